@@ -1,0 +1,109 @@
+# Helpers shared by every folder of the project.
+
+set(KST_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+function(kst_warnings target)
+  target_compile_options(${target} PRIVATE ${KST_WARNINGS})
+  if(KST_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# kst_folder_library(<target> <folder> <deps...>)
+# A static library of every .cpp file below <folder>.  A folder without code
+# yet gives an interface library, so later folders can already depend on it.
+function(kst_folder_library target folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARGN})
+    kst_warnings(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# Extra resources made by a build step: kst_add_resource(<TYPE> <NAME> <file>)
+# Call before the resource library is declared (from a folder's own
+# resources.cmake, included by resources/CMakeLists logic below).
+define_property(GLOBAL PROPERTY KST_EXTRA_RESOURCES
+  BRIEF_DOCS "type;name;path triples" FULL_DOCS "generated resources")
+function(kst_add_resource type name path)
+  set_property(GLOBAL APPEND PROPERTY KST_EXTRA_RESOURCES "${type}|${name}|${path}")
+endfunction()
+
+# kst_resource_library(<target> <root> <excluded subfolders...>)
+# Packs every file <root>/<folder>/<file> as a resource.  Its type is the
+# folder name in capitals, or the text in <folder>/.type; its name is the
+# file name without its last extension.  Files whose names begin with "."
+# and README files are skipped.
+function(kst_resource_library target root)
+  set(excluded ${ARGN})
+  file(GLOB folders LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  set(entries "")
+  set(deps "")
+  foreach(folder ${folders})
+    if(NOT IS_DIRECTORY ${root}/${folder})
+      continue()
+    endif()
+    list(FIND excluded ${folder} skip)
+    if(NOT skip EQUAL -1)
+      continue()
+    endif()
+    string(TOUPPER ${folder} type)
+    if(EXISTS ${root}/${folder}/.type)
+      file(READ ${root}/${folder}/.type type)
+      string(STRIP "${type}" type)
+    endif()
+    file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/${folder}/*)
+    foreach(f ${files})
+      get_filename_component(fname ${f} NAME)
+      if(fname MATCHES "^\\." OR fname MATCHES "^README")
+        continue()
+      endif()
+      get_filename_component(name ${f} NAME_WLE)
+      list(APPEND entries "${type}|${name}|${f}")
+      list(APPEND deps ${f})
+    endforeach()
+  endforeach()
+  get_property(extra GLOBAL PROPERTY KST_EXTRA_RESOURCES)
+  foreach(e ${extra})
+    list(APPEND entries "${e}")
+    string(REPLACE "|" ";" parts "${e}")
+    list(GET parts 2 p)
+    list(APPEND deps ${p})
+  endforeach()
+  set(out_dir ${CMAKE_BINARY_DIR}/generated/${target})
+  set(list_file ${out_dir}/entries.txt)
+  file(MAKE_DIRECTORY ${out_dir})
+  string(REPLACE ";" "\n" entries_text "${entries}")
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${entries_text}\n")
+  add_custom_command(
+    OUTPUT ${out_dir}/resources.S ${out_dir}/resources.cpp
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list_file} -DOUT=${out_dir}
+            -DSYMBOL=${target} -P ${CMAKE_SOURCE_DIR}/cmake/PackResources.cmake
+    DEPENDS ${deps} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/PackResources.cmake
+    COMMENT "Packing resources into ${target}")
+  add_library(${target} OBJECT ${out_dir}/resources.S ${out_dir}/resources.cpp)
+  target_link_libraries(${target} PUBLIC kst_platform)
+endfunction()
+
+# kst_test(<folder> <libraries...>): one test program for a folder of tests.
+function(kst_test folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name "test_${folder}")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE kst_testsupport kst_resources_kdr kst_resources_test ${ARGN})
+  kst_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,22 @@
+// The system's special folders, the Linux way (XDG), and the program's own
+// path.  Every folder is returned with a trailing "/".  Tests redirect any
+// of them to folders of their own.
+#pragma once
+#include <string>
+
+enum class TSpecialFolder {
+  sfProgram,    // the folder of the running program
+  sfAppData,    // per-user data ($XDG_DATA_HOME, ~/.local/share)
+  sfConfig,     // per-user settings ($XDG_CONFIG_HOME, ~/.config)
+  sfDocuments,  // the user's documents (XDG_DOCUMENTS_DIR, ~/Documents)
+  sfDesktop,    // the user's desktop (XDG_DESKTOP_DIR, ~/Desktop)
+  sfTemp,       // temporary files ($TMPDIR, /tmp)
+  sfRuntime,    // per-user runtime files ($XDG_RUNTIME_DIR, else the temporary folder)
+  sfHome,       // the home folder
+};
+
+std::string GetSpecialFolder(TSpecialFolder folder);
+// Redirects a folder (an empty path removes the redirection).
+void SetSpecialFolderOverride(TSpecialFolder folder, const std::string& path);
+// The running program's file name, absolute.
+std::string ProgramPath();

@@ -1,0 +1,19 @@
+#include "platform/Keys.h"
+
+#include <QGuiApplication>
+
+namespace {
+TKeyHook g_hook;
+}
+
+void SetKeyHook(TKeyHook hook) { g_hook = std::move(hook); }
+const TKeyHook& GetKeyHook() { return g_hook; }
+
+TShiftState GetModifierState() {
+  const auto m = QGuiApplication::queryKeyboardModifiers();
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  return s;
+}

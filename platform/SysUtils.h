@@ -1,0 +1,40 @@
+// Exceptions and text conversions shared by every layer.
+#pragma once
+#include <exception>
+#include <string>
+#include <string_view>
+
+// Base of the program's exceptions; the message is UTF-8 text.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+  std::string Message;
+};
+
+// The silent abort: ends an operation without any message.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+[[noreturn]] void Abort();
+
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class EConvertError : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception { using Exception::Exception; };
+
+// UTF-8 <-> UTF-16.  Malformed input becomes U+FFFD; nothing throws.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view s);
+// ASCII case-insensitive equality.
+bool SameText(std::string_view a, std::string_view b);
+// Windows-1252 bytes to UTF-8 (the fallback for text files without a mark).
+std::string Cp1252ToUtf8(std::string_view s);

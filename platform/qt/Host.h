@@ -1,0 +1,73 @@
+// The toolkit side of a control: its widget and the forwarding of the
+// widget's events to the control.  For the platform layer's own use.
+#pragma once
+#include <QEvent>
+#include <QPaintEvent>
+#include <QWidget>
+
+#include <utility>
+
+#include "platform/Controls.h"
+
+struct TWidgetHost;
+
+// Mixed into every widget class that carries a control.
+struct THostLink {
+  TWidgetHost* Host = nullptr;
+};
+
+struct TWidgetHost {
+  // Takes ownership of the widget.
+  TWidgetHost(QWidget* widget, THostLink* link, bool selfPainted);
+  virtual ~TWidgetHost();
+
+  QWidget* Widget;
+  THostLink* Link;
+  TControl* Control = nullptr;
+  // A self-painted control draws into Back; the widget shows Back.
+  bool SelfPainted;
+  TBitmap Back;
+  bool NeedsPaint = true;
+  bool InPaint = false;
+  bool PressedLeft = false;
+
+  // Returns true when the event was consumed.
+  virtual bool HandleEvent(QEvent* e);
+  void HandlePaint(QPaintEvent* e);
+  // Runs the control's Paint into the back image when it was invalidated.
+  void PaintBack();
+  TCanvas& Canvas();
+  // Called by the control when it is attached.
+  void Attach(TControl* control);
+
+ protected:
+  bool HandleKey(QEvent* e);
+};
+
+template <class W>
+class THostWidget : public W, public THostLink {
+ public:
+  template <class... A>
+  explicit THostWidget(A&&... args) : W(std::forward<A>(args)...) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (Host && Host->HandleEvent(e)) return true;
+    return W::event(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (Host && Host->SelfPainted)
+      Host->HandlePaint(e);
+    else
+      W::paintEvent(e);
+  }
+};
+
+// Makes a host for a new widget of class W.
+template <class W, class... A>
+std::unique_ptr<TWidgetHost> MakeHost(bool selfPainted, A&&... args) {
+  auto* w = new THostWidget<W>(std::forward<A>(args)...);
+  return std::make_unique<TWidgetHost>(w, w, selfPainted);
+}
+
+inline QWidget* WidgetOf(const TControl* c) { return c && c->Host() ? c->Host()->Widget : nullptr; }

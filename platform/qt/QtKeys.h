@@ -1,0 +1,11 @@
+// Translation between the windowing system's keys and virtual-key codes.
+#pragma once
+#include <QKeyEvent>
+
+#include "platform/Keys.h"
+
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods);
+int QtKeyFromVirtualKey(uint16_t vk);
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods);
+Qt::KeyboardModifiers QtFromShift(TShiftState shift);
+TKeyStroke StrokeFromQt(const QKeyEvent& e);
