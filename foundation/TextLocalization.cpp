@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "platform/FormReader.h"
+#include "platform/Forms.h"
+#include "platform/Resources.h"
+
 struct TBuiltInText {
   uint16_t Id;
   const char* Text;
@@ -44,3 +48,14 @@ void SetTxt(uint16_t id, const char* text) {
 void ResetTxts() { Table().Current = Table().English; }
 
 bool IsBuiltInTextId(uint16_t id) { return id >= kFirstId && id <= kLastId && Table().English[id]; }
+
+bool LocalizeFormOnCreate(TForm* form, const std::vector<std::string>& classChain) {
+  bool found = false;
+  for (const std::string& cls : classChain) {
+    const TResourceData res = FindResource("RCDATA", cls);
+    if (!res) continue;
+    found = true;
+    ReadComponentData(form, res.Data, res.Size);
+  }
+  return found;
+}

@@ -5,8 +5,12 @@
 // English text).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/TextIds.h"
+
+class TForm;
 
 // The current text of an id: the language pack's when it gave one, else the
 // built-in English text; "" for an id without a text.  Never null.
@@ -18,3 +22,9 @@ void SetTxt(uint16_t id, const char* text);
 void ResetTxts();
 // True for an id that has a built-in text.
 bool IsBuiltInTextId(uint16_t id);
+
+// Reads the form data of a form being created, for each class of its chain
+// (ancestors first) that has a built-in form resource (type "RCDATA", named
+// after the class): the language pack's translated form text when there is
+// one, else the resource.  True when at least one class had a resource.
+bool LocalizeFormOnCreate(TForm* form, const std::vector<std::string>& classChain);
