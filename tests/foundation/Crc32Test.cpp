@@ -13,7 +13,7 @@ TEST(Crc32, GivesTheStandardCheckValue) {
   EXPECT_EQ(Crc32("a", 1), 0xE8B7BE43u);
   const std::string text = "The quick brown fox jumps over the lazy dog";
   EXPECT_EQ(Crc32(text.data(), text.size()), 0x414FA339u);
-  // Continued piece by piece it gives the same value.
+  // Continued chunk by chunk it gives the same value.
   uint32_t crc = 0;
   for (size_t i = 0; i < text.size(); i += 5) crc = UpdateCrc32(crc, text.data() + i, std::min<size_t>(5, text.size() - i));
   EXPECT_EQ(crc, 0x414FA339u);
