@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "foundation/Crc32.h"
 #include "platform/FileMapping.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -207,8 +208,7 @@ bool TUnpackedZip::Unpack(const TZipEntryInfo& e, std::string& out) const {
       return false;
     }
   }
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
-  if (static_cast<uint32_t>(crc) != e.Crc) {
+  if (Crc32(out.data(), out.size()) != e.Crc) {
     out.clear();
     return false;
   }
