@@ -1,0 +1,29 @@
+// What foundation code asks of spell checking (proofing layer).  Until the
+// spellcheck manager and the options register themselves, there is none.
+#pragma once
+#include <cstdint>
+
+class TSpellcheckService {
+ public:
+  virtual ~TSpellcheckService() = default;
+  // True when the options exist and the spellcheck manager was created.
+  virtual bool Available() = 0;
+  // The spell-check flags word of the general options ("SCFlags").
+  virtual uint16_t GetCheckFlags() = 0;
+  virtual void SetCheckFlags(uint16_t flags) = 0;
+  // The manager's pause mark: marks already shown stay, no new words are
+  // checked.
+  virtual void SetPauseMark(bool on) = 0;
+};
+
+// The default: no spell checking.
+class NullSpellcheckService : public TSpellcheckService {
+ public:
+  bool Available() override { return false; }
+  uint16_t GetCheckFlags() override { return 0; }
+  void SetCheckFlags(uint16_t) override {}
+  void SetPauseMark(bool) override {}
+};
+
+void SetSpellcheckService(TSpellcheckService* service);
+TSpellcheckService& GetSpellcheckService();
