@@ -209,7 +209,7 @@ uint16_t ShowMessageBoxFmt(std::string_view fmt, std::initializer_list<TFormatAr
 }
 
 uint16_t ShowMessageBoxFmtW(std::string_view fmt, std::u16string_view arg, uint8_t kind, uint16_t buttons) {
-  return ShowMessageBox(FormatMessage(fmt, {arg}), kind, buttons);
+  return ShowMessageBox(FormatMessage(fmt, {Utf16ToUtf8(arg)}), kind, buttons);
 }
 
 uint16_t InfoMsg(std::string_view text) { return ShowMessageBox(text, mkInformation, mbOK); }
@@ -221,7 +221,7 @@ void InfoMsgFmtPChar(std::string_view fmt, const char* arg) {
   ShowMessageBox(FormatMessage(fmt, {arg}), mkInformation, mbOK);
 }
 void InfoMsgFmtW(std::string_view fmt, std::u16string_view arg) {
-  ShowMessageBox(FormatMessage(fmt, {arg}), mkInformation, mbOK);
+  ShowMessageBox(FormatMessage(fmt, {Utf16ToUtf8(arg)}), mkInformation, mbOK);
 }
 bool ConfirmYesNo(std::string_view text) { return ShowMessageBox(text, mkConfirm, mbYesNo) == idYes; }
 uint16_t WarningMsg(std::string_view text) { return ShowMessageBox(text, mkWarning, mbOK); }
@@ -232,11 +232,11 @@ void WarningMsgFmt(std::string_view fmt, std::initializer_list<TFormatArg> args)
   ShowMessageBox(FormatMessage(fmt, args), mkWarning, mbOK);
 }
 void WarningMsgFmtW(std::string_view fmt, std::u16string_view arg) {
-  ShowMessageBox(FormatMessage(fmt, {arg}), mkWarning, mbOK);
+  ShowMessageBox(FormatMessage(fmt, {Utf16ToUtf8(arg)}), mkWarning, mbOK);
 }
 uint16_t ErrorMsg(std::string_view text) { return ShowMessageBox(text, mkError, mbOK); }
 void ErrorMsgFmtW(std::string_view fmt, std::u16string_view arg) {
-  ShowMessageBox(FormatMessage(fmt, {arg}), mkError, mbOK);
+  ShowMessageBox(FormatMessage(fmt, {Utf16ToUtf8(arg)}), mkError, mbOK);
 }
 
 uint16_t ShowOptionalMessage(std::string_view text, uint8_t kind, uint8_t id) {
@@ -258,7 +258,7 @@ uint16_t ShowOptionalMessage(std::string_view text, uint8_t kind, uint8_t id) {
 }
 
 uint16_t ShowOptionalMessageFmtW(std::string_view fmt, std::u16string_view arg, uint8_t kind, uint8_t id) {
-  return ShowOptionalMessage(FormatMessage(fmt, {arg}), kind, id);
+  return ShowOptionalMessage(FormatMessage(fmt, {Utf16ToUtf8(arg)}), kind, id);
 }
 
 uint16_t ShowOptionalMessageFmt(std::string_view fmt, std::initializer_list<TFormatArg> args, uint8_t kind,
@@ -270,7 +270,7 @@ uint16_t ShowFileAccessError(std::u16string_view path, uint8_t which) {
   static constexpr uint16_t kFirstLines[4] = {txtCannotCreateFile, txtErrorWritingFile, txtCannotCreateFolder,
                                               txtErrorMovingFile};
   which &= 3;
-  const std::string first = FormatMessage(Txt(kFirstLines[which]), {path});
+  const std::string first = FormatMessage(Txt(kFirstLines[which]), {Utf16ToUtf8(path)});
   const std::string text =
       FormatMessage(Txt(txtFileAccessAdvice), {first, GetSpecialFolder(TSpecialFolder::sfProgram), ProgramPath()});
   return ShowMessageBox(text, mkError, which <= 1 ? mbRetryCancel : mbOK);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Format.h"
+#include "foundation/TextFormat.h"
 #include "platform/Forms.h"
 
 class TButton;

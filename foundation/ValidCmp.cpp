@@ -4,11 +4,13 @@
 #include <cctype>
 #include <climits>
 
-#include "foundation/MeasureUnits.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/NumberText.h"
+#include "foundation/NumberFormat.h"
 #include "foundation/TextLocalization.h"
-#include "platform/Format.h"
+#include "foundation/TextFormat.h"
+#include "foundation/Units.h"
+#include "platform/Locale.h"
+#include "platform/TextCompare.h"
 #include "platform/Keys.h"
 #include "platform/SysUtils.h"
 
@@ -69,12 +71,13 @@ std::string ScaleDecimalText(std::string_view text, int32_t decimals) {
   if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return "";
   std::string s(text);
   if (decimals <= 0) return s;
-  size_t p = s.find(FormatSettings().DecimalSeparator);
-  if (p == std::string::npos) p = s.find(',');
-  if (p == std::string::npos) p = s.find('.');
+  std::string sep = FormatSettings().DecimalSeparator;
+  size_t p = sep.empty() ? std::string::npos : s.find(sep);
+  if (p == std::string::npos) p = s.find(','), sep = ",";
+  if (p == std::string::npos) p = s.find('.'), sep = ".";
   if (p == std::string::npos) return s + std::string(static_cast<size_t>(decimals), '0');
   if (p == 0 || (p == 1 && s[0] == '-')) s.insert(p++, "0");
-  std::string frac = s.substr(p + 1);
+  std::string frac = s.substr(p + sep.size());
   frac.resize(static_cast<size_t>(decimals), '0');
   return s.substr(0, p) + frac;
 }
@@ -146,9 +149,10 @@ std::string TValEdit::FormatValue(int32_t v) const {
       const int32_t d = FSepDigits;
       if (d > 0) {
         if (static_cast<int32_t>(digits.size()) <= d) digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<size_t>(d), 1, FormatSettings().DecimalSeparator);
-        while (digits.back() == '0') digits.pop_back();
-        if (digits.back() == FormatSettings().DecimalSeparator) digits.pop_back();
+        std::string intPart = digits.substr(0, digits.size() - static_cast<size_t>(d));
+        std::string frac = digits.substr(digits.size() - static_cast<size_t>(d));
+        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        digits = frac.empty() ? intPart : intPart + FormatSettings().DecimalSeparator + frac;
       }
       return (v < 0 ? "-" : "") + digits + FTailString;
     }
@@ -157,10 +161,10 @@ std::string TValEdit::FormatValue(int32_t v) const {
       const char16_t sym = kNoteSymbols[(v - 1) % 4];
       return Utf16ToUtf8(std::u16string(static_cast<size_t>((v + 3) / 4), sym));
     }
-    case nfUpperRoman: return RomanNumberText(v);
-    case nfLowerRoman: return LowerAscii(RomanNumberText(v));
-    case nfUpperLetter: return LetterNumberText(v);
-    case nfLowerLetter: return LowerAscii(LetterNumberText(v));
+    case nfUpperRoman: return RomanNumber(v);
+    case nfLowerRoman: return LowerAscii(RomanNumber(v));
+    case nfUpperLetter: return LetterNumber(v);
+    case nfLowerLetter: return LowerAscii(LetterNumber(v));
     case nfTwoDigits: return Format("%.2d", {v});
     default: return std::to_string(v);
   }
@@ -181,7 +185,7 @@ std::string TValEdit::GetValueText() const {
     case nfLowerRoman: {
       std::string up = text;
       for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const int32_t v = ParseRomanText(up, 0);
+      const int32_t v = ParseRoman(up, 0);
       return v == 0 ? "" : std::to_string(v);
     }
     case nfUpperLetter:

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "foundation/MeasureUnits.h"
+#include "foundation/TextLocalization.h"
+#include "foundation/Units.h"
 #include "foundation/ValidCmp.h"
-#include "platform/Format.h"
+#include "platform/Locale.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 #include "platform/TestInput.h"
@@ -17,12 +18,22 @@ class NumberEdits : public ::testing::Test {
  protected:
   void SetUp() override {
     Saved = FormatSettings();
-    FormatSettings().DecimalSeparator = '.';
-    SetMeasurementUnit(0);
+    SetSeparator(".");
+    SetUnit(muCentimeters);
   }
   void TearDown() override {
-    FormatSettings() = Saved;
-    SetMeasurementUnit(0);
+    SetFormatSettings(Saved);
+    RegisterMeasurementUnitReader(nullptr);
+  }
+  static void SetSeparator(const char* sep) {
+    TFormatSettings s = FormatSettings();
+    s.DecimalSeparator = sep;
+    SetFormatSettings(s);
+  }
+  static inline uint8_t Unit = 0;
+  static void SetUnit(uint8_t unit) {
+    Unit = unit;
+    RegisterMeasurementUnitReader([] { return Unit; });
   }
   // A loaded edit, as a dialog's form data makes it.
   TValEdit* MakeEdit(int32_t sepDigits, const std::string& tail = "") {
@@ -52,7 +63,7 @@ TEST_F(NumberEdits, MeasuresShowAsDecimalsWithTheUnit) {
   const std::pair<int32_t, const char*> cases[] = {
       {250, "2.5 cm"}, {200, "2 cm"}, {5, "0.05 cm"}, {-125, "-1.25 cm"}, {0, "0 cm"}, {-5, "-0.05 cm"}, {12345, "123.45 cm"}};
   for (auto [v, text] : cases) EXPECT_EQ(e->FormatValue(v), text) << v;
-  FormatSettings().DecimalSeparator = ',';
+  SetSeparator(",");
   EXPECT_EQ(e->FormatValue(250), "2,5 cm");
   EXPECT_EQ(e->FormatValue(INT32_MIN), "-21474836,48 cm");
 }
@@ -93,7 +104,7 @@ TEST_F(NumberEdits, TypedTextsParseInEveryFormat) {
 }
 
 TEST_F(NumberEdits, TheLocaleSeparatorIsTriedFirst) {
-  FormatSettings().DecimalSeparator = ',';
+  SetSeparator(",");
   TValEdit* e = MakeEdit(2);
   EXPECT_EQ(Parsed(e, "2,5"), 250);
   EXPECT_EQ(Parsed(e, "2.5"), 250);
@@ -190,6 +201,11 @@ TEST_F(NumberEdits, TypingParsesWhileLiveAndInvalidTextKeepsTheValue) {
   EXPECT_EQ(e->Value(), 0);
   EXPECT_TRUE(IsAutoText("auto"));
   EXPECT_FALSE(IsAutoText("Automatic"));
+  // A translated "Auto" matches in any case too.
+  const char* english = Txt(txtAuto);
+  SetTxt(txtAuto, "\xd0\x90\xd0\xb2\xd1\x82\xd0\xbe");
+  EXPECT_TRUE(IsAutoText("\xd0\x90\xd0\x92\xd0\xa2\xd0\x9e"));
+  SetTxt(txtAuto, english);
 }
 
 TEST_F(NumberEdits, EditsNotYetLoadedDoNotParseLive) {
@@ -208,7 +224,7 @@ TEST_F(NumberEdits, MeasuresConvertThroughTheCurrentUnit) {
     const char* Text;
   } cases[] = {{0, 254, "2.54 cm"}, {1, 100, "1\""}, {2, 7200, "72 pt"}, {3, 600, "6 pi"}, {4, 2540, "25.4 mm"}};
   for (const auto& c : cases) {
-    SetMeasurementUnit(c.Unit);
+    SetUnit(c.Unit);
     TValEdit* e = MakeEdit(2);
     e->Max = 1000000;
     e->UseMeasurementUnitTail();
