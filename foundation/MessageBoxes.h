@@ -59,6 +59,9 @@ extern uint8_t MessageBoxWideButtons;
 // When set, the next ShowOptionalMessage shows an ordinary box.
 extern uint8_t PlainNextOptionalMessage;
 
+// The button captions are the interface texts txtBtnYes .. txtBtnHelp; a
+// caller may point the first two at other texts (SetTxt) for one box and
+// restore them afterwards.
 uint16_t ShowMessageBox(std::string_view text, uint8_t kind, uint16_t buttons);
 // Shows the box that MessageDlgInfo describes; used by ShowMessageBox.
 uint16_t ExecuteMessageDialog();

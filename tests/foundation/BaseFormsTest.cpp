@@ -212,6 +212,28 @@ TEST(FloatingForm, IsPlacedOnceAndShown) {
   EXPECT_TRUE(form.Placed);
 }
 
+TEST(PopupForm, FreesItselfWhenItLosesActivation) {
+  struct TProbe : TPopupStayOnTopForm {
+    using TPopupStayOnTopForm::TPopupStayOnTopForm;
+    bool* Freed = nullptr;
+    ~TProbe() override { *Freed = true; }
+  };
+  for (bool cancelMode : {false, true}) {
+    bool freed = false;
+    auto* popup = new TProbe(nullptr);
+    popup->Freed = &freed;
+    popup->Show();
+    EXPECT_TRUE(popup->StayOnTop());
+    if (cancelMode)
+      popup->CancelMode();
+    else
+      popup->OnDeactivate(popup);
+    EXPECT_FALSE(freed);  // freed when the queue reaches it
+    Application->ProcessMessage();
+    EXPECT_TRUE(freed);
+  }
+}
+
 TEST(ScreenHelpers, AutoHideTaskbarKeepsOnePixelFree) {
   struct TCase {
     TTaskbarEdge Edge;

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "foundation/FormText.h"
 #include "foundation/TextLocalization.h"
+#include "platform/FormReader.h"
 #include "foundation/Units.h"
 #include "foundation/ValidCmp.h"
 #include "platform/Locale.h"
@@ -298,6 +300,31 @@ TEST_F(UpDownEdits, TheButtonSitsBesideTheEditAndFollowsIt) {
   EXPECT_FALSE(e->UpDown()->Enabled());
   e->SetVisible(false);
   EXPECT_FALSE(e->UpDown()->Visible());
+}
+
+TEST_F(UpDownEdits, FormDataMakesALoadedEditWithItsButton) {
+  RegisterComponentClass("TUpDownEdit", [](TComponent* o) { return new TUpDownEdit(o); });
+  const char* text =
+      "object F: TForm\n"
+      "  object Size: TUpDownEdit\n"
+      "    Left = 10\n    Top = 5\n    Width = 60\n    Height = 22\n"
+      "    Max = 5000\n    Value = 250\n    TailString = ' pt'\n    Increment = 50\n"
+      "  end\n"
+      "end\n";
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(TextFormToBinary(text, data));
+  TForm form(nullptr);
+  ASSERT_TRUE(ReadComponentData(&form, data.data(), data.size()));
+  auto* e = form.Find<TUpDownEdit>("Size");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Text(), "2.5 pt");  // written once loading was done
+  EXPECT_TRUE(e->LiveChange());
+  EXPECT_EQ(e->UpDown()->Left(), 71);
+  EXPECT_EQ(e->UpDown()->Height(), 22);
+  e->SetText("7");
+  EXPECT_EQ(e->Value(), 700);
+  e->Step(50);
+  EXPECT_EQ(e->Value(), 750);
 }
 
 TEST(ScrollBar95, ScrollCodesMoveWithinTheRange) {
