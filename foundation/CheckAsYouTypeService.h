@@ -1,11 +1,12 @@
-// What foundation code asks of spell checking (proofing layer).  Until the
-// spellcheck manager and the options register themselves, there is none.
+// Checking spelling as the user types, as message boxes pause it (proofing
+// layer and general options).  Until the spellcheck manager registers
+// itself there is nothing to pause.
 #pragma once
 #include <cstdint>
 
-class TSpellcheckService {
+class TCheckAsYouTypeService {
  public:
-  virtual ~TSpellcheckService() = default;
+  virtual ~TCheckAsYouTypeService() = default;
   // True when the options exist and the spellcheck manager was created.
   virtual bool Available() = 0;
   // The spell-check flags word of the general options ("SCFlags").
@@ -17,7 +18,7 @@ class TSpellcheckService {
 };
 
 // The default: no spell checking.
-class NullSpellcheckService : public TSpellcheckService {
+class NullCheckAsYouTypeService : public TCheckAsYouTypeService {
  public:
   bool Available() override { return false; }
   uint16_t GetCheckFlags() override { return 0; }
@@ -25,5 +26,5 @@ class NullSpellcheckService : public TSpellcheckService {
   void SetPauseMark(bool) override {}
 };
 
-void SetSpellcheckService(TSpellcheckService* service);
-TSpellcheckService& GetSpellcheckService();
+void SetCheckAsYouTypeService(TCheckAsYouTypeService* service);
+TCheckAsYouTypeService& GetCheckAsYouTypeService();
