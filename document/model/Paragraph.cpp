@@ -297,6 +297,10 @@ int ParTextInUse() { return Ring().InUse; }
 void CacheParText(TPar* par) {
   TTextRing& ring = Ring();
   if (ring.CachedPar == par) return;
+  if (!par) {
+    ClearParTextCache();
+    return;
+  }
   ring.FillingCache = true;
   par->GetText();
   ring.CachedPar = par;
