@@ -17,7 +17,7 @@ int32_t Number(const std::string& s, size_t pos, size_t len) { return std::stoi(
 int32_t DateOrdinal(TDateTime date) {
   int32_t y, m, d;
   DecodeDate(date, y, m, d);
-  return y * 365 + m * 31 + d;
+  return y * 372 + m * 31 + d;
 }
 
 bool ParseIsoDateTime(const std::string& text, TDateTime& result) {

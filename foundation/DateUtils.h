@@ -6,7 +6,9 @@
 
 #include "platform/DateTime.h"
 
-// year * 365 + month * 31 + day: grows with the date, for comparing days.
+// year * 372 + month * 31 + day: grows with the date, for comparing days
+// (372 = 12 * 31, so the last day of a year stays below the next year's
+// first).
 int32_t DateOrdinal(TDateTime date);
 // Reads "yyyy-mm-ddThh:mm:ss" (the "-" and ":" optional, a fraction of
 // seconds after "." ignored, a final "Z" allowed).  False for any other

@@ -241,7 +241,9 @@ void OpenHyperlink(const std::string& target) {
   const bool at = t.find('@') != std::string::npos;
   const bool slashes = t.find("//") != std::string::npos;
   if (IsWebAddress(t) && (!at || slashes)) {
-    const std::string url = EnsureUrlScheme(t);
+    std::string url = EnsureUrlScheme(t);
+    // The desktop needs the scheme that "www" stands for.
+    if (StartsWithNoCase(url, "www")) url = "http://" + url;
     const std::string scheme = Lower(url.substr(0, url.find(':')));
     if (scheme == "file") {
       OpenLocalTarget(LocalPathOf(url));
