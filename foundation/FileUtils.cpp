@@ -18,6 +18,7 @@
 #include "foundation/TextLocalization.h"
 #include "platform/FileSystem.h"
 #include "platform/Graphics.h"
+#include "platform/Locale.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -216,7 +217,7 @@ std::string FileSizeText(int64_t size) {
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(size) / MB);
     const std::string s = buf;
     const size_t dot = s.find('.');
-    return ReplaceArg(Txt(txtFileSizeMB), GroupDigits(s.substr(0, dot)) + s.substr(dot));
+    return ReplaceArg(Txt(txtFileSizeMB), GroupDigits(s.substr(0, dot)) + FormatSettings().DecimalSeparator + s.substr(dot + 1));
   }
   if (size % MB == 0) return ReplaceArg(Txt(txtFileSizeMB), GroupDigits(std::to_string(size / MB)));
   return ReplaceArg(Txt(txtFileSizeKB), GroupDigits(std::to_string(std::llround(static_cast<double>(size) / 1024))));

@@ -11,6 +11,7 @@
 #include "foundation/FileUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/Graphics.h"
+#include "platform/Locale.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "tests/common/TestSupport.h"
@@ -18,6 +19,10 @@
 namespace {
 
 TEST(FileUtilsTest, FileSizeTexts) {
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings point = saved;
+  point.DecimalSeparator = ".";
+  SetFormatSettings(point);
   struct Case {
     int64_t size;
     const char* text;
@@ -34,6 +39,13 @@ TEST(FileUtilsTest, FileSizeTexts) {
       {int64_t(5) << 30, "5 120.00 MB"},  // above 4 GiB
   };
   for (const Case& c : cases) EXPECT_EQ(FileSizeText(c.size), c.text) << c.size;
+  TFormatSettings comma = saved;
+  comma.DecimalSeparator = ",";
+  comma.ThousandSeparator = ".";
+  SetFormatSettings(comma);
+  EXPECT_EQ(FileSizeText(20 * 1048576 + 524288), "20,50 MB");  // the locale's decimal mark, blanks between groups
+  EXPECT_EQ(FileSizeText(1048576 * 1000 + 1), "1 000,00 MB");
+  SetFormatSettings(saved);
 }
 
 TEST(FileUtilsTest, FileNamesAndMenuCaptions) {

@@ -16,7 +16,9 @@ TEST(FileSystemTest, MountRootsAreTheInnermostMountPointsHoldingAPath) {
   EXPECT_EQ(MountRootOf("/proc/self/status"), "/proc");
   EXPECT_EQ(MountRootOf("/proc/no/such/file"), "/proc");  // works for missing paths too
   EXPECT_EQ(MountRootOf("/procfoo"), MountRootOf("/"));   // whole folder names only
-  if (MountRootOf("/dev/shm") == "/dev/shm") EXPECT_EQ(DriveTypeOfMount("/dev/shm"), DRIVE_RAMDISK);
+  if (MountRootOf("/dev/shm") == "/dev/shm") {
+    EXPECT_EQ(DriveTypeOfMount("/dev/shm"), DRIVE_RAMDISK);
+  }
   EXPECT_FALSE(IsRemovableMount("/proc"));
   EXPECT_GT(AllocationUnitOf("/"), 0u);
 }
