@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/FileHelperSettings.h"
-#include "foundation/FilePrompts.h"
 #include "foundation/FileUtils.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/ProgramLocation.h"
 #include "foundation/SysData.h"
 #include "platform/FileSystem.h"
@@ -136,7 +136,7 @@ bool CopyListed(const std::string& source, const std::string& target, bool overw
     struct stat st{};
     if (!overwrite && ::lstat(to.c_str(), &st) == 0) continue;
     while (!CopyOneFile(from, to))
-      if (AskFileCreateRetry(to) != 4) return false;
+      if (ShowFileAccessError(Utf8ToUtf16(to), 0) != idRetry) return false;
     if (copied) copied->Add(from);
   }
   return true;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "foundation/FileHelperSettings.h"
-#include "foundation/FilePrompts.h"
 #include "foundation/FileUtils.h"
 #include "foundation/FolderUtils.h"
 #include "foundation/HyperlinkServices.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/PortablePaths.h"
 #include "foundation/TextLocalization.h"
 #include "foundation/UrlUtils.h"
@@ -150,11 +150,12 @@ void OpenLocalTarget(const std::string& target) {
     return;
   }
   if (IsProgramFile(target)) {
-    ShowErrorFmt(Txt(txtProgramLinkRefused), target);
+    ErrorMsgFmtW(Txt(txtProgramLinkRefused), Utf8ToUtf16(target));
     return;
   }
-  if (AskOpenLinkedFile(target) != 6) return;
-  if (ShellOpen(target) <= 32) ShowErrorFmt(Txt(txtUnableToOpenLink), target);
+  MessageDlgInfo.DefaultButton = biNo;
+  if (ShowOptionalMessageFmtW(Txt(txtOptOpenPossiblyHarmful), Utf8ToUtf16(target), mkConfirm, 11) != idYes) return;
+  if (ShellOpen(target) <= 32) ErrorMsgFmtW(Txt(txtUnableToOpenLink), Utf8ToUtf16(target));
 }
 
 }  // namespace
@@ -252,13 +253,13 @@ void OpenHyperlink(const std::string& target) {
     if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto") {
       if (!DesktopOpenUrl(url)) {
         GetHyperlinkServices().SetClipboardText(url);
-        ShowErrorFmt(Txt(txtErrorLaunchingBrowser), url);
+        ErrorMsgFmtW(Txt(txtErrorLaunchingBrowser), Utf8ToUtf16(url));
       }
       return;
     }
   } else if (IsWebAddress(t)) {
     const std::string mail = StartsWithNoCase(t, "mailto:") ? t : "MAILTO:" + t;
-    if (!DesktopOpenUrl(mail)) ShowErrorFmt(Txt(txtErrorLaunchingMail), std::string());
+    if (!DesktopOpenUrl(mail)) ErrorMsg(Txt(txtErrorLaunchingMail));
     return;
   }
   OpenLocalTarget(StartsWithNoCase(t, "file:") ? LocalPathOf(t) : t);
