@@ -209,7 +209,7 @@ bool BrowseForFolder(const std::string& title, std::string& folder) {
 int32_t ShellOpen(const std::string& path) {
   struct stat st{};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return 2;
-  return DesktopOpenFile(path) ? 42 : 31;
+  return DesktopOpenFile(CanonicalPath(path)) ? 42 : 31;
 }
 
 void ShowInExplorer(const std::string& path) {
