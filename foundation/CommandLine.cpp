@@ -1,8 +1,9 @@
 #include "foundation/CommandLine.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "foundation/FileUtils.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ int32_t FindSwitch(const std::string& name) {
   for (int32_t i = swCount - 1; i >= 0; --i)
     if (lower == kSwitchNames[i]) return i;
   return -1;
-}
-
-// The absolute form of a path: relative to the current folder, "." and ".."
-// resolved lexically, links left alone.  The token as given when that fails.
-std::string AbsolutePath(const std::string& token) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(token, ec);
-  if (ec) return token;
-  std::string s = p.lexically_normal().string();
-  if (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
 }
 
 std::vector<std::string> ReadOwnArguments() {
@@ -96,7 +86,7 @@ void ParseCommandLine(const std::vector<std::string>& tokens) {
       // The driver and port that "print to" passes after the printer name
       // are no documents.
     } else {
-      cl.Files.push_back(AbsolutePath(token));
+      cl.Files.push_back(CanonicalPath(token));
     }
   }
   if (cl.Files.empty())

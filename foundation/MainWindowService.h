@@ -22,6 +22,8 @@ class TMainWindowService {
   // Runs the command of a cut, copy, paste or clear message and sets its
   // result to 1; other messages are left alone.
   virtual void HandleClipboardMessage(TMessage& msg) = 0;
+  // True once the main window has begun to close.
+  virtual bool Closing() { return false; }
 };
 
 // The default: no main window.
