@@ -746,3 +746,10 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
   if (area.Left > area.Right) return Rect(0, 0, 0, 0);
   return area;
 }
+
+namespace {
+bool gGlyphRunRenderer = true;
+}
+
+bool GlyphRunRendererAvailable() { return gGlyphRunRenderer; }
+void SetGlyphRunRendererAvailable(bool available) { gGlyphRunRenderer = available; }

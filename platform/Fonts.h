@@ -172,3 +172,9 @@ void FlushFontCaches();
 TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, double x, double baseline,
                  std::u16string_view text, const double* positions, TColor color, bool antialiased,
                  int32_t orientation = 0);
+
+// Whether the glyph-run renderer (fractional positions, anti-aliased) can be
+// used.  It always can here; tests switch it off to stand for a system
+// without it.
+bool GlyphRunRendererAvailable();
+void SetGlyphRunRendererAvailable(bool available);
