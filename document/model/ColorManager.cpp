@@ -99,8 +99,6 @@ TColorScheme StandardScheme() {
   return s;
 }
 
-constexpr int32_t kUnderlineKinds[18] = {0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 20, 23, 25, 26, 27, 39, 43, 55};
-
 }  // namespace
 
 std::string ColorSchemeToText(const TColorScheme& scheme) {
@@ -235,12 +233,6 @@ int32_t NearestStandardColor(uint32_t color, uint32_t excluded) {
 
 bool IsNonStandardColor(uint32_t color) {
   return color != StandardColors[NearestStandardColor(color, 0x80000000u)];
-}
-
-int32_t UnderlineKindIndex(int32_t kind) {
-  for (int32_t i = 0; i < 18; ++i)
-    if (kUnderlineKinds[i] == kind) return i;
-  return -1;
 }
 
 const TNamedColor NamedColors[139] = {

@@ -142,8 +142,6 @@ int32_t NearestStandardColor(uint32_t color, uint32_t excluded);
 // True when the colour is not exactly its nearest standard colour
 // (automatic counts as standard).
 bool IsNonStandardColor(uint32_t color);
-// Position of an underline kind in the table of the 18 kinds, -1 when absent.
-int32_t UnderlineKindIndex(int32_t kind);
 
 // The named colours, sorted by value.
 struct TNamedColor {

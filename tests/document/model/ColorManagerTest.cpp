@@ -84,11 +84,6 @@ TEST(Colors, NamesTableAndNearestStandardColour) {
   EXPECT_FALSE(IsNonStandardColor(0x0000FF));
   EXPECT_FALSE(IsNonStandardColor(clAutomatic));
   EXPECT_TRUE(IsNonStandardColor(0x0000FE));
-
-  EXPECT_EQ(UnderlineKindIndex(0), 0);
-  EXPECT_EQ(UnderlineKindIndex(43), 16);
-  EXPECT_EQ(UnderlineKindIndex(55), 17);
-  EXPECT_EQ(UnderlineKindIndex(5), -1);
 }
 
 // A colour mode whose scheme the test chooses.
