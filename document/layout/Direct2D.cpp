@@ -1,5 +1,6 @@
 #include "document/layout/Direct2D.h"
 
+#include "document/model/FontManager.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -61,6 +62,7 @@ void SetTxtRender(int32_t value) {
   TDirect2DState& s = State();
   s.TxtRender = NormalizeTxtRender(value);
   s.AntialiasMode = AntialiasModeFor(s.TxtRender);
+  SetSharedFontQuality(GdiFontQuality(s.TxtRender));
 }
 
 int32_t TxtRender() { return State().TxtRender; }
@@ -88,4 +90,5 @@ void DisableDirectWrite() {
   s.SvgContext = false;
   s.TxtRender = 0;
   s.AntialiasMode = 0;
+  SetSharedFontQuality(GdiFontQuality(0));
 }

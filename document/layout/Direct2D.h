@@ -34,8 +34,8 @@ TD2DColor D2DColorFromRGB(uint8_t red, uint8_t green, uint8_t blue);
 // The setting as read (0 to 4; other values give the default), with the
 // values 3 and 4 taken as 0 when the renderer is not available.
 int32_t NormalizeTxtRender(int32_t value);
-// Stores the setting (normalised) and applies its anti-alias mode; the
-// settings reader calls it.
+// Stores the setting (normalised), applies its anti-alias mode and gives
+// the shared fonts their quality; the settings reader calls it.
 void SetTxtRender(int32_t value);
 int32_t TxtRender();
 // The font quality of every shared font by setting: 0 default, 3 no

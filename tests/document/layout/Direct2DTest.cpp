@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/layout/Direct2D.h"
+#include "document/model/FontManager.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -42,6 +43,7 @@ TEST_F(Direct2D, QualityAndAntialiasTablesFollowTheSetting) {
     SetTxtRender(c.Setting);
     EXPECT_EQ(TxtRender(), c.Setting);
     EXPECT_EQ(GdiFontQuality(c.Setting), c.Quality);
+    EXPECT_EQ(SharedFontQuality(), c.Quality);
     EXPECT_EQ(D2DTextAntialiasMode(), c.Antialias);
     EXPECT_EQ(DirectWriteTextEnabled(), c.GlyphRuns);
   }
