@@ -227,7 +227,8 @@ std::shared_ptr<TFace> OpenFace(const std::string& file, int32_t index) {
       f->TypoAscent = f->HheaAscent;
       f->TypoDescent = f->HheaDescent;
     }
-    if (f->AvgWidth <= 0) f->AvgWidth = f->AdvanceUnits(f->Glyph('x')) ? f->AdvanceUnits(f->Glyph('x')) : f->Upem / 2;
+    if (f->AvgWidth <= 0) f->AvgWidth = f->AdvanceUnits(f->Glyph('x'));
+    if (f->AvgWidth <= 0) f->AvgWidth = f->Upem / 2;
     if (f->StrikeoutSize <= 0) {
       f->StrikeoutSize = std::max<int32_t>(1, f->Upem / 20);
       f->StrikeoutPosition = f->HheaAscent / 3;
@@ -385,7 +386,7 @@ std::shared_ptr<TPlatformFont> TPlatformFont::Create(const TFontRequest& request
   m.tmDigitizedAspectX = m.tmDigitizedAspectY = 96;
   m.tmFirstChar = f.FirstChar;
   m.tmLastChar = f.LastChar;
-  m.tmDefaultChar = f.Symbol ? 0x1F : 0x1F;
+  m.tmDefaultChar = 0x1F;
   m.tmBreakChar = 0x20;
   m.tmItalic = request.Italic ? 255 : 0;
   m.tmPitchAndFamily = f.PitchAndFamily;
@@ -686,7 +687,7 @@ uint32_t Blend(uint32_t d, uint32_t f, uint32_t a) {
 TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, double x, double baseline,
                  std::u16string_view text, const double* positions, TColor color, bool antialiased,
                  int32_t orientation) {
-  const TPlatformFont::TImpl& impl = font.Impl();
+  const TPlatformFont::TImpl& impl = *font.F;
   TRect area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   TRect lim = Rect(0, 0, target.Width(), target.Height());
   if (clip) {

@@ -127,9 +127,10 @@ class TPlatformFont {
   double HorizontalScale() const;
 
   struct TImpl;
-  const TImpl& Impl() const { return *F; }
 
  private:
+  friend TRect RenderText(TBitmap&, const TRect*, const TPlatformFont&, double, double, std::u16string_view,
+                          const double*, TColor, bool, int32_t);
   explicit TPlatformFont(std::unique_ptr<TImpl> impl);
   std::unique_ptr<TImpl> F;
 };
