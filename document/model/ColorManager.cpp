@@ -1,61 +1,14 @@
 #include "document/model/ColorManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/ColorContrast.h"
+#include "foundation/TextLocalization.h"
+#include "platform/SystemInfo.h"
+
 namespace {
-
-// The desktop's window and window-text colours.
-uint32_t GetSystemWindowColor() { return 0xFFFFFF; }
-uint32_t GetSystemWindowTextColor() { return 0x000000; }
-std::string ColorNameAuto() { return "Auto"; }
-
-// Contrast after the accessibility guidelines: relative luminance of a
-// colour (red in the low byte), and the ratio of two colours times 100.
-double RelativeLuminance(uint32_t c) {
-  auto lin = [](uint32_t v) {
-    const double x = v / 255.0;
-    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin(c & 0xFF) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin((c >> 16) & 0xFF);
-}
-
-int32_t ContrastRatio100(uint32_t a, uint32_t b) {
-  double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-  if (la < lb) std::swap(la, lb);
-  return static_cast<int32_t>((la + 0.05) / (lb + 0.05) * 100);
-}
-
-// Nudges a colour darker or lighter, step by step, until it reads on the
-// background (a ratio of 350), trying at most 6 steps.
-uint32_t EnsureContrastColor(uint32_t color, uint32_t background, int32_t step) {
-  int32_t best = ContrastRatio100(color, background);
-  if (best >= 350) return color;
-  uint32_t result = color;
-  int32_t dark[3] = {int32_t(color & 0xFF), int32_t((color >> 8) & 0xFF), int32_t((color >> 16) & 0xFF)};
-  int32_t light[3] = {dark[0], dark[1], dark[2]};
-  auto pack = [](const int32_t* ch) { return uint32_t(ch[0]) | (uint32_t(ch[1]) << 8) | (uint32_t(ch[2]) << 16); };
-  for (int i = 0; i < 6; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      dark[k] = std::max(0, dark[k] - step);
-      light[k] = std::min(255, light[k] + step);
-    }
-    const uint32_t d = pack(dark), l = pack(light);
-    const int32_t rd = ContrastRatio100(d, background), rl = ContrastRatio100(l, background);
-    if (rl > best && rl > rd) {
-      result = l;
-      best = rl;
-    } else if (rd > best) {
-      result = d;
-      best = rd;
-    }
-    if (best > 500) break;
-    if (d == 0 && l == 0xFFFFFF) break;
-  }
-  return result;
-}
 
 // Defaults by slot: a system colour (high byte 0: 5 window, 8 window text),
 // a fixed colour (high byte 0xFF), or the page background (slot 14).
@@ -68,7 +21,7 @@ constexpr uint32_t kDefaults[ColorSchemeSlots] = {
 };
 
 uint32_t SystemColor(uint32_t index) {
-  return index == kSysWindow ? GetSystemWindowColor() : GetSystemWindowTextColor();
+  return GetSysColor(index == kSysWindow ? TSysColor::Window : TSysColor::WindowText);
 }
 
 int HexDigit(char c) {
@@ -179,7 +132,7 @@ void TColorManager::ApplySchemeChange() {
 }
 
 std::string TColorManager::GetColorName(uint32_t color) const {
-  if (color == clAutomatic) return ColorNameAuto();
+  if (color == clAutomatic) return Txt(txtAuto);
   const TNamedColor* end = NamedColors + 139;
   const TNamedColor* it =
       std::lower_bound(NamedColors, end, color, [](const TNamedColor& n, uint32_t v) { return n.Value < v; });

@@ -6,6 +6,9 @@
 #include <unordered_map>
 
 #include "foundation/List.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextLocalization.h"
+#include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
@@ -136,6 +139,15 @@ int32_t DefaultFontHandle() { return gTimes; }
 void SetSharedFontQuality(int32_t quality) { gQuality = quality; }
 int32_t SharedFontQuality() { return gQuality; }
 
+TFontFormat FontFormatOf(const TCharFormat& format) {
+  TFontFormat f;
+  f.Font = format[cpFont];
+  f.Bold = format[cpBold] != 0 && format[cpBold] != UndefinedProp;
+  f.Italic = format[cpItalic] != 0 && format[cpItalic] != UndefinedProp;
+  f.Scale = format[cpScale] == UndefinedProp || format[cpScale] <= 0 ? 100 : format[cpScale];
+  return f;
+}
+
 // ---------------------------------------------------------------- TSharedFont
 
 TSharedFont::TSharedFont(const TFontFormat& format, int32_t height) : Format(format), Height(height) {
@@ -236,6 +248,7 @@ TFontManager::TFontManager(const TFontManagerOptions& options) {
   gTimes = FindFontByName(u"Times New Roman", DEFAULT_CHARSET)->Handle;
   FindFontByName(u"Symbol", DEFAULT_CHARSET);
   FindFontByName(u"Wingdings", DEFAULT_CHARSET);
+  SetDefaultFormatFonts(gTimes, gArial);
 }
 
 TFontManager::~TFontManager() {
@@ -354,6 +367,24 @@ void TFontManager::FillFontList(TStringList& list) const {
     if (std::find(favs.begin(), favs.end(), Lower(name)) != favs.end()) continue;
     list.Add(name, f);
   }
+}
+
+bool TFontManager::CheckFontName(int32_t& font, const std::u16string& name, TWinControl* control) {
+  auto focus = [control] {
+    if (control && control->CanFocus()) control->SetFocus();
+  };
+  if (name.empty()) {
+    if (font == UndefinedProp) return true;
+    focus();
+    ShowValueCannotBeBlank();
+    return false;
+  }
+  if (!LookUp(name)) {
+    focus();
+    if (ShowOptionalMessageFmtW(Txt(txtOptUseUnavailableFont), name, mkConfirm, 7) == idNo) return false;
+  }
+  font = FindFontByName(name, 0)->Handle;
+  return true;
 }
 
 TSharedFont* TFontManager::SelectSharedFont(const TFontFormat& format, int32_t height, bool select, TCanvas* canvas) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/FormatRecords.h"
 #include "foundation/Memory.h"
 #include "platform/Fonts.h"
 #include "platform/Object.h"
@@ -20,6 +21,7 @@
 
 class TCanvas;
 class TList;
+class TWinControl;
 
 // One registered font name; never freed while the program runs.
 class TRegFont {
@@ -59,6 +61,8 @@ struct TFontFormat {
   int32_t Scale = 100;  // horizontal scale in percent
   bool operator==(const TFontFormat&) const = default;
 };
+// The font properties of a character format (font, bold, italic, scale).
+TFontFormat FontFormatOf(const TCharFormat& format);
 
 // A font made for a format at a pixel height (negative: the em height).
 class TSharedFont : public TObject {
@@ -144,15 +148,23 @@ class TFontManager {
   void FillFontList(TStringList& list) const;
   // A font name typed in a dialog: true when it may be used; font receives
   // the registered font's handle.  An unknown name asks whether to use it
-  // anyway; an empty name while a font is set is refused.
-  bool CheckFontName(int32_t& font, const std::u16string& name);
+  // anyway; an empty name while a font is set is refused.  The control gets
+  // the focus when there is something to say.
+  bool CheckFontName(int32_t& font, const std::u16string& name, TWinControl* control);
 
   // Makes the shared font of a format and height current (creating it) and
   // selects it into the canvas when asked.
   TSharedFont* SelectSharedFont(const TFontFormat& format, int32_t height, bool select = false,
                                 TCanvas* canvas = nullptr);
+  TSharedFont* SelectSharedFont(const TCharFormat& format, int32_t height, bool select = false,
+                                TCanvas* canvas = nullptr) {
+    return SelectSharedFont(FontFormatOf(format), height, select, canvas);
+  }
   // Makes the kerning pairs of a format and height current (creating them).
   TKerningPairs* GetKerningPairs(const TFontFormat& format, int32_t height);
+  TKerningPairs* GetKerningPairs(const TCharFormat& format, int32_t height) {
+    return GetKerningPairs(FontFormatOf(format), height);
+  }
   // True when the font's coverage holds the character.
   bool FontHasChar(const std::u16string& fontName, char16_t c);
   // Frees the shared fonts beyond the keep most used ones.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "document/model/FontManager.h"
 #include "foundation/List.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/TestSeams.h"
 #include "platform/Graphics.h"
 #include "tests/common/TestSupport.h"
 
@@ -32,10 +35,17 @@ std::vector<int32_t> Range(int32_t a, int32_t b) {
   return v;
 }
 
+// Making a font manager sets the fonts of the default formats for the whole
+// process; other tests expect them unset.
+struct TDefaultFontsGuard {
+  ~TDefaultFontsGuard() { SetDefaultFormatFonts(0, 0); }
+};
+
 class FontManagerTest : public testing::Test {
  protected:
   void SetUp() override { Manager = std::make_unique<TFontManager>(); }
   void TearDown() override { Manager.reset(); }
+  TDefaultFontsGuard Guard;
   std::unique_ptr<TFontManager> Manager;
 };
 
@@ -328,6 +338,7 @@ TEST(FontFiles, DamagedFontFilesAreSkippedSafely) {
 }
 
 TEST(FontManagerPrivate, PrivateFontFilesComeAndGoWithTheManager) {
+  TDefaultFontsGuard guard;
   TTempFolders temp;
   const std::string userData = temp.Path("UserData/");
   std::filesystem::create_directories(userData + "Fonts");
@@ -351,6 +362,74 @@ TEST(FontManagerPrivate, PrivateFontFilesComeAndGoWithTheManager) {
   options.UsePrivateFonts = false;
   TFontManager off(options);
   EXPECT_EQ(off.PrivateFontFiles.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a check with scripted answers; returns the boxes shown.
+std::vector<TShownMessage> Check(TFontManager& m, int32_t& font, const std::u16string& name, bool& ok,
+                                 std::deque<int32_t> answers) {
+  TMessageBoxScript& script = TMessageBoxScript::Instance();
+  script.Begin(std::move(answers));
+  ok = m.CheckFontName(font, name, nullptr);
+  std::vector<TShownMessage> shown = script.Shown();
+  script.End();
+  return shown;
+}
+
+TEST_F(FontManagerTest, TypedFontNamesAreCheckedAndAnUnknownOneIsAskedAbout) {
+  bool ok = false;
+  int32_t font = UndefinedProp;
+  // A registered name: no question.
+  EXPECT_TRUE(Check(*Manager, font, u"Liberation Serif", ok, {}).empty());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(font, FindFontByName(u"Liberation Serif", 0)->Handle);
+  // An unknown name (registered fonts last for the run: a new name each
+  // time): the question; No keeps the font.
+  static int run = 0;
+  const std::string typedName = "Typed Unknown Font " + std::to_string(++run);
+  const std::u16string typedW(typedName.begin(), typedName.end());
+  const int32_t before = font;
+  auto shown = Check(*Manager, font, typedW, ok, {idNo});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, "The \"" + typedName + "\" font is unavailable on this system. Use this font anyway?");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(font, before);
+  // Yes registers it and takes it.
+  shown = Check(*Manager, font, typedW, ok, {idYes});
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(ok);
+  TRegFont* typed = RegFontFromHandle(font);
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->Name, typedW);
+  EXPECT_FALSE(typed->Available);
+  // An empty name while a font is set is refused; while none is, accepted.
+  shown = Check(*Manager, font, u"", ok, {idOK});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, "This value cannot be blank.");
+  EXPECT_FALSE(ok);
+  font = UndefinedProp;
+  EXPECT_TRUE(Check(*Manager, font, u"", ok, {}).empty());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(font, UndefinedProp);
+}
+
+TEST_F(FontManagerTest, CharacterFormatsNameTheirFontByHandle) {
+  // The document default format uses "Times New Roman".
+  const TCharFormat def = GetDefaultCharFormat();
+  EXPECT_EQ(def[cpFont], TimesNewRomanFontHandle());
+  EXPECT_EQ(GetArialCharFormat()[cpFont], ArialFontHandle());
+  TCharFormat bold = def;
+  bold[cpBold] = 1;
+  bold[cpScale] = 100;
+  TSharedFont* f = Manager->SelectSharedFont(bold, -24);
+  EXPECT_EQ(f->Format, Format(u"Times New Roman", true));
+  EXPECT_NE(f->Font->FileName().find("LiberationSerif-Bold."), std::string::npos);
+  TCharFormat undefinedScale = bold;
+  undefinedScale[cpScale] = UndefinedProp;
+  EXPECT_EQ(Manager->SelectSharedFont(undefinedScale, -24), f);
 }
 
 }  // namespace
