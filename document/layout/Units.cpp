@@ -1,5 +1,7 @@
 #include "document/layout/Units.h"
 
+#include "foundation/ScreenUnits.h"
+
 namespace {
 
 // |n| / d with the sign of n, one added when the remainder reaches limit.
@@ -28,3 +30,9 @@ int32_t FromDocUnits(int32_t x, const TDocZoom* doc) { return FromUnits(x, doc, 
 int32_t ToDocUnits2(int32_t x, const TDocZoom* doc) { return ToUnits(x, doc, doc ? doc->SecondZoom : 100); }
 int32_t FromDocUnits2(int32_t x, const TDocZoom* doc) { return FromUnits(x, doc, doc ? doc->SecondZoom : 100); }
 int32_t DocUnitsToPixels(int32_t x) { return DivideRounded(x, 16, 8); }
+
+int32_t TwipsToDocUnits(int32_t twips, const TDocZoom* doc) { return TwipsToPixels(ToDocUnits2(twips, doc)); }
+int32_t DocUnitsToTwips(int32_t x, const TDocZoom* doc) { return FromDocUnits2(PixelsToTwips(x), doc); }
+int32_t LayoutFontHeight(int32_t halfPoints, const TDocZoom* doc) {
+  return HalfPointsToFontHeight(ToDocUnits(halfPoints, doc));
+}

@@ -25,3 +25,16 @@ int32_t ToDocUnits2(int32_t x, const TDocZoom* doc = nullptr);
 int32_t FromDocUnits2(int32_t x, const TDocZoom* doc = nullptr);
 // Document units to pixels: x / 16 rounded at one half.
 int32_t DocUnitsToPixels(int32_t x);
+
+// The orders in which the layout composes these with the screen conversions
+// (twips and pixels at the screen resolution):
+// a width in twips as a line coordinate, TwipsToPixels(ToDocUnits2(t)): the
+// factor 16 (or the zoom) first, the division by 1440 / resolution last, so
+// nothing is lost to an intermediate pixel rounding;
+int32_t TwipsToDocUnits(int32_t twips, const TDocZoom* doc = nullptr);
+// a line coordinate as twips, FromDocUnits2(PixelsToTwips(x));
+int32_t DocUnitsToTwips(int32_t x, const TDocZoom* doc = nullptr);
+// the height of a layout font of h half-points,
+// HalfPointsToFontHeight(ToDocUnits(h)): 16 times the nominal height, or the
+// zoomed height while measuring zoomed.
+int32_t LayoutFontHeight(int32_t halfPoints, const TDocZoom* doc = nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/layout/Units.h"
+#include "foundation/UiMetrics.h"
 
 namespace {
 
@@ -77,6 +78,46 @@ TEST(Units, LargeValuesDoNotOverflowTheIntermediateProduct) {
   EXPECT_EQ(ToDocUnits(400000000, &z), 2000000000);
   EXPECT_EQ(FromDocUnits(2000000000, &z), 400000000);
   EXPECT_EQ(ToDocUnits(100000000), 1600000000);
+}
+
+}  // namespace
+
+namespace {
+
+struct TDpi {
+  explicit TDpi(int32_t dpi) : Old(UiMetrics.Dpi) { UiMetrics.Dpi = dpi; }
+  ~TDpi() { UiMetrics.Dpi = Old; }
+  int32_t Old;
+};
+
+TEST(Units, TwipsAndFontHeightsComposeWithoutAnIntermediatePixelRounding) {
+  TDpi dpi(96);
+  const struct {
+    int32_t Zoom;  // 0: not measuring zoomed
+    int32_t Twips, DocUnits;
+    int32_t X, BackTwips;
+    int32_t HalfPoints, FontHeight;
+  } cases[] = {
+      // An inch is 96 pixels, 1536 document units; 7 twips are 7 units, not 0.
+      {0, 1440, 1536, 1536, 1440, 24, -256},
+      {0, 7, 7, 7, 7, 2, -21},
+      {0, -720, -768, -768, -720, 24, -256},
+      // Measuring zoomed: whole pixels at the zoom.
+      {100, 1440, 96, 96, 1440, 24, -16},
+      {75, 1440, 72, 72, 1440, 24, -12},
+      {500, 1440, 480, 480, 1440, 24, -80},
+      {500, 7, 2, 1, 3, 3, -10},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Zoom << "% " << c.Twips);
+    const TDocZoom z = Zoomed(c.Zoom ? c.Zoom : 100, c.Zoom ? c.Zoom : 100, c.Zoom != 0);
+    EXPECT_EQ(TwipsToDocUnits(c.Twips, &z), c.DocUnits);
+    EXPECT_EQ(DocUnitsToTwips(c.X, &z), c.BackTwips);
+    EXPECT_EQ(LayoutFontHeight(c.HalfPoints, &z), c.FontHeight);
+  }
+  // No document: the factor 16.
+  EXPECT_EQ(TwipsToDocUnits(1440), 1536);
+  EXPECT_EQ(LayoutFontHeight(24), -256);
 }
 
 }  // namespace
