@@ -275,7 +275,8 @@ void TFontManager::LoadPrivateFonts(const TFontManagerOptions& options) {
 }
 
 void TFontManager::EnumerateFonts() {
-  for (const TInstalledFont& face : EnumerateInstalledFonts()) {
+  const std::vector<TInstalledFont> installed = EnumerateInstalledFonts();
+  for (const TInstalledFont& face : installed) {
     if (!face.Scalable || face.CharSet == OEM_CHARSET) continue;
     for (const std::string& family : face.FamilyNames) {
       if (family.empty() || family[0] == '@') continue;
@@ -293,7 +294,8 @@ void TFontManager::EnumerateFonts() {
   if (!GlyphRunRendererAvailable()) return;
   // The renderer's names: families and family plus face names.
   RenderNames.clear();
-  for (const TInstalledFont& face : EnumerateInstalledFonts()) {
+  FRenderNameKeys.clear();
+  for (const TInstalledFont& face : installed) {
     for (const std::string& family : face.FamilyNames) {
       const std::u16string fam = Utf8ToUtf16(family);
       const uint32_t packed = uint32_t(std::max<int>(0, int(fam.size()) - 1)) | (uint32_t(face.Weight / 10) << 8) |
@@ -301,6 +303,7 @@ void TFontManager::EnumerateFonts() {
       auto add = [&](std::u16string n) {
         while (!n.empty() && n.back() == u' ') n.pop_back();
         if (n.size() > 31) n.resize(31);
+        FRenderNameKeys.insert(Lower(Utf16ToUtf8(n)));
         RenderNames.push_back({n, packed});
       };
       add(fam);
@@ -314,10 +317,7 @@ void TFontManager::EnumerateFonts() {
 }
 
 bool TFontManager::InRenderNames(const std::u16string& name) const {
-  const std::string key = Lower(Utf16ToUtf8(name));
-  for (auto& n : RenderNames)
-    if (n.Name.size() == name.size() && Lower(Utf16ToUtf8(n.Name)) == key) return true;
-  return false;
+  return FRenderNameKeys.count(Lower(Utf16ToUtf8(name))) > 0;
 }
 
 void TFontManager::FreeSharedFonts() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/model/FormatRecords.h"
@@ -189,6 +190,7 @@ class TFontManager {
   bool InRenderNames(const std::u16string& name) const;
 
  private:
+  std::unordered_set<std::string> FRenderNameKeys;  // lower-case UTF-8
   void LoadPrivateFonts(const TFontManagerOptions& options);
   void FreeSharedFonts();
   TList* FKerningCache = nullptr;
