@@ -185,6 +185,20 @@ struct TCanvasAccess {
       for (int32_t x = l; x < rr; ++x) line[x] |= 0xFF000000u;
     }
   }
+  // The part of the target that drawing may touch: the bitmap, the
+  // canvas's clip rectangle and an extra clip when given.
+  static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
+    TRect lim = Rect(0, 0, c.FTarget->Width(), c.FTarget->Height());
+    auto clipTo = [&lim](const TRect& r) {
+      lim.Left = std::max(lim.Left, r.Left);
+      lim.Top = std::max(lim.Top, r.Top);
+      lim.Right = std::min(lim.Right, r.Right);
+      lim.Bottom = std::min(lim.Bottom, r.Bottom);
+    };
+    if (c.FClipped) clipTo(c.FClip);
+    if (clip) clipTo(*clip);
+    return lim;
+  }
   TCanvas& Canvas;
   QImage Image;
   QPainter Painter;
@@ -432,15 +446,7 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
       width += font->CharWidth(c);
     }
   });
-  TRect lim = Rect(0, 0, FTarget->Width(), FTarget->Height());
-  auto clipTo = [&lim](const TRect& r) {
-    lim.Left = std::max(lim.Left, r.Left);
-    lim.Top = std::max(lim.Top, r.Top);
-    lim.Right = std::min(lim.Right, r.Right);
-    lim.Bottom = std::min(lim.Bottom, r.Bottom);
-  };
-  if (FClipped) clipTo(FClip);
-  if (clip) clipTo(*clip);
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
   const double angle = Font.Orientation * 3.14159265358979323846 / 1800.0;
   const double sa = std::sin(angle), ca = std::cos(angle);
   const double ox = x + tm.tmAscent * sa, baseline = y + tm.tmAscent * ca;
@@ -477,15 +483,7 @@ void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, c
                           const TRect* clip) {
   if (text.empty() || FTarget->Empty()) return;
   const auto font = FontFor(Font);
-  TRect lim = Rect(0, 0, FTarget->Width(), FTarget->Height());
-  auto clipTo = [&lim](const TRect& r) {
-    lim.Left = std::max(lim.Left, r.Left);
-    lim.Top = std::max(lim.Top, r.Top);
-    lim.Right = std::min(lim.Right, r.Right);
-    lim.Bottom = std::min(lim.Bottom, r.Bottom);
-  };
-  if (FClipped) clipTo(FClip);
-  if (clip) clipTo(*clip);
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
   const TRect changed =
       RenderText(*FTarget, &lim, *font, x, baseline, text, positions, Font.Color, true, Font.Orientation);
   if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
