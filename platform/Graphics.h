@@ -22,8 +22,15 @@ struct TFontSpec {
   // Tenths of a degree, counter-clockwise.
   int32_t Orientation = 0;
   bool Antialiased = true;
+  // Average character width in pixels (0: the font's own proportions).
+  int32_t Width = 0;
+  // When above 0: a fractional em height in pixels that replaces Height
+  // (for the glyph-run text path).
+  double EmPixels = 0;
   bool operator==(const TFontSpec&) const = default;
 };
+
+class TPlatformFont;
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // Raster operation of lines and fills.
@@ -126,11 +133,19 @@ class TCanvas {
   // background is filled with the brush unless the brush is clear.
   void TextOut(int32_t x, int32_t y, std::string_view utf8);
   void TextOutW(int32_t x, int32_t y, std::u16string_view text);
-  // Text placed glyph by glyph: the character i starts at x plus the sum of
-  // advances[0..i-1] (pixels).  Without advances the font's own are used.
-  // Clipped to clip when it is given; y is the top of the cell.
+  // Text placed glyph by glyph at whole pixels: the character i starts at x
+  // plus the sum of advances[0..i-1] (pixels).  Without advances the font's
+  // own (rounded) widths are used.  Clipped to clip when it is given; y is
+  // the top of the cell.  Anti-aliased only when the font asks for it.
   void ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances,
                   const TRect* clip = nullptr);
+  // The glyph-run path: the character i is placed at exactly x + positions[i]
+  // (fractional pixels) on the baseline, always anti-aliased; no background.
+  // Without positions the font's exact advances are used.
+  void GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
+                   const TRect* clip = nullptr);
+  // The font object that measures and draws for the current Font.
+  std::shared_ptr<TPlatformFont> PlatformFont();
   int32_t TextWidth(std::string_view utf8);
   int32_t TextHeight(std::string_view utf8);
   TSize TextExtentW(std::u16string_view text);
