@@ -77,6 +77,7 @@ class TPngReader {
   void MakePalette(TBitmap& bmp);
   void ReadTransparency();
   void Decode(TBitmap& bmp);
+  int64_t DataSize() const;
   void Inflate(uint8_t* dest, size_t count);
   void Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t count) const;
   void ConvertRow(const uint8_t* row, int32_t count, uint32_t* out) const;
@@ -350,7 +351,23 @@ void TPngReader::ConvertRow(const uint8_t* row, int32_t count, uint32_t* out) co
   }
 }
 
+// Bytes of filtered image data the header asks for.
+int64_t TPngReader::DataSize() const {
+  if (FInterlace == 0) return int64_t(FHeight) * int64_t(RowBytes(FWidth) + 1);
+  int64_t total = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const int32_t x0 = kPassStartColumn[pass], dx = kPassColumnStep[pass];
+    const int32_t y0 = kPassStartRow[pass], dy = kPassRowStep[pass];
+    if (FWidth <= x0 || FHeight <= y0) continue;
+    total += int64_t((FHeight - y0 + dy - 1) / dy) * int64_t(RowBytes((FWidth - x0 + dx - 1) / dx) + 1);
+  }
+  return total;
+}
+
 void TPngReader::Decode(TBitmap& bmp) {
+  // Deflate packs at most 1032 bytes into one: data that cannot hold the
+  // image fails before the picture is made.
+  if (DataSize() > int64_t(FChunks[ctIDAT].size()) * 1032 + 64) Abort();
   bmp.SetSize(FWidth, FHeight);
   if (FInterlace == 0) {
     const size_t rowBytes = RowBytes(FWidth);

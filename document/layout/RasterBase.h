@@ -10,8 +10,13 @@
 #include "platform/SysUtils.h"
 
 // Largest picture a reader decodes, in pixels (8192 x 8192, 256 MiB of
-// 32-bit pixels: the whole picture memory budget).
+// 32-bit pixels: the whole picture memory budget).  Fuzz builds use a
+// smaller limit to stay fast.
+#ifdef KST_SMALL_PICTURE_LIMIT
+constexpr int64_t MaxPicturePixels = int64_t(1) << 20;
+#else
 constexpr int64_t MaxPicturePixels = int64_t(1) << 26;
+#endif
 
 // A picture that cannot be read or written.
 class EInvalidGraphic : public Exception {

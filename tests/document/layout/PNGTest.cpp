@@ -233,6 +233,7 @@ TEST(PNGReader, MalformedFilesEndWithTheSilentAbortAndLeaveThePictureAlone) {
       {"PLTE not a multiple of 3", Signature() + Ihdr(5, 4, 4, 3) + Chunk("PLTE", "abcd") + indexedIdat + iend},
       {"empty PLTE", Signature() + Ihdr(5, 4, 4, 3) + Chunk("PLTE", "") + indexedIdat + iend},
       {"unknown filter type", Signature() + Ihdr(5, 4, 8, 2) + Chunk("IDAT", Deflate(badFilter)) + iend},
+      {"data far too short for the size", Signature() + Ihdr(8000, 8000, 8, 2) + idat + iend},
       {"image data too short", Signature() + Ihdr(5, 4, 8, 2) + Chunk("IDAT", Deflate(shortData)) + iend},
       {"corrupt image data", Signature() + Ihdr(5, 4, 8, 2) + Chunk("IDAT", corrupt) + iend},
       {"empty image data", Signature() + Ihdr(5, 4, 8, 2) + Chunk("IDAT", "") + iend},
