@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "document/layout/ProgressService.h"
+#include "foundation/MainWindowService.h"
 
 namespace {
 bool GSixteenColorPromotion = false;
@@ -256,7 +256,7 @@ TBitmap ReduceColors(const TBitmap& bitmap, int32_t bitsMinus1, bool showProgres
       dst[x] = words[ditherer.Map(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p))];
     }
     ditherer.NextRow();
-    if (showProgress) GetProgressService().SetProgress(y);
+    if (showProgress) GetMainWindowService().SetProgress(y);
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "document/layout/ColorQuantizer.h"
-#include "document/layout/ProgressService.h"
+#include "foundation/MainWindowService.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ TEST(ReduceColors, TwoHundredFiftySixColoursTakeTheNearestOthersAreDithered) {
 }
 
 TEST(ReduceColors, ShowsItsProgressRowByRow) {
-  struct TRecorder : TProgressService {
+  struct TRecorder : NullMainWindowService {
     std::vector<int32_t> Positions;
     void SetProgress(int32_t p) override { Positions.push_back(p); }
   } recorder;
-  RegisterProgressService(&recorder);
+  SetMainWindowService(&recorder);
   ReduceColors(Photo(8, 5), 3, true);
   ReduceColors(Photo(8, 5), 3, false);
-  RegisterProgressService(nullptr);
+  SetMainWindowService(nullptr);
   EXPECT_EQ(recorder.Positions, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
