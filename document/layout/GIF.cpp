@@ -262,7 +262,10 @@ std::vector<uint8_t> EncodeLzw(const std::vector<uint8_t>& pixels, int bpp) {
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+// The data ended inside a block.
 struct EGifEnd {};
+}  // namespace
 
 class TGIFReader {
  public:

@@ -53,6 +53,8 @@ class TGIFFrame {
   void Assign(const TGIFFrame* source);
   // Makes the frame a copy of a bitmap (an empty one resets the frame).
   void Assign(const TBitmap& picture);
+  // Copies the frame's bitmap into a bitmap.
+  void AssignTo(TBitmap& target) { target = GetBitmap(); }
   const TGIFItem& Item() const { return *FItem; }
   const std::vector<TGIFExtension>& Extensions() const { return FExtensions; }
   int32_t Width() const;

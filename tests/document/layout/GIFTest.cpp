@@ -565,6 +565,9 @@ TEST(GIFImage, CopiesShareFramesAndBitmapsComeOut) {
   TBitmap out;
   copy.AssignTo(out);
   EXPECT_EQ(out.Pixel(5, 4), clBlue);
+  TBitmap fromFrame;
+  copy.Frame(0).AssignTo(fromFrame);
+  EXPECT_EQ(fromFrame.Width(), 6);
   TBitmap canvasTarget(12, 10);
   copy.Draw(canvasTarget.Canvas(), Rect(0, 0, 12, 10));
   EXPECT_EQ(canvasTarget.Pixel(11, 9), clBlue);
