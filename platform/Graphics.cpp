@@ -67,13 +67,52 @@ TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
 TBitmap::~TBitmap() = default;
 
-TBitmap::TBitmap(const TBitmap& other) : FWidth(other.FWidth), FHeight(other.FHeight), FBits(other.FBits) {}
+TBitmap::TBitmap(const TBitmap& other)
+    : PixelFormat(other.PixelFormat),
+      Palette(other.Palette),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(other.FBits) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = other.Palette;
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FBits = other.FBits;
+  }
+  return *this;
+}
+
+// The canvas stays with its bitmap; only the picture moves.
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : PixelFormat(other.PixelFormat),
+      Palette(std::move(other.Palette)),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(std::move(other.FBits)) {
+  other.FWidth = other.FHeight = 0;
+  other.FBits.clear();
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = std::move(other.Palette);
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FBits = std::move(other.FBits);
+    other.FWidth = other.FHeight = 0;
+    other.FBits.clear();
   }
   return *this;
 }

@@ -60,6 +60,12 @@ struct TTextMetricInfo {
 
 class TCanvas;
 
+// The pixel format a bitmap stands for.  Pixels are always kept as 32-bit
+// words; the format says how the bitmap is written to picture files.  A
+// palette format (1, 4 or 8 bits) carries its palette, and its pixels hold
+// palette colours.
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
+
 // A 32-bit bitmap: one 32-bit word per pixel, 0x00RRGGBB in memory order
 // blue, green, red, unused.
 class TBitmap {
@@ -69,6 +75,20 @@ class TBitmap {
   ~TBitmap();
   TBitmap(const TBitmap& other);
   TBitmap& operator=(const TBitmap& other);
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
+
+  TPixelFormat PixelFormat = TPixelFormat::pfDevice;
+  // Colours of a palette format (0x00BBGGRR), at most 256.
+  std::vector<TColor> Palette;
+  // A transparent bitmap is drawn without the pixels of its transparent
+  // colour; clDefault stands for the colour of the bottom-left pixel.
+  bool Transparent = false;
+  TColor TransparentColor = clDefault;
+  bool IsPaletteFormat() const {
+    return PixelFormat == TPixelFormat::pf1bit || PixelFormat == TPixelFormat::pf4bit ||
+           PixelFormat == TPixelFormat::pf8bit;
+  }
 
   // Resizes; the content is undefined afterwards unless keep is set, in
   // which case the overlapping part is kept and the rest is white.
