@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/kdr/ProgramParts.h"
 #include "foundation/Startup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   try {
+    RegisterProgramParts();
     return RunProgram(arguments);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kdr: %s\n", e.what());
