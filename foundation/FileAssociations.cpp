@@ -7,6 +7,7 @@
 #include "foundation/TextLocalization.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -139,4 +140,8 @@ void RegisterFileAssociations(bool remove) {
     WriteTextFile(DesktopEntryPath(), DesktopEntry(program));
     WriteTextFile(MimePackagePath(), MimePackage());
   }
+  // The desktop's caches of both, where the desktop has the tools.
+  const std::string data = GetSpecialFolder(TSpecialFolder::sfAppData);
+  StartProgram("update-mime-database", {data + "mime"});
+  StartProgram("update-desktop-database", {data + "applications"});
 }

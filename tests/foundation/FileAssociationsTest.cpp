@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/FileAssociations.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -46,6 +48,13 @@ TEST(FileAssociations, RegistersAndRemovesEveryKind) {
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("xmllint --noout '" + MimePackagePath() + "'").c_str()), 0);
   }
+
+  // The desktop is asked to read them again.
+  const auto& started = TShellScript::Instance().Requests();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].Target, "update-mime-database");
+  EXPECT_EQ(started[0].Arguments, std::vector<std::string>{GetSpecialFolder(TSpecialFolder::sfAppData) + "mime"});
+  EXPECT_EQ(started[1].Target, "update-desktop-database");
 
   RegisterFileAssociations(true);
   EXPECT_FALSE(RegKeyExists(HKCR, "Kestrane.Document"));
