@@ -20,7 +20,16 @@ std::unique_ptr<TFileLock> g_instanceLock;
 bool g_instanceExisted = false;
 NullInstanceRequestHandler g_nullHandler;
 TInstanceRequestHandler* g_handler = &g_nullHandler;
-std::unique_ptr<TLocalServer> g_listener;
+
+// Answers the requests of other copies for this copy's main window.
+class TRegisteredHandler : public TInstanceRequestHandler {
+ public:
+  int64_t HandleInstanceRequest(uint32_t code, const std::string& path) override {
+    return g_handler->HandleInstanceRequest(code, path);
+  }
+};
+TRegisteredHandler g_registered;
+std::unique_ptr<TInstanceListener> g_listener;
 
 std::string EncodeRequest(uint32_t code, const std::string& path) {
   std::string r(4, '\0');
@@ -41,12 +50,16 @@ int64_t DecodeAnswer(const std::string& a) {
   return static_cast<int64_t>(v);
 }
 
-std::string ServeRequest(const std::string& request) {
+std::string ServeRequest(TInstanceRequestHandler& handler, const std::string& request) {
   if (request.size() < 4) return EncodeAnswer(0);
   uint32_t code = 0;
   for (int i = 3; i >= 0; --i) code = (code << 8) | static_cast<uint8_t>(request[static_cast<size_t>(i)]);
-  return EncodeAnswer(g_handler->HandleInstanceRequest(code, request.substr(4)));
+  return EncodeAnswer(handler.HandleInstanceRequest(code, request.substr(4)));
 }
+
+// This copy's own main window is asked directly, as it cannot answer its
+// socket while this thread waits.
+bool IsOwnWindow(const std::string& socket) { return g_listener && socket == g_listener->Path(); }
 
 }  // namespace
 
@@ -77,21 +90,42 @@ void SetInstanceRequestHandler(TInstanceRequestHandler* handler) { g_handler = h
 
 TInstanceRequestHandler& GetInstanceRequestHandler() { return *g_handler; }
 
-bool StartInstanceListener() {
-  if (g_listener) return true;
+TInstanceListener::TInstanceListener(TInstanceRequestHandler& handler) : FHandler(handler) {}
+
+TInstanceListener::~TInstanceListener() = default;
+
+bool TInstanceListener::Start(const std::string& name) {
+  Stop();
   const std::string folder = InstanceFolder();
   if (folder.empty()) return false;
   auto server = std::make_unique<TLocalServer>();
-  if (!server->Listen(folder + kSocketPrefix + std::to_string(::getpid()), ServeRequest)) return false;
-  g_listener = std::move(server);
+  if (!server->Listen(folder + kSocketPrefix + name,
+                      [this](const std::string& request) { return ServeRequest(FHandler, request); }))
+    return false;
+  FServer = std::move(server);
+  return true;
+}
+
+void TInstanceListener::Stop() { FServer.reset(); }
+
+bool TInstanceListener::Active() const { return FServer && FServer->Listening(); }
+
+std::string TInstanceListener::Path() const { return FServer ? FServer->Path() : std::string(); }
+
+bool StartInstanceListener() {
+  if (g_listener) return true;
+  auto listener = std::make_unique<TInstanceListener>(g_registered);
+  if (!listener->Start(std::to_string(::getpid()))) return false;
+  g_listener = std::move(listener);
   return true;
 }
 
 void StopInstanceListener() { g_listener.reset(); }
 
-bool InstanceListenerActive() { return g_listener && g_listener->Listening(); }
+bool InstanceListenerActive() { return g_listener && g_listener->Active(); }
 
 int64_t SendInstanceRequest(const TInstanceWindow& window, uint32_t code, const std::string& path) {
+  if (IsOwnWindow(window)) return g_handler->HandleInstanceRequest(code, path);
   std::string answer;
   if (LocalCall(window, EncodeRequest(code, path), answer, kAnswerTimeoutMs) != TLocalCallResult::lcAnswered)
     return 0;
@@ -103,6 +137,10 @@ TInstanceWindow FindInstanceWindow(int32_t mode) {
   if (folder.empty()) return TInstanceWindow();
   const uint32_t code = mode == 3 ? irIsTestCopy : irPing;
   for (const std::string& socket : ListLocalSockets(folder, kSocketPrefix)) {
+    if (IsOwnWindow(socket)) {
+      if (g_handler->HandleInstanceRequest(code, std::string()) != 0) return socket;
+      continue;
+    }
     std::string answer;
     switch (LocalCall(socket, EncodeRequest(code, std::string()), answer, kAnswerTimeoutMs)) {
       case TLocalCallResult::lcAnswered:
@@ -120,9 +158,7 @@ int32_t CountInstanceWindows() {
   if (folder.empty()) return 0;
   int32_t n = 0;
   for (const std::string& socket : ListLocalSockets(folder, kSocketPrefix)) {
-    if (g_listener && socket == g_listener->Path())
-      ++n;  // this copy's own window cannot answer while it waits here
-    else if (LocalSocketListening(socket))
+    if (IsOwnWindow(socket) || LocalSocketListening(socket))
       ++n;
   }
   return n;

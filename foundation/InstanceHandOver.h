@@ -9,6 +9,7 @@
 // another one runs hands them over and ends.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,30 @@ class NullInstanceRequestHandler : public TInstanceRequestHandler {
 void SetInstanceRequestHandler(TInstanceRequestHandler* handler);
 TInstanceRequestHandler& GetInstanceRequestHandler();
 
-// Opens this copy's socket, so that other copies find it; the main window
-// calls it once it exists and StopInstanceListener when it goes.
+// A socket in the instance folder that answers requests through a handler.
+class TLocalServer;
+class TInstanceListener {
+ public:
+  explicit TInstanceListener(TInstanceRequestHandler& handler);
+  ~TInstanceListener();
+  TInstanceListener(const TInstanceListener&) = delete;
+  TInstanceListener& operator=(const TInstanceListener&) = delete;
+  // Listens at "main-<name>" in the instance folder; false when it cannot.
+  bool Start(const std::string& name);
+  void Stop();
+  bool Active() const;
+  // The socket, as FindInstanceWindow gives it ("" when stopped).
+  std::string Path() const;
+
+ private:
+  TInstanceRequestHandler& FHandler;
+  std::unique_ptr<TLocalServer> FServer;
+};
+
+// Opens this copy's own socket, answered by the registered handler, so that
+// other copies find it; the main window calls it once it exists and
+// StopInstanceListener when it goes.  Requests to this copy's own window
+// are answered directly, without the socket.
 bool StartInstanceListener();
 void StopInstanceListener();
 bool InstanceListenerActive();

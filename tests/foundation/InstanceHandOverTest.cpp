@@ -46,8 +46,7 @@ auto WhileServing(F call) {
 class HandOver : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetInstanceRequestHandler(&Receiver);
-    ASSERT_TRUE(StartInstanceListener());
+    ASSERT_TRUE(Listener.Start("900"));
     // The running copy holds the instance lock ...
     RunningCopyLock = std::make_unique<TFileLock>(InstanceFolder() + "instance.lock");
     ASSERT_TRUE(RunningCopyLock->Lock(false, false));
@@ -56,9 +55,8 @@ class HandOver : public ::testing::Test {
     ASSERT_TRUE(InstanceExisted());
   }
   void TearDown() override {
-    StopInstanceListener();
+    Listener.Stop();
     ReleaseInstanceLock();
-    SetInstanceRequestHandler(nullptr);
     ParseCommandLine({"kdr"});
   }
   bool Run(std::vector<std::string> args, uint32_t flagsDOff = 0) {
@@ -69,6 +67,7 @@ class HandOver : public ::testing::Test {
 
   TTempFolders Tmp;
   TRecordingHandler Receiver;
+  TInstanceListener Listener{Receiver};
   std::unique_ptr<TFileLock> RunningCopyLock;
 };
 
@@ -159,9 +158,30 @@ TEST_F(HandOver, FindsCopiesAndSkipsEndedOnes) {
   Receiver.TestCopy = true;
   EXPECT_FALSE(WhileServing([] { return FindInstanceWindow(3); }).empty());
   EXPECT_EQ(WhileServing([] { return CountInstanceWindows(); }), 1);
-  StopInstanceListener();
+  Listener.Stop();
   EXPECT_EQ(CountInstanceWindows(), 0);
   EXPECT_TRUE(FindInstanceWindow(0).empty());
+}
+
+// This copy's own main window is asked directly: the thread that serves its
+// socket is the one asking.
+TEST_F(HandOver, OwnWindowIsAskedDirectly) {
+  Listener.Stop();
+  TRecordingHandler own;
+  own.TestCopy = true;
+  SetInstanceRequestHandler(&own);
+  ASSERT_TRUE(StartInstanceListener());
+  EXPECT_TRUE(InstanceListenerActive());
+  const TInstanceWindow found = FindInstanceWindow(3);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(SendInstanceRequest(found, irIsTestCopy), 1);
+  EXPECT_EQ(SendInstanceRequest(found, irOpenFile, "/d/x.rtf"), 0);
+  EXPECT_EQ(own.Log, (std::vector<std::string>{"6", "6", "2:/d/x.rtf"}));
+  EXPECT_EQ(CountInstanceWindows(), 1);
+  StopInstanceListener();
+  SetInstanceRequestHandler(nullptr);
+  EXPECT_FALSE(InstanceListenerActive());
+  EXPECT_EQ(CountInstanceWindows(), 0);
 }
 
 // The first copy is alone and keeps its lock shared for later copies.

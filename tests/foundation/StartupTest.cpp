@@ -345,17 +345,13 @@ TEST_F(Startup, TheMainWindowAnswersOtherCopies) {
     auto* window = dynamic_cast<TBasicMainWindow*>(Main);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(InstanceListenerActive());
-    // The running copy is found and answers while its loop runs.
-    std::string socket;
-    auto other = std::async(std::launch::async, [&] {
-      socket = FindInstanceWindow(1);
-      SendInstanceRequest(socket, irOpenFile, "/d/x.rtf");
-      SendInstanceRequest(socket, irPrintFile, "/d/y.rtf");
-      return SendInstanceRequest(socket, irIsTestCopy);
-    });
-    while (other.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) Application->ProcessMessages();
-    EXPECT_EQ(other.get(), 0);
+    // Other copies find it; its own thread is answered directly.
+    const TInstanceWindow socket = FindInstanceWindow(1);
     EXPECT_FALSE(socket.empty());
+    SendInstanceRequest(socket, irOpenFile, "/d/x.rtf");
+    SendInstanceRequest(socket, irPrintFile, "/d/y.rtf");
+    EXPECT_EQ(SendInstanceRequest(socket, irIsTestCopy), 0);
+    EXPECT_EQ(SendInstanceRequest(socket, irIsMinimized), 0);
     pending = window->PendingRequests;
   };
   ASSERT_EQ(Run({}), 0);
