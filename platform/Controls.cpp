@@ -106,6 +106,8 @@ TWidgetHost::TWidgetHost(QWidget* widget, THostLink* link, bool selfPainted)
   if (SelfPainted) {
     Widget->setAttribute(Qt::WA_OpaquePaintEvent);
     Widget->setAttribute(Qt::WA_NoSystemBackground);
+    // Self-painted controls follow the pointer (hot parts, links).
+    Widget->setMouseTracking(true);
   }
 }
 
@@ -224,6 +226,9 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
       const QPoint p = we->position().toPoint();
       return Control->MouseWheel(ShiftFromQt(we->modifiers()), we->angleDelta().y(), TPoint{p.x(), p.y()});
     }
+    case QEvent::Leave:
+      Control->MouseLeave();
+      return false;
     case QEvent::Resize:
       if (SelfPainted) NeedsPaint = true;
       Control->Resize();
@@ -314,6 +319,21 @@ void TControl::SetFont(const TFontSpec& f) {
   FFont = f;
   FHost->Widget->setFont(MakeQFont(f));
   Invalidate();
+}
+
+void TControl::SetCursor(TCursor c) {
+  FCursor = c;
+  QWidget* w = FHost->Widget;
+  switch (c) {
+    case TCursor::crDefault: w->unsetCursor(); break;
+    case TCursor::crArrow: w->setCursor(Qt::ArrowCursor); break;
+    case TCursor::crHandPoint: w->setCursor(Qt::PointingHandCursor); break;
+    case TCursor::crDrag: w->setCursor(Qt::DragMoveCursor); break;
+    case TCursor::crNoDrop: w->setCursor(Qt::ForbiddenCursor); break;
+    case TCursor::crIBeam: w->setCursor(Qt::IBeamCursor); break;
+    case TCursor::crSizeWE: w->setCursor(Qt::SizeHorCursor); break;
+    case TCursor::crSizeNS: w->setCursor(Qt::SizeVerCursor); break;
+  }
 }
 
 void TControl::SetColor(TColor c) {
@@ -450,6 +470,10 @@ TWinControl::~TWinControl() {
 bool TWinControl::CanFocus() const {
   const QWidget* w = Host()->Widget;
   return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocusable(bool v) {
+  Host()->Widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool TWinControl::Focused() const { return Host()->Widget->hasFocus(); }

@@ -49,6 +49,11 @@ void SimulateMouseMove(TControl* c, int32_t x, int32_t y, TShiftState shift) {
   SendMouse(c, QEvent::MouseMove, Qt::NoButton, HeldButtons(shift), x, y, shift);
 }
 
+void SimulateMouseLeave(TControl* c) {
+  QEvent e(QEvent::Leave);
+  QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift) {
   SimulateMouseDown(c, TMouseButton::mbLeft, x, y, shift);
   SimulateMouseUp(c, TMouseButton::mbLeft, x, y, shift);

@@ -10,6 +10,8 @@ class TControl;
 void SimulateMouseDown(TControl* c, TMouseButton button, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateMouseUp(TControl* c, TMouseButton button, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateMouseMove(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
+// The pointer leaves the control.
+void SimulateMouseLeave(TControl* c);
 // Press and release of the left button.
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateDblClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
