@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -229,6 +230,17 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
     case QEvent::Leave:
       Control->MouseLeave();
       return false;
+    case QEvent::ToolTip: {
+      auto* he = static_cast<QHelpEvent*>(e);
+      TRect bound = Control->ClientRect();
+      const std::string text = Control->HintAt(he->pos().x(), he->pos().y(), bound);
+      if (text.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(he->globalPos(), QString::fromStdString(text), Widget,
+                           QRect(bound.Left, bound.Top, bound.Width(), bound.Height()));
+      return true;
+    }
     case QEvent::Resize:
       if (SelfPainted) NeedsPaint = true;
       Control->Resize();
@@ -412,6 +424,11 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
     return true;
   }
   return TComponent::SetProperty(name, v);
+}
+
+std::string TControl::HintAt(int32_t, int32_t, TRect& bound) {
+  bound = ClientRect();
+  return ShowHint ? Hint : std::string();
 }
 
 void TControl::Click() {

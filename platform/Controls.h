@@ -106,6 +106,9 @@ class TControl : public TComponent, public TMessageTarget {
 
   std::string Hint;
   bool ShowHint = false;
+  // The hint for a point of the control and the area it stays bound to
+  // (empty: no hint).  By default Hint over the whole control.
+  virtual std::string HintAt(int32_t x, int32_t y, TRect& bound);
   TAlign Align = TAlign::alNone;
   uint32_t Anchors = akLeft | akTop;
 
