@@ -26,6 +26,11 @@ class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
+// A block of memory could not be allocated (or its size is out of range).
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Out of memory") {}
+};
 
 // UTF-8 <-> UTF-16.  Malformed input becomes U+FFFD; nothing throws.
 std::u16string Utf8ToUtf16(std::string_view s);
