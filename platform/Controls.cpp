@@ -159,6 +159,12 @@ void TWidgetHost::PaintBack() {
 bool TWidgetHost::HandleKey(QEvent* e) {
   auto* ke = static_cast<QKeyEvent*>(e);
   TKeyStroke k = StrokeFromQt(*ke);
+  const TKeyStroke* outer = CurrentKeyStroke();
+  SetCurrentKeyStroke(&k);
+  struct TRestore {
+    const TKeyStroke* Outer;
+    ~TRestore() { SetCurrentKeyStroke(Outer); }
+  } restore{outer};
   if (const TKeyHook& hook = GetKeyHook(); hook && hook(Control, k)) return true;
   // A form that previews keys sees them before its controls.
   TForm* form = GetParentForm(Control);

@@ -16,5 +16,8 @@ void SimulateMouseLeave(TControl* c);
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateDblClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateWheel(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState shift = 0);
+// Press or release alone of a virtual key (modifier keys held down).
+void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
+void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
 // Press and release of a virtual key; ch is the character it types (0: none).
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
