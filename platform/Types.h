@@ -82,3 +82,17 @@ constexpr TModalResult mrIgnore = 5;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 constexpr TModalResult mrClose = 8;
+
+// a * b / c with a 64-bit intermediate, rounded to the nearest integer
+// (halves away from zero); -1 when c is 0 or the result does not fit.
+constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  const int64_t p = static_cast<int64_t>(a) * b;
+  int64_t q = p / c;
+  const int64_t r = p % c;
+  const int64_t ar = r < 0 ? -r : r;
+  const int64_t ac = c < 0 ? -static_cast<int64_t>(c) : c;
+  if (2 * ar >= ac) q += (p < 0) != (c < 0) ? -1 : 1;
+  if (q > INT32_MAX || q < INT32_MIN) return -1;
+  return static_cast<int32_t>(q);
+}

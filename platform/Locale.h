@@ -1,0 +1,19 @@
+// The user's locale as the program uses it: the number separators, and the
+// character classes of the national-language functions.
+#pragma once
+#include <string>
+
+struct TFormatSettings {
+  std::string DecimalSeparator = ".";
+  std::string ThousandSeparator = ",";
+  std::string ListSeparator = ",";
+};
+
+// The separators of the user's locale, read from the system on first use.
+const TFormatSettings& FormatSettings();
+// Replaces them (tests, and a change of the user's locale).
+void SetFormatSettings(const TFormatSettings& settings);
+
+// True for a letter or digit of any script (combining marks count as part
+// of the letters they follow).
+bool IsCharAlphaNumericW(char16_t c);
