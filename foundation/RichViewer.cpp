@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/CharClasses.h"
 #include "foundation/UiMetrics.h"
 
 bool InterfaceIsEnglish = true;
@@ -38,11 +39,6 @@ void ApplyCode(char16_t letter, TRVStyle& st) {
       break;
     default: break;  // unknown codes are dropped
   }
-}
-
-bool IsCjk(char16_t c) {
-  return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x2FF0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F);
 }
 
 bool IsAlnum(char16_t c) {
@@ -150,7 +146,7 @@ int32_t TRichViewer::LayoutLines(int32_t W, std::vector<TRVLine>* out) {
       }
       width += w;
       if (!shown++) first = c;
-      if (IsCjk(c)) break;
+      if (IsCJKChar(c)) break;
     }
     i = std::min(i, n);
     int32_t next = 0;
