@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/LangManager.h"
+#include "foundation/LayoutManager.h"
+#include "foundation/SpellcheckService.h"
+#include "platform/Locales.h"
+
+namespace {
+
+uint32_t Id(const TStringList& l, int i) { return static_cast<uint32_t>(TList::ItemToInt(l.Objects(i))); }
+
+std::vector<uint32_t> RecentIds(const TLangManager& m) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < m.Recent.Count(); ++i) out.push_back(static_cast<uint32_t>(m.Recent.IntItem(i)));
+  return out;
+}
+
+class TFakeSpellcheckers : public TSpellcheckService {
+ public:
+  bool HasSpellchecker(uint32_t lang) override { return lang == 0x407; }
+  std::vector<uint32_t> InstalledLanguagesLastFirst() override { return {0x407, 0x40C}; }
+};
+
+TEST(LangManager, NamesOfKnownUnknownAndNoLanguage) {
+  EXPECT_EQ(LanguageName(langNone), "<none>");
+  EXPECT_EQ(LanguageName(langUndefined), "<none>");
+  EXPECT_EQ(LanguageName(5000), "<Unknown language (5000)>");
+  EXPECT_EQ(LanguageName(0x409), "English (United States)");
+  EXPECT_EQ(LanguageName(0x0C0C), "French (Canada)");
+  EXPECT_EQ(LanguageName(1142), "Latin");  // the system names no Latin
+}
+
+TEST(LangManager, ListsEveryLanguageOnceSortedByName) {
+  const TStringList& all = GetLangManager()->Languages;
+  ASSERT_GT(all.Count(), 200);
+  std::set<uint32_t> ids;
+  for (int i = 0; i < all.Count(); ++i) {
+    EXPECT_TRUE(ids.insert(Id(all, i)).second) << all[i];
+  }
+  for (int i = 1; i < all.Count(); ++i) {
+    std::string a = all[i - 1], b = all[i];
+    for (auto* s : {&a, &b})
+      for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_LE(a, b);
+  }
+  // A language whose first sublanguage the system lacks is still found.
+  EXPECT_TRUE(ids.count(0x083C));  // Irish (Ireland)
+  EXPECT_TRUE(ids.count(1142));
+  EXPECT_FALSE(ids.count(0x047F));  // language 127 is skipped
+}
+
+TEST(LangManager, HistoryKeepsTheMostRecentEightAndNeverNone) {
+  TLangManager m;
+  for (uint32_t id : {0x401u, 0x402u, 0x403u}) m.AddToHistory(id);
+  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x403, 0x402, 0x401}));
+  m.AddToHistory(0x401);  // third moves to the front
+  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x401, 0x403, 0x402}));
+  for (uint32_t id = 0x404; id <= 0x409; ++id) m.AddToHistory(id);
+  EXPECT_EQ(m.Recent.Count(), 8);
+  m.AddToHistory(0x40A);  // the ninth drops the oldest
+  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x40A, 0x409, 0x408, 0x407, 0x406, 0x405, 0x404, 0x401}));
+  m.AddToHistory(langNone);
+  EXPECT_EQ(m.Recent.Count(), 8);
+  EXPECT_EQ(RecentIds(m)[0], 0x40Au);
+}
+
+TEST(LangManager, HistoryFromTheSettingsOrFromTheSpellcheckers) {
+  TFakeSpellcheckers spell;
+  SetSpellcheckService(&spell);
+  TLangManager m;
+  m.ReadHistory(-1, nullptr);  // no history yet
+  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x40C, 0x407, UserDefaultLanguage()}));
+  SetSpellcheckService(nullptr);
+
+  const std::map<std::string, uint32_t> stored{{"A", 0x407}, {"B", 0x40C}};
+  m.ReadHistory(3, [&](const std::string& key, uint32_t def) {
+    auto it = stored.find(key);
+    return it == stored.end() ? def : it->second;
+  });
+  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x407, 0x40C, UserDefaultLanguage()}));
+  const auto values = m.HistoryValues();
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], std::make_pair(std::string("Count"), 3));
+  EXPECT_EQ(values[1], std::make_pair(std::string("A"), 0x407));
+  EXPECT_EQ(values[3].first, "C");
+}
+
+TEST(LangManager, FillLanguageListPutsRecentNoneAllThenTheCurrent) {
+  TLangManager m;
+  m.Languages.Add("English (United States)", TList::IntToItem(0x409));
+  m.Languages.Add("German (Germany)", TList::IntToItem(0x407));
+  m.AddToHistory(0x407);
+  TStringList list;
+  m.FillLanguageList(list, true, 0x0C0C);  // a language this manager lacks
+  ASSERT_EQ(list.Count(), 5);
+  EXPECT_EQ(list[0], "German (Germany)");
+  EXPECT_EQ(Id(list, 1), langNone);
+  EXPECT_EQ(list[1], "<none>");
+  EXPECT_EQ(Id(list, 2), 0x409u);
+  EXPECT_EQ(Id(list, 4), 0x0C0Cu);
+  EXPECT_EQ(list[4], "French (Canada)");
+  m.FillLanguageList(list, false, 0x409);  // already listed
+  EXPECT_EQ(list.Count(), 3);
+  m.FillLanguageList(list, false, langUndefined);
+  EXPECT_EQ(list.Count(), 3);
+
+  TBitmap bmp(200, 20);
+  bmp.Canvas().Brush.Color = 0xFFFFFF;
+  m.DrawLanguageItem(0x407, bmp.Canvas(), true, Rect(0, 0, 200, 20));
+  EXPECT_EQ(bmp.Pixel(100, 18), 0x000000u);  // the separator band is inverted
+  EXPECT_EQ(bmp.Pixel(100, 19), 0xFFFFFFu);
+  EXPECT_EQ(TLangManager::AutoCorrectExtrasIndex(12), 0);
+  EXPECT_EQ(TLangManager::AutoCorrectExtrasIndex(10), 1);
+  EXPECT_EQ(TLangManager::AutoCorrectExtrasIndex(9), -1);
+}
+
+struct LayoutTest : ::testing::Test {
+  void SetUp() override { SetKeyboardLayoutNames("us,de,ru", ""); }
+  void TearDown() override { SetKeyboardLayoutNames("", ""); }
+};
+
+TEST_F(LayoutTest, InstalledLayoutsAndTheirLanguages) {
+  TLayoutManager m;
+  m.Refresh();
+  ASSERT_EQ(m.Count(), 3);
+  EXPECT_EQ(m.Layout(0) & 0xFFFF, 0x409u);
+  EXPECT_EQ(m.Layout(1) & 0xFFFF, 0x407u);
+  EXPECT_EQ(m.Layout(2) & 0xFFFF, 0x419u);
+  EXPECT_EQ(m.Current, 0);
+  EXPECT_EQ(m.IndexOfLanguage(0x419), 2);
+  EXPECT_EQ(m.IndexOfLanguage(0x40C), 0);  // none: the current one
+  EXPECT_EQ(KeyboardLayoutCodePage(), 1252u);
+  SetKeyboardLayoutNames("ru,us", "");
+  EXPECT_EQ(KeyboardLayoutCodePage(), 1251u);
+}
+
+TEST_F(LayoutTest, MapsACharacterThroughItsKeyIntoAnotherLayout) {
+  TLayoutManager m;
+  m.Refresh();
+  const TKeyboardLayout us = m.Layout(0), de = m.Layout(1), ru = m.Layout(2);
+  struct TCase {
+    char16_t C;
+    TKeyboardLayout From, To;
+    char16_t Expected;
+  } cases[] = {
+      {u'y', us, de, u'z'},          {u'Z', us, de, u'Y'},          {u'@', us, de, u'"'},
+      {u'q', us, ru, u'\u0439'},     {u'\u0444', ru, us, u'a'},     {u'\u00fc', de, us, u'['},
+      {u'\u00fc', us, de, u'\u00fc'},  // the source cannot type it: unchanged
+      {u'\u4e00', ru, us, u'\u4e00'},
+      {u'a', us, 0x7FFF0409, u'a'},   // no such layout
+  };
+  for (const auto& t : cases)
+    EXPECT_EQ(TLayoutManager::MapCharToLayout(t.C, t.From, t.To), t.Expected) << int(t.C);
+}
+
+}  // namespace
