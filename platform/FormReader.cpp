@@ -42,7 +42,7 @@ constexpr int kMaxDepth = 64;
 
 class TReader {
  public:
-  TReader(const uint8_t* d, size_t n) : D(d), N(n) {}
+  TReader(const uint8_t* d, size_t n, const TFormReadOptions& o) : D(d), N(n), Options(o) {}
 
   bool Byte(uint8_t& b) {
     if (P >= N) return Fail("unexpected end of form data");
@@ -180,7 +180,11 @@ class TReader {
     std::string className, name;
     if (!ShortString(className) || !ShortString(name)) return false;
     if (className.empty()) return Fail("object without a class name");
-    if (depth > 0 && instance) {
+    if (depth > 0 && instance && Options.ExistingOnly) {
+      // Only components the form already has are changed.
+      instance = root->FindComponent(name);
+      if (instance && instance->Owner() != root) instance = nullptr;
+    } else if (depth > 0 && instance) {
       // instance is the parent here; make the child.
       TComponent* child = nullptr;
       auto it = Classes().find(className);
@@ -192,7 +196,7 @@ class TReader {
         Read.push_back(child);
       }
       instance = child;
-    } else if (instance) {
+    } else if (instance && !Options.ExistingOnly) {
       if (!name.empty() && instance->Name.empty()) instance->Name = name;
       Read.push_back(instance);
     }
@@ -203,7 +207,7 @@ class TReader {
       if (prop.empty()) break;
       TPropValue v;
       if (!Value(v, depth)) return false;
-      if (instance) instance->SetProperty(prop, v);
+      if (instance && (!Options.Filter || Options.Filter(instance, prop, v))) instance->SetProperty(prop, v);
     }
     // Nested objects.
     while (true) {
@@ -219,6 +223,7 @@ class TReader {
   const uint8_t* D;
   size_t N;
   size_t P = 0;
+  const TFormReadOptions& Options;
   std::string Error;
   std::vector<TComponent*> Read;
 };
@@ -232,14 +237,22 @@ void RegisterComponentClass(const std::string& className, TComponentFactory fact
 bool IsComponentClassRegistered(const std::string& className) { return Classes().count(className) > 0; }
 
 bool ReadComponentData(TComponent* root, const uint8_t* data, size_t size, std::string* error) {
-  TReader r(data, size);
+  return ReadComponentData(root, data, size, TFormReadOptions{}, error);
+}
+
+bool ReadComponentData(TComponent* root, const uint8_t* data, size_t size, const TFormReadOptions& options,
+                       std::string* error) {
+  TReader r(data, size, options);
   bool ok = size >= 4 && std::memcmp(data, "TPF0", 4) == 0;
   if (!ok) r.Fail("not form data");
   if (ok) {
     r.P = 4;
     ok = r.Object(root, root, 0);
   }
-  for (TComponent* c : r.Read) c->Loaded();
+  if (options.ReadList)
+    options.ReadList->insert(options.ReadList->end(), r.Read.begin(), r.Read.end());
+  else
+    for (TComponent* c : r.Read) c->Loaded();
   if (!ok && error) *error = r.Error;
   return ok;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 
@@ -22,3 +23,19 @@ bool IsComponentClassRegistered(const std::string& className);
 // Every component read gets Loaded() at the end, in the order read.
 // Returns false on malformed data (what was read before stays).
 bool ReadComponentData(TComponent* root, const uint8_t* data, size_t size, std::string* error = nullptr);
+
+// How form data is applied (the defaults read a form's own data as above).
+struct TFormReadOptions {
+  // Nested objects create nothing: each names a component that root already
+  // owns and only changes it; an object naming no such component is skipped
+  // with everything in it.  (Used for form data from outside the program.)
+  bool ExistingOnly = false;
+  // Decides, per property, whether it is set on the component (it may
+  // change the value); null sets every property.
+  std::function<bool(TComponent* target, const std::string& name, TPropValue& value)> Filter;
+  // When set, the components read are appended here instead of getting
+  // Loaded(), which is then the caller's to call.
+  std::vector<TComponent*>* ReadList = nullptr;
+};
+bool ReadComponentData(TComponent* root, const uint8_t* data, size_t size, const TFormReadOptions& options,
+                       std::string* error = nullptr);
