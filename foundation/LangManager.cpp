@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/SpellcheckService.h"
+#include "foundation/TextFormat.h"
 #include "foundation/TextLocalization.h"
 #include "foundation/UiMetrics.h"
 #include "platform/KeyboardLayouts.h"
@@ -140,10 +141,7 @@ std::string LanguageName(uint32_t id) {
   if (id == langNone || id == langUndefined) return Txt(txtLanguageNone);
   std::string name = GetLangManager()->NameOf(id);
   if (!name.empty()) return name;
-  std::string text = Txt(txtUnknownLanguage);
-  const size_t at = text.find("%d");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(id));
-  return text;
+  return Format(Txt(txtUnknownLanguage), {static_cast<long long>(id)});
 }
 
 uint32_t KeyboardLayoutCodePage() {

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "foundation/CharClasses.h"
+#include "foundation/LanguagePack.h"
 #include "foundation/UiMetrics.h"
-
-bool InterfaceIsEnglish = true;
 
 namespace {
 
@@ -88,7 +87,8 @@ int32_t TRichViewer::CharWidth(char16_t c, const TRVStyle& st) {
 
 void TRichViewer::SetText(const std::u16string& text) {
   FText = text;
-  if (InterfaceIsEnglish) {
+  // In English (no language pack in use) an article never ends a line.
+  if (CurrentLanguageCode().empty()) {
     for (const char16_t* word : {u" a ", u" A ", u" an ", u" An ", u" the ", u" The "}) {
       const std::u16string_view w(word);
       for (size_t p = FText.find(w); p != std::u16string::npos; p = FText.find(w, p + 1))

@@ -25,10 +25,6 @@ struct TRVLine {
   int32_t Width = 0;   // pixels, a trailing space not counted
 };
 
-// True while no language pack is in use (the interface is English); the
-// language-pack loader clears it.  In English an article never ends a line.
-extern bool InterfaceIsEnglish;
-
 class TRichViewer : public TCustomControl {
  public:
   explicit TRichViewer(TComponent* owner);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/LanguagePack.h"
 #include "foundation/RichViewer.h"
+#include "foundation/TextLocalization.h"
+#include "tests/common/TestSupport.h"
+#include "tests/foundation/TestZip.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -18,7 +23,11 @@ struct RichViewerTest : ::testing::Test {
     Viewer->SetBounds(0, 0, 400, 100);
     Form.Show();
   }
-  void TearDown() override { InterfaceIsEnglish = true; }
+  void TearDown() override {
+    CloseLanguagePack();
+    SetInterfaceLanguageCode("");
+    ResetTxts();
+  }
   std::vector<std::u16string> Lines() const {
     std::vector<std::u16string> out;
     for (const auto& l : Viewer->Lines())
@@ -64,7 +73,15 @@ TEST_F(RichViewerTest, ArticlesAndPunctuationNeverEndALineInEnglish) {
   Viewer->SetWidth(first + 2 * Viewer->Margin() + 6);
   Viewer->SetText(u"xxxx a yyyyyy");
   EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"xxxx ", u"a\u00a0yyyyyy"}));
-  InterfaceIsEnglish = false;
+  // With a language pack in use the rule is off.
+  TTempFolders folders;
+  TTestZip pack;
+  pack.Add("General.txt", "246 Kestrane deinstallieren\n");
+  std::filesystem::create_directories(LanguagePackFolder());
+  WriteFileBytes(LanguagePackFolder() + "de.zip", pack.Bytes());
+  SetInterfaceLanguageCode("de");
+  LoadLanguagePack();
+  ASSERT_EQ(CurrentLanguageCode(), "de");
   Viewer->SetText(u"xxxx a yyyyyy");
   EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"xxxx a ", u"yyyyyy"}));
 
