@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint16_t kTxtNone = 195;
-
 uint32_t ModifiersOf(TShiftState shift) {
   return (shift & ssShift ? hkShift : 0) | (shift & ssAlt ? hkAlt : 0) | (shift & ssCtrl ? hkCtrl : 0);
 }
@@ -36,7 +34,7 @@ THotKey::THotKey(TComponent* owner) : TEdit(owner) {
   ShowText(NoneText());
 }
 
-std::string THotKey::NoneText() const { return FNoneTextSet ? FNoneText : Txt(kTxtNone); }
+std::string THotKey::NoneText() const { return FNoneTextSet ? FNoneText : Txt(txtNone); }
 
 void THotKey::SetNoneText(const std::string& text) {
   FNoneText = text;

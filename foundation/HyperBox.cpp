@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/DrawUtils.h"
 #include "foundation/InterfaceColors.h"
 #include "foundation/ScrollBarEx.h"
 #include "foundation/UiMetrics.h"
@@ -51,15 +52,6 @@ bool IsGroupOpener(char16_t c) {
 }
 
 std::u16string Ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-void FrameIn(TCanvas& c, const TRect& r, TColor topLeft, TColor bottomRight) {
-  c.Brush = TBrushSpec{topLeft};
-  c.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
-  c.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
-  c.Brush = TBrushSpec{bottomRight};
-  c.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
-  c.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
-}
 
 }  // namespace
 
@@ -626,6 +618,26 @@ void THyperBox::PaintLine(TCanvas& c, const THBLine& line, int32_t y) {
       const bool has = ParseNumber(Text, k + 1, j, v);
       if (ch == hbTextColor) st.Color = has ? static_cast<TColor>(v) : TextColor;
       if (ch == hbBackColor) st.Back = has ? static_cast<TColor>(v) : BackColor;
+      if (ch == hbGlyph && has) {
+        // The strip cell drawn transparently: its top-left pixel's colour
+        // is the transparent one.
+        const TBitmap glyph = MakeGlyphBitmap(static_cast<int32_t>(v), BackColor);
+        const bool hot = linkHot(k);
+        const bool invert = InvertGlyphsInDarkMode && InterfaceColors.Dark;
+        const TColor transparent = glyph.Pixel(0, 0);
+        const int32_t gx = x + (w - glyph.Width()) / 2, gy = mid - glyph.Height() / 2;
+        TBitmap& target = *c.Target();
+        for (int32_t py = 0; py < glyph.Height(); ++py)
+          for (int32_t px = 0; px < glyph.Width(); ++px) {
+            TColor p = glyph.Pixel(px, py);
+            if (p == transparent) continue;
+            if (hot) p = RGBColor(GetRValue(p) + (255 - GetRValue(p)) / 2, GetGValue(p) + (255 - GetGValue(p)) / 2,
+                                  GetBValue(p) + (255 - GetBValue(p)) / 2);
+            if (invert) p ^= 0xFFFFFF;
+            const int32_t tx = gx + px, ty = gy + py;
+            if (tx >= 0 && ty >= 0 && tx < target.Width() && ty < target.Height()) target.SetPixel(tx, ty, p);
+          }
+      }
       if (ch == hbSwatch) {
         const int32_t s = ScaleByDpi(14);
         const TRect r = Bounds(x + (w - s) / 2, mid - s / 2, s, s);
@@ -671,8 +683,8 @@ void THyperBox::PaintLine(TCanvas& c, const THBLine& line, int32_t y) {
           c.Brush = TBrushSpec{0x808080};
           c.FrameRect(r);
         } else {
-          FrameIn(c, r, 0x808080, 0xFFFFFF);
-          FrameIn(c, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), 0x404040, 0xE0E0E0);
+          Draw3DFrame(c, r, 0x808080, 0xFFFFFF);
+          Draw3DFrame(c, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), 0x404040, 0xE0E0E0);
         }
         if (ch == hbChecked) {
           c.Pen = TPenSpec{0x000000, std::max(1, ScaleByDpi(2))};
@@ -740,8 +752,8 @@ void THyperBox::Paint() {
       c.Brush = TBrushSpec{0x808080};
       c.FrameRect(r);
     } else {
-      FrameIn(c, r, 0x808080, BackColor);
-      FrameIn(c, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), 0x404040, 0xC0C0C0);
+      Draw3DFrame(c, r, 0x808080, BackColor);
+      Draw3DFrame(c, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), 0x404040, 0xC0C0C0);
     }
   }
 }

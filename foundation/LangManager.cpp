@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/DrawUtils.h"
 #include "foundation/SpellcheckService.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TextLocalization.h"
@@ -104,12 +105,8 @@ void TLangManager::DrawLanguageItem(uint32_t id, TCanvas& canvas, bool separator
   int32_t x = r.Left + UiMetrics.ListItemMargin;
   const int32_t glyph = ScaleByDpi(kSpellcheckGlyphWidth);
   if (GetSpellcheckService().HasSpellchecker(id)) {
-    // The spellcheck mark: a small tick in the text colour.
-    const int32_t cy = (r.Top + r.Bottom) / 2;
-    TPenSpec old = canvas.Pen;
-    canvas.Pen = TPenSpec{canvas.Font.Color, std::max(1, ScaleByDpi(2))};
-    canvas.Polyline({{x + glyph / 4, cy}, {x + glyph / 2 - 1, cy + glyph / 4}, {x + glyph - 3, cy - glyph / 4}});
-    canvas.Pen = old;
+    const TBitmap bmp = MakeGlyphBitmap(10, canvas.Brush.Color);
+    canvas.Draw(x, (r.Top + r.Bottom - bmp.Height()) / 2, bmp);
   }
   x += glyph + UiMetrics.ListItemMargin;
   const std::u16string name = Utf8ToUtf16(LanguageName(id));

@@ -5,11 +5,10 @@
 #include "foundation/CharClasses.h"
 #include "foundation/LanguagePack.h"
 #include "foundation/UiMetrics.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
-constexpr TColor kInfoBack = 0xE1FFFF;
-constexpr TColor kInfoText = 0x000000;
 constexpr char16_t kNoBreakSpace = 0xA0;
 // The code letters; a colour code is the index of its letter here.
 constexpr char16_t kCodes[] = u"dbiuARBGCDp";
@@ -21,7 +20,7 @@ TColor CodeColor(uint8_t code) {
     case 7: return 0x008000;
     case 8: return 0xED9564;
     case 9: return 0x3C14DC;
-    default: return kInfoText;
+    default: return GetSysColor(TSysColor::InfoText);
   }
 }
 
@@ -209,7 +208,7 @@ void TRichViewer::FitWidth(int32_t minWidth) {
 
 void TRichViewer::Paint() {
   TCanvas& c = Canvas();
-  c.Brush = TBrushSpec{kInfoBack};
+  c.Brush = TBrushSpec{GetSysColor(TSysColor::InfoBk)};
   c.FillRect(ClientRect());
   const int32_t m = Margin();
   for (size_t li = 0; li < FLines.size(); ++li) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Geometry.h"
 #include "foundation/HyperBox.h"
 #include "foundation/InterfaceColors.h"
 #include "foundation/ScrollBarEx.h"
@@ -176,7 +177,7 @@ void TTreeView::Rebuild() {
     FHorz->Min = 0;
     FHorz->Max = FBox->WidestLine() + 2 * hm;
     FHorz->Page = boxWidth;
-    FHorz->LargeChange = std::max(1, MulDivRound(boxWidth, 90, 100));
+    FHorz->LargeChange = std::max(1, ScalePercent(boxWidth, 90));
     FHorz->Position = -FBox->HOffset;
     FHorz->UpdateLayout();
     FHorz->Invalidate();

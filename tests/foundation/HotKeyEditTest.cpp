@@ -142,6 +142,9 @@ TEST_F(HotKeyEditTest, ChordPrefixWaitsForTheSecondStroke) {
 }
 
 TEST_F(HotKeyEditTest, NoneTextAndModifierNames) {
+  EXPECT_EQ(Edit->Text(), "(None)");
+  Stroke(VK_ESCAPE, 0, 0x1B);
+  EXPECT_EQ(Edit->Text(), "(None)");
   EXPECT_EQ(HotKeyModifiersText(hkAlt | hkShift | hkCtrl), "Ctrl+Shift+Alt+");
   EXPECT_EQ(HotKeyModifiersText(0), "");
   Edit->SetNoneText("");

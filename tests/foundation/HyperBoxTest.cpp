@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DrawUtils.h"
 #include "foundation/HyperBox.h"
 #include "foundation/ScrollBarEx.h"
 #include "foundation/UiMetrics.h"
@@ -197,6 +198,26 @@ TEST_F(HyperBoxTest, WrapsAtSpacesAndSplitsWordsLongerThanTheLine) {
   Show(u"aaaa\u00a0bbbb\u00a0cccc dd");
   EXPECT_EQ(Shown(0).substr(0, 4), u"aaaa");
   EXPECT_NE(Shown(0).find(u"bbbb"), std::u16string::npos);
+}
+
+TEST_F(HyperBoxTest, GlyphPicturesAreDrawnTransparentlyAndLightenedWhenHot) {
+  TBitmap strip(16 * 3, 16);
+  strip.Fill(0x008080);  // transparent in the strip
+  for (int32_t y = 4; y < 12; ++y)
+    for (int32_t x = 16 + 4; x < 16 + 12; ++x) strip.SetPixel(x, y, 0x0000C0);  // cell 1: a dark red square
+  SetSharedGlyphStrip(strip);
+  Show(U("\x01\x02" "4\x03\x12" "1\x12\x01"));
+  const THBLine& line = Box->Lines()[0];
+  ASSERT_EQ(line.Width, 16);
+  const int32_t x0 = Box->LineStartX(line), y0 = Box->TopMargin();
+  const int32_t mid = y0 + Box->GetLineHeight() / 2;
+  Box->Repaint();
+  EXPECT_EQ(Box->BackImage().Pixel(x0 + 8, mid), 0x0000C0u);
+  EXPECT_EQ(Box->BackImage().Pixel(x0 + 1, mid), 0xFFFFFFu);  // transparent: the background
+  SimulateMouseMove(Box, x0 + 8, mid);
+  Box->Repaint();
+  EXPECT_EQ(Box->BackImage().Pixel(x0 + 8, mid), RGBColor(0xDF, 0x7F, 0x7F));
+  SetSharedGlyphStrip(TBitmap());
 }
 
 TEST_F(HyperBoxTest, EscapedUserTextCannotForgeLinks) {
