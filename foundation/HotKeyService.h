@@ -17,6 +17,9 @@ class THotKeyService {
   virtual bool IsChordPrefix(uint32_t hotKey) = 0;
   // The key's display text ("Ctrl+F5", "Ctrl+K, B"); empty for 0.
   virtual std::string HotKeyToText(uint32_t hotKey) = 0;
+  // The packed key assigned to a complex command (kind 0 to 3) with its
+  // parameter, or -1 when none is.
+  virtual int64_t FindComplexCommandHotKey(int kind, uint32_t parameter) { return -1; }
 };
 
 class NullHotKeyService : public THotKeyService {

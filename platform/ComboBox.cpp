@@ -241,21 +241,8 @@ void TComboBox::Paint() {
   c.FillRect(Rect(1, 1, Width() - 1, Height() - 1));
   const TRect edit = EditRect();
   if (!FEdit) {
-    const uint32_t state = odComboBoxEdit | (Focused() ? odFocused | odSelected : 0);
     c.Font = Font();
-    if (FStyle == TComboBoxStyle::csOwnerDrawFixed && OnDrawItem) {
-      OnDrawItem(this, c, FItemIndex, edit, state);
-    } else if (FItemIndex >= 0) {
-      if (state & odSelected) {
-        c.Brush = TBrushSpec{kHighlight};
-        c.FillRect(edit);
-        c.Font.Color = 0xFFFFFF;
-      }
-      const std::u16string text = Utf8ToUtf16(FItems[FItemIndex]);
-      c.Brush.Style = TBrushStyle::bsClear;
-      c.TextOutW(edit.Left + 2, (edit.Top + edit.Bottom - c.TextExtentW(text).cy) / 2, text);
-      c.Brush.Style = TBrushStyle::bsSolid;
-    }
+    DrawEditArea(c, edit, odComboBoxEdit | (Focused() ? odFocused | odSelected : 0));
   }
   // The button with its arrow.
   const TRect b = Rect(edit.Right, 1, Width() - 1, Height() - 1);
@@ -265,6 +252,23 @@ void TComboBox::Paint() {
   c.Pen = TPenSpec{0x000000};
   c.Brush = TBrushSpec{0x000000};
   c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+}
+
+void TComboBox::DrawEditArea(TCanvas& c, const TRect& edit, uint32_t state) {
+  if (FStyle == TComboBoxStyle::csOwnerDrawFixed && OnDrawItem) {
+    OnDrawItem(this, c, FItemIndex, edit, state);
+    return;
+  }
+  if (FItemIndex < 0) return;
+  if (state & odSelected) {
+    c.Brush = TBrushSpec{kHighlight};
+    c.FillRect(edit);
+    c.Font.Color = 0xFFFFFF;
+  }
+  const std::u16string text = Utf8ToUtf16(FItems[FItemIndex]);
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOutW(edit.Left + 2, (edit.Top + edit.Bottom - c.TextExtentW(text).cy) / 2, text);
+  c.Brush.Style = TBrushStyle::bsSolid;
 }
 
 void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -84,6 +84,9 @@ class TComboBox : public TCustomControl {
   virtual void DoCloseUp();
   // The combo putting the chosen item's text into its edit field.
   virtual void DoSetEditText(const std::string& text);
+  // Draws the chosen item in the combo itself (list styles); the default
+  // draws its text, or asks OnDrawItem when owner-drawn.
+  virtual void DrawEditArea(TCanvas& canvas, const TRect& rect, uint32_t state);
   // A change of the edit field's text by the user.
   virtual void DoEditChange();
   // The user chose another item with the list closed (keys, wheel).
