@@ -500,7 +500,7 @@ void THyperBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
 
 void THyperBox::MouseLeave() {
   FPointer = {-1, -1};
-  if (FPressed < 0) SetHot(-1);
+  SetHot(-1);
 }
 
 void THyperBox::CancelMode() {

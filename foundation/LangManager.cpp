@@ -1,9 +1,11 @@
 #include "foundation/LangManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "foundation/DrawUtils.h"
+#include "foundation/SettingsStorage.h"
 #include "foundation/SpellcheckService.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TextLocalization.h"
@@ -21,14 +23,16 @@ constexpr int kSpellcheckGlyphWidth = 16;
 void* IdItem(uint32_t id) { return TList::IntToItem(static_cast<int32_t>(id)); }
 uint32_t ItemId(const void* p) { return static_cast<uint32_t>(TList::ItemToInt(p)); }
 
-std::function<void(TLangManager&)>& HistoryReader() {
-  static std::function<void(TLangManager&)> reader;
-  return reader;
+std::function<TSettingsStorage*()>& SettingsSource() {
+  static std::function<TSettingsStorage*()> source;
+  return source;
 }
+
+const char kHistorySection[] = "LangHistory";
 
 }  // namespace
 
-void TLangManager::Init() {
+void TLangManager::Init(TSettingsStorage* settings) {
   Languages.Clear();
   for (uint32_t p = 1; p <= 146; ++p) {
     if (p == 127) continue;
@@ -48,31 +52,29 @@ void TLangManager::Init() {
     }
   }
   Languages.Sort();
-  Recent.Clear();
-  if (HistoryReader())
-    HistoryReader()(*this);
-  else
-    ReadHistory(-1, nullptr);
-}
 
-void TLangManager::ReadHistory(int32_t count,
-                               const std::function<uint32_t(const std::string& key, uint32_t def)>& readKey) {
   Recent.Clear();
   const uint32_t userLang = UserDefaultLanguage();
-  if (count < 0 || !readKey) {
+  int32_t count = -1;
+  if (settings) {
+    settings->SelectSection(kHistorySection);
+    count = settings->ReadInteger("Count", 0, kMaxRecent, -1);
+  }
+  if (count < 0) {
     AddToHistory(userLang);
     for (uint32_t lang : GetSpellcheckService().InstalledLanguagesLastFirst()) AddToHistory(lang);
     return;
   }
-  count = std::min(count, kMaxRecent);
-  for (int32_t i = count - 1; i >= 0; --i) AddToHistory(readKey(std::string(1, static_cast<char>('A' + i)), userLang));
+  for (int32_t i = std::min(count, kMaxRecent) - 1; i >= 0; --i)
+    AddToHistory(static_cast<uint32_t>(settings->ReadInteger(std::string(1, static_cast<char>('A' + i)), INT32_MIN,
+                                                             INT32_MAX, static_cast<int32_t>(userLang))));
 }
 
-std::vector<std::pair<std::string, int32_t>> TLangManager::HistoryValues() const {
-  std::vector<std::pair<std::string, int32_t>> out;
-  out.emplace_back("Count", Recent.Count());
-  for (int i = 0; i < Recent.Count(); ++i) out.emplace_back(std::string(1, static_cast<char>('A' + i)), Recent.IntItem(i));
-  return out;
+void TLangManager::SaveHistory(TSettingsStorage& settings) const {
+  settings.SelectSection(kHistorySection);
+  settings.WriteInteger("Count", Recent.Count());
+  for (int i = 0; i < Recent.Count(); ++i)
+    settings.WriteInteger(std::string(1, static_cast<char>('A' + i)), Recent.IntItem(i));
 }
 
 void TLangManager::AddToHistory(uint32_t id) {
@@ -129,7 +131,7 @@ TLangManager* GetLangManager() {
   static std::unique_ptr<TLangManager> manager;
   if (!manager) {
     manager = std::make_unique<TLangManager>();
-    manager->Init();
+    manager->Init(SettingsSource() ? SettingsSource()() : nullptr);
   }
   return manager.get();
 }
@@ -146,4 +148,4 @@ uint32_t KeyboardLayoutCodePage() {
   return cp ? cp : 1252;
 }
 
-void SetLangHistoryReader(std::function<void(TLangManager&)> reader) { HistoryReader() = std::move(reader); }
+void SetLangManagerSettingsSource(std::function<TSettingsStorage*()> source) { SettingsSource() = std::move(source); }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "foundation/List.h"
 #include "platform/Graphics.h"
 #include "platform/StringList.h"
+
+class TSettingsStorage;
 
 // The id of no language and of an undefined (mixed) language.
 constexpr uint32_t langNone = 1024;
@@ -24,16 +24,14 @@ class TLangManager {
   // Language ids, most recent first; at most 8, never langNone.
   TList Recent;
 
-  // Builds the list of languages, then the recent ones from the settings
-  // (ReadHistory).
-  void Init();
-  // The recent languages as the settings keep them: count -1 when there is
-  // no history yet; readKey gives the id kept under a key ("A" the most
-  // recent), or the user's default language when it is missing.
-  void ReadHistory(int32_t count, const std::function<uint32_t(const std::string& key, uint32_t def)>& readKey);
-  // The keys and values of the settings section "LangHistory": "Count",
-  // then "A", "B", ... with the ids, most recent first.
-  std::vector<std::pair<std::string, int32_t>> HistoryValues() const;
+  // Builds the list of languages, then reads the recent ones from the
+  // settings section "LangHistory" ("Count", then the keys "A", "B", ...,
+  // "A" the most recent).  Without a history (or without settings) it
+  // starts with the user's default language and the languages of the
+  // installed spellcheckers.
+  void Init(TSettingsStorage* settings = nullptr);
+  // Writes the section "LangHistory" (at shut-down).
+  void SaveHistory(TSettingsStorage& settings) const;
 
   // Fills a list (objects: the ids) with the recent languages, then "<none>"
   // when asked, then all languages, then the current id's name when it is
@@ -56,6 +54,6 @@ std::string LanguageName(uint32_t id);
 // The ANSI code page of the current keyboard layout's language (1252 when
 // it has none).
 uint32_t KeyboardLayoutCodePage();
-// Reads the settings section "LangHistory" of the settings store; the
-// settings store registers it (until then there is no history).
-void SetLangHistoryReader(std::function<void(TLangManager&)> reader);
+// The open settings store the manager reads its history from when it is
+// made; the settings code registers it (until then there is none).
+void SetLangManagerSettingsSource(std::function<TSettingsStorage*()> source);

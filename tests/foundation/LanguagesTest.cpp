@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "foundation/LangManager.h"
 #include "foundation/LayoutManager.h"
+#include "foundation/SettingsStorage.h"
 #include "foundation/SpellcheckService.h"
 #include "platform/Locales.h"
 
@@ -69,25 +71,48 @@ TEST(LangManager, HistoryKeepsTheMostRecentEightAndNeverNone) {
   EXPECT_EQ(RecentIds(m)[0], 0x40Au);
 }
 
+// A settings store over a map of "section/key" values that records writes.
+class TMapSettings : public TSettingsStorage {
+ public:
+  std::map<std::string, int32_t> Values;
+  std::vector<std::string> Written;
+  void SelectSection(const std::string& name) override { FSection = name; }
+  int32_t ReadInteger(const std::string& name, int32_t minimum, int32_t maximum, int32_t def) override {
+    auto it = Values.find(FSection + "/" + name);
+    return it == Values.end() ? def : std::clamp(it->second, minimum, maximum);
+  }
+  void WriteInteger(const std::string& name, int32_t value) override {
+    Written.push_back(FSection + "/" + name + "=" + std::to_string(value));
+  }
+
+ private:
+  std::string FSection;
+};
+
 TEST(LangManager, HistoryFromTheSettingsOrFromTheSpellcheckers) {
   TFakeSpellcheckers spell;
   SetSpellcheckService(&spell);
   TLangManager m;
-  m.ReadHistory(-1, nullptr);  // no history yet
+  TMapSettings empty;
+  m.Init(&empty);  // no history yet
   EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x40C, 0x407, UserDefaultLanguage()}));
   SetSpellcheckService(nullptr);
 
-  const std::map<std::string, uint32_t> stored{{"A", 0x407}, {"B", 0x40C}};
-  m.ReadHistory(3, [&](const std::string& key, uint32_t def) {
-    auto it = stored.find(key);
-    return it == stored.end() ? def : it->second;
-  });
+  TMapSettings settings;
+  settings.Values = {{"LangHistory/Count", 3}, {"LangHistory/A", 0x407}, {"LangHistory/B", 0x40C}};
+  m.Init(&settings);  // "C" is missing: the user's language
   EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x407, 0x40C, UserDefaultLanguage()}));
-  const auto values = m.HistoryValues();
-  ASSERT_EQ(values.size(), 4u);
-  EXPECT_EQ(values[0], std::make_pair(std::string("Count"), 3));
-  EXPECT_EQ(values[1], std::make_pair(std::string("A"), 0x407));
-  EXPECT_EQ(values[3].first, "C");
+  settings.Values["LangHistory/Count"] = 20;  // at most 8 are read
+  settings.Values["LangHistory/H"] = 0x410;
+  m.Init(&settings);
+  EXPECT_EQ(m.Recent.Count(), 4);
+  EXPECT_EQ(RecentIds(m)[3], 0x410u);
+
+  TMapSettings out;
+  m.SaveHistory(out);
+  ASSERT_EQ(out.Written.size(), 5u);
+  EXPECT_EQ(out.Written[0], "LangHistory/Count=4");
+  EXPECT_EQ(out.Written[1], "LangHistory/A=1031");
 }
 
 TEST(LangManager, FillLanguageListPutsRecentNoneAllThenTheCurrent) {
