@@ -21,6 +21,8 @@ struct TComboEdit {
 };
 
 TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner) {
+  // A click on the combo that closes its open list does not open it again.
+  Host()->Widget->setAttribute(Qt::WA_NoMouseReplay);
   FItemHeight = std::max(16, Canvas().TextMetrics().Height + 2);
   SetHeight(FItemHeight + 6);
   SetStyle(TComboBoxStyle::csDropDown);
