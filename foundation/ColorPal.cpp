@@ -16,24 +16,7 @@
 #include "platform/SysUtils.h"
 #include "platform/SystemInfo.h"
 
-const TColor kDefaultPaletteColors[72] = {
-    0x000000, 0x4F4F2F, 0x908070, 0x696969, 0x808080, 0xA9A9A9, 0xC0C0C0, 0xD3D3D3,
-    0x006400, 0x008000, 0x808000, 0x008080, 0xAAB220, 0xAACD66, 0x32CD9A, 0x00FF00,
-    0x800000, 0xFF0000, 0xEE687B, 0xFFBF00, 0xE6D8AD, 0xFFFF00, 0xD4FF7F, 0xFFFFE0,
-    0x82004B, 0x800080, 0xCC3299, 0xD355BA, 0xFF00FF, 0xEE82EE, 0xDDA0DD, 0xFAE6E6,
-    0x8515C7, 0x9314FF, 0xB469FF, 0xCBC0FF, 0x507FFF, 0x4763FF, 0x008CFF, 0x00A5FF,
-    0x00008B, 0x2222B2, 0x3C14DC, 0x0000FF, 0x7A96E9, 0x7280FA, 0x8080F0, 0x7AA0FF,
-    0x000080, 0x8F8FBC, 0x2A2AA5, 0x1E69D2, 0x60A4F4, 0xB3DEF5, 0xC4E4FF, 0xDCF8FF,
-    0x6BB7BD, 0x00D7FF, 0x00FFFF, 0x8CE6F0, 0xB9DAFF, 0xB5E4FF, 0xD2FAFA, 0xE0FFFF,
-    0xE1E4FF, 0xF5F0FF, 0xE6F0FA, 0xF0FFFF, 0xDCF5F5, 0xFFF8F0, 0xFFFFF0, 0xFFFFFF,
-};
-
 namespace {
-
-TList& PaletteList() {
-  static TList list;
-  return list;
-}
 
 // The colour a square is filled with: the automatic colour is the
 // document palette's automatic text colour.
@@ -42,32 +25,6 @@ TColor SquareColor(TColor c) { return c == clAutomatic ? GetDocColorService().Au
 constexpr int32_t kTextGap = 7;
 
 }  // namespace
-
-TList& ColorPalette() {
-  TList& list = PaletteList();
-  if (list.Count() == 0) ResetColorPalette();
-  return list;
-}
-
-void ResetColorPalette() {
-  TList& list = PaletteList();
-  list.Clear();
-  list.AddInt(static_cast<int32_t>(clAutomatic));
-  for (TColor c : kDefaultPaletteColors) list.AddInt(static_cast<int32_t>(c));
-}
-
-bool IsDefaultColorPalette() {
-  const TList& list = ColorPalette();
-  if (list.Count() != 73) return false;
-  for (int i = 0; i < 72; ++i)
-    if (static_cast<TColor>(list.IntItem(i + 1)) != kDefaultPaletteColors[i]) return false;
-  return true;
-}
-
-TColor& MoreColorsColor() {
-  static TColor color = 0;
-  return color;
-}
 
 // ---------------------------------------------------------------- TColorPalButton
 
@@ -173,9 +130,8 @@ std::string TColorPal::ColorHint(TColor color) const {
 
 void TColorPal::Rebuild() {
   const int32_t c = CellSize();
-  const TList& palette = ColorPalette();
-  std::vector<TColor> grid;
-  for (int i = 1; i < palette.Count(); ++i) grid.push_back(static_cast<TColor>(palette.IntItem(i)));
+  const std::vector<uint32_t>& palette = UserColorPalette();
+  const std::vector<TColor> grid(palette.begin() + std::min<size_t>(1, palette.size()), palette.end());
   const bool extra = CurrentColor != clNoColor && std::find(grid.begin(), grid.end(), CurrentColor) == grid.end() &&
                      !(ShowSpecial[0] && CurrentColor == SpecialColors[0]) &&
                      !(ShowSpecial[1] && CurrentColor == SpecialColors[1]);
@@ -217,8 +173,8 @@ void TColorPal::Rebuild() {
     b->SetParent(this);
     const size_t index = FButtons.size();
     b->OnClick = [this, index](TControl*) {
-      const TList& p = ColorPalette();
-      if (static_cast<int>(index) + 1 < p.Count()) Choose(static_cast<TColor>(p.IntItem(static_cast<int>(index) + 1)));
+      const std::vector<uint32_t>& p = UserColorPalette();
+      if (index + 1 < p.size()) Choose(p[index + 1]);
     };
     FButtons.push_back(b);
   }
@@ -302,7 +258,7 @@ void TColorPal::Choose(TColor color) {
 
 void TColorPal::AddExtraColor() {
   if (!FExtra || !FExtra->Visible()) return;
-  ColorPalette().AddInt(static_cast<int32_t>(FExtra->SwatchColor));
+  UserColorPalette().push_back(FExtra->SwatchColor);
   Rebuild();
   if (OnPaletteChange) OnPaletteChange(this);
 }
@@ -310,12 +266,12 @@ void TColorPal::AddExtraColor() {
 void TColorPal::MoreColors() {
   if (OnBeforeDialog) OnBeforeDialog(this);
   TColorDialog dialog(nullptr);
-  dialog.Color = MoreColorsColor();
+  dialog.Color = MoreColorsColor;
   if (!dialog.Execute()) {
     if (OnClose) OnClose(this);
     return;
   }
-  MoreColorsColor() = dialog.Color;
+  MoreColorsColor = dialog.Color;
   CurrentColor = dialog.Color;
   Rebuild();
   if (OnClose) OnClose(this);

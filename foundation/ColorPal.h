@@ -1,4 +1,5 @@
-// The user's colour palette and the controls that choose from it: the grid
+// The controls that choose from the user's colour palette (UserColorPalette,
+// entry 0 the automatic colour, neither shown nor saved): the grid
 // of colour buttons (TColorPal), the drop-down window that holds it
 // (TColorPalForm) and the combo box that drops it down (TColorPalComboBox).
 #pragma once
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/List.h"
+#include "foundation/ColorModes.h"
 #include "platform/ComboBox.h"
 #include "platform/Forms.h"
 
@@ -16,20 +17,9 @@ class TLabel;
 class TBevel;
 
 // The automatic colour, no colour, and a special colour without a square.
-constexpr TColor clAutomatic = 0xFF000000;
+constexpr TColor clAutomatic = AutomaticColor;
 constexpr TColor clNoColor = 0x80000000;
 constexpr TColor clNoSquare = 0xFE000000;
-
-// The 72 colours of the built-in palette, row by row.
-extern const TColor kDefaultPaletteColors[72];
-// The palette: entry 0 is always the automatic colour, which is neither
-// shown nor saved ("ColPal" keeps the others).
-TList& ColorPalette();
-// The automatic colour and the 72 built-in colours.
-void ResetColorPalette();
-bool IsDefaultColorPalette();
-// The colour last chosen through "More Colors..." ("MoreCols").
-TColor& MoreColorsColor();
 
 // A flat button of the palette: a colour square (and a caption), down when
 // it shows the current colour.

@@ -1,10 +1,12 @@
 #include "foundation/EditColPal.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/ColorPal.h"
 #include "foundation/DocColorService.h"
 #include "foundation/FileDialogs.h"
+#include "foundation/List.h"
 #include "platform/ListBox.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
@@ -151,21 +153,19 @@ void TEditColPalForm::MoveColor(int delta) {
 }
 
 void TEditColPalForm::RestoreDefault() {
-  SetColors(std::vector<TColor>(std::begin(kDefaultPaletteColors), std::end(kDefaultPaletteColors)));
+  SetColors(std::vector<TColor>(std::begin(DefaultPaletteColors), std::end(DefaultPaletteColors)));
   FList->SetItemIndex(0);
   UpdateButtons();
 }
 
 bool CustomizePalette() {
   TEditColPalForm dialog(nullptr);
-  TList& palette = ColorPalette();
-  std::vector<TColor> colors;
-  for (int i = 1; i < palette.Count(); ++i) colors.push_back(static_cast<TColor>(palette.IntItem(i)));
-  dialog.SetColors(colors);
+  std::vector<uint32_t>& palette = UserColorPalette();
+  dialog.SetColors(std::vector<TColor>(palette.begin() + std::min<size_t>(1, palette.size()), palette.end()));
   dialog.List()->SetItemIndex(dialog.List()->Count() - 1);
   dialog.UpdateButtons();
   if (dialog.ShowModal() != mrOk) return false;
-  palette.SetCount(1);
-  for (TColor c : dialog.Colors()) palette.AddInt(static_cast<int32_t>(c));
+  palette.assign(1, AutomaticColor);
+  for (TColor c : dialog.Colors()) palette.push_back(c);
   return true;
 }

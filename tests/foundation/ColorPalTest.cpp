@@ -50,8 +50,8 @@ struct ColorPalTest : ::testing::Test {
   void SetUp() override {
     UiMetrics = TUiMetrics{};
     SetDocColorService(&Names);
-    ResetColorPalette();
-    MoreColorsColor() = 0;
+    ResetUserColorPalette();
+    MoreColorsColor = 0;
     Form.SetBounds(0, 0, 400, 400);
     Pal = new TColorPal(&Form);
     Pal->SetParent(&Form);
@@ -63,14 +63,13 @@ struct ColorPalTest : ::testing::Test {
   void TearDown() override {
     SetDocColorService(nullptr);
     SetHotKeyService(nullptr);
-    ResetColorPalette();
+    ResetUserColorPalette();
   }
 };
 
 TEST_F(ColorPalTest, TheDefaultPaletteShowsSeventyTwoColoursInNineRowsOfEight) {
-  EXPECT_TRUE(IsDefaultColorPalette());
-  EXPECT_EQ(ColorPalette().Count(), 73);
-  EXPECT_EQ(static_cast<TColor>(ColorPalette().IntItem(0)), clAutomatic);
+  EXPECT_EQ(UserColorPalette().size(), 73u);
+  EXPECT_EQ(UserColorPalette()[0], clAutomatic);
   Pal->Rebuild();
   ASSERT_EQ(Pal->ColorButtonCount(), 72);
   EXPECT_EQ(Pal->ColorButton(0)->BoundsRect(), Bounds(7, 7, c, c));
@@ -92,7 +91,7 @@ TEST_F(ColorPalTest, TheDefaultPaletteShowsSeventyTwoColoursInNineRowsOfEight) {
   EXPECT_EQ(Pal->ColorButton(0)->Top(), 7 + c + 4);
   EXPECT_EQ(Pal->Height(), (c + 4) + c * 10 + 18);
   // An empty palette still offers the buttons.
-  ColorPalette().SetCount(1);
+  UserColorPalette().resize(1);
   Pal->Rebuild();
   EXPECT_EQ(Pal->ColorButtonCount(), 0);
   EXPECT_EQ(Pal->Height(), (c + 4) + c + 18);
@@ -115,8 +114,8 @@ TEST_F(ColorPalTest, ACurrentColourOutsideThePaletteGetsItsOwnButtonUntilAdded) 
   EXPECT_EQ(Pal->AddButton()->Hint, "Permanently add the custom color to the color palette for later use");
 
   SimulateClick(Pal->AddButton(), 3, 3);
-  EXPECT_EQ(ColorPalette().Count(), 74);
-  EXPECT_EQ(static_cast<TColor>(ColorPalette().IntItem(73)), 0x123456u);
+  EXPECT_EQ(UserColorPalette().size(), 74u);
+  EXPECT_EQ(UserColorPalette()[73], 0x123456u);
   EXPECT_FALSE(extra->Visible());  // in the grid now: no extra row
   EXPECT_EQ(Pal->ColorButtonCount(), 73);
   EXPECT_TRUE(Pal->ColorButton(72)->Down);
@@ -140,7 +139,7 @@ TEST_F(ColorPalTest, ChoosingAColourAndMoreColors) {
   TColorDialogScript& script = TColorDialogScript::Instance();
   script.Begin({{false, 0x00AA00}, {true, 0}});
   SimulateClick(Pal->MoreButton(), 3, 3);
-  EXPECT_EQ(MoreColorsColor(), 0x00AA00u);
+  EXPECT_EQ(MoreColorsColor, 0x00AA00u);
   EXPECT_EQ(Pal->CurrentColor, 0x00AA00u);
   EXPECT_TRUE(Pal->ExtraButton() && Pal->ExtraButton()->Visible());
   SimulateClick(Pal->MoreButton(), 3, 3);  // cancelled: only closes
@@ -212,8 +211,7 @@ struct CustomizeTest : ColorPalTest {
 };
 
 TEST_F(CustomizeTest, DeletingMovesTheSelectionAndEmptyingDisablesTheButtons) {
-  ColorPalette().SetCount(1);
-  for (TColor col : {0x0000FFu, 0x00FF00u, 0xFF0000u}) ColorPalette().AddInt(static_cast<int32_t>(col));
+  UserColorPalette() = {AutomaticColor, 0x0000FF, 0x00FF00, 0xFF0000};
   Driver.Then([&] {
     ASSERT_NE(Dlg(), nullptr);
     EXPECT_EQ(Dlg()->Caption(), "Customize Colors");
@@ -238,8 +236,7 @@ TEST_F(CustomizeTest, DeletingMovesTheSelectionAndEmptyingDisablesTheButtons) {
     SimulateClick(Dlg()->DlgButtons()->Button(0), 3, 3);  // OK
   });
   EXPECT_TRUE(CustomizePalette());
-  EXPECT_EQ(ColorPalette().Count(), 1);  // only the automatic colour
-  EXPECT_EQ(static_cast<TColor>(ColorPalette().IntItem(0)), clAutomatic);
+  EXPECT_EQ(UserColorPalette(), (std::vector<uint32_t>{AutomaticColor}));  // only the automatic colour
 }
 
 TEST_F(CustomizeTest, NewChangeRestoreAndCancel) {
@@ -259,9 +256,9 @@ TEST_F(CustomizeTest, NewChangeRestoreAndCancel) {
   });
   ASSERT_TRUE(CustomizePalette());
   script.End();
-  EXPECT_EQ(ColorPalette().Count(), 74);
-  EXPECT_EQ(static_cast<TColor>(ColorPalette().IntItem(44)), 0x0A0B0Cu);
-  EXPECT_EQ(static_cast<TColor>(ColorPalette().IntItem(73)), 0x010203u);
+  EXPECT_EQ(UserColorPalette().size(), 74u);
+  EXPECT_EQ(UserColorPalette()[44], 0x0A0B0Cu);
+  EXPECT_EQ(UserColorPalette()[73], 0x010203u);
 
   Driver.Then([&] {
     Click(Dlg()->RestoreButton());
@@ -270,7 +267,7 @@ TEST_F(CustomizeTest, NewChangeRestoreAndCancel) {
     SimulateClick(Dlg()->DlgButtons()->Button(2), 3, 3);  // Cancel
   });
   EXPECT_FALSE(CustomizePalette());
-  EXPECT_EQ(ColorPalette().Count(), 74);  // unchanged
+  EXPECT_EQ(UserColorPalette().size(), 74u);  // unchanged
 }
 
 }  // namespace
