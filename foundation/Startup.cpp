@@ -11,6 +11,7 @@
 #include "foundation/Crc32.h"
 #include "foundation/InstanceHandOver.h"
 #include "foundation/LanguagePack.h"
+#include "foundation/LayoutManager.h"
 #include "foundation/Memory.h"
 #include "foundation/MainWindowService.h"
 #include "foundation/Processes.h"
@@ -281,7 +282,7 @@ void CreateSharedManagers() {
   Run(h.CreateFontManager);
   Run(h.CreateColorManager);
   Run(h.CreateStyleAndTabManagers);
-  Run(h.CreateLayoutManager);
+  GetLayoutManager();
   Run(h.LoadSharedGlyphs);
 }
 

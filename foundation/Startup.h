@@ -58,7 +58,7 @@ struct TProgramHooks {
   TProgramStep ReadHotKeyOverrides;
   // Shared managers of the document model and the painting code.
   TProgramStep CreateServiceBitmap, CreateFontManager, CreateColorManager, CreateStyleAndTabManagers,
-      CreateLayoutManager, LoadSharedGlyphs;
+      LoadSharedGlyphs;
   TProgramStep CreateToolbarManager;
   // The main window (without owner); empty: a plain window that answers the
   // requests of other copies.

@@ -98,7 +98,6 @@ struct Startup : TFolderFixture {
     h.CreateFontManager = rec("CreateFontManager");
     h.CreateColorManager = rec("CreateColorManager");
     h.CreateStyleAndTabManagers = rec("CreateStyleAndTabManagers");
-    h.CreateLayoutManager = rec("CreateLayoutManager");
     h.LoadSharedGlyphs = rec("LoadSharedGlyphs");
     h.CreateToolbarManager = rec("CreateToolbarManager");
     h.CreateMainForm = [this] {
@@ -195,7 +194,7 @@ TEST_F(Startup, RunsEveryStepInOrder) {
   for (const char* s :
        {"CreateSoundManager", "CreateClipboardManager", "CreateInlinePreviewCache", "CreateAutocorrectManager",
         "SyncInstalledPublicFiles", "ReadHotKeyOverrides", "sound 200", "CreateServiceBitmap", "CreateFontManager",
-        "CreateColorManager", "CreateStyleAndTabManagers", "CreateLayoutManager", "LoadSharedGlyphs",
+        "CreateColorManager", "CreateStyleAndTabManagers", "LoadSharedGlyphs",
         "CreateToolbarManager", "CreateMainForm", "CreateMenus", "CreateToolbarMenus", "CreateFindReplaceForm",
         "CreateDocDispatcher", "PrepareToolbarGlyphs", "FindSafeCopies", "HasDocumentsToReload",
         "OpenStartupDocuments", "UpdateUiNow", "RegisterAppHotKeys", "UnregisterAppHotKeys", "ReadUpdateList",
