@@ -242,10 +242,10 @@ uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
     ReleaseList(touched);
     const TTextRange& first = *Selection->GetItem(0);
     bool wholeSections = false;
-    if (GetStoryOfPar(span.Start.Pos.Par) == stMain && GetStoryOfPar(span.End.Pos.Par) == stMain) {
+    int32_t endPar = span.End.Pos.Par;
+    if (span.End.Pos.Offset == 0 && endPar > span.Start.Pos.Par) --endPar;
+    if (GetStoryOfPar(span.Start.Pos.Par) == stMain && GetStoryOfPar(endPar) == stMain) {
       const TSection* start = self.GetSectionOfPar(span.Start.Pos.Par);
-      int32_t endPar = span.End.Pos.Par;
-      if (span.End.Pos.Offset == 0 && endPar > span.Start.Pos.Par) --endPar;
       const TSection* end = self.GetSectionOfPar(endPar);
       const bool atStart = span.Start.Pos.Par == start->FirstPar && span.Start.Pos.Offset == 0;
       const bool atEnd = span.End.Pos.Par > end->LastPar ||
