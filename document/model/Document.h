@@ -8,7 +8,10 @@
 // (creation, paragraphs, formats), DocumentModes.cpp (mode flags),
 // DocumentView.cpp (zoom, units, scrolling, view modes), DocumentNames.cpp
 // (names and queries), DocumentSections.cpp (the section table).  Changes
-// that can be undone (DoOperation) belong to the editing layer.
+// that can be undone (DoOperation and the operations it runs, such as
+// ApplySectionFormat) belong to the editing layer, which declares them in
+// this class and defines them in its own files; model code never calls
+// them.
 #pragma once
 #include <cstdint>
 #include <string>
