@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/model/DocZoom.h"
 #include "document/model/FormatRecords.h"
 #include "document/model/ModeFlags.h"
 #include "document/model/TextPositions.h"
@@ -70,7 +71,9 @@ struct TZoomAnchor {
   int32_t Page = -1;
 };
 
-class TDoc {
+// The zoom and the second zoom (and the zoomed-measuring flag of the layout)
+// come from TDocZoom, which the unit conversions of the layout read.
+class TDoc : public TDocZoom {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -251,9 +254,7 @@ class TDoc {
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
-  // View.
-  int32_t Zoom = 100;
-  int32_t SecondZoom = 100;
+  // View (the zoom itself is in TDocZoom).
   int32_t ZoomedResX = 96;
   int32_t ZoomedResY = 96;
   uint8_t ViewMode = vmPrintLayout;
