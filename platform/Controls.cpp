@@ -180,6 +180,9 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     Control->KeyPress(ch);
     consumed = ch == 0;
   }
+  // Enter and Esc that the control left alone go to the form's buttons.
+  if (!consumed && form && (k.Key == VK_RETURN || k.Key == VK_ESCAPE) && !(k.Shift & (ssCtrl | ssAlt)))
+    consumed = form->DialogKey(k.Key);
   return consumed;
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/ComCtrls.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
@@ -27,6 +29,10 @@ std::map<std::string, TComponentFactory, TLess>& Classes() {
     m["TEdit"] = [](TComponent* o) { return new TEdit(o); };
     m["TPanel"] = [](TComponent* o) { return new TPanel(o); };
     m["TPaintBox"] = [](TComponent* o) { return new TPaintBox(o); };
+    m["TImage"] = [](TComponent* o) { return new TImage(o); };
+    m["TBevel"] = [](TComponent* o) { return new TBevel(o); };
+    m["TUpDown"] = [](TComponent* o) { return new TUpDown(o); };
+    m["TScrollBar"] = [](TComponent* o) { return new TScrollBar(o); };
     return m;
   }();
   return classes;

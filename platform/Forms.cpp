@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/Keys.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "platform/qt/Host.h"
 
@@ -245,4 +247,41 @@ bool TForm::SetProperty(const std::string& name, const TPropValue& v) {
   // A form's Visible in form data never shows it while it is being read.
   if (SameText(name, "Visible")) return true;
   return TCustomControl::SetProperty(name, v);
+}
+
+namespace {
+
+// Depth-first search of the form's window tree for a button.
+TButton* FindButton(TWinControl* parent, bool cancel) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c))
+      if (cancel ? b->Cancel : b->Default()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* b = FindButton(w, cancel)) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::DialogKey(uint16_t key) {
+  TButton* target = nullptr;
+  if (key == VK_ESCAPE) {
+    target = FindButton(this, true);
+  } else if (key == VK_RETURN) {
+    target = dynamic_cast<TButton*>(ActiveControl());
+    if (!target) target = FindButton(this, false);
+  }
+  if (!target) return false;
+  FDialogKeyClick = true;
+  try {
+    target->Click();
+  } catch (...) {
+    FDialogKeyClick = false;
+    throw;
+  }
+  FDialogKeyClick = false;
+  return true;
 }

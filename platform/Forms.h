@@ -54,6 +54,13 @@ class TForm : public TCustomControl {
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 
+  // Enter and Esc that no control took: Esc clicks the visible, enabled
+  // button marked Cancel; Enter clicks the focused button, else the default
+  // button.  True when a button was clicked.
+  virtual bool DialogKey(uint16_t key);
+  // True while a button is being clicked by DialogKey.
+  bool InDialogKeyClick() const { return FDialogKeyClick; }
+
  protected:
   virtual void DoClose(TCloseAction& action);
   virtual void DoShow();
@@ -63,6 +70,7 @@ class TForm : public TCustomControl {
   TModalResult FModalResult = mrNone;
   bool FModal = false;
   bool FStayOnTop = false;
+  bool FDialogKeyClick = false;
 };
 
 // The form a control lies on (the control itself when it is a form).

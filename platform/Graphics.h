@@ -144,6 +144,8 @@ class TCanvas {
   // Drawing outside this rectangle is dropped until ClearClip.
   void SetClipRect(const TRect& r);
   void ClearClip();
+  bool HasClip() const { return FClipped; }
+  TRect ClipRect() const { return FClip; }
 
  private:
   friend struct TCanvasAccess;

@@ -97,9 +97,11 @@ bool TCheckBox::SetProperty(const std::string& name, const TPropValue& v) {
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, MakeHost<QLineEdit>(false)) {
-  QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] {
-    if (OnChange) OnChange(this);
-  });
+  QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] { Change(); });
+}
+
+void TEdit::Change() {
+  if (OnChange) OnChange(this);
 }
 
 std::string TEdit::Caption() const { return As<QLineEdit>(this)->text().toStdString(); }

@@ -50,6 +50,8 @@ class TEdit : public TWinControl {
   bool ReadOnly() const;
   void SetReadOnly(bool v);
   std::function<void(TControl*)> OnChange;
+  // Called after every change of the text (typed or set); calls OnChange.
+  virtual void Change();
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
 

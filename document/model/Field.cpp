@@ -1,0 +1,10 @@
+#include "document/model/Field.h"
+
+#include "document/model/ObjectHandles.h"
+
+TField::TField(uint8_t kind, uint8_t typeId)
+    : Kind(kind), TypeId(kind == fkField ? typeId : 0), FHandle(THandleTable<TField>::Add(this)) {}
+
+TField::~TField() { THandleTable<TField>::Remove(FHandle); }
+
+TField* TField::FromHandle(uint32_t handle) { return THandleTable<TField>::Get(handle); }

@@ -1,0 +1,31 @@
+// 32-bit handles for the model objects that inline codes and format records
+// refer to (fonts, sections, table rows, shapes, fields, lists).  Each type
+// has its own table; handle 0 is nil.  A handle is never given out twice, so
+// a handle kept after its object was destroyed resolves to nil.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+template <class T>
+class THandleTable {
+ public:
+  static uint32_t Add(T* object) {
+    std::vector<T*>& items = Items();
+    items.push_back(object);
+    return static_cast<uint32_t>(items.size() - 1);
+  }
+  static void Remove(uint32_t handle) {
+    std::vector<T*>& items = Items();
+    if (handle != 0 && handle < items.size()) items[handle] = nullptr;
+  }
+  static T* Get(uint32_t handle) {
+    const std::vector<T*>& items = Items();
+    return handle < items.size() ? items[handle] : nullptr;
+  }
+
+ private:
+  static std::vector<T*>& Items() {
+    static std::vector<T*> items(1, nullptr);
+    return items;
+  }
+};
