@@ -15,9 +15,6 @@
 #include "platform/StringList.h"
 #include "platform/Types.h"
 
-// The number of optional messages whose answers the general options keep.
-constexpr int OptionalMessageCount = 49;
-
 // Section "General".
 struct TGeneralOptions {
   int32_t RunCount = 0;       // runs before this one (0 on the first run)
@@ -71,8 +68,7 @@ struct TGeneralOptions {
   int32_t KAccels = 0;
   std::u16string TOC;        // table of contents options as a field code
   std::u16string TocTempl;
-  // Optional messages: bit 7 switched off, bits 0-6 the remembered answer.
-  std::array<uint8_t, OptionalMessageCount> OptMsg{};
+  // The optional messages' states ("OptMsg") are OptionalMessageStates().
   TStringList Notif1, Notif2;
   std::string HotKeyOverridesEx;   // the hot-key override buffer (bytes)
   TStringList ComplexCmdHotKeys[4];

@@ -10,6 +10,7 @@
 #include "foundation/ColorModes.h"
 #include "foundation/Constant.h"
 #include "foundation/DateTimeFormats.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Options.h"
 #include "foundation/SettingsExchange.h"
@@ -35,7 +36,6 @@ std::string gFavoritesFolder;
 // Interim: the user data folder until the folder helpers are merged.
 std::string UserDataFolder() { return GetSpecialFolder(TSpecialFolder::sfAppData) + "Kestrane/"; }
 std::string PicturesFolder() { return GetSpecialFolder(TSpecialFolder::sfHome) + "Pictures/"; }
-void ShowSettingsMessage(const std::string&) {}
 
 TSettingsEnvironment MeasureEnvironment() {
   TSettingsEnvironment e;
@@ -133,7 +133,7 @@ void ExchangeFontSizes(TSettingsExchange& x, std::vector<int32_t>& sizes) {
   if (sizes.empty()) sizes.assign(std::begin(kDefaultFontSizes), std::end(kDefaultFontSizes));
 }
 
-void ExchangeOptionalMessages(TSettingsExchange& x, std::array<uint8_t, OptionalMessageCount>& states) {
+void ExchangeOptionalMessages(TSettingsExchange& x, std::array<uint8_t, kOptionalMessageCount>& states) {
   TSettingsStorage& s = x.Store();
   if (x.Writing()) {
     std::string pairs;
@@ -152,7 +152,7 @@ void ExchangeOptionalMessages(TSettingsExchange& x, std::array<uint8_t, Optional
   const std::string bytes = DecodeHex(text);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const uint8_t id = static_cast<uint8_t>(bytes[i]);
-    if (id < OptionalMessageCount) states[id] = static_cast<uint8_t>(bytes[i + 1]);
+    if (id < kOptionalMessageCount) states[id] = static_cast<uint8_t>(bytes[i + 1]);
   }
 }
 
@@ -237,7 +237,7 @@ void ExchangeGeneral(TSettingsExchange& x, TGeneralOptions& g) {
   x.Int("KAccels", g.KAccels, 0, 0, 2, TWriteRule::Changed);
   x.Wide("TOC", g.TOC, DefaultToc(), TWriteRule::Changed);
   x.Wide("TocTempl", g.TocTempl, u"", TWriteRule::NonEmpty);
-  ExchangeOptionalMessages(x, g.OptMsg);
+  ExchangeOptionalMessages(x, OptionalMessageStates());
   x.List("Notif1", g.Notif1, {}, TWriteRule::NonEmpty);
   x.List("Notif2", g.Notif2, {}, TWriteRule::NonEmpty);
   if (x.Reading()) {
@@ -482,11 +482,7 @@ void ExchangeLoadSave(TSettingsExchange& x, TLoadSaveOptions& l) {
   }
   ExchangePaths(x, l.Paths);
   x.Path("BackupFolder", l.BackupFolder);
-  if (x.Reading()) {
-    if (l.BackupFolder.empty()) l.BackupFolder = UserDataFolder() + Txt(txtFolderBackup) + "/";
-    std::error_code ec;
-    std::filesystem::create_directories(l.BackupFolder, ec);
-  }
+  if (x.Reading() && l.BackupFolder.empty()) l.BackupFolder = UserDataFolder() + Txt(txtFolderBackup) + "/";
   x.Int("Backup_MaxFiles", l.BackupMaxFiles, 5, 0, 9, TWriteRule::Changed);
   x.Int("Backup_MinDiff", l.BackupMinDiff, 2, 0, 16, TWriteRule::Changed);
   x.Int("Backup_AutoRemoveAfter", l.BackupAutoRemoveAfter, 120, 1, 3650, TWriteRule::Changed);
@@ -689,9 +685,7 @@ void OpenSettingsStorage() {
     if (std::filesystem::is_regular_file(path, ec)) {
       gLiveStore = std::make_unique<TIniFile>(path, TIniFile::imRead);
     } else if (gSwitches.FileGiven && !gSwitches.FileName.empty()) {
-      char text[4096];
-      std::snprintf(text, sizeof text, Txt(txtCannotOpenFile), path.c_str());
-      ShowSettingsMessage(text);
+      ShowMessageBoxFmt(Txt(txtCannotOpenFile), path, mkError, mbOK);
     }
   }
   if (!gLiveStore) gLiveStore = std::make_unique<TSettingsStorage>();
@@ -720,6 +714,8 @@ void LoadSettings() {
   TSettingsStorage& s = LiveSettingsStore();
   TSettingsExchange x(s, false);
   ExchangeAll(x, LiveOptions());
+  std::error_code ec;
+  std::filesystem::create_directories(LoadSaveOptions.BackupFolder, ec);
 }
 
 bool WriteSettingsFile(TGlobalDynamicOptions& options, const std::string& path, std::string* error) {
@@ -752,9 +748,7 @@ bool SaveSettings(bool atExit) {
   }
   if (!gFailureReported) {
     gFailureReported = true;
-    char text[8192];
-    std::snprintf(text, sizeof text, Txt(txtSettingsNotSaved), path.c_str(), error.c_str());
-    ShowSettingsMessage(text);
+    ShowMessageBoxFmt(Txt(txtErrorWritingFile), path, mkError, mbOK);
   }
   return false;
 }
@@ -774,7 +768,7 @@ void SaveSettingsAndDictionaries() {
 
 bool CheckFileLocation(const std::string& path) {
   if (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
-    ShowSettingsMessage(Txt(txtFileLocationNotAllowed));
+    InfoMsg(Txt(txtFileLocationNotAllowed));
     return false;
   }
   return true;
