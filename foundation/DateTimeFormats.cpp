@@ -1,6 +1,7 @@
 #include "foundation/DateTimeFormats.h"
 
 #include "foundation/Constant.h"
+#include "foundation/LocaleTables.h"
 #include "foundation/SettingsExchange.h"
 #include "foundation/SettingsStorage.h"
 #include "platform/DateFormat.h"
@@ -48,7 +49,10 @@ int DateTimeTableDateCount(int table) { return kTables[table].Dates; }
 int DateTimeTableSize(int table) { return kTables[table].Size; }
 const char* DateTimeTableFormat(int table, int index) { return kTables[table].Formats[index]; }
 
-uint32_t UserLocaleLanguage() { return gUserLanguage ? gUserLanguage : 1033; }
+uint32_t UserLocaleLanguage() {
+  if (!gUserLanguage) gUserLanguage = LocaleNameToLcid(UserLocaleName());
+  return gUserLanguage ? gUserLanguage : 1033;
+}
 void SetUserLocaleLanguage(uint32_t language) { gUserLanguage = language; }
 
 // ---------------------------------------------------------------- one language
@@ -123,7 +127,7 @@ void SetDatePictureRenderer(TDatePictureRenderer renderer) { gRenderer = rendere
 
 std::string RenderDatePicture(uint32_t language, std::string_view picture) {
   if (gRenderer) return gRenderer(language, picture);
-  return FormatDateTimePicture("", picture, CurrentCalendarTime());
+  return FormatDateTimePicture(LcidToLocaleName(language), picture, CurrentCalendarTime());
 }
 
 void GetDateTimeFormatList(const TLangDateTimeFormatInfo& info, int kinds, bool removeDuplicates, TStringList& list) {

@@ -22,6 +22,8 @@ class TMainWindowService {
   // Runs the command of a cut, copy, paste or clear message and sets its
   // result to 1; other messages are left alone.
   virtual void HandleClipboardMessage(TMessage& msg) = 0;
+  // Moves the status bar's progress bar to a position (clamped by the bar).
+  virtual void SetProgress(int32_t position) {}
 };
 
 // The default: no main window.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/FolderUtils.h"
+#include "foundation/LocaleTables.h"
 #include "foundation/SettingsBlobs.h"
 #include "platform/CodePages.h"
 #include "platform/Locale.h"
@@ -14,13 +16,17 @@ namespace {
 
 NullOverusedWordsServices gNullServices;
 TOverusedWordsServices* gServices = &gNullServices;
-std::string gSpellingFolder;
 
 constexpr uint32_t kEnglish = 9;
 constexpr int32_t kUtf8SinceVersion = 40402001;
 
-// The locale whose sorting a language's words follow.
-std::string LocaleNameOfLanguage(uint32_t) { return std::string(); }
+// The locale whose sorting a language's words follow (a primary language
+// stands for its first sublanguage).
+std::string LocaleNameOfLanguage(uint32_t language) {
+  if (language == 0) return std::string();
+  if (language < 0x400) language |= 0x400;
+  return LcidToLocaleName(language);
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> words;
@@ -231,9 +237,8 @@ void TOverusedWords_LangData::BuildLookupData() {
   HomophoneMap.Clear();
   GroupMap1.Clear();
   GroupMap2.Clear();
-  const std::string file = gSpellingFolder.empty() ? std::string()
-                                                    : gSpellingFolder + "infl" + std::to_string(Language) + ".dat";
-  if (file.empty() || !ReadInflectionFile(file, InflectedForms, InflectionMap)) {
+  const std::string file = GetProgramFolder(5) + "infl" + std::to_string(Language) + ".dat";
+  if (!ReadInflectionFile(file, InflectedForms, InflectionMap)) {
     ReadWordLines(ResourceText("INFLECTEDFORMS_" + std::to_string(Language)), &InflectedForms, InflectionMap);
     if (Language == kEnglish) gServices->ProofingModuleMissing(Language);
   }
@@ -300,8 +305,6 @@ void TOverusedWordsStore::Clear() {
   FStored.clear();
   FUnpacked = false;
 }
-
-void TOverusedWordsStore::SetSpellingFolder(std::string folder) { gSpellingFolder = std::move(folder); }
 
 void TOverusedWordsStore::SetStoredData(std::string hex, int32_t compareVersion) {
   Clear();

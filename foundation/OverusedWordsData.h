@@ -1,6 +1,6 @@
 // The per-language data of the overused-words analysis: the inflected
-// forms and homophones of a language (from the spelling folder or built-in
-// word lists) and the user's own word groups and word lists, which the
+// forms and homophones of a language (from "infl<language>.dat" in the
+// spelling folder, or built-in word lists) and the user's own word groups and word lists, which the
 // settings keep compressed in "OverusedWords" "CustomData".
 #pragma once
 #include <cstdint>
@@ -96,8 +96,6 @@ class TOverusedWordsStore {
   std::string StoredDataForSaving();
   // Forgets everything.
   void Clear();
-  // Where the inflection files ("infl%d.dat") lie; empty: nowhere.
-  static void SetSpellingFolder(std::string folder);
 
  private:
   void Unpack();

@@ -10,9 +10,15 @@
 #include "foundation/ColorModes.h"
 #include "foundation/Constant.h"
 #include "foundation/DateTimeFormats.h"
+#include "foundation/FileHelperSettings.h"
+#include "foundation/FileList.h"
+#include "foundation/FileUtils.h"
+#include "foundation/FolderUtils.h"
+#include "foundation/LanguagePack.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Options.h"
+#include "foundation/ProgramLocation.h"
 #include "foundation/SettingsExchange.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/TextLocalization.h"
@@ -33,9 +39,7 @@ int32_t gLastRunVersion = 0;
 bool gFailureReported = false;
 std::string gFavoritesFolder;
 
-// Interim: the user data folder until the folder helpers are merged.
-std::string UserDataFolder() { return GetSpecialFolder(TSpecialFolder::sfAppData) + "Kestrane/"; }
-std::string PicturesFolder() { return GetSpecialFolder(TSpecialFolder::sfHome) + "Pictures/"; }
+std::string DataFolder() { return GetProgramFolder(4); }
 
 TSettingsEnvironment MeasureEnvironment() {
   TSettingsEnvironment e;
@@ -449,6 +453,13 @@ void ExchangeEdit(TSettingsExchange& x, TEditOptions& e) {
   x.Int("PrefCurPos", e.PrefCurPos, 3, 0, 3, TWriteRule::Changed);
 }
 
+// True for a path on the medium the program runs from.
+bool OnProgramDrive(const std::string& path) {
+  const std::string& drive = ProgramLocation().Drive;
+  if (drive.empty()) return false;
+  return path.size() > drive.size() && path.compare(0, drive.size(), drive) == 0 && path[drive.size()] == '/';
+}
+
 void ExchangePaths(TSettingsExchange& x, std::vector<std::string>& paths) {
   TSettingsStorage& s = x.Store();
   if (x.Reading()) {
@@ -462,6 +473,7 @@ void ExchangePaths(TSettingsExchange& x, std::vector<std::string>& paths) {
   bool any = false;
   for (size_t i = 0; i < 6 && i < paths.size(); ++i) {
     if (paths[i].empty() || paths[i] == DefaultDocumentsFolder(static_cast<int32_t>(i))) continue;
+    if (IsRemovableDrive(paths[i]) && !OnProgramDrive(paths[i])) continue;
     items[i] = EncodeSettingsPath(paths[i]);
     any = true;
   }
@@ -482,7 +494,7 @@ void ExchangeLoadSave(TSettingsExchange& x, TLoadSaveOptions& l) {
   }
   ExchangePaths(x, l.Paths);
   x.Path("BackupFolder", l.BackupFolder);
-  if (x.Reading() && l.BackupFolder.empty()) l.BackupFolder = UserDataFolder() + Txt(txtFolderBackup) + "/";
+  if (x.Reading() && l.BackupFolder.empty()) l.BackupFolder = DataFolder() + Txt(txtFolderBackup) + "/";
   x.Int("Backup_MaxFiles", l.BackupMaxFiles, 5, 0, 9, TWriteRule::Changed);
   x.Int("Backup_MinDiff", l.BackupMinDiff, 2, 0, 16, TWriteRule::Changed);
   x.Int("Backup_AutoRemoveAfter", l.BackupAutoRemoveAfter, 120, 1, 3650, TWriteRule::Changed);
@@ -503,8 +515,12 @@ void ExchangeLoadSave(TSettingsExchange& x, TLoadSaveOptions& l) {
   x.Int("TxtLineEnd", l.TxtLineEnd, 0, 0, 3, TWriteRule::Changed);
 }
 
-// Interim until the recent-file lists are merged.
-void ExchangeRecentLists(TSettingsExchange&) {}
+void ExchangeRecentLists(TSettingsExchange& x) {
+  if (x.Reading())
+    LoadRecentFileLists(x.Store());
+  else
+    SaveRecentFileLists(x.Store());
+}
 
 void ExchangePrint(TSettingsExchange& x, TPrintOptions& p) {
   x.Section("Print");
@@ -666,7 +682,7 @@ void InitSettingsObjects() {
 }
 
 std::string ResolveSettingsPath(const std::string& name) {
-  if (name.find('/') == std::string::npos) return UserDataFolder() + name;
+  if (name.find('/') == std::string::npos) return DataFolder() + name;
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(name, ec);
   return ec ? name : p.lexically_normal().string();
@@ -703,6 +719,7 @@ void ReadStartupSettings() {
   s.SelectSection("General");
   GeneralOptions.FlagsDOff = static_cast<uint32_t>(s.ReadInt("FlagsDOff", 0));
   GeneralOptions.UiLang = s.ReadString("UI_Lang");
+  SetInterfaceLanguageCode(GeneralOptions.UiLang);
   gLastRunVersion = s.ReadInt("LastRunVer", 0);
   GeneralOptions.LastRunVer = gLastRunVersion;
 }
@@ -710,12 +727,16 @@ void ReadStartupSettings() {
 void LoadSettings() {
   RegisterMeasurementUnitReader(MeasurementUnitFromOptions);
   RegisterApostropheOptionReader(ApostrophesSeparateWords);
-  gFavoritesFolder = UserDataFolder() + "Favorites/";
+  gFavoritesFolder = DataFolder() + "Favorites/";
   TSettingsStorage& s = LiveSettingsStore();
   TSettingsExchange x(s, false);
   ExchangeAll(x, LiveOptions());
-  std::error_code ec;
-  std::filesystem::create_directories(LoadSaveOptions.BackupFolder, ec);
+  CreateDirectoryPath(LoadSaveOptions.BackupFolder);
+  TFileHelperSettings& files = FileHelperSettings();
+  files.GeneralFlags = GeneralOptions.Flags;
+  files.GeneralFlagsDOff = GeneralOptions.FlagsDOff;
+  files.Histories = GeneralOptions.Histories;
+  files.LoadSaveFlags = LoadSaveOptions.Flags;
 }
 
 bool WriteSettingsFile(TGlobalDynamicOptions& options, const std::string& path, std::string* error) {
@@ -730,6 +751,7 @@ bool WriteSettingsFile(TGlobalDynamicOptions& options, const std::string& path, 
 bool SaveSettings(bool atExit) {
   if (gSwitches.DontSave || gSwitches.DontLoad) return true;
   const std::string path = SettingsFilePath();
+  GeneralOptions.UiLang = InterfaceLanguageCode();
   struct TArgs {
     const std::string* Path;
     bool AtExit;
@@ -774,17 +796,17 @@ bool CheckFileLocation(const std::string& path) {
   return true;
 }
 
-std::string LanguagePackPath(const std::string& code) { return UserDataFolder() + "Lang/" + code + ".zip"; }
+std::string LanguagePackPath(const std::string& code) { return LanguagePackFolder() + code + ".zip"; }
 
 std::string DefaultDocumentsFolder(int32_t index) {
-  if (index == 0) return UserDataFolder();
-  if (index == 5) return PicturesFolder();
-  return UserDataFolder() + Txt(txtFolderDocuments) + "/";
+  if (index == 0) return DataFolder();
+  if (index == 5) return GetSpecialFolder(TSpecialFolder::sfPictures);
+  return DataFolder() + Txt(txtFolderDocuments) + "/";
 }
 
-std::string GetDefaultTablePath() { return UserDataFolder() + "Default Table.rtf"; }
+std::string GetDefaultTablePath() { return DataFolder() + "Default Table.rtf"; }
 
 const std::string& FavoritesFolder() {
-  if (gFavoritesFolder.empty()) gFavoritesFolder = UserDataFolder() + "Favorites/";
+  if (gFavoritesFolder.empty()) gFavoritesFolder = DataFolder() + "Favorites/";
   return gFavoritesFolder;
 }

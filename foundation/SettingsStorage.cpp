@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Memory.h"
+#include "foundation/PortablePaths.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -37,9 +38,8 @@ std::string WithoutLineBreaks(std::string_view text) {
 
 }  // namespace
 
-// Interim until the portable-path helpers are merged.
-std::string DecodeSettingsPath(const std::string& text) { return text; }
-std::string EncodeSettingsPath(const std::string& path) { return path; }
+std::string DecodeSettingsPath(const std::string& text) { return DecodePortablePath(text); }
+std::string EncodeSettingsPath(const std::string& path) { return EncodePortablePath(path); }
 
 // ---------------------------------------------------------------- helpers
 

@@ -359,19 +359,7 @@ bool TUpDownEdit::SetProperty(const std::string& name, const TPropValue& v) {
 // ---------------------------------------------------------------- TScrollBar95
 
 void TScrollBar95::DoScroll(TScrollCode code, int32_t trackPos) {
-  int64_t pos = Position();
-  switch (code) {
-    case TScrollCode::scLineUp: pos -= SmallChange; break;
-    case TScrollCode::scLineDown: pos += SmallChange; break;
-    case TScrollCode::scPageUp: pos -= LargeChange; break;
-    case TScrollCode::scPageDown: pos += LargeChange; break;
-    case TScrollCode::scPosition:
-    case TScrollCode::scTrack: pos = trackPos; break;
-    case TScrollCode::scTop: pos = Min(); break;
-    case TScrollCode::scBottom: pos = Max(); break;
-    case TScrollCode::scEndScroll: break;
-  }
-  int32_t p = static_cast<int32_t>(std::clamp<int64_t>(pos, Min(), Max()));
+  int32_t p = static_cast<int32_t>(std::clamp<int64_t>(ScrollTarget(code, trackPos), Min(), Max()));
   if (OnScroll) OnScroll(this, code, p);
   SetParams(p, Min(), Max());
 }

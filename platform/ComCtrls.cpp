@@ -107,8 +107,8 @@ void TScrollBar::SetPageSizeRaw(int32_t n) {
   Invalidate();
 }
 
-void TScrollBar::DoScroll(TScrollCode code, int32_t trackPos) {
-  int32_t pos = Position();
+int64_t TScrollBar::ScrollTarget(TScrollCode code, int32_t trackPos) const {
+  int64_t pos = Position();
   switch (code) {
     case TScrollCode::scLineUp: pos -= SmallChange; break;
     case TScrollCode::scLineDown: pos += SmallChange; break;
@@ -120,6 +120,11 @@ void TScrollBar::DoScroll(TScrollCode code, int32_t trackPos) {
     case TScrollCode::scBottom: pos = Max(); break;
     case TScrollCode::scEndScroll: break;
   }
+  return pos;
+}
+
+void TScrollBar::DoScroll(TScrollCode code, int32_t trackPos) {
+  int32_t pos = static_cast<int32_t>(std::clamp<int64_t>(ScrollTarget(code, trackPos), INT32_MIN, INT32_MAX));
   if (OnScroll) OnScroll(this, code, pos);
   SetParams(std::clamp(pos, Min(), Max()), Min(), Max());
 }

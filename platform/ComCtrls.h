@@ -48,6 +48,10 @@ class TScrollBar : public TWinControl {
   virtual void DoScroll(TScrollCode code, int32_t trackPos);
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 
+ protected:
+  // Where a scroll action moves the position, before clamping.
+  int64_t ScrollTarget(TScrollCode code, int32_t trackPos) const;
+
  private:
   void Sync();
   TScrollBarKind FKind;

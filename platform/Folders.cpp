@@ -86,6 +86,17 @@ std::string GetSpecialFolder(TSpecialFolder folder) {
       if (p.empty() || p[0] != '/') return GetSpecialFolder(TSpecialFolder::sfTemp);
       break;
     case TSpecialFolder::sfHome: p = Home(); break;
+    case TSpecialFolder::sfPictures: p = UserDir("XDG_PICTURES_DIR", "Pictures"); break;
+    case TSpecialFolder::sfCache:
+      p = Env("XDG_CACHE_HOME");
+      if (p.empty() || p[0] != '/') p = Home() + "/.cache";
+      break;
+    case TSpecialFolder::sfCommonData: {
+      const std::string dirs = Env("XDG_DATA_DIRS");
+      p = dirs.substr(0, dirs.find(':'));
+      if (p.empty() || p[0] != '/') p = "/usr/local/share";
+      break;
+    }
   }
   return WithSlash(p);
 }

@@ -13,6 +13,9 @@ enum class TSpecialFolder {
   sfTemp,       // temporary files ($TMPDIR, /tmp)
   sfRuntime,    // per-user runtime files ($XDG_RUNTIME_DIR, else the temporary folder)
   sfHome,       // the home folder
+  sfPictures,   // the user's pictures (XDG_PICTURES_DIR, ~/Pictures)
+  sfCache,      // per-user cached data ($XDG_CACHE_HOME, ~/.cache)
+  sfCommonData, // data shared by all users (the first of $XDG_DATA_DIRS, /usr/local/share)
 };
 
 std::string GetSpecialFolder(TSpecialFolder folder);

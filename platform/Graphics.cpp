@@ -5,7 +5,10 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+
+#include "platform/Fonts.h"
 
 #include "platform/SysUtils.h"
 #include "platform/qt/QtGraphics.h"
@@ -64,13 +67,52 @@ TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
 TBitmap::~TBitmap() = default;
 
-TBitmap::TBitmap(const TBitmap& other) : FWidth(other.FWidth), FHeight(other.FHeight), FBits(other.FBits) {}
+TBitmap::TBitmap(const TBitmap& other)
+    : PixelFormat(other.PixelFormat),
+      Palette(other.Palette),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(other.FBits) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = other.Palette;
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FBits = other.FBits;
+  }
+  return *this;
+}
+
+// The canvas stays with its bitmap; only the picture moves.
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : PixelFormat(other.PixelFormat),
+      Palette(std::move(other.Palette)),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(std::move(other.FBits)) {
+  other.FWidth = other.FHeight = 0;
+  other.FBits.clear();
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = std::move(other.Palette);
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FBits = std::move(other.FBits);
+    other.FWidth = other.FHeight = 0;
+    other.FBits.clear();
   }
   return *this;
 }
@@ -181,6 +223,20 @@ struct TCanvasAccess {
       uint32_t* line = b.ScanLine(y);
       for (int32_t x = l; x < rr; ++x) line[x] |= 0xFF000000u;
     }
+  }
+  // The part of the target that drawing may touch: the bitmap, the
+  // canvas's clip rectangle and an extra clip when given.
+  static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
+    TRect lim = Rect(0, 0, c.FTarget->Width(), c.FTarget->Height());
+    auto clipTo = [&lim](const TRect& r) {
+      lim.Left = std::max(lim.Left, r.Left);
+      lim.Top = std::max(lim.Top, r.Top);
+      lim.Right = std::min(lim.Right, r.Right);
+      lim.Bottom = std::min(lim.Bottom, r.Bottom);
+    };
+    if (c.FClipped) clipTo(c.FClip);
+    if (clip) clipTo(*clip);
+    return lim;
   }
   TCanvas& Canvas;
   QImage Image;
@@ -360,69 +416,137 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view utf8) { TextOutW(x,
 
 void TCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text) { ExtTextOut(x, y, text, nullptr); }
 
+namespace {
+
+TFontRequest RequestFor(const TFontSpec& spec) {
+  TFontRequest r;
+  r.Name = spec.Name;
+  r.Height = spec.Height;
+  r.Width = spec.Width;
+  r.Bold = spec.Style & fsBold;
+  r.Italic = spec.Style & fsItalic;
+  r.EmPixels = spec.EmPixels;
+  return r;
+}
+
+// Font objects by request, shared by every canvas; emptied when it grows
+// large (the objects stay alive while a canvas holds them).
+std::shared_ptr<TPlatformFont> FontFor(const TFontSpec& spec) {
+  static auto* cache = new std::vector<std::shared_ptr<TPlatformFont>>;
+  const TFontRequest r = RequestFor(spec);
+  for (size_t i = 0; i < cache->size(); ++i)
+    if ((*cache)[i]->Request() == r) {
+      auto f = (*cache)[i];
+      if (i > 0) std::rotate(cache->begin(), cache->begin() + i, cache->begin() + i + 1);
+      return f;
+    }
+  auto f = TPlatformFont::Create(r);
+  cache->insert(cache->begin(), f);
+  if (cache->size() > 64) cache->pop_back();
+  return f;
+}
+
+// Code points of UTF-16 text, with the index of the unit each starts at.
+template <typename Fn>
+void ForEachChar(std::u16string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const size_t at = i;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    fn(c, at, i + 1 - at);
+  }
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Width() <= 0 || a.Height() <= 0) return b;
+  if (b.Width() <= 0 || b.Height() <= 0) return a;
+  return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+              std::max(a.Bottom, b.Bottom));
+}
+
+}  // namespace
+
+std::shared_ptr<TPlatformFont> TCanvas::PlatformFont() { return FontFor(Font); }
+
 void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances, const TRect* clip) {
-  if (text.empty()) return;
-  const QFont font = MakeQFont(Font);
-  const QFontMetrics m(font);
-  const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  if (text.empty() || FTarget->Empty()) return;
+  const auto font = FontFor(Font);
+  const TTextMetric& tm = font->TextMetric();
+  std::vector<double> pos(text.size(), 0.0);
   int32_t width = 0;
-  if (advances) {
-    for (size_t i = 0; i < text.size(); ++i) width += advances[i];
-  } else {
-    width = m.horizontalAdvance(s);
-  }
-  TRect area = Rect(x, y, x + width, y + m.height());
-  if (clip) {
-    area.Left = std::max(area.Left, clip->Left);
-    area.Top = std::max(area.Top, clip->Top);
-    area.Right = std::min(area.Right, clip->Right);
-    area.Bottom = std::min(area.Bottom, clip->Bottom);
-  }
-  {
-    TCanvasAccess a(*this);
-    if (!a.Ok()) return;
-    if (clip) a.Painter.setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()), Qt::IntersectClip);
-    if (Brush.Style != TBrushStyle::bsClear)
-      a.Painter.fillRect(QRect(x, y, width, m.height()), MakeQColor(Brush.Color));
-    a.Painter.setFont(font);
-    a.Painter.setPen(MakeQColor(Font.Color));
-    a.Painter.setRenderHint(QPainter::TextAntialiasing, Font.Antialiased);
-    const int32_t baseline = y + m.ascent();
-    if (!advances) {
-      a.Painter.drawText(x, baseline, s);
+  ForEachChar(text, [&](char32_t c, size_t at, size_t units) {
+    pos[at] = width;
+    if (advances) {
+      for (size_t k = 0; k < units; ++k) width += advances[at + k];
     } else {
-      int32_t pos = x;
-      for (size_t i = 0; i < text.size(); ++i) {
-        const bool pair = i + 1 < text.size() && QChar::isHighSurrogate(text[i]) && QChar::isLowSurrogate(text[i + 1]);
-        const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
-        a.Painter.drawText(pos, baseline, glyph);
-        pos += advances[i];
-        if (pair) pos += advances[++i];
-      }
+      width += font->CharWidth(c);
+    }
+  });
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
+  const double angle = Font.Orientation * 3.14159265358979323846 / 1800.0;
+  const double sa = std::sin(angle), ca = std::cos(angle);
+  const double ox = x + tm.tmAscent * sa, baseline = y + tm.tmAscent * ca;
+  TRect changed = Rect(0, 0, 0, 0);
+  if (Brush.Style != TBrushStyle::bsClear && Font.Orientation == 0) {
+    TRect cell = Rect(std::max(x, lim.Left), std::max(y, lim.Top), std::min(x + width, lim.Right),
+                      std::min(y + tm.tmHeight, lim.Bottom));
+    if (cell.Width() > 0 && cell.Height() > 0) {
+      const uint32_t px = ColorToPixel(Brush.Color) | kOpaque;
+      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + cell.Left, cell.Width(), px);
+      changed = cell;
     }
   }
-  Changed(area);
+  changed = Union(changed, RenderText(*FTarget, &lim, *font, ox, baseline, text, pos.data(), Font.Color,
+                                      Font.Antialiased, Font.Orientation));
+  if ((Font.Style & (fsUnderline | fsStrikeOut)) && Font.Orientation == 0) {
+    const TOutlineMetrics om = font->OutlineMetrics();
+    auto bar = [&](int32_t top, int32_t h) {
+      TRect r = Rect(std::max(x, lim.Left), std::max(top, lim.Top), std::min(x + width, lim.Right),
+                     std::min(top + std::max(1, h), lim.Bottom));
+      if (r.Width() <= 0 || r.Height() <= 0) return;
+      const uint32_t px = ColorToPixel(Font.Color) | kOpaque;
+      for (int32_t yy = r.Top; yy < r.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + r.Left, r.Width(), px);
+      changed = Union(changed, r);
+    };
+    const int32_t base = static_cast<int32_t>(baseline);
+    if (Font.Style & fsUnderline) bar(base - om.UnderlinePosition - om.UnderlineThickness / 2, om.UnderlineThickness);
+    if (Font.Style & fsStrikeOut) bar(base - om.StrikeoutPosition, om.StrikeoutSize);
+  }
+  if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
+}
+
+void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
+                          const TRect* clip) {
+  if (text.empty() || FTarget->Empty()) return;
+  const auto font = FontFor(Font);
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
+  const TRect changed =
+      RenderText(*FTarget, &lim, *font, x, baseline, text, positions, Font.Color, true, Font.Orientation);
+  if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
 }
 
 int32_t TCanvas::TextWidth(std::string_view utf8) { return TextExtentW(Utf8ToUtf16(utf8)).cx; }
 int32_t TCanvas::TextHeight(std::string_view utf8) { return TextExtentW(Utf8ToUtf16(utf8)).cy; }
 
 TSize TCanvas::TextExtentW(std::u16string_view text) {
-  const QFontMetrics m(MakeQFont(Font));
-  const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  return TSize{m.horizontalAdvance(s), m.height()};
+  const auto font = FontFor(Font);
+  int32_t w = 0;
+  ForEachChar(text, [&](char32_t c, size_t, size_t) { w += font->CharWidth(c); });
+  return TSize{w, font->TextMetric().tmHeight};
 }
 
 TTextMetricInfo TCanvas::TextMetrics() {
-  const QFont f = MakeQFont(Font);
-  const QFontMetrics m(f);
+  const TTextMetric& m = FontFor(Font)->TextMetric();
   TTextMetricInfo t;
-  t.Ascent = m.ascent();
-  t.Descent = m.descent();
-  t.Height = m.ascent() + m.descent();
-  t.InternalLeading = std::max(0, t.Height - f.pixelSize());
-  t.ExternalLeading = std::max(0, m.leading());
-  t.AveCharWidth = m.averageCharWidth();
+  t.Ascent = m.tmAscent;
+  t.Descent = m.tmDescent;
+  t.Height = m.tmHeight;
+  t.InternalLeading = m.tmInternalLeading;
+  t.ExternalLeading = m.tmExternalLeading;
+  t.AveCharWidth = m.tmAveCharWidth;
   return t;
 }
 

@@ -22,8 +22,15 @@ struct TFontSpec {
   // Tenths of a degree, counter-clockwise.
   int32_t Orientation = 0;
   bool Antialiased = true;
+  // Average character width in pixels (0: the font's own proportions).
+  int32_t Width = 0;
+  // When above 0: a fractional em height in pixels that replaces Height
+  // (for the glyph-run text path).
+  double EmPixels = 0;
   bool operator==(const TFontSpec&) const = default;
 };
+
+class TPlatformFont;
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // Raster operation of lines and fills.
@@ -53,6 +60,12 @@ struct TTextMetricInfo {
 
 class TCanvas;
 
+// The pixel format a bitmap stands for.  Pixels are always kept as 32-bit
+// words; the format says how the bitmap is written to picture files.  A
+// palette format (1, 4 or 8 bits) carries its palette, and its pixels hold
+// palette colours.
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
+
 // A 32-bit bitmap: one 32-bit word per pixel, 0x00RRGGBB in memory order
 // blue, green, red, unused.
 class TBitmap {
@@ -62,6 +75,20 @@ class TBitmap {
   ~TBitmap();
   TBitmap(const TBitmap& other);
   TBitmap& operator=(const TBitmap& other);
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
+
+  TPixelFormat PixelFormat = TPixelFormat::pfDevice;
+  // Colours of a palette format (0x00BBGGRR), at most 256.
+  std::vector<TColor> Palette;
+  // A transparent bitmap is drawn without the pixels of its transparent
+  // colour; clDefault stands for the colour of the bottom-left pixel.
+  bool Transparent = false;
+  TColor TransparentColor = clDefault;
+  bool IsPaletteFormat() const {
+    return PixelFormat == TPixelFormat::pf1bit || PixelFormat == TPixelFormat::pf4bit ||
+           PixelFormat == TPixelFormat::pf8bit;
+  }
 
   // Resizes; the content is undefined afterwards unless keep is set, in
   // which case the overlapping part is kept and the rest is white.
@@ -126,11 +153,19 @@ class TCanvas {
   // background is filled with the brush unless the brush is clear.
   void TextOut(int32_t x, int32_t y, std::string_view utf8);
   void TextOutW(int32_t x, int32_t y, std::u16string_view text);
-  // Text placed glyph by glyph: the character i starts at x plus the sum of
-  // advances[0..i-1] (pixels).  Without advances the font's own are used.
-  // Clipped to clip when it is given; y is the top of the cell.
+  // Text placed glyph by glyph at whole pixels: the character i starts at x
+  // plus the sum of advances[0..i-1] (pixels).  Without advances the font's
+  // own (rounded) widths are used.  Clipped to clip when it is given; y is
+  // the top of the cell.  Anti-aliased only when the font asks for it.
   void ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances,
                   const TRect* clip = nullptr);
+  // The glyph-run path: the character i is placed at exactly x + positions[i]
+  // (fractional pixels) on the baseline, always anti-aliased; no background.
+  // Without positions the font's exact advances are used.
+  void GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
+                   const TRect* clip = nullptr);
+  // The font object that measures and draws for the current Font.
+  std::shared_ptr<TPlatformFont> PlatformFont();
   int32_t TextWidth(std::string_view utf8);
   int32_t TextHeight(std::string_view utf8);
   TSize TextExtentW(std::u16string_view text);

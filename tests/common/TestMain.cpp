@@ -1,19 +1,25 @@
 // Test main: one application object on the offscreen platform for the whole
-// test program, and message boxes answered by script (never shown).
+// test program; message boxes and desktop requests answered by script (never
+// shown, nothing outside started).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/App.h"
+#include "platform/Shell.h"
 #include "platform/TestSeams.h"
 
 namespace {
 class TScriptEveryTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     TMessageBoxScript::Instance().Begin();
+    TShellScript::Instance().Begin();
     if (Application) Application->CancelTerminate();
   }
-  void OnTestEnd(const ::testing::TestInfo&) override { TMessageBoxScript::Instance().End(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    TMessageBoxScript::Instance().End();
+    TShellScript::Instance().End();
+  }
 };
 }  // namespace
 

@@ -14,7 +14,7 @@ TTempFolders::TTempFolders() {
   std::string pattern = (fs::temp_directory_path() / "kst-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
   FRoot = pattern + "/";
-  for (const char* sub : {"data", "config", "documents", "desktop", "temp", "runtime", "program", "home"})
+  for (const char* sub : {"data", "config", "documents", "desktop", "temp", "runtime", "program", "home", "pictures", "cache", "common"})
     fs::create_directories(FRoot + sub);
   fs::permissions(FRoot + "runtime", fs::perms::owner_all, fs::perm_options::replace);
   SetSpecialFolderOverride(TSpecialFolder::sfAppData, FRoot + "data");
@@ -25,12 +25,16 @@ TTempFolders::TTempFolders() {
   SetSpecialFolderOverride(TSpecialFolder::sfRuntime, FRoot + "runtime");
   SetSpecialFolderOverride(TSpecialFolder::sfProgram, FRoot + "program");
   SetSpecialFolderOverride(TSpecialFolder::sfHome, FRoot + "home");
+  SetSpecialFolderOverride(TSpecialFolder::sfPictures, FRoot + "pictures");
+  SetSpecialFolderOverride(TSpecialFolder::sfCache, FRoot + "cache");
+  SetSpecialFolderOverride(TSpecialFolder::sfCommonData, FRoot + "common");
 }
 
 TTempFolders::~TTempFolders() {
   for (auto f : {TSpecialFolder::sfAppData, TSpecialFolder::sfConfig, TSpecialFolder::sfDocuments,
                  TSpecialFolder::sfDesktop, TSpecialFolder::sfTemp, TSpecialFolder::sfRuntime,
-                 TSpecialFolder::sfProgram, TSpecialFolder::sfHome})
+                 TSpecialFolder::sfProgram, TSpecialFolder::sfHome, TSpecialFolder::sfPictures,
+                 TSpecialFolder::sfCache, TSpecialFolder::sfCommonData})
     SetSpecialFolderOverride(f, "");
   std::error_code ec;
   // Make read-only test folders writable again so they can go.

@@ -6,7 +6,9 @@
 #include "foundation/OverusedWordsData.h"
 #include "foundation/SettingsBlobs.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/FolderUtils.h"
 #include "tests/common/TestSupport.h"
+#include "tests/foundation/FolderFixture.h"
 
 namespace {
 
@@ -38,17 +40,18 @@ struct TRecordingServices : TOverusedWordsServices {
   void ProofingModuleMissing(uint32_t language) override { Missing.push_back(language); }
 };
 
-class OverusedWordsTest : public ::testing::Test {
+class OverusedWordsTest : public TFolderFixture {
  protected:
   void SetUp() override {
-    TOverusedWordsStore::SetSpellingFolder(F.Root());
+    TFolderFixture::SetUp();
+    RunFrom(false);
     SetOverusedWordsServices(&Services);
   }
   void TearDown() override {
-    TOverusedWordsStore::SetSpellingFolder("");
     SetOverusedWordsServices(nullptr);
+    TFolderFixture::TearDown();
   }
-  TTempFolders F;
+  std::string SpellingFile(const std::string& name) { return GetProgramFolder(5) + name; }
   TRecordingServices Services;
   TOverusedWordsStore Store;
 };
@@ -67,7 +70,7 @@ TEST_F(OverusedWordsTest, GroupsSharingAWordMerge) {
 }
 
 TEST_F(OverusedWordsTest, RelatedFormsComeFromTheGroupsAndTheInflections) {
-  WriteFileBytes(F.Path("infl9.dat"), InflectionFile({"go,goes,went,gone", "run,ran"},
+  WriteFileBytes(SpellingFile("infl9.dat"), InflectionFile({"go,goes,went,gone", "run,ran"},
                                                      {{"go", 0}, {"went", 0}, {"ran", 1}}));
   Store.SetStoredData(DeflateSettingsBlob(CustomData(9, {"went,departed\r\n", "", "", ""})), 40405006);
   TOverusedWords_LangData* en = Store.GetLangData(9);
@@ -92,7 +95,7 @@ TEST_F(OverusedWordsTest, RelatedFormsComeFromTheGroupsAndTheInflections) {
 }
 
 TEST_F(OverusedWordsTest, ADamagedInflectionFileCountsAsMissing) {
-  WriteFileBytes(F.Path("infl9.dat"), InflectionFile({"go,went"}, {{"go", 5}}));  // line 5 of 1
+  WriteFileBytes(SpellingFile("infl9.dat"), InflectionFile({"go,went"}, {{"go", 5}}));  // line 5 of 1
   TOverusedWords_LangData* en = Store.GetLangData(9);
   EXPECT_EQ(en->InflectedForms.Count(), 0);
   EXPECT_EQ(Services.Missing, std::vector<uint32_t>{9});

@@ -16,7 +16,11 @@
 #include "foundation/Units.h"
 #include "platform/Folders.h"
 #include "platform/TestSeams.h"
+#include "foundation/FileList.h"
+#include "foundation/FolderUtils.h"
+#include "foundation/LanguagePack.h"
 #include "tests/common/TestSupport.h"
+#include "tests/foundation/FolderFixture.h"
 #include "tests/foundation/ReadOnlyFolder.h"
 
 namespace {
@@ -48,7 +52,7 @@ const char* const kFixture =
     "OSDlgData=84018951\r\n"
     "SavePicTmplt=Pic%s%s\r\n"
     "DocTemplate=Letter.rtf\r\n"
-    "ImportStylesFile=/srv/styles.rtf\r\n"
+    "ImportStylesFile=%Styles/mine.rtf\r\n"
     "CBCats=255\r\n"
     "InsSymbol_Font=Symbol\r\n"
     "InsSymbol_Char=937\r\n"
@@ -194,9 +198,9 @@ const char* const kFixture =
     "\r\n"
     "[LoadSave]\r\n"
     "Flags=23283\r\n"
-    "DocsToReload=${ROOT}docs/a.rtf;${ROOT}docs/b.rtf;!r\r\n"
-    "ReloadDoc_ToActivate=${ROOT}docs/a.rtf\r\n"
-    "DocWndPlacement=${ROOT}docs/a.rtf||1||2||3||4||\r\n"
+    "DocsToReload=%docs/a.rtf;%docs/b.rtf;!r\r\n"
+    "ReloadDoc_ToActivate=%docs/a.rtf\r\n"
+    "DocWndPlacement=%docs/a.rtf||1||2||3||4||\r\n"
     "Paths=/srv/p0/||||/srv/p2/||||||\r\n"
     "BackupFolder=${ROOT}backup/\r\n"
     "Backup_MaxFiles=3\r\n"
@@ -216,6 +220,14 @@ const char* const kFixture =
     "BatConv_DestFmt=DOCX\r\n"
     "TxtEncoding=3\r\n"
     "TxtLineEnd=2\r\n"
+    "\r\n"
+    "[PicPaths]\r\n"
+    "1=/srv/pictures/\r\n"
+    "Locked=1\r\n"
+    "\r\n"
+    "[RecentDocs]\r\n"
+    "1=%docs/a.rtf\r\n"
+    "2=/srv/b.rtf\r\n"
     "\r\n"
     "[Print]\r\n"
     "Flags=7\r\n"
@@ -268,9 +280,11 @@ const char* const kFixture =
     "SentSize=30\r\n"
     "CustomData=${CUSTOM}";
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public TFolderFixture {
  protected:
   void SetUp() override {
+    TFolderFixture::SetUp();
+    RunFrom(false);
     TSettingsEnvironment env;
     env.ScreenWidth = 1920;
     env.ScreenHeight = 1080;
@@ -281,11 +295,10 @@ class SettingsFileTest : public ::testing::Test {
     SetSettingsEnvironment(env);
     SettingsSwitches() = TSettingsSwitches();
     SetSystemUsesDarkAppsForTest(0);
-    DataFolder = GetSpecialFolder(TSpecialFolder::sfAppData) + "Kestrane/";
-    fs::create_directories(DataFolder);
-    fs::create_directories(F.Path("docs"));
-    WriteFileBytes(F.Path("docs/a.rtf"), "{\\rtf1}");
-    WriteFileBytes(F.Path("docs/b.rtf"), "{\\rtf1}");
+    DataFolder = GetProgramFolder(4);
+    fs::create_directories(DataFolder + "docs");
+    WriteFileBytes(DataFolder + "docs/a.rtf", "{\\rtf1}");
+    WriteFileBytes(DataFolder + "docs/b.rtf", "{\\rtf1}");
     InitSettingsObjects();
   }
   void TearDown() override {
@@ -293,6 +306,11 @@ class SettingsFileTest : public ::testing::Test {
     SettingsSwitches() = TSettingsSwitches();
     SetSystemUsesDarkAppsForTest(-1);
     ResetSettingsEnvironment();
+    for (TFileList* l : {&RecentFileLists().DocPaths, &RecentFileLists().PicPaths, &RecentFileLists().RecentDocs,
+                         &RecentFileLists().InsertDocs, &RecentFileLists().InsertPics})
+      l->Clear();
+    SetInterfaceLanguageCode("");
+    TFolderFixture::TearDown();
   }
 
   std::string SettingsPath() const { return DataFolder + "Kestrane.ini"; }
@@ -310,12 +328,12 @@ class SettingsFileTest : public ::testing::Test {
   }
 
   std::string Fixture(int runCount) const {
-    const std::string root = F.Root();
+    const std::string root = Folders.Root();
     const int32_t today = TodayDayNumber();
-    // Per-document lists: the second path shares 18 leading characters
-    // with the first (code 13 + 18).
-    const std::string a = root + "docs/a.rtf", b = root + "docs/b.rtf";
-    const std::string bShort = std::string(1, static_cast<char>(31)) + b.substr(18);
+    // Per-document lists, with paths in the user data folder: the second
+    // path shares 6 leading characters with the first (code 13 + 6).
+    const std::string a = "%docs/a.rtf", b = "%docs/b.rtf";
+    const std::string bShort = std::string(1, static_cast<char>(19)) + b.substr(6);
     std::string ebook = std::string(1, static_cast<char>(a.size())) + a + U32(3) + "abc" +
                         std::string(1, static_cast<char>(bShort.size())) + bShort + U32(0);
     std::string writing = std::string("\x0C\x00", 2) + std::string(1, static_cast<char>(a.size())) + a + U32(1000) +
@@ -331,7 +349,6 @@ class SettingsFileTest : public ::testing::Test {
     return "\xEF\xBB\xBF" + t;
   }
 
-  TTempFolders F;
   std::string DataFolder;
 };
 
@@ -348,7 +365,9 @@ TEST_F(SettingsFileTest, EverySectionIsReadAndWrittenBackByteForByte) {
   EXPECT_EQ(EnvelopeOptions.RetAddr, u"Jane\r\n2 Side St");
   EXPECT_EQ(GeneralOptions.WritingData.Entries.size(), 1u);
   ASSERT_EQ(GeneralOptions.EbookMeta.Entries.size(), 2u);
-  EXPECT_EQ(GeneralOptions.EbookMeta.Entries[1].Path, F.Path("docs/b.rtf"));
+  EXPECT_EQ(GeneralOptions.EbookMeta.Entries[1].Path, DataFolder + "docs/b.rtf");
+  EXPECT_EQ(GeneralOptions.ImportStylesFile, DataFolder + "Styles/mine.rtf");
+  EXPECT_EQ(RecentFileLists().RecentDocs.Count(), 2);
   EXPECT_EQ(GetOptionsHolder()->MainWindow.Placement, Bounds(100, 50, 1500, 900));
   EXPECT_EQ(LiveOptions().NewDocIndex, 7);
   EXPECT_EQ(LiveOptions().DefDocTemplates.DefDocFmt, 2);
@@ -526,7 +545,7 @@ TEST_F(SettingsFileTest, SwitchDlsRunsOnDefaultsAndLeavesTheUsersFileAlone) {
   EXPECT_TRUE(SaveSettings(true));
   EXPECT_EQ(ReadFileBytes(SettingsPath()), original);
   // Saving to a file of the user's choice still works.
-  const std::string chosen = F.Path("chosen.ini");
+  const std::string chosen = Folders.Path("chosen.ini");
   ASSERT_TRUE(WriteSettingsFile(LiveOptions(), chosen));
   EXPECT_NE(ReadFileBytes(chosen).find("FntScale=400"), std::string::npos);
 }
@@ -541,8 +560,8 @@ TEST_F(SettingsFileTest, SwitchDssNeverWrites) {
 }
 
 TEST_F(SettingsFileTest, SwitchSfnNamingAMissingFileIsReportedOnceAndCreatedAtExit) {
-  const std::string path = F.Path("elsewhere/my.ini");
-  fs::create_directories(F.Path("elsewhere"));
+  const std::string path = Folders.Path("elsewhere/my.ini");
+  fs::create_directories(Folders.Path("elsewhere"));
   SettingsSwitches().FileGiven = true;
   SettingsSwitches().FileName = path;
   auto& script = TMessageBoxScript::Instance();
@@ -623,7 +642,7 @@ TEST_F(SettingsFileTest, OptionsSetCopiesAreDeep) {
   EXPECT_NE(ViewOptions.Flags, 1u);
   EXPECT_EQ(copy.NewDocViewMode, 2);
   // The Options dialog's "Save to File..." writes its copy.
-  const std::string path = F.Path("copy.ini");
+  const std::string path = Folders.Path("copy.ini");
   ASSERT_TRUE(WriteSettingsFile(copy, path));
   TIniFile back(path, TIniFile::imRead);
   back.SelectSection("View");

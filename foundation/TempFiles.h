@@ -1,0 +1,32 @@
+// The program's temporary files.  Each running copy keeps them in a private
+// folder of its own (mode 0700, "~Kst-" and six random characters) inside
+// the system's temporary folder, or inside "Temp" beside the program in a
+// portable copy.  The copy holds a lock on ".lock" in its folder while it
+// runs, so other copies can tell a live folder from one left by a copy that
+// ended without cleaning up.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The running copy's temporary folder, with a trailing "/", created on
+// first use.  On creation the safe copies (".kad") that ended copies left
+// in their folders are moved in here, so the documents can be restored.
+std::string GetTempFolder();
+// A new file "~Kst<n><extension>" in the temporary folder, created empty
+// and exclusively; the counter grows with every try.
+std::string MakeTempFileNameExt(const std::string& extension);
+// The same with extension 0 ".tmp", 1 ".kad", 2 ".rtf", 3 ".bmp".
+std::string MakeTempFileName(int32_t index);
+// The same named "Kst<n><extension>".
+std::string MakeTempFileNameNoTilde(const std::string& extension);
+// A new folder "~Kst<n>" (counting from 0) in the temporary folder, with a
+// trailing "/".
+std::string MakeTempFolder();
+// Removes the running copy's temporary folder with everything in it, and
+// the folders of copies that are no longer running; links are removed,
+// never followed.  A folder of an ended copy that still holds safe copies
+// stays for the next start.  The next GetTempFolder makes a new folder.
+void CleanTempFiles();
+// True when the file exists in the temporary folder or can be created
+// there.
+bool TempFileUsable(const std::string& name);
