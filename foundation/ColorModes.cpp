@@ -72,7 +72,7 @@ const std::array<TColorMode, 3>& BuiltInModes() {
     std::array<TColorMode, 3> m;
     for (int i = 0; i < 3; ++i) {
       m[static_cast<size_t>(i)].InterfaceColor = kBuiltInInterfaceColors[i];
-      SchemeColorsFromText(m[static_cast<size_t>(i)].Scheme, kSchemes[kBuiltInModeSchemes[i]].Text);
+      ColorSchemeFromText(m[static_cast<size_t>(i)].Scheme, kSchemes[kBuiltInModeSchemes[i]].Text);
     }
     return m;
   }();
@@ -87,24 +87,6 @@ void EnsureLiveModes() {
 
 }  // namespace
 
-std::string SchemeColorsToText(const TSchemeColors& scheme) {
-  int last = -1;
-  for (int i = 0; i < TSchemeColors::SlotCount; ++i)
-    if (scheme.Slots[static_cast<size_t>(i)] != TSchemeColors::NotSet) last = i;
-  std::string text;
-  for (int i = 0; i <= last; ++i) text += HexWord(static_cast<uint32_t>(scheme.Slots[static_cast<size_t>(i)]));
-  return text;
-}
-
-void SchemeColorsFromText(TSchemeColors& scheme, std::string_view text) {
-  scheme.Clear();
-  for (int i = 0; i < TSchemeColors::SlotCount && text.size() >= 8 * static_cast<size_t>(i + 1); ++i) {
-    uint32_t v;
-    if (ParseHexWord(text.substr(8 * static_cast<size_t>(i), 8), v))
-      scheme.Slots[static_cast<size_t>(i)] = static_cast<int32_t>(v);
-  }
-}
-
 TColorMode& LiveColorMode(int index) {
   EnsureLiveModes();
   return gLiveModes[index < 0 || index > 2 ? 0 : index];
@@ -114,7 +96,7 @@ const TColorMode& BuiltInColorMode(int index) { return BuiltInModes()[static_cas
 
 void CopyColorMode(TColorMode& destination, const TColorMode& source) {
   destination.InterfaceColor = source.InterfaceColor;
-  destination.Scheme.Slots = source.Scheme.Slots;
+  destination.Scheme = source.Scheme;
 }
 
 bool ColorModesEqual(const TColorMode& a, const TColorMode& b) {
@@ -169,8 +151,8 @@ const TBuiltInScheme& BuiltInScheme(int index) { return kSchemes[index]; }
 TList* BuildColorSchemeList(TStringList& strings) {
   TList* list = NewList();
   for (const TBuiltInScheme& s : kSchemes) {
-    auto* scheme = new TSchemeColors;
-    SchemeColorsFromText(*scheme, s.Text);
+    auto* scheme = new TColorScheme;
+    ColorSchemeFromText(*scheme, s.Text);
     list->Add(scheme);
     strings.Add(Txt(s.NameId), scheme);
   }
@@ -270,9 +252,9 @@ void ExchangeColorSchemeSection(TSettingsExchange& x) {
     if (x.Reading()) {
       mode.InterfaceColor = color;
       mode.Scheme = builtIn.Scheme;
-      if (s.ValueExists(cs)) SchemeColorsFromText(mode.Scheme, s.ReadString(cs));
+      if (s.ValueExists(cs)) ColorSchemeFromText(mode.Scheme, s.ReadString(cs));
     } else if (!(mode.Scheme == builtIn.Scheme)) {
-      s.WriteValue(cs, SchemeColorsToText(mode.Scheme));
+      s.WriteValue(cs, ColorSchemeToText(mode.Scheme));
     }
   }
   uint8_t packed[2] = {GeneralOptions.ColorMode, GeneralOptions.ColorModeFollowsSystem};

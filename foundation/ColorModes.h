@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/ColorScheme.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -16,31 +17,10 @@ class TSettingsExchange;
 class TList;
 class TStringList;
 
-// The 15 colours of a document view scheme; -1 in a slot means "not set"
-// (the slot's default applies).  The document model's palettes are made
-// from it.
-class TSchemeColors : public TObject {
- public:
-  static constexpr int SlotCount = 15;
-  static constexpr int32_t NotSet = -1;
-  TSchemeColors() { Clear(); }
-  void Clear() { Slots.fill(NotSet); }
-  bool operator==(const TSchemeColors& other) const { return Slots == other.Slots; }
-  std::array<int32_t, SlotCount> Slots;
-};
-
-// The scheme text of the settings: 8 upper-case hexadecimal digits per slot
-// up to the last slot that is set, "FFFFFFFF" for unset slots in between;
-// no slot set is the empty text.  Reading takes one slot per 8 characters
-// (at most 15); a partial group at the end is ignored, and so is a group
-// that is not hexadecimal.
-std::string SchemeColorsToText(const TSchemeColors& scheme);
-void SchemeColorsFromText(TSchemeColors& scheme, std::string_view text);
-
 class TColorMode : public TObject {
  public:
   TColor InterfaceColor = 0xFFFFFF;
-  TSchemeColors Scheme;
+  TColorScheme Scheme;
 };
 
 constexpr int cmLight = 0, cmDark = 1, cmCustom = 2;
@@ -97,7 +77,7 @@ struct TBuiltInScheme {
 };
 constexpr int BuiltInSchemeCount = 17;
 const TBuiltInScheme& BuiltInScheme(int index);
-// Makes the 17 built-in schemes as TSchemeColors objects, adds each name
+// Makes the 17 built-in schemes as TColorScheme objects, adds each name
 // with its object to strings and returns the list of the objects (the
 // caller frees them, FreeListAndItems).
 TList* BuildColorSchemeList(TStringList& strings);

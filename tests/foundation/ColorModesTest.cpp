@@ -9,39 +9,22 @@
 
 namespace {
 
-TEST(SchemeColors, TextForm) {
-  TSchemeColors s;
-  EXPECT_EQ(SchemeColorsToText(s), "");
-  s.Slots[0] = 0;
-  EXPECT_EQ(SchemeColorsToText(s), "00000000");
-  s.Clear();
-  s.Slots[2] = 0x00ABCDEF;
-  EXPECT_EQ(SchemeColorsToText(s), "FFFFFFFFFFFFFFFF00ABCDEF");
-
-  TSchemeColors r;
-  SchemeColorsFromText(r, "00FF00001234");  // 12 characters: slot 0 only
-  EXPECT_EQ(r.Slots[0], 0x00FF0000);
-  EXPECT_EQ(r.Slots[1], TSchemeColors::NotSet);
-  SchemeColorsFromText(r, "0000000Gffffffff00000001");
-  EXPECT_EQ(r.Slots[0], TSchemeColors::NotSet) << "a group that is not hexadecimal stays unset";
-  EXPECT_EQ(r.Slots[1], TSchemeColors::NotSet);
-  EXPECT_EQ(r.Slots[2], 1);
-  // Every built-in scheme's text comes back as it was.
+TEST(ColorModes, BuiltInSchemesReadAsTheirTexts) {
   for (int i = 0; i < BuiltInSchemeCount; ++i) {
-    TSchemeColors b;
-    SchemeColorsFromText(b, BuiltInScheme(i).Text);
-    EXPECT_EQ(SchemeColorsToText(b), BuiltInScheme(i).Text) << i;
+    TColorScheme b;
+    ColorSchemeFromText(b, BuiltInScheme(i).Text);
+    EXPECT_EQ(ColorSchemeToText(b), BuiltInScheme(i).Text) << i;
   }
 }
 
 TEST(ColorModes, BuiltInModesAndTheSchemeList) {
   ResetColorModes();
   EXPECT_EQ(BuiltInColorMode(cmLight).InterfaceColor, 0xFFFFFFu);
-  EXPECT_EQ(SchemeColorsToText(BuiltInColorMode(cmLight).Scheme), "");
+  EXPECT_EQ(ColorSchemeToText(BuiltInColorMode(cmLight).Scheme), "");
   EXPECT_EQ(BuiltInColorMode(cmDark).InterfaceColor, 0x202020u);
-  EXPECT_EQ(SchemeColorsToText(BuiltInColorMode(cmDark).Scheme), BuiltInScheme(8).Text);
+  EXPECT_EQ(ColorSchemeToText(BuiltInColorMode(cmDark).Scheme), BuiltInScheme(8).Text);
   EXPECT_EQ(BuiltInColorMode(cmCustom).InterfaceColor, 0xFFCDA0u);
-  EXPECT_EQ(SchemeColorsToText(BuiltInColorMode(cmCustom).Scheme), BuiltInScheme(9).Text);
+  EXPECT_EQ(ColorSchemeToText(BuiltInColorMode(cmCustom).Scheme), BuiltInScheme(9).Text);
   EXPECT_TRUE(ColorModesEqual(LiveColorMode(cmDark), BuiltInColorMode(cmDark)));
   LiveColorMode(cmDark).Scheme.Slots[14] = 5;
   EXPECT_FALSE(ColorModesEqual(LiveColorMode(cmDark), BuiltInColorMode(cmDark)));
@@ -53,7 +36,7 @@ TEST(ColorModes, BuiltInModesAndTheSchemeList) {
   EXPECT_EQ(names[0], "Standard");
   EXPECT_EQ(names[8], "Sleepwalker's Fantasy");
   EXPECT_EQ(names.Objects(16), schemes->Items(16));
-  EXPECT_EQ(static_cast<TSchemeColors*>(schemes->Items(1))->Slots[0], 0x00E6D8AD);
+  EXPECT_EQ(static_cast<TColorScheme*>(schemes->Items(1))->Slots[0], 0x00E6D8AD);
   FreeListAndItems(schemes);
 }
 
