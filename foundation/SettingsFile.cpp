@@ -640,6 +640,15 @@ void ExchangeAll(TSettingsExchange& x, TGlobalDynamicOptions& o) {
   RunClients(TSettingsSlot::OverusedWords, x);
 }
 
+// The options that the file and folder helpers read.
+void CopyFileHelperSettings() {
+  TFileHelperSettings& files = FileHelperSettings();
+  files.GeneralFlags = GeneralOptions.Flags;
+  files.GeneralFlagsDOff = GeneralOptions.FlagsDOff;
+  files.Histories = GeneralOptions.Histories;
+  files.LoadSaveFlags = LoadSaveOptions.Flags;
+}
+
 uint8_t MeasurementUnitFromOptions() { return static_cast<uint8_t>(GeneralOptions.Measurements); }
 bool ApostrophesSeparateWords() { return (GeneralOptions.FlagsDOff & 1) != 0; }
 
@@ -732,11 +741,7 @@ void LoadSettings() {
   TSettingsExchange x(s, false);
   ExchangeAll(x, LiveOptions());
   CreateDirectoryPath(LoadSaveOptions.BackupFolder);
-  TFileHelperSettings& files = FileHelperSettings();
-  files.GeneralFlags = GeneralOptions.Flags;
-  files.GeneralFlagsDOff = GeneralOptions.FlagsDOff;
-  files.Histories = GeneralOptions.Histories;
-  files.LoadSaveFlags = LoadSaveOptions.Flags;
+  CopyFileHelperSettings();
 }
 
 bool WriteSettingsFile(TGlobalDynamicOptions& options, const std::string& path, std::string* error) {
@@ -777,6 +782,11 @@ bool SaveSettings(bool atExit) {
 
 void ApplySettingsToUi() {
   ApplyColorModeToUI();
+  CopyFileHelperSettings();
+  TRecentFileLists& lists = RecentFileLists();
+  for (TFileList* l : {&lists.DocPaths, &lists.PicPaths, &lists.RecentDocs, &lists.InsertDocs, &lists.InsertPics,
+                       &lists.RecentlyClosed})
+    l->Trim(GeneralOptions.Histories);
   for (int slot = 0; slot < static_cast<int>(TSettingsSlot::Count); ++slot)
     ForEachClient(static_cast<TSettingsSlot>(slot), [](TSettingsClient* c, void*) { c->SettingsApplied(); }, nullptr);
 }

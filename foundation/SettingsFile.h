@@ -65,13 +65,17 @@ class TSettingsClient {
   // keys or sections of its own.
   virtual void SettingsLoaded(TSettingsStorage& store) {}
   // Before the settings are saved (path of the file; atExit at shut-down):
-  // put the subsystem's live state into the records.
+  // put the subsystem's live state into the records (the main window its
+  // placement, the dispatcher the documents to reopen, the active
+  // document its view flag, the document files a backup copy of the
+  // settings file at exit).
   virtual void BeforeSettingsSaved(const std::string& path, bool atExit) {}
   // After the slot's own keys were written (its section still selected):
   // write keys or sections of its own.  The sounds slot runs under the
   // section prefix "Sounds\".
   virtual void WriteSettings(TSettingsStorage& store) {}
-  // The options changed (ApplySettingsToUi).
+  // The options changed (ApplySettingsToUi): the clipboard history's
+  // length, the interface, tool bands, find histories, spell checking.
   virtual void SettingsApplied() {}
   // A timed save: write changed dictionaries.
   virtual void SaveDictionaries() {}

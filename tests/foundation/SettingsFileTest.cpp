@@ -650,3 +650,30 @@ TEST_F(SettingsFileTest, OptionsSetCopiesAreDeep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsFileTest, ApplyingTheOptionsTrimsTheRecentListsAndTellsTheSubsystems) {
+  StartWith("[General]\r\nHistories=2\r\n[RecentDocs]\r\n1=/srv/a\r\n2=/srv/b\r\n3=/srv/c\r\n");
+  EXPECT_EQ(RecentFileLists().RecentDocs.Count(), 3);
+  struct TClient : TSettingsClient {
+    int Applied = 0, Dictionaries = 0;
+    void SettingsApplied() override { ++Applied; }
+    void SaveDictionaries() override { ++Dictionaries; }
+  } client;
+  RegisterSettingsClient(TSettingsSlot::Edit, &client);
+  ApplySettingsToUi();
+  EXPECT_EQ(RecentFileLists().RecentDocs.Count(), 2);
+  EXPECT_EQ(client.Applied, 1);
+  LoadSaveOptions.AutoSave = 0;
+  SaveSettingsAndDictionaries();
+  EXPECT_EQ(client.Dictionaries, 0) << "timed saving is off";
+  EXPECT_EQ(ReadFileBytes(SettingsPath()).find("RunCount"), std::string::npos) << "not written";
+  LoadSaveOptions.AutoSave = 3;
+  SaveSettingsAndDictionaries();
+  EXPECT_EQ(client.Dictionaries, 1);
+  EXPECT_NE(ReadFileBytes(SettingsPath()).find("RunCount"), std::string::npos);
+  UnregisterSettingsClient(&client);
+}
+
+}  // namespace
