@@ -106,8 +106,9 @@ std::u16string DefaultToc() {
   return u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"" + Utf8ToUtf16(Txt(txtTableOfContents)) + u"\"";
 }
 
+// Sorted as the list sorts, ignoring case.
 void SortList(TStringList& list) {
-  list.CaseSensitive = true;
+  list.CaseSensitive = false;
   list.Sort();
 }
 

@@ -579,6 +579,13 @@ TEST_F(SettingsFileTest, SwitchSfnNamingAMissingFileIsReportedOnceAndCreatedAtEx
   // A name without a folder lies in the user data folder.
   SettingsSwitches().FileName = "other.ini";
   EXPECT_EQ(SettingsFilePath(), DataFolder + "other.ini");
+  // A location that names a folder is refused.
+  script.Begin({1});
+  EXPECT_FALSE(CheckFileLocation(DataFolder));
+  EXPECT_TRUE(CheckFileLocation(path));
+  script.End();
+  ASSERT_EQ(script.Shown().size(), 1u);
+  EXPECT_EQ(script.Shown()[0].Text, "This file location is not allowed.");
 }
 
 TEST_F(SettingsFileTest, AFailedSaveIsReportedOnceAndKeepsTheOldFile) {
