@@ -1,7 +1,10 @@
 #include "foundation/ColorModes.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "foundation/FileDialogs.h"
+#include "foundation/InterfaceColors.h"
 #include "foundation/List.h"
 #include "foundation/Options.h"
 #include "foundation/SettingsExchange.h"
@@ -116,6 +119,7 @@ void SetColorModeObserver(TColorModeObserver* observer) { gObserver = observer ?
 
 void ApplyColorMode(int index) {
   GeneralOptions.ColorMode = static_cast<uint8_t>(index < 0 || index > 2 ? 0 : index);
+  InterfaceColors = MakeInterfaceColors(CurrentColorMode().InterfaceColor, GeneralOptions.ColorMode == cmDark);
   gObserver->SchemeChanged();
   gObserver->DarkFrameChanged(GeneralOptions.ColorMode == cmDark);
 }
@@ -174,11 +178,6 @@ const uint32_t DefaultPaletteColors[72] = {
 };
 
 uint32_t MoreColorsColor = 0;
-std::array<uint8_t, 64> ColorDialogCustomColors = [] {
-  std::array<uint8_t, 64> a;
-  a.fill(0xFF);
-  return a;
-}();
 
 std::vector<uint32_t>& UserColorPalette() {
   static std::vector<uint32_t> palette = [] {
@@ -265,20 +264,25 @@ void ExchangeColorSchemeSection(TSettingsExchange& x) {
     if (packed[1]) GeneralOptions.ColorMode = SystemUsesDarkApps() ? cmDark : cmLight;
     ReadPalette(s);
     MoreColorsColor = static_cast<uint32_t>(s.ReadInt("MoreCols", 0));
-    ColorDialogCustomColors.fill(0xFF);
+    // The 16 colours as 64 bytes; absent bytes stay 0xFF (no colour).
+    uint8_t custom[64];
+    std::memset(custom, 0xFF, sizeof custom);
     const std::string cust = s.ReadString("ColDlg_CustCols");
     bool hex = cust.size() % 2 == 0 && cust.size() <= 128;
     for (char c : cust) hex = hex && HexDigit(c) >= 0;
     if (hex) {
       const std::string bytes = DecodeHex(cust);
-      for (size_t i = 0; i < bytes.size(); ++i) ColorDialogCustomColors[i] = static_cast<uint8_t>(bytes[i]);
+      std::memcpy(custom, bytes.data(), bytes.size());
     }
+    std::memcpy(CustomDialogColors().data(), custom, sizeof custom);
     ApplyColorMode(GeneralOptions.ColorMode);
   } else {
     WritePalette(s);
     s.WriteIntIfNonZero("MoreCols", static_cast<int32_t>(MoreColorsColor));
-    size_t last = ColorDialogCustomColors.size();
-    while (last > 0 && ColorDialogCustomColors[last - 1] == 0xFF) --last;
-    if (last > 0) s.WriteBinary("ColDlg_CustCols", ColorDialogCustomColors.data(), last);
+    uint8_t custom[64];
+    std::memcpy(custom, CustomDialogColors().data(), sizeof custom);
+    size_t last = sizeof custom;
+    while (last > 0 && custom[last - 1] == 0xFF) --last;
+    if (last > 0) s.WriteBinary("ColDlg_CustCols", custom, last);
   }
 }

@@ -50,7 +50,8 @@ class TColorModeObserver {
 using NullColorModeObserver = TColorModeObserver;
 void SetColorModeObserver(TColorModeObserver* observer);  // nil: the null observer
 
-// Makes the mode current and hands its scheme to the document palette.
+// Makes the mode current, recomputes the interface colours and hands the
+// mode's scheme to the document palette.
 void ApplyColorMode(int index);
 // ApplyColorMode on the current mode, then the interface is refreshed.
 void ApplyColorModeToUI();
@@ -91,8 +92,8 @@ extern const uint32_t DefaultPaletteColors[72];
 void ResetUserColorPalette();
 // The last colour chosen through "More Colors...".
 extern uint32_t MoreColorsColor;
-// The 16 custom colours of the system colour dialog (0xFF bytes: unset).
-extern std::array<uint8_t, 64> ColorDialogCustomColors;
 
-// Section "ColorScheme", read or written.  Reading applies the mode.
+// Section "ColorScheme", read or written (with the palette, "More
+// Colors..." and the colour dialog's custom colours).  Reading applies the
+// mode.
 void ExchangeColorSchemeSection(TSettingsExchange& x);

@@ -1,10 +1,10 @@
 #include "foundation/DateTimeFormats.h"
 
 #include "foundation/Constant.h"
-#include "foundation/LocaleTables.h"
 #include "foundation/SettingsExchange.h"
 #include "foundation/SettingsStorage.h"
 #include "platform/DateFormat.h"
+#include "platform/Locales.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int DateTimeTableSize(int table) { return kTables[table].Size; }
 const char* DateTimeTableFormat(int table, int index) { return kTables[table].Formats[index]; }
 
 uint32_t UserLocaleLanguage() {
-  if (!gUserLanguage) gUserLanguage = LocaleNameToLcid(UserLocaleName());
+  if (!gUserLanguage) gUserLanguage = UserDefaultLanguage();
   return gUserLanguage ? gUserLanguage : 1033;
 }
 void SetUserLocaleLanguage(uint32_t language) { gUserLanguage = language; }
@@ -127,7 +127,7 @@ void SetDatePictureRenderer(TDatePictureRenderer renderer) { gRenderer = rendere
 
 std::string RenderDatePicture(uint32_t language, std::string_view picture) {
   if (gRenderer) return gRenderer(language, picture);
-  return FormatDateTimePicture(LcidToLocaleName(language), picture, CurrentCalendarTime());
+  return FormatDateTimePicture(LanguageTag(language), picture, CurrentCalendarTime());
 }
 
 void GetDateTimeFormatList(const TLangDateTimeFormatInfo& info, int kinds, bool removeDuplicates, TStringList& list) {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/FolderUtils.h"
-#include "foundation/LocaleTables.h"
 #include "foundation/SettingsBlobs.h"
 #include "platform/CodePages.h"
 #include "platform/Locale.h"
+#include "platform/Locales.h"
 #include "platform/Resources.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -25,7 +25,7 @@ constexpr int32_t kUtf8SinceVersion = 40402001;
 std::string LocaleNameOfLanguage(uint32_t language) {
   if (language == 0) return std::string();
   if (language < 0x400) language |= 0x400;
-  return LcidToLocaleName(language);
+  return LanguageTag(language);
 }
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -103,25 +103,9 @@ std::string ResourceText(const std::string& name) {
 }  // namespace
 
 int AnsiCodePageOfLanguage(uint32_t language) {
-  switch (language & 0x3FF) {
-    case 5: case 14: case 21: case 24: case 27: case 28: case 36: return 1250;
-    case 26: return (language >> 10) == 3 || (language >> 10) == 7 ? 1251 : 1250;  // Serbian Cyrillic, else Latin
-    case 2: case 25: case 34: case 35: case 47: case 63: case 64: case 68: case 80: return 1251;
-    case 8: return 1253;
-    case 31: case 44: return 1254;
-    case 13: return 1255;
-    case 1: case 32: case 41: return 1256;
-    case 37: case 38: case 39: return 1257;
-    case 42: return 1258;
-    case 30: return 874;
-    case 17: return 932;
-    case 4: {  // Traditional Chinese (Taiwan, Hong Kong, Macao) 950, Simplified 936
-      const uint32_t sub = language >> 10;
-      return sub == 1 || sub == 3 || sub == 5 ? 950 : 936;
-    }
-    case 18: return 949;
-    default: return 1252;
-  }
+  uint32_t cp = LanguageAnsiCodePage(language);
+  if (!cp && language < 0x400) cp = LanguageAnsiCodePage(language | 0x400);
+  return cp ? static_cast<int>(cp) : 1252;
 }
 
 // ---------------------------------------------------------------- the map

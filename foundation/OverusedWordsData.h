@@ -106,5 +106,6 @@ class TOverusedWordsStore {
   std::vector<TOverusedWords_LangData*> FEntries;
 };
 
-// The ANSI code page of a language (1252 for most).
+// The ANSI code page of a language (or of a primary language's first
+// sublanguage); 1252 when it has none.
 int AnsiCodePageOfLanguage(uint32_t language);

@@ -14,6 +14,7 @@
 #include "foundation/FileList.h"
 #include "foundation/FileUtils.h"
 #include "foundation/FolderUtils.h"
+#include "foundation/LangManager.h"
 #include "foundation/LanguagePack.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumberFormat.h"
@@ -618,6 +619,9 @@ void ExchangeAll(TSettingsExchange& x, TGlobalDynamicOptions& o) {
   RunClients(TSettingsSlot::RecentLists, x);
   ExchangePrint(x, PrintOptions);
   RunClients(TSettingsSlot::Print, x);
+  // The language manager reads its history from the live store when it is
+  // made; it is written here.
+  if (x.Writing()) GetLangManager()->SaveHistory(x.Store());
   RunClients(TSettingsSlot::Languages, x);
   ExchangeColorSchemeSection(x);
   RunClients(TSettingsSlot::ColorScheme, x);
@@ -683,6 +687,7 @@ int32_t LastRunVersion() { return gLastRunVersion; }
 int32_t CompareVersion() { return gLastRunVersion ? gLastRunVersion : ProgramVersionNumber; }
 
 void InitSettingsObjects() {
+  SetLangManagerSettingsSource([] { return &LiveSettingsStore(); });
   RegisterMeasurementUnitReader(MeasurementUnitFromOptions);
   RegisterApostropheOptionReader(ApostrophesSeparateWords);
   ResetColorModes();

@@ -67,21 +67,7 @@ std::string PercentDecode(const std::string& s) {
   return out;
 }
 
-std::string PercentEncodePath(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::string_view("/-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string PercentEncodePath(const std::string& s) { return PercentEncode(s, "/-._~!$&'()*+,;=:@"); }
 
 // A local path from a "file:" address: "file://" and a host part of
 // "localhost" go, percent escapes are decoded.

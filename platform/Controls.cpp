@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -106,6 +107,8 @@ TWidgetHost::TWidgetHost(QWidget* widget, THostLink* link, bool selfPainted)
   if (SelfPainted) {
     Widget->setAttribute(Qt::WA_OpaquePaintEvent);
     Widget->setAttribute(Qt::WA_NoSystemBackground);
+    // Self-painted controls follow the pointer (hot parts, links).
+    Widget->setMouseTracking(true);
   }
 }
 
@@ -156,6 +159,12 @@ void TWidgetHost::PaintBack() {
 bool TWidgetHost::HandleKey(QEvent* e) {
   auto* ke = static_cast<QKeyEvent*>(e);
   TKeyStroke k = StrokeFromQt(*ke);
+  const TKeyStroke* outer = CurrentKeyStroke();
+  SetCurrentKeyStroke(&k);
+  struct TRestore {
+    const TKeyStroke* Outer;
+    ~TRestore() { SetCurrentKeyStroke(Outer); }
+  } restore{outer};
   if (const TKeyHook& hook = GetKeyHook(); hook && hook(Control, k)) return true;
   // A form that previews keys sees them before its controls.
   TForm* form = GetParentForm(Control);
@@ -226,6 +235,20 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
       auto* we = static_cast<QWheelEvent*>(e);
       const QPoint p = we->position().toPoint();
       return Control->MouseWheel(ShiftFromQt(we->modifiers()), we->angleDelta().y(), TPoint{p.x(), p.y()});
+    }
+    case QEvent::Leave:
+      Control->MouseLeave();
+      return false;
+    case QEvent::ToolTip: {
+      auto* he = static_cast<QHelpEvent*>(e);
+      TRect bound = Control->ClientRect();
+      const std::string text = Control->HintAt(he->pos().x(), he->pos().y(), bound);
+      if (text.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(he->globalPos(), QString::fromStdString(text), Widget,
+                           QRect(bound.Left, bound.Top, bound.Width(), bound.Height()));
+      return true;
     }
     case QEvent::Resize:
       if (SelfPainted) NeedsPaint = true;
@@ -319,6 +342,21 @@ void TControl::SetFont(const TFontSpec& f) {
   Invalidate();
 }
 
+void TControl::SetCursor(TCursor c) {
+  FCursor = c;
+  QWidget* w = FHost->Widget;
+  switch (c) {
+    case TCursor::crDefault: w->unsetCursor(); break;
+    case TCursor::crArrow: w->setCursor(Qt::ArrowCursor); break;
+    case TCursor::crHandPoint: w->setCursor(Qt::PointingHandCursor); break;
+    case TCursor::crDrag: w->setCursor(Qt::DragMoveCursor); break;
+    case TCursor::crNoDrop: w->setCursor(Qt::ForbiddenCursor); break;
+    case TCursor::crIBeam: w->setCursor(Qt::IBeamCursor); break;
+    case TCursor::crSizeWE: w->setCursor(Qt::SizeHorCursor); break;
+    case TCursor::crSizeNS: w->setCursor(Qt::SizeVerCursor); break;
+  }
+}
+
 void TControl::SetColor(TColor c) {
   FColor = c;
   Invalidate();
@@ -397,6 +435,11 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
   return TComponent::SetProperty(name, v);
 }
 
+std::string TControl::HintAt(int32_t, int32_t, TRect& bound) {
+  bound = ClientRect();
+  return ShowHint ? Hint : std::string();
+}
+
 void TControl::Click() {
   if (OnClick) OnClick(this);
 }
@@ -453,6 +496,10 @@ TWinControl::~TWinControl() {
 bool TWinControl::CanFocus() const {
   const QWidget* w = Host()->Widget;
   return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocusable(bool v) {
+  Host()->Widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool TWinControl::Focused() const { return Host()->Widget->hasFocus(); }

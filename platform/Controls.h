@@ -54,6 +54,9 @@ class TComponent {
   std::vector<TComponent*> FComponents;
 };
 
+// Mouse pointer shapes.
+enum class TCursor { crDefault, crArrow, crHandPoint, crDrag, crNoDrop, crIBeam, crSizeWE, crSizeNS };
+
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 constexpr uint32_t akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 
@@ -103,8 +106,15 @@ class TControl : public TComponent, public TMessageTarget {
 
   std::string Hint;
   bool ShowHint = false;
+  // The hint for a point of the control and the area it stays bound to
+  // (empty: no hint).  By default Hint over the whole control.
+  virtual std::string HintAt(int32_t x, int32_t y, TRect& bound);
   TAlign Align = TAlign::alNone;
   uint32_t Anchors = akLeft | akTop;
+
+  // The pointer shape over the control.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor c);
 
   const TFontSpec& Font() const { return FFont; }
   virtual void SetFont(const TFontSpec& f);
@@ -137,6 +147,8 @@ class TControl : public TComponent, public TMessageTarget {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
+  // The pointer left the control.
+  virtual void MouseLeave() {}
   virtual bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos);
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
@@ -161,6 +173,7 @@ class TControl : public TComponent, public TMessageTarget {
   bool FEnabled = true;
   TFontSpec FFont;
   TColor FColor = clDefault;
+  TCursor FCursor = TCursor::crDefault;
 };
 
 class TWinControl : public TControl {
@@ -171,6 +184,8 @@ class TWinControl : public TControl {
   TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
   bool CanFocus() const;
   bool Focused() const;
+  // Whether a click or the Tab key may give the control the focus.
+  void SetFocusable(bool v);
   virtual void SetFocus();
   bool TabStop = true;
   int32_t TabOrder = 0;

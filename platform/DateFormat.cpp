@@ -38,13 +38,6 @@ TCalendarTime CurrentCalendarTime() {
   return TCalendarTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
-std::string UserLocaleName() {
-  std::string n = QLocale::system().name().toStdString();
-  for (char& c : n)
-    if (c == '_') c = '-';
-  return n;
-}
-
 std::string FormatDateTimePicture(std::string_view localeName, std::string_view picture, const TCalendarTime& time) {
   const QLocale locale = LocaleOf(localeName);
   const QDate date(time.Year, time.Month, time.Day);

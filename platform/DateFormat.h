@@ -19,5 +19,3 @@ TCalendarTime CurrentCalendarTime();
 // localeName is a name such as "fr-FR" or "en-US"; empty for the user's
 // locale.  An unknown name falls back to the user's locale.
 std::string FormatDateTimePicture(std::string_view localeName, std::string_view picture, const TCalendarTime& time);
-// The user's locale as a name such as "en-US".
-std::string UserLocaleName();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Folders.h"
+#include "platform/SysUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -124,20 +125,7 @@ std::string WithSlash(std::string p) {
 }
 
 // Percent-encodes a path for the "Path=" line of a trash information file.
-std::string EncodeTrashPath(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EncodeTrashPath(const std::string& s) { return PercentEncode(s, "/-_.~"); }
 
 bool MakePrivateDir(const std::string& dir) {
   std::error_code ec;

@@ -6,6 +6,7 @@
 
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
+#include "platform/ComboBox.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
@@ -33,6 +34,8 @@ std::map<std::string, TComponentFactory, TLess>& Classes() {
     m["TBevel"] = [](TComponent* o) { return new TBevel(o); };
     m["TUpDown"] = [](TComponent* o) { return new TUpDown(o); };
     m["TScrollBar"] = [](TComponent* o) { return new TScrollBar(o); };
+    m["TListBox"] = [](TComponent* o) { return new TListBox(o); };
+    m["TComboBox"] = [](TComponent* o) { return new TComboBox(o); };
     return m;
   }();
   return classes;

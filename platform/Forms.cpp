@@ -86,7 +86,7 @@ void TForm::SetVisible(bool v) {
         area = s->availableGeometry();
       if (!area.isNull()) w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    if (!FPopup) w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
     w->show();
     TControl::SetVisible(true);
     DoShow();
@@ -192,6 +192,14 @@ void TForm::SetWindowState(TWindowState s) {
     case TWindowState::wsMaximized: w->setWindowState(Qt::WindowMaximized); break;
     case TWindowState::wsNormal: w->setWindowState(Qt::WindowNoState); break;
   }
+}
+
+void TForm::SetPopup(bool v) {
+  FPopup = v;
+  QWidget* w = Host()->Widget;
+  const bool shown = w->isVisible();
+  w->setWindowFlags(v ? Qt::Popup : Qt::Window);
+  if (shown) w->show();
 }
 
 void TForm::SetStayOnTop(bool v) {

@@ -38,6 +38,10 @@ class TForm : public TCustomControl {
   TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
   TPosition Position = TPosition::poDesigned;
   bool KeyPreview = false;
+  // A pop-up window: no border, above the others, closed (through Close)
+  // when the user clicks outside it.
+  bool Popup() const { return FPopup; }
+  void SetPopup(bool v);
   bool StayOnTop() const { return FStayOnTop; }
   void SetStayOnTop(bool v);
   TWinControl* ActiveControl() const;
@@ -70,6 +74,7 @@ class TForm : public TCustomControl {
   TModalResult FModalResult = mrNone;
   bool FModal = false;
   bool FStayOnTop = false;
+  bool FPopup = false;
   bool FDialogKeyClick = false;
 };
 

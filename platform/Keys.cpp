@@ -4,7 +4,11 @@
 
 namespace {
 TKeyHook g_hook;
-}
+const TKeyStroke* g_stroke = nullptr;
+}  // namespace
+
+const TKeyStroke* CurrentKeyStroke() { return g_stroke; }
+void SetCurrentKeyStroke(const TKeyStroke* stroke) { g_stroke = stroke; }
 
 void SetKeyHook(TKeyHook hook) { g_hook = std::move(hook); }
 const TKeyHook& GetKeyHook() { return g_hook; }

@@ -47,5 +47,11 @@ using TKeyHook = std::function<bool(TControl* control, const TKeyStroke& stroke)
 void SetKeyHook(TKeyHook hook);
 const TKeyHook& GetKeyHook();
 
+// The key stroke that a control is handling right now (its character is
+// known before the character reaches the control); null outside key
+// handling.
+const TKeyStroke* CurrentKeyStroke();
+void SetCurrentKeyStroke(const TKeyStroke* stroke);
+
 // Current state of the modifier keys.
 TShiftState GetModifierState();

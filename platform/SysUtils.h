@@ -39,6 +39,9 @@ std::string Utf16ToUtf8(std::u16string_view s);
 bool IsValidUtf8(std::string_view s);
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view s);
+// Percent-encodes every byte except ASCII letters, digits and the bytes in
+// keep ("%" followed by two capital hex digits).
+std::string PercentEncode(std::string_view s, std::string_view keep);
 // ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b);
 // Windows-1252 bytes to UTF-8 (the fallback for text files without a mark).

@@ -49,6 +49,11 @@ void SimulateMouseMove(TControl* c, int32_t x, int32_t y, TShiftState shift) {
   SendMouse(c, QEvent::MouseMove, Qt::NoButton, HeldButtons(shift), x, y, shift);
 }
 
+void SimulateMouseLeave(TControl* c) {
+  QEvent e(QEvent::Leave);
+  QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift) {
   SimulateMouseDown(c, TMouseButton::mbLeft, x, y, shift);
   SimulateMouseUp(c, TMouseButton::mbLeft, x, y, shift);
@@ -68,14 +73,24 @@ void SimulateWheel(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState
   QCoreApplication::sendEvent(w, &e);
 }
 
-void SimulateKey(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
+namespace {
+void SendKey(TControl* c, QEvent::Type type, uint16_t vk, TShiftState shift, char16_t ch) {
   QWidget* w = WidgetOf(c);
   const QString text = ch ? QString(QChar(ch)) : QString();
   Qt::KeyboardModifiers mods = QtFromShift(shift);
-  if (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) mods |= Qt::KeypadModifier;
-  const int key = QtKeyFromVirtualKey(vk);
-  QKeyEvent press(QEvent::KeyPress, key, mods, text);
-  QCoreApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-  QCoreApplication::sendEvent(w, &release);
+  if ((vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || vk == VK_CLEAR) mods |= Qt::KeypadModifier;
+  QKeyEvent e(type, QtKeyFromVirtualKey(vk), mods, text);
+  QCoreApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
+  SendKey(c, QEvent::KeyPress, vk, shift, ch);
+}
+
+void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift) { SendKey(c, QEvent::KeyRelease, vk, shift, 0); }
+
+void SimulateKey(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
+  SendKey(c, QEvent::KeyPress, vk, shift, ch);
+  SendKey(c, QEvent::KeyRelease, vk, shift, ch);
 }

@@ -1,15 +1,28 @@
-// The document's paragraph list and its character-format table.
+// The document's creation and destruction, its paragraph list and its
+// character-format table, the module state of the document unit.
+#include <cstdlib>
 #include <cstring>
 
+#include "document/model/CompoundFragment.h"
 #include "document/model/Document.h"
+#include "document/model/DocumentHost.h"
+#include "document/model/DocumentView.h"
+#include "document/model/Field.h"
 #include "document/model/Line.h"
 #include "document/model/Paragraph.h"
+#include "document/model/Sections.h"
+#include "document/model/Styles.h"
+#include "document/model/Tabs.h"
+#include "foundation/ActiveDocService.h"
 #include "foundation/List.h"
 #include "foundation/Memory.h"
+
+int32_t UntitledNameCounter = 1;
 
 namespace {
 
 int32_t DocumentCounter = 0;
+TDoc* ActiveDoc = nullptr;
 
 // Divides a value in layout units back by 16, rounding to the nearest (a
 // remainder of 8 rounds away from zero).
@@ -18,18 +31,75 @@ int32_t FromLayoutUnits(int32_t v) {
   return static_cast<int32_t>(x >= 0 ? (x + 8) / 16 : -((-x + 8) / 16));
 }
 
+// A message box shown while an operation changes the active document is
+// noted in the document: the operation then recreates the caret.
+class TModelActiveDocService : public TActiveDocService {
+ public:
+  void NoteMessageBoxShown() override {
+    if (ActiveDoc && ActiveDoc->Mode(mfOperationRunning)) ActiveDoc->SetMode(mfMessageShown, true);
+  }
+};
+
 }  // namespace
 
-TDoc::TDoc() : Serial(++DocumentCounter), Pars(NewList()), CharFormats(NewMemory()) {
+const char* DefaultExtensionOfFormat(uint8_t format) {
+  static const char* const extensions[] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
+  return format < 7 ? extensions[format] : extensions[0];
+}
+
+TDoc::TDoc(bool makeWindow)
+    : Serial(++DocumentCounter),
+      Pars(NewList()),
+      CharFormats(NewMemory()),
+      Styles(new TStyleList(this)),
+      Sections(NewList()),
+      SortedSections(NewList()),
+      Selection(AcquireFragment()) {
+  TDocumentHost& host = GetDocumentHost();
+  TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
+  LineBreakStyle = host.LineBreakStyle();
+  FModeStackCapacity = 32;
+  FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
+
   TPar* par = NewPar();
   Pars->Add(par);
   StoryCounts[stMain] = 1;
+  Sections->Add(new TSection(this));
+  for (TCharFormat& f : NoteReferenceFormats) {
+    CharFormatClear(f);
+    f[cpScript] = 1;
+  }
+
+  SetMode(mfNoWindow, true);
+  SetZoom(100);
+  if (makeWindow) {
+    Window = CreateDocWindow(*this);
+    if (Window) {
+      SetMode(mfNoWindow, false);
+      SetMode(mfWindowCreated, true);
+    }
+  }
+  for (int n : {mfSectionTableDirty, mfFitColumnWidths, mfFieldIndexDirty, mfCreationDirty}) SetMode(n, true);
 }
 
 TDoc::~TDoc() {
+  if (ActiveDoc == this) ActiveDoc = nullptr;
+  ReleaseWindow();
   Pars->FreeItems();
   delete Pars;
+  FreeListAndItems(Sections);
+  delete SortedSections;
+  delete Styles;
+  ReleaseFragment(Selection);
   delete CharFormats;
+  std::free(FModeStack);
+}
+
+void TDoc::ReleaseWindow() {
+  if (!Window) return;
+  TDocWindow* window = Window;
+  Window = nullptr;
+  window->Release(Mode(mfDestroyWindow));
 }
 
 TPar* TDoc::NewPar() { return new TPar(this); }
@@ -48,8 +118,25 @@ TLine* TDoc::GetLine(int32_t parIndex, int32_t lineIndex) const {
 
 int32_t TDoc::StoryStart(int story) const {
   int32_t start = 0;
-  for (int s = 0; s < story; ++s) start += StoryCounts[s];
+  for (int s = 0; s < story && s < StoryCount; ++s) start += StoryCounts[s];
   return start;
+}
+
+int32_t TDoc::GetStoryEnd(int story) const {
+  return StoryStart(story) + (story >= 0 && story < StoryCount ? StoryCounts[story] : 0) - 1;
+}
+
+int TDoc::GetStoryOfPar(int32_t par) const {
+  for (int s = 0; s < StoryCount - 1; ++s) {
+    par -= StoryCounts[s];
+    if (par < 0) return s;
+  }
+  return stHeadersFooters;
+}
+
+bool TDoc::IsNoteStoryPar(int32_t par) const {
+  const int story = GetStoryOfPar(par);
+  return story == stFootnotes || story == stEndnotes;
 }
 
 int32_t TDoc::InternCharFormat(const TCharFormat& format) {
@@ -70,3 +157,43 @@ TCharFormat TDoc::GetCharFormat(int32_t index) const {
 }
 
 int32_t TDoc::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
+
+void TDoc::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
+
+// ---------------------------------------------------------------------------
+
+TDoc* NewWindowedDoc() { return new TDoc(true); }
+
+TDoc* NewHeadlessDoc() { return new TDoc(false); }
+
+void FreeDocIfNotOpen(TDoc* doc) {
+  if (doc && !GetDocumentHost().IsOpenDocument(*doc)) delete doc;
+}
+
+TField* NewFieldOfKind(uint8_t kind) { return new TField(kind); }
+
+TField* NewFieldOfType(uint8_t typeId) { return new TField(fkField, typeId); }
+
+TField* NewBookmarkField(const std::u16string& name) {
+  TField* field = new TField(fkBookmark);
+  field->Code = name;
+  return field;
+}
+
+TDoc* GetActiveDoc() { return ActiveDoc; }
+
+void SetActiveDoc(TDoc* doc) { ActiveDoc = doc; }
+
+bool TDoc::IsActive() const { return ActiveDoc == this; }
+
+void InitDocumentModule() {
+  static TModelActiveDocService service;
+  SetActiveDocService(&service);
+  GetDefaultCharFormat();
+  GetTabManager();
+}
+
+void TrimDocumentPools() {
+  TrimFragmentPool();
+  GetDocViewService().TrimPools();
+}

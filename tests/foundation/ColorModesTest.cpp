@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ColorModes.h"
+#include "foundation/InterfaceColors.h"
 #include "foundation/List.h"
 #include "foundation/Options.h"
 #include "platform/StringList.h"
@@ -60,10 +61,13 @@ TEST(ColorModes, ApplyingAModeTellsTheObserver) {
   EXPECT_EQ(GeneralOptions.ColorModeFollowsSystem, 1);
   EXPECT_EQ(observer.Schemes, 1);
   EXPECT_TRUE(observer.Dark);
+  EXPECT_TRUE(InterfaceColors.Dark) << "the controls paint with the mode's colours";
+  EXPECT_EQ(InterfaceColors.Surface, 0x101010u);
   ApplyColorModeToUI();
   EXPECT_EQ(observer.Interfaces, 1);
   ApplyColorMode(cmLight);
   EXPECT_FALSE(observer.Dark);
+  EXPECT_EQ(InterfaceColors.Surface, 0xFFFFFFu);
   SetColorModeObserver(nullptr);
   GeneralOptions.ColorModeFollowsSystem = 0;
   ResetColorModes();

@@ -18,6 +18,7 @@
 #include "platform/TestSeams.h"
 #include "foundation/FileList.h"
 #include "foundation/FolderUtils.h"
+#include "foundation/LangManager.h"
 #include "foundation/LanguagePack.h"
 #include "tests/common/TestSupport.h"
 #include "tests/foundation/FolderFixture.h"
@@ -234,6 +235,11 @@ const char* const kFixture =
     "PrnDuplexInfoEx=duplex\r\n"
     "BookletSize=16\r\n"
     "\r\n"
+    "[LangHistory]\r\n"
+    "Count=2\r\n"
+    "A=1036\r\n"
+    "B=1031\r\n"
+    "\r\n"
     "[ColorScheme]\r\n"
     "Mode0UI=15790320\r\n"
     "Mode0CS=00FF0000\r\n"
@@ -354,6 +360,7 @@ class SettingsFileTest : public TFolderFixture {
 
 TEST_F(SettingsFileTest, EverySectionIsReadAndWrittenBackByteForByte) {
   StartWith(Fixture(41));
+  GetLangManager()->Init(&LiveSettingsStore());  // as when the manager is made in this run
   // A few values of each kind arrived where they belong.
   EXPECT_EQ(GeneralOptions.RunCount, 41);
   EXPECT_EQ(GeneralOptions.NoteKind, 2) << "an endnote choice survives";
