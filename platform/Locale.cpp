@@ -1,6 +1,7 @@
 #include "platform/Locale.h"
 
 #include <QChar>
+#include <QCollator>
 #include <QLocale>
 #include <QString>
 
@@ -39,4 +40,25 @@ bool IsCharAlphaNumericW(char16_t c) {
     default:
       return false;
   }
+}
+
+int CompareTextForLocale(std::string_view localeName, std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  std::string name(localeName);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  QLocale locale = name.empty() ? QLocale::system() : QLocale(QString::fromStdString(name));
+  if (locale.language() == QLocale::C) locale = QLocale::system();
+  static QCollator collator;
+  static QString lastName;
+  static int lastCase = -1;
+  const QString key = locale.name();
+  if (key != lastName || lastCase != int(ignoreCase)) {
+    collator = QCollator(locale);
+    collator.setCaseSensitivity(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    lastName = key;
+    lastCase = int(ignoreCase);
+  }
+  const QString qa = QString::fromUtf16(a.data(), static_cast<qsizetype>(a.size()));
+  const QString qb = QString::fromUtf16(b.data(), static_cast<qsizetype>(b.size()));
+  return collator.compare(qa, qb);
 }

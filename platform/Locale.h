@@ -2,6 +2,7 @@
 // character classes of the national-language functions.
 #pragma once
 #include <string>
+#include <string_view>
 
 struct TFormatSettings {
   std::string DecimalSeparator = ".";
@@ -17,3 +18,8 @@ void SetFormatSettings(const TFormatSettings& settings);
 // True for a letter or digit of any script (combining marks count as part
 // of the letters they follow).
 bool IsCharAlphaNumericW(char16_t c);
+
+// Compares two texts as the language's locale sorts them (localeName such
+// as "fr-FR"; empty for the user's locale); negative, 0 or positive.
+int CompareTextForLocale(std::string_view localeName, std::u16string_view a, std::u16string_view b,
+                         bool ignoreCase);

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ColorScheme.h"
 #include "platform/Graphics.h"
 
 constexpr uint32_t clAutomatic = 0xFF000000u;
-constexpr int32_t ColorSchemeSlots = 15;
 
 // Slots of the colour scheme.
 enum TColorSlot : int32_t {
@@ -36,24 +36,6 @@ enum TColorSlot : int32_t {
   csPageMargin = 14,
 };
 
-class TColorScheme {
- public:
-  static constexpr int32_t NotSet = -1;
-  TColorScheme() { Clear(); }
-  void Clear() {
-    for (auto& s : Slots) s = NotSet;
-  }
-  bool operator==(const TColorScheme&) const = default;
-  int32_t Slots[ColorSchemeSlots];
-};
-
-// Scheme text: for each slot from 0 to the last one set, 8 upper-case
-// hexadecimal digits; unset slots inside that span read "FFFFFFFF"; no slot
-// set gives the empty text.
-std::string ColorSchemeToText(const TColorScheme& scheme);
-// One slot per 8 characters, at most 15; a partial group at the end is
-// ignored, and so is a group that is not hexadecimal (its slot stays unset).
-void ColorSchemeFromText(TColorScheme& scheme, std::string_view text);
 // The slot's colour, or its default: the system's window or window-text
 // colour, a fixed colour, or for the page margin the page background.
 uint32_t GetSchemeColor(const TColorScheme& scheme, int32_t slot);

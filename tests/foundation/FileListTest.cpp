@@ -15,17 +15,21 @@ namespace {
 class TMemoryStore : public TSettingsStorage {
  public:
   std::map<std::string, std::string> Values;
-  void SelectSection(const std::string& name) override { FSection = FPrefix + name; }
-  bool ReadBool(const std::string& name, bool def) override {
-    auto it = Values.find(FSection + "/" + name);
+  void SelectSection(std::string_view name) override { FSection = FPrefix + std::string(name); }
+  bool ReadBool(std::string_view name, bool def) override {
+    auto it = Values.find(FSection + "/" + std::string(name));
     return it == Values.end() ? def : it->second == "1";
   }
-  std::string ReadValue(const std::string& name, const std::string& def) override {
-    auto it = Values.find(FSection + "/" + name);
+  std::string ReadValue(std::string_view name, const std::string& def) override {
+    auto it = Values.find(FSection + "/" + std::string(name));
     return it == Values.end() ? def : it->second;
   }
-  void WriteBool(const std::string& name, bool value) override { Values[FSection + "/" + name] = value ? "1" : "0"; }
-  void WriteValue(const std::string& name, const std::string& value) override { Values[FSection + "/" + name] = value; }
+  void WriteBool(std::string_view name, bool value) override {
+    Values[FSection + "/" + std::string(name)] = value ? "1" : "0";
+  }
+  void WriteValue(std::string_view name, std::string_view value) override {
+    Values[FSection + "/" + std::string(name)] = std::string(value);
+  }
 
  private:
   std::string FSection;

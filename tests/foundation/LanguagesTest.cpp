@@ -76,13 +76,13 @@ class TMapSettings : public TSettingsStorage {
  public:
   std::map<std::string, int32_t> Values;
   std::vector<std::string> Written;
-  void SelectSection(const std::string& name) override { FSection = name; }
-  int32_t ReadInteger(const std::string& name, int32_t minimum, int32_t maximum, int32_t def) override {
-    auto it = Values.find(FSection + "/" + name);
+  void SelectSection(std::string_view name) override { FSection = std::string(name); }
+  int32_t ReadInteger(std::string_view name, int32_t minimum, int32_t maximum, int32_t def) override {
+    auto it = Values.find(FSection + "/" + std::string(name));
     return it == Values.end() ? def : std::clamp(it->second, minimum, maximum);
   }
-  void WriteInteger(const std::string& name, int32_t value) override {
-    Written.push_back(FSection + "/" + name + "=" + std::to_string(value));
+  void WriteInteger(std::string_view name, int32_t value) override {
+    Written.push_back(FSection + "/" + std::string(name) + "=" + std::to_string(value));
   }
 
  private:
