@@ -2,6 +2,7 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/ProgramLocation.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/SysData.h"
 #include "foundation/UiMetrics.h"
 #include "platform/DesktopMetrics.h"
@@ -46,6 +47,13 @@ TProcessMetrics ScaleProcessMetrics(const TDesktopMetrics& d, int32_t scale) {
 
 void InitProcess() {
   ParseCommandLine();
+  TSettingsSwitches& switches = SettingsSwitches();
+  switches.DontLoad = HasSwitch(swDontLoadSettings);
+  switches.DontSave = HasSwitch(swDontSaveSettings);
+  switches.FileGiven = HasSwitch(swSettingsFile);
+  switches.FileName = SwitchValueOr(swSettingsFile, std::string());
+  switches.Maximized = HasSwitch(swMaximized);
+  switches.Restored = HasSwitch(swRestored);
   // Where the program runs from, and whether it runs portable.
   ResetProgramLocation();
   ProgramLocation();

@@ -14,9 +14,12 @@
 #include "foundation/LayoutManager.h"
 #include "foundation/Memory.h"
 #include "foundation/MainWindowService.h"
+#include "foundation/Options.h"
 #include "foundation/Processes.h"
 #include "foundation/ProcessSetup.h"
 #include "foundation/ProgramLocation.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SettingsStorage.h"
 #include "foundation/SoundService.h"
 #include "foundation/SysData.h"
 #include "foundation/TempFiles.h"
@@ -76,6 +79,11 @@ void ListPoolSetUp() { g_mainThread = std::this_thread::get_id(); }
 
 void GraphicsSetUp() { UiMetrics.Dpi = MulDiv(GetScreenDpi(), GetUiScalePercent(), 100); }
 
+void SettingsObjectsSetUp() {
+  InitSettingsObjects();
+  GetOptionsHolder();
+}
+
 void CharClassesSetUp() {
   const int32_t width = GetMonitorRect().Width();
   InitConstants(width, UiMetrics.Dpi, width);
@@ -101,6 +109,7 @@ TProgramStep DefaultRoutine(int32_t index) {
     case srRunTime: return RunTimeSetUp;
     case srListPool: return ListPoolSetUp;
     case srGraphics: return GraphicsSetUp;
+    case srSettingsObjects: return SettingsObjectsSetUp;
     case srFormClasses: return RegisterFormClasses;
     case srCharClasses: return CharClassesSetUp;
     default: return nullptr;
@@ -148,15 +157,17 @@ void MakeApplication(const std::vector<std::string>& arguments) {
   EndLoopOnTerminationSignals();
 }
 
-// The settings store and the values the hand-over needs; the interface
-// language.  Gives the general flag word "FlagsDOff".
+// The settings store and the values the hand-over needs, and the interface
+// language (the command line's for this start, else the stored one).
+// Gives the general flag word "FlagsDOff".
 uint32_t OpenStartupSettings() {
-  SetInterfaceLanguageCode(std::string());
+  OpenSettingsStorage();
+  ReadStartupSettings();
   if (HasSwitch(swUiLanguage)) SetCommandLineLanguageCode(SwitchValueOr(swUiLanguage, std::string()));
   LoadLanguagePack();
   // The language of the command line was used.
   ClearSwitch(swUiLanguage);
-  return 0;
+  return GeneralOptions.FlagsDOff;
 }
 
 void ShowMainForm(TForm* form) {
@@ -178,6 +189,7 @@ void RunProtected(uint32_t flagsDOff) {
   }
   if (HandOverToRunningInstance(flagsDOff)) Abort();
 
+  LiveSettingsStore().SelectSection("General");
   Run(h.ReadHotKeyOverrides);
   Application->Title = ApplicationTitle;
 
@@ -191,6 +203,7 @@ void RunProtected(uint32_t flagsDOff) {
   Run(h.CreateToolbarMenus);
   Run(h.CreateFindReplaceForm);
   Run(h.CreateDocDispatcher);
+  LoadSettings();
   Run(h.PrepareToolbarGlyphs);
 
   mainForm->SetCaption(Application->Title);
@@ -218,9 +231,7 @@ void RunProtected(uint32_t flagsDOff) {
 
   // Shut-down.
   Run(h.UnregisterAppHotKeys);
-  if (!g_driveGone && !g_sessionEnded) {
-    // The settings file is written here once the settings store exists.
-  }
+  if (!g_driveGone && !g_sessionEnded) SaveSettings(true);
   Run(h.ReadUpdateList);
   Run(h.FreeDocDispatcher);
   Run(h.FreeInsertSymbolWindow);

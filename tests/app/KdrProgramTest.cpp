@@ -148,14 +148,17 @@ TEST(KdrProgram, SecondCopyEndsWhileTheFirstRuns) {
   EXPECT_TRUE(first.EndedCleanly());
 }
 
+// A run writes its settings file when it ends, a run with "dss" does not.
 TEST(KdrProgram, DontSaveSettingsWritesNoSettingsFile) {
-  TTempFolders tmp;
-  TKdr kdr(tmp, {"-dss"});
-  ASSERT_TRUE(WaitForSockets(1, 10000));
-  kdr.Terminate();
-  ASSERT_TRUE(kdr.WaitForEnd(10000));
-  EXPECT_TRUE(kdr.EndedCleanly());
-  EXPECT_FALSE(SettingsFileWritten(tmp));
+  for (const bool dss : {true, false}) {
+    TTempFolders tmp;
+    TKdr kdr(tmp, dss ? std::vector<std::string>{"-dss"} : std::vector<std::string>{});
+    ASSERT_TRUE(WaitForSockets(1, 10000));
+    kdr.Terminate();
+    ASSERT_TRUE(kdr.WaitForEnd(10000));
+    EXPECT_TRUE(kdr.EndedCleanly());
+    EXPECT_EQ(SettingsFileWritten(tmp), !dss) << (dss ? "with -dss" : "without -dss");
+  }
 }
 
 }  // namespace

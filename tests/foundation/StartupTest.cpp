@@ -11,6 +11,7 @@
 #include "foundation/InstanceHandOver.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Processes.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/ProcessSetup.h"
 #include "foundation/SoundService.h"
 #include "foundation/Startup.h"
@@ -163,6 +164,9 @@ struct Startup : TFolderFixture {
     SetSessionEnded(false);
     ClearPendingProgram();
     ParseCommandLine({"kdr"});
+    SettingsSwitches() = TSettingsSwitches();
+    CloseSettingsStorage();
+    InitSettingsObjects();
     Application->Title = "";
     Application->CancelTerminate();
     TFolderFixture::TearDown();
@@ -272,6 +276,51 @@ TEST_F(Startup, FactorySettingsCopyRunsBySelf) {
   ASSERT_EQ(Run({"-dls", "-dss", "/d/a.rtf"}), 0);
   EXPECT_TRUE(Logged("CreateMainForm"));
   EXPECT_TRUE(copy.Codes().empty());
+}
+
+// "Open a new window for every start": a second start without files runs by
+// itself; without the option it only brings the running copy to the front.
+TEST_F(Startup, NewWindowForEveryStartIsASetting) {
+  TFileLock runningCopy(InstanceFolder() + "instance.lock");
+  ASSERT_TRUE(runningCopy.Lock(false, false));
+  TFakeRunningCopy copy("main-4244");
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_FALSE(Logged("CreateMainForm"));
+  EXPECT_EQ(copy.Codes(), (std::vector<uint32_t>{irPing, irPing, irRestore}));
+
+  WriteFileBytes(SettingsFilePath(), "[General]\nFlagsDOff=16384\n");
+  Log.clear();
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_TRUE(Logged("CreateMainForm"));
+  EXPECT_EQ(copy.Codes().size(), 3u);
+}
+
+TEST_F(Startup, SettingsAreWrittenAtExitUnlessSwitchedOff) {
+  const std::string ini = SettingsFilePath();
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_NE(ReadFileBytes(ini).find("[General]"), std::string::npos);
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-dss"}, std::vector<std::string>{"-DLS"}}) {
+    fs::remove(ini);
+    Application->CancelTerminate();
+    ASSERT_EQ(Run(args), 0);
+    EXPECT_FALSE(fs::exists(ini)) << args[0];
+  }
+  // Written already at the end of the session.
+  ProgramHooks().UnregisterAppHotKeys = [] { SetSessionEnded(true); };
+  Application->CancelTerminate();
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_FALSE(fs::exists(ini));
+}
+
+// A settings file of its own ("sfn") is read and written; such a copy
+// never hands over.
+TEST_F(Startup, SettingsFileOfItsOwn) {
+  const std::string own = Folders.Path("documents/own.ini");
+  WriteFileBytes(own, "[General]\nFlagsDOff=16384\n");
+  ASSERT_EQ(Run({"-sfn", own}), 0);
+  EXPECT_EQ(SettingsFilePath(), own);
+  EXPECT_NE(ReadFileBytes(own).find("FlagsDOff=16384"), std::string::npos);
 }
 
 TEST_F(Startup, ExceptionsEndTheStartWithAMessageAbortsWithout) {
