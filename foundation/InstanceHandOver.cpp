@@ -11,8 +11,10 @@
 
 namespace {
 
-// How long a sender waits for one answer.
+// How long a sender waits for one answer; while waiting for a copy to
+// accept requests at all, each ping waits only briefly.
 constexpr uint32_t kAnswerTimeoutMs = 5000;
+constexpr uint32_t kPingTimeoutMs = 100;
 // Sockets of main windows are named "main-<process id>".
 const char* const kSocketPrefix = "main-";
 
@@ -132,7 +134,9 @@ int64_t SendInstanceRequest(const TInstanceWindow& window, uint32_t code, const 
   return DecodeAnswer(answer);
 }
 
-TInstanceWindow FindInstanceWindow(int32_t mode) {
+namespace {
+
+TInstanceWindow FindWindow(int32_t mode, uint32_t timeoutMs) {
   const std::string folder = InstanceFolder();
   if (folder.empty()) return TInstanceWindow();
   const uint32_t code = mode == 3 ? irIsTestCopy : irPing;
@@ -142,7 +146,7 @@ TInstanceWindow FindInstanceWindow(int32_t mode) {
       continue;
     }
     std::string answer;
-    switch (LocalCall(socket, EncodeRequest(code, std::string()), answer, kAnswerTimeoutMs)) {
+    switch (LocalCall(socket, EncodeRequest(code, std::string()), answer, timeoutMs)) {
       case TLocalCallResult::lcAnswered:
         if (DecodeAnswer(answer) != 0) return socket;
         break;
@@ -152,6 +156,10 @@ TInstanceWindow FindInstanceWindow(int32_t mode) {
   }
   return TInstanceWindow();
 }
+
+}  // namespace
+
+TInstanceWindow FindInstanceWindow(int32_t mode) { return FindWindow(mode, kAnswerTimeoutMs); }
 
 int32_t CountInstanceWindows() {
   const std::string folder = InstanceFolder();
@@ -193,7 +201,7 @@ bool HandOverToRunningInstance(uint32_t flagsDOff) {
   bool accepting = false;
   for (int i = 0; i < 31 && !accepting; ++i) {
     if (i > 0) SleepMs(100);
-    accepting = !FindInstanceWindow(0).empty();
+    accepting = !FindWindow(0, kPingTimeoutMs).empty();
   }
   if (!accepting) return false;  // a copy that does not answer: start as if alone
 

@@ -175,7 +175,7 @@ void ShowMainForm(TForm* form) {
   form->Show();
 }
 
-// Step 8 to the end of the shut-down, inside the protected block.
+// From the uninstallation to the end of the shut-down: the protected block.
 void RunProtected(uint32_t flagsDOff) {
   TProgramHooks& h = Hooks();
   if (!IsPortableCopy()) {

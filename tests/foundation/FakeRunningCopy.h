@@ -1,6 +1,7 @@
 // Another running copy of the program as the hand-over sees it: a socket in
 // the instance folder served on a thread of its own, answering every
-// request with a fixed value and recording the request codes.
+// request with a fixed value and recording the request codes.  A hung copy
+// (Silent) reads the requests and never answers.
 #pragma once
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,7 +18,8 @@
 
 class TFakeRunningCopy {
  public:
-  explicit TFakeRunningCopy(const std::string& name, int64_t answer = 1) : FAnswer(answer) {
+  explicit TFakeRunningCopy(const std::string& name, int64_t answer = 1, bool silent = false)
+      : FAnswer(answer), FSilent(silent) {
     Path = InstanceFolder() + name;
     FFd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -53,6 +55,12 @@ class TFakeRunningCopy {
             std::lock_guard<std::mutex> g(FLock);
             FCodes.push_back(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
           }
+          if (FSilent) {
+            char b;
+            recv(c, &b, 1, 0);  // until the sender gives up
+            close(c);
+            continue;
+          }
           uint8_t answer[12] = {8, 0, 0, 0};
           for (int i = 0; i < 8; ++i) answer[4 + i] = uint8_t(static_cast<uint64_t>(FAnswer) >> (8 * i));
           send(c, answer, sizeof answer, MSG_NOSIGNAL);
@@ -62,6 +70,7 @@ class TFakeRunningCopy {
     }
   }
   int64_t FAnswer;
+  bool FSilent;
   int FFd = -1;
   std::atomic<bool> FStop{false};
   std::thread FThread;

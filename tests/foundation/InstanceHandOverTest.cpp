@@ -14,6 +14,7 @@
 #include "foundation/InstanceHandOver.h"
 #include "platform/App.h"
 #include "platform/InterProcess.h"
+#include "tests/foundation/FakeRunningCopy.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -126,6 +127,18 @@ TEST_F(HandOver, ACopyThatDoesNotAnswerIsGivenUpAfterThreeSeconds) {
   EXPECT_FALSE(Run({"/d/a.rtf"}));
   EXPECT_EQ(Receiver.Log, std::vector<std::string>(31, "1"));
   EXPECT_EQ(clock.Clock.Now, 1000u + 3000u);
+}
+
+// A copy that hangs (takes the connection, never answers) is given up after
+// a few seconds as well.
+TEST_F(HandOver, AHungCopyIsGivenUpToo) {
+  TScopedManualClock clock;  // the pauses between pings take no time here
+  Listener.Stop();
+  TFakeRunningCopy hung("main-901", 1, true);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Run({"/d/a.rtf"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(hung.Codes().size(), 31u);
 }
 
 // Copies started together wait for the one handing over, at most about
