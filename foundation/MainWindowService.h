@@ -24,6 +24,8 @@ class TMainWindowService {
   virtual void HandleClipboardMessage(TMessage& msg) = 0;
   // Moves the status bar's progress bar to a position (clamped by the bar).
   virtual void SetProgress(int32_t position) {}
+  // True once the main window has begun to close.
+  virtual bool Closing() { return false; }
 };
 
 // The default: no main window.

@@ -5,42 +5,160 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "foundation/InstanceHandOver.h"
+#include "platform/App.h"
+#include "platform/InterProcess.h"
 #include "tests/common/TestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// The program as a separate process, headless, with every folder of its
+// user inside the test's tree.
+class TKdr {
+ public:
+  TKdr(const TTempFolders& tmp, std::vector<std::string> args, const std::string& cwd = std::string()) {
+    const std::string exe = BuildDir() + "/app/kdr";
+    EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    Pid = fork();
+    if (Pid == 0) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      setenv("HOME", tmp.Path("home").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
+      setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
+      setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
+      setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+      if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~TKdr() {
+    if (Pid > 0 && !Ended) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, &Status, 0);
+    }
+  }
+  // Waits for the end, serving this process's message loop meanwhile;
+  // false when it did not end in time.
+  bool WaitForEnd(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!Ended && std::chrono::steady_clock::now() < until) {
+      Ended = waitpid(Pid, &Status, WNOHANG) == Pid;
+      if (!Ended) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return Ended;
+  }
+  bool Running() { return !Ended && waitpid(Pid, &Status, WNOHANG) == 0; }
+  bool EndedCleanly() const { return Ended && WIFEXITED(Status) && WEXITSTATUS(Status) == 0; }
+  void Terminate() { kill(Pid, SIGTERM); }
+
+  pid_t Pid = -1;
+  int Status = 0;
+  bool Ended = false;
+};
+
+std::vector<std::string> MainWindowSockets() { return ListLocalSockets(InstanceFolder(), "main-"); }
+
+bool WaitForSockets(size_t count, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (MainWindowSockets().size() != count) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Any settings file in the test's tree.
+bool SettingsFileWritten(const TTempFolders& tmp) {
+  for (const auto& e : fs::recursive_directory_iterator(tmp.Root()))
+    if (e.path().filename() == "Kestrane.ini") return true;
+  return false;
+}
 
 // The program starts headless, shows its main window and ends cleanly when
 // asked to end.
 TEST(KdrProgram, StartsAndEndsCleanly) {
   TTempFolders tmp;
-  const std::string exe = BuildDir() + "/app/kdr";
-  ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", tmp.Path("home").c_str(), 1);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  TKdr kdr(tmp, {});
+  ASSERT_TRUE(WaitForSockets(1, 10000)) << "the main window did not appear";
+  EXPECT_TRUE(kdr.Running()) << "the program ended by itself";
+  kdr.Terminate();
+  ASSERT_TRUE(kdr.WaitForEnd(10000)) << "the program did not end when asked";
+  EXPECT_TRUE(kdr.EndedCleanly()) << "status " << kdr.Status;
+  EXPECT_TRUE(MainWindowSockets().empty());
+}
+
+// This process plays the running copy: a second start hands its files to
+// it, in command-line order and as absolute paths, and ends with 0.
+class TRecorder : public TInstanceRequestHandler {
+ public:
+  int64_t HandleInstanceRequest(uint32_t code, const std::string& path) override {
+    Log.push_back(path.empty() ? std::to_string(code) : std::to_string(code) + ":" + path);
+    return code == irPing ? 1 : 0;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
-  kill(pid, SIGTERM);
-  bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<std::string> Log;
+};
+
+TEST(KdrProgram, SecondStartHandsItsFilesToTheRunningCopy) {
+  TTempFolders tmp;
+  TRecorder receiver;
+  SetInstanceRequestHandler(&receiver);
+  TFileLock instance(InstanceFolder() + "instance.lock");
+  ASSERT_TRUE(instance.Lock(false, false));
+  ASSERT_TRUE(StartInstanceListener());
+  fs::create_directories(tmp.Path("documents/sub"));
+  TKdr second(tmp, {"/d/one.rtf", "sub/two words.rtf", "-n"}, tmp.Path("documents"));
+  const bool ended = second.WaitForEnd(20000);
+  StopInstanceListener();
+  SetInstanceRequestHandler(nullptr);
+  ASSERT_TRUE(ended) << "the second copy did not end";
+  EXPECT_TRUE(second.EndedCleanly()) << "status " << second.Status;
+  EXPECT_EQ(receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/one.rtf",
+                                                    "2:" + tmp.Path("documents/sub/two words.rtf")}));
+  EXPECT_FALSE(SettingsFileWritten(tmp));
+}
+
+// Two real copies: the second hands over to the first and ends; the first
+// keeps running until it is asked to end.
+TEST(KdrProgram, SecondCopyEndsWhileTheFirstRuns) {
+  TTempFolders tmp;
+  TKdr first(tmp, {"-dss"});
+  ASSERT_TRUE(WaitForSockets(1, 10000)) << "the first copy's main window did not appear";
+  TKdr second(tmp, {"/d/a.rtf"});
+  ASSERT_TRUE(second.WaitForEnd(20000)) << "the second copy did not end";
+  EXPECT_TRUE(second.EndedCleanly()) << "status " << second.Status;
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(MainWindowSockets().size(), 1u);
+  first.Terminate();
+  ASSERT_TRUE(first.WaitForEnd(10000));
+  EXPECT_TRUE(first.EndedCleanly());
+}
+
+// A run writes its settings file when it ends, a run with "dss" does not.
+TEST(KdrProgram, DontSaveSettingsWritesNoSettingsFile) {
+  for (const bool dss : {true, false}) {
+    TTempFolders tmp;
+    TKdr kdr(tmp, dss ? std::vector<std::string>{"-dss"} : std::vector<std::string>{});
+    ASSERT_TRUE(WaitForSockets(1, 10000));
+    kdr.Terminate();
+    ASSERT_TRUE(kdr.WaitForEnd(10000));
+    EXPECT_TRUE(kdr.EndedCleanly());
+    EXPECT_EQ(SettingsFileWritten(tmp), !dss) << (dss ? "with -dss" : "without -dss");
   }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the program did not end when asked";
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
