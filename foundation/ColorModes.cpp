@@ -12,6 +12,7 @@
 #include "foundation/TextLocalization.h"
 #include "platform/Desktop.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -45,19 +46,12 @@ NullColorModeObserver gNullObserver;
 TColorModeObserver* gObserver = &gNullObserver;
 int gDarkAppsForTest = -1;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // 8 hexadecimal digits; false for anything else.
 bool ParseHexWord(std::string_view text, uint32_t& value) {
   if (text.size() != 8) return false;
   value = 0;
   for (char c : text) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     if (d < 0) return false;
     value = value * 16 + static_cast<uint32_t>(d);
   }
@@ -269,7 +263,7 @@ void ExchangeColorSchemeSection(TSettingsExchange& x) {
     std::memset(custom, 0xFF, sizeof custom);
     const std::string cust = s.ReadString("ColDlg_CustCols");
     bool hex = cust.size() % 2 == 0 && cust.size() <= 128;
-    for (char c : cust) hex = hex && HexDigit(c) >= 0;
+    for (char c : cust) hex = hex && HexDigitValue(c) >= 0;
     if (hex) {
       const std::string bytes = DecodeHex(cust);
       std::memcpy(custom, bytes.data(), bytes.size());

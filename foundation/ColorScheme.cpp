@@ -1,15 +1,10 @@
 #include "foundation/ColorScheme.h"
 
+#include "platform/SysUtils.h"
+
 #include <cstdio>
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -33,7 +28,7 @@ void ColorSchemeFromText(TColorScheme& scheme, std::string_view text) {
     uint32_t v = 0;
     bool ok = true;
     for (size_t k = 0; k < 8; ++k) {
-      const int d = HexDigit(text[i * 8 + k]);
+      const int d = HexDigitValue(text[i * 8 + k]);
       if (d < 0) ok = false;
       v = (v << 4) | uint32_t(d & 15);
     }

@@ -15,16 +15,10 @@ constexpr uint32_t kDialogStyle = 0x90C820C4;  // pop-up, visible, caption, syst
 constexpr uint16_t kPointSize = 8;
 constexpr size_t kMaxItems = 0xFFFF;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-  return s;
-}
-
 // A 32-bit integer: optional blanks and sign, then decimal digits or "$"
 // and hexadecimal digits.
 bool ParseNumber(std::string_view s, int64_t& v) {
-  s = Trim(s);
+  s = TrimControlChars(s);
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
     negative = s[0] == '-';
@@ -98,7 +92,7 @@ std::vector<std::string> ParseDialogTemplateLine(std::string_view line) {
   for (size_t i = 0; i <= line.size(); ++i) {
     if (i < line.size() && line[i] == '"') quoted = !quoted;
     if (i == line.size() || (line[i] == ',' && !quoted)) {
-      fields.emplace_back(Trim(line.substr(start, i - start)));
+      fields.emplace_back(TrimControlChars(line.substr(start, i - start)));
       start = i + 1;
     }
   }
@@ -117,7 +111,7 @@ bool DialogTemplateFromText(std::string_view text, std::vector<uint8_t>& out) {
   list.SetText(TStringList::DecodeText(text));
   std::vector<std::string> lines;
   for (int i = 0; i < list.Count(); ++i) {
-    const std::string_view l = Trim(list[i]);
+    const std::string_view l = TrimControlChars(list[i]);
     if (!l.empty() && l[0] != ';') lines.emplace_back(l);
   }
   if (lines.size() < 3 || lines.size() - 1 > kMaxItems) return false;

@@ -8,15 +8,9 @@
 #include <filesystem>
 
 #include "foundation/SettingsStorage.h"
+#include "platform/SysUtils.h"
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 uint32_t ReadU32(const std::string& data, size_t at) {
   uint32_t v;
@@ -38,7 +32,7 @@ bool InflateSettingsBlob(std::string_view hex, std::string& bytes, size_t maxSiz
   if (hex.size() % 2) return false;
   std::string packed(hex.size() / 2, '\0');
   for (size_t i = 0; i < packed.size(); ++i) {
-    const int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
+    const int hi = HexDigitValue(hex[2 * i]), lo = HexDigitValue(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return false;
     packed[i] = static_cast<char>(hi * 16 + lo);
   }

@@ -12,13 +12,6 @@ namespace {
 // A default no settings value can have: values never hold line breaks.
 const std::string kAbsent("\r\n");
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Line breaks of any kind become "||"; used on everything written.
 std::string WithoutLineBreaks(std::string_view text) {
   if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
@@ -57,8 +50,8 @@ std::string EncodeHex(const void* block, size_t length) {
 std::string DecodeHex(std::string_view text) {
   std::string out(text.size() / 2, '\0');
   for (size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexDigit(text[2 * i]);
-    const int lo = HexDigit(text[2 * i + 1]);
+    const int hi = HexDigitValue(text[2 * i]);
+    const int lo = HexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) break;
     out[i] = static_cast<char>(hi * 16 + lo);
   }
@@ -73,7 +66,7 @@ bool ParseSettingsInteger(std::string_view text, int32_t& value) {
     if (i == text.size()) return false;
     uint64_t v = 0;
     for (; i < text.size(); ++i) {
-      const int d = HexDigit(text[i]);
+      const int d = HexDigitValue(text[i]);
       if (d < 0) return false;
       v = v * 16 + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFull) return false;
@@ -137,7 +130,7 @@ void TSettingsStorage::ReadBinaryFixed(std::string_view name, void* record, cons
   const std::string v = ReadString(name);
   if (v.size() == 2 * size) {
     bool hex = true;
-    for (char c : v) hex = hex && HexDigit(c) >= 0;
+    for (char c : v) hex = hex && HexDigitValue(c) >= 0;
     if (hex) {
       const std::string bytes = DecodeHex(v);
       std::memcpy(record, bytes.data(), size);

@@ -23,22 +23,11 @@ namespace {
 
 constexpr const char* kLinkArguments = "X-Kestrane-Arguments";
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string Extension(const std::string& path) {
   const size_t dot = path.rfind('.');
   const size_t slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return Lower(path.substr(dot));
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  const std::string p = prefix;
-  return s.size() >= p.size() && SameText(std::string_view(s).substr(0, p.size()), p);
+  return LowerCaseAscii(path.substr(dot));
 }
 
 std::string Trim(const std::string& s) {
@@ -47,18 +36,11 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecode(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 && HexDigitValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2]));
       i += 2;
     } else {
       out += s[i];
@@ -231,7 +213,7 @@ void OpenHyperlink(const std::string& target) {
     std::string url = EnsureUrlScheme(t);
     // The desktop needs the scheme that "www" stands for.
     if (StartsWithNoCase(url, "www")) url = "http://" + url;
-    const std::string scheme = Lower(url.substr(0, url.find(':')));
+    const std::string scheme = LowerCaseAscii(url.substr(0, url.find(':')));
     if (scheme == "file") {
       OpenLocalTarget(LocalPathOf(url));
       return;

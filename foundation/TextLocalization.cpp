@@ -12,6 +12,7 @@
 #include "platform/Forms.h"
 #include "platform/Resources.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 struct TBuiltInText {
   uint16_t Id;
@@ -94,12 +95,6 @@ TNameLists& NameLists() {
   return lists;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-  return s;
-}
-
 bool ParseInt32(std::string_view s, int32_t& v) {
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
@@ -128,8 +123,8 @@ bool ParseNameList(std::string_view bytes, TTranslatedNameList& list) {
     const size_t tilde = line.find('~');
     if (tilde == std::string_view::npos) continue;
     int32_t id;
-    const std::string_view text = Trim(line.substr(tilde + 1));
-    if (!ParseInt32(Trim(line.substr(0, tilde)), id) || text.empty()) return false;
+    const std::string_view text = TrimControlChars(line.substr(tilde + 1));
+    if (!ParseInt32(TrimControlChars(line.substr(0, tilde)), id) || text.empty()) return false;
     items.emplace_back(id, std::string(text));
   }
   // Lookups search by id; a file that does not give its ids in order is

@@ -33,16 +33,6 @@ const char* const kBuiltInDomains[] = {
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && SameText(std::string_view(s).substr(0, prefix.size()), prefix);
-}
-
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return std::string();
@@ -197,7 +187,7 @@ bool HasKnownTopLevelDomain(const std::string& text) {
     upper |= c >= 'A' && c <= 'Z';
   }
   if (upper && !lower) return false;  // written in capitals: a file extension, not a domain
-  const std::string key = Lower(tld);
+  const std::string key = LowerCaseAscii(tld);
   const auto& known = FileHelperSettings().KnownTopLevelDomains;
   if (!known.empty()) return std::find(known.begin(), known.end(), key) != known.end();
   for (const char* d : kBuiltInDomains)

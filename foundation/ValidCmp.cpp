@@ -53,13 +53,6 @@ int32_t ReadInt32(std::string_view s) {
   return neg ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
 }
 
-std::string Trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::string LowerAscii(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -95,7 +88,7 @@ void TValEdit::SetSepDigits(int32_t d) {
 
 void TValEdit::SetTailString(const std::string& tail) {
   FTailString = tail;
-  FTrimmedTail = Trim(tail);
+  FTrimmedTail = TrimControlChars(tail);
   UpdateText();
 }
 

@@ -23,12 +23,6 @@ namespace {
 uint64_t gFontGeneration = 0;
 void FlushGlyphCache();
 
-std::string Lower(std::string s) {
-  for (auto& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-  return s;
-}
-
 FT_Library Library() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
@@ -287,7 +281,7 @@ TResolved MatchPattern(FcPattern* p, bool bold, bool italic) {
 }
 
 const TResolved& Resolve(const std::string& name, bool bold, bool italic) {
-  auto key = std::make_tuple(Lower(name), bold, italic);
+  auto key = std::make_tuple(LowerCaseAscii(name), bold, italic);
   auto it = Resolutions().find(key);
   if (it != Resolutions().end()) return it->second;
   TResolved r = MatchPattern(RequestPattern(name, bold, italic), bold, italic);
@@ -318,7 +312,7 @@ struct TPlatformFont::TImpl {
   std::pair<TFace*, uint32_t> FaceFor(char32_t c) const {
     const uint32_t g = Face->Glyph(c);
     if (g || c < 0x20 || !Face->Face) return {Face.get(), g};
-    auto key = std::make_tuple(Lower(Request.Name), Request.Bold, Request.Italic, c);
+    auto key = std::make_tuple(LowerCaseAscii(Request.Name), Request.Bold, Request.Italic, c);
     auto it = Fallbacks().find(key);
     if (it == Fallbacks().end()) {
       FcPattern* p = RequestPattern(Request.Name, Request.Bold, Request.Italic);
@@ -526,10 +520,10 @@ std::string ResolveFontFamily(const std::string& name) {
   if (generation != gFontGeneration) {
     installed.clear();
     for (auto& f : EnumerateInstalledFonts())
-      for (auto& n : f.FamilyNames) installed.emplace(Lower(n), n);
+      for (auto& n : f.FamilyNames) installed.emplace(LowerCaseAscii(n), n);
     generation = gFontGeneration;
   }
-  auto it = installed.find(Lower(name));
+  auto it = installed.find(LowerCaseAscii(name));
   if (it != installed.end()) return it->second;
   // The names the configuration puts beside the name with a strong binding
   // (metric aliases) count; weak ones are general fallbacks.
@@ -542,7 +536,7 @@ std::string ResolveFontFamily(const std::string& name) {
   for (int i = 0; FcPatternGetWithBinding(p, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
     if (binding == FcValueBindingWeak) continue;
     if (v.type != FcTypeString) continue;
-    auto f = installed.find(Lower(reinterpret_cast<const char*>(v.u.s)));
+    auto f = installed.find(LowerCaseAscii(reinterpret_cast<const char*>(v.u.s)));
     if (f != installed.end()) {
       result = f->second;
       break;

@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
 struct TEntry {
   std::string Name;
   TResourceData Data;
@@ -33,18 +26,18 @@ TResourceData Require(std::string_view type, std::string_view name) {
 }  // namespace
 
 void RegisterResource(const char* type, const char* name, const uint8_t* data, size_t size) {
-  Table()[{Upper(type), Upper(name)}] = TEntry{name, TResourceData{data, size}};
+  Table()[{UpperCaseAscii(type), UpperCaseAscii(name)}] = TEntry{name, TResourceData{data, size}};
 }
 
 TResourceData FindResource(std::string_view type, std::string_view name) {
   auto& t = Table();
-  auto it = t.find({Upper(type), Upper(name)});
+  auto it = t.find({UpperCaseAscii(type), UpperCaseAscii(name)});
   return it == t.end() ? TResourceData{} : it->second.Data;
 }
 
 std::vector<std::string> ResourceNames(std::string_view type) {
   std::vector<std::string> names;
-  const std::string u = Upper(type);
+  const std::string u = UpperCaseAscii(type);
   for (auto& [key, entry] : Table())
     if (key.first == u) names.push_back(entry.Name);
   return names;

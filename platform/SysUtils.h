@@ -42,6 +42,15 @@ bool IsAscii(std::string_view s);
 // Percent-encodes every byte except ASCII letters, digits and the bytes in
 // keep ("%" followed by two capital hex digits).
 std::string PercentEncode(std::string_view s, std::string_view keep);
+// ASCII case mapping (other bytes are kept).
+std::string LowerCaseAscii(std::string_view s);
+std::string UpperCaseAscii(std::string_view s);
+// True when s begins with prefix, ignoring ASCII case.
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigitValue(char c);
+// s without the blanks and control bytes (up to 0x20) at both ends.
+std::string_view TrimControlChars(std::string_view s);
 // ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b);
 // Windows-1252 bytes to UTF-8 (the fallback for text files without a mark).

@@ -7,6 +7,7 @@
 
 #include "document/model/FormatRecords.h"
 #include "document/model/TableRow.h"
+#include "foundation/ColorContrast.h"
 #include "foundation/List.h"
 #include "foundation/Memory.h"
 
@@ -36,13 +37,7 @@ bool SidesMatch(const TBorderSide& t, const TBorderSide& s, int32_t spacing) {
 
 // Relative luminance of a border colour (automatic counts as black).
 double Luminance(int32_t color) {
-  if (color == AutoColor) return 0;
-  auto channel = [](uint32_t c) {
-    const double v = c / 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  const uint32_t c = static_cast<uint32_t>(color);
-  return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+  return color == AutoColor ? 0 : RelativeLuminance(static_cast<TColor>(color));
 }
 
 template <class T>

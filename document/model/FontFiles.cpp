@@ -16,13 +16,6 @@ struct TBytesReader {
   uint32_t U32(size_t at) const { return Has(at, 4) ? (U16(at) << 16) | U16(at + 2) : 0; }
 };
 
-std::string Trim(std::string s) {
-  const auto notSpace = [](unsigned char c) { return c > ' '; };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-  return s;
-}
-
 // One face whose table directory starts at dir.
 bool ReadFace(const TBytesReader& r, size_t dir, TFontFileFace& face) {
   const uint32_t tables = r.U16(dir + 4);
@@ -55,7 +48,7 @@ bool ReadFace(const TBytesReader& r, size_t dir, TFontFileFace& face) {
     } else {
       name = Cp1252ToUtf8(raw);
     }
-    name = Trim(name);
+    name = std::string(TrimControlChars(name));
     if (!name.empty() && seen.insert(name).second) face.Families.push_back(name);
   }
   if (face.Families.empty()) return false;

@@ -51,12 +51,6 @@ TSharedFont* gCurrent = nullptr;
 TCanvas* gSelectedInto = nullptr;
 TKerningPairs* gCurrentPairs = nullptr;
 
-std::string Lower(std::string s) {
-  for (auto& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-  return s;
-}
-
 bool EndsWithNoCase(const std::u16string& s, std::u16string_view suffix) {
   if (s.size() < suffix.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i) {
@@ -266,7 +260,7 @@ void TFontManager::LoadPrivateFonts(const TFontManagerOptions& options) {
   for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    const std::string ext = Lower(it->path().extension().string());
+    const std::string ext = LowerCaseAscii(it->path().extension().string());
     if (ext == ".ttf" || ext == ".ttc" || ext == ".otf") files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
@@ -303,7 +297,7 @@ void TFontManager::EnumerateFonts() {
       auto add = [&](std::u16string n) {
         while (!n.empty() && n.back() == u' ') n.pop_back();
         if (n.size() > 31) n.resize(31);
-        FRenderNameKeys.insert(Lower(Utf16ToUtf8(n)));
+        FRenderNameKeys.insert(LowerCaseAscii(Utf16ToUtf8(n)));
         RenderNames.push_back({n, packed});
       };
       add(fam);
@@ -317,7 +311,7 @@ void TFontManager::EnumerateFonts() {
 }
 
 bool TFontManager::InRenderNames(const std::u16string& name) const {
-  return FRenderNameKeys.count(Lower(Utf16ToUtf8(name))) > 0;
+  return FRenderNameKeys.count(LowerCaseAscii(Utf16ToUtf8(name))) > 0;
 }
 
 void TFontManager::FreeSharedFonts() {
@@ -357,14 +351,14 @@ void TFontManager::FillFontList(TStringList& list) const {
     TRegFont* f = LookUp(Utf8ToUtf16(FavouriteFonts[i]));
     if (!f) continue;
     list.Add(Utf16ToUtf8(f->Name), f);
-    favs.push_back(Lower(Utf16ToUtf8(f->Name)));
+    favs.push_back(LowerCaseAscii(Utf16ToUtf8(f->Name)));
   }
   if (ListFavouritesOnly) return;
   for (int i = 0; i < RegisteredNames().Count(); ++i) {
     auto* f = static_cast<TRegFont*>(RegisteredNames().Objects(i));
     if (!f->Enumerated) continue;
     const std::string name = Utf16ToUtf8(f->Name);
-    if (std::find(favs.begin(), favs.end(), Lower(name)) != favs.end()) continue;
+    if (std::find(favs.begin(), favs.end(), LowerCaseAscii(name)) != favs.end()) continue;
     list.Add(name, f);
   }
 }
@@ -442,7 +436,7 @@ TKerningPairs* TFontManager::GetKerningPairs(const TFontFormat& format, int32_t 
 
 bool TFontManager::FontHasChar(const std::u16string& fontName, char16_t c) {
   static auto* coverage = new std::unordered_map<std::string, std::vector<char16_t>>;
-  const std::string key = Lower(Utf16ToUtf8(fontName));
+  const std::string key = LowerCaseAscii(Utf16ToUtf8(fontName));
   auto it = coverage->find(key);
   if (it == coverage->end()) {
     TFontRequest r;
