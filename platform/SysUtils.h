@@ -53,5 +53,7 @@ int HexDigitValue(char c);
 std::string_view TrimControlChars(std::string_view s);
 // ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b);
+// Unicode of the Windows-1252 bytes 0x80 to 0x9F (0 for the five unassigned).
+extern const char16_t kCp1252High[32];
 // Windows-1252 bytes to UTF-8 (the fallback for text files without a mark).
 std::string Cp1252ToUtf8(std::string_view s);
