@@ -7,14 +7,8 @@
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemInfo.h"
 #include "platform/qt/Host.h"
-
-namespace {
-constexpr TColor kBorder = 0x828790;
-constexpr TColor kButtonFace = 0xF0F0F0;
-constexpr TColor kHighlight = 0xD77800;
-constexpr TColor kWindow = 0xFFFFFF;
-}  // namespace
 
 struct TComboEdit {
   QLineEdit* Edit;
@@ -237,9 +231,9 @@ void TComboBox::CloseUp(bool choose) {
 
 void TComboBox::Paint() {
   TCanvas& c = Canvas();
-  c.Brush = TBrushSpec{kBorder};
+  c.Brush = TBrushSpec{GetSysColor(TSysColor::WindowFrame)};
   c.FrameRect(ClientRect());
-  c.Brush = TBrushSpec{Color() == clDefault ? kWindow : Color()};
+  c.Brush = TBrushSpec{Color() == clDefault ? GetSysColor(TSysColor::Window) : Color()};
   c.FillRect(Rect(1, 1, Width() - 1, Height() - 1));
   const TRect edit = EditRect();
   if (!FEdit) {
@@ -248,7 +242,7 @@ void TComboBox::Paint() {
   }
   // The button with its arrow.
   const TRect b = Rect(edit.Right, 1, Width() - 1, Height() - 1);
-  c.Brush = TBrushSpec{kButtonFace};
+  c.Brush = TBrushSpec{GetSysColor(TSysColor::BtnFace)};
   c.FillRect(b);
   const int32_t cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
   c.Pen = TPenSpec{0x000000};
@@ -263,7 +257,7 @@ void TComboBox::DrawEditArea(TCanvas& c, const TRect& edit, uint32_t state) {
   }
   if (FItemIndex < 0) return;
   if (state & odSelected) {
-    c.Brush = TBrushSpec{kHighlight};
+    c.Brush = TBrushSpec{GetSysColor(TSysColor::Highlight)};
     c.FillRect(edit);
     c.Font.Color = 0xFFFFFF;
   }

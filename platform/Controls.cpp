@@ -13,6 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemInfo.h"
 #include "platform/qt/Host.h"
 #include "platform/qt/QtGraphics.h"
 #include "platform/qt/QtKeys.h"
@@ -546,7 +547,7 @@ TBitmap& TCustomControl::BackImage() {
 
 void TCustomControl::Paint() {
   TCanvas& c = Canvas();
-  c.Brush.Color = Color() == clDefault ? 0xF0F0F0 : Color();
+  c.Brush.Color = Color() == clDefault ? GetSysColor(TSysColor::BtnFace) : Color();
   c.Brush.Style = TBrushStyle::bsSolid;
   c.FillRect(ClientRect());
   if (OnPaint) OnPaint(this);

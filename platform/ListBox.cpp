@@ -8,14 +8,8 @@
 
 #include "platform/Keys.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemInfo.h"
 #include "platform/qt/Host.h"
-
-namespace {
-constexpr TColor kHighlight = 0xD77800;
-constexpr TColor kHighlightText = 0xFFFFFF;
-constexpr TColor kWindow = 0xFFFFFF;
-constexpr TColor kBorder = 0x828790;
-}  // namespace
 
 struct TListBoxBar {
   QScrollBar* Bar;
@@ -34,7 +28,7 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner) {
 
 TListBox::~TListBox() { delete FBar; }
 
-TColor TListBox::BackgroundColor() const { return Color() == clDefault ? kWindow : Color(); }
+TColor TListBox::BackgroundColor() const { return Color() == clDefault ? GetSysColor(TSysColor::Window) : Color(); }
 
 int TListBox::AddItem(const std::string& s, void* obj) {
   const int i = FItems.Add(s, obj);
@@ -181,7 +175,7 @@ void TListBox::DrawItem(int index, const TRect& rect, uint32_t state) {
 
 void TListBox::Paint() {
   TCanvas& c = Canvas();
-  c.Brush = TBrushSpec{kBorder};
+  c.Brush = TBrushSpec{GetSysColor(TSysColor::WindowFrame)};
   c.FrameRect(ClientRect());
   EraseBackground(c);
   const TRect area = ItemsRect();
@@ -193,10 +187,10 @@ void TListBox::Paint() {
     if (i == FItemIndex) state |= odSelected;
     if (i == FItemIndex && Focused()) state |= odFocused;
     if (!Enabled()) state |= odDisabled;
-    c.Brush = TBrushSpec{state & odSelected ? kHighlight : BackgroundColor()};
+    c.Brush = TBrushSpec{state & odSelected ? GetSysColor(TSysColor::Highlight) : BackgroundColor()};
     c.Pen = TPenSpec{};
     c.Font = Font();
-    if (state & odSelected) c.Font.Color = kHighlightText;
+    if (state & odSelected) c.Font.Color = GetSysColor(TSysColor::HighlightText);
     DrawItem(i, r, state);
   }
   c.ClearClip();

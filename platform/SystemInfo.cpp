@@ -25,6 +25,8 @@ TColor GetSysColor(TSysColor c) {
     case TSysColor::InfoBk: return 0xE1FFFF;
     case TSysColor::InfoText: return 0x000000;
     case TSysColor::Highlight: return 0xD77800;
+    case TSysColor::HighlightText: return 0xFFFFFF;
+    case TSysColor::WindowFrame: return 0x828790;
     case TSysColor::GrayText: return 0x6D6D6D;
   }
   return 0;

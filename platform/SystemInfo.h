@@ -11,7 +11,10 @@
 
 class TControl;
 
-enum class TSysColor { BtnFace, BtnShadow, BtnHighlight, BtnText, Window, WindowText, InfoBk, InfoText, Highlight, GrayText };
+enum class TSysColor {
+  BtnFace, BtnShadow, BtnHighlight, BtnText, Window, WindowText, InfoBk, InfoText, Highlight, HighlightText,
+  GrayText, WindowFrame
+};
 TColor GetSysColor(TSysColor c);
 
 // The font of message boxes.
