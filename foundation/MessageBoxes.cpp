@@ -6,7 +6,7 @@
 #include "foundation/ActiveDocService.h"
 #include "foundation/MainWindowService.h"
 #include "foundation/SoundService.h"
-#include "foundation/CheckAsYouTypeService.h"
+#include "foundation/SpellcheckService.h"
 #include "foundation/TextLocalization.h"
 #include "foundation/ScreenMetrics.h"
 #include "foundation/UiMetrics.h"
@@ -113,7 +113,7 @@ uint16_t ShowMessageBox(std::string_view text, uint8_t kind, uint16_t buttons) {
   if (MessageBoxSuppression > 0) return idCancel;
 
   // Spelling as you type pauses while the box is up.
-  TCheckAsYouTypeService& spell = GetCheckAsYouTypeService();
+  TSpellcheckService& spell = GetSpellcheckService();
   bool paused = false;
   uint16_t savedFlags = 0;
   if (spell.Available()) {

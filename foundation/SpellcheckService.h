@@ -1,7 +1,8 @@
 // What the foundation needs of the spellcheck manager: whether a language
-// has a spellchecker, and the languages of the installed spellcheckers.  The
+// has a spellchecker, the languages of the installed spellcheckers, and
+// pausing spelling as the user types while a message box is up.  The
 // spellcheck manager registers itself when it is made; until then the null
-// service knows no spellcheckers.
+// service knows no spellcheckers and has nothing to pause.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,12 +15,24 @@ class TSpellcheckService {
   // The languages of the installed spellcheckers whose descriptors can be
   // read (read now when needed), from the last spellchecker to the first.
   virtual std::vector<uint32_t> InstalledLanguagesLastFirst() = 0;
+  // True when the options exist and the spellcheck manager was created.
+  virtual bool Available() = 0;
+  // The spell-check flags word of the general options ("SCFlags").
+  virtual uint16_t GetCheckFlags() = 0;
+  virtual void SetCheckFlags(uint16_t flags) = 0;
+  // The manager's pause mark: marks already shown stay, no new words are
+  // checked.
+  virtual void SetPauseMark(bool on) = 0;
 };
 
 class NullSpellcheckService : public TSpellcheckService {
  public:
   bool HasSpellchecker(uint32_t) override { return false; }
   std::vector<uint32_t> InstalledLanguagesLastFirst() override { return {}; }
+  bool Available() override { return false; }
+  uint16_t GetCheckFlags() override { return 0; }
+  void SetCheckFlags(uint16_t) override {}
+  void SetPauseMark(bool) override {}
 };
 
 TSpellcheckService& GetSpellcheckService();

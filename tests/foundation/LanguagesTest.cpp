@@ -22,7 +22,7 @@ std::vector<uint32_t> RecentIds(const TLangManager& m) {
   return out;
 }
 
-class TFakeSpellcheckers : public TSpellcheckService {
+class TFakeSpellcheckers : public NullSpellcheckService {
  public:
   bool HasSpellchecker(uint32_t lang) override { return lang == 0x407; }
   std::vector<uint32_t> InstalledLanguagesLastFirst() override { return {0x407, 0x40C}; }

@@ -8,7 +8,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/ScreenMetrics.h"
 #include "foundation/SoundService.h"
-#include "foundation/CheckAsYouTypeService.h"
+#include "foundation/SpellcheckService.h"
 #include "foundation/TextLocalization.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Folders.h"
@@ -27,7 +27,7 @@ struct TRecordingSounds : TSoundService {
   void ResumeSounds() override {}
 };
 
-struct TRecordingSpell : TCheckAsYouTypeService {
+struct TRecordingSpell : NullSpellcheckService {
   uint16_t Flags = 0x80 | 0x20;
   std::vector<std::string> Log;
   bool Available() override { return true; }
@@ -63,7 +63,7 @@ class MessageBoxes : public ::testing::Test {
   }
   void TearDown() override {
     SetSoundService(nullptr);
-    SetCheckAsYouTypeService(nullptr);
+    SetSpellcheckService(nullptr);
     SetMainWindowService(nullptr);
     SetActiveDocService(nullptr);
     OptionalMessageStates().fill(0);
@@ -179,7 +179,7 @@ TEST_F(MessageBoxes, SpellingPausesWhileABoxIsUpAndOthersAreTold) {
   TRecordingDoc doc;
   TForm mainForm(nullptr);
   main.Main = &mainForm;
-  SetCheckAsYouTypeService(&spell);
+  SetSpellcheckService(&spell);
   SetMainWindowService(&main);
   SetActiveDocService(&doc);
   Script().Begin({1});
