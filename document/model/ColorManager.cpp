@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/ColorContrast.h"
+#include "foundation/DocColorService.h"
 #include "foundation/TextLocalization.h"
 #include "platform/SystemInfo.h"
 
@@ -119,11 +120,27 @@ uint32_t TColorManager::AdjustForContrastOn(uint32_t color, uint32_t background)
 
 TColorManager* ColorManager() { return gColorManager; }
 
+namespace {
+
+// The colour controls of the foundation ask the colour manager through this.
+class TColorManagerDocColors : public TDocColorService {
+ public:
+  std::string ColorName(TColor color) override { return gColorManager->GetColorName(color); }
+  TColor AutoTextColor() override { return gColorManager->ActivePalette().Color(csAutoText); }
+  TColor AutoBackgroundColor() override { return gColorManager->ActivePalette().Color(csPageBackground); }
+};
+
+TColorManagerDocColors gDocColors;
+
+}  // namespace
+
 void CreateColorManager() {
   if (!gColorManager) gColorManager = new TColorManager();
+  SetDocColorService(&gDocColors);
 }
 
 void DestroyColorManager() {
+  SetDocColorService(nullptr);
   delete gColorManager;
   gColorManager = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "document/model/ColorModeLink.h"
 #include "foundation/ColorModes.h"
+#include "foundation/DocColorService.h"
 
 namespace {
 
@@ -17,6 +18,22 @@ TEST(ColorModeLink, TheUserPaletteFollowsTheColorMode) {
   EXPECT_EQ(ColorManager()->UserPalette().Color(csPageBackground), 0x123456u);
   ApplyColorMode(cmLight);
   DestroyColorManager();
+  SetColorModeObserver(nullptr);
+  SetColorSchemeHost(nullptr);
+  ResetColorModes();
+}
+
+TEST(ColorModeLink, TheColourControlsAskTheColorManagerWhileItExists) {
+  ResetColorModes();
+  LinkColorModesToColorManager();
+  CreateColorManager();
+  ApplyColorMode(cmDark);
+  EXPECT_EQ(GetDocColorService().ColorName(0x0000FF), ColorManager()->GetColorName(0x0000FF));
+  EXPECT_FALSE(GetDocColorService().ColorName(0x0000FF).empty());
+  EXPECT_EQ(GetDocColorService().AutoBackgroundColor(), 0x202020u);
+  ApplyColorMode(cmLight);
+  DestroyColorManager();
+  EXPECT_EQ(GetDocColorService().ColorName(0x0000FF), "");  // the null service again
   SetColorModeObserver(nullptr);
   SetColorSchemeHost(nullptr);
   ResetColorModes();
