@@ -9,6 +9,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Constant.h"
 #include "foundation/Crc32.h"
+#include "foundation/FormClasses.h"
 #include "foundation/InstanceHandOver.h"
 #include "foundation/LanguagePack.h"
 #include "foundation/LayoutManager.h"
@@ -281,7 +282,10 @@ void SetSessionEnded(bool on) { g_sessionEnded = on; }
 int32_t RememberedWindowState() { return g_rememberedWindowState; }
 bool InMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
-void RegisterFormClasses() { g_startingUp = true; }
+void RegisterFormClasses() {
+  RegisterFoundationFormClasses();
+  g_startingUp = true;
+}
 
 void CreateSharedManagers() {
   TProgramHooks& h = Hooks();

@@ -5,6 +5,7 @@
 #include "foundation/AdvComboBox.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileUtils.h"
+#include "foundation/FormClasses.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TextLocalization.h"
@@ -26,16 +27,7 @@ TStrEditForm* g_editRunning = nullptr;
 
 // The classes the form text names, known before the form is read.
 const std::vector<std::string>& Chain(const char* cls) {
-  static const bool registered = [] {
-    if (!IsComponentClassRegistered("TAdvComboBox"))
-      RegisterComponentClass("TAdvComboBox", [](TComponent* o) { return new TAdvComboBox(o); });
-    if (!IsComponentClassRegistered("TOpenDialog"))
-      RegisterComponentClass("TOpenDialog", [](TComponent* o) { return new TOpenDialog(o); });
-    if (!IsComponentClassRegistered("TSaveDialog"))
-      RegisterComponentClass("TSaveDialog", [](TComponent* o) { return new TSaveDialog(o); });
-    return true;
-  }();
-  (void)registered;
+  RegisterFoundationFormClasses();
   static const std::vector<std::string> list{"TStrLstEditForm"};
   static const std::vector<std::string> edit{"TStrEditForm"};
   return std::string_view(cls) == "TStrLstEditForm" ? list : edit;

@@ -19,6 +19,7 @@
 #include "foundation/TextLocalization.h"
 #include "platform/App.h"
 #include "platform/DesktopMetrics.h"
+#include "platform/FormReader.h"
 #include "platform/InterProcess.h"
 #include "platform/Shell.h"
 #include "platform/SysUtils.h"
@@ -432,6 +433,18 @@ TEST(ProcessSetup, MetricsScaleWithTheirCaps) {
   EXPECT_EQ(ScaleProcessMetrics(d, 100).MenuFontHeight, 15);
   EXPECT_EQ(ScaleByPercent(7, 125, 0), 9);
   EXPECT_EQ(ScaleByPercent(7, 100, 120), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormClasses, TheFoundationsControlsAreKnownToFormDataAfterStartUpRoutine14) {
+  RegisterFormClasses();
+  for (const char* cls : {"TAdvComboBox", "TColorDialog", "TColorPalComboBox", "TColorPal", "THotKey", "TSaveDialog",
+                          "TUpDownEdit", "TButton", "TLabel", "TScrollBar"})
+    EXPECT_TRUE(IsComponentClassRegistered(cls)) << cls;
+  SetStartingUp(false);
 }
 
 }  // namespace
