@@ -9,6 +9,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Constant.h"
 #include "foundation/Crc32.h"
+#include "foundation/FolderUtils.h"
 #include "foundation/FormClasses.h"
 #include "foundation/InstanceHandOver.h"
 #include "foundation/LanguagePack.h"
@@ -165,6 +166,9 @@ uint32_t OpenStartupSettings() {
   OpenSettingsStorage();
   ReadStartupSettings();
   if (HasSwitch(swUiLanguage)) SetCommandLineLanguageCode(SwitchValueOr(swUiLanguage, std::string()));
+  // Packs lie in the user data folder the program uses (in the program
+  // folder for a portable copy).
+  SetLanguagePackUserFolder([] { return GetProgramFolder(4); });
   LoadLanguagePack();
   // The language of the command line was used.
   ClearSwitch(swUiLanguage);
