@@ -1,6 +1,8 @@
 #include "document/layout/Direct2D.h"
 
 #include "document/model/FontManager.h"
+#include "foundation/Options.h"
+#include "foundation/SettingsFile.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -27,12 +29,23 @@ int32_t AntialiasModeFor(int32_t setting) {
   }
 }
 
+// The setting "TxtRender" of the general options takes effect when the
+// settings are read and whenever the options change.
+class TTxtRenderSettings : public TSettingsClient {
+ public:
+  void SettingsLoaded(TSettingsStorage&) override { SetTxtRender(GeneralOptions.TxtRender); }
+  void SettingsApplied() override { SetTxtRender(GeneralOptions.TxtRender); }
+};
+
 }  // namespace
 
 void InitDirect2D() {
   TDirect2DState& s = State();
   s.Available = GlyphRunRendererAvailable();
   s.SvgContext = s.Available && gSvgProbe && gSvgProbe();
+  static TTxtRenderSettings settings;
+  UnregisterSettingsClient(&settings);
+  RegisterSettingsClient(TSettingsSlot::General, &settings);
 }
 
 void DoneDirect2D() {

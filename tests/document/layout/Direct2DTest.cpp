@@ -2,6 +2,8 @@
 
 #include "document/layout/Direct2D.h"
 #include "document/model/FontManager.h"
+#include "foundation/Options.h"
+#include "foundation/SettingsFile.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -81,6 +83,18 @@ TEST_F(Direct2D, SvgNeedsBothTheRendererAndTheSvgProbe) {
 TEST_F(Direct2D, ColoursAreChannelsOver255) {
   EXPECT_EQ(D2DColorFromRGB(255, 0, 51), (TD2DColor{1.0f, 0.0f, 0.2f, 1.0f}));
   EXPECT_FLOAT_EQ(D2DColorFromRGB(128, 128, 128).G, 128 / 255.0f);
+}
+
+TEST_F(Direct2D, TheSettingOfTheGeneralOptionsTakesEffectWhenTheOptionsAreApplied) {
+  InitDirect2D();
+  const int32_t saved = GeneralOptions.TxtRender;
+  GeneralOptions.TxtRender = 1;
+  ApplySettingsToUi();
+  EXPECT_EQ(TxtRender(), 1);
+  GeneralOptions.TxtRender = 3;
+  ApplySettingsToUi();
+  EXPECT_EQ(TxtRender(), 3);
+  GeneralOptions.TxtRender = saved;
 }
 
 }  // namespace
