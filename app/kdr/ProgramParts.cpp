@@ -2,6 +2,7 @@
 
 #include "document/layout/Direct2D.h"
 #include "document/model/ColorManager.h"
+#include "document/model/ColorModeLink.h"
 #include "document/model/Document.h"
 #include "document/model/FontManager.h"
 #include "document/model/Styles.h"
@@ -17,7 +18,11 @@ void RegisterProgramParts() {
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] { CreateFontManager(); };
   h.FreeFontManager = DestroyFontManager;
-  h.CreateColorManager = CreateColorManager;
+  h.CreateColorManager = [] {
+    // The colour modes of the settings give the colour manager its scheme.
+    LinkColorModesToColorManager();
+    CreateColorManager();
+  };
   h.CreateStyleAndTabManagers = [] {
     GetStyleManager();
     GetTabManager();
