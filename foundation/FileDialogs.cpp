@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "foundation/Options.h"
 #include "foundation/TextLocalization.h"
 #include "platform/SysUtils.h"
 
@@ -54,10 +55,7 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-std::array<std::string, kFolderSlotCount>& DialogFolders() {
-  static std::array<std::string, kFolderSlotCount> folders;
-  return folders;
-}
+std::array<std::string, kFolderSlotCount>& DialogFolders() { return LoadSaveOptions.Paths; }
 
 std::array<uint32_t, 16>& CustomDialogColors() {
   static std::array<uint32_t, 16> colors = [] {

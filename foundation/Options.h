@@ -125,7 +125,7 @@ struct TLoadSaveOptions {
   std::u16string DocsToReload;
   std::string ReloadDocToActivate;
   TStringList DocWndPlacement;
-  std::vector<std::string> Paths;  // the six standard folders; empty: the default
+  std::array<std::string, 6> Paths;  // the six standard folders (the file dialogs' start folders); empty: the default
   std::string BackupFolder;
   int32_t BackupMaxFiles = 0;
   int32_t BackupMinDiff = 0;

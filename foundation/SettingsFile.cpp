@@ -462,10 +462,10 @@ bool OnProgramDrive(const std::string& path) {
   return path.size() > drive.size() && path.compare(0, drive.size(), drive) == 0 && path[drive.size()] == '/';
 }
 
-void ExchangePaths(TSettingsExchange& x, std::vector<std::string>& paths) {
+void ExchangePaths(TSettingsExchange& x, std::array<std::string, 6>& paths) {
   TSettingsStorage& s = x.Store();
   if (x.Reading()) {
-    paths.assign(6, std::string());
+    paths.fill(std::string());
     const std::vector<std::string> items = SplitSettingsList(s.ReadString("Paths"));
     for (size_t i = 0; i < items.size() && i < 6; ++i)
       paths[i] = items[i].empty() ? std::string() : DecodeSettingsPath(items[i]);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/FileDialogs.h"
+#include "foundation/Options.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
@@ -117,6 +118,13 @@ TEST_F(FileDialogs, FolderSlotGivesTheStartFolderTakesTheChosenOneAndIsReset) {
   EXPECT_FALSE(dlg.Execute());
   EXPECT_EQ(dlg.FolderSlot, -1);
   EXPECT_EQ(DialogFolders()[4], "");
+}
+
+TEST_F(FileDialogs, TheStartFoldersAreTheStandardFoldersOfTheSettings) {
+  LoadSaveOptions.Paths[3] = Folder();
+  EXPECT_EQ(DialogFolders()[3], Folder());
+  DialogFolders()[5] = Temp.Root();
+  EXPECT_EQ(LoadSaveOptions.Paths[5], Temp.Root());
 }
 
 TEST_F(FileDialogs, CancelKeepsTheNameAndTheTypeAndTheCurrentFolder) {
