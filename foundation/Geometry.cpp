@@ -47,4 +47,4 @@ TRect WorkspaceToScreenRect(const TRect& rect) {
 
 void GetCursorPosition(TPoint& point) { point = GetCursorPos(); }
 
-int32_t ScalePercent(int32_t value, int32_t percent) { return MulDivRound(value, percent, 100); }
+int32_t ScalePercent(int32_t value, int32_t percent) { return MulDiv(value, percent, 100); }

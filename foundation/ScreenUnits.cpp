@@ -2,7 +2,7 @@
 
 #include "foundation/UiMetrics.h"
 
-int32_t PixelsToTwips(int32_t pixels) { return MulDivRound(pixels, 1440, UiMetrics.Dpi); }
+int32_t PixelsToTwips(int32_t pixels) { return MulDiv(pixels, 1440, UiMetrics.Dpi); }
 
 int32_t TwipsToPixels(int32_t twips) {
   const int64_t p = static_cast<int64_t>(twips) * UiMetrics.Dpi;

@@ -118,14 +118,14 @@ void TScrollBarEx::UpdateLayout(int32_t length) {
       visible |= (1 << sbpTrack) | (1 << sbpThumb);
       const int32_t trackStart = g;
       const int32_t T = e - g;
-      const int32_t thumb = std::min(T, std::max(g, MulDivRound(T, Page, Max - Min)));
+      const int32_t thumb = std::min(T, std::max(g, MulDiv(T, Page, Max - Min)));
       FTravel = T - thumb;
       const int32_t range = Max - Min - Page;
       int32_t thumbEnd;
       if (range == 0)
         thumbEnd = trackStart + thumb;
       else
-        thumbEnd = std::min(e, MulDivRound(FTravel, Position - Min, range) + trackStart + thumb);
+        thumbEnd = std::min(e, MulDiv(FTravel, Position - Min, range) + trackStart + thumb);
       const int32_t thumbStart = std::max(trackStart, thumbEnd - thumb);
       place(sbpTrack, trackStart, e);
       place(sbpThumb, thumbStart, thumbStart + thumb);
@@ -209,7 +209,7 @@ void TScrollBarEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   // A thumb that fills its track has no travel: nothing to drag.
   if (FPressed == sbpThumb && Along(x, y) != FDragOrigin && FTravel > 0) {
     const int32_t v =
-        Min + MulDivRound(Along(x, y) - PartStart(sbpTrack) - FGrabOffset, Max - Min - Page, FTravel);
+        Min + MulDiv(Along(x, y) - PartStart(sbpTrack) - FGrabOffset, Max - Min - Page, FTravel);
     if (v != Position) {
       const int32_t old = Position;
       SetPosition(v);

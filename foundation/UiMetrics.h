@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/Types.h"
+
 struct TUiMetrics {
   int32_t Dpi = 96;               // logical pixels per inch of the screen
   int32_t VScrollWidth = 17;      // width of a vertical scroll bar
@@ -22,6 +24,3 @@ int32_t ScaleByDpi(int32_t value);
 // A length in pixels for the standard interface font scaled to the
 // interface font (rounded).
 int32_t ScaleByUiFont(int32_t value);
-// value * numerator / denominator rounded half away from zero, as the
-// system's multiply-divide; -1 when the denominator is 0.
-int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator);
