@@ -12,9 +12,21 @@ endfunction()
 # kst_folder_library(<target> <folder> <deps...>)
 # A static library of every .cpp file below <folder>.  A folder without code
 # yet gives an interface library, so later folders can already depend on it.
+# Sub-folders that are libraries of their own must be declared first; their
+# sources are left out of the enclosing folder's library.
+define_property(GLOBAL PROPERTY KST_LIBRARY_FOLDERS
+  BRIEF_DOCS "folders that are libraries" FULL_DOCS "kst_folder_library folders")
 function(kst_folder_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  get_property(library_folders GLOBAL PROPERTY KST_LIBRARY_FOLDERS)
+  foreach(other ${library_folders})
+    string(FIND "${other}/" "${folder}/" at)
+    if(at EQUAL 0)
+      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${other}/")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KST_LIBRARY_FOLDERS ${folder})
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,13 +1,13 @@
 #include "app/kdr/ProgramParts.h"
 
-#include "document/layout/Direct2D.h"
-#include "document/model/ColorManager.h"
-#include "document/model/ColorModeLink.h"
-#include "document/model/Document.h"
-#include "document/model/FontManager.h"
-#include "document/model/Styles.h"
-#include "document/model/Tabs.h"
-#include "foundation/Startup.h"
+#include "document/layout/render/Direct2D.h"
+#include "document/model/managers/ColorManager.h"
+#include "document/model/managers/ColorModeLink.h"
+#include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
+#include "foundation/startup/Startup.h"
 
 void RegisterProgramParts() {
   // Layout and rendering.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/kdr/ProgramParts.h"
-#include "foundation/Startup.h"
+#include "foundation/startup/Startup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);

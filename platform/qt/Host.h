@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 
 struct TWidgetHost;
 

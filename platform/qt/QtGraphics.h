@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QImage>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 // An image over the bitmap's own memory (no copy); valid until the bitmap
 // is resized.

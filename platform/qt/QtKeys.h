@@ -2,7 +2,7 @@
 #pragma once
 #include <QKeyEvent>
 
-#include "platform/Keys.h"
+#include "platform/input/Keys.h"
 
 uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods);
 int QtKeyFromVirtualKey(uint16_t vk);

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/InstanceHandOver.h"
-#include "platform/App.h"
-#include "platform/InterProcess.h"
-#include "tests/common/TestSupport.h"
+#include "foundation/startup/InstanceHandOver.h"
+#include "platform/input/App.h"
+#include "platform/system/InterProcess.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/layout/GIF.h"
-#include "document/layout/RasterBase.h"
-#include "platform/SysUtils.h"
+#include "document/layout/pictures/GIF.h"
+#include "document/layout/pictures/RasterBase.h"
+#include "platform/base/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGIFImage gif;

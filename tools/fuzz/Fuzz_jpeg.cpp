@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/layout/JPEG.h"
-#include "document/layout/RasterBase.h"
+#include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/RasterBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TJPEGImage jpeg;

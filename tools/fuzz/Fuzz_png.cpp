@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/layout/PNG.h"
-#include "platform/SysUtils.h"
+#include "document/layout/pictures/PNG.h"
+#include "platform/base/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPNGImage png;

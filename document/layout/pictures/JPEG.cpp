@@ -1,0 +1,194 @@
+#include "document/layout/pictures/JPEG.h"
+
+// libjpeg's header needs the standard types declared first.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csetjmp>
+#include <string>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "document/layout/pictures/RasterBase.h"
+
+namespace {
+
+// A progressive file with more scans than this is taken as damaged: each
+// scan costs a pass over the whole picture.
+constexpr int kMaxScans = 500;
+
+struct TJpegError {
+  jpeg_error_mgr Pub;
+  jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void FailWith(j_common_ptr c, const char* message) {
+  auto* e = reinterpret_cast<TJpegError*>(c->err);
+  std::snprintf(e->Message, sizeof e->Message, "%s", message);
+  std::longjmp(e->Jump, 1);
+}
+
+void ErrorExit(j_common_ptr c) {
+  auto* e = reinterpret_cast<TJpegError*>(c->err);
+  (*c->err->format_message)(c, e->Message);
+  std::longjmp(e->Jump, 1);
+}
+
+// Warnings are counted, except the end of the data in the middle of the
+// picture: a cut file is a failure, not a half-grey picture.
+void EmitMessage(j_common_ptr c, int level) {
+  if (level >= 0) return;
+  if (c->err->msg_code == JWRN_JPEG_EOF) ErrorExit(c);
+  ++c->err->num_warnings;
+}
+
+void Progress(j_common_ptr c) {
+  if (!c->is_decompressor) return;
+  auto* d = reinterpret_cast<j_decompress_ptr>(c);
+  if (d->input_scan_number > kMaxScans) FailWith(c, "The JPEG picture has too many scans");
+}
+
+void InitError(TJpegError& e) {
+  jpeg_std_error(&e.Pub);
+  e.Pub.error_exit = ErrorExit;
+  e.Pub.emit_message = EmitMessage;
+  e.Message[0] = 0;
+}
+
+// Decodes into out; false with a message on failure.  Only plain data lives
+// in this frame, as longjmp leaves it.
+bool Decode(const uint8_t* data, size_t size, TBitmap& out, TJpegError& err, std::vector<uint8_t>& row) {
+  jpeg_decompress_struct cinfo;
+  jpeg_progress_mgr progress;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = &err.Pub;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  progress.progress_monitor = Progress;
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+      int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > MaxPicturePixels)
+    FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "The JPEG picture is too large");
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  jpeg_start_decompress(&cinfo);
+  const int32_t w = int32_t(cinfo.output_width), h = int32_t(cinfo.output_height);
+  out.SetSize(w, h);
+  out.PixelFormat = TPixelFormat::pf24bit;
+  if (cmyk) row.resize(size_t(w) * 4);
+  // Adobe's files store CMYK inverted.
+  const bool inverted = cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int32_t y = int32_t(cinfo.output_scanline);
+    uint32_t* line = out.ScanLine(y);
+    JSAMPROW target = cmyk ? row.data() : reinterpret_cast<JSAMPROW>(line);
+    jpeg_read_scanlines(&cinfo, &target, 1);
+    if (cmyk) {
+      for (int32_t x = 0; x < w; ++x) {
+        int c = row[4 * x], m = row[4 * x + 1], yy = row[4 * x + 2], k = row[4 * x + 3];
+        if (!inverted) {
+          c = 255 - c;
+          m = 255 - m;
+          yy = 255 - yy;
+          k = 255 - k;
+        }
+        line[x] = 0xFF000000u | uint32_t(c * k / 255) << 16 | uint32_t(m * k / 255) << 8 | uint32_t(yy * k / 255);
+      }
+    } else {
+      for (int32_t x = 0; x < w; ++x) line[x] |= 0xFF000000u;
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+struct TJpegOutput {
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+};
+
+bool Encode(const TBitmap& bmp, int quality, TJpegError& err, TJpegOutput& output) {
+  jpeg_compress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = &err.Pub;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &output.Buffer, &output.Size);
+  cinfo.image_width = JDIMENSION(bmp.Width());
+  cinfo.image_height = JDIMENSION(bmp.Height());
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW line = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(bmp.ScanLine(int32_t(cinfo.next_scanline))));
+    jpeg_write_scanlines(&cinfo, &line, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  const int64_t left = stream.Size() - stream.Position();
+  std::vector<uint8_t> data(size_t(std::max<int64_t>(0, left)));
+  data.resize(stream.Read(data.data(), data.size()));
+  if (data.empty()) throw EInvalidGraphic("The JPEG picture is empty");
+  TBitmap bmp;
+  TJpegError err;
+  InitError(err);
+  std::vector<uint8_t> row;
+  if (!Decode(data.data(), data.size(), bmp, err, row))
+    throw EInvalidGraphic(std::string("The JPEG picture cannot be read: ") + err.Message);
+  FData = std::move(data);
+  FBitmap = std::move(bmp);
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const {
+  if (FData.empty()) throw EInvalidGraphic("An empty picture cannot be saved as JPEG");
+  stream.WriteBuffer(FData.data(), FData.size());
+}
+
+void TJPEGImage::Assign(const TBitmap& bitmap) {
+  if (bitmap.Empty()) {
+    FData.clear();
+    FBitmap = TBitmap();
+    return;
+  }
+  TJpegError err;
+  InitError(err);
+  TJpegOutput output;
+  const bool ok = Encode(bitmap, std::clamp(CompressionQuality, 1, 100), err, output);
+  std::vector<uint8_t> data;
+  if (ok) data.assign(output.Buffer, output.Buffer + output.Size);
+  std::free(output.Buffer);
+  if (!ok) throw EInvalidGraphic(std::string("The picture cannot be saved as JPEG: ") + err.Message);
+  FData = std::move(data);
+  // The picture shows what its file holds.
+  TJpegError derr;
+  InitError(derr);
+  std::vector<uint8_t> row;
+  TBitmap decoded;
+  if (!Decode(FData.data(), FData.size(), decoded, derr, row))
+    throw EInvalidGraphic(std::string("The JPEG picture cannot be read: ") + derr.Message);
+  FBitmap = std::move(decoded);
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (!FBitmap.Empty()) canvas.StretchDraw(rect, FBitmap);
+}

@@ -1,0 +1,199 @@
+// The document's creation and destruction, its paragraph list and its
+// character-format table, the module state of the document unit.
+#include <cstdlib>
+#include <cstring>
+
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
+#include "foundation/seams/ActiveDocService.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+int32_t UntitledNameCounter = 1;
+
+namespace {
+
+int32_t DocumentCounter = 0;
+TDoc* ActiveDoc = nullptr;
+
+// Divides a value in layout units back by 16, rounding to the nearest (a
+// remainder of 8 rounds away from zero).
+int32_t FromLayoutUnits(int32_t v) {
+  const int64_t x = v;
+  return static_cast<int32_t>(x >= 0 ? (x + 8) / 16 : -((-x + 8) / 16));
+}
+
+// A message box shown while an operation changes the active document is
+// noted in the document: the operation then recreates the caret.
+class TModelActiveDocService : public TActiveDocService {
+ public:
+  void NoteMessageBoxShown() override {
+    if (ActiveDoc && ActiveDoc->Mode(mfOperationRunning)) ActiveDoc->SetMode(mfMessageShown, true);
+  }
+};
+
+}  // namespace
+
+const char* DefaultExtensionOfFormat(uint8_t format) {
+  static const char* const extensions[] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
+  return format < 7 ? extensions[format] : extensions[0];
+}
+
+TDoc::TDoc(bool makeWindow)
+    : Serial(++DocumentCounter),
+      Pars(NewList()),
+      CharFormats(NewMemory()),
+      Styles(new TStyleList(this)),
+      Sections(NewList()),
+      SortedSections(NewList()),
+      Selection(AcquireFragment()) {
+  TDocumentHost& host = GetDocumentHost();
+  TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
+  LineBreakStyle = host.LineBreakStyle();
+  FModeStackCapacity = 32;
+  FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
+
+  TPar* par = NewPar();
+  Pars->Add(par);
+  StoryCounts[stMain] = 1;
+  Sections->Add(new TSection(this));
+  for (TCharFormat& f : NoteReferenceFormats) {
+    CharFormatClear(f);
+    f[cpScript] = 1;
+  }
+
+  SetMode(mfNoWindow, true);
+  SetZoom(100);
+  if (makeWindow) {
+    Window = CreateDocWindow(*this);
+    if (Window) {
+      SetMode(mfNoWindow, false);
+      SetMode(mfWindowCreated, true);
+    }
+  }
+  for (int n : {mfSectionTableDirty, mfFitColumnWidths, mfFieldIndexDirty, mfCreationDirty}) SetMode(n, true);
+}
+
+TDoc::~TDoc() {
+  if (ActiveDoc == this) ActiveDoc = nullptr;
+  ReleaseWindow();
+  Pars->FreeItems();
+  delete Pars;
+  FreeListAndItems(Sections);
+  delete SortedSections;
+  delete Styles;
+  ReleaseFragment(Selection);
+  delete CharFormats;
+  std::free(FModeStack);
+}
+
+void TDoc::ReleaseWindow() {
+  if (!Window) return;
+  TDocWindow* window = Window;
+  Window = nullptr;
+  window->Release(Mode(mfDestroyWindow));
+}
+
+TPar* TDoc::NewPar() { return new TPar(this); }
+
+TPar* TDoc::GetPar(int32_t index) const { return static_cast<TPar*>(Pars->Items(index)); }
+
+int32_t TDoc::ParCount() const { return Pars->Count(); }
+
+int32_t TDoc::GetParLength(int32_t index) const { return GetPar(index)->CharCount; }
+
+char16_t TDoc::GetParChar(int32_t index, int32_t charIndex) const { return GetPar(index)->GetChar(charIndex); }
+
+TLine* TDoc::GetLine(int32_t parIndex, int32_t lineIndex) const {
+  return static_cast<TLine*>(GetPar(parIndex)->Lines->Items(lineIndex));
+}
+
+int32_t TDoc::StoryStart(int story) const {
+  int32_t start = 0;
+  for (int s = 0; s < story && s < StoryCount; ++s) start += StoryCounts[s];
+  return start;
+}
+
+int32_t TDoc::GetStoryEnd(int story) const {
+  return StoryStart(story) + (story >= 0 && story < StoryCount ? StoryCounts[story] : 0) - 1;
+}
+
+int TDoc::GetStoryOfPar(int32_t par) const {
+  for (int s = 0; s < StoryCount - 1; ++s) {
+    par -= StoryCounts[s];
+    if (par < 0) return s;
+  }
+  return stHeadersFooters;
+}
+
+bool TDoc::IsNoteStoryPar(int32_t par) const {
+  const int story = GetStoryOfPar(par);
+  return story == stFootnotes || story == stEndnotes;
+}
+
+int32_t TDoc::InternCharFormat(const TCharFormat& format) {
+  const int32_t count = CharFormatCount();
+  const uint8_t* entries = CharFormats->Data();
+  for (int32_t i = count - 1; i >= 0; --i)
+    if (std::memcmp(entries + i * sizeof(TCharFormat), &format, sizeof(TCharFormat)) == 0) return i;
+  CharFormats->AppendBytes(&format, sizeof(TCharFormat));
+  return count;
+}
+
+TCharFormat TDoc::GetCharFormat(int32_t index) const {
+  TCharFormat f;
+  std::memcpy(&f, CharFormats->Data() + index * sizeof(TCharFormat), sizeof(TCharFormat));
+  f[cpSize] = FromLayoutUnits(f[cpSize]);
+  if (f[cpKerning] > 0) f[cpKerning] = FromLayoutUnits(f[cpKerning]);
+  return f;
+}
+
+int32_t TDoc::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
+
+void TDoc::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
+
+// ---------------------------------------------------------------------------
+
+TDoc* NewWindowedDoc() { return new TDoc(true); }
+
+TDoc* NewHeadlessDoc() { return new TDoc(false); }
+
+void FreeDocIfNotOpen(TDoc* doc) {
+  if (doc && !GetDocumentHost().IsOpenDocument(*doc)) delete doc;
+}
+
+TField* NewFieldOfKind(uint8_t kind) { return new TField(kind); }
+
+TField* NewFieldOfType(uint8_t typeId) { return new TField(fkField, typeId); }
+
+TField* NewBookmarkField(const std::u16string& name) {
+  TField* field = new TField(fkBookmark);
+  field->Code = name;
+  return field;
+}
+
+TDoc* GetActiveDoc() { return ActiveDoc; }
+
+void SetActiveDoc(TDoc* doc) { ActiveDoc = doc; }
+
+bool TDoc::IsActive() const { return ActiveDoc == this; }
+
+void InitDocumentModule() {
+  static TModelActiveDocService service;
+  SetActiveDocService(&service);
+  GetDefaultCharFormat();
+  GetTabManager();
+}
+
+void TrimDocumentPools() {
+  TrimFragmentPool();
+  GetDocViewService().TrimPools();
+}

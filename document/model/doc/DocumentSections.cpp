@@ -1,0 +1,314 @@
+// The section table of a document: rebuilt from the section-break objects
+// when dirty, searched by binary search, and the section queries of any
+// paragraph, page or selection.
+#include <algorithm>
+#include <vector>
+
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+TSection* SectionAt(const TList& list, int i) { return static_cast<TSection*>(list.Items(i)); }
+
+// The field marks of a paragraph in text order, with the character index
+// each stands before.
+struct TMark {
+  uint8_t Code;
+  uint32_t Handle;
+  int32_t CharIndex;
+};
+
+std::vector<TMark> FieldMarksOf(const TPar& par) {
+  std::vector<TMark> marks;
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  int32_t chars = 0;
+  while (p < end) {
+    if (IsCodeAt(p)) {
+      const uint8_t code = CodeAt(p);
+      if (IsFieldMark(code)) marks.push_back({code, static_cast<uint32_t>(CodeValueAt(p)), chars});
+      if (IsObjectCode(code)) ++chars;
+      p += InlineCodeSize;
+    } else {
+      ++chars;
+      p += 2;
+    }
+  }
+  return marks;
+}
+
+// The paragraph that holds the start mark of a field, between two
+// paragraphs; -1 when it is not there.
+int32_t FindFieldStartPar(const TDoc& doc, uint32_t handle, int32_t first, int32_t last) {
+  for (int32_t p = first; p <= last && p < doc.ParCount(); ++p)
+    for (const TMark& m : FieldMarksOf(*doc.GetPar(p)))
+      if (m.Code == icFieldStart && m.Handle == handle) return p;
+  return -1;
+}
+
+// Each field that differs between the two becomes undefined: the column
+// definition as one unit (in the column count), the line between and the
+// equal-width flag.
+void MergeSectionProps(TSectionProps& into, const TSectionProps& other) {
+  if (!SameColumnDefinition(into, other)) into.ColumnCount = INT32_MIN;
+  if (into.LineBetween != other.LineBetween) into.LineBetween = INT32_MIN;
+  if (into.EqualWidth != other.EqualWidth) into.EqualWidth = INT32_MIN;
+}
+
+}  // namespace
+
+int32_t TDoc::SectionCount() const { return Sections->Count(); }
+
+TSection* TDoc::GetSection(int32_t index) const { return SectionAt(*Sections, index); }
+
+TSection* TDoc::AddSection(const TSection* formatFrom) {
+  TSection* section = new TSection(this);
+  if (formatFrom) section->AssignFormat(*formatFrom);
+  Sections->Add(section);
+  SetMode(mfSectionTableDirty, true);
+  return section;
+}
+
+void TDoc::UpdateSectionTable() {
+  if (!Mode(mfSectionTableDirty)) return;
+  SetMode(mfSectionTableDirty, false);
+  const int32_t mainEnd = GetStoryEnd(stMain);
+  const int count = Sections->Count();
+  if (count == 0) return;
+  int32_t running = 0, first = 0;
+  if (count >= 2) {
+    TSection* last = SectionAt(*Sections, count - 1);
+    for (int32_t p = 0; p <= mainEnd; ++p) {
+      const TPar& par = *GetPar(p);
+      if (GetParEndChar(par) != chSectionBreak) continue;
+      TSection* section = par.GetEndingSection();
+      // A break whose section is not one of this document's (or is the one
+      // that takes the rest) is passed over.
+      if (!section || section->Doc != this || section == last) continue;
+      section->Index = running++;
+      section->FirstPar = first;
+      section->LastPar = p;
+      first = p + 1;
+    }
+  }
+  TSection* last = SectionAt(*Sections, count - 1);
+  last->Index = running;
+  last->FirstPar = first;
+  last->LastPar = mainEnd;
+
+  std::vector<TSection*> sorted;
+  for (int i = 0; i < count; ++i) sorted.push_back(SectionAt(*Sections, i));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TSection* a, const TSection* b) { return a->FirstPar < b->FirstPar; });
+  SortedSections->Clear();
+  for (TSection* s : sorted) SortedSections->Add(s);
+  ComputeMaxPageExtents();
+}
+
+void TDoc::ComputeMaxPageExtents() {
+  if (Mode(mfSectionTableDirty)) {
+    UpdateSectionTable();
+    return;
+  }
+  TPageExtents e{};
+  for (int i = 0; i < Sections->Count(); ++i) {
+    if (i > 0 && SectionAt(*Sections, i - 1)->Props.BreakKind == sbContinuous) continue;
+    const TPageParams& p = SectionAt(*Sections, i)->PageParams;
+    e.WidestPage = std::max(e.WidestPage, p.PageWidth);
+    e.WidestText = std::max(e.WidestText, p.PageWidth - p.LeftMargin - p.RightMargin);
+    e.TallestPage = std::max(e.TallestPage, p.PageHeight);
+    e.WidestPagePx = std::max(e.WidestPagePx, p.PageWidthPx);
+    e.TallestPagePx = std::max(e.TallestPagePx, p.PageHeightPx);
+    e.WidestPageZoomed = std::max(e.WidestPageZoomed, p.PageWidthZoomed);
+    e.TallestPageZoomed = std::max(e.TallestPageZoomed, p.PageHeightZoomed);
+    e.WidestTextWidth = std::max(e.WidestTextWidth, p.TextWidth);
+  }
+  MaxPageExtents = e;
+}
+
+TPageExtents TDoc::GetMaxPageExtents() {
+  UpdateSectionTable();
+  return MaxPageExtents;
+}
+
+void TDoc::UpdateSectionPages(TSection* section) {
+  std::vector<TSection*> targets;
+  if (section)
+    targets.push_back(section);
+  else
+    for (int i = 0; i < Sections->Count(); ++i) targets.push_back(SectionAt(*Sections, i));
+  for (TSection* s : targets) {
+    s->FirstPage = MaxInt;
+    s->LastPage = INT32_MIN;
+  }
+  GetDocViewService().ForEachPageTextArea(*this, [&](int32_t page, int32_t par) {
+    for (TSection* s : targets)
+      if (par >= s->FirstPar && par <= s->LastPar) {
+        s->FirstPage = std::min(s->FirstPage, page);
+        s->LastPage = std::max(s->LastPage, page);
+      }
+  });
+}
+
+bool TDoc::IsParDimmed(int32_t par) const {
+  if (Mode(mfPreview) || PrintPreview || !GetDocumentHost().DimHeadersFooters()) return false;
+  const bool headerFooter = GetStoryOfPar(par) == stHeadersFooters;
+  return EditedHeaderFooter ? !headerFooter : headerFooter;
+}
+
+TSection* TDoc::GetSectionOfPar(int32_t par) {
+  UpdateSectionTable();
+  if (Sections->Count() == 0) return nullptr;
+  if (Mode(mfFitColumnWidths)) {
+    SetMode(mfFitColumnWidths, false);
+    for (int i = 0; i < Sections->Count(); ++i) {
+      int g = i;
+      while (g > 0 && SectionAt(*Sections, g - 1)->Props.BreakKind == sbContinuous) --g;
+      FitColumnWidths(SectionAt(*Sections, i)->Props, SectionAt(*Sections, g)->PageParams);
+    }
+  }
+  const int story = GetStoryOfPar(par);
+  const int32_t mainEnd = GetStoryEnd(stMain);
+  if (story == stFootnotes || story == stEndnotes) {
+    const bool atDocumentEnd =
+        story == stEndnotes && SectionAt(*Sections, 0)->Endnotes.Position == 3;
+    int32_t reference = -1;
+    if (ViewMode == vmPrintLayout && !atDocumentEnd) {
+      // The note body that is open at the paragraph's start, and the
+      // paragraph of its reference mark.
+      const int32_t storyStart = GetStoryStart(story);
+      std::vector<uint32_t> closed;
+      TField* body = nullptr;
+      for (int32_t p = par; p >= storyStart && !body; --p) {
+        const std::vector<TMark> marks = FieldMarksOf(*GetPar(p));
+        for (auto m = marks.rbegin(); m != marks.rend() && !body; ++m) {
+          if (p == par && m->CharIndex > 0) continue;
+          TField* field = TField::FromHandle(m->Handle);
+          if (!field || field->Kind != fkNoteBody) continue;
+          if (m->Code == icFieldEnd)
+            closed.push_back(m->Handle);
+          else if (std::find(closed.begin(), closed.end(), m->Handle) == closed.end())
+            body = field;
+        }
+      }
+      if (body && body->Link) {
+        if (!Mode(mfFieldIndexDirty))
+          reference = body->Link->Range.Start.Pos.Par;
+        else
+          reference = FindFieldStartPar(*this, body->Link->Handle(), 0, mainEnd);
+      }
+    }
+    par = reference >= 0 && reference <= mainEnd ? reference : mainEnd;
+  } else if (story == stHeadersFooters && EditedHeaderFooter) {
+    const TTextRange& r = EditedHeaderFooter->Range;
+    if (par >= r.Start.Pos.Par && par <= r.End.Pos.Par) return GetSectionOfPage(EditedPage);
+  }
+  int lo = 0, hi = SortedSections->Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    TSection* s = SectionAt(*SortedSections, mid);
+    if (par < s->FirstPar)
+      hi = mid - 1;
+    else if (par > s->LastPar)
+      lo = mid + 1;
+    else
+      return s;
+  }
+  return SectionAt(*Sections, Sections->Count() - 1);
+}
+
+TField* TDoc::GetDropCapField(int32_t par) {
+  if (par < 0 || par >= ParCount()) return nullptr;
+  TPar& p = *GetPar(par);
+  p.Normalize();
+  if (!(p.Flags & pfDropCap)) return nullptr;
+  for (const TMark& m : FieldMarksOf(p)) {
+    if (m.CharIndex > 0) break;
+    TField* field = TField::FromHandle(m.Handle);
+    if (m.Code == icFieldStart && field && field->Kind == fkDropCap) return field;
+  }
+  return nullptr;
+}
+
+TList* TDoc::GetSectionsOfRange(const TTextRange& range) {
+  TList* list = AcquireList();
+  const int32_t startPar = range.Start.Pos.Par;
+  int32_t endPar = range.End.Pos.Par;
+  if (range.End.Pos.Offset == 0 && endPar > startPar) --endPar;
+  TSection* start = GetSectionOfPar(startPar);
+  TSection* end = GetSectionOfPar(endPar);
+  if (!start) return list;
+  if (GetStoryOfPar(startPar) == stMain && GetStoryOfPar(endPar) == stMain) {
+    int i = Sections->IndexOf(start), j = Sections->IndexOf(end);
+    if (i > j) std::swap(i, j);
+    for (int k = i; k <= j; ++k) list->Add(Sections->Items(k));
+  } else {
+    list->Add(start);
+    list->AddUnique(end);
+  }
+  return list;
+}
+
+TList* TDoc::GetSectionsOfFragment(const TCompoundFragment& fragment) {
+  TList* list = AcquireList();
+  for (int32_t r = 0; r < fragment.Count(); ++r) {
+    TList* part = GetSectionsOfRange(*fragment.GetItem(r));
+    for (int i = 0; i < part->Count(); ++i) list->AddUnique(part->Items(i));
+    ReleaseList(part);
+  }
+  list->Sort([this](const TList& l, int i, int j) {
+    const int a = Sections->IndexOf(l.Items(i)), b = Sections->IndexOf(l.Items(j));
+    return a < b ? -1 : a > b ? 1 : 0;
+  });
+  return list;
+}
+
+TSectionProps TDoc::GetSelectionSectionProps() {
+  if (!HasSelection()) return GetSectionOfPar(Caret.Pos.Par)->Props;
+  const TTextRange& first = *Selection->GetItem(0);
+  TList* sections = AcquireList();
+  if (GetStoryOfPar(first.Start.Pos.Par) == stMain) {
+    TList* part = GetSectionsOfRange(first);
+    sections->AddList(*part);
+    ReleaseList(part);
+  } else {
+    sections->Add(GetSectionOfPar(first.Start.Pos.Par));
+  }
+  for (int32_t r = 1; r < Selection->Count(); ++r) {
+    TList* part = GetSectionsOfRange(*Selection->GetItem(r));
+    for (int i = 0; i < part->Count(); ++i) sections->AddUnique(part->Items(i));
+    ReleaseList(part);
+  }
+  TSectionProps props = SectionAt(*sections, 0)->Props;
+  for (int i = 1; i < sections->Count(); ++i) MergeSectionProps(props, SectionAt(*sections, i)->Props);
+  ReleaseList(sections);
+  return props;
+}
+
+TSection* TDoc::GetPageGroupSection(int32_t par) {
+  TSection* section = GetSectionOfPar(par);
+  int i = Sections->IndexOf(section);
+  while (i > 0 && SectionAt(*Sections, i - 1)->Props.BreakKind == sbContinuous) --i;
+  return i >= 0 ? SectionAt(*Sections, i) : section;
+}
+
+TSection* TDoc::GetSectionOfPage(int32_t page) {
+  UpdateSectionTable();
+  if (Sections->Count() == 0) return nullptr;
+  TDocViewService& view = GetDocViewService();
+  const int32_t count = view.PageCount(*this);
+  if (count <= 0) return SectionAt(*Sections, 0);
+  TSection* section = view.SectionOfPage(*this, std::clamp(page, 0, count - 1));
+  return section ? section : SectionAt(*Sections, 0);
+}
+
+TPageParams TDoc::GetCaretPageParams() { return GetPageGroupSection(Caret.Pos.Par)->PageParams; }

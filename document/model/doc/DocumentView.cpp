@@ -1,0 +1,352 @@
+// Zoom, unit conversions, scrolling, view modes and print preview of a
+// document, and the window and view services they use.
+#include "document/model/doc/DocumentView.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/core/List.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/controls/UiMetrics.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+TDocWindowFactory& WindowFactory() {
+  static TDocWindowFactory factory;
+  return factory;
+}
+
+NullDocViewService NullViewService;
+TDocViewService* ViewService = &NullViewService;
+
+// a * b / c rounded half up (c > 0).
+int32_t MulDivHalfUp(int64_t a, int64_t b, int64_t c) {
+  const int64_t n = 2 * a * b + c;
+  const int64_t d = 2 * c;
+  int64_t q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return static_cast<int32_t>(q);
+}
+
+int32_t ScreenDpi() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
+
+int32_t ClampZoom(int32_t z) { return std::clamp(z, MinZoom, MaxZoom); }
+
+}  // namespace
+
+void SetDocWindowFactory(TDocWindowFactory factory) { WindowFactory() = std::move(factory); }
+
+TDocWindow* CreateDocWindow(TDoc& doc) { return WindowFactory() ? WindowFactory()(doc) : nullptr; }
+
+void SetDocViewService(TDocViewService* service) { ViewService = service ? service : &NullViewService; }
+
+TDocViewService& GetDocViewService() { return *ViewService; }
+
+// ---------------------------------------------------------------------------
+// Units
+
+int32_t TDoc::TwipsToPixelsY(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResY, 1440); }
+
+int32_t TDoc::TwipsToPixelsX(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResX, 1440); }
+
+TRect TDoc::TwipsRectToPixels(const TRect& r) const {
+  return TRect{TwipsToPixelsX(r.Left), TwipsToPixelsY(r.Top), TwipsToPixelsX(r.Right), TwipsToPixelsY(r.Bottom)};
+}
+
+int32_t TDoc::TwipsToPixelsYAtZoom(int32_t twips, int32_t zoom) const {
+  return MulDivHalfUp(twips, int64_t(ZoomedResY) * zoom, 144000);
+}
+
+int32_t TDoc::TwipsToPixelsXAtZoom(int32_t twips, int32_t zoom) const {
+  return MulDivHalfUp(twips, int64_t(ZoomedResX) * zoom, 144000);
+}
+
+int32_t TDoc::PixelsToTwips(int32_t pixels) const {
+  return ZoomedResY > 0 ? MulDivHalfUp(pixels, 1440, ZoomedResY) : 0;
+}
+
+int32_t TDoc::ApplyZoom(int32_t value) const { return Zoom == 100 ? value : MulDivHalfUp(value, Zoom, 100); }
+
+int32_t TDoc::ApplySecondZoom(int32_t value) const {
+  return SecondZoom == 100 ? value : MulDivHalfUp(value, SecondZoom, 100);
+}
+
+int32_t TDoc::FontSizeToLogicalHeight(int32_t halfPoints) const {
+  const int32_t p = MulDivHalfUp(ZoomedResY, halfPoints, 144);
+  return p < 3 ? -3 : -p;
+}
+
+void TDoc::UpdateSectionPixelMetrics() {
+  const int32_t dpi = ScreenDpi();
+  const int64_t secondRes = int64_t(dpi) * SecondZoom;
+  auto px100 = [dpi](int32_t twips) { return MulDivHalfUp(twips, dpi, 1440); };
+  for (int i = 0; i < Sections->Count(); ++i) {
+    TPageParams& p = static_cast<TSection*>(Sections->Items(i))->PageParams;
+    p.TextHeightPx = px100(p.PageHeight - p.TopMargin - p.BottomMargin);
+    p.PageWidthPx = px100(p.PageWidth);
+    p.PageHeightPx = px100(p.PageHeight);
+    p.LeftMarginPx = px100(p.LeftMargin);
+    p.RightMarginPx = px100(p.RightMargin);
+    p.TopMarginPx = px100(p.TopMargin);
+    p.BottomMarginPx = px100(p.BottomMargin);
+    p.PageWidthZoomed = TwipsToPixelsX(p.PageWidth);
+    p.PageHeightZoomed = TwipsToPixelsY(p.PageHeight);
+    p.LeftMarginZoomed = MulDivHalfUp(p.LeftMargin, secondRes, 144000);
+    p.RightMarginZoomed = MulDivHalfUp(p.RightMargin, secondRes, 144000);
+    p.TopMarginZoomed = TwipsToPixelsY(p.TopMargin);
+    p.BottomMarginZoomed = TwipsToPixelsY(p.BottomMargin);
+  }
+  ComputeMaxPageExtents();
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+void TDoc::SetZoom(int32_t percent, const TZoomAnchor* keep) {
+  TDocViewService& view = GetDocViewService();
+  // The view to bring back, at 100 %.
+  TRect remembered{};
+  const bool remember = !Mode(mfNoWindow);
+  if (remember) {
+    const int32_t old = Zoom > 0 ? Zoom : 100;
+    TRect r = keep ? keep->Rect
+                   : Bounds(ViewOrigin.X, ViewOrigin.Y, Window ? Window->ClientWidth() : 0,
+                            Window ? Window->ClientHeight() : 0);
+    remembered = TRect{r.Left * 100 / old, r.Top * 100 / old, r.Right * 100 / old, r.Bottom * 100 / old};
+  }
+  const int32_t oldZoom = Zoom;
+  Zoom = ClampZoom(percent);
+  if (Window && !Mode(mfPreview)) Zoom = ComputeFitZoom();
+  SecondZoom = Zoom;
+  ZoomedResX = ZoomedResY = ScreenDpi() * Zoom / 100;
+  UpdateSectionPixelMetrics();
+  if (Mode(mfNoWindow)) return;
+
+  if (Window) Window->ZoomChanged();
+  PushModeOn(mfNoWindowUpdate);
+  view.ArrangePages(*this);
+  if (ViewMode == vmDraftWrapped && Zoom != oldZoom) {
+    view.DropLinesAndPages(*this);
+    TPushedMode keepShapes(*this, mfKeepSelectedShapes);
+    view.RelocateCaret(*this);
+  }
+  if (!Mode(mfKeepScrollState) && !view.ScrollCaretPageIntoView(*this)) {
+    TPoint target{remembered.Left * Zoom / 100, remembered.Top * Zoom / 100};
+    if (keep && keep->Page >= 0) {
+      const TPoint page = view.PagePosition(*this, keep->Page);
+      target.X += page.X;
+      target.Y += page.Y;
+    }
+    ScrollTo(target);
+  }
+  PopMode();
+  TDocumentHost& host = GetDocumentHost();
+  if (PrintPreview && IsActive()) host.SetPreviewZoom(Zoom, FitMode);
+  if (Mode(mfInterfaceRefresh) && Window) Window->UpdateRulers();
+  RequestSpotlightCentering();
+  if (!Mode(mfNoZoomRepaint)) view.Repaint(*this);
+}
+
+int32_t TDoc::ComputeFitZoom() const {
+  if (!Window) return Zoom;
+  TDocViewService& view = GetDocViewService();
+  const int32_t width = Window->ClientWidth();
+  const int32_t height = Window->ClientHeight();
+  const int32_t bar = UiMetrics.VScrollWidth;
+  const TPageExtents extents = const_cast<TDoc*>(this)->GetMaxPageExtents();
+  const int32_t pageWidth = extents.WidestPagePx;
+  const int32_t pageHeight = extents.TallestPagePx;
+  const int32_t textWidth = MulDivHalfUp(extents.WidestText, ScreenDpi(), 1440);
+  int32_t z = Zoom;
+  auto lowerByHeight = [&](int32_t zoom) {
+    if (pageHeight > 0 && int64_t(pageHeight) * zoom / 100 > height - bar) return (height - bar) * 100 / pageHeight;
+    return zoom;
+  };
+  if (ViewMode == vmPrintLayout) {
+    switch (FitMode) {
+      case zfPageWidth:
+        if (pageWidth > 0) z = (width - bar) * 100 / pageWidth;
+        break;
+      case zfTextWidth:
+        if (textWidth > 0) z = (width - 40) * 100 / textWidth;
+        break;
+      case zfWholePage:
+        if (pageWidth > 0) z = lowerByHeight((width - bar) * 100 / pageWidth);
+        break;
+      case zfTwoPages:
+        if (pageWidth > 0) z = lowerByHeight((width - 3 * (view.PageGap() + 1)) * 100 / (2 * pageWidth));
+        break;
+      default:
+        break;
+    }
+  } else if (FitMode == zfTextWidth && textWidth > 0) {
+    TDoc& self = const_cast<TDoc&>(*this);
+    z = (width - 2 * view.DraftSideMargin(self)) * 100 / textWidth;
+  }
+  return ClampZoom(z);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void TDoc::ClampScrollOrigin(TPoint& origin) const {
+  if (Mode(mfNoScrollClamp)) return;
+  TDoc& self = const_cast<TDoc&>(*this);
+  TDocViewService& view = GetDocViewService();
+  const TSize extent = view.DocumentExtent(self);
+  const int32_t width = Window ? Window->ClientWidth() : 0;
+  const int32_t height = Window ? Window->ClientHeight() : 0;
+  if (ViewMode == vmPrintLayout && FitMode == zfTextWidth)
+    origin.X = std::max(view.TextLeftOnCaretPage(self) - 20, 0);
+  else
+    origin.X = std::clamp(origin.X, 0, std::max(extent.cx - width, 0));
+  origin.Y = std::clamp(origin.Y, 0, std::max(extent.cy - height, 0));
+}
+
+void TDoc::ScrollTo(TPoint origin) {
+  ClampScrollOrigin(origin);
+  if (origin == ViewOrigin) return;
+  const TPoint old = ViewOrigin;
+  ViewOrigin = origin;
+  if (Mode(mfNoWindowUpdate) || !Window) return;
+  const int32_t dx = old.X - origin.X, dy = old.Y - origin.Y;
+  const int32_t width = Window->ClientWidth(), height = Window->ClientHeight();
+  const bool jump = int64_t(std::abs(dx)) * 20 > int64_t(width) * 17 || int64_t(std::abs(dy)) * 20 > int64_t(height) * 17;
+  if ((dx != 0 && dy != 0) || jump || IsSpotlightOn() || Window->IsSplit())
+    Window->InvalidateAll();
+  else
+    Window->ScrollContents(dx, dy);
+  Window->UpdateScrollBars();
+  Window->UpdateRulers();
+  GetMainWindowService().MarkUiDirty();
+  if (Mode(mfUserScrolling)) {
+    int32_t offset = 0;
+    TDoc* partner = Window->SyncScrollPartner(offset);
+    if (partner && partner != this) partner->ScrollToY(origin.Y + offset);
+  }
+}
+
+void TDoc::ScrollToY(int32_t y) { ScrollTo(TPoint{ViewOrigin.X, y}); }
+
+// ---------------------------------------------------------------------------
+// View modes
+
+void TDoc::SetViewMode(uint8_t mode) {
+  if (mode == ViewMode) return;
+  ViewMode = mode;
+  TDocumentHost& host = GetDocumentHost();
+  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(Format == fmtPlainText, mode);
+  PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
+  PushModeOn(mfNoZoomRepaint);
+  if (Window) Window->Relayout();
+  PopModes(3);
+  {
+    const bool keepShapes = EditedHeaderFooter == nullptr;
+    if (keepShapes) PushModeOn(mfKeepSelectedShapes);
+    GetDocViewService().RefreshLayout(*this);
+    if (keepShapes) PopMode();
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDoc::EnterTempViewMode(uint8_t mode) {
+  TDocViewService& view = GetDocViewService();
+  if (mode != ViewMode && EditedHeaderFooter) view.LeaveHeaderFooterEditing(*this);
+  TempSavedViewMode = ViewMode;
+  TempSavedOrigin = ViewOrigin;
+  PushModesOn(mfKeepScrollState, mfNoOriginScroll);
+  ViewMode = mode;
+  PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
+  PushModeOn(mfNoZoomRepaint);
+  PushModeOff(mfInterfaceRefresh);
+  view.DropLinesAndPages(*this);
+  SetMode(mfTempViewMode, true);
+}
+
+void TDoc::LeaveTempViewMode(bool restore) {
+  if (!Mode(mfTempViewMode)) return;
+  TDocViewService& view = GetDocViewService();
+  if (restore) {
+    ViewMode = TempSavedViewMode;
+    view.DropLinesAndPages(*this);
+  }
+  PopModes(4);
+  if (restore) {
+    ScrollTo(TempSavedOrigin);
+    view.PaginateToEnd(*this);
+    view.RelocateCaret(*this);
+  }
+  PopModes(2);
+  SetMode(mfTempViewMode, false);
+}
+
+void TDoc::SetPrintPreview(bool on) {
+  if ((PrintPreview != 0) == on) return;
+  TDocumentHost& host = GetDocumentHost();
+  TDocViewService& view = GetDocViewService();
+  if (Window && Window->IsSplit()) Window->CloseSplitView();
+  PushModesOn(mfNoWindowUpdate, mfNoZoomRepaint);
+  const uint8_t oldMode = ViewMode;
+  if (on) {
+    ViewModeBeforePreview = ViewMode;
+    OriginBeforePreview = ViewOrigin;
+    PrintPreview = 1;
+    TakePreviewZoom();
+    ViewMode = vmPrintLayout;
+  } else {
+    PrintPreview = 0;
+    RestoreViewZoom();
+    ViewMode = ViewModeBeforePreview;
+  }
+  SetZoom(Zoom);
+  if (ViewMode != oldMode || host.RefreshLayoutForPreview()) view.RefreshLayout(*this);
+  PopMode();
+  if (Window) Window->Relayout();
+  view.ArrangePages(*this);
+  if (on)
+    host.UpdateFieldsForPrintPreview(*this, host.UpdateFieldsForPreview());
+  else
+    ScrollTo(OriginBeforePreview);
+  PopMode();
+  view.Repaint(*this);
+}
+
+void TDoc::TakePreviewZoom() {
+  SavedZoom = Zoom;
+  SavedFitMode = FitMode;
+  GetDocumentHost().GetPreviewZoom(Zoom, FitMode);
+  Zoom = ClampZoom(Zoom);
+}
+
+void TDoc::RestoreViewZoom() {
+  Zoom = SavedZoom;
+  FitMode = SavedFitMode;
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void TDoc::SetModified(bool modified) {
+  const uint8_t value = modified ? 1 : 0;
+  if (Modified == value) return;
+  Modified = value;
+  GetMainWindowService().MarkUiDirty();
+}
+
+bool TDoc::IsSpotlightOn() const {
+  return Spotlight && !PrintPreview && !GetDocumentHost().SpotlightDialogOpen();
+}
+
+bool TDoc::IsSpotlightCentered() const { return IsSpotlightOn() && GetDocumentHost().SpotlightCentered(); }
+
+void TDoc::RequestSpotlightCentering() {
+  if (IsSpotlightCentered()) SetMode(mfSpotlightRecenter, true);
+}
+
+void TDoc::StampSpotlightMove() {
+  if (IsSpotlightCentered()) SpotlightMoveStamp = GetTickCount() & 0x7FFFFFFF;
+}

@@ -1,0 +1,67 @@
+// One laid-out line of a paragraph.  Paragraphs own their lines; the line
+// breaker fills them and the box layout places them.
+#pragma once
+#include <cstdint>
+
+#include "platform/base/Object.h"
+
+class TPar;
+class TMemory;
+
+// Line flags.
+constexpr uint32_t lfHyphenated = 0x1;
+constexpr uint32_t lfPainting = 0x2;
+constexpr uint32_t lfScaledShape = 0x4;
+constexpr uint32_t lfHorizontalRule = 0x8;
+constexpr uint32_t lfFieldShading = 0x10;
+constexpr uint32_t lfSectionBreak = 0x20;
+constexpr uint32_t lfHighlight = 0x40;
+constexpr uint32_t lfBesideShapes = 0x80;
+constexpr uint32_t lfRowStart = 0x100;
+constexpr uint32_t lfFirstRow = 0x200;
+constexpr uint32_t lfLastRow = 0x400;
+constexpr uint32_t lfWrapPlaced = 0x800;
+constexpr uint32_t lfSharedY = 0x1000;
+constexpr uint32_t lfSharedYSecond = 0x2000;
+constexpr uint32_t lfEndsWithPageBreak = 0x4000;
+constexpr uint32_t lfScreenWidthsValid = 0x8000;
+constexpr uint32_t lfDropCap = 0x10000;
+
+class TLine : public TObject {
+ public:
+  TLine() = default;
+  ~TLine() override;
+  TLine(const TLine&) = delete;
+  TLine& operator=(const TLine&) = delete;
+
+  // The last character is a column, line or page break, or the line has
+  // more than one character and the one before the last is a page break.
+  bool EndsWithBreak() const;
+
+  int32_t StartPixel = 0;
+  TPar* Par = nullptr;
+  int32_t AvailableWidth = 0;
+  int16_t StartFormat = 0;
+  int16_t Ascent = 0;
+  int16_t TextAscent = 0;
+  int16_t Descent = 0;
+  int32_t ByteOffset = 0;
+  int32_t ByteLength = 0;
+  int32_t Height = 0;
+  int32_t Y = 0;
+  int32_t FirstChar = 0;
+  int32_t Count = 0;
+  // The box that holds the line, nil while not placed.
+  void* Box = nullptr;
+  int32_t Index = 0;
+  uint16_t IndexInBox = 0;
+  uint32_t Flags = 0;
+  int32_t VisualRow = 0;
+  int32_t LineNumber = 0;
+  void* FootnoteRef = nullptr;
+  void* EndnoteRef = nullptr;
+  // Element 0 the capacity in bytes, element 1 the line's start x, element
+  // k + 1 the x after character k; allocated with new[], owned.
+  int32_t* XArray = nullptr;
+  TMemory* BackgroundSpans = nullptr;
+};

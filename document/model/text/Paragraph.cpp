@@ -1,0 +1,525 @@
+#include "document/model/text/Paragraph.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/objects/ObjectHandles.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// The plain-text ring: buffers lent by TPar::GetText, and how many are in
+// use.  Also the layout's current-paragraph text.
+struct TTextRing {
+  TList Buffers;
+  int InUse = 0;
+  TPar* CachedPar = nullptr;
+  TMemory* Cache = nullptr;
+  bool FillingCache = false;
+
+  ~TTextRing() {
+    Buffers.FreeItems();
+    delete Cache;
+  }
+};
+
+TTextRing& Ring() {
+  static TTextRing ring;
+  return ring;
+}
+
+// Writes the plain text of a buffer into a ring buffer sized for count
+// characters, always zero-terminated.
+const char16_t* FillPlainText(TMemory& out, const TMemory& text, int32_t count) {
+  out.SetLength((std::max(count, 0) + 1) * 2);
+  char16_t* dest = reinterpret_cast<char16_t*>(out.Data());
+  const int32_t room = std::max(count, 0);
+  int32_t n = 0;
+  const uint8_t* p = text.Data();
+  const uint8_t* end = p + text.Length();
+  while (p < end && n < room) {
+    if (IsCodeAt(p)) {
+      const uint8_t code = CodeAt(p);
+      if (IsObjectCode(code)) dest[n++] = ObjectCodeChar(code, CodeValueAt(p));
+      p += InlineCodeSize;
+    } else {
+      dest[n++] = CharAt(p);
+      p += 2;
+    }
+  }
+  dest[n] = 0;
+  return dest;
+}
+
+// Whether field mark m may move back over the field mark p directly before
+// it (the marks of note fields, bookmarks and index entries keep an order
+// among themselves).
+bool MarkMayPass(bool mStart, const TField* m, bool pStart, const TField* p) {
+  if (!m || !p) return false;
+  if (mStart && m->IsNoteField() && pStart && !p->IsNoteField()) return true;
+  if (mStart && m->Kind == fkNoteBody && !pStart && (p->Kind == fkBookmark || p->IsIndexEntry())) return true;
+  if (!mStart && !m->IsNoteField() && !pStart && p->IsNoteField()) return true;
+  if (!mStart && m->IsIndexEntry() && p != m) return true;
+  return false;
+}
+
+// The offset of the code that ends at q, or -1 when the item before q is not
+// an inline code.
+int32_t CodeBefore(const TMemory& text, int32_t q) {
+  if (q < InlineCodeSize) return -1;
+  const uint8_t* data = text.Data();
+  if (!CodeEndsAt(data + q) || !IsCodeAt(data + q - InlineCodeSize)) return -1;
+  return q - InlineCodeSize;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TPar::TPar(TDoc* doc) : Doc(doc), Format(GetDefaultParFormat()), Text(NewMemory()) {}
+
+TPar::~TPar() {
+  if (Ring().CachedPar == this) ClearParTextCache();
+  FreeLines();
+  if (!(Flags & pfListLabel)) delete ListLabel;
+  delete FloatingShapes;
+  delete Text;
+}
+
+void TPar::TextChanged() {
+  Flags &= ~(pfNormalized | pfLaidOut);
+  if (Ring().CachedPar == this) ClearParTextCache();
+}
+
+void TPar::AppendCode(uint8_t code, int32_t value) {
+  AppendFormatCode(*Text, code, value);
+  if (IsObjectCode(code)) ++CharCount;
+  TextChanged();
+}
+
+void TPar::AppendText(std::u16string_view text) {
+  Text->AppendWideString(text);
+  CharCount += static_cast<int32_t>(text.size());
+  TextChanged();
+}
+
+void TPar::FreeLines() {
+  if (!Lines) return;
+  Lines->FreeItems();
+  delete Lines;
+  Lines = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Normalisation
+
+void TPar::Normalize() {
+  if (Flags & pfNormalized) return;
+  Flags &= ~pfNormalizeMask;
+  if (FloatingShapes) FloatingShapes->SetCount(0);
+  TParObjectServices& services = GetParObjectServices();
+  const int32_t serial = Doc ? Doc->Serial : 0;
+
+  // The format at the last character, the format after the codes read since
+  // then, and where the pending code of each property stands.
+  TCharFormat current = GetDefaultCharFormat();
+  TCharFormat pending = current;
+  int32_t pendingAt[CharPropCount];
+  std::fill(std::begin(pendingAt), std::end(pendingAt), -1);
+  auto settle = [&] {
+    current = pending;
+    std::fill(std::begin(pendingAt), std::end(pendingAt), -1);
+  };
+  auto removeCode = [&](int32_t at) {
+    Text->DeleteBytes(at, InlineCodeSize);
+    for (int32_t& o : pendingAt)
+      if (o > at) o -= InlineCodeSize;
+  };
+  // A font that is not available, waiting for text to be used by.
+  bool unavailableFont = false;
+  int32_t font = 0;
+
+  int32_t charIndex = 0;
+  int32_t pos = 0;
+  while (pos < Text->Length()) {
+    const uint8_t* p = Text->Data() + pos;
+    if (!IsCodeAt(p)) {
+      const int32_t length = Text->Length();
+      while (pos < length && !IsCodeAt(Text->Data() + pos)) {
+        pos += 2;
+        ++charIndex;
+      }
+      settle();
+      if (unavailableFont) {
+        services.NoteUnavailableFontUse(font, serial);
+        unavailableFont = false;
+      }
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (IsFormatCode(code)) {
+      if (code == icFont) {
+        if (services.IsSymbolCharsetFont(value)) Flags |= pfSymbolFont;
+        font = value;
+        unavailableFont = !services.IsFontAvailable(value);
+      }
+      if (code == cpOffset && value != 0) Flags |= pfRaisedText;
+      if (value == pending[code]) {
+        removeCode(pos);
+        continue;
+      }
+      pending[code] = value;
+      if (pendingAt[code] >= 0) {
+        const int32_t earlier = pendingAt[code];
+        pendingAt[code] = -1;
+        removeCode(earlier);
+        pos -= InlineCodeSize;
+      }
+      if (value == current[code]) {
+        removeCode(pos);
+        continue;
+      }
+      pendingAt[code] = pos;
+      pos += InlineCodeSize;
+      continue;
+    }
+    if (IsObjectCode(code)) {
+      if (code == icSectionBreak) Flags |= pfHasBreak;
+      if (code == icSpecialChar) {
+        const char16_t kind = ObjectCodeChar(code, value);
+        if (kind == chColumnBreak || kind == chPageBreak) Flags |= pfHasBreak;
+      }
+      if (code == icShape) {
+        const uint32_t shape = static_cast<uint32_t>(value);
+        Flags |= services.IsHorizontalRule(shape) ? pfHorizontalRule : pfPicture;
+        services.PlaceShape(shape, this, charIndex, nullptr);
+      }
+      settle();
+      unavailableFont = false;
+      ++charIndex;
+      pos += InlineCodeSize;
+      continue;
+    }
+    if (IsFieldMark(code)) {
+      TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (field && code == icFieldStart) {
+        if (field->Kind == fkField && field->TypeId == ftSymbol) Flags |= pfSymbolFont | pfProgramText;
+        if (field->Kind == fkField && field->TypeId == ftHyperlink) Flags |= pfProgramText;
+        if (field->Kind == fkNoteReference || field->Kind == fkNoteNumber) Flags |= pfProgramText;
+        if (field->Kind == fkShapeAnchor) {
+          Flags |= pfAnchors;
+          if (!FloatingShapes) FloatingShapes = NewList();
+          FloatingShapes->AddInt(static_cast<int32_t>(field->Object));
+          services.PlaceShape(field->Object, this, charIndex, field);
+        }
+        if (field->Kind == fkDropCap && charIndex == 0) Flags |= pfDropCap | pfProgramText;
+      } else if (field && field->Kind == fkField && field->TypeId == ftHyperlink) {
+        Flags |= pfProgramText;
+      }
+    }
+    pos += InlineCodeSize;
+  }
+
+  // Field marks go before the format codes at their place; among themselves
+  // only the marks of note fields, bookmarks and index entries are
+  // reordered.  A mark never passes text or an object.
+  pos = 0;
+  while (pos < Text->Length()) {
+    uint8_t* data = Text->Data();
+    if (!IsCodeAt(data + pos)) {
+      pos += 2;
+      continue;
+    }
+    const uint8_t code = CodeAt(data + pos);
+    if (IsFieldMark(code)) {
+      Flags |= pfFieldMarks;
+      const bool mStart = code == icFieldStart;
+      const TField* m = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + pos)));
+      int32_t q = pos;
+      for (int32_t before; (before = CodeBefore(*Text, q)) >= 0; q = before) {
+        const uint8_t previous = CodeAt(data + before);
+        bool pass = IsFormatCode(previous);
+        if (!pass && IsFieldMark(previous))
+          pass = MarkMayPass(mStart, m, previous == icFieldStart,
+                             TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + before))));
+        if (!pass) break;
+        uint8_t swap[InlineCodeSize];
+        std::memcpy(swap, data + before, InlineCodeSize);
+        std::memmove(data + before, data + q, InlineCodeSize);
+        std::memcpy(data + q, swap, InlineCodeSize);
+      }
+    }
+    pos += InlineCodeSize;
+  }
+
+  // Format codes at the very end change nothing.
+  for (;;) {
+    const int32_t length = Text->Length();
+    if (length <= 17) break;
+    const int32_t last = CodeBefore(*Text, length);
+    if (last < 0 || !IsFormatCode(CodeAt(Text->Data() + last))) break;
+    Text->DeleteBytes(last, InlineCodeSize);
+  }
+  Flags |= pfNormalized;
+}
+
+// ---------------------------------------------------------------------------
+// Plain text and offsets
+
+const char16_t* TPar::GetText() {
+  TTextRing& ring = Ring();
+  if (ring.FillingCache) {
+    if (!ring.Cache) ring.Cache = NewMemorySized(512);
+    return FillPlainText(*ring.Cache, *Text, CharCount);
+  }
+  if (ring.CachedPar == this && ring.Cache) {
+    ++ring.InUse;
+    return reinterpret_cast<const char16_t*>(ring.Cache->Data());
+  }
+  if (ring.InUse >= ring.Buffers.Count()) ring.Buffers.Add(NewMemory());
+  TMemory& buffer = *static_cast<TMemory*>(ring.Buffers.Items(ring.InUse));
+  ++ring.InUse;
+  return FillPlainText(buffer, *Text, CharCount);
+}
+
+void ReleaseParText() {
+  if (Ring().InUse > 0) --Ring().InUse;
+}
+
+int ParTextInUse() { return Ring().InUse; }
+
+void CacheParText(TPar* par) {
+  TTextRing& ring = Ring();
+  if (ring.CachedPar == par) return;
+  if (!par) {
+    ClearParTextCache();
+    return;
+  }
+  ring.FillingCache = true;
+  par->GetText();
+  ring.CachedPar = par;
+  ring.FillingCache = false;
+}
+
+void ClearParTextCache() { Ring().CachedPar = nullptr; }
+
+TPar* CachedTextPar() { return Ring().CachedPar; }
+
+char16_t TPar::GetChar(int32_t index) const {
+  if (index < 0) return 0;
+  const uint8_t* p = Text->Data();
+  const uint8_t* end = p + Text->Length();
+  int32_t n = 0;
+  while (p < end) {
+    if (IsCodeAt(p)) {
+      const uint8_t code = CodeAt(p);
+      if (IsObjectCode(code) && n++ == index) return ObjectCodeChar(code, CodeValueAt(p));
+      p += InlineCodeSize;
+    } else {
+      if (n++ == index) return CharAt(p);
+      p += 2;
+    }
+  }
+  return 0;
+}
+
+int32_t TPar::CharToOffset(int32_t index) const {
+  index = std::max(index, 0);
+  const uint8_t* data = Text->Data();
+  const int32_t length = Text->Length();
+  int32_t n = 0, lastChar = 0;
+  for (int32_t pos = 0; pos < length;) {
+    const uint8_t* p = data + pos;
+    const bool code = IsCodeAt(p);
+    if (!code || IsObjectCode(CodeAt(p))) {
+      if (n++ == index) return pos;
+      lastChar = pos;
+    }
+    pos += code ? InlineCodeSize : 2;
+  }
+  return lastChar;
+}
+
+int32_t TPar::OffsetAfterChar(int32_t index) const {
+  const int32_t offset = CharToOffset(index);
+  return offset < Text->Length() ? offset + ItemSizeAt(Text->Data() + offset) : offset;
+}
+
+char16_t GetParEndChar(const TPar& par) {
+  const TMemory& text = *par.Text;
+  int32_t q = text.Length();
+  while (q > 0) {
+    const int32_t code = CodeBefore(text, q);
+    if (code < 0) return CharAt(text.Data() + q - 2);
+    const uint8_t* p = text.Data() + code;
+    if (IsObjectCode(CodeAt(p))) return ObjectCodeChar(CodeAt(p), CodeValueAt(p));
+    q = code;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+int32_t TPar::GetIndex() {
+  if (!Doc) return -1;
+  TList& pars = *Doc->Pars;
+  if (Index >= 0 && Index < pars.Count() && pars.Items(Index) == this) return Index;
+  Index = pars.IndexOf(this);
+  return Index;
+}
+
+int32_t TPar::GetLineCount() const { return (Flags & pfLaidOut) && Lines ? Lines->Count() : 0; }
+
+int32_t TPar::FindLineOfChar(int32_t index, int32_t linePreference, bool preferEarlier) const {
+  if (!Lines || Lines->Count() == 0) return -1;
+  auto line = [&](int32_t i) { return static_cast<const TLine*>(Lines->Items(i)); };
+  // The last line that starts at or before the character.
+  int32_t lo = 0, hi = Lines->Count() - 1;
+  while (lo < hi) {
+    const int32_t mid = (lo + hi + 1) / 2;
+    if (line(mid)->FirstChar <= index)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const int32_t m = lo;
+  if (m > 0 && index == line(m)->FirstChar && linePreference < m &&
+      (preferEarlier || !line(m - 1)->EndsWithBreak()))
+    return m - 1;
+  return m;
+}
+
+TList* TPar::GetSymbolFontChars() {
+  Normalize();
+  if (!(Flags & pfSymbolFont)) return nullptr;
+  TParObjectServices& services = GetParObjectServices();
+  TList* chars = AcquireList();
+  // The state from the font codes, and the depth of SYMBOL fields, inside
+  // which every character counts.
+  bool symbol = services.IsSymbolCharsetFont(GetDefaultCharFormat()[cpFont]);
+  int symbolFields = 0;
+  int32_t n = 0;
+  const uint8_t* p = Text->Data();
+  const uint8_t* end = p + Text->Length();
+  while (p < end) {
+    if (!IsCodeAt(p)) {
+      if (symbol || symbolFields > 0) chars->AddInt(n);
+      ++n;
+      p += 2;
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (code == icFont) {
+      symbol = services.IsSymbolCharsetFont(value);
+    } else if (IsObjectCode(code)) {
+      ++n;
+    } else if (IsFieldMark(code)) {
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (field && field->Kind == fkField && field->TypeId == ftSymbol) {
+        if (code == icFieldStart)
+          ++symbolFields;
+        else if (symbolFields > 0)
+          --symbolFields;
+      }
+    }
+    p += InlineCodeSize;
+  }
+  return chars;
+}
+
+TSection* TPar::GetEndingSection() const {
+  int32_t q = Text->Length();
+  for (int32_t code; (code = CodeBefore(*Text, q)) >= 0; q = code) {
+    const uint8_t* p = Text->Data() + code;
+    if (IsFieldMark(CodeAt(p))) continue;
+    if (CodeAt(p) == icSectionBreak) return THandleTable<TSection>::Get(static_cast<uint32_t>(CodeValueAt(p)));
+    break;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Calls f(character) for each character of the paragraph until it returns
+// false.
+template <class F>
+void ForEachChar(const TMemory& text, F f) {
+  const uint8_t* p = text.Data();
+  const uint8_t* end = p + text.Length();
+  while (p < end) {
+    if (IsCodeAt(p)) {
+      if (IsObjectCode(CodeAt(p)) && !f(ObjectCodeChar(CodeAt(p), CodeValueAt(p)), true)) return;
+      p += InlineCodeSize;
+    } else {
+      if (!f(CharAt(p), false)) return;
+      p += 2;
+    }
+  }
+}
+
+}  // namespace
+
+bool TPar::HasPageOrColumnBreak(bool includeSectionBreak) const {
+  bool found = false;
+  ForEachChar(*Text, [&](char16_t c, bool object) {
+    found = object && (c == chColumnBreak || c == chPageBreak);
+    return !found;
+  });
+  return found || (includeSectionBreak && GetParEndChar(*this) == chSectionBreak);
+}
+
+bool TPar::StartsWithBreaksOnly(int32_t n) const {
+  int32_t seen = 0;
+  bool ok = true;
+  if (n <= 0) return true;
+  ForEachChar(*Text, [&](char16_t c, bool object) {
+    ok = object && (c == chColumnBreak || c == chPageBreak);
+    return ok && ++seen < n;
+  });
+  return ok && seen == n;
+}
+
+bool TPar::HasNoteReference() const {
+  bool found = false;
+  ForEachChar(*Text, [&](char16_t c, bool object) {
+    found = object && c == chNoteReference;
+    return !found;
+  });
+  return found;
+}
+
+bool TPar::IsPlaced() const {
+  return (Flags & pfLaidOut) && Lines && Lines->Count() > 0 &&
+         static_cast<const TLine*>(Lines->Items(0))->Box != nullptr;
+}
+
+bool TPar::HasListLabel() const { return !(Flags & pfListLabel) && ListLabel != nullptr; }
+
+void TPar::SaveState(TParSnapshot& snapshot) {
+  snapshot.Lines = Lines;
+  Lines = nullptr;
+  snapshot.Text = Text->Clone();
+  snapshot.CharCount = CharCount;
+  snapshot.Flags = Flags;
+  Flags &= ~pfLaidOut;
+}
+
+void TPar::RestoreState(TParSnapshot& snapshot) {
+  FreeLines();
+  Lines = snapshot.Lines;
+  Text->Assign(*snapshot.Text);
+  CharCount = snapshot.CharCount;
+  Flags = snapshot.Flags;
+  delete snapshot.Text;
+  snapshot.Text = nullptr;
+  snapshot.Lines = nullptr;
+  if (Ring().CachedPar == this) ClearParTextCache();
+}

@@ -1,0 +1,147 @@
+// A paragraph: its text buffer of UTF-16 characters and inline codes (see
+// InlineCodes.h), its character count (text characters plus one for each
+// object), its format, flags and lines.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "document/model/formats/FormatRecords.h"
+#include "platform/base/Object.h"
+
+class TDoc;
+class TList;
+class TMemory;
+class TLine;
+class TSection;
+
+// Paragraph flags (low half of the flag word).
+constexpr uint32_t pfLaidOut = 0x1;        // the line list is valid
+constexpr uint32_t pfNormalized = 0x2;
+constexpr uint32_t pfListLabel = 0x4;      // this is a list-label paragraph
+constexpr uint32_t pfSymbolFont = 0x8;     // text in a symbol-charset font or a SYMBOL field
+constexpr uint32_t pfHasBreak = 0x10;      // a page, column or section break
+constexpr uint32_t pfWordList = 0x20;      // the word list is built
+constexpr uint32_t pfProgramText = 0x40;   // fields whose shown text the program makes
+constexpr uint32_t pfRaisedText = 0x80;    // raised or lowered text
+constexpr uint32_t pfPicture = 0x100;      // an inline picture
+constexpr uint32_t pfAnchors = 0x200;      // anchors floating shapes
+constexpr uint32_t pfWrapsShape = 0x400;   // some line wraps around a floating shape
+constexpr uint32_t pfHorizontalRule = 0x800;
+constexpr uint32_t pfFieldMarks = 0x1000;
+constexpr uint32_t pfDropCap = 0x2000;
+// The flags that normalisation recomputes.
+constexpr uint32_t pfNormalizeMask = 0x3BF8;
+
+// The state of a paragraph saved while a layout may have to be undone.
+struct TParSnapshot {
+  TList* Lines = nullptr;
+  TMemory* Text = nullptr;
+  int32_t CharCount = 0;
+  uint32_t Flags = 0;
+};
+
+class TPar : public TObject {
+ public:
+  explicit TPar(TDoc* doc);
+  // Frees the text, the lines, the floating-shape list and the list-label
+  // paragraph (a label paragraph owns none).
+  ~TPar() override;
+  TPar(const TPar&) = delete;
+  TPar& operator=(const TPar&) = delete;
+
+  // Appends an inline code; codes 23 to 27 count as a character.
+  void AppendCode(uint8_t code, int32_t value);
+  // Appends text characters (never 0 or 1).
+  void AppendText(std::u16string_view text);
+  // Call after any other change of the text buffer: clears the normalised
+  // and laid-out flags and forgets the layout's cached text of it.
+  void TextChanged();
+
+  // Removes redundant format codes, orders field marks before the format
+  // codes at the same place and recomputes the flags.  Nothing happens when
+  // the paragraph is already normalised.
+  void Normalize();
+
+  // The zero-terminated plain text: objects as their characters, format
+  // codes and field marks left out.  The buffer is lent from a ring shared
+  // by all paragraphs: call ReleaseParText once when done (or use TParText).
+  const char16_t* GetText();
+  // The character at an index in plain-text terms; 0 outside the text.
+  char16_t GetChar(int32_t index) const;
+  // Byte offset of a character in the buffer (codes before it skipped); a
+  // negative index counts as 0, one past the end as the last character.
+  int32_t CharToOffset(int32_t index) const;
+  // Byte offset just behind that character.
+  int32_t OffsetAfterChar(int32_t index) const;
+
+  // Index in the document's paragraph list (-1 when it is not in it).
+  int32_t GetIndex();
+  // Number of lines, 0 when not laid out.
+  int32_t GetLineCount() const;
+  // Index of the line that holds a character.  At a wrap point (the first
+  // character of line m) a preference below m takes line m - 1 when
+  // preferEarlier is set or that line does not end with a break.  -1 when
+  // the paragraph has no lines.
+  int32_t FindLineOfChar(int32_t index, int32_t linePreference, bool preferEarlier) const;
+
+  // The indexes of the characters written in a symbol-charset font or inside
+  // a SYMBOL field, as a list from the list pool (give it back with
+  // ReleaseList); nil when the paragraph holds none.
+  TList* GetSymbolFontChars();
+  // The section of a section break that ends the paragraph (trailing field
+  // marks skipped), else nil.
+  TSection* GetEndingSection() const;
+  bool HasPageOrColumnBreak(bool includeSectionBreak) const;
+  // True when the first n characters are all column or page breaks.
+  bool StartsWithBreaksOnly(int32_t n) const;
+  bool HasNoteReference() const;
+  // Laid out and its first line lies in a layout box.
+  bool IsPlaced() const;
+  bool HasListLabel() const;
+
+  // Moves the lines out and copies text, count and flags into a snapshot,
+  // clearing the laid-out flag; restoring frees the current lines and puts
+  // everything back, freeing the snapshot's text copy.
+  void SaveState(TParSnapshot& snapshot);
+  void RestoreState(TParSnapshot& snapshot);
+
+  // Frees the lines.
+  void FreeLines();
+
+  TDoc* Doc;
+  int32_t CharCount = 0;
+  uint32_t Flags = 0;
+  TList* Lines = nullptr;  // of TLine; nil until first laid out
+  int32_t Index = 0;       // last known index in the document's list
+  TParFormat Format;
+  int16_t SpaceBefore = 0;  // in effect, set by the box layout
+  int16_t SpaceAfter = 0;
+  TMemory* Text;
+  TPar* ListLabel = nullptr;
+  TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
+};
+
+// The last character in plain-text terms (2 paragraph mark, 3 section
+// break, 4 cell end, 5 row end, ...), trailing codes skipped; 0 for an empty
+// buffer.
+char16_t GetParEndChar(const TPar& par);
+
+// Lowers the in-use counter of the plain-text ring.
+void ReleaseParText();
+int ParTextInUse();
+
+// A paragraph's plain text for the life of the object.
+class TParText {
+ public:
+  explicit TParText(TPar& par) : Text(par.GetText()) {}
+  ~TParText() { ReleaseParText(); }
+  TParText(const TParText&) = delete;
+  TParText& operator=(const TParText&) = delete;
+  const char16_t* const Text;
+};
+
+// The layout's current-paragraph text: GetText of that paragraph is served
+// from the cache.  Any change of paragraph text must clear it.
+void CacheParText(TPar* par);
+void ClearParTextCache();
+TPar* CachedTextPar();

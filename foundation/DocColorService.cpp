@@ -1,9 +1,0 @@
-#include "foundation/DocColorService.h"
-
-namespace {
-NullDocColorService g_null;
-TDocColorService* g_service = &g_null;
-}  // namespace
-
-TDocColorService& GetDocColorService() { return *g_service; }
-void SetDocColorService(TDocColorService* service) { g_service = service ? service : &g_null; }

@@ -1,6 +1,0 @@
-#include "foundation/FileHelperSettings.h"
-
-TFileHelperSettings& FileHelperSettings() {
-  static TFileHelperSettings s;
-  return s;
-}

@@ -1,9 +1,0 @@
-#include "foundation/HelpService.h"
-
-namespace {
-NullHelpService gNullHelp;
-THelpService* gHelp = &gNullHelp;
-}  // namespace
-
-void SetHelpService(THelpService* service) { gHelp = service ? service : &gNullHelp; }
-THelpService& GetHelpService() { return *gHelp; }

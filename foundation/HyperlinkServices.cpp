@@ -1,9 +1,0 @@
-#include "foundation/HyperlinkServices.h"
-
-namespace {
-NullHyperlinkServices g_null;
-THyperlinkServices* g_services = &g_null;
-}  // namespace
-
-void RegisterHyperlinkServices(THyperlinkServices* services) { g_services = services ? services : &g_null; }
-THyperlinkServices& GetHyperlinkServices() { return *g_services; }

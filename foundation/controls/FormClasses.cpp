@@ -1,0 +1,30 @@
+#include "foundation/controls/FormClasses.h"
+
+#include "foundation/controls/AdvComboBox.h"
+#include "foundation/controls/ColorPal.h"
+#include "foundation/forms/FileDialogs.h"
+#include "foundation/controls/HotKeyEdit.h"
+#include "foundation/controls/ValidCmp.h"
+#include "platform/controls/FormReader.h"
+
+namespace {
+template <class T>
+void Register(const char* name) {
+  if (!IsComponentClassRegistered(name)) RegisterComponentClass(name, [](TComponent* o) { return new T(o); });
+}
+}  // namespace
+
+void RegisterFoundationFormClasses() {
+  static const bool done = [] {
+    Register<TAdvComboBox>("TAdvComboBox");
+    Register<TColorDialog>("TColorDialog");
+    Register<TColorPalComboBox>("TColorPalComboBox");
+    Register<TColorPal>("TColorPal");
+    Register<THotKey>("THotKey");
+    Register<TOpenDialog>("TOpenDialog");
+    Register<TSaveDialog>("TSaveDialog");
+    Register<TUpDownEdit>("TUpDownEdit");
+    return true;
+  }();
+  (void)done;
+}

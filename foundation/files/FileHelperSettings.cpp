@@ -1,0 +1,6 @@
+#include "foundation/files/FileHelperSettings.h"
+
+TFileHelperSettings& FileHelperSettings() {
+  static TFileHelperSettings s;
+  return s;
+}

@@ -1,0 +1,243 @@
+#include "foundation/files/ZipReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "foundation/core/Crc32.h"
+#include "platform/system/FileMapping.h"
+#include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEndRecordSize = 22;
+// Deflate cannot expand data by more than about 1032 to 1; a member that
+// claims more is damaged, and no buffer is made for it.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// True when [offset, offset + length) lies inside a file of the given size.
+bool Inside(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
+
+// The OEM code page of names without the UTF-8 flag (code page 437).
+const char16_t kOemHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+std::string OemToUtf8(std::string_view s) {
+  std::u16string w;
+  w.reserve(s.size());
+  for (unsigned char c : s) w += c < 0x80 ? static_cast<char16_t>(c) : kOemHigh[c - 0x80];
+  return Utf16ToUtf8(w);
+}
+
+// The end record: searched back from the end of the file over the longest
+// possible archive comment.  Returns its offset, or -1.
+int64_t FindEndRecord(const uint8_t* d, size_t size) {
+  if (size < kEndRecordSize) return -1;
+  const size_t last = size - kEndRecordSize;
+  const size_t first = last > 0xFFFF ? last - 0xFFFF : 0;
+  for (size_t p = last + 1; p-- > first;) {
+    if (Get32(d + p) != kEndSignature) continue;
+    const size_t commentLength = Get16(d + p + 20);
+    if (p + kEndRecordSize + commentLength <= size) return static_cast<int64_t>(p);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string SafeMemberPath(std::string_view name, bool& folder) {
+  folder = false;
+  if (name.empty()) {
+    folder = true;
+    return {};
+  }
+  if (name.find('\0') != std::string_view::npos) return {};
+  if (name[0] == '/' || name[0] == '\\') return {};
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return {};
+  folder = name.back() == '/' || name.back() == '\\';
+  std::string out;
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t j = name.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = name.size();
+    const std::string_view part = name.substr(i, j - i);
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") {
+      if (!out.empty()) out += '/';
+      out += part;
+    }
+    i = j + 1;
+  }
+  if (out.empty()) folder = true;
+  return out;
+}
+
+TUnpackedZip::TUnpackedZip(const TFileStream& file, const std::string& pathPrefix)
+    : FView(std::make_unique<TFileMapping>(file)) {
+  List(pathPrefix);
+}
+
+TUnpackedZip::~TUnpackedZip() = default;
+
+void TUnpackedZip::List(const std::string& pathPrefix) {
+  struct TSortOnExit {
+    TStringList& L;
+    ~TSortOnExit() {
+      L.SetSorted(true);
+      // One entry per name: the first of names that differ only in case.
+      for (int i = L.Count() - 1; i > 0; --i)
+        if (SameText(L[i], L[i - 1])) L.Delete(i);
+    }
+  } sortOnExit{FList};
+
+  if (!FView->Valid() || FView->Size() < 4) return;
+  const uint8_t* d = FView->Data();
+  const uint64_t size = FView->Size();
+  if (Get32(d) != kLocalSignature) return;
+  const int64_t end = FindEndRecord(d, FView->Size());
+  if (end < 0) return;
+  const uint8_t* e = d + end;
+  if (Get16(e + 4) != 0 || Get16(e + 6) != 0) return;  // a part of a multi-disk archive
+  const uint32_t count = Get16(e + 10);
+  const uint32_t dirSize = Get32(e + 12);
+  uint64_t p = Get32(e + 16);
+  if (!Inside(p, dirSize, static_cast<uint64_t>(end))) return;
+  FEntries = std::make_unique<TZipEntryInfo[]>(count ? count : 1);
+
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!Inside(p, kCentralHeaderSize, size)) return;
+    const uint8_t* c = d + p;
+    if (Get32(c) != kCentralSignature) return;
+    const uint16_t flags = Get16(c + 8);
+    const uint16_t method = Get16(c + 10);
+    if ((flags & 1) != 0 || (method != 0 && method != 8)) return;
+    const uint32_t nameLength = Get16(c + 28), extraLength = Get16(c + 30), commentLength = Get16(c + 32);
+    const uint64_t headerLength = kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (!Inside(p, headerLength, size)) return;
+    const uint64_t local = Get32(c + 42);
+    if (!Inside(local, kLocalHeaderSize, size) || Get32(d + local) != kLocalSignature) return;
+    const uint32_t localNameLength = Get16(d + local + 26), localExtraLength = Get16(d + local + 28);
+    const uint64_t data = local + kLocalHeaderSize + localNameLength + localExtraLength;
+    TZipEntryInfo& info = FEntries[i];
+    info.PackedSize = Get32(c + 20);
+    info.Size = Get32(c + 24);
+    info.Crc = Get32(c + 16);
+    info.Deflated = method != 0;
+    if (!Inside(local + kLocalHeaderSize, localNameLength, size) || !Inside(data, info.PackedSize, size)) return;
+    p += headerLength;
+
+    const std::string_view raw(reinterpret_cast<const char*>(d + local + kLocalHeaderSize), localNameLength);
+    const std::string name = (flags & 0x0800) != 0 ? Utf16ToUtf8(Utf8ToUtf16(raw)) : OemToUtf8(raw);
+    bool folder = false;
+    const std::string path = SafeMemberPath(name, folder);
+    if (folder) continue;
+    if (path.empty()) {
+      ++FRefused;
+      continue;
+    }
+    info.DataOffset = static_cast<uint32_t>(data);
+    FList.Add(pathPrefix + path, &info);
+  }
+  FComplete = true;
+}
+
+int TUnpackedZip::IndexOf(std::string_view listedPath) const { return FList.IndexOf(listedPath); }
+
+const TZipEntryInfo* TUnpackedZip::Entry(int i) const {
+  return i >= 0 && i < FList.Count() ? static_cast<const TZipEntryInfo*>(FList.Objects(i)) : nullptr;
+}
+
+bool TUnpackedZip::Unpack(const TZipEntryInfo& e, std::string& out) const {
+  out.clear();
+  const uint8_t* d = FView->Data();
+  if (!Inside(e.DataOffset, e.PackedSize, FView->Size())) return false;
+  const uint8_t* src = d + e.DataOffset;
+  if (!e.Deflated) {
+    if (e.PackedSize != e.Size) return false;
+    out.assign(reinterpret_cast<const char*>(src), e.Size);
+  } else {
+    if (e.Size > static_cast<uint64_t>(e.PackedSize) * kMaxInflateRatio + 1024) return false;
+    try {
+      out.resize(e.Size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(src);
+    z.avail_in = e.PackedSize;
+    // One spare byte shows a member that inflates to more than its size.
+    uint8_t spare = 0;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = e.Size;
+    int rc = inflate(&z, Z_FINISH);
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+      z.next_out = &spare;
+      z.avail_out = 1;
+      rc = inflate(&z, Z_FINISH);
+    }
+    const bool ok = rc == Z_STREAM_END && z.total_out == e.Size;
+    inflateEnd(&z);
+    if (!ok) {
+      out.clear();
+      return false;
+    }
+  }
+  if (Crc32(out.data(), out.size()) != e.Crc) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool TUnpackedZip::ExtractToMemory(std::string_view listedPath, std::string& data) {
+  data.clear();
+  const int i = IndexOf(listedPath);
+  if (i < 0) return false;
+  return Unpack(*Entry(i), data);
+}
+
+bool TUnpackedZip::ExtractFile(std::string_view listedPath, const std::string& targetPath) {
+  const int i = IndexOf(listedPath);
+  if (i < 0) return false;
+  TZipEntryInfo& e = *static_cast<TZipEntryInfo*>(FList.Objects(i));
+  if (targetPath.empty() && e.Extracted) return true;
+  const std::string target = targetPath.empty() ? FList[i] : targetPath;
+  std::string data;
+  if (!Unpack(e, data)) return false;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  try {
+    SaveFileAtomically(target, data.data(), data.size());
+  } catch (const Exception&) {
+    return false;
+  }
+  if (targetPath.empty()) e.Extracted = 1;
+  return true;
+}

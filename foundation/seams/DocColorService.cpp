@@ -1,0 +1,9 @@
+#include "foundation/seams/DocColorService.h"
+
+namespace {
+NullDocColorService g_null;
+TDocColorService* g_service = &g_null;
+}  // namespace
+
+TDocColorService& GetDocColorService() { return *g_service; }
+void SetDocColorService(TDocColorService* service) { g_service = service ? service : &g_null; }

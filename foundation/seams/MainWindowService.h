@@ -1,0 +1,41 @@
+// What foundation code asks of the main window (commands layer): the
+// window itself, the interface refresh, placing floating forms and the
+// clipboard messages of command windows.  Until the main window registers
+// itself the answers are empty.
+#pragma once
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+class TForm;
+
+class TMainWindowService {
+ public:
+  virtual ~TMainWindowService() = default;
+  // The main window; null before it exists.
+  virtual TForm* GetMainForm() = 0;
+  // Asks the idle handler to refresh toolbars, menus and status bar.
+  virtual void MarkUiDirty() = 0;
+  // Centres the form over the main window with its bottom edge that many
+  // status-bar heights above the main window's bottom edge.
+  virtual void PlaceFormAtBottom(TForm* form, uint8_t statusBarHeights) = 0;
+  // Runs the command of a cut, copy, paste or clear message and sets its
+  // result to 1; other messages are left alone.
+  virtual void HandleClipboardMessage(TMessage& msg) = 0;
+  // Moves the status bar's progress bar to a position (clamped by the bar).
+  virtual void SetProgress(int32_t position) {}
+  // True once the main window has begun to close.
+  virtual bool Closing() { return false; }
+};
+
+// The default: no main window.
+class NullMainWindowService : public TMainWindowService {
+ public:
+  TForm* GetMainForm() override { return nullptr; }
+  void MarkUiDirty() override {}
+  void PlaceFormAtBottom(TForm*, uint8_t) override {}
+  void HandleClipboardMessage(TMessage&) override {}
+};
+
+void SetMainWindowService(TMainWindowService* service);
+TMainWindowService& GetMainWindowService();

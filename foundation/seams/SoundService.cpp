@@ -1,0 +1,12 @@
+#include "foundation/seams/SoundService.h"
+
+namespace {
+NullSoundService gNullSounds;
+TSoundService* gSounds = &gNullSounds;
+}  // namespace
+
+void SetSoundService(TSoundService* service) { gSounds = service ? service : &gNullSounds; }
+TSoundService& GetSoundService() { return *gSounds; }
+void FireSoundEvent(uint32_t eventId) { gSounds->FireSoundEvent(eventId); }
+void SuspendSounds() { gSounds->SuspendSounds(); }
+void ResumeSounds() { gSounds->ResumeSounds(); }

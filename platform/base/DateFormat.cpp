@@ -1,0 +1,107 @@
+#include "platform/base/DateFormat.h"
+
+#include <ctime>
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace {
+
+QLocale LocaleOf(std::string_view name) {
+  if (name.empty()) return QLocale::system();
+  std::string n(name);
+  for (char& c : n)
+    if (c == '-') c = '_';
+  const QLocale l(QString::fromStdString(n));
+  if (l.language() == QLocale::C) return QLocale::system();
+  return l;
+}
+
+std::string Two(int v) {
+  std::string s = std::to_string(v % 100);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+size_t RunLength(std::string_view p, size_t i) {
+  size_t j = i;
+  while (j < p.size() && p[j] == p[i]) ++j;
+  return j - i;
+}
+
+}  // namespace
+
+TCalendarTime CurrentCalendarTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return TCalendarTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::string FormatDateTimePicture(std::string_view localeName, std::string_view picture, const TCalendarTime& time) {
+  const QLocale locale = LocaleOf(localeName);
+  const QDate date(time.Year, time.Month, time.Day);
+  const int dow = date.isValid() ? date.dayOfWeek() : 1;
+  const bool pm = time.Hour >= 12;
+  const std::string designator = (pm ? locale.pmText() : locale.amText()).toStdString();
+  std::string out;
+  size_t i = 0;
+  while (i < picture.size()) {
+    const char c = picture[i];
+    if (c == '\'') {
+      ++i;
+      while (i < picture.size()) {
+        if (picture[i] == '\'') {
+          if (i + 1 < picture.size() && picture[i + 1] == '\'') {
+            out += '\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        out += picture[i++];
+      }
+      continue;
+    }
+    const size_t n = RunLength(picture, i);
+    switch (c) {
+      case 'd':
+        if (n == 1) out += std::to_string(time.Day);
+        else if (n == 2) out += Two(time.Day);
+        else if (n == 3) out += locale.dayName(dow, QLocale::ShortFormat).toStdString();
+        else if (n == 4) out += locale.dayName(dow, QLocale::LongFormat).toStdString();
+        else if (n == 5) out += locale.toString(date, QLocale::ShortFormat).toStdString();
+        else out += locale.toString(date, QLocale::LongFormat).toStdString();
+        break;
+      case 'M':
+        if (n == 1) out += std::to_string(time.Month);
+        else if (n == 2) out += Two(time.Month);
+        else if (n == 3) out += locale.monthName(time.Month, QLocale::ShortFormat).toStdString();
+        else out += locale.monthName(time.Month, QLocale::LongFormat).toStdString();
+        break;
+      case 'y':
+        if (n == 1) out += std::to_string(time.Year % 100);
+        else if (n == 2) out += Two(time.Year);
+        else out += std::to_string(time.Year);
+        break;
+      case 'h': {
+        const int h = time.Hour % 12 == 0 ? 12 : time.Hour % 12;
+        out += n == 1 ? std::to_string(h) : Two(h);
+        break;
+      }
+      case 'H': out += n == 1 ? std::to_string(time.Hour) : Two(time.Hour); break;
+      case 'm': out += n == 1 ? std::to_string(time.Minute) : Two(time.Minute); break;
+      case 's': out += n == 1 ? std::to_string(time.Second) : Two(time.Second); break;
+      case 't':
+        if (n == 1)
+          out += designator.substr(0, designator.empty() ? 0 : 1);
+        else
+          out += designator;
+        break;
+      default: out.append(n, c); break;
+    }
+    i += n;
+  }
+  return out;
+}

@@ -1,0 +1,15 @@
+#include "platform/base/TextCompare.h"
+
+#include <QString>
+
+bool AnsiSameText(std::string_view a, std::string_view b) {
+  const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+  const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+  return qa.compare(qb, Qt::CaseInsensitive) == 0;
+}
+
+int AnsiCompareText(std::string_view a, std::string_view b) {
+  const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+  const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+  return qa.compare(qb, Qt::CaseInsensitive);
+}

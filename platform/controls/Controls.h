@@ -1,0 +1,221 @@
+// Components and controls.  Every control is a window of the windowing
+// system; the toolkit stays behind the opaque host.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/App.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/base/Types.h"
+
+// A property value read from form data.
+struct TPropValue {
+  enum TKind { vkInteger, vkBoolean, vkIdent, vkString, vkList, vkSet };
+  TKind Kind = vkInteger;
+  int64_t Int = 0;
+  bool Bool = false;
+  std::string Str;                 // identifier or UTF-8 text
+  std::vector<TPropValue> Items;   // list
+  std::vector<std::string> Names;  // set elements
+  bool HasName(std::string_view n) const;
+};
+
+class TComponent {
+ public:
+  explicit TComponent(TComponent* owner);
+  virtual ~TComponent();
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  virtual const char* ClassName() const { return "TComponent"; }
+  TComponent* Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int i) const { return FComponents[static_cast<size_t>(i)]; }
+  // Owned component by name (ASCII case-insensitive), or null.
+  TComponent* FindComponent(std::string_view name) const;
+  template <class T>
+  T* Find(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
+
+  std::string Name;
+  intptr_t Tag = 0;
+
+  // Sets a property read from form data; false when this class does not
+  // know the property (it is then ignored).
+  virtual bool SetProperty(const std::string& name, const TPropValue& value);
+  // Called once every component of the form data was read.
+  virtual void Loaded() {}
+
+ private:
+  TComponent* FOwner;
+  std::vector<TComponent*> FComponents;
+};
+
+// Mouse pointer shapes.
+enum class TCursor { crDefault, crArrow, crHandPoint, crDrag, crNoDrop, crIBeam, crSizeWE, crSizeNS };
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+constexpr uint32_t akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+
+struct TWidgetHost;
+class TWinControl;
+
+class TControl : public TComponent, public TMessageTarget {
+ public:
+  ~TControl() override;
+  const char* ClassName() const override { return "TControl"; }
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+
+  int32_t Left() const;
+  int32_t Top() const;
+  int32_t Width() const;
+  int32_t Height() const;
+  void SetLeft(int32_t v);
+  void SetTop(int32_t v);
+  void SetWidth(int32_t v);
+  void SetHeight(int32_t v);
+  virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  TRect BoundsRect() const;
+  TRect ClientRect() const;
+  int32_t ClientWidth() const;
+  int32_t ClientHeight() const;
+  void SetClientSize(int32_t width, int32_t height);
+  // Screen <-> client coordinates.
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool v);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible and every parent visible.
+  bool Showing() const;
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool v);
+
+  // The control's text: caption of buttons and labels, content of edits.
+  virtual std::string Caption() const { return FCaption; }
+  virtual void SetCaption(const std::string& s);
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& s) { SetCaption(s); }
+
+  std::string Hint;
+  bool ShowHint = false;
+  // The hint for a point of the control and the area it stays bound to
+  // (empty: no hint).  By default Hint over the whole control.
+  virtual std::string HintAt(int32_t x, int32_t y, TRect& bound);
+  TAlign Align = TAlign::alNone;
+  uint32_t Anchors = akLeft | akTop;
+
+  // The pointer shape over the control.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor c);
+
+  const TFontSpec& Font() const { return FFont; }
+  virtual void SetFont(const TFontSpec& f);
+  TColor Color() const { return FColor; }
+  virtual void SetColor(TColor c);
+
+  // Asks for a full repaint at the next paint.
+  virtual void Invalidate();
+  // Repaints at once.
+  void Repaint();
+  void BringToFront();
+
+  std::function<void(TControl*)> OnClick;
+  std::function<void(TControl*)> OnDblClick;
+  std::function<void(TControl*, TMouseButton, TShiftState, int32_t, int32_t)> OnMouseDown;
+  std::function<void(TControl*, TMouseButton, TShiftState, int32_t, int32_t)> OnMouseUp;
+  std::function<void(TControl*, TShiftState, int32_t, int32_t)> OnMouseMove;
+  // Wheel delta in 1/120 notches; set handled to stop further handling.
+  std::function<void(TControl*, TShiftState, int32_t delta, TPoint pos, bool& handled)> OnMouseWheel;
+  std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyDown;
+  std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyUp;
+  std::function<void(TControl*, char16_t& ch)> OnKeyPress;
+  std::function<void(TControl*)> OnResize;
+
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+
+  // Event entry points.  The toolkit calls them; tests and subclasses may too.
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
+  // The pointer left the control.
+  virtual void MouseLeave() {}
+  virtual bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos);
+  virtual void KeyDown(uint16_t& key, TShiftState shift);
+  virtual void KeyUp(uint16_t& key, TShiftState shift);
+  virtual void KeyPress(char16_t& ch);
+  virtual void Resize();
+  virtual void DoEnter() {}
+  virtual void DoExit() {}
+
+  TWidgetHost* Host() const { return FHost.get(); }
+
+ protected:
+  // The host is made by the concrete control class inside the platform layer.
+  TControl(TComponent* owner, std::unique_ptr<TWidgetHost> host);
+  std::string FCaption;
+
+ private:
+  friend struct TWidgetHost;
+  friend class TWinControl;
+  std::unique_ptr<TWidgetHost> FHost;
+  TWinControl* FParent = nullptr;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TFontSpec FFont;
+  TColor FColor = clDefault;
+  TCursor FCursor = TCursor::crDefault;
+};
+
+class TWinControl : public TControl {
+ public:
+  ~TWinControl() override;
+  const char* ClassName() const override { return "TWinControl"; }
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
+  bool CanFocus() const;
+  bool Focused() const;
+  // Whether a click or the Tab key may give the control the focus.
+  void SetFocusable(bool v);
+  virtual void SetFocus();
+  bool TabStop = true;
+  int32_t TabOrder = 0;
+  std::function<void(TControl*)> OnEnter;
+  std::function<void(TControl*)> OnExit;
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ protected:
+  using TControl::TControl;
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> FControls;
+};
+
+// A control that paints itself: drawing goes into its back image through
+// Canvas(), and the image is shown when the window repaints.  Paint() is
+// called when the control was invalidated; drawing outside Paint() shows at
+// once and lasts until the next invalidation.
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* owner);
+  const char* ClassName() const override { return "TCustomControl"; }
+  TCanvas& Canvas();
+  TBitmap& BackImage();
+  virtual void Paint();
+  std::function<void(TControl*)> OnPaint;
+
+ protected:
+  TCustomControl(TComponent* owner, std::unique_ptr<TWidgetHost> host);
+};

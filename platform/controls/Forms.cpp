@@ -1,0 +1,295 @@
+#include "platform/controls/Forms.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/input/Keys.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/base/SysUtils.h"
+#include "platform/qt/Host.h"
+
+namespace {
+
+// The host of a top-level form: the window manager's close button asks the
+// form, and activation and visibility reach its handlers.
+struct TFormHost : TWidgetHost {
+  using TWidgetHost::TWidgetHost;
+  bool HandleEvent(QEvent* e) override {
+    auto* form = static_cast<TForm*>(Control);
+    if (!form) return false;
+    switch (e->type()) {
+      case QEvent::Close:
+        e->ignore();
+        form->Close();
+        return true;
+      case QEvent::WindowActivate:
+        if (form->OnActivate) form->OnActivate(form);
+        return false;
+      case QEvent::WindowDeactivate:
+        if (form->OnDeactivate) form->OnDeactivate(form);
+        return false;
+      default:
+        return TWidgetHost::HandleEvent(e);
+    }
+  }
+};
+
+std::unique_ptr<TWidgetHost> MakeFormHost() {
+  auto* w = new THostWidget<QWidget>(nullptr, Qt::Window);
+  return std::make_unique<TFormHost>(w, w, true);
+}
+
+}  // namespace
+
+TForm* GetParentForm(TControl* control) {
+  while (control) {
+    if (auto* f = dynamic_cast<TForm*>(control)) return f;
+    control = control->Parent();
+  }
+  return nullptr;
+}
+
+TForm::TForm(TComponent* owner) : TCustomControl(owner, MakeFormHost()) {
+  SetVisible(false);
+  Host()->Widget->resize(320, 240);
+}
+
+TForm::~TForm() {
+  if (Application && Application->MainForm == this) Application->MainForm = nullptr;
+}
+
+std::string TForm::Caption() const { return Host()->Widget->windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& s) {
+  FCaption = s;
+  Host()->Widget->setWindowTitle(QString::fromStdString(s));
+}
+
+void TForm::SetVisible(bool v) {
+  QWidget* w = Host()->Widget;
+  if (v == w->isVisible()) {
+    TControl::SetVisible(v);
+    return;
+  }
+  if (v) {
+    if (Position == TPosition::poScreenCenter || Position == TPosition::poMainFormCenter ||
+        Position == TPosition::poOwnerFormCenter) {
+      QRect area;
+      TForm* anchor = nullptr;
+      if (Position == TPosition::poOwnerFormCenter) anchor = dynamic_cast<TForm*>(Owner());
+      if (!anchor && Position != TPosition::poScreenCenter && Application) anchor = Application->MainForm;
+      if (anchor && anchor != this && anchor->Showing())
+        area = anchor->Host()->Widget->frameGeometry();
+      else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+      if (!area.isNull()) w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    if (!FPopup) w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    w->show();
+    TControl::SetVisible(true);
+    DoShow();
+  } else {
+    w->hide();
+    TControl::SetVisible(false);
+    DoHide();
+  }
+}
+
+TModalResult TForm::ShowModal() {
+  QWidget* w = Host()->Widget;
+  FModalResult = mrNone;
+  FModal = true;
+  w->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (Application) ++Application->ModalLevel;
+  auto finish = [&] {
+    if (Application) --Application->ModalLevel;
+    FModal = false;
+    Hide();
+    w->setWindowModality(Qt::NonModal);
+  };
+  try {
+    while (true) {
+      if (!Application || Application->Terminated()) {
+        FModalResult = mrCancel;
+        break;
+      }
+      Application->HandleMessage();
+      if (FModalResult != mrNone) {
+        // A form may refuse to close; its result then goes back to none.
+        TCloseAction action = TCloseAction::caHide;
+        if (CloseQuery()) DoClose(action);
+        else action = TCloseAction::caNone;
+        if (action != TCloseAction::caNone) break;
+        FModalResult = mrNone;
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return FModalResult;
+}
+
+void TForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = TCloseAction::caHide;
+  DoClose(action);
+  if (action == TCloseAction::caNone) return;
+  if (Application && Application->MainForm == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case TCloseAction::caHide: Hide(); break;
+    case TCloseAction::caMinimize: SetWindowState(TWindowState::wsMinimized); break;
+    case TCloseAction::caFree: Release(); break;
+    case TCloseAction::caNone: break;
+  }
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::Release() {
+  Hide();
+  if (Application) Application->ReleaseForm(this);
+}
+
+void TForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+TWindowState TForm::WindowState() const {
+  const QWidget* w = Host()->Widget;
+  if (w->isMinimized()) return TWindowState::wsMinimized;
+  if (w->isMaximized()) return TWindowState::wsMaximized;
+  return TWindowState::wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState s) {
+  QWidget* w = Host()->Widget;
+  switch (s) {
+    case TWindowState::wsMinimized: w->setWindowState(Qt::WindowMinimized); break;
+    case TWindowState::wsMaximized: w->setWindowState(Qt::WindowMaximized); break;
+    case TWindowState::wsNormal: w->setWindowState(Qt::WindowNoState); break;
+  }
+}
+
+void TForm::SetPopup(bool v) {
+  FPopup = v;
+  QWidget* w = Host()->Widget;
+  const bool shown = w->isVisible();
+  w->setWindowFlags(v ? Qt::Popup : Qt::Window);
+  if (shown) w->show();
+}
+
+void TForm::SetStayOnTop(bool v) {
+  FStayOnTop = v;
+  QWidget* w = Host()->Widget;
+  const bool shown = w->isVisible();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, v);
+  if (shown) w->show();
+}
+
+TWinControl* TForm::ActiveControl() const {
+  QWidget* focus = Host()->Widget->focusWidget();
+  for (QWidget* w = focus; w; w = w->parentWidget()) {
+    auto* link = dynamic_cast<THostLink*>(w);
+    if (link && link->Host && link->Host->Control != this)
+      if (auto* wc = dynamic_cast<TWinControl*>(link->Host->Control)) return wc;
+  }
+  return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* c) {
+  if (c) c->SetFocus();
+}
+
+bool TForm::Active() const { return Host()->Widget->isActiveWindow(); }
+
+void TForm::BringToFront() {
+  QWidget* w = Host()->Widget;
+  w->raise();
+  w->activateWindow();
+}
+
+bool TForm::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "BorderStyle") && v.Kind == TPropValue::vkIdent) {
+    static const std::pair<const char*, TFormBorderStyle> kStyles[] = {
+        {"bsNone", TFormBorderStyle::bsNone}, {"bsSingle", TFormBorderStyle::bsSingle},
+        {"bsSizeable", TFormBorderStyle::bsSizeable}, {"bsDialog", TFormBorderStyle::bsDialog},
+        {"bsToolWindow", TFormBorderStyle::bsToolWindow}, {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin}};
+    for (auto& [id, s] : kStyles)
+      if (SameText(v.Str, id)) return BorderStyle = s, true;
+    return false;
+  }
+  if (SameText(name, "Position") && v.Kind == TPropValue::vkIdent) {
+    static const std::pair<const char*, TPosition> kPositions[] = {
+        {"poDesigned", TPosition::poDesigned}, {"poDefault", TPosition::poDefault},
+        {"poScreenCenter", TPosition::poScreenCenter}, {"poMainFormCenter", TPosition::poMainFormCenter},
+        {"poOwnerFormCenter", TPosition::poOwnerFormCenter}};
+    for (auto& [id, p] : kPositions)
+      if (SameText(v.Str, id)) return Position = p, true;
+    return false;
+  }
+  if (SameText(name, "KeyPreview") && v.Kind == TPropValue::vkBoolean) return KeyPreview = v.Bool, true;
+  // A form's Visible in form data never shows it while it is being read.
+  if (SameText(name, "Visible")) return true;
+  return TCustomControl::SetProperty(name, v);
+}
+
+namespace {
+
+// Depth-first search of the form's window tree for a button.
+TButton* FindButton(TWinControl* parent, bool cancel) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c))
+      if (cancel ? b->Cancel : b->Default()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* b = FindButton(w, cancel)) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::DialogKey(uint16_t key) {
+  TButton* target = nullptr;
+  if (key == VK_ESCAPE) {
+    target = FindButton(this, true);
+  } else if (key == VK_RETURN) {
+    target = dynamic_cast<TButton*>(ActiveControl());
+    if (!target) target = FindButton(this, false);
+  }
+  if (!target) return false;
+  FDialogKeyClick = true;
+  try {
+    target->Click();
+  } catch (...) {
+    FDialogKeyClick = false;
+    throw;
+  }
+  FDialogKeyClick = false;
+  return true;
+}

@@ -1,0 +1,137 @@
+#include "platform/controls/StdCtrls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/controls/Forms.h"
+#include "platform/base/SysUtils.h"
+#include "platform/qt/Host.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+template <class W>
+W* As(const TControl* c) { return static_cast<W*>(c->Host()->Widget); }
+}  // namespace
+
+// ---------------------------------------------------------------- TLabel
+
+TLabel::TLabel(TComponent* owner) : TWinControl(owner, MakeHost<QLabel>(false)) {
+  TabStop = false;
+  As<QLabel>(this)->setTextFormat(Qt::PlainText);
+}
+
+void TLabel::SetCaption(const std::string& s) {
+  FCaption = s;
+  // "&&" is a literal "&"; a single "&" marks the accelerator, which the
+  // label does not underline on this platform.
+  std::string shown;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&') {
+      if (i + 1 < s.size() && s[i + 1] == '&') shown += '&', ++i;
+      continue;
+    }
+    shown += s[i];
+  }
+  As<QLabel>(this)->setText(Q(shown));
+}
+
+bool TLabel::WordWrap() const { return As<QLabel>(this)->wordWrap(); }
+void TLabel::SetWordWrap(bool v) { As<QLabel>(this)->setWordWrap(v); }
+
+bool TLabel::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "WordWrap") && v.Kind == TPropValue::vkBoolean) return SetWordWrap(v.Bool), true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, MakeHost<QPushButton>(false)) {
+  auto* b = As<QPushButton>(this);
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, [this] { Click(); });
+}
+
+void TButton::SetCaption(const std::string& s) {
+  FCaption = s;
+  As<QPushButton>(this)->setText(Q(s));
+}
+
+bool TButton::Default() const { return As<QPushButton>(this)->isDefault(); }
+void TButton::SetDefault(bool v) { As<QPushButton>(this)->setDefault(v); }
+
+void TButton::Click() {
+  if (ModalResult != mrNone)
+    if (TForm* f = GetParentForm(this)) f->SetModalResult(ModalResult);
+  TWinControl::Click();
+}
+
+bool TButton::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "ModalResult") && v.Kind == TPropValue::vkInteger)
+    return ModalResult = static_cast<TModalResult>(v.Int), true;
+  if (SameText(name, "Default") && v.Kind == TPropValue::vkBoolean) return SetDefault(v.Bool), true;
+  if (SameText(name, "Cancel") && v.Kind == TPropValue::vkBoolean) return Cancel = v.Bool, true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TCheckBox
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, MakeHost<QCheckBox>(false)) {
+  QObject::connect(As<QCheckBox>(this), &QCheckBox::clicked, [this] { Click(); });
+}
+
+void TCheckBox::SetCaption(const std::string& s) {
+  FCaption = s;
+  As<QCheckBox>(this)->setText(Q(s));
+}
+
+bool TCheckBox::Checked() const { return As<QCheckBox>(this)->isChecked(); }
+void TCheckBox::SetChecked(bool v) { As<QCheckBox>(this)->setChecked(v); }
+
+bool TCheckBox::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "Checked") && v.Kind == TPropValue::vkBoolean) return SetChecked(v.Bool), true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TEdit
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, MakeHost<QLineEdit>(false)) {
+  QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] { Change(); });
+}
+
+void TEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+std::string TEdit::Caption() const { return As<QLineEdit>(this)->text().toStdString(); }
+
+void TEdit::SetCaption(const std::string& s) {
+  FCaption = s;
+  As<QLineEdit>(this)->setText(Q(s));
+}
+
+void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
+int32_t TEdit::MaxLength() const { return As<QLineEdit>(this)->maxLength(); }
+void TEdit::SetMaxLength(int32_t n) { As<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
+bool TEdit::ReadOnly() const { return As<QLineEdit>(this)->isReadOnly(); }
+void TEdit::SetReadOnly(bool v) { As<QLineEdit>(this)->setReadOnly(v); }
+
+bool TEdit::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "MaxLength") && v.Kind == TPropValue::vkInteger)
+    return SetMaxLength(static_cast<int32_t>(v.Int)), true;
+  if (SameText(name, "ReadOnly") && v.Kind == TPropValue::vkBoolean) return SetReadOnly(v.Bool), true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TPanel, TPaintBox
+
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
+  TabStop = false;
+  Host()->Widget->setFocusPolicy(Qt::NoFocus);
+}
+
+TPaintBox::TPaintBox(TComponent* owner) : TCustomControl(owner) {
+  TabStop = false;
+  Host()->Widget->setFocusPolicy(Qt::NoFocus);
+}

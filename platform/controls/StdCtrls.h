@@ -1,0 +1,70 @@
+// Standard controls drawn by the windowing system.
+#pragma once
+#include "platform/controls/Controls.h"
+
+class TLabel : public TWinControl {
+ public:
+  explicit TLabel(TComponent* owner);
+  const char* ClassName() const override { return "TLabel"; }
+  void SetCaption(const std::string& s) override;
+  bool WordWrap() const;
+  void SetWordWrap(bool v);
+  // The control that an accelerator ("&x") in the caption focuses.
+  TWinControl* FocusControl = nullptr;
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* owner);
+  const char* ClassName() const override { return "TButton"; }
+  void SetCaption(const std::string& s) override;
+  // Pressing it sets this modal result on its form (when not mrNone).
+  TModalResult ModalResult = mrNone;
+  bool Default() const;
+  void SetDefault(bool v);
+  bool Cancel = false;
+  void Click() override;
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+};
+
+class TCheckBox : public TWinControl {
+ public:
+  explicit TCheckBox(TComponent* owner);
+  const char* ClassName() const override { return "TCheckBox"; }
+  void SetCaption(const std::string& s) override;
+  bool Checked() const;
+  void SetChecked(bool v);
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+};
+
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(TComponent* owner);
+  const char* ClassName() const override { return "TEdit"; }
+  std::string Caption() const override;
+  void SetCaption(const std::string& s) override;
+  void SelectAll();
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t n);
+  bool ReadOnly() const;
+  void SetReadOnly(bool v);
+  std::function<void(TControl*)> OnChange;
+  // Called after every change of the text (typed or set); calls OnChange.
+  virtual void Change();
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+};
+
+// A plain container, painted in its colour.
+class TPanel : public TCustomControl {
+ public:
+  explicit TPanel(TComponent* owner);
+  const char* ClassName() const override { return "TPanel"; }
+};
+
+// A surface painted by its OnPaint handler.
+class TPaintBox : public TCustomControl {
+ public:
+  explicit TPaintBox(TComponent* owner);
+  const char* ClassName() const override { return "TPaintBox"; }
+};

@@ -1,0 +1,579 @@
+#include "platform/graphics/Graphics.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/graphics/Fonts.h"
+
+#include "platform/base/SysUtils.h"
+#include "platform/qt/QtGraphics.h"
+
+namespace {
+constexpr uint32_t kOpaque = 0xFF000000u;
+}
+
+QImage WrapBitmap(TBitmap& bmp) {
+  if (bmp.Empty()) return QImage();
+  return QImage(reinterpret_cast<uchar*>(bmp.ScanLine(0)), bmp.Width(), bmp.Height(), bmp.Width() * 4,
+                QImage::Format_RGB32);
+}
+
+QImage WrapBitmapConst(const TBitmap& bmp) {
+  if (bmp.Empty()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(bmp.ScanLine(0)), bmp.Width(), bmp.Height(), bmp.Width() * 4,
+                QImage::Format_RGB32);
+}
+
+QColor MakeQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QFont MakeQFont(const TFontSpec& spec) {
+  // Cell heights are turned into character heights by measuring the family
+  // once at a large size.
+  static std::map<std::pair<std::string, uint32_t>, double> cellToEm;
+  QFont f(QString::fromStdString(spec.Name));
+  f.setBold(spec.Style & fsBold);
+  f.setItalic(spec.Style & fsItalic);
+  f.setUnderline(spec.Style & fsUnderline);
+  f.setStrikeOut(spec.Style & fsStrikeOut);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(spec.Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
+  int32_t h = spec.Height;
+  if (h == 0) h = -13;
+  if (h < 0) {
+    f.setPixelSize(std::max(1, -h));
+  } else {
+    auto key = std::make_pair(spec.Name, spec.Style & (fsBold | fsItalic));
+    auto it = cellToEm.find(key);
+    if (it == cellToEm.end()) {
+      QFont probe = f;
+      probe.setPixelSize(1000);
+      QFontMetricsF m(probe);
+      const double cell = m.ascent() + m.descent();
+      it = cellToEm.emplace(key, cell > 0 ? 1000.0 / cell : 1.0).first;
+    }
+    f.setPixelSize(std::max(1, static_cast<int>(h * it->second + 0.5)));
+  }
+  return f;
+}
+
+// ---------------------------------------------------------------- TBitmap
+
+TBitmap::TBitmap() = default;
+TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
+TBitmap::~TBitmap() = default;
+
+TBitmap::TBitmap(const TBitmap& other)
+    : PixelFormat(other.PixelFormat),
+      Palette(other.Palette),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(other.FBits) {}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+  if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = other.Palette;
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FBits = other.FBits;
+  }
+  return *this;
+}
+
+// The canvas stays with its bitmap; only the picture moves.
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : PixelFormat(other.PixelFormat),
+      Palette(std::move(other.Palette)),
+      Transparent(other.Transparent),
+      TransparentColor(other.TransparentColor),
+      FWidth(other.FWidth),
+      FHeight(other.FHeight),
+      FBits(std::move(other.FBits)) {
+  other.FWidth = other.FHeight = 0;
+  other.FBits.clear();
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this != &other) {
+    PixelFormat = other.PixelFormat;
+    Palette = std::move(other.Palette);
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FBits = std::move(other.FBits);
+    other.FWidth = other.FHeight = 0;
+    other.FBits.clear();
+  }
+  return *this;
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == FWidth && height == FHeight) return;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (count > (size_t(1) << 28)) throw EOutOfResources("Bitmap too large");
+  std::vector<uint32_t> bits(count, 0xFFFFFFFFu);
+  if (keep) {
+    const int32_t w = std::min(width, FWidth), h = std::min(height, FHeight);
+    for (int32_t y = 0; y < h; ++y)
+      std::copy_n(FBits.data() + static_cast<size_t>(y) * FWidth, w, bits.data() + static_cast<size_t>(y) * width);
+  }
+  FBits.swap(bits);
+  FWidth = width;
+  FHeight = height;
+}
+
+TColor TBitmap::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clBlack;
+  return PixelToColor(ScanLine(y)[x] & 0xFFFFFF);
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, TColor c) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  ScanLine(y)[x] = ColorToPixel(c) | kOpaque;
+}
+
+void TBitmap::Fill(TColor c) { std::fill(FBits.begin(), FBits.end(), ColorToPixel(c) | kOpaque); }
+
+TCanvas& TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>(this);
+  return *FCanvas;
+}
+
+// ---------------------------------------------------------------- TCanvas
+
+namespace {
+
+QPainter::CompositionMode ModeFor(TPenMode m) {
+  switch (m) {
+    case TPenMode::pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case TPenMode::pmNot: return QPainter::RasterOp_NotDestination;
+    case TPenMode::pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    case TPenMode::pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case TPenMode::pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case TPenMode::pmCopy: break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle s) {
+  switch (s) {
+    case TPenStyle::psDash: return Qt::DashLine;
+    case TPenStyle::psDot: return Qt::DotLine;
+    case TPenStyle::psDashDot: return Qt::DashDotLine;
+    case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
+    case TPenStyle::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+  }
+}
+
+TRect Normalized(TRect r) {
+  if (r.Left > r.Right) std::swap(r.Left, r.Right);
+  if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+  return r;
+}
+
+}  // namespace
+
+// One painter over the target for the length of one drawing call.
+struct TCanvasAccess {
+  TCanvasAccess(TCanvas& c) : Canvas(c), Image(WrapBitmap(*c.FTarget)) {
+    if (Image.isNull()) return;
+    Painter.begin(&Image);
+    if (c.FClipped) Painter.setClipRect(QRect(c.FClip.Left, c.FClip.Top, c.FClip.Width(), c.FClip.Height()));
+  }
+  ~TCanvasAccess() {
+    if (Painter.isActive()) Painter.end();
+  }
+  bool Ok() const { return !Image.isNull(); }
+  void UsePen() {
+    const TPenSpec& p = Canvas.Pen;
+    QPen pen(MakeQColor(p.Mode == TPenMode::pmXor ? p.Color : p.Color), std::max(1, p.Width));
+    pen.setStyle(QtPenStyle(p.Style));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    Painter.setPen(pen);
+    Painter.setCompositionMode(ModeFor(p.Mode));
+  }
+  void UseBrush() {
+    if (Canvas.Brush.Style == TBrushStyle::bsClear)
+      Painter.setBrush(Qt::NoBrush);
+    else
+      Painter.setBrush(MakeQColor(Canvas.Brush.Color));
+  }
+  // Raster operations may clear the unused top byte; put it back.
+  void FixAlpha(TRect r) {
+    if (Canvas.Pen.Mode == TPenMode::pmCopy) return;
+    TBitmap& b = *Canvas.FTarget;
+    r = Normalized(r);
+    const int32_t l = std::max(0, r.Left - 1), t = std::max(0, r.Top - 1);
+    const int32_t rr = std::min(b.Width(), r.Right + 1), bb = std::min(b.Height(), r.Bottom + 1);
+    for (int32_t y = t; y < bb; ++y) {
+      uint32_t* line = b.ScanLine(y);
+      for (int32_t x = l; x < rr; ++x) line[x] |= 0xFF000000u;
+    }
+  }
+  // The part of the target that drawing may touch: the bitmap, the
+  // canvas's clip rectangle and an extra clip when given.
+  static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
+    TRect lim = Rect(0, 0, c.FTarget->Width(), c.FTarget->Height());
+    auto clipTo = [&lim](const TRect& r) {
+      lim.Left = std::max(lim.Left, r.Left);
+      lim.Top = std::max(lim.Top, r.Top);
+      lim.Right = std::min(lim.Right, r.Right);
+      lim.Bottom = std::min(lim.Bottom, r.Bottom);
+    };
+    if (c.FClipped) clipTo(c.FClip);
+    if (clip) clipTo(*clip);
+    return lim;
+  }
+  TCanvas& Canvas;
+  QImage Image;
+  QPainter Painter;
+};
+
+TCanvas::TCanvas(TBitmap* target) : FTarget(target) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::Changed(const TRect& r) {
+  if (OnChanged) OnChanged(r);
+}
+
+void TCanvas::MoveTo(int32_t x, int32_t y) { FPenPos = {x, y}; }
+
+void TCanvas::LineTo(int32_t x, int32_t y) {
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    a.UsePen();
+    // Like the classic device context, the end point itself is not drawn.
+    if (FPenPos.X == x || FPenPos.Y == y) {
+      const int32_t l = std::min(FPenPos.X, x), r = std::max(FPenPos.X, x);
+      const int32_t t = std::min(FPenPos.Y, y), b = std::max(FPenPos.Y, y);
+      QRect rect;
+      const int32_t w = std::max(1, Pen.Width);
+      if (FPenPos.Y == y) {
+        const int32_t x0 = x > FPenPos.X ? FPenPos.X : x + 1;
+        rect = QRect(x0, t - (w - 1) / 2, r - l, w);
+      } else {
+        const int32_t y0 = y > FPenPos.Y ? FPenPos.Y : y + 1;
+        rect = QRect(l - (w - 1) / 2, y0, w, b - t);
+      }
+      if (Pen.Style == TPenStyle::psSolid || Pen.Style == TPenStyle::psInsideFrame) {
+        a.Painter.fillRect(rect, MakeQColor(Pen.Color));
+      } else if (Pen.Style != TPenStyle::psClear) {
+        a.Painter.drawLine(FPenPos.X, FPenPos.Y, x, y);
+      }
+    } else {
+      a.Painter.drawLine(FPenPos.X, FPenPos.Y, x, y);
+    }
+    a.FixAlpha(Rect(std::min(FPenPos.X, x) - Pen.Width, std::min(FPenPos.Y, y) - Pen.Width,
+                    std::max(FPenPos.X, x) + Pen.Width, std::max(FPenPos.Y, y) + Pen.Width));
+  }
+  Changed(Rect(std::min(FPenPos.X, x) - Pen.Width, std::min(FPenPos.Y, y) - Pen.Width,
+               std::max(FPenPos.X, x) + Pen.Width + 1, std::max(FPenPos.Y, y) + Pen.Width + 1));
+  FPenPos = {x, y};
+}
+
+namespace {
+TRect BoundsOf(const std::vector<TPoint>& pts, int32_t pad) {
+  TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (auto& p : pts) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return Rect(r.Left - pad, r.Top - pad, r.Right + pad + 1, r.Bottom + pad + 1);
+}
+}  // namespace
+
+void TCanvas::Polyline(const std::vector<TPoint>& pts) {
+  if (pts.size() < 2) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    a.UsePen();
+    QPolygon poly;
+    for (auto& p : pts) poly << QPoint(p.X, p.Y);
+    a.Painter.drawPolyline(poly);
+    a.FixAlpha(BoundsOf(pts, Pen.Width));
+  }
+  Changed(BoundsOf(pts, Pen.Width));
+  FPenPos = pts.back();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& pts) {
+  if (pts.size() < 2) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    a.UsePen();
+    a.UseBrush();
+    QPolygon poly;
+    for (auto& p : pts) poly << QPoint(p.X, p.Y);
+    a.Painter.drawPolygon(poly);
+    a.FixAlpha(BoundsOf(pts, Pen.Width));
+  }
+  Changed(BoundsOf(pts, Pen.Width));
+}
+
+void TCanvas::Rectangle(const TRect& r0) {
+  const TRect r = Normalized(r0);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    if (Brush.Style != TBrushStyle::bsClear)
+      a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
+    if (Pen.Style != TPenStyle::psClear) {
+      a.UsePen();
+      a.Painter.setBrush(Qt::NoBrush);
+      const int32_t w = std::max(1, Pen.Width);
+      const double inset = w / 2.0;
+      a.Painter.drawRect(QRectF(r.Left + inset, r.Top + inset, r.Width() - w, r.Height() - w));
+      a.FixAlpha(r);
+    }
+  }
+  Changed(r);
+}
+
+void TCanvas::Ellipse(const TRect& r0) {
+  const TRect r = Normalized(r0);
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    a.UsePen();
+    a.UseBrush();
+    a.Painter.setRenderHint(QPainter::Antialiasing, Pen.Mode == TPenMode::pmCopy);
+    a.Painter.drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+    a.FixAlpha(r);
+  }
+  Changed(r);
+}
+
+void TCanvas::FillRect(const TRect& r0) {
+  const TRect r = Normalized(r0);
+  if (r.Width() <= 0 || r.Height() <= 0 || Brush.Style == TBrushStyle::bsClear) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
+  }
+  Changed(r);
+}
+
+void TCanvas::FrameRect(const TRect& r0) {
+  const TRect r = Normalized(r0);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    const QColor c = MakeQColor(Brush.Color);
+    a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+    a.Painter.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+    a.Painter.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+    a.Painter.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+  }
+  Changed(r);
+}
+
+void TCanvas::InvertRect(const TRect& r) { XorRect(r, clWhite); }
+
+void TCanvas::XorRect(const TRect& r0, TColor c) {
+  TRect r = Normalized(r0);
+  r.Left = std::max(r.Left, 0);
+  r.Top = std::max(r.Top, 0);
+  r.Right = std::min(r.Right, FTarget->Width());
+  r.Bottom = std::min(r.Bottom, FTarget->Height());
+  if (FClipped) {
+    r.Left = std::max(r.Left, FClip.Left);
+    r.Top = std::max(r.Top, FClip.Top);
+    r.Right = std::min(r.Right, FClip.Right);
+    r.Bottom = std::min(r.Bottom, FClip.Bottom);
+  }
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  const uint32_t x = ColorToPixel(c) & 0xFFFFFF;
+  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* line = FTarget->ScanLine(y);
+    for (int32_t i = r.Left; i < r.Right; ++i) line[i] ^= x;
+  }
+  Changed(r);
+}
+
+void TCanvas::TextOut(int32_t x, int32_t y, std::string_view utf8) { TextOutW(x, y, Utf8ToUtf16(utf8)); }
+
+void TCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text) { ExtTextOut(x, y, text, nullptr); }
+
+namespace {
+
+TFontRequest RequestFor(const TFontSpec& spec) {
+  TFontRequest r;
+  r.Name = spec.Name;
+  r.Height = spec.Height;
+  r.Width = spec.Width;
+  r.Bold = spec.Style & fsBold;
+  r.Italic = spec.Style & fsItalic;
+  r.EmPixels = spec.EmPixels;
+  return r;
+}
+
+// Font objects by request, shared by every canvas; emptied when it grows
+// large (the objects stay alive while a canvas holds them).
+std::shared_ptr<TPlatformFont> FontFor(const TFontSpec& spec) {
+  static auto* cache = new std::vector<std::shared_ptr<TPlatformFont>>;
+  const TFontRequest r = RequestFor(spec);
+  for (size_t i = 0; i < cache->size(); ++i)
+    if ((*cache)[i]->Request() == r) {
+      auto f = (*cache)[i];
+      if (i > 0) std::rotate(cache->begin(), cache->begin() + i, cache->begin() + i + 1);
+      return f;
+    }
+  auto f = TPlatformFont::Create(r);
+  cache->insert(cache->begin(), f);
+  if (cache->size() > 64) cache->pop_back();
+  return f;
+}
+
+// Code points of UTF-16 text, with the index of the unit each starts at.
+template <typename Fn>
+void ForEachChar(std::u16string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const size_t at = i;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    fn(c, at, i + 1 - at);
+  }
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Width() <= 0 || a.Height() <= 0) return b;
+  if (b.Width() <= 0 || b.Height() <= 0) return a;
+  return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+              std::max(a.Bottom, b.Bottom));
+}
+
+}  // namespace
+
+std::shared_ptr<TPlatformFont> TCanvas::PlatformFont() { return FontFor(Font); }
+
+void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances, const TRect* clip) {
+  if (text.empty() || FTarget->Empty()) return;
+  const auto font = FontFor(Font);
+  const TTextMetric& tm = font->TextMetric();
+  std::vector<double> pos(text.size(), 0.0);
+  int32_t width = 0;
+  ForEachChar(text, [&](char32_t c, size_t at, size_t units) {
+    pos[at] = width;
+    if (advances) {
+      for (size_t k = 0; k < units; ++k) width += advances[at + k];
+    } else {
+      width += font->CharWidth(c);
+    }
+  });
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
+  const double angle = Font.Orientation * 3.14159265358979323846 / 1800.0;
+  const double sa = std::sin(angle), ca = std::cos(angle);
+  const double ox = x + tm.tmAscent * sa, baseline = y + tm.tmAscent * ca;
+  TRect changed = Rect(0, 0, 0, 0);
+  if (Brush.Style != TBrushStyle::bsClear && Font.Orientation == 0) {
+    TRect cell = Rect(std::max(x, lim.Left), std::max(y, lim.Top), std::min(x + width, lim.Right),
+                      std::min(y + tm.tmHeight, lim.Bottom));
+    if (cell.Width() > 0 && cell.Height() > 0) {
+      const uint32_t px = ColorToPixel(Brush.Color) | kOpaque;
+      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + cell.Left, cell.Width(), px);
+      changed = cell;
+    }
+  }
+  changed = Union(changed, RenderText(*FTarget, &lim, *font, ox, baseline, text, pos.data(), Font.Color,
+                                      Font.Antialiased, Font.Orientation));
+  if ((Font.Style & (fsUnderline | fsStrikeOut)) && Font.Orientation == 0) {
+    const TOutlineMetrics om = font->OutlineMetrics();
+    auto bar = [&](int32_t top, int32_t h) {
+      TRect r = Rect(std::max(x, lim.Left), std::max(top, lim.Top), std::min(x + width, lim.Right),
+                     std::min(top + std::max(1, h), lim.Bottom));
+      if (r.Width() <= 0 || r.Height() <= 0) return;
+      const uint32_t px = ColorToPixel(Font.Color) | kOpaque;
+      for (int32_t yy = r.Top; yy < r.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + r.Left, r.Width(), px);
+      changed = Union(changed, r);
+    };
+    const int32_t base = static_cast<int32_t>(baseline);
+    if (Font.Style & fsUnderline) bar(base - om.UnderlinePosition - om.UnderlineThickness / 2, om.UnderlineThickness);
+    if (Font.Style & fsStrikeOut) bar(base - om.StrikeoutPosition, om.StrikeoutSize);
+  }
+  if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
+}
+
+void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
+                          const TRect* clip) {
+  if (text.empty() || FTarget->Empty()) return;
+  const auto font = FontFor(Font);
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
+  const TRect changed =
+      RenderText(*FTarget, &lim, *font, x, baseline, text, positions, Font.Color, true, Font.Orientation);
+  if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
+}
+
+int32_t TCanvas::TextWidth(std::string_view utf8) { return TextExtentW(Utf8ToUtf16(utf8)).cx; }
+int32_t TCanvas::TextHeight(std::string_view utf8) { return TextExtentW(Utf8ToUtf16(utf8)).cy; }
+
+TSize TCanvas::TextExtentW(std::u16string_view text) {
+  const auto font = FontFor(Font);
+  int32_t w = 0;
+  ForEachChar(text, [&](char32_t c, size_t, size_t) { w += font->CharWidth(c); });
+  return TSize{w, font->TextMetric().tmHeight};
+}
+
+TTextMetricInfo TCanvas::TextMetrics() {
+  const TTextMetric& m = FontFor(Font)->TextMetric();
+  TTextMetricInfo t;
+  t.Ascent = m.tmAscent;
+  t.Descent = m.tmDescent;
+  t.Height = m.tmHeight;
+  t.InternalLeading = m.tmInternalLeading;
+  t.ExternalLeading = m.tmExternalLeading;
+  t.AveCharWidth = m.tmAveCharWidth;
+  return t;
+}
+
+void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& source) {
+  CopyRect(Bounds(x, y, source.Width(), source.Height()), source, Rect(0, 0, source.Width(), source.Height()));
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) {
+  if (source.Empty()) return;
+  {
+    TCanvasAccess a(*this);
+    if (!a.Ok()) return;
+    const QImage img = WrapBitmapConst(source);
+    a.Painter.setCompositionMode(QPainter::CompositionMode_Source);
+    a.Painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
+                        QRect(src.Left, src.Top, src.Width(), src.Height()));
+  }
+  Changed(dest);
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& source) {
+  CopyRect(dest, source, Rect(0, 0, source.Width(), source.Height()));
+}
+
+void TCanvas::SetClipRect(const TRect& r) {
+  FClipped = true;
+  FClip = Normalized(r);
+}
+
+void TCanvas::ClearClip() { FClipped = false; }

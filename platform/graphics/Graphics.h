@@ -1,0 +1,192 @@
+// 32-bit bitmaps and the device context that draws into them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Types.h"
+
+// Font styles.
+constexpr uint32_t fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+
+struct TFontSpec {
+  std::string Name = "Arial";
+  // Pixels.  Negative: the character (em) height; positive: the cell height
+  // (ascent plus descent); zero: a default size.
+  int32_t Height = -13;
+  uint32_t Style = 0;
+  TColor Color = clBlack;
+  // Tenths of a degree, counter-clockwise.
+  int32_t Orientation = 0;
+  bool Antialiased = true;
+  // Average character width in pixels (0: the font's own proportions).
+  int32_t Width = 0;
+  // When above 0: a fractional em height in pixels that replaces Height
+  // (for the glyph-run text path).
+  double EmPixels = 0;
+  bool operator==(const TFontSpec&) const = default;
+};
+
+class TPlatformFont;
+
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// Raster operation of lines and fills.
+enum class TPenMode { pmCopy, pmXor, pmNot, pmNotXor, pmMerge, pmMask };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPenSpec {
+  TColor Color = clBlack;
+  int32_t Width = 1;
+  TPenStyle Style = TPenStyle::psSolid;
+  TPenMode Mode = TPenMode::pmCopy;
+};
+
+struct TBrushSpec {
+  TColor Color = clWhite;
+  TBrushStyle Style = TBrushStyle::bsSolid;
+};
+
+struct TTextMetricInfo {
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+  int32_t Height = 0;           // ascent + descent
+  int32_t InternalLeading = 0;  // cell height minus the em height
+  int32_t ExternalLeading = 0;
+  int32_t AveCharWidth = 0;
+};
+
+class TCanvas;
+
+// The pixel format a bitmap stands for.  Pixels are always kept as 32-bit
+// words; the format says how the bitmap is written to picture files.  A
+// palette format (1, 4 or 8 bits) carries its palette, and its pixels hold
+// palette colours.
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
+
+// A 32-bit bitmap: one 32-bit word per pixel, 0x00RRGGBB in memory order
+// blue, green, red, unused.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(int32_t width, int32_t height);
+  ~TBitmap();
+  TBitmap(const TBitmap& other);
+  TBitmap& operator=(const TBitmap& other);
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
+
+  TPixelFormat PixelFormat = TPixelFormat::pfDevice;
+  // Colours of a palette format (0x00BBGGRR), at most 256.
+  std::vector<TColor> Palette;
+  // A transparent bitmap is drawn without the pixels of its transparent
+  // colour; clDefault stands for the colour of the bottom-left pixel.
+  bool Transparent = false;
+  TColor TransparentColor = clDefault;
+  bool IsPaletteFormat() const {
+    return PixelFormat == TPixelFormat::pf1bit || PixelFormat == TPixelFormat::pf4bit ||
+           PixelFormat == TPixelFormat::pf8bit;
+  }
+
+  // Resizes; the content is undefined afterwards unless keep is set, in
+  // which case the overlapping part is kept and the rest is white.
+  void SetSize(int32_t width, int32_t height, bool keep = false);
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  bool Empty() const { return FWidth == 0 || FHeight == 0; }
+  uint32_t* ScanLine(int32_t y) { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+  const uint32_t* ScanLine(int32_t y) const { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+  // Pixel as a colour (0x00BBGGRR); clBlack outside the bitmap.
+  TColor Pixel(int32_t x, int32_t y) const;
+  void SetPixel(int32_t x, int32_t y, TColor c);
+  void Fill(TColor c);
+  TCanvas& Canvas();
+
+ private:
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::vector<uint32_t> FBits;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+constexpr uint32_t ColorToPixel(TColor c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr TColor PixelToColor(uint32_t p) {
+  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
+
+// A device context over a bitmap.  Everything drawn goes into the bitmap;
+// OnChanged (when set) learns which area changed, so a window can show it.
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap* target);
+  ~TCanvas();
+
+  TPenSpec Pen;
+  TBrushSpec Brush;
+  TFontSpec Font;
+  std::function<void(const TRect&)> OnChanged;
+
+  TBitmap* Target() const { return FTarget; }
+
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  TPoint PenPos() const { return FPenPos; }
+  void Polyline(const std::vector<TPoint>& pts);
+  void Polygon(const std::vector<TPoint>& pts);
+  // Outline with the pen, inside with the brush.
+  void Rectangle(const TRect& r);
+  void Ellipse(const TRect& r);
+  // Fills with the brush, no outline.
+  void FillRect(const TRect& r);
+  // A one-pixel frame in the brush colour.
+  void FrameRect(const TRect& r);
+  // Inverts every pixel of the area (exclusive or with white).
+  void InvertRect(const TRect& r);
+  // Exclusive or of the area with a colour.
+  void XorRect(const TRect& r, TColor c);
+
+  // Text with its top-left corner at (x, y) in the font colour; the
+  // background is filled with the brush unless the brush is clear.
+  void TextOut(int32_t x, int32_t y, std::string_view utf8);
+  void TextOutW(int32_t x, int32_t y, std::u16string_view text);
+  // Text placed glyph by glyph at whole pixels: the character i starts at x
+  // plus the sum of advances[0..i-1] (pixels).  Without advances the font's
+  // own (rounded) widths are used.  Clipped to clip when it is given; y is
+  // the top of the cell.  Anti-aliased only when the font asks for it.
+  void ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances,
+                  const TRect* clip = nullptr);
+  // The glyph-run path: the character i is placed at exactly x + positions[i]
+  // (fractional pixels) on the baseline, always anti-aliased; no background.
+  // Without positions the font's exact advances are used.
+  void GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
+                   const TRect* clip = nullptr);
+  // The font object that measures and draws for the current Font.
+  std::shared_ptr<TPlatformFont> PlatformFont();
+  int32_t TextWidth(std::string_view utf8);
+  int32_t TextHeight(std::string_view utf8);
+  TSize TextExtentW(std::u16string_view text);
+  TTextMetricInfo TextMetrics();
+
+  // Copies a bitmap (or a part of it) with its top-left corner at (x, y).
+  void Draw(int32_t x, int32_t y, const TBitmap& source);
+  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& src);
+  void StretchDraw(const TRect& dest, const TBitmap& source);
+
+  // Drawing outside this rectangle is dropped until ClearClip.
+  void SetClipRect(const TRect& r);
+  void ClearClip();
+  bool HasClip() const { return FClipped; }
+  TRect ClipRect() const { return FClip; }
+
+ private:
+  friend struct TCanvasAccess;
+  void Changed(const TRect& r);
+  TBitmap* FTarget;
+  TPoint FPenPos;
+  bool FClipped = false;
+  TRect FClip;
+};

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/base/StringList.h"
+#include "platform/base/Streams.h"
+#include "tests/support/FolderFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFilesTest : TFolderFixture {
+  // The folder of another running copy: its lock is held while the stream
+  // lives.
+  std::string OtherCopy(const std::string& name, std::unique_ptr<TFileStream>* lock) {
+    const std::string folder = Folders.Path("temp/" + name + "/");
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    if (lock) *lock = std::make_unique<TFileStream>(folder + ".lock", fmCreate);
+    else WriteFileBytes(folder + ".lock", "");
+    return folder;
+  }
+};
+
+TEST_F(TempFilesTest, EachCopyHasAPrivateFolderInTheSystemTemporaryFolder) {
+  const std::string folder = GetTempFolder();
+  EXPECT_EQ(folder.rfind(Folders.Path("temp/~Kst-"), 0), 0u) << folder;
+  EXPECT_EQ(folder.back(), '/');
+  struct stat st{};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(GetTempFolder(), folder);  // kept
+}
+
+TEST_F(TempFilesTest, NamesAreNewFilesCreatedOnce) {
+  const std::string folder = GetTempFolder();
+  std::set<std::string> names;
+  const char* extensions[] = {".tmp", ".kad", ".rtf", ".bmp"};
+  for (int i = 0; i < 4; ++i) {
+    names.insert(MakeTempFileName(i));
+    EXPECT_EQ(fs::path(MakeTempFileName(i)).extension(), extensions[i]);
+  }
+  names.insert(MakeTempFileName(9));
+  names.insert(MakeTempFileNameExt(".url"));
+  const std::string noTilde = MakeTempFileNameNoTilde(".bat");
+  EXPECT_EQ(names.size(), 6u);
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.rfind(folder + "~Kst", 0), 0u) << n;
+    struct stat st{};
+    ASSERT_EQ(lstat(n.c_str(), &st), 0) << n;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_EQ(noTilde.rfind(folder + "Kst", 0), 0u);
+  // A name already taken is skipped.
+  const std::string a = MakeTempFileNameExt(".y");
+  const int n = std::stoi(a.substr(folder.size() + 4));
+  WriteFileBytes(folder + "~Kst" + std::to_string(n + 1) + ".y", "someone else's");
+  EXPECT_EQ(MakeTempFileNameExt(".y"), folder + "~Kst" + std::to_string(n + 2) + ".y");
+  EXPECT_TRUE(TempFileUsable("free.name"));
+  EXPECT_FALSE(fs::exists(folder + "free.name"));  // the test file is gone again
+  const std::string sub = MakeTempFolder(), sub2 = MakeTempFolder();
+  EXPECT_EQ(sub, folder + "~Kst0/");
+  EXPECT_EQ(sub2, folder + "~Kst1/");
+  EXPECT_TRUE(fs::is_directory(sub2));
+}
+
+TEST_F(TempFilesTest, CleaningRemovesOwnAndEndedCopiesFoldersOnly) {
+  const std::string own = GetTempFolder();
+  WriteFileBytes(own + "~Kst0.tmp", "x");
+  WriteFileBytes(Folders.Path("precious"), "keep");
+  ASSERT_EQ(symlink(Folders.Path("precious").c_str(), (own + "~Kst9.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(Folders.Root().c_str(), (own + "~Kst10").c_str()), 0);
+  std::unique_ptr<TFileStream> liveLock;
+  const std::string live = OtherCopy("~Kst-live01", &liveLock);
+  const std::string ended = OtherCopy("~Kst-ended1", nullptr);
+  const std::string starting = Folders.Path("temp/~Kst-start1/");
+  fs::create_directories(starting);  // no lock file yet
+  WriteFileBytes(Folders.Path("temp/unrelated.tmp"), "u");
+
+  CleanTempFiles();
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_EQ(ReadFileBytes(Folders.Path("precious")), "keep");  // links are not followed
+  EXPECT_TRUE(fs::exists(Folders.Path("documents")));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(starting));
+  EXPECT_TRUE(fs::exists(Folders.Path("temp/unrelated.tmp")));
+  // The next use makes a new folder.
+  EXPECT_NE(GetTempFolder(), own);
+}
+
+TEST_F(TempFilesTest, SafeCopiesOfAnEndedCopyAreTakenOverNotLost) {
+  const std::string ended = OtherCopy("~Kst-ended2", nullptr);
+  WriteFileBytes(ended + "~Kst3.kad", "unsaved work");
+  WriteFileBytes(ended + "~Kst4.tmp", "scratch");
+  std::unique_ptr<TFileStream> liveLock;
+  const std::string live = OtherCopy("~Kst-live02", &liveLock);
+  WriteFileBytes(live + "~Kst0.kad", "in use");
+
+  const std::string own = GetTempFolder();
+  TStringList found;
+  ListFiles(own, ".kad", found);
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(ReadFileBytes(found[0]), "unsaved work");
+  EXPECT_TRUE(fs::exists(live + "~Kst0.kad"));  // a running copy keeps its own
+  EXPECT_NE(MakeTempFileName(1), found[0]);      // new names do not clash with it
+  CleanTempFiles();
+  EXPECT_FALSE(fs::exists(ended));
+}
+
+TEST_F(TempFilesTest, AnEndedCopysSafeCopiesWaitForTheNextStart) {
+  GetTempFolder();
+  const std::string ended = OtherCopy("~Kst-ended3", nullptr);  // ended after this copy started
+  WriteFileBytes(ended + "~Kst1.kad", "work");
+  CleanTempFiles();
+  EXPECT_EQ(ReadFileBytes(ended + "~Kst1.kad"), "work");
+}
+
+TEST_F(TempFilesTest, APortableCopyKeepsTemporaryFilesBesideTheProgram) {
+  RunFrom(true);
+  const std::string folder = GetTempFolder();
+  EXPECT_EQ(folder.rfind(Folders.Path("program/Temp/~Kst-"), 0), 0u) << folder;
+  std::unique_ptr<TFileStream> liveLock;
+  fs::create_directories(Folders.Path("program/Temp/~Kst-other1"));
+  liveLock = std::make_unique<TFileStream>(Folders.Path("program/Temp/~Kst-other1/.lock"), fmCreate);
+  WriteFileBytes(Folders.Path("program/Temp/~Kst-other1/~Kst0.tmp"), "theirs");
+  CleanTempFiles();
+  EXPECT_TRUE(fs::exists(Folders.Path("program/Temp/~Kst-other1/~Kst0.tmp")));  // a second copy runs
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/controls/FormReader.h"
+#include "platform/controls/Forms.h"
+#include "platform/input/Keys.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
+
+namespace {
+
+// Builds binary form data by hand.
+struct TFormData {
+  std::string Bytes = "TPF0";
+  void Str(const std::string& s) {
+    Bytes += static_cast<char>(s.size());
+    Bytes += s;
+  }
+  void Begin(const std::string& cls, const std::string& name) {
+    Str(cls);
+    Str(name);
+  }
+  void Int(const std::string& prop, int16_t v) {
+    Str(prop);
+    Bytes += '\x03';
+    Bytes.append(reinterpret_cast<const char*>(&v), 2);
+  }
+  void Text(const std::string& prop, const std::string& v) {
+    Str(prop);
+    Bytes += '\x06';
+    Str(v);
+  }
+  void Bool(const std::string& prop, bool v) {
+    Str(prop);
+    Bytes += v ? '\x09' : '\x08';
+  }
+  void End() { Bytes += '\0'; }
+  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(Bytes.data()); }
+};
+
+TEST(FormReader, BuildsComponentsWithTheirPropertiesAndParents) {
+  TFormData d;
+  d.Begin("TAboutForm", "AboutForm");
+  d.Text("Caption", "About");
+  d.Int("ClientWidth", 300);
+  d.Int("NotAProperty", 5);  // ignored
+  d.End();                   // end of the form's properties
+  d.Begin("TPanel", "Panel1");
+  d.Int("Left", 4);
+  d.End();  // the panel's properties
+  d.Begin("TButton", "OkButton");
+  d.Text("Caption", "OK");
+  d.Int("ModalResult", 1);
+  d.Int("Width", 75);
+  d.End();  // the button's properties
+  d.End();  // the button's children
+  d.End();  // the panel's children
+  d.Begin("TUnknownGadget", "Gadget");
+  d.Int("Left", 1);
+  d.End();
+  d.Begin("TLabel", "Inside");  // inside the unknown object: skipped too
+  d.End();
+  d.End();
+  d.End();  // the gadget's children
+  d.Begin("TCheckBox", "Check");
+  d.Bool("Checked", true);
+  d.End();
+  d.End();
+  d.End();  // the form's children
+
+  TForm form(nullptr);
+  std::string error;
+  ASSERT_TRUE(ReadComponentData(&form, d.Data(), d.Bytes.size(), &error)) << error;
+  EXPECT_EQ(form.Caption(), "About");
+  EXPECT_EQ(form.ClientWidth(), 300);
+  auto* panel = form.Find<TPanel>("Panel1");
+  auto* ok = form.Find<TButton>("okbutton");
+  ASSERT_TRUE(panel && ok);
+  EXPECT_EQ(ok->Parent(), panel);
+  EXPECT_EQ(panel->Parent(), &form);
+  EXPECT_EQ(ok->Caption(), "OK");
+  EXPECT_EQ(ok->ModalResult, mrOk);
+  EXPECT_EQ(ok->Width(), 75);
+  EXPECT_EQ(form.FindComponent("Gadget"), nullptr);
+  EXPECT_EQ(form.FindComponent("Inside"), nullptr);
+  ASSERT_NE(form.Find<TCheckBox>("Check"), nullptr);
+  EXPECT_TRUE(form.Find<TCheckBox>("Check")->Checked());
+}
+
+TEST(FormReader, MalformedDataFailsWithoutCrashing) {
+  TFormData d;
+  d.Begin("TForm", "F");
+  d.Text("Caption", "x");
+  const std::string full = d.Bytes;
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    TForm form(nullptr);
+    EXPECT_FALSE(ReadComponentData(&form, reinterpret_cast<const uint8_t*>(full.data()), cut));
+  }
+  std::string longer = "TPF0\x05TForm\x01" "F\x07" "Caption\x0C\xFF\xFF\xFF\x7F";
+  TForm form(nullptr);
+  std::string error;
+  EXPECT_FALSE(ReadComponentData(&form, reinterpret_cast<const uint8_t*>(longer.data()), longer.size(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(Controls, KeyStrokesReachTheHookBeforeTheControl) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  form.Show();
+  std::vector<std::string> log;
+  SetKeyHook([&](TControl* c, const TKeyStroke& k) {
+    if (k.Up) return false;
+    log.push_back("hook " + std::to_string(k.Key) + " " + std::to_string(k.Shift));
+    return k.Key == VK_F5;  // the hot key F5 is taken by the hook
+  });
+  edit->OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) { log.push_back("down " + std::to_string(key)); };
+  SimulateKey(edit, VK_F5, ssCtrl | ssShift);
+  SimulateKey(edit, 'A', 0, u'a');
+  SetKeyHook(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"hook 116 5", "hook 65 0", "down 65"}));
+  EXPECT_EQ(edit->Text(), "a");  // the unhandled letter reached the edit
+}
+
+TEST(Controls, MouseEventsAndClicksOfASelfPaintedControl) {
+  TForm form(nullptr);
+  auto* box = new TPaintBox(&form);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 50, 50);
+  form.Show();
+  std::vector<std::string> log;
+  box->OnMouseDown = [&](TControl*, TMouseButton b, TShiftState s, int x, int y) {
+    log.push_back("down " + std::to_string(int(b)) + " " + std::to_string(s & (ssShift | ssLeft)) + " " +
+                  std::to_string(x) + "," + std::to_string(y));
+  };
+  box->OnClick = [&](TControl*) { log.push_back("click"); };
+  SimulateClick(box, 5, 6, ssShift);
+  SimulateMouseDown(box, TMouseButton::mbLeft, 5, 5);
+  SimulateMouseUp(box, TMouseButton::mbLeft, 80, 80);  // released outside: no click
+  EXPECT_EQ(log, (std::vector<std::string>{"down 0 9 5,6", "click", "down 0 8 5,5"}));
+}
+
+}  // namespace

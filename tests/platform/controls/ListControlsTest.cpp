@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Forms.h"
+#include "platform/input/Keys.h"
+#include "platform/controls/ListBox.h"
+#include "platform/testing/TestInput.h"
+
+namespace {
+
+struct ListBoxTest : ::testing::Test {
+  TForm Form{nullptr};
+  TListBox* List = nullptr;
+  std::vector<std::string> Log;
+  void SetUp() override {
+    Form.SetBounds(0, 0, 300, 300);
+    List = new TListBox(&Form);
+    List->SetParent(&Form);
+    List->SetBounds(10, 10, 150, 2 + 5 * 20);  // five rows of 20
+    List->SetItemHeight(20);
+    for (int i = 0; i < 12; ++i) List->AddItem("item " + std::to_string(i));
+    Form.Show();
+    List->OnSelect = [this](TListBox* l) { Log.push_back("select " + std::to_string(l->ItemIndex())); };
+  }
+};
+
+TEST_F(ListBoxTest, ClicksAndKeysSelectAndScrollTheSelectionIntoView) {
+  EXPECT_EQ(List->VisibleRows(), 5);
+  EXPECT_LT(List->ItemsRect().Right, 149);  // the system bar takes room
+  SimulateClick(List, 20, 1 + 2 * 20 + 5);
+  EXPECT_EQ(List->ItemIndex(), 2);
+  SimulateKey(List, VK_END);
+  EXPECT_EQ(List->ItemIndex(), 11);
+  EXPECT_EQ(List->TopIndex(), 7);  // the last page
+  SimulateKey(List, VK_PRIOR);
+  EXPECT_EQ(List->ItemIndex(), 7);
+  SimulateKey(List, VK_UP);
+  EXPECT_EQ(List->ItemIndex(), 6);
+  EXPECT_EQ(List->TopIndex(), 6);
+  SimulateKey(List, VK_HOME);
+  EXPECT_EQ(List->TopIndex(), 0);
+  SimulateKey(List, VK_UP);  // at the start: nothing
+  SimulateKey(List, 'I', 0, u'i');  // the next item beginning with "i"
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(Log, (std::vector<std::string>{"select 2", "select 11", "select 7", "select 6", "select 0", "select 1"}));
+
+  SimulateWheel(List, -120, 20, 20);  // down three rows
+  EXPECT_EQ(List->TopIndex(), 3);
+  SimulateWheel(List, -1200, 20, 20);
+  EXPECT_EQ(List->TopIndex(), 7);
+  EXPECT_EQ(List->ItemAtPos(20, 1 + 5), 7);
+  EXPECT_EQ(List->ItemAtPos(20, 500), -1);
+}
+
+TEST_F(ListBoxTest, OwnerDrawingAndAHiddenScrollBar) {
+  std::vector<std::string> drawn;
+  List->Style = TListBoxStyle::lbOwnerDrawFixed;
+  List->OnDrawItem = [&](TListBox*, int i, const TRect& r, uint32_t state) {
+    drawn.push_back(std::to_string(i) + (state & odSelected ? "*" : "") + "@" + std::to_string(r.Top));
+  };
+  List->SetItemIndex(9);  // scrolled into view
+  List->Repaint();
+  ASSERT_EQ(drawn.size(), 5u);
+  EXPECT_EQ(drawn[0], "5@1");
+  EXPECT_EQ(drawn[4], "9*@81");
+  List->SetScrollBarShown(false);
+  EXPECT_EQ(List->ItemsRect().Right, 149);
+  List->Clear();
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(List->TopIndex(), 0);
+}
+
+// Records the notifications of the combo box in their order.
+class TLoggingCombo : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  std::vector<std::string> Log;
+
+ protected:
+  void DoSelChange() override {
+    Log.push_back("change " + std::to_string(ItemIndex()) + (DroppedDown() ? " open" : ""));
+    TComboBox::DoSelChange();
+  }
+  void DoSelEndOk() override { Log.push_back("ok"); }
+  void DoSelEndCancel() override { Log.push_back("cancel"); }
+  void DoDropDown() override { Log.push_back("dropdown"); }
+  void DoCloseUp() override { Log.push_back("closeup"); }
+};
+
+struct ComboBoxTest : ::testing::Test {
+  TForm Form{nullptr};
+  TLoggingCombo* Combo = nullptr;
+  void SetUp() override {
+    Form.SetBounds(0, 0, 300, 300);
+    Combo = new TLoggingCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetStyle(TComboBoxStyle::csDropDownList);
+    Combo->SetBounds(10, 10, 150, 24);
+    for (const char* s : {"red", "green", "blue", "black"}) Combo->AddItem(s);
+    Combo->SetItemIndex(1);
+    Form.Show();
+  }
+};
+
+TEST_F(ComboBoxTest, ChoosingInTheOpenListEndsWithALastSelectionChange) {
+  SimulateClick(Combo, 5, 5);
+  ASSERT_TRUE(Combo->DroppedDown());
+  TListBox* list = Combo->DropDownList();
+  EXPECT_EQ(list->ItemIndex(), 1);
+  SimulateKey(list, VK_DOWN);
+  SimulateKey(list, VK_DOWN);
+  SimulateKey(list, VK_RETURN);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 3);
+  EXPECT_EQ(Combo->Caption(), "black");
+  EXPECT_EQ(Combo->Log, (std::vector<std::string>{"dropdown", "change 2 open", "change 3 open", "ok", "closeup",
+                                                  "change 3"}));
+}
+
+TEST_F(ComboBoxTest, CancellingPutsTheItemBackWithASelectionChange) {
+  Combo->DropDown();
+  SimulateKey(Combo->DropDownList(), VK_UP);
+  SimulateKey(Combo->DropDownList(), VK_ESCAPE);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  Combo->DropDown();  // closed from outside without a change
+  Combo->DropDownList()->Parent()->Hide();
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Log, (std::vector<std::string>{"dropdown", "change 0 open", "cancel", "closeup", "change 1",
+                                                  "dropdown", "cancel", "closeup"}));
+  // A click on an item chooses it.
+  Combo->Log.clear();
+  Combo->DropDown();
+  TListBox* list = Combo->DropDownList();
+  SimulateClick(list, 10, 1 + 2 * list->ItemHeight() + 3);
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Combo->Log, (std::vector<std::string>{"dropdown", "change 2 open", "ok", "closeup", "change 2"}));
+}
+
+TEST_F(ComboBoxTest, KeysOfAClosedComboStepThroughTheItemsAndTheEditFollows) {
+  SimulateKey(Combo, VK_DOWN);
+  SimulateKey(Combo, VK_END);
+  SimulateKey(Combo, VK_DOWN);  // at the end: nothing
+  EXPECT_EQ(Combo->Log, (std::vector<std::string>{"change 2", "change 3"}));
+  SimulateKey(Combo, VK_DOWN, ssAlt);
+  EXPECT_TRUE(Combo->DroppedDown());
+  Combo->CloseUp(false);
+
+  Combo->SetStyle(TComboBoxStyle::csDropDown);
+  Combo->SetItemIndex(0);
+  EXPECT_EQ(Combo->Caption(), "red");
+  Combo->SetCaption("typed");
+  EXPECT_EQ(Combo->Caption(), "typed");
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+int CountPixels(const TBitmap& b, TRect r, TColor c) {
+  int n = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) n += b.Pixel(x, y) == c;
+  return n;
+}
+
+TEST(Graphics, TextIsDrawnInsideItsCellInTheFontColour) {
+  TBitmap b(200, 60);
+  TCanvas& c = b.Canvas();
+  c.Font.Name = "Liberation Sans";
+  c.Font.Height = -30;
+  c.Font.Color = clBlack;
+  c.Font.Antialiased = false;
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(10, 5, "HH");
+  const TSize ext = c.TextExtentW(u"HH");
+  EXPECT_GT(ext.cx, 20);
+  EXPECT_GT(CountPixels(b, Bounds(10, 5, ext.cx, ext.cy), clBlack), 50);
+  // Nothing outside the cell.
+  EXPECT_EQ(CountPixels(b, Rect(0, 0, 10, 60), clBlack), 0);
+  EXPECT_EQ(CountPixels(b, Rect(10 + ext.cx + 2, 0, 200, 60), clBlack), 0);
+}
+
+TEST(Graphics, GlyphsGoWhereTheAdvancesPutThem) {
+  TBitmap b(200, 40);
+  TCanvas& c = b.Canvas();
+  c.Font.Name = "Liberation Sans";
+  c.Font.Height = -20;
+  c.Font.Antialiased = false;
+  c.Brush.Style = TBrushStyle::bsClear;
+  const int32_t adv[] = {100, 10};
+  c.ExtTextOut(0, 0, u"II", adv);
+  EXPECT_GT(CountPixels(b, Rect(0, 0, 20, 40), clBlack), 0);
+  EXPECT_EQ(CountPixels(b, Rect(20, 0, 100, 40), clBlack), 0);  // the gap the advance left
+  EXPECT_GT(CountPixels(b, Rect(100, 0, 120, 40), clBlack), 0);
+}
+
+TEST(Graphics, InvertedRectangleFlipsExactlyItsPixelsAndTwiceRestoresThem) {
+  TBitmap b(40, 30);
+  b.Fill(clWhite);
+  b.SetPixel(12, 12, RGBColor(0x10, 0x20, 0x30));
+  TCanvas& c = b.Canvas();
+  c.InvertRect(Rect(10, 10, 20, 15));
+  EXPECT_EQ(b.Pixel(10, 10), clBlack);
+  EXPECT_EQ(b.Pixel(19, 14), clBlack);
+  EXPECT_EQ(b.Pixel(20, 14), clWhite);  // right and bottom are exclusive
+  EXPECT_EQ(b.Pixel(19, 15), clWhite);
+  EXPECT_EQ(b.Pixel(12, 12), RGBColor(0xEF, 0xDF, 0xCF));
+  EXPECT_EQ(CountPixels(b, Rect(0, 0, 40, 30), clBlack), 10 * 5 - 1);
+  c.InvertRect(Rect(10, 10, 20, 15));
+  EXPECT_EQ(CountPixels(b, Rect(0, 0, 40, 30), clWhite), 40 * 30 - 1);
+  EXPECT_EQ(b.Pixel(12, 12), RGBColor(0x10, 0x20, 0x30));
+}
+
+TEST(Graphics, LinesRectanglesAndFills) {
+  TBitmap b(50, 50);
+  TCanvas& c = b.Canvas();
+  c.Pen.Color = clRed;
+  c.MoveTo(5, 5);
+  c.LineTo(15, 5);
+  EXPECT_EQ(b.Pixel(5, 5), clRed);
+  EXPECT_EQ(b.Pixel(14, 5), clRed);
+  EXPECT_EQ(b.Pixel(15, 5), clWhite);  // the end point is not drawn
+  c.Brush.Color = clBlue;
+  c.FillRect(Rect(20, 20, 30, 30));
+  EXPECT_EQ(CountPixels(b, Rect(0, 0, 50, 50), clBlue), 100);
+  c.Pen.Color = clGreen;
+  c.Brush.Color = clWhite;
+  c.Rectangle(Rect(0, 40, 10, 50));
+  EXPECT_EQ(b.Pixel(0, 40), clGreen);
+  EXPECT_EQ(b.Pixel(9, 49), clGreen);
+  EXPECT_EQ(b.Pixel(5, 45), clWhite);
+}
+
+// A control that paints a frame; drawing outside Paint shows at once and
+// lasts until the next invalidation.
+class TFramed : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void Paint() override {
+    ++Paints;
+    Canvas().Brush.Color = clWhite;
+    Canvas().FillRect(ClientRect());
+    Canvas().Brush.Color = clBlack;
+    Canvas().FrameRect(ClientRect());
+  }
+  int Paints = 0;
+};
+
+TEST(Graphics, AControlsBackImageTakesPaintAndOutsideDrawing) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  auto* ctl = new TFramed(&form);
+  ctl->SetParent(&form);
+  ctl->SetBounds(10, 10, 60, 40);
+  form.Show();
+  ctl->Repaint();
+  EXPECT_EQ(ctl->Paints, 1);
+  TBitmap& back = ctl->BackImage();
+  EXPECT_EQ(back.Width(), 60);
+  EXPECT_EQ(back.Pixel(0, 0), clBlack);
+  EXPECT_EQ(back.Pixel(30, 20), clWhite);
+  ctl->Canvas().InvertRect(Rect(20, 10, 30, 20));  // like a caret
+  Application->ProcessMessages();
+  EXPECT_EQ(ctl->Paints, 1);  // shown without a new paint
+  EXPECT_EQ(back.Pixel(25, 15), clBlack);
+  ctl->Repaint();
+  EXPECT_EQ(ctl->Paints, 2);
+  EXPECT_EQ(back.Pixel(25, 15), clWhite);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input/App.h"
+#include "platform/controls/Forms.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Records every message it receives as "msg:wParam".
+class TRecorder : public TMessageTarget {
+ public:
+  void WndProc(TMessage& m) override {
+    Log.push_back(std::to_string(m.Msg) + ":" + std::to_string(m.WParam));
+    m.Result = static_cast<intptr_t>(m.WParam) * 2;
+    if (OnMessage) OnMessage(m);
+  }
+  std::vector<std::string> Log;
+  std::function<void(TMessage&)> OnMessage;
+};
+
+struct AppTest : ::testing::Test {
+  TScopedManualClock Clock;
+  int IdleCount = 0;
+  void SetUp() override {
+    Application->OnIdle = [this](bool&) { ++IdleCount; };
+  }
+  void TearDown() override { Application->OnIdle = nullptr; }
+};
+
+TEST_F(AppTest, SentMessagesRunAtOncePostedOnesInOrderAtTheNextSteps) {
+  TRecorder r;
+  PostMessage(r.Handle(), 2044, 1);
+  PostMessage(r.Handle(), 2024, 2);
+  EXPECT_EQ(SendMessage(r.Handle(), 2024, 21), 42);  // the result comes back
+  ASSERT_EQ(r.Log, (std::vector<std::string>{"2024:21"}));
+  EXPECT_TRUE(Application->ProcessMessage());
+  EXPECT_TRUE(Application->ProcessMessage());
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"2024:21", "2044:1", "2024:2"}));
+  EXPECT_FALSE(Application->ProcessMessage());
+}
+
+TEST_F(AppTest, IdleRunsOnceEachTimeTheQueueEmpties) {
+  TRecorder r;
+  for (int i = 0; i < 3; ++i) PostMessage(r.Handle(), WM_USER, static_cast<uintptr_t>(i));
+  for (int i = 0; i < 4; ++i) Application->HandleMessage();  // three messages, then idle
+  EXPECT_EQ(r.Log.size(), 3u);
+  EXPECT_EQ(IdleCount, 1);
+  PostMessage(r.Handle(), WM_USER, 9);
+  Application->HandleMessage();
+  EXPECT_EQ(IdleCount, 1);
+  Application->HandleMessage();
+  EXPECT_EQ(IdleCount, 2);
+}
+
+TEST_F(AppTest, MessagesToADestroyedTargetAreDropped) {
+  auto* r = new TRecorder;
+  const THandle h = r->Handle();
+  PostMessage(h, WM_USER, 1);
+  SetTimer(h, 1, 10);
+  delete r;
+  EXPECT_EQ(FindMessageTarget(h), nullptr);
+  EXPECT_FALSE(PostMessage(h, WM_USER, 2));
+  EXPECT_EQ(SendMessage(h, WM_USER, 3), 0);
+  Application->ProcessMessages();  // nothing to crash on
+  Clock.Clock.Advance(50);
+  Application->ProcessMessages();
+}
+
+TEST_F(AppTest, TimersFireByIdAfterTheirIntervalAndYieldToPostedMessages) {
+  TRecorder r;
+  SetTimer(r.Handle(), 1, 100);
+  SetTimer(r.Handle(), 2, 30);
+  Application->ProcessMessages();
+  EXPECT_TRUE(r.Log.empty());
+  Clock.Clock.Advance(30);
+  PostMessage(r.Handle(), WM_USER, 7);
+  Application->ProcessMessages();
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"1024:7", "275:2"}));  // posted first, then WM_TIMER id 2
+  r.Log.clear();
+  Clock.Clock.Advance(70);  // t = 100: both are due; the more overdue (2, due at 60) goes first
+  Application->ProcessMessage();
+  Application->ProcessMessage();
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"275:2", "275:1"}));
+  r.Log.clear();
+  KillTimer(r.Handle(), 2);
+  Clock.Clock.Advance(1000);
+  Application->ProcessMessages();
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"275:1"}));  // one WM_TIMER however late
+  KillTimer(r.Handle(), 1);
+}
+
+TEST_F(AppTest, IdleWaitMovesAManualClockToTheNextTimer) {
+  TRecorder r;
+  SetTimer(r.Handle(), 5, 250);
+  const uint32_t start = GetTickCount();
+  Application->HandleMessage();  // nothing waiting: idle, then the wait jumps to the timer
+  Application->HandleMessage();
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"275:5"}));
+  EXPECT_EQ(GetTickCount() - start, 250u);
+  KillTimer(r.Handle(), 5);
+}
+
+TEST_F(AppTest, ModalResultSetFromATimerEndsTheModalLoop) {
+  TForm form(nullptr);
+  TRecorder timer;
+  timer.OnMessage = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER) form.SetModalResult(mrOk);
+  };
+  SetTimer(timer.Handle(), 1, 500);
+  bool closed = false;
+  form.OnClose = [&](TForm*, TCloseAction&) { closed = true; };
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(Application->ModalLevel, 0);
+  KillTimer(timer.Handle(), 1);
+}
+
+TEST_F(AppTest, CloseQueryCanRefuseAModalResult) {
+  TForm form(nullptr);
+  int asked = 0;
+  form.OnCloseQuery = [&](TForm*, bool& can) { can = ++asked > 1; };
+  TRecorder timer;
+  timer.OnMessage = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER) form.SetModalResult(mrYes);
+  };
+  SetTimer(timer.Handle(), 1, 100);
+  EXPECT_EQ(form.ShowModal(), mrYes);
+  EXPECT_EQ(asked, 2);  // refused once, then accepted at the next tick
+  KillTimer(timer.Handle(), 1);
+}
+
+TEST_F(AppTest, ClosingTheMainFormTerminatesTheApplication) {
+  TForm form(nullptr);
+  Application->MainForm = &form;
+  form.Show();
+  TRecorder timer;
+  timer.OnMessage = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER) form.Close();
+  };
+  SetTimer(timer.Handle(), 1, 100);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  Application->MainForm = nullptr;
+  Application->CancelTerminate();
+}
+
+TEST_F(AppTest, AModalLoopEndsWithCancelWhenTheApplicationTerminates) {
+  TForm form(nullptr);
+  TRecorder timer;
+  timer.OnMessage = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER) Application->Terminate();
+  };
+  SetTimer(timer.Handle(), 1, 100);
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  Application->CancelTerminate();
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Documents for tests, built from a compact text description.
+//
+// One line per paragraph.  A line may begin with paragraph properties in
+// brackets, "[left=720 first=-360 align=1]" (names in ParPropNames of the
+// source, or pN=value).  Then text and tags in braces:
+//   {b} {/b} {i} {/i} ...   a 0/1 character property on or off (b i strike
+//                           dstrike smallcaps caps shadow outline emboss
+//                           engrave)
+//   {size=20} {font=3} ...  any character property by name, or {cN=value}
+//   {par} {tab} {br} {page} {col} {nbsp} {nbhy} {opthy} {noteref}
+//                           special characters (paragraph mark, tab, line,
+//                           page and column break, ...)
+//   {sect} {sect=H}         section break (H: a section handle)
+//   {cell}                  cell end
+//   {row} {row:NAME}        row end carrying a new table row record
+//   {shape} {shape=H}       inline shape (H: a shape handle)
+//   {<NAME:K} {<NAME:K:T}   start mark of a new field NAME of kind K (and
+//                           type T); {<NAME} for a field met before (a new
+//                           name without a kind makes a bookmark)
+//   {>NAME}                 end mark of field NAME
+//   {code:N=V}              any inline code
+//   \{ \} \\ \[             the character itself; \uXXXX one UTF-16 unit
+// A paragraph mark is appended unless the line holds {par}, {sect}, {cell}
+// or {row}, or ends with {nopar}.  Lines holding {cell} or {row} are table
+// paragraphs, and a {row} line has the row-end paragraph format.  The lines
+// "#footnotes", "#endnotes" and "#headers" begin the next story.
+// Numbers are decimal (with a sign) or hexadecimal after "0x".  A
+// description that cannot be read throws std::invalid_argument.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/formats/TableRow.h"
+
+class TMemory;
+
+class TTestDoc {
+ public:
+  explicit TTestDoc(std::string_view description);
+  ~TTestDoc();
+  TTestDoc(const TTestDoc&) = delete;
+  TTestDoc& operator=(const TTestDoc&) = delete;
+
+  TDoc& Doc() { return *FDoc; }
+  TPar& Par(int index) { return *FDoc->GetPar(index); }
+  int ParCount() const { return FDoc->ParCount(); }
+  // Fields and named rows made by the description (or later by Build).
+  TField& Field(const std::string& name);
+  TTableRow& Row(const std::string& name);
+
+  // A paragraph's text in the notation of the description (its paragraph
+  // mark left out when it is the last item, "{nopar}" when it has none).
+  std::string Describe(int par) const;
+  // The whole document, lines joined by "\n".
+  std::string DescribeAll() const;
+  // The paragraph properties that differ from the default, as "[...]";
+  // empty when none differ.
+  std::string DescribeFormat(const TParFormat& format) const;
+  // Appends the items of one described line to a text buffer; returns the
+  // number of characters.
+  int32_t AppendItems(TMemory& text, std::string_view line);
+  std::string DescribeText(const TMemory& text) const;
+  // A fragment buffer: each line's items followed by 0x1D, and, when the
+  // line has a bracketed prefix, 0x1E with the paragraph format.
+  void BuildBuffer(TMemory& buffer, std::string_view description);
+  std::string DescribeBuffer(const TMemory& buffer) const;
+
+ private:
+  TField& FieldFor(const std::string& mark);
+  std::string Describe(const uint8_t* p, const uint8_t* end, bool omitFinalMark) const;
+
+  std::unique_ptr<TDoc> FDoc;
+  std::map<std::string, std::unique_ptr<TField>> FFields;
+  std::vector<std::unique_ptr<TTableRow>> FRows;
+  std::map<std::string, TTableRow*> FRowNames;
+};

@@ -1,0 +1,32 @@
+// Test main: one application object on the offscreen platform for the whole
+// test program; message boxes and desktop requests answered by script (never
+// shown, nothing outside started).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/input/App.h"
+#include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
+
+namespace {
+class TScriptEveryTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    TMessageBoxScript::Instance().Begin();
+    TShellScript::Instance().Begin();
+    if (Application) Application->CancelTerminate();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    TMessageBoxScript::Instance().End();
+    TShellScript::Instance().End();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  TApp app(argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TScriptEveryTest);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,64 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/system/Folders.h"
+
+namespace fs = std::filesystem;
+
+TTempFolders::TTempFolders() {
+  std::string pattern = (fs::temp_directory_path() / "kst-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  FRoot = pattern + "/";
+  for (const char* sub : {"data", "config", "documents", "desktop", "temp", "runtime", "program", "home", "pictures", "cache", "common"})
+    fs::create_directories(FRoot + sub);
+  fs::permissions(FRoot + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  SetSpecialFolderOverride(TSpecialFolder::sfAppData, FRoot + "data");
+  SetSpecialFolderOverride(TSpecialFolder::sfConfig, FRoot + "config");
+  SetSpecialFolderOverride(TSpecialFolder::sfDocuments, FRoot + "documents");
+  SetSpecialFolderOverride(TSpecialFolder::sfDesktop, FRoot + "desktop");
+  SetSpecialFolderOverride(TSpecialFolder::sfTemp, FRoot + "temp");
+  SetSpecialFolderOverride(TSpecialFolder::sfRuntime, FRoot + "runtime");
+  SetSpecialFolderOverride(TSpecialFolder::sfProgram, FRoot + "program");
+  SetSpecialFolderOverride(TSpecialFolder::sfHome, FRoot + "home");
+  SetSpecialFolderOverride(TSpecialFolder::sfPictures, FRoot + "pictures");
+  SetSpecialFolderOverride(TSpecialFolder::sfCache, FRoot + "cache");
+  SetSpecialFolderOverride(TSpecialFolder::sfCommonData, FRoot + "common");
+}
+
+TTempFolders::~TTempFolders() {
+  for (auto f : {TSpecialFolder::sfAppData, TSpecialFolder::sfConfig, TSpecialFolder::sfDocuments,
+                 TSpecialFolder::sfDesktop, TSpecialFolder::sfTemp, TSpecialFolder::sfRuntime,
+                 TSpecialFolder::sfProgram, TSpecialFolder::sfHome, TSpecialFolder::sfPictures,
+                 TSpecialFolder::sfCache, TSpecialFolder::sfCommonData})
+    SetSpecialFolderOverride(f, "");
+  std::error_code ec;
+  // Make read-only test folders writable again so they can go.
+  for (auto it = fs::recursive_directory_iterator(FRoot, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(FRoot, ec);
+}
+
+TScopedManualClock::TScopedManualClock(uint32_t start) : Clock(start) { FOld = SetClock(&Clock); }
+TScopedManualClock::~TScopedManualClock() { SetClock(FOld); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string BuildDir() {
+  const char* d = std::getenv("KST_BUILD_DIR");
+  return d ? d : ".";
+}

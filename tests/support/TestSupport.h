@@ -1,0 +1,37 @@
+// Helpers shared by all tests.
+#pragma once
+#include <string>
+
+#include "platform/base/Clock.h"
+
+// A fresh folder tree for one test: user data, config, documents, temporary
+// and program folders all point into it; everything is removed afterwards.
+class TTempFolders {
+ public:
+  TTempFolders();
+  ~TTempFolders();
+  TTempFolders(const TTempFolders&) = delete;
+  TTempFolders& operator=(const TTempFolders&) = delete;
+  // The root of the tree, with a trailing "/".
+  const std::string& Root() const { return FRoot; }
+  std::string Path(const std::string& relative) const { return FRoot + relative; }
+
+ private:
+  std::string FRoot;
+};
+
+// Installs a manual clock for the life of the object.
+class TScopedManualClock {
+ public:
+  explicit TScopedManualClock(uint32_t start = 1000);
+  ~TScopedManualClock();
+  TManualClock Clock;
+
+ private:
+  TClock* FOld;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The build folder (for finding the built programs).
+std::string BuildDir();
