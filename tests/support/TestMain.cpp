@@ -8,13 +8,19 @@
 #include "platform/input/App.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 class TScriptEveryTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     TMessageBoxScript::Instance().Begin();
     TShellScript::Instance().Begin();
-    if (Application) Application->CancelTerminate();
+    if (Application) {
+      Application->CancelTerminate();
+      // What an earlier test left queued is handled now, not inside this one.
+      Application->ProcessMessages();
+    }
+    RunTestResets();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     TMessageBoxScript::Instance().End();

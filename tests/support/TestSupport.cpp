@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/system/Folders.h"
 
@@ -61,4 +62,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 std::string BuildDir() {
   const char* d = std::getenv("KST_BUILD_DIR");
   return d ? d : ".";
+}
+
+namespace {
+std::vector<void (*)()>& TestResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+}  // namespace
+
+void AddTestReset(void (*reset)()) { TestResets().push_back(reset); }
+
+void RunTestResets() {
+  for (auto reset : TestResets()) reset();
 }

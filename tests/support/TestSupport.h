@@ -31,6 +31,12 @@ class TScopedManualClock {
   TClock* FOld;
 };
 
+// Resets of process-wide state that the shared test main runs before every
+// test (a test program registers those of its layers, for example from a
+// static object in one of its files), so tests pass in any order.
+void AddTestReset(void (*reset)());
+void RunTestResets();
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The build folder (for finding the built programs).
