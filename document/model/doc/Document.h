@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
@@ -32,11 +33,16 @@ class TStyleList;
 class TStringList;
 class TCompoundFragment;
 class TDocWindow;
+class TOperation;
+class TSubOperation;
 struct TPageParams;
 struct TSectionProps;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
+
+// The undo markers' value for none.
+constexpr int32_t NoUndoIndex = INT32_MIN;
 
 // View modes, fit modes and document formats.
 constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
@@ -101,6 +107,38 @@ class TDoc : public TDocZoom {
   // as story 3.
   int GetStoryOfPar(int32_t par) const;
   bool IsNoteStoryPar(int32_t par) const;
+
+  // ---- Structural changes of the paragraph list
+  // Inserts count paragraphs that lie in no list at index, into a story:
+  // index runs from the story's first paragraph to one past its last.  The
+  // story's count grows; for the main story the sections of the section
+  // breaks they carry (sections of this document that are not listed) enter
+  // the section list in text order.  Indexes behind the insertion are
+  // renumbered lazily, at the next index query.
+  void InsertPars(int32_t index, int story, TPar* const* pars, int32_t count);
+  // Takes count paragraphs out of the list from index (they may span
+  // stories, whose counts drop).  The sections whose breaks they carry leave
+  // the section list (the last section stays: it takes the rest).  Without
+  // a list the paragraphs and those sections are freed; with one the
+  // paragraphs are appended to it and the caller owns them and the
+  // sections (reached through the breaks' handles).
+  void DeletePars(int32_t index, int32_t count, TList* into = nullptr);
+  // The section list for text that enters or leaves the document (a text
+  // buffer in paragraph or fragment form): listing puts the unlisted
+  // sections of this document whose breaks the text carries into the list,
+  // in text order, before the section that holds paragraph beforePar (the
+  // last one when it lies behind the main story); unlisting takes the listed
+  // ones out (never the last), freeing them when asked.
+  void ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar);
+  void UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free);
+  // The index of a paragraph of this document, -1 when it is in no list.
+  // Stale indexes behind a structural change are renumbered once, in one
+  // pass; so is the whole list after a change made by hand.
+  int32_t IndexOfPar(TPar* par);
+  // The stored paragraph indexes below this one are known to be right.
+  int32_t ParIndexesValidBelow() const { return FParIndexesValidBelow; }
+  // Marks the stored indexes from a paragraph on as stale.
+  void InvalidateParIndexes(int32_t from);
 
   // ---- Character formats
   // The table of the character formats in use, in layout units (size and
@@ -300,9 +338,51 @@ class TDoc : public TDocZoom {
   void PushMode(int n, uint8_t value);
   void ReleaseWindow();
 
+  void RenumberParIndexes(int32_t from);
+
+  int32_t FParIndexesValidBelow = 0;
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes
+
+ public:
+  // ---- Operations and undo (the editing layer: document/editing/undo/)
+  // Every change to be undone runs inside an operation: BeginOperation, the
+  // records the changes execute (TSubOperation::ExecuteAndRecord), then
+  // EndOperation and CommitOperation.  The document frees the undo list
+  // when it is destroyed.
+  TOperation* BeginOperation(uint8_t nameIndex);
+  // Pushing nil suspends recording until the matching EndOperation.
+  void PushOpenOperation(TOperation* operation);
+  // Appends the record to the current operation, or frees it at once when
+  // recording is suspended or no operation is open.
+  void AddSubOperation(TSubOperation* record);
+  void EndOperation();
+  // The top of the open-operation stack; nil when it is empty or nil.
+  TOperation* CurrentOperation() const;
+  // Appends an ended operation to the undo list, cutting the redo tail; an
+  // operation without records is freed.
+  void CommitOperation(TOperation* operation);
+  int32_t GetLastOperationId() const;
+  int32_t GetNextRedoId() const;
+  int32_t CountOperationsAfter(int32_t id) const;
+  void Undo(bool applyPostActions = true);
+  void Redo();
+  void UndoAll();
+  void RedoAll();
+  void ClearUndoList();
+  void ClearRedoList();
+
+  // Committed operations (TOperation), oldest first; nil until the first.
+  TList* UndoList = nullptr;
+  // The operation that Undo undoes next, -1 for none; the markers are the
+  // index at the last save, safe copy and backup (NoUndoIndex: none).  The
+  // document is modified exactly when UndoIndex differs from SavedUndoIndex.
+  int32_t UndoIndex = -1;
+  int32_t SavedUndoIndex = -1;
+  int32_t SafeCopyUndoIndex = NoUndoIndex;
+  int32_t BackupUndoIndex = NoUndoIndex;
+  std::vector<TOperation*> OpenOperations;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

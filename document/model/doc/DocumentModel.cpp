@@ -85,6 +85,10 @@ TDoc::TDoc(bool makeWindow)
 TDoc::~TDoc() {
   if (ActiveDoc == this) ActiveDoc = nullptr;
   ReleaseWindow();
+  // Operations may own objects cut out of the text (sections): they go
+  // first.
+  FreeListAndItems(UndoList);
+  UndoList = nullptr;
   Pars->FreeItems();
   delete Pars;
   FreeListAndItems(Sections);

@@ -367,13 +367,7 @@ char16_t GetParEndChar(const TPar& par) {
 // ---------------------------------------------------------------------------
 // Queries
 
-int32_t TPar::GetIndex() {
-  if (!Doc) return -1;
-  TList& pars = *Doc->Pars;
-  if (Index >= 0 && Index < pars.Count() && pars.Items(Index) == this) return Index;
-  Index = pars.IndexOf(this);
-  return Index;
-}
+int32_t TPar::GetIndex() { return Doc ? Doc->IndexOfPar(this) : -1; }
 
 int32_t TPar::GetLineCount() const { return (Flags & pfLaidOut) && Lines ? Lines->Count() : 0; }
 

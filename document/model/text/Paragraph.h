@@ -74,7 +74,8 @@ class TPar : public TObject {
   // Byte offset just behind that character.
   int32_t OffsetAfterChar(int32_t index) const;
 
-  // Index in the document's paragraph list (-1 when it is not in it).
+  // Index in the document's paragraph list (-1 when it is not in it), through
+  // TDoc::IndexOfPar.
   int32_t GetIndex();
   // Number of lines, 0 when not laid out.
   int32_t GetLineCount() const;
