@@ -1,0 +1,218 @@
+#include "document/editing/undo/UndoRecords.h"
+
+#include <cstring>
+#include <utility>
+
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+void TouchPar(TPar& par) {
+  par.TextChanged();
+  par.FreeLines();
+}
+
+// The byte at which character n of a paragraph begins (codes before it
+// stepped over); the length when there are not that many.
+int32_t CharStartByte(const TMemory& text, int32_t n) {
+  const uint8_t* data = text.Data();
+  int32_t at = 0, chars = 0;
+  while (at < text.Length()) {
+    const bool code = IsCodeAt(data + at);
+    if (!code || IsObjectCode(CodeAt(data + at))) {
+      if (chars == n) return at;
+      ++chars;
+    }
+    at += code ? InlineCodeSize : 2;
+  }
+  return text.Length();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void TDeactivate_OvertypeMulSelection_Operation::Undo() { Doc->SetMode(mfOvertypeMultiSelection, false); }
+
+// ---------------------------------------------------------------------------
+// Paragraph properties
+
+TFormatParsOperation::TFormatParsOperation(TDoc& doc, TMemory* block) : TSubOperation(doc), Block(block) {}
+
+TFormatParsOperation::~TFormatParsOperation() { delete Block; }
+
+TFormatParsOperation* TFormatParsOperation::ForRange(TDoc& doc, int32_t first, int32_t last, const TParFormat& change) {
+  TMemory* block = NewMemory();
+  uint8_t props[ParPropCount];
+  int count = 0;
+  for (int n = 0; n < ParPropCount; ++n)
+    if (!ParFormatIsUndefined(change, n)) props[count++] = static_cast<uint8_t>(n);
+  if (count > 0)
+    for (int32_t p = first; p <= last; ++p) {
+      block->AppendDword(static_cast<uint32_t>(p));
+      block->AppendByte(static_cast<uint8_t>(count));
+      for (int i = 0; i < count; ++i)
+        block->AppendByteDword(props[i], static_cast<uint32_t>(ParFormatGetProp(change, props[i])));
+    }
+  return new TFormatParsOperation(doc, block);
+}
+
+void TFormatParsOperation::Undo() {
+  uint8_t* p = Block->Data();
+  uint8_t* end = p + Block->Length();
+  while (p + 5 <= end) {
+    int32_t index;
+    std::memcpy(&index, p, 4);
+    const int count = p[4];
+    p += 5;
+    TPar& par = *Doc->GetPar(index);
+    for (int i = 0; i < count && p + 5 <= end; ++i, p += 5) {
+      const int n = p[0];
+      int32_t value;
+      std::memcpy(&value, p + 1, 4);
+      const int32_t previous = ParFormatGetProp(par.Format, n);
+      ParFormatSetProp(par.Format, n, value);
+      std::memcpy(p + 1, &previous, 4);
+      if (n == ppFirstIndent || n == ppLeftIndent || n == ppRightIndent || n == ppTabTable || n == ppList ||
+          n == ppListLevel)
+        Doc->SetMode(mfListLabelsStale, true);
+      if (n == ppStyle || n == ppOutlineLevel) Doc->SetMode(mfCollapsedRangesDirty, true);
+    }
+    par.FreeLines();
+    par.Flags &= ~pfLaidOut;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text of the same length
+
+void TFastReplaceTextOperation::Undo() {
+  TPar& par = *Doc->GetPar(Par);
+  TMemory& text = *par.Text;
+  int32_t at = CharStartByte(text, Offset);
+  for (char16_t& c : Text) {
+    while (at < text.Length() && IsCodeAt(text.Data() + at)) at += InlineCodeSize;
+    if (at + 2 > text.Length()) break;
+    const char16_t old = CharAt(text.Data() + at);
+    std::memcpy(text.Data() + at, &c, 2);
+    c = old;
+    at += 2;
+  }
+  TouchPar(par);
+}
+
+void TFastReplaceTextOperation2::Undo() {
+  TPar& par = *Doc->GetPar(Par);
+  TMemory& text = *par.Text;
+  const int32_t at = CharStartByte(text, Offset);
+  if (at + InlineCodeSize > text.Length() || !IsCodeAt(text.Data() + at)) return;
+  uint8_t* p = text.Data() + at;
+  const uint8_t old = CodeAt(p) == icCellEnd ? static_cast<uint8_t>(chCellEnd) : static_cast<uint8_t>(CodeValueAt(p));
+  if (Kind == chCellEnd)
+    WriteInlineCode(p, icCellEnd, 0);
+  else
+    WriteInlineCode(p, icSpecialChar, Kind);
+  Kind = old;
+  TouchPar(par);
+}
+
+// ---------------------------------------------------------------------------
+// Moving paragraphs
+
+void TMoveParsOperation::Undo() {
+  if (Target >= First && Target <= First + Count) return;
+  TDoc& doc = *Doc;
+  const int story = doc.GetStoryOfPar(First);
+  TList block;
+  doc.DeletePars(First, Count, &block);
+  const int32_t to = Target > First ? Target - Count : Target;
+  doc.InsertPars(to, story, reinterpret_cast<TPar* const*>(block.List()), block.Count());
+  block.Clear();
+  // The next execution moves the block back.
+  Target = Target > First ? First : First + Count;
+  First = to;
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+void TChangeSectBreakOperation::Undo() {
+  TSection* section = Doc->GetPar(Par)->GetEndingSection();
+  if (!section) return;
+  std::swap(section->Props.BreakKind, Kind);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TFormatSectOperation::Add(TSection* section, const TSectionProps& props) {
+  Entries.push_back({section, props, 0, 0});
+}
+
+void TFormatSectOperation::AddPageNumbers(TSection* section, uint8_t format, int32_t start) {
+  TEntry entry{section, {}, format, start};
+  Entries.push_back(entry);
+}
+
+void TFormatSectOperation::Undo() {
+  Doc->UpdateSectionTable();
+  for (TEntry& e : Entries) {
+    if (PageNumbers) {
+      std::swap(e.Section->PageNumberFormat, e.PageNumberFormat);
+      std::swap(e.Section->PageNumberStart, e.PageNumberStart);
+    } else {
+      std::swap(e.Section->Props, e.Props);
+    }
+  }
+  Doc->SetMode(mfFitColumnWidths, true);
+}
+
+void TChangePageParamsOperation::Add(TSection* section, const TPageParams& params) {
+  Sections.push_back(section);
+  Params.push_back(params);
+}
+
+void TChangePageParamsOperation::Undo() {
+  if (Sections.empty()) return;
+  // Mirror margins and facing pages hold for the whole document.
+  const uint8_t mirror = Params[0].MirrorMargins, facing = Params[0].OddEvenHeaders;
+  for (size_t i = 0; i < Sections.size(); ++i) std::swap(Sections[i]->PageParams, Params[i]);
+  Doc->UpdateSectionPixelMetrics();
+  for (int i = 0; i < Doc->SectionCount(); ++i) {
+    Doc->GetSection(i)->PageParams.MirrorMargins = mirror;
+    Doc->GetSection(i)->PageParams.OddEvenHeaders = facing;
+  }
+  Doc->SetMode(mfSectionTableDirty, true);
+  Doc->SetMode(mfFitColumnWidths, true);
+}
+
+TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* section,
+                                                         TField* const (&containers)[HeaderFooterCount])
+    : TSubOperation(doc), Section(section) {
+  for (int i = 0; i < HeaderFooterCount; ++i) Containers[i] = containers[i];
+}
+
+void TChangeSectHeadersOperation::Undo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) std::swap(Section->HeadersFooters[i], Containers[i]);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+void TEditFieldOperation::Undo() {
+  std::swap(Field->Code, Code);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+void TChangeFieldPropsOperation::Undo() {
+  std::swap(Field->TypeId, Type);
+  std::swap(Field->Code, Code);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}

@@ -1,0 +1,149 @@
+// The undo records other than the insert/delete record (InsDelOperation.h).
+// Almost every record is a swap: executing it exchanges the stored state
+// with the document's, so the same routine serves undo and redo.  A record
+// never checks that the document still matches what it stored: records are
+// undone in reverse order of execution and redone in order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/editing/undo/SubOperation.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+
+class TField;
+class TMemory;
+class TSection;
+
+// Ends the overtype of a multiple selection when its operation is undone
+// or redone; added without being executed.
+class TDeactivate_OvertypeMulSelection_Operation : public TSubOperation {
+ public:
+  using TSubOperation::TSubOperation;
+  void Undo() override;
+};
+
+// Paragraph properties.  The block is a sequence of groups: paragraph index
+// (int32), count (byte), then count entries of property index (byte) and
+// value (int32, UndefinedProp for undefined).
+class TFormatParsOperation : public TSubOperation {
+ public:
+  // Takes over the block.
+  TFormatParsOperation(TDoc& doc, TMemory* block);
+  // The change of the defined properties of a format to the paragraphs
+  // first..last.
+  static TFormatParsOperation* ForRange(TDoc& doc, int32_t first, int32_t last, const TParFormat& change);
+  ~TFormatParsOperation() override;
+  void Undo() override;
+  TMemory* Block;
+};
+
+// Characters of one paragraph replaced by as many others (a field result
+// of the same length): the stored string and the text from the offset on
+// swap, inline codes stepped over.
+class TFastReplaceTextOperation : public TSubOperation {
+ public:
+  TFastReplaceTextOperation(TDoc& doc, int32_t par, int32_t offset, std::u16string text)
+      : TSubOperation(doc), Par(par), Offset(offset), Text(std::move(text)) {}
+  void Undo() override;
+  int32_t Par;
+  int32_t Offset;
+  std::u16string Text;
+};
+
+// The kind of one break character: 2 paragraph mark, 6 column break, 7
+// line break, 8 page break (special characters) or 4 a cell end.
+class TFastReplaceTextOperation2 : public TSubOperation {
+ public:
+  TFastReplaceTextOperation2(TDoc& doc, int32_t par, int32_t offset, uint8_t kind)
+      : TSubOperation(doc), Par(par), Offset(offset), Kind(kind) {}
+  void Undo() override;
+  int32_t Par;
+  int32_t Offset;
+  uint8_t Kind;
+};
+
+// A block of paragraphs of one story moved: the count paragraphs from
+// First go to the gap opened before paragraph Target (Target outside the
+// block, in the same story).  Each execution stores where the block went
+// and where it came from, so the next one moves it back.
+class TMoveParsOperation : public TSubOperation {
+ public:
+  TMoveParsOperation(TDoc& doc, int32_t first, int32_t count, int32_t target)
+      : TSubOperation(doc), First(first), Count(count), Target(target) {}
+  void Undo() override;
+  int32_t First;
+  int32_t Count;
+  int32_t Target;
+};
+
+// The kind of the break that ends a section (the first byte of its
+// section properties), by the paragraph of the break.
+class TChangeSectBreakOperation : public TSubOperation {
+ public:
+  TChangeSectBreakOperation(TDoc& doc, int32_t par, uint8_t kind) : TSubOperation(doc), Par(par), Kind(kind) {}
+  void Undo() override;
+  int32_t Par;
+  uint8_t Kind;
+};
+
+// Section properties (or, with the page-number flag, the page-number
+// settings) of a list of sections, each swapped with its stored copy.
+class TFormatSectOperation : public TSubOperation {
+ public:
+  TFormatSectOperation(TDoc& doc, bool pageNumbers) : TSubOperation(doc), PageNumbers(pageNumbers) {}
+  // Adds a section with the values it is to get.
+  void Add(TSection* section, const TSectionProps& props);
+  void AddPageNumbers(TSection* section, uint8_t format, int32_t start);
+  void Undo() override;
+  struct TEntry {
+    TSection* Section;
+    TSectionProps Props;
+    uint8_t PageNumberFormat;
+    int32_t PageNumberStart;
+  };
+  std::vector<TEntry> Entries;
+  bool PageNumbers;
+};
+
+// Page parameters of a list of sections, each swapped with its stored
+// copy; mirror margins and facing pages are kept document-wide.
+class TChangePageParamsOperation : public TSubOperation {
+ public:
+  using TSubOperation::TSubOperation;
+  void Add(TSection* section, const TPageParams& params);
+  void Undo() override;
+  std::vector<TSection*> Sections;
+  std::vector<TPageParams> Params;
+};
+
+// The six header and footer containers of a section.
+class TChangeSectHeadersOperation : public TSubOperation {
+ public:
+  TChangeSectHeadersOperation(TDoc& doc, TSection* section, TField* const (&containers)[HeaderFooterCount]);
+  void Undo() override;
+  TSection* Section;
+  TField* Containers[HeaderFooterCount];
+};
+
+// The instruction text of a field.
+class TEditFieldOperation : public TSubOperation {
+ public:
+  TEditFieldOperation(TDoc& doc, TField* field, std::u16string code)
+      : TSubOperation(doc), Field(field), Code(std::move(code)) {}
+  void Undo() override;
+  TField* Field;
+  std::u16string Code;
+};
+
+// The type and the instruction text of a field.
+class TChangeFieldPropsOperation : public TSubOperation {
+ public:
+  TChangeFieldPropsOperation(TDoc& doc, TField* field, uint8_t type, std::u16string code)
+      : TSubOperation(doc), Field(field), Type(type), Code(std::move(code)) {}
+  void Undo() override;
+  TField* Field;
+  uint8_t Type;
+  std::u16string Code;
+};
