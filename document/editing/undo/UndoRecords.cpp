@@ -1,5 +1,6 @@
 #include "document/editing/undo/UndoRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/Locale.h"
 
 namespace {
 
@@ -142,6 +144,71 @@ void TMoveParsOperation::Undo() {
 }
 
 // ---------------------------------------------------------------------------
+// Sorting paragraphs
+
+void TSortParsOperation::Exchange(int32_t i, int32_t j) {
+  TPar* a = Doc->GetPar(i);
+  TPar* b = Doc->GetPar(j);
+  // Cell ends stay where they were: the final codes change places too.
+  const bool cells = GetParEndChar(*a) == chCellEnd || GetParEndChar(*b) == chCellEnd;
+  if (cells && a->Text->Length() >= InlineCodeSize && b->Text->Length() >= InlineCodeSize &&
+      CodeEndsAt(a->Text->Data() + a->Text->Length()) && CodeEndsAt(b->Text->Data() + b->Text->Length())) {
+    uint8_t* endA = a->Text->Data() + a->Text->Length() - InlineCodeSize;
+    uint8_t* endB = b->Text->Data() + b->Text->Length() - InlineCodeSize;
+    uint8_t saved[InlineCodeSize];
+    std::memcpy(saved, endA, InlineCodeSize);
+    std::memcpy(endA, endB, InlineCodeSize);
+    std::memcpy(endB, saved, InlineCodeSize);
+    TouchPar(*a);
+    TouchPar(*b);
+  }
+  Doc->Pars->Exchange(i, j);
+  a->Index = j;
+  b->Index = i;
+}
+
+void TSortParsOperation::Undo() {
+  if (Executions == 0) {
+    std::vector<std::u16string> texts;
+    for (int32_t p = First; p <= Last; ++p) {
+      TParText text(*Doc->GetPar(p));
+      texts.emplace_back(text.Text);
+    }
+    SortWithCallbacks(
+        First, Last,
+        [&](int i, int j) {
+          const int c = CompareTextForLocale("", texts[static_cast<size_t>(i - First)],
+                                             texts[static_cast<size_t>(j - First)], false);
+          return Order == 1 ? -c : c;
+        },
+        [&](int i, int j) {
+          Exchange(i, j);
+          std::swap(texts[static_cast<size_t>(i - First)], texts[static_cast<size_t>(j - First)]);
+          Exchanges.emplace_back(i, j);
+        });
+  } else {
+    for (const auto& [i, j] : Exchanges) Exchange(i, j);
+  }
+  ++Executions;
+  std::reverse(Exchanges.begin(), Exchanges.end());
+  // Section breaks that changed places put their sections in text order.
+  TDoc& doc = *Doc;
+  if (First <= doc.GetStoryEnd(stMain) && doc.SectionCount() > 1) {
+    std::vector<TSection*> order;
+    TSection* last = doc.GetSection(doc.SectionCount() - 1);
+    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+      TSection* section = doc.GetPar(p)->GetEndingSection();
+      if (section && section != last && doc.Sections->Contains(section)) order.push_back(section);
+    }
+    if (static_cast<int>(order.size()) == doc.SectionCount() - 1)
+      for (size_t i = 0; i < order.size(); ++i) doc.Sections->SetItem(static_cast<int>(i), order[i]);
+  }
+  Doc->SetMode(mfListLabelsStale, true);
+  Doc->SetMode(mfSectionTableDirty, true);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+// ---------------------------------------------------------------------------
 // Sections
 
 void TChangeSectBreakOperation::Undo() {
@@ -190,6 +257,46 @@ void TChangePageParamsOperation::Undo() {
   }
   Doc->SetMode(mfSectionTableDirty, true);
   Doc->SetMode(mfFitColumnWidths, true);
+}
+
+void TExchangeSectFormattingOperation::Undo() {
+  std::swap(A->Props, B->Props);
+  std::swap(A->PageParams, B->PageParams);
+  std::swap(A->HeadersFooters, B->HeadersFooters);
+  std::swap(A->PageNumberFormat, B->PageNumberFormat);
+  std::swap(A->PageNumberStart, B->PageNumberStart);
+  std::swap(A->Footnotes, B->Footnotes);
+  std::swap(A->Endnotes, B->Endnotes);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TAssignSectOperation::Redo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) Containers[i] = Target->HeadersFooters[i];
+  PageNumberFormat = Target->PageNumberFormat;
+  PageNumberStart = Target->PageNumberStart;
+  Footnotes = Target->Footnotes;
+  Endnotes = Target->Endnotes;
+  Props = Target->Props;
+  PageParams = Target->PageParams;
+  for (int i = 0; i < HeaderFooterCount; ++i) Target->HeadersFooters[i] = Source->HeadersFooters[i];
+  Target->PageNumberFormat = Source->PageNumberFormat;
+  Target->PageNumberStart = Source->PageNumberStart;
+  Target->Footnotes = Source->Footnotes;
+  Target->Endnotes = Source->Endnotes;
+  Target->Props = Source->Props;
+  Target->PageParams = Source->PageParams;
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TAssignSectOperation::Undo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) Target->HeadersFooters[i] = Containers[i];
+  Target->PageNumberFormat = PageNumberFormat;
+  Target->PageNumberStart = PageNumberStart;
+  Target->Footnotes = Footnotes;
+  Target->Endnotes = Endnotes;
+  Target->Props = Props;
+  Target->PageParams = PageParams;
+  Doc->SetMode(mfSectionTableDirty, true);
 }
 
 TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* section,

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/editing/undo/SubOperation.h"
@@ -78,6 +79,25 @@ class TMoveParsOperation : public TSubOperation {
   int32_t Target;
 };
 
+// Paragraphs first..last sorted by their texts (the user's locale, case
+// sensitive; order 1 descending).  The first execution sorts and records
+// each exchange of two paragraphs; later ones replay the exchanges, which
+// are reversed after every execution so that the next one takes them back.
+class TSortParsOperation : public TSubOperation {
+ public:
+  TSortParsOperation(TDoc& doc, int32_t first, int32_t last, uint8_t order)
+      : TSubOperation(doc), First(first), Last(last), Order(order) {}
+  void Undo() override;
+  int32_t Executions = 0;
+  std::vector<std::pair<int32_t, int32_t>> Exchanges;
+  int32_t First;
+  int32_t Last;
+  uint8_t Order;
+
+ private:
+  void Exchange(int32_t i, int32_t j);
+};
+
 // The kind of the break that ends a section (the first byte of its
 // section properties), by the paragraph of the break.
 class TChangeSectBreakOperation : public TSubOperation {
@@ -125,6 +145,37 @@ class TChangeSectHeadersOperation : public TSubOperation {
   void Undo() override;
   TSection* Section;
   TField* Containers[HeaderFooterCount];
+};
+
+// Two sections exchange their formatting: section properties, page
+// parameters, header and footer containers, page-number settings and note
+// settings.
+class TExchangeSectFormattingOperation : public TSubOperation {
+ public:
+  TExchangeSectFormattingOperation(TDoc& doc, TSection* a, TSection* b) : TSubOperation(doc), A(a), B(b) {}
+  void Undo() override;
+  TSection* A;
+  TSection* B;
+};
+
+// A target section takes the formatting of a source section (the header
+// and footer containers are shared, not copied); undo puts the target's
+// own back.
+class TAssignSectOperation : public TSubOperation {
+ public:
+  TAssignSectOperation(TDoc& doc, TSection* target, TSection* source)
+      : TSubOperation(doc), Target(target), Source(source) {}
+  void Undo() override;
+  void Redo() override;
+  TField* Containers[HeaderFooterCount] = {};
+  uint8_t PageNumberFormat = 0;
+  int32_t PageNumberStart = 0;
+  TNoteSettings Footnotes{};
+  TNoteSettings Endnotes{};
+  TSectionProps Props{};
+  TPageParams PageParams{};
+  TSection* Target;
+  TSection* Source;
 };
 
 // The instruction text of a field.

@@ -68,7 +68,7 @@ class TRandomEditor {
     const int32_t par = PickPar(story);
     const int32_t storyEnd = Doc.GetStoryEnd(story);
     // Insertions come up more often than deletions, so the text grows.
-    switch (Pick(0, 13)) {
+    switch (Pick(0, 14)) {
       case 11:
       case 12:
       case 0: {
@@ -119,6 +119,10 @@ class TRandomEditor {
           section->PageParams.PageWidth = 20000 + Pick(0, 100);
           Insert(story, Pos(par, PickOffset(par)), "N{sect=" + std::to_string(section->Handle()) + "}\nM");
         }
+        break;
+      case 14:
+        Record(
+            new TSortParsOperation(Doc, par, std::min(storyEnd, par + Pick(1, 4)), static_cast<uint8_t>(Pick(0, 1))));
         break;
       case 10:
         if (Doc.GetPar(par)->GetEndingSection())
