@@ -91,6 +91,85 @@ void TFormatParsOperation::Undo() {
 }
 
 // ---------------------------------------------------------------------------
+// Character format
+
+void TFormatFontOperation::Redo() {
+  FChanges.clear();
+  for (int32_t p = Start.Par; p <= End.Par; ++p) {
+    TPar& par = *Doc->GetPar(p);
+    const int32_t from = p == Start.Par ? Start.Offset : 0;
+    const int32_t to = p == End.Par ? std::min(End.Offset, par.CharCount) : par.CharCount;
+    if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
+    TParChange change{p, {}, {}};
+    TMemory& text = *par.Text;
+    // The codes of changed properties that stand inside the part go; the
+    // running format follows every code up to the part's end.
+    TCharFormat running = GetDefaultCharFormat();
+    int32_t chars = 0, at = 0, endByte = -1;
+    while (at < text.Length()) {
+      const uint8_t* item = text.Data() + at;
+      if (!IsCodeAt(item)) {
+        if (chars == to && endByte < 0) endByte = at;
+        ++chars;
+        at += 2;
+        continue;
+      }
+      const uint8_t code = CodeAt(item);
+      if (IsObjectCode(code)) {
+        if (chars == to && endByte < 0) endByte = at;
+        ++chars;
+      } else if (IsFormatCode(code) && chars <= to) {
+        if (chars < to) running[code] = CodeValueAt(item);
+        if (chars >= from && chars < to && Change[code] != UndefinedProp)
+          change.Cut.push_back({at, code, CodeValueAt(item)});
+      }
+      at += InlineCodeSize;
+    }
+    for (auto cut = change.Cut.rbegin(); cut != change.Cut.rend(); ++cut) text.DeleteBytes(cut->Offset, InlineCodeSize);
+    // The new values stand right before the part's first character; the
+    // restoring ones right behind its last, before the codes standing
+    // there.
+    TMemory* codes = NewMemory();
+    if (to < par.CharCount) {
+      for (int n = 0; n < CharPropCount; ++n)
+        if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), running[n]);
+      const int32_t restoreAt = CharStartByte(text, to - 1) + ItemSizeAt(text.Data() + CharStartByte(text, to - 1));
+      text.InsertBytes(codes->Data(), restoreAt, codes->Length());
+      change.Inserted.push_back({restoreAt, codes->Length()});
+    }
+    codes->SetLength(0);
+    for (int n = 0; n < CharPropCount; ++n)
+      if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), Change[n]);
+    const int32_t startAt = CharStartByte(text, from);
+    text.InsertBytes(codes->Data(), startAt, codes->Length());
+    // The restoring group lies behind the new one.
+    for (auto& [offset, length] : change.Inserted) offset += codes->Length();
+    change.Inserted.insert(change.Inserted.begin(), {startAt, codes->Length()});
+    delete codes;
+    TouchPar(par);
+    FChanges.push_back(std::move(change));
+  }
+  Doc->SetMode(mfListLabelsStale, true);
+}
+
+void TFormatFontOperation::Undo() {
+  for (auto change = FChanges.rbegin(); change != FChanges.rend(); ++change) {
+    TPar& par = *Doc->GetPar(change->Par);
+    TMemory& text = *par.Text;
+    for (auto group = change->Inserted.rbegin(); group != change->Inserted.rend(); ++group)
+      text.DeleteBytes(group->first, group->second);
+    uint8_t code[InlineCodeSize];
+    for (const TCutCode& cut : change->Cut) {
+      WriteInlineCode(code, cut.Code, cut.Value);
+      text.InsertBytes(code, cut.Offset, InlineCodeSize);
+    }
+    TouchPar(par);
+  }
+  FChanges.clear();
+  Doc->SetMode(mfListLabelsStale, true);
+}
+
+// ---------------------------------------------------------------------------
 // Text of the same length
 
 void TFastReplaceTextOperation::Undo() {

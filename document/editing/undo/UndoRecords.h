@@ -40,6 +40,41 @@ class TFormatParsOperation : public TSubOperation {
   TMemory* Block;
 };
 
+// A character format change over a range: the properties that the change
+// defines get its values from the start to the end (the first paragraph
+// from the start offset, the last up to the end offset, a row-end
+// paragraph skipped).  Executing it forward cuts the codes of those
+// properties out of the range, puts codes with the new values at its start
+// and codes restoring the values in effect behind it at its end; executing
+// it backward takes those codes out and puts the cut ones back where they
+// stood, so the text comes back byte for byte.
+class TFormatFontOperation : public TSubOperation {
+ public:
+  TFormatFontOperation(TDoc& doc, const TTextPos& start, const TTextPos& end, const TCharFormat& change)
+      : TSubOperation(doc), Start(start), End(end), Change(change) {}
+  void Undo() override;
+  void Redo() override;
+  TTextPos Start;
+  TTextPos End;
+  TCharFormat Change;
+
+ private:
+  // What one forward execution did to one paragraph: the codes it cut out
+  // (byte offsets in the text as it was) and the code groups it put in
+  // (byte offsets in the text as it became).
+  struct TCutCode {
+    int32_t Offset;
+    uint8_t Code;
+    int32_t Value;
+  };
+  struct TParChange {
+    int32_t Par;
+    std::vector<TCutCode> Cut;
+    std::vector<std::pair<int32_t, int32_t>> Inserted;  // offset, length
+  };
+  std::vector<TParChange> FChanges;
+};
+
 // Characters of one paragraph replaced by as many others (a field result
 // of the same length): the stored string and the text from the offset on
 // swap, inline codes stepped over.

@@ -68,7 +68,7 @@ class TRandomEditor {
     const int32_t par = PickPar(story);
     const int32_t storyEnd = Doc.GetStoryEnd(story);
     // Insertions come up more often than deletions, so the text grows.
-    switch (Pick(0, 14)) {
+    switch (Pick(0, 15)) {
       case 11:
       case 12:
       case 0: {
@@ -120,6 +120,15 @@ class TRandomEditor {
           Insert(story, Pos(par, PickOffset(par)), "N{sect=" + std::to_string(section->Handle()) + "}\nM");
         }
         break;
+      case 15: {
+        TCharFormat change = UndefinedCharFormat();
+        change[Pick(0, 1) ? cpBold : cpSize] = Pick(0, 1) ? 1 : 30;
+        const int32_t last = Pick(par, std::min(storyEnd, par + 2));
+        const int32_t from = PickOffset(par);
+        const int32_t to = last == par ? Pick(from, Doc.GetParLength(par)) : Pick(0, Doc.GetParLength(last));
+        Record(new TFormatFontOperation(Doc, Pos(par, from), Pos(last, to), change));
+        break;
+      }
       case 14:
         Record(
             new TSortParsOperation(Doc, par, std::min(storyEnd, par + Pick(1, 4)), static_cast<uint8_t>(Pick(0, 1))));

@@ -32,6 +32,41 @@ TEST(UndoRecords, ParagraphProperties) {
   EXPECT_TRUE(d.Doc().Mode(mfListLabelsStale));
 }
 
+TEST(UndoRecords, CharacterFormatComesBackWithTheExactCodes) {
+  const struct {
+    const char* Name;
+    const char* Doc;
+    TTextPos Start, End;
+    const char* Props;
+    const char* After;
+  } cases[] = {
+      {"inside one paragraph", "abcdef", {0, 1}, {0, 3}, "b", "a{b}bc{/b}def"},
+      {"codes inside are cut, codes behind stay", "a{b}bcd{/b}ef", {0, 1}, {0, 4}, "/b", "a{/b}bcd{b}{/b}ef"},
+      {"other properties stay", "a{i}{size=30}bc", {0, 1}, {0, 3}, "size", "a{i}{size=20}bc{size=30}"},
+      {"over three paragraphs",
+       "ab{size=30}cd\nef\ngh",
+       {0, 1},
+       {2, 1},
+       "size",
+       "a{size=20}bcd\n{size=20}ef\n{size=20}g{size=24}h"},
+      {"a row-end paragraph is skipped",
+       "a{cell}\n{row}\nb",
+       {0, 0},
+       {2, 1},
+       "b",
+       "[table=1]{b}a{cell}\n[table=1]{row}\n{b}b{/b}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TCharFormat change = UndefinedCharFormat();
+    if (std::string(c.Props) == "b") change[cpBold] = 1;
+    if (std::string(c.Props) == "/b") change[cpBold] = 0;
+    if (std::string(c.Props) == "size") change[cpSize] = 20;
+    ExpectSwap(d, new TFormatFontOperation(d.Doc(), c.Start, c.End, change), c.After);
+  }
+}
+
 TEST(UndoRecords, MovedParagraphsGoBackWithTheirMarksAndSections) {
   const struct {
     const char* Name;
