@@ -392,6 +392,61 @@ void TChangeSectHeadersOperation::Undo() {
 // ---------------------------------------------------------------------------
 // Fields
 
+namespace {
+
+// The byte at which the codes standing at a position begin: behind the
+// character before it.
+int32_t PositionByte(const TMemory& text, int32_t offset) {
+  if (offset <= 0) return 0;
+  const int32_t at = CharStartByte(text, offset - 1);
+  return at < text.Length() ? at + ItemSizeAt(text.Data() + at) : at;
+}
+
+bool IsPlainCodeAt(const TMemory& text, int32_t at) {
+  return at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && !IsObjectCode(CodeAt(text.Data() + at));
+}
+
+}  // namespace
+
+void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index) {
+  TPar& par = *Doc->GetPar(pos.Par);
+  TMemory& text = *par.Text;
+  int32_t at = PositionByte(text, pos.Offset);
+  for (int32_t count = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
+    const uint8_t* p = text.Data() + at;
+    if (CodeAt(p) == code && static_cast<uint32_t>(CodeValueAt(p)) == Field->Handle()) {
+      text.DeleteBytes(at, InlineCodeSize);
+      index = count;
+      TouchPar(par);
+      return;
+    }
+  }
+}
+
+void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_t index) {
+  TPar& par = *Doc->GetPar(pos.Par);
+  TMemory& text = *par.Text;
+  int32_t at = PositionByte(text, pos.Offset);
+  for (int32_t count = 0; count < index && IsPlainCodeAt(text, at); ++count) at += InlineCodeSize;
+  uint8_t mark[InlineCodeSize];
+  WriteInlineCode(mark, code, static_cast<int32_t>(Field->Handle()));
+  text.InsertBytes(mark, at, InlineCodeSize);
+  TouchPar(par);
+}
+
+void TInsDelFieldOperation::Undo() {
+  if (State == 1) {
+    if (MarkFlags & 2) RemoveMark(icFieldEnd, EndPos, EndMarkIndex);
+    if (MarkFlags & 1) RemoveMark(icFieldStart, StartPos, StartMarkIndex);
+    State = 0;
+  } else {
+    if (MarkFlags & 1) InsertMark(icFieldStart, StartPos, StartMarkIndex);
+    if (MarkFlags & 2) InsertMark(icFieldEnd, EndPos, EndMarkIndex);
+    State = 1;
+  }
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
 void TEditFieldOperation::Undo() {
   std::swap(Field->Code, Code);
   Doc->SetMode(mfFieldIndexDirty, true);

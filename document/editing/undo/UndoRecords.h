@@ -213,6 +213,30 @@ class TAssignSectOperation : public TSubOperation {
   TSection* Source;
 };
 
+// The marks of a field in or out of the text.  State 1: the marks are in
+// the text (the next execution takes them out, the end mark first); 0: they
+// are out (the next execution puts them in, the start mark first).  Mark
+// flags: 1 the start mark, 2 the end mark.  A mark index is the number of
+// codes that stand before the mark at its position, so a mark comes back
+// to its exact place among the other marks and codes there.
+class TInsDelFieldOperation : public TSubOperation {
+ public:
+  TInsDelFieldOperation(TDoc& doc, uint8_t state, TField* field) : TSubOperation(doc), State(state), Field(field) {}
+  void Undo() override;
+  uint8_t State;
+  uint8_t MarkFlags = 3;
+  uint8_t OptionFlags = 0;
+  TField* Field;
+  TTextPos StartPos{};
+  int32_t StartMarkIndex = 0;
+  TTextPos EndPos{};
+  int32_t EndMarkIndex = 0;
+
+ private:
+  void RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index);
+  void InsertMark(uint8_t code, const TTextPos& pos, int32_t index);
+};
+
 // The instruction text of a field.
 class TEditFieldOperation : public TSubOperation {
  public:

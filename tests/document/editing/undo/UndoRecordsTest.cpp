@@ -205,6 +205,32 @@ TEST(UndoRecords, SectionSettings) {
   EXPECT_EQ(first->Props.BreakKind, sbNextPage);
 }
 
+TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
+  {
+    // A bookmark removed and put back, with other marks and codes at the
+    // same places.
+    TUndoTestDoc d("a{<x}{b}{<m}{<y}bc{>y}{>m}{/b}d");
+    TInsDelFieldOperation* record = new TInsDelFieldOperation(d.Doc(), 1, &d.T().Field("m"));
+    record->StartPos = MakePos(0, 1);
+    record->EndPos = MakePos(0, 3);
+    ExpectSwap(d, record, "a{<x}{b}{<y}bc{>y}{/b}d");
+    EXPECT_EQ(record->StartMarkIndex, 2);
+    EXPECT_EQ(record->EndMarkIndex, 1);
+  }
+  {
+    // A new field's marks go in after as many codes as their indexes say.
+    TUndoTestDoc d("a{<x}bc\nde");
+    TField field(fkField, 33);
+    TInsDelFieldOperation* record = new TInsDelFieldOperation(d.Doc(), 0, &field);
+    record->StartPos = MakePos(0, 1);
+    record->StartMarkIndex = 1;
+    record->EndPos = MakePos(1, 1);
+    const std::string handle = "#" + std::to_string(field.Handle());
+    ExpectSwap(d, record, "a{<x}{<" + handle + "}bc\nd{>" + handle + "}e");
+    d.Doc().Undo();
+  }
+}
+
 TEST(UndoRecords, FieldsAndModes) {
   TUndoTestDoc d("a{<f:0:33}1{>f}");
   TDoc& doc = d.Doc();
