@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -167,6 +169,33 @@ void TFormatFontOperation::Undo() {
   }
   FChanges.clear();
   Doc->SetMode(mfListLabelsStale, true);
+}
+
+// ---------------------------------------------------------------------------
+// Tabs
+
+TFormatTabsOperation::~TFormatTabsOperation() { delete Nested; }
+
+void TFormatTabsOperation::Undo() {
+  TDoc& doc = *Doc;
+  GetTabManager().ForgetLastExpansion();
+  if (doc.DefaultTabInterval != DefaultTab) {
+    std::swap(doc.DefaultTabInterval, DefaultTab);
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->FreeLines();
+    doc.SetMode(mfListLabelsStale, true);
+  }
+  if (Executions == 0) {
+    if (TabTable == UndefinedProp) return;
+    Nested = new TOperation(doc, 0);
+    doc.PushOpenOperation(Nested);
+    TParFormat change = UndefinedParFormat();
+    ParFormatSetProp(change, ppTabTable, TabTable);
+    TFormatParsOperation::ForRange(doc, First, Last, change)->ExecuteAndRecord();
+    doc.EndOperation();
+  } else if (Nested) {
+    for (int i = Nested->Count() - 1; i >= 0; --i) Nested->Record(i)->Redo();
+  }
+  ++Executions;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 class TField;
 class TMemory;
+class TOperation;
 class TSection;
 
 // Ends the overtype of a multiple selection when its operation is undone
@@ -73,6 +74,25 @@ class TFormatFontOperation : public TSubOperation {
     std::vector<std::pair<int32_t, int32_t>> Inserted;  // offset, length
   };
   std::vector<TParChange> FChanges;
+};
+
+// The document's default tab distance and a tab table given to paragraphs
+// first..last (a table id of UndefinedProp gives none).  The same routine
+// serves both ways: the distances swap; the first execution gives the
+// paragraphs the table through paragraph-property records in a nested
+// operation, later ones execute those records again (swaps).
+class TFormatTabsOperation : public TSubOperation {
+ public:
+  TFormatTabsOperation(TDoc& doc, int32_t defaultTab, int32_t tabTable, int32_t first, int32_t last)
+      : TSubOperation(doc), DefaultTab(defaultTab), TabTable(tabTable), First(first), Last(last) {}
+  ~TFormatTabsOperation() override;
+  void Undo() override;
+  TOperation* Nested = nullptr;
+  int32_t Executions = 0;
+  int32_t DefaultTab;
+  int32_t TabTable;
+  int32_t First;
+  int32_t Last;
 };
 
 // Characters of one paragraph replaced by as many others (a field result

@@ -231,6 +231,19 @@ TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
   }
 }
 
+TEST(UndoRecords, TabsSwapTheDefaultDistanceAndFormatTheParagraphsOnce) {
+  TUndoTestDoc d("a\nb\nc");
+  TDoc& doc = d.Doc();
+  doc.DefaultTabInterval = 720;
+  ExpectSwap(d, new TFormatTabsOperation(doc, 360, 5, 1, 2), "a\n[tabs=5]b\n[tabs=5]c");
+  EXPECT_EQ(doc.DefaultTabInterval, 360);
+  doc.Undo();
+  EXPECT_EQ(doc.DefaultTabInterval, 720);
+  // Without a table only the distance changes.
+  ExpectSwap(d, new TFormatTabsOperation(doc, 500, UndefinedProp, 0, 2), "a\nb\nc");
+  EXPECT_EQ(doc.DefaultTabInterval, 500);
+}
+
 TEST(UndoRecords, FieldsAndModes) {
   TUndoTestDoc d("a{<f:0:33}1{>f}");
   TDoc& doc = d.Doc();
