@@ -407,6 +407,33 @@ void TAssignSectOperation::Undo() {
   Doc->SetMode(mfSectionTableDirty, true);
 }
 
+void TFormatNotesOperation::Undo() {
+  TDoc& doc = *Doc;
+  doc.UpdateSectionTable();
+  size_t n = 0;
+  bool changed = false;
+  uint8_t position = 0;
+  for (int i = 0; i < doc.SectionCount() && n < Footnotes.size() && n < Endnotes.size(); ++i) {
+    TSection& section = *doc.GetSection(i);
+    if (section.LastPar < First || section.FirstPar > Last) continue;
+    TNoteSettings& footnotes = Footnotes[n];
+    TNoteSettings& endnotes = Endnotes[n];
+    ++n;
+    if (std::memcmp(&section.Footnotes, &footnotes, sizeof footnotes) == 0 &&
+        std::memcmp(&section.Endnotes, &endnotes, sizeof endnotes) == 0)
+      continue;
+    std::swap(section.Footnotes, footnotes);
+    std::swap(section.Endnotes, endnotes);
+    if (!changed) position = section.Endnotes.Position;
+    changed = true;
+  }
+  if (changed)
+    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = position;
+  for (int k = 0; k < 2; ++k)
+    if (!CharFormatsEqual(Formats[k], doc.NoteReferenceFormats[k])) std::swap(Formats[k], doc.NoteReferenceFormats[k]);
+  Changed = changed;
+}
+
 TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* section,
                                                          TField* const (&containers)[HeaderFooterCount])
     : TSubOperation(doc), Section(section) {

@@ -193,6 +193,24 @@ class TChangePageParamsOperation : public TSubOperation {
   std::vector<TPageParams> Params;
 };
 
+// Footnote and endnote settings of the sections of the main-text
+// paragraphs first..last (one stored block of each per section, in order)
+// and the document's footnote and endnote reference formats: each block or
+// format that differs swaps.  The endnote position holds for the whole
+// document: when a section changed, every section takes the position of
+// the first changed one.
+class TFormatNotesOperation : public TSubOperation {
+ public:
+  TFormatNotesOperation(TDoc& doc, int32_t first, int32_t last) : TSubOperation(doc), First(first), Last(last) {}
+  void Undo() override;
+  std::vector<TNoteSettings> Footnotes;
+  std::vector<TNoteSettings> Endnotes;
+  TCharFormat Formats[2];
+  int32_t First;
+  int32_t Last;
+  bool Changed = false;
+};
+
 // The six header and footer containers of a section.
 class TChangeSectHeadersOperation : public TSubOperation {
  public:

@@ -195,6 +195,28 @@ TEST(UndoRecords, SectionSettings) {
   doc.Undo();
   EXPECT_EQ(last->PageNumberFormat, 3);
 
+  // Note settings of the sections of a range; the endnote position is
+  // document-wide.
+  TFormatNotesOperation* notes = new TFormatNotesOperation(doc, 1, 1);
+  TNoteSettings footnotes = last->Footnotes, endnotes = last->Endnotes;
+  footnotes.NumberFormat = 2;
+  endnotes.Position = 3;
+  notes->Footnotes.push_back(footnotes);
+  notes->Endnotes.push_back(endnotes);
+  notes->Formats[0] = doc.NoteReferenceFormats[0];
+  notes->Formats[0][cpBold] = 1;
+  notes->Formats[1] = doc.NoteReferenceFormats[1];
+  const TNoteSettings firstEndnotes = first->Endnotes;
+  ExpectSwap(d, notes, text);
+  EXPECT_TRUE(notes->Changed);
+  EXPECT_EQ(last->Footnotes.NumberFormat, 2);
+  EXPECT_EQ(first->Endnotes.Position, 3);
+  EXPECT_EQ(doc.NoteReferenceFormats[0][cpBold], 1);
+  doc.Undo();
+  EXPECT_EQ(first->Endnotes.Position, firstEndnotes.Position);
+  EXPECT_NE(doc.NoteReferenceFormats[0][cpBold], 1);
+  doc.Redo();
+
   TField header(fkHeaderFooter);
   TField* const containers[HeaderFooterCount] = {&header, nullptr, nullptr, nullptr, nullptr, nullptr};
   ExpectSwap(d, new TChangeSectHeadersOperation(doc, last, containers), text);

@@ -40,7 +40,8 @@ void AppendRaw(std::string& out, const T& value) {
 
 // Paragraph texts, character counts and formats, story counts, the section
 // list with every section's settings and its place in the section table,
-// and the caret, as bytes.
+// the note reference formats, the default tab distance and the caret, as
+// bytes.
 inline std::string Snapshot(TDoc& doc) {
   std::string out;
   for (int32_t i = 0; i < doc.ParCount(); ++i) {
@@ -60,9 +61,13 @@ inline std::string Snapshot(TDoc& doc) {
     AppendRaw(out, s.PageNumberFormat);
     AppendRaw(out, s.PageNumberStart);
     AppendRaw(out, s.HeadersFooters);
+    AppendRaw(out, s.Footnotes);
+    AppendRaw(out, s.Endnotes);
     AppendRaw(out, s.FirstPar);
     AppendRaw(out, s.LastPar);
   }
+  AppendRaw(out, doc.NoteReferenceFormats);
+  AppendRaw(out, doc.DefaultTabInterval);
   AppendRaw(out, doc.Caret.Pos);
   return out;
 }
