@@ -235,8 +235,10 @@ TEST(UndoHistory, ModifiedExactlyWhenTheIndexDiffersFromTheSavedOne) {
   EXPECT_TRUE(doc.Modified);
 }
 
-TEST(UndoHistory, ANewDocumentIsUnmodifiedAfterUndoingEverything) {
-  TDoc doc;
+// A document without a window keeps its history like any other.
+TEST(UndoHistory, ANewHeadlessDocumentIsUnmodifiedAfterUndoingEverything) {
+  std::unique_ptr<TDoc> owned(NewHeadlessDoc());
+  TDoc& doc = *owned;
   Type(doc, 0, 0, u"ab");
   Type(doc, 0, 2, u"cd");
   doc.Undo();
