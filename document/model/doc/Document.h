@@ -14,12 +14,15 @@
 // them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/TextPositions.h"
+#include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
 class TList;
@@ -303,6 +306,13 @@ class TDoc : public TDocZoom {
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes
+
+ public:
+  // ---- RTF reading
+  // Objects that a reader made and that no table of the model owns yet
+  // (the rows of tables read from a file, whose row-end marks carry their
+  // handles); freed with the document.
+  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

@@ -1,0 +1,37 @@
+// Helpers that every reader builds its document with: text, special
+// characters and new paragraphs at the end of the main text, language ids,
+// cell records, style numbers and paths inside field instructions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TReaderContext;
+class TStyleList;
+struct TTableCell;
+
+// Appends characters to the current paragraph (its character count grows
+// with them).  Characters 0 and 1 never enter paragraph text: they are
+// dropped.
+void AppendCharToParagraph(TReaderContext& context, char16_t ch);
+void AppendTextToParagraph(TReaderContext& context, std::u16string_view text);
+// Appends a special character (inline code 23) of a kind: 2 paragraph
+// mark, 6 column break, 7 line break, 8 page break, 9 tab, 11 non-breaking
+// space, 12 non-breaking hyphen, 15 optional hyphen, 16 note reference.
+void AppendSpecialChar(TReaderContext& context, char16_t kind);
+// Appends a new empty paragraph with the given format to the main text and
+// makes it the current paragraph.
+void AppendReaderParagraph(TReaderContext& context);
+
+// 0 gives the user's default language, 1 to 255 the primary language with
+// its default sublanguage (n + 1024), any other value the larger of n and
+// 1024.
+int32_t NormalizeLanguageId(int32_t n);
+// Right edge and paddings undefined, background and side colours
+// automatic, pattern colour undefined, shading -1, all else 0.
+void ResetCellDefinition(TTableCell& cell);
+// Searching from the last style, the index of the style whose number in
+// the source file is n; 0 when none has it.
+int32_t StyleIndexByNumber(const TStyleList& styles, int32_t n);
+// Every "/" becomes "\" and every doubled backslash a single one.
+std::u16string NormalizeFieldPath(std::u16string_view text);
