@@ -230,8 +230,9 @@ void TRtfReader::SkipGroupRest() {
 void TRtfReader::SkipBinary(const TRtfToken& token) {
   if (token.Param < 0) FIn.Fail("negative \\bin length");
   if (token.Param > MaxRtfBinaryLength) FIn.Fail("\\bin block too large");
-  if (static_cast<size_t>(token.Param) > FIn.Left()) FIn.Fail("\\bin block past the end of the data");
-  FIn.Skip(static_cast<size_t>(token.Param));
+  // A block cut short by the end of the data ends the read like any cut
+  // file: what was read before stays.
+  FIn.Skip(std::min(static_cast<size_t>(token.Param), FIn.Left()));
 }
 
 void TRtfReader::Backslash() {

@@ -135,7 +135,7 @@ class TRtfReader {
   std::vector<TGroupState> FStack;
   uint16_t FFlags = 0;
   int32_t FCodePage = 1252;
-  int32_t FFontCharset = 0;
+  int32_t FFontCharset = -1;  // -1: not given, the document's code page applies
   int32_t FFallbackCount = 1;
   TCharFormat FChar;
   std::vector<TRtfFontEntry> FFonts;
