@@ -61,6 +61,101 @@ int32_t StyleIndexByNumber(const TStyleList& styles, int32_t n) {
   return 0;
 }
 
+void MapStyleNumbersToIndexes(TStyleList& styles) {
+  for (int i = 0; i < styles.Count(); ++i) {
+    TStyle& style = *styles.Style(i);
+    style.Next = StyleIndexByNumber(styles, style.Next);
+    ParFormatSetProp(style.ParFormat, ppStyle, i);
+  }
+}
+
+namespace {
+
+constexpr int CharToggleProps[] = {cpBold,    cpItalic, cpStrike,  cpDoubleStrike, cpSmallCaps,
+                                   cpAllCaps, cpShadow, cpOutline, cpEmboss,       cpEngrave};
+constexpr int ParToggleProps[] = {ppKeepWithNext,  ppKeepTogether,     ppPageBreakBefore,
+                                  ppNoHyphenation, ppNoSpaceSameStyle, ppNoLineNumbers};
+constexpr int32_t CharToggle = 129;
+constexpr int32_t ParToggle = 127;
+
+// Resolves one style whose base (if any) is resolved already.
+void ResolveOne(TStyleList& styles, int32_t index, const TCharFormat& defaultChar, const TParFormat& defaultPar) {
+  TStyle& style = *styles.Style(index);
+  auto inherited = [&](auto valueOf, int32_t fallback) {
+    for (int32_t b = style.BasedOn; styles.IsValidIndex(b); b = styles.Style(b)->BasedOn) {
+      const int32_t v = valueOf(*styles.Style(b));
+      if (v != UndefinedProp) return v;
+    }
+    return fallback;
+  };
+  for (int p : CharToggleProps) {
+    const int32_t v = style.CharFormat[p];
+    if (v == UndefinedProp || v == 0 || v == 1) continue;
+    if (v == CharToggle) {
+      const int32_t from = inherited([p](const TStyle& s) { return s.CharFormat[p]; }, defaultChar[p]);
+      style.CharFormat[p] = (from & ~0x80) ^ 1;
+    } else {
+      style.CharFormat[p] = UndefinedProp;
+    }
+  }
+  for (int p : ParToggleProps) {
+    const int32_t v = ParFormatGetProp(style.ParFormat, p);
+    if (v == UndefinedProp || v == 0 || v == 1) continue;
+    if (v == ParToggle) {
+      const int32_t from =
+          inherited([p](const TStyle& s) { return ParFormatGetProp(s.ParFormat, p); }, ParFormatGetProp(defaultPar, p));
+      ParFormatSetProp(style.ParFormat, p, (from & ~0x80) ^ 1);
+    } else {
+      ParFormatClearProp(style.ParFormat, p);
+    }
+  }
+}
+
+}  // namespace
+
+void ResolveStyleToggles(TStyleList& styles, int32_t style, std::vector<bool>& resolved, const TCharFormat& defaultChar,
+                         const TParFormat& defaultPar) {
+  // The chain up to the first resolved base, resolved from its far end.  A
+  // chain is never longer than the list, also while a cycle is not cut.
+  std::vector<int32_t> chain;
+  for (int32_t s = style; styles.IsValidIndex(s) && !resolved[s] && chain.size() <= resolved.size();
+       s = styles.Style(s)->BasedOn) {
+    chain.push_back(s);
+    resolved[s] = true;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ResolveOne(styles, *it, defaultChar, defaultPar);
+}
+
+void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, const TParFormat& defaultPar) {
+  styles.FixNames();
+  // Cycles: walk each chain once; a walk that meets a style on its own path
+  // cuts the base of the style it stands on.
+  const int count = styles.Count();
+  std::vector<uint8_t> state(count, 0);  // 0 not seen, 1 on the current path, 2 done
+  std::vector<int32_t> path;
+  for (int i = 0; i < count; ++i) {
+    path.clear();
+    int32_t s = i;
+    while (state[s] == 0) {
+      state[s] = 1;
+      path.push_back(s);
+      TStyle& style = *styles.Style(s);
+      if (!styles.IsValidIndex(style.BasedOn)) {
+        style.BasedOn = NoStyle;
+        break;
+      }
+      if (state[style.BasedOn] == 1) {
+        style.BasedOn = NoStyle;
+        break;
+      }
+      s = style.BasedOn;
+    }
+    for (int32_t p : path) state[p] = 2;
+  }
+  std::vector<bool> resolved(count, false);
+  for (int i = count - 1; i >= 0; --i) ResolveStyleToggles(styles, i, resolved, defaultChar, defaultPar);
+}
+
 std::u16string NormalizeFieldPath(std::u16string_view text) {
   std::u16string slashed(text);
   std::replace(slashed.begin(), slashed.end(), u'/', u'\\');

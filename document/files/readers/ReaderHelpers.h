@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "document/model/formats/FormatRecords.h"
 
 class TReaderContext;
 class TStyleList;
@@ -33,5 +36,24 @@ void ResetCellDefinition(TTableCell& cell);
 // Searching from the last style, the index of the style whose number in
 // the source file is n; 0 when none has it.
 int32_t StyleIndexByNumber(const TStyleList& styles, int32_t n);
+// For every style: its next style (a number in the source file) becomes
+// the index of the style of that number, and its style property its own
+// index.
+void MapStyleNumbersToIndexes(TStyleList& styles);
+// After a style sheet was read: names made unique (an empty or repeated
+// name gets the first free "Style %d"), based-on cycles cut (the style
+// whose base would lead back into its own chain loses its base; a base
+// outside the list is dropped too), and the toggle values of every style
+// resolved.  Runs in linear time and without recursion.
+void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, const TParFormat& defaultPar);
+// Replaces the toggle values of a style (and first of its bases, once
+// each): in the character properties bold to double strike and small caps
+// to engrave, 129 means the opposite of the inherited value; in the
+// paragraph properties keep with next, keep together, page break before,
+// no hyphenation, no space between same styles and no line numbers, 127
+// does.  Other values than 0 and 1 become undefined.  resolved has one
+// entry per style.
+void ResolveStyleToggles(TStyleList& styles, int32_t style, std::vector<bool>& resolved, const TCharFormat& defaultChar,
+                         const TParFormat& defaultPar);
 // Every "/" becomes "\" and every doubled backslash a single one.
 std::u16string NormalizeFieldPath(std::u16string_view text);
