@@ -156,7 +156,7 @@ void TRtfReader::OpenGroup() {
     }
     PushState(true);
     const TRtfToken token = FToken;
-    ControlWord(token);
+    Word(token);
     return;
   }
   PushState(true);
@@ -235,20 +235,24 @@ void TRtfReader::SkipBinary(const TRtfToken& token) {
   FIn.Skip(std::min(static_cast<size_t>(token.Param), FIn.Left()));
 }
 
+// A control word outside a destination: \u adds its character, every other
+// word goes to the control-word switch.
+void TRtfReader::Word(const TRtfToken& token) {
+  if (token.Index == kw_u)
+    AddUnicodeChar(token);
+  else
+    ControlWord(token);
+}
+
 void TRtfReader::Backslash() {
   FIn.Skip(1);
   if (FIn.AtEnd()) return;
   const int c = FIn.Peek();
   if (IsAsciiLetter(c)) {
     ScanRtfControlWord(FIn, FToken);
-    if (FToken.Index == kw_u) {
-      FlushText();
-      AddUnicodeChar(FToken);
-      return;
-    }
     FlushText();
     const TRtfToken token = FToken;
-    ControlWord(token);
+    Word(token);
     return;
   }
   FIn.Skip(1);

@@ -87,6 +87,7 @@ class TRtfReader {
   // braces counted, escapes and \bin data stepped over by their length.
   void SkipGroupRest();
   void Backslash();
+  void Word(const TRtfToken& token);
   void SkipBinary(const TRtfToken& token);
   void ReadColorTable();
   void ReadFontTable();

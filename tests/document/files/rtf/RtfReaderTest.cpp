@@ -47,6 +47,7 @@ TEST(RtfReader, PlainTextAndEscapes) {
       {"{\\rtf1\\uc1 \\u8220\\ldblquote x}", "\xE2\x80\x9Cx"},
       {"{\\rtf1 \\u-4064?}", "\xEF\x80\xA0"},
       {"{\\rtf1 a\\u1?b\\u70000?c}", "abc"},
+      {"{\\rtf1 a{\\u233?}b}", "a\xC3\xA9" "b"},
       // Unknown groups with a star vanish; unknown groups without it are read.
       {"{\\rtf1 a{\\*\\unknown b}c{\\unknown d}e}", "acde"},
       {"{\\rtf1 a{\\*\\fldinst PAGE}b}", "ab"},
