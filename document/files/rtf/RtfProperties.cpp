@@ -487,7 +487,7 @@ bool TRtfReader::BorderWord(const TRtfToken& token) {
       ArmBorder(&FIgnoredSide);
       return true;
     case kw_brdrw:
-      if (FBorderSide && (FBorderArmed & baWidth)) FBorderSide->Width = Limit(n, 0, MaxTwips);
+      if (FBorderSide && (FBorderArmed & baWidth)) FBorderSide->Width = n;
       FBorderArmed &= ~baWidth;
       return true;
     case kw_brdrcf:
@@ -495,7 +495,7 @@ bool TRtfReader::BorderWord(const TRtfToken& token) {
       FBorderArmed &= ~baColor;
       return true;
     case kw_brsp:
-      if (FBorderSide && (FBorderArmed & baSpacing)) FBorderSide->Spacing = Limit(n, 0, MaxTwips);
+      if (FBorderSide && (FBorderArmed & baSpacing)) FBorderSide->Spacing = n;
       FBorderArmed &= ~baSpacing;
       return true;
     default: break;
@@ -549,20 +549,22 @@ bool TRtfReader::SectionWord(const TRtfToken& token) {
         g.BottomMargin = firstPage.BottomMargin;
       }
       return true;
+    // Page measures are taken as they are: the open pipeline limits them to
+    // what can be laid out.
     case kw_paperw:
-    case kw_pgwsxn: g.PageWidth = Limit(n, 0, MaxTwips); return true;
+    case kw_pgwsxn: g.PageWidth = n; return true;
     case kw_paperh:
-    case kw_pghsxn: g.PageHeight = Limit(n, 0, MaxTwips); return true;
+    case kw_pghsxn: g.PageHeight = n; return true;
     case kw_margl:
-    case kw_marglsxn: g.LeftMargin = Limit(n, 0, MaxTwips); return true;
+    case kw_marglsxn: g.LeftMargin = n; return true;
     case kw_margr:
-    case kw_margrsxn: g.RightMargin = Limit(n, 0, MaxTwips); return true;
+    case kw_margrsxn: g.RightMargin = n; return true;
     case kw_margt:
-    case kw_margtsxn: g.TopMargin = Limit(n, -MaxTwips, MaxTwips); return true;
+    case kw_margtsxn: g.TopMargin = n; return true;
     case kw_margb:
-    case kw_margbsxn: g.BottomMargin = Limit(n, -MaxTwips, MaxTwips); return true;
-    case kw_headery: g.HeaderDistance = Limit(n, 0, MaxTwips); return true;
-    case kw_footery: g.FooterDistance = Limit(n, 0, MaxTwips); return true;
+    case kw_margbsxn: g.BottomMargin = n; return true;
+    case kw_headery: g.HeaderDistance = n; return true;
+    case kw_footery: g.FooterDistance = n; return true;
     case kw_landscape:
     case kw_lndscpsxn: g.Orientation = 1; return true;
     case kw_titlepg: g.TitlePage = 1; return true;
@@ -583,13 +585,13 @@ bool TRtfReader::SectionWord(const TRtfToken& token) {
       return true;
     }
     case kw_cols: s.Props.ColumnCount = Limit(n, 1, MaxColumns); return true;
-    case kw_colsx: s.Props.Spacing = Limit(n, 0, MaxTwips); return true;
+    case kw_colsx: s.Props.Spacing = n; return true;
     case kw_colno: FColumnNumber = Limit(n, 1, std::max(1, s.Props.ColumnCount)); return true;
     case kw_colw:
     case kw_colsr: {
       const int32_t column = std::clamp(FColumnNumber, 1, MaxColumns) - 1;
       TColumnEntry& c = s.Props.Columns[column];
-      (token.Index == kw_colw ? c.Width : c.Spacing) = Limit(n, 0, MaxTwips);
+      (token.Index == kw_colw ? c.Width : c.Spacing) = n;
       s.Props.EqualWidth = 0;
       return true;
     }
