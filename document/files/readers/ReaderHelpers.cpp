@@ -9,6 +9,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
 
 void AppendCharToParagraph(TReaderContext& context, char16_t ch) {
   if (ch <= 1) return;
@@ -154,6 +155,81 @@ void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, con
   }
   std::vector<bool> resolved(count, false);
   for (int i = count - 1; i >= 0; --i) ResolveStyleToggles(styles, i, resolved, defaultChar, defaultPar);
+}
+
+namespace {
+
+struct TFormatWord {
+  std::u16string_view Foreign;
+  std::u16string_view English;
+};
+const TFormatWord FormatWords[] = {
+    {u"alphabetique", u"alphabetic"},
+    {u"alphabetisch", u"alphabetic"},
+    {u"alfab\u00E9tico", u"alphabetic"},
+    {u"ALPHABETIQUE", u"ALPHABETIC"},
+    {u"ALPHABETISCH", u"ALPHABETIC"},
+    {u"ALFAB\u00C9TICO", u"ALPHABETIC"},
+    {u"Arabe", u"Arabic"},
+    {u"Arabisch", u"Arabic"},
+    {u"Ar\u00E1bigo", u"Arabic"},
+    {u"Initialesmaj", u"Caps"},
+    {u"Initial", u"Caps"},
+    {u"May\u00FAsculas", u"Caps"},
+    {u"PremiereMaj", u"FirstCap"},
+    {u"SatzanfangGross", u"FirstCap"},
+    {u"PrimeraMay\u00FAs", u"FirstCap"},
+    {u"FUSIONFORMAT", u"MERGEFORMAT"},
+    {u"FORMATVERBINDEN", u"MERGEFORMAT"},
+    {u"COMFORMATO", u"MERGEFORMAT"},
+};
+
+bool IsFieldLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || c >= u'a'; }
+
+}  // namespace
+
+void TranslateFieldWord(std::u16string& instruction, size_t position, size_t length) {
+  if (position > instruction.size()) return;
+  const std::u16string_view word = std::u16string_view(instruction).substr(position, length);
+  for (const TFormatWord& w : FormatWords) {
+    if (w.Foreign != word) continue;
+    instruction.replace(position, word.size(), w.English);
+    return;
+  }
+}
+
+void TranslateFieldFormatWords(std::u16string& instruction) {
+  // From the end, so that a replacement does not move what is still to
+  // scan.
+  bool quoted = false;
+  size_t i = instruction.size();
+  while (i > 0) {
+    const char16_t c = instruction[i - 1];
+    if (c == u'"') {
+      quoted = !quoted;
+      --i;
+      continue;
+    }
+    if (!IsFieldLetter(c)) {
+      --i;
+      continue;
+    }
+    const size_t end = i;
+    while (i > 0 && IsFieldLetter(instruction[i - 1])) --i;
+    if (!quoted && i > 0) TranslateFieldWord(instruction, i, end - i);
+  }
+}
+
+bool FieldStartsParagraph(const TPar& par, uint32_t fieldHandle) {
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  while (end - p >= InlineCodeSize && IsCodeAt(p)) {
+    const uint8_t code = CodeAt(p);
+    if (!IsFormatCode(code) && !IsFieldMark(code)) return false;
+    if (code == icFieldStart && static_cast<uint32_t>(CodeValueAt(p)) == fieldHandle) return true;
+    p += InlineCodeSize;
+  }
+  return false;
 }
 
 std::u16string NormalizeFieldPath(std::u16string_view text) {

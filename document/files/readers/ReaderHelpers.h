@@ -10,6 +10,7 @@
 #include "document/model/formats/FormatRecords.h"
 
 class TReaderContext;
+class TPar;
 class TStyleList;
 struct TTableCell;
 
@@ -55,5 +56,18 @@ void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, con
 // entry per style.
 void ResolveStyleToggles(TStyleList& styles, int32_t style, std::vector<bool>& resolved, const TCharFormat& defaultChar,
                          const TParFormat& defaultPar);
+// Replaces the instruction word at position (length characters) by its
+// English form when it is one of the French, German or Spanish forms of a
+// field format word ("Arabe" becomes "Arabic", "FUSIONFORMAT"
+// "MERGEFORMAT"); compared with case.
+void TranslateFieldWord(std::u16string& instruction, size_t position, size_t length);
+// Translates every such word of an instruction: the runs of letters (A to
+// Z, and every character from "a" upwards) outside double quotes, except
+// the run at the very start (the field's name).
+void TranslateFieldFormatWords(std::u16string& instruction);
+// True when the paragraph's text begins with a run of inline codes
+// (character-property codes and field marks only) that holds the start
+// mark of the field with that handle.
+bool FieldStartsParagraph(const TPar& par, uint32_t fieldHandle);
 // Every "/" becomes "\" and every doubled backslash a single one.
 std::u16string NormalizeFieldPath(std::u16string_view text);

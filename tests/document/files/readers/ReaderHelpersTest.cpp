@@ -27,6 +27,43 @@ TEST(ReaderHelpers, FieldPaths) {
   EXPECT_EQ(NormalizeFieldPath(u""), u"");
 }
 
+TEST(ReaderHelpers, FieldFormatWords) {
+  const struct {
+    std::u16string In;
+    std::u16string Out;
+  } cases[] = {
+      {u"PAGE \\* Arabe", u"PAGE \\* Arabic"},
+      {u"PAGE \\* Arabe \\* \"Arabe\" \\* FUSIONFORMAT", u"PAGE \\* Arabic \\* \"Arabe\" \\* MERGEFORMAT"},
+      {u"NUMPAGES \\* alfab\u00E9tico", u"NUMPAGES \\* alphabetic"},
+      {u"Arabe \\* Arabe", u"Arabe \\* Arabic"},  // the field's name stays
+      {u"PAGE \\* arabe", u"PAGE \\* arabe"},     // compared with case
+      {u"PAGE \\* Arabesque", u"PAGE \\* Arabesque"},
+  };
+  for (const auto& c : cases) {
+    std::u16string s = c.In;
+    TranslateFieldFormatWords(s);
+    EXPECT_EQ(s, c.Out);
+  }
+}
+
+TEST(ReaderHelpers, FieldsThatStartAParagraph) {
+  TDoc doc;
+  TPar& par = *doc.GetPar(0);
+  par.AppendCode(cpBold, 1);
+  par.AppendCode(icFieldStart, 7);
+  par.AppendCode(icFieldStart, 8);
+  par.AppendText(u"x");
+  par.AppendCode(icFieldStart, 9);
+  EXPECT_TRUE(FieldStartsParagraph(par, 7));
+  EXPECT_TRUE(FieldStartsParagraph(par, 8));
+  EXPECT_FALSE(FieldStartsParagraph(par, 9));
+  TPar& other = *doc.NewPar();
+  other.AppendCode(icSpecialChar, chTab);
+  other.AppendCode(icFieldStart, 7);
+  EXPECT_FALSE(FieldStartsParagraph(other, 7));
+  delete &other;
+}
+
 TEST(ReaderHelpers, CellDefinitionAndText) {
   TTableCell cell;
   std::memset(static_cast<void*>(&cell), 0x55, sizeof cell);
