@@ -4,6 +4,7 @@
 
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
@@ -47,13 +48,18 @@ TEST(RtfReader, PlainTextAndEscapes) {
       {"{\\rtf1\\uc1 \\u8220\\ldblquote x}", "\xE2\x80\x9Cx"},
       {"{\\rtf1 \\u-4064?}", "\xEF\x80\xA0"},
       {"{\\rtf1 a\\u1?b\\u70000?c}", "abc"},
-      {"{\\rtf1 a{\\u233?}b}", "a\xC3\xA9" "b"},
+      {"{\\rtf1 a{\\u233?}b}",
+       "a\xC3\xA9"
+       "b"},
       // Unknown groups with a star vanish; unknown groups without it are read.
       {"{\\rtf1 a{\\*\\unknown b}c{\\unknown d}e}", "acde"},
       {"{\\rtf1 a{\\*\\fldinst PAGE}b}", "ab"},
       // Destinations that build nothing yet are stepped over.
       {"{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}x}", "x"},
       {"{\\rtf1 a{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}b}", "a3b"},
+      // Deleted text is dropped up to the end of its group.
+      {"{\\rtf1 a{\\deleted b\\par\\tab}c}", "ac"},
+      {"{\\rtf1 a{\\deleted1 b{\\deleted0 c}d}e}", "ace"},
       // Missing closing braces still give the text read so far.
       {"{\\rtf1 Hello", "Hello"},
       {"{\\rtf1 {\\b bold", "{b}bold"},
@@ -101,6 +107,35 @@ TEST(RtfReader, ColoursFromTheColourTable) {
       {"{\\rtf1{\\colortbl;\\red0\\green255\\blue0;}\\chshdng2000\\chcbpat1 a}", "a"},
   };
   ExpectDumps(cases, std::size(cases));
+}
+
+// The shape of a file from a common word processor: header tables, a
+// generator, list texts, Unicode with fallbacks, words this reader does
+// not know.
+TEST(RtfReader, FileOfAnotherWordProcessor) {
+  const std::string rtf =
+      "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\adeff31507\\deff0\\stshfdbch31505\\deflang1033"
+      "{\\fonttbl{\\f0\\fbidi \\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
+      "{\\f1\\fbidi \\fswiss\\fcharset0\\fprq2 Arial;}}"
+      "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}"
+      "{\\*\\defchp \\fs22 }{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\wrapdefault \\snext0 Normal;}}"
+      "{\\*\\rsidtbl \\rsid123}{\\*\\generator Some Writer;}{\\info{\\author A}{\\creatim\\yr2024\\mo1}"
+      "{\\nofpages1}}\\paperw11906\\paperh16838\\margl1417\\margr1417"
+      "{\\*\\xmlnstbl {\\xmlns1 http://schemas.example/}}\\sectd \\ltrsect\\linex0\\sectdefaultcl"
+      "\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\widctlpar\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid123 "
+      "First paragraph with caf\\'e9 and \\u8364\\'80 euro.\\par "
+      "{\\listtext\\pard\\plain \\f1 \\'b7\\tab}\\pard\\li720\\fi-360 Item one\\par "
+      "{\\*\\bkmkstart x}Bookmarked{\\*\\bkmkend x} {\\field{\\*\\fldinst HYPERLINK \"http://a\"}"
+      "{\\fldrslt {\\cf2\\ul link}}}\\par"
+      "{\\*\\themedata 504b0304}{\\*\\datastore 0105}}";
+  TRtfRead read(rtf);
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  std::u16string text = read.Text();
+  for (char16_t& c : text)
+    if (c == 2) c = u'|';
+  EXPECT_EQ(text, u"First paragraph with caf\u00E9 and \u20AC euro.|Item one|Bookmarked link|");
+  EXPECT_EQ(read.Doc->GetSection(0)->PageParams.PageWidth, 11906);
+  EXPECT_EQ(ParFormatGetProp(read.Doc->GetPar(1)->Format, ppLeftIndent), 720);
 }
 
 TEST(RtfReader, NewParagraphsStartWithTheRunningFormat) {
