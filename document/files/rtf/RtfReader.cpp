@@ -39,6 +39,8 @@ bool ReadRtf(TReaderContext& context) {
     context.Error = e.Message;
   } catch (const std::bad_alloc&) {
     context.Error = "out of memory";
+  } catch (const std::exception& e) {
+    context.Error = e.what();
   }
   return false;
 }
@@ -140,6 +142,7 @@ void TRtfReader::OpenGroup() {
       FIn.Skip(1);
       ScanRtfControlWord(FIn, FToken);
       index = IsRtfDestination(FToken.Index) ? FToken.Index : -1;
+      if (FToken.Index == kw_bin) SkipBinary(FToken);
     }
     if (index < 0)
       SkipGroupRest();

@@ -35,6 +35,7 @@ TEST(RtfHostileInput, DocumentsOrReadErrors) {
       {"negative \\bin", "{\\rtf1 a\\bin-5 xx}", false, u"a"},
       {"\\bin in a skipped group holds braces", "{\\rtf1 a{\\*\\x \\bin3 }}}}b}", true, u"ab"},
       {"\\bin in the text", "{\\rtf1 a\\bin2 {}b}", true, u"ab"},
+      {"\\bin opening a star group", "{\\rtf1 a{\\*\\bin2 }}}b}", true, u"ab"},
       {"\\bin as a fallback", "{\\rtf1\\uc1 \\u233\\bin2 {}b}", true, u"\u00E9b"},
       {"40-digit font size", "{\\rtf1 \\fs" + std::string(40, '9') + " a}", true, u"a"},
       {"40-digit character", "{\\rtf1 \\u" + std::string(40, '9') + " a}", true, u""},
