@@ -21,8 +21,7 @@ std::string IconvName(int codePage) {
     case 949: return "CP949";
     case 950: return "CP950";
     case MacRomanCodePage: return "MACINTOSH";
-    default:
-      return codePage >= 1250 && codePage <= 1258 ? "CP" + std::to_string(codePage) : std::string("CP1252");
+    default: return codePage >= 1250 && codePage <= 1258 ? "CP" + std::to_string(codePage) : std::string("CP1252");
   }
 }
 

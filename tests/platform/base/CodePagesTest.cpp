@@ -14,12 +14,12 @@ TEST(CodePagesUtf16, SingleAndDoubleBytePages) {
       {"\xE8", 1250, u"\u010D"},
       {"\xC6", 1251, u"\u0416"},
       {"\x80", 1252, u"\u20AC"},
-      {"\xE9", 4711, u"\u00E9"},                  // unknown page: 1252
-      {"\x82\xA0\x41", 932, u"\u3042A"},          // Shift-JIS hiragana a, then A
-      {"\xC4\xE3", 936, u"\u4F60"},               // GBK
-      {"\xB0\xA1", 949, u"\uAC00"},               // Hangul
-      {"\xA4\x40", 950, u"\u4E00"},               // Big5
-      {"\x82", 932, u"\uFFFD"},                   // a lead byte without its trail
+      {"\xE9", 4711, u"\u00E9"},                                  // unknown page: 1252
+      {"\x82\xA0\x41", 932, u"\u3042A"},                          // Shift-JIS hiragana a, then A
+      {"\xC4\xE3", 936, u"\u4F60"},                               // GBK
+      {"\xB0\xA1", 949, u"\uAC00"},                               // Hangul
+      {"\xA4\x40", 950, u"\u4E00"},                               // Big5
+      {"\x82", 932, u"\uFFFD"},                                   // a lead byte without its trail
       {"\xA5\xDB\x8E", MacRomanCodePage, u"\u2022\u20AC\u00E9"},  // Mac Roman, not 1252
   };
   for (const auto& c : cases) EXPECT_EQ(CodePageToUtf16(c.Bytes, c.CodePage), c.Text) << c.CodePage;
