@@ -717,7 +717,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 enum class TEscape { Text, Attribute, None };
 
 // UTF-16 to UTF-8 with the escapes of the kind.  Characters XML does not
-// allow are never written: control characters other than tab, line feed
+// allow are never written, in any kind: control characters other than tab, line feed
 // and carriage return, U+FFFE and U+FFFF are dropped, a lone surrogate
 // becomes U+FFFD.
 void WriteXmlEscaped(std::string& out, std::u16string_view s, TEscape kind) {
@@ -726,6 +726,12 @@ void WriteXmlEscaped(std::string& out, std::u16string_view s, TEscape kind) {
     if (c < 0x80) {
       if (c < 0x20 && c != 9 && c != 10 && c != 13) continue;
       if (kind != TEscape::None) {
+        // Line breaks, and tabs in values, as references: a reader keeps
+        // them then instead of dropping or normalising them.
+        if (c == 10 || c == 13 || (c == 9 && kind == TEscape::Attribute)) {
+          out += c == 10 ? "&#10;" : c == 13 ? "&#13;" : "&#9;";
+          continue;
+        }
         if (c == u'&') {
           out += "&amp;";
           continue;

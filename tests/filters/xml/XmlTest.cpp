@@ -244,15 +244,16 @@ TEST_F(XmlTest, HostileInput) {
 TEST_F(XmlTest, WriterEscapesAndNeverWritesWhatXmlForbids) {
   TXML* root = New("r");
   root->AddAttrW("v", u"a\"b'c<&>\x01\tz");
-  root->Text = u"x<y>&\"'\x02\x1F\x0B\tend\xD800";
+  root->Text = u"x<y>&\"'\x02\x1F\x0B\tend\r\n\xD800";
   TXML* c = root->AddChild("c");
   c->Text = u"\xFFFE\xFFFF\xD83D\xDE00";
   EXPECT_EQ(Write(root),
-            "<r v=\"a&quot;b&apos;c&lt;&amp;&gt;\tz\">x&lt;y&gt;&amp;\"'\tend\xEF\xBF\xBD"
+            "<r v=\"a&quot;b&apos;c&lt;&amp;&gt;&#9;z\">x&lt;y&gt;&amp;\"'\tend&#13;&#10;\xEF\xBF\xBD"
             "<c>\xF0\x9F\x98\x80</c></r>");
   // What the writer made is well-formed for the parser again.
   const TXML* again = Parse(Write(root));
   EXPECT_EQ(Attr(again, "v"), "a\"b'c<&>\tz");
+  EXPECT_EQ(again->Text, u"x<y>&\"'\tend\r\n\xFFFD");
 }
 
 TEST_F(XmlTest, PrivateCommentsNeverHoldTwoDashes) {
