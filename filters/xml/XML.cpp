@@ -22,9 +22,10 @@ const char* const XmlStandaloneHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\
 
 namespace {
 
+// Lives for the whole run (never destroyed: pooled nodes stay reachable).
 std::vector<TXML*>& Pool() {
-  static std::vector<TXML*> pool;
-  return pool;
+  static std::vector<TXML*>* const pool = new std::vector<TXML*>;
+  return *pool;
 }
 
 }  // namespace
@@ -531,7 +532,13 @@ void TXmlParser::ReadComment(TXML* parent, size_t nameStart, bool plainOpener) {
   const std::string_view body = text.substr(1, text.size() - 2);
   const size_t eq = body.find('=');
   if (eq == std::string_view::npos) return;
-  TXML* item = parent->AddChild(body.substr(0, eq));
+  // The name becomes an element name: it must be one (no blanks, controls
+  // or markup characters), or the tree could not be written back.
+  const std::string_view name = body.substr(0, eq);
+  if (name.find_first_of("<>/\"'&") != std::string_view::npos ||
+      std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; }))
+    return;
+  TXML* item = parent->AddChild(name);
   // The writer stores the value as UTF-8; files of older versions hold 8-bit
   // text, which is widened byte by byte.
   const std::string_view value = body.substr(eq + 1);

@@ -173,7 +173,7 @@ TEST_F(XmlTest, PrivateCommentsBecomeChildren) {
   EXPECT_EQ(root->Child(0)->Name, "kdr:caretPosPar");
   EXPECT_EQ(root->Child(0)->TextAsInt(-1), 12);
   // Values are UTF-8; 8-bit text of older files is widened.
-  root = Parse("<P><!-- kdr:a=\xC3\xA9 --><!-- kdr:b=\xE9 --><!-- kdr:c --></P>");
+  root = Parse("<P><!-- kdr:a=\xC3\xA9 --><!-- kdr:b=\xE9 --><!-- kdr:c --><!-- kdr:x y=1 --><!-- kdr:x<y=1 --></P>");
   ASSERT_EQ(root->Count(), 2);
   EXPECT_EQ(Text(root->Child(0)), "\xC3\xA9");
   EXPECT_EQ(Text(root->Child(1)), "\xC3\xA9");
