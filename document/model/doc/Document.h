@@ -14,6 +14,7 @@
 // them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/TextPositions.h"
+#include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
 class TList;
@@ -383,6 +385,12 @@ class TDoc : public TDocZoom {
   int32_t SafeCopyUndoIndex = NoUndoIndex;
   int32_t BackupUndoIndex = NoUndoIndex;
   std::vector<TOperation*> OpenOperations;
+
+  // ---- RTF reading
+  // Objects that a reader made and that no table of the model owns yet
+  // (the rows of tables read from a file, whose row-end marks carry their
+  // handles); freed with the document.
+  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
