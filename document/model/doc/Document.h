@@ -235,6 +235,41 @@ class TDoc : public TDocZoom {
   // group (through the section table update when it is dirty).
   void ComputeMaxPageExtents();
 
+  // ---- Words, sentences and run text (editing layer)
+  // Paragraphs the window does not show, and the nearest shown paragraph at
+  // or before one (the document window decides; every paragraph without).
+  bool IsParHidden(int32_t par);
+  int32_t VisibleParIndex(int32_t par);
+  // Story ranges.
+  void GetParRange(int32_t par, TTextRange& range) const;
+  TTextPos GetParEndPos(int32_t par) const;
+  void GetDocRange(TTextRange& range) const;
+  void GetStoryRange(int story, TTextRange& range) const;
+  void GetMainTextRange(TTextRange& range) const { GetStoryRange(0, range); }
+  // The header or footer being edited; false when none is.
+  bool GetHeaderFooterRange(TTextRange& range) const;
+  void GetCurrentStoryRange(TTextRange& range) const;
+  void GetMainAndNotesRange(TTextRange& range) const;
+  // The range word-wise movement stays in.
+  void GetNavigationRange(TTextRange& range);
+  void GetPrevWordStart(const TTextPos& pos, TTextPos& target);
+  void GetNextWordStart(const TTextPos& pos, TTextPos& target);
+  // Runs at a position (length 0 when there is none).
+  void GetWordAt(const TTextPos& pos, TTextRun& run);
+  void GetUrlAt(const TTextPos& pos, TTextRun& run);
+  void GetFileNameAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkWordAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkOrWordAt(const TTextPos& pos, TTextRun& run);
+  // Paragraph text as plain text (flags: the rt... run-text flags of
+  // document/editing/words/WordsAndSentences.h).
+  void GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text);
+  void RangeToRun(const TTextRange& range, TTextRun& run) const;
+  void GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  void GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  bool IsTypedListNumber(const TTextRun& run);
+  bool IsSentenceStart(const TTextPos& pos);
+  void GetSentenceAt(const TTextPos& pos, TTextRange& range);
+
   // ---- Data
   uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;
