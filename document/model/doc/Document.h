@@ -15,10 +15,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
 #include "platform/base/Types.h"
 
@@ -32,6 +34,8 @@ class TStyleList;
 class TStringList;
 class TCompoundFragment;
 class TDocWindow;
+class TTableRow;
+struct TRowDefinition;
 struct TPageParams;
 struct TSectionProps;
 
@@ -338,6 +342,76 @@ class TDoc : public TDocZoom {
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes
+
+  // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
+  // of table paragraphs of one story, cut into cells by cell-end marks and
+  // into rows by one-character row-end paragraphs whose mark carries the
+  // row's TTableRow.  The queries take paragraph indexes and, unless told,
+  // expect a table paragraph; their caches hold until ClearTableCaches,
+  // which every change of paragraphs or rows must call.
+ public:
+  // Table level non-zero (any index).
+  bool IsTablePar(int32_t par) const;
+  // A table paragraph of one character, a row end.
+  bool IsRowEndPar(int32_t par) const;
+  // Index of the paragraph's cell in its row; a row-end paragraph gives the
+  // row's cell count.
+  int32_t GetCellIndex(int32_t par);
+  // From offset 0 of the cell's first paragraph to the end of its last; a
+  // row-end paragraph is a cell of its own.
+  void GetCellRange(int32_t par, TTextRange& range);
+  // The n-th cell after the cell that starts at par (0: that cell).
+  void GetNthCellRange(int32_t par, int32_t n, TTextRange& range);
+  int32_t GetCellStartPar(int32_t par);
+  int32_t GetCellEndPar(int32_t par);
+  bool InSameCell(int32_t a, int32_t b);
+  // From the row's first paragraph to offset 1 of its row-end paragraph.
+  void GetRowRange(int32_t par, TTextRange& range);
+  int32_t GetRowStartPar(int32_t par);
+  int32_t GetRowEndPar(int32_t par);
+  // The record of the paragraph's row; nil when the row-end mark carries
+  // none.
+  TTableRow* GetTableRow(int32_t par);
+  // The x extent of the paragraph's cell in twips; TableEndX for both
+  // edges of a row-end paragraph.
+  void GetCellXBounds(int32_t par, int32_t& left, int32_t& right);
+  // The whole table; never crosses a story boundary.
+  void GetTableRange(int32_t par, TTextRange& range);
+  // The table's range, and its rows appended to the list.
+  void GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& range);
+  // The same for the table of the selection's first range, or of the caret.
+  void GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range);
+  int32_t GetTableStartPar(int32_t par);
+  int32_t GetTableEndPar(int32_t par);
+  // Both are table paragraphs of one table.
+  bool InSameTable(int32_t a, int32_t b);
+  // The paragraph lies in a cell whose space belongs to a vertically merged
+  // cell above it (false outside tables).
+  bool IsMergedCellContinuation(int32_t par);
+  // The first paragraph of the merge's first cell for a paragraph of a
+  // continuation cell; the paragraph itself otherwise.
+  int32_t GetMergedCellFirstPar(int32_t par);
+  // The sorted distinct x edges of the rows (the table's rows when nil),
+  // with their counts; with mergeNear, of two neighbouring edges within 3
+  // twips the less frequent one is dropped.
+  std::vector<TColumnEdge> GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear);
+  // The cells of the rows in the range whose x extent meets [x0, x1], in
+  // order, as an acquired fragment (give it back with ReleaseFragment).
+  // With lowestRow other than UndefinedProp only rows whose layout row
+  // number lies in [lowestRow, highestRow] count.  The row-end pseudo-cell
+  // is taken only for x0 == TableEndX; cells whose edges are still
+  // undefined are not.  When no cell meets, the fragment is a caret.
+  TCompoundFragment* GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,
+                                    int32_t x1);
+  // The position the caret takes when it stands in a row-end paragraph:
+  // the start of the next paragraph, past continuation cells; the position
+  // itself otherwise.
+  TTextPos GetPosPastRowEnd(const TTextPos& pos);
+  void ClearTableCaches();
+  // A new zero-filled row owned by this document.
+  TTableRow* NewTableRow();
+
+  TTableState Tables;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
