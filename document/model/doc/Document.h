@@ -274,6 +274,44 @@ class TDoc : public TDocZoom {
   bool IsSentenceStart(const TTextPos& pos);
   void GetSentenceAt(const TTextPos& pos, TTextRange& range);
 
+  // ---- Selection model (editing layer)
+  bool HasSingleSelection() const;
+  // The start of the single selected range, else the caret.
+  TCaretPos GetSelStartPos() const;
+  int32_t GetSelStartPar() const;
+  bool IsPosInSelection(const TTextPos& pos) const;
+  // An acquired copy of the selection, or the caret's whole paragraph.
+  TCompoundFragment* GetSelectionOrCaretPar() const;
+  bool IsSelectionContiguous();
+  bool FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b);
+  // The story of the selection (255 when it spans stories).
+  int GetSelectionStory() const;
+  bool IsSelectionInNotes() const;
+  bool IsSingleObjectSelected();
+  bool IsObjectRange(const TTextRange& range);
+  bool IsWholeParSelected(int32_t par) const;
+  bool IsWholeWordRange(const TTextRange& range);
+  bool AreWholeWordRanges(const TCompoundFragment& fragment);
+  bool RangeHasControlChars(const TTextRange& range);
+  bool FragmentHasHeadings(const TCompoundFragment& fragment) const;
+  bool SelectionHasHeadings() const;
+  bool RangeCutsTableRows(const TTextRange& range);
+  // The table level common to the selected paragraphs (or the caret's);
+  // 0 when they are not all in tables at one level.
+  int32_t SelectionTableLevel() const;
+  bool SelectionWithinOneTable();
+  bool IsCellSelection(const TCompoundFragment& fragment);
+  void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
+  void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
+  void GetAllStoryRanges(TCompoundFragment& fragment) const;
+  // Canonical forms of ranges and fragments.
+  void NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
+                          bool tablesKeepEnds);
+  void NormalizeFragment(TCompoundFragment& fragment);
+  void SplitRangesAtCells(TCompoundFragment& fragment);
+  void ExtendSelectionToCells();
+  void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
+
   // ---- Data
   uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;

@@ -88,6 +88,8 @@ class TDocViewService {
   // the nearest shown paragraph at or before one.
   virtual bool IsParHidden(TDoc& doc, int32_t par) = 0;
   virtual int32_t VisibleParIndex(TDoc& doc, int32_t par) = 0;
+  // Lays out the paragraph (and what comes before it) when it is not yet.
+  virtual void EnsureParLaidOut(TDoc& doc, int32_t par) = 0;
 };
 
 class NullDocViewService : public TDocViewService {
@@ -113,6 +115,7 @@ class NullDocViewService : public TDocViewService {
   // Without a window nothing is collapsed.
   bool IsParHidden(TDoc&, int32_t) override { return false; }
   int32_t VisibleParIndex(TDoc&, int32_t par) override { return par; }
+  void EnsureParLaidOut(TDoc&, int32_t) override {}
 };
 
 void SetDocViewService(TDocViewService* service);
