@@ -13,7 +13,9 @@
 // this class and defines them in its own files; model code never calls
 // them.
 #pragma once
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ class TField;
 class TStyleList;
 class TStringList;
 class TCompoundFragment;
+struct TFieldIndexState;
 class TDocWindow;
 class TTableRow;
 struct TRowDefinition;
@@ -41,6 +44,8 @@ struct TSectionProps;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
+// A set of field type ids (0 to 95).
+using TFieldTypeSet = std::bitset<96>;
 
 // View modes, fit modes and document formats.
 constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
@@ -312,6 +317,43 @@ class TDoc : public TDocZoom {
   void ExtendSelectionToCells();
   void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
 
+  // ---- Field index (document/model/objects/FieldIndex.cpp).  Where the
+  // fields are is read from their marks; the index is rebuilt lazily
+  // (mfFieldIndexDirty) and every query rebuilds it first.
+  void RebuildFieldIndex();
+  // Rebuilds only the positions of the paragraphs first..last (last
+  // INT32_MAX: to the end) at the next query, when no mark was added or
+  // removed.
+  void MarkFieldPositionsDirty(int32_t first, int32_t last);
+  const TTextRange* GetFieldRangePtr(TField* field);
+  void GetFieldRange(TField* field, TTextRange& range);
+  int32_t FieldCount();
+  TField* GetField(int32_t index);
+  // The fields overlapping the range and those open around its ends.
+  std::vector<TField*> GetFieldsInRange(const TTextRange& range);
+  // The innermost field at the position (kind 255: fields, note marks and
+  // anchors; type 255: any type); range, when given, receives its range.
+  TField* FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
+                      uint8_t kind);
+  TField* FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId);
+  TField* FindFieldOfKindAt(const TTextPos& pos, uint8_t kind);
+  // Adds each field of the kind and type overlapping any range, once.
+  void CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
+                     uint8_t typeId, uint8_t kind);
+  bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
+  // The XE fields in document order (or sorted by instruction when the
+  // general options ask).
+  const std::vector<TField*>& GetIndexEntries();
+  // Bookmarks: the names in document order (alphabetical when the general
+  // options ask), lookups without regard to case.
+  std::vector<std::u16string> GetBookmarkNames();
+  TField* FindBookmark(std::u16string_view name);
+  bool BookmarkExists(std::u16string_view name);
+  // A free bookmark name made from the text of the range.
+  void SuggestBookmarkName(const TTextRange& range, std::u16string& name);
+  // The ranges of the locked fields, normalised.
+  const TCompoundFragment& GetLockedRanges();
+
   // ---- Data
   uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;
@@ -328,6 +370,7 @@ class TDoc : public TDocZoom {
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
+  std::unique_ptr<TFieldIndexState> FieldIndex;
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
