@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -429,4 +430,69 @@ void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bou
   for (size_t i = 1; i < gaps.size(); ++i) fragment.Insert(fragment.Count(), gaps[i]);
   SplitRangesAtCells(fragment);
   NormalizeFragment(fragment);
+}
+
+bool TDoc::RangeCutsField(const TTextRange& range, bool strict) {
+  const int32_t rs = range.Start.Pos.Par, re = range.End.Pos.Par;
+  for (TField* f : GetFieldsInRange(range)) {
+    const int32_t fs = f->Range.Start.Pos.Par, fe = f->Range.End.Pos.Par;
+    if (fs == fe) continue;
+    if (ComparePos(f->Range.Start.Pos, range.End.Pos) > 0 || ComparePos(range.Start.Pos, f->Range.End.Pos) > 0)
+      continue;
+    if (!(fs >= rs || re >= fe)) continue;
+    if (strict && !(fs < rs || fe > re)) continue;
+    return true;
+  }
+  return false;
+}
+
+bool TDoc::RangeSpansNote(const TTextRange& range) {
+  auto inNotes = [&](int32_t par) {
+    const int story = GetStoryOfPar(par);
+    return story == stFootnotes || story == stEndnotes;
+  };
+  if (!inNotes(range.Start.Pos.Par) && !inNotes(range.End.Pos.Par)) return false;
+  for (TField* f : GetFieldsInRange(range)) {
+    if (f->Kind != fkNoteBody) continue;
+    const TTextPos last = MakePos(f->Range.End.Pos.Par, f->Range.End.Pos.Offset - 1);
+    if (last.Offset >= 0 && PosInRange(last, range)) return true;
+  }
+  return false;
+}
+
+bool TDoc::SelectionSpansNote() {
+  for (int32_t i = 0; i < Selection->Count(); ++i)
+    if (RangeSpansNote(*Selection->GetItem(i))) return true;
+  return false;
+}
+
+bool TDoc::RangeCrossesNotes(const TTextRange& range) {
+  const int story = GetStoryOfPar(range.Start.Pos.Par);
+  if (story != stFootnotes && story != stEndnotes) return false;
+  return FindFieldOfKindAt(range.Start.Pos, fkNoteBody) != FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
+}
+
+bool TDoc::SelectionCrossesNotes() {
+  for (int32_t i = 0; i < Selection->Count(); ++i)
+    if (RangeCrossesNotes(*Selection->GetItem(i))) return true;
+  return false;
+}
+
+bool TDoc::IsAtNoteEnd(const TTextPos& pos) {
+  if (StoryCounts[stFootnotes] <= 0 && StoryCounts[stEndnotes] <= 0) return false;
+  TField* note = FindFieldOfKindAt(pos, fkNoteBody);
+  return note && note->Range.End.Pos == MakePos(pos.Par, pos.Offset + 1);
+}
+
+void TDoc::ListNotes(std::vector<TField*>& list, int story) {
+  list.clear();
+  if ((story != stFootnotes && story != stEndnotes) || StoryCounts[story] <= 0) return;
+  const int32_t last = GetStoryEnd(story);
+  int32_t par = StoryStart(story);
+  while (par <= last) {
+    TField* note = FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
+    if (!note) break;
+    list.push_back(note);
+    par = note->Range.End.Pos.Par + 1;
+  }
 }

@@ -306,6 +306,16 @@ class TDoc : public TDocZoom {
   int32_t SelectionTableLevel() const;
   bool SelectionWithinOneTable();
   bool IsCellSelection(const TCompoundFragment& fragment);
+  // A field over several paragraphs that the range cuts.
+  bool RangeCutsField(const TTextRange& range, bool strict);
+  // Notes: footnote and endnote texts are note-body fields.
+  bool RangeSpansNote(const TTextRange& range);
+  bool SelectionSpansNote();
+  bool RangeCrossesNotes(const TTextRange& range);
+  bool SelectionCrossesNotes();
+  bool IsAtNoteEnd(const TTextPos& pos);
+  // The note-body fields of story 1 (footnotes) or 2 (endnotes) in order.
+  void ListNotes(std::vector<TField*>& list, int story);
   void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
   void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
   void GetAllStoryRanges(TCompoundFragment& fragment) const;

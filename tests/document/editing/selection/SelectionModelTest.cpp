@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
 #include "tests/support/TestDocBuilder.h"
@@ -209,4 +210,39 @@ TEST_F(SelectionTest, QueriesOnTheSelection) {
   doc.GetAllStoryRanges(*all);
   EXPECT_EQ(Dump(*all), "(0,0-10,6) (11,0-11,5)");
   ReleaseFragment(all);
+}
+
+TEST_F(SelectionTest, NoteAndFieldQueries) {
+  TTestDoc t(
+      "main {<f:0:88}link\n"
+      "text{>f} end\n"
+      "#footnotes\n"
+      "{<n1:2}first{>n1}\n"
+      "{<n2:2}second\n"
+      "more{>n2}");
+  TDoc& doc = t.Doc();
+  std::vector<TField*> notes;
+  doc.ListNotes(notes, stFootnotes);
+  EXPECT_EQ(notes, (std::vector<TField*>{&t.Field("n1"), &t.Field("n2")}));
+  doc.ListNotes(notes, stEndnotes);
+  EXPECT_TRUE(notes.empty());
+  TTextRange r;
+  MakeRange(r, 2, 0, 2, 5);  // the whole first note text
+  EXPECT_TRUE(doc.RangeSpansNote(r));
+  MakeRange(r, 2, 0, 2, 3);
+  EXPECT_FALSE(doc.RangeSpansNote(r));
+  MakeRange(r, 2, 2, 3, 1);  // from the first note into the second
+  EXPECT_TRUE(doc.RangeCrossesNotes(r));
+  MakeRange(r, 3, 0, 4, 1);
+  EXPECT_FALSE(doc.RangeCrossesNotes(r));
+  EXPECT_TRUE(doc.IsAtNoteEnd(MakePos(2, 4)));
+  EXPECT_FALSE(doc.IsAtNoteEnd(MakePos(2, 3)));
+  // The link spans two paragraphs: a range over its start only cuts it.
+  MakeRange(r, 0, 0, 0, 3);
+  EXPECT_FALSE(doc.RangeCutsField(r, false));
+  MakeRange(r, 0, 6, 1, 2);
+  EXPECT_TRUE(doc.RangeCutsField(r, false));
+  EXPECT_FALSE(doc.RangeCutsField(r, true));
+  MakeRange(r, 1, 0, 1, 2);
+  EXPECT_TRUE(doc.RangeCutsField(r, true));
 }
