@@ -170,6 +170,57 @@ TTableRow& TTestDoc::Row(const std::string& name) {
   return *it->second;
 }
 
+TTableRow& TTestDoc::NewRow(const std::string& tag) {
+  std::vector<std::string_view> words;
+  Split(tag, ' ', words);
+  auto row = std::make_unique<TTableRow>();
+  TTableRow& result = *row;
+  if (words[0].size() > 4) FRowNames[std::string(words[0].substr(4))] = row.get();
+  FRows.push_back(std::move(row));
+  TRowDefinition& def = result.Def;
+  bool left = true;
+  for (size_t k = 1; k < words.size(); ++k) {
+    std::string_view word = words[k];
+    if (word.empty()) continue;
+    int32_t x = UndefinedProp;
+    const char mark = word.back();
+    if (mark == '+' || mark == '^') word.remove_suffix(1);
+    if (word != "?") x = ParseNumber(word, tag);
+    if (left) {
+      def.Left = x;
+      left = false;
+      continue;
+    }
+    TTableCell cell{};
+    cell.RightEdge = x;
+    for (int32_t& pad : cell.Padding) pad = UndefinedProp;
+    cell.BgColor = int32_t(0xff000000);
+    cell.MergeFirst = mark == '+';
+    cell.Merged = mark == '+' || mark == '^';
+    if (!def.AddCell(cell)) Fail("more than 63 cells", tag);
+  }
+  return result;
+}
+
+std::string TTestDoc::DescribeRow(const TTableRow& row) const {
+  std::string tag = "row";
+  for (const auto& [name, named] : FRowNames)
+    if (named == &row) tag += ":" + name;
+  const TRowDefinition& def = row.Def;
+  if (def.CellCount() == 0) return tag;
+  auto edge = [](int32_t x) { return x == UndefinedProp ? std::string("?") : std::to_string(x); };
+  tag += " " + edge(def.Left);
+  for (int32_t c = 0; c < def.CellCount(); ++c) {
+    const TTableCell& cell = def.Cells[c];
+    tag += " " + edge(cell.RightEdge);
+    if (cell.MergeFirst)
+      tag += "+";
+    else if (cell.Merged)
+      tag += "^";
+  }
+  return tag;
+}
+
 TField& TTestDoc::FieldFor(const std::string& mark) {
   std::vector<std::string_view> parts;
   Split(mark, ':', parts);
@@ -248,6 +299,13 @@ int32_t TTestDoc::AppendItems(TMemory& text, std::string_view line) {
       code(tag[0] == '<' ? icFieldStart : icFieldEnd, static_cast<int32_t>(field.Handle()));
       continue;
     }
+    if (tag == "row" || tag.compare(0, 4, "row:") == 0 || tag.compare(0, 4, "row ") == 0) {
+      flush();
+      TTableRow& row = NewRow(tag);
+      code(icRowEnd, static_cast<int32_t>(row.Handle()));
+      hasEnd = true;
+      continue;
+    }
     if (tag[0] == '/') {
       const int n = IndexOfName(CharPropNames, CharPropCount, tag.substr(1), 'c');
       if (n < 0 || !IsSwitchProp(n)) Fail("unknown switch", tag);
@@ -271,12 +329,6 @@ int32_t TTestDoc::AppendItems(TMemory& text, std::string_view line) {
       hasEnd = true;
     } else if (name == "cell" && !hasValue) {
       code(icCellEnd, 0);
-      hasEnd = true;
-    } else if (name == "row") {
-      auto row = std::make_unique<TTableRow>();
-      if (tag.size() > 4 && tag[3] == ':') FRowNames[tag.substr(4)] = row.get();
-      code(icRowEnd, static_cast<int32_t>(row->Handle()));
-      FRows.push_back(std::move(row));
       hasEnd = true;
     } else if (name == "shape") {
       code(icShape, value);
@@ -345,9 +397,7 @@ std::string TTestDoc::Describe(const uint8_t* p, const uint8_t* end, bool omitFi
       tag = "cell";
       hasEnd = true;
     } else if (code == icRowEnd && TTableRow::FromHandle(static_cast<uint32_t>(value))) {
-      tag = "row";
-      for (const auto& [name, row] : FRowNames)
-        if (row->Handle() == static_cast<uint32_t>(value)) tag += ":" + name;
+      tag = DescribeRow(*TTableRow::FromHandle(static_cast<uint32_t>(value)));
       hasEnd = true;
     } else if (code == icShape) {
       tag = value ? "shape=" + Number(value) : "shape";

@@ -13,6 +13,10 @@
 //   {sect} {sect=H}         section break (H: a section handle)
 //   {cell}                  cell end
 //   {row} {row:NAME}        row end carrying a new table row record
+//   {row L E1 E2+ E3^}      ... whose row starts at x L (twips) and whose
+//   {row:NAME L E1 ...}     cells end at E1, E2, ...; "+" marks the first
+//                           cell of a vertical merge, "^" a continuation
+//                           cell, "?" an undefined edge (at most 63 cells)
 //   {shape} {shape=H}       inline shape (H: a shape handle)
 //   {<NAME:K} {<NAME:K:T}   start mark of a new field NAME of kind K (and
 //                           type T); {<NAME} for a field met before (a new
@@ -73,6 +77,9 @@ class TTestDoc {
 
  private:
   TField& FieldFor(const std::string& mark);
+  // A row record from a {row ...} tag, and the tag of a row.
+  TTableRow& NewRow(const std::string& tag);
+  std::string DescribeRow(const TTableRow& row) const;
   std::string Describe(const uint8_t* p, const uint8_t* end, bool omitFinalMark) const;
 
   std::unique_ptr<TDoc> FDoc;

@@ -13,6 +13,7 @@
 // this class and defines them in its own files; model code never calls
 // them.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
@@ -34,14 +36,19 @@ class TField;
 class TStyleList;
 class TStringList;
 class TCompoundFragment;
+struct TFieldIndexState;
 class TDocWindow;
 class TOperation;
 class TSubOperation;
+class TTableRow;
+struct TRowDefinition;
 struct TPageParams;
 struct TSectionProps;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
+// A set of field type ids (0 to 95).
+using TFieldTypeSet = std::bitset<96>;
 
 // The undo markers' value for none.
 constexpr int32_t NoUndoIndex = INT32_MIN;
@@ -275,6 +282,126 @@ class TDoc : public TDocZoom {
   // group (through the section table update when it is dirty).
   void ComputeMaxPageExtents();
 
+  // ---- Words, sentences and run text (editing layer)
+  // Paragraphs the window does not show, and the nearest shown paragraph at
+  // or before one (the document window decides; every paragraph without).
+  bool IsParHidden(int32_t par);
+  int32_t VisibleParIndex(int32_t par);
+  // Story ranges.
+  void GetParRange(int32_t par, TTextRange& range) const;
+  TTextPos GetParEndPos(int32_t par) const;
+  void GetDocRange(TTextRange& range) const;
+  void GetStoryRange(int story, TTextRange& range) const;
+  void GetMainTextRange(TTextRange& range) const { GetStoryRange(0, range); }
+  // The header or footer being edited; false when none is.
+  bool GetHeaderFooterRange(TTextRange& range) const;
+  void GetCurrentStoryRange(TTextRange& range) const;
+  void GetMainAndNotesRange(TTextRange& range) const;
+  // The range word-wise movement stays in.
+  void GetNavigationRange(TTextRange& range);
+  void GetPrevWordStart(const TTextPos& pos, TTextPos& target);
+  void GetNextWordStart(const TTextPos& pos, TTextPos& target);
+  // Runs at a position (length 0 when there is none).
+  void GetWordAt(const TTextPos& pos, TTextRun& run);
+  void GetUrlAt(const TTextPos& pos, TTextRun& run);
+  void GetFileNameAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkWordAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkOrWordAt(const TTextPos& pos, TTextRun& run);
+  // Paragraph text as plain text (flags: the rt... run-text flags of
+  // document/editing/words/WordsAndSentences.h).
+  void GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text);
+  void RangeToRun(const TTextRange& range, TTextRun& run) const;
+  void GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  void GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  bool IsTypedListNumber(const TTextRun& run);
+  bool IsSentenceStart(const TTextPos& pos);
+  void GetSentenceAt(const TTextPos& pos, TTextRange& range);
+
+  // ---- Selection model (editing layer)
+  bool HasSingleSelection() const;
+  // The start of the single selected range, else the caret.
+  TCaretPos GetSelStartPos() const;
+  int32_t GetSelStartPar() const;
+  bool IsPosInSelection(const TTextPos& pos) const;
+  // An acquired copy of the selection, or the caret's whole paragraph.
+  TCompoundFragment* GetSelectionOrCaretPar() const;
+  bool IsSelectionContiguous();
+  bool FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b);
+  // The story of the selection (255 when it spans stories).
+  int GetSelectionStory() const;
+  bool IsSelectionInNotes() const;
+  bool IsSingleObjectSelected();
+  bool IsObjectRange(const TTextRange& range);
+  bool IsWholeParSelected(int32_t par) const;
+  bool IsWholeWordRange(const TTextRange& range);
+  bool AreWholeWordRanges(const TCompoundFragment& fragment);
+  bool RangeHasControlChars(const TTextRange& range);
+  bool FragmentHasHeadings(const TCompoundFragment& fragment) const;
+  bool SelectionHasHeadings() const;
+  bool RangeCutsTableRows(const TTextRange& range);
+  // The table level common to the selected paragraphs (or the caret's);
+  // 0 when they are not all in tables at one level.
+  int32_t SelectionTableLevel() const;
+  bool SelectionWithinOneTable();
+  bool IsCellSelection(const TCompoundFragment& fragment);
+  // A field over several paragraphs that the range cuts.
+  bool RangeCutsField(const TTextRange& range, bool strict);
+  // Notes: footnote and endnote texts are note-body fields.
+  bool RangeSpansNote(const TTextRange& range);
+  bool SelectionSpansNote();
+  bool RangeCrossesNotes(const TTextRange& range);
+  bool SelectionCrossesNotes();
+  bool IsAtNoteEnd(const TTextPos& pos);
+  // The note-body fields of story 1 (footnotes) or 2 (endnotes) in order.
+  void ListNotes(std::vector<TField*>& list, int story);
+  void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
+  void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
+  void GetAllStoryRanges(TCompoundFragment& fragment) const;
+  // Canonical forms of ranges and fragments.
+  void NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
+                          bool tablesKeepEnds);
+  void NormalizeFragment(TCompoundFragment& fragment);
+  void SplitRangesAtCells(TCompoundFragment& fragment);
+  void ExtendSelectionToCells();
+  void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
+
+  // ---- Field index (document/model/objects/FieldIndex.cpp).  Where the
+  // fields are is read from their marks; the index is rebuilt lazily
+  // (mfFieldIndexDirty) and every query rebuilds it first.
+  void RebuildFieldIndex();
+  // Rebuilds only the positions of the paragraphs first..last (last
+  // INT32_MAX: to the end) at the next query, when no mark was added or
+  // removed.
+  void MarkFieldPositionsDirty(int32_t first, int32_t last);
+  const TTextRange* GetFieldRangePtr(TField* field);
+  void GetFieldRange(TField* field, TTextRange& range);
+  int32_t FieldCount();
+  TField* GetField(int32_t index);
+  // The fields overlapping the range and those open around its ends.
+  std::vector<TField*> GetFieldsInRange(const TTextRange& range);
+  // The innermost field at the position (kind 255: fields, note marks and
+  // anchors; type 255: any type); range, when given, receives its range.
+  TField* FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
+                      uint8_t kind);
+  TField* FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId);
+  TField* FindFieldOfKindAt(const TTextPos& pos, uint8_t kind);
+  // Adds each field of the kind and type overlapping any range, once.
+  void CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
+                     uint8_t typeId, uint8_t kind);
+  bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
+  // The XE fields in document order (or sorted by instruction when the
+  // general options ask).
+  const std::vector<TField*>& GetIndexEntries();
+  // Bookmarks: the names in document order (alphabetical when the general
+  // options ask), lookups without regard to case.
+  std::vector<std::u16string> GetBookmarkNames();
+  TField* FindBookmark(std::u16string_view name);
+  bool BookmarkExists(std::u16string_view name);
+  // A free bookmark name made from the text of the range.
+  void SuggestBookmarkName(const TTextRange& range, std::u16string& name);
+  // The ranges of the locked fields, normalised.
+  const TCompoundFragment& GetLockedRanges();
+
   // ---- Data
   uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;
@@ -291,6 +418,7 @@ class TDoc : public TDocZoom {
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
+  std::unique_ptr<TFieldIndexState> FieldIndex;
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
@@ -391,6 +519,76 @@ class TDoc : public TDocZoom {
   // (the rows of tables read from a file, whose row-end marks carry their
   // handles); freed with the document.
   std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
+
+  // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
+  // of table paragraphs of one story, cut into cells by cell-end marks and
+  // into rows by one-character row-end paragraphs whose mark carries the
+  // row's TTableRow.  The queries take paragraph indexes and, unless told,
+  // expect a table paragraph; their caches hold until ClearTableCaches,
+  // which every change of paragraphs or rows must call.
+ public:
+  // Table level non-zero (any index).
+  bool IsTablePar(int32_t par) const;
+  // A table paragraph of one character, a row end.
+  bool IsRowEndPar(int32_t par) const;
+  // Index of the paragraph's cell in its row; a row-end paragraph gives the
+  // row's cell count.
+  int32_t GetCellIndex(int32_t par);
+  // From offset 0 of the cell's first paragraph to the end of its last; a
+  // row-end paragraph is a cell of its own.
+  void GetCellRange(int32_t par, TTextRange& range);
+  // The n-th cell after the cell that starts at par (0: that cell).
+  void GetNthCellRange(int32_t par, int32_t n, TTextRange& range);
+  int32_t GetCellStartPar(int32_t par);
+  int32_t GetCellEndPar(int32_t par);
+  bool InSameCell(int32_t a, int32_t b);
+  // From the row's first paragraph to offset 1 of its row-end paragraph.
+  void GetRowRange(int32_t par, TTextRange& range);
+  int32_t GetRowStartPar(int32_t par);
+  int32_t GetRowEndPar(int32_t par);
+  // The record of the paragraph's row; nil when the row-end mark carries
+  // none.
+  TTableRow* GetTableRow(int32_t par);
+  // The x extent of the paragraph's cell in twips; TableEndX for both
+  // edges of a row-end paragraph.
+  void GetCellXBounds(int32_t par, int32_t& left, int32_t& right);
+  // The whole table; never crosses a story boundary.
+  void GetTableRange(int32_t par, TTextRange& range);
+  // The table's range, and its rows appended to the list.
+  void GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& range);
+  // The same for the table of the selection's first range, or of the caret.
+  void GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range);
+  int32_t GetTableStartPar(int32_t par);
+  int32_t GetTableEndPar(int32_t par);
+  // Both are table paragraphs of one table.
+  bool InSameTable(int32_t a, int32_t b);
+  // The paragraph lies in a cell whose space belongs to a vertically merged
+  // cell above it (false outside tables).
+  bool IsMergedCellContinuation(int32_t par);
+  // The first paragraph of the merge's first cell for a paragraph of a
+  // continuation cell; the paragraph itself otherwise.
+  int32_t GetMergedCellFirstPar(int32_t par);
+  // The sorted distinct x edges of the rows (the table's rows when nil),
+  // with their counts; with mergeNear, of two neighbouring edges within 3
+  // twips the less frequent one is dropped.
+  std::vector<TColumnEdge> GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear);
+  // The cells of the rows in the range whose x extent meets [x0, x1], in
+  // order, as an acquired fragment (give it back with ReleaseFragment).
+  // With lowestRow other than UndefinedProp only rows whose layout row
+  // number lies in [lowestRow, highestRow] count.  The row-end pseudo-cell
+  // is taken only for x0 == TableEndX; cells whose edges are still
+  // undefined are not.  When no cell meets, the fragment is a caret.
+  TCompoundFragment* GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,
+                                    int32_t x1);
+  // The position the caret takes when it stands in a row-end paragraph:
+  // the start of the next paragraph, past continuation cells; the position
+  // itself otherwise.
+  TTextPos GetPosPastRowEnd(const TTextPos& pos);
+  void ClearTableCaches();
+  // A new zero-filled row owned by this document.
+  TTableRow* NewTableRow();
+
+  TTableState Tables;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

@@ -115,7 +115,7 @@ int32_t SnapToKnownEdge(int32_t x, const TList& edges) {
 void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWidths) {
   const int32_t w = availableWidth;
   auto rowAt = [&](int i) -> TRowDefinition& { return static_cast<TTableRow*>(rows.Items(i))->Def; };
-  auto cellCount = [](const TRowDefinition& d) { return d.CellCount < 0 ? 0 : std::min(d.CellCount, MaxRowCells + 1); };
+  auto cellCount = [](const TRowDefinition& d) { return d.CellCount(); };
 
   for (int i = 0; i < rows.Count(); ++i) {
     TRowDefinition& d = rowAt(i);

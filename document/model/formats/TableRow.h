@@ -2,6 +2,7 @@
 // one-character paragraph: the row definition and up to 63 cell records.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "document/model/formats/Borders.h"
 #include "document/model/text/TextPositions.h"
@@ -29,6 +30,7 @@ struct TTableCell {
 static_assert(sizeof(TTableCell) == 156);
 
 // Row definition, cells and the words after them: copied as one block.
+// Value-initialise it (TRowDefinition d{}) to get a zero-filled one.
 struct TRowDefinition {
   int32_t Alignment;       // 0 left, 1 centred, 2 right
   int32_t Left;            // twips, left edge of the first cell
@@ -38,17 +40,36 @@ struct TRowDefinition {
   int32_t BgColor;
   int32_t PatternColor;
   int32_t Shading;
-  int32_t CellCount;
+
+  // The number of cells in use, 0 to MaxRowCells.  The count is changed
+  // only here, so loops over the cells never pass the array: a 64th cell is
+  // refused (false, nothing changed).
+  int32_t CellCount() const { return FCellCount; }
+  [[nodiscard]] bool SetCellCount(int32_t count);
+  // Appends a cell, or inserts one before cell at (0 <= at <= count).
+  [[nodiscard]] bool AddCell(const TTableCell& cell);
+  [[nodiscard]] bool InsertCell(int32_t at, const TTableCell& cell);
+  // Removes cell at (0 <= at < count); the cells after it move down.
+  [[nodiscard]] bool DeleteCell(int32_t at);
+
+ private:
+  int32_t FCellCount;
+
+ public:
   uint8_t Keep;            // keep the row on one page
   uint8_t Header;          // repeated at the top of each page
   uint8_t WidthsChanged;   // cleared when the widths were distributed
   uint8_t Reserved0;
   int32_t FillWidth;       // available width for which the edges were last filled
   int32_t AppliedWidth;    // width last applied from the preferred width
-  TTableCell Cells[MaxRowCells + 1];
+  TTableCell Cells[MaxRowCells + 1];  // the last one is never used
   int32_t PreferredWidthType;
   int32_t Reserved[3];
 };
+static_assert(std::is_trivially_copyable_v<TRowDefinition>);
+
+// Two definitions hold the same bytes.
+bool RowDefinitionsEqual(const TRowDefinition& a, const TRowDefinition& b);
 
 class TTableRow : public TObject {
  public:

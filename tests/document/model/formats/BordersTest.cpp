@@ -213,7 +213,7 @@ class CellWidths : public ::testing::Test {
     TTableRow& row = *FRows.back();
     row.Def.Left = left;
     row.Def.PreferredWidth = preferred;
-    row.Def.CellCount = static_cast<int32_t>(edges.size());
+    EXPECT_TRUE(row.Def.SetCellCount(static_cast<int32_t>(edges.size())));
     row.Def.WidthsChanged = 1;
     for (size_t i = 0; i < edges.size(); ++i) row.Def.Cells[i].RightEdge = edges[i];
     FList.Add(&row);
@@ -221,7 +221,7 @@ class CellWidths : public ::testing::Test {
   }
   std::vector<int32_t> Edges(const TTableRow& row) {
     std::vector<int32_t> e{row.Def.Left};
-    for (int i = 0; i < row.Def.CellCount; ++i) e.push_back(row.Def.Cells[i].RightEdge);
+    for (int i = 0; i < row.Def.CellCount(); ++i) e.push_back(row.Def.Cells[i].RightEdge);
     return e;
   }
   std::vector<std::unique_ptr<TTableRow>> FRows;
