@@ -515,15 +515,22 @@ void GetCmapCoverage(std::string_view cmap, TList& list, bool* found) {
     break;
   }
   if (segments.empty()) segments = {{0, 255}, {0xFFFF, 0xFFFF}};
-  std::vector<int32_t> codes;
+  // The covered code points from where segments start and end: however
+  // many segments overlap, the work is one pass over them and one over the
+  // 65,536 code points.
+  std::vector<int32_t> depth(0x10001, 0);
   for (size_t s = 0; s + 1 < segments.size(); ++s) {
     const auto [start, end] = segments[s];
     if (end == 0xFFFF || end < 32 || start > end) continue;
-    for (uint32_t c = std::max<uint32_t>(32, start); c <= end; ++c)
-      if (c < 128 || c > 159) codes.push_back(int32_t(c));
+    ++depth[std::max<uint32_t>(32, start)];
+    --depth[end + 1];
   }
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  std::vector<int32_t> codes;
+  int32_t open = 0;
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    open += depth[c];
+    if (open > 0 && (c < 128 || c > 159)) codes.push_back(int32_t(c));
+  }
   if (!codes.empty() && codes.front() > 0xEFFF)
     for (auto& c : codes) c -= 0xF000;
   list.SetCapacity(int(codes.size()));

@@ -209,6 +209,19 @@ TEST(FontCoverage, CmapSegmentsBecomeTheCoveredCharacters) {
   }
 }
 
+TEST(FontCoverage, OverlappingSegmentsCostOnePassOverTheCodePoints) {
+  // 30,000 segments each covering almost the whole plane: the coverage is
+  // that plane once, not 30,000 copies of it.
+  std::vector<std::pair<uint16_t, uint16_t>> segs(30000, {0x20, 0xFFFE});
+  TList list;
+  bool found = false;
+  GetCmapCoverage(Cmap(1, segs), list, &found);
+  EXPECT_TRUE(found);
+  std::vector<int32_t> expected = Range(32, 127);
+  for (int32_t c : Range(160, 0xFFFE)) expected.push_back(c);
+  EXPECT_EQ(Codes(list), expected);
+}
+
 TEST_F(FontManagerTest, CoverageOfARealFontAndACharacterItLacks) {
   TFontRequest r;
   r.Name = "Liberation Sans";
