@@ -221,7 +221,9 @@ void ExchangeGeneral(TSettingsExchange& x, TGeneralOptions& g) {
   else
     s.WriteBinary("DropCapProps", g.DropCapProps, sizeof g.DropCapProps);
   x.Wide("DropCapFont", g.DropCapFont, u"", TWriteRule::NonEmpty);
-  x.Text("SavedSearches", g.SavedSearches, "", TWriteRule::NonEmpty);
+  // Saved searches are lines of text: read and written through the "||"
+  // rule both ways.
+  x.UserText("SavedSearches", g.SavedSearches, "", TWriteRule::NonEmpty);
   x.WideList("BFR", g.BFR, {}, TWriteRule::NonEmpty);
   if (x.Reading()) std::sort(g.BFR.begin(), g.BFR.end());
   if (x.Reading())
@@ -396,15 +398,20 @@ void ExchangeFindReplace(TSettingsExchange& x, TFindReplaceSettings& f) {
     const int32_t replaces = s.ReadInteger("ReplaceCount", 0, 30, 0);
     f.FindHistory.clear();
     f.ReplaceHistory.clear();
-    for (int i = 0; i < finds; ++i) f.FindHistory.push_back(s.ReadWideStringOrEmpty("F" + std::to_string(i)));
-    for (int i = 0; i < replaces; ++i) f.ReplaceHistory.push_back(s.ReadWideStringOrEmpty("R" + std::to_string(i)));
+    // Searched texts may hold line breaks: read and written through the
+    // same "||" rule.
+    for (int i = 0; i < finds; ++i)
+      f.FindHistory.push_back(PipesToLineBreaksW(s.ReadWideStringOrEmpty("F" + std::to_string(i))));
+    for (int i = 0; i < replaces; ++i)
+      f.ReplaceHistory.push_back(PipesToLineBreaksW(s.ReadWideStringOrEmpty("R" + std::to_string(i))));
     return;
   }
   const size_t finds = std::min<size_t>(f.FindHistory.size(), 30), replaces = std::min<size_t>(f.ReplaceHistory.size(), 30);
   s.WriteIntIfNonZero("FindCount", static_cast<int32_t>(finds));
   s.WriteIntIfNonZero("ReplaceCount", static_cast<int32_t>(replaces));
-  for (size_t i = 0; i < finds; ++i) s.WriteWideString("F" + std::to_string(i), f.FindHistory[i]);
-  for (size_t i = 0; i < replaces; ++i) s.WriteWideString("R" + std::to_string(i), f.ReplaceHistory[i]);
+  for (size_t i = 0; i < finds; ++i) s.WriteWideString("F" + std::to_string(i), LineBreaksToPipesW(f.FindHistory[i]));
+  for (size_t i = 0; i < replaces; ++i)
+    s.WriteWideString("R" + std::to_string(i), LineBreaksToPipesW(f.ReplaceHistory[i]));
 }
 
 void ExchangeView(TSettingsExchange& x, TViewOptions& v, TOptionsHolder& h, const TGeneralOptions& g) {

@@ -530,6 +530,8 @@ TEST_F(SettingsFileTest, TextValuesWithLineBreaksKeepTheFileIntact) {
   GeneralOptions.ListGallery = "{\\rtf1\r\n\\\r\n}";
   GeneralOptions.SavedSearches = "find\nthis";
   GeneralOptions.UsrName = u"A\nB";
+  FindReplaceSettings.FindHistory = {u"two\r\nlines", u"one"};
+  FindReplaceSettings.ReplaceHistory = {u"x\r\ny"};
   ASSERT_TRUE(SaveSettings(false));
   CloseSettingsStorage();
   InitSettingsObjects();
@@ -537,8 +539,11 @@ TEST_F(SettingsFileTest, TextValuesWithLineBreaksKeepTheFileIntact) {
   EXPECT_EQ(EnvelopeOptions.RetAddr, u"Line 1\r\nLine 2");
   EXPECT_EQ(EnvelopeOptions.AddrFont, "{\\rtf1\\ansi{\\fonttbl}\\par Text\\\\More}");
   EXPECT_EQ(GeneralOptions.ListGallery, "{\\rtf1\\par }");
-  EXPECT_EQ(GeneralOptions.SavedSearches, "find||this");
+  // Multi-line values come back with their lines (as CR LF).
+  EXPECT_EQ(GeneralOptions.SavedSearches, "find\r\nthis");
   EXPECT_EQ(GeneralOptions.UsrName, u"A\r\nB");
+  EXPECT_EQ(FindReplaceSettings.FindHistory, (std::vector<std::u16string>{u"two\r\nlines", u"one"}));
+  EXPECT_EQ(FindReplaceSettings.ReplaceHistory, (std::vector<std::u16string>{u"x\r\ny"}));
   EXPECT_EQ(EnvelopeOptions.Width, 9360) << "the keys after them are read as written";
 }
 
