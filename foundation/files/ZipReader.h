@@ -63,8 +63,7 @@ class TUnpackedZip {
   // member's size), the member's declared size is above maxSize (checked
   // before anything is read; inflation never goes past the declared size)
   // or the file cannot be written; nothing is left at the target then.
-  bool ExtractFile(std::string_view listedPath, const std::string& targetPath = "",
-                   uint64_t maxSize = kNoZipSizeLimit);
+  bool ExtractFile(std::string_view listedPath, const std::string& targetPath = "", uint64_t maxSize = kNoZipSizeLimit);
   // Reads one member into memory; false as for ExtractFile.
   bool ExtractToMemory(std::string_view listedPath, std::string& data, uint64_t maxSize = kNoZipSizeLimit);
 

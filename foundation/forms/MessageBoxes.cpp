@@ -171,8 +171,9 @@ uint16_t ExecuteMessageDialog() {
     // settings value) gives the box's default answer.
     const uint8_t remembered = OptionalMessageStates()[MaskId(info.OptionalId)] & 0x7F;
     const uint16_t set = info.Buttons & kAllButtons;
-    const uint8_t answer =
-        remembered < kMessageButtonCount && HasButton(set, remembered) ? remembered : DefaultButtonOf(info.DefaultButton, set);
+    const uint8_t answer = remembered < kMessageButtonCount && HasButton(set, remembered)
+                               ? remembered
+                               : DefaultButtonOf(info.DefaultButton, set);
     info.DefaultButton = info.LastButton = 255;
     info.Caption = nullptr;
     return MessageButtonResult(answer);

@@ -135,8 +135,8 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     for (const QString& f : files) {
       const QFileInfo info(f);
       if (FReq.PathMustExist && !QFileInfo(info.absolutePath()).isDir()) {
-        AskDialogQuestion(DialogMessage(FReq.FolderMissingText, "The folder \"%s\" does not exist.", info.absolutePath()),
-                          false);
+        AskDialogQuestion(
+            DialogMessage(FReq.FolderMissingText, "The folder \"%s\" does not exist.", info.absolutePath()), false);
         return;
       }
       if (FReq.FileMustExist && !info.exists()) {
@@ -144,13 +144,13 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
         return;
       }
       if (FReq.NoReadOnlyReturn && info.exists() && !info.isWritable()) {
-        AskDialogQuestion(
-            DialogMessage(FReq.ReadOnlyText, "The file \"%s\" is read-only. Choose another name.", f), false);
+        AskDialogQuestion(DialogMessage(FReq.ReadOnlyText, "The file \"%s\" is read-only. Choose another name.", f),
+                          false);
         return;
       }
       if (FReq.Save && FReq.OverwritePrompt && info.exists() &&
-          !AskDialogQuestion(
-              DialogMessage(FReq.ReplaceText, "\"%s\" already exists. Do you want to replace it?", f), true))
+          !AskDialogQuestion(DialogMessage(FReq.ReplaceText, "\"%s\" already exists. Do you want to replace it?", f),
+                             true))
         return;
     }
     FChosen = files;

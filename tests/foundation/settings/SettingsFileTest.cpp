@@ -489,8 +489,8 @@ TEST_F(SettingsFileTest, HandEditedWindowPositionsAreClampedToTheScreen) {
   for (const auto& c : cases) {
     CloseSettingsStorage();
     InitSettingsObjects();
-    StartWith(std::string("[MainWnd]\r\nx_1920x1080=") + c.X + "\r\ny_1920x1080=" + c.Y + "\r\ncx_1920x1080=" +
-              c.Width + "\r\ncy_1920x1080=720\r\n");
+    StartWith(std::string("[MainWnd]\r\nx_1920x1080=") + c.X + "\r\ny_1920x1080=" + c.Y +
+              "\r\ncx_1920x1080=" + c.Width + "\r\ncy_1920x1080=720\r\n");
     EXPECT_EQ(GetOptionsHolder()->MainWindow.Placement, c.Expected) << c.X << " " << c.Y;
   }
 }

@@ -278,11 +278,11 @@ TEST(FontTables, GposPairKerningFirstSubtableDecidesAndClassesExpand) {
 // (given as its bytes).
 std::string GposWithPairSubtable(const std::string& subtable) {
   TBytes g;
-  g.U16(1).U16(0).U16(0).U16(10).U16(24);       // header: feature list at 10, lookup list at 24
-  g.U16(1).Tag("kern").U16(8);                   // feature list: one "kern" feature at 18
-  g.U16(0).U16(1).U16(0);                        // the feature: lookup 0
-  g.U16(1).U16(4);                               // lookup list: one lookup at 28
-  g.U16(2).U16(0).U16(1).U16(8);                 // pair positioning, one subtable at 36
+  g.U16(1).U16(0).U16(0).U16(10).U16(24);  // header: feature list at 10, lookup list at 24
+  g.U16(1).Tag("kern").U16(8);             // feature list: one "kern" feature at 18
+  g.U16(0).U16(1).U16(0);                  // the feature: lookup 0
+  g.U16(1).U16(4);                         // lookup list: one lookup at 28
+  g.U16(2).U16(0).U16(1).U16(8);           // pair positioning, one subtable at 36
   return g.S + subtable;
 }
 

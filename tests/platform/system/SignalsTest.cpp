@@ -19,8 +19,6 @@ namespace {
   std::_Exit(errno == EDOM ? 0 : 1);
 }
 
-TEST(TerminationSignals, TheHandlerKeepsErrno) {
-  EXPECT_EXIT(RaiseWithAFullPipe(), testing::ExitedWithCode(0), "");
-}
+TEST(TerminationSignals, TheHandlerKeepsErrno) { EXPECT_EXIT(RaiseWithAFullPipe(), testing::ExitedWithCode(0), ""); }
 
 }  // namespace

@@ -300,7 +300,8 @@ TEST(ParCodes, TextNeverHoldsTheEdgesOfACode) {
   // the paragraph keeps the rest of the text and its mark.
   TTestDoc doc("{nopar}");
   TPar& par = doc.Par(0);
-  par.AppendText(std::u16string(u"a\0b\x01" u"c\x01\0", 7));
+  const char16_t text[] = {u'a', 0, u'b', 1, u'c', 1, 0};
+  par.AppendText(std::u16string_view(text, 7));
   par.AppendCode(icSpecialChar, chParMark);
   EXPECT_TRUE(par.CheckText());
   EXPECT_EQ(par.CharCount, 4);
@@ -317,13 +318,13 @@ TEST(ParCodes, TheBufferCheckFindsDamage) {
     int32_t Count;
     bool Valid;
   } cases[] = {
-      {"a\0\0\0\x17\x02\0\0\0\1\0", 11, 2, true},  // "a" and a paragraph mark
+      {"a\0\0\0\x17\x02\0\0\0\1\0", 11, 2, true},   // "a" and a paragraph mark
       {"a\0\0\0\x17\x02\0\0\0\1\0", 11, 1, false},  // count wrong
-      {"a\0\1\0", 4, 2, false},                       // U+0001 as text
-      {"a\0\0\0\x17\x02\0", 7, 2, false},            // code cut short
+      {"a\0\1\0", 4, 2, false},                     // U+0001 as text
+      {"a\0\0\0\x17\x02\0", 7, 2, false},           // code cut short
       {"a\0\0\0\x40\x02\0\0\0\1\0", 11, 1, false},  // unknown code byte
       {"a\0\0\0\x17\x02\0\0\0\2\0", 11, 2, false},  // no trailing 1
-      {"a\0b", 3, 1, false},                            // half a character
+      {"a\0b", 3, 1, false},                        // half a character
   };
   for (const auto& c : cases) {
     TTestDoc doc("{nopar}");
