@@ -338,18 +338,18 @@ void TRtfReader::EndCell() {
 
 void TRtfReader::EndRow() {
   TRowDefinition& def = FRow->Def;
-  while (FCellCount < def.CellCount) {
+  while (FCellCount < def.CellCount()) {
     FContext.CurrentPar->AppendCode(icCellEnd, 0);
     ++FCellCount;
     FinishParagraph();
   }
   // More cells than definitions: definitions 720 twips apart are added.
-  while (def.CellCount < FCellCount && def.CellCount < MaxRowCells) {
+  while (def.CellCount() < FCellCount) {
     TTableCell cell;
     ResetCellDefinition(cell);
-    const int32_t last = def.CellCount > 0 ? def.Cells[def.CellCount - 1].RightEdge : def.Left;
+    const int32_t last = def.CellCount() > 0 ? def.Cells[def.CellCount() - 1].RightEdge : def.Left;
     cell.RightEdge = std::min((last == UndefinedProp ? 0 : last) + 720, MaxTwips);
-    def.Cells[def.CellCount++] = cell;
+    if (!def.AddCell(cell)) break;
   }
   TPar& par = *FContext.CurrentPar;
   par.Text->SetLength(0);
@@ -428,10 +428,9 @@ bool TRtfReader::TableWord(const TRtfToken& token) {
       if (n >= 0 && n <= 10000) FCell.Shading = static_cast<int16_t>(n);
       return true;
     case kw_cellx:
-      if (!FContext.Doc.Mode(mfFlattenTables) && def.CellCount < MaxRowCells) {
+      if (!FContext.Doc.Mode(mfFlattenTables)) {
         FCell.RightEdge = std::min(n, MaxTwips);
-        def.Cells[def.CellCount++] = FCell;
-        ResetCellDefinition(FCell);
+        if (def.AddCell(FCell)) ResetCellDefinition(FCell);
       }
       FBorderArmed = 0;
       FBorderSide = nullptr;

@@ -197,7 +197,9 @@ TEST_F(WriReader, DamagedFilesAreReadErrorsNeverCrashes) {
   // Cut at every page boundary: a read error or a document, never a crash.
   for (size_t size = 128; size < good.size(); size += 128) {
     TWriRead r(good.substr(0, size));
-    if (!r.Ok) EXPECT_FALSE(r.Context->Error.empty()) << size;
+    if (!r.Ok) {
+      EXPECT_FALSE(r.Context->Error.empty()) << size;
+    }
   }
   EXPECT_FALSE(IsWriDocument(good.substr(0, good.size() - 1)));
   EXPECT_FALSE(IsWriDocument(std::string(128, '\0')));

@@ -190,7 +190,7 @@ TEST(RtfTables, RowsAndCells) {
   const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(doc.GetPar(2)->Text->Data())));
   ASSERT_NE(row, nullptr);
   const TRowDefinition& def = row->Def;
-  EXPECT_EQ(def.CellCount, 2);
+  EXPECT_EQ(def.CellCount(), 2);
   EXPECT_EQ(def.Left, -108);
   EXPECT_EQ(def.Padding[0], 108);
   EXPECT_EQ(def.Padding[2], 108);
@@ -218,7 +218,7 @@ TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   ASSERT_TRUE(read.Ok);
   const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(read.Doc->GetPar(3)->Text->Data())));
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->Def.CellCount, 3);
+  EXPECT_EQ(row->Def.CellCount(), 3);
   EXPECT_EQ(row->Def.Cells[1].RightEdge, 1720);
   EXPECT_EQ(row->Def.Cells[2].RightEdge, 2440);
 
@@ -235,7 +235,7 @@ TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   EXPECT_EQ(GetParEndChar(*many.Doc->GetPar(63)), chParMark);
   const TTableRow* big = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(many.Doc->GetPar(64)->Text->Data())));
   ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->Def.CellCount, MaxRowCells);
+  EXPECT_EQ(big->Def.CellCount(), MaxRowCells);
 }
 
 TEST(RtfTables, FlattenedTablesGiveParagraphs) {
