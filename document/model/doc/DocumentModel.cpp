@@ -195,5 +195,6 @@ void InitDocumentModule() {
 
 void TrimDocumentPools() {
   TrimFragmentPool();
+  TrimLinePool();
   GetDocViewService().TrimPools();
 }

@@ -105,8 +105,34 @@ class TPar : public TObject {
   void SaveState(TParSnapshot& snapshot);
   void RestoreState(TParSnapshot& snapshot);
 
-  // Frees the lines.
+  // Gives the lines back to the line pool.
   void FreeLines();
+
+  // Width plus spacing of the border below the paragraph (the bottom side
+  // for the last paragraph of its border group, else the side between
+  // paragraphs), twips; 0 for a list-label paragraph, without a border set
+  // or when that side is absent.
+  int32_t GetBottomBorderSpace();
+  // True when the neighbouring paragraph (-1 before, +1 after) belongs to
+  // this paragraph's border group.
+  bool SharesBorderGroupWith(int direction);
+
+  // ---- Defined by the layout (document/layout/lines/).
+  // Gives the lines back; with layOut, normalises and breaks the whole
+  // paragraph for the width (twips from the box's left edge to its right
+  // limit) less the right indent, and sets the laid-out flag; otherwise
+  // clears the laid-out and normalised flags.
+  void Relayout(bool layOut, int32_t width);
+  // Breaks the lines from line index first on for the width (twips); the
+  // lines before it are kept.
+  void LayoutLines(int32_t first, int32_t width);
+  // A line from the line pool placed after the paragraph's last line, its
+  // start format the current layout format.
+  TLine* NewLine();
+  // The indent of a line that starts at character c, document units: the
+  // left indent, plus the first-line indent when only column and page
+  // breaks stand before c.
+  int32_t GetLineIndent(int32_t c);
 
   TDoc* Doc;
   int32_t CharCount = 0;
