@@ -123,4 +123,186 @@ TEST_F(LineBreakerTest, PlainWordsBreakAfterTheLastSpaceThatFits) {
   EXPECT_TRUE(par.Flags & pfLaidOut);
 }
 
+// Breaks of the test font at 12 points, in characters of 120 twips.
+struct TBreakCase {
+  const char* Name;
+  const char* Format;
+  const char* Text;
+  int32_t WidthInChars;
+  TBreaks Expected;
+};
+
+TEST_F(LineBreakerTest, BreakPositionsOfFixtureParagraphs) {
+  const TBreakCase cases[] = {
+      // The last character of a word longer than the line that fits ends
+      // the line.
+      {"long word", "", "abcdefghijklmnop", 10, {{0, 10}, {10, 7}}},
+      {"long word after a word", "", "ab abcdefghijklmnop", 10, {{0, 3}, {3, 10}, {13, 7}}},
+      // Spaces hang beyond the right limit and do not break the line.
+      {"hanging spaces", "", "aaaa        bbbb", 6, {{0, 12}, {12, 5}}},
+      // A tab that overflows after the hanging spaces breaks before itself
+      // (and on the next line it reaches the default stop at 720 twips).
+      {"tab after hanging spaces", "", "aaaa    {tab}bbbb", 6, {{0, 8}, {8, 1}, {9, 5}}},
+      // A non-breaking space and a non-breaking hyphen offer no break; a
+      // hyphen and an optional hyphen do.
+      {"non-breaking space", "", "xx aaaa{nbsp}bb", 8, {{0, 3}, {3, 8}}},
+      {"non-breaking hyphen", "", "xx aaaa{nbhy}bb", 8, {{0, 3}, {3, 8}}},
+      {"hyphen", "", "xx aaaa-bb", 8, {{0, 8}, {8, 3}}},
+      {"optional hyphen", "", "xx aaaa{opthy}bbbb", 8, {{0, 8}, {8, 5}}},
+      // A line break ends the line; so does a column break in print layout.
+      {"line break", "", "aa{br}bb", 20, {{0, 3}, {3, 3}}},
+      {"column break", "", "aa{col}bb", 20, {{0, 3}, {3, 3}}},
+      // A break may follow every CJK character.
+      {"CJK", "", "\\u4E00\\u4E01\\u4E02\\u4E03\\u4E04", 3, {{0, 3}, {3, 3}}},
+      // The first-line indent narrows the first line only.
+      {"first-line indent", "[first=240]", "aaa bbb ccc ddd", 8, {{0, 4}, {4, 8}, {12, 4}}},
+  };
+  for (const TBreakCase& c : cases) {
+    TPar& par = Build(c.Format, c.Text, c.WidthInChars * CharTwips);
+    EXPECT_EQ(Breaks(par), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(LineBreakerTest, ASingleCharacterWiderThanTheLineStandsAlone) {
+  // 48 points: 480 twips a character, on a line of 300 twips.
+  TPar& par = Build("", "{size=96}ab", 300);
+  EXPECT_EQ(Breaks(par), (TBreaks{{0, 1}, {1, 2}}));
+  EXPECT_EQ(Lines(par)[0].X.back(), 4 * W);
+}
+
+TEST_F(LineBreakerTest, ALineOfSpacesTakesTheFontsAscentAndDescent) {
+  TPar& par = Build("", "      aaaa", 4 * CharTwips);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Count, 6);
+  EXPECT_EQ(lines[0].Ascent, 256);
+  EXPECT_EQ(lines[0].Descent, 64);
+  EXPECT_EQ(lines[0].Height, 300);
+}
+
+TEST_F(LineBreakerTest, XPositionsWithIndentsSpacingAndMarks) {
+  // Left indent 240 twips (2 characters); character spacing 30 twips (32
+  // document units) on "bb"; the paragraph mark is as wide as the pilcrow.
+  TPar& par = Build("[left=240]", "a{spacing=30}bb{spacing=0}c", 20 * CharTwips);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].X, (std::vector<int32_t>{256, 384, 544, 704, 832, 960}));
+}
+
+TEST_F(LineBreakerTest, TabsOfEveryAlignmentAndTheirLeaders) {
+  TTabTable table;
+  AddTabStop(table, 1200, taLeft, tlDots);          // 10 characters
+  AddTabStop(table, 2400, taCenter, tlNone);        // 20
+  AddTabStop(table, 3600, taRight, tlHyphens);      // 30
+  AddTabStop(table, 4800, taDecimal, tlUnderline);  // 40
+  const int32_t tabs = GetTabManager().Intern(table);
+  TPar& par = Build("[tabs=" + std::to_string(tabs) + "]", "a{tab}b{tab}cc{tab}ddd{tab}12.5", 60 * CharTwips);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::vector<int32_t>& x = lines[0].X;
+  // Left: the text after the tab starts at the stop.
+  EXPECT_EQ(x[2], 10 * W);
+  // Centre: "cc" is centred on character 20.
+  EXPECT_EQ(x[4], 19 * W);
+  EXPECT_EQ(x[6], 21 * W);
+  // Right: "ddd" ends at character 30.
+  EXPECT_EQ(x[10], 30 * W);
+  // Decimal: the separator stands at character 40.
+  EXPECT_EQ(x[13], 40 * W);
+  // The alignment and leader found are written into each tab's code.
+  std::vector<uint8_t> written;
+  const TMemory& text = *par.Text;
+  for (int32_t pos = 0; pos < text.Length(); pos += ItemSizeAt(text.Data() + pos))
+    if (IsCodeAt(text.Data() + pos) && CodeAt(text.Data() + pos) == icSpecialChar && text.Data()[pos + 3] == chTab)
+      written.push_back(text.Data()[pos + 4]);
+  EXPECT_EQ(written, (std::vector<uint8_t>{0x10, 0x01, 0x22, 0x33}));
+}
+
+TEST_F(LineBreakerTest, TabEdgeCases) {
+  TTabTable table;
+  AddTabStop(table, 1200, taCenter, tlNone);
+  AddTabStop(table, 2400, taDecimal, tlNone);
+  const int32_t tabs = GetTabManager().Intern(table);
+  // Text wider than twice the distance to a centre stop adds no shift; a
+  // decimal stop without a separator aligns right.
+  TPar& par = Build("[tabs=" + std::to_string(tabs) + "]", "aaaaaaaa{tab}bbbbbb{tab}125", 60 * CharTwips);
+  const std::vector<int32_t> x = Lines(par)[0].X;
+  EXPECT_EQ(x[9], 8 * W);    // the centre tab stays at the text
+  EXPECT_EQ(x[19], 20 * W);  // "125" ends at the decimal stop
+  // Default stops every 720 twips (6 characters); a hanging indent acts as
+  // a stop on the first line.
+  TPar& hanging = Build("[left=1200 first=-1200]", "ab{tab}c{tab}d", 60 * CharTwips);
+  const std::vector<int32_t> h = Lines(hanging)[0].X;
+  EXPECT_EQ(h[3], 10 * W);
+  EXPECT_EQ(h[5], 12 * W);
+}
+
+TEST_F(LineBreakerTest, AlignmentAndJustification) {
+  // Centred and right-aligned: the room after the last character that is
+  // not a space or mark.
+  TPar& centre = Build("[align=1]", "aaaa", 10 * CharTwips);
+  EXPECT_EQ(Lines(centre)[0].X.front(), 3 * W);
+  TPar& right = Build("[align=2]", "aaaa ", 10 * CharTwips);
+  EXPECT_EQ(Lines(right)[0].X.front(), 6 * W);
+  // Justified: 128 units of room over three gaps: 43, 85 and 128 (rounded
+  // to the nearest); the last line is not justified.
+  TPar& justified = Build("[align=3]", "aa bb cc dd ee ff", 12 * CharTwips);
+  const std::vector<TLineView> lines = Lines(justified);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].X, (std::vector<int32_t>{0, W, 2 * W, 3 * W + 43, 4 * W + 43, 5 * W + 43, 6 * W + 85, 7 * W + 85,
+                                              8 * W + 85, 9 * W + 128, 10 * W + 128, 11 * W + 128, 12 * W + 128}));
+  EXPECT_EQ(lines[1].X.back(), 6 * W);
+  // A line that ends with a line break is justified only with the option.
+  TPar& broken = Build("[align=3]", "aa bb{br}cc", 12 * CharTwips);
+  EXPECT_EQ(Lines(broken)[0].X[3], 3 * W);
+  GeneralOptions.FlagsDOn |= jfJustifyLineBreaks;
+  TPar& stretched = Build("[align=3]", "aa bb{br}cc", 12 * CharTwips);
+  GeneralOptions.FlagsDOn &= ~jfJustifyLineBreaks;
+  EXPECT_GT(Lines(stretched)[0].X[3], 3 * W);
+}
+
+TEST_F(LineBreakerTest, LineHeightsWithSpacingRulesAndParagraphSpace) {
+  // Exact 400: every line 400 twips whatever its fonts.
+  TPar& exact = Build("[spacing=-400 rule=0]", "aa bb {size=48}cc{size=24} dd", 3 * CharTwips);
+  for (const TLineView& l : Lines(exact)) EXPECT_EQ(l.Height, 400);
+  // At least 360: a line of 300 becomes 360; a line of 600 stays.
+  TPar& least = Build("[spacing=360 rule=0]", "aa {size=48}bb", 3 * CharTwips);
+  EXPECT_EQ(Lines(least)[0].Height, 360);
+  EXPECT_EQ(Lines(least)[1].Height, 600);
+  // One and a half lines: 300 + 150.
+  TPar& multiple = Build("[spacing=360 rule=1]", "aa", 10 * CharTwips);
+  EXPECT_EQ(Lines(multiple)[0].Height, 450);
+  // The space before goes to the first line, the space after to the last.
+  TPar& spaced = Build("", "aa bb", 3 * CharTwips);
+  spaced.SpaceBefore = 120;
+  spaced.SpaceAfter = 240;
+  spaced.LayoutLines(0, 3 * CharTwips);
+  EXPECT_EQ(Lines(spaced)[0].Height, 420);
+  EXPECT_EQ(Lines(spaced)[1].Height, 540);
+}
+
+TEST_F(LineBreakerTest, BordersAddTheirSpaceAtTheGroupsEdges) {
+  TBorderSet set;
+  ClearBorderSet(set);
+  set.Sides[bsTop].Style = set.Sides[bsBottom].Style = set.Sides[bsBetween].Style = BorderSingle;
+  set.Sides[bsTop].Width = 20;
+  set.Sides[bsBottom].Width = 40;
+  set.Sides[bsBetween].Width = 10;
+  const std::string border = "[border=" + std::to_string(InternBorderSet(set)) + "]";
+  Doc = std::make_unique<TTestDoc>(border + "aa\n" + border + "bb\n" + border + "cc");
+  std::vector<int32_t> heights;
+  for (int i = 0; i < 3; ++i) {
+    Doc->Par(i).Relayout(true, 20 * CharTwips);
+    heights.push_back(Lines(Doc->Par(i))[0].Height);
+  }
+  // Default font 12 points: its line height, plus top 80 + 20 on the first
+  // paragraph, between 80 + 10 below the first two and above the last two,
+  // bottom 80 + 40 below the last.
+  const int32_t h = heights[1] - 2 * 90;
+  EXPECT_EQ(heights[0], h + 100 + 90);
+  EXPECT_EQ(heights[2], h + 90 + 120);
+  EXPECT_EQ(Doc->Par(2).GetBottomBorderSpace(), 120);
+  EXPECT_EQ(Doc->Par(0).GetBottomBorderSpace(), 90);
+}
+
 }  // namespace
