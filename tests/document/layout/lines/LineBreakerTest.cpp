@@ -305,4 +305,222 @@ TEST_F(LineBreakerTest, BordersAddTheirSpaceAtTheGroupsEdges) {
   EXPECT_EQ(Doc->Par(0).GetBottomBorderSpace(), 90);
 }
 
+// Mend: a 1600-point character is 34133 document units high in the test
+// font (ascent = em), more than 16 bits hold; the line keeps it and its
+// height stays positive.
+TEST_F(LineBreakerTest, A1600PointCharacterKeepsItsAscentAndAPositiveHeight) {
+  TPar& par = Build("", "{size=3200}A", 20000);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Ascent, 34133);
+  EXPECT_EQ(lines[0].Descent, 8533);
+  // (34133 + 8533) pixels / 16 in twips.
+  EXPECT_EQ(lines[0].Height, 39999);
+}
+
+// Mend: a line's start format addresses every format of the document's
+// table, however many a long session interned.
+TEST_F(LineBreakerTest, StartFormatsBeyond16BitsRestartTheLayoutInTheRightFormat) {
+  Doc = std::make_unique<TTestDoc>("{font=" + std::to_string(TestFont) + "}aa bb {size=48}cc dd ee");
+  TPar& par = Doc->Par(0);
+  // A table of 70000 other formats before the paragraph is laid out.
+  TCharFormat filler = GetDefaultCharFormat();
+  for (int32_t i = 0; i < 70000; ++i) {
+    filler[cpColor] = i;
+    Doc->Doc().CharFormats->AppendBytes(&filler, sizeof filler);
+  }
+  par.Relayout(true, 6 * CharTwips);
+  const std::vector<TLineView> fresh = Lines(par);
+  ASSERT_EQ(Breaks(par), (TBreaks{{0, 6}, {6, 3}, {9, 3}, {12, 3}}));
+  const TLine& third = *static_cast<const TLine*>(par.Lines->Items(2));
+  EXPECT_GT(third.StartFormat, 70000);
+  EXPECT_EQ(Doc->Doc().GetCharFormat(third.StartFormat)[cpSize], 48);
+  // Breaking again from line 2 starts in that format and gives the same
+  // lines as breaking the whole paragraph.
+  par.LayoutLines(2, 6 * CharTwips);
+  const std::vector<TLineView> again = Lines(par);
+  ASSERT_EQ(again.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(again[i].First, fresh[i].First) << i;
+    EXPECT_EQ(again[i].X, fresh[i].X) << i;
+    EXPECT_EQ(again[i].Height, fresh[i].Height) << i;
+  }
+}
+
+// Inline shapes and rules through the object services.
+class TFakeObjects : public TNullLineObjectServices {
+ public:
+  bool GetInlineShapeMetrics(uint32_t shape, TInlineShapeMetrics& m) override {
+    if (shape == 7) {  // a picture of one inch square
+      m.Width = m.Height = 1440;
+      return true;
+    }
+    if (shape == 8) {  // a rule of half the width, height 1
+      m.HorizontalRule = true;
+      m.RulePercent = 500;
+      m.RuleHeight = 1;
+      m.RuleAlignment = 1;
+      return true;
+    }
+    return false;
+  }
+  std::u16string GetNoteReferenceText(TPar&, int32_t) override { return u"12"; }
+};
+
+TEST_F(LineBreakerTest, AnInlinePictureTallerThanTheTextRaisesTheLine) {
+  TFakeObjects objects;
+  SetLineObjectServices(&objects);
+  TPar& par = Build("[spacing=360 rule=1]", "aa{shape=7}bb", 40 * CharTwips);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 1u);
+  // One inch is 96 pixels, 1536 document units wide and high.
+  EXPECT_EQ(lines[0].X[3], 2 * W + 1536);
+  EXPECT_EQ(lines[0].Ascent, 1536);
+  EXPECT_EQ(lines[0].Descent, 64);
+  // 1500 twips of picture and descent; the half line more of 1.5 spacing
+  // counts the text only (150, not 750).
+  EXPECT_EQ(lines[0].Height, 1500 + 150);
+  // A shape the services do not know takes no room; a note reference
+  // mark is as wide as its number.
+  TPar& unknown = Build("", "aa{shape=9}{noteref}bb", 40 * CharTwips);
+  EXPECT_EQ(Lines(unknown)[0].X[3], 2 * W);
+  EXPECT_EQ(Lines(unknown)[0].X[4], 4 * W);
+  SetLineObjectServices(nullptr);
+  TPar& noNumber = Build("", "a{noteref}b", 40 * CharTwips);
+  EXPECT_EQ(Lines(noNumber)[0].X[2], 2 * W);  // "?"
+}
+
+TEST_F(LineBreakerTest, AHorizontalRuleStandsAloneAtItsWidthAndHeight) {
+  TFakeObjects objects;
+  SetLineObjectServices(&objects);
+  TPar& par = Build("", "aa{shape=8}bb", 10 * CharTwips);
+  SetLineObjectServices(nullptr);
+  const std::vector<TLineView> lines = Lines(par);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].Count, 1);
+  EXPECT_TRUE(lines[1].Flags & lfHorizontalRule);
+  // Half the available width, centred; 30 + 100 twips high.
+  EXPECT_EQ(lines[1].X[1] - lines[1].X[0], 5 * W);
+  EXPECT_EQ(lines[1].X[0], 5 * W / 2);
+  EXPECT_EQ(lines[1].Height, 130);
+}
+
+TEST_F(LineBreakerTest, BreaksByViewMode) {
+  // In print layout a page break before the paragraph mark stays on the
+  // mark's line (not in the story's last paragraph).
+  Doc = std::make_unique<TTestDoc>("aa{page}\nbb");
+  TPar& par = Doc->Par(0);
+  par.Relayout(true, 20 * CharTwips);
+  EXPECT_EQ(Breaks(par), (TBreaks{{0, 4}}));
+  EXPECT_TRUE(Lines(par)[0].Flags & lfEndsWithPageBreak);
+  // In the draft views a page break after text stands on a line of its
+  // own; a line break does not.
+  TPar& draft = Build("", "aa{col}bb{br}cc", 20 * CharTwips);
+  Doc->Doc().ViewMode = vmDraft;
+  draft.Relayout(true, 20 * CharTwips);
+  EXPECT_EQ(Breaks(draft), (TBreaks{{0, 2}, {2, 1}, {3, 3}, {6, 3}}));
+  // A line break is 11 pixels wide; in print layout a column break reaches
+  // the right limit.
+  EXPECT_EQ(Lines(draft)[2].X[3] - Lines(draft)[2].X[2], 176);
+  Doc->Doc().ViewMode = vmPrintLayout;
+  draft.Relayout(true, 40 * CharTwips);
+  EXPECT_EQ(Lines(draft)[0].X[3], 40 * W);
+}
+
+// A hyphenator that knows one word.
+class TFakeHyphenator : public THyphenator {
+ public:
+  THyphenationSettings Settings(TDoc&) override {
+    THyphenationSettings s;
+    s.Automatic = true;
+    return s;
+  }
+  bool HyphenateWordAt(TDoc&, TPar& par, int32_t overflow, int32_t, THyphenatedWord& word) override {
+    ++Calls;
+    if (overflow < 3 || overflow > 10 || par.GetChar(3) != 'a') return false;
+    word.Start = 3;
+    word.End = 11;
+    word.Points = {5, 7};  // abc-de-fgh
+    return true;
+  }
+  int Calls = 0;
+};
+
+TEST_F(LineBreakerTest, HyphenationPointsComeFromTheHyphenator) {
+  // Without a hyphenator the word moves to the next line.
+  TPar& plain = Build("", "xx abcdefgh", 8 * CharTwips);
+  EXPECT_EQ(Breaks(plain), (TBreaks{{0, 3}, {3, 9}}));
+  TFakeHyphenator hyphenator;
+  SetHyphenator(&hyphenator);
+  TPar& par = Build("", "xx abcdefgh", 8 * CharTwips);
+  // "xx abc-" fits (7 characters with the hyphen); "xx abcde-" would not.
+  EXPECT_EQ(Breaks(par), (TBreaks{{0, 6}, {6, 6}}));
+  const std::vector<TLineView> lines = Lines(par);
+  EXPECT_TRUE(lines[0].Flags & lfHyphenated);
+  EXPECT_EQ(lines[0].X.back(), 7 * W);
+  EXPECT_FALSE(lines[1].Flags & lfHyphenated);
+  // A paragraph that forbids hyphenation is not asked.
+  hyphenator.Calls = 0;
+  TPar& forbidden = Build("[nohyph=1]", "xx abcdefgh", 8 * CharTwips);
+  EXPECT_EQ(Breaks(forbidden), (TBreaks{{0, 3}, {3, 9}}));
+  EXPECT_EQ(hyphenator.Calls, 0);
+  SetHyphenator(nullptr);
+}
+
+TEST_F(LineBreakerTest, ZoomedMeasuringGivesWholePixelsAtTheZoomAndTheSameBreaks) {
+  TPar& par = Build("", "aaaa bbbb cccc dddd", 10 * CharTwips);
+  const TBreaks breaks = Breaks(par);
+  // The view's zoom alone changes nothing of the layout.
+  Doc->Doc().Zoom = Doc->Doc().SecondZoom = 150;
+  par.Relayout(true, 10 * CharTwips);
+  EXPECT_EQ(Breaks(par), breaks);
+  EXPECT_EQ(Lines(par)[0].X.back(), 10 * W);
+  // Measured zoomed, a 12-point character is 12 pixels at 150 %.
+  Doc->Doc().ZoomedMeasuring = true;
+  par.Relayout(true, 10 * CharTwips);
+  Doc->Doc().ZoomedMeasuring = false;
+  EXPECT_EQ(Breaks(par), breaks);
+  EXPECT_EQ(Lines(par)[0].X.back(), 10 * 12);
+}
+
+// Real fonts: widths as the font's own tables give them.
+TEST_F(LineBreakerTest, LiberationWidthsAndKerningComeFromTheFontTables) {
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  const int32_t times = FindFontByName(u"Times New Roman", DEFAULT_CHARSET)->Handle;
+  Doc = std::make_unique<TTestDoc>("{font=" + std::to_string(arial) + "}AVA\n{font=" + std::to_string(arial) +
+                                   "}{kern=2}AVA\n{font=" + std::to_string(times) + "}Wide words");
+  TFontFormat sans;
+  sans.Font = arial;
+  TPlatformFont& a = *Manager->SelectSharedFont(sans, LayoutFontHeight(24))->Font;
+  // Liberation Sans: A 1366 and V 1366 of 2048 units; at 256 pixels a em
+  // that is 170.75, rounded.
+  EXPECT_EQ(a.CharWidth('A'), 171);
+  TPar& plain = Doc->Par(0);
+  plain.Relayout(true, 20000);
+  EXPECT_EQ(Lines(plain)[0].X[3], 3 * 171);
+  // Kerned from 1 point up: the pairs of the font at that size.
+  TPar& kerned = Doc->Par(1);
+  kerned.Relayout(true, 20000);
+  const int32_t av = GetKerningAmount(Manager->GetKerningPairs(sans, LayoutFontHeight(24)), 'A', 'V');
+  EXPECT_LT(av, 0);
+  EXPECT_EQ(Lines(kerned)[0].X[1], 171 + av);
+  EXPECT_EQ(Lines(kerned)[0].X[3], 3 * 171 + 2 * av);
+  // Liberation Serif at 150 % measured zoomed: every x is a sum of the
+  // font's whole-pixel advances at 18 pixels an em.
+  TPar& serif = Doc->Par(2);
+  Doc->Doc().Zoom = Doc->Doc().SecondZoom = 150;
+  Doc->Doc().ZoomedMeasuring = true;
+  serif.Relayout(true, 20000);
+  Doc->Doc().ZoomedMeasuring = false;
+  TFontFormat serifFormat;
+  serifFormat.Font = times;
+  TPlatformFont& t = *Manager->SelectSharedFont(serifFormat, -24)->Font;
+  int32_t x = 0;
+  const std::u16string text = u"Wide words";
+  for (size_t i = 0; i < text.size(); ++i) {
+    x += t.CharWidth(text[i]);
+    EXPECT_EQ(Lines(serif)[0].X[i + 1], x) << i;
+  }
+}
+
 }  // namespace
