@@ -3,7 +3,9 @@
 // object), its format, flags and lines.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "document/model/formats/FormatRecords.h"
 #include "platform/base/Object.h"
@@ -31,6 +33,31 @@ constexpr uint32_t pfFieldMarks = 0x1000;
 constexpr uint32_t pfDropCap = 0x2000;
 // The flags that normalisation recomputes.
 constexpr uint32_t pfNormalizeMask = 0x3BF8;
+
+// Misspellings of a paragraph in the array form: offset and length, packed
+// without gaps.
+#pragma pack(push, 1)
+struct TSpellError {
+  int32_t Offset;
+  int16_t Length;
+};
+#pragma pack(pop)
+static_assert(sizeof(TSpellError) == 6);
+
+// The misspellings of a paragraph as GetSpellErrors gives them.
+struct TSpellErrors {
+  int32_t Count = 0;
+  // Part of the text is in a language without a spellchecker.
+  bool NoChecker = false;
+  // The entries; valid until the next change of any paragraph's spelling
+  // state (packed entries are unpacked into one scratch array).
+  const TSpellError* Entries = nullptr;
+};
+
+// Bits of the misspellings header.
+constexpr uint32_t seArrayCountMask = 0x3FFFFFFF;
+constexpr uint32_t seNoChecker = 0x40000000;
+constexpr uint32_t sePacked = 0x80000000;
 
 // The state of a paragraph saved while a layout may have to be undone.
 struct TParSnapshot {
@@ -117,6 +144,21 @@ class TPar : public TObject {
   // this paragraph's border group.
   bool SharesBorderGroupWith(int direction);
 
+  // ---- Spelling state (ParagraphServices.cpp).  The state belongs to one
+  // generation of the spellcheck manager and is dropped when that moves on.
+  void ResetSpellStateIfStale();
+  // Extends the checked range by [first, end) when it overlaps or touches
+  // it (a range apart from it is not recorded).
+  void MarkSpellChecked(int32_t first, int32_t end);
+  // Records a misspelling (once), or with noChecker only that part of the
+  // text has no spellchecker.
+  void AddSpellError(int32_t offset, int32_t length, bool noChecker);
+  bool IsRangeSpellChecked(int32_t first, int32_t end);
+  void GetSpellErrors(TSpellErrors& out);
+  // A word delimiter, or an apostrophe where the language at that
+  // character is French or Italian.
+  bool IsWordBreakChar(char16_t c, int32_t charIndex) const;
+
   // ---- Defined by the layout (document/layout/lines/).
   // Gives the lines back; with layOut, normalises and breaks the whole
   // paragraph for the width (twips from the box's left edge to its right
@@ -145,6 +187,17 @@ class TPar : public TObject {
   TMemory* Text;
   TPar* ListLabel = nullptr;
   TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
+  // Spelling state: the manager's generation it was made in, the one
+  // contiguous range already checked, the misspellings (up to three packed
+  // into header and data, see AddSpellError, else in the array) and a
+  // block of the spellchecker's own, dropped with the state.
+  int32_t SpellGeneration = 0;
+  int32_t SpellCheckedFirst = 0;
+  int32_t SpellCheckedEnd = 0;
+  uint32_t SpellHeader = 0;
+  uint32_t SpellData = 0;
+  std::vector<TSpellError> SpellArray;
+  std::unique_ptr<TObject> SpellCache;
 };
 
 // The last character in plain-text terms (2 paragraph mark, 3 section
