@@ -167,6 +167,22 @@ int32_t PlainRunLength(const uint8_t* buffer, int32_t byteCount) {
   return n;
 }
 
+TPaginatedLineInfo::TPaginatedLineInfo(const TLine& line)
+    : Box(line.Box),
+      Y(line.Y),
+      IndexInBox(line.IndexInBox),
+      Flags(static_cast<uint16_t>(line.Flags)),
+      Height(line.Height),
+      LineNumber(line.LineNumber) {}
+
+void TPaginatedLineInfo::Restore(const TPaginatedLineInfo& info, TLine& line) {
+  line.Box = info.Box;
+  line.IndexInBox = info.IndexInBox;
+  line.Y = info.Y;
+  line.LineNumber = info.LineNumber;
+  line.Flags |= info.Flags & 0xF80u;
+}
+
 // ---------------------------------------------------------------------------
 // Breaking one line
 

@@ -11,8 +11,10 @@
 #include <cstdint>
 
 #include "document/model/formats/FormatRecords.h"
+#include "platform/base/Object.h"
 
 class TDoc;
+class TLine;
 class TSharedFont;
 
 // Where the scan of a paragraph's text buffer stands: the next byte and the
@@ -49,3 +51,20 @@ constexpr uint32_t jfJustifyLineBreaks = 0x2;
 // Number of characters before the first zero character among the first
 // byteCount / 2 characters of a buffer.
 int32_t PlainRunLength(const uint8_t* buffer, int32_t byteCount);
+
+// The place of a line in the page layout, saved before its paragraph is
+// broken again so that an unchanged line can take it back.
+class TPaginatedLineInfo : public TObject {
+ public:
+  explicit TPaginatedLineInfo(const TLine& line);
+  // Writes box, index in box, y and line number back and adds the saved
+  // flags of the band and row bits (0x80 to 0x800).
+  static void Restore(const TPaginatedLineInfo& info, TLine& line);
+
+  void* Box = nullptr;
+  int32_t Y = 0;
+  uint16_t IndexInBox = 0;
+  uint16_t Flags = 0;
+  int32_t Height = 0;
+  int32_t LineNumber = 0;
+};

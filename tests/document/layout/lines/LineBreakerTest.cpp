@@ -523,4 +523,57 @@ TEST_F(LineBreakerTest, LiberationWidthsAndKerningComeFromTheFontTables) {
   }
 }
 
+TEST_F(LineBreakerTest, CapitalsScriptAndRaisedText) {
+  // All capitals measure the capital; small capitals measure the small
+  // letters at 65 % (166 pixels an em: 83 units) and the capitals at full
+  // size.
+  TPar& caps = Build("", "{caps}ab{/caps}{smallcaps}aB", 40 * CharTwips);
+  EXPECT_EQ(Lines(caps)[0].X, (std::vector<int32_t>{0, W, 2 * W, 2 * W + 83, 3 * W + 83, 4 * W + 83}));
+  // Superscript is measured at 80 % of the size (205 pixels an em: 102 or
+  // 103 units).
+  TPar& script = Build("", "a{script=1}b", 40 * CharTwips);
+  EXPECT_NEAR(Lines(script)[0].X[2] - W, 102, 1);
+  // Text raised by 3 points (4 pixels, 64 units) adds to the ascent and
+  // takes from the descent.
+  TPar& raised = Build("", "a{offset=3}b", 40 * CharTwips);
+  EXPECT_EQ(Lines(raised)[0].Ascent, 256 + 64);
+  EXPECT_EQ(Lines(raised)[0].Descent, 64);
+  TPar& lowered = Build("", "{offset=-3}b", 40 * CharTwips);
+  EXPECT_EQ(Lines(lowered)[0].Ascent, 256 - 64);
+  EXPECT_EQ(Lines(lowered)[0].Descent, 64 + 64);
+}
+
+TEST_F(LineBreakerTest, LinesComeFromThePoolAndGoBackToIt) {
+  TrimLinePool();
+  TPar& par = Build("", "aaaa bbbb cccc dddd", 10 * CharTwips);
+  EXPECT_EQ(LinePoolCount(), 0);
+  const TLine* first = static_cast<const TLine*>(par.Lines->Items(0));
+  par.Relayout(false, 0);
+  EXPECT_EQ(LinePoolCount(), 2);
+  EXPECT_FALSE(par.Flags & pfLaidOut);
+  EXPECT_FALSE(par.Flags & pfNormalized);
+  par.Relayout(true, 10 * CharTwips);
+  EXPECT_EQ(LinePoolCount(), 0);
+  EXPECT_TRUE(par.Lines->Contains(first));
+  // A page place saved and restored keeps only the band and row flags.
+  TLine& line = *static_cast<TLine*>(par.Lines->Items(1));
+  int box = 0;
+  line.Box = &box;
+  line.Y = 300;
+  line.IndexInBox = 4;
+  line.LineNumber = 9;
+  line.Flags |= lfBesideShapes | lfHyphenated;
+  const TPaginatedLineInfo info(line);
+  line.Box = nullptr;
+  line.Flags = lfFieldShading;
+  TPaginatedLineInfo::Restore(info, line);
+  EXPECT_EQ(line.Box, &box);
+  EXPECT_EQ(line.Y, 300);
+  EXPECT_EQ(line.IndexInBox, 4);
+  EXPECT_EQ(line.LineNumber, 9);
+  EXPECT_EQ(line.Flags, lfFieldShading | lfBesideShapes);
+  line.Box = nullptr;
+  TrimLinePool();
+}
+
 }  // namespace
