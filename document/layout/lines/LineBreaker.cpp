@@ -201,8 +201,8 @@ enum TVerdict { vPlaced, vEnded, vRestart };
 
 class TBreaker {
  public:
-  TBreaker(TLine& line, TLineCursor& cursor, const char16_t* text)
-      : L(line), P(*line.Par), D(*line.Par->Doc), C(cursor), Text(text) {}
+  TBreaker(TLine& line, TLineCursor& cursor, const char16_t* text, TWrapContext* wrap)
+      : L(line), P(*line.Par), D(*line.Par->Doc), C(cursor), Text(text), Wrap(wrap) {}
 
   void Run();
 
@@ -216,6 +216,11 @@ class TBreaker {
   TSharedFont* Font() { return SelectLayoutFont(); }
   int32_t HyphenWidth() { return Font()->GetCharWidth(u'-'); }
   bool Overflows(int32_t endX) const { return L.AvailableWidth < DocUnitsToTwips(endX, &D); }
+  // The wrap fit: true when the line's place can reach endX in its row.
+  bool WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t descent);
+  // The row may break as a line without shapes would: it was not moved,
+  // holds one place, and no exclusion meets its band.
+  bool RowIsPlain() const;
 
   void SaveScan(TSavedScan& s) const;
   void RestoreScan(const TSavedScan& s);
@@ -244,6 +249,7 @@ class TBreaker {
   TDoc& D;
   TLineCursor& C;
   const char16_t* Text;
+  TWrapContext* Wrap;
 
   int32_t Pos = 0;      // bytes of the buffer scanned for this line
   int32_t ItemPos = 0;  // where the item being handled begins
@@ -321,8 +327,18 @@ void TBreaker::Start() {
       x += width;
     }
   }
+  if (Wrap && !Wrap->LinePlaces.empty()) {
+    const int32_t placeX = TwipsToDocUnits(Wrap->LinePlaces.back().Left, &D);
+    x = (L.Flags & lfRowStart) ? std::max(x, placeX) : placeX;
+  }
   L.XArray[1] = x;
   L.Ascent = L.TextAscent = L.Descent = 0;
+  if (Wrap && !(L.Flags & lfRowStart) && L.Index > 0 && P.Lines && L.Index - 1 < P.Lines->Count()) {
+    const TLine& previous = *static_cast<const TLine*>(P.Lines->Items(L.Index - 1));
+    L.Ascent = previous.Ascent;
+    L.TextAscent = previous.TextAscent;
+    L.Descent = previous.Descent;
+  }
   Font();
   SaveScan(AtBreak);
   const int32_t highlight = LayoutFormat()[cpHighlight];
@@ -407,7 +423,8 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
     descent = std::max(descent - r, 0);
   }
   // 5. The overflow test.
-  if (!Overflows(LastX() + testWidth + kerning)) {
+  const int32_t endX = LastX() + testWidth + kerning;
+  if (Wrap ? WrapFit(endX, ascent, textAscent, descent) : !Overflows(endX)) {
     Place(kind, width, ascent, textAscent, descent, kerning, hyphenPoint);
     return vPlaced;
   }
@@ -418,8 +435,15 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
     Full = true;
     return vPlaced;
   }
-  if (Full || ForcedBreakPending || (L.Count > 0 && LastBreak == 0)) return BreakBefore();
+  if ((!Wrap || RowIsPlain()) && (Full || ForcedBreakPending || (L.Count > 0 && LastBreak == 0))) return BreakBefore();
   if (LastBreak == 0) {
+    if (Wrap) {
+      // Nothing of the line stays in this place: its text moves on to the
+      // next place.
+      CutBackToOpportunity();
+      Ended = true;
+      return vEnded;
+    }
     // A single item wider than the line stands alone.
     Place(kind, width, ascent, textAscent, descent, kerning, false);
     ForcedBreakPending = true;
@@ -724,6 +748,7 @@ TVerdict TBreaker::Break(char16_t kind) {
     end += InlineCodeSize;
   L.ByteLength = end;
   Ended = true;
+  if (Wrap && WrapFit(TwipsToDocUnits(Wrap->Right, &D), L.Ascent, L.TextAscent, L.Descent)) Wrap->NextX = Wrap->Right;
   return vEnded;
 }
 
@@ -733,14 +758,82 @@ void TBreaker::EndLine() {
     TSharedFont* font = Font();
     L.Ascent = L.TextAscent = font->Ascent;
     L.Descent = font->Descent;
+    // Blanks and codes alone still need a place of their height.
+    if (Wrap && L.ByteLength > 0 && !WrapFit(L.XArray[1], L.Ascent, L.TextAscent, L.Descent)) {
+      L.ByteLength = 0;
+      L.Count = 0;
+    }
   }
+}
+
+bool TBreaker::RowIsPlain() const {
+  if (Wrap->RowMoved || Wrap->LinePlaces.size() != 1) return false;
+  const TRect band = Rect(Wrap->Left, Wrap->Y, Wrap->Right, Wrap->Y + std::max(Wrap->BandHeight, 1));
+  for (const TRect& e : Wrap->Exclusions)
+    if (RectsMeet(band, e)) return false;
+  return true;
+}
+
+bool TBreaker::WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t descent) {
+  TWrapContext& w = *Wrap;
+  if (w.LinePlaces.empty()) return !Overflows(endX);
+  const int32_t end = DocUnitsToTwips(endX, &D);
+  w.PlaceWidth = end - w.LinePlaces.back().Left;
+  if (end > w.Right && w.BandHeight > 0) {
+    w.NextX = w.Right;
+    return false;
+  }
+  // The row's height with this item, as the line height has it.
+  const int32_t a = std::max(L.Ascent, ascent), t = std::max(L.TextAscent, textAscent);
+  const int32_t d = std::max(L.Descent, descent);
+  int64_t h = FromDocUnits(PixelsToTwips(a + d), &D);
+  const int32_t spacing = PropOr(P.Format, ppLineSpacing, 240), rule = PropOr(P.Format, ppLineRule, 1);
+  if (rule != 0) {
+    if (spacing != 240) h += int64_t(FromDocUnits(PixelsToTwips(t + d), &D)) * (spacing - 240) / 240;
+    h = std::max<int64_t>(h, 1);
+  } else if (spacing < 0) {
+    h = -int64_t(spacing);
+  } else if (spacing > h) {
+    h = spacing;
+  }
+  h += L.GetTopSpace();
+  if (L.FirstChar + L.Count >= P.CharCount - 2) h += P.GetBottomBorderSpace();
+  w.BandHeight = std::max<int32_t>(w.BandHeight, static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX / 2)));
+  // The places with the item's end and the band's height.
+  const std::vector<TRect> saved = w.LinePlaces;
+  w.LinePlaces.back().Right = std::max(end, w.LinePlaces.back().Left + 1);
+  for (TRect& place : w.LinePlaces) place.Bottom = place.Top + w.BandHeight;
+  for (size_t i = 0; i + 1 < w.LinePlaces.size(); ++i)
+    for (const TRect& e : w.Exclusions)
+      if (RectsMeet(w.LinePlaces[i], e)) {
+        w.LinePlaces = saved;
+        w.NextX = INT32_MAX;
+        return false;
+      }
+  for (const TRect& e : w.Exclusions) {
+    if (!RectsMeet(w.LinePlaces.back(), e)) continue;
+    w.LinePlaces = saved;
+    w.NextX = e.Right;
+    w.RowMoved = true;
+    for (bool moved = true; moved;) {
+      moved = false;
+      const TRect column = Rect(w.NextX, w.Y, w.NextX + 1, w.Y + w.BandHeight);
+      for (const TRect& other : w.Exclusions)
+        if (RectsMeet(column, other)) {
+          w.NextX = other.Right;
+          moved = true;
+        }
+    }
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void TLine::Layout(TLineCursor& cursor, const char16_t* text) {
+void TLine::Layout(TLineCursor& cursor, const char16_t* text, TWrapContext* wrap) {
   assert(Par && Par->Doc);
-  TBreaker breaker(*this, cursor, text);
+  TBreaker breaker(*this, cursor, text, wrap);
   breaker.Run();
 }
 

@@ -8,10 +8,13 @@
 // selected for it are module state: the layout runs on the main thread
 // only.
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "document/model/formats/FormatRecords.h"
 #include "platform/base/Object.h"
+#include "platform/base/Types.h"
 
 class TDoc;
 class TLine;
@@ -23,6 +26,36 @@ struct TLineCursor {
   uint8_t* P = nullptr;
   int32_t Remaining = 0;
 };
+
+// What the box layout gives the paragraph layout when floating shapes cut
+// into the text area; every measure in twips, box coordinates.
+struct TWrapContext {
+  // Rectangles that text must avoid.
+  std::vector<TRect> Exclusions;
+  // Top of the current row.
+  int32_t Y = 0;
+  // One place for each line of the current row placed so far.
+  std::vector<TRect> LinePlaces;
+  // After a failed fit: where a new line of the row could start (MaxInt
+  // when the row cannot continue at this y).
+  int32_t NextX = INT32_MAX;
+  // Where the row starts and the right limit of the text area.
+  int32_t Left = 0;
+  int32_t Right = 0;
+  // The height the current row needs so far.
+  int32_t BandHeight = 0;
+  // Width of the current line's place.
+  int32_t PlaceWidth = 1;
+  // The height a line needs when a free place is searched.
+  int32_t MinHeight = 1;
+  // The row was moved right by an exclusion.
+  bool RowMoved = false;
+};
+
+// True when two rectangles share an area.
+inline bool RectsMeet(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
 
 // Makes a format in half-points the layout format (size and kerning
 // threshold converted to document units) and asks for its font.

@@ -8,6 +8,7 @@
 class TPar;
 class TMemory;
 struct TLineCursor;
+struct TWrapContext;
 
 // Line flags.
 constexpr uint32_t lfHyphenated = 0x1;
@@ -50,8 +51,10 @@ class TLine : public TObject {
 
   // Defined by the layout (document/layout/lines/): breaks one line from
   // the cursor, which it advances past the line; the caller has set the
-  // layout format to the format at the line's start.
-  void Layout(TLineCursor& cursor, const char16_t* text);
+  // layout format to the format at the line's start.  With a wrap context
+  // the line is placed in the row of line places that floating shapes
+  // leave free; a byte length of 0 then means nothing could be placed.
+  void Layout(TLineCursor& cursor, const char16_t* text, TWrapContext* wrap = nullptr);
   // Applies the paragraph's alignment to the x positions and sets the
   // height (twips).
   void ComputeMetrics(const char16_t* text);

@@ -15,6 +15,7 @@ class TList;
 class TMemory;
 class TLine;
 class TSection;
+struct TWrapContext;
 
 // Paragraph flags (low half of the flag word).
 constexpr uint32_t pfLaidOut = 0x1;        // the line list is valid
@@ -166,8 +167,9 @@ class TPar : public TObject {
   // clears the laid-out and normalised flags.
   void Relayout(bool layOut, int32_t width);
   // Breaks the lines from line index first on for the width (twips); the
-  // lines before it are kept.
-  void LayoutLines(int32_t first, int32_t width);
+  // lines before it are kept.  With a wrap context the lines flow row by
+  // row around the context's exclusions from its y on.
+  void LayoutLines(int32_t first, int32_t width, TWrapContext* wrap = nullptr);
   // A line from the line pool placed after the paragraph's last line, its
   // start format the current layout format.
   TLine* NewLine();

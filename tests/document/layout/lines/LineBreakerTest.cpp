@@ -576,4 +576,56 @@ TEST_F(LineBreakerTest, LinesComeFromThePoolAndGoBackToIt) {
   TrimLinePool();
 }
 
+std::vector<int32_t> LineYs(TPar& par) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < par.GetLineCount(); ++i) out.push_back(static_cast<const TLine*>(par.Lines->Items(i))->Y);
+  return out;
+}
+
+TEST_F(LineBreakerTest, LinesFlowAroundAFloatingShapeRowByRow) {
+  TPar& par = Build("", "aaaa bbbb cccc dddd eeee ffff gggg hhhh", 20 * CharTwips);
+  // A shape over characters 10 to 15 of the first two rows.
+  TWrapContext wrap;
+  wrap.Exclusions.push_back(Rect(10 * CharTwips, 0, 15 * CharTwips, 600));
+  wrap.Right = 20 * CharTwips;
+  par.LayoutLines(0, 20 * CharTwips, &wrap);
+  EXPECT_EQ(Breaks(par), (TBreaks{{0, 10}, {10, 5}, {15, 10}, {25, 5}, {30, 10}}));
+  EXPECT_EQ(LineYs(par), (std::vector<int32_t>{0, 0, 300, 300, 600}));
+  const std::vector<TLineView> lines = Lines(par);
+  // The second place of a row begins right of the shape.
+  EXPECT_EQ(lines[1].X.front(), 15 * W);
+  EXPECT_EQ(lines[3].X.front(), 15 * W);
+  EXPECT_EQ(lines[0].Flags & (lfBesideShapes | lfRowStart | lfFirstRow | lfWrapPlaced),
+            lfBesideShapes | lfRowStart | lfFirstRow | lfWrapPlaced);
+  EXPECT_EQ(lines[1].Flags & (lfRowStart | lfFirstRow), lfFirstRow);
+  EXPECT_EQ(lines[2].Flags & lfFirstRow, 0u);
+  EXPECT_EQ(lines[4].Flags & (lfBesideShapes | lfWrapPlaced), lfWrapPlaced);
+  // The first place reaches to the shape: its limit is the shape's edge.
+  EXPECT_EQ(static_cast<const TLine*>(par.Lines->Items(0))->AvailableWidth, 10 * CharTwips);
+  EXPECT_EQ(wrap.Y, 600);
+}
+
+TEST_F(LineBreakerTest, ARowFullyCoveredByAShapeMovesTheTextBelowIt) {
+  TPar& par = Build("", "aaaa bbbb", 20 * CharTwips);
+  TWrapContext wrap;
+  wrap.Exclusions.push_back(Rect(0, 0, 20 * CharTwips, 450));
+  wrap.Right = 20 * CharTwips;
+  par.LayoutLines(0, 20 * CharTwips, &wrap);
+  EXPECT_EQ(Breaks(par), (TBreaks{{0, 10}}));
+  EXPECT_EQ(LineYs(par), (std::vector<int32_t>{450}));
+  EXPECT_TRUE(par.Flags & pfWrapsShape);
+  // A shape on the left from the second row on: the first row is whole,
+  // the rows beside the shape start right of it, and below it the text
+  // takes the whole width again.
+  TPar& left = Build("", "aaaa bbbb cccc dddd eeee ffff", 10 * CharTwips);
+  TWrapContext side;
+  side.Y = 1000;
+  side.Exclusions.push_back(Rect(0, 1300, 5 * CharTwips, 1600));
+  side.Right = 10 * CharTwips;
+  left.LayoutLines(0, 10 * CharTwips, &side);
+  EXPECT_EQ(Breaks(left), (TBreaks{{0, 10}, {10, 5}, {15, 10}, {25, 5}}));
+  EXPECT_EQ(LineYs(left), (std::vector<int32_t>{1000, 1300, 1600, 0}));
+  EXPECT_EQ(Lines(left)[1].X.front(), 5 * W);
+}
+
 }  // namespace
