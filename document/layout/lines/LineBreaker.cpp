@@ -424,7 +424,7 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
   }
   // 5. The overflow test.
   const int32_t endX = LastX() + testWidth + kerning;
-  if (Wrap ? WrapFit(endX, ascent, textAscent, descent) : !Overflows(endX)) {
+  if (D.FixedMeasuring || (Wrap ? WrapFit(endX, ascent, textAscent, descent) : !Overflows(endX))) {
     Place(kind, width, ascent, textAscent, descent, kerning, hyphenPoint);
     return vPlaced;
   }
@@ -672,7 +672,7 @@ TVerdict TBreaker::Shape(uint32_t shape) {
   if (!known) return Offer(chShape, 0, 0, font->Ascent, 0);
   const int32_t available = TwipsToDocUnits(L.AvailableWidth, &D);
   int32_t width = 0, ascent = 0;
-  if (m.HorizontalRule) {
+  if (m.HorizontalRule && !D.FixedMeasuring) {
     const int32_t room = std::max(available - L.XArray[1], 0);
     width = m.RulePercent >= 10 && m.RulePercent <= 1000 ? static_cast<int32_t>(int64_t(room) * m.RulePercent / 1000)
                                                          : TwipsToDocUnits(m.RuleWidth, &D);
@@ -902,7 +902,7 @@ void TLine::ComputeMetrics(const char16_t* text) {
   }
 
   // The list label's first line sets the least ascent of the first line.
-  if (Index == 0 && par.HasListLabel() && par.ListLabel->GetLineCount() > 0) {
+  if (Index == 0 && !doc.FixedMeasuring && par.HasListLabel() && par.ListLabel->GetLineCount() > 0) {
     const TLine& label = *static_cast<const TLine*>(par.ListLabel->Lines->Items(0));
     Ascent = std::max(Ascent, label.Ascent);
     TextAscent = std::max(TextAscent, label.TextAscent);

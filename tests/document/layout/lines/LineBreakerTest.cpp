@@ -628,4 +628,32 @@ TEST_F(LineBreakerTest, ARowFullyCoveredByAShapeMovesTheTextBelowIt) {
   EXPECT_EQ(Lines(left)[1].X.front(), 5 * W);
 }
 
+TEST_F(LineBreakerTest, FixedMeasuringMeasuresALineAgainWithoutBreakingIt) {
+  TPar& par = Build("", "aaaa bbbb cccc", 10 * CharTwips);
+  const TLine& line = *static_cast<const TLine*>(par.Lines->Items(0));
+  // The painter's re-measurement at 200 %: the line's own bytes, from its
+  // start format, fonts at the zoomed size, nothing broken even on a line
+  // far too narrow.
+  TDoc& doc = Doc->Doc();
+  doc.Zoom = doc.SecondZoom = 200;
+  doc.ZoomedMeasuring = doc.FixedMeasuring = true;
+  TLine* scratch = AcquireLine();
+  scratch->Par = &par;
+  scratch->FirstChar = line.FirstChar;
+  scratch->ByteOffset = line.ByteOffset;
+  scratch->AvailableWidth = 100;
+  SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+  GetTabManager().ExpandTabs(par);
+  TLineCursor cursor{par.Text->Data() + line.ByteOffset, line.ByteLength};
+  {
+    TParText text(par);
+    scratch->Layout(cursor, text.Text);
+  }
+  doc.ZoomedMeasuring = doc.FixedMeasuring = false;
+  EXPECT_EQ(scratch->Count, line.Count);
+  EXPECT_EQ(scratch->XBefore(scratch->Count), 10 * 16);
+  EXPECT_EQ(cursor.Remaining, 0);
+  ReleaseLine(scratch);
+}
+
 }  // namespace
