@@ -261,6 +261,10 @@ class TBreaker {
   int32_t LastBreak = 0;  // characters on the line at the last opportunity, 0 none
   TSavedScan AtBreak;
   char16_t PrevChar = 0;  // the previous measured character, for kerning
+  // The font of a SYMBOL field in force until one character is measured,
+  // and the format's own font it replaced.
+  bool SymbolFont = false;
+  int32_t SavedFont = 0;
   // A centre, right or decimal tab waiting for the text after it.
   struct {
     bool Active = false;
@@ -367,6 +371,20 @@ void TBreaker::Run() {
         case icCellEnd: v = Special(chCellEnd, Pos + 3); break;
         case icRowEnd: v = Special(chRowEnd, Pos + 3); break;
         case icShape: v = Shape(static_cast<uint32_t>(value)); break;
+        case icFieldStart: {
+          const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+          if (field && field->Kind == fkField && field->TypeId == ftSymbol) {
+            const int32_t font = GetLineObjectServices().GetSymbolFieldFont(*field);
+            if (font > 0) {
+              TCharFormat f = LayoutFormat();
+              if (!SymbolFont) SavedFont = f[cpFont];
+              f[cpFont] = font;
+              SetLayoutFormatInUnits(D, f);
+              SymbolFont = true;
+            }
+          }
+          break;
+        }
         case icFieldEnd: {
           const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
           if (field && field->Kind == fkNoteReference) {
@@ -392,6 +410,10 @@ void TBreaker::Run() {
 
 void TBreaker::FormatCode(uint8_t code, int32_t value) {
   if (code == cpCharStyle || code == cpLanguage) return;
+  if (code == cpFont && SymbolFont) {
+    SavedFont = value;  // takes effect after the symbol
+    return;
+  }
   const uint8_t* p = C.P + ItemPos;
   ApplyLayoutFormatCodes(D, p, p + InlineCodeSize);
   if (code == cpHighlight && value != AutoColor && value != UndefinedProp) L.Flags |= lfHighlight;
@@ -547,6 +569,12 @@ TVerdict TBreaker::Character(char16_t c) {
   const int32_t width = measure->GetCharWidth(m) + spacing;
   const TVerdict v = Offer(c, width, font->Ascent, font->Ascent, font->Descent, kerning);
   if (v == vPlaced) PrevChar = m;
+  if (SymbolFont) {
+    TCharFormat back = LayoutFormat();
+    back[cpFont] = SavedFont;
+    SetLayoutFormatInUnits(D, back);
+    SymbolFont = false;
+  }
   return v;
 }
 

@@ -1,13 +1,15 @@
 // What the line breaker asks of the objects that paragraph text carries by
 // handle and whose model other parts of the document model bring: inline
-// shapes and horizontal rules, drop caps, list labels and the texts of note
-// reference marks.  Those parts register the real service; until they do
+// shapes and horizontal rules, drop caps, list labels, the texts of note
+// reference marks and the fonts of SYMBOL fields.  Those parts register the real service; until they do
 // the null service knows nothing about any object (a shape takes no room,
-// no paragraph has a drop cap or a label shift, a note mark has no text).
+// no paragraph has a drop cap or a label shift, a note mark has no text, a
+// SYMBOL field names no font).
 #pragma once
 #include <cstdint>
 #include <string>
 
+class TField;
 class TPar;
 
 // The size of an inline shape as the line breaker places it.
@@ -43,6 +45,9 @@ class TLineObjectServices {
   // The number text of the note reference mark at a character of a
   // paragraph; empty when none is found.
   virtual std::u16string GetNoteReferenceText(TPar& par, int32_t charIndex) = 0;
+  // The registered font (handle) that a SYMBOL field names; 0 when it
+  // names none.
+  virtual int32_t GetSymbolFieldFont(const TField& field) = 0;
 };
 
 class TNullLineObjectServices : public TLineObjectServices {
@@ -51,6 +56,7 @@ class TNullLineObjectServices : public TLineObjectServices {
   bool GetDropCap(TPar&, int32_t&, int32_t&) override { return false; }
   int32_t GetListLabelShift(TPar&) override { return 0; }
   std::u16string GetNoteReferenceText(TPar&, int32_t) override { return {}; }
+  int32_t GetSymbolFieldFont(const TField&) override { return 0; }
 };
 
 TLineObjectServices& GetLineObjectServices();

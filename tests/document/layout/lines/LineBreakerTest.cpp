@@ -365,6 +365,8 @@ class TFakeObjects : public TNullLineObjectServices {
     return false;
   }
   std::u16string GetNoteReferenceText(TPar&, int32_t) override { return u"12"; }
+  int32_t GetSymbolFieldFont(const TField&) override { return SymbolFont; }
+  int32_t SymbolFont = 0;
 };
 
 TEST_F(LineBreakerTest, AnInlinePictureTallerThanTheTextRaisesTheLine) {
@@ -654,6 +656,22 @@ TEST_F(LineBreakerTest, FixedMeasuringMeasuresALineAgainWithoutBreakingIt) {
   EXPECT_EQ(scratch->XBefore(scratch->Count), 10 * 16);
   EXPECT_EQ(cursor.Remaining, 0);
   ReleaseLine(scratch);
+}
+
+TEST_F(LineBreakerTest, ASymbolFieldsFontMeasuresOneCharacter) {
+  // The field names the test font; the paragraph is in Arial otherwise.
+  TFakeObjects objects;
+  objects.SymbolFont = TestFont;
+  SetLineObjectServices(&objects);
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  Doc = std::make_unique<TTestDoc>("{font=" + std::to_string(arial) + "}{<S:0:57}AA{>S}A");
+  TPar& par = Doc->Par(0);
+  par.Relayout(true, 20000);
+  SetLineObjectServices(nullptr);
+  const std::vector<int32_t> x = Lines(par)[0].X;
+  EXPECT_EQ(x[1], W);           // the symbol in the field's font
+  EXPECT_EQ(x[2] - x[1], 171);  // then Arial again
+  EXPECT_EQ(x[3] - x[2], 171);
 }
 
 }  // namespace
