@@ -7,6 +7,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/WordListServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "foundation/core/List.h"

@@ -15,6 +15,7 @@ class TList;
 class TMemory;
 class TLine;
 class TSection;
+struct TParWordList;
 struct TWrapContext;
 
 // Paragraph flags (low half of the flag word).
@@ -159,6 +160,10 @@ class TPar : public TObject {
   // A word delimiter, or an apostrophe where the language at that
   // character is French or Italian.
   bool IsWordBreakChar(char16_t c, int32_t charIndex) const;
+  // Builds the list of the paragraph's words and phrases (only the
+  // paragraph index is refreshed while it is current); parIndex is the
+  // paragraph's index in the document.
+  void BuildWordList(int32_t parIndex);
 
   // ---- Defined by the layout (document/layout/lines/).
   // Gives the lines back; with layOut, normalises and breaks the whole
@@ -200,6 +205,9 @@ class TPar : public TObject {
   uint32_t SpellData = 0;
   std::vector<TSpellError> SpellArray;
   std::unique_ptr<TObject> SpellCache;
+  // The words and phrases, made by BuildWordList (flag pfWordList while
+  // current).
+  std::unique_ptr<TParWordList> WordList;
 };
 
 // The last character in plain-text terms (2 paragraph mark, 3 section

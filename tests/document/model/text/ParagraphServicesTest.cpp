@@ -5,6 +5,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "document/model/text/WordListServices.h"
 #include "foundation/seams/SpellcheckService.h"
 #include "tests/support/TestDocBuilder.h"
 
@@ -130,6 +131,87 @@ TEST(ParServices, BottomBorderSpaceOfTheGroupsLastParagraphOnly) {
   EXPECT_EQ(doc.Par(3).GetBottomBorderSpace(), 0);
   doc.Par(1).Flags |= pfListLabel;  // a list-label paragraph never has one
   EXPECT_EQ(doc.Par(1).GetBottomBorderSpace(), 0);
+}
+
+// Words and phrases of a paragraph: text, first, end, numeric, phrase.
+struct TWordView {
+  std::string Text;
+  int32_t First, End;
+  bool Numeric, Phrase;
+  bool operator==(const TWordView&) const = default;
+};
+
+std::vector<TWordView> WordsOf(TPar& par, bool phrases) {
+  std::vector<TWordView> out;
+  const TParWordList& list = *par.WordList;
+  for (int i = 0; i < list.Words.Count(); ++i) {
+    const TWordRecord& r = list.Records[static_cast<size_t>(i)];
+    if (bool(r.Phrase) != phrases) continue;
+    out.push_back({list.Words[i], r.First, r.End, r.Numeric != 0, r.Phrase != 0});
+  }
+  return out;
+}
+
+std::vector<std::string> TextsOf(const std::vector<TWordView>& words) {
+  std::vector<std::string> out;
+  for (const TWordView& w : words) out.push_back(w.Text);
+  return out;
+}
+
+// Numbers with separators pass the number test of the rules.
+class TNumberRules : public TNullWordListServices {
+ public:
+  bool IsNumber(const std::u16string& w) override {
+    return !w.empty() && w.find_first_not_of(u"0123456789,.:/") == std::u16string::npos;
+  }
+};
+
+TEST(ParWordList, NumbersKeepTheirSeparatorsAndPhrasesJoinWords) {
+  TNumberRules rules;
+  SetWordListServices(&rules);
+  TTestDoc doc("12:30 and 1,000.5");
+  TPar& par = doc.Par(0);
+  par.BuildWordList(0);
+  SetWordListServices(nullptr);
+  EXPECT_EQ(WordsOf(par, false),
+            (std::vector<TWordView>{
+                {"12:30", 0, 5, true, false}, {"and", 6, 9, false, false}, {"1,000.5", 10, 17, true, false}}));
+  EXPECT_EQ(TextsOf(WordsOf(par, true)), (std::vector<std::string>{"12:30 and", "12:30 and 1,000.5", "and 1,000.5"}));
+  EXPECT_TRUE(par.Flags & pfWordList);
+  // The index points back into the words.
+  const TParWordList& list = *par.WordList;
+  ASSERT_EQ(list.Index.Count(), list.Words.Count());
+  for (int i = 0; i < list.Index.Count(); ++i) {
+    const int at = static_cast<int>(reinterpret_cast<intptr_t>(list.Index.Objects(i)));
+    EXPECT_EQ(list.Words[at], list.Index[i]);
+  }
+  // Without the rules only integers are numbers.
+  TTestDoc plain("12:30 and 42");
+  plain.Par(0).BuildWordList(3);
+  const std::vector<TWordView> words = WordsOf(plain.Par(0), false);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_FALSE(words[0].Numeric);
+  EXPECT_TRUE(words[2].Numeric);
+  EXPECT_EQ(plain.Par(0).WordList->Records[0].Par, 3);
+  // A current list only takes the new paragraph index.
+  plain.Par(0).BuildWordList(5);
+  EXPECT_EQ(plain.Par(0).WordList->Records[0].Par, 5);
+}
+
+TEST(ParWordList, HyphensApostrophesAndPunctuation) {
+  SetApostropheIsDelimiter(0);
+  TTestDoc doc("well-known facts, goin' {lang=0x040C}l'homme{nbhy}x & co");
+  TPar& par = doc.Par(0);
+  par.BuildWordList(0);
+  InitCharClasses();
+  EXPECT_EQ(TextsOf(WordsOf(par, false)),
+            (std::vector<std::string>{"well", "known", "facts", "goin", "l", "homme", "x", "co"}));
+  // A trailing apostrophe is dropped from the word and its end.
+  EXPECT_EQ(WordsOf(par, false)[3].End, 22);
+  // Phrases stop at punctuation (the comma, the French apostrophe, "&")
+  // and never start after a hyphen.
+  EXPECT_EQ(TextsOf(WordsOf(par, true)),
+            (std::vector<std::string>{"well-known", "well-known facts", "goin l", "homme-x"}));
 }
 
 }  // namespace
