@@ -674,4 +674,43 @@ TEST_F(LineBreakerTest, ASymbolFieldsFontMeasuresOneCharacter) {
   EXPECT_EQ(x[3] - x[2], 171);
 }
 
+// Every paragraph is broken into lines that cover its text exactly, one
+// after the other, whatever it holds and however narrow the line.
+TEST_F(LineBreakerTest, LinesCoverEveryParagraphExactlyAtAnyWidth) {
+  const char* const items[] = {"a",         "bb",  " ",    "  ",        "{tab}",   "{nbsp}",          "{nbhy}",
+                               "{opthy}",   "-",   "{br}", "{col}",     "{page}",  "{shape=9}",       "{size=96}",
+                               "{size=24}", "{b}", "{/b}", "{noteref}", "\\u4E00", "xxxxxxxxxxxxxxxx"};
+  TTabTable table;
+  AddTabStop(table, 600, taRight, tlNone);
+  AddTabStop(table, 1800, taDecimal, tlNone);
+  const std::string tabs = "[tabs=" + std::to_string(GetTabManager().Intern(table)) + "]";
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int n = 1 + int(next() % 30);
+    for (int i = 0; i < n; ++i) text += items[next() % (sizeof items / sizeof items[0])];
+    const int32_t widths[] = {-500, 0, 1, 100, 700, 2400};
+    const int32_t width = widths[next() % 6];
+    const std::string format = (next() % 2 ? tabs : std::string()) + (next() % 3 == 0 ? "[align=3]" : "");
+    TPar& par = Build(format, text, width);
+    ASSERT_GT(par.GetLineCount(), 0) << text;
+    int32_t chars = 0, bytes = 0;
+    for (int i = 0; i < par.GetLineCount(); ++i) {
+      const TLine& line = *static_cast<const TLine*>(par.Lines->Items(i));
+      ASSERT_EQ(line.FirstChar, chars) << text << " width " << width;
+      ASSERT_EQ(line.ByteOffset, bytes) << text;
+      ASSERT_GT(line.Height, 0) << text;
+      for (int k = 0; k < line.Count; ++k) ASSERT_LE(line.XBefore(k), line.XBefore(k + 1)) << text;
+      chars += line.Count;
+      bytes += line.ByteLength;
+    }
+    EXPECT_EQ(chars, par.CharCount) << text;
+    EXPECT_EQ(bytes, par.Text->Length()) << text;
+  }
+}
+
 }  // namespace
