@@ -23,6 +23,9 @@ class TSpellcheckService {
   // The manager's pause mark: marks already shown stay, no new words are
   // checked.
   virtual void SetPauseMark(bool on) = 0;
+  // The generation counter that the manager raises whenever the spelling
+  // of every paragraph must be checked again (0 without a manager).
+  virtual int32_t Generation() { return 0; }
 };
 
 class NullSpellcheckService : public TSpellcheckService {

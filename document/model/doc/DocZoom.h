@@ -10,4 +10,7 @@ struct TDocZoom {
   int32_t SecondZoom = 100;
   // Set only while the painter re-measures one line at the zoom.
   bool ZoomedMeasuring = false;
+  // Set only while an existing line is measured again: the line breaker
+  // then measures its characters without breaking.
+  bool FixedMeasuring = false;
 };

@@ -464,6 +464,10 @@ class TDoc : public TDocZoom {
   TDocWindow* Window = nullptr;
   int32_t SplitPosition = 5000;  // 1/10000 of the window
 
+  // ---- Layout (the paragraph services of lines and spelling).
+  // The first paragraph whose spelling must be checked again, -1 none.
+  int32_t FirstSpellPendingPar = -1;
+
  private:
   void PushMode(int n, uint8_t value);
   void ReleaseWindow();

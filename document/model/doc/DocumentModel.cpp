@@ -201,5 +201,6 @@ void InitDocumentModule() {
 
 void TrimDocumentPools() {
   TrimFragmentPool();
+  TrimLinePool();
   GetDocViewService().TrimPools();
 }

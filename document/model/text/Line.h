@@ -7,6 +7,8 @@
 
 class TPar;
 class TMemory;
+struct TLineCursor;
+struct TWrapContext;
 
 // Line flags.
 constexpr uint32_t lfHyphenated = 0x1;
@@ -37,14 +39,39 @@ class TLine : public TObject {
   // The last character is a column, line or page break, or the line has
   // more than one character and the one before the last is a page break.
   bool EndsWithBreak() const;
+  // The last character is a column or page break, or the one before the
+  // last is a page break, or the last is a section break whose section
+  // starts on a new page.
+  bool EndsWithPageBreak() const;
+  // One character, and it ends with a page break.
+  bool IsOnlyPageBreak() const;
+  // The x where character n of the line begins (n = 0 the line's start,
+  // n = Count its end), document units.
+  int32_t XBefore(int32_t n) const { return XArray ? XArray[1 + n] : 0; }
+
+  // Defined by the layout (document/layout/lines/): breaks one line from
+  // the cursor, which it advances past the line; the caller has set the
+  // layout format to the format at the line's start.  With a wrap context
+  // the line is placed in the row of line places that floating shapes
+  // leave free; a byte length of 0 then means nothing could be placed.
+  void Layout(TLineCursor& cursor, const char16_t* text, TWrapContext* wrap = nullptr);
+  // Applies the paragraph's alignment to the x positions and sets the
+  // height (twips).
+  void ComputeMetrics(const char16_t* text);
+  // The paragraph's space before and top border that this line carries,
+  // twips.
+  int32_t GetTopSpace() const;
 
   int32_t StartPixel = 0;
   TPar* Par = nullptr;
   int32_t AvailableWidth = 0;
-  int16_t StartFormat = 0;
-  int16_t Ascent = 0;
-  int16_t TextAscent = 0;
-  int16_t Descent = 0;
+  // Index into the document's character-format table.  Every measure below
+  // is 32 bits: a 1638-point character is more than 32767 document units
+  // high, and a long session interns more than 32767 formats.
+  int32_t StartFormat = 0;
+  int32_t Ascent = 0;
+  int32_t TextAscent = 0;
+  int32_t Descent = 0;
   int32_t ByteOffset = 0;
   int32_t ByteLength = 0;
   int32_t Height = 0;
@@ -65,3 +92,12 @@ class TLine : public TObject {
   int32_t* XArray = nullptr;
   TMemory* BackgroundSpans = nullptr;
 };
+
+// The line pool.  AcquireLine gives a free line (made new when the pool is
+// empty), reset to a fresh state; ReleaseLine detaches a line from its box,
+// frees its x array and keeps it for reuse.  TrimLinePool destroys the
+// lines kept.
+TLine* AcquireLine();
+void ReleaseLine(TLine* line);
+void TrimLinePool();
+int32_t LinePoolCount();

@@ -6,8 +6,10 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
+#include "document/model/formats/Borders.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/WordListServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "foundation/core/List.h"
@@ -146,7 +148,7 @@ bool TPar::CheckText() const {
 
 void TPar::FreeLines() {
   if (!Lines) return;
-  Lines->FreeItems();
+  for (int i = 0; i < Lines->Count(); ++i) ReleaseLine(static_cast<TLine*>(Lines->Items(i)));
   delete Lines;
   Lines = nullptr;
 }
@@ -553,4 +555,37 @@ void TPar::RestoreState(TParSnapshot& snapshot) {
   snapshot.Text = nullptr;
   snapshot.Lines = nullptr;
   if (Ring().CachedPar == this) ClearParTextCache();
+}
+
+// ---------------------------------------------------------------------------
+// Border groups
+
+bool TPar::SharesBorderGroupWith(int direction) {
+  if (!Doc) return false;
+  const int32_t i = GetIndex();
+  if (i < 0) return false;
+  const int32_t j = i + direction;
+  if (j < 0 || j >= Doc->ParCount() || Doc->GetStoryOfPar(i) != Doc->GetStoryOfPar(j)) return false;
+  const TPar& other = *Doc->GetPar(j);
+  if (other.Flags & pfListLabel) return false;
+  auto prop = [](const TParFormat& f, int n) {
+    const int32_t v = ParFormatGetProp(f, n);
+    return v == UndefinedProp ? 0 : v;
+  };
+  if (prop(other.Format, ppBorderSet) != prop(Format, ppBorderSet)) return false;
+  if (prop(other.Format, ppTableLevel) != prop(Format, ppTableLevel)) return false;
+  if (!NearlyEqualTwips(prop(other.Format, ppLeftIndent), prop(Format, ppLeftIndent))) return false;
+  if (!NearlyEqualTwips(prop(other.Format, ppRightIndent), prop(Format, ppRightIndent))) return false;
+  const int32_t a = prop(other.Format, ppFirstIndent), b = prop(Format, ppFirstIndent);
+  return NearlyEqualTwips(a, b) || (a >= 0 && b >= 0);
+}
+
+int32_t TPar::GetBottomBorderSpace() {
+  if (Flags & pfListLabel) return 0;
+  const int32_t index = ParFormatGetProp(Format, ppBorderSet);
+  if (index == UndefinedProp || index <= 0) return 0;
+  const TBorderSet* set = GetBorderSet(index);
+  if (!set) return 0;
+  const TBorderSide& side = set->Sides[SharesBorderGroupWith(1) ? bsBetween : bsBottom];
+  return side.Style == BorderNone ? 0 : side.Width + side.Spacing;
 }

@@ -3,7 +3,9 @@
 // object), its format, flags and lines.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "document/model/formats/FormatRecords.h"
 #include "platform/base/Object.h"
@@ -14,6 +16,8 @@ class TMemory;
 class TLine;
 class TSection;
 class TStyle;
+struct TParWordList;
+struct TWrapContext;
 
 // Paragraph flags (low half of the flag word).
 constexpr uint32_t pfLaidOut = 0x1;        // the line list is valid
@@ -32,6 +36,31 @@ constexpr uint32_t pfFieldMarks = 0x1000;
 constexpr uint32_t pfDropCap = 0x2000;
 // The flags that normalisation recomputes.
 constexpr uint32_t pfNormalizeMask = 0x3BF8;
+
+// Misspellings of a paragraph in the array form: offset and length, packed
+// without gaps.
+#pragma pack(push, 1)
+struct TSpellError {
+  int32_t Offset;
+  int16_t Length;
+};
+#pragma pack(pop)
+static_assert(sizeof(TSpellError) == 6);
+
+// The misspellings of a paragraph as GetSpellErrors gives them.
+struct TSpellErrors {
+  int32_t Count = 0;
+  // Part of the text is in a language without a spellchecker.
+  bool NoChecker = false;
+  // The entries; valid until the next change of any paragraph's spelling
+  // state (packed entries are unpacked into one scratch array).
+  const TSpellError* Entries = nullptr;
+};
+
+// Bits of the misspellings header.
+constexpr uint32_t seArrayCountMask = 0x3FFFFFFF;
+constexpr uint32_t seNoChecker = 0x40000000;
+constexpr uint32_t sePacked = 0x80000000;
 
 // The state of a paragraph saved while a layout may have to be undone.
 struct TParSnapshot {
@@ -108,7 +137,7 @@ class TPar : public TObject {
   void SaveState(TParSnapshot& snapshot);
   void RestoreState(TParSnapshot& snapshot);
 
-  // Frees the lines.
+  // Gives the lines back to the line pool.
   void FreeLines();
 
   // The paragraph's style in the document's style list (format property
@@ -119,6 +148,51 @@ class TPar : public TObject {
   // them 0 or 1, every inline code complete with a known code byte, and the
   // character count matching.  Checked after normalising in debug builds.
   bool CheckText() const;
+  // Width plus spacing of the border below the paragraph (the bottom side
+  // for the last paragraph of its border group, else the side between
+  // paragraphs), twips; 0 for a list-label paragraph, without a border set
+  // or when that side is absent.
+  int32_t GetBottomBorderSpace();
+  // True when the neighbouring paragraph (-1 before, +1 after) belongs to
+  // this paragraph's border group.
+  bool SharesBorderGroupWith(int direction);
+
+  // ---- Spelling state (ParagraphServices.cpp).  The state belongs to one
+  // generation of the spellcheck manager and is dropped when that moves on.
+  void ResetSpellStateIfStale();
+  // Extends the checked range by [first, end) when it overlaps or touches
+  // it (a range apart from it is not recorded).
+  void MarkSpellChecked(int32_t first, int32_t end);
+  // Records a misspelling (once), or with noChecker only that part of the
+  // text has no spellchecker.
+  void AddSpellError(int32_t offset, int32_t length, bool noChecker);
+  bool IsRangeSpellChecked(int32_t first, int32_t end);
+  void GetSpellErrors(TSpellErrors& out);
+  // A word delimiter, or an apostrophe where the language at that
+  // character is French or Italian.
+  bool IsWordBreakChar(char16_t c, int32_t charIndex) const;
+  // Builds the list of the paragraph's words and phrases (only the
+  // paragraph index is refreshed while it is current); parIndex is the
+  // paragraph's index in the document.
+  void BuildWordList(int32_t parIndex);
+
+  // ---- Defined by the layout (document/layout/lines/).
+  // Gives the lines back; with layOut, normalises and breaks the whole
+  // paragraph for the width (twips from the box's left edge to its right
+  // limit) less the right indent, and sets the laid-out flag; otherwise
+  // clears the laid-out and normalised flags.
+  void Relayout(bool layOut, int32_t width);
+  // Breaks the lines from line index first on for the width (twips); the
+  // lines before it are kept.  With a wrap context the lines flow row by
+  // row around the context's exclusions from its y on.
+  void LayoutLines(int32_t first, int32_t width, TWrapContext* wrap = nullptr);
+  // A line from the line pool placed after the paragraph's last line, its
+  // start format the current layout format.
+  TLine* NewLine();
+  // The indent of a line that starts at character c, document units: the
+  // left indent, plus the first-line indent when only column and page
+  // breaks stand before c.
+  int32_t GetLineIndent(int32_t c);
 
   TDoc* Doc;
   int32_t CharCount = 0;
@@ -131,6 +205,20 @@ class TPar : public TObject {
   TMemory* Text;
   TPar* ListLabel = nullptr;
   TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
+  // Spelling state: the manager's generation it was made in, the one
+  // contiguous range already checked, the misspellings (up to three packed
+  // into header and data, see AddSpellError, else in the array) and a
+  // block of the spellchecker's own, dropped with the state.
+  int32_t SpellGeneration = 0;
+  int32_t SpellCheckedFirst = 0;
+  int32_t SpellCheckedEnd = 0;
+  uint32_t SpellHeader = 0;
+  uint32_t SpellData = 0;
+  std::vector<TSpellError> SpellArray;
+  std::unique_ptr<TObject> SpellCache;
+  // The words and phrases, made by BuildWordList (flag pfWordList while
+  // current).
+  std::unique_ptr<TParWordList> WordList;
 };
 
 // The last character in plain-text terms (2 paragraph mark, 3 section

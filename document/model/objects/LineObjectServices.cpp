@@ -1,0 +1,12 @@
+#include "document/model/objects/LineObjectServices.h"
+
+namespace {
+TLineObjectServices* gServices = nullptr;
+}  // namespace
+
+TLineObjectServices& GetLineObjectServices() {
+  static TNullLineObjectServices null;
+  return gServices ? *gServices : null;
+}
+
+void SetLineObjectServices(TLineObjectServices* services) { gServices = services; }

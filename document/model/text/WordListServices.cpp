@@ -1,0 +1,12 @@
+#include "document/model/text/WordListServices.h"
+
+namespace {
+TWordListServices* gServices = nullptr;
+}  // namespace
+
+TWordListServices& GetWordListServices() {
+  static TNullWordListServices null;
+  return gServices ? *gServices : null;
+}
+
+void SetWordListServices(TWordListServices* services) { gServices = services; }
