@@ -36,6 +36,7 @@ class TCompoundFragment;
 class TDocWindow;
 class TTableRow;
 struct TRowDefinition;
+struct TTableCheckPlan;
 struct TPageParams;
 struct TSectionProps;
 
@@ -375,6 +376,20 @@ class TDoc : public TDocZoom {
   void ClearTableCaches();
   // A new zero-filled row owned by this document.
   TTableRow* NewTableRow();
+
+  // The repairs the table of the paragraph needs after a structural change:
+  // rows of continuation cells only go; edges snap to the column edges;
+  // paddings follow the first row; vertical merges, merge borders, heights
+  // of fully merged rows and the run of header rows are put right.
+  void PlanTableCheck(int32_t par, TTableCheckPlan& plan);
+  // Carries the repairs out through the table editor (GetTableEditor) with
+  // mfTableCheckSuspended and mfCheckingTable pushed; does nothing while
+  // mfTableCheckSuspended is set.  Returns TableCheckRowsDeleted when rows
+  // were deleted.
+  int CheckTable(int32_t par);
+  // Snaps the left position and the right edges of new definitions of the
+  // table's rows to its column edges (near ones merged).
+  void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
 
   TTableState Tables;
 };
