@@ -387,6 +387,16 @@ class TDoc : public TDocZoom {
   // mfTableCheckSuspended is set.  Returns TableCheckRowsDeleted when rows
   // were deleted.
   int CheckTable(int32_t par);
+  // Tab (forward) and Shift+Tab from the cell of the paragraph: the next
+  // cell of the row or the first of the next row, a row to append after the
+  // last cell of the table, nothing before its first cell.  A continuation
+  // cell leads to its merge's first cell, and the next Tab from there goes
+  // on to the right of the continuation cell passed.
+  void FindCellMove(int32_t par, bool forward, TCellMove& move);
+  // The text of the row that Tab appends after the row of the paragraph: its
+  // definition without merges, each cell one paragraph in the format of the
+  // cell's first paragraph and with the character formats at its start.
+  [[nodiscard]] bool BuildAppendedRowText(int32_t par, TMemory& text);
   // Snaps the left position and the right edges of new definitions of the
   // table's rows to its column edges (near ones merged).
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
