@@ -397,6 +397,23 @@ class TDoc : public TDocZoom {
   // definition without merges, each cell one paragraph in the format of the
   // cell's first paragraph and with the character formats at its start.
   [[nodiscard]] bool BuildAppendedRowText(int32_t par, TMemory& text);
+  // Selection helpers of the table operations.  A normalised copy of the
+  // fragment (acquired: give it back with ReleaseFragment) in which a range
+  // over several rows is cut into one range per row, each part ending
+  // before its row-end paragraph.
+  TCompoundFragment* SplitRangesByRow(const TCompoundFragment& fragment);
+  // A copy in which table ranges are widened to whole cells, one range per
+  // cell; a range in the cell of the range before it adds nothing.
+  TCompoundFragment* ExpandRangesToCells(const TCompoundFragment& fragment);
+  // For a cell that starts a vertical merge, the index of the continuation
+  // cell in each row below it, up to the first row without one.
+  std::vector<int32_t> GetContinuationColumns(int32_t par);
+  // 0 no table selection or a partial one, 1 whole columns, 2 whole rows
+  // (also a caret in a table of one-cell rows), 3 the whole table (also a
+  // caret in a table of one cell).
+  int GetTableSelectionType();
+  // The first paragraph of every selected cell, or of the caret's cell.
+  std::vector<int32_t> GetSelectedCellStarts();
   // Snaps the left position and the right edges of new definitions of the
   // table's rows to its column edges (near ones merged).
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
