@@ -37,6 +37,7 @@ class TDocWindow;
 class TTableRow;
 struct TRowDefinition;
 struct TTableCheckPlan;
+struct TDeleteCellsPlan;
 struct TPageParams;
 struct TSectionProps;
 
@@ -414,6 +415,17 @@ class TDoc : public TDocZoom {
   int GetTableSelectionType();
   // The first paragraph of every selected cell, or of the caret's cell.
   std::vector<int32_t> GetSelectedCellStarts();
+  // What deleting the selected cells (or the caret's) changes: the table
+  // (dcTable), every selected row with its row end (dcRows), or the cells
+  // with the cells after them moving left by their width (dcShiftLeft; a
+  // merge started in a selected cell takes its continuation cells along, a
+  // row whose every cell is selected goes as a whole).  False for dcShiftUp,
+  // which moves cell contents and is the editing layer's, and when nothing
+  // is selected in a table.
+  [[nodiscard]] bool PlanDeleteCells(int mode, TDeleteCellsPlan& plan);
+  // Carries a plan out through the table editor with mfTableCheckSuspended
+  // and mfCheckingTable pushed, then checks the table unless it went.
+  void CarryOutDeleteCells(const TDeleteCellsPlan& plan);
   // Snaps the left position and the right edges of new definitions of the
   // table's rows to its column edges (near ones merged).
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);

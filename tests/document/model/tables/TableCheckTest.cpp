@@ -11,36 +11,10 @@
 #include "document/model/tables/TableEditor.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
+#include "tests/document/model/tables/DirectTableEditor.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
-
-// Carries the changes out directly, as a document without undo would, and
-// notes the mode flags it saw.
-class TDirectTableEditor : public TTableEditor {
- public:
-  bool DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) override {
-    SawCheckFlags = doc.Mode(mfTableCheckSuspended) && doc.Mode(mfCheckingTable);
-    for (int32_t i = last; i >= first; --i) {
-      doc.StoryCounts[doc.GetStoryOfPar(i)]--;
-      delete doc.GetPar(i);
-      doc.Pars->Delete(i);
-    }
-    for (int32_t i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Index = i;
-    doc.ClearTableCaches();
-    return true;
-  }
-  bool SetRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
-                         const std::vector<TRowDefinition>& defs) override {
-    ++RowChanges;
-    TRowDefinitionSwap swap;
-    if (!swap.Capture(rows, defs)) return false;
-    swap.Exchange(doc);
-    return true;
-  }
-  bool SawCheckFlags = false;
-  int RowChanges = 0;
-};
 
 class TableCheck : public ::testing::Test {
  protected:
