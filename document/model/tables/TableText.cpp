@@ -68,6 +68,66 @@ bool AppendTableText(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, co
   return true;
 }
 
+int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count) {
+  if (count <= 0) return 0;
+  if (k == 0) return 0;
+  if (k == n - 1) return count - 1;
+  return std::max(0, std::min(k, count - 2));
+}
+
+bool AppendTableTextFromTemplate(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
+                                 const TMemory* charCodes, const std::vector<TTemplateRow>& templ) {
+  if (rows < 1 || columns < 1 || columns > MaxRowCells || templ.empty()) return false;
+  for (const TTemplateRow& t : templ)
+    if (t.Def.CellCount() < 1) return false;
+  const TRowDefinition plain = MakeDefaultRowDefinition(columns);
+  const TRowDefinition& first = templ.front().Def;
+  const int32_t count = static_cast<int32_t>(templ.size());
+  for (int32_t k = 0; k < rows; ++k) {
+    const TTemplateRow& t = templ[TemplateIndexFor(k, rows, count)];
+    TRowDefinition def = plain;
+    def.Alignment = first.Alignment;
+    def.Left = first.Left;
+    def.PreferredWidth = first.PreferredWidth;
+    def.Height = t.Def.Height;
+    def.Keep = t.Def.Keep;
+    def.Header = t.Def.Header;
+    std::copy(t.Def.Padding, t.Def.Padding + 4, def.Padding);
+    for (int32_t c = 0; c < columns; ++c) {
+      const int32_t tc = TemplateIndexFor(c, columns, t.Def.CellCount());
+      const TTableCell& source = t.Def.Cells[tc];
+      TTableCell& cell = def.Cells[c];
+      std::copy(source.Padding, source.Padding + 4, cell.Padding);
+      cell.VertAlign = source.VertAlign;
+      std::copy(source.Borders, source.Borders + 4, cell.Borders);
+      cell.BgColor = source.BgColor;
+      // The cell's paragraph.
+      TParFormat cellFormat = format;
+      if (tc < static_cast<int32_t>(t.CellParFormats.size())) {
+        const TParFormat& pf = t.CellParFormats[tc];
+        for (int n = 0; n < ParPropCount; ++n)
+          if (n != ppPageBreakBefore && n != ppStyle && n != ppOutlineLevel && n != ppList && n != ppListLevel &&
+              !ParFormatIsUndefined(pf, n))
+            ParFormatCopyProp(cellFormat, pf, n);
+        ParFormatSetProp(cellFormat, ppTableLevel, 1);
+      }
+      if (charCodes) text.AppendMemory(*charCodes);
+      if (tc < static_cast<int32_t>(t.CellCharFormats.size())) {
+        TCharFormat cf = t.CellCharFormats[tc];
+        for (int n : {cpFont, cpSize, cpCharStyle, cpLanguage}) cf[n] = UndefinedProp;
+        AppendCharFormatCodes(text, cf);
+      }
+      AppendFormatCode(text, icCellEnd, 0);
+      AppendParBreakWithFormat(text, cellFormat);
+    }
+    TTableRow* row = doc.NewTableRow();
+    row->Def = def;
+    AppendFormatCode(text, icRowEnd, static_cast<int32_t>(row->Handle()));
+    AppendParBreakWithFormat(text, format);
+  }
+  return true;
+}
+
 void AppendLeadingFormatCodes(const TDoc& doc, int32_t par, TMemory& codes) {
   const TMemory& text = *doc.GetPar(par)->Text;
   const uint8_t* p = text.Data();

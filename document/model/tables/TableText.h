@@ -40,6 +40,33 @@ TParFormat MakeNewTableParFormat(const TParFormat& pointFormat);
 [[nodiscard]] bool AppendTableText(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
                                    const TMemory* charCodes, const std::vector<TRowDefinition>* templates = nullptr);
 
+// A row of a table template: its definition and, per cell, the formats of
+// the cell's first paragraph.
+struct TTemplateRow {
+  TRowDefinition Def{};
+  std::vector<TParFormat> CellParFormats;
+  std::vector<TCharFormat> CellCharFormats;
+};
+
+// The template row (or cell) that new row k of n follows among count: the
+// first for the first, the last for the last, min(k, count - 2) between
+// (never below 0).
+int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count);
+
+// Appends a table of rows x columns that follows a table template: each row
+// takes the alignment, left position and preferred width of the template's
+// first row, and the height, keep, header and paddings of its template row;
+// each cell the paddings, vertical alignment, borders and background of its
+// template cell (right edges stay undefined).  A cell paragraph takes the
+// template cell's paragraph properties but page break before, style,
+// outline level, list and list level, and after the point's character codes
+// its character properties but font, size, character style and language.
+// Refused (false, nothing appended) for sizes outside the limits or an
+// empty template.
+[[nodiscard]] bool AppendTableTextFromTemplate(TDoc& doc, TMemory& text, int32_t rows, int32_t columns,
+                                               const TParFormat& format, const TMemory* charCodes,
+                                               const std::vector<TTemplateRow>& templ);
+
 // The character-format codes at the start of a paragraph, before its first
 // character, appended to codes.
 void AppendLeadingFormatCodes(const TDoc& doc, int32_t par, TMemory& codes);

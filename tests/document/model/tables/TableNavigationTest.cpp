@@ -145,6 +145,66 @@ TEST(TableText, NewTable) {
   EXPECT_NE(rows[1], rows[2]);
 }
 
+TEST(TableText, NewTableFollowingATemplate) {
+  struct {
+    int32_t K, N, Count, Index;
+  } const indexes[] = {{0, 4, 3, 0}, {1, 4, 3, 1}, {2, 4, 3, 1}, {3, 4, 3, 2},
+                       {0, 1, 3, 0}, {1, 3, 1, 0}, {1, 3, 2, 0}, {2, 3, 2, 1}};
+  for (const auto& i : indexes) EXPECT_EQ(TemplateIndexFor(i.K, i.N, i.Count), i.Index) << i.K << i.N << i.Count;
+
+  TTestDoc t("x");
+  std::vector<TTemplateRow> templ(3);
+  for (int r = 0; r < 3; ++r) {
+    TTemplateRow& row = templ[r];
+    row.Def = MakeDefaultRowDefinition(2);
+    row.Def.Height = 100 * (r + 1);
+    row.Def.Cells[0].BgColor = 0x00FF00;
+    row.Def.Cells[1].VertAlign = 2;
+    row.Def.Cells[1].RightEdge = 5000;
+    TParFormat pf = UndefinedParFormat();
+    ParFormatSetProp(pf, ppLeftIndent, 360);
+    ParFormatSetProp(pf, ppStyle, 5);
+    TCharFormat cf;
+    CharFormatClear(cf);
+    cf[cpBold] = 1;
+    cf[cpFont] = 3;
+    row.CellParFormats = {pf, GetDefaultParFormat()};
+    row.CellCharFormats = {cf, cf};
+  }
+  templ[0].Def.Left = 720;
+  templ[0].Def.Alignment = 1;
+  templ[0].Def.Header = 1;
+  templ[2].Def.Padding[1] = 40;
+  TMemory text;
+  const TParFormat format = MakeNewTableParFormat(GetDefaultParFormat());
+  ASSERT_TRUE(AppendTableTextFromTemplate(t.Doc(), text, 4, 3, format, nullptr, templ));
+  const std::vector<TTableRow*> rows = RowsIn(text);
+  ASSERT_EQ(rows.size(), 4u);
+  const int32_t heights[] = {100, 200, 200, 300};
+  for (int r = 0; r < 4; ++r) {
+    const TRowDefinition& d = rows[r]->Def;
+    EXPECT_EQ(d.Height, heights[r]) << r;
+    EXPECT_EQ(d.Left, 720);
+    EXPECT_EQ(d.Alignment, 1);
+    EXPECT_EQ(d.Header, r == 0 ? 1 : 0);
+    EXPECT_EQ(d.Padding[1], r == 3 ? 40 : 0);
+    ASSERT_EQ(d.CellCount(), 3);
+    // Cells 0 and 1 follow the first template cell, cell 2 the last.
+    EXPECT_EQ(d.Cells[0].BgColor, 0x00FF00);
+    EXPECT_EQ(d.Cells[1].BgColor, 0x00FF00);
+    EXPECT_EQ(d.Cells[2].VertAlign, 2);
+    EXPECT_EQ(d.Cells[2].RightEdge, UndefinedProp);
+  }
+  // The first cell paragraphs take the indent but not the style, the bold
+  // but not the font.
+  const std::string first = "[left=360 table=1]{b}{cell}\n";
+  const std::string last = "[table=1]{b}{cell}\n";
+  const std::string row = first + first + last + "[table=1]{row 720 ? ? ?}";
+  EXPECT_EQ(t.DescribeBuffer(text), row + "\n" + row + "\n" + row + "\n" + row);
+  EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 64, format, nullptr, templ));
+  EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 2, format, nullptr, {}));
+}
+
 TEST(TableText, SizesOutsideTheLimitsAreRefused) {
   TTestDoc t("x");
   TMemory text;
