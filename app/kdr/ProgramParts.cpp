@@ -7,6 +7,8 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "filters/docx/DocxKeywords.h"
+#include "filters/xml/XML.h"
 #include "foundation/startup/Startup.h"
 
 void RegisterProgramParts() {
@@ -27,4 +29,8 @@ void RegisterProgramParts() {
     GetStyleManager();
     GetTabManager();
   };
+  // Import and export filters: the DOCX keyword index and the XML node
+  // pool.
+  SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
+  SetStartupRoutine(srXml, InitXmlNodePool);
 }

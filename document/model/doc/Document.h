@@ -14,6 +14,7 @@
 // them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
+#include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
 class TList;
@@ -309,6 +311,13 @@ class TDoc : public TDocZoom {
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes
+
+ public:
+  // ---- RTF reading
+  // Objects that a reader made and that no table of the model owns yet
+  // (the rows of tables read from a file, whose row-end marks carry their
+  // handles); freed with the document.
+  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
 
   // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
   // of table paragraphs of one story, cut into cells by cell-end marks and

@@ -1,5 +1,7 @@
 #include "document/model/formats/FormatRecords.h"
 
+#include <algorithm>
+
 #include "foundation/core/Memory.h"
 
 const int32_t UnderlineKinds[UnderlineKindCount] = {0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 20, 23, 25, 26, 27, 39, 43, 55};
@@ -120,6 +122,10 @@ bool CharFormatHasUndefined(const TCharFormat& f) {
   return false;
 }
 
+void CharFormatSetPropClamped(TCharFormat& f, int n, int64_t value) {
+  f[n] = static_cast<int32_t>(std::clamp<int64_t>(value, int64_t(INT32_MIN) + 1, INT32_MAX));
+}
+
 TCharFormat GetDefaultCharFormat() { return Defaults().DefaultChar; }
 
 TCharFormat GetArialCharFormat() {
@@ -193,6 +199,18 @@ void ParFormatSetProp(TParFormat& f, int n, int32_t value) {
     default:
       std::memcpy(p, &value, 4);
   }
+}
+
+int32_t ClampParPropValue(int n, int64_t value) {
+  switch (ParPropSize[n]) {
+    case 1: return static_cast<int32_t>(std::clamp<int64_t>(value, -INT8_MAX, INT8_MAX));
+    case 2: return static_cast<int32_t>(std::clamp<int64_t>(value, -INT16_MAX, INT16_MAX));
+    default: return static_cast<int32_t>(std::clamp<int64_t>(value, -INT32_MAX, INT32_MAX));
+  }
+}
+
+void ParFormatSetPropClamped(TParFormat& f, int n, int64_t value) {
+  ParFormatSetProp(f, n, ClampParPropValue(n, value));
 }
 
 void ParFormatCopyProp(TParFormat& dest, const TParFormat& source, int n) {

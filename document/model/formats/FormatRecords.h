@@ -71,6 +71,10 @@ void CharFormatRemoveEqual(TCharFormat& dest, const TCharFormat& base);
 void CharFormatClear(TCharFormat& f);
 bool CharFormatIsEmpty(const TCharFormat& f);
 bool CharFormatHasUndefined(const TCharFormat& f);
+// Stores a value that came from outside (a file, the clipboard): the
+// properties are 32-bit, so only the undefined marker has to be kept out;
+// INT32_MIN becomes INT32_MIN + 1.
+void CharFormatSetPropClamped(TCharFormat& f, int n, int64_t value);
 
 // The document default character format.
 TCharFormat GetDefaultCharFormat();
@@ -133,6 +137,14 @@ int32_t ParFormatGetProp(const TParFormat& f, int n);
 bool ParFormatIsUndefined(const TParFormat& f, int n);
 // Stores the low bytes of the value; UndefinedProp stores the marker.
 void ParFormatSetProp(TParFormat& f, int n, int32_t value);
+// The value limited to what property n can hold without wrapping or
+// becoming its undefined marker: -127..127 for 1-byte, -32767..32767 for
+// 2-byte and INT32_MIN + 1..INT32_MAX for 4-byte properties.
+int32_t ClampParPropValue(int n, int64_t value);
+// Stores a value that came from outside (readers, the clipboard) clamped
+// as above: an indent of 40000 twips stays 32767 instead of wrapping to
+// -25536, and 32768 does not turn into "undefined".
+void ParFormatSetPropClamped(TParFormat& f, int n, int64_t value);
 void ParFormatCopyProp(TParFormat& dest, const TParFormat& source, int n);
 void ParFormatClearProp(TParFormat& f, int n);
 void ParFormatFillUndefined(TParFormat& dest, const TParFormat& source);

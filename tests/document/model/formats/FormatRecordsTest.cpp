@@ -89,6 +89,45 @@ TEST(ParFormatProps, EachPropertyHasItsWidthAndMarker) {
   EXPECT_TRUE(ParFormatsEqual(g, f));
 }
 
+// Values from outside are limited to what the property holds: they never
+// wrap (40000 would read back as -25536) nor become the undefined marker
+// (32768 would read back as undefined).
+TEST(ParFormatProps, ClampedSetterNeverWrapsOrBecomesUndefined) {
+  const struct {
+    int Prop;
+    int64_t Value;
+    int32_t Stored;
+  } cases[] = {
+      {ppLeftIndent, 32768, 32767},
+      {ppLeftIndent, 40000, 32767},
+      {ppFirstIndent, -32768, -32767},
+      {ppFirstIndent, -1000000, -32767},
+      {ppRightIndent, -360, -360},
+      {ppSpaceBefore, 65536 + 240, 32767},
+      {ppAlignment, 200, 127},
+      {ppAlignment, -128, -127},
+      {ppOutlineLevel, 3, 3},
+      {ppShading, int64_t(INT32_MIN), INT32_MIN + 1},
+      {ppShading, int64_t(1) << 40, INT32_MAX},
+      {ppList, 7, 7},
+  };
+  for (const auto& c : cases) {
+    TParFormat f = GetDefaultParFormat();
+    ParFormatSetPropClamped(f, c.Prop, c.Value);
+    EXPECT_EQ(ParFormatGetProp(f, c.Prop), c.Stored) << c.Prop << " " << c.Value;
+    EXPECT_FALSE(ParFormatIsUndefined(f, c.Prop)) << c.Prop;
+    EXPECT_EQ(ClampParPropValue(c.Prop, c.Value), c.Stored);
+  }
+  // The character properties are 32-bit: only the marker is kept out.
+  TCharFormat cf = GetDefaultCharFormat();
+  CharFormatSetPropClamped(cf, cpSpacing, int64_t(INT32_MIN));
+  EXPECT_EQ(cf[cpSpacing], INT32_MIN + 1);
+  CharFormatSetPropClamped(cf, cpSpacing, int64_t(1) << 35);
+  EXPECT_EQ(cf[cpSpacing], INT32_MAX);
+  CharFormatSetPropClamped(cf, cpSize, 40000);
+  EXPECT_EQ(cf[cpSize], 40000);
+}
+
 TEST(ParFormatProps, ModuleRecords) {
   const TParFormat d = GetDefaultParFormat();
   const int32_t defaults[ParPropCount] = {0, 0, 240, 1, 0, 0, 0, 0, 0, 0, 0, 0,

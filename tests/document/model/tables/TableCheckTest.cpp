@@ -25,6 +25,7 @@ class TableCheck : public ::testing::Test {
   std::string Check(TTestDoc& t, int32_t par = 0, int expected = 0) {
     EXPECT_EQ(t.Doc().CheckTable(par), expected);
     EXPECT_EQ(t.Doc().ModeStackDepth(), 0);
+    t.ShowRowDefinitions = true;
     return t.DescribeAll();
   }
 
@@ -142,6 +143,7 @@ TEST_F(TableCheck, HeaderRowsRunFromTheTop) {
 TEST_F(TableCheck, SuspendedOrWithoutEditorNothingChanges) {
   const std::string d = "A{cell}\n{row 0 1440}\nB{cell}\n{row 0 1442}\n{cell}\n{row 0 1442^}";
   TTestDoc t(d);
+  t.ShowRowDefinitions = true;
   const std::string before = t.DescribeAll();
   t.Doc().PushModeOn(mfTableCheckSuspended);
   EXPECT_EQ(t.Doc().CheckTable(0), 0);

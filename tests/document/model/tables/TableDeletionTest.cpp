@@ -40,6 +40,7 @@ class TableDeletion : public ::testing::Test {
     if (!doc.PlanDeleteCells(mode, plan)) return "refused";
     doc.CarryOutDeleteCells(plan);
     EXPECT_EQ(doc.ModeStackDepth(), 0);
+    t.ShowRowDefinitions = true;
     return t.DescribeAll();
   }
 

@@ -118,6 +118,7 @@ TEST(TableText, NewTable) {
   ASSERT_TRUE(AppendTableText(t.Doc(), text, 2, 3, format, &codes));
   const std::string cell = "[table=1]{b}{cell}\n";
   const std::string row = cell + cell + cell + "[table=1]{row 0 ? ? ?}";
+  t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), row + "\n" + row);
   EXPECT_EQ(t.Doc().Tables.OwnedRowCount(), 2);
 
@@ -200,6 +201,7 @@ TEST(TableText, NewTableFollowingATemplate) {
   const std::string first = "[left=360 table=1]{b}{cell}\n";
   const std::string last = "[table=1]{b}{cell}\n";
   const std::string row = first + first + last + "[table=1]{row 720 ? ? ?}";
+  t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), row + "\n" + row + "\n" + row + "\n" + row);
   EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 64, format, nullptr, templ));
   EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 2, format, nullptr, {}));
@@ -232,6 +234,7 @@ TEST(TableText, TheAppendedRowCopiesTheCurrentRowWithoutMerges) {
   // From the first cell of the second row: each cell takes the format of the
   // current cell's first paragraph and the character codes at its start.
   const std::string cell = "[left=100 table=1]{i}{cell}\n";
+  t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), cell + cell + "[table=1]{row 0 1440 2880}");
 }
 

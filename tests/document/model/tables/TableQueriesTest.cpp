@@ -345,8 +345,14 @@ TEST(TableRowRecord, A64thCellIsRefused) {
 TEST(TableRowRecord, DescriptionsRoundTrip) {
   const std::string d = "[table=1]A{cell}\n[table=1]B\n[table=1]{cell}\n[table=1]{row:r 0 1440+ ? 4320^}";
   TTestDoc t(d);
+  t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeAll(), d);
-  EXPECT_EQ(TTestDoc("A{cell}\n[table=1]B\n{cell}\n{row:r 0 1440+ ? 4320^}").DescribeAll(), d);
+  TTestDoc u("A{cell}\n[table=1]B\n{cell}\n{row:r 0 1440+ ? 4320^}");
+  u.ShowRowDefinitions = true;
+  EXPECT_EQ(u.DescribeAll(), d);
+  // By default rows are described without their definitions.
+  u.ShowRowDefinitions = false;
+  EXPECT_EQ(u.Describe(3), "{row:r}");
   const TRowDefinition& def = t.Row("r").Def;
   EXPECT_EQ(def.CellCount(), 3);
   EXPECT_EQ(def.Cells[1].RightEdge, UndefinedProp);

@@ -1,0 +1,25 @@
+#include "document/files/readers/ReaderContext.h"
+
+#include <cstring>
+
+#include "document/model/doc/Document.h"
+
+namespace {
+
+std::vector<uint8_t> PaddedCopy(std::string_view input) {
+  std::vector<uint8_t> copy(input.size() + ReaderInputPadding, 0);
+  if (!input.empty()) std::memcpy(copy.data(), input.data(), input.size());
+  return copy;
+}
+
+}  // namespace
+
+TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
+    : Doc(doc),
+      CurrentPar(doc.GetPar(doc.ParCount() - 1)),
+      DefaultCharFormat(GetDefaultCharFormat()),
+      DefaultParFormat(GetDefaultParFormat()),
+      FInput(PaddedCopy(input)) {
+  In = TBoundedReader(FInput.data(), input.size());
+  ClearBorderSet(PendingBorders);
+}

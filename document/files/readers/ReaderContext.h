@@ -1,0 +1,77 @@
+// The state that every reader of one load shares: the input (a private,
+// padded copy read through a bounded reader), the target document and its
+// current paragraph, the pending tab table and border set, the formats the
+// reader starts from, and what the file says about the document that the
+// document model keeps nowhere yet (the open pipeline takes it from here).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Tabs.h"
+#include "foundation/core/BoundedReader.h"
+
+class TDoc;
+class TPar;
+
+// Zero bytes after the copied input: the readers' look-ahead of a few bytes
+// never leaves the buffer, even where it does not ask the bounded reader.
+constexpr size_t ReaderInputPadding = 16;
+
+// Document settings read from a file.
+struct TReadDocSettings {
+  int32_t DefaultLanguage = 0;     // language for new text, 0 none
+  bool ClipboardDocument = false;  // the file is the clipboard document
+  bool ShapeSelection = false;     // the content is a selection of floating shapes
+  int32_t TableSelectionKind = 255;
+  int32_t WritingTargetKind = -1;  // -1 no target
+  int32_t WritingTargetAmount = 0;
+  int32_t WritingTargetBase = 0;
+  bool HasTables = false;
+  bool HasCollapsedHeadings = false;
+  int32_t DefaultWidowControl = 0;
+  // Hyphenation: -1 where the file says nothing.
+  int32_t HyphenateAuto = -1;
+  int32_t HyphenateCaps = -1;
+  int32_t HyphenateConsecutive = -1;
+  int32_t HyphenationZone = -1;
+  // Statistics of the document information.
+  int32_t Pages = 0, Words = 0, Chars = 0, CharsWithSpaces = 0, Version = 0;
+};
+
+class TReaderContext {
+ public:
+  // The input is copied (followed by ReaderInputPadding zero bytes); the
+  // bounded reader covers the input only.
+  TReaderContext(TDoc& doc, std::string_view input);
+  TReaderContext(const TReaderContext&) = delete;
+  TReaderContext& operator=(const TReaderContext&) = delete;
+
+  TDoc& Doc;
+  TBoundedReader In;
+  // The paragraph that receives text: the document's last paragraph.
+  TPar* CurrentPar;
+  // The caret position the file gives (paragraph, offset), -1 when none.
+  int32_t CaretPar = -1;
+  int32_t CaretOffset = -1;
+  TCharFormat DefaultCharFormat;
+  TParFormat DefaultParFormat;
+  // Tab stops read for the current paragraph, with the kind and leader
+  // of the next one.
+  TTabTable PendingTabs;
+  uint8_t PendingTabKind = 0;
+  uint8_t PendingTabLeader = 0;
+  TBorderSet PendingBorders;
+  TReadDocSettings Settings;
+  // Options of the load: collapsed headings are kept only when the user
+  // has them saved in documents.
+  bool KeepCollapsedHeadings = false;
+  // The message of the error that ended a read.
+  std::string Error;
+
+ private:
+  std::vector<uint8_t> FInput;
+};

@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the RTF reader, then walks the document it built.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "document/files/readers/ReaderContext.h"
+#include "document/files/rtf/RtfReader.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/Paragraph.h"
+
+// Font names read from a file are looked up through fontconfig, which keeps
+// one allocation of its own for the whole run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TDoc doc;
+  TReaderContext context(doc, std::string_view(reinterpret_cast<const char*>(data), size));
+  (void)ReadRtf(context);
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    TPar& par = *doc.GetPar(i);
+    TParText text(par);
+    (void)GetParEndChar(par);
+  }
+  return 0;
+}
