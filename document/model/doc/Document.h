@@ -432,6 +432,11 @@ class TDoc : public TDocZoom {
   // which moves cell contents and is the editing layer's, and when nothing
   // is selected in a table.
   [[nodiscard]] bool PlanDeleteCells(int mode, TDeleteCellsPlan& plan);
+  // For deleting a cell with shift up: the first paragraphs of the cells
+  // below it in its column, top to bottom (in each lower row the cell with
+  // exactly its left edge and its right edge within the tolerance;
+  // continuation cells and rows without such a cell are passed over).
+  std::vector<int32_t> GetColumnBelow(int32_t par);
   // Carries a plan out through the table editor with mfTableCheckSuspended
   // and mfCheckingTable pushed, then checks the table unless it went.
   void CarryOutDeleteCells(const TDeleteCellsPlan& plan);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableCheck.h"
 #include "document/model/tables/TableEditor.h"
@@ -80,6 +81,31 @@ bool TDoc::PlanDeleteCells(int mode, TDeleteCellsPlan& plan) {
   for (const TParSpan& s : plan.DeletedPars) deleted += s.Last - s.First + 1;
   plan.CheckPar = deleted < tableEnd - tableStart + 1 ? tableStart : -1;
   return true;
+}
+
+std::vector<int32_t> TDoc::GetColumnBelow(int32_t par) {
+  std::vector<int32_t> cells;
+  if (!IsTablePar(par) || IsRowEndPar(par)) return cells;
+  int32_t left, right;
+  GetCellXBounds(par, left, right);
+  if (left == UndefinedProp || right == UndefinedProp || right == TableEndX) return cells;
+  const int32_t tableEnd = GetTableEndPar(par);
+  for (int32_t rowStart = GetRowEndPar(par) + 1; rowStart <= tableEnd; rowStart = GetRowEndPar(rowStart) + 1) {
+    const TTableRow* row = GetTableRow(rowStart);
+    if (!row) continue;
+    const TRowDefinition& d = row->Def;
+    for (int32_t c = 0; c < d.CellCount(); ++c) {
+      const int32_t cellLeft = c == 0 ? d.Left : d.Cells[c - 1].RightEdge;
+      const int32_t cellRight = d.Cells[c].RightEdge;
+      if (cellLeft != left || cellRight == UndefinedProp || !NearlyEqualTwips(cellRight, right)) continue;
+      if (d.Cells[c].Merged && !d.Cells[c].MergeFirst) break;
+      TTextRange cell;
+      GetNthCellRange(rowStart, c, cell);
+      if (cell.Start.Pos.Par < GetRowEndPar(rowStart)) cells.push_back(cell.Start.Pos.Par);
+      break;
+    }
+  }
+  return cells;
 }
 
 void TDoc::CarryOutDeleteCells(const TDeleteCellsPlan& plan) {

@@ -87,6 +87,23 @@ TEST_F(TableDeletion, AMergeGoesWithItsContinuationCells) {
                                              "{row 0 1000 2000}");
 }
 
+TEST_F(TableDeletion, TheColumnBelowACellForShiftingUp) {
+  // Exactly the same left edge, the right edge within 3 twips; a
+  // continuation cell and a row without such a cell are passed over.
+  TTestDoc t(
+      "A{cell}\nB{cell}\n{row 0 1000 2000}\n"
+      "C{cell}\nD{cell}\n{row 0 1000 2002}\n"
+      "E{cell}\n{row 0 2000}\n"
+      "F{cell}\nG{cell}\n{row 1 1000 2000}\n"
+      "H{cell}\n{cell}\n{row 0 1000 2000^}\n"
+      "I{cell}\nJ{cell}\n{row 0 1000 1998}");
+  TDoc& doc = t.Doc();
+  EXPECT_EQ(doc.GetColumnBelow(1), (std::vector<int32_t>{4, 9, 15}));
+  EXPECT_EQ(doc.GetColumnBelow(0), (std::vector<int32_t>{3, 11, 14}));
+  EXPECT_EQ(doc.GetColumnBelow(15), (std::vector<int32_t>{}));
+  EXPECT_EQ(doc.GetColumnBelow(2), (std::vector<int32_t>{}));  // a row end
+}
+
 TEST_F(TableDeletion, RefusedRequests) {
   TTestDoc t(Grid);
   EXPECT_EQ(Delete(t, {2}, dcShiftUp), "refused");
