@@ -336,6 +336,9 @@ TEST(TableRowRecord, A64thCellIsRefused) {
   EXPECT_EQ(row.Def.Cells[0].RightEdge, 9999);
   EXPECT_EQ(row.Def.Cells[1].RightEdge, 200);
   EXPECT_FALSE(row.Def.DeleteCell(63));
+  // A definition made without initialising it still holds no cells.
+  TRowDefinition plain;
+  EXPECT_EQ(plain.CellCount(), 0);
   // A description asking for 64 cells is refused too.
   std::string tag = "{row 0";
   for (int i = 1; i <= 64; ++i) tag += " " + std::to_string(100 * i);
