@@ -9,6 +9,7 @@
 #include "document/model/formats/Tabs.h"
 #include "filters/docx/DocxKeywords.h"
 #include "filters/xml/XML.h"
+#include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
 
 void RegisterProgramParts() {
@@ -18,7 +19,14 @@ void RegisterProgramParts() {
   // style and tab managers.
   SetStartupRoutine(srDocumentModule, InitDocumentModule);
   TProgramHooks& h = ProgramHooks();
-  h.CreateFontManager = [] { CreateFontManager(); };
+  h.CreateFontManager = [] {
+    // The favourites and the option to list only them come from the
+    // settings (applied again once they are loaded); private fonts are
+    // looked for in the user data folder.
+    TFontManagerOptions options;
+    options.UserDataFolder = GetProgramFolder(4);
+    CreateFontManager(options);
+  };
   h.FreeFontManager = DestroyFontManager;
   h.CreateColorManager = [] {
     // The colour modes of the settings give the colour manager its scheme.

@@ -134,8 +134,7 @@ void THyperBox::SetLineHeight(int32_t h) {
 
 int32_t THyperBox::CharWidth(char32_t ch, bool bold) {
   const uint32_t key = static_cast<uint32_t>(ch) | (bold ? 0x80000000u : 0);
-  for (const auto& [k, w] : FWidthCache)
-    if (k == key) return w;
+  if (const auto it = FWidthCache.find(key); it != FWidthCache.end()) return it->second;
   TCanvas& c = Canvas();
   c.Font = Font();
   c.Font.Style = bold ? (c.Font.Style | fsBold) : (c.Font.Style & ~fsBold);
@@ -147,7 +146,7 @@ int32_t THyperBox::CharWidth(char32_t ch, bool bold) {
     s += static_cast<char16_t>(ch);
   }
   const int32_t w = c.TextExtentW(s).cx;
-  FWidthCache.emplace_back(key, w);
+  FWidthCache.emplace(key, w);
   return w;
 }
 

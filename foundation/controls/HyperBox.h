@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unordered_map>
 
 #include "platform/controls/Controls.h"
 
@@ -213,5 +214,7 @@ class THyperBox : public TCustomControl {
   TPoint FPointer{-1, -1};
   bool FDragging = false;
   bool FDragTimer = false;
-  std::vector<std::pair<uint32_t, int32_t>> FWidthCache;
+  // Measured widths by character and style (hashed: a text of thousands of
+  // distinct characters, as CJK text is, is laid out in linear time).
+  std::unordered_map<uint32_t, int32_t> FWidthCache;
 };

@@ -74,13 +74,12 @@ TFontSpec TRichViewer::StyleFont(const TRVStyle& st) const {
 int32_t TRichViewer::CharWidth(char16_t c, const TRVStyle& st) {
   if (c == kNoBreakSpace) c = u' ';
   const uint32_t key = c | (st.Bold ? 0x10000u : 0) | (st.Italic ? 0x20000u : 0);
-  for (const auto& [k, w] : FWidthCache)
-    if (k == key) return w;
+  if (const auto it = FWidthCache.find(key); it != FWidthCache.end()) return it->second;
   TCanvas& cv = Canvas();
   cv.Font = StyleFont(st);
   const TSize s = cv.TextExtentW(std::u16string(1, c));
   FLineHeight = std::max(FLineHeight, s.cy);
-  FWidthCache.emplace_back(key, s.cx);
+  FWidthCache.emplace(key, s.cx);
   return s.cx;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <unordered_map>
 
 #include "platform/controls/Controls.h"
 
@@ -54,5 +55,7 @@ class TRichViewer : public TCustomControl {
   std::u16string FText;
   std::vector<TRVLine> FLines;
   int32_t FLineHeight = 0;
-  std::vector<std::pair<uint32_t, int32_t>> FWidthCache;
+  // Measured widths by character and style (hashed: a text of thousands of
+  // distinct characters, as CJK text is, is laid out in linear time).
+  std::unordered_map<uint32_t, int32_t> FWidthCache;
 };

@@ -269,30 +269,56 @@ void TValEdit::Change() {
 void TValEdit::Loaded() {
   TEdit::Loaded();
   FLoading = false;
+  FLoaded = true;
   FLiveChange = !FBlank;
   UpdateText();
   FLiveChange = true;
 }
 
 bool TValEdit::SetProperty(const std::string& name, const TPropValue& v) {
-  // Properties come from form data only while the form is being read.
-  FLoading = true;
+  // While the form is read the text waits for all the properties (Loaded
+  // shows it); a property set later (a translated form) shows at once.
+  if (!FLoaded) FLoading = true;
   const bool isInt = v.Kind == TPropValue::vkInteger;
   const auto n = [&](const char* s) { return SameText(name, s); };
-  if (isInt && n("Max")) return Max = static_cast<int32_t>(v.Int), true;
-  if (isInt && n("Min")) return Min = static_cast<int32_t>(v.Int), true;
-  if (isInt && n("SepDigits")) return SetSepDigits(static_cast<int32_t>(v.Int)), true;
-  if (isInt && n("Value")) return FValue = static_cast<int32_t>(v.Int), true;
-  if (isInt && n("NumberFormat")) return SetNumberFormat(static_cast<int32_t>(v.Int)), true;
-  if (v.Kind == TPropValue::vkString && n("TailString")) return SetTailString(v.Str), true;
-  if (v.Kind == TPropValue::vkBoolean && n("RangeCheck")) return RangeCheck = v.Bool, true;
-  return TEdit::SetProperty(name, v);
+  bool known = true;
+  if (isInt && n("Max"))
+    Max = static_cast<int32_t>(v.Int);
+  else if (isInt && n("Min"))
+    Min = static_cast<int32_t>(v.Int);
+  else if (isInt && n("SepDigits"))
+    SetSepDigits(static_cast<int32_t>(v.Int));
+  else if (isInt && n("Value"))
+    FValue = static_cast<int32_t>(v.Int);
+  else if (isInt && n("NumberFormat"))
+    SetNumberFormat(static_cast<int32_t>(v.Int));
+  else if (v.Kind == TPropValue::vkString && n("TailString"))
+    SetTailString(v.Str);
+  else if (v.Kind == TPropValue::vkBoolean && n("RangeCheck"))
+    RangeCheck = v.Bool;
+  else
+    known = false;
+  if (!known) return TEdit::SetProperty(name, v);
+  if (FLoaded) UpdateText();
+  return true;
 }
 
 // ---------------------------------------------------------------- TUpDownEdit
 
-TUpDownEdit::TUpDownEdit(TComponent* owner) : TValEdit(owner), FUpDown(new TUpDown(owner)) {
+// The button belongs to the edit, so it goes with it and never calls an
+// edit that is gone.
+TUpDownEdit::TUpDownEdit(TComponent* owner) : TValEdit(owner), FUpDown(new TUpDown(this)) {
   FUpDown->OnArrowClick = [this](TControl*, TUDBtnType b) { Step(b == TUDBtnType::btNext ? Increment : -Increment); };
+}
+
+void TUpDownEdit::SetParent(TWinControl* parent) {
+  TValEdit::SetParent(parent);
+  PlaceUpDown();
+}
+
+void TUpDownEdit::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  TValEdit::SetBounds(left, top, width, height);
+  if (Parent()) PlaceUpDown();
 }
 
 void TUpDownEdit::Step(int32_t delta) {

@@ -79,6 +79,7 @@ class TValEdit : public TEdit {
   int32_t FValue = 0;
   bool FBlank = false;
   bool FLoading = false;
+  bool FLoaded = false;
 };
 
 class TUpDownEdit : public TValEdit {
@@ -91,8 +92,11 @@ class TUpDownEdit : public TValEdit {
   // Cuts the value towards zero to a multiple of |delta|, adds delta,
   // clamps it to Max and Min.
   void Step(int32_t delta);
-  // Places the button right of the edit, as high as the edit.
+  // Places the button right of the edit, as high as the edit; done again
+  // whenever the edit moves or changes parent.
   void PlaceUpDown();
+  void SetParent(TWinControl* parent) override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void Loaded() override;
   void SetEnabled(bool v) override;

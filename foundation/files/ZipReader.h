@@ -1,6 +1,9 @@
 // Reading zip archives: the members of an archive file listed under a
 // folder prefix, and extracted to files or into memory.  Single-disk
-// archives with stored or deflated members; no encryption, no ZIP64.
+// archives with stored or deflated members; no encryption, no ZIP64 (such
+// archives are not complete).  The archive is read with positioned reads,
+// each checked: a file that shrinks or changes while it is open makes the
+// reads fail, never the program.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,7 +13,9 @@
 #include "platform/base/StringList.h"
 
 class TFileStream;
-class TFileMapping;
+
+// No maximum on a member's size.
+constexpr uint64_t kNoZipSizeLimit = UINT64_MAX;
 
 // Where a listed member lies in the archive and what it holds.
 struct TZipEntryInfo {
@@ -42,8 +47,10 @@ class TUnpackedZip {
   const TZipEntryInfo* Entry(int i) const;
 
   // True when the end record was found and the whole central directory was
-  // read; false for files that are not zip archives, truncated archives and
-  // damaged directories (whose members before the damage stay listed).
+  // read; false for files that are not zip archives, truncated archives,
+  // ZIP64 archives (also those whose member count does not fit the end
+  // record) and damaged directories (whose members before the damage stay
+  // listed).
   bool Complete() const { return FComplete; }
   // Number of members refused for their names.
   int RefusedCount() const { return FRefused; }
@@ -53,22 +60,30 @@ class TUnpackedZip {
   // true at once); with a target it is written there every time.  False when
   // the path is not listed, the data is damaged (the CRC-32 does not match,
   // the data runs past the end of the archive or does not inflate to the
-  // member's size) or the file cannot be written; nothing is left at the
-  // target then.
-  bool ExtractFile(std::string_view listedPath, const std::string& targetPath = "");
+  // member's size), the member's declared size is above maxSize (checked
+  // before anything is read; inflation never goes past the declared size)
+  // or the file cannot be written; nothing is left at the target then.
+  bool ExtractFile(std::string_view listedPath, const std::string& targetPath = "", uint64_t maxSize = kNoZipSizeLimit);
   // Reads one member into memory; false as for ExtractFile.
-  bool ExtractToMemory(std::string_view listedPath, std::string& data);
+  bool ExtractToMemory(std::string_view listedPath, std::string& data, uint64_t maxSize = kNoZipSizeLimit);
 
  private:
   void List(const std::string& pathPrefix);
-  bool Unpack(const TZipEntryInfo& e, std::string& data) const;
+  bool ReadAt(uint64_t offset, void* buffer, size_t count) const;
+  bool Unpack(const TZipEntryInfo& e, std::string& data, uint64_t maxSize) const;
 
-  std::unique_ptr<TFileMapping> FView;
+  int FFd = -1;
+  uint64_t FSize = 0;
   std::unique_ptr<TZipEntryInfo[]> FEntries;
   TStringList FList;
   bool FComplete = false;
   int FRefused = 0;
 };
+
+// Whether a member's declared size may be unpacked: not above the caller's
+// maximum, equal to the packed size when stored, and within what deflate can
+// expand the packed size to when deflated.
+bool ZipMemberSizeAllowed(const TZipEntryInfo& e, uint64_t maxSize);
 
 // The member name as a relative path with "/" separators ("\" counts as a
 // separator too, "." parts and empty parts are dropped), or "" when the name

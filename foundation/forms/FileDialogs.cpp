@@ -117,6 +117,10 @@ bool TOpenDialog::DoExecute(bool save) {
   }
   req.SidePanel = SidePanel;
   req.BottomPanel = BottomPanel;
+  req.FolderMissingText = Txt(txtFileDialogFolderMissing);
+  req.FileMissingText = Txt(txtFileDialogFileMissing);
+  req.ReadOnlyText = Txt(txtFileDialogReadOnly);
+  req.ReplaceText = Txt(txtFileDialogReplace);
 
   TFileDialogEvents ev;
   ev.OnShow = [this](TRunningFileDialog& d) {

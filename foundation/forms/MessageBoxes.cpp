@@ -85,6 +85,16 @@ bool HasButton(uint16_t set, uint8_t index) { return (set >> index) & 1; }
 
 uint8_t MaskId(uint8_t id) { return id & 127; }
 
+// The default button of a box: the one asked for, else OK, Yes, Retry or
+// Cancel, whichever the box has first.
+uint8_t DefaultButtonOf(uint8_t asked, uint16_t set) {
+  if (asked != 255) return asked;
+  if (HasButton(set, biOK)) return biOK;
+  if (HasButton(set, biYes)) return biYes;
+  if (HasButton(set, biRetry)) return biRetry;
+  return biCancel;
+}
+
 }  // namespace
 
 uint16_t MessageButtonResult(uint8_t index) { return index < kMessageButtonCount ? kButtonResults[index] : 0; }
@@ -157,9 +167,16 @@ uint16_t ShowMessageBox(std::string_view text, uint8_t kind, uint16_t buttons) {
 uint16_t ExecuteMessageDialog() {
   TMessageDlgInfo& info = MessageDlgInfo;
   if (info.OptionalId != 255 && !IsOptionalMessageEnabled(info.OptionalId)) {
+    // A remembered answer that is not a button of this box (a damaged
+    // settings value) gives the box's default answer.
+    const uint8_t remembered = OptionalMessageStates()[MaskId(info.OptionalId)] & 0x7F;
+    const uint16_t set = info.Buttons & kAllButtons;
+    const uint8_t answer = remembered < kMessageButtonCount && HasButton(set, remembered)
+                               ? remembered
+                               : DefaultButtonOf(info.DefaultButton, set);
     info.DefaultButton = info.LastButton = 255;
     info.Caption = nullptr;
-    return MessageButtonResult(OptionalMessageStates()[MaskId(info.OptionalId)] & 0x7F);
+    return MessageButtonResult(answer);
   }
 
   TShownMessage shown;
@@ -369,13 +386,7 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   FLabel->SetBounds(textRect.Left, textRect.Top, textRect.Width() + 1, textRect.Height());
 
   // Default and Esc buttons.
-  uint8_t def = info.DefaultButton;
-  if (def == 255) {
-    if (HasButton(FButtonSet, biOK)) def = biOK;
-    else if (HasButton(FButtonSet, biYes)) def = biYes;
-    else if (HasButton(FButtonSet, biRetry)) def = biRetry;
-    else def = biCancel;
-  }
+  const uint8_t def = DefaultButtonOf(info.DefaultButton, FButtonSet);
   uint8_t esc = HasButton(FButtonSet, biCancel) ? biCancel : HasButton(FButtonSet, biNo) ? biNo : biOK;
 
   int32_t x = FCheckBox ? checkPart + (clientW - checkPart - R) / 4 : (clientW - R) / 2;

@@ -221,7 +221,9 @@ void ExchangeGeneral(TSettingsExchange& x, TGeneralOptions& g) {
   else
     s.WriteBinary("DropCapProps", g.DropCapProps, sizeof g.DropCapProps);
   x.Wide("DropCapFont", g.DropCapFont, u"", TWriteRule::NonEmpty);
-  x.Text("SavedSearches", g.SavedSearches, "", TWriteRule::NonEmpty);
+  // Saved searches are lines of text: read and written through the "||"
+  // rule both ways.
+  x.UserText("SavedSearches", g.SavedSearches, "", TWriteRule::NonEmpty);
   x.WideList("BFR", g.BFR, {}, TWriteRule::NonEmpty);
   if (x.Reading()) std::sort(g.BFR.begin(), g.BFR.end());
   if (x.Reading())
@@ -324,17 +326,27 @@ void ExchangeMainWnd(TSettingsExchange& x, TMainWindowSettings& w) {
     else
       w.State = state == 1 || gSwitches.Restored ? 0 : state;
     const int32_t dx = sw / 6, dy = sh / 6;
-    const int32_t px = s.ReadInt(keys[0], dx);
-    const int32_t py = s.ReadInt(keys[1], dy);
     const int32_t cx = s.ReadInteger(keys[2], env.MinWindowWidth, sw, 4 * dx);
     const int32_t cy = s.ReadInteger(keys[3], env.MinWindowHeight, sh, 4 * dy);
+    std::vector<TRect> monitors = env.Monitors;
+    if (monitors.empty()) monitors.push_back(Bounds(0, 0, sw, sh));
+    // A hand-edited position is clamped to where the monitors are (a window
+    // just off their edges at most), so the sums below cannot overflow.
+    TRect desktop = monitors.front();
+    for (const TRect& m : monitors) {
+      desktop.Left = std::min(desktop.Left, m.Left);
+      desktop.Top = std::min(desktop.Top, m.Top);
+      desktop.Right = std::max(desktop.Right, m.Right);
+      desktop.Bottom = std::max(desktop.Bottom, m.Bottom);
+    }
+    const int32_t px = static_cast<int32_t>(
+        std::clamp<int64_t>(s.ReadInt(keys[0], dx), int64_t(desktop.Left) - cx, int64_t(desktop.Right)));
+    const int32_t py = static_cast<int32_t>(
+        std::clamp<int64_t>(s.ReadInt(keys[1], dy), int64_t(desktop.Top) - cy, int64_t(desktop.Bottom)));
     w.Placement = Bounds(px, py, cx, cy);
     // A placement that no attached monitor shows (beyond a 100 pixel
     // margin) falls back to the default.
-    const TRect inner{px + 100, py + 100, static_cast<int32_t>(int64_t(px) + cx - 100),
-                      static_cast<int32_t>(int64_t(py) + cy - 100)};
-    std::vector<TRect> monitors = env.Monitors;
-    if (monitors.empty()) monitors.push_back(Bounds(0, 0, sw, sh));
+    const TRect inner{px + 100, py + 100, px + cx - 100, py + cy - 100};
     bool seen = false;
     for (const TRect& m : monitors) seen = seen || RectsIntersect(inner, m);
     if (!seen) w.Placement = Bounds(dx, dy, 4 * dx, 4 * dy);
@@ -396,15 +408,20 @@ void ExchangeFindReplace(TSettingsExchange& x, TFindReplaceSettings& f) {
     const int32_t replaces = s.ReadInteger("ReplaceCount", 0, 30, 0);
     f.FindHistory.clear();
     f.ReplaceHistory.clear();
-    for (int i = 0; i < finds; ++i) f.FindHistory.push_back(s.ReadWideStringOrEmpty("F" + std::to_string(i)));
-    for (int i = 0; i < replaces; ++i) f.ReplaceHistory.push_back(s.ReadWideStringOrEmpty("R" + std::to_string(i)));
+    // Searched texts may hold line breaks: read and written through the
+    // same "||" rule.
+    for (int i = 0; i < finds; ++i)
+      f.FindHistory.push_back(PipesToLineBreaksW(s.ReadWideStringOrEmpty("F" + std::to_string(i))));
+    for (int i = 0; i < replaces; ++i)
+      f.ReplaceHistory.push_back(PipesToLineBreaksW(s.ReadWideStringOrEmpty("R" + std::to_string(i))));
     return;
   }
   const size_t finds = std::min<size_t>(f.FindHistory.size(), 30), replaces = std::min<size_t>(f.ReplaceHistory.size(), 30);
   s.WriteIntIfNonZero("FindCount", static_cast<int32_t>(finds));
   s.WriteIntIfNonZero("ReplaceCount", static_cast<int32_t>(replaces));
-  for (size_t i = 0; i < finds; ++i) s.WriteWideString("F" + std::to_string(i), f.FindHistory[i]);
-  for (size_t i = 0; i < replaces; ++i) s.WriteWideString("R" + std::to_string(i), f.ReplaceHistory[i]);
+  for (size_t i = 0; i < finds; ++i) s.WriteWideString("F" + std::to_string(i), LineBreaksToPipesW(f.FindHistory[i]));
+  for (size_t i = 0; i < replaces; ++i)
+    s.WriteWideString("R" + std::to_string(i), LineBreaksToPipesW(f.ReplaceHistory[i]));
 }
 
 void ExchangeView(TSettingsExchange& x, TViewOptions& v, TOptionsHolder& h, const TGeneralOptions& g) {

@@ -1,5 +1,6 @@
 #include "foundation/settings/SettingsStorage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/core/Memory.h"
@@ -11,6 +12,29 @@ namespace {
 
 // A default no settings value can have: values never hold line breaks.
 const std::string kAbsent("\r\n");
+
+// The text of a settings file.  A file with a byte order mark is decoded by
+// it; without one each line on its own is UTF-8 when it is valid UTF-8 and
+// Windows-1252 otherwise, so one stray byte from a hand edit does not turn
+// every other value into mojibake that would be saved back.
+std::string DecodeSettingsFileText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+    return TStringList::DecodeText(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view line = bytes.substr(start, end - start);
+    if (IsValidUtf8(line))
+      out += line;
+    else
+      out += Cp1252ToUtf8(line);
+    start = end;
+  }
+  return out;
+}
 
 // Line breaks of any kind become "||"; used on everything written.
 std::string WithoutLineBreaks(std::string_view text) {
@@ -190,7 +214,10 @@ TIniFile::~TIniFile() {
 void TIniFile::Load() {
   TStringList lines;
   try {
-    lines.LoadFromFile(FPath);
+    TFileStream file(FPath, fmOpenRead | fmShareDenyWrite);
+    std::string bytes(static_cast<size_t>(std::max<int64_t>(0, file.Size())), '\0');
+    file.ReadBuffer(bytes.data(), bytes.size());
+    lines.SetText(DecodeSettingsFileText(bytes));
   } catch (const Exception&) {
     return;  // a missing or unreadable file: every read gives its default
   }

@@ -9,6 +9,7 @@
 #include "foundation/seams/DownloadService.h"
 #include "foundation/texts/FormText.h"
 #include "foundation/texts/TextLocalization.h"
+#include "foundation/files/TempFiles.h"
 #include "foundation/files/ZipReader.h"
 #include "platform/graphics/BitmapFile.h"
 #include "platform/system/Folders.h"
@@ -58,12 +59,13 @@ bool IsFile(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-// A new folder of this running copy for the pack's members: made
-// exclusively, at an unpredictable name, readable by the user alone.
+// A new folder for the pack's members inside the running copy's private
+// temporary folder (so that a copy that ends without cleaning up leaves it
+// where the next start removes it): made exclusively, at an unpredictable
+// name, readable by the user alone.
 std::string MakeExtractionFolder() {
-  const std::string temp = GetSpecialFolder(TSpecialFolder::sfTemp);
-  std::error_code ec;
-  fs::create_directories(temp, ec);
+  const std::string temp = GetTempFolder();
+  if (temp.empty()) return {};
   std::string pattern = temp + "~KstLang.XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
   return pattern + "/";
@@ -196,7 +198,7 @@ bool ExtractPackFile(const std::string& member, std::string& path) {
   const int i = s.Archive->IndexOf(s.ExtractionFolder + name);
   if (i < 0) return false;
   const std::string listed = s.Archive->Strings(i);
-  if (!s.Archive->ExtractFile(listed)) return false;
+  if (!s.Archive->ExtractFile(listed, "", kMaxPackFileBytes)) return false;
   path = listed;
   return IsFile(path);
 }
@@ -254,7 +256,7 @@ void ApplyPackButtonImages(TBitmap& strip, const std::function<int(int32_t)>& co
     if (cell < 0 || (static_cast<int64_t>(cell) + 1) * kButtonSize > strip.Width() || strip.Height() < kButtonSize)
       continue;
     TBitmap picture;
-    if (!s.Archive->ExtractFile(listed) || !LoadBitmapFile(listed, picture)) continue;
+    if (!s.Archive->ExtractFile(listed, "", kMaxPackFileBytes) || !LoadBitmapFile(listed, picture)) continue;
     const int w = std::min(kButtonSize, picture.Width()), h = std::min(kButtonSize, picture.Height());
     for (int y = 0; y < h; ++y)
       std::copy(picture.ScanLine(y), picture.ScanLine(y) + w, strip.ScanLine(y) + cell * kButtonSize);

@@ -8,3 +8,10 @@ char16_t UpperCaseChar16(char16_t c) {
   const char32_t u = QChar::toUpper(static_cast<char32_t>(c));
   return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
 }
+
+char16_t LowerCaseChar16(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+  if (QChar::isSurrogate(c)) return c;
+  const char32_t u = QChar::toLower(static_cast<char32_t>(c));
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}

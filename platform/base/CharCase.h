@@ -3,3 +3,4 @@
 #pragma once
 
 char16_t UpperCaseChar16(char16_t c);
+char16_t LowerCaseChar16(char16_t c);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 
 namespace {
 
@@ -94,7 +95,9 @@ std::string FormatDateTimePicture(std::string_view localeName, std::string_view 
       case 'm': out += n == 1 ? std::to_string(time.Minute) : Two(time.Minute); break;
       case 's': out += n == 1 ? std::to_string(time.Second) : Two(time.Second); break;
       case 't':
-        if (n == 1)
+        if (n >= 5)
+          out += locale.toString(QTime(time.Hour, time.Minute, time.Second), QLocale::LongFormat).toStdString();
+        else if (n == 1)
           out += designator.substr(0, designator.empty() ? 0 : 1);
         else
           out += designator;

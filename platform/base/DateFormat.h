@@ -3,7 +3,7 @@
 // dddd (day name), ddddd dddddd (the locale's short and long date), M MM
 // (month), MMM MMMM (month name), y yy (two-digit year), yyyy (year), h hh
 // (12-hour), H HH (24-hour), m mm, s ss, t tt (the first letter of, or the
-// whole, AM/PM designator); text in single quotes ('' is a quote) and every
+// whole, AM/PM designator; ttttt the locale's time); text in single quotes ('' is a quote) and every
 // other character stand for themselves.
 #pragma once
 #include <string>

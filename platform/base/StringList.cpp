@@ -260,7 +260,11 @@ void TStringList::SetCommaText(std::string_view text) {
 }
 
 std::string TStringList::DecodeText(std::string_view b) {
-  if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") return std::string(b.substr(3));
+  if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") {
+    // Malformed sequences behind the mark become U+FFFD.
+    const std::string_view text = b.substr(3);
+    return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+  }
   const bool le = b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE';
   const bool be = b.size() >= 2 && b[0] == '\xFE' && b[1] == '\xFF';
   if (le || be) {

@@ -1,6 +1,7 @@
 // A list of UTF-8 strings with optional objects, names and values, and
 // text files.  Files are read as UTF-8 when they begin with a byte order
-// mark (UTF-16 marks are understood too); without a mark, well-formed UTF-8
+// mark, malformed sequences becoming U+FFFD (UTF-16 marks are understood
+// too); without a mark, well-formed UTF-8
 // is taken as it is and anything else as Windows-1252.  Files are written as
 // UTF-8 with a byte order mark only when the text is not pure ASCII.
 #pragma once

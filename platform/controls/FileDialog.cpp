@@ -36,6 +36,15 @@ bool AskDialogQuestion(const std::string& text, bool question) {
   return r == QMessageBox::Yes || r == QMessageBox::Ok;
 }
 
+// A message of the dialog: the caller's text or the English one, with the
+// path in place of "%s".
+std::string DialogMessage(const std::string& text, const char* english, const QString& path) {
+  std::string out = text.empty() ? english : text;
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, S(path));
+  return out;
+}
+
 // The extension of a type: its pattern up to the first ";" without "*";
 // empty unless it is a plain ".ext".
 QString TypeExtension(const std::string& pattern) {
@@ -116,25 +125,32 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     }
     if (FReq.Save && FTypeIndex >= 1 && FTypeIndex <= FExtensions.size()) {
       const QString ext = FExtensions[FTypeIndex - 1];
-      for (QString& f : files)
-        if (!ext.isEmpty() && QFileInfo(f).suffix().isEmpty()) f += ext;
+      for (QString& f : files) {
+        if (ext.isEmpty() || !QFileInfo(f).suffix().isEmpty()) continue;
+        // "Report." means no extension of its own: the type's takes the dot.
+        while (f.endsWith('.') && !QFileInfo(f).fileName().chopped(1).isEmpty()) f.chop(1);
+        f += ext;
+      }
     }
     for (const QString& f : files) {
       const QFileInfo info(f);
       if (FReq.PathMustExist && !QFileInfo(info.absolutePath()).isDir()) {
-        AskDialogQuestion("The folder \"" + S(info.absolutePath()) + "\" does not exist.", false);
+        AskDialogQuestion(
+            DialogMessage(FReq.FolderMissingText, "The folder \"%s\" does not exist.", info.absolutePath()), false);
         return;
       }
       if (FReq.FileMustExist && !info.exists()) {
-        AskDialogQuestion("The file \"" + S(f) + "\" does not exist.", false);
+        AskDialogQuestion(DialogMessage(FReq.FileMissingText, "The file \"%s\" does not exist.", f), false);
         return;
       }
       if (FReq.NoReadOnlyReturn && info.exists() && !info.isWritable()) {
-        AskDialogQuestion("The file \"" + S(f) + "\" is read-only. Choose another name.", false);
+        AskDialogQuestion(DialogMessage(FReq.ReadOnlyText, "The file \"%s\" is read-only. Choose another name.", f),
+                          false);
         return;
       }
       if (FReq.Save && FReq.OverwritePrompt && info.exists() &&
-          !AskDialogQuestion("\"" + S(f) + "\" already exists. Do you want to replace it?", true))
+          !AskDialogQuestion(DialogMessage(FReq.ReplaceText, "\"%s\" already exists. Do you want to replace it?", f),
+                             true))
         return;
     }
     FChosen = files;

@@ -35,6 +35,12 @@ struct TFileDialogRequest {
   // the standard controls (a preview) and one below them.
   TWinControl* SidePanel = nullptr;
   TWinControl* BottomPanel = nullptr;
+  // The dialog's own messages, "%s" standing for the path; the caller gives
+  // them in the interface language (empty: the English texts).
+  std::string FolderMissingText;  // The folder "%s" does not exist.
+  std::string FileMissingText;    // The file "%s" does not exist.
+  std::string ReadOnlyText;       // The file "%s" is read-only. Choose another name.
+  std::string ReplaceText;        // "%s" already exists. Do you want to replace it?
 };
 
 struct TFileDialogResult {
@@ -79,7 +85,8 @@ struct TFileDialogEvents {
 // Runs the dialog modally.  The main button checks the options: a missing
 // file or folder, a read-only file, and the overwrite question of a save
 // dialog go through message boxes (answered by the message-box script in
-// tests).  A saved name without an extension gets the chosen type's.
+// tests).  A saved name without an extension gets the chosen type's (a name
+// typed with a trailing "." gets it in place of the dot).
 TFileDialogResult RunFileDialog(const TFileDialogRequest& request, const TFileDialogEvents& events);
 
 // While active, a file dialog is built but not shown: the next scripted

@@ -28,6 +28,18 @@ class TReader {
   std::string_view FData;
 };
 
+// The steps (glyphs of ranges, records, pairs) a table may cost.
+constexpr size_t kMaxKernWork = size_t(1) << 24;
+
+// Counts the steps of reading one table.
+struct TWork {
+  size_t Done = 0;
+  bool Spend(size_t n = 1) {
+    Done += n;
+    return Done <= kMaxKernWork;
+  }
+};
+
 uint32_t PairKey(uint16_t a, uint16_t b) { return (uint32_t(a) << 16) | b; }
 
 std::vector<TGlyphKernPair> SortedPairs(const std::unordered_map<uint32_t, int32_t>& sums) {
@@ -41,7 +53,9 @@ std::vector<TGlyphKernPair> SortedPairs(const std::unordered_map<uint32_t, int32
   return out;
 }
 
-// The glyphs of a coverage table with their coverage indexes.
+// The glyphs of a coverage table with their coverage indexes.  Ranges must
+// follow each other without overlapping (as the format requires): reading
+// stops at one that does not, so a table never lists a glyph twice.
 std::vector<std::pair<uint16_t, uint32_t>> ReadCoverage(const TReader& r, size_t at) {
   std::vector<std::pair<uint16_t, uint32_t>> out;
   const uint16_t format = r.U16(at);
@@ -52,16 +66,20 @@ std::vector<std::pair<uint16_t, uint32_t>> ReadCoverage(const TReader& r, size_t
   } else if (format == 2) {
     const uint16_t n = r.U16(at + 2);
     if (!r.Has(at + 4, size_t(n) * 6)) return out;
+    int32_t previous = -1;
     for (uint16_t i = 0; i < n; ++i) {
       const size_t rec = at + 4 + 6 * size_t(i);
       const uint16_t first = r.U16(rec), last = r.U16(rec + 2), index = r.U16(rec + 4);
+      if (int32_t(first) <= previous || first > last) break;
+      previous = last;
       for (uint32_t g = first; g <= last; ++g) out.emplace_back(uint16_t(g), index + (g - first));
     }
   }
   return out;
 }
 
-// A class definition table as glyph -> class (glyphs absent are class 0).
+// A class definition table as glyph -> class (glyphs absent are class 0);
+// ranges as in ReadCoverage.
 std::unordered_map<uint16_t, uint16_t> ReadClassDef(const TReader& r, size_t at) {
   std::unordered_map<uint16_t, uint16_t> out;
   const uint16_t format = r.U16(at);
@@ -75,9 +93,12 @@ std::unordered_map<uint16_t, uint16_t> ReadClassDef(const TReader& r, size_t at)
   } else if (format == 2) {
     const uint16_t n = r.U16(at + 2);
     if (!r.Has(at + 4, size_t(n) * 6)) return out;
+    int32_t previous = -1;
     for (uint16_t i = 0; i < n; ++i) {
       const size_t rec = at + 4 + 6 * size_t(i);
       const uint16_t first = r.U16(rec), last = r.U16(rec + 2), c = r.U16(rec + 4);
+      if (int32_t(first) <= previous || first > last) break;
+      previous = last;
       if (!c) continue;
       for (uint32_t g = first; g <= last; ++g) out[uint16_t(g)] = c;
     }
@@ -109,6 +130,8 @@ class TGposReader {
       : R(data), GlyphCount(glyphCount), Wanted(wanted) {}
 
   bool IsWanted(uint32_t g) const { return Wanted.empty() || (g < Wanted.size() && Wanted[g]); }
+  // False once the pairs or the work reach their limits: the reading ends.
+  bool MayGoOn(const TLookupPairs& lp) { return lp.Pairs.size() < MaxKernPairs && Work.Spend(); }
 
   void PairSubtable(size_t st, TLookupPairs& lp) {
     const uint16_t format = R.U16(st);
@@ -125,6 +148,7 @@ class TGposReader {
         const size_t recSize = 2 + size1 + size2;
         if (!R.Has(set + 2, size_t(n) * recSize)) continue;
         for (uint16_t i = 0; i < n; ++i) {
+          if (!MayGoOn(lp)) return;
           const size_t rec = set + 2 + size_t(i) * recSize;
           const uint16_t g2 = R.U16(rec);
           if (!IsWanted(g2)) continue;
@@ -142,19 +166,21 @@ class TGposReader {
       std::vector<std::vector<uint16_t>> byClass(count2);
       for (auto& [g, c] : class2)
         if (c < count2 && IsWanted(g)) byClass[c].push_back(g);
+      if (count2 > 0)
+        for (uint32_t g2 = 0; g2 < GlyphCount && g2 <= 0xFFFF; ++g2)
+          if (IsWanted(g2) && !class2.count(uint16_t(g2))) byClass[0].push_back(uint16_t(g2));
       for (auto& [g1, index] : covered) {
         if (!IsWanted(g1) || lp.Settled.count(g1)) continue;
         auto it = class1.find(g1);
         const uint16_t c1 = it == class1.end() ? 0 : it->second;
         if (c1 >= count1) continue;
         for (uint16_t c2 = 0; c2 < count2; ++c2) {
+          if (!MayGoOn(lp)) return;
           const int32_t amount = XAdvanceOf(R, records + (size_t(c1) * count2 + c2) * recSize, vf1);
           if (amount == 0) continue;
-          if (c2 == 0) {
-            for (uint32_t g2 = 0; g2 < GlyphCount && g2 <= 0xFFFF; ++g2)
-              if (IsWanted(g2) && !class2.count(uint16_t(g2))) lp.Pairs.emplace(PairKey(g1, uint16_t(g2)), amount);
-          } else {
-            for (uint16_t g2 : byClass[c2]) lp.Pairs.emplace(PairKey(g1, g2), amount);
+          for (uint16_t g2 : byClass[c2]) {
+            if (!MayGoOn(lp)) return;
+            lp.Pairs.emplace(PairKey(g1, g2), amount);
           }
         }
         lp.Settled.insert(g1);
@@ -201,7 +227,9 @@ class TGposReader {
         }
         if (stType == 2) PairSubtable(st, lp);
       }
-      for (auto& [k, v] : lp.Pairs) sums[k] += v;
+      for (auto& [k, v] : lp.Pairs)
+        if (sums.size() < MaxKernPairs || sums.count(k)) sums[k] += v;
+      if (sums.size() >= MaxKernPairs || !Work.Spend()) break;
     }
     return SortedPairs(sums);
   }
@@ -210,6 +238,7 @@ class TGposReader {
   TReader R;
   uint32_t GlyphCount;
   const std::vector<bool>& Wanted;
+  TWork Work;
 };
 
 }  // namespace
@@ -232,6 +261,7 @@ std::vector<TGlyphKernPair> ReadKernTable(std::string_view kern) {
         const size_t rec = at + 14 + 6 * size_t(i);
         if (!r.Has(rec, 6)) break;
         const uint32_t key = PairKey(r.U16(rec), r.U16(rec + 2));
+        if (sums.size() >= MaxKernPairs && !sums.count(key)) break;
         if (replace)
           sums[key] = r.S16(rec + 4);
         else

@@ -3,9 +3,14 @@
 // every offset, count and length is checked against the table it lies in,
 // and a damaged table gives what could be read before the damage.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+// A font's kerning keeps at most this many pairs (what a table holds beyond
+// is dropped), and reading a table stops after a fixed amount of work.
+constexpr size_t MaxKernPairs = size_t(1) << 18;
 
 // A kerning pair of glyphs with its amount in font units.
 struct TGlyphKernPair {

@@ -131,11 +131,17 @@ struct TFace {
     std::vector<TGlyphKernPair> pairs = ReadGposKerning(Table(FT_MAKE_TAG('G', 'P', 'O', 'S')), GlyphCount, wanted);
     if (pairs.empty()) pairs = ReadKernTable(Table(FT_MAKE_TAG('k', 'e', 'r', 'n')));
     std::map<uint32_t, int32_t> byChar;
+    // Glyphs that many characters share multiply the pairs: the cap holds
+    // for the pairs of characters too.
     for (auto& p : pairs) {
       auto a = chars.find(p.First), b = chars.find(p.Second);
       if (a == chars.end() || b == chars.end()) continue;
       for (char16_t c1 : a->second)
-        for (char16_t c2 : b->second) byChar[(uint32_t(c1) << 16) | c2] = p.Amount;
+        for (char16_t c2 : b->second) {
+          const uint32_t key = (uint32_t(c1) << 16) | c2;
+          if (byChar.size() >= MaxKernPairs && !byChar.count(key)) break;
+          byChar[key] = p.Amount;
+        }
     }
     CharKerning.assign(byChar.begin(), byChar.end());
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 
 #include "platform/input/App.h"
@@ -12,9 +13,13 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
+// Only async-signal-safe work; errno is kept for the code the signal
+// interrupted.
 void OnSignal(int) {
+  const int savedErrno = errno;
   const char b = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &b, 1);
+  errno = savedErrno;
 }
 
 }  // namespace

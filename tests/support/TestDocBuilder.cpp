@@ -128,8 +128,7 @@ bool ApplyPrefix(TParFormat& format, std::string_view line) {
 
 TTestDoc::TTestDoc(std::string_view description) : FDoc(std::make_unique<TDoc>()) {
   TDoc& doc = *FDoc;
-  doc.Pars->FreeItems();
-  doc.StoryCounts[stMain] = 0;
+  doc.DeletePars(0, doc.ParCount());
   int story = stMain;
   std::vector<std::string_view> lines;
   Split(description, '\n', lines);
@@ -140,15 +139,16 @@ TTestDoc::TTestDoc(std::string_view description) : FDoc(std::make_unique<TDoc>()
       story = next;
       continue;
     }
-    TPar* par = doc.NewPar();
-    par->Index = doc.Pars->Add(par);
-    doc.StoryCounts[story]++;
+    std::unique_ptr<TPar> owned(doc.NewPar());
+    TPar* par = owned.get();
     par->CharCount = AppendItems(*par->Text, line);
     const bool rowEnd = line.find("{row") != std::string_view::npos;
     const bool table = rowEnd || line.find("{cell}") != std::string_view::npos;
     par->Format = rowEnd ? RowEndParFormat() : GetDefaultParFormat();
     if (table && !rowEnd) ParFormatSetProp(par->Format, ppTableLevel, 1);
     ApplyPrefix(par->Format, line);
+    doc.InsertPars(doc.StoryStart(story) + doc.StoryCounts[story], story, &par, 1);
+    owned.release();
   }
 }
 

@@ -344,7 +344,7 @@ void TRtfReader::EndRow() {
     FinishParagraph();
   }
   // More cells than definitions: definitions 720 twips apart are added.
-  while (def.CellCount() < FCellCount && def.CellCount() < MaxRowCells) {
+  while (def.CellCount() < FCellCount) {
     TTableCell cell;
     ResetCellDefinition(cell);
     const int32_t last = def.CellCount() > 0 ? def.Cells[def.CellCount() - 1].RightEdge : def.Left;
@@ -428,10 +428,9 @@ bool TRtfReader::TableWord(const TRtfToken& token) {
       if (n >= 0 && n <= 10000) FCell.Shading = static_cast<int16_t>(n);
       return true;
     case kw_cellx:
-      if (!FContext.Doc.Mode(mfFlattenTables) && def.CellCount() < MaxRowCells) {
+      if (!FContext.Doc.Mode(mfFlattenTables)) {
         FCell.RightEdge = std::min(n, MaxTwips);
-        (void)def.AddCell(FCell);
-        ResetCellDefinition(FCell);
+        if (def.AddCell(FCell)) ResetCellDefinition(FCell);
       }
       FBorderArmed = 0;
       FBorderSide = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/RasterBase.h"
@@ -290,11 +291,14 @@ class TGIFReader {
       FPos += std::min(len, FBytes.size() - FPos);
     }
   }
-  void ReadFrame(std::vector<TGIFExtension> extensions);
+  // False when the frame would take the pictures past the pixel budget:
+  // the reading ends.
+  bool ReadFrame(std::vector<TGIFExtension> extensions);
 
   TGIFImage& FImage;
   std::vector<uint8_t> FBytes;
   size_t FPos = 0;
+  int64_t FPixels = 0;  // of the frames read
 };
 
 void TGIFReader::Read() {
@@ -343,8 +347,8 @@ void TGIFReader::Read() {
       extensions.push_back(std::move(ext));
       b = Byte();
     }
-    if (b != ',') return;
-    ReadFrame(std::move(extensions));
+    if (b != ',' || FImage.FrameCount() >= MaxGifFrames) return;
+    if (!ReadFrame(std::move(extensions))) return;
     b = 0;
     while (b == 0 && FPos < FBytes.size()) b = FBytes[FPos++];
     if (b == 0) return;  // the end of the data counts as ";"
@@ -352,7 +356,7 @@ void TGIFReader::Read() {
   }
 }
 
-void TGIFReader::ReadFrame(std::vector<TGIFExtension> extensions) {
+bool TGIFReader::ReadFrame(std::vector<TGIFExtension> extensions) {
   auto frame = std::make_unique<TGIFFrame>(&FImage);
   frame->FExtensions = std::move(extensions);
   const TGIFData& global = *FImage.FData;
@@ -401,6 +405,9 @@ void TGIFReader::ReadFrame(std::vector<TGIFExtension> extensions) {
   }
   if (item.Width == 0) item.Width = FImage.LogicalWidth;
   if (item.Height == 0) item.Height = FImage.LogicalHeight;
+  FPixels += int64_t(item.Width) * int64_t(item.Height);
+  // (A first frame past the budget is kept: decoding it aborts the load.)
+  if (FPixels > MaxPicturePixels && FImage.FrameCount() > 0) return false;
   for (const TGIFExtension& ext : frame->FExtensions) {
     if (ext.Kind != TGIFExtension::ekGraphicControl || ext.Bytes.size() < 5) continue;
     const uint8_t index = ext.Bytes[4];
@@ -409,6 +416,7 @@ void TGIFReader::ReadFrame(std::vector<TGIFExtension> extensions) {
     }
   }
   FImage.FFrames.push_back(std::move(frame));
+  return true;
 }
 
 // ---------------------------------------------------------------- frames
@@ -605,7 +613,11 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> bytes;
   const int64_t left = stream.Size() - stream.Position();
   if (left <= 0) return;
-  bytes.resize(size_t(left));
+  try {
+    bytes.resize(size_t(left));
+  } catch (const std::bad_alloc&) {
+    Abort();
+  }
   bytes.resize(stream.Read(bytes.data(), bytes.size()));
   if (bytes.empty()) return;
   TGIFReader reader(*this, std::move(bytes));
@@ -613,15 +625,27 @@ void TGIFImage::LoadFromStream(TStream& stream) {
     reader.Read();
   } catch (const EGifEnd&) {
     // The data ended inside a block: the frames read so far stay.
+  } catch (const std::bad_alloc&) {
+    // Out of memory counts as damage: the frames read so far stay.
   }
   if (!FFrames.empty()) {
     CurrentIndex = 0;
+    bool outOfMemory = false;
     try {
       FFrames[0]->GetBitmap();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const EOutOfResources&) {
+      outOfMemory = true;
     } catch (...) {
       FFrames.erase(FFrames.begin());
       if (FFrames.empty()) CurrentIndex = -1;
       throw;
+    }
+    if (outOfMemory) {
+      FFrames.erase(FFrames.begin());
+      if (FFrames.empty()) CurrentIndex = -1;
+      Abort();
     }
   }
   Loaded = true;

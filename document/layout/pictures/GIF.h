@@ -12,6 +12,11 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/base/Streams.h"
 
+// Reading stops after this many frames, or before a frame that would take
+// the pixels of all frames past the decoded-picture budget (the frames read
+// so far stay, as after damaged data).
+constexpr int32_t MaxGifFrames = 4096;
+
 // The logical screen's colour table, shared by the frames of one picture.
 struct TGIFData {
   uint8_t Bits = 0;     // size exponent, 1..8
@@ -98,9 +103,10 @@ class TGIFImage {
   int32_t Width();
   int32_t Height();
   std::vector<TColor> Palette();
-  // Reads every frame from the stream's position to its end.  A bad block
-  // ends the reading and keeps the frames read so far; a first frame that
-  // cannot be decoded raises the silent abort.
+  // Reads every frame from the stream's position to its end.  A bad block,
+  // the frame limit, the pixel budget or a lack of memory ends the reading
+  // and keeps the frames read so far; a first frame that cannot be decoded
+  // (or not in the memory there is) raises the silent abort.
   void LoadFromStream(TStream& stream);
   // Writes a GIF87a file of every frame.  Failures raise (EWriteError,
   // EInvalidGraphic), never pass as success.

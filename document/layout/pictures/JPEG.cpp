@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <csetjmp>
+#include <new>
 #include <string>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which messages exist.
+#include <jerror.h>
 
 #include "document/layout/pictures/RasterBase.h"
 
@@ -37,12 +39,43 @@ void ErrorExit(j_common_ptr c) {
   std::longjmp(e->Jump, 1);
 }
 
-// Warnings are counted, except the end of the data in the middle of the
-// picture: a cut file is a failure, not a half-grey picture.
+// Warnings that say the data is damaged: the decoder would go on and fill
+// the rest of the picture with grey, so they fail the reading.
+bool IsDamageWarning(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
+  }
+}
+
+// Other warnings (an unknown JFIF revision, stray bytes between segments)
+// are counted.
 void EmitMessage(j_common_ptr c, int level) {
   if (level >= 0) return;
-  if (c->err->msg_code == JWRN_JPEG_EOF) ErrorExit(c);
+  if (IsDamageWarning(c->err->msg_code)) ErrorExit(c);
   ++c->err->num_warnings;
+}
+
+// Whether the data can hold the picture its frame header declares.  With
+// Huffman coding every 8 x 8 block of every component costs at least one
+// bit (its DC difference, in sequential and progressive files alike), so a
+// frame size patched upwards shows.  Arithmetic coding has no such bound.
+bool DataCanHoldFrame(const jpeg_decompress_struct& cinfo, size_t size) {
+  if (cinfo.arith_code) return true;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    const uint64_t blocks = uint64_t(c.width_in_blocks) * uint64_t(c.height_in_blocks);
+    if (blocks > uint64_t(size) * 8) return false;
+  }
+  return true;
 }
 
 void Progress(j_common_ptr c) {
@@ -77,13 +110,25 @@ bool Decode(const uint8_t* data, size_t size, TBitmap& out, TJpegError& err, std
   if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
       int64_t(cinfo.image_width) * int64_t(cinfo.image_height) > MaxPicturePixels)
     FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "The JPEG picture is too large");
+  if (!DataCanHoldFrame(cinfo, size))
+    FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "The JPEG picture is larger than its data");
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_start_decompress(&cinfo);
   const int32_t w = int32_t(cinfo.output_width), h = int32_t(cinfo.output_height);
-  out.SetSize(w, h);
+  // Out of memory fails like damaged data, through the same exit that
+  // releases the decoder (no C++ exception may cross libjpeg's frames).
+  bool allocated = true;
+  try {
+    out.SetSize(w, h);
+    if (cmyk) row.resize(size_t(w) * 4);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  } catch (const EOutOfResources&) {
+    allocated = false;
+  }
+  if (!allocated) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), "Not enough memory for the JPEG picture");
   out.PixelFormat = TPixelFormat::pf24bit;
-  if (cmyk) row.resize(size_t(w) * 4);
   // Adobe's files store CMYK inverted.
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -146,7 +191,12 @@ bool Encode(const TBitmap& bmp, int quality, TJpegError& err, TJpegOutput& outpu
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
   const int64_t left = stream.Size() - stream.Position();
-  std::vector<uint8_t> data(size_t(std::max<int64_t>(0, left)));
+  std::vector<uint8_t> data;
+  try {
+    data.resize(size_t(std::max<int64_t>(0, left)));
+  } catch (const std::bad_alloc&) {
+    throw EInvalidGraphic("Not enough memory for the JPEG picture");
+  }
   data.resize(stream.Read(data.data(), data.size()));
   if (data.empty()) throw EInvalidGraphic("The JPEG picture is empty");
   TBitmap bmp;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -463,6 +464,10 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     throw;
   } catch (const EStreamError&) {
     Abort();  // short or unreadable data
+  } catch (const std::bad_alloc&) {
+    Abort();  // out of memory fails like damaged data
+  } catch (const EOutOfResources&) {
+    Abort();
   }
 }
 

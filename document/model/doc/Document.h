@@ -13,6 +13,7 @@
 // this class and defines them in its own files; model code never calls
 // them.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,10 @@ class TField;
 class TStyleList;
 class TStringList;
 class TCompoundFragment;
+struct TFieldIndexState;
 class TDocWindow;
+class TOperation;
+class TSubOperation;
 class TTableRow;
 struct TRowDefinition;
 struct TTableCheckPlan;
@@ -45,6 +49,11 @@ struct TSectionProps;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
+// A set of field type ids (0 to 95).
+using TFieldTypeSet = std::bitset<96>;
+
+// The undo markers' value for none.
+constexpr int32_t NoUndoIndex = INT32_MIN;
 
 // View modes, fit modes and document formats.
 constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
@@ -109,6 +118,38 @@ class TDoc : public TDocZoom {
   // as story 3.
   int GetStoryOfPar(int32_t par) const;
   bool IsNoteStoryPar(int32_t par) const;
+
+  // ---- Structural changes of the paragraph list
+  // Inserts count paragraphs that lie in no list at index, into a story:
+  // index runs from the story's first paragraph to one past its last.  The
+  // story's count grows; for the main story the sections of the section
+  // breaks they carry (sections of this document that are not listed) enter
+  // the section list in text order.  Indexes behind the insertion are
+  // renumbered lazily, at the next index query.
+  void InsertPars(int32_t index, int story, TPar* const* pars, int32_t count);
+  // Takes count paragraphs out of the list from index (they may span
+  // stories, whose counts drop).  The sections whose breaks they carry leave
+  // the section list (the last section stays: it takes the rest).  Without
+  // a list the paragraphs and those sections are freed; with one the
+  // paragraphs are appended to it and the caller owns them and the
+  // sections (reached through the breaks' handles).
+  void DeletePars(int32_t index, int32_t count, TList* into = nullptr);
+  // The section list for text that enters or leaves the document (a text
+  // buffer in paragraph or fragment form): listing puts the unlisted
+  // sections of this document whose breaks the text carries into the list,
+  // in text order, before the section that holds paragraph beforePar (the
+  // last one when it lies behind the main story); unlisting takes the listed
+  // ones out (never the last), freeing them when asked.
+  void ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar);
+  void UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free);
+  // The index of a paragraph of this document, -1 when it is in no list.
+  // Stale indexes behind a structural change are renumbered once, in one
+  // pass; so is the whole list after a change made by hand.
+  int32_t IndexOfPar(TPar* par);
+  // The stored paragraph indexes below this one are known to be right.
+  int32_t ParIndexesValidBelow() const { return FParIndexesValidBelow; }
+  // Marks the stored indexes from a paragraph on as stale.
+  void InvalidateParIndexes(int32_t from);
 
   // ---- Character formats
   // The table of the character formats in use, in layout units (size and
@@ -243,6 +284,126 @@ class TDoc : public TDocZoom {
   // group (through the section table update when it is dirty).
   void ComputeMaxPageExtents();
 
+  // ---- Words, sentences and run text (editing layer)
+  // Paragraphs the window does not show, and the nearest shown paragraph at
+  // or before one (the document window decides; every paragraph without).
+  bool IsParHidden(int32_t par);
+  int32_t VisibleParIndex(int32_t par);
+  // Story ranges.
+  void GetParRange(int32_t par, TTextRange& range) const;
+  TTextPos GetParEndPos(int32_t par) const;
+  void GetDocRange(TTextRange& range) const;
+  void GetStoryRange(int story, TTextRange& range) const;
+  void GetMainTextRange(TTextRange& range) const { GetStoryRange(0, range); }
+  // The header or footer being edited; false when none is.
+  bool GetHeaderFooterRange(TTextRange& range) const;
+  void GetCurrentStoryRange(TTextRange& range) const;
+  void GetMainAndNotesRange(TTextRange& range) const;
+  // The range word-wise movement stays in.
+  void GetNavigationRange(TTextRange& range);
+  void GetPrevWordStart(const TTextPos& pos, TTextPos& target);
+  void GetNextWordStart(const TTextPos& pos, TTextPos& target);
+  // Runs at a position (length 0 when there is none).
+  void GetWordAt(const TTextPos& pos, TTextRun& run);
+  void GetUrlAt(const TTextPos& pos, TTextRun& run);
+  void GetFileNameAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkWordAt(const TTextPos& pos, TTextRun& run);
+  void GetLinkOrWordAt(const TTextPos& pos, TTextRun& run);
+  // Paragraph text as plain text (flags: the rt... run-text flags of
+  // document/editing/words/WordsAndSentences.h).
+  void GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text);
+  void RangeToRun(const TTextRange& range, TTextRun& run) const;
+  void GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  void GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  bool IsTypedListNumber(const TTextRun& run);
+  bool IsSentenceStart(const TTextPos& pos);
+  void GetSentenceAt(const TTextPos& pos, TTextRange& range);
+
+  // ---- Selection model (editing layer)
+  bool HasSingleSelection() const;
+  // The start of the single selected range, else the caret.
+  TCaretPos GetSelStartPos() const;
+  int32_t GetSelStartPar() const;
+  bool IsPosInSelection(const TTextPos& pos) const;
+  // An acquired copy of the selection, or the caret's whole paragraph.
+  TCompoundFragment* GetSelectionOrCaretPar() const;
+  bool IsSelectionContiguous();
+  bool FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b);
+  // The story of the selection (255 when it spans stories).
+  int GetSelectionStory() const;
+  bool IsSelectionInNotes() const;
+  bool IsSingleObjectSelected();
+  bool IsObjectRange(const TTextRange& range);
+  bool IsWholeParSelected(int32_t par) const;
+  bool IsWholeWordRange(const TTextRange& range);
+  bool AreWholeWordRanges(const TCompoundFragment& fragment);
+  bool RangeHasControlChars(const TTextRange& range);
+  bool FragmentHasHeadings(const TCompoundFragment& fragment) const;
+  bool SelectionHasHeadings() const;
+  bool RangeCutsTableRows(const TTextRange& range);
+  // The table level common to the selected paragraphs (or the caret's);
+  // 0 when they are not all in tables at one level.
+  int32_t SelectionTableLevel() const;
+  bool SelectionWithinOneTable();
+  bool IsCellSelection(const TCompoundFragment& fragment);
+  // A field over several paragraphs that the range cuts.
+  bool RangeCutsField(const TTextRange& range, bool strict);
+  // Notes: footnote and endnote texts are note-body fields.
+  bool RangeSpansNote(const TTextRange& range);
+  bool SelectionSpansNote();
+  bool RangeCrossesNotes(const TTextRange& range);
+  bool SelectionCrossesNotes();
+  bool IsAtNoteEnd(const TTextPos& pos);
+  // The note-body fields of story 1 (footnotes) or 2 (endnotes) in order.
+  void ListNotes(std::vector<TField*>& list, int story);
+  void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
+  void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
+  void GetAllStoryRanges(TCompoundFragment& fragment) const;
+  // Canonical forms of ranges and fragments.
+  void NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
+                          bool tablesKeepEnds);
+  void NormalizeFragment(TCompoundFragment& fragment);
+  void SplitRangesAtCells(TCompoundFragment& fragment);
+  void ExtendSelectionToCells();
+  void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
+
+  // ---- Field index (document/model/objects/FieldIndex.cpp).  Where the
+  // fields are is read from their marks; the index is rebuilt lazily
+  // (mfFieldIndexDirty) and every query rebuilds it first.
+  void RebuildFieldIndex();
+  // Rebuilds only the positions of the paragraphs first..last (last
+  // INT32_MAX: to the end) at the next query, when no mark was added or
+  // removed.
+  void MarkFieldPositionsDirty(int32_t first, int32_t last);
+  const TTextRange* GetFieldRangePtr(TField* field);
+  void GetFieldRange(TField* field, TTextRange& range);
+  int32_t FieldCount();
+  TField* GetField(int32_t index);
+  // The fields overlapping the range and those open around its ends.
+  std::vector<TField*> GetFieldsInRange(const TTextRange& range);
+  // The innermost field at the position (kind 255: fields, note marks and
+  // anchors; type 255: any type); range, when given, receives its range.
+  TField* FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
+                      uint8_t kind);
+  TField* FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId);
+  TField* FindFieldOfKindAt(const TTextPos& pos, uint8_t kind);
+  // Adds each field of the kind and type overlapping any range, once.
+  void CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
+                     uint8_t typeId, uint8_t kind);
+  bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
+  // The XE fields in document order (or sorted by instruction when the
+  // general options ask).
+  const std::vector<TField*>& GetIndexEntries();
+  // Bookmarks: the names in document order (alphabetical when the general
+  // options ask), lookups without regard to case.
+  std::vector<std::u16string> GetBookmarkNames();
+  TField* FindBookmark(std::u16string_view name);
+  bool BookmarkExists(std::u16string_view name);
+  // A free bookmark name made from the text of the range.
+  void SuggestBookmarkName(const TTextRange& range, std::u16string& name);
+  // The ranges of the locked fields, normalised.
+  const TCompoundFragment& GetLockedRanges();
+
   // ---- Data
   uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;
@@ -259,6 +420,7 @@ class TDoc : public TDocZoom {
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
+  std::unique_ptr<TFieldIndexState> FieldIndex;
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
@@ -308,11 +470,52 @@ class TDoc : public TDocZoom {
   void PushMode(int n, uint8_t value);
   void ReleaseWindow();
 
+  void RenumberParIndexes(int32_t from);
+
+  int32_t FParIndexesValidBelow = 0;
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes
 
  public:
+  // ---- Operations and undo (the editing layer: document/editing/undo/)
+  // Every change to be undone runs inside an operation: BeginOperation, the
+  // records the changes execute (TSubOperation::ExecuteAndRecord), then
+  // EndOperation and CommitOperation.  The document frees the undo list
+  // when it is destroyed.
+  TOperation* BeginOperation(uint8_t nameIndex);
+  // Pushing nil suspends recording until the matching EndOperation.
+  void PushOpenOperation(TOperation* operation);
+  // Appends the record to the current operation, or frees it at once when
+  // recording is suspended or no operation is open.
+  void AddSubOperation(TSubOperation* record);
+  void EndOperation();
+  // The top of the open-operation stack; nil when it is empty or nil.
+  TOperation* CurrentOperation() const;
+  // Appends an ended operation to the undo list, cutting the redo tail; an
+  // operation without records is freed.
+  void CommitOperation(TOperation* operation);
+  int32_t GetLastOperationId() const;
+  int32_t GetNextRedoId() const;
+  int32_t CountOperationsAfter(int32_t id) const;
+  void Undo(bool applyPostActions = true);
+  void Redo();
+  void UndoAll();
+  void RedoAll();
+  void ClearUndoList();
+  void ClearRedoList();
+
+  // Committed operations (TOperation), oldest first; nil until the first.
+  TList* UndoList = nullptr;
+  // The operation that Undo undoes next, -1 for none; the markers are the
+  // index at the last save, safe copy and backup (NoUndoIndex: none).  The
+  // document is modified exactly when UndoIndex differs from SavedUndoIndex.
+  int32_t UndoIndex = -1;
+  int32_t SavedUndoIndex = -1;
+  int32_t SafeCopyUndoIndex = NoUndoIndex;
+  int32_t BackupUndoIndex = NoUndoIndex;
+  std::vector<TOperation*> OpenOperations;
+
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet
   // (the rows of tables read from a file, whose row-end marks carry their

@@ -5,6 +5,7 @@
 
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/doc/Document.h"
+#include "document/model/objects/FieldIndex.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
@@ -54,7 +55,8 @@ TDoc::TDoc(bool makeWindow)
       Styles(new TStyleList(this)),
       Sections(NewList()),
       SortedSections(NewList()),
-      Selection(AcquireFragment()) {
+      Selection(AcquireFragment()),
+      FieldIndex(std::make_unique<TFieldIndexState>()) {
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
   LineBreakStyle = host.LineBreakStyle();
@@ -85,6 +87,10 @@ TDoc::TDoc(bool makeWindow)
 TDoc::~TDoc() {
   if (ActiveDoc == this) ActiveDoc = nullptr;
   ReleaseWindow();
+  // Operations may own objects cut out of the text (sections): they go
+  // first.
+  FreeListAndItems(UndoList);
+  UndoList = nullptr;
   Pars->FreeItems();
   delete Pars;
   FreeListAndItems(Sections);

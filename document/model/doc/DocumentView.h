@@ -84,6 +84,12 @@ class TDocViewService {
   virtual void LeaveHeaderFooterEditing(TDoc& doc) = 0;
   // Gives pooled lines and boxes back to the system.
   virtual void TrimPools() = 0;
+  // Paragraphs the window does not show (under a collapsed heading), and
+  // the nearest shown paragraph at or before one.
+  virtual bool IsParHidden(TDoc& doc, int32_t par) = 0;
+  virtual int32_t VisibleParIndex(TDoc& doc, int32_t par) = 0;
+  // Lays out the paragraph (and what comes before it) when it is not yet.
+  virtual void EnsureParLaidOut(TDoc& doc, int32_t par) = 0;
 };
 
 class NullDocViewService : public TDocViewService {
@@ -106,6 +112,10 @@ class NullDocViewService : public TDocViewService {
   void ForEachPageTextArea(TDoc&, const std::function<void(int32_t, int32_t)>&) override {}
   void LeaveHeaderFooterEditing(TDoc&) override {}
   void TrimPools() override {}
+  // Without a window nothing is collapsed.
+  bool IsParHidden(TDoc&, int32_t) override { return false; }
+  int32_t VisibleParIndex(TDoc&, int32_t par) override { return par; }
+  void EnsureParLaidOut(TDoc&, int32_t) override {}
 };
 
 void SetDocViewService(TDocViewService* service);

@@ -2,6 +2,7 @@
 #include "document/model/formats/Styles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
@@ -533,28 +534,51 @@ bool TStyleList::ParseOutlineLevels(std::u16string_view text, std::vector<int32_
   return stored;
 }
 
-std::u16string TStyleList::MakeNewStyleName() const {
-  for (int32_t n = 1;; ++n) {
-    const std::u16string name = Utf8ToUtf16(Format("Style %d", {n}));
-    if (FindByName(name) < 0) return name;
+namespace {
+
+// The names of a list's styles (internal and display), case folded, and the
+// first free "Style %d" number: each name is made and looked up once.
+class TStyleNameSet {
+ public:
+  explicit TStyleNameSet(const TStyleList& list) {
+    for (int i = 0; i < list.Count(); ++i) {
+      FUsed.insert(FoldCaseText(list.Style(i)->InternalName));
+      FUsed.insert(FoldCaseText(list.Style(i)->DisplayName));
+    }
   }
-}
+  // "Style %d" with the first number from the last one given that no style
+  // is named; the name counts as used from now on.
+  std::u16string Next() {
+    for (;; ++FNumber) {
+      std::u16string name = Utf8ToUtf16(Format("Style %d", {FNumber}));
+      if (FUsed.insert(FoldCaseText(name)).second) {
+        ++FNumber;
+        return name;
+      }
+    }
+  }
+
+ private:
+  std::unordered_set<std::u16string> FUsed;
+  int32_t FNumber = 1;
+};
+
+}  // namespace
+
+std::u16string TStyleList::MakeNewStyleName() const { return TStyleNameSet(*this).Next(); }
 
 void TStyleList::FixNames() {
+  TStyleNameSet newNames(*this);
+  std::unordered_set<std::u16string> seen;  // internal names so far, case folded
+  std::unordered_set<int32_t> shortcuts;
   for (int i = 0; i < Count(); ++i) {
     TStyle& s = *Style(i);
-    bool repeated = s.InternalName.empty();
-    for (int j = 0; j < i && !repeated; ++j) repeated = SameStyleName(Style(j)->InternalName, s.InternalName);
-    if (repeated) {
-      s.InternalName = MakeNewStyleName();
+    if (s.InternalName.empty() || !seen.insert(FoldCaseText(s.InternalName)).second) {
+      s.InternalName = newNames.Next();
       s.DisplayName = s.InternalName;
+      seen.insert(FoldCaseText(s.InternalName));
     }
-    if (s.Shortcut != 0)
-      for (int j = 0; j < i; ++j)
-        if (Style(j)->Shortcut == s.Shortcut) {
-          s.Shortcut = 0;
-          break;
-        }
+    if (s.Shortcut != 0 && !shortcuts.insert(s.Shortcut).second) s.Shortcut = 0;
   }
 }
 

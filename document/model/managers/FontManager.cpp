@@ -7,6 +7,8 @@
 
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
@@ -233,6 +235,30 @@ int32_t GetKerningAmount(const TKerningPairs* pairs, char16_t first, char16_t se
 
 void SetFontRefreshHost(TFontRefreshHost* host) { gRefreshHost = host; }
 
+namespace {
+
+// General "Flags" bit: the font lists offer the favourite fonts only.
+constexpr uint32_t gfFavouriteFontsOnly = 1u << 28;
+
+// Gives the font manager the favourites of the settings once they are
+// loaded, and again when the options change.
+class TFontSettingsClient : public TSettingsClient {
+ public:
+  void SettingsLoaded(TSettingsStorage&) override {
+    if (FontManager()) FontManager()->ApplySettings();
+  }
+  void SettingsApplied() override {
+    if (FontManager()) FontManager()->ApplySettings();
+  }
+};
+
+TFontSettingsClient& FontSettingsClient() {
+  static TFontSettingsClient client;
+  return client;
+}
+
+}  // namespace
+
 TFontManager::TFontManager(const TFontManagerOptions& options) {
   gFontManager = this;
   LoadPrivateFonts(options);
@@ -243,9 +269,17 @@ TFontManager::TFontManager(const TFontManagerOptions& options) {
   FindFontByName(u"Symbol", DEFAULT_CHARSET);
   FindFontByName(u"Wingdings", DEFAULT_CHARSET);
   SetDefaultFormatFonts(gTimes, gArial);
+  ApplySettings();
+  RegisterSettingsClient(TSettingsSlot::General, &FontSettingsClient());
+}
+
+void TFontManager::ApplySettings() {
+  FavouriteFonts.Assign(GeneralOptions.FavFonts);
+  ListFavouritesOnly = (GeneralOptions.Flags & gfFavouriteFontsOnly) != 0;
 }
 
 TFontManager::~TFontManager() {
+  UnregisterSettingsClient(&FontSettingsClient());
   FreeSharedFonts();
   delete FKerningCache;
   if (PrivateFontFiles.Count() > 0) RemovePrivateFontFiles();
@@ -339,6 +373,7 @@ void TFontManager::RefreshFonts() {
     if (!f->Available && NameAvailable(f->Name)) f->Available = 1;
   }
   FreeSharedFonts();
+  FCoverage.clear();
   TFontRefreshHost& host = RefreshHost();
   host.WithdrawFontNotifications();
   host.RefreshDocumentLayouts();
@@ -435,21 +470,19 @@ TKerningPairs* TFontManager::GetKerningPairs(const TFontFormat& format, int32_t 
 }
 
 bool TFontManager::FontHasChar(const std::u16string& fontName, char16_t c) {
-  static auto* coverage = new std::unordered_map<std::string, std::vector<char16_t>>;
   const std::string key = LowerCaseAscii(Utf16ToUtf8(fontName));
-  auto it = coverage->find(key);
-  if (it == coverage->end()) {
+  auto it = FCoverage.find(key);
+  if (it == FCoverage.end()) {
     TFontRequest r;
     r.Name = Utf16ToUtf8(fontName);
     r.Height = -16;
     TList list;
     GetFontCoverage(*TPlatformFont::Create(r), list);
-    std::vector<char16_t> codes;
-    codes.reserve(size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) codes.push_back(char16_t(list.IntItem(i)));
-    it = coverage->emplace(key, std::move(codes)).first;
+    std::vector<bool> bits(0x10000, false);
+    for (int i = 0; i < list.Count(); ++i) bits[size_t(uint16_t(list.IntItem(i)))] = true;
+    it = FCoverage.emplace(key, std::move(bits)).first;
   }
-  return std::binary_search(it->second.begin(), it->second.end(), c);
+  return it->second[c];
 }
 
 int CompareSharedFontsByUse(const TList& list, int i, int j) {
@@ -515,15 +548,22 @@ void GetCmapCoverage(std::string_view cmap, TList& list, bool* found) {
     break;
   }
   if (segments.empty()) segments = {{0, 255}, {0xFFFF, 0xFFFF}};
-  std::vector<int32_t> codes;
+  // The covered code points from where segments start and end: however
+  // many segments overlap, the work is one pass over them and one over the
+  // 65,536 code points.
+  std::vector<int32_t> depth(0x10001, 0);
   for (size_t s = 0; s + 1 < segments.size(); ++s) {
     const auto [start, end] = segments[s];
     if (end == 0xFFFF || end < 32 || start > end) continue;
-    for (uint32_t c = std::max<uint32_t>(32, start); c <= end; ++c)
-      if (c < 128 || c > 159) codes.push_back(int32_t(c));
+    ++depth[std::max<uint32_t>(32, start)];
+    --depth[end + 1];
   }
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  std::vector<int32_t> codes;
+  int32_t open = 0;
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    open += depth[c];
+    if (open > 0 && (c < 128 || c > 159)) codes.push_back(int32_t(c));
+  }
   if (!codes.empty() && codes.front() > 0xEFFF)
     for (auto& c : codes) c -= 0xF000;
   list.SetCapacity(int(codes.size()));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -166,8 +167,14 @@ class TFontManager {
   TKerningPairs* GetKerningPairs(const TCharFormat& format, int32_t height) {
     return GetKerningPairs(FontFormatOf(format), height);
   }
-  // True when the font's coverage holds the character.
+  // True when the font's coverage holds the character.  The coverage of
+  // each font is kept as a set of bits until the fonts change.
   bool FontHasChar(const std::u16string& fontName, char16_t c);
+  int32_t CoverageCount() const { return int32_t(FCoverage.size()); }
+  // Takes the favourite fonts and the option to list only them from the
+  // general options; done when the manager is made and whenever the
+  // settings are loaded or applied.
+  void ApplySettings();
   // Frees the shared fonts beyond the keep most used ones.
   void TrimSharedFonts(int32_t keep);
   int32_t SharedFontCount() const;
@@ -194,6 +201,7 @@ class TFontManager {
   void LoadPrivateFonts(const TFontManagerOptions& options);
   void FreeSharedFonts();
   TList* FKerningCache = nullptr;
+  std::unordered_map<std::string, std::vector<bool>> FCoverage;  // by lower-case name
 };
 
 // The font manager made at start-up (nil before and after).

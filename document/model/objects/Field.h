@@ -24,8 +24,13 @@ enum TFieldKind : uint8_t {
 
 // Field type ids (Word's numbering) that the paragraph code tells apart.
 constexpr uint8_t ftIndexEntry = 4;  // XE
+constexpr uint8_t ftTime = 32;
 constexpr uint8_t ftSymbol = 57;
 constexpr uint8_t ftHyperlink = 88;
+
+// The display names of the field types (interface texts), empty for types
+// without one.
+std::u16string FieldTypeName(uint8_t typeId);
 
 class TField : public TObject {
  public:
@@ -39,6 +44,18 @@ class TField : public TObject {
   static TField* FromHandle(uint32_t handle);
 
   bool IsNoteField() const { return Kind >= fkNoteBody && Kind <= fkNoteNumber; }
+  // The display name of the type, else the instruction's first word.
+  std::u16string GetDisplayName() const;
+  // PAGEREF and NOTEREF with \h.
+  bool HasHyperlinkSwitch() const;
+  // A number in the format the instruction asks for (or the default),
+  // then its case switches.
+  std::u16string FormatNumberResult(int32_t number, uint8_t defaultFormat) const;
+  // A date and time (days since 1899-12-30; 0 gives an empty text) by the
+  // instruction's picture, else by the language's first date (or, for
+  // TIME, time) format; then the case switches.
+  std::u16string FormatDateResult(uint32_t language, double dateTime) const;
+  std::u16string ApplyCaseSwitches(std::u16string_view text) const;
   bool IsIndexEntry() const { return Kind == fkField && TypeId == ftIndexEntry; }
 
   uint8_t Kind;

@@ -1,8 +1,10 @@
 #include "document/model/text/Paragraph.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -103,9 +105,43 @@ void TPar::AppendCode(uint8_t code, int32_t value) {
 }
 
 void TPar::AppendText(std::u16string_view text) {
-  Text->AppendWideString(text);
-  CharCount += static_cast<int32_t>(text.size());
+  const auto isCodeEdge = [](char16_t c) { return c == 0 || c == 1; };
+  if (std::find_if(text.begin(), text.end(), isCodeEdge) == text.end()) {
+    Text->AppendWideString(text);
+    CharCount += static_cast<int32_t>(text.size());
+  } else {
+    std::u16string kept(text);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), isCodeEdge), kept.end());
+    Text->AppendWideString(kept);
+    CharCount += static_cast<int32_t>(kept.size());
+  }
   TextChanged();
+}
+
+TStyle* TPar::GetStyle() const {
+  if (!Doc || !Doc->Styles) return nullptr;
+  const int32_t style = ParFormatGetProp(Format, ppStyle);
+  return Doc->Styles->IsValidIndex(style) ? Doc->Styles->Style(style) : nullptr;
+}
+
+bool TPar::CheckText() const {
+  const uint8_t* data = Text->Data();
+  const int32_t length = Text->Length();
+  int32_t chars = 0;
+  for (int32_t pos = 0; pos < length;) {
+    if (length - pos < 2) return false;
+    const uint8_t* p = data + pos;
+    if (IsCodeAt(p)) {
+      if (length - pos < InlineCodeSize || CodeAt(p) > icFieldEnd || p[7] != 1 || p[8] != 0) return false;
+      if (IsObjectCode(CodeAt(p))) ++chars;
+      pos += InlineCodeSize;
+    } else {
+      if (CharAt(p) == 1) return false;
+      ++chars;
+      pos += 2;
+    }
+  }
+  return chars == CharCount;
 }
 
 void TPar::FreeLines() {
@@ -267,6 +303,7 @@ void TPar::Normalize() {
     Text->DeleteBytes(last, InlineCodeSize);
   }
   Flags |= pfNormalized;
+  assert(CheckText());
 }
 
 // ---------------------------------------------------------------------------
@@ -367,13 +404,7 @@ char16_t GetParEndChar(const TPar& par) {
 // ---------------------------------------------------------------------------
 // Queries
 
-int32_t TPar::GetIndex() {
-  if (!Doc) return -1;
-  TList& pars = *Doc->Pars;
-  if (Index >= 0 && Index < pars.Count() && pars.Items(Index) == this) return Index;
-  Index = pars.IndexOf(this);
-  return Index;
-}
+int32_t TPar::GetIndex() { return Doc ? Doc->IndexOfPar(this) : -1; }
 
 int32_t TPar::GetLineCount() const { return (Flags & pfLaidOut) && Lines ? Lines->Count() : 0; }
 

@@ -13,6 +13,7 @@ class TList;
 class TMemory;
 class TLine;
 class TSection;
+class TStyle;
 
 // Paragraph flags (low half of the flag word).
 constexpr uint32_t pfLaidOut = 0x1;        // the line list is valid
@@ -51,7 +52,8 @@ class TPar : public TObject {
 
   // Appends an inline code; codes 23 to 27 count as a character.
   void AppendCode(uint8_t code, int32_t value);
-  // Appends text characters (never 0 or 1).
+  // Appends text characters.  U+0000 and U+0001 are dropped: in the buffer
+  // they would read as the edges of an inline code.
   void AppendText(std::u16string_view text);
   // Call after any other change of the text buffer: clears the normalised
   // and laid-out flags and forgets the layout's cached text of it.
@@ -74,7 +76,8 @@ class TPar : public TObject {
   // Byte offset just behind that character.
   int32_t OffsetAfterChar(int32_t index) const;
 
-  // Index in the document's paragraph list (-1 when it is not in it).
+  // Index in the document's paragraph list (-1 when it is not in it), through
+  // TDoc::IndexOfPar.
   int32_t GetIndex();
   // Number of lines, 0 when not laid out.
   int32_t GetLineCount() const;
@@ -107,6 +110,15 @@ class TPar : public TObject {
 
   // Frees the lines.
   void FreeLines();
+
+  // The paragraph's style in the document's style list (format property
+  // 15); nil when the paragraph has no document or the index is not in it.
+  TStyle* GetStyle() const;
+
+  // True when the text buffer is well formed: whole characters, none of
+  // them 0 or 1, every inline code complete with a known code byte, and the
+  // character count matching.  Checked after normalising in debug builds.
+  bool CheckText() const;
 
   TDoc* Doc;
   int32_t CharCount = 0;

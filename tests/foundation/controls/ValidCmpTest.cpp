@@ -327,6 +327,40 @@ TEST_F(UpDownEdits, FormDataMakesALoadedEditWithItsButton) {
   EXPECT_EQ(e->Value(), 750);
 }
 
+TEST_F(UpDownEdits, TheButtonGoesWithTheEditAndIsPlacedWithoutFormData) {
+  // Made in code, never loaded: the button still sits beside the edit, and
+  // moves with it.
+  auto* e = new TUpDownEdit(&Form);
+  e->SetBounds(30, 40, 50, 20);
+  e->SetParent(&Form);
+  EXPECT_EQ(e->UpDown()->Parent(), &Form);
+  EXPECT_EQ(e->UpDown()->Left(), 30 + 50 + 1);
+  e->SetBounds(100, 40, 50, 24);
+  EXPECT_EQ(e->UpDown()->Left(), 100 + 50 + 1);
+  EXPECT_EQ(e->UpDown()->Height(), 24);
+  // Freed before its form: the button goes too, so no click reaches a freed
+  // edit.
+  const int before = Form.ControlCount();
+  delete e;
+  EXPECT_EQ(Form.ControlCount(), before - 2);
+}
+
+TEST_F(UpDownEdits, APropertySetAfterLoadingShowsAtOnceAndLeavesUpdatesOn) {
+  TUpDownEdit* e = MakeUpDown(0, 10000, 2);
+  e->SetValue(150);
+  EXPECT_EQ(e->Text(), "1.5");
+  // As a translated form sets a property on a loaded edit.
+  TPropValue tail;
+  tail.Kind = TPropValue::vkString;
+  tail.Str = " Zoll";
+  ASSERT_TRUE(e->SetProperty("TailString", tail));
+  EXPECT_EQ(e->Text(), "1.5 Zoll");
+  e->SetValue(275);
+  EXPECT_EQ(e->Text(), "2.75 Zoll");
+  e->Step(e->Increment);
+  EXPECT_EQ(e->Text(), "2.8 Zoll");
+}
+
 TEST(ScrollBar95, ScrollCodesMoveWithinTheRange) {
   TForm form(nullptr);
   auto* bar = new TScrollBar95(&form);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <zlib.h>
+
 #include "foundation/files/ZipReader.h"
 #include "platform/base/Streams.h"
 #include "tests/support/TestSupport.h"
@@ -210,6 +212,110 @@ TEST(ZipReader, DamagedMemberDataIsAnErrorAndLeavesNoFile) {
   WriteFileBytes(t.Path("keep.txt"), "kept");
   EXPECT_FALSE(o.Zip->ExtractFile(o.Prefix + "crc.txt", t.Path("keep.txt")));
   EXPECT_EQ(ReadFileBytes(t.Path("keep.txt")), "kept");
+}
+
+TEST(ZipReader, InflationStopsAtTheDeclaredSize) {
+  // The declared size and check sum fit the first 100 bytes: only running
+  // the stream to its end shows that it holds more.
+  TTestZipMember m;
+  m.Name = "more.txt";
+  m.Data = LongText();
+  m.SizeOverride = 100;
+  m.CrcOverride = crc32(0, reinterpret_cast<const Bytef*>(m.Data.data()), 100);
+  TTestZip z;
+  z.Add(m);
+  TTempFolders t;
+  TOpenZip o(t, z.Bytes());
+  std::string data;
+  EXPECT_FALSE(o.Zip->ExtractToMemory(o.Prefix + "more.txt", data));
+  EXPECT_TRUE(data.empty());
+}
+
+TEST(ZipReader, TheCallersMaximumIsCheckedAgainstTheDeclaredSize) {
+  TTestZip z;
+  z.Add("deflated.txt", std::string(1000, 'a')).Add("stored.txt", std::string(1000, 'b'), false);
+  TTempFolders t;
+  TOpenZip o(t, z.Bytes());
+  for (const char* name : {"deflated.txt", "stored.txt"}) {
+    std::string data;
+    EXPECT_FALSE(o.Zip->ExtractToMemory(o.Prefix + name, data, 999)) << name;
+    EXPECT_FALSE(o.Zip->ExtractFile(o.Prefix + name, t.Path("out.txt"), 999)) << name;
+    EXPECT_FALSE(fs::exists(t.Path("out.txt"))) << name;
+    EXPECT_TRUE(o.Zip->ExtractToMemory(o.Prefix + name, data, 1000)) << name;
+    EXPECT_EQ(data.size(), 1000u) << name;
+  }
+}
+
+TEST(ZipReader, DeclaredSizesThatMayBeUnpacked) {
+  const struct {
+    uint32_t Packed, Size;
+    bool Deflated;
+    uint64_t Max;
+    bool Allowed;
+  } cases[] = {
+      {10, 10, false, kNoZipSizeLimit, true},
+      {10, 11, false, kNoZipSizeLimit, false},  // stored: sizes must agree
+      {10, 10, false, 9, false},                // above the caller's maximum
+      {1000, 1032 * 1000 + 1024, true, kNoZipSizeLimit, true},
+      {1000, 1032 * 1000 + 1025, true, kNoZipSizeLimit, false},  // more than deflate can expand to
+      {1000, 5000, true, 4999, false},
+      {1000, 5000, true, 5000, true},
+      {4, 0xFFFFFFF0, true, kNoZipSizeLimit, false},
+  };
+  for (const auto& c : cases) {
+    TZipEntryInfo e;
+    e.PackedSize = c.Packed;
+    e.Size = c.Size;
+    e.Deflated = c.Deflated;
+    EXPECT_EQ(ZipMemberSizeAllowed(e, c.Max), c.Allowed) << c.Packed << " " << c.Size << " " << c.Max;
+  }
+}
+
+TEST(ZipReader, ArchivesWhoseDirectoryTheEndRecordDoesNotDescribeAreNotComplete) {
+  TTestZip z;
+  z.Add("a", "1").Add("b", "2").Add("c", "3");
+  const std::string good = z.Bytes();
+  const size_t end = good.rfind("PK\x05\x06");
+  TTempFolders t;
+  {
+    // A member count cut short, as an archive of more than 65,535 members
+    // written without ZIP64 has it.
+    std::string cut = good;
+    cut[end + 8] = cut[end + 10] = 2;
+    TOpenZip o(t, cut);
+    EXPECT_EQ(o.Names(), (TNames{"a", "b"}));
+    EXPECT_FALSE(o.Zip->Complete());
+  }
+  {
+    // The ZIP64 markers: the count and the directory are elsewhere.
+    std::string zip64 = good;
+    zip64[end + 8] = zip64[end + 9] = zip64[end + 10] = zip64[end + 11] = '\xFF';
+    TOpenZip o(t, zip64);
+    EXPECT_EQ(o.Zip->Count(), 0);
+    EXPECT_FALSE(o.Zip->Complete());
+  }
+  {
+    std::string located = good;
+    std::string locator("PK\x06\x07", 4);
+    locator += std::string(16, '\0');
+    located.insert(end, locator);
+    TOpenZip o(t, located);
+    EXPECT_FALSE(o.Zip->Complete());
+  }
+}
+
+TEST(ZipReader, AnArchiveCutShortWhileOpenFailsCleanly) {
+  TTestZip z;
+  z.Add("a.txt", LongText()).Add("b.txt", LongText(), false);
+  TTempFolders t;
+  TOpenZip o(t, z.Bytes());
+  ASSERT_TRUE(o.Zip->Complete());
+  fs::resize_file(t.Path("a.zip"), 100);
+  for (const char* name : {"a.txt", "b.txt"}) {
+    std::string data;
+    EXPECT_FALSE(o.Zip->ExtractToMemory(o.Prefix + name, data)) << name;
+    EXPECT_FALSE(o.Zip->ExtractFile(o.Prefix + name)) << name;
+  }
 }
 
 TEST(ZipReader, CorruptDeflatedDataIsAnError) {

@@ -7,6 +7,7 @@
 
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -59,6 +60,15 @@ TEST_F(FileDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes) {
   ASSERT_TRUE(dlg.Execute());
   EXPECT_EQ(dlg.Files, (std::vector<std::string>{Folder() + "Report.txt"}));
   EXPECT_EQ(dlg.FilterIndex, 1);
+
+  // A name typed with a trailing dot gets the extension in its place.
+  dlg.InitialDir = Utf8ToUtf16(Folder());
+  Then([](TRunningFileDialog& d) {
+    d.SetFileNameText("Report.");
+    d.Accept();
+  });
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.Files, (std::vector<std::string>{Folder() + "Report.rtf"}));
 }
 
 TEST_F(FileDialogs, ChangingTheTypeChangesTheTypedExtension) {
@@ -180,6 +190,18 @@ TEST_F(FileDialogs, MainButtonChecksTheOptions) {
   EXPECT_FALSE(open.Execute());
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(boxes.Shown()[0].Text.find("missing.rtf\" does not exist"), std::string::npos);
+
+  // The messages are interface texts: a language pack translates them.
+  ASSERT_EQ(InstallTranslatedTexts("2448 Die Datei \"%s\" gibt es nicht.\n"), 1);
+  boxes.Begin({1});
+  Then([](TRunningFileDialog& d) {
+    d.SetFileNameText("missing.rtf");
+    d.Accept();
+  });
+  EXPECT_FALSE(open.Execute());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "Die Datei \"" + Folder() + "missing.rtf\" gibt es nicht.");
+  ResetTxts();
 }
 
 TEST_F(FileDialogs, TheCheckBoxOpensReadOnlyAndEventsSeeTheCurrentName) {

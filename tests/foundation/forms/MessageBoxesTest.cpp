@@ -207,6 +207,15 @@ TEST_F(MessageBoxes, SwitchedOffOptionalMessageReturnsTheRememberedAnswer) {
   EXPECT_EQ(Script().Shown().size(), 1u);
   EXPECT_TRUE(Sounds.Events.empty());
 
+  // A damaged remembered answer (no such button, or not one of this box's)
+  // gives the box's default answer, not 0 or a button it lacks.
+  for (const uint8_t damaged : {uint8_t(0x7F), uint8_t(kMessageButtonCount), biRetry}) {
+    OptionalMessageStates()[4] = 0x80 | damaged;
+    EXPECT_EQ(ShowOptionalMessage("Restore?", mkConfirm, 4), idYes) << int(damaged);
+  }
+  OptionalMessageStates()[4] = 0x80 | biYes;
+  EXPECT_EQ(Script().Shown().size(), 1u);
+
   // Asked for explicitly: shown as an ordinary box, once.
   PlainNextOptionalMessage = 1;
   Script().Push(6);

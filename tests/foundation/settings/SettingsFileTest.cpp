@@ -473,6 +473,28 @@ TEST_F(SettingsFileTest, OutOfRangeAndMalformedValuesTakeTheirLimitsAndDefaults)
   EXPECT_EQ(DateTimeFormats().Entry(0)->DefaultTime, 18);
 }
 
+TEST_F(SettingsFileTest, HandEditedWindowPositionsAreClampedToTheScreen) {
+  const struct {
+    const char* X;
+    const char* Y;
+    const char* Width;
+    TRect Expected;
+  } cases[] = {
+      {"2147483647", "2147483647", "1280", Bounds(320, 180, 1280, 720)},  // far off: the default
+      {"-2147483648", "-2147483648", "1280", Bounds(320, 180, 1280, 720)},
+      // A narrow window whose margin sum would wrap round to the screen.
+      {"2147483560", "10", "150", Bounds(320, 180, 1280, 720)},
+      {"-50", "-20", "1280", Bounds(-50, -20, 1280, 720)},  // partly off: kept
+  };
+  for (const auto& c : cases) {
+    CloseSettingsStorage();
+    InitSettingsObjects();
+    StartWith(std::string("[MainWnd]\r\nx_1920x1080=") + c.X + "\r\ny_1920x1080=" + c.Y +
+              "\r\ncx_1920x1080=" + c.Width + "\r\ncy_1920x1080=720\r\n");
+    EXPECT_EQ(GetOptionsHolder()->MainWindow.Placement, c.Expected) << c.X << " " << c.Y;
+  }
+}
+
 TEST_F(SettingsFileTest, SpecialReadingRules) {
   struct {
     const char* Text;
@@ -530,6 +552,8 @@ TEST_F(SettingsFileTest, TextValuesWithLineBreaksKeepTheFileIntact) {
   GeneralOptions.ListGallery = "{\\rtf1\r\n\\\r\n}";
   GeneralOptions.SavedSearches = "find\nthis";
   GeneralOptions.UsrName = u"A\nB";
+  FindReplaceSettings.FindHistory = {u"two\r\nlines", u"one"};
+  FindReplaceSettings.ReplaceHistory = {u"x\r\ny"};
   ASSERT_TRUE(SaveSettings(false));
   CloseSettingsStorage();
   InitSettingsObjects();
@@ -537,8 +561,11 @@ TEST_F(SettingsFileTest, TextValuesWithLineBreaksKeepTheFileIntact) {
   EXPECT_EQ(EnvelopeOptions.RetAddr, u"Line 1\r\nLine 2");
   EXPECT_EQ(EnvelopeOptions.AddrFont, "{\\rtf1\\ansi{\\fonttbl}\\par Text\\\\More}");
   EXPECT_EQ(GeneralOptions.ListGallery, "{\\rtf1\\par }");
-  EXPECT_EQ(GeneralOptions.SavedSearches, "find||this");
+  // Multi-line values come back with their lines (as CR LF).
+  EXPECT_EQ(GeneralOptions.SavedSearches, "find\r\nthis");
   EXPECT_EQ(GeneralOptions.UsrName, u"A\r\nB");
+  EXPECT_EQ(FindReplaceSettings.FindHistory, (std::vector<std::u16string>{u"two\r\nlines", u"one"}));
+  EXPECT_EQ(FindReplaceSettings.ReplaceHistory, (std::vector<std::u16string>{u"x\r\ny"}));
   EXPECT_EQ(EnvelopeOptions.Width, 9360) << "the keys after them are read as written";
 }
 

@@ -174,6 +174,19 @@ TEST_F(IniFileTest, NonAsciiFilesStartWithAByteOrderMark) {
   EXPECT_EQ(back.ReadWideString("k", u""), u"caf\u00E9");
 }
 
+TEST_F(IniFileTest, AFileWithoutAMarkIsDecodedLineByLine) {
+  // One hand-edited line in Windows-1252 leaves the UTF-8 lines as they are.
+  TIniFile ini(Write("[S]\r\n"
+                     "user=Jos\xC3\xA9\r\n"
+                     "edited=caf\xE9\r\n"
+                     "path=/home/j\xC3\xB6rg/a.rtf\n"),
+               TIniFile::imRead);
+  ini.SelectSection("S");
+  EXPECT_EQ(ini.ReadString("user"), "Jos\xC3\xA9");
+  EXPECT_EQ(ini.ReadString("edited"), "caf\xC3\xA9");
+  EXPECT_EQ(ini.ReadString("path"), "/home/j\xC3\xB6rg/a.rtf");
+}
+
 TEST_F(IniFileTest, LineBreaksInValuesCannotSplitTheLine) {
   const std::string path = F.Path("breaks.ini");
   {

@@ -62,6 +62,10 @@ TEST_F(SysDataTest, DamagedFilesAreCutAtTheFirstBadRecord) {
       {"a huge length", Record(7, "x", 0x7FFFFFFF), ""},
       {"nothing at all", "", ""},
       {"a whole last record", good + Record(7, ""), good + Record(7, "")},
+      // At the bounds: a byte short of the head or of the data is damage.
+      {"a head one byte short", good + Record(7, "").substr(0, 7), good},
+      {"data one byte past the end", good + Record(7, "xx", 3), good},
+      {"data ending at the end", good + Record(7, "xx", 2), good + Record(7, "xx")},
   };
   for (const Case& c : cases) {
     TSysData sd("unused");
@@ -69,6 +73,13 @@ TEST_F(SysDataTest, DamagedFilesAreCutAtTheFirstBadRecord) {
     sd.Validate();
     EXPECT_EQ(std::string(sd.AsStringView()), c.kept) << c.what;
   }
+  // Lookups check the same bound on a buffer that was not validated.
+  TSysData unchecked("unused");
+  unchecked.AssignString(good + Record(7, "xx", 3));
+  EXPECT_EQ(unchecked.ReadTag(7), "");
+  EXPECT_EQ(unchecked.ReadTag(8), "110");
+  unchecked.AssignString(good + Record(7, "xx", 2));
+  EXPECT_EQ(unchecked.ReadTag(7), "xx");
   // Loading a damaged file keeps what came before the damage.
   RunFrom(false);
   WriteDataFile(good + Record(7, "xx", 100));

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "foundation/files/TempFiles.h"
 #include "foundation/texts/DialogTemplates.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/texts/LanguagePack.h"
@@ -135,6 +137,9 @@ TEST_F(LanguagePacks, MembersAreUnpackedIntoAPrivateFolderThatGoesAtClose) {
   WritePack("de", GermanPack());
   Load("de");
   const std::string folder = LanguagePackExtractionFolder();
+  // Inside the running copy's own temporary folder, which the next start
+  // removes when this copy ends without cleaning up.
+  EXPECT_EQ(folder.rfind(GetTempFolder() + "~KstLang.", 0), 0u) << folder;
   EXPECT_EQ(folder.rfind(Folders.Path("temp/~Kst"), 0), 0u) << folder;
   struct stat st{};
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
@@ -152,6 +157,44 @@ TEST_F(LanguagePacks, MembersAreUnpackedIntoAPrivateFolderThatGoesAtClose) {
   CloseLanguagePack();
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(ExtractPackFile("Version.txt", path));
+}
+
+TEST_F(LanguagePacks, APackRewrittenWhileOpenFailsCleanly) {
+  TTestZip z = GermanPack();
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += std::to_string(i) + " Zeile\n";
+  z.Add("Big.txt", big);
+  WritePack("de", z);
+  Load("de");
+  ASSERT_EQ(CurrentLanguageCode(), "de");
+  const std::string pack = Lang() + "de.zip";
+  const std::string bytes = ReadFileBytes(pack);
+  // Changed in place: the check sums tell.
+  {
+    std::fstream f(pack, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(bytes.find("Dialogs/_PACKTESTDLG.txt") + 30));
+    f.write("XXXX", 4);
+  }
+  std::string path;
+  EXPECT_FALSE(ExtractPackFile("Dialogs/_PACKTESTDLG.txt", path));
+  // Cut short in place: the members behind the cut are gone, and reading
+  // them fails instead of ending the program.
+  fs::resize_file(pack, 200);
+  EXPECT_FALSE(ExtractPackFile("Big.txt", path));
+  EXPECT_FALSE(ExtractPackFile("Dialogs/PackTestForm.txt", path));
+}
+
+TEST_F(LanguagePacks, MembersLargerThanThePackLimitAreNotUnpacked) {
+  // Refused by its declared size, before anything is read.
+  TTestZip z = GermanPack();
+  z.Add("Huge.txt", std::string((64u << 20) + 1, ' '), false);
+  WritePack("de", z);
+  Load("de");
+  ASSERT_EQ(CurrentLanguageCode(), "de");
+  std::string path;
+  EXPECT_FALSE(ExtractPackFile("Huge.txt", path));
+  EXPECT_FALSE(fs::exists(LanguagePackExtractionFolder() + "Huge.txt"));
+  EXPECT_TRUE(ExtractPackFile("Version.txt", path));
 }
 
 TEST_F(LanguagePacks, EnglishNeedsNoPack) {
@@ -270,9 +313,12 @@ TEST_F(LanguagePacks, UnsafeDamagedOrForeignPacksLeaveEnglish) {
     EXPECT_FALSE(fs::exists(Folders.Path("x"))) << c.What;
     EXPECT_FALSE(fs::exists(Folders.Path("temp/x"))) << c.What;
   }
-  // Nothing is left in the temporary folder by the refused packs.
+  // Nothing is left in the temporary folder by the refused packs: only the
+  // running copy's own folder and its lock.
   Load("");
-  EXPECT_TRUE(fs::is_empty(Folders.Path("temp")));
+  for (const auto& e : fs::directory_iterator(Folders.Path("temp")))
+    EXPECT_EQ(e.path().string() + "/", GetTempFolder());
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) EXPECT_EQ(e.path().filename(), ".lock");
 }
 
 TEST_F(LanguagePacks, VersionThatIsNotANumberIsZero) {

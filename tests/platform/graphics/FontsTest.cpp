@@ -274,6 +274,43 @@ TEST(FontTables, GposPairKerningFirstSubtableDecidesAndClassesExpand) {
   }
 }
 
+// A GPOS table whose "kern" feature has one lookup of one pair subtable
+// (given as its bytes).
+std::string GposWithPairSubtable(const std::string& subtable) {
+  TBytes g;
+  g.U16(1).U16(0).U16(0).U16(10).U16(24);  // header: feature list at 10, lookup list at 24
+  g.U16(1).Tag("kern").U16(8);             // feature list: one "kern" feature at 18
+  g.U16(0).U16(1).U16(0);                  // the feature: lookup 0
+  g.U16(1).U16(4);                         // lookup list: one lookup at 28
+  g.U16(2).U16(0).U16(1).U16(8);           // pair positioning, one subtable at 36
+  return g.S + subtable;
+}
+
+// A class pair subtable that kerns every glyph against every glyph (both
+// class tables empty, one class each way), its coverage given by ranges.
+std::string EveryPairSubtable(int coverageRanges) {
+  TBytes st;
+  st.U16(2).U16(18).U16(0x0004).U16(0).U16(0).U16(0).U16(1).U16(1).U16(uint16_t(-10));
+  const size_t classDefs = 18 + 4 + 6 * size_t(coverageRanges);
+  st.S[8] = st.S[10] = char(classDefs >> 8);
+  st.S[9] = st.S[11] = char(classDefs);
+  st.U16(2).U16(uint16_t(coverageRanges));
+  for (int i = 0; i < coverageRanges; ++i) st.U16(0).U16(0xFFFE).U16(0);
+  st.U16(1).U16(0).U16(0);  // class definitions: no glyph
+  return st.S;
+}
+
+TEST(FontTables, ClassPairsAndOverlappingRangesAreBounded) {
+  // 65,535 x 65,535 pairs, and coverage ranges that repeat the same glyphs
+  // thousands of times: the pairs stop at the cap, the ranges at the first
+  // that overlaps.
+  for (int ranges : {1, 5000}) {
+    const auto pairs = ReadGposKerning(GposWithPairSubtable(EveryPairSubtable(ranges)), 0xFFFF);
+    ASSERT_EQ(pairs.size(), MaxKernPairs) << ranges;
+    EXPECT_EQ(pairs[0], (TGlyphKernPair{0, 0, -10})) << ranges;
+  }
+}
+
 // ---------------------------------------------------------------- drawing
 
 int CountPixels(const TBitmap& b, TRect r, TColor c) {

@@ -11,7 +11,7 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
-#include "tests/support/TestDocBuilder.h"
+#include "tests/support/DocumentDump.h"
 
 struct TRtfRead {
   std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
@@ -22,22 +22,6 @@ struct TRtfRead {
     Context = std::make_unique<TReaderContext>(*Doc, rtf);
     Ok = ReadRtf(*Context);
   }
-  std::string Dump() const {
-    static TTestDoc describer("");
-    std::string out;
-    for (int i = 0; i < Doc->ParCount(); ++i) {
-      if (i) out += "\n";
-      TPar& par = *Doc->GetPar(i);
-      out += describer.DescribeFormat(par.Format) + describer.DescribeText(*par.Text);
-    }
-    return out;
-  }
-  std::u16string Text() const {
-    std::u16string out;
-    for (int i = 0; i < Doc->ParCount(); ++i) {
-      TParText text(*Doc->GetPar(i));
-      out += text.Text;
-    }
-    return out;
-  }
+  std::string Dump() const { return DumpDocument(*Doc); }
+  std::u16string Text() const { return DocumentText(*Doc); }
 };

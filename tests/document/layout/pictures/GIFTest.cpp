@@ -386,6 +386,28 @@ TEST(GIFReader, CodesOutsideTheTableEndTheFrame) {
   EXPECT_EQ(gif.GetBitmap().Pixel(1, 0), colours[0]);
 }
 
+TEST(GIFReader, FramesAndTheirPixelsAreCapped) {
+  // Many one-pixel frames: the reading stops at the frame limit.
+  const std::string one = Frame(0, 0, 1, 1, 0, false, ReferenceEncode({1}, 2));
+  std::string many = Header(1, 1, 2);
+  for (int i = 0; i < MaxGifFrames + 100; ++i) many += one;
+  TGIFImage gif;
+  Load(gif, many + ";");
+  EXPECT_EQ(gif.FrameCount(), MaxGifFrames);
+  EXPECT_EQ(gif.Frame(MaxGifFrames - 1).GetBitmap().Pixel(0, 0), TestColours(2)[1]);
+
+  // Large frames: the reading stops before the frame that would take all
+  // frames past the pixel budget.
+  const int side = 4096;  // a quarter of the budget each
+  static_assert(int64_t(side) * side * 4 == MaxPicturePixels);
+  const std::string large = Frame(0, 0, side, side, 0, false, ReferenceEncode({1}, 2));
+  std::string file = Header(side, side, 2);
+  for (int i = 0; i < 6; ++i) file += large;
+  TGIFImage big;
+  Load(big, file + ";");
+  EXPECT_EQ(big.FrameCount(), 4);
+}
+
 TEST(GIFReader, FramesThatCannotBeDecodedAbortTheLoad) {
   struct Case {
     const char* what;

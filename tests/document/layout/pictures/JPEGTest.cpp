@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/RasterBase.h"
@@ -144,6 +147,69 @@ TEST(JPEGImage, DamagedFilesFailCleanlyAndKeepThePicture) {
     EXPECT_EQ(jpeg.Width(), 4);
     EXPECT_EQ(jpeg.Data(), before);
   }
+}
+
+TEST(JPEGImage, CorruptDataEndingInAMarkerIsDamage) {
+  TJPEGImage good;
+  good.Assign(Gradient(64, 64));
+  const std::string file(good.Data().begin(), good.Data().end());
+  const size_t sos = file.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t scan = sos + 2 + ((uint8_t(file[sos + 2]) << 8) | uint8_t(file[sos + 3]));
+  // The entropy-coded data cut in the middle and the end-of-image marker
+  // put behind it: libjpeg only warns.
+  const std::string cut = file.substr(0, scan + (file.size() - scan) / 2) + "\xFF\xD9";
+  // A bad Huffman code in the middle of the data.
+  std::string bad = file;
+  for (size_t i = scan + 20; i < scan + 28; ++i) bad[i] = char(0xFE);
+  for (const std::string& data : {cut, bad}) {
+    TJPEGImage jpeg;
+    EXPECT_THROW(Load(jpeg, data), EInvalidGraphic);
+    EXPECT_TRUE(jpeg.Empty());
+  }
+}
+
+TEST(JPEGImage, AFrameLargerThanItsDataIsDamage) {
+  // A grey picture whose frame size is patched upwards: 8192 x 8192 needs
+  // at least 128 KiB of Huffman-coded data.
+  const uint8_t grey = 128;
+  const std::string file = MakeJpeg(64, 64, 1, JCS_GRAYSCALE, &grey);
+  const size_t sof = file.find("\xFF\xC0", 2);
+  ASSERT_NE(sof, std::string::npos);
+  std::string patched = file;
+  patched[sof + 5] = patched[sof + 7] = char(0x20);
+  patched[sof + 6] = patched[sof + 8] = 0;
+  TJPEGImage jpeg;
+  EXPECT_THROW(Load(jpeg, patched), EInvalidGraphic);
+  EXPECT_TRUE(jpeg.Empty());
+  // The real size still reads.
+  Load(jpeg, file);
+  EXPECT_EQ(jpeg.Width(), 64);
+}
+
+// Loads a file with 64 MiB of address space to spare; exits with 0 when the
+// load fails with the picture error and leaves the picture empty.
+[[noreturn]] void LoadWithLittleMemory(const std::string& file) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+  TJPEGImage jpeg;
+  try {
+    Load(jpeg, file);
+  } catch (const EInvalidGraphic&) {
+    std::_Exit(jpeg.Empty() ? 0 : 2);
+  }
+  std::_Exit(1);
+}
+
+TEST(JPEGImage, OutOfMemoryFailsLikeDamagedData) {
+  // A real 8000 x 8000 picture, read with too little memory for its bitmap.
+  const uint8_t grey = 200;
+  const std::string file = MakeJpeg(8000, 8000, 1, JCS_GRAYSCALE, &grey);
+  EXPECT_EXIT(LoadWithLittleMemory(file), testing::ExitedWithCode(0), "");
 }
 
 TEST(JPEGImage, EmptyPicturesHaveNothingToSave) {

@@ -183,9 +183,15 @@ TEST(DocCreation, FreeDocIfNotOpenKeepsOpenDocuments) {
   } host;
   TDoc* open = NewHeadlessDoc();
   host.Open = open;
+  SetActiveDoc(open);
   FreeDocIfNotOpen(open);  // stays
   EXPECT_EQ(open->ParCount(), 1);
-  FreeDocIfNotOpen(NewHeadlessDoc());  // freed (the leak checker would tell otherwise)
+  EXPECT_EQ(GetActiveDoc(), open);
+  // Freed: its destructor lets go of it as the active document.
+  TDoc* closed = NewHeadlessDoc();
+  SetActiveDoc(closed);
+  FreeDocIfNotOpen(closed);
+  EXPECT_EQ(GetActiveDoc(), nullptr);
   delete open;
 }
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <set>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/model/formats/Styles.h"
+#include "platform/base/TextCompare.h"
 #include "foundation/core/Constant.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -428,6 +433,44 @@ TEST(StyleLists, NamesAreMadeUniqueAndShortcutsOnce) {
   EXPECT_EQ(list.Style(3)->DisplayName, u"Style 3");
   EXPECT_EQ(list.Style(2)->Shortcut, 0);
   EXPECT_EQ(list.Style(0)->Shortcut, 0x441);
+}
+
+TEST(StyleLists, ThousandsOfUnnamedOrRepeatedNamesAreMadeUnique) {
+  // As after an import: unnamed styles, styles of one name in any case, and
+  // names already in the "Style %d" pattern that new names must skip.
+  TStyleList list;
+  Add(list, u"Style 2");
+  for (int i = 0; i < 2500; ++i) Add(list, u"");
+  for (int i = 0; i < 2500; ++i) Add(list, i % 2 ? u"Heading" : u"HEADING");
+  Add(list, u"style 4");
+  list.FixNames();
+  std::set<std::u16string> folded;
+  for (const std::u16string& name : Names(list)) folded.insert(FoldCaseText(name));
+  EXPECT_EQ(folded.size(), size_t(list.Count()));
+  EXPECT_EQ(list.Style(1)->InternalName, u"Style 1");
+  EXPECT_EQ(list.Style(2)->InternalName, u"Style 3");
+  EXPECT_EQ(list.Style(3)->InternalName, u"Style 5");
+  EXPECT_EQ(list.Style(2501)->InternalName, u"HEADING");
+  EXPECT_EQ(list.Style(2502)->InternalName, u"Style 2503");
+  EXPECT_EQ(list.Style(2502)->DisplayName, u"Style 2503");
+  EXPECT_EQ(list.MakeNewStyleName(), u"Style 5002");
+}
+
+// A benchmark, not a check: run with --gtest_also_run_disabled_tests
+// --gtest_filter='*Benchmark*'.
+TEST(StyleNamesBenchmark, DISABLED_FixNamesAfterAnImport) {
+  for (const int count : {1000, 10000, 100000}) {
+    TStyleList unnamed, repeated;
+    for (int i = 0; i < count; ++i) {
+      Add(unnamed, u"");
+      Add(repeated, u"Imported");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    unnamed.FixNames();
+    repeated.FixNames();
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("FixNames: %d unnamed and %d repeated styles: %.1f ms\n", count, count, ms);
+  }
 }
 
 TEST(StyleLists, Lookups) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "document/model/managers/FontManager.h"
+#include "foundation/settings/Options.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
@@ -209,6 +210,19 @@ TEST(FontCoverage, CmapSegmentsBecomeTheCoveredCharacters) {
   }
 }
 
+TEST(FontCoverage, OverlappingSegmentsCostOnePassOverTheCodePoints) {
+  // 30,000 segments each covering almost the whole plane: the coverage is
+  // that plane once, not 30,000 copies of it.
+  std::vector<std::pair<uint16_t, uint16_t>> segs(30000, {0x20, 0xFFFE});
+  TList list;
+  bool found = false;
+  GetCmapCoverage(Cmap(1, segs), list, &found);
+  EXPECT_TRUE(found);
+  std::vector<int32_t> expected = Range(32, 127);
+  for (int32_t c : Range(160, 0xFFFE)) expected.push_back(c);
+  EXPECT_EQ(Codes(list), expected);
+}
+
 TEST_F(FontManagerTest, CoverageOfARealFontAndACharacterItLacks) {
   TFontRequest r;
   r.Name = "Liberation Sans";
@@ -268,6 +282,26 @@ TEST_F(FontManagerTest, FontListPutsRegisteredFavouritesFirst) {
   EXPECT_FALSE(Manager->InRenderNames(u"Arial"));
 }
 
+TEST_F(FontManagerTest, FavouritesAndTheFavouritesOnlyOptionComeFromTheSettings) {
+  const TGeneralOptions saved = GeneralOptions;
+  GeneralOptions.FavFonts.Clear();
+  GeneralOptions.FavFonts.Add("Carlito");
+  GeneralOptions.FavFonts.Add("Liberation Serif");
+  GeneralOptions.Flags |= 1u << 28;
+  Manager->ApplySettings();
+  TStringList list;
+  Manager->FillFontList(list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0], "Carlito");
+  GeneralOptions.Flags &= ~(1u << 28);
+  Manager->ApplySettings();
+  TStringList all;
+  Manager->FillFontList(all);
+  EXPECT_GT(all.Count(), 2);
+  GeneralOptions = saved;
+  Manager->ApplySettings();
+}
+
 struct TRecordingHost : TFontRefreshHost {
   int Withdrawn = 0, Layouts = 0, SymbolLists = 0;
   void WithdrawFontNotifications() override { ++Withdrawn; }
@@ -282,9 +316,12 @@ TEST_F(FontManagerTest, RefreshStartsOverAndTellsTheOtherParts) {
   xy->NoteUnavailableUse(1);
   Manager->SelectSharedFont(Format(u"Arial"), -20);
   Manager->GetKerningPairs(Format(u"Arial"), -20);
+  EXPECT_TRUE(Manager->FontHasChar(u"Arial", 'A'));
+  EXPECT_EQ(Manager->CoverageCount(), 1);
   Manager->RefreshFonts();
   EXPECT_EQ(Manager->SharedFontCount(), 0);
   EXPECT_EQ(Manager->KerningPairsCount(), 0);
+  EXPECT_EQ(Manager->CoverageCount(), 0) << "coverage is read again from the fonts now installed";
   EXPECT_EQ(xy->UnavailableDocs, nullptr);
   EXPECT_TRUE(FindFontByName(u"Liberation Sans", 0)->Enumerated);
   EXPECT_TRUE(FindFontByName(u"Arial", 0)->Available);

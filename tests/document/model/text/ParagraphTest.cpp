@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -294,6 +295,47 @@ TEST(ParCodes, OneParagraphMark) {
   EXPECT_EQ(PlainText(par), u"\x02");
 }
 
+TEST(ParCodes, TextNeverHoldsTheEdgesOfACode) {
+  // U+0000 and U+0001 would read as the start and end of an inline code:
+  // the paragraph keeps the rest of the text and its mark.
+  TTestDoc doc("{nopar}");
+  TPar& par = doc.Par(0);
+  const char16_t text[] = {u'a', 0, u'b', 1, u'c', 1, 0};
+  par.AppendText(std::u16string_view(text, 7));
+  par.AppendCode(icSpecialChar, chParMark);
+  EXPECT_TRUE(par.CheckText());
+  EXPECT_EQ(par.CharCount, 4);
+  EXPECT_EQ(PlainText(par), u"abc\x02");
+  EXPECT_EQ(GetParEndChar(par), chParMark);
+  par.Normalize();
+  EXPECT_EQ(doc.Describe(0), "abc");
+}
+
+TEST(ParCodes, TheBufferCheckFindsDamage) {
+  const struct {
+    const char* Bytes;
+    int Length;
+    int32_t Count;
+    bool Valid;
+  } cases[] = {
+      {"a\0\0\0\x17\x02\0\0\0\1\0", 11, 2, true},   // "a" and a paragraph mark
+      {"a\0\0\0\x17\x02\0\0\0\1\0", 11, 1, false},  // count wrong
+      {"a\0\1\0", 4, 2, false},                     // U+0001 as text
+      {"a\0\0\0\x17\x02\0", 7, 2, false},           // code cut short
+      {"a\0\0\0\x40\x02\0\0\0\1\0", 11, 1, false},  // unknown code byte
+      {"a\0\0\0\x17\x02\0\0\0\2\0", 11, 2, false},  // no trailing 1
+      {"a\0b", 3, 1, false},                        // half a character
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc("{nopar}");
+    TPar& par = doc.Par(0);
+    par.Text->SetLength(0);
+    par.Text->AppendBytes(c.Bytes, c.Length);
+    par.CharCount = c.Count;
+    EXPECT_EQ(par.CheckText(), c.Valid) << c.Length << " " << c.Count;
+  }
+}
+
 TEST(ParCodes, TheLastCharacterOfAParagraph) {
   const struct {
     const char* Text;
@@ -429,6 +471,17 @@ TEST(ParQueries, IndexInTheDocument) {
   EXPECT_EQ(c.GetIndex(), 1);
   EXPECT_EQ(c.Index, 1);
   EXPECT_EQ(a->GetIndex(), -1);
+}
+
+TEST(ParQueries, TheStyleOfAParagraph) {
+  TTestDoc doc("a\n[p15=1]b\n[p15=99]c");
+  TStyleList& styles = *doc.Doc().Styles;
+  while (styles.Count() < 2) styles.AddStyle();
+  EXPECT_EQ(doc.Par(0).GetStyle(), styles.Style(0));
+  EXPECT_EQ(doc.Par(1).GetStyle(), styles.Style(1));
+  EXPECT_EQ(doc.Par(2).GetStyle(), nullptr);
+  TPar loose(nullptr);
+  EXPECT_EQ(loose.GetStyle(), nullptr);
 }
 
 TEST(ParQueries, SymbolFontCharacters) {

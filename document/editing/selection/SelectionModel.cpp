@@ -1,0 +1,498 @@
+// Queries on the selection and the canonical form of fragments: where a
+// range may start and end, when a range at a cell's end stands for the
+// whole cell, when ranges join across a paragraph break, and how ranges are
+// cut at cells or widened to cells, blocks of cells and rows.
+#include <algorithm>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+
+namespace {
+
+// A pooled fragment for a scope.
+class TFragmentHolder {
+ public:
+  explicit TFragmentHolder(TCompoundFragment* f) : F(f) {}
+  ~TFragmentHolder() { ReleaseFragment(F); }
+  TFragmentHolder(const TFragmentHolder&) = delete;
+  TFragmentHolder& operator=(const TFragmentHolder&) = delete;
+  TCompoundFragment* const F;
+};
+
+bool Before(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
+
+int32_t TableLevelOf(const TDoc& doc, int32_t par) {
+  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppTableLevel);
+  return level == UndefinedProp ? 0 : level;
+}
+
+}  // namespace
+
+bool TDoc::HasSingleSelection() const { return Selection->Count() == 1 && HasSelection(); }
+
+TCaretPos TDoc::GetSelStartPos() const { return HasSingleSelection() ? Selection->GetItem(0)->Start : Caret; }
+
+int32_t TDoc::GetSelStartPar() const { return HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par; }
+
+bool TDoc::IsPosInSelection(const TTextPos& pos) const { return PosInFragment(pos, *Selection); }
+
+TCompoundFragment* TDoc::GetSelectionOrCaretPar() const {
+  if (HasSelection()) return CloneFragment(*Selection);
+  TTextRange par;
+  GetParRange(Caret.Pos.Par, par);
+  return FragmentFromRange(par);
+}
+
+bool TDoc::IsSelectionContiguous() {
+  TFragmentHolder copy(CloneFragment(*Selection));
+  NormalizeFragment(*copy.F);
+  return copy.F->Count() == 1;
+}
+
+bool TDoc::FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b) {
+  TFragmentHolder ca(CloneFragment(a)), cb(CloneFragment(b));
+  NormalizeFragment(*ca.F);
+  NormalizeFragment(*cb.F);
+  return ca.F->Equals(*cb.F);
+}
+
+int TDoc::GetSelectionStory() const {
+  if (!HasSelection()) return GetStoryOfPar(Caret.Pos.Par);
+  const int story = GetStoryOfPar(Selection->GetItem(0)->Start.Pos.Par);
+  for (int32_t i = 1; i < Selection->Count(); ++i)
+    if (GetStoryOfPar(Selection->GetItem(i)->Start.Pos.Par) != story) return 255;
+  return story;
+}
+
+bool TDoc::IsSelectionInNotes() const {
+  auto inNotes = [&](int32_t par) {
+    const int story = GetStoryOfPar(par);
+    return story == stFootnotes || story == stEndnotes;
+  };
+  if (!HasSelection()) return inNotes(Caret.Pos.Par);
+  for (int32_t i = 0; i < Selection->Count(); ++i)
+    if (inNotes(Selection->GetItem(i)->Start.Pos.Par)) return true;
+  return false;
+}
+
+bool TDoc::IsSingleObjectSelected() { return HasSingleSelection() && IsObjectRange(*Selection->GetItem(0)); }
+
+bool TDoc::IsObjectRange(const TTextRange& range) {
+  const TTextPos& s = range.Start.Pos;
+  const TTextPos& e = range.End.Pos;
+  return s.Par == e.Par && e.Offset - s.Offset == 1 && GetParChar(s.Par, s.Offset) == chShape;
+}
+
+bool TDoc::IsWholeParSelected(int32_t par) const {
+  if (!HasSelection()) return false;
+  const int32_t count = GetParLength(par);
+  for (int32_t i = 0; i < Selection->Count(); ++i) {
+    const TTextRange& r = *Selection->GetItem(i);
+    if (ComparePos(r.Start.Pos, MakePos(par, 0)) <= 0 &&
+        (r.End.Pos.Par > par || (r.End.Pos.Par == par && r.End.Pos.Offset >= count)))
+      return true;
+  }
+  return false;
+}
+
+bool TDoc::IsWholeWordRange(const TTextRange& range) {
+  if (IsEmptyRange(range)) return false;
+  const TTextPos& s = range.Start.Pos;
+  const TTextPos& e = range.End.Pos;
+  auto delim = [&](int32_t par, int32_t i) {
+    return i >= 0 && i < GetParLength(par) && IsWordDelimiter(GetParChar(par, i));
+  };
+  if (s.Offset != 0 && s.Offset != GetParLength(s.Par) && !delim(s.Par, s.Offset - 1) && !delim(s.Par, s.Offset))
+    return false;
+  if (e.Offset != 0 && e.Offset != GetParLength(e.Par) && !delim(e.Par, e.Offset) && !delim(e.Par, e.Offset - 1))
+    return false;
+  return !IsObjectRange(range);
+}
+
+bool TDoc::AreWholeWordRanges(const TCompoundFragment& fragment) {
+  for (int32_t i = 0; i < fragment.Count(); ++i)
+    if (!IsWholeWordRange(*fragment.GetItem(i))) return false;
+  return true;
+}
+
+bool TDoc::RangeHasControlChars(const TTextRange& range) {
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par; ++p) {
+    const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
+    const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : GetParLength(p);
+    TParText text(*GetPar(p));
+    for (int32_t i = std::max(0, from); i < std::min(to, GetParLength(p)); ++i)
+      if (text.Text[i] < 32) return true;
+  }
+  return false;
+}
+
+bool TDoc::FragmentHasHeadings(const TCompoundFragment& fragment) const {
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    const TTextRange& r = *fragment.GetItem(i);
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
+      const int32_t style = ParFormatGetProp(GetPar(p)->Format, ppStyle);
+      if (Styles->IsValidIndex(style) && Styles->Style(style)->IsHeading()) return true;
+    }
+  }
+  return false;
+}
+
+bool TDoc::SelectionHasHeadings() const {
+  TFragmentHolder f(GetSelectionOrCaretPar());
+  return FragmentHasHeadings(*f.F);
+}
+
+bool TDoc::RangeCutsTableRows(const TTextRange& range) {
+  const TTextPos& s = range.Start.Pos;
+  const TTextPos& e = range.End.Pos;
+  if (IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par)) {
+    TTextRange cell;
+    GetCellRange(s.Par, cell);
+    if (Before(e, cell.End.Pos)) return false;
+  }
+  if (IsTablePar(s.Par)) {
+    TTextRange row;
+    GetRowRange(s.Par, row);
+    if (Before(row.Start.Pos, s)) return true;
+  }
+  if (IsTablePar(e.Par)) {
+    TTextRange row;
+    GetRowRange(e.Par, row);
+    if (Before(e, row.End.Pos)) return true;
+  }
+  return false;
+}
+
+int32_t TDoc::SelectionTableLevel() const {
+  int32_t level = -1;
+  auto visit = [&](int32_t par) {
+    const int32_t l = TableLevelOf(*this, par);
+    if (level < 0)
+      level = l;
+    else if (level != l)
+      level = 0;
+  };
+  if (!HasSelection()) {
+    visit(Caret.Pos.Par);
+  } else {
+    for (int32_t i = 0; i < Selection->Count(); ++i) {
+      const TTextRange& r = *Selection->GetItem(i);
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) visit(p);
+    }
+  }
+  return std::max(0, level);
+}
+
+bool TDoc::SelectionWithinOneTable() {
+  if (SelectionTableLevel() <= 0) return false;
+  if (!HasSelection()) return true;
+  return InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
+}
+
+bool TDoc::IsCellSelection(const TCompoundFragment& fragment) {
+  if (IsCaretFragment(&fragment)) return false;
+  const int32_t first = fragment.GetItem(0)->Start.Pos.Par;
+  const int32_t last = fragment.Last()->End.Pos.Par;
+  if (!InSameTable(first, last)) return false;
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    const TTextRange& r = *fragment.GetItem(i);
+    if (InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
+      TTextRange cell;
+      GetCellRange(r.Start.Pos.Par, cell);
+      if (Before(r.End.Pos, cell.End.Pos)) return false;
+    }
+  }
+  return true;
+}
+
+void TDoc::SetPosBeforeParMark(TTextPos& pos, int32_t par) const {
+  if (par < 0) par = pos.Par - 1;
+  pos = MakePos(par, GetParLength(par) - 1);
+}
+
+void TDoc::SetPosAtParEnd(TTextPos& pos, int32_t par) const {
+  if (par < 0) par = pos.Par - 1;
+  pos = MakePos(par, GetParLength(par));
+}
+
+void TDoc::GetAllStoryRanges(TCompoundFragment& fragment) const {
+  TTextRange range;
+  if (GetHeaderFooterRange(range)) {
+    *fragment.Last() = range;
+    return;
+  }
+  for (int story = stMain; story <= stEndnotes; ++story) {
+    if (StoryCounts[story] <= 0) continue;
+    GetStoryRange(story, range);
+    if (IsCaretFragment(&fragment))
+      *fragment.GetItem(0) = range;
+    else
+      fragment.Add(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset);
+  }
+}
+
+void TDoc::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
+                              bool tablesKeepEnds) {
+  const int32_t count = ParCount();
+  if (startPar < 0 || endPar < 0 || startPar >= count || endPar >= count) {
+    startPar = startOffset = endPar = endOffset = 0;
+    return;
+  }
+  startOffset = std::clamp(startOffset, 0, GetParLength(startPar));
+  endOffset = std::clamp(endOffset, 0, GetParLength(endPar));
+  if (endPar < startPar) {
+    std::swap(startPar, endPar);
+    std::swap(startOffset, endOffset);
+  } else if (endPar == startPar && endOffset < startOffset) {
+    std::swap(startOffset, endOffset);
+  }
+  if (startOffset == GetParLength(startPar) && startPar < count - 1 &&
+      !(IsTablePar(startPar) && GetCellEndPar(startPar) == startPar)) {
+    ++startPar;
+    startOffset = 0;
+  }
+  if (endOffset == 0 && endPar > 0 && !(tablesKeepEnds && IsTablePar(endPar))) {
+    --endPar;
+    endOffset = GetParLength(endPar);
+  }
+  if (endPar < startPar || (endPar == startPar && endOffset < startOffset)) {
+    endPar = startPar;
+    endOffset = startOffset;
+  }
+}
+
+void TDoc::NormalizeFragment(TCompoundFragment& fragment) {
+  // A range that reaches the end of a cell's last paragraph means the cell.
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    TTextRange& r = *fragment.GetItem(i);
+    const int32_t p = r.Start.Pos.Par;
+    if (r.End.Pos.Par == p && r.End.Pos.Offset == GetParLength(p) && IsTablePar(p) && GetCellEndPar(p) == p)
+      r.Start.Pos = MakePos(GetCellStartPar(p), 0);
+  }
+  fragment.Normalize();
+  bool hasTables = false;
+  for (int32_t i = 0; i < fragment.Count() && !hasTables; ++i) {
+    const TTextRange& r = *fragment.GetItem(i);
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && !hasTables; ++p) hasTables = IsTablePar(p);
+    hasTables = hasTables || (r.End.Pos.Par + 1 < ParCount() && IsTablePar(r.End.Pos.Par + 1));
+  }
+  const int passes = hasTables ? 2 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int32_t i = fragment.Count() - 1; i >= 1; --i) {
+      TTextRange& pred = *fragment.GetItem(i - 1);
+      const TTextRange r = *fragment.GetItem(i);
+      const int32_t a = pred.End.Pos.Par;
+      const int32_t b = r.Start.Pos.Par;
+      if (pred.End.Pos.Offset != GetParLength(a) || b != a + 1 || r.Start.Pos.Offset != 0) continue;
+      if (GetStoryOfPar(pred.Start.Pos.Par) != GetStoryOfPar(b)) continue;
+      bool join = !hasTables || (!IsTablePar(a) && !IsTablePar(b));
+      if (!join && pass == 0 && IsTablePar(pred.Start.Pos.Par) && IsTablePar(r.End.Pos.Par) && IsTablePar(a) &&
+          IsTablePar(b)) {
+        if (InSameCell(pred.Start.Pos.Par, b) && InSameCell(a, r.End.Pos.Par)) {
+          join = true;
+        } else if (GetRowEndPar(pred.Start.Pos.Par) == GetRowEndPar(r.End.Pos.Par)) {
+          TTextRange startCell, endCell;
+          GetCellRange(pred.Start.Pos.Par, startCell);
+          GetCellRange(r.End.Pos.Par, endCell);
+          join = pred.Start.Pos == startCell.Start.Pos && r.End.Pos == endCell.End.Pos;
+        }
+      }
+      if (!join && pass == 1) {
+        join = true;
+        if (IsTablePar(a)) {
+          TTextRange row;
+          GetRowRange(a, row);
+          join = pred.End.Pos == row.End.Pos && ComparePos(pred.Start.Pos, row.Start.Pos) <= 0;
+        }
+        if (join && IsTablePar(b)) {
+          TTextRange row;
+          GetRowRange(b, row);
+          join = r.Start.Pos == row.Start.Pos && ComparePos(r.End.Pos, row.End.Pos) >= 0;
+        }
+      }
+      if (join) {
+        pred.End = r.End;
+        fragment.Delete(i);
+      }
+    }
+  }
+}
+
+void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
+  std::vector<TTextRange> added;
+  const int32_t n = fragment.Count();
+  for (int32_t i = 0; i < n; ++i) {
+    TTextRange& r = *fragment.GetItem(i);
+    int32_t p = r.End.Pos.Par;
+    while (p > r.Start.Pos.Par) {
+      if (!IsTablePar(p)) {
+        --p;
+        continue;
+      }
+      TTextRange cell;
+      GetCellRange(p, cell);
+      const int32_t cellStart = cell.Start.Pos.Par;
+      const int32_t cellEnd = GetCellEndPar(p);
+      if (Before(r.Start.Pos, cell.Start.Pos) || (r.Start.Pos == cell.Start.Pos && Before(cell.End.Pos, r.End.Pos))) {
+        TTextRange part;
+        if (cellEnd + 1 <= r.End.Pos.Par && Before(cell.End.Pos, r.End.Pos)) {
+          MakeRange(part, cellEnd + 1, 0, r.End.Pos.Par, r.End.Pos.Offset);
+          added.push_back(part);
+        }
+        const TTextPos cutEnd = Before(r.End.Pos, cell.End.Pos) ? r.End.Pos : cell.End.Pos;
+        MakeRange(part, cellStart, 0, cutEnd.Par, cutEnd.Offset);
+        added.push_back(part);
+        if (r.Start.Pos.Par < cellStart)
+          r.End.Pos = GetParEndPos(cellStart - 1);
+        else
+          r.End.Pos = MakePos(cellStart, 0);
+      }
+      p = cellStart - 1;
+    }
+  }
+  for (const TTextRange& a : added) fragment.Insert(fragment.Count(), a);
+  fragment.Normalize();
+}
+
+void TDoc::ExtendSelectionToCells() {
+  if (IsCaretFragment(Selection)) return;
+  if (Selection->Count() == 1) {
+    const TTextRange& only = *Selection->GetItem(0);
+    if (IsTablePar(only.Start.Pos.Par)) {
+      TTextRange table;
+      GetTableRange(only.Start.Pos.Par, table);
+      if (table.Start.Pos == only.Start.Pos && table.End.Pos == only.End.Pos) return;
+    }
+  }
+  std::vector<TTextRange> blocks;
+  for (int32_t i = Selection->Count() - 1; i >= 0; --i) {
+    TTextRange& r = *Selection->GetItem(i);
+    NormalizeRangeEnds(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, true);
+    const int32_t sp = r.Start.Pos.Par, ep = r.End.Pos.Par;
+    if (IsTablePar(ep)) {
+      TTextRange cell;
+      GetCellRange(ep, cell);
+      if (r.End.Pos == cell.End.Pos && sp >= cell.Start.Pos.Par) r.Start.Pos = cell.Start.Pos;
+    }
+    if (sp == ep || (!IsTablePar(sp) && !IsTablePar(ep))) continue;
+    if (IsTablePar(sp) && IsTablePar(ep) && InSameTable(sp, ep) && !Mode(mfNoCellBlocks)) {
+      if (GetCellEndPar(sp) < ep) {
+        GetDocViewService().EnsureParLaidOut(*this, std::min(GetTableEndPar(sp) + 1, ParCount() - 1));
+        int32_t l1, r1, l2, r2;
+        GetCellXBounds(sp, l1, r1);
+        GetCellXBounds(ep, l2, r2);
+        TTextRange rows;
+        rows.Start.Pos = MakePos(GetRowStartPar(sp), 0);
+        rows.End.Pos = GetParEndPos(GetRowEndPar(ep));
+        TFragmentHolder cells(GetColumnCells(rows, UndefinedProp, UndefinedProp, std::min(l1, l2), std::max(r1, r2)));
+        if (!IsCaretFragment(cells.F))
+          for (int32_t k = 0; k < cells.F->Count(); ++k) blocks.push_back(*cells.F->GetItem(k));
+        Selection->Delete(i);
+      }
+      continue;
+    }
+    if (IsTablePar(sp)) r.Start.Pos = MakePos(GetRowStartPar(sp), 0);
+    if (IsTablePar(ep)) r.End.Pos = GetParEndPos(GetRowEndPar(ep));
+  }
+  for (const TTextRange& b : blocks) Selection->Insert(Selection->Count(), b);
+  if (Selection->Count() == 0) Selection->Reset();
+  NormalizeFragment(*Selection);
+}
+
+void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound) {
+  std::vector<TTextRange> gaps;
+  TTextPos from = bound.Start.Pos;
+  for (int32_t i = 0; i <= fragment.Count(); ++i) {
+    const TTextPos to = i < fragment.Count() ? fragment.GetItem(i)->Start.Pos : bound.End.Pos;
+    TTextRange gap;
+    MakeRangeFromPositions(gap, from, to);
+    gaps.push_back(gap);
+    if (i < fragment.Count()) from = fragment.GetItem(i)->End.Pos;
+  }
+  for (TTextRange& g : gaps) {
+    TTextPos& s = g.Start.Pos;
+    TTextPos& e = g.End.Pos;
+    if (s.Par < bound.End.Pos.Par && s.Offset >= GetParLength(s.Par)) s = MakePos(s.Par + 1, 0);
+    if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = GetParEndPos(e.Par - 1);
+    if (Before(e, s)) e = s;
+  }
+  for (size_t i = gaps.size(); i-- > 0 && gaps.size() > 1;)
+    if (IsEmptyRange(gaps[i])) gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(i));
+  fragment.Reset();
+  *fragment.GetItem(0) = gaps[0];
+  for (size_t i = 1; i < gaps.size(); ++i) fragment.Insert(fragment.Count(), gaps[i]);
+  SplitRangesAtCells(fragment);
+  NormalizeFragment(fragment);
+}
+
+bool TDoc::RangeCutsField(const TTextRange& range, bool strict) {
+  const int32_t rs = range.Start.Pos.Par, re = range.End.Pos.Par;
+  for (TField* f : GetFieldsInRange(range)) {
+    const int32_t fs = f->Range.Start.Pos.Par, fe = f->Range.End.Pos.Par;
+    if (fs == fe) continue;
+    if (ComparePos(f->Range.Start.Pos, range.End.Pos) > 0 || ComparePos(range.Start.Pos, f->Range.End.Pos) > 0)
+      continue;
+    if (!(fs >= rs || re >= fe)) continue;
+    if (strict && !(fs < rs || fe > re)) continue;
+    return true;
+  }
+  return false;
+}
+
+bool TDoc::RangeSpansNote(const TTextRange& range) {
+  auto inNotes = [&](int32_t par) {
+    const int story = GetStoryOfPar(par);
+    return story == stFootnotes || story == stEndnotes;
+  };
+  if (!inNotes(range.Start.Pos.Par) && !inNotes(range.End.Pos.Par)) return false;
+  for (TField* f : GetFieldsInRange(range)) {
+    if (f->Kind != fkNoteBody) continue;
+    const TTextPos last = MakePos(f->Range.End.Pos.Par, f->Range.End.Pos.Offset - 1);
+    if (last.Offset >= 0 && PosInRange(last, range)) return true;
+  }
+  return false;
+}
+
+bool TDoc::SelectionSpansNote() {
+  for (int32_t i = 0; i < Selection->Count(); ++i)
+    if (RangeSpansNote(*Selection->GetItem(i))) return true;
+  return false;
+}
+
+bool TDoc::RangeCrossesNotes(const TTextRange& range) {
+  const int story = GetStoryOfPar(range.Start.Pos.Par);
+  if (story != stFootnotes && story != stEndnotes) return false;
+  return FindFieldOfKindAt(range.Start.Pos, fkNoteBody) != FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
+}
+
+bool TDoc::SelectionCrossesNotes() {
+  for (int32_t i = 0; i < Selection->Count(); ++i)
+    if (RangeCrossesNotes(*Selection->GetItem(i))) return true;
+  return false;
+}
+
+bool TDoc::IsAtNoteEnd(const TTextPos& pos) {
+  if (StoryCounts[stFootnotes] <= 0 && StoryCounts[stEndnotes] <= 0) return false;
+  TField* note = FindFieldOfKindAt(pos, fkNoteBody);
+  return note && note->Range.End.Pos == MakePos(pos.Par, pos.Offset + 1);
+}
+
+void TDoc::ListNotes(std::vector<TField*>& list, int story) {
+  list.clear();
+  if ((story != stFootnotes && story != stEndnotes) || StoryCounts[story] <= 0) return;
+  const int32_t last = GetStoryEnd(story);
+  int32_t par = StoryStart(story);
+  while (par <= last) {
+    TField* note = FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
+    if (!note) break;
+    list.push_back(note);
+    par = note->Range.End.Pos.Par + 1;
+  }
+}

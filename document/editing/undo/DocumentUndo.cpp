@@ -1,0 +1,228 @@
+// The operations and the undo history of a document: the open-operation
+// stack, committing to the undo list with its index and its three markers,
+// the modified state derived from them, and Undo, Redo, Undo All and Redo
+// All with the grouping of typed characters and the chaining of operations.
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/SubOperation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/List.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/Startup.h"
+
+namespace {
+
+// Bit of the "Edit" flags: typed characters are undone word by word.
+constexpr uint32_t efGroupUndo = 2;
+
+TOperation* OperationAt(const TDoc& doc, int32_t i) { return static_cast<TOperation*>(doc.UndoList->Items(i)); }
+
+int32_t OperationCount(const TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+
+// Operations from..to-1 of the list are freed and removed.
+void FreeOperations(TDoc& doc, int32_t from, int32_t to) {
+  if (to > from) doc.UndoList->FreeRange(from, to - from);
+}
+
+// Typed characters of one word go together: both operations are made by
+// typing or both by the deletion keys, and their carets after lie in one
+// paragraph at most one character apart.
+bool NearTogether(const TOperation& a, const TOperation& b) {
+  if ((a.Flags & ofDeletionKey) != (b.Flags & ofDeletionKey)) return false;
+  return a.CaretAfter.Pos.Par == b.CaretAfter.Pos.Par && a.CaretAfter.Pos.Offset - b.CaretAfter.Pos.Offset <= 1 &&
+         b.CaretAfter.Pos.Offset - a.CaretAfter.Pos.Offset <= 1;
+}
+
+bool GroupUndo() { return (EditOptions.Flags & efGroupUndo) != 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Open operations
+
+TOperation* TDoc::BeginOperation(uint8_t nameIndex) {
+  TOperation* operation = new TOperation(*this, nameIndex);
+  if (!IsCaretFragment(Selection)) operation->SelectionBefore = CloneFragment(*Selection);
+  operation->CaretBefore = Caret;
+  operation->HeaderFooterBefore = EditedHeaderFooter;
+  PushOpenOperation(operation);
+  return operation;
+}
+
+void TDoc::PushOpenOperation(TOperation* operation) { OpenOperations.push_back(operation); }
+
+TOperation* TDoc::CurrentOperation() const { return OpenOperations.empty() ? nullptr : OpenOperations.back(); }
+
+void TDoc::AddSubOperation(TSubOperation* record) {
+  if (TOperation* operation = CurrentOperation())
+    operation->Add(record);
+  else
+    delete record;
+}
+
+void TDoc::EndOperation() {
+  if (!OpenOperations.empty()) OpenOperations.pop_back();
+}
+
+void TDoc::CommitOperation(TOperation* operation) {
+  if (operation->Count() == 0) {
+    delete operation;
+    return;
+  }
+  SetModified(true);
+  if (!IsCaretFragment(Selection)) {
+    EnsureFragment(operation->SelectionAfter);
+    operation->SelectionAfter->Assign(*Selection);
+  }
+  operation->CaretAfter = Caret;
+  operation->HeaderFooterAfter = EditedHeaderFooter;
+  if (!Mode(mfKeepView)) operation->Flags |= ofViewNotKept;
+  // The states after the index are about to be cut away.
+  for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
+    if (*marker != NoUndoIndex && *marker > UndoIndex) *marker = NoUndoIndex;
+  if (!UndoList) UndoList = NewList();
+  ++UndoIndex;
+  FreeOperations(*this, UndoIndex, UndoList->Count());
+  UndoList->Add(operation);
+  SetMode(mfChangedSinceSafeCopy, true);
+  SetMode(mfKeyboardLayoutSwitched, false);
+  GetMainWindowService().MarkUiDirty();
+}
+
+int32_t TDoc::GetLastOperationId() const {
+  return OperationCount(*this) ? OperationAt(*this, OperationCount(*this) - 1)->Id : 0;
+}
+
+int32_t TDoc::GetNextRedoId() const {
+  return UndoIndex + 1 < OperationCount(*this) ? OperationAt(*this, UndoIndex + 1)->Id : 0;
+}
+
+int32_t TDoc::CountOperationsAfter(int32_t id) const {
+  const int32_t count = OperationCount(*this);
+  for (int32_t i = count - 1; i >= 0; --i)
+    if (OperationAt(*this, i)->Id == id) return count - 1 - i;
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+namespace {
+
+// What every undo and redo routine does at its end: the modified state and
+// the safe-copy flag follow the index in every direction, so stepping back
+// to the saved state makes the document unmodified again.
+void FinishUndoRedo(TDoc& doc, bool refreshUi) {
+  doc.SetMode(mfSingleTypingStep, false);
+  doc.SetModified(doc.UndoIndex != doc.SavedUndoIndex);
+  doc.SetMode(mfChangedSinceSafeCopy, doc.UndoIndex != doc.SafeCopyUndoIndex);
+  doc.SetMode(mfKeyboardLayoutSwitched, false);
+  if (refreshUi && !doc.Mode(mfTwinUndoRunning)) {
+    if (ProgramHooks().UpdateUiNow) ProgramHooks().UpdateUiNow();
+  }
+}
+
+}  // namespace
+
+void TDoc::Undo(bool applyPostActions) {
+  EnterEmergencyScope();
+  SetMode(mfUndoRunning, true);
+  SetMode(mfUndoRedoRunning, true);
+  int undone = 0, separators = 0;
+  TOperation* current = nullptr;
+  while (UndoIndex >= 0) {
+    current = OperationAt(*this, UndoIndex);
+    SetMode(mfKeepSelectedShapes, false);
+    current->Undo();
+    --UndoIndex;
+    ++undone;
+    if (current->Flags & ofWordSeparator) ++separators;
+    if (UndoIndex < 0) break;
+    const TOperation& previous = *OperationAt(*this, UndoIndex);
+    if (GroupUndo() && NearTogether(previous, *current)) {
+      const uint8_t p = previous.Flags, c = current->Flags;
+      // Both typed characters; the separator typed after a word goes with
+      // the word; a partly typed word goes with the separator before it.
+      if (((p & ofTypedChar) && (c & ofTypedChar)) ||
+          ((p & ofTypedChar) && (c & ofWordSeparator) && undone == 1 && separators == 1) ||
+          ((p & ofWordSeparator) && (c & ofTypedChar) && separators == 0))
+        continue;
+    }
+    if (!(current->Flags & ofChained)) break;
+  }
+  if (undone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
+  SetMode(mfUndoRunning, false);
+  SetMode(mfUndoRedoRunning, false);
+  FinishUndoRedo(*this, applyPostActions);
+  LeaveEmergencyScope();
+}
+
+void TDoc::Redo() {
+  EnterEmergencyScope();
+  SetMode(mfUndoRedoRunning, true);
+  int redone = 0, separators = 0;
+  TOperation* current = nullptr;
+  while (UndoIndex + 1 < OperationCount(*this)) {
+    current = OperationAt(*this, UndoIndex + 1);
+    SetMode(mfKeepSelectedShapes, false);
+    current->Redo();
+    ++UndoIndex;
+    ++redone;
+    if (current->Flags & ofWordSeparator) ++separators;
+    if (UndoIndex + 1 >= OperationCount(*this)) break;
+    const TOperation& next = *OperationAt(*this, UndoIndex + 1);
+    if (GroupUndo() && NearTogether(*current, next)) {
+      const uint8_t c = current->Flags, n = next.Flags;
+      if (((c & ofTypedChar) && (n & ofTypedChar)) || ((c & ofTypedChar) && (n & ofWordSeparator) && separators == 0) ||
+          ((c & ofWordSeparator) && (n & ofTypedChar) && redone == 1 && separators == 1))
+        continue;
+    }
+    if (!(next.Flags & ofChained)) break;
+  }
+  if (redone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
+  SetMode(mfUndoRedoRunning, false);
+  FinishUndoRedo(*this, true);
+  LeaveEmergencyScope();
+}
+
+void TDoc::UndoAll() {
+  EnterEmergencyScope();
+  SetMode(mfUndoRunning, true);
+  SetMode(mfUndoRedoRunning, true);
+  for (; UndoIndex >= 0; --UndoIndex) {
+    SetMode(mfKeepSelectedShapes, false);
+    OperationAt(*this, UndoIndex)->Undo();
+  }
+  SetMode(mfUndoRunning, false);
+  SetMode(mfUndoRedoRunning, false);
+  FinishUndoRedo(*this, true);
+  LeaveEmergencyScope();
+}
+
+void TDoc::RedoAll() {
+  EnterEmergencyScope();
+  SetMode(mfUndoRedoRunning, true);
+  for (; UndoIndex + 1 < OperationCount(*this); ++UndoIndex) {
+    SetMode(mfKeepSelectedShapes, false);
+    OperationAt(*this, UndoIndex + 1)->Redo();
+  }
+  SetMode(mfUndoRedoRunning, false);
+  FinishUndoRedo(*this, true);
+  LeaveEmergencyScope();
+}
+
+void TDoc::ClearUndoList() {
+  for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
+    if (*marker != NoUndoIndex) *marker = *marker > UndoIndex ? *marker - UndoIndex - 1 : NoUndoIndex;
+  if (UndoList) FreeOperations(*this, 0, UndoIndex + 1);
+  UndoIndex = -1;
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDoc::ClearRedoList() {
+  for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
+    if (*marker != NoUndoIndex && *marker > UndoIndex) *marker = NoUndoIndex;
+  if (UndoList) FreeOperations(*this, UndoIndex + 1, UndoList->Count());
+  GetMainWindowService().MarkUiDirty();
+}

@@ -1,0 +1,393 @@
+#include "document/editing/undo/InsDelOperation.h"
+
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+constexpr int32_t ParFormatSize = static_cast<int32_t>(sizeof(TParFormat));
+
+// The byte at which character n begins (the codes before it stepped over);
+// the text's length when there are not that many characters.
+int32_t CharStartByte(const TMemory& text, int32_t n) {
+  const uint8_t* data = text.Data();
+  int32_t at = 0, chars = 0;
+  const int32_t length = text.Length();
+  while (at < length) {
+    if (IsCodeAt(data + at)) {
+      if (IsObjectCode(CodeAt(data + at))) {
+        if (chars == n) return at;
+        ++chars;
+      }
+      at += InlineCodeSize;
+    } else {
+      if (chars == n) return at;
+      ++chars;
+      at += 2;
+    }
+  }
+  return length;
+}
+
+// The byte just behind character n - 1 (0 for n = 0).
+int32_t CharEndByte(const TMemory& text, int32_t n) {
+  if (n <= 0) return 0;
+  const uint8_t* data = text.Data();
+  int32_t at = 0, chars = 0;
+  const int32_t length = text.Length();
+  while (at < length) {
+    const bool code = IsCodeAt(data + at);
+    const bool counts = !code || IsObjectCode(CodeAt(data + at));
+    at += code ? InlineCodeSize : 2;
+    if (counts && ++chars == n) return at;
+  }
+  return length;
+}
+
+int32_t CountChars(const uint8_t* p, int32_t length) {
+  int32_t chars = 0;
+  for (int32_t at = 0; at < length;) {
+    if (IsCodeAt(p + at)) {
+      if (IsObjectCode(CodeAt(p + at))) ++chars;
+      at += InlineCodeSize;
+    } else {
+      ++chars;
+      at += 2;
+    }
+  }
+  return chars;
+}
+
+int32_t CountChars(const TMemory& text) { return CountChars(text.Data(), text.Length()); }
+
+// The character format in effect at a byte of a paragraph: the default
+// followed through the format codes before it.
+TCharFormat FormatAtByte(const TMemory& text, int32_t upTo) {
+  TCharFormat f = GetDefaultCharFormat();
+  const uint8_t* p = text.Data();
+  for (int32_t at = 0; at < upTo;) {
+    if (IsCodeAt(p + at)) {
+      if (IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
+      at += InlineCodeSize;
+    } else {
+      at += 2;
+    }
+  }
+  return f;
+}
+
+// One paragraph's part of a stored text: its bytes and, when given, its
+// format.  The last part is the text behind the last boundary.
+struct TPart {
+  int32_t From = 0;
+  int32_t To = 0;
+  bool HasFormat = false;
+  TParFormat Format{};
+};
+
+std::vector<TPart> SplitStored(const TMemory& stored) {
+  std::vector<TPart> parts(1);
+  const uint8_t* p = stored.Data();
+  const int32_t length = stored.Length();
+  int32_t at = 0;
+  while (at < length) {
+    if (IsCodeAt(p + at)) {
+      at += InlineCodeSize;
+      continue;
+    }
+    if (CharAt(p + at) != chParSeparator) {
+      at += 2;
+      continue;
+    }
+    TPart& part = parts.back();
+    part.To = at;
+    at += 2;
+    if (at + 2 + ParFormatSize <= length && CharAt(p + at) == chParFormatFollows) {
+      part.HasFormat = true;
+      std::memcpy(part.Format.Bytes, p + at + 2, ParFormatSize);
+      at += 2 + ParFormatSize;
+    }
+    parts.push_back(TPart{at, at});
+  }
+  parts.back().To = length;
+  return parts;
+}
+
+// The sections of the section breaks of a stored text.
+std::vector<TSection*> SectionsOfStored(const TMemory& stored) {
+  std::vector<TSection*> sections;
+  for (const TPart& part : SplitStored(stored))
+    for (int32_t at = part.From; at < part.To;) {
+      const uint8_t* p = stored.Data() + at;
+      if (!IsCodeAt(p)) {
+        at += 2;
+        continue;
+      }
+      if (CodeAt(p) == icSectionBreak)
+        if (TSection* s = TSection::FromHandle(static_cast<uint32_t>(CodeValueAt(p)))) sections.push_back(s);
+      at += InlineCodeSize;
+    }
+  return sections;
+}
+
+// A paragraph's text (as it was laid out) is about to change or changed.
+void TouchPar(TPar& par) {
+  par.TextChanged();
+  par.FreeLines();
+}
+
+void AppendWhole(TMemory& stored, const TPar& par) {
+  stored.AppendBytes(par.Text->Data(), par.Text->Length());
+  AppendParBreakWithFormat(stored, par.Format);
+}
+
+void FreePars(TList& pars) {
+  for (int i = 0; i < pars.Count(); ++i) delete static_cast<TPar*>(pars.Items(i));
+  pars.Clear();
+}
+
+}  // namespace
+
+TInsDelOperation::TInsDelOperation(TDoc& doc, int story, const TTextPos& start, const TMemory& text)
+    : TSubOperation(doc),
+      Story(story),
+      InDocument(false),
+      Start(start),
+      End(start),
+      Stored(text.Clone()),
+      FWholePars(start.Par == doc.StoryStart(story) + doc.StoryCounts[story]),
+      FFromDocument(false) {
+  Breaks = static_cast<int32_t>(SplitStored(*Stored).size()) - 1;
+}
+
+TInsDelOperation::TInsDelOperation(TDoc& doc, int story, const TTextPos& start, const TTextPos& end)
+    : TSubOperation(doc),
+      Story(story),
+      InDocument(true),
+      Start(start),
+      End(end),
+      Breaks(end.Par - start.Par),
+      Stored(NewMemory()),
+      FWholePars(start.Offset == 0 && end.Offset == 0 && end.Par == doc.StoryStart(story) + doc.StoryCounts[story] &&
+                 end.Par > start.Par),
+      FFromDocument(true) {}
+
+TInsDelOperation::~TInsDelOperation() {
+  if (!InDocument)
+    for (TSection* s : SectionsOfStored(*Stored))
+      if (s->Doc == Doc && !Doc->Sections->Contains(s)) delete s;
+  delete Stored;
+}
+
+void TInsDelOperation::Undo() {
+  if (InDocument)
+    Remove();
+  else
+    Insert();
+  InDocument = !InDocument;
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+void TInsDelOperation::Remove() {
+  Stored->SetLength(0);
+  if (FWholePars)
+    RemoveWholePars();
+  else if (Breaks == 0)
+    RemoveWithinPar();
+  else
+    RemoveAcrossPars();
+}
+
+void TInsDelOperation::Insert() {
+  if (FWholePars)
+    InsertWholePars();
+  else if (Breaks == 0)
+    InsertWithinPar();
+  else
+    InsertAcrossPars();
+  Stored->SetLength(0);
+}
+
+int32_t TInsDelOperation::InsertionByte() const {
+  const TMemory& text = *Doc->GetPar(Start.Par)->Text;
+  if (Start.Offset == 0) return CharStartByte(text, 0);
+  // Behind the character before the start, over the field marks there.
+  int32_t at = CharEndByte(text, Start.Offset);
+  while (at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
+    at += InlineCodeSize;
+  return at;
+}
+
+void TInsDelOperation::RemoveWithinPar() {
+  TPar& par = *Doc->GetPar(Start.Par);
+  TMemory& text = *par.Text;
+  const int32_t from = FEndByte >= 0 ? FStartByte : CharStartByte(text, Start.Offset);
+  const int32_t to = FEndByte >= 0 ? FEndByte : CharEndByte(text, End.Offset);
+  Stored->AppendBytes(text.Data() + from, to - from);
+  TMemory* cut = NewMemory();
+  if (FFromDocument) {
+    const TCharFormat behind = FormatAtByte(text, to);
+    const TCharFormat at = FormatAtByte(text, from);
+    AppendCharFormatCodes(*cut, behind, &at);
+  }
+  text.DeleteBytes(from, to - from);
+  if (cut->Length()) text.InsertBytes(cut->Data(), from, cut->Length());
+  FStartByte = from;
+  FEndByte = -1;
+  FCutCodes = cut->Length();
+  delete cut;
+  par.CharCount -= CountChars(*Stored);
+  TouchPar(par);
+  Doc->UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
+}
+
+void TInsDelOperation::InsertWithinPar() {
+  TPar& par = *Doc->GetPar(Start.Par);
+  TMemory& text = *par.Text;
+  const int32_t at = FStartByte >= 0 ? FStartByte : InsertionByte();
+  Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  if (FCutCodes) text.DeleteBytes(at, FCutCodes);
+  if (Stored->Length()) text.InsertBytes(Stored->Data(), at, Stored->Length());
+  const int32_t chars = CountChars(*Stored);
+  par.CharCount += chars;
+  End = MakePos(Start.Par, Start.Offset + chars);
+  FStartByte = at;
+  FEndByte = at + Stored->Length();
+  FCutCodes = 0;
+  TouchPar(par);
+}
+
+void TInsDelOperation::RemoveAcrossPars() {
+  TDoc& doc = *Doc;
+  TPar& first = *doc.GetPar(Start.Par);
+  TPar& last = *doc.GetPar(End.Par);
+  const int32_t from = FEndByte >= 0 ? FStartByte : CharStartByte(*first.Text, Start.Offset);
+  const int32_t to = FEndByte >= 0 ? FEndByte : CharEndByte(*last.Text, End.Offset);
+  // The tail of the first paragraph with its format, the paragraphs
+  // between, the head of the last one.
+  Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
+  AppendParBreakWithFormat(*Stored, first.Format);
+  for (int32_t p = Start.Par + 1; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
+  Stored->AppendBytes(last.Text->Data(), to);
+  // The first paragraph keeps its head and takes the rest of the last one
+  // with its format: the paragraph mark that survives is the last one's.
+  TMemory* cut = NewMemory();
+  if (FFromDocument) {
+    const TCharFormat behind = FormatAtByte(*last.Text, to);
+    const TCharFormat at = FormatAtByte(*first.Text, from);
+    AppendCharFormatCodes(*cut, behind, &at);
+  }
+  first.Text->SetLength(from);
+  first.Text->AppendMemory(*cut);
+  first.Text->AppendBytes(last.Text->Data() + to, last.Text->Length() - to);
+  // What the last paragraph held now lies elsewhere: its break's section
+  // stays listed.
+  last.Text->SetLength(0);
+  first.Format = last.Format;
+  first.CharCount = CountChars(*first.Text);
+  FStartByte = from;
+  FEndByte = -1;
+  FCutCodes = cut->Length();
+  delete cut;
+  TouchPar(first);
+  TList gone;
+  doc.DeletePars(Start.Par + 1, End.Par - Start.Par, &gone);
+  FreePars(gone);
+  doc.UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
+  Breaks = End.Par - Start.Par;
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+void TInsDelOperation::InsertAcrossPars() {
+  TDoc& doc = *Doc;
+  TPar& first = *doc.GetPar(Start.Par);
+  const int32_t at = FStartByte >= 0 ? FStartByte : InsertionByte();
+  // The sections enter while the section of the insertion point can still
+  // be found.
+  doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  if (FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
+  const std::vector<TPart> parts = SplitStored(*Stored);
+  const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
+  assert(breaks > 0);
+  const uint8_t* stored = Stored->Data();
+  // The first paragraph is cut at the insertion byte; its tail goes to the
+  // last new paragraph, which takes its format.
+  const TParFormat firstFormat = first.Format;
+  TMemory* tail = NewMemory();
+  tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
+  first.Text->SetLength(at);
+  first.Text->AppendBytes(stored + parts[0].From, parts[0].To - parts[0].From);
+  if (parts[0].HasFormat) first.Format = parts[0].Format;
+  first.CharCount = CountChars(*first.Text);
+  TouchPar(first);
+  std::vector<TPar*> made;
+  TParFormat previous = first.Format;
+  for (int32_t i = 1; i <= breaks; ++i) {
+    TPar* par = doc.NewPar();
+    const TPart& part = parts[static_cast<size_t>(i)];
+    par->Text->AppendBytes(stored + part.From, part.To - part.From);
+    if (i < breaks) {
+      par->Format = part.HasFormat ? part.Format : previous;
+      previous = par->Format;
+    } else {
+      par->Format = firstFormat;
+      FEndByte = par->Text->Length();
+      End = MakePos(Start.Par + breaks, CountChars(*par->Text));
+      par->Text->AppendMemory(*tail);
+    }
+    par->CharCount = CountChars(*par->Text);
+    made.push_back(par);
+  }
+  delete tail;
+  doc.InsertPars(Start.Par + 1, Story, made.data(), breaks);
+  Breaks = breaks;
+  FStartByte = at;
+  FCutCodes = 0;
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+void TInsDelOperation::RemoveWholePars() {
+  TDoc& doc = *Doc;
+  for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
+  TList gone;
+  doc.DeletePars(Start.Par, End.Par - Start.Par, &gone);
+  FreePars(gone);
+  Breaks = End.Par - Start.Par;
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+void TInsDelOperation::InsertWholePars() {
+  TDoc& doc = *Doc;
+  const std::vector<TPart> parts = SplitStored(*Stored);
+  const int32_t count = static_cast<int32_t>(parts.size()) - 1;
+  // Text behind the last boundary would make a paragraph without a mark.
+  assert(parts.back().From == parts.back().To);
+  TParFormat previous = Start.Par > doc.StoryStart(Story) ? doc.GetPar(Start.Par - 1)->Format : GetDefaultParFormat();
+  std::vector<TPar*> made;
+  for (int32_t i = 0; i < count; ++i) {
+    const TPart& part = parts[static_cast<size_t>(i)];
+    TPar* par = doc.NewPar();
+    par->Text->AppendBytes(Stored->Data() + part.From, part.To - part.From);
+    par->Format = part.HasFormat ? part.Format : previous;
+    previous = par->Format;
+    par->CharCount = CountChars(*par->Text);
+    made.push_back(par);
+  }
+  doc.InsertPars(Start.Par, Story, made.data(), count);
+  Breaks = count;
+  End = MakePos(Start.Par + count, 0);
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}

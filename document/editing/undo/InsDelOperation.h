@@ -1,0 +1,81 @@
+// The record of every change of document text.  A stretch of text, with
+// its inline codes, paragraph breaks, paragraph formats and the sections of
+// its section breaks, is either in the document or parked in the record;
+// each execution moves it across.  Text insertion makes the record with the
+// stretch in it, deletion with the range in the document; undo and redo
+// execute it again.
+//
+// The stored text is the paragraph text bytes as a paragraph holds them,
+// each paragraph boundary written as 0x1D followed by 0x1E and the 40-byte
+// format of the paragraph that ends there (the format may be left out in
+// text handed in for insertion: a paragraph without one takes the format
+// of the one before it).
+//
+// The stretch comes back byte for byte where it was: the record remembers
+// the bytes it occupies in the start and end paragraphs, and a deletion
+// keeps the format of the text behind the stretch with format codes at the
+// cut, which it takes out again when the stretch comes back.
+#pragma once
+#include <cstdint>
+
+#include "document/editing/undo/SubOperation.h"
+#include "document/model/text/TextPositions.h"
+
+class TMemory;
+
+class TInsDelOperation : public TSubOperation {
+ public:
+  // An insertion of text (in stored-text form) at a position of a story.
+  // At one past the story's last paragraph the text is whole paragraphs
+  // (it ends with a boundary) appended to the story.
+  TInsDelOperation(TDoc& doc, int story, const TTextPos& start, const TMemory& text);
+  // A deletion of the range from start to end (the position just behind
+  // the last character) inside one story.  An end at offset 0 of one past
+  // the story's last paragraph, with the start at a paragraph start,
+  // deletes whole paragraphs to the end of the story.
+  TInsDelOperation(TDoc& doc, int story, const TTextPos& start, const TTextPos& end);
+  // While the stretch is parked, frees the sections it holds.
+  ~TInsDelOperation() override;
+
+  // One execution: moves the stretch across.
+  void Undo() override;
+
+  // After an insertion the end of the stretch, after a removal its start.
+  TTextPos ReportedPosition() const { return InDocument ? End : Start; }
+
+  int Story;
+  // True while the stretch is in the document (the next execution removes
+  // it).
+  bool InDocument;
+  TTextPos Start;
+  TTextPos End;
+  // Paragraph breaks inside the stretch (0: within one paragraph).
+  int32_t Breaks = 0;
+  // The stretch while it is parked; empty while it is in the document.
+  TMemory* Stored;
+
+ private:
+  void Remove();
+  void Insert();
+  void RemoveWithinPar();
+  void InsertWithinPar();
+  void RemoveAcrossPars();
+  void InsertAcrossPars();
+  void RemoveWholePars();
+  void InsertWholePars();
+  // The byte of the start paragraph at which new text enters.
+  int32_t InsertionByte() const;
+
+  // The stretch is whole paragraphs at the end of the story.
+  bool FWholePars;
+  // The stretch was in the document first: removing it puts format codes
+  // at the cut that keep the text behind it as it was.
+  bool FFromDocument;
+  // While the stretch is in the document: its first byte in the start
+  // paragraph and the byte just behind it in the end paragraph (-1 until
+  // the first execution finds them).  While it is parked: the cut byte in
+  // the start paragraph and the length of the format codes put there.
+  int32_t FStartByte = -1;
+  int32_t FEndByte = -1;
+  int32_t FCutCodes = 0;
+};

@@ -1,0 +1,135 @@
+#include "document/editing/undo/Operation.h"
+
+#include "document/editing/undo/SubOperation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
+
+namespace {
+
+int32_t LastOperationId = 0;
+
+const uint16_t OperationNames[OperationNameCount] = {txtOpOperation,
+                                                     txtOpChangePageSettings,
+                                                     txtOpSaveSelectionToFile,
+                                                     txtOpSavePictureToFile,
+                                                     txtOpShrinkPageCount,
+                                                     txtOpFormatParagraph,
+                                                     txtOpFormatTabs,
+                                                     txtOpApplyStyle,
+                                                     txtOpFormatDocumentStyles,
+                                                     txtOpFontFormat,
+                                                     txtOpFormatBrush,
+                                                     txtOpHighlight,
+                                                     txtOpFontColor,
+                                                     txtOpPaste,
+                                                     txtOpPasteAllFormatting,
+                                                     txtOpTextInput,
+                                                     txtOpInsertSymbol,
+                                                     txtOpInsertPicture,
+                                                     txtOpInsertFile,
+                                                     txtOpInsertFunction,
+                                                     txtOpDeleteText,
+                                                     txtOpDragDrop,
+                                                     txtOpReplaceText,
+                                                     txtOpFindReplace,
+                                                     txtOpJoinParagraphs,
+                                                     txtOpSplitParagraphs,
+                                                     txtOpSortParagraphs,
+                                                     txtOpUpdateStyle,
+                                                     txtOpConvertBetweenKeyboardLayouts,
+                                                     txtOpUpperCase,
+                                                     txtOpLowerCase,
+                                                     txtOpInvertCase,
+                                                     txtOpChangeCaseSentence,
+                                                     txtOpChangeCaseHeading,
+                                                     txtOpCalculateExpression,
+                                                     txtOpFormatPicture,
+                                                     txtOpApplyDocumentTemplate,
+                                                     txtOpSpellcheck,
+                                                     txtOpChangeLanguage,
+                                                     txtOpChangeDefaultLanguage,
+                                                     txtOpAutoCorrect,
+                                                     txtOpFormatSections,
+                                                     txtOpFormatBookmarks,
+                                                     txtOpFormatHyperlinks,
+                                                     txtOpDeactivateHyperlinks,
+                                                     txtOpTableOfContents,
+                                                     txtOpInsertField,
+                                                     txtOpRemoveFields,
+                                                     txtOpUpdateFields,
+                                                     txtOpChangeSectionBreak,
+                                                     txtOpHeaderAndFooter,
+                                                     txtOpSameAsPrevious,
+                                                     txtOpPageNumbers,
+                                                     txtOpEnvelope,
+                                                     txtOpAddToClipLibrary,
+                                                     txtOpInsertClip,
+                                                     txtOpHyphenation,
+                                                     txtOpLists,
+                                                     txtOpMoveParagraphs,
+                                                     txtOpFootnotesEndnotes,
+                                                     txtOpThesaurus,
+                                                     txtOpFormatTable,
+                                                     txtOpChangeDocumentProperties,
+                                                     txtOpIndex,
+                                                     txtOpLockUnlockSelection,
+                                                     txtOpHorizontalLine,
+                                                     txtOpFastNavigation,
+                                                     txtOpDropCaps};
+
+}  // namespace
+
+const char* OperationName(uint8_t nameIndex) {
+  return Txt(OperationNames[nameIndex < OperationNameCount ? nameIndex : 0]);
+}
+
+TOperation::TOperation(TDoc& doc, uint8_t nameIndex) : Id(++LastOperationId), NameIndex(nameIndex), Doc(&doc) {}
+
+TOperation::~TOperation() {
+  if (Twin && Twin->Twin == this) Twin->Twin = nullptr;
+  if (SelectionBefore) ReleaseFragment(SelectionBefore);
+  if (SelectionAfter) ReleaseFragment(SelectionAfter);
+  FreeItems();
+}
+
+void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCaretPos& caret) {
+  // The selection and caret go straight back; the layout places the caret
+  // when it next runs.
+  if (selection) {
+    Doc->Selection->Assign(*selection);
+  } else {
+    Doc->Selection->Reset();
+    MakeEmptyRange(*Doc->Selection->GetItem(0), caret.Pos.Par, caret.Pos.Offset);
+  }
+  Doc->Caret = caret;
+}
+
+void TOperation::Undo() {
+  for (int i = Count() - 1; i >= 0; --i) Record(i)->Undo();
+  RestoreSelection(SelectionBefore, CaretBefore);
+  if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
+    TDoc& other = *Twin->Doc;
+    if (other.UndoList && other.UndoIndex >= 0 && other.UndoIndex < other.UndoList->Count() &&
+        other.UndoList->Items(other.UndoIndex) == Twin) {
+      other.SetMode(mfTwinUndoRunning, true);
+      other.Undo(true);
+      other.SetMode(mfTwinUndoRunning, false);
+    }
+  }
+}
+
+void TOperation::Redo() {
+  for (int i = 0; i < Count(); ++i) Record(i)->Redo();
+  RestoreSelection(SelectionAfter, CaretAfter);
+  if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
+    TDoc& other = *Twin->Doc;
+    if (other.UndoList && other.UndoIndex + 1 < other.UndoList->Count() &&
+        other.UndoList->Items(other.UndoIndex + 1) == Twin) {
+      other.SetMode(mfTwinUndoRunning, true);
+      other.Redo();
+      other.SetMode(mfTwinUndoRunning, false);
+    }
+  }
+}

@@ -1,0 +1,515 @@
+#include "document/editing/undo/UndoRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "platform/base/Locale.h"
+
+namespace {
+
+void TouchPar(TPar& par) {
+  par.TextChanged();
+  par.FreeLines();
+}
+
+// The byte at which character n of a paragraph begins (codes before it
+// stepped over); the length when there are not that many.
+int32_t CharStartByte(const TMemory& text, int32_t n) {
+  const uint8_t* data = text.Data();
+  int32_t at = 0, chars = 0;
+  while (at < text.Length()) {
+    const bool code = IsCodeAt(data + at);
+    if (!code || IsObjectCode(CodeAt(data + at))) {
+      if (chars == n) return at;
+      ++chars;
+    }
+    at += code ? InlineCodeSize : 2;
+  }
+  return text.Length();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void TDeactivate_OvertypeMulSelection_Operation::Undo() { Doc->SetMode(mfOvertypeMultiSelection, false); }
+
+// ---------------------------------------------------------------------------
+// Paragraph properties
+
+TFormatParsOperation::TFormatParsOperation(TDoc& doc, TMemory* block) : TSubOperation(doc), Block(block) {}
+
+TFormatParsOperation::~TFormatParsOperation() { delete Block; }
+
+TFormatParsOperation* TFormatParsOperation::ForRange(TDoc& doc, int32_t first, int32_t last, const TParFormat& change) {
+  TMemory* block = NewMemory();
+  uint8_t props[ParPropCount];
+  int count = 0;
+  for (int n = 0; n < ParPropCount; ++n)
+    if (!ParFormatIsUndefined(change, n)) props[count++] = static_cast<uint8_t>(n);
+  if (count > 0)
+    for (int32_t p = first; p <= last; ++p) {
+      block->AppendDword(static_cast<uint32_t>(p));
+      block->AppendByte(static_cast<uint8_t>(count));
+      for (int i = 0; i < count; ++i)
+        block->AppendByteDword(props[i], static_cast<uint32_t>(ParFormatGetProp(change, props[i])));
+    }
+  return new TFormatParsOperation(doc, block);
+}
+
+void TFormatParsOperation::Undo() {
+  uint8_t* p = Block->Data();
+  uint8_t* end = p + Block->Length();
+  while (p + 5 <= end) {
+    int32_t index;
+    std::memcpy(&index, p, 4);
+    const int count = p[4];
+    p += 5;
+    TPar& par = *Doc->GetPar(index);
+    for (int i = 0; i < count && p + 5 <= end; ++i, p += 5) {
+      const int n = p[0];
+      int32_t value;
+      std::memcpy(&value, p + 1, 4);
+      const int32_t previous = ParFormatGetProp(par.Format, n);
+      ParFormatSetProp(par.Format, n, value);
+      std::memcpy(p + 1, &previous, 4);
+      if (n == ppFirstIndent || n == ppLeftIndent || n == ppRightIndent || n == ppTabTable || n == ppList ||
+          n == ppListLevel)
+        Doc->SetMode(mfListLabelsStale, true);
+      if (n == ppStyle || n == ppOutlineLevel) Doc->SetMode(mfCollapsedRangesDirty, true);
+    }
+    par.FreeLines();
+    par.Flags &= ~pfLaidOut;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Character format
+
+void TFormatFontOperation::Redo() {
+  FChanges.clear();
+  for (int32_t p = Start.Par; p <= End.Par; ++p) {
+    TPar& par = *Doc->GetPar(p);
+    const int32_t from = p == Start.Par ? Start.Offset : 0;
+    const int32_t to = p == End.Par ? std::min(End.Offset, par.CharCount) : par.CharCount;
+    if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
+    TParChange change{p, {}, {}};
+    TMemory& text = *par.Text;
+    // The codes of changed properties that stand inside the part go; the
+    // running format follows every code up to the part's end.
+    TCharFormat running = GetDefaultCharFormat();
+    int32_t chars = 0, at = 0, endByte = -1;
+    while (at < text.Length()) {
+      const uint8_t* item = text.Data() + at;
+      if (!IsCodeAt(item)) {
+        if (chars == to && endByte < 0) endByte = at;
+        ++chars;
+        at += 2;
+        continue;
+      }
+      const uint8_t code = CodeAt(item);
+      if (IsObjectCode(code)) {
+        if (chars == to && endByte < 0) endByte = at;
+        ++chars;
+      } else if (IsFormatCode(code) && chars <= to) {
+        if (chars < to) running[code] = CodeValueAt(item);
+        if (chars >= from && chars < to && Change[code] != UndefinedProp)
+          change.Cut.push_back({at, code, CodeValueAt(item)});
+      }
+      at += InlineCodeSize;
+    }
+    for (auto cut = change.Cut.rbegin(); cut != change.Cut.rend(); ++cut) text.DeleteBytes(cut->Offset, InlineCodeSize);
+    // The new values stand right before the part's first character; the
+    // restoring ones right behind its last, before the codes standing
+    // there.
+    TMemory* codes = NewMemory();
+    if (to < par.CharCount) {
+      for (int n = 0; n < CharPropCount; ++n)
+        if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), running[n]);
+      const int32_t restoreAt = CharStartByte(text, to - 1) + ItemSizeAt(text.Data() + CharStartByte(text, to - 1));
+      text.InsertBytes(codes->Data(), restoreAt, codes->Length());
+      change.Inserted.push_back({restoreAt, codes->Length()});
+    }
+    codes->SetLength(0);
+    for (int n = 0; n < CharPropCount; ++n)
+      if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), Change[n]);
+    const int32_t startAt = CharStartByte(text, from);
+    text.InsertBytes(codes->Data(), startAt, codes->Length());
+    // The restoring group lies behind the new one.
+    for (auto& [offset, length] : change.Inserted) offset += codes->Length();
+    change.Inserted.insert(change.Inserted.begin(), {startAt, codes->Length()});
+    delete codes;
+    TouchPar(par);
+    FChanges.push_back(std::move(change));
+  }
+  Doc->SetMode(mfListLabelsStale, true);
+}
+
+void TFormatFontOperation::Undo() {
+  for (auto change = FChanges.rbegin(); change != FChanges.rend(); ++change) {
+    TPar& par = *Doc->GetPar(change->Par);
+    TMemory& text = *par.Text;
+    for (auto group = change->Inserted.rbegin(); group != change->Inserted.rend(); ++group)
+      text.DeleteBytes(group->first, group->second);
+    uint8_t code[InlineCodeSize];
+    for (const TCutCode& cut : change->Cut) {
+      WriteInlineCode(code, cut.Code, cut.Value);
+      text.InsertBytes(code, cut.Offset, InlineCodeSize);
+    }
+    TouchPar(par);
+  }
+  FChanges.clear();
+  Doc->SetMode(mfListLabelsStale, true);
+}
+
+// ---------------------------------------------------------------------------
+// Tabs
+
+TFormatTabsOperation::~TFormatTabsOperation() { delete Nested; }
+
+void TFormatTabsOperation::Undo() {
+  TDoc& doc = *Doc;
+  GetTabManager().ForgetLastExpansion();
+  if (doc.DefaultTabInterval != DefaultTab) {
+    std::swap(doc.DefaultTabInterval, DefaultTab);
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->FreeLines();
+    doc.SetMode(mfListLabelsStale, true);
+  }
+  if (Executions == 0) {
+    if (TabTable == UndefinedProp) return;
+    Nested = new TOperation(doc, 0);
+    doc.PushOpenOperation(Nested);
+    TParFormat change = UndefinedParFormat();
+    ParFormatSetProp(change, ppTabTable, TabTable);
+    TFormatParsOperation::ForRange(doc, First, Last, change)->ExecuteAndRecord();
+    doc.EndOperation();
+  } else if (Nested) {
+    for (int i = Nested->Count() - 1; i >= 0; --i) Nested->Record(i)->Redo();
+  }
+  ++Executions;
+}
+
+// ---------------------------------------------------------------------------
+// Text of the same length
+
+void TFastReplaceTextOperation::Undo() {
+  TPar& par = *Doc->GetPar(Par);
+  TMemory& text = *par.Text;
+  int32_t at = CharStartByte(text, Offset);
+  for (char16_t& c : Text) {
+    while (at < text.Length() && IsCodeAt(text.Data() + at)) at += InlineCodeSize;
+    if (at + 2 > text.Length()) break;
+    const char16_t old = CharAt(text.Data() + at);
+    std::memcpy(text.Data() + at, &c, 2);
+    c = old;
+    at += 2;
+  }
+  TouchPar(par);
+}
+
+void TFastReplaceTextOperation2::Undo() {
+  TPar& par = *Doc->GetPar(Par);
+  TMemory& text = *par.Text;
+  const int32_t at = CharStartByte(text, Offset);
+  if (at + InlineCodeSize > text.Length() || !IsCodeAt(text.Data() + at)) return;
+  uint8_t* p = text.Data() + at;
+  const uint8_t old = CodeAt(p) == icCellEnd ? static_cast<uint8_t>(chCellEnd) : static_cast<uint8_t>(CodeValueAt(p));
+  if (Kind == chCellEnd)
+    WriteInlineCode(p, icCellEnd, 0);
+  else
+    WriteInlineCode(p, icSpecialChar, Kind);
+  Kind = old;
+  TouchPar(par);
+}
+
+// ---------------------------------------------------------------------------
+// Moving paragraphs
+
+void TMoveParsOperation::Undo() {
+  if (Target >= First && Target <= First + Count) return;
+  TDoc& doc = *Doc;
+  const int story = doc.GetStoryOfPar(First);
+  TList block;
+  doc.DeletePars(First, Count, &block);
+  const int32_t to = Target > First ? Target - Count : Target;
+  doc.InsertPars(to, story, reinterpret_cast<TPar* const*>(block.List()), block.Count());
+  block.Clear();
+  // The next execution moves the block back.
+  Target = Target > First ? First : First + Count;
+  First = to;
+  doc.SetMode(mfListLabelsStale, true);
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+// ---------------------------------------------------------------------------
+// Sorting paragraphs
+
+void TSortParsOperation::Exchange(int32_t i, int32_t j) {
+  TPar* a = Doc->GetPar(i);
+  TPar* b = Doc->GetPar(j);
+  // Cell ends stay where they were: the final codes change places too.
+  const bool cells = GetParEndChar(*a) == chCellEnd || GetParEndChar(*b) == chCellEnd;
+  if (cells && a->Text->Length() >= InlineCodeSize && b->Text->Length() >= InlineCodeSize &&
+      CodeEndsAt(a->Text->Data() + a->Text->Length()) && CodeEndsAt(b->Text->Data() + b->Text->Length())) {
+    uint8_t* endA = a->Text->Data() + a->Text->Length() - InlineCodeSize;
+    uint8_t* endB = b->Text->Data() + b->Text->Length() - InlineCodeSize;
+    uint8_t saved[InlineCodeSize];
+    std::memcpy(saved, endA, InlineCodeSize);
+    std::memcpy(endA, endB, InlineCodeSize);
+    std::memcpy(endB, saved, InlineCodeSize);
+    TouchPar(*a);
+    TouchPar(*b);
+  }
+  Doc->Pars->Exchange(i, j);
+  a->Index = j;
+  b->Index = i;
+}
+
+void TSortParsOperation::Undo() {
+  if (Executions == 0) {
+    std::vector<std::u16string> texts;
+    for (int32_t p = First; p <= Last; ++p) {
+      TParText text(*Doc->GetPar(p));
+      texts.emplace_back(text.Text);
+    }
+    SortWithCallbacks(
+        First, Last,
+        [&](int i, int j) {
+          const int c = CompareTextForLocale("", texts[static_cast<size_t>(i - First)],
+                                             texts[static_cast<size_t>(j - First)], false);
+          return Order == 1 ? -c : c;
+        },
+        [&](int i, int j) {
+          Exchange(i, j);
+          std::swap(texts[static_cast<size_t>(i - First)], texts[static_cast<size_t>(j - First)]);
+          Exchanges.emplace_back(i, j);
+        });
+  } else {
+    for (const auto& [i, j] : Exchanges) Exchange(i, j);
+  }
+  ++Executions;
+  std::reverse(Exchanges.begin(), Exchanges.end());
+  // Section breaks that changed places put their sections in text order.
+  TDoc& doc = *Doc;
+  if (First <= doc.GetStoryEnd(stMain) && doc.SectionCount() > 1) {
+    std::vector<TSection*> order;
+    TSection* last = doc.GetSection(doc.SectionCount() - 1);
+    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+      TSection* section = doc.GetPar(p)->GetEndingSection();
+      if (section && section != last && doc.Sections->Contains(section)) order.push_back(section);
+    }
+    if (static_cast<int>(order.size()) == doc.SectionCount() - 1)
+      for (size_t i = 0; i < order.size(); ++i) doc.Sections->SetItem(static_cast<int>(i), order[i]);
+  }
+  Doc->SetMode(mfListLabelsStale, true);
+  Doc->SetMode(mfSectionTableDirty, true);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+void TChangeSectBreakOperation::Undo() {
+  TSection* section = Doc->GetPar(Par)->GetEndingSection();
+  if (!section) return;
+  std::swap(section->Props.BreakKind, Kind);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TFormatSectOperation::Add(TSection* section, const TSectionProps& props) {
+  Entries.push_back({section, props, 0, 0});
+}
+
+void TFormatSectOperation::AddPageNumbers(TSection* section, uint8_t format, int32_t start) {
+  TEntry entry{section, {}, format, start};
+  Entries.push_back(entry);
+}
+
+void TFormatSectOperation::Undo() {
+  Doc->UpdateSectionTable();
+  for (TEntry& e : Entries) {
+    if (PageNumbers) {
+      std::swap(e.Section->PageNumberFormat, e.PageNumberFormat);
+      std::swap(e.Section->PageNumberStart, e.PageNumberStart);
+    } else {
+      std::swap(e.Section->Props, e.Props);
+    }
+  }
+  Doc->SetMode(mfFitColumnWidths, true);
+}
+
+void TChangePageParamsOperation::Add(TSection* section, const TPageParams& params) {
+  Sections.push_back(section);
+  Params.push_back(params);
+}
+
+void TChangePageParamsOperation::Undo() {
+  if (Sections.empty()) return;
+  // Mirror margins and facing pages hold for the whole document.
+  const uint8_t mirror = Params[0].MirrorMargins, facing = Params[0].OddEvenHeaders;
+  for (size_t i = 0; i < Sections.size(); ++i) std::swap(Sections[i]->PageParams, Params[i]);
+  Doc->UpdateSectionPixelMetrics();
+  for (int i = 0; i < Doc->SectionCount(); ++i) {
+    Doc->GetSection(i)->PageParams.MirrorMargins = mirror;
+    Doc->GetSection(i)->PageParams.OddEvenHeaders = facing;
+  }
+  Doc->SetMode(mfSectionTableDirty, true);
+  Doc->SetMode(mfFitColumnWidths, true);
+}
+
+void TExchangeSectFormattingOperation::Undo() {
+  std::swap(A->Props, B->Props);
+  std::swap(A->PageParams, B->PageParams);
+  std::swap(A->HeadersFooters, B->HeadersFooters);
+  std::swap(A->PageNumberFormat, B->PageNumberFormat);
+  std::swap(A->PageNumberStart, B->PageNumberStart);
+  std::swap(A->Footnotes, B->Footnotes);
+  std::swap(A->Endnotes, B->Endnotes);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TAssignSectOperation::Redo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) Containers[i] = Target->HeadersFooters[i];
+  PageNumberFormat = Target->PageNumberFormat;
+  PageNumberStart = Target->PageNumberStart;
+  Footnotes = Target->Footnotes;
+  Endnotes = Target->Endnotes;
+  Props = Target->Props;
+  PageParams = Target->PageParams;
+  for (int i = 0; i < HeaderFooterCount; ++i) Target->HeadersFooters[i] = Source->HeadersFooters[i];
+  Target->PageNumberFormat = Source->PageNumberFormat;
+  Target->PageNumberStart = Source->PageNumberStart;
+  Target->Footnotes = Source->Footnotes;
+  Target->Endnotes = Source->Endnotes;
+  Target->Props = Source->Props;
+  Target->PageParams = Source->PageParams;
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TAssignSectOperation::Undo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) Target->HeadersFooters[i] = Containers[i];
+  Target->PageNumberFormat = PageNumberFormat;
+  Target->PageNumberStart = PageNumberStart;
+  Target->Footnotes = Footnotes;
+  Target->Endnotes = Endnotes;
+  Target->Props = Props;
+  Target->PageParams = PageParams;
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+void TFormatNotesOperation::Undo() {
+  TDoc& doc = *Doc;
+  doc.UpdateSectionTable();
+  size_t n = 0;
+  bool changed = false;
+  uint8_t position = 0;
+  for (int i = 0; i < doc.SectionCount() && n < Footnotes.size() && n < Endnotes.size(); ++i) {
+    TSection& section = *doc.GetSection(i);
+    if (section.LastPar < First || section.FirstPar > Last) continue;
+    TNoteSettings& footnotes = Footnotes[n];
+    TNoteSettings& endnotes = Endnotes[n];
+    ++n;
+    if (std::memcmp(&section.Footnotes, &footnotes, sizeof footnotes) == 0 &&
+        std::memcmp(&section.Endnotes, &endnotes, sizeof endnotes) == 0)
+      continue;
+    std::swap(section.Footnotes, footnotes);
+    std::swap(section.Endnotes, endnotes);
+    if (!changed) position = section.Endnotes.Position;
+    changed = true;
+  }
+  if (changed)
+    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = position;
+  for (int k = 0; k < 2; ++k)
+    if (!CharFormatsEqual(Formats[k], doc.NoteReferenceFormats[k])) std::swap(Formats[k], doc.NoteReferenceFormats[k]);
+  Changed = changed;
+}
+
+TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* section,
+                                                         TField* const (&containers)[HeaderFooterCount])
+    : TSubOperation(doc), Section(section) {
+  for (int i = 0; i < HeaderFooterCount; ++i) Containers[i] = containers[i];
+}
+
+void TChangeSectHeadersOperation::Undo() {
+  for (int i = 0; i < HeaderFooterCount; ++i) std::swap(Section->HeadersFooters[i], Containers[i]);
+  Doc->SetMode(mfSectionTableDirty, true);
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+namespace {
+
+// The byte at which the codes standing at a position begin: behind the
+// character before it.
+int32_t PositionByte(const TMemory& text, int32_t offset) {
+  if (offset <= 0) return 0;
+  const int32_t at = CharStartByte(text, offset - 1);
+  return at < text.Length() ? at + ItemSizeAt(text.Data() + at) : at;
+}
+
+bool IsPlainCodeAt(const TMemory& text, int32_t at) {
+  return at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && !IsObjectCode(CodeAt(text.Data() + at));
+}
+
+}  // namespace
+
+void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index) {
+  TPar& par = *Doc->GetPar(pos.Par);
+  TMemory& text = *par.Text;
+  int32_t at = PositionByte(text, pos.Offset);
+  for (int32_t count = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
+    const uint8_t* p = text.Data() + at;
+    if (CodeAt(p) == code && static_cast<uint32_t>(CodeValueAt(p)) == Field->Handle()) {
+      text.DeleteBytes(at, InlineCodeSize);
+      index = count;
+      TouchPar(par);
+      return;
+    }
+  }
+}
+
+void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_t index) {
+  TPar& par = *Doc->GetPar(pos.Par);
+  TMemory& text = *par.Text;
+  int32_t at = PositionByte(text, pos.Offset);
+  for (int32_t count = 0; count < index && IsPlainCodeAt(text, at); ++count) at += InlineCodeSize;
+  uint8_t mark[InlineCodeSize];
+  WriteInlineCode(mark, code, static_cast<int32_t>(Field->Handle()));
+  text.InsertBytes(mark, at, InlineCodeSize);
+  TouchPar(par);
+}
+
+void TInsDelFieldOperation::Undo() {
+  if (State == 1) {
+    if (MarkFlags & 2) RemoveMark(icFieldEnd, EndPos, EndMarkIndex);
+    if (MarkFlags & 1) RemoveMark(icFieldStart, StartPos, StartMarkIndex);
+    State = 0;
+  } else {
+    if (MarkFlags & 1) InsertMark(icFieldStart, StartPos, StartMarkIndex);
+    if (MarkFlags & 2) InsertMark(icFieldEnd, EndPos, EndMarkIndex);
+    State = 1;
+  }
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+void TEditFieldOperation::Undo() {
+  std::swap(Field->Code, Code);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+void TChangeFieldPropsOperation::Undo() {
+  std::swap(Field->TypeId, Type);
+  std::swap(Field->Code, Code);
+  Doc->SetMode(mfFieldIndexDirty, true);
+}

@@ -1,0 +1,154 @@
+// Structural changes of the paragraph list: inserting and deleting ranges of
+// paragraphs with the story counts, the stored paragraph indexes and the
+// section list kept in step.
+#include <cassert>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// The sections of the section-break codes of a text, in text order.  In
+// fragment form the paragraph format after a boundary is stepped over.
+std::vector<TSection*> SectionsOfText(const uint8_t* p, int32_t length) {
+  std::vector<TSection*> sections;
+  const uint8_t* end = p + length;
+  while (p + 1 < end) {
+    if (!IsCodeAt(p)) {
+      const bool formatFollows = CharAt(p) == chParSeparator && p + 3 < end && CharAt(p + 2) == chParFormatFollows;
+      p += formatFollows ? 4 + static_cast<int32_t>(sizeof(TParFormat)) : 2;
+      continue;
+    }
+    if (p + InlineCodeSize > end) break;
+    if (CodeAt(p) == icSectionBreak)
+      if (TSection* s = TSection::FromHandle(static_cast<uint32_t>(CodeValueAt(p)))) sections.push_back(s);
+    p += InlineCodeSize;
+  }
+  return sections;
+}
+
+// Puts the unlisted sections of the document among them into its section
+// list, before the section that holds the paragraph.
+void ListSections(TDoc& doc, const std::vector<TSection*>& sections, int32_t beforePar) {
+  std::vector<TSection*> unlisted;
+  for (TSection* s : sections)
+    if (s->Doc == &doc && !doc.Sections->Contains(s)) unlisted.push_back(s);
+  if (unlisted.empty()) return;
+  // The section that holds the point, found in the table of the document
+  // as it is before the text enters.
+  doc.UpdateSectionTable();
+  int at = doc.Sections->Count() - 1;
+  if (beforePar <= doc.GetStoryEnd(stMain)) {
+    for (int i = 0; i < doc.SortedSections->Count(); ++i) {
+      TSection* s = static_cast<TSection*>(doc.SortedSections->Items(i));
+      if (beforePar >= s->FirstPar && beforePar <= s->LastPar) {
+        at = doc.Sections->IndexOf(s);
+        break;
+      }
+    }
+  }
+  if (at < 0) at = doc.Sections->Count() - 1;
+  for (TSection* s : unlisted) doc.Sections->Insert(at++, s);
+  doc.SetMode(mfSectionTableDirty, true);
+}
+
+}  // namespace
+
+void TDoc::InvalidateParIndexes(int32_t from) {
+  if (from < FParIndexesValidBelow) FParIndexesValidBelow = from < 0 ? 0 : from;
+}
+
+void TDoc::RenumberParIndexes(int32_t from) {
+  const int32_t count = Pars->Count();
+  for (int32_t i = from < 0 ? 0 : from; i < count; ++i) static_cast<TPar*>(Pars->Items(i))->Index = i;
+  FParIndexesValidBelow = count;
+}
+
+int32_t TDoc::IndexOfPar(TPar* par) {
+  const int32_t count = Pars->Count();
+  int32_t i = par->Index;
+  if (i >= 0 && i < count && i < FParIndexesValidBelow && Pars->Items(i) == par) return i;
+  // The indexes behind the last structural change are renumbered once; when
+  // none are stale the list was changed by hand, and all of them are.
+  RenumberParIndexes(FParIndexesValidBelow < count ? FParIndexesValidBelow : 0);
+  i = par->Index;
+  return i >= 0 && i < count && Pars->Items(i) == par ? i : -1;
+}
+
+void TDoc::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count) {
+  assert(story >= 0 && story < StoryCount);
+  assert(index >= StoryStart(story) && index <= StoryStart(story) + StoryCounts[story]);
+  if (count <= 0) return;
+  if (story == stMain) {
+    // The sections go in before the text does, while the section that holds
+    // the insertion point can still be found.
+    std::vector<TSection*> sections;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::vector<TSection*> own = SectionsOfText(pars[i]->Text->Data(), pars[i]->Text->Length());
+      sections.insert(sections.end(), own.begin(), own.end());
+    }
+    ListSections(*this, sections, index);
+  }
+  // Indexes up to the insertion point stay right; the new paragraphs get
+  // theirs now, the ones behind them at the next query.
+  const bool append = index == Pars->Count() && FParIndexesValidBelow >= index;
+  Pars->InsertGap(index, count);
+  for (int32_t i = 0; i < count; ++i) {
+    pars[i]->Doc = this;
+    pars[i]->Index = index + i;
+    Pars->SetItem(index + i, pars[i]);
+  }
+  StoryCounts[story] += count;
+  if (append)
+    FParIndexesValidBelow = Pars->Count();
+  else
+    InvalidateParIndexes(index);
+  if (story == stMain) SetMode(mfSectionTableDirty, true);
+}
+
+void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
+  assert(index >= 0 && count >= 0 && index + count <= Pars->Count());
+  if (count <= 0) return;
+  // The story counts drop by the overlap of each story with the range.
+  int32_t storyStart = 0;
+  for (int s = 0; s < StoryCount; ++s) {
+    const int32_t storyEnd = storyStart + StoryCounts[s];
+    const int32_t from = index > storyStart ? index : storyStart;
+    const int32_t to = index + count < storyEnd ? index + count : storyEnd;
+    if (to > from) StoryCounts[s] -= to - from;
+    storyStart = storyEnd;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    TPar* par = static_cast<TPar*>(Pars->Items(index + i));
+    UnlistSectionsOfText(par->Text->Data(), par->Text->Length(), into == nullptr);
+    par->Index = -1;
+    if (into)
+      into->Add(par);
+    else
+      delete par;
+  }
+  Pars->DeleteRange(index, count);
+  InvalidateParIndexes(index);
+  SetMode(mfSectionTableDirty, true);
+}
+
+void TDoc::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {
+  ListSections(*this, SectionsOfText(text, length), beforePar);
+}
+
+void TDoc::UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free) {
+  for (TSection* s : SectionsOfText(text, length)) {
+    if (s->Doc != this || Sections->Count() < 2 || s == Sections->Last()) continue;
+    const int i = Sections->IndexOf(s);
+    if (i < 0) continue;
+    Sections->Delete(i);
+    SortedSections->Remove(s);
+    SetMode(mfSectionTableDirty, true);
+    if (free) delete s;
+  }
+}

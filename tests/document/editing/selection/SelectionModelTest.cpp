@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/CharClasses.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+// Paragraphs 1 to 8: a 2 x 3 grid; 0 before it, 9 after it.
+const char* const Grid =
+    "before\n"
+    "A{cell}\n"
+    "B{cell}\n"
+    "C{cell}\n"
+    "{row 0 1440 2880 4320}\n"
+    "D{cell}\n"
+    "E{cell}\n"
+    "F{cell}\n"
+    "{row 0 1440 2880 4320}\n"
+    "after";
+
+std::string Dump(const TCompoundFragment& f) {
+  std::string out;
+  for (int32_t i = 0; i < f.Count(); ++i) {
+    const TTextRange& r = *f.GetItem(i);
+    if (!out.empty()) out += " ";
+    out += "(" + std::to_string(r.Start.Pos.Par) + "," + std::to_string(r.Start.Pos.Offset) + "-" +
+           std::to_string(r.End.Pos.Par) + "," + std::to_string(r.End.Pos.Offset) + ")";
+  }
+  return out;
+}
+
+void Select(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
+  doc.Selection->Reset();
+  bool first = true;
+  for (const auto& r : ranges) {
+    if (first) {
+      MakeRange(*doc.Selection->GetItem(0), r[0], r[1], r[2], r[3]);
+      first = false;
+    } else {
+      doc.Selection->Add(r[0], r[1], r[2], r[3]);
+    }
+  }
+}
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitCharClasses(); }
+};
+
+}  // namespace
+
+TEST_F(SelectionTest, RangeEndsTakeTheirCanonicalPlaces) {
+  TTestDoc t("one\ntwo\n" + std::string(Grid));
+  TDoc& doc = t.Doc();
+  struct TCase {
+    std::array<int32_t, 4> In, Out;
+    bool Tables;
+  };
+  const std::vector<TCase> cases = {
+      {{1, 2, 0, 1}, {0, 1, 1, 2}, false},      // swapped
+      {{0, 4, 1, 2}, {1, 0, 1, 2}, false},      // a start at a paragraph's end moves on
+      {{0, 1, 1, 0}, {0, 1, 0, 4}, false},      // an end at offset 0 moves back
+      {{0, 9, 0, 99}, {1, 0, 1, 0}, false},     // offsets limited; the start moves on, the end follows it
+      {{3, 2, 5, 0}, {3, 2, 4, 2}, false},      // the last paragraph of a cell keeps its start
+      {{2, 1, 4, 0}, {2, 1, 4, 0}, true},       // tables keep their ends
+      {{11, 6, 11, 6}, {11, 6, 11, 6}, false},  // the document's last paragraph keeps its start
+      {{12, 0, 1, 0}, {0, 0, 0, 0}, false},     // beyond the document
+  };
+  for (const TCase& c : cases) {
+    auto v = c.In;
+    doc.NormalizeRangeEnds(v[0], v[1], v[2], v[3], c.Tables);
+    EXPECT_EQ(v, c.Out) << c.In[0] << "," << c.In[1] << "-" << c.In[2] << "," << c.In[3];
+  }
+}
+
+TEST_F(SelectionTest, NormalisedFragmentsWidenCellsAndJoinAcrossBreaks) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  TCompoundFragment* f = AcquireFragment();
+  // A range in a cell's last paragraph that includes the cell-end mark is
+  // the whole cell; one character shorter it stays.
+  MakeRange(*f->GetItem(0), 2, 1, 2, 2);
+  doc.NormalizeFragment(*f);
+  EXPECT_EQ(Dump(*f), "(2,0-2,2)");
+  MakeRange(*f->GetItem(0), 2, 0, 2, 1);
+  doc.NormalizeFragment(*f);
+  EXPECT_EQ(Dump(*f), "(2,0-2,1)");
+  // Plain paragraphs join across the break.
+  TTestDoc plain("aa\nbb\ncc");
+  f->Reset();
+  MakeRange(*f->GetItem(0), 0, 1, 0, 3);
+  f->Add(1, 0, 2, 1);
+  plain.Doc().NormalizeFragment(*f);
+  EXPECT_EQ(Dump(*f), "(0,1-2,1)");
+  // The last cell of one row and the first cell of the next row stay two
+  // ranges; whole rows join.
+  f->Reset();
+  MakeRange(*f->GetItem(0), 3, 1, 3, 2);
+  f->Add(5, 0, 5, 1);
+  doc.NormalizeFragment(*f);
+  EXPECT_EQ(Dump(*f), "(3,0-3,2) (5,0-5,1)");
+  f->Reset();
+  MakeRange(*f->GetItem(0), 1, 0, 4, 1);
+  f->Add(5, 0, 8, 1);
+  doc.NormalizeFragment(*f);
+  EXPECT_EQ(Dump(*f), "(1,0-8,1)");
+  ReleaseFragment(f);
+}
+
+TEST_F(SelectionTest, CellToCellSelectionsBecomeBlocksOrRows) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  // From the middle of A to the middle of E: the block A, B, D, E (whole
+  // neighbouring cells of one row join).
+  Select(doc, {{1, 0, 6, 1}});
+  doc.ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*doc.Selection), "(1,0-2,2) (5,0-6,2)");
+  // From B to F: B, C, E, F.
+  Select(doc, {{2, 1, 7, 1}});
+  doc.ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*doc.Selection), "(2,0-3,2) (6,0-7,2)");
+  // With cell blocks off: whole rows.
+  Select(doc, {{1, 0, 6, 1}});
+  doc.SetMode(mfNoCellBlocks, true);
+  doc.ExtendSelectionToCells();
+  doc.SetMode(mfNoCellBlocks, false);
+  EXPECT_EQ(Dump(*doc.Selection), "(1,0-8,1)");
+  // One whole table stays as it is.
+  Select(doc, {{1, 0, 8, 1}});
+  doc.ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*doc.Selection), "(1,0-8,1)");
+  // From text before the table into it: the rows it reaches.
+  Select(doc, {{0, 2, 2, 1}});
+  doc.ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*doc.Selection), "(0,2-4,1)");
+}
+
+TEST_F(SelectionTest, ComplementGivesTheGaps) {
+  TTestDoc t("aaaa\nbbbb\ncccc");
+  TDoc& doc = t.Doc();
+  TTextRange story;
+  doc.GetStoryRange(0, story);
+  TCompoundFragment* f = AcquireFragment();
+  MakeRange(*f->GetItem(0), 1, 1, 1, 3);
+  doc.ComplementFragment(*f, story);
+  EXPECT_EQ(Dump(*f), "(0,0-1,1) (1,3-2,5)");
+  MakeRange(*f->GetItem(0), 0, 0, 2, 5);
+  while (f->Count() > 1) f->Delete(1);
+  doc.ComplementFragment(*f, story);
+  EXPECT_TRUE(IsCaretFragment(f) || IsEmptyRange(*f->GetItem(0)));
+  ReleaseFragment(f);
+}
+
+TEST_F(SelectionTest, CutsAtCellsAndSplitsRangesThatLeaveACell) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  TCompoundFragment* f = AcquireFragment();
+  MakeRange(*f->GetItem(0), 0, 2, 2, 1);  // from "before" into B
+  doc.SplitRangesAtCells(*f);
+  EXPECT_EQ(Dump(*f), "(0,2-0,7) (1,0-1,2) (2,0-2,1)");
+  ReleaseFragment(f);
+}
+
+TEST_F(SelectionTest, QueriesOnTheSelection) {
+  TTestDoc t("one two{shape}\n" + std::string(Grid) + "\n#footnotes\nnote");
+  TDoc& doc = t.Doc();
+  Select(doc, {{0, 7, 0, 8}});
+  EXPECT_TRUE(doc.HasSingleSelection());
+  EXPECT_TRUE(doc.IsSingleObjectSelected());
+  EXPECT_EQ(doc.GetSelStartPos().Pos, MakePos(0, 7));
+  Select(doc, {{0, 0, 0, 3}, {0, 4, 0, 7}});
+  EXPECT_FALSE(doc.HasSingleSelection());
+  EXPECT_FALSE(doc.IsSelectionContiguous());
+  EXPECT_TRUE(doc.AreWholeWordRanges(*doc.Selection));
+  EXPECT_EQ(doc.GetSelectionStory(), 0);
+  EXPECT_FALSE(doc.IsSelectionInNotes());
+  Select(doc, {{0, 1, 0, 3}});
+  EXPECT_FALSE(doc.IsWholeWordRange(*doc.Selection->GetItem(0)));
+  Select(doc, {{0, 0, 0, 9}, {11, 0, 11, 2}});
+  EXPECT_EQ(doc.GetSelectionStory(), 255);
+  EXPECT_TRUE(doc.IsSelectionInNotes());
+  EXPECT_TRUE(doc.IsWholeParSelected(0));
+  EXPECT_FALSE(doc.IsWholeParSelected(1));
+  EXPECT_TRUE(doc.RangeHasControlChars(*doc.Selection->GetItem(0)));
+  // Tables.
+  Select(doc, {{2, 0, 7, 1}});
+  EXPECT_TRUE(doc.SelectionWithinOneTable());
+  EXPECT_TRUE(doc.IsCellSelection(*doc.Selection));
+  EXPECT_TRUE(doc.RangeCutsTableRows(*doc.Selection->GetItem(0)));
+  Select(doc, {{2, 0, 2, 1}});
+  EXPECT_FALSE(doc.IsCellSelection(*doc.Selection));
+  EXPECT_FALSE(doc.RangeCutsTableRows(*doc.Selection->GetItem(0)));
+  Select(doc, {{0, 0, 2, 1}});
+  EXPECT_FALSE(doc.SelectionWithinOneTable());
+  // No selection: the caret's paragraph.
+  doc.Selection->Reset();
+  doc.Caret.Pos = MakePos(3, 0);
+  TCompoundFragment* f = doc.GetSelectionOrCaretPar();
+  EXPECT_EQ(Dump(*f), "(3,0-3,2)");
+  ReleaseFragment(f);
+  EXPECT_TRUE(doc.SelectionWithinOneTable());
+  TCompoundFragment* all = AcquireFragment();
+  doc.GetAllStoryRanges(*all);
+  EXPECT_EQ(Dump(*all), "(0,0-10,6) (11,0-11,5)");
+  ReleaseFragment(all);
+}
+
+TEST_F(SelectionTest, NoteAndFieldQueries) {
+  TTestDoc t(
+      "main {<f:0:88}link\n"
+      "text{>f} end\n"
+      "#footnotes\n"
+      "{<n1:2}first{>n1}\n"
+      "{<n2:2}second\n"
+      "more{>n2}");
+  TDoc& doc = t.Doc();
+  std::vector<TField*> notes;
+  doc.ListNotes(notes, stFootnotes);
+  EXPECT_EQ(notes, (std::vector<TField*>{&t.Field("n1"), &t.Field("n2")}));
+  doc.ListNotes(notes, stEndnotes);
+  EXPECT_TRUE(notes.empty());
+  TTextRange r;
+  MakeRange(r, 2, 0, 2, 5);  // the whole first note text
+  EXPECT_TRUE(doc.RangeSpansNote(r));
+  MakeRange(r, 2, 0, 2, 3);
+  EXPECT_FALSE(doc.RangeSpansNote(r));
+  MakeRange(r, 2, 2, 3, 1);  // from the first note into the second
+  EXPECT_TRUE(doc.RangeCrossesNotes(r));
+  MakeRange(r, 3, 0, 4, 1);
+  EXPECT_FALSE(doc.RangeCrossesNotes(r));
+  EXPECT_TRUE(doc.IsAtNoteEnd(MakePos(2, 4)));
+  EXPECT_FALSE(doc.IsAtNoteEnd(MakePos(2, 3)));
+  // The link spans two paragraphs: a range over its start only cuts it.
+  MakeRange(r, 0, 0, 0, 3);
+  EXPECT_FALSE(doc.RangeCutsField(r, false));
+  MakeRange(r, 0, 6, 1, 2);
+  EXPECT_TRUE(doc.RangeCutsField(r, false));
+  EXPECT_FALSE(doc.RangeCutsField(r, true));
+  MakeRange(r, 1, 0, 1, 2);
+  EXPECT_TRUE(doc.RangeCutsField(r, true));
+}

@@ -1,0 +1,167 @@
+#include "document/editing/undo/InsDelOperation.h"
+
+#include <gtest/gtest.h>
+
+#include "document/model/formats/Sections.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
+
+// Deletes a range as one operation, checks the result, then that undo
+// brings back every byte and redo the result again.
+struct TDeletionCase {
+  const char* Name;
+  const char* Doc;
+  int Story;
+  TTextPos Start, End;
+  const char* After;
+};
+
+TEST(InsDelRecord, DeletionsUndoAndRedoByteForByte) {
+  const TDeletionCase cases[] = {
+      {"within one paragraph", "abcdef\nnext", stMain, Pos(0, 1), Pos(0, 4), "aef\nnext"},
+      // The joined paragraph has the second paragraph's format; undo gives
+      // each its own back.
+      {"middle to middle", "[left=720]first one\n[align=2]second one", stMain, Pos(0, 3), Pos(1, 4),
+       "[align=2]firnd one"},
+      // The bold start goes with the deletion; the text behind stays plain.
+      {"bold start at offset 0", "{b}bo{/b}ld plain", stMain, Pos(0, 0), Pos(0, 2), "{b}{/b}ld plain"},
+      {"codes around the range stay", "a{i}bc{size=30}d{/i}e", stMain, Pos(0, 1), Pos(0, 3), "a{i}{size=30}d{/i}e"},
+      // Codes inside the range leave with it; the text behind keeps its
+      // format through codes at the cut.
+      {"codes inside the range", "ab{b}cd", stMain, Pos(0, 1), Pos(0, 3), "a{b}d"},
+      {"codes inside a range over two paragraphs", "one{i}two\nthr{b}ee", stMain, Pos(0, 4), Pos(1, 4),
+       "one{i}t{b}{/i}e"},
+      {"over three paragraphs", "one\ntwo\nthree\nfour", stMain, Pos(0, 1), Pos(2, 2), "oree\nfour"},
+      {"whole paragraphs at the end of the document", "[left=1]one\n[left=2]two\n[left=3]three", stMain, Pos(1, 0),
+       Pos(3, 0), "[left=1]one"},
+      {"whole paragraphs at the end of the footnotes", "main\n#footnotes\nn1\n[align=1]n2\n#headers\nh", stFootnotes,
+       Pos(2, 0), Pos(3, 0), "main\nn1\nh"},
+      {"across paragraphs of the headers", "main\n#headers\nh1\nh2", stHeadersFooters, Pos(1, 1), Pos(2, 1),
+       "main\nh2"},
+  };
+  for (const TDeletionCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    const std::string before = Snapshot(doc);
+    const std::string described = d.T().DescribeAll();
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, c.Story, c.Start, c.End)); });
+    EXPECT_EQ(d.T().DescribeAll(), c.After);
+    const std::string deleted = Snapshot(doc);
+    doc.Undo();
+    EXPECT_EQ(d.T().DescribeAll(), described);
+    EXPECT_TRUE(Snapshot(doc) == before);
+    doc.Redo();
+    EXPECT_TRUE(Snapshot(doc) == deleted);
+    doc.Undo();
+    EXPECT_TRUE(Snapshot(doc) == before);
+  }
+}
+
+TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
+  const struct {
+    const char* Name;
+    const char* Doc;
+    int Story;
+    TTextPos At;
+    const char* Text;
+    const char* After;
+  } cases[] = {
+      {"within one paragraph", "abc", stMain, Pos(0, 1), "{b}XY{/b}", "a{b}XY{/b}bc"},
+      {"at a paragraph start behind its codes", "{i}abc", stMain, Pos(0, 0), "Z", "{i}Zabc"},
+      {"with breaks and formats", "[left=5]abcd\nnext", stMain, Pos(0, 2), "X\n[align=2]Y\nZ",
+       "[left=5]abX\n[align=2]Y\n[left=5]Zcd\nnext"},
+      {"a break alone", "[left=5]abcd", stMain, Pos(0, 2), "\n", "[left=5]ab\n[left=5]cd"},
+      {"whole paragraphs behind the main text", "main\n#footnotes\nnote", stMain, Pos(1, 0), "[align=1]p1\np2\n",
+       "main\n[align=1]p1\n[align=1]p2\nnote"},
+      // The start mark of a bookmark at the insertion point stays in the
+      // document when the insertion is undone.
+      {"behind a bookmark's start mark", "ab{<m}cd{>m}", stMain, Pos(0, 2), "XY", "ab{<m}XYcd{>m}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    const std::string before = Snapshot(doc);
+    std::unique_ptr<TMemory> text = d.Text(c.Text);
+    TInsDelOperation* record = nullptr;
+    RunOperation(doc, [&] {
+      record = new TInsDelOperation(doc, c.Story, c.At, *text);
+      Record(record);
+    });
+    EXPECT_EQ(d.T().DescribeAll(), c.After);
+    const std::string inserted = Snapshot(doc);
+    doc.Undo();
+    EXPECT_TRUE(Snapshot(doc) == before) << d.T().DescribeAll();
+    doc.Redo();
+    EXPECT_TRUE(Snapshot(doc) == inserted) << d.T().DescribeAll();
+  }
+}
+
+TEST(InsDelRecord, ReportsTheEndAfterAnInsertionAndTheStartAfterARemoval) {
+  TUndoTestDoc d("abcd\nefgh");
+  TDoc& doc = d.Doc();
+  std::unique_ptr<TMemory> text = d.Text("X\nYZ");
+  TInsDelOperation record(doc, stMain, Pos(0, 1), *text);
+  record.Redo();
+  EXPECT_EQ(record.ReportedPosition(), Pos(1, 2));
+  EXPECT_EQ(record.Breaks, 1);
+  record.Undo();
+  EXPECT_EQ(record.ReportedPosition(), Pos(0, 1));
+  EXPECT_EQ(d.T().DescribeAll(), "abcd\nefgh");
+}
+
+TEST(InsDelRecord, SectionBreaksTakeTheirSectionsOutAndBackWithTheirSettings) {
+  TUndoTestDoc d("one{S}\ntwo{S}\nthree\nfour");
+  TDoc& doc = d.Doc();
+  TSection* first = doc.GetSection(0);
+  TSection* second = doc.GetSection(1);
+  const std::string before = Snapshot(doc);
+  // From the middle of the first section into the third.
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(2, 2))); });
+  EXPECT_EQ(doc.SectionCount(), 1);
+  doc.UpdateSectionTable();
+  EXPECT_EQ(doc.GetSection(0)->FirstPar, 0);
+  doc.Undo();
+  ASSERT_EQ(doc.SectionCount(), 3);
+  EXPECT_EQ(doc.GetSection(0), first);
+  EXPECT_EQ(doc.GetSection(1), second);
+  EXPECT_EQ(first->PageParams.PageWidth, 10000);
+  EXPECT_EQ(second->PageParams.PageWidth, 10001);
+  EXPECT_TRUE(Snapshot(doc) == before);
+  doc.Redo();
+  EXPECT_EQ(doc.SectionCount(), 1);
+  doc.Undo();
+  // The paragraph that survives a deletion ends with the last paragraph's
+  // break, whose section stays.
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(1, 1))); });
+  ASSERT_EQ(doc.SectionCount(), 2);
+  EXPECT_EQ(doc.GetSection(0), second);
+  EXPECT_EQ(d.T().DescribeAll().substr(0, 4), "owo{");
+  doc.Undo();
+  EXPECT_TRUE(Snapshot(doc) == before);
+  doc.Redo();
+  doc.Undo();
+  doc.ClearRedoList();
+  EXPECT_EQ(doc.SectionCount(), 3);
+
+  // A new section comes in with its break and leaves with it; cut away
+  // while parked in the record, it is freed.
+  TSection* added = new TSection(&doc);
+  const uint32_t handle = added->Handle();
+  std::unique_ptr<TMemory> text = d.Text("X{sect=" + std::to_string(handle) + "}\nY");
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(2, 1), *text)); });
+  ASSERT_EQ(doc.SectionCount(), 4);
+  EXPECT_EQ(doc.GetSection(2), added);
+  doc.Undo();
+  EXPECT_EQ(doc.SectionCount(), 3);
+  EXPECT_EQ(TSection::FromHandle(handle), added);
+  doc.ClearRedoList();
+  EXPECT_EQ(TSection::FromHandle(handle), nullptr);
+  EXPECT_TRUE(Snapshot(doc) == before);
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/settings/Options.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
+
+// Sets the "Edit" flags for the life of the object.
+class TEditFlags {
+ public:
+  explicit TEditFlags(uint32_t flags) : FSaved(EditOptions.Flags) { EditOptions.Flags = flags; }
+  ~TEditFlags() { EditOptions.Flags = FSaved; }
+
+ private:
+  uint32_t FSaved;
+};
+constexpr uint32_t GroupUndoOn = 0x2095BF, GroupUndoOff = 0x2095BF & ~2u;
+
+// ---------------------------------------------------------------------------
+// Random edits
+
+const char* const Fixture =
+    "[left=720]Hello {b}bold{/b} world\n"
+    "Second {<bm}mark{>bm} para{S}\n"
+    "[align=1]Third{tab}x\n"
+    "{i}fourth{/i} line{S}\n"
+    "fifth\n"
+    "sixth last\n"
+    "#footnotes\n"
+    "note one\n"
+    "[left=360]note two\n"
+    "#headers\n"
+    "header";
+
+class TRandomEditor {
+ public:
+  TRandomEditor(TUndoTestDoc& d, uint32_t seed) : D(d), Doc(d.Doc()), Random(seed) {}
+
+  int32_t Pick(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(Random); }
+
+  // A story with paragraphs, and a paragraph of it.
+  int PickStory() {
+    for (;;) {
+      const int story = Pick(0, 3);
+      if (Doc.StoryCounts[story] > 0) return story;
+    }
+  }
+  int32_t PickPar(int story) { return Pick(Doc.StoryStart(story), Doc.GetStoryEnd(story)); }
+  // An offset before the paragraph's end character.
+  int32_t PickOffset(int32_t par) { return Pick(0, std::max(0, Doc.GetParLength(par) - 1)); }
+
+  void Insert(int story, const TTextPos& at, const std::string& description) {
+    std::unique_ptr<TMemory> text = D.Text(description);
+    Record(new TInsDelOperation(Doc, story, at, *text));
+  }
+
+  // One random change, recorded in the open operation.
+  void Edit() {
+    const int story = PickStory();
+    const int32_t par = PickPar(story);
+    const int32_t storyEnd = Doc.GetStoryEnd(story);
+    // Insertions come up more often than deletions, so the text grows.
+    switch (Pick(0, 15)) {
+      case 11:
+      case 12:
+      case 0: {
+        static const char* const texts[] = {"xy", "{b}Z{/b}", "q{tab}r", "{size=30}s"};
+        Insert(story, Pos(par, PickOffset(par)), texts[Pick(0, 3)]);
+        break;
+      }
+      case 13:
+      case 1: Insert(story, Pos(par, PickOffset(par)), Pick(0, 1) ? "A\n[left=360]B\nC" : "\n"); break;
+      case 2: {
+        const int32_t length = Doc.GetParLength(par);
+        if (length < 2) break;
+        const int32_t start = Pick(0, length - 2);
+        Record(new TInsDelOperation(Doc, story, Pos(par, start), Pos(par, Pick(start + 1, length - 1))));
+        break;
+      }
+      case 3: {
+        if (par >= storyEnd) break;
+        const int32_t last = Pick(par + 1, std::min(storyEnd, par + 3));
+        Record(new TInsDelOperation(Doc, story, Pos(par, PickOffset(par)), Pos(last, PickOffset(last))));
+        break;
+      }
+      case 4:
+        if (par > Doc.StoryStart(story) && Pick(0, 2) == 0)
+          Record(new TInsDelOperation(Doc, story, Pos(par, 0), Pos(storyEnd + 1, 0)));
+        break;
+      case 5: Insert(story, Pos(storyEnd + 1, 0), "[align=2]tail one\ntail two\n"); break;
+      case 6: {
+        TParFormat change = UndefinedParFormat();
+        ParFormatSetProp(change, Pick(0, 1) ? ppLeftIndent : ppAlignment, Pick(0, 3));
+        Record(TFormatParsOperation::ForRange(Doc, par, std::min(storyEnd, par + Pick(0, 2)), change));
+        break;
+      }
+      case 7: {
+        const int32_t first = Doc.StoryStart(story);
+        const int32_t count = Pick(1, std::max(1, (storyEnd - par + 1) / 2));
+        if (par + count > storyEnd + 1) break;
+        int32_t target = Pick(first, storyEnd + 1);
+        if (target >= par && target <= par + count) break;
+        Record(new TMoveParsOperation(Doc, par, count, target));
+        break;
+      }
+      case 8: Record(new TFastReplaceTextOperation(Doc, par, PickOffset(par), u"RE")); break;
+      case 9:
+        if (story == stMain) {
+          // A new section comes in with its break.
+          TSection* section = new TSection(&Doc);
+          section->PageParams.PageWidth = 20000 + Pick(0, 100);
+          Insert(story, Pos(par, PickOffset(par)), "N{sect=" + std::to_string(section->Handle()) + "}\nM");
+        }
+        break;
+      case 15: {
+        TCharFormat change = UndefinedCharFormat();
+        change[Pick(0, 1) ? cpBold : cpSize] = Pick(0, 1) ? 1 : 30;
+        const int32_t last = Pick(par, std::min(storyEnd, par + 2));
+        const int32_t from = PickOffset(par);
+        const int32_t to = last == par ? Pick(from, Doc.GetParLength(par)) : Pick(0, Doc.GetParLength(last));
+        Record(new TFormatFontOperation(Doc, Pos(par, from), Pos(last, to), change));
+        break;
+      }
+      case 14:
+        Record(
+            new TSortParsOperation(Doc, par, std::min(storyEnd, par + Pick(1, 4)), static_cast<uint8_t>(Pick(0, 1))));
+        break;
+      case 10:
+        if (Doc.GetPar(par)->GetEndingSection())
+          Record(new TChangeSectBreakOperation(Doc, par, static_cast<uint8_t>(Pick(0, 3))));
+        break;
+    }
+  }
+
+  TUndoTestDoc& D;
+  TDoc& Doc;
+  std::mt19937 Random;
+};
+
+TEST(UndoHistory, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
+  TEditFlags flags(GroupUndoOff);
+  TUndoTestDoc d(Fixture);
+  TDoc& doc = d.Doc();
+  const std::string start = Snapshot(doc);
+  TRandomEditor editor(d, 32);
+  for (int i = 0; i < 400; ++i) {
+    const int records = editor.Pick(1, 3);
+    RunOperation(
+        doc,
+        [&] {
+          for (int r = 0; r < records; ++r) editor.Edit();
+        },
+        0, editor.Pick(0, 4) == 0 ? ofChained : 0);
+    // Now and then a few steps are undone, and the next edit cuts them away
+    // (with the sections their records hold).
+    if (i % 37 == 36)
+      for (int n = editor.Pick(1, 3); n > 0; --n) doc.Undo();
+  }
+  ASSERT_GT(doc.UndoIndex, 200);
+  const std::string end = Snapshot(doc);
+  const std::string endText = d.T().DescribeAll();
+
+  doc.UndoAll();
+  EXPECT_EQ(doc.UndoIndex, -1);
+  EXPECT_TRUE(Snapshot(doc) == start) << d.T().DescribeAll();
+  doc.RedoAll();
+  EXPECT_TRUE(Snapshot(doc) == end);
+  EXPECT_EQ(d.T().DescribeAll(), endText);
+
+  // Step by step, chained operations going together.
+  while (doc.UndoIndex >= 0) doc.Undo();
+  EXPECT_TRUE(Snapshot(doc) == start);
+  while (doc.UndoIndex + 1 < doc.UndoList->Count()) doc.Redo();
+  EXPECT_TRUE(Snapshot(doc) == end);
+}
+
+// ---------------------------------------------------------------------------
+// The modified state
+
+TOperation* Type(TDoc& doc, int32_t par, int32_t offset, const std::u16string& chars, uint8_t flags = 0) {
+  TMemory* text = NewMemoryFromWideString(chars);
+  TOperation* operation = RunOperation(
+      doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(par, offset), *text)); }, 15, flags);
+  delete text;
+  return operation;
+}
+
+void Save(TDoc& doc) {
+  doc.SavedUndoIndex = doc.UndoIndex;
+  doc.SetModified(false);
+}
+
+TEST(UndoHistory, ModifiedExactlyWhenTheIndexDiffersFromTheSavedOne) {
+  TUndoTestDoc d("abc");
+  TDoc& doc = d.Doc();
+  EXPECT_FALSE(doc.Modified);
+  Type(doc, 0, 0, u"1");
+  EXPECT_TRUE(doc.Modified);
+  Type(doc, 0, 1, u"2");
+  Save(doc);
+  EXPECT_FALSE(doc.Modified);
+
+  // Undo after saving makes the document modified; redo back to the saved
+  // index makes it unmodified again, in every direction.
+  doc.Undo();
+  EXPECT_TRUE(doc.Modified);
+  doc.Redo();
+  EXPECT_FALSE(doc.Modified);
+  doc.UndoAll();
+  EXPECT_TRUE(doc.Modified);
+  doc.RedoAll();
+  EXPECT_FALSE(doc.Modified);
+  Type(doc, 0, 2, u"3");
+  EXPECT_TRUE(doc.Modified);
+  doc.Undo();
+  EXPECT_FALSE(doc.Modified);
+
+  // Committing after an undo cuts the saved state away: modified whatever
+  // is undone later.
+  doc.Undo();
+  Type(doc, 0, 0, u"x");
+  EXPECT_EQ(doc.SavedUndoIndex, NoUndoIndex);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(doc.Modified);
+    doc.Undo();
+  }
+  EXPECT_TRUE(doc.Modified);
+}
+
+// A document without a window keeps its history like any other.
+TEST(UndoHistory, ANewHeadlessDocumentIsUnmodifiedAfterUndoingEverything) {
+  std::unique_ptr<TDoc> owned(NewHeadlessDoc());
+  TDoc& doc = *owned;
+  Type(doc, 0, 0, u"ab");
+  Type(doc, 0, 2, u"cd");
+  doc.Undo();
+  doc.Undo();
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(doc.GetParLength(0), 0);
+  doc.Redo();
+  EXPECT_TRUE(doc.Modified);
+}
+
+TEST(UndoHistory, MarkersAreCutAwayWithTheRedoTailAndRebasedWhenTheUndoPartIsCleared) {
+  TUndoTestDoc d("abc");
+  TDoc& doc = d.Doc();
+  for (int i = 0; i < 4; ++i) Type(doc, 0, 0, u"x");
+  doc.SavedUndoIndex = 3;
+  doc.SafeCopyUndoIndex = 1;
+  doc.BackupUndoIndex = 2;
+  doc.Undo();  // index 2
+  doc.ClearUndoList();
+  // 3 lay after the index: 3 - 2 - 1; the others were in the undo part.
+  EXPECT_EQ(doc.SavedUndoIndex, 0);
+  EXPECT_EQ(doc.SafeCopyUndoIndex, NoUndoIndex);
+  EXPECT_EQ(doc.BackupUndoIndex, NoUndoIndex);
+  EXPECT_EQ(doc.UndoIndex, -1);
+  EXPECT_EQ(doc.UndoList->Count(), 1);
+  doc.Redo();
+  EXPECT_FALSE(doc.Modified);
+  doc.Undo();
+  doc.ClearRedoList();
+  EXPECT_EQ(doc.SavedUndoIndex, NoUndoIndex);
+  EXPECT_EQ(doc.UndoList->Count(), 0);
+  EXPECT_EQ(d.T().DescribeAll(), "xxxabc");
+}
+
+TEST(UndoHistory, OperationIdsAndCounts) {
+  TUndoTestDoc d("abc");
+  TDoc& doc = d.Doc();
+  EXPECT_EQ(doc.GetLastOperationId(), 0);
+  EXPECT_EQ(doc.GetNextRedoId(), 0);
+  // An operation without records is not committed.
+  EXPECT_EQ(RunOperation(doc, [] {}), nullptr);
+  EXPECT_EQ(doc.UndoIndex, -1);
+  TOperation* a = Type(doc, 0, 0, u"a");
+  TOperation* b = Type(doc, 0, 0, u"b");
+  EXPECT_EQ(b->Id, a->Id + 1);
+  EXPECT_EQ(doc.GetLastOperationId(), b->Id);
+  EXPECT_EQ(doc.CountOperationsAfter(a->Id), 1);
+  EXPECT_EQ(doc.CountOperationsAfter(b->Id), 0);
+  EXPECT_EQ(doc.CountOperationsAfter(-5), 2);
+  doc.Undo();
+  EXPECT_EQ(doc.GetNextRedoId(), b->Id);
+  EXPECT_STREQ(b->Name(), "text input");
+  EXPECT_STREQ(OperationName(200), "operation");
+}
+
+// ---------------------------------------------------------------------------
+// Grouping and chaining
+
+// Types each character as its own operation, with the flags the document
+// window gives them (2 for a space, else 1), from the caret on.
+void TypeChars(TDoc& doc, const std::u16string& chars) {
+  for (char16_t c : chars) {
+    Type(doc, doc.Caret.Pos.Par, doc.Caret.Pos.Offset, std::u16string(1, c), c == u' ' ? ofWordSeparator : ofTypedChar);
+    // The caret moves behind the character, as typing leaves it.
+    doc.Caret.Pos.Offset++;
+    static_cast<TOperation*>(doc.UndoList->Last())->CaretAfter = doc.Caret;
+  }
+}
+
+std::string Text(TUndoTestDoc& d) { return d.T().DescribeAll(); }
+
+TEST(UndoHistory, GroupingOfTypedWords) {
+  TEditFlags flags(GroupUndoOn);
+  const struct {
+    const char* Name;
+    std::u16string Typed;
+    std::vector<std::string> AfterEachUndo;
+    std::string AfterRedo;
+  } cases[] = {
+      {"two words each with a space", u"ab cd ", {"ab ", ""}, "ab "},
+      // Redone, the separator goes with the word before it.
+      {"a word, a space and two letters", u"ab cd", {"ab", ""}, "ab "},
+      {"two spaces after a word", u"ab  ", {"ab ", ""}, "ab "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("{nopar}");
+    TypeChars(d.Doc(), c.Typed);
+    for (const std::string& expected : c.AfterEachUndo) {
+      d.Doc().Undo();
+      EXPECT_EQ(Text(d), expected + "{nopar}");
+    }
+    // Redo groups the same way.
+    d.Doc().Redo();
+    EXPECT_EQ(Text(d), c.AfterRedo + "{nopar}");
+  }
+}
+
+TEST(UndoHistory, TypingNeverGroupsAcrossParagraphsGapsDeletionKeysOrWithTheOptionOff) {
+  {
+    TEditFlags flags(GroupUndoOn);
+    TUndoTestDoc d("\n");
+    TypeChars(d.Doc(), u"abcd");
+    d.Doc().Caret.Pos = Pos(1, 0);
+    TypeChars(d.Doc(), u"ef");
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "abcd\n");
+    // A gap of more than one position.
+    d.Doc().Caret.Pos = Pos(0, 0);
+    TypeChars(d.Doc(), u"x");
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "abcd\n");
+    // A character deleted with Backspace does not go with typed ones.
+    d.Doc().Caret.Pos = Pos(0, 4);
+    TypeChars(d.Doc(), u"z");
+    static_cast<TOperation*>(d.Doc().UndoList->Last())->Flags |= ofDeletionKey;
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "abcd\n");
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "\n");
+  }
+  {
+    TEditFlags flags(GroupUndoOff);
+    TUndoTestDoc d("{nopar}");
+    TypeChars(d.Doc(), u"ab c");
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "ab {nopar}");
+    d.Doc().Undo();
+    EXPECT_EQ(Text(d), "ab{nopar}");
+  }
+}
+
+TEST(UndoHistory, ChainedOperationsGoTogetherWhateverTheGroupingOption) {
+  for (uint32_t option : {GroupUndoOn, GroupUndoOff}) {
+    TEditFlags flags(option);
+    TUndoTestDoc d("abc");
+    TDoc& doc = d.Doc();
+    Type(doc, 0, 0, u"1");
+    Type(doc, 0, 0, u"2");
+    Type(doc, 0, 0, u"3", ofChained);
+    Type(doc, 0, 0, u"4", ofChained);
+    doc.Undo();
+    EXPECT_EQ(Text(d), "1abc");
+    doc.Redo();
+    EXPECT_EQ(Text(d), "4321abc");
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(Text(d), "abc");
+    // Undo with nothing to undo changes nothing.
+    doc.Undo();
+    EXPECT_EQ(doc.UndoIndex, -1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Suspended recording and twins
+
+TEST(UndoHistory, ChangesWhileRecordingIsSuspendedAreNotUndoable) {
+  TUndoTestDoc d("abc\ndef");
+  TDoc& doc = d.Doc();
+  Type(doc, 0, 0, u"1");
+  doc.PushOpenOperation(nullptr);
+  EXPECT_EQ(doc.CurrentOperation(), nullptr);
+  std::unique_ptr<TMemory> text = d.Text("Z");
+  Record(new TInsDelOperation(doc, stMain, Pos(1, 0), *text));
+  doc.EndOperation();
+  EXPECT_EQ(doc.UndoIndex, 0);
+  doc.Undo();
+  EXPECT_EQ(Text(d), "abc\nZdef");
+}
+
+TEST(UndoHistory, TwinOperationsAreUndoneAndRedoneTogether) {
+  TUndoTestDoc source("moved text");
+  TUndoTestDoc target("here: ");
+  // The deletion in the source and the paste in the target.
+  TOperation* cut =
+      RunOperation(source.Doc(), [&] { Record(new TInsDelOperation(source.Doc(), stMain, Pos(0, 0), Pos(0, 6))); });
+  std::unique_ptr<TMemory> text = target.Text("moved ");
+  TOperation* paste = RunOperation(
+      target.Doc(), [&] { Record(new TInsDelOperation(target.Doc(), stMain, Pos(0, 6), *text)); }, 21);
+  cut->Twin = paste;
+  paste->Twin = cut;
+  target.Doc().Undo();
+  EXPECT_EQ(Text(target), "here: ");
+  EXPECT_EQ(Text(source), "moved text");
+  EXPECT_EQ(source.Doc().UndoIndex, -1);
+  source.Doc().Redo();
+  EXPECT_EQ(Text(target), "here: moved ");
+  EXPECT_EQ(Text(source), "text");
+  // A twin that is not its document's next step is left alone.
+  source.Doc().Undo();
+  target.Doc().Redo();
+  target.Doc().Undo();
+  EXPECT_EQ(Text(source), "moved text");
+  Type(source.Doc(), 0, 0, u"!");
+  target.Doc().Redo();
+  EXPECT_EQ(Text(source), "!moved text");
+  EXPECT_EQ(Text(target), "here: moved ");
+}
+
+TEST(UndoHistory, UndoAndRedoPutTheSelectionAndCaretBack) {
+  TUndoTestDoc d("abcdef");
+  TDoc& doc = d.Doc();
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 3);
+  doc.Caret.Pos = Pos(0, 3);
+  RunOperation(doc, [&] {
+    Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(0, 3)));
+    doc.Selection->Reset();
+    MakeEmptyRange(*doc.Selection->GetItem(0), 0, 1);
+    doc.Caret.Pos = Pos(0, 1);
+  });
+  doc.Caret.Pos = Pos(0, 0);
+  doc.Undo();
+  EXPECT_EQ(doc.Caret.Pos, Pos(0, 3));
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, Pos(0, 1));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, Pos(0, 3));
+  doc.Redo();
+  EXPECT_EQ(doc.Caret.Pos, Pos(0, 1));
+  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "document/editing/undo/UndoRecords.h"
+
+#include <gtest/gtest.h>
+
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+// Runs a record as one operation and checks the result, then that undo
+// gives back every byte and redo the result.
+void ExpectSwap(TUndoTestDoc& d, TSubOperation* record, const std::string& after) {
+  TDoc& doc = d.Doc();
+  const std::string before = Snapshot(doc);
+  RunOperation(doc, [&] { Record(record); });
+  EXPECT_EQ(d.T().DescribeAll(), after);
+  const std::string changed = Snapshot(doc);
+  doc.Undo();
+  EXPECT_TRUE(Snapshot(doc) == before) << d.T().DescribeAll();
+  doc.Redo();
+  EXPECT_TRUE(Snapshot(doc) == changed) << d.T().DescribeAll();
+}
+
+TEST(UndoRecords, ParagraphProperties) {
+  TUndoTestDoc d("[left=5]a\nb\nc");
+  TParFormat change = UndefinedParFormat();
+  ParFormatSetProp(change, ppAlignment, 2);
+  ParFormatSetProp(change, ppLeftIndent, 7);
+  d.Doc().SetMode(mfListLabelsStale, false);
+  ExpectSwap(d, TFormatParsOperation::ForRange(d.Doc(), 0, 1, change), "[left=7 align=2]a\n[left=7 align=2]b\nc");
+  EXPECT_TRUE(d.Doc().Mode(mfListLabelsStale));
+}
+
+TEST(UndoRecords, CharacterFormatComesBackWithTheExactCodes) {
+  const struct {
+    const char* Name;
+    const char* Doc;
+    TTextPos Start, End;
+    const char* Props;
+    const char* After;
+  } cases[] = {
+      {"inside one paragraph", "abcdef", {0, 1}, {0, 3}, "b", "a{b}bc{/b}def"},
+      {"codes inside are cut, codes behind stay", "a{b}bcd{/b}ef", {0, 1}, {0, 4}, "/b", "a{/b}bcd{b}{/b}ef"},
+      {"other properties stay", "a{i}{size=30}bc", {0, 1}, {0, 3}, "size", "a{i}{size=20}bc{size=30}"},
+      {"over three paragraphs",
+       "ab{size=30}cd\nef\ngh",
+       {0, 1},
+       {2, 1},
+       "size",
+       "a{size=20}bcd\n{size=20}ef\n{size=20}g{size=24}h"},
+      {"a row-end paragraph is skipped",
+       "a{cell}\n{row}\nb",
+       {0, 0},
+       {2, 1},
+       "b",
+       "[table=1]{b}a{cell}\n[table=1]{row}\n{b}b{/b}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TCharFormat change = UndefinedCharFormat();
+    if (std::string(c.Props) == "b") change[cpBold] = 1;
+    if (std::string(c.Props) == "/b") change[cpBold] = 0;
+    if (std::string(c.Props) == "size") change[cpSize] = 20;
+    ExpectSwap(d, new TFormatFontOperation(d.Doc(), c.Start, c.End, change), c.After);
+  }
+}
+
+TEST(UndoRecords, MovedParagraphsGoBackWithTheirMarksAndSections) {
+  const struct {
+    const char* Name;
+    int32_t First, Count, Target;
+    const char* After;
+  } cases[] = {
+      {"down", 0, 2, 4, "c\nd{S2}\na{<m}x\nb{>m}{S1}\ne"},
+      {"up", 2, 2, 0, "c\nd{S2}\na{<m}x\nb{>m}{S1}\ne"},
+      {"to the end of the main text", 1, 1, 5, "a{<m}x\nc\nd{S2}\ne\nb{>m}{S1}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("a{<m}x\nb{>m}{S}\nc\nd{S}\ne\n#footnotes\nnote");
+    TSection* s1 = d.Doc().GetSection(0);
+    TSection* s2 = d.Doc().GetSection(1);
+    std::string after = c.After;
+    for (auto [tag, s] : {std::pair{"{S1}", s1}, std::pair{"{S2}", s2}})
+      after.replace(after.find(tag), 4, "{sect=" + std::to_string(s->Handle()) + "}");
+    ExpectSwap(d, new TMoveParsOperation(d.Doc(), c.First, c.Count, c.Target), after + "\nnote");
+    // The section list follows the breaks' order.
+    d.Doc().UpdateSectionTable();
+    const bool s1First = after.find(std::to_string(s1->Handle())) < after.find(std::to_string(s2->Handle()));
+    EXPECT_EQ(d.Doc().GetSection(0), s1First ? s1 : s2);
+  }
+}
+
+TEST(UndoRecords, TextOfTheSameLengthAndBreakKinds) {
+  {
+    TUndoTestDoc d("ab{b}cd");
+    ExpectSwap(d, new TFastReplaceTextOperation(d.Doc(), 0, 1, u"XY"), "aX{b}Yd");
+  }
+  {
+    TUndoTestDoc d("ab{page}cd\nnext");
+    ExpectSwap(d, new TFastReplaceTextOperation2(d.Doc(), 0, 2, chLineBreak), "ab{br}cd\nnext");
+  }
+  {
+    TUndoTestDoc d("ab{page}cd\nnext");
+    ExpectSwap(d, new TFastReplaceTextOperation2(d.Doc(), 0, 2, chCellEnd), "ab{cell}cd\nnext");
+  }
+}
+
+TEST(UndoRecords, SortingReplaysItsExchanges) {
+  {
+    TUndoTestDoc d("first\npear\napple\nzoo\nfig\nlast");
+    ExpectSwap(d, new TSortParsOperation(d.Doc(), 1, 4, 0), "first\napple\nfig\npear\nzoo\nlast");
+  }
+  {
+    TUndoTestDoc d("b\nc\na");
+    ExpectSwap(d, new TSortParsOperation(d.Doc(), 0, 2, 1), "c\nb\na");
+  }
+  {
+    // Redone, the recorded exchanges give the sorted order again without
+    // comparing the texts (changed meanwhile here).
+    TUndoTestDoc d("b\nc\na");
+    TDoc& doc = d.Doc();
+    RunOperation(doc, [&] { Record(new TSortParsOperation(doc, 0, 2, 0)); });
+    doc.Undo();
+    doc.GetPar(0)->Text->Data()[0] = 'z';
+    doc.Redo();
+    EXPECT_EQ(d.T().DescribeAll(), "a\nz\nc");
+  }
+  {
+    // Sections follow their breaks into the new order.
+    TUndoTestDoc d("b{S}\na{S}\nc");
+    TSection* first = d.Doc().GetSection(0);
+    TSection* second = d.Doc().GetSection(1);
+    const std::string text = d.T().DescribeAll();
+    const std::string firstBreak = "{sect=" + std::to_string(first->Handle()) + "}";
+    const std::string secondBreak = "{sect=" + std::to_string(second->Handle()) + "}";
+    ExpectSwap(d, new TSortParsOperation(d.Doc(), 0, 1, 0), "a" + secondBreak + "\nb" + firstBreak + "\nc");
+    EXPECT_EQ(d.Doc().GetSection(0), second);
+    d.Doc().Undo();
+    EXPECT_EQ(d.Doc().GetSection(0), first);
+    EXPECT_EQ(d.T().DescribeAll(), text);
+  }
+  {
+    // Cell ends stay in their places.
+    TUndoTestDoc d("b{cell}\na");
+    ExpectSwap(d, new TSortParsOperation(d.Doc(), 0, 1, 0), "a{cell}\n[table=1]b");
+  }
+}
+
+TEST(UndoRecords, SectionSettings) {
+  TUndoTestDoc d("a{S}\nb");
+  TDoc& doc = d.Doc();
+  TSection* first = doc.GetSection(0);
+  TSection* last = doc.GetSection(1);
+  const std::string text = d.T().DescribeAll();
+
+  ExpectSwap(d, new TChangeSectBreakOperation(doc, 0, sbOddPage), text);
+  EXPECT_EQ(first->Props.BreakKind, sbOddPage);
+
+  TFormatSectOperation* columns = new TFormatSectOperation(doc, false);
+  TSectionProps props = first->Props;
+  props.ColumnCount = 3;
+  columns->Add(first, props);
+  ExpectSwap(d, columns, text);
+  EXPECT_EQ(first->Props.ColumnCount, 3);
+
+  TFormatSectOperation* numbers = new TFormatSectOperation(doc, true);
+  numbers->AddPageNumbers(last, 3, 7);
+  ExpectSwap(d, numbers, text);
+  EXPECT_EQ(last->PageNumberFormat, 3);
+  EXPECT_EQ(last->PageNumberStart, 7);
+
+  // Mirror margins and facing pages hold for every section.
+  TChangePageParamsOperation* page = new TChangePageParamsOperation(doc);
+  TPageParams params = first->PageParams;
+  params.LeftMargin = 2000;
+  params.MirrorMargins = 1;
+  page->Add(first, params);
+  ExpectSwap(d, page, text);
+  EXPECT_EQ(first->PageParams.LeftMargin, 2000);
+  EXPECT_EQ(first->PageParams.LeftMarginPx, 133);
+  EXPECT_EQ(last->PageParams.MirrorMargins, 1);
+
+  ExpectSwap(d, new TExchangeSectFormattingOperation(doc, first, last), text);
+  EXPECT_EQ(last->PageParams.LeftMargin, 2000);
+  EXPECT_EQ(first->PageNumberFormat, 3);
+  doc.Undo();
+
+  TAssignSectOperation* assign = new TAssignSectOperation(doc, last, first);
+  ExpectSwap(d, assign, text);
+  EXPECT_EQ(last->PageParams.LeftMargin, 2000);
+  EXPECT_EQ(last->Props.ColumnCount, 3);
+  doc.Undo();
+  EXPECT_EQ(last->PageNumberFormat, 3);
+
+  // Note settings of the sections of a range; the endnote position is
+  // document-wide.
+  TFormatNotesOperation* notes = new TFormatNotesOperation(doc, 1, 1);
+  TNoteSettings footnotes = last->Footnotes, endnotes = last->Endnotes;
+  footnotes.NumberFormat = 2;
+  endnotes.Position = 3;
+  notes->Footnotes.push_back(footnotes);
+  notes->Endnotes.push_back(endnotes);
+  notes->Formats[0] = doc.NoteReferenceFormats[0];
+  notes->Formats[0][cpBold] = 1;
+  notes->Formats[1] = doc.NoteReferenceFormats[1];
+  const TNoteSettings firstEndnotes = first->Endnotes;
+  ExpectSwap(d, notes, text);
+  EXPECT_TRUE(notes->Changed);
+  EXPECT_EQ(last->Footnotes.NumberFormat, 2);
+  EXPECT_EQ(first->Endnotes.Position, 3);
+  EXPECT_EQ(doc.NoteReferenceFormats[0][cpBold], 1);
+  doc.Undo();
+  EXPECT_EQ(first->Endnotes.Position, firstEndnotes.Position);
+  EXPECT_NE(doc.NoteReferenceFormats[0][cpBold], 1);
+  doc.Redo();
+
+  TField header(fkHeaderFooter);
+  TField* const containers[HeaderFooterCount] = {&header, nullptr, nullptr, nullptr, nullptr, nullptr};
+  ExpectSwap(d, new TChangeSectHeadersOperation(doc, last, containers), text);
+  EXPECT_EQ(last->HeadersFooters[0], &header);
+  doc.UndoAll();
+  EXPECT_EQ(last->HeadersFooters[0], nullptr);
+  EXPECT_EQ(first->PageParams.MirrorMargins, 0);
+  EXPECT_EQ(first->Props.BreakKind, sbNextPage);
+}
+
+TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
+  {
+    // A bookmark removed and put back, with other marks and codes at the
+    // same places.
+    TUndoTestDoc d("a{<x}{b}{<m}{<y}bc{>y}{>m}{/b}d");
+    TInsDelFieldOperation* record = new TInsDelFieldOperation(d.Doc(), 1, &d.T().Field("m"));
+    record->StartPos = MakePos(0, 1);
+    record->EndPos = MakePos(0, 3);
+    ExpectSwap(d, record, "a{<x}{b}{<y}bc{>y}{/b}d");
+    EXPECT_EQ(record->StartMarkIndex, 2);
+    EXPECT_EQ(record->EndMarkIndex, 1);
+  }
+  {
+    // A new field's marks go in after as many codes as their indexes say.
+    TUndoTestDoc d("a{<x}bc\nde");
+    TField field(fkField, 33);
+    TInsDelFieldOperation* record = new TInsDelFieldOperation(d.Doc(), 0, &field);
+    record->StartPos = MakePos(0, 1);
+    record->StartMarkIndex = 1;
+    record->EndPos = MakePos(1, 1);
+    const std::string handle = "#" + std::to_string(field.Handle());
+    ExpectSwap(d, record, "a{<x}{<" + handle + "}bc\nd{>" + handle + "}e");
+    d.Doc().Undo();
+  }
+}
+
+TEST(UndoRecords, TabsSwapTheDefaultDistanceAndFormatTheParagraphsOnce) {
+  TUndoTestDoc d("a\nb\nc");
+  TDoc& doc = d.Doc();
+  doc.DefaultTabInterval = 720;
+  ExpectSwap(d, new TFormatTabsOperation(doc, 360, 5, 1, 2), "a\n[tabs=5]b\n[tabs=5]c");
+  EXPECT_EQ(doc.DefaultTabInterval, 360);
+  doc.Undo();
+  EXPECT_EQ(doc.DefaultTabInterval, 720);
+  // Without a table only the distance changes.
+  ExpectSwap(d, new TFormatTabsOperation(doc, 500, UndefinedProp, 0, 2), "a\nb\nc");
+  EXPECT_EQ(doc.DefaultTabInterval, 500);
+}
+
+TEST(UndoRecords, FieldsAndModes) {
+  TUndoTestDoc d("a{<f:0:33}1{>f}");
+  TDoc& doc = d.Doc();
+  TField& field = d.T().Field("f");
+  field.Code = u"PAGE";
+  RunOperation(doc, [&] { Record(new TEditFieldOperation(doc, &field, u"NUMPAGES")); });
+  RunOperation(doc, [&] { Record(new TChangeFieldPropsOperation(doc, &field, 26, u"DATE")); });
+  EXPECT_EQ(field.Code, u"DATE");
+  EXPECT_EQ(field.TypeId, 26);
+  doc.Undo();
+  EXPECT_EQ(field.Code, u"NUMPAGES");
+  EXPECT_EQ(field.TypeId, 33);
+  doc.Undo();
+  EXPECT_EQ(field.Code, u"PAGE");
+  doc.RedoAll();
+  EXPECT_EQ(field.Code, u"DATE");
+
+  // Added without being executed: undoing or redoing the operation ends
+  // the overtype of a multiple selection.
+  doc.SetMode(mfOvertypeMultiSelection, true);
+  TOperation* operation = doc.BeginOperation(0);
+  doc.AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
+  doc.EndOperation();
+  doc.CommitOperation(operation);
+  EXPECT_TRUE(doc.Mode(mfOvertypeMultiSelection));
+  doc.Undo();
+  EXPECT_FALSE(doc.Mode(mfOvertypeMultiSelection));
+  doc.SetMode(mfOvertypeMultiSelection, true);
+  doc.Redo();
+  EXPECT_FALSE(doc.Mode(mfOvertypeMultiSelection));
+}
+
+}  // namespace

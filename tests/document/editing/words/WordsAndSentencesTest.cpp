@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/editing/words/WordsAndSentences.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+class WordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    FOldFlags = EditOptions.Flags;
+    FOldExts = AutocorrectSettings.FileExts;
+    EditOptions.Flags &= ~0x100u;
+    AutocorrectSettings.FileExts = {u"docx", u"rtf", u"txt", u"png"};
+  }
+  void TearDown() override {
+    EditOptions.Flags = FOldFlags;
+    AutocorrectSettings.FileExts = FOldExts;
+    InitCharClasses();
+  }
+
+  static std::string RunText(TDoc& doc, const TTextRun& run) {
+    std::u16string t;
+    doc.GetRunText(run, 0, t);
+    return Utf16ToUtf8(t);
+  }
+
+ private:
+  uint32_t FOldFlags = 0;
+  std::vector<std::u16string> FOldExts;
+};
+
+int32_t Prev(TDoc& doc, int32_t par, int32_t offset) {
+  TTextPos t;
+  doc.GetPrevWordStart(MakePos(par, offset), t);
+  return t.Par == par ? t.Offset : -1000 - t.Par;
+}
+
+int32_t Next(TDoc& doc, int32_t par, int32_t offset) {
+  TTextPos t;
+  doc.GetNextWordStart(MakePos(par, offset), t);
+  return t.Par == par ? t.Offset : -1000 - t.Par;
+}
+
+}  // namespace
+
+TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
+  TTestDoc t("foo. bar baz?! qux\nhello world");
+  TDoc& doc = t.Doc();
+  // Ctrl+Left from the middle of a word goes to its first letter; from the
+  // start of the word after "foo. " it stops before the full stop.
+  EXPECT_EQ(Prev(doc, 0, 7), 5);
+  EXPECT_EQ(Prev(doc, 0, 5), 3);
+  EXPECT_EQ(Prev(doc, 0, 3), 0);
+  // A run of punctuation is one step.
+  EXPECT_EQ(Prev(doc, 0, 15), 12);
+  EXPECT_EQ(Next(doc, 0, 0), 3);
+  EXPECT_EQ(Next(doc, 0, 3), 5);
+  EXPECT_EQ(Next(doc, 0, 9), 12);
+  EXPECT_EQ(Next(doc, 0, 12), 15);
+  // At the mark: the next paragraph's start; at offset 0 of the second
+  // paragraph back to the first paragraph's mark.
+  EXPECT_EQ(Next(doc, 0, 18), -1001);
+  TTextPos p;
+  doc.GetPrevWordStart(MakePos(1, 0), p);
+  EXPECT_EQ(p.Par, 0);
+  EXPECT_EQ(p.Offset, 18);
+  // In the last paragraph the mark leads to the paragraph's end, which stays.
+  EXPECT_EQ(Next(doc, 1, 11), 12);
+  EXPECT_EQ(Next(doc, 1, 12), 12);
+  EXPECT_EQ(Prev(doc, 0, 0), 0);
+}
+
+TEST_F(WordsTest, ApostrophesFollowTheirDelimiterClass) {
+  TTestDoc t("don't stop");
+  SetApostropheIsDelimiter(0);
+  EXPECT_EQ(Next(t.Doc(), 0, 0), 4);  // after the apostrophe, a word character
+  SetApostropheIsDelimiter(1);
+  EXPECT_EQ(Next(t.Doc(), 0, 0), 3);  // before it
+  SetApostropheIsDelimiter(0);
+}
+
+TEST_F(WordsTest, WebAddressesCountAsWordsWhenTheOptionSaysSo) {
+  TTestDoc t("see www.example.com/a-b now");
+  TDoc& doc = t.Doc();
+  TTextRun run;
+  doc.GetUrlAt(MakePos(0, 10), run);
+  EXPECT_EQ(RunText(doc, run), "www.example.com/a-b");
+  doc.GetUrlAt(MakePos(0, 1), run);
+  EXPECT_EQ(run.Length, 0);
+  EXPECT_EQ(Next(doc, 0, 8), 15);
+  EditOptions.Flags |= 0x100;
+  EXPECT_EQ(Next(doc, 0, 8), 24);
+  EXPECT_EQ(Prev(doc, 0, 20), 4);
+  doc.GetWordAt(MakePos(0, 10), run);
+  EXPECT_EQ(RunText(doc, run), "www.example.com/a-b");
+}
+
+TEST_F(WordsTest, FileNamesNeedASupportedExtensionOrADrive) {
+  TTestDoc t("open report.docx or report.xyz \"notes.txt\" now");
+  TDoc& doc = t.Doc();
+  TTextRun run;
+  doc.GetFileNameAt(MakePos(0, 8), run);
+  EXPECT_EQ(RunText(doc, run), "report.docx");
+  doc.GetFileNameAt(MakePos(0, 22), run);
+  EXPECT_EQ(run.Length, 0);
+  doc.GetFileNameAt(MakePos(0, 35), run);
+  EXPECT_EQ(RunText(doc, run), "notes.txt");
+  doc.GetLinkOrWordAt(MakePos(0, 22), run);  // no link there: the word
+  EXPECT_EQ(RunText(doc, run), "report");
+  const std::vector<std::pair<std::u16string, bool>> names = {
+      {u"a.rtf", true},   {u"a.RTF", true},          {u"a.xyz", false}, {u"C:", true},
+      {u"c:x.xyz", true}, {u"\\\\srv\\share", true}, {u"plain", false}, {u"dir/a.png", true},
+  };
+  for (const auto& [name, expected] : names) EXPECT_EQ(IsFileNameText(name), expected) << Utf16ToUtf8(name);
+}
+
+TEST_F(WordsTest, RunTextMapsBreaksTabsAndObjectsByFlags) {
+  TTestDoc t("a{tab}b{page}c{shape}d{nbsp}e{nbhy}f{opthy}g^");
+  TDoc& doc = t.Doc();
+  TTextRun run;
+  TTextRange par;
+  doc.GetParRange(0, par);
+  doc.RangeToRun(par, run);
+  const std::vector<std::pair<uint8_t, std::u16string>> cases = {
+      {0, u"a\tb\fc d e-fg^\r\n"},
+      {rtPlainSpaces, u"a b c d e-fg^ "},
+      {rtFindCodes, u"a^tb^mc^gd\u00A0e\u2011fg^^^p"},
+      {rtMarkers, u"a<tab character>b<page break>c<picture>d e-fg^<paragraph end mark>"},
+      {rtNoBreakSpace | rtHyphens, u"a\tb\fc d\u00A0e\u2011f\u00ADg^\r\n"},
+      {rtOptionalHyphenAsSpace, u"a\tb\fc d e-f g^\r\n"},
+  };
+  for (const auto& [flags, expected] : cases) {
+    std::u16string text;
+    doc.GetRunText(run, flags, text);
+    EXPECT_EQ(text, expected) << int(flags);
+  }
+}
+
+TEST_F(WordsTest, MultiParagraphTextKeepsTheBreaksBetween) {
+  TTestDoc t("one\ntwo\nthree");
+  TTextRange r;
+  MakeRange(r, 0, 1, 2, 2);
+  std::u16string text;
+  t.Doc().GetMultiParText(r, 0, text);
+  EXPECT_EQ(text, u"ne\r\ntwo\r\nth");
+  t.Doc().GetRangeText(r, 0, text);  // a range over paragraphs stops before the first mark
+  EXPECT_EQ(text, u"ne");
+}
+
+TEST_F(WordsTest, TypedListNumbers) {
+  TTestDoc t("1. a\niv) b\nx. c\nword. d\n12 e");
+  TDoc& doc = t.Doc();
+  auto isNumber = [&](int32_t par, int32_t length) {
+    TTextRun run;
+    run.Start.Pos = MakePos(par, 0);
+    run.Length = length;
+    return doc.IsTypedListNumber(run);
+  };
+  EXPECT_TRUE(isNumber(0, 1));
+  EXPECT_TRUE(isNumber(1, 2));
+  EXPECT_TRUE(isNumber(2, 1));
+  EXPECT_FALSE(isNumber(3, 4));
+  EXPECT_FALSE(isNumber(4, 2));
+  EXPECT_FALSE(isNumber(0, 0));
+}
+
+TEST_F(WordsTest, SentenceStartsAfterEndsButNotAfterInitialsOrEllipses) {
+  TTestDoc t(
+      "He left at 5 p.m. Then he went. Home? Yes... and e.g. this\n"
+      "{c22=1033}Wait . . . then. Done\n"
+      "\"Quoted.\" Next\n"
+      "{c22=1031}Wait . . . then");
+  TDoc& doc = t.Doc();
+  auto starts = [&](int32_t par, int32_t offset) { return doc.IsSentenceStart(MakePos(par, offset)); };
+  EXPECT_TRUE(starts(0, 0));
+  EXPECT_FALSE(starts(0, 18));  // Then (after p.m.)
+  EXPECT_TRUE(starts(0, 32));   // Home
+  EXPECT_TRUE(starts(0, 38));   // Yes
+  EXPECT_FALSE(starts(0, 45));  // and (after an ellipsis)
+  EXPECT_FALSE(starts(0, 54));  // this (after e.g.)
+  EXPECT_FALSE(starts(0, 3));   // left
+  EXPECT_FALSE(starts(1, 11));  // then (after ". . ." in English)
+  EXPECT_TRUE(starts(1, 17));   // Done
+  EXPECT_TRUE(starts(2, 10));   // Next (after a quote that follows a full stop)
+  EXPECT_TRUE(starts(3, 11));   // spaced full stops end a sentence outside English
+}
+
+TEST_F(WordsTest, SentenceAroundAPosition) {
+  TTestDoc t("1. First words. Second one? Third\nSolo");
+  TDoc& doc = t.Doc();
+  auto sentence = [&](int32_t par, int32_t offset) {
+    TTextRange r;
+    doc.GetSentenceAt(MakePos(par, offset), r);
+    TTextRun run;
+    doc.RangeToRun(r, run);
+    std::u16string text;
+    doc.GetRunText(run, 0, text);
+    return Utf16ToUtf8(text);
+  };
+  EXPECT_EQ(sentence(0, 4), "1. First words.");
+  EXPECT_EQ(sentence(0, 18), "Second one?");
+  EXPECT_EQ(sentence(0, 30), "Third");
+  EXPECT_EQ(sentence(1, 1), "Solo");
+}
+
+TEST_F(WordsTest, StoryRanges) {
+  TTestDoc t("main one\nmain two\n#footnotes\nnote\n#headers\nhead");
+  TDoc& doc = t.Doc();
+  TTextRange r;
+  doc.GetStoryRange(0, r);
+  EXPECT_EQ(r.Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(r.End.Pos, MakePos(1, 9));
+  doc.GetMainAndNotesRange(r);
+  EXPECT_EQ(r.End.Pos, MakePos(2, 5));
+  doc.Caret.Pos = MakePos(2, 1);
+  doc.GetCurrentStoryRange(r);
+  EXPECT_EQ(r.Start.Pos, MakePos(2, 0));
+  doc.GetDocRange(r);
+  EXPECT_EQ(r.End.Pos, MakePos(3, 5));
+  EXPECT_FALSE(doc.GetHeaderFooterRange(r));
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+// Main text a0..a2, footnotes f0 f1, endnotes e0, headers h0 h1.
+const char* const FourStories = "a0\na1\na2\n#footnotes\nf0\nf1\n#endnotes\ne0\n#headers\nh0\nh1";
+
+// New paragraphs holding the given texts.
+std::vector<TPar*> MakePars(TDoc& doc, std::initializer_list<const char*> texts, TTestDoc& builder) {
+  std::vector<TPar*> pars;
+  for (const char* t : texts) {
+    TPar* par = doc.NewPar();
+    par->CharCount = builder.AppendItems(*par->Text, t);
+    pars.push_back(par);
+  }
+  return pars;
+}
+
+// Every paragraph reports its own position, and the stored indexes agree.
+void ExpectIndexesRight(TDoc& doc) {
+  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->GetIndex(), i);
+  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->Index, i);
+}
+
+std::string Texts(TTestDoc& t) {
+  std::string out;
+  for (int i = 0; i < t.ParCount(); ++i) out += (i ? " " : "") + t.Describe(i);
+  return out;
+}
+
+TEST(ParagraphRanges, InsertIntoEachStoryKeepsCountsAndIndexes) {
+  const struct {
+    int Story;
+    int32_t Where;  // relative to the story's first paragraph
+    int32_t Counts[StoryCount];
+    const char* Texts;
+  } cases[] = {
+      {stMain, 0, {5, 2, 1, 2}, "x y a0 a1 a2 f0 f1 e0 h0 h1"},
+      {stMain, 3, {5, 2, 1, 2}, "a0 a1 a2 x y f0 f1 e0 h0 h1"},
+      {stFootnotes, 1, {3, 4, 1, 2}, "a0 a1 a2 f0 x y f1 e0 h0 h1"},
+      {stEndnotes, 0, {3, 2, 3, 2}, "a0 a1 a2 f0 f1 x y e0 h0 h1"},
+      {stEndnotes, 1, {3, 2, 3, 2}, "a0 a1 a2 f0 f1 e0 x y h0 h1"},
+      {stHeadersFooters, 2, {3, 2, 1, 4}, "a0 a1 a2 f0 f1 e0 h0 h1 x y"},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(FourStories);
+    TDoc& doc = t.Doc();
+    ExpectIndexesRight(doc);
+    std::vector<TPar*> pars = MakePars(doc, {"x", "y"}, t);
+    doc.InsertPars(doc.StoryStart(c.Story) + c.Where, c.Story, pars.data(), 2);
+    for (int s = 0; s < StoryCount; ++s) EXPECT_EQ(doc.StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
+    EXPECT_EQ(Texts(t), c.Texts);
+    ExpectIndexesRight(doc);
+  }
+}
+
+TEST(ParagraphRanges, DeleteKeepsCountsAndIndexesAlsoAcrossStories) {
+  const struct {
+    int32_t Index, Count;
+    int32_t Counts[StoryCount];
+    const char* Texts;
+  } cases[] = {
+      {0, 1, {2, 2, 1, 2}, "a1 a2 f0 f1 e0 h0 h1"},
+      {4, 1, {3, 1, 1, 2}, "a0 a1 a2 f0 e0 h0 h1"},
+      {5, 1, {3, 2, 0, 2}, "a0 a1 a2 f0 f1 h0 h1"},
+      {7, 1, {3, 2, 1, 1}, "a0 a1 a2 f0 f1 e0 h0"},
+      {2, 5, {2, 0, 0, 1}, "a0 a1 h1"},
+      {0, 8, {0, 0, 0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(FourStories);
+    TDoc& doc = t.Doc();
+    ExpectIndexesRight(doc);
+    // Some paragraphs of the range are kept by the caller.
+    TList kept;
+    doc.DeletePars(c.Index, c.Count, &kept);
+    EXPECT_EQ(kept.Count(), c.Count);
+    for (int i = 0; i < kept.Count(); ++i) EXPECT_EQ(static_cast<TPar*>(kept.Items(i))->GetIndex(), -1);
+    kept.FreeItems();
+    for (int s = 0; s < StoryCount; ++s) EXPECT_EQ(doc.StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
+    EXPECT_EQ(Texts(t), c.Texts);
+    ExpectIndexesRight(doc);
+  }
+}
+
+// A document whose "{S}" marks are the breaks of new sections of the
+// document, listed in text order before its own last section.
+class TSectionDoc {
+ public:
+  explicit TSectionDoc(std::string description) {
+    std::vector<TSection*> made;
+    for (size_t at; (at = description.find("{S}")) != std::string::npos;) {
+      made.push_back(new TSection(nullptr));
+      description.replace(at, 3, "{sect=" + std::to_string(made.back()->Handle()) + "}");
+    }
+    Test = std::make_unique<TTestDoc>(description);
+    for (size_t i = 0; i < made.size(); ++i) {
+      made[i]->Doc = &Doc();
+      Doc().Sections->Insert(static_cast<int>(i), made[i]);
+    }
+    Doc().SetMode(mfSectionTableDirty, true);
+  }
+  TDoc& Doc() { return Test->Doc(); }
+  // The sections as "first-last" paragraph pairs in list order.
+  std::string Table() {
+    Doc().UpdateSectionTable();
+    std::string out;
+    for (int i = 0; i < Doc().SectionCount(); ++i) {
+      const TSection* s = Doc().GetSection(i);
+      out += (i ? " " : "") + std::to_string(s->FirstPar) + "-" + std::to_string(s->LastPar);
+    }
+    return out;
+  }
+  std::unique_ptr<TTestDoc> Test;
+};
+
+TEST(ParagraphRanges, SectionsFollowTheirBreaks) {
+  TSectionDoc d("a{S}\nb\nc{S}\nd\ne\n#footnotes\nf");
+  TDoc& doc = d.Doc();
+  EXPECT_EQ(d.Table(), "0-0 1-2 3-4");
+  TSection* first = doc.GetSection(0);
+  TSection* second = doc.GetSection(1);
+  first->PageParams.PageWidth = 5000;
+
+  // Taking out the paragraphs with the second break unlists its section;
+  // putting them back elsewhere lists it before the section that holds the
+  // insertion point.
+  TList kept;
+  doc.DeletePars(1, 2, &kept);
+  EXPECT_EQ(d.Table(), "0-0 1-2");
+  EXPECT_FALSE(doc.Sections->Contains(second));
+  doc.InsertPars(0, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
+  kept.Clear();
+  EXPECT_EQ(doc.GetSection(0), second);
+  EXPECT_EQ(doc.GetSection(1), first);
+  EXPECT_EQ(d.Table(), "0-1 2-2 3-4");
+  EXPECT_EQ(first->PageParams.PageWidth, 5000);
+  ExpectIndexesRight(doc);
+
+  // Appended behind the main text, the break's section comes before the
+  // last section.
+  doc.DeletePars(0, 2, &kept);
+  EXPECT_EQ(d.Table(), "0-0 1-2");
+  doc.InsertPars(doc.GetStoryEnd(stMain) + 1, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
+  kept.Clear();
+  EXPECT_EQ(doc.StoryCounts[stMain], 5);
+  EXPECT_EQ(d.Table(), "0-0 1-4 5-4");
+
+  // Deleting frees the sections of the breaks; the last section stays.
+  doc.DeletePars(0, doc.StoryCounts[stMain]);
+  EXPECT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(doc.StoryCounts[stMain], 0);
+  EXPECT_EQ(doc.StoryCounts[stFootnotes], 1);
+}
+
+TEST(ParagraphRanges, IndexesBehindAnInsertionAreRenumberedOnceAndAppendsStayValid) {
+  TTestDoc t("a\nb\nc");
+  TDoc& doc = t.Doc();
+  ExpectIndexesRight(doc);
+  EXPECT_EQ(doc.ParIndexesValidBelow(), 3);
+
+  // Appending gives the new paragraphs their indexes and leaves nothing
+  // stale, however many are appended.
+  for (int i = 0; i < 1000; ++i) {
+    TPar* par = doc.NewPar();
+    doc.InsertPars(doc.ParCount(), stMain, &par, 1);
+    ASSERT_EQ(doc.ParIndexesValidBelow(), doc.ParCount());
+  }
+  // Insertions in the middle only move the mark of valid indexes down; no
+  // index is looked for or rewritten until a query, which renumbers the
+  // stale tail once.
+  for (int i = 0; i < 1000; ++i) {
+    TPar* par = doc.NewPar();
+    doc.InsertPars(1, stMain, &par, 1);
+  }
+  EXPECT_EQ(doc.ParIndexesValidBelow(), 1);
+  TPar* last = doc.GetPar(doc.ParCount() - 1);
+  EXPECT_EQ(last->Index, 1002);  // stale
+  EXPECT_EQ(last->GetIndex(), doc.ParCount() - 1);
+  EXPECT_EQ(doc.ParIndexesValidBelow(), doc.ParCount());
+  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->Index, i);
+  EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount());
+}
+
+}  // namespace

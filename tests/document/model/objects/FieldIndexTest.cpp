@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+std::string Pos(const TTextPos& p) { return std::to_string(p.Par) + "," + std::to_string(p.Offset); }
+
+std::string Range(const TTextRange& r) { return Pos(r.Start.Pos) + "-" + Pos(r.End.Pos); }
+
+// Paragraph 0: "ab[link: cd[page: ef] gh] ij"; paragraph 1 holds the
+// bookmarks and a locked range; paragraph 2 an index entry.
+const char* const Doc =
+    "ab{<link:0:88}cd{<page:0:33}ef{>page}gh{>link}ij\n"
+    "{<Zeta}one{>Zeta} {<alpha}two {<hidden}x{>hidden}{>alpha}{<lock:6}three{>lock}\n"
+    "{<xe:0:4}{>xe}entry";
+
+class FieldIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    T = std::make_unique<TTestDoc>(Doc);
+    T->Field("Zeta").Code = u"Zeta";
+    T->Field("alpha").Code = u"alpha";
+    T->Field("hidden").Code = u"_Hidden";
+    T->Field("hidden").Flags = 0x02;
+  }
+  std::unique_ptr<TTestDoc> T;
+};
+
+}  // namespace
+
+TEST_F(FieldIndexTest, RangesComeFromTheMarksAndNestingIsKnown) {
+  TDoc& doc = T->Doc();
+  EXPECT_EQ(doc.FieldCount(), 7);
+  TField& link = T->Field("link");
+  TField& page = T->Field("page");
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&link)), "0,2-0,8");
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&page)), "0,4-0,6");
+  EXPECT_EQ(page.OpenAtStart, &link);
+  EXPECT_EQ(page.OpenAtEnd, &link);
+  EXPECT_EQ(link.OpenAtEnd, nullptr);
+  EXPECT_EQ(doc.GetField(0), &link);
+  EXPECT_EQ(doc.GetField(1), &page);
+}
+
+TEST_F(FieldIndexTest, TheInnermostFieldAtAPosition) {
+  TDoc& doc = T->Doc();
+  TTextRange r;
+  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 5), &r, nullptr, 255, 255), &T->Field("page"));
+  EXPECT_EQ(Range(r), "0,4-0,6");
+  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 3), nullptr, nullptr, 255, 255), &T->Field("link"));
+  EXPECT_EQ(doc.FindFieldOfTypeAt(MakePos(0, 5), 88), &T->Field("link"));
+  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), nullptr);  // the end is outside
+  doc.SetMode(mfFieldEndInclusive, true);
+  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), &T->Field("link"));
+  doc.SetMode(mfFieldEndInclusive, false);
+  TFieldTypeSet noPages;
+  noPages.set(33);
+  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 5), nullptr, &noPages, 255, 255), &T->Field("link"));
+  // Bookmarks are found only by kind.
+  EXPECT_EQ(doc.FindFieldAt(MakePos(1, 1), nullptr, nullptr, 255, 255), nullptr);
+  EXPECT_EQ(doc.FindFieldOfKindAt(MakePos(1, 1), fkBookmark), &T->Field("Zeta"));
+}
+
+TEST_F(FieldIndexTest, FieldsInARangeIncludeThoseOpenAroundIt) {
+  TDoc& doc = T->Doc();
+  TTextRange r;
+  MakeRange(r, 0, 5, 0, 5);
+  const auto inside = doc.GetFieldsInRange(r);
+  EXPECT_NE(std::find(inside.begin(), inside.end(), &T->Field("link")), inside.end());
+  EXPECT_NE(std::find(inside.begin(), inside.end(), &T->Field("page")), inside.end());
+  std::vector<TField*> collected;
+  MakeRange(r, 0, 0, 1, 3);
+  doc.CollectFields(nullptr, &r, collected, 255, fkBookmark);
+  EXPECT_EQ(collected, (std::vector<TField*>{&T->Field("Zeta")}));
+  collected.clear();
+  doc.CollectFields(nullptr, &r, collected, 88, 255);
+  EXPECT_EQ(collected, (std::vector<TField*>{&T->Field("link")}));
+}
+
+TEST_F(FieldIndexTest, BookmarkNamesIgnoreCaseAndHideTheHidden) {
+  TDoc& doc = T->Doc();
+  EXPECT_EQ(doc.GetBookmarkNames(), (std::vector<std::u16string>{u"Zeta", u"alpha"}));
+  const uint32_t flags = GeneralOptions.Flags;
+  GeneralOptions.Flags |= 1u << 17;
+  EXPECT_EQ(doc.GetBookmarkNames(), (std::vector<std::u16string>{u"alpha", u"Zeta"}));
+  GeneralOptions.Flags = flags;
+  EXPECT_EQ(doc.FindBookmark(u"ZETA"), &T->Field("Zeta"));
+  EXPECT_EQ(doc.FindBookmark(u"Alpha"), &T->Field("alpha"));
+  EXPECT_FALSE(doc.BookmarkExists(u"_Hidden"));
+  EXPECT_FALSE(doc.BookmarkExists(u"missing"));
+}
+
+TEST_F(FieldIndexTest, SuggestedBookmarkNames) {
+  TTestDoc t("2024 plan\n?!\nplan\n{<used}x{>used}");
+  t.Field("used").Code = u"Bookmark_1";
+  TDoc& doc = t.Doc();
+  auto suggest = [&](int32_t par, int32_t from, int32_t to) {
+    TTextRange r;
+    MakeRange(r, par, from, par, to);
+    std::u16string name;
+    doc.SuggestBookmarkName(r, name);
+    return name;
+  };
+  EXPECT_EQ(suggest(0, 0, 9), u"_2024_plan");
+  EXPECT_EQ(suggest(1, 0, 2), u"Bookmark_2");
+  doc.Caret.Pos = MakePos(2, 1);
+  EXPECT_EQ(suggest(2, 1, 1), u"lan");
+}
+
+TEST_F(FieldIndexTest, LockedRangesAndIndexEntries) {
+  TDoc& doc = T->Doc();
+  const TCompoundFragment& locked = doc.GetLockedRanges();
+  ASSERT_EQ(locked.Count(), 1);
+  EXPECT_EQ(Range(*locked.GetItem(0)), "1,9-1,14");
+  ASSERT_EQ(doc.GetIndexEntries().size(), 1u);
+  EXPECT_EQ(doc.GetIndexEntries()[0], &T->Field("xe"));
+}
+
+TEST_F(FieldIndexTest, APartialRebuildMovesPositionsOnly) {
+  TDoc& doc = T->Doc();
+  ASSERT_EQ(doc.FieldCount(), 7);
+  // Typing two characters before the link in paragraph 0.
+  TPar& par = T->Par(0);
+  par.Text->InsertBytes(u"xy", 0, 4);
+  par.CharCount += 2;
+  par.TextChanged();
+  doc.MarkFieldPositionsDirty(0, 0);
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("link"))), "0,4-0,10");
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("Zeta"))), "1,0-1,3");
+  EXPECT_EQ(doc.FieldCount(), 7);
+}

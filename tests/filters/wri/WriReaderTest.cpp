@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/files/readers/ReaderContext.h"
+#include "filters/wri/WriReader.h"
+#include "foundation/core/CharClasses.h"
+#include "tests/support/DocumentDump.h"
+
+namespace {
+
+// Builds a Write file: the text from byte 128, then the character pages,
+// the paragraph pages and the font table.
+struct TWriBuilder {
+  struct TRun {
+    uint32_t Lim;
+    std::vector<uint8_t> Prop;  // empty: bfprop 0xFFFF
+  };
+  std::string Text;
+  std::vector<TRun> CharRuns, ParaRuns;
+  std::vector<std::string> Fonts;
+
+  static void Put16(std::string& s, size_t at, uint32_t v) {
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+  }
+  static void Put32(std::string& s, size_t at, uint32_t v) {
+    Put16(s, at, v & 0xFFFF);
+    Put16(s, at + 2, v >> 16);
+  }
+  static std::string PropPage(uint32_t first, const std::vector<TRun>& runs) {
+    std::string page(128, '\0');
+    Put32(page, 0, first);
+    size_t prop = 4 + 6 * runs.size();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      Put32(page, 4 + 6 * i, runs[i].Lim);
+      if (runs[i].Prop.empty()) {
+        Put16(page, 8 + 6 * i, 0xFFFF);
+        continue;
+      }
+      // An FPROP holds the bytes up to the last one that is not zero.
+      size_t n = runs[i].Prop.size();
+      while (n > 1 && runs[i].Prop[n - 1] == 0) --n;
+      if (prop + 1 + n > 127) throw std::length_error("property page overflows");
+      Put16(page, 8 + 6 * i, static_cast<uint32_t>(prop - 4));
+      page[prop] = static_cast<char>(n);
+      std::memcpy(&page[prop + 1], runs[i].Prop.data(), n);
+      prop += 1 + n;
+    }
+    page[127] = static_cast<char>(runs.size());
+    return page;
+  }
+  std::string Build() const {
+    std::string file(128, '\0');
+    Put16(file, 0, 0xBE31);
+    Put16(file, 4, 0xAB00);
+    const uint32_t fcMac = 128 + static_cast<uint32_t>(Text.size());
+    Put32(file, 0x0E, fcMac);
+    file += Text;
+    file.resize((file.size() + 127) / 128 * 128, '\0');
+    file += PropPage(128, CharRuns);
+    const uint32_t paraPage = static_cast<uint32_t>(file.size() / 128);
+    file += PropPage(128, ParaRuns);
+    const uint32_t fontPage = static_cast<uint32_t>(file.size() / 128);
+    std::string fonts(2, '\0');
+    Put16(fonts, 0, static_cast<uint32_t>(Fonts.size()));
+    for (const std::string& name : Fonts) {
+      std::string ffn(2, '\0');
+      Put16(ffn, 0, static_cast<uint32_t>(name.size() + 2));
+      ffn += '\x02';
+      ffn += name;
+      ffn += '\0';
+      fonts += ffn;
+    }
+    fonts += std::string(2, '\0');
+    fonts.resize((fonts.size() + 127) / 128 * 128, '\0');
+    file += fonts;
+    Put16(file, 0x12, paraPage);
+    Put16(file, 0x1C, fontPage);
+    Put16(file, 0x60, static_cast<uint32_t>(file.size() / 128));
+    return file;
+  }
+};
+
+// CHP bytes: bold, italic, font, size in half-points, underline, position.
+std::vector<uint8_t> Chp(bool bold, bool italic, uint32_t font, uint8_t size, bool underline, int8_t position) {
+  return {1,
+          static_cast<uint8_t>((bold ? 1 : 0) | (italic ? 2 : 0) | (font & 0x3F) << 2),
+          size,
+          static_cast<uint8_t>(underline ? 1 : 0),
+          static_cast<uint8_t>(font >> 6 & 7),
+          static_cast<uint8_t>(position)};
+}
+
+// A PAP with justification, indents and tab stops (position, decimal).
+std::vector<uint8_t> Pap(uint8_t justify, int16_t left, int16_t first, uint8_t rhc,
+                         const std::vector<std::pair<uint16_t, bool>>& tabs = {}) {
+  std::vector<uint8_t> p(78, 0);
+  p[0] = 61;
+  p[1] = justify;
+  p[2] = 30;
+  p[6] = static_cast<uint8_t>(left & 0xFF);
+  p[7] = static_cast<uint8_t>(left >> 8 & 0xFF);
+  p[8] = static_cast<uint8_t>(first & 0xFF);
+  p[9] = static_cast<uint8_t>(first >> 8 & 0xFF);
+  p[10] = 240;
+  p[16] = rhc;
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    p[22 + 4 * i] = static_cast<uint8_t>(tabs[i].first & 0xFF);
+    p[23 + 4 * i] = static_cast<uint8_t>(tabs[i].first >> 8);
+    p[24 + 4 * i] = tabs[i].second ? 1 : 0;
+  }
+  return p;
+}
+
+struct TWriRead {
+  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  std::unique_ptr<TReaderContext> Context;
+  bool Ok = false;
+  explicit TWriRead(const std::string& bytes) {
+    Context = std::make_unique<TReaderContext>(*Doc, bytes);
+    Ok = ReadWri(*Context, false);
+  }
+};
+
+TWriBuilder Sample() {
+  TWriBuilder b;
+  // Paragraph 1: a running head (left out); 2: centred with a tab stop;
+  // 3: plain, text in a " CE" font and a bold, raised run.
+  b.Text = std::string("Header\r\n") + "One\ttwo\r\n" + "Cz \xE8x\n" + "bold";
+  b.Fonts = {"Arial", "Arial CE"};
+  const uint32_t head = 128 + 8, one = head + 9;
+  b.ParaRuns = {{head, Pap(0, 0, 0, 0x02)},
+                {one, Pap(1, 720, -360, 0, {{1440, false}, {2880, true}})},
+                {one + 10, Pap(0, 0, 0, 0)}};
+  b.CharRuns = {{one, {}}, {one + 6, Chp(false, false, 1, 24, false, 0)}, {one + 10, Chp(true, true, 0, 20, true, 3)}};
+  return b;
+}
+
+class WriReader : public ::testing::Test {
+ protected:
+  void SetUp() override { InitCharClasses(); }
+};
+
+}  // namespace
+
+TEST_F(WriReader, ReadsTextFormatsAndParagraphs) {
+  const std::string file = Sample().Build();
+  ASSERT_TRUE(IsWriDocument(file));
+  TWriRead r(file);
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  // The running head is left out; CR LF ends a paragraph and a lone LF is
+  // dropped; " CE" fonts decode with code page 1250.
+  EXPECT_EQ(DocumentText(*r.Doc), u"One\ttwo\u0002Cz \u010Dxbold");
+  const std::string dump = DumpDocument(*r.Doc);
+  EXPECT_NE(dump.find("align=1"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("left=720"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("first=-360"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("{b}"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("{i}"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("{size=20}"), std::string::npos) << dump;
+  EXPECT_EQ(r.Doc->ParCount(), 2);
+}
+
+TEST_F(WriReader, PropertiesOnlyReadsNothing) {
+  TDoc doc;
+  TReaderContext context(doc, Sample().Build());
+  EXPECT_TRUE(ReadWri(context, true));
+  EXPECT_EQ(doc.ParCount(), 1);
+  EXPECT_EQ(DocumentText(doc), u"");
+}
+
+TEST_F(WriReader, DamagedFilesAreReadErrorsNeverCrashes) {
+  const std::string good = Sample().Build();
+  struct TDamage {
+    const char* Name;
+    size_t At;
+    std::string Bytes;
+  };
+  const std::vector<TDamage> damages = {
+      {"text end past the file", 0x0E, std::string("\xFF\xFF\x00\x00", 4)},
+      {"paragraph page past the file", 0x12, std::string("\xFF\x7F", 2)},
+      {"text end before the text", 0x0E, std::string("\x10\x00\x00\x00", 4)},
+      {"property offset past its page", 128 * 2 + 8, std::string("\x7E\x00", 2)},
+      {"runs out of order", 128 * 2 + 10, std::string("\x00\x00\x00\x00", 4)},
+  };
+  for (const TDamage& d : damages) {
+    std::string bytes = good;
+    bytes.replace(d.At, d.Bytes.size(), d.Bytes);
+    TWriRead r(bytes);
+    EXPECT_FALSE(r.Ok) << d.Name;
+    EXPECT_FALSE(r.Context->Error.empty()) << d.Name;
+  }
+  // Cut at every page boundary: a read error or a document, never a crash.
+  for (size_t size = 128; size < good.size(); size += 128) {
+    TWriRead r(good.substr(0, size));
+    if (!r.Ok) {
+      EXPECT_FALSE(r.Context->Error.empty()) << size;
+    }
+  }
+  EXPECT_FALSE(IsWriDocument(good.substr(0, good.size() - 1)));
+  EXPECT_FALSE(IsWriDocument(std::string(128, '\0')));
+}
