@@ -7,19 +7,12 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/RowDefinitionSwap.h"
 #include "document/model/tables/TableEditor.h"
-#include "document/model/text/Paragraph.h"
-#include "foundation/core/List.h"
 
 class TDirectTableEditor : public TTableEditor {
  public:
   bool DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) override {
     SawCheckFlags = doc.Mode(mfTableCheckSuspended) && doc.Mode(mfCheckingTable);
-    for (int32_t i = last; i >= first; --i) {
-      doc.StoryCounts[doc.GetStoryOfPar(i)]--;
-      delete doc.GetPar(i);
-      doc.Pars->Delete(i);
-    }
-    for (int32_t i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Index = i;
+    doc.DeletePars(first, last - first + 1);
     doc.ClearTableCaches();
     return true;
   }
