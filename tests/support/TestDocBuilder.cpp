@@ -207,7 +207,7 @@ std::string TTestDoc::DescribeRow(const TTableRow& row) const {
   for (const auto& [name, named] : FRowNames)
     if (named == &row) tag += ":" + name;
   const TRowDefinition& def = row.Def;
-  if (def.CellCount() == 0) return tag;
+  if (!ShowRowDefinitions || def.CellCount() == 0) return tag;
   auto edge = [](int32_t x) { return x == UndefinedProp ? std::string("?") : std::to_string(x); };
   tag += " " + edge(def.Left);
   for (int32_t c = 0; c < def.CellCount(); ++c) {

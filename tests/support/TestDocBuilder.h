@@ -75,6 +75,10 @@ class TTestDoc {
   void BuildBuffer(TMemory& buffer, std::string_view description);
   std::string DescribeBuffer(const TMemory& buffer) const;
 
+  // Row ends are described with their definitions ({row L E1 E2+ ...}) when
+  // set and the row has cells; as {row} or {row:NAME} otherwise.
+  bool ShowRowDefinitions = false;
+
  private:
   TField& FieldFor(const std::string& mark);
   // A row record from a {row ...} tag, and the tag of a row.

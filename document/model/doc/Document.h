@@ -42,6 +42,8 @@ class TOperation;
 class TSubOperation;
 class TTableRow;
 struct TRowDefinition;
+struct TTableCheckPlan;
+struct TDeleteCellsPlan;
 struct TPageParams;
 struct TSectionProps;
 
@@ -591,6 +593,63 @@ class TDoc : public TDocZoom {
   void ClearTableCaches();
   // A new zero-filled row owned by this document.
   TTableRow* NewTableRow();
+
+  // The repairs the table of the paragraph needs after a structural change:
+  // rows of continuation cells only go; edges snap to the column edges;
+  // paddings follow the first row; vertical merges, merge borders, heights
+  // of fully merged rows and the run of header rows are put right.
+  void PlanTableCheck(int32_t par, TTableCheckPlan& plan);
+  // Carries the repairs out through the table editor (GetTableEditor) with
+  // mfTableCheckSuspended and mfCheckingTable pushed; does nothing while
+  // mfTableCheckSuspended is set.  Returns TableCheckRowsDeleted when rows
+  // were deleted.
+  int CheckTable(int32_t par);
+  // Tab (forward) and Shift+Tab from the cell of the paragraph: the next
+  // cell of the row or the first of the next row, a row to append after the
+  // last cell of the table, nothing before its first cell.  A continuation
+  // cell leads to its merge's first cell, and the next Tab from there goes
+  // on to the right of the continuation cell passed.
+  void FindCellMove(int32_t par, bool forward, TCellMove& move);
+  // The text of the row that Tab appends after the row of the paragraph: its
+  // definition without merges, each cell one paragraph in the format of the
+  // cell's first paragraph and with the character formats at its start.
+  [[nodiscard]] bool BuildAppendedRowText(int32_t par, TMemory& text);
+  // Selection helpers of the table operations.  A normalised copy of the
+  // fragment (acquired: give it back with ReleaseFragment) in which a range
+  // over several rows is cut into one range per row, each part ending
+  // before its row-end paragraph.
+  TCompoundFragment* SplitRangesByRow(const TCompoundFragment& fragment);
+  // A copy in which table ranges are widened to whole cells, one range per
+  // cell; a range in the cell of the range before it adds nothing.
+  TCompoundFragment* ExpandRangesToCells(const TCompoundFragment& fragment);
+  // For a cell that starts a vertical merge, the index of the continuation
+  // cell in each row below it, up to the first row without one.
+  std::vector<int32_t> GetContinuationColumns(int32_t par);
+  // 0 no table selection or a partial one, 1 whole columns, 2 whole rows
+  // (also a caret in a table of one-cell rows), 3 the whole table (also a
+  // caret in a table of one cell).
+  int GetTableSelectionType();
+  // The first paragraph of every selected cell, or of the caret's cell.
+  std::vector<int32_t> GetSelectedCellStarts();
+  // What deleting the selected cells (or the caret's) changes: the table
+  // (dcTable), every selected row with its row end (dcRows), or the cells
+  // with the cells after them moving left by their width (dcShiftLeft; a
+  // merge started in a selected cell takes its continuation cells along, a
+  // row whose every cell is selected goes as a whole).  False for dcShiftUp,
+  // which moves cell contents and is the editing layer's, and when nothing
+  // is selected in a table.
+  [[nodiscard]] bool PlanDeleteCells(int mode, TDeleteCellsPlan& plan);
+  // For deleting a cell with shift up: the first paragraphs of the cells
+  // below it in its column, top to bottom (in each lower row the cell with
+  // exactly its left edge and its right edge within the tolerance;
+  // continuation cells and rows without such a cell are passed over).
+  std::vector<int32_t> GetColumnBelow(int32_t par);
+  // Carries a plan out through the table editor with mfTableCheckSuspended
+  // and mfCheckingTable pushed, then checks the table unless it went.
+  void CarryOutDeleteCells(const TDeleteCellsPlan& plan);
+  // Snaps the left position and the right edges of new definitions of the
+  // table's rows to its column edges (near ones merged).
+  void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
 
   TTableState Tables;
 };

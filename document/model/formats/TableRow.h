@@ -53,7 +53,7 @@ struct TRowDefinition {
   [[nodiscard]] bool DeleteCell(int32_t at);
 
  private:
-  int32_t FCellCount;
+  int32_t FCellCount = 0;
 
  public:
   uint8_t Keep;            // keep the row on one page

@@ -34,6 +34,18 @@ struct TCellSpan {
   int32_t CellIndex = 0;
 };
 
+// Where Tab or Shift+Tab takes the caret from a cell.
+struct TCellMove {
+  enum TKind : uint8_t { cmNone = 0, cmMove = 1, cmAppendRow = 2 };
+  TKind Kind = cmNone;
+  // cmMove: the target cell's text without its cell end, or a caret when the
+  // cell is one empty paragraph.
+  TTextRange Target{};
+  // cmAppendRow: the row-end paragraph of the last row; the new row goes
+  // after it and the caret into its first cell.
+  int32_t RowEndPar = -1;
+};
+
 class TTableState {
  public:
   TTableState();

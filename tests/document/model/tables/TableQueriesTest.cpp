@@ -336,6 +336,9 @@ TEST(TableRowRecord, A64thCellIsRefused) {
   EXPECT_EQ(row.Def.Cells[0].RightEdge, 9999);
   EXPECT_EQ(row.Def.Cells[1].RightEdge, 200);
   EXPECT_FALSE(row.Def.DeleteCell(63));
+  // A definition made without initialising it still holds no cells.
+  TRowDefinition plain;
+  EXPECT_EQ(plain.CellCount(), 0);
   // A description asking for 64 cells is refused too.
   std::string tag = "{row 0";
   for (int i = 1; i <= 64; ++i) tag += " " + std::to_string(100 * i);
@@ -345,8 +348,14 @@ TEST(TableRowRecord, A64thCellIsRefused) {
 TEST(TableRowRecord, DescriptionsRoundTrip) {
   const std::string d = "[table=1]A{cell}\n[table=1]B\n[table=1]{cell}\n[table=1]{row:r 0 1440+ ? 4320^}";
   TTestDoc t(d);
+  t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeAll(), d);
-  EXPECT_EQ(TTestDoc("A{cell}\n[table=1]B\n{cell}\n{row:r 0 1440+ ? 4320^}").DescribeAll(), d);
+  TTestDoc u("A{cell}\n[table=1]B\n{cell}\n{row:r 0 1440+ ? 4320^}");
+  u.ShowRowDefinitions = true;
+  EXPECT_EQ(u.DescribeAll(), d);
+  // By default rows are described without their definitions.
+  u.ShowRowDefinitions = false;
+  EXPECT_EQ(u.Describe(3), "{row:r}");
   const TRowDefinition& def = t.Row("r").Def;
   EXPECT_EQ(def.CellCount(), 3);
   EXPECT_EQ(def.Cells[1].RightEdge, UndefinedProp);

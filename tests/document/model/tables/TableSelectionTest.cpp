@@ -1,0 +1,158 @@
+// The selection helpers of the table operations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/text/CompoundFragment.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+// Two rows of three cells; the middle cell of the second row has two
+// paragraphs.
+const char* const Grid =
+    "before\n"
+    "A{cell}\n"
+    "{cell}\n"
+    "C{cell}\n"
+    "{row 0 1440 2880 4320}\n"
+    "D{cell}\n"
+    "[table=1]E1\n"
+    "E2{cell}\n"
+    "F{cell}\n"
+    "{row 0 1440 2880 4320}\n"
+    "after";
+
+struct TRange {
+  int32_t P1, O1, P2, O2;
+};
+
+std::string Ranges(const TCompoundFragment& f) {
+  std::string s;
+  for (int32_t i = 0; i < f.Count(); ++i) {
+    const TTextRange& r = *f.GetItem(i);
+    if (i) s += " ";
+    s += std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
+         std::to_string(r.End.Pos.Par) + ":" + std::to_string(r.End.Pos.Offset);
+  }
+  return s;
+}
+
+void Select(TDoc& doc, const std::vector<TRange>& ranges) {
+  doc.Selection->SetCount(0);
+  for (const TRange& r : ranges) doc.Selection->Add(r.P1, r.O1, r.P2, r.O2);
+  doc.Caret.Pos = MakePos(ranges.back().P2, ranges.back().O2);
+}
+
+void PlaceCaret(TDoc& doc, int32_t par) {
+  doc.Selection->Reset();
+  doc.Selection->GetItem(0)->Start.Pos = doc.Selection->GetItem(0)->End.Pos = MakePos(par, 0);
+  doc.Caret.Pos = MakePos(par, 0);
+}
+
+TEST(TableSelection, SplitRangesByRow) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  struct {
+    std::vector<TRange> In;
+    const char* Out;
+  } const cases[] = {
+      {{{1, 0, 6, 1}}, "1:0-3:2 5:0-6:1"},  // over two rows
+      {{{1, 0, 4, 1}}, "1:0-3:2"},          // to the end of the row-end paragraph
+      {{{2, 0, 9, 1}}, "2:0-3:2 5:0-8:2"},  // both rows to their ends
+      {{{2, 0, 3, 1}}, "2:0-3:1"},          // inside one row
+      {{{0, 0, 0, 3}, {5, 0, 6, 2}}, "0:0-0:3 5:0-6:2"},
+  };
+  for (const auto& c : cases) {
+    TCompoundFragment* in = AcquireFragment();
+    in->SetCount(0);
+    for (const TRange& r : c.In) in->Add(r.P1, r.O1, r.P2, r.O2);
+    TCompoundFragment* out = doc.SplitRangesByRow(*in);
+    EXPECT_EQ(Ranges(*out), c.Out);
+    ReleaseFragment(out);
+    ReleaseFragment(in);
+  }
+}
+
+TEST(TableSelection, ExpandRangesToCells) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  struct {
+    std::vector<TRange> In;
+    const char* Out;
+  } const cases[] = {
+      {{{2, 0, 3, 1}}, "2:0-2:1 3:0-3:2"},                // two cells, widened
+      {{{6, 1, 6, 2}}, "6:0-7:3"},                        // a cell of two paragraphs
+      {{{1, 0, 1, 1}, {1, 1, 1, 2}}, "1:0-1:2"},          // a second range in the same cell adds nothing
+      {{{3, 1, 5, 0}}, "3:0-3:2 4:0-4:1"},                // an end at offset 0 covers nothing of its paragraph
+      {{{0, 1, 0, 2}, {5, 0, 5, 1}}, "0:1-0:2 5:0-5:2"},  // outside the table a range stays
+  };
+  for (const auto& c : cases) {
+    TCompoundFragment* in = AcquireFragment();
+    in->SetCount(0);
+    for (const TRange& r : c.In) in->Add(r.P1, r.O1, r.P2, r.O2);
+    TCompoundFragment* out = doc.ExpandRangesToCells(*in);
+    EXPECT_EQ(Ranges(*out), c.Out);
+    ReleaseFragment(out);
+    ReleaseFragment(in);
+  }
+}
+
+TEST(TableSelection, SelectionTypesAndSelectedCells) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  struct {
+    std::vector<TRange> Sel;
+    int Type;
+    std::vector<int32_t> Cells;
+  } const cases[] = {
+      {{{1, 0, 1, 1}}, 0, {1}},                    // part of one cell
+      {{{2, 0, 2, 1}, {6, 0, 7, 1}}, 1, {2, 6}},   // the middle column
+      {{{1, 0, 1, 1}, {5, 0, 5, 1}}, 1, {1, 5}},   // the first column
+      {{{1, 0, 3, 1}}, 2, {1, 2, 3}},              // the first row
+      {{{5, 0, 9, 1}}, 2, {5, 6, 8, 9}},           // the second row with its row end
+      {{{1, 0, 8, 1}}, 3, {1, 2, 3, 4, 5, 6, 8}},  // every cell
+      {{{2, 0, 2, 1}, {5, 0, 5, 1}}, 0, {2, 5}},   // cells of different columns
+      {{{0, 0, 1, 1}}, 0, {}},                     // partly outside the table
+  };
+  for (const auto& c : cases) {
+    Select(doc, c.Sel);
+    EXPECT_EQ(doc.GetTableSelectionType(), c.Type) << Ranges(*doc.Selection);
+    EXPECT_EQ(doc.GetSelectedCellStarts(), c.Cells) << Ranges(*doc.Selection);
+  }
+  PlaceCaret(doc, 6);
+  EXPECT_EQ(doc.GetTableSelectionType(), 0);
+  EXPECT_EQ(doc.GetSelectedCellStarts(), (std::vector<int32_t>{6}));
+  PlaceCaret(doc, 0);
+  EXPECT_EQ(doc.GetTableSelectionType(), 0);
+  EXPECT_EQ(doc.GetSelectedCellStarts(), (std::vector<int32_t>{}));
+}
+
+TEST(TableSelection, CaretInTablesOfOneCellRows) {
+  TTestDoc rows("A{cell}\n{row 0 1000}\nB{cell}\n{row 0 1000}");
+  PlaceCaret(rows.Doc(), 2);
+  EXPECT_EQ(rows.Doc().GetTableSelectionType(), 2);
+  TTestDoc one("A{cell}\n{row 0 1000}");
+  PlaceCaret(one.Doc(), 0);
+  EXPECT_EQ(one.Doc().GetTableSelectionType(), 3);
+}
+
+TEST(TableSelection, MergesWidenTheSelection) {
+  TTestDoc t(
+      "A{cell}\nB{cell}\n{row 0 1440+ 2880}\n"
+      "{cell}\nC{cell}\n{row 0 1440^ 2880}\n"
+      "{cell}\nD{cell}\n{row 0 1440^ 2880}\n"
+      "E{cell}\nF{cell}\n{row 0 1440 2880}");
+  TDoc& doc = t.Doc();
+  EXPECT_EQ(doc.GetContinuationColumns(0), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(doc.GetContinuationColumns(1), (std::vector<int32_t>{}));
+  // The merged cell and the cell below the merge: the whole first column.
+  Select(doc, {{0, 0, 0, 1}, {9, 0, 9, 1}});
+  EXPECT_EQ(doc.GetTableSelectionType(), 1);
+  // The merged cell alone leaves the last row out.
+  Select(doc, {{0, 0, 0, 1}});
+  EXPECT_EQ(doc.GetTableSelectionType(), 0);
+}
+
+}  // namespace
