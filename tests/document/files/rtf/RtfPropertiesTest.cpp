@@ -184,7 +184,7 @@ TEST(RtfTables, RowsAndCells) {
       "\\clvmgf\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
       "\\pard after\\par}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
-  EXPECT_EQ(read.Dump(), "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row -108 2000 4000+}\nafter{par}\n");
+  EXPECT_EQ(read.Dump(), "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row}\nafter{par}\n");
   TDoc& doc = *read.Doc;
   ASSERT_EQ(doc.ReaderOwnedObjects.size(), 1u);
   const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(doc.GetPar(2)->Text->Data())));
