@@ -196,6 +196,18 @@ bool TDoc::SelectionWithinOneTable() {
   return InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
 }
 
+bool TDoc::IsSelectionOnRowEnds() {
+  if (SelectionTableLevel() <= 0 || !HasSelection()) return false;
+  TFragmentHolder rows(SplitRangesByRow(*Selection));
+  return IsCaretFragment(rows.F);
+}
+
+bool TDoc::IsAtRowEnd() {
+  if (SelectionTableLevel() <= 0) return false;
+  if (HasSelection()) return IsSelectionOnRowEnds();
+  return IsRowEndPar(Caret.Pos.Par);
+}
+
 bool TDoc::IsCellSelection(const TCompoundFragment& fragment) {
   if (IsCaretFragment(&fragment)) return false;
   const int32_t first = fragment.GetItem(0)->Start.Pos.Par;

@@ -345,6 +345,10 @@ class TDoc : public TDocZoom {
   // 0 when they are not all in tables at one level.
   int32_t SelectionTableLevel() const;
   bool SelectionWithinOneTable();
+  // Only row-end marks are selected; the caret or the selection is at a
+  // row's end.
+  bool IsSelectionOnRowEnds();
+  bool IsAtRowEnd();
   bool IsCellSelection(const TCompoundFragment& fragment);
   // A field over several paragraphs that the range cuts.
   bool RangeCutsField(const TTextRange& range, bool strict);

@@ -46,6 +46,15 @@ TCompoundFragment* TDoc::SplitRangesByRow(const TCompoundFragment& fragment) {
         break;
       }
       const int32_t rowEnd = GetRowEndPar(cur.Par);
+      if (cur.Par == rowEnd) {
+        // A row-end mark is left out.
+        if (end.Par > rowEnd) {
+          cur = MakeParStartPos(rowEnd + 1);
+          continue;
+        }
+        AddRange(*result, cur, cur);
+        break;
+      }
       if (end.Par > rowEnd) {
         // Up to the end of the paragraph before the row end, then the next row.
         if (cur.Par < rowEnd) AddRange(*result, cur, MakePos(rowEnd - 1, GetParLength(rowEnd - 1)));

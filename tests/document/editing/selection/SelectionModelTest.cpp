@@ -199,6 +199,17 @@ TEST_F(SelectionTest, QueriesOnTheSelection) {
   EXPECT_FALSE(doc.RangeCutsTableRows(*doc.Selection->GetItem(0)));
   Select(doc, {{0, 0, 2, 1}});
   EXPECT_FALSE(doc.SelectionWithinOneTable());
+  // Row ends: paragraph 5 is the first row's end.
+  Select(doc, {{5, 0, 5, 1}});
+  EXPECT_TRUE(doc.IsSelectionOnRowEnds());
+  EXPECT_TRUE(doc.IsAtRowEnd());
+  Select(doc, {{4, 0, 5, 1}});
+  EXPECT_FALSE(doc.IsSelectionOnRowEnds());
+  doc.Selection->Reset();
+  doc.Caret.Pos = MakePos(5, 0);
+  EXPECT_TRUE(doc.IsAtRowEnd());
+  doc.Caret.Pos = MakePos(4, 0);
+  EXPECT_FALSE(doc.IsAtRowEnd());
   // No selection: the caret's paragraph.
   doc.Selection->Reset();
   doc.Caret.Pos = MakePos(3, 0);
