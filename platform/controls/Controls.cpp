@@ -149,11 +149,34 @@ void TWidgetHost::PaintBack() {
     InPaint = true;
     try {
       if (auto* cc = dynamic_cast<TCustomControl*>(Control)) cc->Paint();
+      InPaint = false;
+      PaintErrorReported = false;
     } catch (...) {
       InPaint = false;
-      throw;
+      // What the failed paint drew half is not shown: the control shows its
+      // plain background, and the error is reported once, after painting.
+      TCanvas& c = Back.Canvas();
+      c.ClearClip();
+      Back.Fill(Control->Color() == clDefault ? GetSysColor(TSysColor::BtnFace) : Control->Color());
+      bool silent = false;
+      try {
+        throw;
+      } catch (const EAbort&) {
+        silent = true;
+      } catch (...) {
+      }
+      if (!silent && !PaintErrorReported && Application) Application->QueueException(std::current_exception());
+      if (!silent) PaintErrorReported = true;
     }
-    InPaint = false;
+  }
+}
+
+bool TWidgetHost::HandleEventProtected(QEvent* e) {
+  try {
+    return HandleEvent(e);
+  } catch (...) {
+    if (Application) Application->HandleException();
+    return true;
   }
 }
 

@@ -30,9 +30,15 @@ struct TWidgetHost {
   bool NeedsPaint = true;
   bool InPaint = false;
   bool PressedLeft = false;
+  // A failed paint was reported; later failures stay silent until a paint
+  // succeeds again.
+  bool PaintErrorReported = false;
 
   // Returns true when the event was consumed.
   virtual bool HandleEvent(QEvent* e);
+  // HandleEvent in a protected block: an error goes to the application's
+  // exception handler (never into the toolkit) and counts as consumed.
+  bool HandleEventProtected(QEvent* e);
   void HandlePaint(QPaintEvent* e);
   // Runs the control's Paint into the back image when it was invalidated.
   void PaintBack();
@@ -52,7 +58,7 @@ class THostWidget : public W, public THostLink {
 
  protected:
   bool event(QEvent* e) override {
-    if (Host && Host->HandleEvent(e)) return true;
+    if (Host && Host->HandleEventProtected(e)) return true;
     return W::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
