@@ -123,8 +123,13 @@ class TControl : public TComponent, public TMessageTarget {
 
   // Asks for a full repaint at the next paint.
   virtual void Invalidate();
+  // Asks for a repaint of the area (client coordinates) at the next paint;
+  // the areas asked for until then are painted together.
+  void Invalidate(const TRect& r);
   // Repaints at once.
   void Repaint();
+  // Paints what was invalidated, at once.
+  void Update();
   void BringToFront();
 
   std::function<void(TControl*)> OnClick;
@@ -134,6 +139,8 @@ class TControl : public TComponent, public TMessageTarget {
   std::function<void(TControl*, TShiftState, int32_t, int32_t)> OnMouseMove;
   // Wheel delta in 1/120 notches; set handled to stop further handling.
   std::function<void(TControl*, TShiftState, int32_t delta, TPoint pos, bool& handled)> OnMouseWheel;
+  // The horizontal wheel (tilt): positive deltas to the right.
+  std::function<void(TControl*, TShiftState, int32_t delta, TPoint pos, bool& handled)> OnMouseWheelHorz;
   std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyDown;
   std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyUp;
   std::function<void(TControl*, char16_t& ch)> OnKeyPress;
@@ -150,12 +157,26 @@ class TControl : public TComponent, public TMessageTarget {
   // The pointer left the control.
   virtual void MouseLeave() {}
   virtual bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos);
+  virtual bool MouseWheelHorz(TShiftState shift, int32_t delta, TPoint pos);
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char16_t& ch);
+  // Typed text, from a key or committed by the input method; it may hold
+  // characters of two UTF-16 units.  By default each unit goes to KeyPress
+  // in turn (a high surrogate first, then its low one).
+  virtual void TextInput(std::u16string_view text);
   virtual void Resize();
   virtual void DoEnter() {}
   virtual void DoExit() {}
+
+  // Mouse capture: while set, the control gets every mouse event, also
+  // those outside it.
+  void SetMouseCapture(bool on);
+  bool MouseCapture() const;
+
+  // The help context of the control (0: the one of its parent).
+  uint32_t HelpContext() const { return FHelpContext; }
+  void SetHelpContext(uint32_t id) { FHelpContext = id; }
 
   TWidgetHost* Host() const { return FHost.get(); }
 
@@ -174,7 +195,12 @@ class TControl : public TComponent, public TMessageTarget {
   TFontSpec FFont;
   TColor FColor = clDefault;
   TCursor FCursor = TCursor::crDefault;
+  uint32_t FHelpContext = 0;
 };
+
+// Drop effects of drag and drop.
+constexpr uint32_t deNone = 0, deCopy = 1, deMove = 2, deLink = 4;
+class TDataObject;
 
 class TWinControl : public TControl {
  public:
@@ -195,6 +221,21 @@ class TWinControl : public TControl {
   void DoEnter() override;
   void DoExit() override;
 
+  // A drop target takes data dragged over it, from this program or from
+  // another one.  DragOver is asked while the data moves over the control:
+  // effect comes in as what the keys ask for (Ctrl copies, Shift moves,
+  // else a move when the source allows it), already limited to what the
+  // source allows; the control changes it, deNone refusing the drop there.
+  // DragDrop takes the data; the effect it leaves goes back to the source.
+  void SetDropTarget(bool on);
+  bool DropTarget() const;
+  virtual void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect);
+  virtual void DragLeave();
+  virtual void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect);
+  std::function<void(TControl*, const TDataObject&, TShiftState, TPoint, uint32_t& effect)> OnDataDragOver;
+  std::function<void(TControl*)> OnDataDragLeave;
+  std::function<void(TControl*, const TDataObject&, TShiftState, TPoint, uint32_t& effect)> OnDataDrop;
+
  protected:
   using TControl::TControl;
 
@@ -207,6 +248,9 @@ class TWinControl : public TControl {
 // Canvas(), and the image is shown when the window repaints.  Paint() is
 // called when the control was invalidated; drawing outside Paint() shows at
 // once and lasts until the next invalidation.
+// Half of the system's blink cycle of carets, milliseconds (0: no blink).
+uint32_t GetCaretBlinkTime();
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);
@@ -215,6 +259,31 @@ class TCustomControl : public TWinControl {
   TBitmap& BackImage();
   virtual void Paint();
   std::function<void(TControl*)> OnPaint;
+  // While Paint runs: the area being repainted (drawing outside it is
+  // dropped); otherwise the whole client area.
+  TRect PaintRect() const;
+
+  // Moves the pixels of the area (client coordinates; the whole client area
+  // when null) by dx, dy: what stays visible is copied, the strip that
+  // scrolled into view is repainted at the next paint.
+  void ScrollBy(int32_t dx, int32_t dy, const TRect* area = nullptr);
+
+  // The caret: an inverted rectangle over the control's picture that blinks
+  // with the system's blink time.  It is made hidden (ShowCaret shows it;
+  // HideCaret and ShowCaret nest), hidden while the control paints and
+  // restored after, and moved without repainting the control.
+  void CreateCaret(int32_t width, int32_t height);
+  void DestroyCaret();
+  void SetCaretPos(int32_t x, int32_t y);
+  TPoint CaretPos() const;
+  void ShowCaret();
+  void HideCaret();
+  // The caret exists and is shown (it may be in the dark phase of a blink).
+  bool CaretVisible() const;
+
+  // Text the input method composes and has not committed yet; it is shown
+  // at the caret.
+  const std::u16string& PreeditText() const;
 
  protected:
   TCustomControl(TComponent* owner, std::unique_ptr<TWidgetHost> host);

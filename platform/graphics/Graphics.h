@@ -180,13 +180,32 @@ class TCanvas {
   void SetClipRect(const TRect& r);
   void ClearClip();
   bool HasClip() const { return FClipped; }
-  TRect ClipRect() const { return FClip; }
+  // The clip rectangle when one is set; otherwise the area a paint pass
+  // repaints, or the whole bitmap.
+  TRect ClipRect() const;
+
+  // A paint pass of a window: until EndPaintPass every call draws through
+  // one painter, and nothing is drawn outside paintClip (when given), also
+  // within a clip rectangle set meanwhile.
+  void BeginPaintPass(const TRect* paintClip = nullptr);
+  void EndPaintPass();
+  bool InPaintPass() const { return FPass != nullptr; }
+  // Painters made so far by all canvases (for tests).
+  static uint64_t PaintersMade();
 
  private:
   friend struct TCanvasAccess;
+  friend class TBitmap;
+  struct TPass;
   void Changed(const TRect& r);
+  // The bitmap's memory moves: a painter of a pass follows it.
+  void TargetMoving();
+  void TargetMoved();
   TBitmap* FTarget;
   TPoint FPenPos;
   bool FClipped = false;
   TRect FClip;
+  bool FPaintClipped = false;
+  TRect FPaintClip;
+  std::unique_ptr<TPass> FPass;
 };

@@ -5,9 +5,11 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 #include "platform/controls/Controls.h"
+#include "platform/system/Clipboard.h"
 
 struct TWidgetHost;
 
@@ -28,11 +30,41 @@ struct TWidgetHost {
   bool SelfPainted;
   TBitmap Back;
   bool NeedsPaint = true;
+  // The area to repaint (client coordinates) when NeedsPaint is set; empty
+  // stands for everything.
+  TRect Dirty;
+  // The area the running paint repaints.
+  TRect Painting;
   bool InPaint = false;
   bool PressedLeft = false;
   // A failed paint was reported; later failures stay silent until a paint
   // succeeds again.
   bool PaintErrorReported = false;
+  // The data of the drag over the control, while one is.
+  std::unique_ptr<TDataObject> DragData;
+  // The caret: made, its size and place, how often it was hidden (it is
+  // shown at 0), whether it is inverted into the back image now, and the
+  // receiver of its blink timer.
+  struct TCaret {
+    bool Made = false;
+    int32_t Width = 0, Height = 0;
+    TPoint Pos;
+    int32_t HideCount = 1;
+    bool Drawn = false;
+    bool BlinkOff = false;
+    std::unique_ptr<TMessageTarget> Blinker;
+  } Caret;
+  void InvertCaret();
+  // Takes the caret out of the back image (before painting into it) and
+  // puts it back.
+  void LiftCaret();
+  void DropCaret();
+  void RestartBlink();
+  // The input method's text being composed and its cursor.
+  std::u16string Preedit;
+  int32_t PreeditCursor = 0;
+  // Adds an area to repaint (null: everything).
+  void AddDirty(const TRect* r);
 
   // Returns true when the event was consumed.
   virtual bool HandleEvent(QEvent* e);
@@ -48,6 +80,7 @@ struct TWidgetHost {
 
  protected:
   bool HandleKey(QEvent* e);
+  bool HandleDrag(QEvent* e);
 };
 
 template <class W>
