@@ -546,6 +546,7 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
     }
     case QEvent::Resize:
       if (SelfPainted) AddDirty(nullptr);
+      if (auto* w = dynamic_cast<TWinControl*>(Control)) w->AlignControls();
       Control->Resize();
       return false;
     case QEvent::FocusIn:
@@ -581,7 +582,16 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) {
     parent->FControls.push_back(this);
     w->setVisible(FVisible);
+    RememberAnchorPlace();
+    if (Align != TAlign::alNone) parent->AlignControls();
   }
+}
+
+void TControl::RememberAnchorPlace() {
+  if (!FParent || FParent->FAligning) return;
+  FAnchorBounds = BoundsRect();
+  FAnchorParentSize = {FParent->ClientWidth(), FParent->ClientHeight()};
+  FAnchored = true;
 }
 
 int32_t TControl::Left() const { return FHost->Widget->x(); }
@@ -594,7 +604,16 @@ void TControl::SetWidth(int32_t v) { SetBounds(Left(), Top(), v, Height()); }
 void TControl::SetHeight(int32_t v) { SetBounds(Left(), Top(), Width(), v); }
 
 void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  const QSize before = FHost->Widget->size();
   FHost->Widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  if (FParent && !FParent->FAligning) {
+    RememberAnchorPlace();
+    if (Align != TAlign::alNone) FParent->AlignControls();
+  }
+  // A hidden window learns its new size only when shown: its children are
+  // placed now.
+  if (FHost->Widget->size() != before)
+    if (auto* w = dynamic_cast<TWinControl*>(this)) w->AlignControls();
 }
 
 TRect TControl::BoundsRect() const { return Bounds(Left(), Top(), Width(), Height()); }
@@ -614,8 +633,10 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 }
 
 void TControl::SetVisible(bool v) {
+  const bool changed = FVisible != v;
   FVisible = v;
   if (FParent || !v) FHost->Widget->setVisible(v);
+  if (changed && FParent && Align != TAlign::alNone) FParent->AlignControls();
 }
 
 bool TControl::Showing() const { return FHost->Widget->isVisible(); }
@@ -731,12 +752,17 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
         {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
         {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}};
     for (auto& [id, a] : kAligns)
-      if (SameText(id, v.Str)) return Align = a, true;
+      if (SameText(id, v.Str)) {
+        Align = a;
+        if (FParent) FParent->AlignControls();
+        return true;
+      }
     return false;
   }
   if (n("Anchors") && v.Kind == TPropValue::vkSet) {
     Anchors = (v.HasName("akLeft") ? akLeft : 0) | (v.HasName("akTop") ? akTop : 0) |
               (v.HasName("akRight") ? akRight : 0) | (v.HasName("akBottom") ? akBottom : 0);
+    RememberAnchorPlace();
     return true;
   }
   return TComponent::SetProperty(name, v);
@@ -848,6 +874,82 @@ bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
     return true;
   }
   return TControl::SetProperty(name, v);
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  AlignControls();
+}
+
+void TWinControl::AlignControls() {
+  if (FAligning) return;
+  FAligning = true;
+  struct TGuard {
+    bool& Flag;
+    ~TGuard() { Flag = false; }
+  } guard{FAligning};
+  const int32_t pw = ClientWidth(), ph = ClientHeight();
+  // Anchors: the sides named keep their distance to the parent's.
+  auto anchored = [](int32_t start, int32_t size, int32_t delta, bool near, bool far, int32_t& outStart,
+                     int32_t& outSize) {
+    outStart = start;
+    outSize = size;
+    if (near && far)
+      outSize = std::max(0, size + delta);
+    else if (far)
+      outStart = start + delta;
+    else if (!near)
+      outStart = start + delta / 2;
+  };
+  for (TControl* c : FControls) {
+    if (c->Align != TAlign::alNone || !c->FAnchored || c->Anchors == (akLeft | akTop)) continue;
+    const TRect& o = c->FAnchorBounds;
+    int32_t l, w, t, h;
+    anchored(o.Left, o.Width(), pw - c->FAnchorParentSize.cx, c->Anchors & akLeft, c->Anchors & akRight, l, w);
+    anchored(o.Top, o.Height(), ph - c->FAnchorParentSize.cy, c->Anchors & akTop, c->Anchors & akBottom, t, h);
+    c->SetBounds(l, t, w, h);
+  }
+  // Docked children: the top ones, the bottom ones, the left ones, the
+  // right ones (each side in the order of their places), then the rest
+  // goes to the client ones.
+  TRect r = ClientRect();
+  const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient};
+  for (TAlign a : order) {
+    std::vector<TControl*> list;
+    for (TControl* c : FControls)
+      if (c->Align == a && c->Visible()) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
+      switch (a) {
+        case TAlign::alTop: return x->Top() < y->Top();
+        case TAlign::alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+        case TAlign::alLeft: return x->Left() < y->Left();
+        case TAlign::alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      const int32_t w = std::max(0, r.Width()), h = std::max(0, r.Height());
+      switch (a) {
+        case TAlign::alTop:
+          c->SetBounds(r.Left, r.Top, w, c->Height());
+          r.Top += c->Height();
+          break;
+        case TAlign::alBottom:
+          c->SetBounds(r.Left, r.Bottom - c->Height(), w, c->Height());
+          r.Bottom -= c->Height();
+          break;
+        case TAlign::alLeft:
+          c->SetBounds(r.Left, r.Top, c->Width(), h);
+          r.Left += c->Width();
+          break;
+        case TAlign::alRight:
+          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h);
+          r.Right -= c->Width();
+          break;
+        default: c->SetBounds(r.Left, r.Top, w, h); break;
+      }
+    }
+  }
 }
 
 void TWinControl::SetDropTarget(bool on) { Host()->Widget->setAcceptDrops(on); }

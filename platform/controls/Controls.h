@@ -109,6 +109,12 @@ class TControl : public TComponent, public TMessageTarget {
   // The hint for a point of the control and the area it stays bound to
   // (empty: no hint).  By default Hint over the whole control.
   virtual std::string HintAt(int32_t x, int32_t y, TRect& bound);
+  // Where the parent places the control when its size changes: Align
+  // docks it to a side or fills the rest; without Align, Anchors keep the
+  // distances to the parent's sides named (both sides of a direction:
+  // the control stretches; neither: it keeps its place relative to the
+  // middle).  Set them through SetProperty or call the parent's
+  // AlignControls after changing them.
   TAlign Align = TAlign::alNone;
   uint32_t Anchors = akLeft | akTop;
 
@@ -196,6 +202,12 @@ class TControl : public TComponent, public TMessageTarget {
   TColor FColor = clDefault;
   TCursor FCursor = TCursor::crDefault;
   uint32_t FHelpContext = 0;
+  // The place the anchors keep: the bounds and the parent's client size
+  // when the control was last placed by its owner.
+  TRect FAnchorBounds;
+  TSize FAnchorParentSize;
+  bool FAnchored = false;
+  void RememberAnchorPlace();
 };
 
 // Drop effects of drag and drop.
@@ -221,6 +233,11 @@ class TWinControl : public TControl {
   void DoEnter() override;
   void DoExit() override;
 
+  // Places the children by their Align and Anchors; runs by itself when the
+  // size changes, children come or go, and after loading.
+  void AlignControls();
+  void Loaded() override;
+
   // A drop target takes data dragged over it, from this program or from
   // another one.  DragOver is asked while the data moves over the control:
   // effect comes in as what the keys ask for (Ctrl copies, Shift moves,
@@ -241,7 +258,9 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  friend struct TWidgetHost;
   std::vector<TControl*> FControls;
+  bool FAligning = false;
 };
 
 // A control that paints itself: drawing goes into its back image through
