@@ -412,6 +412,13 @@ bool TWidgetHost::HandleKey(QEvent* e) {
   // Enter and Esc that the control left alone go to the form's buttons.
   if (!consumed && form && (k.Key == VK_RETURN || k.Key == VK_ESCAPE) && !(k.Shift & (ssCtrl | ssAlt)))
     consumed = form->DialogKey(k.Key);
+  // F1 asks the form for the help of the control's context.
+  if (!consumed && form && k.Key == VK_F1 && !(k.Shift & (ssCtrl | ssAlt | ssShift))) {
+    uint32_t context = 0;
+    for (TControl* c = Control; c && !context; c = c->Parent()) context = c->HelpContext();
+    SendMessage(form->Handle(), WM_HELP, 0, static_cast<intptr_t>(context));
+    consumed = true;
+  }
   return consumed;
 }
 
@@ -716,6 +723,7 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
   if (v.Kind == TPropValue::vkBoolean && n("Visible")) return SetVisible(v.Bool), true;
   if (v.Kind == TPropValue::vkBoolean && n("Enabled")) return SetEnabled(v.Bool), true;
   if (v.Kind == TPropValue::vkBoolean && n("ShowHint")) return ShowHint = v.Bool, true;
+  if (isInt && n("HelpContext") && v.Int >= 0) return FHelpContext = static_cast<uint32_t>(v.Int), true;
   if (n("Color")) {
     TColor c;
     if (!ColorFromValue(v, c)) return false;

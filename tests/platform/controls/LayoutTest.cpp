@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 
 namespace {
 
@@ -76,6 +80,38 @@ TEST(Layout, AnchorsKeepTheDistancesToTheSidesTheyName) {
   form.SetClientSize(400, 300);
   form.AlignControls();
   EXPECT_EQ(ok.BoundsRect(), Bounds(0, 40, 80, 25));
+}
+
+}  // namespace
+
+namespace {
+
+// F1 in a form sends it WM_HELP with the context of the control it was
+// pressed in, or of the nearest parent that has one.
+TEST(Help, F1InAFormAsksForTheContextOfItsControl) {
+  struct THelpForm : TForm {
+    using TForm::TForm;
+    std::vector<intptr_t> Asked;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == WM_HELP) Asked.push_back(m.LParam);
+      TForm::WndProc(m);
+    }
+  } form(nullptr);
+  TCustomControl panel(&form), inner(&form), own(&form);
+  panel.SetParent(&form);
+  inner.SetParent(&panel);
+  own.SetParent(&panel);
+  form.SetHelpContext(100);
+  TPropValue v;
+  v.Kind = TPropValue::vkInteger;
+  v.Int = 77;
+  ASSERT_TRUE(own.SetProperty("HelpContext", v));
+  SimulateKey(&inner, VK_F1);
+  panel.SetHelpContext(50);
+  SimulateKey(&inner, VK_F1);
+  SimulateKey(&own, VK_F1);
+  SimulateKey(&own, VK_F1, ssShift);  // not help
+  EXPECT_EQ(form.Asked, (std::vector<intptr_t>{100, 50, 77}));
 }
 
 }  // namespace
