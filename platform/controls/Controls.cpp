@@ -202,9 +202,26 @@ void TWidgetHost::Attach(TControl* control) {
   }
 }
 
+// Controls up to this many pixels keep a back image of their whole area.
+constexpr int64_t kMaxWholeBackPixels = int64_t(4096) * 4096;
+
+TRect TWidgetHost::WantedBackArea() const {
+  const int32_t w = Widget->width(), h = Widget->height();
+  if (int64_t(w) * h <= kMaxWholeBackPixels) return Rect(0, 0, w, h);
+  QRect v = Widget->visibleRegion().boundingRect();
+  if (v.isEmpty()) v = QRect(0, 0, 1024, 1024);  // not shown: a part to draw into
+  return Intersection(Rect(v.left(), v.top(), v.left() + v.width(), v.top() + v.height()), Rect(0, 0, w, h));
+}
+
 TCanvas& TWidgetHost::Canvas() {
-  if (Back.Width() != Widget->width() || Back.Height() != Widget->height()) {
-    Back.SetSize(Widget->width(), Widget->height(), true);
+  const TRect want = WantedBackArea();
+  if (want != BackArea || Back.Width() != want.Width() || Back.Height() != want.Height()) {
+    const bool sameOrigin = want.Left == BackArea.Left && want.Top == BackArea.Top;
+    Back.SetSize(want.Width(), want.Height(), sameOrigin);
+    Back.Canvas().SetOrigin({want.Left, want.Top});
+    // The caret's pixels went with a picture that moved.
+    if (!sameOrigin) Caret.Drawn = false;
+    BackArea = want;
     AddDirty(nullptr);
   }
   return Back.Canvas();
@@ -229,7 +246,7 @@ void TWidgetHost::HandlePaint(QPaintEvent* e) {
   PaintBack();
   QPainter p(Widget);
   const QImage img = WrapBitmap(Back);
-  if (!img.isNull()) p.drawImage(e->rect(), img, e->rect());
+  if (!img.isNull()) p.drawImage(e->rect(), img, e->rect().translated(-BackArea.Left, -BackArea.Top));
   if (!Preedit.empty() && Control) {
     // The text the input method composes, at the caret, underlined.
     const QString text = QString::fromStdU16String(Preedit);
@@ -247,12 +264,11 @@ void TWidgetHost::HandlePaint(QPaintEvent* e) {
 }
 
 void TWidgetHost::InvertCaret() {
-  const TRect r = Intersection(Bounds(Caret.Pos.X, Caret.Pos.Y, Caret.Width, Caret.Height),
-                               Rect(0, 0, Back.Width(), Back.Height()));
+  const TRect r = Intersection(Bounds(Caret.Pos.X, Caret.Pos.Y, Caret.Width, Caret.Height), BackArea);
   Caret.Drawn = !Caret.Drawn;
   if (IsEmpty(r)) return;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    uint32_t* line = Back.ScanLine(y);
+    uint32_t* line = Back.ScanLine(y - BackArea.Top) - BackArea.Left;
     for (int32_t x = r.Left; x < r.Right; ++x) line[x] ^= 0x00FFFFFFu;
   }
   Widget->update(ToQRect(r));
@@ -280,7 +296,7 @@ void TWidgetHost::RestartBlink() {
 void TWidgetHost::PaintBack() {
   Canvas();
   if (NeedsPaint && Control) {
-    const TRect full = Rect(0, 0, Back.Width(), Back.Height());
+    const TRect full = BackArea;
     const TRect clip = IsEmpty(Dirty) ? full : Intersection(Dirty, full);
     NeedsPaint = false;
     Dirty = TRect();
@@ -305,7 +321,8 @@ void TWidgetHost::PaintBack() {
       const uint32_t px =
           ColorToPixel(Control->Color() == clDefault ? GetSysColor(TSysColor::BtnFace) : Control->Color()) |
           0xFF000000u;
-      for (int32_t y = clip.Top; y < clip.Bottom; ++y) std::fill_n(Back.ScanLine(y) + clip.Left, clip.Width(), px);
+      for (int32_t y = clip.Top; y < clip.Bottom; ++y)
+        std::fill_n(Back.ScanLine(y - BackArea.Top) + (clip.Left - BackArea.Left), clip.Width(), px);
       DropCaret();
       bool silent = false;
       try {
@@ -324,7 +341,8 @@ void TCustomControl::ScrollBy(int32_t dx, int32_t dy, const TRect* area) {
   TWidgetHost& h = *Host();
   h.Canvas();
   TBitmap& back = h.Back;
-  const TRect full = Rect(0, 0, back.Width(), back.Height());
+  const TRect full = h.BackArea;
+  const int32_t ox = full.Left, oy = full.Top;
   const TRect a = area ? Intersection(*area, full) : full;
   if (IsEmpty(a) || (dx == 0 && dy == 0)) return;
   h.LiftCaret();
@@ -334,8 +352,8 @@ void TCustomControl::ScrollBy(int32_t dx, int32_t dy, const TRect* area) {
   if (!IsEmpty(dest)) {
     const int32_t w = dest.Width();
     auto copyRow = [&](int32_t y) {
-      uint32_t* to = back.ScanLine(y) + dest.Left;
-      const uint32_t* from = back.ScanLine(y - dy) + (dest.Left - dx);
+      uint32_t* to = back.ScanLine(y - oy) + (dest.Left - ox);
+      const uint32_t* from = back.ScanLine(y - dy - oy) + (dest.Left - dx - ox);
       std::memmove(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
     };
     if (dy > 0)
@@ -1061,6 +1079,11 @@ const std::u16string& TCustomControl::PreeditText() const { return Host()->Preed
 TBitmap& TCustomControl::BackImage() {
   Host()->Canvas();
   return Host()->Back;
+}
+
+TRect TCustomControl::BackImageArea() {
+  Host()->Canvas();
+  return Host()->BackArea;
 }
 
 void TCustomControl::Paint() {

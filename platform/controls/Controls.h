@@ -275,7 +275,11 @@ class TCustomControl : public TWinControl {
   explicit TCustomControl(TComponent* owner);
   const char* ClassName() const override { return "TCustomControl"; }
   TCanvas& Canvas();
+  // The picture of the control and the part of the control it covers: the
+  // whole control, or for a very large one the part that is visible (its
+  // pixel (0, 0) is then the area's top-left corner).
   TBitmap& BackImage();
+  TRect BackImageArea();
   virtual void Paint();
   std::function<void(TControl*)> OnPaint;
   // While Paint runs: the area being repainted (drawing outside it is

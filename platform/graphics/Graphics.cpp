@@ -224,6 +224,10 @@ struct TCanvasAccess {
       ++g_paintersMade;
       Painter = &Own;
     }
+    if (c.FOrigin.X || c.FOrigin.Y)
+      Painter->translate(-c.FOrigin.X, -c.FOrigin.Y);
+    else if (Shared)
+      Painter->resetTransform();
     TRect clip;
     if (EffectiveClip(c, clip))
       Painter->setClipRect(QRect(clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height())));
@@ -271,6 +275,8 @@ struct TCanvasAccess {
     if (Canvas.Pen.Mode == TPenMode::pmCopy) return;
     TBitmap& b = *Canvas.FTarget;
     r = Normalized(r);
+    r = Rect(r.Left - Canvas.FOrigin.X, r.Top - Canvas.FOrigin.Y, r.Right - Canvas.FOrigin.X,
+             r.Bottom - Canvas.FOrigin.Y);
     const int32_t l = std::max(0, r.Left - 1), t = std::max(0, r.Top - 1);
     const int32_t rr = std::min(b.Width(), r.Right + 1), bb = std::min(b.Height(), r.Bottom + 1);
     for (int32_t y = t; y < bb; ++y) {
@@ -281,7 +287,7 @@ struct TCanvasAccess {
   // The part of the target that drawing may touch: the bitmap, the
   // canvas's clip rectangle and an extra clip when given.
   static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
-    TRect lim = Rect(0, 0, c.FTarget->Width(), c.FTarget->Height());
+    TRect lim = Bounds(c.FOrigin.X, c.FOrigin.Y, c.FTarget->Width(), c.FTarget->Height());
     TRect own;
     if (EffectiveClip(c, own)) lim = Intersect(lim, own);
     if (clip) lim = Intersect(lim, *clip);
@@ -443,17 +449,12 @@ void TCanvas::FrameRect(const TRect& r0) {
 void TCanvas::InvertRect(const TRect& r) { XorRect(r, clWhite); }
 
 void TCanvas::XorRect(const TRect& r0, TColor c) {
-  TRect r = Normalized(r0);
-  r.Left = std::max(r.Left, 0);
-  r.Top = std::max(r.Top, 0);
-  r.Right = std::min(r.Right, FTarget->Width());
-  r.Bottom = std::min(r.Bottom, FTarget->Height());
-  TRect clip;
-  if (TCanvasAccess::EffectiveClip(*this, clip)) r = Intersect(r, clip);
+  TRect r = TCanvasAccess::DrawLimit(*this, nullptr);
+  r = Intersect(r, Normalized(r0));
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const uint32_t x = ColorToPixel(c) & 0xFFFFFF;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    uint32_t* line = FTarget->ScanLine(y);
+    uint32_t* line = FTarget->ScanLine(y - FOrigin.Y) - FOrigin.X;
     for (int32_t i = r.Left; i < r.Right; ++i) line[i] ^= x;
   }
   Changed(r);
@@ -518,6 +519,16 @@ TRect Union(const TRect& a, const TRect& b) {
 
 std::shared_ptr<TPlatformFont> TCanvas::PlatformFont() { return FontFor(Font); }
 
+TRect TCanvas::RenderAt(const TRect& lim, const TPlatformFont& font, double x, double baseline,
+                        std::u16string_view text, const double* positions, bool antialiased) {
+  // The renderer works in the bitmap's pixels.
+  const TRect devLim = Rect(lim.Left - FOrigin.X, lim.Top - FOrigin.Y, lim.Right - FOrigin.X, lim.Bottom - FOrigin.Y);
+  const TRect r = RenderText(*FTarget, &devLim, font, x - FOrigin.X, baseline - FOrigin.Y, text, positions, Font.Color,
+                             antialiased, Font.Orientation);
+  if (r.Width() <= 0 || r.Height() <= 0) return r;
+  return Rect(r.Left + FOrigin.X, r.Top + FOrigin.Y, r.Right + FOrigin.X, r.Bottom + FOrigin.Y);
+}
+
 void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances, const TRect* clip) {
   if (text.empty() || FTarget->Empty()) return;
   const auto font = FontFor(Font);
@@ -542,12 +553,12 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
                       std::min(y + tm.tmHeight, lim.Bottom));
     if (cell.Width() > 0 && cell.Height() > 0) {
       const uint32_t px = ColorToPixel(Brush.Color) | kOpaque;
-      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + cell.Left, cell.Width(), px);
+      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy)
+        std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (cell.Left - FOrigin.X), cell.Width(), px);
       changed = cell;
     }
   }
-  changed = Union(changed, RenderText(*FTarget, &lim, *font, ox, baseline, text, pos.data(), Font.Color,
-                                      Font.Antialiased, Font.Orientation));
+  changed = Union(changed, RenderAt(lim, *font, ox, baseline, text, pos.data(), Font.Antialiased));
   if ((Font.Style & (fsUnderline | fsStrikeOut)) && Font.Orientation == 0) {
     const TOutlineMetrics om = font->OutlineMetrics();
     auto bar = [&](int32_t top, int32_t h) {
@@ -555,7 +566,8 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
                      std::min(top + std::max(1, h), lim.Bottom));
       if (r.Width() <= 0 || r.Height() <= 0) return;
       const uint32_t px = ColorToPixel(Font.Color) | kOpaque;
-      for (int32_t yy = r.Top; yy < r.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + r.Left, r.Width(), px);
+      for (int32_t yy = r.Top; yy < r.Bottom; ++yy)
+        std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (r.Left - FOrigin.X), r.Width(), px);
       changed = Union(changed, r);
     };
     const int32_t base = static_cast<int32_t>(baseline);
@@ -570,8 +582,7 @@ void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, c
   if (text.empty() || FTarget->Empty()) return;
   const auto font = FontFor(Font);
   const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
-  const TRect changed =
-      RenderText(*FTarget, &lim, *font, x, baseline, text, positions, Font.Color, true, Font.Orientation);
+  const TRect changed = RenderAt(lim, *font, x, baseline, text, positions, true);
   if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
 }
 

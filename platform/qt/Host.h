@@ -28,7 +28,11 @@ struct TWidgetHost {
   TControl* Control = nullptr;
   // A self-painted control draws into Back; the widget shows Back.
   bool SelfPainted;
+  // The back image and the part of the control it covers: all of it, or
+  // for a control too large for one image, the part that is visible.
   TBitmap Back;
+  TRect BackArea;
+  TRect WantedBackArea() const;
   bool NeedsPaint = true;
   // The area to repaint (client coordinates) when NeedsPaint is set; empty
   // stands for everything.

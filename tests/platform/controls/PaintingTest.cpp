@@ -202,3 +202,52 @@ TEST_F(Caret, IsOutOfThePictureWhilePaintingAndBackAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control far larger than one image could be paints through a back image
+// of the part that is visible.
+TEST(HugeControl, HasABackImageOfWhatIsVisible) {
+  TForm form(nullptr);
+  form.SetClientSize(300, 200);
+  TCustomControl huge(&form);
+  huge.SetParent(&form);
+  huge.SetBounds(-10000, -20000, 30000, 30000);
+  std::vector<TRect> painted;
+  huge.OnPaint = [&](TControl*) {
+    painted.push_back(huge.PaintRect());
+    TCanvas& c = huge.Canvas();
+    c.Brush.Color = clRed;
+    c.FillRect(Rect(10005, 20005, 10015, 20015));
+    c.Font.Color = clBlue;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(10050, 20050, "visible");
+    c.Brush.Style = TBrushStyle::bsSolid;
+  };
+  form.Show();
+  huge.Repaint();
+  const TRect area = huge.BackImageArea();
+  EXPECT_EQ(area, Rect(10000, 20000, 10300, 20200));
+  EXPECT_EQ(huge.BackImage().Width(), 300);
+  ASSERT_FALSE(painted.empty());
+  EXPECT_EQ(painted.back(), area);
+  EXPECT_EQ(huge.BackImage().Pixel(5, 5), clRed);
+  EXPECT_NE(huge.BackImage().Pixel(4, 4), clRed);
+  int inked = 0;  // the text landed where it was drawn
+  for (int32_t y = 50; y < 70; ++y)
+    for (int32_t x = 50; x < 110; ++x) inked += GetBValue(huge.BackImage().Pixel(x, y)) > 200 && GetRValue(huge.BackImage().Pixel(x, y)) < 100;
+  EXPECT_GT(inked, 10);
+  // The caret and scrolling work in the visible part too.
+  huge.CreateCaret(2, 10);
+  huge.SetCaretPos(10005, 20030);
+  huge.ShowCaret();
+  const TColor plain = huge.BackImage().Pixel(8, 35);
+  EXPECT_EQ(huge.BackImage().Pixel(5, 35), plain ^ 0xFFFFFF);
+  huge.ScrollBy(0, 10);
+  huge.Update();
+  EXPECT_EQ(huge.BackImage().Pixel(5, 15), clRed);  // moved down
+  EXPECT_EQ(huge.BackImage().Pixel(5, 5), clRed);   // painted anew in the strip
+  EXPECT_EQ(huge.BackImage().Pixel(5, 35), plain ^ 0xFFFFFF);
+}
+
+}  // namespace
