@@ -13,6 +13,18 @@
 
 struct TWidgetHost;
 
+// Runs a handler of the program from a toolkit callback (a signal): an
+// error goes to the application's exception handler, never into the
+// toolkit.
+template <class F>
+void CallProtected(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    if (Application) Application->HandleException();
+  }
+}
+
 // Mixed into every widget class that carries a control.
 struct THostLink {
   TWidgetHost* Host = nullptr;
@@ -99,10 +111,15 @@ class THostWidget : public W, public THostLink {
     return W::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
-    if (Host && Host->SelfPainted)
-      Host->HandlePaint(e);
-    else
+    if (Host && Host->SelfPainted) {
+      try {
+        Host->HandlePaint(e);
+      } catch (...) {
+        if (Application) Application->QueueException(std::current_exception());
+      }
+    } else {
       W::paintEvent(e);
+    }
   }
 };
 

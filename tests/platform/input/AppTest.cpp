@@ -6,6 +6,7 @@
 #include "platform/input/App.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
@@ -205,7 +206,13 @@ TEST_F(LoopErrors, IdleAndControlHandlersAreProtectedToo) {
   box.SetBounds(0, 0, 50, 50);
   box.OnClick = [](TControl*) { throw Exception("Click failed"); };
   SimulateClick(&box, 5, 5);
-  EXPECT_EQ(Errors, (std::vector<std::string>{"Idle failed", "Click failed"}));
+  // A button's click comes through a toolkit signal.
+  TButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(60, 0, 50, 20);
+  button.OnClick = [](TControl*) { throw Exception("Button failed"); };
+  SimulateClick(&button, 5, 5);
+  EXPECT_EQ(Errors, (std::vector<std::string>{"Idle failed", "Click failed", "Button failed"}));
 }
 
 // Without a handler the error is shown in a message box, ended by a full stop.
