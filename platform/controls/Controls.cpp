@@ -449,7 +449,8 @@ bool TWidgetHost::HandleDrag(QEvent* e) {
     return true;
   }
   auto* de = static_cast<QDropEvent*>(e);
-  if (!DragData || e->type() == QEvent::DragEnter) DragData = std::make_unique<TDataObject>(DataObjectFromMime(de->mimeData()));
+  if (!DragData || e->type() == QEvent::DragEnter)
+    DragData = std::make_unique<TDataObject>(DataObjectFromMime(de->mimeData()));
   const uint32_t allowed = EffectsOf(de->possibleActions());
   const TShiftState shift = ShiftFromQt(de->modifiers());
   const QPoint q = de->position().toPoint();
@@ -483,8 +484,7 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::DragLeave:
-    case QEvent::Drop:
-      return HandleDrag(e);
+    case QEvent::Drop: return HandleDrag(e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return HandleKey(e);

@@ -99,9 +99,8 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
         if (FEvents.OnFolderChange) FEvents.OnFolderChange(*this);
       });
     });
-    QObject::connect(this, &QFileDialog::filterSelected, [this](const QString& f) {
-      CallProtected([&] { TypeChanged(FFilters.indexOf(f) + 1); });
-    });
+    QObject::connect(this, &QFileDialog::filterSelected,
+                     [this](const QString& f) { CallProtected([&] { TypeChanged(FFilters.indexOf(f) + 1); }); });
   }
 
   ~TQtFileDialog() override {

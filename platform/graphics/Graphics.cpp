@@ -638,7 +638,7 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sr
     const QImage img = WrapBitmapConst(source);
     a.Painter->setCompositionMode(QPainter::CompositionMode_Source);
     a.Painter->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
-                        QRect(src.Left, src.Top, src.Width(), src.Height()));
+                         QRect(src.Left, src.Top, src.Width(), src.Height()));
   }
   Changed(dest);
 }

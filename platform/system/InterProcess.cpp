@@ -373,8 +373,8 @@ void TLocalServer::Close() {
 bool TLocalServer::Listening() const { return FImpl->Fd >= 0; }
 
 size_t TLocalServer::PendingConnections() const {
-  return static_cast<size_t>(std::count_if(FImpl->Connections.begin(), FImpl->Connections.end(),
-                                           [](const auto& c) { return !c->Done; }));
+  return static_cast<size_t>(
+      std::count_if(FImpl->Connections.begin(), FImpl->Connections.end(), [](const auto& c) { return !c->Done; }));
 }
 
 void TLocalServer::ServeWaiting() {

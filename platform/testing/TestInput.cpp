@@ -109,7 +109,8 @@ void SimulateWheelHorz(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftS
 }
 
 void SimulateText(TControl* c, std::u16string_view text) {
-  QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier,
+              QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   QCoreApplication::sendEvent(WidgetOf(c), &e);
 }
 

@@ -97,8 +97,7 @@ TEST_F(HandOver, LongPathsTravelWhole) {
 TEST_F(HandOver, RefusedFilesStayWithTheStartingCopy) {
   Receiver.Refuse = "/d/two.rtf";
   EXPECT_FALSE(Run({"/d/one.rtf", "/d/two.rtf", "/d/three.rtf"}));
-  EXPECT_EQ(Receiver.Log,
-            (std::vector<std::string>{"1", "1", "0", "2:/d/one.rtf", "2:/d/two.rtf", "2:/d/three.rtf"}));
+  EXPECT_EQ(Receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/one.rtf", "2:/d/two.rtf", "2:/d/three.rtf"}));
   EXPECT_EQ(CommandLineFiles(), std::vector<std::string>{"/d/two.rtf"});
   EXPECT_EQ(StartMode(), smOpen);
 }

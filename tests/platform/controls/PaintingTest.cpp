@@ -188,7 +188,7 @@ TEST_F(Caret, IsOutOfThePictureWhilePaintingAndBackAfter) {
   A.DuringPaint = [&] { seenInPaint = At(5, 5); };
   A.Repaint();
   EXPECT_EQ(seenInPaint, shown ^ 0xFFFFFF);  // the painted pixel, no caret
-  EXPECT_EQ(At(5, 5), shown);               // the caret is back
+  EXPECT_EQ(At(5, 5), shown);                // the caret is back
   // Scrolling leaves the caret where it is, over the moved picture.
   A.OffY += 3;
   A.ScrollBy(0, -3);
@@ -235,7 +235,8 @@ TEST(HugeControl, HasABackImageOfWhatIsVisible) {
   EXPECT_NE(huge.BackImage().Pixel(4, 4), clRed);
   int inked = 0;  // the text landed where it was drawn
   for (int32_t y = 50; y < 70; ++y)
-    for (int32_t x = 50; x < 110; ++x) inked += GetBValue(huge.BackImage().Pixel(x, y)) > 200 && GetRValue(huge.BackImage().Pixel(x, y)) < 100;
+    for (int32_t x = 50; x < 110; ++x)
+      inked += GetBValue(huge.BackImage().Pixel(x, y)) > 200 && GetRValue(huge.BackImage().Pixel(x, y)) < 100;
   EXPECT_GT(inked, 10);
   // The caret and scrolling work in the visible part too.
   huge.CreateCaret(2, 10);

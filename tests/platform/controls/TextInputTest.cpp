@@ -21,9 +21,9 @@ struct TextInput : ::testing::Test {
 
 TEST_F(TextInput, CharactersOfTwoUnitsArriveWhole) {
   SimulateKey(&Box, 'A', ssShift, u'A');
-  SimulateText(&Box, u"\U0001F600");      // beyond the first plane
-  SimulateText(&Box, u"\U00020BB7");      // a supplementary-plane letter
-  SimulateText(&Box, u"e\u0301");         // a compose result of two units
+  SimulateText(&Box, u"\U0001F600");  // beyond the first plane
+  SimulateText(&Box, u"\U00020BB7");  // a supplementary-plane letter
+  SimulateText(&Box, u"e\u0301");     // a compose result of two units
   EXPECT_EQ(Typed, u"A\U0001F600\U00020BB7e\u0301");
 }
 

@@ -65,7 +65,8 @@ TEST(Clipboard, SeveralFormatsRoundTripAtOnce) {
   TDataObject d;
   d.SetText(u"Gr\u00FC\u00DFe \U0001F600");
   d.SetData(rtf, "{\\rtf1 Gr\\'fc\\'dfe}");
-  d.SetData(html, HtmlFormatFromHtml("<p>Gr\xC3\xBC\xC3\x9F" "e</p>"));
+  d.SetData(html, HtmlFormatFromHtml("<p>Gr\xC3\xBC\xC3\x9F"
+                                     "e</p>"));
   d.SetDelayed(own, [&] {
     ++rendered;
     return std::string("\x01\x02\x00\x03", 4);
@@ -81,9 +82,12 @@ TEST(Clipboard, SeveralFormatsRoundTripAtOnce) {
   EXPECT_EQ(Clipboard().GetDataObject().Files(), (std::vector<std::string>{"/tmp/a b.rtf", "/tmp/c.txt"}));
 
   // Another program sees the standard types, HTML without its header.
-  for (const char* m : {"text/plain", "text/rtf", "text/html", "text/uri-list", "application/x-kestrane-kestrane-internal"})
+  for (const char* m :
+       {"text/plain", "text/rtf", "text/html", "text/uri-list", "application/x-kestrane-kestrane-internal"})
     EXPECT_TRUE(Offers(m)) << m;
-  EXPECT_EQ(ReadForeignClipboard("text/plain"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+  EXPECT_EQ(ReadForeignClipboard("text/plain"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xF0\x9F\x98\x80");
   EXPECT_EQ(ReadForeignClipboard("text/rtf"), "{\\rtf1 Gr\\'fc\\'dfe}");
   EXPECT_EQ(ReadForeignClipboard("text/html").find("Version:"), std::string::npos);
   EXPECT_NE(ReadForeignClipboard("text/html").find("<p>Gr"), std::string::npos);
