@@ -14,8 +14,6 @@ TFormEx::TFormEx(TComponent* owner, const std::vector<std::string>& classChain) 
   if (!classChain.empty()) LocalizeFormOnCreate(this, classChain);
 }
 
-void TFormEx::SetHelpContext(uint32_t id) { FHelpContext = id; }
-
 bool TFormEx::ValidateChildEdits() {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* e = dynamic_cast<TValEdit*>(Components(i)))
@@ -41,7 +39,9 @@ bool TFormEx::CloseQuery() {
 
 void TFormEx::WndProc(TMessage& msg) {
   if (msg.Msg == WM_HELP) {
-    if (FHelpContext) GetHelpService().ShowContextHelp(FHelpContext);
+    // F1 names the context of the control it was pressed in.
+    const uint32_t context = msg.LParam > 0 ? static_cast<uint32_t>(msg.LParam) : HelpContext();
+    if (context) GetHelpService().ShowContextHelp(context);
     return;
   }
   if (msg.Msg == WM_SYSCOMMAND && (msg.WParam & 0xFFF0) == SC_CONTEXTHELP) {

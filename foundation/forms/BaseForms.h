@@ -12,7 +12,6 @@
 #include "platform/controls/Forms.h"
 
 // Messages the base forms handle.
-constexpr uint32_t WM_HELP = 0x0053;
 constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr uint32_t SC_CONTEXTHELP = 0xF180;
 constexpr uint32_t WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303;
@@ -24,10 +23,9 @@ class TFormEx : public TForm {
   explicit TFormEx(TComponent* owner, const std::vector<std::string>& classChain = {});
   const char* ClassName() const override { return "TFormEx"; }
 
-  uint32_t HelpContext() const { return FHelpContext; }
-  // A non-zero id also offers the help button of the title bar.
-  void SetHelpContext(uint32_t id);
-  bool HasHelpButton() const { return FHelpContext != 0; }
+  // A non-zero help context (SetHelpContext) also offers the help button
+  // of the title bar.
+  bool HasHelpButton() const { return HelpContext() != 0; }
 
   // False at the first number edit that is neither blank nor valid (that
   // edit then has the focus and its warning was shown).
@@ -37,9 +35,6 @@ class TFormEx : public TForm {
   // Cancel button goes through that button's handling, which may refuse it.
   bool CloseQuery() override;
   void WndProc(TMessage& msg) override;
-
- private:
-  uint32_t FHelpContext = 0;
 };
 
 class TStdDlgForm : public TFormEx {

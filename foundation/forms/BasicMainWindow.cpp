@@ -34,7 +34,7 @@ int64_t TBasicMainWindow::HandleInstanceRequest(uint32_t code, const std::string
       return 0;
     case irPing: return 1;
     case irOpenFile:
-    case irPrintFile: PendingRequests.emplace_back(code, path); return 0;
+    case irPrintFile: PendingRequests.emplace_back(code, path); return 1;
     case irIsMinimized: return WindowState() == TWindowState::wsMinimized ? 1 : 0;
     case irMinimize: SetWindowState(TWindowState::wsMinimized); return 0;
     case irIsTestCopy: return HasSwitch(swDontLoadSettings) ? 1 : 0;

@@ -112,6 +112,7 @@ std::string SwitchValueOr(int32_t index, const std::string& def) {
 
 uint8_t StartMode() { return g_commandLine.StartMode; }
 const std::vector<std::string>& CommandLineFiles() { return g_commandLine.Files; }
+void KeepCommandLineFiles(std::vector<std::string> files) { g_commandLine.Files = std::move(files); }
 const std::string& PrinterName() { return g_commandLine.PrinterName; }
 
 std::vector<std::string> BuildCommandLineArgs() {

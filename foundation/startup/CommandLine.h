@@ -70,6 +70,9 @@ void ClearSwitch(int32_t index);
 std::string SwitchValueOr(int32_t index, const std::string& def);
 uint8_t StartMode();
 const std::vector<std::string>& CommandLineFiles();
+// Keeps only these of the documents (those a running copy did not take);
+// the start mode stays.
+void KeepCommandLineFiles(std::vector<std::string> files);
 const std::string& PrinterName();
 
 // The arguments that start the program again with the same documents and

@@ -205,13 +205,15 @@ bool HandOverToRunningInstance(uint32_t flagsDOff) {
   }
   if (!accepting) return false;  // a copy that does not answer: start as if alone
 
-  bool result = false;
   const TInstanceWindow target = FindInstanceWindow(mode);
-  if (!target.empty()) {
-    SendInstanceRequest(target, irRestore);
-    for (const std::string& file : CommandLineFiles())
-      SendInstanceRequest(target, mode == 2 ? irPrintFile : irOpenFile, file);
-    result = true;
-  }
-  return result;
+  if (target.empty()) return false;
+  SendInstanceRequest(target, irRestore);
+  // A file the running copy refuses (or does not answer for) is not lost:
+  // this copy opens it itself.
+  std::vector<std::string> refused;
+  for (const std::string& file : CommandLineFiles())
+    if (SendInstanceRequest(target, mode == 2 ? irPrintFile : irOpenFile, file) == 0) refused.push_back(file);
+  if (refused.empty()) return true;
+  KeepCommandLineFiles(std::move(refused));
+  return false;
 }

@@ -17,8 +17,8 @@
 enum : uint32_t {
   irRestore = 0,      // restore the application and bring it to the front
   irPing = 1,         // answer non-zero when requests are accepted
-  irOpenFile = 2,     // open the file
-  irPrintFile = 3,    // print the file
+  irOpenFile = 2,     // open the file; answer non-zero when it was taken
+  irPrintFile = 3,    // print the file; answer non-zero when it was taken
   irIsMinimized = 4,  // answer non-zero when minimised
   irMinimize = 5,     // minimise the application
   irIsTestCopy = 6,   // answer non-zero when started with "dls"
@@ -103,5 +103,7 @@ int32_t CountInstanceWindows();
 
 // Gives the command-line documents to a running copy; true when they were
 // handed over (this copy then ends silently).  flagsDOff is the general
-// flag word "FlagsDOff".
+// flag word "FlagsDOff".  Documents the running copy refused or did not
+// answer for stay on the command line and the result is false: this copy
+// then starts and opens them itself.
 bool HandOverToRunningInstance(uint32_t flagsDOff);

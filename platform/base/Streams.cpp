@@ -49,7 +49,9 @@ TFileStream::TFileStream(const std::string& fileName, uint32_t mode) : FFileName
   int flags = O_CLOEXEC;
   const bool create = (mode & 0xFF00) == fmCreate;
   if (create) {
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
+    // Emptied only once the lock is held: a create refused because another
+    // holder has the file leaves that file as it was.
+    flags |= O_RDWR | O_CREAT;
   } else {
     switch (mode & 3) {
       case fmOpenWrite: flags |= O_WRONLY; break;
@@ -76,7 +78,16 @@ TFileStream::TFileStream(const std::string& fileName, uint32_t mode) : FFileName
   if (lock && ::flock(FFd, lock | LOCK_NB) != 0) {
     ::close(FFd);
     FFd = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". The file is in use by another program");
+    const std::string why = "Cannot " + std::string(create ? "create" : "open") + " file \"" + fileName +
+                            "\". The file is in use by another program";
+    if (create) throw EFCreateError(why);
+    throw EFOpenError(why);
+  }
+  if (create && ::ftruncate(FFd, 0) != 0) {
+    const std::string why = std::strerror(errno);
+    ::close(FFd);
+    FFd = -1;
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + why);
   }
 }
 

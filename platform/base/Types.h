@@ -62,6 +62,9 @@ struct TMessage {
 // own numbers (for example 2024 and 2044) and are posted as they are.
 constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_CLOSE = 0x0010;
+// F1 in a form: sent to the form, lParam the help context of the focused
+// control (the first non-zero one up its parents; 0 when none).
+constexpr uint32_t WM_HELP = 0x0053;
 constexpr uint32_t WM_TIMER = 0x0113;
 constexpr uint32_t WM_USER = 0x0400;
 

@@ -68,12 +68,14 @@ TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
   b->setRange(0, 100);
   QObject::connect(b, &QAbstractSlider::actionTriggered, [this](int action) {
     if (action == QAbstractSlider::SliderNoAction) return;
-    const int32_t track = Bar(this)->sliderPosition();
-    const int32_t before = Position();
-    DoScroll(CodeFor(action), track);
-    // Keep the slider where DoScroll put the position.
-    Bar(this)->setSliderPosition(Position());
-    if (Position() != before && OnChange) OnChange(this);
+    CallProtected([&] {
+      const int32_t track = Bar(this)->sliderPosition();
+      const int32_t before = Position();
+      DoScroll(CodeFor(action), track);
+      // Keep the slider where DoScroll put the position.
+      Bar(this)->setSliderPosition(Position());
+      if (Position() != before && OnChange) OnChange(this);
+    });
   });
 }
 

@@ -32,7 +32,7 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
   if (s == TComboBoxStyle::csDropDown && !FEdit) {
     FEdit = new TComboEdit{new QLineEdit(Host()->Widget)};
     FEdit->Edit->setFrame(false);
-    QObject::connect(FEdit->Edit, &QLineEdit::textEdited, [this] { DoEditChange(); });
+    QObject::connect(FEdit->Edit, &QLineEdit::textEdited, [this] { CallProtected([this] { DoEditChange(); }); });
     PlaceEdit();
     FEdit->Edit->show();
   } else if (s != TComboBoxStyle::csDropDown && FEdit) {

@@ -1,7 +1,10 @@
 #include "platform/controls/Controls.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -9,12 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/qt/Host.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtGraphics.h"
 #include "platform/qt/QtKeys.h"
 
@@ -62,6 +67,37 @@ TShiftState ShiftFromMouse(const QMouseEvent* e) {
   return s;
 }
 
+uint32_t EffectsOf(Qt::DropActions a) {
+  uint32_t e = deNone;
+  if (a & Qt::CopyAction) e |= deCopy;
+  if (a & Qt::MoveAction) e |= deMove;
+  if (a & Qt::LinkAction) e |= deLink;
+  return e;
+}
+
+Qt::DropAction ActionOf(uint32_t effect) {
+  if (effect & deMove) return Qt::MoveAction;
+  if (effect & deCopy) return Qt::CopyAction;
+  if (effect & deLink) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+// The effect the keys ask for, within what the source allows: Ctrl copies,
+// Shift moves, both link; without keys a move when allowed.
+uint32_t ProposedEffect(TShiftState shift, uint32_t allowed) {
+  uint32_t want = deNone;
+  if ((shift & ssCtrl) && (shift & ssShift))
+    want = deLink;
+  else if (shift & ssCtrl)
+    want = deCopy;
+  else if (shift & ssShift)
+    want = deMove;
+  if (want & allowed) return want;
+  if (allowed & deMove) return deMove;
+  if (allowed & deCopy) return deCopy;
+  return allowed & deLink;
+}
+
 }  // namespace
 
 bool TPropValue::HasName(std::string_view n) const {
@@ -102,12 +138,51 @@ bool TComponent::SetProperty(const std::string& name, const TPropValue& value) {
 
 // ---------------------------------------------------------------- host
 
+namespace {
+
+TRect Intersection(const TRect& a, const TRect& b) {
+  return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+              std::min(a.Bottom, b.Bottom));
+}
+
+bool IsEmpty(const TRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
+
+TRect UnionOf(const TRect& a, const TRect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+              std::max(a.Bottom, b.Bottom));
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+// Receives the blink timer of a caret.
+class TCaretBlinker : public TMessageTarget {
+ public:
+  explicit TCaretBlinker(std::function<void()> tick) : FTick(std::move(tick)) {}
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_TIMER) FTick();
+  }
+
+ private:
+  std::function<void()> FTick;
+};
+
+// Half of the system's blink cycle; 0 when the caret does not blink.
+uint32_t CaretBlinkTime() {
+  const int t = QGuiApplication::styleHints()->cursorFlashTime();
+  return t > 0 ? static_cast<uint32_t>(t / 2) : 0;
+}
+
+}  // namespace
+
 TWidgetHost::TWidgetHost(QWidget* widget, THostLink* link, bool selfPainted)
     : Widget(widget), Link(link), SelfPainted(selfPainted) {
   Link->Host = this;
   if (SelfPainted) {
     Widget->setAttribute(Qt::WA_OpaquePaintEvent);
     Widget->setAttribute(Qt::WA_NoSystemBackground);
+    Widget->setAttribute(Qt::WA_InputMethodEnabled);
     // Self-painted controls follow the pointer (hot parts, links).
     Widget->setMouseTracking(true);
   }
@@ -127,33 +202,190 @@ void TWidgetHost::Attach(TControl* control) {
   }
 }
 
+// Controls up to this many pixels keep a back image of their whole area.
+constexpr int64_t kMaxWholeBackPixels = int64_t(4096) * 4096;
+
+TRect TWidgetHost::WantedBackArea() const {
+  const int32_t w = Widget->width(), h = Widget->height();
+  if (int64_t(w) * h <= kMaxWholeBackPixels) return Rect(0, 0, w, h);
+  QRect v = Widget->visibleRegion().boundingRect();
+  if (v.isEmpty()) v = QRect(0, 0, 1024, 1024);  // not shown: a part to draw into
+  return Intersection(Rect(v.left(), v.top(), v.left() + v.width(), v.top() + v.height()), Rect(0, 0, w, h));
+}
+
 TCanvas& TWidgetHost::Canvas() {
-  if (Back.Width() != Widget->width() || Back.Height() != Widget->height()) {
-    Back.SetSize(Widget->width(), Widget->height(), true);
-    NeedsPaint = true;
+  const TRect want = WantedBackArea();
+  if (want != BackArea || Back.Width() != want.Width() || Back.Height() != want.Height()) {
+    const bool sameOrigin = want.Left == BackArea.Left && want.Top == BackArea.Top;
+    Back.SetSize(want.Width(), want.Height(), sameOrigin);
+    Back.Canvas().SetOrigin({want.Left, want.Top});
+    // The caret's pixels went with a picture that moved.
+    if (!sameOrigin) Caret.Drawn = false;
+    BackArea = want;
+    AddDirty(nullptr);
   }
   return Back.Canvas();
+}
+
+void TWidgetHost::AddDirty(const TRect* r) {
+  if (!r) {
+    NeedsPaint = true;
+    Dirty = TRect();
+    return;
+  }
+  if (IsEmpty(*r)) return;
+  if (!NeedsPaint) {
+    NeedsPaint = true;
+    Dirty = *r;
+  } else if (!IsEmpty(Dirty)) {
+    Dirty = UnionOf(Dirty, *r);
+  }
 }
 
 void TWidgetHost::HandlePaint(QPaintEvent* e) {
   PaintBack();
   QPainter p(Widget);
   const QImage img = WrapBitmap(Back);
-  if (!img.isNull()) p.drawImage(e->rect(), img, e->rect());
+  if (!img.isNull()) p.drawImage(e->rect(), img, e->rect().translated(-BackArea.Left, -BackArea.Top));
+  if (!Preedit.empty() && Control) {
+    // The text the input method composes, at the caret, underlined.
+    const QString text = QString::fromStdU16String(Preedit);
+    p.setFont(MakeQFont(Control->Font()));
+    const QFontMetrics m(p.font());
+    const QPoint at = Caret.Made ? QPoint(Caret.Pos.X, Caret.Pos.Y) : QPoint(0, 0);
+    const QRect box(at, QSize(m.horizontalAdvance(text) + 2, m.height()));
+    p.fillRect(box, Qt::white);
+    p.setPen(Qt::black);
+    p.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    p.drawLine(box.left(), box.bottom(), box.right(), box.bottom());
+    const int cx = box.left() + 1 + m.horizontalAdvance(text.left(std::clamp<int>(PreeditCursor, 0, int(text.size()))));
+    p.drawLine(cx, box.top(), cx, box.bottom());
+  }
+}
+
+void TWidgetHost::InvertCaret() {
+  const TRect r = Intersection(Bounds(Caret.Pos.X, Caret.Pos.Y, Caret.Width, Caret.Height), BackArea);
+  Caret.Drawn = !Caret.Drawn;
+  if (IsEmpty(r)) return;
+  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* line = Back.ScanLine(y - BackArea.Top) - BackArea.Left;
+    for (int32_t x = r.Left; x < r.Right; ++x) line[x] ^= 0x00FFFFFFu;
+  }
+  Widget->update(ToQRect(r));
+}
+
+void TWidgetHost::LiftCaret() {
+  if (Caret.Drawn) InvertCaret();
+}
+
+void TWidgetHost::DropCaret() {
+  const bool want = Caret.Made && Caret.HideCount == 0 && !Caret.BlinkOff && !InPaint;
+  if (want != Caret.Drawn) InvertCaret();
+}
+
+void TWidgetHost::RestartBlink() {
+  Caret.BlinkOff = false;
+  if (!Caret.Blinker) return;
+  const uint32_t t = CaretBlinkTime();
+  if (t && Caret.Made && Caret.HideCount == 0)
+    SetTimer(Caret.Blinker->Handle(), 1, t);
+  else
+    KillTimer(Caret.Blinker->Handle(), 1);
 }
 
 void TWidgetHost::PaintBack() {
   Canvas();
   if (NeedsPaint && Control) {
+    const TRect full = BackArea;
+    const TRect clip = IsEmpty(Dirty) ? full : Intersection(Dirty, full);
     NeedsPaint = false;
+    Dirty = TRect();
+    if (IsEmpty(clip)) return;
+    // The caret is out of the picture while it is painted.
+    LiftCaret();
+    Painting = clip;
     InPaint = true;
+    TCanvas& canvas = Back.Canvas();
+    canvas.BeginPaintPass(&clip);
     try {
       if (auto* cc = dynamic_cast<TCustomControl*>(Control)) cc->Paint();
-    } catch (...) {
+      canvas.EndPaintPass();
       InPaint = false;
-      throw;
+      PaintErrorReported = false;
+      DropCaret();
+    } catch (...) {
+      canvas.EndPaintPass();
+      InPaint = false;
+      // What the failed paint drew half is not shown: the control shows its
+      // plain background, and the error is reported once, after painting.
+      const uint32_t px =
+          ColorToPixel(Control->Color() == clDefault ? GetSysColor(TSysColor::BtnFace) : Control->Color()) |
+          0xFF000000u;
+      for (int32_t y = clip.Top; y < clip.Bottom; ++y)
+        std::fill_n(Back.ScanLine(y - BackArea.Top) + (clip.Left - BackArea.Left), clip.Width(), px);
+      DropCaret();
+      bool silent = false;
+      try {
+        throw;
+      } catch (const EAbort&) {
+        silent = true;
+      } catch (...) {
+      }
+      if (!silent && !PaintErrorReported && Application) Application->QueueException(std::current_exception());
+      if (!silent) PaintErrorReported = true;
     }
-    InPaint = false;
+  }
+}
+
+void TCustomControl::ScrollBy(int32_t dx, int32_t dy, const TRect* area) {
+  TWidgetHost& h = *Host();
+  h.Canvas();
+  TBitmap& back = h.Back;
+  const TRect full = h.BackArea;
+  const int32_t ox = full.Left, oy = full.Top;
+  const TRect a = area ? Intersection(*area, full) : full;
+  if (IsEmpty(a) || (dx == 0 && dy == 0)) return;
+  h.LiftCaret();
+  // What stays visible moves; rows are copied in the order that reads each
+  // row before it is overwritten.
+  const TRect dest = Intersection(Rect(a.Left + dx, a.Top + dy, a.Right + dx, a.Bottom + dy), a);
+  if (!IsEmpty(dest)) {
+    const int32_t w = dest.Width();
+    auto copyRow = [&](int32_t y) {
+      uint32_t* to = back.ScanLine(y - oy) + (dest.Left - ox);
+      const uint32_t* from = back.ScanLine(y - dy - oy) + (dest.Left - dx - ox);
+      std::memmove(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
+    };
+    if (dy > 0)
+      for (int32_t y = dest.Bottom - 1; y >= dest.Top; --y) copyRow(y);
+    else
+      for (int32_t y = dest.Top; y < dest.Bottom; ++y) copyRow(y);
+  }
+  // An area waiting to be repainted moves with the picture.
+  if (h.NeedsPaint && !IsEmpty(h.Dirty)) {
+    const TRect moved =
+        Intersection(Rect(h.Dirty.Left + dx, h.Dirty.Top + dy, h.Dirty.Right + dx, h.Dirty.Bottom + dy), a);
+    h.Dirty = UnionOf(h.Dirty, moved);
+  }
+  // The strips that came into view.
+  if (IsEmpty(dest)) {
+    h.AddDirty(&a);
+  } else {
+    const TRect strips[] = {Rect(a.Left, a.Top, a.Right, dest.Top), Rect(a.Left, dest.Bottom, a.Right, a.Bottom),
+                            Rect(a.Left, dest.Top, dest.Left, dest.Bottom),
+                            Rect(dest.Right, dest.Top, a.Right, dest.Bottom)};
+    for (const TRect& r : strips) h.AddDirty(&r);
+  }
+  h.DropCaret();
+  h.Widget->update(ToQRect(a));
+}
+
+bool TWidgetHost::HandleEventProtected(QEvent* e) {
+  try {
+    return HandleEvent(e);
+  } catch (...) {
+    if (Application) Application->HandleException();
+    return true;
   }
 }
 
@@ -189,16 +421,70 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     char16_t ch = k.Char;
     Control->KeyPress(ch);
     consumed = ch == 0;
+  } else if (!consumed && !(k.Shift & ssCtrl) && ke->text().size() > 1) {
+    // Text of more than one unit: a character beyond the first plane, or
+    // what a compose sequence made.
+    Control->TextInput(ke->text().toStdU16String());
+    consumed = true;
   }
   // Enter and Esc that the control left alone go to the form's buttons.
   if (!consumed && form && (k.Key == VK_RETURN || k.Key == VK_ESCAPE) && !(k.Shift & (ssCtrl | ssAlt)))
     consumed = form->DialogKey(k.Key);
+  // F1 asks the form for the help of the control's context.
+  if (!consumed && form && k.Key == VK_F1 && !(k.Shift & (ssCtrl | ssAlt | ssShift))) {
+    uint32_t context = 0;
+    for (TControl* c = Control; c && !context; c = c->Parent()) context = c->HelpContext();
+    SendMessage(form->Handle(), WM_HELP, 0, static_cast<intptr_t>(context));
+    consumed = true;
+  }
   return consumed;
+}
+
+bool TWidgetHost::HandleDrag(QEvent* e) {
+  auto* target = dynamic_cast<TWinControl*>(Control);
+  if (!target) return false;
+  if (e->type() == QEvent::DragLeave) {
+    DragData.reset();
+    target->DragLeave();
+    return true;
+  }
+  auto* de = static_cast<QDropEvent*>(e);
+  if (!DragData || e->type() == QEvent::DragEnter)
+    DragData = std::make_unique<TDataObject>(DataObjectFromMime(de->mimeData()));
+  const uint32_t allowed = EffectsOf(de->possibleActions());
+  const TShiftState shift = ShiftFromQt(de->modifiers());
+  const QPoint q = de->position().toPoint();
+  const TPoint pos{q.x(), q.y()};
+  uint32_t effect = ProposedEffect(shift, allowed);
+  if (e->type() == QEvent::Drop) {
+    std::unique_ptr<TDataObject> data = std::move(DragData);
+    target->DragOver(*data, shift, pos, effect);
+    effect &= allowed;
+    if (effect != deNone) {
+      target->DragDrop(*data, shift, pos, effect);
+      effect &= allowed;
+    }
+  } else {
+    target->DragOver(*DragData, shift, pos, effect);
+    effect &= allowed;
+  }
+  // A drag must be taken on entering to be followed; whether it may drop
+  // here is the action.
+  de->setDropAction(ActionOf(effect));
+  if (effect != deNone || e->type() == QEvent::DragEnter)
+    de->accept();
+  else
+    de->ignore();
+  return true;
 }
 
 bool TWidgetHost::HandleEvent(QEvent* e) {
   if (!Control) return false;
   switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop: return HandleDrag(e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return HandleKey(e);
@@ -235,11 +521,43 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);
       const QPoint p = we->position().toPoint();
-      return Control->MouseWheel(ShiftFromQt(we->modifiers()), we->angleDelta().y(), TPoint{p.x(), p.y()});
+      const TShiftState shift = ShiftFromQt(we->modifiers());
+      bool handled = false;
+      if (we->angleDelta().y() != 0) handled = Control->MouseWheel(shift, we->angleDelta().y(), TPoint{p.x(), p.y()});
+      // The toolkit counts a turn to the left as positive.
+      if (we->angleDelta().x() != 0)
+        handled = Control->MouseWheelHorz(shift, -we->angleDelta().x(), TPoint{p.x(), p.y()}) || handled;
+      return handled;
     }
     case QEvent::Leave:
       Control->MouseLeave();
       return false;
+    case QEvent::InputMethod: {
+      if (!SelfPainted) return false;
+      auto* ie = static_cast<QInputMethodEvent*>(e);
+      Preedit = ie->preeditString().toStdU16String();
+      PreeditCursor = static_cast<int32_t>(Preedit.size());
+      for (const QInputMethodEvent::Attribute& a : ie->attributes())
+        if (a.type == QInputMethodEvent::Cursor) PreeditCursor = a.start;
+      Widget->update();
+      const std::u16string commit = ie->commitString().toStdU16String();
+      ie->accept();
+      if (!commit.empty()) Control->TextInput(commit);
+      return true;
+    }
+    case QEvent::InputMethodQuery: {
+      if (!SelfPainted) return false;
+      auto* q = static_cast<QInputMethodQueryEvent*>(e);
+      if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, true);
+      if (q->queries() & Qt::ImCursorRectangle) {
+        const QRect r = Caret.Made ? QRect(Caret.Pos.X, Caret.Pos.Y, std::max(1, Caret.Width), Caret.Height)
+                                   : QRect(0, 0, 1, QFontMetrics(MakeQFont(Control->Font())).height());
+        q->setValue(Qt::ImCursorRectangle, r);
+      }
+      if (q->queries() & Qt::ImFont) q->setValue(Qt::ImFont, MakeQFont(Control->Font()));
+      q->accept();
+      return true;
+    }
     case QEvent::ToolTip: {
       auto* he = static_cast<QHelpEvent*>(e);
       TRect bound = Control->ClientRect();
@@ -252,7 +570,8 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
       return true;
     }
     case QEvent::Resize:
-      if (SelfPainted) NeedsPaint = true;
+      if (SelfPainted) AddDirty(nullptr);
+      if (auto* w = dynamic_cast<TWinControl*>(Control)) w->AlignControls();
       Control->Resize();
       return false;
     case QEvent::FocusIn:
@@ -288,7 +607,16 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) {
     parent->FControls.push_back(this);
     w->setVisible(FVisible);
+    RememberAnchorPlace();
+    if (Align != TAlign::alNone) parent->AlignControls();
   }
+}
+
+void TControl::RememberAnchorPlace() {
+  if (!FParent || FParent->FAligning) return;
+  FAnchorBounds = BoundsRect();
+  FAnchorParentSize = {FParent->ClientWidth(), FParent->ClientHeight()};
+  FAnchored = true;
 }
 
 int32_t TControl::Left() const { return FHost->Widget->x(); }
@@ -301,7 +629,16 @@ void TControl::SetWidth(int32_t v) { SetBounds(Left(), Top(), v, Height()); }
 void TControl::SetHeight(int32_t v) { SetBounds(Left(), Top(), Width(), v); }
 
 void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  const QSize before = FHost->Widget->size();
   FHost->Widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  if (FParent && !FParent->FAligning) {
+    RememberAnchorPlace();
+    if (Align != TAlign::alNone) FParent->AlignControls();
+  }
+  // A hidden window learns its new size only when shown: its children are
+  // placed now.
+  if (FHost->Widget->size() != before)
+    if (auto* w = dynamic_cast<TWinControl*>(this)) w->AlignControls();
 }
 
 TRect TControl::BoundsRect() const { return Bounds(Left(), Top(), Width(), Height()); }
@@ -321,8 +658,10 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 }
 
 void TControl::SetVisible(bool v) {
+  const bool changed = FVisible != v;
   FVisible = v;
   if (FParent || !v) FHost->Widget->setVisible(v);
+  if (changed && FParent && Align != TAlign::alNone) FParent->AlignControls();
 }
 
 bool TControl::Showing() const { return FHost->Widget->isVisible(); }
@@ -364,14 +703,27 @@ void TControl::SetColor(TColor c) {
 }
 
 void TControl::Invalidate() {
-  FHost->NeedsPaint = true;
+  FHost->AddDirty(nullptr);
   FHost->Widget->update();
+}
+
+void TControl::Invalidate(const TRect& r) {
+  const TRect c = Intersection(r, ClientRect());
+  if (IsEmpty(c)) return;
+  FHost->AddDirty(&c);
+  FHost->Widget->update(ToQRect(c));
 }
 
 void TControl::Repaint() {
   Invalidate();
   if (FHost->SelfPainted) FHost->PaintBack();
 }
+
+void TControl::Update() {
+  if (FHost->SelfPainted && FHost->NeedsPaint) FHost->PaintBack();
+}
+
+uint32_t GetCaretBlinkTime() { return CaretBlinkTime(); }
 
 void TControl::BringToFront() { FHost->Widget->raise(); }
 
@@ -389,6 +741,7 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
   if (v.Kind == TPropValue::vkBoolean && n("Visible")) return SetVisible(v.Bool), true;
   if (v.Kind == TPropValue::vkBoolean && n("Enabled")) return SetEnabled(v.Bool), true;
   if (v.Kind == TPropValue::vkBoolean && n("ShowHint")) return ShowHint = v.Bool, true;
+  if (isInt && n("HelpContext") && v.Int >= 0) return FHelpContext = static_cast<uint32_t>(v.Int), true;
   if (n("Color")) {
     TColor c;
     if (!ColorFromValue(v, c)) return false;
@@ -425,12 +778,17 @@ bool TControl::SetProperty(const std::string& name, const TPropValue& v) {
         {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
         {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}};
     for (auto& [id, a] : kAligns)
-      if (SameText(id, v.Str)) return Align = a, true;
+      if (SameText(id, v.Str)) {
+        Align = a;
+        if (FParent) FParent->AlignControls();
+        return true;
+      }
     return false;
   }
   if (n("Anchors") && v.Kind == TPropValue::vkSet) {
     Anchors = (v.HasName("akLeft") ? akLeft : 0) | (v.HasName("akTop") ? akTop : 0) |
               (v.HasName("akRight") ? akRight : 0) | (v.HasName("akBottom") ? akBottom : 0);
+    RememberAnchorPlace();
     return true;
   }
   return TComponent::SetProperty(name, v);
@@ -466,6 +824,29 @@ bool TControl::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
   if (OnMouseWheel) OnMouseWheel(this, shift, delta, pos, handled);
   return handled;
 }
+
+bool TControl::MouseWheelHorz(TShiftState shift, int32_t delta, TPoint pos) {
+  bool handled = false;
+  if (OnMouseWheelHorz) OnMouseWheelHorz(this, shift, delta, pos, handled);
+  return handled;
+}
+
+void TControl::TextInput(std::u16string_view text) {
+  for (char16_t unit : text) {
+    char16_t ch = unit;
+    KeyPress(ch);
+  }
+}
+
+void TControl::SetMouseCapture(bool on) {
+  QWidget* w = FHost->Widget;
+  if (on)
+    w->grabMouse();
+  else if (QWidget::mouseGrabber() == w)
+    w->releaseMouse();
+}
+
+bool TControl::MouseCapture() const { return QWidget::mouseGrabber() == FHost->Widget; }
 
 void TControl::KeyDown(uint16_t& key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(this, key, shift);
@@ -521,6 +902,104 @@ bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
   return TControl::SetProperty(name, v);
 }
 
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  AlignControls();
+}
+
+void TWinControl::AlignControls() {
+  if (FAligning) return;
+  FAligning = true;
+  struct TGuard {
+    bool& Flag;
+    ~TGuard() { Flag = false; }
+  } guard{FAligning};
+  const int32_t pw = ClientWidth(), ph = ClientHeight();
+  // Anchors: the sides named keep their distance to the parent's.
+  auto anchored = [](int32_t start, int32_t size, int32_t delta, bool near, bool far, int32_t& outStart,
+                     int32_t& outSize) {
+    outStart = start;
+    outSize = size;
+    if (near && far)
+      outSize = std::max(0, size + delta);
+    else if (far)
+      outStart = start + delta;
+    else if (!near)
+      outStart = start + delta / 2;
+  };
+  for (TControl* c : FControls) {
+    if (c->Align != TAlign::alNone || !c->FAnchored || c->Anchors == (akLeft | akTop)) continue;
+    const TRect& o = c->FAnchorBounds;
+    int32_t l, w, t, h;
+    anchored(o.Left, o.Width(), pw - c->FAnchorParentSize.cx, c->Anchors & akLeft, c->Anchors & akRight, l, w);
+    anchored(o.Top, o.Height(), ph - c->FAnchorParentSize.cy, c->Anchors & akTop, c->Anchors & akBottom, t, h);
+    c->SetBounds(l, t, w, h);
+  }
+  // Docked children: the top ones, the bottom ones, the left ones, the
+  // right ones (each side in the order of their places), then the rest
+  // goes to the client ones.
+  TRect r = ClientRect();
+  const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient};
+  for (TAlign a : order) {
+    std::vector<TControl*> list;
+    for (TControl* c : FControls)
+      if (c->Align == a && c->Visible()) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
+      switch (a) {
+        case TAlign::alTop: return x->Top() < y->Top();
+        case TAlign::alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+        case TAlign::alLeft: return x->Left() < y->Left();
+        case TAlign::alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      const int32_t w = std::max(0, r.Width()), h = std::max(0, r.Height());
+      switch (a) {
+        case TAlign::alTop:
+          c->SetBounds(r.Left, r.Top, w, c->Height());
+          r.Top += c->Height();
+          break;
+        case TAlign::alBottom:
+          c->SetBounds(r.Left, r.Bottom - c->Height(), w, c->Height());
+          r.Bottom -= c->Height();
+          break;
+        case TAlign::alLeft:
+          c->SetBounds(r.Left, r.Top, c->Width(), h);
+          r.Left += c->Width();
+          break;
+        case TAlign::alRight:
+          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h);
+          r.Right -= c->Width();
+          break;
+        default: c->SetBounds(r.Left, r.Top, w, h); break;
+      }
+    }
+  }
+}
+
+void TWinControl::SetDropTarget(bool on) { Host()->Widget->setAcceptDrops(on); }
+
+bool TWinControl::DropTarget() const { return Host()->Widget->acceptDrops(); }
+
+void TWinControl::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
+  if (OnDataDragOver)
+    OnDataDragOver(this, data, shift, pos, effect);
+  else if (!OnDataDrop)
+    effect = deNone;
+}
+
+void TWinControl::DragLeave() {
+  if (OnDataDragLeave) OnDataDragLeave(this);
+}
+
+void TWinControl::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
+  if (OnDataDrop)
+    OnDataDrop(this, data, shift, pos, effect);
+  else
+    effect = deNone;
+}
+
 void TWinControl::DoEnter() {
   if (OnEnter) OnEnter(this);
 }
@@ -540,9 +1019,71 @@ TCustomControl::TCustomControl(TComponent* owner, std::unique_ptr<TWidgetHost> h
 
 TCanvas& TCustomControl::Canvas() { return Host()->Canvas(); }
 
+TRect TCustomControl::PaintRect() const { return Host()->InPaint ? Host()->Painting : ClientRect(); }
+
+void TCustomControl::CreateCaret(int32_t width, int32_t height) {
+  TWidgetHost& h = *Host();
+  DestroyCaret();
+  h.Caret.Made = true;
+  h.Caret.Width = std::max(1, width);
+  h.Caret.Height = std::max(1, height);
+  h.Caret.HideCount = 1;
+  h.Caret.BlinkOff = false;
+  TWidgetHost* host = &h;
+  h.Caret.Blinker = std::make_unique<TCaretBlinker>([host] {
+    if (host->InPaint) return;
+    host->Caret.BlinkOff = !host->Caret.BlinkOff;
+    host->DropCaret();
+  });
+}
+
+void TCustomControl::DestroyCaret() {
+  TWidgetHost& h = *Host();
+  h.LiftCaret();
+  h.Caret.Blinker.reset();
+  h.Caret.Made = false;
+}
+
+void TCustomControl::SetCaretPos(int32_t x, int32_t y) {
+  TWidgetHost& h = *Host();
+  if (!h.Caret.Made) return;
+  h.LiftCaret();
+  h.Caret.Pos = {x, y};
+  h.RestartBlink();
+  h.DropCaret();
+}
+
+TPoint TCustomControl::CaretPos() const { return Host()->Caret.Pos; }
+
+void TCustomControl::ShowCaret() {
+  TWidgetHost& h = *Host();
+  if (!h.Caret.Made || h.Caret.HideCount == 0) return;
+  if (--h.Caret.HideCount == 0) {
+    h.RestartBlink();
+    h.DropCaret();
+  }
+}
+
+void TCustomControl::HideCaret() {
+  TWidgetHost& h = *Host();
+  if (!h.Caret.Made) return;
+  ++h.Caret.HideCount;
+  h.LiftCaret();
+  h.RestartBlink();
+}
+
+bool TCustomControl::CaretVisible() const { return Host()->Caret.Made && Host()->Caret.HideCount == 0; }
+
+const std::u16string& TCustomControl::PreeditText() const { return Host()->Preedit; }
+
 TBitmap& TCustomControl::BackImage() {
   Host()->Canvas();
   return Host()->Back;
+}
+
+TRect TCustomControl::BackImageArea() {
+  Host()->Canvas();
+  return Host()->BackArea;
 }
 
 void TCustomControl::Paint() {

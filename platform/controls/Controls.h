@@ -109,6 +109,12 @@ class TControl : public TComponent, public TMessageTarget {
   // The hint for a point of the control and the area it stays bound to
   // (empty: no hint).  By default Hint over the whole control.
   virtual std::string HintAt(int32_t x, int32_t y, TRect& bound);
+  // Where the parent places the control when its size changes: Align
+  // docks it to a side or fills the rest; without Align, Anchors keep the
+  // distances to the parent's sides named (both sides of a direction:
+  // the control stretches; neither: it keeps its place relative to the
+  // middle).  Set them through SetProperty or call the parent's
+  // AlignControls after changing them.
   TAlign Align = TAlign::alNone;
   uint32_t Anchors = akLeft | akTop;
 
@@ -123,8 +129,13 @@ class TControl : public TComponent, public TMessageTarget {
 
   // Asks for a full repaint at the next paint.
   virtual void Invalidate();
+  // Asks for a repaint of the area (client coordinates) at the next paint;
+  // the areas asked for until then are painted together.
+  void Invalidate(const TRect& r);
   // Repaints at once.
   void Repaint();
+  // Paints what was invalidated, at once.
+  void Update();
   void BringToFront();
 
   std::function<void(TControl*)> OnClick;
@@ -134,6 +145,8 @@ class TControl : public TComponent, public TMessageTarget {
   std::function<void(TControl*, TShiftState, int32_t, int32_t)> OnMouseMove;
   // Wheel delta in 1/120 notches; set handled to stop further handling.
   std::function<void(TControl*, TShiftState, int32_t delta, TPoint pos, bool& handled)> OnMouseWheel;
+  // The horizontal wheel (tilt): positive deltas to the right.
+  std::function<void(TControl*, TShiftState, int32_t delta, TPoint pos, bool& handled)> OnMouseWheelHorz;
   std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyDown;
   std::function<void(TControl*, uint16_t& key, TShiftState)> OnKeyUp;
   std::function<void(TControl*, char16_t& ch)> OnKeyPress;
@@ -150,12 +163,26 @@ class TControl : public TComponent, public TMessageTarget {
   // The pointer left the control.
   virtual void MouseLeave() {}
   virtual bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos);
+  virtual bool MouseWheelHorz(TShiftState shift, int32_t delta, TPoint pos);
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char16_t& ch);
+  // Typed text, from a key or committed by the input method; it may hold
+  // characters of two UTF-16 units.  By default each unit goes to KeyPress
+  // in turn (a high surrogate first, then its low one).
+  virtual void TextInput(std::u16string_view text);
   virtual void Resize();
   virtual void DoEnter() {}
   virtual void DoExit() {}
+
+  // Mouse capture: while set, the control gets every mouse event, also
+  // those outside it.
+  void SetMouseCapture(bool on);
+  bool MouseCapture() const;
+
+  // The help context of the control (0: the one of its parent).
+  uint32_t HelpContext() const { return FHelpContext; }
+  void SetHelpContext(uint32_t id) { FHelpContext = id; }
 
   TWidgetHost* Host() const { return FHost.get(); }
 
@@ -174,7 +201,18 @@ class TControl : public TComponent, public TMessageTarget {
   TFontSpec FFont;
   TColor FColor = clDefault;
   TCursor FCursor = TCursor::crDefault;
+  uint32_t FHelpContext = 0;
+  // The place the anchors keep: the bounds and the parent's client size
+  // when the control was last placed by its owner.
+  TRect FAnchorBounds;
+  TSize FAnchorParentSize;
+  bool FAnchored = false;
+  void RememberAnchorPlace();
 };
+
+// Drop effects of drag and drop.
+constexpr uint32_t deNone = 0, deCopy = 1, deMove = 2, deLink = 4;
+class TDataObject;
 
 class TWinControl : public TControl {
  public:
@@ -195,26 +233,80 @@ class TWinControl : public TControl {
   void DoEnter() override;
   void DoExit() override;
 
+  // Places the children by their Align and Anchors; runs by itself when the
+  // size changes, children come or go, and after loading.
+  void AlignControls();
+  void Loaded() override;
+
+  // A drop target takes data dragged over it, from this program or from
+  // another one.  DragOver is asked while the data moves over the control:
+  // effect comes in as what the keys ask for (Ctrl copies, Shift moves,
+  // else a move when the source allows it), already limited to what the
+  // source allows; the control changes it, deNone refusing the drop there.
+  // DragDrop takes the data; the effect it leaves goes back to the source.
+  void SetDropTarget(bool on);
+  bool DropTarget() const;
+  virtual void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect);
+  virtual void DragLeave();
+  virtual void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect);
+  std::function<void(TControl*, const TDataObject&, TShiftState, TPoint, uint32_t& effect)> OnDataDragOver;
+  std::function<void(TControl*)> OnDataDragLeave;
+  std::function<void(TControl*, const TDataObject&, TShiftState, TPoint, uint32_t& effect)> OnDataDrop;
+
  protected:
   using TControl::TControl;
 
  private:
   friend class TControl;
+  friend struct TWidgetHost;
   std::vector<TControl*> FControls;
+  bool FAligning = false;
 };
 
 // A control that paints itself: drawing goes into its back image through
 // Canvas(), and the image is shown when the window repaints.  Paint() is
 // called when the control was invalidated; drawing outside Paint() shows at
 // once and lasts until the next invalidation.
+// Half of the system's blink cycle of carets, milliseconds (0: no blink).
+uint32_t GetCaretBlinkTime();
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);
   const char* ClassName() const override { return "TCustomControl"; }
   TCanvas& Canvas();
+  // The picture of the control and the part of the control it covers: the
+  // whole control, or for a very large one the part that is visible (its
+  // pixel (0, 0) is then the area's top-left corner).
   TBitmap& BackImage();
+  TRect BackImageArea();
   virtual void Paint();
   std::function<void(TControl*)> OnPaint;
+  // While Paint runs: the area being repainted (drawing outside it is
+  // dropped); otherwise the whole client area.
+  TRect PaintRect() const;
+
+  // Moves the pixels of the area (client coordinates; the whole client area
+  // when null) by dx, dy: what stays visible is copied, the strip that
+  // scrolled into view is repainted at the next paint.
+  void ScrollBy(int32_t dx, int32_t dy, const TRect* area = nullptr);
+
+  // The caret: an inverted rectangle over the control's picture that blinks
+  // with the system's blink time.  It is made hidden (ShowCaret shows it;
+  // HideCaret and ShowCaret nest), hidden while the control paints and
+  // restored after, and moved without repainting the control.
+  void CreateCaret(int32_t width, int32_t height);
+  void DestroyCaret();
+  void SetCaretPos(int32_t x, int32_t y);
+  TPoint CaretPos() const;
+  void ShowCaret();
+  void HideCaret();
+  // The caret exists and is shown (it may be in the dark phase of a blink).
+  bool CaretVisible() const;
+
+  // Text the input method composes and has not committed yet; it is shown
+  // at the caret.
+  const std::u16string& PreeditText() const;
 
  protected:
   TCustomControl(TComponent* owner, std::unique_ptr<TWidgetHost> host);

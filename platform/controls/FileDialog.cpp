@@ -99,12 +99,17 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       w->show();
     }
     QObject::connect(this, &QFileDialog::currentChanged, [this](const QString&) {
-      if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
+      CallProtected([this] {
+        if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
+      });
     });
     QObject::connect(this, &QFileDialog::directoryEntered, [this](const QString&) {
-      if (FEvents.OnFolderChange) FEvents.OnFolderChange(*this);
+      CallProtected([this] {
+        if (FEvents.OnFolderChange) FEvents.OnFolderChange(*this);
+      });
     });
-    QObject::connect(this, &QFileDialog::filterSelected, [this](const QString& f) { TypeChanged(FFilters.indexOf(f) + 1); });
+    QObject::connect(this, &QFileDialog::filterSelected,
+                     [this](const QString& f) { CallProtected([&] { TypeChanged(FFilters.indexOf(f) + 1); }); });
   }
 
   ~TQtFileDialog() override {

@@ -21,7 +21,9 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner) {
   FBar->Bar->hide();
   FBar->Bar->setFocusPolicy(Qt::NoFocus);
   QObject::connect(FBar->Bar, &QScrollBar::valueChanged, [this](int v) {
-    if (!FSyncingBar) SetTopIndex(v);
+    CallProtected([&] {
+      if (!FSyncingBar) SetTopIndex(v);
+    });
   });
   FItemHeight = std::max(16, Canvas().TextMetrics().Height + 2);
 }

@@ -50,7 +50,7 @@ bool TLabel::SetProperty(const std::string& name, const TPropValue& v) {
 TButton::TButton(TComponent* owner) : TWinControl(owner, MakeHost<QPushButton>(false)) {
   auto* b = As<QPushButton>(this);
   b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, [this] { Click(); });
+  QObject::connect(b, &QPushButton::clicked, [this] { CallProtected([this] { Click(); }); });
 }
 
 void TButton::SetCaption(const std::string& s) {
@@ -78,7 +78,7 @@ bool TButton::SetProperty(const std::string& name, const TPropValue& v) {
 // ---------------------------------------------------------------- TCheckBox
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, MakeHost<QCheckBox>(false)) {
-  QObject::connect(As<QCheckBox>(this), &QCheckBox::clicked, [this] { Click(); });
+  QObject::connect(As<QCheckBox>(this), &QCheckBox::clicked, [this] { CallProtected([this] { Click(); }); });
 }
 
 void TCheckBox::SetCaption(const std::string& s) {
@@ -97,7 +97,7 @@ bool TCheckBox::SetProperty(const std::string& name, const TPropValue& v) {
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, MakeHost<QLineEdit>(false)) {
-  QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] { Change(); });
+  QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] { CallProtected([this] { Change(); }); });
 }
 
 void TEdit::Change() {

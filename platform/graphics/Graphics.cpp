@@ -78,6 +78,7 @@ TBitmap::TBitmap(const TBitmap& other)
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this != &other) {
+    if (FCanvas) FCanvas->TargetMoving();
     PixelFormat = other.PixelFormat;
     Palette = other.Palette;
     Transparent = other.Transparent;
@@ -85,6 +86,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FBits = other.FBits;
+    if (FCanvas) FCanvas->TargetMoved();
   }
   return *this;
 }
@@ -104,6 +106,8 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
+    if (FCanvas) FCanvas->TargetMoving();
+    if (other.FCanvas) other.FCanvas->TargetMoving();
     PixelFormat = other.PixelFormat;
     Palette = std::move(other.Palette);
     Transparent = other.Transparent;
@@ -113,6 +117,8 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     FBits = std::move(other.FBits);
     other.FWidth = other.FHeight = 0;
     other.FBits.clear();
+    if (FCanvas) FCanvas->TargetMoved();
+    if (other.FCanvas) other.FCanvas->TargetMoved();
   }
   return *this;
 }
@@ -124,6 +130,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (count > (size_t(1) << 28)) throw EOutOfResources("Bitmap too large");
   std::vector<uint32_t> bits(count, 0xFFFFFFFFu);
+  if (FCanvas) FCanvas->TargetMoving();
   if (keep) {
     const int32_t w = std::min(width, FWidth), h = std::min(height, FHeight);
     for (int32_t y = 0; y < h; ++y)
@@ -132,6 +139,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   FBits.swap(bits);
   FWidth = width;
   FHeight = height;
+  if (FCanvas) FCanvas->TargetMoved();
 }
 
 TColor TBitmap::Pixel(int32_t x, int32_t y) const {
@@ -186,37 +194,89 @@ TRect Normalized(TRect r) {
 
 }  // namespace
 
-// One painter over the target for the length of one drawing call.
+namespace {
+uint64_t g_paintersMade = 0;
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+              std::min(a.Bottom, b.Bottom));
+}
+}  // namespace
+
+// The painter of a paint pass, over the bitmap's memory.
+struct TCanvas::TPass {
+  QImage Image;
+  QPainter Painter;
+};
+
+// The painter for one drawing call: the paint pass's one when a pass is
+// open (its state saved and restored around the call), else one of its own.
 struct TCanvasAccess {
-  TCanvasAccess(TCanvas& c) : Canvas(c), Image(WrapBitmap(*c.FTarget)) {
-    if (Image.isNull()) return;
-    Painter.begin(&Image);
-    if (c.FClipped) Painter.setClipRect(QRect(c.FClip.Left, c.FClip.Top, c.FClip.Width(), c.FClip.Height()));
+  TCanvasAccess(TCanvas& c) : Canvas(c) {
+    if (c.FPass && c.FPass->Painter.isActive()) {
+      Painter = &c.FPass->Painter;
+      Painter->save();
+      Shared = true;
+    } else {
+      Image = WrapBitmap(*c.FTarget);
+      if (Image.isNull()) return;
+      Own.begin(&Image);
+      ++g_paintersMade;
+      Painter = &Own;
+    }
+    if (c.FOrigin.X || c.FOrigin.Y)
+      Painter->translate(-c.FOrigin.X, -c.FOrigin.Y);
+    else if (Shared)
+      Painter->resetTransform();
+    TRect clip;
+    if (EffectiveClip(c, clip))
+      Painter->setClipRect(QRect(clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height())));
+    else
+      Painter->setClipping(false);
   }
   ~TCanvasAccess() {
-    if (Painter.isActive()) Painter.end();
+    if (Shared)
+      Painter->restore();
+    else if (Own.isActive())
+      Own.end();
   }
-  bool Ok() const { return !Image.isNull(); }
+  TCanvasAccess(const TCanvasAccess&) = delete;
+  TCanvasAccess& operator=(const TCanvasAccess&) = delete;
+  // The clip rectangle and the paint clip together; false when neither.
+  static bool EffectiveClip(const TCanvas& c, TRect& clip) {
+    if (c.FClipped && c.FPaintClipped)
+      clip = Intersect(c.FClip, c.FPaintClip);
+    else if (c.FClipped)
+      clip = c.FClip;
+    else if (c.FPaintClipped)
+      clip = c.FPaintClip;
+    else
+      return false;
+    return true;
+  }
+  bool Ok() const { return Painter != nullptr; }
   void UsePen() {
     const TPenSpec& p = Canvas.Pen;
-    QPen pen(MakeQColor(p.Mode == TPenMode::pmXor ? p.Color : p.Color), std::max(1, p.Width));
+    QPen pen(MakeQColor(p.Color), std::max(1, p.Width));
     pen.setStyle(QtPenStyle(p.Style));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    Painter.setPen(pen);
-    Painter.setCompositionMode(ModeFor(p.Mode));
+    Painter->setPen(pen);
+    Painter->setCompositionMode(ModeFor(p.Mode));
   }
   void UseBrush() {
     if (Canvas.Brush.Style == TBrushStyle::bsClear)
-      Painter.setBrush(Qt::NoBrush);
+      Painter->setBrush(Qt::NoBrush);
     else
-      Painter.setBrush(MakeQColor(Canvas.Brush.Color));
+      Painter->setBrush(MakeQColor(Canvas.Brush.Color));
   }
   // Raster operations may clear the unused top byte; put it back.
   void FixAlpha(TRect r) {
     if (Canvas.Pen.Mode == TPenMode::pmCopy) return;
     TBitmap& b = *Canvas.FTarget;
     r = Normalized(r);
+    r = Rect(r.Left - Canvas.FOrigin.X, r.Top - Canvas.FOrigin.Y, r.Right - Canvas.FOrigin.X,
+             r.Bottom - Canvas.FOrigin.Y);
     const int32_t l = std::max(0, r.Left - 1), t = std::max(0, r.Top - 1);
     const int32_t rr = std::min(b.Width(), r.Right + 1), bb = std::min(b.Height(), r.Bottom + 1);
     for (int32_t y = t; y < bb; ++y) {
@@ -227,20 +287,17 @@ struct TCanvasAccess {
   // The part of the target that drawing may touch: the bitmap, the
   // canvas's clip rectangle and an extra clip when given.
   static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
-    TRect lim = Rect(0, 0, c.FTarget->Width(), c.FTarget->Height());
-    auto clipTo = [&lim](const TRect& r) {
-      lim.Left = std::max(lim.Left, r.Left);
-      lim.Top = std::max(lim.Top, r.Top);
-      lim.Right = std::min(lim.Right, r.Right);
-      lim.Bottom = std::min(lim.Bottom, r.Bottom);
-    };
-    if (c.FClipped) clipTo(c.FClip);
-    if (clip) clipTo(*clip);
+    TRect lim = Bounds(c.FOrigin.X, c.FOrigin.Y, c.FTarget->Width(), c.FTarget->Height());
+    TRect own;
+    if (EffectiveClip(c, own)) lim = Intersect(lim, own);
+    if (clip) lim = Intersect(lim, *clip);
     return lim;
   }
   TCanvas& Canvas;
   QImage Image;
-  QPainter Painter;
+  QPainter Own;
+  QPainter* Painter = nullptr;
+  bool Shared = false;
 };
 
 TCanvas::TCanvas(TBitmap* target) : FTarget(target) {}
@@ -271,12 +328,12 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
         rect = QRect(l - (w - 1) / 2, y0, w, b - t);
       }
       if (Pen.Style == TPenStyle::psSolid || Pen.Style == TPenStyle::psInsideFrame) {
-        a.Painter.fillRect(rect, MakeQColor(Pen.Color));
+        a.Painter->fillRect(rect, MakeQColor(Pen.Color));
       } else if (Pen.Style != TPenStyle::psClear) {
-        a.Painter.drawLine(FPenPos.X, FPenPos.Y, x, y);
+        a.Painter->drawLine(FPenPos.X, FPenPos.Y, x, y);
       }
     } else {
-      a.Painter.drawLine(FPenPos.X, FPenPos.Y, x, y);
+      a.Painter->drawLine(FPenPos.X, FPenPos.Y, x, y);
     }
     a.FixAlpha(Rect(std::min(FPenPos.X, x) - Pen.Width, std::min(FPenPos.Y, y) - Pen.Width,
                     std::max(FPenPos.X, x) + Pen.Width, std::max(FPenPos.Y, y) + Pen.Width));
@@ -307,7 +364,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& pts) {
     a.UsePen();
     QPolygon poly;
     for (auto& p : pts) poly << QPoint(p.X, p.Y);
-    a.Painter.drawPolyline(poly);
+    a.Painter->drawPolyline(poly);
     a.FixAlpha(BoundsOf(pts, Pen.Width));
   }
   Changed(BoundsOf(pts, Pen.Width));
@@ -323,7 +380,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& pts) {
     a.UseBrush();
     QPolygon poly;
     for (auto& p : pts) poly << QPoint(p.X, p.Y);
-    a.Painter.drawPolygon(poly);
+    a.Painter->drawPolygon(poly);
     a.FixAlpha(BoundsOf(pts, Pen.Width));
   }
   Changed(BoundsOf(pts, Pen.Width));
@@ -336,13 +393,13 @@ void TCanvas::Rectangle(const TRect& r0) {
     TCanvasAccess a(*this);
     if (!a.Ok()) return;
     if (Brush.Style != TBrushStyle::bsClear)
-      a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
+      a.Painter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
     if (Pen.Style != TPenStyle::psClear) {
       a.UsePen();
-      a.Painter.setBrush(Qt::NoBrush);
+      a.Painter->setBrush(Qt::NoBrush);
       const int32_t w = std::max(1, Pen.Width);
       const double inset = w / 2.0;
-      a.Painter.drawRect(QRectF(r.Left + inset, r.Top + inset, r.Width() - w, r.Height() - w));
+      a.Painter->drawRect(QRectF(r.Left + inset, r.Top + inset, r.Width() - w, r.Height() - w));
       a.FixAlpha(r);
     }
   }
@@ -356,8 +413,8 @@ void TCanvas::Ellipse(const TRect& r0) {
     if (!a.Ok()) return;
     a.UsePen();
     a.UseBrush();
-    a.Painter.setRenderHint(QPainter::Antialiasing, Pen.Mode == TPenMode::pmCopy);
-    a.Painter.drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+    a.Painter->setRenderHint(QPainter::Antialiasing, Pen.Mode == TPenMode::pmCopy);
+    a.Painter->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
     a.FixAlpha(r);
   }
   Changed(r);
@@ -369,7 +426,7 @@ void TCanvas::FillRect(const TRect& r0) {
   {
     TCanvasAccess a(*this);
     if (!a.Ok()) return;
-    a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
+    a.Painter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(Brush.Color));
   }
   Changed(r);
 }
@@ -381,10 +438,10 @@ void TCanvas::FrameRect(const TRect& r0) {
     TCanvasAccess a(*this);
     if (!a.Ok()) return;
     const QColor c = MakeQColor(Brush.Color);
-    a.Painter.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
-    a.Painter.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
-    a.Painter.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
-    a.Painter.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+    a.Painter->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+    a.Painter->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+    a.Painter->fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+    a.Painter->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
   }
   Changed(r);
 }
@@ -392,21 +449,12 @@ void TCanvas::FrameRect(const TRect& r0) {
 void TCanvas::InvertRect(const TRect& r) { XorRect(r, clWhite); }
 
 void TCanvas::XorRect(const TRect& r0, TColor c) {
-  TRect r = Normalized(r0);
-  r.Left = std::max(r.Left, 0);
-  r.Top = std::max(r.Top, 0);
-  r.Right = std::min(r.Right, FTarget->Width());
-  r.Bottom = std::min(r.Bottom, FTarget->Height());
-  if (FClipped) {
-    r.Left = std::max(r.Left, FClip.Left);
-    r.Top = std::max(r.Top, FClip.Top);
-    r.Right = std::min(r.Right, FClip.Right);
-    r.Bottom = std::min(r.Bottom, FClip.Bottom);
-  }
+  TRect r = TCanvasAccess::DrawLimit(*this, nullptr);
+  r = Intersect(r, Normalized(r0));
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const uint32_t x = ColorToPixel(c) & 0xFFFFFF;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    uint32_t* line = FTarget->ScanLine(y);
+    uint32_t* line = FTarget->ScanLine(y - FOrigin.Y) - FOrigin.X;
     for (int32_t i = r.Left; i < r.Right; ++i) line[i] ^= x;
   }
   Changed(r);
@@ -471,6 +519,16 @@ TRect Union(const TRect& a, const TRect& b) {
 
 std::shared_ptr<TPlatformFont> TCanvas::PlatformFont() { return FontFor(Font); }
 
+TRect TCanvas::RenderAt(const TRect& lim, const TPlatformFont& font, double x, double baseline,
+                        std::u16string_view text, const double* positions, bool antialiased) {
+  // The renderer works in the bitmap's pixels.
+  const TRect devLim = Rect(lim.Left - FOrigin.X, lim.Top - FOrigin.Y, lim.Right - FOrigin.X, lim.Bottom - FOrigin.Y);
+  const TRect r = RenderText(*FTarget, &devLim, font, x - FOrigin.X, baseline - FOrigin.Y, text, positions, Font.Color,
+                             antialiased, Font.Orientation);
+  if (r.Width() <= 0 || r.Height() <= 0) return r;
+  return Rect(r.Left + FOrigin.X, r.Top + FOrigin.Y, r.Right + FOrigin.X, r.Bottom + FOrigin.Y);
+}
+
 void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances, const TRect* clip) {
   if (text.empty() || FTarget->Empty()) return;
   const auto font = FontFor(Font);
@@ -495,12 +553,12 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
                       std::min(y + tm.tmHeight, lim.Bottom));
     if (cell.Width() > 0 && cell.Height() > 0) {
       const uint32_t px = ColorToPixel(Brush.Color) | kOpaque;
-      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + cell.Left, cell.Width(), px);
+      for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy)
+        std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (cell.Left - FOrigin.X), cell.Width(), px);
       changed = cell;
     }
   }
-  changed = Union(changed, RenderText(*FTarget, &lim, *font, ox, baseline, text, pos.data(), Font.Color,
-                                      Font.Antialiased, Font.Orientation));
+  changed = Union(changed, RenderAt(lim, *font, ox, baseline, text, pos.data(), Font.Antialiased));
   if ((Font.Style & (fsUnderline | fsStrikeOut)) && Font.Orientation == 0) {
     const TOutlineMetrics om = font->OutlineMetrics();
     auto bar = [&](int32_t top, int32_t h) {
@@ -508,7 +566,8 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
                      std::min(top + std::max(1, h), lim.Bottom));
       if (r.Width() <= 0 || r.Height() <= 0) return;
       const uint32_t px = ColorToPixel(Font.Color) | kOpaque;
-      for (int32_t yy = r.Top; yy < r.Bottom; ++yy) std::fill_n(FTarget->ScanLine(yy) + r.Left, r.Width(), px);
+      for (int32_t yy = r.Top; yy < r.Bottom; ++yy)
+        std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (r.Left - FOrigin.X), r.Width(), px);
       changed = Union(changed, r);
     };
     const int32_t base = static_cast<int32_t>(baseline);
@@ -523,8 +582,7 @@ void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, c
   if (text.empty() || FTarget->Empty()) return;
   const auto font = FontFor(Font);
   const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
-  const TRect changed =
-      RenderText(*FTarget, &lim, *font, x, baseline, text, positions, Font.Color, true, Font.Orientation);
+  const TRect changed = RenderAt(lim, *font, x, baseline, text, positions, true);
   if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
 }
 
@@ -556,13 +614,31 @@ void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& source) {
 
 void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) {
   if (source.Empty()) return;
+  if (&source == FTarget) {
+    // A copy within the bitmap reads the source before anything is written
+    // (no smearing when the areas overlap).
+    const TRect s = Intersect(Normalized(src), Rect(0, 0, source.Width(), source.Height()));
+    if (s.Width() <= 0 || s.Height() <= 0) return;
+    TBitmap part(s.Width(), s.Height());
+    for (int32_t y = 0; y < s.Height(); ++y)
+      std::copy_n(source.ScanLine(s.Top + y) + s.Left, s.Width(), part.ScanLine(y));
+    const TRect d = Normalized(dest);
+    const double sx = src.Width() ? double(d.Width()) / src.Width() : 1.0;
+    const double sy = src.Height() ? double(d.Height()) / src.Height() : 1.0;
+    const TRect dd = Rect(d.Left + static_cast<int32_t>((s.Left - src.Left) * sx),
+                          d.Top + static_cast<int32_t>((s.Top - src.Top) * sy),
+                          d.Left + static_cast<int32_t>((s.Right - src.Left) * sx),
+                          d.Top + static_cast<int32_t>((s.Bottom - src.Top) * sy));
+    CopyRect(dd, part, Rect(0, 0, s.Width(), s.Height()));
+    return;
+  }
   {
     TCanvasAccess a(*this);
     if (!a.Ok()) return;
     const QImage img = WrapBitmapConst(source);
-    a.Painter.setCompositionMode(QPainter::CompositionMode_Source);
-    a.Painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
-                        QRect(src.Left, src.Top, src.Width(), src.Height()));
+    a.Painter->setCompositionMode(QPainter::CompositionMode_Source);
+    a.Painter->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
+                         QRect(src.Left, src.Top, src.Width(), src.Height()));
   }
   Changed(dest);
 }
@@ -577,3 +653,42 @@ void TCanvas::SetClipRect(const TRect& r) {
 }
 
 void TCanvas::ClearClip() { FClipped = false; }
+
+TRect TCanvas::ClipRect() const {
+  if (FClipped) return FClip;
+  if (FPaintClipped) return FPaintClip;
+  return Rect(0, 0, FTarget->Width(), FTarget->Height());
+}
+
+void TCanvas::BeginPaintPass(const TRect* paintClip) {
+  EndPaintPass();
+  FPaintClipped = paintClip != nullptr;
+  if (paintClip) FPaintClip = Normalized(*paintClip);
+  FPass = std::make_unique<TPass>();
+  FPass->Image = WrapBitmap(*FTarget);
+  if (!FPass->Image.isNull()) {
+    FPass->Painter.begin(&FPass->Image);
+    ++g_paintersMade;
+  }
+}
+
+void TCanvas::EndPaintPass() {
+  if (FPass && FPass->Painter.isActive()) FPass->Painter.end();
+  FPass.reset();
+  FPaintClipped = false;
+}
+
+uint64_t TCanvas::PaintersMade() { return g_paintersMade; }
+
+void TCanvas::TargetMoving() {
+  if (FPass && FPass->Painter.isActive()) FPass->Painter.end();
+}
+
+void TCanvas::TargetMoved() {
+  if (!FPass) return;
+  FPass->Image = WrapBitmap(*FTarget);
+  if (!FPass->Image.isNull()) {
+    FPass->Painter.begin(&FPass->Image);
+    ++g_paintersMade;
+  }
+}

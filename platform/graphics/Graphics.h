@@ -180,13 +180,43 @@ class TCanvas {
   void SetClipRect(const TRect& r);
   void ClearClip();
   bool HasClip() const { return FClipped; }
-  TRect ClipRect() const { return FClip; }
+  // The clip rectangle when one is set; otherwise the area a paint pass
+  // repaints, or the whole bitmap.
+  TRect ClipRect() const;
+
+  // The bitmap holds the drawing surface from this point on: drawing at
+  // (x, y) lands on the bitmap's pixel (x - Origin.X, y - Origin.Y).  A
+  // window whose back image covers only its visible part sets it.
+  void SetOrigin(TPoint origin) { FOrigin = origin; }
+  TPoint Origin() const { return FOrigin; }
+
+  // A paint pass of a window: until EndPaintPass every call draws through
+  // one painter, and nothing is drawn outside paintClip (when given), also
+  // within a clip rectangle set meanwhile.
+  void BeginPaintPass(const TRect* paintClip = nullptr);
+  void EndPaintPass();
+  bool InPaintPass() const { return FPass != nullptr; }
+  // Painters made so far by all canvases (for tests).
+  static uint64_t PaintersMade();
 
  private:
   friend struct TCanvasAccess;
+  friend class TBitmap;
+  struct TPass;
   void Changed(const TRect& r);
+  // Text through the font renderer, limited to lim (surface coordinates);
+  // gives the changed area in surface coordinates.
+  TRect RenderAt(const TRect& lim, const TPlatformFont& font, double x, double baseline, std::u16string_view text,
+                 const double* positions, bool antialiased);
+  // The bitmap's memory moves: a painter of a pass follows it.
+  void TargetMoving();
+  void TargetMoved();
   TBitmap* FTarget;
+  TPoint FOrigin;
   TPoint FPenPos;
   bool FClipped = false;
   TRect FClip;
+  bool FPaintClipped = false;
+  TRect FPaintClip;
+  std::unique_ptr<TPass> FPass;
 };

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/system/SystemInfo.h"
 
 TApp* Application = nullptr;
 
@@ -54,6 +56,7 @@ struct TAppImpl {
   std::unique_ptr<QApplication> Qt;
   QTimer Waker;
   std::vector<TForm*> Released;
+  std::deque<std::exception_ptr> Errors;
 };
 
 TMessageTarget::TMessageTarget() {
@@ -144,6 +147,7 @@ TApp::TApp(int& argc, char** argv) : FImpl(std::make_unique<TAppImpl>()) {
 }
 
 TApp::~TApp() {
+  FImpl->Errors.clear();
   for (TForm* f : FImpl->Released) delete f;
   FImpl->Released.clear();
   auto& r = Registry();
@@ -162,7 +166,50 @@ void TApp::Run() {
 }
 
 void TApp::HandleMessage() {
-  if (!ProcessMessage()) Idle();
+  try {
+    if (!ProcessMessage()) Idle();
+  } catch (...) {
+    HandleException();
+  }
+}
+
+void TApp::HandleException() { HandleException(std::current_exception()); }
+
+void TApp::HandleException(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (const EAbort&) {
+      // The silent abort ends what it interrupted and says nothing.
+    } catch (const std::exception& e) {
+      if (OnException)
+        OnException(e);
+      else
+        ShowException(e);
+    } catch (...) {
+      const Exception unknown("Unknown error");
+      if (OnException)
+        OnException(unknown);
+      else
+        ShowException(unknown);
+    }
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    // The handler itself failed: show that error plainly.
+    ShowException(e);
+  } catch (...) {
+  }
+}
+
+void TApp::ShowException(const std::exception& error) {
+  std::string text = error.what();
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  ShowPlainMessageBox(text);
+}
+
+void TApp::QueueException(std::exception_ptr error) {
+  if (error) FImpl->Errors.push_back(std::move(error));
 }
 
 bool TApp::ProcessMessage() {
@@ -170,6 +217,12 @@ bool TApp::ProcessMessage() {
     std::vector<TForm*> forms;
     forms.swap(FImpl->Released);
     for (TForm* f : forms) delete f;
+  }
+  if (!FImpl->Errors.empty()) {
+    std::exception_ptr error = FImpl->Errors.front();
+    FImpl->Errors.pop_front();
+    HandleException(error);
+    return true;
   }
   auto& r = Registry();
   // 1. Posted messages, oldest first.
@@ -184,7 +237,11 @@ bool TApp::ProcessMessage() {
     }
   }
   if (have) {
-    if (TMessageTarget* t = FindMessageTarget(p.Target)) t->WndProc(p.Msg);
+    try {
+      if (TMessageTarget* t = FindMessageTarget(p.Target)) t->WndProc(p.Msg);
+    } catch (...) {
+      HandleException();
+    }
     return true;
   }
   // 2. Input, painting and the toolkit's own events.
@@ -208,7 +265,11 @@ bool TApp::ProcessMessage() {
     }
   }
   if (target) {
-    SendMessage(target, WM_TIMER, id, 0);
+    try {
+      SendMessage(target, WM_TIMER, id, 0);
+    } catch (...) {
+      HandleException();
+    }
     return true;
   }
   return false;
@@ -230,7 +291,7 @@ void TApp::WaitMessage() {
   int32_t wait = -1;
   {
     std::lock_guard<std::mutex> g(r.Lock);
-    if (!r.Queue.empty() || !FImpl->Released.empty()) return;
+    if (!r.Queue.empty() || !FImpl->Released.empty() || !FImpl->Errors.empty()) return;
     const uint32_t now = GetTickCount();
     for (auto& t : r.Timers) {
       const int32_t d = std::max<int32_t>(0, TicksUntil(now, t.Due));

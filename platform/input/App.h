@@ -3,6 +3,7 @@
 // time the queue empties, and modal loops.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,21 @@ class TApp {
 
   // Frees a form at the next step of the loop (outside its own handlers).
   void ReleaseForm(TForm* form);
+
+  // Errors inside the loop.  Every message, timer, event of a control and
+  // the idle handler runs in a protected block of its own: an error that
+  // leaves it goes to HandleException and the loop goes on.
+  //
+  // Called inside a catch block: the silent abort (EAbort) is dropped, any
+  // other error goes to OnException, or to ShowException when it is empty.
+  void HandleException();
+  void HandleException(std::exception_ptr error);
+  // Shows the error's message in a message box.
+  void ShowException(const std::exception& error);
+  // The error goes to HandleException at the next step of the loop (for
+  // errors of painting, which must not show anything while it runs).
+  void QueueException(std::exception_ptr error);
+  std::function<void(const std::exception& error)> OnException;
 
  private:
   void WaitMessage();

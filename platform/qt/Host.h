@@ -5,11 +5,25 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 #include "platform/controls/Controls.h"
+#include "platform/system/Clipboard.h"
 
 struct TWidgetHost;
+
+// Runs a handler of the program from a toolkit callback (a signal): an
+// error goes to the application's exception handler, never into the
+// toolkit.
+template <class F>
+void CallProtected(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    if (Application) Application->HandleException();
+  }
+}
 
 // Mixed into every widget class that carries a control.
 struct THostLink {
@@ -26,13 +40,53 @@ struct TWidgetHost {
   TControl* Control = nullptr;
   // A self-painted control draws into Back; the widget shows Back.
   bool SelfPainted;
+  // The back image and the part of the control it covers: all of it, or
+  // for a control too large for one image, the part that is visible.
   TBitmap Back;
+  TRect BackArea;
+  TRect WantedBackArea() const;
   bool NeedsPaint = true;
+  // The area to repaint (client coordinates) when NeedsPaint is set; empty
+  // stands for everything.
+  TRect Dirty;
+  // The area the running paint repaints.
+  TRect Painting;
   bool InPaint = false;
   bool PressedLeft = false;
+  // A failed paint was reported; later failures stay silent until a paint
+  // succeeds again.
+  bool PaintErrorReported = false;
+  // The data of the drag over the control, while one is.
+  std::unique_ptr<TDataObject> DragData;
+  // The caret: made, its size and place, how often it was hidden (it is
+  // shown at 0), whether it is inverted into the back image now, and the
+  // receiver of its blink timer.
+  struct TCaret {
+    bool Made = false;
+    int32_t Width = 0, Height = 0;
+    TPoint Pos;
+    int32_t HideCount = 1;
+    bool Drawn = false;
+    bool BlinkOff = false;
+    std::unique_ptr<TMessageTarget> Blinker;
+  } Caret;
+  void InvertCaret();
+  // Takes the caret out of the back image (before painting into it) and
+  // puts it back.
+  void LiftCaret();
+  void DropCaret();
+  void RestartBlink();
+  // The input method's text being composed and its cursor.
+  std::u16string Preedit;
+  int32_t PreeditCursor = 0;
+  // Adds an area to repaint (null: everything).
+  void AddDirty(const TRect* r);
 
   // Returns true when the event was consumed.
   virtual bool HandleEvent(QEvent* e);
+  // HandleEvent in a protected block: an error goes to the application's
+  // exception handler (never into the toolkit) and counts as consumed.
+  bool HandleEventProtected(QEvent* e);
   void HandlePaint(QPaintEvent* e);
   // Runs the control's Paint into the back image when it was invalidated.
   void PaintBack();
@@ -42,6 +96,7 @@ struct TWidgetHost {
 
  protected:
   bool HandleKey(QEvent* e);
+  bool HandleDrag(QEvent* e);
 };
 
 template <class W>
@@ -52,14 +107,19 @@ class THostWidget : public W, public THostLink {
 
  protected:
   bool event(QEvent* e) override {
-    if (Host && Host->HandleEvent(e)) return true;
+    if (Host && Host->HandleEventProtected(e)) return true;
     return W::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
-    if (Host && Host->SelfPainted)
-      Host->HandlePaint(e);
-    else
+    if (Host && Host->SelfPainted) {
+      try {
+        Host->HandlePaint(e);
+      } catch (...) {
+        if (Application) Application->QueueException(std::current_exception());
+      }
+    } else {
       W::paintEvent(e);
+    }
   }
 };
 

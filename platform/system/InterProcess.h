@@ -8,6 +8,7 @@
 // then that many bytes (at most kMaxLocalFrame).
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,9 +46,13 @@ class TFileLock {
 };
 
 // A listening socket.  Connections are served in the message loop on the
-// main thread: the request frame is read (waiting at most a short time),
-// the handler gives the answer, the answer frame is written and the
-// connection closed.
+// main thread without ever waiting: each connection gathers its request
+// frame in a buffer of its own as the bytes arrive, the handler gives the
+// answer, the answer frame is sent as the peer takes it and the connection
+// closed.  A bounded number of connections wait at once (the oldest goes
+// when more arrive), each for a limited time, so silent peers hold up
+// nobody.  A path too long for a socket address is reached through its
+// folder.
 struct TLocalServerImpl;
 class TLocalServer {
  public:
@@ -66,6 +71,8 @@ class TLocalServer {
   // Serves the connections that are waiting (the message loop does this by
   // itself).
   void ServeWaiting();
+  // Connections whose request or answer is still on its way.
+  size_t PendingConnections() const;
 
  private:
   std::string FPath;

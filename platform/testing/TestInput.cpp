@@ -1,11 +1,15 @@
 #include "platform/testing/TestInput.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/controls/DragDrop.h"
 #include "platform/qt/Host.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtKeys.h"
 
 namespace {
@@ -94,3 +98,92 @@ void SimulateKey(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
   SendKey(c, QEvent::KeyPress, vk, shift, ch);
   SendKey(c, QEvent::KeyRelease, vk, shift, ch);
 }
+
+void SimulateWheelHorz(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState shift) {
+  QWidget* w = WidgetOf(c);
+  const QPointF local(x, y);
+  // The toolkit counts a turn to the left as positive.
+  QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(-delta, 0), HeldButtons(shift), QtFromShift(shift),
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+void SimulateText(TControl* c, std::u16string_view text) {
+  QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier,
+              QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
+void SimulateInputMethod(TControl* c, std::u16string_view preedit, int32_t cursor, std::u16string_view commit) {
+  QList<QInputMethodEvent::Attribute> attrs;
+  attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, cursor, 1, QVariant());
+  QInputMethodEvent e(QString::fromUtf16(preedit.data(), static_cast<qsizetype>(preedit.size())), attrs);
+  if (!commit.empty()) e.setCommitString(QString::fromUtf16(commit.data(), static_cast<qsizetype>(commit.size())));
+  QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
+namespace {
+
+Qt::DropActions ActionsOf(uint32_t effects) {
+  Qt::DropActions a;
+  if (effects & deCopy) a |= Qt::CopyAction;
+  if (effects & deMove) a |= Qt::MoveAction;
+  if (effects & deLink) a |= Qt::LinkAction;
+  return a;
+}
+
+uint32_t DragMime(const QMimeData* md, uint32_t allowed, TControl* target, const std::vector<TPoint>& path,
+                  TShiftState shift, bool drop) {
+  QWidget* w = WidgetOf(target);
+  if (!w || path.empty() || !w->acceptDrops()) return deNone;
+  const Qt::DropActions actions = ActionsOf(allowed);
+  const Qt::KeyboardModifiers mods = QtFromShift(shift);
+  QDragEnterEvent enter(QPoint(path[0].X, path[0].Y), actions, md, Qt::LeftButton, mods);
+  QCoreApplication::sendEvent(w, &enter);
+  if (!enter.isAccepted()) return deNone;
+  bool canDrop = enter.dropAction() != Qt::IgnoreAction;
+  for (size_t i = 1; i < path.size(); ++i) {
+    QDragMoveEvent move(QPoint(path[i].X, path[i].Y), actions, md, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(w, &move);
+    canDrop = move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+  }
+  if (!drop || !canDrop) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(w, &leave);
+    return deNone;
+  }
+  QDropEvent dropEvent(QPointF(path.back().X, path.back().Y), actions, md, Qt::LeftButton, mods);
+  QCoreApplication::sendEvent(w, &dropEvent);
+  if (!dropEvent.isAccepted()) return deNone;
+  switch (dropEvent.dropAction()) {
+    case Qt::CopyAction: return deCopy & allowed;
+    case Qt::MoveAction: return deMove & allowed;
+    case Qt::LinkAction: return deLink & allowed;
+    default: return deNone;
+  }
+}
+
+}  // namespace
+
+uint32_t SimulateDataDrag(const TDataObject& data, uint32_t allowed, TControl* target, const std::vector<TPoint>& path,
+                          TShiftState shift, bool drop) {
+  std::unique_ptr<QMimeData> md(MakeMimeData(data));
+  return DragMime(md.get(), allowed, target, path, shift, drop);
+}
+
+uint32_t SimulateForeignDrop(TControl* target, TPoint pos, const TMimeItems& items, uint32_t allowed,
+                             TShiftState shift) {
+  QMimeData md;
+  for (const auto& [mime, bytes] : items)
+    md.setData(QString::fromStdString(mime), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return DragMime(&md, allowed, target, {pos}, shift, true);
+}
+
+TScriptedDrag::TScriptedDrag(TControl* target, std::vector<TPoint> path, TShiftState shift, bool drop) {
+  SetDragRunner([this, target, path, shift, drop](TControl*, const TDataObject& data, uint32_t allowed) {
+    ++Drags;
+    return SimulateDataDrag(data, allowed, target, path, shift, drop);
+  });
+}
+
+TScriptedDrag::~TScriptedDrag() { SetDragRunner(nullptr); }

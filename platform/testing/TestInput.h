@@ -2,10 +2,14 @@
 // event path of the control, exactly like real input.
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/testing/ForeignData.h"
 
 class TControl;
+class TDataObject;
 
 void SimulateMouseDown(TControl* c, TMouseButton button, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateMouseUp(TControl* c, TMouseButton button, int32_t x, int32_t y, TShiftState shift = 0);
@@ -21,3 +25,30 @@ void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t c
 void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
 // Press and release of a virtual key; ch is the character it types (0: none).
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
+// The horizontal wheel (positive: to the right).
+void SimulateWheelHorz(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState shift = 0);
+// Typed text in one key event without a key of its own (a character of two
+// UTF-16 units, a compose result).
+void SimulateText(TControl* c, std::u16string_view text);
+// An input method event: the preedit text with its cursor, and the text
+// committed (either may be empty).
+void SimulateInputMethod(TControl* c, std::u16string_view preedit, int32_t cursor, std::u16string_view commit);
+
+// Drags the data over the target through the points in turn, then drops it
+// at the last one (or leaves when drop is false), exactly as the system's
+// drag delivers it; gives the effect the target chose.
+uint32_t SimulateDataDrag(const TDataObject& data, uint32_t allowed, TControl* target, const std::vector<TPoint>& path,
+                          TShiftState shift = 0, bool drop = true);
+// The same for data of another program, by MIME type.
+uint32_t SimulateForeignDrop(TControl* target, TPoint pos, const TMimeItems& items, uint32_t allowed,
+                             TShiftState shift = 0);
+// While it lives, DoDragDrop takes its data to the target along the path
+// instead of running the system's drag.
+class TScriptedDrag {
+ public:
+  TScriptedDrag(TControl* target, std::vector<TPoint> path, TShiftState shift = 0, bool drop = true);
+  ~TScriptedDrag();
+  TScriptedDrag(const TScriptedDrag&) = delete;
+  TScriptedDrag& operator=(const TScriptedDrag&) = delete;
+  int Drags = 0;
+};

@@ -108,7 +108,8 @@ class TRecorder : public TInstanceRequestHandler {
  public:
   int64_t HandleInstanceRequest(uint32_t code, const std::string& path) override {
     Log.push_back(path.empty() ? std::to_string(code) : std::to_string(code) + ":" + path);
-    return code == irPing ? 1 : 0;
+    // Pings are answered, and every file is taken.
+    return code == irPing || code == irOpenFile || code == irPrintFile ? 1 : 0;
   }
   std::vector<std::string> Log;
 };

@@ -171,6 +171,22 @@ TEST(FormEx, HelpOpensOnlyWithAContext) {
   EXPECT_EQ(help.Shown, (std::vector<uint32_t>{24000, 24000}));
 }
 
+// F1 in a dialog opens the help of the control's context, else the form's.
+TEST(FormEx, F1OpensTheHelpOfTheControlsContext) {
+  TRecordingHelp help;
+  SetHelpService(&help);
+  TFormEx form(nullptr);
+  form.SetHelpContext(24000);
+  TCustomControl box(&form), special(&form);
+  box.SetParent(&form);
+  special.SetParent(&form);
+  special.SetHelpContext(24010);
+  SimulateKey(&box, VK_F1);
+  SimulateKey(&special, VK_F1);
+  SetHelpService(nullptr);
+  EXPECT_EQ(help.Shown, (std::vector<uint32_t>{24000, 24010}));
+}
+
 struct TRecordingMain : TMainWindowService {
   std::vector<uint32_t> Clipboard;
   std::vector<std::pair<TForm*, uint8_t>> Placed;

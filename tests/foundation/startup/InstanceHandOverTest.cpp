@@ -13,6 +13,7 @@
 #include "foundation/startup/CommandLine.h"
 #include "foundation/startup/InstanceHandOver.h"
 #include "platform/input/App.h"
+#include "platform/system/Folders.h"
 #include "platform/system/InterProcess.h"
 #include "tests/foundation/startup/FakeRunningCopy.h"
 #include "tests/support/TestSupport.h"
@@ -27,11 +28,13 @@ class TRecordingHandler : public TInstanceRequestHandler {
     Log.push_back(path.empty() ? std::to_string(code) : std::to_string(code) + ":" + path);
     if (code == irPing) return PingAnswer;
     if (code == irIsTestCopy) return TestCopy ? 1 : 0;
+    if (code == irOpenFile || code == irPrintFile) return path == Refuse ? 0 : 1;
     return 0;
   }
   std::vector<std::string> Log;
   int64_t PingAnswer = 1;
   bool TestCopy = false;
+  std::string Refuse;  // the file it does not take
 };
 
 // Runs a call on another thread while this one serves the message loop.
@@ -87,6 +90,56 @@ TEST_F(HandOver, LongPathsTravelWhole) {
   const std::string path = "/d/" + std::string(3000, 'x') + ".rtf";
   EXPECT_TRUE(Run({path}));
   EXPECT_EQ(Receiver.Log.back(), "2:" + path);
+}
+
+// A file the running copy refuses is reported back and stays with the
+// starting copy, which then opens it itself; the others were handed over.
+TEST_F(HandOver, RefusedFilesStayWithTheStartingCopy) {
+  Receiver.Refuse = "/d/two.rtf";
+  EXPECT_FALSE(Run({"/d/one.rtf", "/d/two.rtf", "/d/three.rtf"}));
+  EXPECT_EQ(Receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/one.rtf", "2:/d/two.rtf", "2:/d/three.rtf"}));
+  EXPECT_EQ(CommandLineFiles(), std::vector<std::string>{"/d/two.rtf"});
+  EXPECT_EQ(StartMode(), smOpen);
+}
+
+// Connections that never send anything neither freeze the running copy
+// nor make a real second start give up on it.
+TEST_F(HandOver, SilentConnectionsDoNotDelayARealHandOver) {
+  std::vector<int> silent;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, Listener.Path().c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (i % 2) send(fd, "\x08\0", 2, MSG_NOSIGNAL);  // half a length, then nothing
+    silent.push_back(fd);
+  }
+  Application->ProcessMessages();
+  EXPECT_TRUE(Run({"/d/a.rtf"}));
+  EXPECT_EQ(Receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/a.rtf"}));
+  for (int fd : silent) close(fd);
+}
+
+// A runtime folder whose path is too long for a socket address still gives
+// one copy: the running copy is found and takes the files.
+TEST_F(HandOver, ALongRuntimeFolderStillFindsTheRunningCopy) {
+  Listener.Stop();
+  ReleaseInstanceLock();
+  RunningCopyLock.reset();
+  const std::string deep = Tmp.Path("runtime/") + std::string(60, 'r') + "/" + std::string(60, 'u');
+  std::filesystem::create_directories(deep);
+  SetSpecialFolderOverride(TSpecialFolder::sfRuntime, deep);
+  ASSERT_GT(InstanceFolder().size(), 110u);
+  ASSERT_TRUE(Listener.Start("902"));
+  TFileLock running(InstanceFolder() + "instance.lock");
+  ASSERT_TRUE(running.Lock(false, false));
+  AcquireInstanceLock();
+  ASSERT_TRUE(InstanceExisted());
+  EXPECT_TRUE(Run({"/d/a.rtf"}));
+  EXPECT_EQ(Receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/a.rtf"}));
+  Listener.Stop();
+  EXPECT_TRUE(ListLocalSockets(InstanceFolder(), "main-").empty());
 }
 
 TEST_F(HandOver, NoFilesOnlyRestoresUnlessEveryStartWantsAWindow) {
@@ -188,7 +241,7 @@ TEST_F(HandOver, OwnWindowIsAskedDirectly) {
   const TInstanceWindow found = FindInstanceWindow(3);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(SendInstanceRequest(found, irIsTestCopy), 1);
-  EXPECT_EQ(SendInstanceRequest(found, irOpenFile, "/d/x.rtf"), 0);
+  EXPECT_EQ(SendInstanceRequest(found, irOpenFile, "/d/x.rtf"), 1);
   EXPECT_EQ(own.Log, (std::vector<std::string>{"6", "6", "2:/d/x.rtf"}));
   EXPECT_EQ(CountInstanceWindows(), 1);
   StopInstanceListener();

@@ -314,6 +314,26 @@ TEST_F(Startup, SettingsAreWrittenAtExitUnlessSwitchedOff) {
   EXPECT_FALSE(fs::exists(ini));
 }
 
+// An error inside the message loop is shown and the loop goes on: the
+// program still ends through its shut-down and writes its settings.
+TEST_F(Startup, AnErrorInTheLoopIsShownAndTheShutDownStillRuns) {
+  struct TThrower : TMessageTarget {
+    void WndProc(TMessage&) override { throw Exception("A handler failed."); }
+  } thrower;
+  ProgramHooks().RegisterAppHotKeys = [&] {
+    Log.push_back("RegisterAppHotKeys");
+    PostMessage(thrower.Handle(), WM_USER);
+    PostMessage(Ender.Handle(), WM_USER);
+  };
+  const std::string ini = SettingsFilePath();
+  ASSERT_EQ(Run({}), 0);
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text, "A handler failed.");
+  EXPECT_TRUE(Logged("UnregisterAppHotKeys"));
+  EXPECT_TRUE(Logged("FreeMainForm"));
+  EXPECT_NE(ReadFileBytes(ini).find("[General]"), std::string::npos);
+}
+
 // A settings file of its own ("sfn") is read and written; such a copy
 // never hands over.
 TEST_F(Startup, SettingsFileOfItsOwn) {

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "platform/input/App.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -157,6 +161,92 @@ TEST_F(AppTest, AModalLoopEndsWithCancelWhenTheApplicationTerminates) {
   SetTimer(timer.Handle(), 1, 100);
   EXPECT_EQ(form.ShowModal(), mrCancel);
   Application->CancelTerminate();
+}
+
+}  // namespace
+
+namespace {
+
+// Errors inside the loop: each message in its own protected block.
+struct LoopErrors : AppTest {
+  std::vector<std::string> Errors;
+  void SetUp() override {
+    AppTest::SetUp();
+    Application->OnException = [this](const std::exception& e) { Errors.push_back(e.what()); };
+  }
+  void TearDown() override {
+    Application->OnException = nullptr;
+    AppTest::TearDown();
+  }
+};
+
+TEST_F(LoopErrors, AnErrorInAMessageOrTimerIsReportedAndTheLoopGoesOn) {
+  TRecorder r;
+  r.OnMessage = [](TMessage& m) {
+    if (m.WParam == 1) throw Exception("Broken handler");
+    if (m.WParam == 2) Abort();
+  };
+  for (uintptr_t w : {1u, 2u, 3u}) PostMessage(r.Handle(), WM_USER, w);
+  SetTimer(r.Handle(), 1, 10);
+  Clock.Clock.Advance(10);
+  Application->ProcessMessages();
+  KillTimer(r.Handle(), 1);
+  // Every message ran; the timer's WM_TIMER (wParam 1 too) failed like the
+  // first message; the silent abort said nothing.
+  EXPECT_EQ(r.Log, (std::vector<std::string>{"1024:1", "1024:2", "1024:3", "275:1"}));
+  EXPECT_EQ(Errors, (std::vector<std::string>{"Broken handler", "Broken handler"}));
+}
+
+TEST_F(LoopErrors, IdleAndControlHandlersAreProtectedToo) {
+  Application->OnIdle = [](bool&) { throw Exception("Idle failed"); };
+  Application->HandleMessage();
+  TForm form(nullptr);
+  TCustomControl box(&form);
+  box.SetParent(&form);
+  box.SetBounds(0, 0, 50, 50);
+  box.OnClick = [](TControl*) { throw Exception("Click failed"); };
+  SimulateClick(&box, 5, 5);
+  // A button's click comes through a toolkit signal.
+  TButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(60, 0, 50, 20);
+  button.OnClick = [](TControl*) { throw Exception("Button failed"); };
+  SimulateClick(&button, 5, 5);
+  EXPECT_EQ(Errors, (std::vector<std::string>{"Idle failed", "Click failed", "Button failed"}));
+}
+
+// Without a handler the error is shown in a message box, ended by a full stop.
+TEST_F(LoopErrors, WithoutAHandlerTheErrorIsShown) {
+  Application->OnException = nullptr;
+  TRecorder r;
+  r.OnMessage = [](TMessage&) { throw EFOpenError("Cannot open file \"a\""); };
+  PostMessage(r.Handle(), WM_USER, 0);
+  Application->ProcessMessages();
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text, "Cannot open file \"a\".");
+}
+
+// A paint that fails shows the plain background and is reported once, after
+// the paint, however often it fails again.
+TEST_F(LoopErrors, AFailingPaintDrawsNothingAndIsReportedOnce) {
+  TForm form(nullptr);
+  TCustomControl box(&form);
+  box.SetParent(&form);
+  box.SetBounds(0, 0, 40, 30);
+  box.SetColor(clWhite);
+  box.OnPaint = [](TControl* c) {
+    TCanvas& cv = static_cast<TCustomControl*>(c)->Canvas();
+    cv.Brush.Color = clRed;
+    cv.FillRect(Rect(0, 0, 20, 20));
+    throw Exception("Paint failed");
+  };
+  for (int i = 0; i < 3; ++i) {
+    box.Repaint();
+    EXPECT_EQ(Errors.size(), i == 0 ? 0u : 1u);  // never while painting
+    EXPECT_EQ(box.BackImage().Pixel(5, 5), clWhite);
+    Application->ProcessMessages();
+  }
+  EXPECT_EQ(Errors, (std::vector<std::string>{"Paint failed"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/input/App.h"
 #include "platform/system/InterProcess.h"
@@ -130,6 +131,78 @@ TEST(LocalServer, RefusesOversizedFrames) {
   EXPECT_EQ(handled, 0);
   std::string answer;
   EXPECT_EQ(LocalCall(path, std::string(kMaxLocalFrame + 1, 'x'), answer, 1000), TLocalCallResult::lcFailed);
+}
+
+int ConnectRaw(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Requests are gathered without blocking: silent connections and requests
+// that arrive in pieces hold up nobody, and at most a bounded number of
+// connections wait at once.
+TEST(LocalServer, SilentAndSlowConnectionsHoldUpNobody) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("runtime/s5");
+  TLocalServer server;
+  ASSERT_TRUE(server.Listen(path, [](const std::string& r) { return "re:" + r; }));
+  std::vector<int> silent;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = ConnectRaw(path);
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+    if (i % 8 == 7) server.ServeWaiting();  // the backlog is short
+  }
+  server.ServeWaiting();
+  EXPECT_LE(server.PendingConnections(), 32u);
+  // The first ones were dropped to make room.
+  char b;
+  EXPECT_EQ(recv(silent[0], &b, 1, MSG_DONTWAIT), 0);
+
+  // A request in two pieces, served in between: answered once it is whole.
+  const int slow = ConnectRaw(path);
+  ASSERT_GE(slow, 0);
+  send(slow, "\x04\0\0\0pi", 6, MSG_NOSIGNAL);
+  server.ServeWaiting();
+  Application->ProcessMessages();
+  send(slow, "ng", 2, MSG_NOSIGNAL);
+  // A real call gets through at once although dozens of peers stay silent.
+  std::string answer;
+  EXPECT_EQ(WhileServing([&] { return LocalCall(path, "hello", answer, 1500); }), TLocalCallResult::lcAnswered);
+  EXPECT_EQ(answer, "re:hello");
+  char got[11] = {};
+  ASSERT_EQ(recv(slow, got, sizeof got, MSG_WAITALL), 11);
+  EXPECT_EQ(std::string(got + 4, 7), "re:ping");
+  close(slow);
+  for (int fd : silent) close(fd);
+}
+
+// A socket whose path is too long for a socket address is reached through
+// its folder, by the server and by callers alike.
+TEST(LocalServer, PathsTooLongForAnAddressStillWork) {
+  TTempFolders tmp;
+  const std::string folder = tmp.Path("runtime/") + std::string(70, 'f') + "/" + std::string(70, 'g');
+  fs::create_directories(folder);
+  const std::string path = folder + "/main-1";
+  ASSERT_GT(path.size(), sizeof(sockaddr_un{}.sun_path));
+  TLocalServer server;
+  ASSERT_TRUE(server.Listen(path, [](const std::string& r) { return "re:" + r; }));
+  EXPECT_TRUE(fs::is_socket(path));
+  std::string answer;
+  EXPECT_EQ(WhileServing([&] { return LocalCall(path, "ping", answer, 5000); }), TLocalCallResult::lcAnswered);
+  EXPECT_EQ(answer, "re:ping");
+  EXPECT_TRUE(WhileServing([&] { return LocalSocketListening(path); }));
+  EXPECT_EQ(ListLocalSockets(folder, "main-"), std::vector<std::string>{path});
+  server.Close();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(LocalCall(path, "ping", answer, 1000), TLocalCallResult::lcNobody);
 }
 
 TEST(LocalServer, ReplacesOnlyStaleSockets) {
