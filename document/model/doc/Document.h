@@ -37,6 +37,7 @@ class TCompoundFragment;
 class TDocWindow;
 struct TPageParams;
 struct TSectionProps;
+struct TDocSavingOptions;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -308,6 +309,13 @@ class TDoc : public TDocZoom {
   int FModeStackCapacity = 0;  // bytes
 
  public:
+  // ---- Saving documents
+  // Writes the document, or the range of the options, in the options'
+  // format to a file or a memory block (the save pipeline of the files
+  // layer, SavePipeline.h): 0 written, 2 failed (an old file is left as it
+  // was), 3 no writer for the format.
+  int SaveDocument(const TDocSavingOptions& options);
+
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet
   // (the rows of tables read from a file, whose row-end marks carry their
