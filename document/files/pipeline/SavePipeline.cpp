@@ -19,6 +19,8 @@
 
 namespace {
 
+int DocumentIoDepth = 0;
+
 std::map<TDocFormat, TDocWriter>& Writers() {
   static std::map<TDocFormat, TDocWriter> writers{{dfRtf, &WriteRtf}};
   return writers;
@@ -79,6 +81,10 @@ bool RangeInsideCell(const TDoc& doc, const TTextRange& range) {
 }
 
 }  // namespace
+
+bool IsDocumentIoRunning() { return DocumentIoDepth > 0; }
+TDocumentIoScope::TDocumentIoScope() { ++DocumentIoDepth; }
+TDocumentIoScope::~TDocumentIoScope() { --DocumentIoDepth; }
 
 void RegisterDocWriter(TDocFormat format, TDocWriter writer) {
   if (writer)
@@ -146,6 +152,7 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
   const TDocFormat format = (o.Flags & sfHtml) ? dfHtml : o.Format;
   const TDocWriter writer = FindDocWriter(format);
   if (!writer) return srNotAvailable;
+  const TDocumentIoScope io;
 
   if (!(o.Flags & sfShapesOnly)) {
     context.HasFootnotes = StoryCounts[stFootnotes] > 0;

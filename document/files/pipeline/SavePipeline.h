@@ -36,5 +36,17 @@ std::string SaveFormatNotAvailableMessage(TDocFormat format);
 // range uses, collected into the context.
 void PrepareSaveTables(TWriterContext& context);
 
+// True while a document is being read or written: timed document input and
+// output (safe copies, backups) waits until it is over.  Loads and saves
+// mark themselves with a TDocumentIoScope.
+bool IsDocumentIoRunning();
+class TDocumentIoScope {
+ public:
+  TDocumentIoScope();
+  ~TDocumentIoScope();
+  TDocumentIoScope(const TDocumentIoScope&) = delete;
+  TDocumentIoScope& operator=(const TDocumentIoScope&) = delete;
+};
+
 // The range of the whole main text of a document.
 TTextRange MainTextRange(const TDoc& doc);

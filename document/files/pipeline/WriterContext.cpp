@@ -11,6 +11,7 @@
 
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -58,17 +59,11 @@ void TSaveFile::Discard() {
   FTemp.clear();
 }
 
-void TSaveFile::Write(const void* data, size_t count) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  while (count > 0) {
-    const long n = WriteFunction(FFd, p, count);
+long TSaveFile::WriteSome(const void* data, size_t count) {
+  for (;;) {
+    const long n = WriteFunction(FFd, data, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = n < 0 ? std::strerror(errno) : "Nothing was written.";
-      throw EWriteError("Error writing file \"" + FTarget + "\". " + why);
-    }
-    p += n;
-    count -= static_cast<size_t>(n);
+    return n > 0 ? n : -1;
   }
 }
 
@@ -94,7 +89,14 @@ TWriterContext::TWriterContext(TDoc& doc, const TDocSavingOptions& options)
 TWriterContext::~TWriterContext() = default;
 
 void TWriterContext::OpenFile() {
-  FFile = std::make_unique<TSaveFile>(Options.FileName);
+  for (;;) {
+    try {
+      FFile = std::make_unique<TSaveFile>(Options.FileName);
+      break;
+    } catch (const EFCreateError&) {
+      if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 0) != idRetry) throw EAbort();
+    }
+  }
   Buffer.resize(OutputBufferSize);
   Pending = 0;
   Written = 0;
@@ -133,7 +135,15 @@ void TWriterContext::OutputWriteWord(uint16_t w) {
 
 void TWriterContext::OutputFlush() {
   if (Options.Destination != sdFile || Pending == 0 || !FFile) return;
-  FFile->Write(Buffer.data(), Pending);
+  size_t done = 0;
+  while (done < Pending) {
+    const long n = FFile->WriteSome(Buffer.data() + done, Pending - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 1) != idRetry) throw EAbort();
+  }
   Written += static_cast<int64_t>(Pending);
   Pending = 0;
 }

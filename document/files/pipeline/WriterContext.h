@@ -51,8 +51,9 @@ class TSaveFile {
   ~TSaveFile();
   TSaveFile(const TSaveFile&) = delete;
   TSaveFile& operator=(const TSaveFile&) = delete;
-  // Throws EWriteError when not every byte could be written.
-  void Write(const void* data, size_t count);
+  // Writes some of the bytes: the number written, -1 when the write failed
+  // (errno tells why).
+  long WriteSome(const void* data, size_t count);
   // Throws EWriteError when flushing or renaming fails.
   void Commit();
   const std::string& TempName() const { return FTemp; }
@@ -82,10 +83,12 @@ class TWriterContext {
   void OutputWriteWord(uint16_t w);
   void OutputWriteString(std::string_view s) { OutputWriteBytes(s.data(), s.size()); }
   // Writes the pending bytes to the file (nothing for a memory destination).
+  // A failed write asks Retry / Cancel; Cancel aborts the save (EAbort).
   void OutputFlush();
   void OutputUpdateProgress() {}
 
-  // For the file destination: opens the new file (throws EFCreateError).
+  // For the file destination: creates the new file; when that fails the
+  // user may retry, or the save is aborted (EAbort).
   void OpenFile();
   // For the file destination: flushes and puts the new file in place of
   // the target (throws EWriteError).

@@ -10,6 +10,8 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -39,13 +41,17 @@ std::string LongRtf() {
   return rtf + "}";
 }
 
-// Writes at most a set number of bytes in all, then fails like a full disk.
+// Writes at most a set number of bytes in all, then fails like a full disk
+// (a set number of times, or for ever).
 long BytesLeft = 0;
+int FailuresLeft = 0;
 long FailingWrite(int fd, const void* data, size_t count) {
-  if (BytesLeft <= 0) {
+  if (BytesLeft <= 0 && FailuresLeft != 0) {
+    if (FailuresLeft > 0) --FailuresLeft;
     errno = ENOSPC;
     return -1;
   }
+  if (BytesLeft <= 0) return ::write(fd, data, count);
   const long n = ::write(fd, data, std::min<size_t>(count, static_cast<size_t>(BytesLeft)));
   if (n > 0) BytesLeft -= n;
   return n;
@@ -65,7 +71,11 @@ struct SavePipeline : ::testing::Test {
     Root = Temp.Path("saves/");
     fs::create_directories(Root);
   }
-  void TearDown() override { SetSaveWriteFunction(nullptr); }
+  void TearDown() override {
+    SetSaveWriteFunction(nullptr);
+    Script().End();
+  }
+  TMessageBoxScript& Script() { return TMessageBoxScript::Instance(); }
   std::string Path(const std::string& name) const { return Root + name; }
 };
 
@@ -129,8 +139,15 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     WriteFileBytes(path, old);
     source.Doc->SetModified(true);
     BytesLeft = limit;
+    FailuresLeft = -1;
     SetSaveWriteFunction(&FailingWrite);
+    // The error box offers Retry; Cancel ends the save.
+    Script().Begin({idRetry, idCancel});
     EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    ASSERT_EQ(Script().Shown().size(), 2u);
+    EXPECT_EQ(Script().Shown()[0].Buttons, mbRetryCancel);
+    EXPECT_EQ(Script().Shown()[0].Text.rfind("Error writing file \"" + path + "\".", 0), 0u);
+    Script().End();
     SetSaveWriteFunction(nullptr);
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_TRUE(source.Doc->Modified);
@@ -145,10 +162,34 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
   {
     TReadOnlyFolder lock(folder);
     if (!lock.Usable()) GTEST_SKIP() << "this system lets the test write into any folder";
+    Script().Begin({idCancel});
     EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    ASSERT_EQ(Script().Shown().size(), 1u);
+    EXPECT_EQ(Script().Shown()[0].Text.rfind("Cannot create file \"" + path + "\".", 0), 0u);
   }
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
+  TRtfRead source(LongRtf());
+  const std::string path = Path("retry.rtf");
+  WriteFileBytes(path, "old");
+  BytesLeft = 70000;
+  FailuresLeft = 2;
+  SetSaveWriteFunction(&FailingWrite);
+  Script().Begin({idRetry, idRetry});
+  EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  EXPECT_EQ(Script().Shown().size(), 2u);
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*source.Doc);
+  options.Flags = sfCopy;
+  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  EXPECT_EQ(ReadFileBytes(path), std::string(memory.AsStringView()));
+  EXPECT_EQ(FilesIn(Root), 1u);
 }
 
 TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {

@@ -11,7 +11,9 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
+#include "document/model/formats/Styles.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -153,6 +155,79 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
     // Both normalised, the document read back writes the same RTF.
     EXPECT_EQ(WriteToMemory(*second.Doc), WriteToMemory(*first.Doc));
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string NormalizedDump(const TRtfRead& read) {
+  for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+  return read.Dump();
+}
+
+std::string WriteRange(TDoc& doc, TTextRange range, uint8_t destination, const std::string& path = "") {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = destination;
+  options.Memory = &memory;
+  options.FileName = path;
+  options.Flags = sfCopy;
+  options.Range = range;
+  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  return destination == sdMemory ? std::string(memory.AsStringView()) : ReadFileBytes(path);
+}
+
+TEST(RtfWriter, FrameOfEmptyAndFragmentDocuments) {
+  TRtfRead empty("{\\rtf1}");
+  const std::string rtf = WriteToMemory(*empty.Doc);
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\uc0\\deflang", 0), 0u) << rtf;
+  EXPECT_NE(rtf.find("{\\colortbl;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\generator Kestrane Word Processor 4.4.5.6;}"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.back(), '}');
+  TRtfRead back(rtf);
+  EXPECT_TRUE(back.Ok);
+  EXPECT_EQ(back.Doc->ParCount(), empty.Doc->ParCount());
+
+  TRtfRead zoomed("{\\rtf1\\viewscale150 text\\par}");
+  const std::string fragment = WriteToMemory(*zoomed.Doc, sfFragment);
+  for (const char* absent : {"\\generator", "{\\info", "\\viewscale", "Default Paragraph Font", "\\paperw"})
+    EXPECT_EQ(fragment.find(absent), std::string::npos) << absent << "\n" << fragment;
+  EXPECT_NE(WriteToMemory(*zoomed.Doc).find("\\viewscale150"), std::string::npos);
+}
+
+TEST(RtfWriter, WidowControlAndStyleNames) {
+  TRtfRead read("{\\rtf1\\pard\\widctlpar on\\par}");
+  TStyle& style = *read.Doc->Styles->Style(read.Doc->Styles->AddStyle());
+  style.BuiltInId = -1;
+  style.DisplayName = u"Tab\there \\{x} \uFFFF";
+  ParFormatSetProp(style.ParFormat, ppWidowControl, 1);
+  const std::string rtf = WriteToMemory(*read.Doc);
+  EXPECT_NE(rtf.find("\\nowidctlpar\\widctlpar on"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\widctlpar Tab\\tab here \\\\\\{x\\} \\u-1;}"), std::string::npos) << rtf;
+}
+
+TEST(RtfWriter, RangesWithinParagraphs) {
+  TTempFolders folders;
+  TRtfRead read("{\\rtf1\\pard first {\\b bold} line\\par second line\\par third\\par}");
+  // From "bold" in the first paragraph to "sec" of the second.
+  TTextRange range{};
+  range.Start.Pos = {0, 6};
+  range.End.Pos = {1, 3};
+  const std::string memory = WriteRange(*read.Doc, range, sdMemory);
+  TRtfRead back(memory);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(NormalizedDump(back), "{b}bold{/b} line{par}\nsec");
+  // Saved to a file, a range that ends inside a paragraph ends that
+  // paragraph; in memory it does not.
+  const std::string file = WriteRange(*read.Doc, range, sdFile, folders.Path("range.rtf"));
+  EXPECT_EQ(file.substr(file.size() - 10), "sec\r\n\\par}") << file;
+  EXPECT_EQ(memory.substr(memory.size() - 6), "sec\r\n}") << memory;
+  // A range inside one paragraph.
+  range.Start.Pos = {1, 7};
+  range.End.Pos = {1, 11};
+  TRtfRead inner(WriteRange(*read.Doc, range, sdMemory));
+  EXPECT_EQ(NormalizedDump(inner), "line");
 }
 
 }  // namespace
