@@ -65,7 +65,8 @@ class TRtfWriter {
   void WriteBody();
   void ResetFormat();
   void WriteParagraph(int32_t index, int32_t start, int32_t end);
-  void WriteRowDefinition(int32_t index, const TTableRow& row);
+  // The definition of a row's cells firstCell to lastCell.
+  void WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell);
   void WriteSectionProps(const TSection& section, bool first);
   void WriteSectionBreakKind(const TSection& section);
   void WriteChar(char16_t c);

@@ -138,11 +138,27 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
     const bool firstOfRow = index == FFirstPar || index == 0 || !IsTablePar(*FDoc.GetPar(index - 1)) ||
                             GetParEndChar(*FDoc.GetPar(index - 1)) == chRowEnd;
     if (firstOfRow) {
+      int32_t rowStart = index;
+      while (rowStart > 0 && IsTablePar(*FDoc.GetPar(rowStart - 1)) &&
+             GetParEndChar(*FDoc.GetPar(rowStart - 1)) != chRowEnd)
+        --rowStart;
+      // The cell of a paragraph: the cell ends before it in its row.
+      auto cellOf = [&](int32_t p) {
+        int cell = 0;
+        for (int32_t i = rowStart; i < p; ++i)
+          if (GetParEndChar(*FDoc.GetPar(i)) == chCellEnd) ++cell;
+        return cell;
+      };
       for (int32_t p = index; p < FDoc.ParCount() && IsTablePar(*FDoc.GetPar(p)); ++p) {
-        if (const TTableRow* row = RowOfPar(*FDoc.GetPar(p))) {
-          WriteRowDefinition(index, *row);
-          break;
-        }
+        const TTableRow* row = RowOfPar(*FDoc.GetPar(p));
+        if (!row) continue;
+        // A range that starts or ends inside the row writes the cells it
+        // holds, shifted to start at the row's left edge.
+        const int count = std::clamp(row->Def.CellCount, 0, MaxRowCells);
+        const int firstCell = index == FFirstPar ? std::min(cellOf(index), std::max(count - 1, 0)) : 0;
+        const int lastCell = FLastPar < p ? std::clamp(cellOf(FLastPar), firstCell, std::max(count - 1, 0)) : count - 1;
+        WriteRowDefinition(*row, firstCell, lastCell);
+        break;
       }
     }
   }
@@ -212,7 +228,16 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
         if (const TSection* ending = TSection::FromHandle(static_cast<uint32_t>(value))) WriteSectionBreakKind(*ending);
         break;
       }
-      case icCellEnd: WriteKeyword(kw_cell); break;
+      case icCellEnd:
+        WriteKeyword(kw_cell);
+        // A range that ends in a cell ends the row there.
+        if (index == FLastPar && FContext.WithTables && !(FContext.Options.Flags & sfNoRowEnd)) {
+          WriteKeyword(kw_row);
+          WriteKeyword(kw_pard);
+          FPar = FDefaultPar;
+          if (!(FContext.Options.Flags & sfNoRowPar)) WriteParMark();
+        }
+        break;
       case icRowEnd: WriteKeyword(kw_row); break;
       default: break;  // inline pictures are not written
     }
@@ -220,8 +245,24 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
   if (!FRawBytes) WriteText("\r\n");
 }
 
-void TRtfWriter::WriteRowDefinition(int32_t, const TTableRow& row) {
+void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell) {
   const TRowDefinition& def = row.Def;
+  const int count = std::clamp(def.CellCount, 0, MaxRowCells);
+  // Right edges: a row whose edges were never set gets them spread evenly
+  // over the text width of the first section.
+  std::array<int32_t, MaxRowCells> edges{};
+  bool undefinedEdge = false;
+  for (int n = 0; n < count; ++n) {
+    edges[n] = def.Cells[n].RightEdge;
+    undefinedEdge = undefinedEdge || edges[n] == UndefinedProp;
+  }
+  if (undefinedEdge) {
+    const TPageParams& g = FDoc.GetSection(0)->PageParams;
+    const int32_t width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
+    for (int n = 0; n < count; ++n) edges[n] = def.Left + width * (n + 1) / count;
+  }
+  const bool fullWidth = firstCell == 0 && lastCell == count - 1;
+  const int32_t shift = firstCell > 0 ? edges[firstCell - 1] - def.Left : 0;
   WriteKeyword(kw_trowd);
   if (def.Header) WriteKeyword(kw_trhdr);
   if (def.Keep) WriteKeyword(kw_trkeep);
@@ -231,7 +272,7 @@ void TRtfWriter::WriteRowDefinition(int32_t, const TTableRow& row) {
   if (defined(def.Padding[0])) WriteKeywordNum(kw_trgaph, def.Padding[0]);
   WriteKeywordNum(kw_trleft, def.Left);
   if (def.Height != 0) WriteKeywordNum(kw_trrh, def.Height);
-  if (def.PreferredWidthType != 0) {
+  if (def.PreferredWidthType != 0 && fullWidth) {
     WriteKeywordNum(kw_trftswidth, def.PreferredWidthType);
     if (def.PreferredWidthType == 2) WriteKeywordNum(kw_trwwidth, def.PreferredWidth);
   }
@@ -251,8 +292,7 @@ void TRtfWriter::WriteRowDefinition(int32_t, const TTableRow& row) {
     WriteKeywordNum(pad.Unit, 3);
     WriteKeywordNum(pad.Word, def.Padding[pad.Side]);
   }
-  const int count = std::clamp(def.CellCount, 0, MaxRowCells);
-  for (int n = 0; n < count; ++n) {
+  for (int n = firstCell; n <= lastCell && n < count; ++n) {
     const TTableCell& cell = def.Cells[n];
     if (cell.MergeFirst)
       WriteKeyword(kw_clvmgf);
@@ -280,7 +320,7 @@ void TRtfWriter::WriteRowDefinition(int32_t, const TTableRow& row) {
     if (cell.PatternColor != AutoColor && defined(cell.PatternColor))
       WriteKeywordNum(kw_clcfpat, FContext.ColorIndex(cell.PatternColor));
     if (cell.Shading >= 0) WriteKeywordNum(kw_clshdng, cell.Shading);
-    WriteKeywordNum(kw_cellx, cell.RightEdge);
+    WriteKeywordNum(kw_cellx, edges[n] - shift);
   }
 }
 

@@ -231,3 +231,38 @@ TEST(RtfWriter, RangesWithinParagraphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfWriter, PartsOfTables) {
+  TRtfRead read(Fixtures[4].Rtf);
+  ASSERT_TRUE(read.Ok);
+  TDoc& doc = *read.Doc;
+  // The second cell of the first row with its row end: that cell alone,
+  // moved to the row's left edge, keeps its width.
+  TTextRange range{};
+  range.Start.Pos = {2, 0};
+  range.End.Pos = {4, doc.GetParLength(4)};
+  const std::string cells = WriteRange(doc, range, sdMemory);
+  TRtfRead back(cells);
+  ASSERT_TRUE(back.Ok);
+  // (The paragraph after the row end is the reader's unfinished last one.)
+  EXPECT_EQ(NormalizedDump(back), "[table=1]second{par}\n[table=1]cell{cell}\n[table=1]{row}\n[table=1]") << cells;
+  const std::vector<const TTableRow*> rows = RowsOf(*back.Doc);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0]->Def.CellCount, 1);
+  EXPECT_EQ(rows[0]->Def.Cells[0].RightEdge - rows[0]->Def.Left, 2000);
+  // A range that ends after the first cell ends the row there.
+  range.Start.Pos = {0, 0};
+  range.End.Pos = {1, doc.GetParLength(1)};
+  const std::string first = WriteRange(doc, range, sdMemory);
+  TRtfRead firstBack(first);
+  ASSERT_TRUE(firstBack.Ok);
+  EXPECT_EQ(NormalizedDump(firstBack),
+            "before{par}\n[align=1 table=1]first cell{cell}\n[align=1 table=1]{row}\n{par}\n")
+      << first;
+  ASSERT_EQ(RowsOf(*firstBack.Doc).size(), 1u);
+  EXPECT_EQ(RowsOf(*firstBack.Doc)[0]->Def.CellCount, 1);
+}
+
+}  // namespace
