@@ -309,18 +309,18 @@ class TDoc : public TDocZoom {
   int FModeStackCapacity = 0;  // bytes
 
  public:
+  // ---- RTF reading
+  // Objects that a reader made and that no table of the model owns yet
+  // (the rows of tables read from a file, whose row-end marks carry their
+  // handles); freed with the document.
+  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
+
   // ---- Saving documents
   // Writes the document, or the range of the options, in the options'
   // format to a file or a memory block (the save pipeline of the files
   // layer, SavePipeline.h): 0 written, 2 failed (an old file is left as it
   // was), 3 no writer for the format.
   int SaveDocument(const TDocSavingOptions& options);
-
-  // ---- RTF reading
-  // Objects that a reader made and that no table of the model owns yet
-  // (the rows of tables read from a file, whose row-end marks carry their
-  // handles); freed with the document.
-  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
