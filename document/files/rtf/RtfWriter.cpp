@@ -179,9 +179,7 @@ int32_t TRtfWriter::FontNumber(int32_t font) const {
   return at == fonts.end() ? 0 : static_cast<int32_t>(at - fonts.begin());
 }
 
-// One entry per font in use, numbered from 0.  Names are written as 8-bit
-// text where code page 1252 holds their characters, so that readers that
-// take a font name as bytes read it back unchanged.
+// One entry per font in use, numbered from 0.
 void TRtfWriter::WriteFontTable() {
   OpenGroupKeyword(kw_fonttbl);
   for (size_t n = 0; n < FContext.Fonts.size(); ++n) {
@@ -190,7 +188,16 @@ void TRtfWriter::WriteFontTable() {
     WriteKeywordNum(kw_f, static_cast<int32_t>(n));
     WriteKeywordNum(kw_fcharset, font && font->Symbol ? SymbolCharset : 0);
     WriteText(" ");
-    if (font) WriteEscaped(font->Name);
+    // Characters of code page 1252 as hex escapes: readers take a font
+    // name as 8-bit text.
+    if (font)
+      for (const char16_t c : font->Name) {
+        const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
+        if (b != 0)
+          WriteHexByte(b);
+        else
+          WriteEscaped(std::u16string_view(&c, 1));
+      }
     WriteText(";}");
   }
   WriteText("}");

@@ -23,6 +23,9 @@ struct TBorderSide;
 // exception ended the writing (the output is then incomplete).
 [[nodiscard]] int WriteRtf(TWriterContext& context);
 
+// The byte of code page 1252 that holds a character, 0 when it has none.
+uint8_t Ansi1252Byte(char16_t c);
+
 class TRtfWriter {
  public:
   explicit TRtfWriter(TWriterContext& context);

@@ -15,9 +15,6 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/CodePages.h"
 
-namespace {
-
-// The byte of code page 1252 that holds a character, 0 when it has none.
 uint8_t Ansi1252Byte(char16_t c) {
   static const std::array<char16_t, 128> upper = [] {
     std::array<char16_t, 128> table{};
@@ -32,6 +29,8 @@ uint8_t Ansi1252Byte(char16_t c) {
     if (upper[i] == c && c != 0xFFFD) return static_cast<uint8_t>(0x80 + i);
   return 0;
 }
+
+namespace {
 
 // The row record that a row-end paragraph carries, nil when the paragraph
 // holds no row end.

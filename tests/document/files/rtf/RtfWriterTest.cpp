@@ -12,6 +12,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -83,13 +84,15 @@ struct TFixture {
 };
 
 const std::string FontTable =
-    "{\\fonttbl{\\f0\\fcharset0 Times New Roman;}{\\f1\\fcharset0 Arial;}{\\f2\\fcharset0 Courier New;}}"
+    "{\\fonttbl{\\f0\\fcharset0 Times New Roman;}{\\f1\\fcharset0 Arial;}{\\f2\\fcharset0 Courier New;}"
+    "{\\f3\\fcharset0 Caf\\'e9 Sans;}}"
     "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red18\\green52\\blue86;\\red255\\green255\\blue0;}";
 
 const TFixture Fixtures[] = {
     {"character formats",
      "{\\rtf1\\ansi" + FontTable +
-         "\\pard\\plain plain {\\f1 arial {\\f2 courier}} {\\fs36 big} {\\b bold {\\i bold italic}} {\\strike s}"
+         "\\pard\\plain plain {\\f1 arial {\\f2 courier}} {\\f3 accented font name} {\\fs36 big} {\\b bold {\\i bold "
+         "italic}} {\\strike s}"
          " {\\striked1 d} {\\ul u}{\\ulw w}{\\uldb db}{\\uld dot}{\\ulth th}{\\uldash da}{\\uldashd dd}{\\uldashdd ddd}"
          "{\\ulwave wa}{\\ulthd thd}{\\ulthdash thda}{\\ulthdashd x}{\\ulthdashdd y}{\\ulhwave z}{\\ulldash l}"
          "{\\ululdbwave dw}{\\ulthldash tl}{\\ul\\ulc1 coloured} {\\scaps sc}{\\caps c}{\\shad sh}{\\outl o}"
@@ -155,6 +158,17 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
     // Both normalised, the document read back writes the same RTF.
     EXPECT_EQ(WriteToMemory(*second.Doc), WriteToMemory(*first.Doc));
   }
+  // A font name outside ASCII comes back as the same font.
+  TRtfRead read(Fixtures[0].Rtf);
+  const std::string rtf = WriteToMemory(*read.Doc);
+  EXPECT_NE(rtf.find("\\fcharset0 Caf\\'e9 Sans;}"), std::string::npos) << rtf;
+  TRtfRead back(rtf);
+  bool found = false;
+  const TMemory& text = *back.Doc->GetPar(0)->Text;
+  for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
+    if (IsCodeAt(p) && CodeAt(p) == cpFont)
+      if (const TRegFont* font = RegFontFromHandle(CodeValueAt(p))) found = found || font->Name == u"Caf\u00e9 Sans";
+  EXPECT_TRUE(found) << back.Dump();
 }
 
 }  // namespace
