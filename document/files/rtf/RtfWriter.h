@@ -72,6 +72,7 @@ class TRtfWriter {
   void WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell);
   void WriteSectionProps(const TSection& section, bool first);
   void WriteSectionBreakKind(const TSection& section);
+  bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
   void WriteChar(char16_t c);
   void WriteParMark();
   bool IsSymbolFont() const;

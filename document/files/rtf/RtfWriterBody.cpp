@@ -190,20 +190,47 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
   }
   WriteCharFormatDiff(startFormat);
 
+  // A run of format codes that a later run undoes is written as a group.
+  bool groupOpen = false;
+  bool afterItem = false;  // a character or object was written last
+  TCharFormat groupSaved{};
   for (; p < e && (end < 0 || ci < end); p += ItemSizeAt(p)) {
     if (!IsCodeAt(p)) {
       WriteChar(CharAt(p));
       ++ci;
+      afterItem = true;
       continue;
     }
     const uint8_t code = CodeAt(p);
     const int32_t value = CodeValueAt(p);
     if (IsFormatCode(code)) {
+      const uint8_t* runEnd = p;
+      while (runEnd < e && IsCodeAt(runEnd) && IsFormatCode(CodeAt(runEnd))) runEnd += InlineCodeSize;
+      if (groupOpen) {
+        // The run that undoes the group's formats: the brace does it.
+        WriteText("}");
+        FChar = groupSaved;
+        groupOpen = false;
+        p = runEnd - InlineCodeSize;
+        continue;
+      }
+      if (afterItem && CanGroupRun(p, runEnd, e)) {
+        groupSaved = FChar;
+        WriteText("{");
+        for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize)
+          if (CodeAt(q) != cpCharStyle && CodeValueAt(q) != FChar[CodeAt(q)]) WriteCharProp(CodeAt(q), CodeValueAt(q));
+        groupOpen = true;
+        afterItem = false;
+        p = runEnd - InlineCodeSize;
+        continue;
+      }
+      afterItem = false;
       if (value != FChar[code] && code != cpCharStyle) WriteCharProp(code, value);
       continue;
     }
     if (!IsObjectCode(code)) continue;  // field marks: the field's text is written as it shows
     ++ci;
+    afterItem = true;
     switch (code) {
       case icSpecialChar:
         switch (value & 0xFF) {
@@ -241,7 +268,42 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       default: break;  // inline pictures are not written
     }
   }
+  if (groupOpen) {
+    WriteText("}");
+    FChar = groupSaved;
+  }
   if (!FRawBytes) WriteText("\r\n");
+}
+
+// True when the format codes from p to runEnd are undone, after some
+// characters or objects of the same paragraph, by the next run of format
+// codes, which sets each of their properties back to its current value and
+// nothing else.  Paragraph ends and field marks end the search.
+bool TRtfWriter::CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const {
+  bool marked[CharPropCount] = {};
+  for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize) marked[CodeAt(q)] = true;
+  const uint8_t* q = runEnd;
+  while (q < e) {
+    if (!IsCodeAt(q)) {
+      q += 2;
+      continue;
+    }
+    const uint8_t code = CodeAt(q);
+    if ((code == icSpecialChar && (CodeValueAt(q) & 0xFF) != chParMark) || code == icShape) {
+      q += InlineCodeSize;
+      continue;
+    }
+    break;
+  }
+  if (q == runEnd) return false;
+  for (; q < e && IsCodeAt(q) && IsFormatCode(CodeAt(q)); q += InlineCodeSize) {
+    const uint8_t code = CodeAt(q);
+    if (!marked[code] || CodeValueAt(q) != FChar[code]) return false;
+    marked[code] = false;
+  }
+  for (const bool m : marked)
+    if (m) return false;
+  return true;
 }
 
 void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell) {

@@ -280,3 +280,32 @@ TEST(RtfWriter, PartsOfTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfWriter, FormatRunsThatAreUndoneBecomeGroups) {
+  struct TCase {
+    const char* Rtf;
+    const char* Body;
+  };
+  const TCase cases[] = {
+      // The middle letter bold: a group, no \b0.
+      {"{\\rtf1\\pard a{\\b b}c\\par}", "a{\\b b}c\\par"},
+      // Bold to the paragraph end: no group.
+      {"{\\rtf1\\pard a\\b bc\\par}", "a\\b bc\\par"},
+      // Two properties undone together.
+      {"{\\rtf1\\pard x{\\i\\ul yy}z\\par}", "x{\\i\\ul yy}z\\par"},
+      // Undone only in part: no group.
+      {"{\\rtf1\\pard x\\i\\ul y\\i0 z\\ulnone w\\par}", "x\\i\\ul y\\i0 z\\ulnone w\\par"},
+  };
+  for (const TCase& c : cases) {
+    TRtfRead read(c.Rtf);
+    for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+    const std::string rtf = WriteToMemory(*read.Doc, sfFragment);
+    EXPECT_NE(rtf.find(c.Body), std::string::npos) << c.Rtf << "\n" << rtf;
+    TRtfRead back(rtf);
+    EXPECT_EQ(NormalizedDump(back), NormalizedDump(read)) << rtf;
+  }
+}
+
+}  // namespace
