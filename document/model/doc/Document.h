@@ -46,6 +46,7 @@ struct TTableCheckPlan;
 struct TDeleteCellsPlan;
 struct TPageParams;
 struct TSectionProps;
+struct TDocSavingOptions;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -529,6 +530,13 @@ class TDoc : public TDocZoom {
   // (the rows of tables read from a file, whose row-end marks carry their
   // handles); freed with the document.
   std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
+
+  // ---- Saving documents
+  // Writes the document, or the range of the options, in the options'
+  // format to a file or a memory block (the save pipeline of the files
+  // layer, SavePipeline.h): 0 written, 2 failed (an old file is left as it
+  // was), 3 no writer for the format.
+  int SaveDocument(const TDocSavingOptions& options);
 
   // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
   // of table paragraphs of one story, cut into cells by cell-end marks and

@@ -1,0 +1,189 @@
+#include "document/files/pipeline/SavePipeline.h"
+
+#include <algorithm>
+#include <map>
+
+#include "document/files/rtf/RtfWriter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+int DocumentIoDepth = 0;
+
+std::map<TDocFormat, TDocWriter>& Writers() {
+  static std::map<TDocFormat, TDocWriter> writers{{dfRtf, &WriteRtf}};
+  return writers;
+}
+
+void CollectBorderColors(TWriterContext& context, const TBorderSide& side) {
+  if (side.Style != BorderNone) context.CollectColor(side.Color);
+}
+
+void CollectParFormat(TWriterContext& context, const TParFormat& format) {
+  const int32_t set = ParFormatGetProp(format, ppBorderSet);
+  if (set > 0)
+    if (const TBorderSet* borders = GetBorderSet(set))
+      for (const TBorderSide& side : borders->Sides) CollectBorderColors(context, side);
+  const int32_t shading = ParFormatGetProp(format, ppShading);
+  if (shading != UndefinedProp) context.CollectColor(shading);
+}
+
+void CollectFont(TWriterContext& context, int32_t font) {
+  if (font == UndefinedProp || font == 0) return;
+  std::vector<int32_t>& fonts = context.Fonts;
+  const auto at = std::lower_bound(fonts.begin(), fonts.end(), font);
+  if (at == fonts.end() || *at != font) fonts.insert(at, font);
+}
+
+void CollectRow(TWriterContext& context, const TTableRow& row) {
+  const TRowDefinition& def = row.Def;
+  context.CollectColor(def.BgColor);
+  context.CollectColor(def.PatternColor);
+  for (int n = 0; n < std::clamp(def.CellCount, 0, MaxRowCells); ++n) {
+    const TTableCell& cell = def.Cells[n];
+    for (const TBorderSide& side : cell.Borders) CollectBorderColors(context, side);
+    context.CollectColor(cell.BgColor);
+    context.CollectColor(cell.PatternColor);
+  }
+}
+
+bool HasTablePars(const TDoc& doc, int32_t first, int32_t last) {
+  for (int32_t p = first; p <= last; ++p)
+    if (ParFormatGetProp(doc.GetPar(p)->Format, ppTableLevel) > 0) return true;
+  return false;
+}
+
+// A range whose first paragraph is in a table and that ends before the end
+// of that paragraph's cell lies inside one cell.
+bool RangeInsideCell(const TDoc& doc, const TTextRange& range) {
+  const int32_t first = range.Start.Pos.Par;
+  if (first < 0 || first >= doc.ParCount() || ParFormatGetProp(doc.GetPar(first)->Format, ppTableLevel) <= 0)
+    return false;
+  int32_t cellEnd = first;
+  while (cellEnd < doc.ParCount() - 1) {
+    const char16_t end = GetParEndChar(*doc.GetPar(cellEnd));
+    if (end == chCellEnd || end == chRowEnd) break;
+    ++cellEnd;
+  }
+  const TTextPos& e = range.End.Pos;
+  return e.Par < cellEnd || (e.Par == cellEnd && e.Offset < doc.GetParLength(cellEnd));
+}
+
+}  // namespace
+
+bool IsDocumentIoRunning() { return DocumentIoDepth > 0; }
+TDocumentIoScope::TDocumentIoScope() { ++DocumentIoDepth; }
+TDocumentIoScope::~TDocumentIoScope() { --DocumentIoDepth; }
+
+void RegisterDocWriter(TDocFormat format, TDocWriter writer) {
+  if (writer)
+    Writers()[format] = writer;
+  else
+    Writers().erase(format);
+}
+
+TDocWriter FindDocWriter(TDocFormat format) {
+  const auto at = Writers().find(format);
+  return at == Writers().end() ? nullptr : at->second;
+}
+
+bool IsSaveFormatAvailable(TDocFormat format) { return FindDocWriter(format) != nullptr; }
+
+std::string SaveFormatNotAvailableMessage(TDocFormat format) {
+  const char* name = format == dfHtml ? "HTML" : DocFormatShortName(format);
+  return Format(Txt(txtSaveFormatNotSupported), {std::string_view(name ? name : "")});
+}
+
+TTextRange MainTextRange(const TDoc& doc) {
+  TTextRange range{};
+  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  range.End.Pos.Par = last;
+  range.End.Pos.Offset = doc.GetParLength(last);
+  return range;
+}
+
+void PrepareSaveTables(TWriterContext& context) {
+  TDoc& doc = context.Doc;
+  context.Fonts.clear();
+  context.Colors.assign(1, AutoColor);
+  CollectFont(context, GetDefaultCharFormat()[cpFont]);
+  const TStyleList& styles = *doc.Styles;
+  for (int n = 0; n < styles.Count(); ++n) {
+    const TStyle& style = *styles.Style(n);
+    CollectParFormat(context, style.ParFormat);
+    CollectFont(context, style.CharFormat[cpFont]);
+    for (const int p : {cpColor, cpHighlight, cpUnderlineColor}) context.CollectColor(style.CharFormat[p]);
+  }
+  const TTextRange& range = context.Options.Range;
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
+  const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
+  for (int32_t index = first; index <= last; ++index) {
+    const TPar& par = *doc.GetPar(index);
+    CollectParFormat(context, par.Format);
+    const uint8_t* p = par.Text->Data();
+    const uint8_t* e = p + par.Text->Length();
+    for (; p < e; p += ItemSizeAt(p)) {
+      if (!IsCodeAt(p)) continue;
+      const uint8_t code = CodeAt(p);
+      const int32_t value = CodeValueAt(p);
+      if (code == cpFont) CollectFont(context, value);
+      if (code == cpColor || code == cpHighlight || code == cpUnderlineColor) context.CollectColor(value);
+      if (code == icRowEnd)
+        if (const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(value))) CollectRow(context, *row);
+    }
+  }
+}
+
+int TDoc::SaveDocument(const TDocSavingOptions& options) {
+  TWriterContext context(*this, options);
+  const TDocSavingOptions& o = context.Options;
+  const bool toFile = o.Destination == sdFile;
+  const TDocFormat format = (o.Flags & sfHtml) ? dfHtml : o.Format;
+  const TDocWriter writer = FindDocWriter(format);
+  if (!writer) return srNotAvailable;
+  const TDocumentIoScope io;
+
+  if (!(o.Flags & sfShapesOnly)) {
+    context.HasFootnotes = StoryCounts[stFootnotes] > 0;
+    context.HasEndnotes = StoryCounts[stEndnotes] > 0;
+  }
+  const int32_t first = std::clamp(o.Range.Start.Pos.Par, 0, ParCount() - 1);
+  const int32_t last = std::clamp(o.Range.End.Pos.Par, first, ParCount() - 1);
+  context.WithTables = !(o.Flags & sfShapesOnly) && (format == dfHtml || format < dfPlainText) &&
+                       HasTablePars(*this, first, last) && !RangeInsideCell(*this, o.Range);
+  const double previousSaveTime = LastSaveTime;
+  if (toFile && !(o.Flags & sfCopy)) LastSaveTime = Now();
+
+  int result = srWritten;
+  try {
+    if (toFile) context.OpenFile();
+    if (format < dfPlainText) PrepareSaveTables(context);
+    result = writer(context);
+    if (result == srWritten && toFile) context.CommitFile();
+  } catch (const Exception&) {
+    result = srFailed;
+  } catch (const std::bad_alloc&) {
+    result = srFailed;
+  }
+  if (!toFile) return result;
+  if (result != srWritten) {
+    LastSaveTime = previousSaveTime;
+    return result;
+  }
+  if (!(o.Flags & sfCopy) && format != dfHtml) {
+    Format = static_cast<uint8_t>(format);
+    SetModified(false);
+  }
+  return result;
+}

@@ -1,0 +1,120 @@
+// The options of one save and the state that every writer of it shares: the
+// output buffer (a memory block, or a new file beside the target that
+// replaces the target only once everything was written), the colour list
+// and the note and table flags prepared before writing.  Nothing of a save
+// lives anywhere else, so a save that is interrupted (a message box, another
+// save, a read) cannot disturb another one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/DocFormats.h"
+#include "document/model/text/TextPositions.h"
+
+class TDoc;
+class TMemory;
+
+// Options flags.
+constexpr uint8_t sfCopy = 0x01;          // the document's saved state is left alone
+constexpr uint8_t sfHtml = 0x02;          // write HTML whatever the format
+constexpr uint8_t sfNoRowPar = 0x04;      // no paragraph mark after a range that ends in a cell
+constexpr uint8_t sfNoRowEnd = 0x08;      // no row end after a range that ends in a cell
+constexpr uint8_t sfNoFieldMarks = 0x10;  // field, bookmark and note marks are not written
+constexpr uint8_t sfShapesOnly = 0x20;    // the selected shapes only
+constexpr uint8_t sfFragment = 0x40;      // no generator, information, settings, added styles
+
+// Destinations.
+constexpr uint8_t sdFile = 0;
+constexpr uint8_t sdMemory = 1;
+
+struct TDocSavingOptions {
+  uint8_t Destination = sdFile;  // sdFile: FileName; any other value: Memory
+  uint8_t LineBreakStyle = 0;
+  uint8_t Flags = 0;
+  TTextRange Range{};
+  TDocFormat Format = dfRtf;
+  int32_t Encoding = 0;
+  TMemory* Memory = nullptr;  // receives the output for a memory destination (not owned)
+  std::string FileName;       // the file written for the file destination
+};
+
+// The file that a save writes: a new file in the target's folder, created
+// exclusively; Commit flushes it to the disk and renames it over the target.
+// A file not committed is removed, and the target is never touched.
+class TSaveFile {
+ public:
+  // Throws EFCreateError when the new file cannot be created.
+  explicit TSaveFile(const std::string& target);
+  ~TSaveFile();
+  TSaveFile(const TSaveFile&) = delete;
+  TSaveFile& operator=(const TSaveFile&) = delete;
+  // Writes some of the bytes: the number written, -1 when the write failed
+  // (errno tells why).
+  long WriteSome(const void* data, size_t count);
+  // Throws EWriteError when flushing or renaming fails.
+  void Commit();
+  const std::string& TempName() const { return FTemp; }
+
+ private:
+  void Discard();
+  std::string FTarget;
+  std::string FTemp;
+  int FFd = -1;
+};
+
+// A replacement for the system's write call, for tests that cut a save
+// short: it returns the number of bytes written or -1 (nil: the system's).
+using TSaveWriteFunction = long (*)(int fd, const void* data, size_t count);
+void SetSaveWriteFunction(TSaveWriteFunction f);
+
+class TWriterContext {
+ public:
+  TWriterContext(TDoc& doc, const TDocSavingOptions& options);
+  ~TWriterContext();
+  TWriterContext(const TWriterContext&) = delete;
+  TWriterContext& operator=(const TWriterContext&) = delete;
+
+  // Output (every writer uses only these).
+  void OutputWriteBytes(const void* data, size_t count);
+  void OutputWriteByte(uint8_t b);
+  void OutputWriteWord(uint16_t w);
+  void OutputWriteString(std::string_view s) { OutputWriteBytes(s.data(), s.size()); }
+  // Writes the pending bytes to the file (nothing for a memory destination).
+  // A failed write asks Retry / Cancel; Cancel aborts the save (EAbort).
+  void OutputFlush();
+  void OutputUpdateProgress() {}
+
+  // For the file destination: creates the new file; when that fails the
+  // user may retry, or the save is aborted (EAbort).
+  void OpenFile();
+  // For the file destination: flushes and puts the new file in place of
+  // the target (throws EWriteError).
+  void CommitFile();
+
+  // The index of a colour in the colour list (0, automatic, when absent).
+  int32_t ColorIndex(int32_t color) const;
+  // Adds a colour once (the undefined marker and automatic are skipped).
+  void CollectColor(int32_t color);
+
+  TDocSavingOptions Options;
+  TDoc& Doc;
+  std::vector<uint8_t> Buffer;  // output buffer of the file destination
+  size_t Pending = 0;
+  int64_t Written = 0;
+  bool AfterControlWord = false;
+  int32_t ParagraphCounter = 0;
+  std::vector<int32_t> Colors;  // entry 0 automatic
+  // Handles of the registered fonts in use, ascending (the default font
+  // always among them).
+  std::vector<int32_t> Fonts;
+  bool HasFootnotes = false;
+  bool HasEndnotes = false;
+  bool WithTables = false;
+  int32_t Result = 0;
+
+ private:
+  std::unique_ptr<TSaveFile> FFile;
+};

@@ -1,0 +1,526 @@
+// The RTF writer's frame: the emit primitives, the header, the font, colour
+// and style tables, the information group, the document settings and the
+// character and paragraph property words.  The body is RtfWriterBody.cpp.
+#include "document/files/rtf/RtfWriter.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <string>
+
+#include "document/files/pipeline/WriterContext.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/managers/ColorManager.h"
+#include "document/model/managers/FontManager.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+constexpr int SymbolCharset = 2;
+constexpr char Generator[] = "Kestrane Word Processor 4.4.5.6;";
+
+// Underline kinds and their words; any other kind is written as the last.
+struct TUnderlineWord {
+  int32_t Kind;
+  TRtfKeyword Word;
+};
+constexpr TUnderlineWord UnderlineWords[] = {
+    {0, kw_ulnone},   {1, kw_ul},          {2, kw_ulw},        {3, kw_uldb},        {4, kw_uld},
+    {6, kw_ulth},     {7, kw_uldash},      {9, kw_uldashd},    {10, kw_uldashdd},   {11, kw_ulwave},
+    {20, kw_ulthd},   {23, kw_ulthdash},   {25, kw_ulthdashd}, {26, kw_ulthdashdd}, {27, kw_ulhwave},
+    {39, kw_ulldash}, {43, kw_ululdbwave},
+};
+
+// Border styles and their words; any other style is a single line.
+struct TBorderStyleWord {
+  int32_t Style;
+  TRtfKeyword Word;
+};
+constexpr TBorderStyleWord BorderStyleWords[] = {
+    {2, kw_brdrth},          {3, kw_brdrdb},
+    {5, kw_brdrhair},        {6, kw_brdrdot},
+    {7, kw_brdrdash},        {8, kw_brdrdashd},
+    {9, kw_brdrdashdd},      {10, kw_brdrtriple},
+    {11, kw_brdrtnthsg},     {12, kw_brdrthtnsg},
+    {13, kw_brdrtnthtnsg},   {14, kw_brdrtnthmg},
+    {15, kw_brdrthtnmg},     {16, kw_brdrtnthtnmg},
+    {17, kw_brdrtnthlg},     {18, kw_brdrthtnlg},
+    {19, kw_brdrtnthtnlg},   {20, kw_brdrwavy},
+    {21, kw_brdrwavydb},     {22, kw_brdrdashsm},
+    {23, kw_brdrdashdotstr}, {24, kw_brdremboss},
+    {25, kw_brdrengrave},    {26, kw_brdroutset},
+    {27, kw_brdrinset},      {BorderNone, kw_brdrnone},
+};
+
+bool IsHighlightColor(int32_t color) {
+  for (int i = 1; i < 17; ++i)
+    if (static_cast<int32_t>(StandardColors[i]) == color) return StandardColors[i] != 0xFFFFFF;
+  return false;
+}
+
+}  // namespace
+
+int WriteRtf(TWriterContext& context) {
+  try {
+    TRtfWriter writer(context);
+    writer.Write();
+    return 0;
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return 2;
+}
+
+TRtfWriter::TRtfWriter(TWriterContext& context)
+    : FContext(context),
+      FDoc(context.Doc),
+      FChar(GetDefaultCharFormat()),
+      FPar(GetDefaultParFormat()),
+      FDefaultChar(GetDefaultCharFormat()),
+      FDefaultPar(GetDefaultParFormat()) {}
+
+// ---------------------------------------------------------------------------
+// Emit primitives
+
+void TRtfWriter::WriteText(std::string_view text) {
+  FContext.OutputWriteString(text);
+  FContext.AfterControlWord = false;
+}
+
+void TRtfWriter::WriteWord(std::string_view text) {
+  FContext.OutputWriteString(text);
+  FContext.AfterControlWord = true;
+}
+
+void TRtfWriter::WriteKeyword(TRtfKeyword word) {
+  FContext.OutputWriteByte('\\');
+  WriteWord(RtfKeywordTable[word]);
+}
+
+void TRtfWriter::OpenGroupKeyword(TRtfKeyword word) {
+  FContext.OutputWriteByte('{');
+  WriteKeyword(word);
+}
+
+void TRtfWriter::OpenStarGroup(TRtfKeyword word) {
+  WriteText("{\\*");
+  WriteKeyword(word);
+}
+
+void TRtfWriter::WriteToggle(TRtfKeyword word, bool on) {
+  WriteKeyword(word);
+  if (!on) WriteWord("0");
+}
+
+void TRtfWriter::WriteKeywordNum(TRtfKeyword word, int32_t n) {
+  WriteKeyword(word);
+  WriteWord(std::to_string(n));
+}
+
+void TRtfWriter::WriteUnicodeChar(char16_t c) {
+  FContext.OutputWriteString("\\u");
+  WriteWord(std::to_string(static_cast<int16_t>(c)));
+}
+
+void TRtfWriter::WriteHexByte(uint8_t b) {
+  static const char digits[] = "0123456789abcdef";
+  const char text[4] = {'\\', '\'', digits[b >> 4], digits[b & 15]};
+  WriteText(std::string_view(text, 4));
+}
+
+void TRtfWriter::WriteEscaped(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c >= 0x80) {
+      WriteUnicodeChar(c);
+    } else if (c == '\t') {
+      WriteText("\\tab ");
+    } else if (c == '\\' || c == '{' || c == '}') {
+      const char pair[2] = {'\\', static_cast<char>(c)};
+      WriteText(std::string_view(pair, 2));
+    } else if (c < 32) {
+      WriteHexByte(static_cast<uint8_t>(c));
+    } else {
+      if (FContext.AfterControlWord) FContext.OutputWriteByte(' ');
+      FContext.OutputWriteByte(static_cast<uint8_t>(c));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The stream
+
+void TRtfWriter::Write() {
+  if (FContext.Options.Destination != 0 && FContext.Options.Memory) FContext.Options.Memory->SetLength(0);
+  WriteText("{");
+  WriteWord("\\rtf1\\ansi\\uc0");
+  WriteKeywordNum(kw_deflang, FDefaultChar[cpLanguage]);
+  WriteFontTable();
+  WriteColorTable();
+  WriteStylesheet();
+  if (!(FContext.Options.Flags & sfFragment)) {
+    WriteInfo();
+    WriteDocSettings();
+  }
+  WriteBody();
+  WriteText("}");
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+int32_t TRtfWriter::FontNumber(int32_t font) const {
+  const std::vector<int32_t>& fonts = FContext.Fonts;
+  const auto at = std::find(fonts.begin(), fonts.end(), font);
+  return at == fonts.end() ? 0 : static_cast<int32_t>(at - fonts.begin());
+}
+
+// One entry per font in use, numbered from 0.
+void TRtfWriter::WriteFontTable() {
+  OpenGroupKeyword(kw_fonttbl);
+  for (size_t n = 0; n < FContext.Fonts.size(); ++n) {
+    const TRegFont* font = RegFontFromHandle(FContext.Fonts[n]);
+    WriteText("{");
+    WriteKeywordNum(kw_f, static_cast<int32_t>(n));
+    WriteKeywordNum(kw_fcharset, font && font->Symbol ? SymbolCharset : 0);
+    WriteText(" ");
+    // Characters of code page 1252 as hex escapes: readers take a font
+    // name as 8-bit text.
+    if (font)
+      for (const char16_t c : font->Name) {
+        const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
+        if (b != 0)
+          WriteHexByte(b);
+        else
+          WriteEscaped(std::u16string_view(&c, 1));
+      }
+    WriteText(";}");
+  }
+  WriteText("}");
+}
+
+void TRtfWriter::WriteColorTable() {
+  OpenGroupKeyword(kw_colortbl);
+  WriteText(";");
+  for (size_t i = 1; i < FContext.Colors.size(); ++i) {
+    const uint32_t color = static_cast<uint32_t>(FContext.Colors[i]);
+    WriteKeywordNum(kw_red, color & 0xFF);
+    WriteKeywordNum(kw_green, (color >> 8) & 0xFF);
+    WriteKeywordNum(kw_blue, (color >> 16) & 0xFF);
+    WriteText(";");
+  }
+  WriteText("}");
+}
+
+// The styles with their numbers (the index in the style list), base and
+// next style, their own formats and their names.
+void TRtfWriter::WriteStylesheet() {
+  FInStylesheet = true;
+  OpenGroupKeyword(kw_stylesheet);
+  const TStyleList& styles = *FDoc.Styles;
+  for (int n = 0; n < styles.Count(); ++n) {
+    const TStyle& style = *styles.Style(n);
+    WriteText("{");
+    if (n > 0) WriteKeywordNum(kw_s, n);
+    if (style.BasedOn >= 0 && style.BasedOn != n) WriteKeywordNum(kw_sbasedon, style.BasedOn);
+    WriteKeywordNum(kw_snext, style.Next);
+    const TCharFormat savedChar = FChar;
+    const TParFormat savedPar = FPar;
+    FChar = WriterBaseCharFormat();
+    for (int p = 0; p < CharPropCount; ++p)
+      if (p != cpCharStyle && style.CharFormat[p] != UndefinedProp) WriteCharProp(p, style.CharFormat[p]);
+    TParFormat own = style.ParFormat;
+    ParFormatClearProp(own, ppStyle);
+    WriteParFormatDiff(own, UndefinedParFormat());
+    FChar = savedChar;
+    FPar = savedPar;
+    WriteText(" ");
+    WriteEscaped(style.BuiltInId >= 0 && !style.InternalName.empty() ? style.InternalName : style.DisplayName);
+    WriteText(";}");
+  }
+  if (!(FContext.Options.Flags & sfFragment))
+    WriteText("{\\*\\cs" + std::to_string(styles.Count()) + "\\additive Default Paragraph Font;}");
+  WriteText("}");
+  FInStylesheet = false;
+}
+
+// ---------------------------------------------------------------------------
+// Information group and document settings
+
+void TRtfWriter::WriteInfoString(TRtfKeyword word, const std::u16string& text) {
+  if (text.empty()) return;
+  WriteText("{");
+  WriteKeyword(word);
+  WriteText(" ");
+  WriteEscaped(text);
+  WriteText("}");
+}
+
+void TRtfWriter::WriteDateGroup(TRtfKeyword word, double time) {
+  if (time == 0) return;
+  int32_t year, month, day, hour, minute, second, msec;
+  DecodeDate(time, year, month, day);
+  DecodeTime(time, hour, minute, second, msec);
+  OpenGroupKeyword(word);
+  WriteKeywordNum(kw_yr, year);
+  WriteKeywordNum(kw_mo, month);
+  WriteKeywordNum(kw_dy, day);
+  WriteKeywordNum(kw_hr, hour);
+  WriteKeywordNum(kw_min, minute);
+  WriteKeywordNum(kw_sec, second);
+  WriteText("}");
+}
+
+void TRtfWriter::WriteInfo() {
+  OpenStarGroup(kw_generator);
+  WriteText(" ");
+  WriteText(Generator);
+  WriteText("}");
+  OpenGroupKeyword(kw_info);
+  WriteInfoString(kw_operator, FDoc.LastSavedBy.empty() ? FDoc.Author : FDoc.LastSavedBy);
+  WriteDateGroup(kw_creatim, FDoc.CreationTime);
+  if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
+  WriteInfoString(kw_author, FDoc.Author);
+  WriteText("}");
+}
+
+void TRtfWriter::WriteDocSettings() {
+  if (FDoc.Zoom != 100) WriteKeywordNum(kw_viewscale, FDoc.Zoom);
+  switch (FDoc.FitMode) {
+    case zfPageWidth: WriteKeywordNum(kw_viewzk, 2); break;
+    case zfTextWidth: WriteKeywordNum(kw_viewzk, 3); break;
+    case zfWholePage:
+    case zfTwoPages: WriteKeywordNum(kw_viewzk, 1); break;
+    default: break;
+  }
+  if (FDoc.DefaultTabInterval != 720) WriteKeywordNum(kw_deftab, FDoc.DefaultTabInterval);
+  WriteKeyword(kw_htmautsp);
+  WriteKeyword(kw_useltbaln);
+  WriteKeyword(kw_alntblind);
+  const TSection& first = *FDoc.GetSection(0);
+  const TNoteSettings& fn = first.Footnotes;
+  if (fn.Position == 1) WriteKeyword(kw_ftnbj);
+  if (fn.Position == 2) WriteKeyword(kw_ftntj);
+  static constexpr TRtfKeyword FootnoteFormats[] = {kw_ftnnar, kw_ftnnruc, kw_ftnnrlc, kw_ftnnauc, kw_ftnnalc};
+  if (fn.NumberFormat <= 4) WriteKeyword(FootnoteFormats[fn.NumberFormat]);
+  if (fn.NumberFormat == 9) WriteKeyword(kw_ftnnchi);
+  if (fn.StartNumber != 1) WriteKeywordNum(kw_ftnstart, fn.StartNumber);
+  if (fn.Restart == 1) WriteKeyword(kw_ftnrestart);
+  if (fn.Restart == 2) WriteKeyword(kw_ftnrstpg);
+  const TNoteSettings& en = first.Endnotes;
+  if (en.Position == 0) WriteKeyword(kw_aendnotes);
+  if (en.Position == 3) WriteKeyword(kw_aenddoc);
+  static constexpr TRtfKeyword EndnoteFormats[] = {kw_aftnnar, kw_aftnnruc, kw_aftnnrlc, kw_aftnnauc, kw_aftnnalc};
+  if (en.NumberFormat <= 4) WriteKeyword(EndnoteFormats[en.NumberFormat]);
+  if (en.NumberFormat == 9) WriteKeyword(kw_aftnnchi);
+  if (en.StartNumber != 1) WriteKeywordNum(kw_aftnstart, en.StartNumber);
+  if (en.Restart == 1) WriteKeyword(kw_aftnrestart);
+}
+
+// ---------------------------------------------------------------------------
+// Character properties
+
+void TRtfWriter::WriteCharProp(int prop, int32_t value) {
+  FChar[prop] = value;
+  switch (prop) {
+    case cpFont: WriteKeywordNum(kw_f, FontNumber(value)); return;
+    case cpSize: WriteKeywordNum(kw_fs, value); return;
+    case cpBold: WriteToggle(kw_b, value != 0); return;
+    case cpItalic: WriteToggle(kw_i, value != 0); return;
+    case cpStrike: WriteToggle(kw_strike, value != 0); return;
+    case cpDoubleStrike: WriteKeywordNum(kw_striked, value); return;
+    case cpUnderline: {
+      TRtfKeyword word = kw_ulthldash;
+      for (const TUnderlineWord& u : UnderlineWords)
+        if (u.Kind == value) word = u.Word;
+      WriteKeyword(word);
+      return;
+    }
+    case cpUnderlineColor: WriteKeywordNum(kw_ulc, FContext.ColorIndex(value)); return;
+    case cpCharStyle: return;
+    case cpSmallCaps: WriteToggle(kw_scaps, value != 0); return;
+    case cpAllCaps: WriteToggle(kw_caps, value != 0); return;
+    case cpShadow: WriteToggle(kw_shad, value != 0); return;
+    case cpOutline: WriteToggle(kw_outl, value != 0); return;
+    case cpEmboss: WriteToggle(kw_embo, value != 0); return;
+    case cpEngrave: WriteToggle(kw_impr, value != 0); return;
+    case cpColor: WriteKeywordNum(kw_cf, FContext.ColorIndex(value)); return;
+    case cpHighlight:
+      WriteKeywordNum(kw_chshdng, 0);
+      WriteKeywordNum(kw_chcfpat, 0);
+      if (IsHighlightColor(value)) {
+        WriteKeywordNum(kw_chcbpat, 0);
+        WriteKeywordNum(kw_highlight, FContext.ColorIndex(value));
+      } else {
+        WriteKeywordNum(kw_chcbpat, FContext.ColorIndex(value));
+      }
+      return;
+    case cpScript:
+      if (value == 0) WriteKeyword(kw_nosupersub);
+      if (value == 1) WriteKeyword(kw_super);
+      if (value == 2) WriteKeyword(kw_sub);
+      return;
+    case cpScale: WriteKeywordNum(kw_charscalex, value); return;
+    case cpSpacing:
+      WriteKeywordNum(kw_expnd, value * 4 / 20);
+      WriteKeywordNum(kw_expndtw, value);
+      return;
+    case cpOffset:
+      if (value >= 0)
+        WriteKeywordNum(kw_up, 2 * value);
+      else
+        WriteKeywordNum(kw_dn, -2 * value);
+      return;
+    case cpKerning: WriteKeywordNum(kw_kerning, value); return;
+    case cpLanguage: WriteKeywordNum(kw_lang, value); return;
+    default: return;
+  }
+}
+
+// Writes every defined property that differs from the current format.
+void TRtfWriter::WriteCharFormatDiff(const TCharFormat& format, bool storeOnly) {
+  for (int p = 0; p < CharPropCount; ++p) {
+    if (format[p] == UndefinedProp || format[p] == FChar[p] || p == cpCharStyle) continue;
+    if (storeOnly)
+      FChar[p] = format[p];
+    else
+      WriteCharProp(p, format[p]);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Paragraph properties
+
+void TRtfWriter::WriteBorderSide(TRtfKeyword side, const TBorderSide& border, bool withSpacing) {
+  WriteKeyword(side);
+  TRtfKeyword style = kw_brdrs;
+  for (const TBorderStyleWord& b : BorderStyleWords)
+    if (b.Style == border.Style) style = b.Word;
+  WriteKeyword(style);
+  if (border.Style == BorderNone) return;
+  WriteKeywordNum(kw_brdrw, border.Width);
+  if (border.Color != AutoColor) WriteKeywordNum(kw_brdrcf, FContext.ColorIndex(border.Color));
+  if (withSpacing) WriteKeywordNum(kw_brsp, border.Spacing);
+}
+
+void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& base) {
+  auto differs = [&](int p) {
+    return !ParFormatIsUndefined(format, p) && ParFormatGetProp(format, p) != ParFormatGetProp(base, p);
+  };
+  auto value = [&](int p) { return ParFormatGetProp(format, p); };
+  if (differs(ppFirstIndent)) WriteKeywordNum(kw_fi, value(ppFirstIndent));
+  if (differs(ppLeftIndent)) WriteKeywordNum(kw_li, value(ppLeftIndent));
+  if ((differs(ppLineSpacing) || differs(ppLineRule)) && !ParFormatIsUndefined(format, ppLineSpacing)) {
+    WriteKeywordNum(kw_sl, value(ppLineSpacing));
+    WriteKeywordNum(kw_slmult, ParFormatIsUndefined(format, ppLineRule) ? 1 : value(ppLineRule));
+  }
+  if (differs(ppRightIndent)) WriteKeywordNum(kw_ri, value(ppRightIndent));
+  if (differs(ppAlignment)) {
+    static constexpr TRtfKeyword Alignments[] = {kw_ql, kw_qc, kw_qr, kw_qj};
+    const int32_t a = value(ppAlignment);
+    if (a >= 0 && a <= 3) WriteKeyword(Alignments[a]);
+  }
+  if (differs(ppKeepWithNext)) WriteKeyword(value(ppKeepWithNext) ? kw_keepn : kw_keepnoff);
+  if (differs(ppKeepTogether)) WriteKeyword(value(ppKeepTogether) ? kw_keep : kw_keepoff);
+  if (differs(ppPageBreakBefore)) WriteKeyword(value(ppPageBreakBefore) ? kw_pagebb : kw_pagebboff);
+  if (differs(ppWidowControl)) {
+    const bool on = value(ppWidowControl) != 0;
+    if (FInStylesheet) {
+      WriteKeyword(on ? kw_widctlpar : kw_nowidctlpar);
+    } else {
+      WriteKeyword(kw_nowidctlpar);
+      if (on) WriteKeyword(kw_widctlpar);
+    }
+  }
+  if (differs(ppNoHyphenation)) WriteToggle(kw_hyphpar, value(ppNoHyphenation) == 0);
+  for (const int p : {ppSpaceBefore, ppSpaceAfter}) {
+    if (!differs(p)) continue;
+    const TRtfKeyword word = p == ppSpaceBefore ? kw_sb : kw_sa;
+    const TRtfKeyword autoWord = p == ppSpaceBefore ? kw_sbauto : kw_saauto;
+    if (value(p) == -20) {
+      WriteKeywordNum(word, 280);
+      WriteKeywordNum(autoWord, 1);
+    } else {
+      WriteKeywordNum(word, value(p));
+      if (ParFormatGetProp(base, p) == -20) WriteKeywordNum(autoWord, 0);
+    }
+  }
+  if (differs(ppNoSpaceSameStyle)) WriteToggle(kw_contextualspace, value(ppNoSpaceSameStyle) != 0);
+  if (differs(ppNoLineNumbers)) WriteToggle(kw_noline, value(ppNoLineNumbers) != 0);
+  if (differs(ppStyle)) WriteKeywordNum(kw_s, value(ppStyle));
+  if (differs(ppOutlineLevel)) {
+    const int32_t style = value(ppStyle);
+    const TStyleList& styles = *FDoc.Styles;
+    if (style == UndefinedProp || !styles.IsValidIndex(style) || !styles.Style(style)->IsHeading())
+      WriteKeywordNum(kw_outlinelevel, value(ppOutlineLevel));
+  }
+  if (differs(ppTabTable) && value(ppTabTable) > 0) {
+    const TTabTable& tabs = GetTabManager().Get(value(ppTabTable));
+    for (int i = 0; i < tabs.Count(); ++i) {
+      int32_t position;
+      uint8_t kind, leader;
+      UnpackTabStop(tabs.Stop(i), position, kind, leader);
+      if (kind == taBar) {
+        WriteKeywordNum(kw_tb, position);
+        continue;
+      }
+      if (kind == taCenter) WriteKeyword(kw_tqc);
+      if (kind == taRight) WriteKeyword(kw_tqr);
+      if (kind == taDecimal) WriteKeyword(kw_tqdec);
+      if (kind == 6) WriteKeyword(kw_jclisttab);
+      if (leader == tlDots) WriteKeyword(kw_tldot);
+      if (leader == tlHyphens) WriteKeyword(kw_tlhyph);
+      if (leader == tlUnderline) WriteKeyword(kw_tlul);
+      WriteKeywordNum(kw_tx, position);
+    }
+  }
+  if (differs(ppListLevel)) WriteKeywordNum(kw_ilvl, value(ppListLevel));
+  if (differs(ppTableLevel) && value(ppTableLevel) > 0 && FContext.WithTables) WriteKeyword(kw_intbl);
+  if (differs(ppCollapsed) && value(ppCollapsed) > 0) WriteKeyword(kw_collapsedh);
+  if (differs(ppBorderSet) && value(ppBorderSet) > 0) {
+    if (const TBorderSet* set = GetBorderSet(value(ppBorderSet))) {
+      static constexpr std::pair<TRtfKeyword, int> Sides[] = {
+          {kw_brdrt, bsTop}, {kw_brdrl, bsLeft}, {kw_brdrb, bsBottom}, {kw_brdrr, bsRight}, {kw_brdrbtw, bsBetween}};
+      for (const auto& [word, side] : Sides)
+        if (set->Sides[side].Style != BorderNone) WriteBorderSide(word, set->Sides[side], true);
+    }
+  }
+  if (differs(ppShading) && value(ppShading) != AutoColor)
+    WriteKeywordNum(kw_cbpat, FContext.ColorIndex(value(ppShading)));
+}
+
+// The properties that changed, or a reset and every property that differs
+// from the default format when a change cannot be written without one.
+void TRtfWriter::WriteParFormat(const TParFormat& format) {
+  if (ParFormatsEqual(format, FPar)) return;
+  int fromCurrent = 0, fromDefault = 0;
+  for (int p = 0; p < ParPropCount; ++p) {
+    if (ParFormatGetProp(format, p) != ParFormatGetProp(FPar, p)) ++fromCurrent;
+    if (ParFormatGetProp(format, p) != ParFormatGetProp(FDefaultPar, p)) ++fromDefault;
+  }
+  auto same = [&](int p) { return ParFormatGetProp(format, p) == ParFormatGetProp(FPar, p); };
+  auto on = [&](int p) { return ParFormatGetProp(format, p) != 0; };
+  bool diffOnly = fromCurrent <= fromDefault;
+  diffOnly = diffOnly && (same(ppList) || on(ppList));
+  for (const int p : {ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppNoSpaceSameStyle})
+    diffOnly = diffOnly && (same(p) || on(p));
+  diffOnly = diffOnly && (same(ppNoLineNumbers) || !on(ppNoLineNumbers));
+  diffOnly = diffOnly && (same(ppOutlineLevel) || ParFormatGetProp(format, ppOutlineLevel) != 9);
+  diffOnly = diffOnly && (same(ppTabTable) || ParFormatGetProp(FPar, ppTabTable) <= 0);
+  diffOnly = diffOnly && (same(ppTableLevel) || on(ppTableLevel));
+  diffOnly = diffOnly && ParFormatGetProp(FPar, ppCollapsed) <= 0;
+  diffOnly = diffOnly && same(ppBorderSet) && same(ppShading);
+  // Values that cannot be written (a list without a list table) never
+  // decide for a reset.
+  if (diffOnly) {
+    WriteParFormatDiff(format, FPar);
+  } else {
+    WriteKeyword(kw_pard);
+    WriteParFormatDiff(format, FDefaultPar);
+  }
+  FPar = format;
+}

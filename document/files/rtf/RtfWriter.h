@@ -1,0 +1,90 @@
+// The RTF writer: a document, or a range of it, as RTF in the native
+// dialect, appended to the output of a save (a file or a memory block).
+// The frame (header, font, colour and style tables, information group,
+// document settings) is RtfWriter.cpp; the body (sections, paragraphs,
+// character runs, special characters, table rows) is RtfWriterBody.cpp.
+// Every control word is emitted through its kw_ constant.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "document/files/rtf/RtfKeywords.h"
+#include "document/model/formats/FormatRecords.h"
+
+class TWriterContext;
+class TDoc;
+class TPar;
+class TSection;
+class TTableRow;
+struct TBorderSide;
+
+// Writes the RTF of the context's range: 0 when written, 2 when an
+// exception ended the writing (the output is then incomplete).
+[[nodiscard]] int WriteRtf(TWriterContext& context);
+
+// The byte of code page 1252 that holds a character, 0 when it has none.
+uint8_t Ansi1252Byte(char16_t c);
+
+class TRtfWriter {
+ public:
+  explicit TRtfWriter(TWriterContext& context);
+  // Writes the whole stream; throws what the output throws.
+  void Write();
+
+  // Emit primitives.
+  void WriteText(std::string_view text);
+  void WriteWord(std::string_view text);
+  void WriteKeyword(TRtfKeyword word);
+  void OpenGroupKeyword(TRtfKeyword word);
+  void OpenStarGroup(TRtfKeyword word);
+  void WriteToggle(TRtfKeyword word, bool on);
+  void WriteKeywordNum(TRtfKeyword word, int32_t n);
+  void WriteUnicodeChar(char16_t c);
+  void WriteHexByte(uint8_t b);
+  // Names and information texts: \uN above 127, "\tab " for a tab, hex
+  // escapes for the other control characters.
+  void WriteEscaped(std::u16string_view text);
+
+ private:
+  // Frame
+  void WriteFontTable();
+  void WriteColorTable();
+  void WriteStylesheet();
+  void WriteInfo();
+  void WriteInfoString(TRtfKeyword word, const std::u16string& text);
+  void WriteDateGroup(TRtfKeyword word, double time);
+  void WriteDocSettings();
+  int32_t FontNumber(int32_t font) const;
+
+  // Properties
+  void WriteCharProp(int prop, int32_t value);
+  void WriteCharFormatDiff(const TCharFormat& format, bool storeOnly = false);
+  void WriteParFormatDiff(const TParFormat& format, const TParFormat& base);
+  void WriteParFormat(const TParFormat& format);
+  void WriteBorderSide(TRtfKeyword side, const TBorderSide& border, bool withSpacing);
+
+  // Body
+  void WriteBody();
+  void ResetFormat();
+  void WriteParagraph(int32_t index, int32_t start, int32_t end);
+  // The definition of a row's cells firstCell to lastCell.
+  void WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell);
+  void WriteSectionProps(const TSection& section, bool first);
+  void WriteSectionBreakKind(const TSection& section);
+  bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
+  void WriteChar(char16_t c);
+  void WriteParMark();
+  bool IsSymbolFont() const;
+
+  TWriterContext& FContext;
+  TDoc& FDoc;
+  bool FRawBytes = false;
+  bool FInStylesheet = false;
+  TCharFormat FChar;
+  TParFormat FPar;
+  TCharFormat FDefaultChar;
+  TParFormat FDefaultPar;
+  int32_t FFirstPar = 0;
+  int32_t FLastPar = 0;
+};

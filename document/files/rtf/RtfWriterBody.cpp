@@ -1,0 +1,479 @@
+// The RTF writer's body: the range's paragraphs with their properties,
+// character runs and special characters, the sections with their page
+// setup, and table rows with their cell definitions.
+#include <algorithm>
+#include <array>
+
+#include "document/files/pipeline/WriterContext.h"
+#include "document/files/rtf/RtfWriter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+#include "platform/base/CodePages.h"
+
+uint8_t Ansi1252Byte(char16_t c) {
+  static const std::array<char16_t, 128> upper = [] {
+    std::array<char16_t, 128> table{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const char byte = static_cast<char>(b);
+      const std::u16string wide = CodePageToUtf16(std::string_view(&byte, 1), 1252);
+      table[b - 0x80] = wide.size() == 1 ? wide[0] : 0;
+    }
+    return table;
+  }();
+  for (int i = 0; i < 128; ++i)
+    if (upper[i] == c && c != 0xFFFD) return static_cast<uint8_t>(0x80 + i);
+  return 0;
+}
+
+namespace {
+
+// The row record that a row-end paragraph carries, nil when the paragraph
+// holds no row end.
+const TTableRow* RowOfPar(const TPar& par) {
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* e = p + par.Text->Length();
+  while (p < e) {
+    if (IsCodeAt(p) && CodeAt(p) == icRowEnd) return TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    p += ItemSizeAt(p);
+  }
+  return nullptr;
+}
+
+bool IsTablePar(const TPar& par) { return ParFormatGetProp(par.Format, ppTableLevel) > 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Body
+
+void TRtfWriter::ResetFormat() {
+  WriteKeyword(kw_pard);
+  WriteKeyword(kw_plain);
+  FChar = FDefaultChar;
+  WriteKeywordNum(kw_f, FontNumber(FDefaultChar[cpFont]));
+  WriteKeywordNum(kw_fs, FDefaultChar[cpSize]);
+  FPar = FDefaultPar;
+}
+
+void TRtfWriter::WriteBody() {
+  const TTextRange& r = FContext.Options.Range;
+  FFirstPar = std::clamp(r.Start.Pos.Par, 0, FDoc.ParCount() - 1);
+  FLastPar = std::clamp(r.End.Pos.Par, FFirstPar, FDoc.ParCount() - 1);
+  const bool fragment = (FContext.Options.Flags & sfFragment) != 0;
+  if (!fragment) {
+    if (FDoc.GetStoryOfPar(FFirstPar) == stMain) {
+      const TSection* section = FDoc.GetSectionOfPar(FFirstPar);
+      if (section && section->EndsInRange(r)) WriteSectionProps(*section, r.Start.Pos.Par >= section->FirstPar);
+    }
+    WriteKeywordNum(kw_fet, FContext.HasEndnotes ? 1 : 0);
+  }
+  ResetFormat();
+  const int32_t startChar = r.Start.Pos.Offset;
+  const int32_t endChar = r.End.Pos.Offset;
+  if (FFirstPar == FLastPar) {
+    WriteParagraph(FFirstPar, startChar, endChar);
+  } else {
+    WriteParagraph(FFirstPar, startChar, -1);
+    for (int32_t p = FFirstPar + 1; p < FLastPar; ++p) {
+      WriteParagraph(p, 0, -1);
+      ++FContext.ParagraphCounter;
+      if ((FContext.ParagraphCounter & 0xFF) == 0) FContext.OutputUpdateProgress();
+    }
+    WriteParagraph(FLastPar, 0, endChar);
+  }
+  if (FContext.Options.Destination == sdFile && endChar < FDoc.GetParLength(FLastPar)) WriteKeyword(kw_par);
+}
+
+bool TRtfWriter::IsSymbolFont() const {
+  const TRegFont* font = RegFontFromHandle(FChar[cpFont]);
+  return font && font->Symbol;
+}
+
+void TRtfWriter::WriteChar(char16_t c) {
+  if (c < 0x80) {
+    if (c == '\\' || c == '{' || c == '}') {
+      const char pair[2] = {'\\', static_cast<char>(c)};
+      WriteText(std::string_view(pair, 2));
+    } else if (c < 32) {
+      WriteHexByte(static_cast<uint8_t>(c));
+    } else {
+      if (FContext.AfterControlWord) FContext.OutputWriteByte(' ');
+      FContext.OutputWriteByte(static_cast<uint8_t>(c));
+    }
+    return;
+  }
+  // Characters of code page 1252 go out as 8-bit text in the font's ANSI
+  // entry; every other character as \uN.
+  const uint8_t b = IsSymbolFont() ? 0 : Ansi1252Byte(c);
+  if (b == 0) {
+    WriteUnicodeChar(c);
+  } else if (FRawBytes) {
+    if (FContext.AfterControlWord) FContext.OutputWriteByte(' ');
+    FContext.OutputWriteByte(b);
+  } else {
+    WriteHexByte(b);
+  }
+}
+
+void TRtfWriter::WriteParMark() {
+  if (FRawBytes) {
+    WriteText("\\\r");
+  } else {
+    WriteKeyword(kw_par);
+  }
+}
+
+// Writes paragraph index from character start up to, not including,
+// character end (-1: to the end of its text).
+void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
+  TPar& par = *FDoc.GetPar(index);
+  const bool table = FContext.WithTables && IsTablePar(par);
+  if (table) {
+    const bool firstOfRow = index == FFirstPar || index == 0 || !IsTablePar(*FDoc.GetPar(index - 1)) ||
+                            GetParEndChar(*FDoc.GetPar(index - 1)) == chRowEnd;
+    if (firstOfRow) {
+      int32_t rowStart = index;
+      while (rowStart > 0 && IsTablePar(*FDoc.GetPar(rowStart - 1)) &&
+             GetParEndChar(*FDoc.GetPar(rowStart - 1)) != chRowEnd)
+        --rowStart;
+      // The cell of a paragraph: the cell ends before it in its row.
+      auto cellOf = [&](int32_t p) {
+        int cell = 0;
+        for (int32_t i = rowStart; i < p; ++i)
+          if (GetParEndChar(*FDoc.GetPar(i)) == chCellEnd) ++cell;
+        return cell;
+      };
+      for (int32_t p = index; p < FDoc.ParCount() && IsTablePar(*FDoc.GetPar(p)); ++p) {
+        const TTableRow* row = RowOfPar(*FDoc.GetPar(p));
+        if (!row) continue;
+        // A range that starts or ends inside the row writes the cells it
+        // holds, shifted to start at the row's left edge.
+        const int count = std::clamp(row->Def.CellCount, 0, MaxRowCells);
+        const int firstCell = index == FFirstPar ? std::min(cellOf(index), std::max(count - 1, 0)) : 0;
+        const int lastCell = FLastPar < p ? std::clamp(cellOf(FLastPar), firstCell, std::max(count - 1, 0)) : count - 1;
+        WriteRowDefinition(*row, firstCell, lastCell);
+        break;
+      }
+    }
+  }
+  TParFormat format = par.Format;
+  if (!FContext.WithTables) ParFormatSetProp(format, ppTableLevel, 0);
+  WriteParFormat(format);
+
+  // The character format at the start: the codes before the first written
+  // character applied to the default format.
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* e = p + par.Text->Length();
+  int32_t ci = 0;
+  TCharFormat startFormat = FDefaultChar;
+  while (p < e) {
+    if (IsCodeAt(p)) {
+      const uint8_t code = CodeAt(p);
+      if (IsFormatCode(code)) {
+        startFormat[code] = CodeValueAt(p);
+        p += InlineCodeSize;
+        continue;
+      }
+      if (IsFieldMark(code)) {
+        p += InlineCodeSize;
+        continue;
+      }
+    }
+    if (ci >= start) break;
+    ++ci;
+    p += ItemSizeAt(p);
+  }
+  WriteCharFormatDiff(startFormat);
+
+  // A run of format codes that a later run undoes is written as a group.
+  bool groupOpen = false;
+  bool afterItem = false;  // a character or object was written last
+  TCharFormat groupSaved{};
+  for (; p < e && (end < 0 || ci < end); p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) {
+      WriteChar(CharAt(p));
+      ++ci;
+      afterItem = true;
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (IsFormatCode(code)) {
+      const uint8_t* runEnd = p;
+      while (runEnd < e && IsCodeAt(runEnd) && IsFormatCode(CodeAt(runEnd))) runEnd += InlineCodeSize;
+      if (groupOpen) {
+        // The run that undoes the group's formats: the brace does it.
+        WriteText("}");
+        FChar = groupSaved;
+        groupOpen = false;
+        p = runEnd - InlineCodeSize;
+        continue;
+      }
+      if (afterItem && CanGroupRun(p, runEnd, e)) {
+        groupSaved = FChar;
+        WriteText("{");
+        for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize)
+          if (CodeAt(q) != cpCharStyle && CodeValueAt(q) != FChar[CodeAt(q)]) WriteCharProp(CodeAt(q), CodeValueAt(q));
+        groupOpen = true;
+        afterItem = false;
+        p = runEnd - InlineCodeSize;
+        continue;
+      }
+      afterItem = false;
+      if (value != FChar[code] && code != cpCharStyle) WriteCharProp(code, value);
+      continue;
+    }
+    if (!IsObjectCode(code)) continue;  // field marks: the field's text is written as it shows
+    ++ci;
+    afterItem = true;
+    switch (code) {
+      case icSpecialChar:
+        switch (value & 0xFF) {
+          case chParMark: WriteParMark(); break;
+          case chColumnBreak: WriteKeyword(kw_column); break;
+          case chLineBreak: WriteKeyword(kw_line); break;
+          case chPageBreak: WriteKeyword(kw_page); break;
+          case chTab: WriteKeyword(kw_tab); break;
+          case chNonBreakingSpace: WriteText("\\~"); break;
+          case chNonBreakingHyphen: WriteText("\\_"); break;
+          case chOptionalHyphen: WriteText("\\-"); break;
+          case chNoteReference: WriteKeyword(kw_chftn); break;
+          default: break;
+        }
+        break;
+      case icSectionBreak: {
+        WriteKeyword(kw_sect);
+        WriteKeyword(kw_sectd);
+        const TSection* next = index + 1 < FDoc.ParCount() ? FDoc.GetSectionOfPar(index + 1) : nullptr;
+        if (next) WriteSectionProps(*next, false);
+        if (const TSection* ending = TSection::FromHandle(static_cast<uint32_t>(value))) WriteSectionBreakKind(*ending);
+        break;
+      }
+      case icCellEnd:
+        WriteKeyword(kw_cell);
+        // A range that ends in a cell ends the row there.
+        if (index == FLastPar && FContext.WithTables && !(FContext.Options.Flags & sfNoRowEnd)) {
+          WriteKeyword(kw_row);
+          WriteKeyword(kw_pard);
+          FPar = FDefaultPar;
+          if (!(FContext.Options.Flags & sfNoRowPar)) WriteParMark();
+        }
+        break;
+      case icRowEnd: WriteKeyword(kw_row); break;
+      default: break;  // inline pictures are not written
+    }
+  }
+  if (groupOpen) {
+    WriteText("}");
+    FChar = groupSaved;
+  }
+  if (!FRawBytes) WriteText("\r\n");
+}
+
+// True when the format codes from p to runEnd are undone, after some
+// characters or objects of the same paragraph, by the next run of format
+// codes, which sets each of their properties back to its current value and
+// nothing else.  Paragraph ends and field marks end the search.
+bool TRtfWriter::CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const {
+  bool marked[CharPropCount] = {};
+  for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize) marked[CodeAt(q)] = true;
+  const uint8_t* q = runEnd;
+  while (q < e) {
+    if (!IsCodeAt(q)) {
+      q += 2;
+      continue;
+    }
+    const uint8_t code = CodeAt(q);
+    if ((code == icSpecialChar && (CodeValueAt(q) & 0xFF) != chParMark) || code == icShape) {
+      q += InlineCodeSize;
+      continue;
+    }
+    break;
+  }
+  if (q == runEnd) return false;
+  for (; q < e && IsCodeAt(q) && IsFormatCode(CodeAt(q)); q += InlineCodeSize) {
+    const uint8_t code = CodeAt(q);
+    if (!marked[code] || CodeValueAt(q) != FChar[code]) return false;
+    marked[code] = false;
+  }
+  for (const bool m : marked)
+    if (m) return false;
+  return true;
+}
+
+void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell) {
+  const TRowDefinition& def = row.Def;
+  const int count = std::clamp(def.CellCount, 0, MaxRowCells);
+  // Right edges: a row whose edges were never set gets them spread evenly
+  // over the text width of the first section.
+  std::array<int32_t, MaxRowCells> edges{};
+  bool undefinedEdge = false;
+  for (int n = 0; n < count; ++n) {
+    edges[n] = def.Cells[n].RightEdge;
+    undefinedEdge = undefinedEdge || edges[n] == UndefinedProp;
+  }
+  if (undefinedEdge) {
+    const TPageParams& g = FDoc.GetSection(0)->PageParams;
+    const int32_t width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
+    for (int n = 0; n < count; ++n) edges[n] = def.Left + width * (n + 1) / count;
+  }
+  const bool fullWidth = firstCell == 0 && lastCell == count - 1;
+  const int32_t shift = firstCell > 0 ? edges[firstCell - 1] - def.Left : 0;
+  WriteKeyword(kw_trowd);
+  if (def.Header) WriteKeyword(kw_trhdr);
+  if (def.Keep) WriteKeyword(kw_trkeep);
+  if (def.Alignment == 1) WriteKeyword(kw_trqc);
+  if (def.Alignment == 2) WriteKeyword(kw_trqr);
+  auto defined = [](int32_t v) { return v != UndefinedProp; };
+  if (defined(def.Padding[0])) WriteKeywordNum(kw_trgaph, def.Padding[0]);
+  WriteKeywordNum(kw_trleft, def.Left);
+  if (def.Height != 0) WriteKeywordNum(kw_trrh, def.Height);
+  if (def.PreferredWidthType != 0 && fullWidth) {
+    WriteKeywordNum(kw_trftswidth, def.PreferredWidthType);
+    if (def.PreferredWidthType == 2) WriteKeywordNum(kw_trwwidth, def.PreferredWidth);
+  }
+  if (def.BgColor != AutoColor && defined(def.BgColor)) WriteKeywordNum(kw_trcbpat, FContext.ColorIndex(def.BgColor));
+  if (def.PatternColor != AutoColor && defined(def.PatternColor))
+    WriteKeywordNum(kw_trcfpat, FContext.ColorIndex(def.PatternColor));
+  if (defined(def.Shading)) WriteKeywordNum(kw_trshdng, def.Shading);
+  static constexpr struct {
+    TRtfKeyword Unit, Word;
+    int Side;
+  } Paddings[] = {{kw_trpaddfb, kw_trpaddb, 3},
+                  {kw_trpaddfl, kw_trpaddl, 0},
+                  {kw_trpaddfr, kw_trpaddr, 2},
+                  {kw_trpaddft, kw_trpaddt, 1}};
+  for (const auto& pad : Paddings) {
+    if (!defined(def.Padding[pad.Side])) continue;
+    WriteKeywordNum(pad.Unit, 3);
+    WriteKeywordNum(pad.Word, def.Padding[pad.Side]);
+  }
+  for (int n = firstCell; n <= lastCell && n < count; ++n) {
+    const TTableCell& cell = def.Cells[n];
+    if (cell.MergeFirst)
+      WriteKeyword(kw_clvmgf);
+    else if (cell.Merged)
+      WriteKeyword(kw_clvmrg);
+    if (cell.RelativeWidth) WriteKeyword(kw_clrltvwdth);
+    WriteBorderSide(kw_clbrdrt, cell.Borders[1], false);
+    WriteBorderSide(kw_clbrdrl, cell.Borders[0], false);
+    WriteBorderSide(kw_clbrdrb, cell.Borders[3], false);
+    WriteBorderSide(kw_clbrdrr, cell.Borders[2], false);
+    static constexpr struct {
+      TRtfKeyword Word, Unit;
+      int Side;
+    } CellPaddings[] = {
+        {kw_clpadl, kw_clpadfl, 1}, {kw_clpadt, kw_clpadft, 0}, {kw_clpadb, kw_clpadfb, 3}, {kw_clpadr, kw_clpadfr, 2}};
+    for (const auto& pad : CellPaddings) {
+      if (!defined(cell.Padding[pad.Side])) continue;
+      WriteKeywordNum(pad.Word, cell.Padding[pad.Side]);
+      WriteKeywordNum(pad.Unit, 3);
+    }
+    if (cell.VertAlign == 1) WriteKeyword(kw_clvertalc);
+    if (cell.VertAlign == 2) WriteKeyword(kw_clvertalb);
+    if (cell.BgColor != AutoColor && defined(cell.BgColor))
+      WriteKeywordNum(kw_clcbpat, FContext.ColorIndex(cell.BgColor));
+    if (cell.PatternColor != AutoColor && defined(cell.PatternColor))
+      WriteKeywordNum(kw_clcfpat, FContext.ColorIndex(cell.PatternColor));
+    if (cell.Shading >= 0) WriteKeywordNum(kw_clshdng, cell.Shading);
+    WriteKeywordNum(kw_cellx, edges[n] - shift);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+void TRtfWriter::WriteSectionProps(const TSection& section, bool first) {
+  const TPageParams& g = section.PageParams;
+  TPageParams base;
+  if (first) {
+    PageParamsClear(base);
+  } else {
+    const TSection* s = FDoc.GetSectionOfPar(FFirstPar);
+    base = s ? s->PageParams : g;
+  }
+  auto measure = [&](int32_t value, int32_t baseValue, TRtfKeyword docWord, TRtfKeyword sectionWord) {
+    if (first || value != baseValue) WriteKeywordNum(first ? docWord : sectionWord, value);
+  };
+  measure(g.PageWidth, base.PageWidth, kw_paperw, kw_pgwsxn);
+  measure(g.PageHeight, base.PageHeight, kw_paperh, kw_pghsxn);
+  measure(g.LeftMargin, base.LeftMargin, kw_margl, kw_marglsxn);
+  measure(g.RightMargin, base.RightMargin, kw_margr, kw_margrsxn);
+  measure(g.TopMargin, base.TopMargin, kw_margt, kw_margtsxn);
+  measure(g.BottomMargin, base.BottomMargin, kw_margb, kw_margbsxn);
+  if (g.Orientation == 1) WriteKeyword(kw_lndscpsxn);
+  if (first && g.MirrorMargins) WriteKeyword(kw_margmirror);
+  if (g.HeaderDistance != 720) WriteKeywordNum(kw_headery, g.HeaderDistance);
+  if (g.FooterDistance != 720) WriteKeywordNum(kw_footery, g.FooterDistance);
+  if (first && g.OddEvenHeaders) WriteKeyword(kw_facingp);
+  if (g.TitlePage) WriteKeyword(kw_titlepg);
+  if (g.NoEndnotes == 0) WriteKeyword(kw_endnhere);
+
+  switch (section.PageNumberFormat) {
+    case 0: WriteKeyword(kw_pgndec); break;
+    case 2: WriteKeyword(kw_pgnucltr); break;
+    case 3: WriteKeyword(kw_pgnlcrm); break;
+    case 4: WriteKeyword(kw_pgnucrm); break;
+    default: WriteKeyword(kw_pgnlcltr); break;
+  }
+  if (section.PageNumberStart == -1) {
+    WriteKeyword(kw_pgncont);
+  } else {
+    WriteKeyword(kw_pgnrestart);
+    WriteKeywordNum(kw_pgnstarts, section.PageNumberStart);
+  }
+
+  const TSectionProps& props = section.Props;
+  if (props.ColumnCount > 1) {
+    WriteKeywordNum(kw_cols, props.ColumnCount);
+    if (props.Spacing != 720) WriteKeywordNum(kw_colsx, props.Spacing);
+    if (!props.EqualWidth) {
+      const int count = std::min(props.ColumnCount, MaxColumns);
+      for (int i = 0; i < count; ++i) {
+        WriteKeywordNum(kw_colno, i + 1);
+        WriteKeywordNum(kw_colw, props.Columns[i].Width);
+        if (i + 1 < count) WriteKeywordNum(kw_colsr, props.Columns[i].Spacing);
+      }
+    }
+    if (props.LineBetween == 1) WriteKeyword(kw_linebetcol);
+  }
+
+  const TNoteSettings& fn = section.Footnotes;
+  if (fn.Position == 1) WriteKeyword(kw_sftnbj);
+  if (fn.Position == 2) WriteKeyword(kw_sftntj);
+  WriteKeywordNum(kw_sftnstart, fn.StartNumber);
+  WriteKeyword(fn.Restart == 0 ? kw_sftnrstcont : fn.Restart == 1 ? kw_sftnrestart : kw_sftnrstpg);
+  static constexpr TRtfKeyword FootnoteFormats[] = {kw_sftnnar, kw_sftnnruc, kw_sftnnrlc, kw_sftnnauc, kw_sftnnalc};
+  if (fn.NumberFormat <= 4) WriteKeyword(FootnoteFormats[fn.NumberFormat]);
+  if (fn.NumberFormat == 9) WriteKeyword(kw_sftnnchi);
+  const TNoteSettings& en = section.Endnotes;
+  WriteKeywordNum(kw_saftnstart, en.StartNumber);
+  if (en.Restart == 0) WriteKeyword(kw_saftnrstcont);
+  if (en.Restart == 1) WriteKeyword(kw_saftnrestart);
+  static constexpr TRtfKeyword EndnoteFormats[] = {kw_saftnnar, kw_saftnnruc, kw_saftnnrlc, kw_saftnnauc, kw_saftnnalc};
+  if (en.NumberFormat <= 4) WriteKeyword(EndnoteFormats[en.NumberFormat]);
+  if (en.NumberFormat == 9) WriteKeyword(kw_saftnnchi);
+
+  if (g.LineNumberStep > 0) {
+    WriteKeywordNum(kw_linemod, g.LineNumberStep);
+    if (g.LineNumberDistance != 0) WriteKeywordNum(kw_linex, g.LineNumberDistance);
+    if (g.LineNumberStart > 1) WriteKeywordNum(kw_linestarts, g.LineNumberStart);
+    if (g.LineNumberRestart == 1) WriteKeyword(kw_linerestart);
+    if (g.LineNumberRestart == 2) WriteKeyword(kw_linecont);
+  }
+  if (section.EndsInRange(FContext.Options.Range)) WriteKeyword(kw_sectfullsaved);
+}
+
+void TRtfWriter::WriteSectionBreakKind(const TSection& section) {
+  switch (section.Props.BreakKind) {
+    case sbContinuous: WriteKeyword(kw_sbknone); break;
+    case sbEvenPage: WriteKeyword(kw_sbkeven); break;
+    case sbOddPage: WriteKeyword(kw_sbkodd); break;
+    default: break;
+  }
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/SavePipeline.h"
+#include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "platform/base/SysUtils.h"
+#include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TDocSavingOptions FileOptions(TDoc& doc, const std::string& path, TDocFormat format = dfRtf) {
+  TDocSavingOptions options;
+  options.Destination = sdFile;
+  options.FileName = path;
+  options.Format = format;
+  options.Range = MainTextRange(doc);
+  return options;
+}
+
+size_t FilesIn(const std::string& folder) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A document of many paragraphs, so that its RTF is several output buffers long.
+std::string LongRtf() {
+  std::string rtf = "{\\rtf1\\ansi";
+  for (int i = 0; i < 4000; ++i) rtf += "\\pard\\b paragraph " + std::to_string(i) + " with some text\\b0\\par ";
+  return rtf + "}";
+}
+
+// Writes at most a set number of bytes in all, then fails like a full disk
+// (a set number of times, or for ever).
+long BytesLeft = 0;
+int FailuresLeft = 0;
+long FailingWrite(int fd, const void* data, size_t count) {
+  if (BytesLeft <= 0 && FailuresLeft != 0) {
+    if (FailuresLeft > 0) --FailuresLeft;
+    errno = ENOSPC;
+    return -1;
+  }
+  if (BytesLeft <= 0) return ::write(fd, data, count);
+  const long n = ::write(fd, data, std::min<size_t>(count, static_cast<size_t>(BytesLeft)));
+  if (n > 0) BytesLeft -= n;
+  return n;
+}
+
+// The dump of a read document once normalised (repeated format codes
+// removed), as the open pipeline leaves it.
+std::string NormalizedDump(const TRtfRead& read) {
+  for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+  return read.Dump();
+}
+
+struct SavePipeline : ::testing::Test {
+  TTempFolders Temp;
+  std::string Root;
+  void SetUp() override {
+    Root = Temp.Path("saves/");
+    fs::create_directories(Root);
+  }
+  void TearDown() override {
+    SetSaveWriteFunction(nullptr);
+    Script().End();
+  }
+  TMessageBoxScript& Script() { return TMessageBoxScript::Instance(); }
+  std::string Path(const std::string& name) const { return Root + name; }
+};
+
+TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
+  TRtfRead source("{\\rtf1\\ansi\\pard\\qc{\\b Title}\\par\\uc0\\pard body \\u1078 text\\par}");
+  ASSERT_TRUE(source.Ok);
+  const std::string path = Path("doc.rtf");
+  WriteFileBytes(path, std::string(200000, 'x'));
+  source.Doc->Format = fmtDoc;
+  source.Doc->SetModified(true);
+  ASSERT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  const std::string saved = ReadFileBytes(path);
+  ASSERT_LT(saved.size(), 200000u);
+  EXPECT_EQ(saved.front(), '{');
+  EXPECT_EQ(saved.back(), '}');
+  EXPECT_EQ(saved.find('x', saved.size() - 2), std::string::npos);
+  TRtfRead back(saved);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
+  // A save records the saved state; nothing but the file is left behind.
+  EXPECT_EQ(source.Doc->Format, fmtRtf);
+  EXPECT_FALSE(source.Doc->Modified);
+  EXPECT_EQ(FilesIn(Root), 1u);
+}
+
+TEST_F(SavePipeline, ACopyLeavesTheSavedStateAlone) {
+  TRtfRead source("{\\rtf1 copy\\par}");
+  source.Doc->Format = fmtDoc;
+  source.Doc->SetModified(true);
+  TDocSavingOptions options = FileOptions(*source.Doc, Path("copy.rtf"));
+  options.Flags = sfCopy;
+  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  EXPECT_EQ(source.Doc->Format, fmtDoc);
+  EXPECT_TRUE(source.Doc->Modified);
+}
+
+TEST_F(SavePipeline, MemoryTargetReceivesTheRtf) {
+  TRtfRead source("{\\rtf1 one\\par two\\par}");
+  TMemory memory;
+  memory.AssignString("old content");
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*source.Doc);
+  options.Flags = sfCopy;
+  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  TRtfRead back(std::string(memory.AsStringView()));
+  EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
+  EXPECT_EQ(FilesIn(Root), 0u);
+}
+
+TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
+  TRtfRead source(LongRtf());
+  ASSERT_TRUE(source.Ok);
+  const std::string old = "{\\rtf1 the old file\\par}";
+
+  // Cut short after the first output buffer, in the middle of the data.
+  for (const long limit : {0L, 1L, 70000L}) {
+    SCOPED_TRACE(limit);
+    const std::string path = Path("cut.rtf");
+    WriteFileBytes(path, old);
+    source.Doc->SetModified(true);
+    BytesLeft = limit;
+    FailuresLeft = -1;
+    SetSaveWriteFunction(&FailingWrite);
+    // The error box offers Retry; Cancel ends the save.
+    Script().Begin({idRetry, idCancel});
+    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    ASSERT_EQ(Script().Shown().size(), 2u);
+    EXPECT_EQ(Script().Shown()[0].Buttons, mbRetryCancel);
+    EXPECT_EQ(Script().Shown()[0].Text.rfind("Error writing file \"" + path + "\".", 0), 0u);
+    Script().End();
+    SetSaveWriteFunction(nullptr);
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_TRUE(source.Doc->Modified);
+    EXPECT_EQ(FilesIn(Root), 1u) << "the unfinished file is removed";
+  }
+
+  // A folder in which no file can be created.
+  const std::string folder = Path("locked");
+  fs::create_directories(folder);
+  const std::string path = folder + "/doc.rtf";
+  WriteFileBytes(path, old);
+  {
+    TReadOnlyFolder lock(folder);
+    if (!lock.Usable()) GTEST_SKIP() << "this system lets the test write into any folder";
+    Script().Begin({idCancel});
+    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    ASSERT_EQ(Script().Shown().size(), 1u);
+    EXPECT_EQ(Script().Shown()[0].Text.rfind("Cannot create file \"" + path + "\".", 0), 0u);
+  }
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
+  TRtfRead source(LongRtf());
+  const std::string path = Path("retry.rtf");
+  WriteFileBytes(path, "old");
+  BytesLeft = 70000;
+  FailuresLeft = 2;
+  SetSaveWriteFunction(&FailingWrite);
+  Script().Begin({idRetry, idRetry});
+  EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  EXPECT_EQ(Script().Shown().size(), 2u);
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*source.Doc);
+  options.Flags = sfCopy;
+  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  EXPECT_EQ(ReadFileBytes(path), std::string(memory.AsStringView()));
+  EXPECT_EQ(FilesIn(Root), 1u);
+}
+
+TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
+  TRtfRead source("{\\rtf1 text\\par}");
+  const std::string path = Path("doc.out");
+  WriteFileBytes(path, "old");
+  for (const TDocFormat format : {dfDoc, dfDocx, dfOdt, dfEncrypted, dfWri, dfHtml}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path, format)), srNotAvailable);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_NE(SaveFormatNotAvailableMessage(format).find("doesn't support saving"), std::string::npos);
+  }
+  EXPECT_EQ(FilesIn(Root), 1u);
+  // A registered writer is used for its format.
+  RegisterDocWriter(dfWri, [](TWriterContext& context) {
+    context.OutputWriteString("written");
+    return 0;
+  });
+  EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path, dfWri)), srWritten);
+  RegisterDocWriter(dfWri, nullptr);
+  EXPECT_EQ(ReadFileBytes(path), "written");
+  EXPECT_FALSE(IsSaveFormatAvailable(dfWri));
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+bool RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SavePipeline, AnotherReaderFindsTheSameText) {
+  std::string office = FindProgram("soffice");
+  if (office.empty()) office = FindProgram("libreoffice");
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of the written RTF is skipped";
+  TRtfRead source(
+      "{\\rtf1\\ansi\\uc0\\pard First {\\b bold} paragraph.\\par Accents caf\\'e9 \\u1046\\u1080 \\u945 "
+      "\\u12354 \\{braces\\} \\\\backslash\\par}");
+  const std::string path = Path("check.rtf");
+  ASSERT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  ASSERT_TRUE(RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + Path("profile"),
+                                         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Path("out"), path}));
+  std::string text = ReadFileBytes(Path("out/check.txt"));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::u16string want = source.Text();
+  for (char16_t& c : want)
+    if (c == 2) c = u'\n';
+  std::string got;
+  for (const char c : text)
+    if (c != '\r') got += c;
+  while (!got.empty() && got.back() == '\n') got.pop_back();
+  std::string expected = Utf16ToUtf8(want);
+  while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
