@@ -50,7 +50,7 @@ void CollectRow(TWriterContext& context, const TTableRow& row) {
   const TRowDefinition& def = row.Def;
   context.CollectColor(def.BgColor);
   context.CollectColor(def.PatternColor);
-  for (int n = 0; n < std::clamp(def.CellCount, 0, MaxRowCells); ++n) {
+  for (int n = 0; n < def.CellCount(); ++n) {
     const TTableCell& cell = def.Cells[n];
     for (const TBorderSide& side : cell.Borders) CollectBorderColors(context, side);
     context.CollectColor(cell.BgColor);

@@ -153,7 +153,7 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
         if (!row) continue;
         // A range that starts or ends inside the row writes the cells it
         // holds, shifted to start at the row's left edge.
-        const int count = std::clamp(row->Def.CellCount, 0, MaxRowCells);
+        const int count = row->Def.CellCount();
         const int firstCell = index == FFirstPar ? std::min(cellOf(index), std::max(count - 1, 0)) : 0;
         const int lastCell = FLastPar < p ? std::clamp(cellOf(FLastPar), firstCell, std::max(count - 1, 0)) : count - 1;
         WriteRowDefinition(*row, firstCell, lastCell);
@@ -308,7 +308,7 @@ bool TRtfWriter::CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint
 
 void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell) {
   const TRowDefinition& def = row.Def;
-  const int count = std::clamp(def.CellCount, 0, MaxRowCells);
+  const int count = def.CellCount();
   // Right edges: a row whose edges were never set gets them spread evenly
   // over the text width of the first section.
   std::array<int32_t, MaxRowCells> edges{};

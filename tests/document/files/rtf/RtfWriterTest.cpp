@@ -264,7 +264,7 @@ TEST(RtfWriter, PartsOfTables) {
   EXPECT_EQ(NormalizedDump(back), "[table=1]second{par}\n[table=1]cell{cell}\n[table=1]{row}\n[table=1]") << cells;
   const std::vector<const TTableRow*> rows = RowsOf(*back.Doc);
   ASSERT_EQ(rows.size(), 1u);
-  ASSERT_EQ(rows[0]->Def.CellCount, 1);
+  ASSERT_EQ(rows[0]->Def.CellCount(), 1);
   EXPECT_EQ(rows[0]->Def.Cells[0].RightEdge - rows[0]->Def.Left, 2000);
   // A range that ends after the first cell ends the row there.
   range.Start.Pos = {0, 0};
@@ -276,7 +276,7 @@ TEST(RtfWriter, PartsOfTables) {
             "before{par}\n[align=1 table=1]first cell{cell}\n[align=1 table=1]{row}\n{par}\n")
       << first;
   ASSERT_EQ(RowsOf(*firstBack.Doc).size(), 1u);
-  EXPECT_EQ(RowsOf(*firstBack.Doc)[0]->Def.CellCount, 1);
+  EXPECT_EQ(RowsOf(*firstBack.Doc)[0]->Def.CellCount(), 1);
 }
 
 }  // namespace
