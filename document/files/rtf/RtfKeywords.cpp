@@ -85,8 +85,27 @@ constexpr TKeywordIndex Index;
 
 bool IsRtfDestination(int index) { return index >= 0 && index < RtfKeywordCount && DestinationFlags[index]; }
 
+namespace {
+// The words that RTF files spell with capitals, and their table form.
+struct TMixedCaseWord {
+  int Index;
+  std::string_view Spelling;
+};
+constexpr TMixedCaseWord MixedCaseWords[] = {{kw_trftswidth, "trftsWidth"}, {kw_trwwidth, "trwWidth"}};
+}  // namespace
+
+std::string_view RtfKeywordSpelling(int index) {
+  for (const TMixedCaseWord& w : MixedCaseWords)
+    if (w.Index == index) return w.Spelling;
+  return RtfKeywordTable[index];
+}
+
 int LookupRtfKeyword(std::string_view word) {
-  if (!IsLowerWord(word)) return -1;
+  if (!IsLowerWord(word)) {
+    for (const TMixedCaseWord& w : MixedCaseWords)
+      if (w.Spelling == word) return w.Index;
+    return -1;
+  }
   if (word.size() == 1) return Index.Single[word[0] - 'a'];
   const TPrefixEntry& e = Index.Pairs[(word[0] - 'a') * 26 + (word[1] - 'a')];
   if (word.size() == 2) return e.Exact;

@@ -23,9 +23,13 @@ enum TRtfKeyword : int16_t {
 extern const std::string_view RtfKeywordTable[RtfKeywordCount];
 // True for the words that begin a destination group.
 bool IsRtfDestination(int index);
+// A word as RTF files spell it: the table keeps every word in lower case,
+// but a few are written with capitals ("trwWidth").
+std::string_view RtfKeywordSpelling(int index);
 
-// The keyword index of a word of lowercase letters a to z, -1 when the
-// table does not hold it.  Words of one or two letters cost one table read;
+// The keyword index of a word of lowercase letters a to z (or of one of the
+// few words spelt with capitals, in that spelling), -1 when the table does
+// not hold it.  Words of one or two letters cost one table read;
 // longer words compare only the words of the same first two letters and
 // length.
 int LookupRtfKeyword(std::string_view word);

@@ -99,7 +99,7 @@ void TRtfWriter::WriteWord(std::string_view text) {
 
 void TRtfWriter::WriteKeyword(TRtfKeyword word) {
   FContext.OutputWriteByte('\\');
-  WriteWord(RtfKeywordTable[word]);
+  WriteWord(RtfKeywordSpelling(word));
 }
 
 void TRtfWriter::OpenGroupKeyword(TRtfKeyword word) {

@@ -99,3 +99,13 @@ TEST(RtfKeywords, HexHelpers) {
 }
 
 }  // namespace
+
+TEST(RtfKeywords, WordsSpeltWithCapitalsAreReadAndWrittenAsFilesSpellThem) {
+  EXPECT_EQ(LookupRtfKeyword("trwWidth"), kw_trwwidth);
+  EXPECT_EQ(LookupRtfKeyword("trftsWidth"), kw_trftswidth);
+  EXPECT_EQ(LookupRtfKeyword("trwwidth"), kw_trwwidth);
+  EXPECT_EQ(LookupRtfKeyword("TRWWIDTH"), -1);
+  EXPECT_EQ(RtfKeywordSpelling(kw_trwwidth), "trwWidth");
+  EXPECT_EQ(RtfKeywordSpelling(kw_trftswidth), "trftsWidth");
+  EXPECT_EQ(RtfKeywordSpelling(kw_par), "par");
+}

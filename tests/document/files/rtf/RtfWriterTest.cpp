@@ -309,3 +309,16 @@ TEST(RtfWriter, FormatRunsThatAreUndoneBecomeGroups) {
 }
 
 }  // namespace
+
+TEST(RtfWriter, PreferredRowWidthsKeepTheirCapitalsBothWays) {
+  TRtfRead read(
+      "{\\rtf1\\trowd\\trftsWidth2\\trwWidth5000\\cellx1000\\pard\\intbl a\\cell\\row\\pard b\\par}");
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  const std::vector<const TTableRow*> rows = RowsOf(*read.Doc);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->Def.PreferredWidthType, 2);
+  EXPECT_EQ(rows[0]->Def.PreferredWidth, 5000);
+  EXPECT_EQ(DocumentText(*read.Doc).find(u"Width"), std::u16string::npos);
+  const std::string rtf = WriteToMemory(*read.Doc);
+  EXPECT_NE(rtf.find("\\trftsWidth2\\trwWidth5000"), std::string::npos) << rtf;
+}
