@@ -11,6 +11,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ int32_t GetKerningAmount(const TKerningPairs* pairs, char16_t first, char16_t se
 // ---------------------------------------------------------------- the manager
 
 void SetFontRefreshHost(TFontRefreshHost* host) { gRefreshHost = host; }
+KST_SEAM("FontRefreshHost", [] { return !gRefreshHost; });
 
 TFontManager::TFontManager(const TFontManagerOptions& options) {
   gFontManager = this;
