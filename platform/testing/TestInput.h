@@ -21,3 +21,7 @@ void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t c
 void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
 // Press and release of a virtual key; ch is the character it types (0: none).
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
+// Puts the keyboard state back to no modifier held: the toolkit takes the
+// modifier state from the last key press a test simulated, and the next
+// test must not inherit it.
+void ResetSimulatedKeyboardState();
