@@ -4,12 +4,13 @@
 //   TScopedSeam sounds(SetSoundService, GetSoundService, &fakeSounds);
 // The getter may return the registered object by reference or by pointer.
 #pragma once
+#include <type_traits>
 
 template <typename T>
 class TScopedSeam {
  public:
-  TScopedSeam(void (*set)(T*), T& (*get)(), T* fake) : FSet(set), FPrevious(&get()) { set(fake); }
-  TScopedSeam(void (*set)(T*), T* (*get)(), T* fake) : FSet(set), FPrevious(get()) { set(fake); }
+  TScopedSeam(void (*set)(T*), T& (*get)(), std::type_identity_t<T>* fake) : FSet(set), FPrevious(&get()) { set(fake); }
+  TScopedSeam(void (*set)(T*), T* (*get)(), std::type_identity_t<T>* fake) : FSet(set), FPrevious(get()) { set(fake); }
   ~TScopedSeam() { FSet(FPrevious); }
   TScopedSeam(const TScopedSeam&) = delete;
   TScopedSeam& operator=(const TScopedSeam&) = delete;
