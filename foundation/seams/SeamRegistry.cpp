@@ -1,6 +1,5 @@
 #include "foundation/seams/SeamRegistry.h"
 
-#include <algorithm>
 #include <map>
 
 namespace {

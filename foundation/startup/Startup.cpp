@@ -282,16 +282,17 @@ namespace {
 // The routines and finalisers that the later layers fill (those with a
 // default of their own are not seams).
 const char* const kRoutineSeams[srStartupRoutineCount] = {
-    "Startup.srInitProcess", "Startup.srCompression", "Startup.srDocxKeywords", "Startup.srDownloadSupport",
-    "Startup.srRunTime", "Startup.srThemes", "Startup.srListPool", "Startup.srNotifications", "Startup.srGraphics",
-    "Startup.srDirect2D", "Startup.srControls", "Startup.srMenus", "Startup.srSettingsObjects",
-    "Startup.srFormClasses", "Startup.srToolbarImages", "Startup.srSpellcheck", "Startup.srThesaurus",
-    "Startup.srDocumentModule", "Startup.srCommandTable", "Startup.srCharClasses", "Startup.srFindReplace",
-    "Startup.srHotKeys", "Startup.srXml", "Startup.srRtfKeywords", "Startup.srWordDocProperties"};
+    "Startup.srInitProcess",      "Startup.srCompression",    "Startup.srDocxKeywords",  "Startup.srDownloadSupport",
+    "Startup.srRunTime",          "Startup.srThemes",         "Startup.srListPool",      "Startup.srNotifications",
+    "Startup.srGraphics",         "Startup.srDirect2D",       "Startup.srControls",      "Startup.srMenus",
+    "Startup.srSettingsObjects",  "Startup.srFormClasses",    "Startup.srToolbarImages", "Startup.srSpellcheck",
+    "Startup.srThesaurus",        "Startup.srDocumentModule", "Startup.srCommandTable",  "Startup.srCharClasses",
+    "Startup.srFindReplace",      "Startup.srHotKeys",        "Startup.srXml",           "Startup.srRtfKeywords",
+    "Startup.srWordDocProperties"};
 const char* const kFinaliserSeams[fnFinaliserCount] = {
-    "Startup.fnDocumentModule", "Startup.fnSpellcheck", "Startup.fnPopupList", "Startup.fnOptionsHolder",
-    "Startup.fnToolbarImages", "Startup.fnApplication", "Startup.fnGraphics", "Startup.fnRunTime",
-    "Startup.fnThemes", "Startup.fnLanguagePack", "Startup.fnOle"};
+    "Startup.fnDocumentModule", "Startup.fnSpellcheck",   "Startup.fnPopupList", "Startup.fnOptionsHolder",
+    "Startup.fnToolbarImages",  "Startup.fnApplication",  "Startup.fnGraphics",  "Startup.fnRunTime",
+    "Startup.fnThemes",         "Startup.fnLanguagePack", "Startup.fnOle"};
 
 template <size_t... I>
 bool RegisterTableSeams(std::index_sequence<I...>, bool finalisers) {

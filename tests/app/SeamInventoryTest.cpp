@@ -108,9 +108,8 @@ TEST_F(SeamInventory, ListsEverySeamTheProgramLeavesEmpty) {
   const TInventory inventory = ReadInventory(file);
   EXPECT_TRUE(inventory.Problems.empty()) << ::testing::PrintToString(inventory.Problems);
   for (const std::string& seam : empty)
-    EXPECT_TRUE(inventory.Subsystems.count(seam))
-        << seam << " is still at its do-nothing default: add the line \"" << seam
-        << " <subsystem that will fill it>\" to " << file;
+    EXPECT_TRUE(inventory.Subsystems.count(seam)) << seam << " is still at its do-nothing default: add the line \""
+                                                  << seam << " <subsystem that will fill it>\" to " << file;
   for (const auto& [seam, subsystem] : inventory.Subsystems)
     EXPECT_TRUE(std::binary_search(empty.begin(), empty.end(), seam))
         << seam << " (" << subsystem << ") is filled now or no longer exists: remove its line from " << file;

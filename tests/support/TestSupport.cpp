@@ -82,8 +82,7 @@ namespace {
 int gAssertions = 0;
 }  // namespace
 
-TCountedAssertions::TCountedAssertions()
-    : FHandler([](const char*, const char*, int) { ++gAssertions; }) {
+TCountedAssertions::TCountedAssertions() : FHandler([](const char*, const char*, int) { ++gAssertions; }) {
   gAssertions = 0;
 }
 TCountedAssertions::~TCountedAssertions() = default;

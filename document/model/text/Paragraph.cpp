@@ -395,8 +395,7 @@ int32_t TPar::FindLineOfChar(int32_t index, int32_t linePreference, bool preferE
       hi = mid - 1;
   }
   const int32_t m = lo;
-  if (m > 0 && index == line[m]->FirstChar && linePreference < m &&
-      (preferEarlier || !line[m - 1]->EndsWithBreak()))
+  if (m > 0 && index == line[m]->FirstChar && linePreference < m && (preferEarlier || !line[m - 1]->EndsWithBreak()))
     return m - 1;
   return m;
 }

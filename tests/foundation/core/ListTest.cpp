@@ -434,12 +434,9 @@ TEST(List, AssertsOnIndexesOutsideTheItems) {
     const char* name;
     std::function<void()> call;
   } cases[] = {
-      {"Items", [&] { (void)list->Items(2); }},
-      {"operator[]", [&] { (void)(*list)[3]; }},
-      {"SetItem", [&] { list->SetItem(2, P(9)); }},
-      {"IntItem", [&] { (void)list->IntItem(3); }},
-      {"Insert", [&] { list->Insert(3, P(9)); }},
-      {"Exchange", [&] { list->Exchange(0, 2); }},
+      {"Items", [&] { (void)list->Items(2); }},       {"operator[]", [&] { (void)(*list)[3]; }},
+      {"SetItem", [&] { list->SetItem(2, P(9)); }},   {"IntItem", [&] { (void)list->IntItem(3); }},
+      {"Insert", [&] { list->Insert(3, P(9)); }},     {"Exchange", [&] { list->Exchange(0, 2); }},
       {"SetCountRaw", [&] { list->SetCountRaw(5); }},
   };
   int expected = 0;
