@@ -118,6 +118,6 @@ function(kst_test folder)
   kst_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 900)
 endfunction()

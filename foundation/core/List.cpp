@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/base/SysUtils.h"
 
@@ -117,6 +118,7 @@ void TList::Insert(int index, void* item) {
 
 void TList::InsertGap(int index, int n) {
   if (n <= 0) return;
+  KST_ASSERT(index >= 0 && index <= FCount);
   const int old = FCount;
   if (old + n > FCapacity) SetCapacity(old + n);
   FCount = old + n;
@@ -127,6 +129,7 @@ void TList::Delete(int index) { DeleteRange(index, 1); }
 
 void TList::DeleteRange(int index, int n) {
   if (n <= 0) return;
+  KST_ASSERT(index >= 0 && index + n <= FCount);
   const int tail = FCount - index - n;
   if (tail > 0) std::memmove(FItems + index, FItems + index + n, static_cast<size_t>(tail) * sizeof(void*));
   SetCount(FCount - n);
@@ -143,6 +146,7 @@ void TList::Pack() {
 }
 
 void TList::Exchange(int i, int j) {
+  KST_ASSERT(i >= 0 && i < FCount && j >= 0 && j < FCount);
   void* t = FItems[i];
   FItems[i] = FItems[j];
   FItems[j] = t;
@@ -214,11 +218,13 @@ void TList::FreeItems() {
 
 void TList::FreeRange(int index, int n) {
   if (n <= 0) return;
+  KST_ASSERT(index >= 0 && index + n <= FCount);
   for (int i = index + n - 1; i >= index; --i) delete static_cast<TObject*>(FItems[i]);
   DeleteRange(index, n);
 }
 
 void TList::DeleteAndFree(int index) {
+  KST_ASSERT(index >= 0 && index < FCount);
   delete static_cast<TObject*>(FItems[index]);
   Delete(index);
 }
@@ -307,6 +313,10 @@ namespace {
 struct TListPool {
   TList Slots;
   int Pooled = 0;
+#if KST_ASSERTIONS_LIVE
+  // The lists handed out and not yet given back.
+  std::unordered_set<const TList*> Lent;
+#endif
   TListPool() { Slots.SetCount(16384); }
 };
 
@@ -319,9 +329,16 @@ TListPool& Pool() {
 
 TList* AcquireList() {
   TListPool& pool = Pool();
-  if (pool.Pooled == 0) return new TList;
-  TList* list = static_cast<TList*>(pool.Slots.Items(--pool.Pooled));
-  list->SetCountRaw(0);
+  TList* list;
+  if (pool.Pooled == 0) {
+    list = new TList;
+  } else {
+    list = static_cast<TList*>(pool.Slots.Items(--pool.Pooled));
+    list->SetCountRaw(0);
+  }
+#if KST_ASSERTIONS_LIVE
+  pool.Lent.insert(list);
+#endif
   return list;
 }
 
@@ -332,6 +349,10 @@ void EnsureList(TList*& list) {
 void ReleaseList(TList* list) {
   if (!list) return;
   TListPool& pool = Pool();
+#if KST_ASSERTIONS_LIVE
+  // A list the pool did not give, or one given back twice.
+  KST_ASSERT(pool.Lent.erase(list) == 1);
+#endif
   if (list->Capacity() > 8) list->Clear();
   if (pool.Slots.Count() <= pool.Pooled) pool.Slots.SetCount(pool.Pooled * 2 > 0 ? pool.Pooled * 2 : 32);
   pool.Slots.SetItem(pool.Pooled++, list);

@@ -3,12 +3,14 @@
 // widened with their sign).  Lists of up to four items keep them inside the
 // object.  Temporary lists come from a pool (AcquireList / ReleaseList).
 // TCharSetW is a sorted set of 16-bit character codes on the same storage.
-// Index arguments are not checked: callers pass indices within the list.
+// Index arguments are not checked in release builds: callers pass indices
+// within the list (debug builds assert it).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "platform/base/Assert.h"
 #include "platform/base/Object.h"
 
 class TList : public TObject {
@@ -20,9 +22,15 @@ class TList : public TObject {
 
   int Count() const { return FCount; }
   int Capacity() const { return FCapacity; }
-  void* Items(int i) const { return FItems[i]; }
-  void* operator[](int i) const { return FItems[i]; }
-  void SetItem(int i, void* item) { FItems[i] = item; }
+  void* Items(int i) const {
+    KST_ASSERT(i >= 0 && i < FCount);
+    return FItems[i];
+  }
+  void* operator[](int i) const { return Items(i); }
+  void SetItem(int i, void* item) {
+    KST_ASSERT(i >= 0 && i < FCount);
+    FItems[i] = item;
+  }
   // The item storage (the inline slots for capacities 1 to 4).
   void** List() { return FItems; }
   void* const* List() const { return FItems; }
@@ -32,8 +40,8 @@ class TList : public TObject {
   // 32-bit values.
   static void* IntToItem(int32_t v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
   static int32_t ItemToInt(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
-  int32_t IntItem(int i) const { return ItemToInt(FItems[i]); }
-  void SetIntItem(int i, int32_t v) { FItems[i] = IntToItem(v); }
+  int32_t IntItem(int i) const { return ItemToInt(Items(i)); }
+  void SetIntItem(int i, int32_t v) { SetItem(i, IntToItem(v)); }
   int AddInt(int32_t v) { return Add(IntToItem(v)); }
   int IndexOfInt(int32_t v) const { return IndexOf(IntToItem(v)); }
 
@@ -47,7 +55,10 @@ class TList : public TObject {
   void SetCapacity(int n);
   // Sets the count alone (n must not exceed the capacity): hides the tail
   // of a list for a search and restores it afterwards.
-  void SetCountRaw(int n) { FCount = n; }
+  void SetCountRaw(int n) {
+    KST_ASSERT(n >= 0 && n <= FCapacity);
+    FCount = n;
+  }
   // Count 0 and capacity 0; the block is freed.
   void Clear();
 
@@ -58,8 +69,11 @@ class TList : public TObject {
   void InsertGap(int index, int n);
   void Delete(int index);
   void DeleteRange(int index, int n);
-  void DropLast() { SetCount(FCount - 1); }
-  void* Last() const { return FItems[FCount - 1]; }
+  void DropLast() {
+    KST_ASSERT(FCount > 0);
+    SetCount(FCount - 1);
+  }
+  void* Last() const { return Items(FCount - 1); }
   // Deletes the last occurrence of the item, if any.
   void Remove(void* item);
   // Deletes every nil item.
@@ -122,10 +136,35 @@ void SortWithCallbacks(int low, int high, const std::function<int(int i, int j)>
 // The list pool: lists for temporary work, used last-in, first-out.
 // AcquireList gives a list with count 0; ReleaseList takes it back (a list
 // of more than 8 slots is cleared first).  The caller must not use a list
-// after releasing it.
+// after releasing it, and releases only lists the pool gave (debug builds
+// assert both).
 TList* AcquireList();
 void EnsureList(TList*& list);
 void ReleaseList(TList* list);
+// A list from the pool for the life of the object: given back on every
+// path out.  It may also take over a pooled list that a routine returned
+// (nil: none), and hand it on with Release.
+class TPooledList {
+ public:
+  TPooledList() : FList(AcquireList()) {}
+  explicit TPooledList(TList* pooled) : FList(pooled) {}
+  ~TPooledList() { ReleaseList(FList); }
+  TPooledList(const TPooledList&) = delete;
+  TPooledList& operator=(const TPooledList&) = delete;
+  TList* Get() const { return FList; }
+  TList& operator*() const { return *FList; }
+  TList* operator->() const { return FList; }
+  // The caller owns the list from then on (give it back with ReleaseList).
+  TList* Release() {
+    TList* list = FList;
+    FList = nullptr;
+    return list;
+  }
+
+ private:
+  TList* FList;
+};
+
 // Destroys every pooled list (the periodic memory check).
 void ReleasePooledLists();
 int PooledListCount();

@@ -17,6 +17,7 @@
 #include "platform/system/Shell.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void SetPendingProgram(const std::string& program, const std::vector<std::string
 void ClearPendingProgram() { g_pending = TPendingProgram(); }
 
 void SetDownloadedProgramCheck(TDownloadedProgramCheck* check) { g_check = check ? check : &g_nullCheck; }
+KST_SEAM("DownloadedProgramCheck", [] { return g_check == &g_nullCheck; });
 
 void ScheduleRestart() { SetPendingProgram(ProgramLocation().Path, BuildCommandLineArgs(), false); }
 

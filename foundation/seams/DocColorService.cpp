@@ -1,4 +1,5 @@
 #include "foundation/seams/DocColorService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 NullDocColorService g_null;
@@ -7,3 +8,4 @@ TDocColorService* g_service = &g_null;
 
 TDocColorService& GetDocColorService() { return *g_service; }
 void SetDocColorService(TDocColorService* service) { g_service = service ? service : &g_null; }
+KST_SEAM("DocColorService", [] { return g_service == &g_null; });

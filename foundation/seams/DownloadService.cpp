@@ -1,4 +1,5 @@
 #include "foundation/seams/DownloadService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 TNullDownloadService gNullDownloads;
@@ -11,5 +12,6 @@ std::string& WebHost() {
 
 TDownloadService& GetDownloadService() { return gDownloads ? *gDownloads : gNullDownloads; }
 void SetDownloadService(TDownloadService* service) { gDownloads = service; }
+KST_SEAM("DownloadService", [] { return !gDownloads || gDownloads == &gNullDownloads; });
 const std::string& ProgramWebHost() { return WebHost(); }
 void SetProgramWebHost(const std::string& host) { WebHost() = host; }

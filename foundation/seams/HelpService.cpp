@@ -1,4 +1,5 @@
 #include "foundation/seams/HelpService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 NullHelpService gNullHelp;
@@ -6,4 +7,5 @@ THelpService* gHelp = &gNullHelp;
 }  // namespace
 
 void SetHelpService(THelpService* service) { gHelp = service ? service : &gNullHelp; }
+KST_SEAM("HelpService", [] { return gHelp == &gNullHelp; });
 THelpService& GetHelpService() { return *gHelp; }

@@ -1,4 +1,5 @@
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 NullMainWindowService gNullMain;
@@ -6,4 +7,5 @@ TMainWindowService* gMain = &gNullMain;
 }  // namespace
 
 void SetMainWindowService(TMainWindowService* service) { gMain = service ? service : &gNullMain; }
+KST_SEAM("MainWindowService", [] { return gMain == &gNullMain; });
 TMainWindowService& GetMainWindowService() { return *gMain; }

@@ -1,4 +1,5 @@
 #include "foundation/seams/SoundService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 NullSoundService gNullSounds;
@@ -6,6 +7,7 @@ TSoundService* gSounds = &gNullSounds;
 }  // namespace
 
 void SetSoundService(TSoundService* service) { gSounds = service ? service : &gNullSounds; }
+KST_SEAM("SoundService", [] { return gSounds == &gNullSounds; });
 TSoundService& GetSoundService() { return *gSounds; }
 void FireSoundEvent(uint32_t eventId) { gSounds->FireSoundEvent(eventId); }
 void SuspendSounds() { gSounds->SuspendSounds(); }

@@ -1,4 +1,5 @@
 #include "foundation/seams/SpellcheckService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 NullSpellcheckService g_null;
@@ -7,3 +8,4 @@ TSpellcheckService* g_service = &g_null;
 
 TSpellcheckService& GetSpellcheckService() { return *g_service; }
 void SetSpellcheckService(TSpellcheckService* service) { g_service = service ? service : &g_null; }
+KST_SEAM("SpellcheckService", [] { return g_service == &g_null; });

@@ -13,6 +13,7 @@
 #include "platform/system/Desktop.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int CurrentColorModeIndex() { return GeneralOptions.ColorMode <= 2 ? GeneralOpti
 const TColorMode& CurrentColorMode() { return LiveColorMode(CurrentColorModeIndex()); }
 
 void SetColorModeObserver(TColorModeObserver* observer) { gObserver = observer ? observer : &gNullObserver; }
+KST_SEAM("ColorModeObserver", [] { return gObserver == &gNullObserver; });
 
 void ApplyColorMode(int index) {
   GeneralOptions.ColorMode = static_cast<uint8_t>(index < 0 || index > 2 ? 0 : index);

@@ -11,6 +11,7 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -278,6 +279,7 @@ bool TOverusedWords_LangData::SameGroup(std::string_view word1, std::string_view
 }
 
 void SetOverusedWordsServices(TOverusedWordsServices* services) { gServices = services ? services : &gNullServices; }
+KST_SEAM("OverusedWordsServices", [] { return gServices == &gNullServices; });
 
 // ---------------------------------------------------------------- the store
 

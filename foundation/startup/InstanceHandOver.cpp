@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/system/Folders.h"
 #include "platform/system/InterProcess.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void ReleaseInstanceLock() { g_instanceLock.reset(); }
 bool InstanceExisted() { return g_instanceExisted; }
 
 void SetInstanceRequestHandler(TInstanceRequestHandler* handler) { g_handler = handler ? handler : &g_nullHandler; }
+KST_SEAM("InstanceRequestHandler", [] { return g_handler == &g_nullHandler; });
 
 TInstanceRequestHandler& GetInstanceRequestHandler() { return *g_handler; }
 

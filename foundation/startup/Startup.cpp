@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "foundation/forms/BasicMainWindow.h"
 #include "foundation/startup/CommandLine.h"
@@ -16,6 +17,7 @@
 #include "foundation/texts/LayoutManager.h"
 #include "foundation/core/Memory.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/files/Processes.h"
 #include "foundation/startup/ProcessSetup.h"
@@ -272,6 +274,87 @@ void ResetStartupTables() {
 
 TProgramHooks& ProgramHooks() { return Hooks(); }
 void ResetProgramHooks() { Hooks() = TProgramHooks(); }
+
+// ---- the seams of the later layers
+
+namespace {
+
+// The routines and finalisers that the later layers fill (those with a
+// default of their own are not seams).
+const char* const kRoutineSeams[srStartupRoutineCount] = {
+    "Startup.srInitProcess",      "Startup.srCompression",    "Startup.srDocxKeywords",  "Startup.srDownloadSupport",
+    "Startup.srRunTime",          "Startup.srThemes",         "Startup.srListPool",      "Startup.srNotifications",
+    "Startup.srGraphics",         "Startup.srDirect2D",       "Startup.srControls",      "Startup.srMenus",
+    "Startup.srSettingsObjects",  "Startup.srFormClasses",    "Startup.srToolbarImages", "Startup.srSpellcheck",
+    "Startup.srThesaurus",        "Startup.srDocumentModule", "Startup.srCommandTable",  "Startup.srCharClasses",
+    "Startup.srFindReplace",      "Startup.srHotKeys",        "Startup.srXml",           "Startup.srRtfKeywords",
+    "Startup.srWordDocProperties"};
+const char* const kFinaliserSeams[fnFinaliserCount] = {
+    "Startup.fnDocumentModule", "Startup.fnSpellcheck",   "Startup.fnPopupList", "Startup.fnOptionsHolder",
+    "Startup.fnToolbarImages",  "Startup.fnApplication",  "Startup.fnGraphics",  "Startup.fnRunTime",
+    "Startup.fnThemes",         "Startup.fnLanguagePack", "Startup.fnOle"};
+
+template <size_t... I>
+bool RegisterTableSeams(std::index_sequence<I...>, bool finalisers) {
+  if (finalisers) {
+    ((DefaultFinaliser(I) ? void() : void(RegisterSeam(kFinaliserSeams[I], [] { return !Finalisers()[I]; }))), ...);
+  } else {
+    ((DefaultRoutine(I) ? void() : void(RegisterSeam(kRoutineSeams[I], [] { return !Routines()[I]; }))), ...);
+  }
+  return true;
+}
+[[maybe_unused]] const bool kRoutineSeamsRegistered =
+    RegisterTableSeams(std::make_index_sequence<srStartupRoutineCount>(), false);
+[[maybe_unused]] const bool kFinaliserSeamsRegistered =
+    RegisterTableSeams(std::make_index_sequence<fnFinaliserCount>(), true);
+
+#define KST_HOOK_SEAM(hook) KST_SEAM("ProgramHooks." #hook, [] { return !Hooks().hook; })
+KST_HOOK_SEAM(CreateSoundManager);
+KST_HOOK_SEAM(CreateClipboardManager);
+KST_HOOK_SEAM(CreateInlinePreviewCache);
+KST_HOOK_SEAM(CreateAutocorrectManager);
+KST_HOOK_SEAM(SyncInstalledPublicFiles);
+KST_HOOK_SEAM(ReadHotKeyOverrides);
+KST_HOOK_SEAM(CreateServiceBitmap);
+KST_HOOK_SEAM(CreateFontManager);
+KST_HOOK_SEAM(CreateColorManager);
+KST_HOOK_SEAM(CreateStyleAndTabManagers);
+KST_HOOK_SEAM(LoadSharedGlyphs);
+KST_HOOK_SEAM(CreateToolbarManager);
+KST_HOOK_SEAM(CreateMainForm);
+KST_HOOK_SEAM(CreateMenus);
+KST_HOOK_SEAM(CreateToolbarMenus);
+KST_HOOK_SEAM(CreateFindReplaceForm);
+KST_HOOK_SEAM(CreateDocDispatcher);
+KST_HOOK_SEAM(PrepareToolbarGlyphs);
+KST_HOOK_SEAM(FindSafeCopies);
+KST_HOOK_SEAM(HasDocumentsToReload);
+KST_HOOK_SEAM(UpdateUiNow);
+KST_HOOK_SEAM(RepaintToolBand);
+KST_HOOK_SEAM(RunFullScreen);
+KST_HOOK_SEAM(OpenStartupDocuments);
+KST_HOOK_SEAM(RegisterAppHotKeys);
+KST_HOOK_SEAM(UnregisterAppHotKeys);
+KST_HOOK_SEAM(ReadUpdateList);
+KST_HOOK_SEAM(FreeDocDispatcher);
+KST_HOOK_SEAM(FreeInsertSymbolWindow);
+KST_HOOK_SEAM(FreeInlinePreviewCache);
+KST_HOOK_SEAM(FreeClipboardManager);
+KST_HOOK_SEAM(FreeMainForm);
+KST_HOOK_SEAM(FreeToolbarManager);
+KST_HOOK_SEAM(FreeSharedGlyphBitmaps);
+KST_HOOK_SEAM(FreeServiceBitmap);
+KST_HOOK_SEAM(FreeThemeObjects);
+KST_HOOK_SEAM(FreeDocPaintScratch);
+KST_HOOK_SEAM(FreeFontManager);
+KST_HOOK_SEAM(FreeSharedGlyphStrip);
+KST_HOOK_SEAM(PlayExitSound);
+KST_HOOK_SEAM(FreeSoundManager);
+KST_HOOK_SEAM(FreeFormatPalette);
+KST_HOOK_SEAM(CleanOldBackups);
+#undef KST_HOOK_SEAM
+
+}  // namespace
 
 bool StartingUp() { return g_startingUp; }
 void SetStartingUp(bool on) { g_startingUp = on; }

@@ -16,9 +16,13 @@ namespace {
 // form, and activation and visibility reach its handlers.
 struct TFormHost : TWidgetHost {
   using TWidgetHost::TWidgetHost;
+  // Cleared when the form part of the control is destroyed: the window's
+  // children are let go afterwards and their events must not reach it.
+  bool FormAlive = true;
   bool HandleEvent(QEvent* e) override {
+    if (!Control) return false;
+    if (!FormAlive) return TWidgetHost::HandleEvent(e);
     auto* form = static_cast<TForm*>(Control);
-    if (!form) return false;
     switch (e->type()) {
       case QEvent::Close:
         e->ignore();
@@ -58,6 +62,7 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner, MakeFormHost()) {
 
 TForm::~TForm() {
   if (Application && Application->MainForm == this) Application->MainForm = nullptr;
+  static_cast<TFormHost*>(Host())->FormAlive = false;
 }
 
 std::string TForm::Caption() const { return Host()->Widget->windowTitle().toStdString(); }

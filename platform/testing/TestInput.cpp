@@ -6,11 +6,19 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include "platform/controls/DragDrop.h"
 #include "platform/qt/Host.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtKeys.h"
+
+// The toolkit's own entry for simulated shortcut overrides (its test library
+// uses it too).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -187,3 +195,10 @@ TScriptedDrag::TScriptedDrag(TControl* target, std::vector<TPoint> path, TShiftS
 }
 
 TScriptedDrag::~TScriptedDrag() { SetDragRunner(nullptr); }
+void ResetSimulatedKeyboardState() {
+  // The toolkit's shortcut override (which sees every simulated key press
+  // first) is where it takes the modifier state from: one without modifiers,
+  // to a widget of its own, puts the state back.
+  static QWidget* sink = new QWidget;  // lives as long as the application
+  qt_sendShortcutOverrideEvent(sink, 0, Qt::Key_unknown, Qt::NoModifier);
+}

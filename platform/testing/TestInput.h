@@ -52,3 +52,7 @@ class TScriptedDrag {
   TScriptedDrag& operator=(const TScriptedDrag&) = delete;
   int Drags = 0;
 };
+// Puts the keyboard state back to no modifier held: the toolkit takes the
+// modifier state from the last key press a test simulated, and the next
+// test must not inherit it.
+void ResetSimulatedKeyboardState();

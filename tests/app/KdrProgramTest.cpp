@@ -14,6 +14,7 @@
 #include "platform/input/App.h"
 #include "platform/system/InterProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -117,7 +118,7 @@ class TRecorder : public TInstanceRequestHandler {
 TEST(KdrProgram, SecondStartHandsItsFilesToTheRunningCopy) {
   TTempFolders tmp;
   TRecorder receiver;
-  SetInstanceRequestHandler(&receiver);
+  const TScopedSeam handler(SetInstanceRequestHandler, GetInstanceRequestHandler, &receiver);
   TFileLock instance(InstanceFolder() + "instance.lock");
   ASSERT_TRUE(instance.Lock(false, false));
   ASSERT_TRUE(StartInstanceListener());
@@ -125,7 +126,6 @@ TEST(KdrProgram, SecondStartHandsItsFilesToTheRunningCopy) {
   TKdr second(tmp, {"/d/one.rtf", "sub/two words.rtf", "-n"}, tmp.Path("documents"));
   const bool ended = second.WaitForEnd(20000);
   StopInstanceListener();
-  SetInstanceRequestHandler(nullptr);
   ASSERT_TRUE(ended) << "the second copy did not end";
   EXPECT_TRUE(second.EndedCleanly()) << "status " << second.Status;
   EXPECT_EQ(receiver.Log, (std::vector<std::string>{"1", "1", "0", "2:/d/one.rtf",

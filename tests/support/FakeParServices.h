@@ -9,8 +9,11 @@
 
 class TFakeParServices : public TParObjectServices {
  public:
-  TFakeParServices() { SetParObjectServices(this); }
-  ~TFakeParServices() override { SetParObjectServices(nullptr); }
+  // Registered for its life; the service registered before comes back.
+  TFakeParServices() : FPrevious(&GetParObjectServices()) { SetParObjectServices(this); }
+  ~TFakeParServices() override { SetParObjectServices(FPrevious); }
+  TFakeParServices(const TFakeParServices&) = delete;
+  TFakeParServices& operator=(const TFakeParServices&) = delete;
 
   bool IsSymbolCharsetFont(int32_t font) override { return SymbolFonts.count(font) > 0; }
   bool IsFontAvailable(int32_t font) override { return UnavailableFonts.count(font) == 0; }
@@ -25,4 +28,7 @@ class TFakeParServices : public TParObjectServices {
   std::set<uint32_t> Rules;
   std::vector<std::pair<int32_t, int32_t>> FontUses;
   std::vector<std::tuple<uint32_t, TPar*, int32_t, TField*>> Placed;
+
+ private:
+  TParObjectServices* FPrevious;
 };

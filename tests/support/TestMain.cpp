@@ -7,6 +7,7 @@
 
 #include "platform/input/App.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,6 +20,8 @@ class TScriptEveryTest : public ::testing::EmptyTestEventListener {
       Application->CancelTerminate();
       // What an earlier test left queued is handled now, not inside this one.
       Application->ProcessMessages();
+      // Nor does a modifier key an earlier test held stay down.
+      ResetSimulatedKeyboardState();
     }
     RunTestResets();
   }

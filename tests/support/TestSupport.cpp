@@ -64,6 +64,30 @@ std::string BuildDir() {
   return d ? d : ".";
 }
 
+std::string SourceDir() {
+  if (const char* d = std::getenv("KST_SOURCE_DIR")) return d;
+  // The build folder holds the test programs one level down
+  // (<build>/tests/test_x); its cache names the source tree.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const std::string cache = ReadFileBytes((exe.parent_path().parent_path() / "CMakeCache.txt").string());
+  const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+  const size_t at = cache.find(key);
+  if (at == std::string::npos) return ".";
+  const size_t start = at + key.size();
+  return cache.substr(start, cache.find('\n', start) - start);
+}
+
+namespace {
+int gAssertions = 0;
+}  // namespace
+
+TCountedAssertions::TCountedAssertions() : FHandler([](const char*, const char*, int) { ++gAssertions; }) {
+  gAssertions = 0;
+}
+TCountedAssertions::~TCountedAssertions() = default;
+int TCountedAssertions::Count() const { return gAssertions; }
+
 namespace {
 std::vector<void (*)()>& TestResets() {
   static std::vector<void (*)()> resets;

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "platform/base/Assert.h"
 #include "platform/base/Clock.h"
 
 // A fresh folder tree for one test: user data, config, documents, temporary
@@ -41,3 +42,22 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The build folder (for finding the built programs).
 std::string BuildDir();
+// The source tree (for files of the tree that tests read, such as the fuzz
+// seeds): $KST_SOURCE_DIR, else the tree the test program was built from.
+std::string SourceDir();
+
+// Counts the failed assertions (KST_ASSERT) for the life of the object
+// instead of aborting; the code goes on as in a release build.  Expect
+// Expected(n) of them: n where assertions are live, else 0.
+class TCountedAssertions {
+ public:
+  TCountedAssertions();
+  ~TCountedAssertions();
+  TCountedAssertions(const TCountedAssertions&) = delete;
+  TCountedAssertions& operator=(const TCountedAssertions&) = delete;
+  int Count() const;
+  static int Expected(int n) { return KST_ASSERTIONS_LIVE ? n : 0; }
+
+ private:
+  TScopedAssertHandler FHandler;
+};

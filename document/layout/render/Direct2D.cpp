@@ -4,6 +4,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/graphics/Fonts.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ void RegisterSvgSupportProbe(bool (*probe)()) {
   gSvgProbe = probe;
   if (State().Available) State().SvgContext = probe && probe();
 }
+KST_SEAM("SvgSupportProbe", [] { return !gSvgProbe; });
 
 TD2DColor D2DColorFromRGB(uint8_t red, uint8_t green, uint8_t blue) {
   return TD2DColor{red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};

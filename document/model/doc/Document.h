@@ -165,7 +165,8 @@ class TDoc : public TDocZoom {
   bool Mode(int n) const { return ModeFlags[n] != 0; }
   void SetMode(int n, bool on) { ModeFlags[n] = on ? 1 : 0; }
   // Pushes the flag's current value and switches it on (off).  Every push
-  // is undone by exactly one PopMode, in reverse order.
+  // is undone by exactly one PopMode, in reverse order; a pop without a
+  // push is ignored (debug builds assert).
   void PushModeOn(int n);
   void PushModeOff(int n);
   void PushModesOn(int first, int second);

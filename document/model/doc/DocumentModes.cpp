@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "document/model/doc/Document.h"
+#include "platform/base/Assert.h"
 #include "platform/base/SysUtils.h"
 
 void TDoc::PushMode(int n, uint8_t value) {
@@ -32,8 +33,9 @@ void TDoc::PushModesOn(int first, int second) {
 }
 
 void TDoc::PopMode() {
-  // A pop without its push is a fault of the caller; the flags stay as they
-  // are rather than reading before the stack.
+  // A pop without its push is a fault of the caller (asserted in debug
+  // builds); the flags stay as they are rather than reading before the stack.
+  KST_ASSERT(FModeStackLength > 0);
   if (FModeStackLength == 0) return;
   FModeStackLength -= 2;
   const uint16_t entry = FModeStack[FModeStackLength / 2];

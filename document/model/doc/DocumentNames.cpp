@@ -24,6 +24,7 @@
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/TextCompare.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ double NullDocumentHost::Now() {
 }
 
 void SetDocumentHost(TDocumentHost* host) { Host = host ? host : &NullHost; }
+KST_SEAM("DocumentHost", [] { return Host == &NullHost; });
 
 TDocumentHost& GetDocumentHost() { return *Host; }
 
@@ -237,9 +239,7 @@ uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
   const int32_t sections = SectionCount();
   if (HasSelection()) {
     const TTextRange span = Selection->GetSpan();
-    TList* touched = self.GetSectionsOfFragment(*Selection);
-    const int touchedCount = touched->Count();
-    ReleaseList(touched);
+    const int touchedCount = TPooledList(self.GetSectionsOfFragment(*Selection))->Count();
     const TTextRange& first = *Selection->GetItem(0);
     bool wholeSections = false;
     int32_t endPar = span.End.Pos.Par;

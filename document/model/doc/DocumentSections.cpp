@@ -13,6 +13,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/core/List.h"
+#include "foundation/core/ListView.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -105,8 +106,8 @@ void TDoc::UpdateSectionTable() {
   last->FirstPar = first;
   last->LastPar = mainEnd;
 
-  std::vector<TSection*> sorted;
-  for (int i = 0; i < count; ++i) sorted.push_back(SectionAt(*Sections, i));
+  const TListView<TSection> sections(Sections);
+  std::vector<TSection*> sorted(sections.begin(), sections.end());
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const TSection* a, const TSection* b) { return a->FirstPar < b->FirstPar; });
   SortedSections->Clear();
@@ -120,9 +121,10 @@ void TDoc::ComputeMaxPageExtents() {
     return;
   }
   TPageExtents e{};
-  for (int i = 0; i < Sections->Count(); ++i) {
-    if (i > 0 && SectionAt(*Sections, i - 1)->Props.BreakKind == sbContinuous) continue;
-    const TPageParams& p = SectionAt(*Sections, i)->PageParams;
+  const TListView<TSection> sections(Sections);
+  for (int i = 0; i < sections.Count(); ++i) {
+    if (i > 0 && sections[i - 1]->Props.BreakKind == sbContinuous) continue;
+    const TPageParams& p = sections[i]->PageParams;
     e.WidestPage = std::max(e.WidestPage, p.PageWidth);
     e.WidestText = std::max(e.WidestText, p.PageWidth - p.LeftMargin - p.RightMargin);
     e.TallestPage = std::max(e.TallestPage, p.PageHeight);
@@ -142,10 +144,11 @@ TPageExtents TDoc::GetMaxPageExtents() {
 
 void TDoc::UpdateSectionPages(TSection* section) {
   std::vector<TSection*> targets;
+  const TListView<TSection> all(Sections);
   if (section)
     targets.push_back(section);
   else
-    for (int i = 0; i < Sections->Count(); ++i) targets.push_back(SectionAt(*Sections, i));
+    targets.assign(all.begin(), all.end());
   for (TSection* s : targets) {
     s->FirstPage = MaxInt;
     s->LastPage = INT32_MIN;
@@ -240,13 +243,13 @@ TField* TDoc::GetDropCapField(int32_t par) {
 }
 
 TList* TDoc::GetSectionsOfRange(const TTextRange& range) {
-  TList* list = AcquireList();
+  TPooledList list;
   const int32_t startPar = range.Start.Pos.Par;
   int32_t endPar = range.End.Pos.Par;
   if (range.End.Pos.Offset == 0 && endPar > startPar) --endPar;
   TSection* start = GetSectionOfPar(startPar);
   TSection* end = GetSectionOfPar(endPar);
-  if (!start) return list;
+  if (!start) return list.Release();
   if (GetStoryOfPar(startPar) == stMain && GetStoryOfPar(endPar) == stMain) {
     int i = Sections->IndexOf(start), j = Sections->IndexOf(end);
     if (i > j) std::swap(i, j);
@@ -255,42 +258,39 @@ TList* TDoc::GetSectionsOfRange(const TTextRange& range) {
     list->Add(start);
     list->AddUnique(end);
   }
-  return list;
+  return list.Release();
 }
 
 TList* TDoc::GetSectionsOfFragment(const TCompoundFragment& fragment) {
-  TList* list = AcquireList();
+  TPooledList list;
   for (int32_t r = 0; r < fragment.Count(); ++r) {
-    TList* part = GetSectionsOfRange(*fragment.GetItem(r));
-    for (int i = 0; i < part->Count(); ++i) list->AddUnique(part->Items(i));
-    ReleaseList(part);
+    const TPooledList part(GetSectionsOfRange(*fragment.GetItem(r)));
+    for (TSection* s : TListView<TSection>(*part)) list->AddUnique(s);
   }
   list->Sort([this](const TList& l, int i, int j) {
     const int a = Sections->IndexOf(l.Items(i)), b = Sections->IndexOf(l.Items(j));
     return a < b ? -1 : a > b ? 1 : 0;
   });
-  return list;
+  return list.Release();
 }
 
 TSectionProps TDoc::GetSelectionSectionProps() {
   if (!HasSelection()) return GetSectionOfPar(Caret.Pos.Par)->Props;
   const TTextRange& first = *Selection->GetItem(0);
-  TList* sections = AcquireList();
+  TPooledList sections;
   if (GetStoryOfPar(first.Start.Pos.Par) == stMain) {
-    TList* part = GetSectionsOfRange(first);
+    const TPooledList part(GetSectionsOfRange(first));
     sections->AddList(*part);
-    ReleaseList(part);
   } else {
     sections->Add(GetSectionOfPar(first.Start.Pos.Par));
   }
   for (int32_t r = 1; r < Selection->Count(); ++r) {
-    TList* part = GetSectionsOfRange(*Selection->GetItem(r));
-    for (int i = 0; i < part->Count(); ++i) sections->AddUnique(part->Items(i));
-    ReleaseList(part);
+    const TPooledList part(GetSectionsOfRange(*Selection->GetItem(r)));
+    for (TSection* s : TListView<TSection>(*part)) sections->AddUnique(s);
   }
-  TSectionProps props = SectionAt(*sections, 0)->Props;
-  for (int i = 1; i < sections->Count(); ++i) MergeSectionProps(props, SectionAt(*sections, i)->Props);
-  ReleaseList(sections);
+  const TListView<TSection> touched(*sections);
+  TSectionProps props = touched[0]->Props;
+  for (int i = 1; i < touched.Count(); ++i) MergeSectionProps(props, touched[i]->Props);
   return props;
 }
 

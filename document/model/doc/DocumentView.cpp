@@ -9,9 +9,11 @@
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/core/List.h"
+#include "foundation/core/ListView.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/base/Clock.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -39,10 +41,12 @@ int32_t ClampZoom(int32_t z) { return std::clamp(z, MinZoom, MaxZoom); }
 }  // namespace
 
 void SetDocWindowFactory(TDocWindowFactory factory) { WindowFactory() = std::move(factory); }
+KST_SEAM("DocWindowFactory", [] { return !WindowFactory(); });
 
 TDocWindow* CreateDocWindow(TDoc& doc) { return WindowFactory() ? WindowFactory()(doc) : nullptr; }
 
 void SetDocViewService(TDocViewService* service) { ViewService = service ? service : &NullViewService; }
+KST_SEAM("DocViewService", [] { return ViewService == &NullViewService; });
 
 TDocViewService& GetDocViewService() { return *ViewService; }
 
@@ -84,8 +88,8 @@ void TDoc::UpdateSectionPixelMetrics() {
   const int32_t dpi = ScreenDpi();
   const int64_t secondRes = int64_t(dpi) * SecondZoom;
   auto px100 = [dpi](int32_t twips) { return MulDivHalfUp(twips, dpi, 1440); };
-  for (int i = 0; i < Sections->Count(); ++i) {
-    TPageParams& p = static_cast<TSection*>(Sections->Items(i))->PageParams;
+  for (TSection* section : TListView<TSection>(Sections)) {
+    TPageParams& p = section->PageParams;
     p.TextHeightPx = px100(p.PageHeight - p.TopMargin - p.BottomMargin);
     p.PageWidthPx = px100(p.PageWidth);
     p.PageHeightPx = px100(p.PageHeight);

@@ -8,6 +8,7 @@
 #include "foundation/seams/DocColorService.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/system/SystemInfo.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void TColorPalette::AssignScheme(const TColorScheme& scheme) {
 }
 
 void SetColorSchemeHost(TColorSchemeHost* host) { gHost = host; }
+KST_SEAM("ColorSchemeHost", [] { return !gHost || gHost == &NullHost(); });
 TColorSchemeHost& ColorSchemeHost() { return gHost ? *gHost : NullHost(); }
 
 TColorManager::TColorManager() {

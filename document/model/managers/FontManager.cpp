@@ -13,6 +13,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ int32_t GetKerningAmount(const TKerningPairs* pairs, char16_t first, char16_t se
 // ---------------------------------------------------------------- the manager
 
 void SetFontRefreshHost(TFontRefreshHost* host) { gRefreshHost = host; }
+KST_SEAM("FontRefreshHost", [] { return !gRefreshHost; });
 
 namespace {
 

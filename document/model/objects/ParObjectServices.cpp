@@ -1,4 +1,5 @@
 #include "document/model/objects/ParObjectServices.h"
+#include "foundation/seams/SeamRegistry.h"
 
 namespace {
 
@@ -10,3 +11,4 @@ TParObjectServices* Services = &NullServices;
 TParObjectServices& GetParObjectServices() { return *Services; }
 
 void SetParObjectServices(TParObjectServices* services) { Services = services ? services : &NullServices; }
+KST_SEAM("ParObjectServices", [] { return Services == &NullServices; });

@@ -13,7 +13,9 @@
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "foundation/core/List.h"
+#include "foundation/core/ListView.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/Assert.h"
 
 namespace {
 
@@ -328,6 +330,9 @@ const char16_t* TPar::GetText() {
 }
 
 void ReleaseParText() {
+  // More releases than texts lent is a fault of the caller (asserted in
+  // debug builds); the counter stays at zero.
+  KST_ASSERT(Ring().InUse > 0);
   if (Ring().InUse > 0) --Ring().InUse;
 }
 
@@ -411,20 +416,19 @@ int32_t TPar::GetIndex() { return Doc ? Doc->IndexOfPar(this) : -1; }
 int32_t TPar::GetLineCount() const { return (Flags & pfLaidOut) && Lines ? Lines->Count() : 0; }
 
 int32_t TPar::FindLineOfChar(int32_t index, int32_t linePreference, bool preferEarlier) const {
-  if (!Lines || Lines->Count() == 0) return -1;
-  auto line = [&](int32_t i) { return static_cast<const TLine*>(Lines->Items(i)); };
+  const TListView<TLine> line(Lines);
+  if (line.Empty()) return -1;
   // The last line that starts at or before the character.
-  int32_t lo = 0, hi = Lines->Count() - 1;
+  int32_t lo = 0, hi = line.Count() - 1;
   while (lo < hi) {
     const int32_t mid = (lo + hi + 1) / 2;
-    if (line(mid)->FirstChar <= index)
+    if (line[mid]->FirstChar <= index)
       lo = mid;
     else
       hi = mid - 1;
   }
   const int32_t m = lo;
-  if (m > 0 && index == line(m)->FirstChar && linePreference < m &&
-      (preferEarlier || !line(m - 1)->EndsWithBreak()))
+  if (m > 0 && index == line[m]->FirstChar && linePreference < m && (preferEarlier || !line[m - 1]->EndsWithBreak()))
     return m - 1;
   return m;
 }
@@ -530,8 +534,8 @@ bool TPar::HasNoteReference() const {
 }
 
 bool TPar::IsPlaced() const {
-  return (Flags & pfLaidOut) && Lines && Lines->Count() > 0 &&
-         static_cast<const TLine*>(Lines->Items(0))->Box != nullptr;
+  const TListView<TLine> lines(Lines);
+  return (Flags & pfLaidOut) && !lines.Empty() && lines.First()->Box != nullptr;
 }
 
 bool TPar::HasListLabel() const { return !(Flags & pfListLabel) && ListLabel != nullptr; }

@@ -226,7 +226,8 @@ class TPar : public TObject {
 // buffer.
 char16_t GetParEndChar(const TPar& par);
 
-// Lowers the in-use counter of the plain-text ring.
+// Lowers the in-use counter of the plain-text ring; never below zero (a
+// release without a text lent is asserted in debug builds).
 void ReleaseParText();
 int ParTextInUse();
 

@@ -10,6 +10,7 @@
 #include "platform/input/Keys.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ struct AdvComboBoxTest : ::testing::Test {
   TForm Form{nullptr};
   TAdvComboBox* Combo = nullptr;
   TRecordedSounds Sounds;
+  TScopedSeam<TSoundService> SoundSeam{SetSoundService, GetSoundService, &Sounds};
   std::vector<std::string> Log;
   void SetUp() override {
-    SetSoundService(&Sounds);
     Form.SetBounds(0, 0, 400, 300);
     Combo = new TAdvComboBox(&Form);
     Combo->SetParent(&Form);
@@ -37,7 +38,6 @@ struct AdvComboBoxTest : ::testing::Test {
     Combo->OnChange = [this](TControl*) { Log.push_back("change " + std::to_string(Combo->ItemIndex())); };
     Combo->OnCloseUp = [this](TControl*) { Log.push_back("closeup"); };
   }
-  void TearDown() override { SetSoundService(nullptr); }
   TListBox* List() { return Combo->DropDownList(); }
 };
 

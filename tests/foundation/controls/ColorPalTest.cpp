@@ -16,6 +16,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ColorPalTest, ChoosingAColourAndMoreColors) {
 
 TEST_F(ColorPalTest, HintsOfTheColourCommandsNameTheirHotKeys) {
   TColorKeys keys;
-  SetHotKeyService(&keys);
+  const TScopedSeam keySeam(SetHotKeyService, GetHotKeyService, &keys);
   Pal->CommandKind = 704;
   Pal->ShowSpecial[0] = true;
   Pal->Rebuild();

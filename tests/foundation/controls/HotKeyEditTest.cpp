@@ -7,6 +7,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -32,15 +33,14 @@ struct HotKeyEditTest : ::testing::Test {
   TForm Form{nullptr};
   THotKey* Edit = nullptr;
   TFakeHotKeys Keys;
+  TScopedSeam<THotKeyService> KeySeam{SetHotKeyService, GetHotKeyService, &Keys};
   int Changes = 0;
   void SetUp() override {
-    SetHotKeyService(&Keys);
     Edit = new THotKey(&Form);
     Edit->SetParent(&Form);
     Form.Show();
     Edit->OnChange = [this](TControl*) { ++Changes; };
   }
-  void TearDown() override { SetHotKeyService(nullptr); }
   // A full stroke with its modifiers pressed before and released after.
   void Stroke(uint16_t vk, TShiftState shift, char16_t ch = 0) {
     TShiftState held = 0;

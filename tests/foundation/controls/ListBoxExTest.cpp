@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class TGreenBackground : public NullDocColorService {
 
 TEST_F(ListBoxExTest, ErasesOnlyBelowItsItems) {
   TGreenBackground colors;
-  SetDocColorService(&colors);
+  const TScopedSeam colorSeam(SetDocColorService, GetDocColorService, &colors);
   List->Style = TListBoxStyle::lbOwnerDrawFixed;
   List->OnDrawItem = [](TListBox* l, int, const TRect&, uint32_t) {};  // draws nothing
   List->Background = clDocAutoBackground;
@@ -81,7 +82,6 @@ TEST_F(ListBoxExTest, ErasesOnlyBelowItsItems) {
   List->Background = 0x0000FF;
   List->Repaint();
   EXPECT_EQ(b.Pixel(50, 1 + 3 * 20 + 5), 0x0000FFu);
-  SetDocColorService(nullptr);
 }
 
 }  // namespace

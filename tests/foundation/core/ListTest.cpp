@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <random>
 #include <vector>
 
 #include "foundation/core/List.h"
 #include "platform/base/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -353,14 +356,20 @@ TEST_F(ListPool, ClearsListsOfMoreThanEightSlotsOnRelease) {
   small->SetItem(7, P(77));
   ReleaseList(small);
   EXPECT_EQ(small->Capacity(), 8);
-  EXPECT_EQ(small->Items(7), P(77));
+  EXPECT_EQ(small->List()[7], P(77));
 }
 
 TEST_F(ListPool, ReleasingAllPooledListsDestroysThemAndStartsAgainSmall) {
   std::vector<int> destroyed;
   gDestroyed = &destroyed;
   TList* lists[3] = {new TTrackedList(1), new TTrackedList(2), new TTrackedList(3)};
-  for (TList* l : lists) ReleaseList(l);
+  {
+    // Lists the pool did not give: a fault of the caller that debug builds
+    // assert; the pool takes them all the same.
+    TCountedAssertions assertions;
+    for (TList* l : lists) ReleaseList(l);
+    EXPECT_EQ(assertions.Count(), TCountedAssertions::Expected(3));
+  }
   EXPECT_EQ(ListPoolSlotCount(), 32);  // set up: the pool was emptied
   ReleasePooledLists();
   std::sort(destroyed.begin(), destroyed.end());
@@ -377,6 +386,67 @@ TEST_F(ListPool, ReleasingAllPooledListsDestroysThemAndStartsAgainSmall) {
   EXPECT_EQ(PooledListCount(), 33);
   EXPECT_EQ(ListPoolSlotCount(), 64);
   delete fresh;
+}
+
+TEST_F(ListPool, AssertsOnAListGivenBackTwice) {
+  TList* list = AcquireList();
+  ReleaseList(list);
+  {
+    TCountedAssertions assertions;
+    ReleaseList(list);
+    EXPECT_EQ(assertions.Count(), TCountedAssertions::Expected(1));
+  }
+  // The pool holds it twice now: take both out and give it back once.
+  EXPECT_EQ(AcquireList(), list);
+  EXPECT_EQ(AcquireList(), list);
+  ReleaseList(list);
+  EXPECT_EQ(PooledListCount(), 1);
+}
+
+TEST_F(ListPool, APooledListHolderGivesTheListBackOnEveryPath) {
+  TList* seen = nullptr;
+  try {
+    TPooledList list;
+    seen = list.Get();
+    list->Add(P(1));
+    throw std::runtime_error("out");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(PooledListCount(), 1);
+  EXPECT_EQ(AcquireList(), seen);
+  // A list handed on leaves the holder empty; one taken over goes back.
+  TPooledList outer(seen);
+  {
+    TPooledList inner(outer.Release());
+    EXPECT_EQ(outer.Get(), nullptr);
+  }
+  EXPECT_EQ(PooledListCount(), 1);
+}
+
+TEST(List, AssertsOnIndexesOutsideTheItems) {
+  // Indexes inside the capacity but past the count, so that a release build
+  // (which goes on) reads no memory outside the list.
+  TList* list = ListOf({1, 2});
+  ASSERT_EQ(list->Capacity(), 2);
+  list->SetCapacity(4);
+  TCountedAssertions assertions;
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } cases[] = {
+      {"Items", [&] { (void)list->Items(2); }},       {"operator[]", [&] { (void)(*list)[3]; }},
+      {"SetItem", [&] { list->SetItem(2, P(9)); }},   {"IntItem", [&] { (void)list->IntItem(3); }},
+      {"Insert", [&] { list->Insert(3, P(9)); }},     {"Exchange", [&] { list->Exchange(0, 2); }},
+      {"SetCountRaw", [&] { list->SetCountRaw(5); }},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    list->SetCount(2);
+    list->SetCapacity(4);
+    c.call();
+    EXPECT_EQ(assertions.Count(), TCountedAssertions::Expected(++expected)) << c.name;
+  }
+  delete list;
 }
 
 TEST(CharSetW, FindsCodesWidenedWithoutSign) {

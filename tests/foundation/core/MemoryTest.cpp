@@ -87,7 +87,7 @@ TEST(Memory, AppendsLittleEndianValues) {
     for (int32_t start : {0, 30}) {
       TMemory m;
       m.SetLength(start);
-      std::memset(m.Data(), '-', static_cast<size_t>(start));
+      if (start > 0) std::memset(m.Data(), '-', static_cast<size_t>(start));  // an empty buffer has no data
       c.Append(m);
       EXPECT_EQ(Bytes(m), std::string(static_cast<size_t>(start), '-') + c.Expected) << c.Name << " after " << start;
     }
@@ -221,7 +221,18 @@ class TScopedAddressSpaceLimit {
   bool FActive = false;
 };
 
+// AddressSanitizer keeps address space of its own and ends the process when
+// an allocation fails, so the limit cannot be tried under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(Memory, AFailedAllocationLeavesTheBufferConsistent) {
+  if (kAddressSanitizer) GTEST_SKIP() << "a failed allocation ends a process under AddressSanitizer";
   TMemory m;
   m.SetLength(1 << 20);
   std::memset(m.Data(), 'q', 1 << 20);

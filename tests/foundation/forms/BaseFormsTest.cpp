@@ -14,6 +14,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ struct TRecordingHelp : THelpService {
 
 TEST(FormEx, HelpOpensOnlyWithAContext) {
   TRecordingHelp help;
-  SetHelpService(&help);
+  const TScopedSeam helpSeam(SetHelpService, GetHelpService, &help);
   TFormEx form(nullptr);
   EXPECT_FALSE(form.HasHelpButton());
   SendMessage(form.Handle(), WM_HELP);
@@ -167,7 +168,6 @@ TEST(FormEx, HelpOpensOnlyWithAContext) {
   EXPECT_TRUE(form.HasHelpButton());
   SendMessage(form.Handle(), WM_HELP);
   SendMessage(form.Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP | 3);
-  SetHelpService(nullptr);
   EXPECT_EQ(help.Shown, (std::vector<uint32_t>{24000, 24000}));
 }
 
@@ -203,17 +203,16 @@ struct TRecordingMain : TMainWindowService {
 
 TEST(CommandForm, ClipboardMessagesBecomeCommands) {
   TRecordingMain main;
-  SetMainWindowService(&main);
+  const TScopedSeam mainSeam(SetMainWindowService, GetMainWindowService, &main);
   TCommandForm form(nullptr);
   EXPECT_EQ(SendMessage(form.Handle(), WM_COPY), 1);
   EXPECT_EQ(SendMessage(form.Handle(), WM_USER), 0);
-  SetMainWindowService(nullptr);
   EXPECT_EQ(main.Clipboard, (std::vector<uint32_t>{WM_COPY}));
 }
 
 TEST(FloatingForm, IsPlacedOnceAndShown) {
   TRecordingMain main;
-  SetMainWindowService(&main);
+  const TScopedSeam mainSeam(SetMainWindowService, GetMainWindowService, &main);
   TFloatingNonModalForm form(nullptr);
   form.BottomOffset = 2;
   TFloatingNonModalForm::ShowFloating(&form, false);
@@ -222,7 +221,6 @@ TEST(FloatingForm, IsPlacedOnceAndShown) {
   TFloatingNonModalForm::ShowFloating(&form, true);
   EXPECT_TRUE(form.Visible());
   TFloatingNonModalForm::ShowFloating(&form, true);  // visible: nothing happens
-  SetMainWindowService(nullptr);
   ASSERT_EQ(main.Placed.size(), 1u);
   EXPECT_EQ(main.Placed[0].second, 2);
   EXPECT_TRUE(form.Placed);

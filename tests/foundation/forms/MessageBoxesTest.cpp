@@ -17,6 +17,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -179,9 +180,9 @@ TEST_F(MessageBoxes, SpellingPausesWhileABoxIsUpAndOthersAreTold) {
   TRecordingDoc doc;
   TForm mainForm(nullptr);
   main.Main = &mainForm;
-  SetSpellcheckService(&spell);
-  SetMainWindowService(&main);
-  SetActiveDocService(&doc);
+  const TScopedSeam spellSeam(SetSpellcheckService, GetSpellcheckService, &spell);
+  const TScopedSeam mainSeam(SetMainWindowService, GetMainWindowService, &main);
+  const TScopedSeam docSeam(SetActiveDocService, GetActiveDocService, &doc);
   Script().Begin({1});
   InfoMsg("x");
   EXPECT_EQ(spell.Log, (std::vector<std::string>{"pause", "flags 32", "flags 160", "resume"}));

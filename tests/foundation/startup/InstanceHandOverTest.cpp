@@ -17,6 +17,7 @@
 #include "platform/system/InterProcess.h"
 #include "tests/foundation/startup/FakeRunningCopy.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(HandOver, OwnWindowIsAskedDirectly) {
   Listener.Stop();
   TRecordingHandler own;
   own.TestCopy = true;
-  SetInstanceRequestHandler(&own);
+  const TScopedSeam handler(SetInstanceRequestHandler, GetInstanceRequestHandler, &own);
   ASSERT_TRUE(StartInstanceListener());
   EXPECT_TRUE(InstanceListenerActive());
   const TInstanceWindow found = FindInstanceWindow(3);
@@ -245,7 +246,6 @@ TEST_F(HandOver, OwnWindowIsAskedDirectly) {
   EXPECT_EQ(own.Log, (std::vector<std::string>{"6", "6", "2:/d/x.rtf"}));
   EXPECT_EQ(CountInstanceWindows(), 1);
   StopInstanceListener();
-  SetInstanceRequestHandler(nullptr);
   EXPECT_FALSE(InstanceListenerActive());
   EXPECT_EQ(CountInstanceWindows(), 0);
 }

@@ -11,6 +11,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "foundation/seams/SpellcheckService.h"
 #include "platform/base/Locales.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -90,13 +91,14 @@ class TMapSettings : public TSettingsStorage {
 };
 
 TEST(LangManager, HistoryFromTheSettingsOrFromTheSpellcheckers) {
-  TFakeSpellcheckers spell;
-  SetSpellcheckService(&spell);
   TLangManager m;
-  TMapSettings empty;
-  m.Init(&empty);  // no history yet
-  EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x40C, 0x407, UserDefaultLanguage()}));
-  SetSpellcheckService(nullptr);
+  {
+    TFakeSpellcheckers spell;
+    const TScopedSeam spellSeam(SetSpellcheckService, GetSpellcheckService, &spell);
+    TMapSettings empty;
+    m.Init(&empty);  // no history yet
+    EXPECT_EQ(RecentIds(m), (std::vector<uint32_t>{0x40C, 0x407, UserDefaultLanguage()}));
+  }
 
   TMapSettings settings;
   settings.Values = {{"LangHistory/Count", 3}, {"LangHistory/A", 0x407}, {"LangHistory/B", 0x40C}};

@@ -80,7 +80,8 @@ TEST(Fonts, WidthsAndKerningOfAvatarFollowTheFontTablesAtLayoutAndScreenSize) {
       ASSERT_TRUE(pairs[i - 1].First < pairs[i].First ||
                   (pairs[i - 1].First == pairs[i].First && pairs[i - 1].Second < pairs[i].Second));
   }
-  const TTextMetric& tm = Font("Liberation Sans", -192)->TextMetric();
+  const auto big = Font("Liberation Sans", -192);  // the metric lives in the font
+  const TTextMetric& tm = big->TextMetric();
   EXPECT_EQ(tm.tmAscent, 174);  // 1854 * 192 / 2048 = 173.8
   EXPECT_EQ(tm.tmDescent, 41);  // 40.7
   EXPECT_EQ(tm.tmHeight, 215);

@@ -57,9 +57,12 @@ TEST(ModeFlags, NestedPushesOfOneFlagUnwindInReverseOrder) {
   EXPECT_TRUE(doc.Mode(mfNoRepaint));
   doc.PopModes(1);
   EXPECT_FALSE(doc.Mode(mfNoRepaint));
-  // A pop without a push changes nothing.
+  // A pop without a push changes nothing (debug builds assert).
+  TCountedAssertions assertions;
   doc.PopMode();
+  EXPECT_EQ(assertions.Count(), TCountedAssertions::Expected(1));
   EXPECT_EQ(doc.ModeStackDepth(), 0);
+  EXPECT_FALSE(doc.Mode(mfNoRepaint));
 }
 
 TEST(ModeFlags, TheStackDoublesWhenFull) {

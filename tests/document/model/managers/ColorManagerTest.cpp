@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/model/managers/ColorManager.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(Colors, PalettesFollowTheColourModeAndTheStandardPaletteIsFixed) {
   TTestHost host;
   host.Scheme.Slots[csPageBackground] = 0x000000;
   host.Scheme.Slots[csAutoText] = 0xFFFFFF;
-  SetColorSchemeHost(&host);
+  const TScopedSeam hostSeam(SetColorSchemeHost, ColorSchemeHost, &host);
   {
     TColorManager m;
     EXPECT_FALSE(m.StandardPaletteActive());
@@ -119,7 +120,6 @@ TEST(Colors, PalettesFollowTheColourModeAndTheStandardPaletteIsFixed) {
     EXPECT_EQ(m.ActivePalette().Color(csPageBackground), 0x202020u);
     EXPECT_EQ(&m.GetStandardPalette(), &m.GetStandardPalette());
   }
-  SetColorSchemeHost(nullptr);
 }
 
 TEST(Colors, ContrastAdjustmentWorkedValues) {
@@ -147,11 +147,10 @@ TEST(Colors, ContrastAdjustmentWorkedValues) {
   EXPECT_EQ(m.AdjustForContrastOn(0xC0C0C0, clAutomatic), 0x606060u);
   TTestHost dark;
   dark.Scheme.Slots[csPageBackground] = 0x000000;
-  SetColorSchemeHost(&dark);
+  const TScopedSeam hostSeam(SetColorSchemeHost, ColorSchemeHost, &dark);
   m.ApplySchemeChange();
   m.UseUserPalette();
   EXPECT_EQ(m.AdjustForContrast(0x404040), 0x808080u);
-  SetColorSchemeHost(nullptr);
 }
 
 }  // namespace

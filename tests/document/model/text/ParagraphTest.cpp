@@ -14,6 +14,7 @@
 #include "foundation/core/Memory.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/FakeParServices.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -390,6 +391,16 @@ TEST(ParText, LentBuffersStayValidUntilReleased) {
   EXPECT_EQ(ParTextInUse(), base);
   // A released buffer is lent again.
   EXPECT_EQ(doc.Par(1).GetText(), a);
+  ReleaseParText();
+  // A release without a text lent leaves the counter at zero (debug builds
+  // assert).
+  while (ParTextInUse() > 0) ReleaseParText();
+  TCountedAssertions assertions;
+  ReleaseParText();
+  EXPECT_EQ(assertions.Count(), TCountedAssertions::Expected(1));
+  EXPECT_EQ(ParTextInUse(), 0);
+  EXPECT_NE(doc.Par(0).GetText(), nullptr);
+  EXPECT_EQ(ParTextInUse(), 1);
   ReleaseParText();
 }
 
