@@ -1,5 +1,7 @@
 #include "filters/wri/WriReader.h"
 
+#include "foundation/seams/SeamRegistry.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -348,3 +350,4 @@ bool ReadWri(TReaderContext& context, bool propertiesOnly) {
 }
 
 void SetWriPictureInserter(TWriPictureInserter* inserter) { gPictureInserter = inserter; }
+KST_SEAM("WriPictureInserter", [] { return gPictureInserter == nullptr; });

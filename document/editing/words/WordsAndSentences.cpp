@@ -1,6 +1,7 @@
 // Word-wise movement, the word, web address and file name at a position,
 // sentences, and paragraph text read as plain text.
 #include "document/editing/words/WordsAndSentences.h"
+#include "foundation/seams/SeamRegistry.h"
 
 #include <string>
 
@@ -139,6 +140,7 @@ bool IsInitials(std::u16string_view s) {
 }  // namespace
 
 void SetSentenceExceptions(TSentenceExceptions* exceptions) { gSentenceExceptions = exceptions; }
+KST_SEAM("SentenceExceptions", [] { return gSentenceExceptions == nullptr; });
 
 TSentenceExceptions& GetSentenceExceptions() {
   static NullSentenceExceptions none;

@@ -1,5 +1,7 @@
 #include "document/layout/lines/Hyphenator.h"
 
+#include "foundation/seams/SeamRegistry.h"
+
 namespace {
 THyphenator* gHyphenator = nullptr;
 }  // namespace
@@ -10,3 +12,4 @@ THyphenator& GetHyphenator() {
 }
 
 void SetHyphenator(THyphenator* hyphenator) { gHyphenator = hyphenator; }
+KST_SEAM("Hyphenator", [] { return gHyphenator == nullptr; });

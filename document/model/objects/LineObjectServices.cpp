@@ -1,5 +1,7 @@
 #include "document/model/objects/LineObjectServices.h"
 
+#include "foundation/seams/SeamRegistry.h"
+
 namespace {
 TLineObjectServices* gServices = nullptr;
 }  // namespace
@@ -10,3 +12,4 @@ TLineObjectServices& GetLineObjectServices() {
 }
 
 void SetLineObjectServices(TLineObjectServices* services) { gServices = services; }
+KST_SEAM("LineObjectServices", [] { return gServices == nullptr; });

@@ -1,5 +1,7 @@
 #include "document/model/tables/TableEditor.h"
 
+#include "foundation/seams/SeamRegistry.h"
+
 namespace {
 
 NullTableEditor NullEditor;
@@ -8,5 +10,6 @@ TTableEditor* Editor = &NullEditor;
 }  // namespace
 
 void SetTableEditor(TTableEditor* editor) { Editor = editor ? editor : &NullEditor; }
+KST_SEAM("TableEditor", [] { return Editor == &NullEditor; });
 
 TTableEditor& GetTableEditor() { return *Editor; }

@@ -1,5 +1,7 @@
 #include "document/model/text/WordListServices.h"
 
+#include "foundation/seams/SeamRegistry.h"
+
 namespace {
 TWordListServices* gServices = nullptr;
 }  // namespace
@@ -10,3 +12,4 @@ TWordListServices& GetWordListServices() {
 }
 
 void SetWordListServices(TWordListServices* services) { gServices = services; }
+KST_SEAM("WordListServices", [] { return gServices == nullptr; });
