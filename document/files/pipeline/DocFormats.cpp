@@ -4,15 +4,12 @@
 
 namespace {
 
-const char* const kShortNames[DocFormatCount] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
 const char* const kExtensions[DocFormatCount] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
-const uint16_t kInterfaceNames[DocFormatCount] = {txtFormatNameRtf,       txtFormatNameDoc, txtFormatNameDocx,
-                                                  txtFormatNameOdt,       txtFormatNameEncrypted,
-                                                  txtFormatNameWri,       txtFormatNamePlainText};
+const uint16_t kInterfaceNames[DocFormatCount] = {txtFormatNameRtf,      txtFormatNameDoc,       txtFormatNameDocx,
+                                                  txtFormatNameOdt,      txtFormatNameEncrypted, txtFormatNameWri,
+                                                  txtFormatNamePlainText};
 
 }  // namespace
-
-const char* DocFormatShortName(TDocFormat format) { return IsNamedDocFormat(format) ? kShortNames[format] : ""; }
 
 const char* DocFormatExtension(TDocFormat format) { return IsNamedDocFormat(format) ? kExtensions[format] : ""; }
 

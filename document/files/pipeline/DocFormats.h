@@ -1,5 +1,5 @@
 // Document formats: the id of every format the open and save pipelines
-// know, with the short name, extension and interface name of each.  Formats
+// know, with the extension and interface name of each.  Formats
 // are told by content, never by file name.
 #pragma once
 #include <cstdint>
@@ -31,13 +31,10 @@ constexpr TDocFormat DetectionOrder[6] = {dfRtf, dfDocx, dfEncrypted, dfDoc, dfO
 inline bool IsNamedDocFormat(TDocFormat format) { return format >= 0 && format < DocFormatCount; }
 // A value that asks for detection.
 inline bool AsksForDetection(TDocFormat format) { return format >= dfDetect && format != dfHtml; }
-// Formats the program can write: RTF, DOC, DOCX, encrypted, plain text.
-inline bool IsWritableFormat(TDocFormat format) {
-  return format == dfRtf || format == dfDoc || format == dfDocx || format == dfEncrypted || format == dfPlainText;
-}
+// The short names ("RTF", ...), their reverse and the writable formats are
+// the settings' (DocFormatShortName, DocFormatFromShortName,
+// IsWritableDocFormat in foundation/settings/Options.h).
 
-// "RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"; empty for other values.
-const char* DocFormatShortName(TDocFormat format);
 // ".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"; empty for other
 // values.
 const char* DocFormatExtension(TDocFormat format);
