@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
 #include "foundation/files/ZipReader.h"
 #include "platform/base/Streams.h"
+#include "platform/system/FileAccess.h"
 
 namespace {
 
@@ -172,4 +174,22 @@ TDocFormat DetectDocumentFormat(TReaderContext& context) {
   for (TDocFormat format : DetectionOrder)
     if (CheckDocumentFormat(format, context)) return format;
   return dfPlainText;
+}
+
+TDocFormat DetectFileFormat(const std::string& path) {
+  std::unique_ptr<TFileStream> file;
+  if (OpenFileShared(path, fmOpenRead | fmShareDenyNone, file) != TFileOpenResult::Opened) return dfRefused;
+  std::string bytes;
+  try {
+    const int64_t size = file->Size();
+    if (size < 0 || size > INT32_MAX) return dfRefused;
+    bytes.resize(static_cast<size_t>(size));
+    file->ReadBuffer(bytes.data(), bytes.size());
+  } catch (...) {
+    return dfRefused;
+  }
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  context.File = std::move(file);
+  return DetectDocumentFormat(context);
 }

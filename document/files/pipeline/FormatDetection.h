@@ -15,6 +15,11 @@ bool CheckDocumentFormat(TDocFormat format, TReaderContext& context);
 // text.
 TDocFormat DetectDocumentFormat(TReaderContext& context);
 
+// The format of a file on its own (previews, batch lists): the file is
+// opened for reading only, without a lock, and never changed.  dfRefused
+// when it cannot be opened or read.
+TDocFormat DetectFileFormat(const std::string& path);
+
 // A Word binary document (Word 97 and later): a compound file whose
 // "WordDocument" stream begins with a FIB of a known identifier and nFib
 // 101 or more.  Runs once per load; later calls give the stored answer.
