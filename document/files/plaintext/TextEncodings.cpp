@@ -21,14 +21,16 @@ constexpr int kBases[8] = {65, 129, 65, 162, 65, 224, 193, 65};
 bool IsIn(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
 
 // How typical a character is as a letter of the languages written in a code
-// page: the vowels of the main languages weigh most.
+// page: the vowels of the main languages weigh most.  In the Latin pages the
+// plain vowels lead and accented letters, which are rarer, weigh little.
 uint8_t LetterWeight(int codePage, uint8_t byte, char16_t c) {
-  static constexpr std::u16string_view kLatinVowels =
-      u"aeiouyAEIOUYàáâãäåæèéêëìíîïòóôõöøùúûüýÿÀÁÂÃÄÅÆÈÉÊËÌÍÎÏÒÓÔÕÖØÙÚÛÜÝŸąęėįųūīēāőűěůĄĘĖĮŲŪĪĒĀŐŰĚŮıİœŒ";
+  static constexpr std::u16string_view kPlainVowels = u"aeiouyAEIOUY";
+  static constexpr std::u16string_view kAccentedVowels =
+      u"àáâãäåæèéêëìíîïòóôõöøùúûüýÿÀÁÂÃÄÅÆÈÉÊËÌÍÎÏÒÓÔÕÖØÙÚÛÜÝŸąęėįųūīēāőűěůĄĘĖĮŲŪĪĒĀŐŰĚŮıœŒ";
   static constexpr std::u16string_view kCyrillicVowels = u"ЕеИиУуЫыЭэЮюЯяЁёІіЇїЄєЎў";
   static constexpr std::u16string_view kGreekVowels = u"ΕεΗηΙιΟοΥυΩωΆάΈέΉήΊίΌόΎύΏώϊϋΐΰ";
-  const bool latinLetter =
-      (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+  const bool plainLetter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  const bool accentedLetter = c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
   switch (codePage) {
     case 1251:
       if (IsIn(c, u"АаОо")) return 12;
@@ -44,13 +46,13 @@ uint8_t LetterWeight(int codePage, uint8_t byte, char16_t c) {
     case 1256:
       if (byte == 0xC7 || byte == 0xE1 || byte == 0xE4) return 12;
       return c >= 0x620 && c <= 0x6FF ? 5 : 0;
-    case 1252:
-      if (IsIn(c, u"eEaA")) return 12;
-      if (IsIn(c, kLatinVowels)) return 9;
-      return latinLetter ? 4 : 0;
-    default:  // 1250, 1254, 1257
-      if (IsIn(c, kLatinVowels)) return 10;
-      return latinLetter ? 4 : 0;
+    default:  // the Latin pages 1250, 1252, 1254, 1257
+      if (codePage == 1252 && IsIn(c, u"eEaA")) return 12;
+      if (codePage == 1254 && c == 0x130) return 8;  // İ
+      if (IsIn(c, kPlainVowels)) return 10;
+      if (plainLetter) return 3;
+      if (IsIn(c, kAccentedVowels)) return 2;
+      return accentedLetter ? 1 : 0;
   }
 }
 
