@@ -2,6 +2,7 @@
 // memory block.
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "document/files/pipeline/DocDispFlags.h"
@@ -11,6 +12,8 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -248,8 +251,32 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     caretOffset = context.CaretOffset;
     ClampLoadedCaret(context, caretPar, caretOffset);
   }
+  // Layout state.  Page measures are limited for every document, also
+  // for those without a window that are paginated for previews.
+  for (int32_t i = 0; i < SectionCount(); ++i) ClampPageParams(GetSection(i)->PageParams);
+  GetDocViewService().ResetPagination(*this);
+  if (!Window) {
+    SetMode(mfNoWindow, true);
+    SetZoom(Zoom);
+  } else {
+    // The initial layout: no scrolling or repaint while the zoom is set.
+    for (int flag : {mfInterfaceRefresh, mfPaginationComplete}) SetMode(flag, false);
+    for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, true);
+    if (!NoViewDefaults) {
+      int32_t zoom = ViewOptions.DefZoom;
+      if (zoom >= 1 && zoom <= 9) zoom = 0;
+      if (zoom > 0) {
+        Zoom = std::min(zoom, MaxZoom);
+        FitMode = zfNone;
+      } else if (zoom < 0) {
+        FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
+      }
+      SetZoom(Zoom);
+    }
+    for (int flag : {mfNotScrolledYet, mfInterfaceRefresh, mfFirstIdlePending}) SetMode(flag, true);
+    for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, false);
+  }
   Caret = TCaretPos{};
   Caret.Pos = TTextPos{caretPar, caretOffset};
-  if (!Window) SetMode(mfNoWindow, true);
   return true;
 }

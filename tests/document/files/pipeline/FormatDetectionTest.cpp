@@ -115,7 +115,75 @@ TEST(FormatDetection, ThePipelineDetectsAndReportsTheFormat) {
     // Formats whose readers are not registered cannot be opened.
     const bool readable = c.Expected == dfRtf || c.Expected == dfPlainText;
     EXPECT_EQ(read, readable);
-    if (read) EXPECT_EQ(doc.Format, c.Expected);
+    if (read) {
+      EXPECT_EQ(doc.Format, c.Expected);
+    }
+  }
+}
+
+// A compound file of 512-byte sectors: the allocation table in sector 0,
+// the directory in sector 1 and a 4096-byte "WordDocument" stream from
+// sector 2 on, beginning with a FIB of that identifier and nFib.
+std::string CompoundWordFile(uint16_t ident, uint16_t nFib) {
+  std::string file(512 * 11, '\0');
+  auto put16 = [&](size_t at, uint32_t v) {
+    file[at] = static_cast<char>(v & 0xFF);
+    file[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  put16(0x1A, 3);
+  put16(0x1C, 0xFFFE);
+  put16(0x1E, 9);
+  put16(0x20, 6);
+  put32(0x2C, 1);           // one allocation-table sector
+  put32(0x30, 1);           // the directory's first sector
+  put32(0x38, 4096);        // mini-stream cutoff
+  put32(0x3C, 0xFFFFFFFE);  // no mini table
+  put32(0x44, 0xFFFFFFFE);  // no further table list
+  for (int i = 0; i < 109; ++i) put32(0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+  const size_t fat = 512;
+  for (uint32_t i = 0; i < 128; ++i) put32(fat + 4 * i, 0xFFFFFFFF);
+  put32(fat, 0xFFFFFFFD);
+  put32(fat + 4, 0xFFFFFFFE);
+  for (uint32_t i = 2; i < 9; ++i) put32(fat + 4 * i, i + 1);
+  put32(fat + 4 * 9, 0xFFFFFFFE);
+  const size_t dir = 1024;
+  const std::u16string root = u"Root Entry", stream = u"WordDocument";
+  for (size_t k = 0; k < root.size(); ++k) put16(dir + 2 * k, root[k]);
+  put16(dir + 0x40, static_cast<uint32_t>((root.size() + 1) * 2));
+  file[dir + 0x42] = 5;
+  put32(dir + 0x74, 0xFFFFFFFE);
+  for (size_t k = 0; k < stream.size(); ++k) put16(dir + 128 + 2 * k, stream[k]);
+  put16(dir + 128 + 0x40, static_cast<uint32_t>((stream.size() + 1) * 2));
+  file[dir + 128 + 0x42] = 2;
+  put32(dir + 128 + 0x74, 2);
+  put32(dir + 128 + 0x78, 4096);
+  put16(1536, ident);
+  put16(1538, nFib);
+  return file;
+}
+
+TEST(FormatDetection, WordBinaryDocuments) {
+  TTempFolders folders;
+  struct {
+    std::string Bytes;
+    TDocFormat Expected;
+  } cases[] = {
+      {CompoundWordFile(0xA5EC, 193), dfDoc},
+      {CompoundWordFile(0xA5DC, 101), dfDoc},
+      {CompoundWordFile(0xA5EC, 100), dfPlainText},  // very old versions are not read
+      {CompoundWordFile(0x1234, 193), dfPlainText},
+      {CompoundWordFile(0xA5EC, 193).substr(0, 512 * 4), dfPlainText},  // cut inside the FIB
+  };
+  for (const auto& c : cases) {
+    const std::string path = folders.Path("word.doc");
+    WriteFileBytes(path, c.Bytes);
+    EXPECT_EQ(DetectFileFormat(path), c.Expected);
+    EXPECT_EQ(ReadFileBytes(path), c.Bytes);
   }
 }
 

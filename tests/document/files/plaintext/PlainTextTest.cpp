@@ -7,6 +7,7 @@
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -168,6 +169,24 @@ TEST(PlainTextWriting, BytesOfEachStyleAndCodePages) {
   TTextRead mixed("αβ Жx");
   EXPECT_EQ(mixed.Write(teCp1250 + 1, lbCrLf), Bytes({'?', '?', ' ', 0xC6, 'x'}));
   EXPECT_EQ(mixed.Write(teCp1252, lbCrLf), "?? ?x");
+}
+
+TEST(PlainTextWriting, OnlyAFinalBreakIsLeftOut) {
+  // A paragraph without a mark keeps its last character.
+  TDoc doc;
+  TReaderContext context(doc, "");
+  AppendTextToParagraph(context, u"abc");
+  std::string out;
+  ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, lbCrLf, out), 0);
+  EXPECT_EQ(out, "abc");
+  AppendSpecialChar(context, chParMark);
+  out.clear();
+  ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, lbCrLf, out), 0);
+  EXPECT_EQ(out, "abc");
+  // Not for a file: the mark is written.
+  out.clear();
+  ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, lbCrLf, out, false), 0);
+  EXPECT_EQ(out, "abc\r\n");
 }
 
 TEST(PlainTextWriting, FileWithUnixLineEndsKeepsThemOnSave) {
