@@ -81,15 +81,50 @@ void FixStylesAfterLoad(TReaderContext& context) {
       styles.InitDefault();
     }
   }
+  const bool keepLanguage = (DocDispFlags() & ddfKeepStyleLanguage) != 0;
   for (int i = 0; i < styles.Count(); ++i) {
     TStyle& s = *styles.Style(i);
+    if (!keepLanguage) s.CharFormat[cpLanguage] = UndefinedProp;
     if (s.IsHeading()) ParFormatSetProp(s.ParFormat, ppOutlineLevel, s.BuiltInId - 1);
+    if (ParFormatGetProp(s.ParFormat, ppList) == UndefinedProp) {
+      ParFormatSetProp(s.ParFormat, ppList, 0);
+      continue;
+    }
+    if (ParFormatGetProp(s.ParFormat, ppList) != 0) {
+      const int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
+      if (level < 0 || level > 8) ParFormatSetProp(s.ParFormat, ppListLevel, 0);
+    } else {
+      ParFormatClearProp(s.ParFormat, ppListLevel);
+    }
   }
   for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    TParFormat& f = doc.GetPar(p)->Format;
+    TPar& par = *doc.GetPar(p);
+    par.Index = p;
+    TParFormat& f = par.Format;
     const int32_t style = ParFormatGetProp(f, ppStyle);
-    if (styles.IsValidIndex(style) && styles.Style(style)->IsHeading())
-      ParFormatSetProp(f, ppOutlineLevel, styles.Style(style)->BuiltInId - 1);
+    if (styles.IsValidIndex(style)) {
+      const TStyle& s = *styles.Style(style);
+      const int32_t list = ParFormatGetProp(s.ParFormat, ppList);
+      if (list != 0 && list != UndefinedProp) {
+        ParFormatSetProp(f, ppList, list);
+        ParFormatSetProp(f, ppListLevel, ParFormatGetProp(s.ParFormat, ppListLevel));
+      }
+      if (s.IsHeading()) ParFormatSetProp(f, ppOutlineLevel, s.BuiltInId - 1);
+    }
+    // A paragraph that holds only a row end gets the row-end format and
+    // loses the character formats at its start.
+    if (par.CharCount == 1 && GetParEndChar(par) == chRowEnd) {
+      par.Format = RowEndParFormat();
+      TMemory& text = *par.Text;
+      int32_t end = 0;
+      while (end + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + end) &&
+             IsFormatCode(CodeAt(text.Data() + end)))
+        end += InlineCodeSize;
+      if (end > 0) {
+        text.DeleteBytes(0, end);
+        par.TextChanged();
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "document/files/pipeline/DocDispFlags.h"
@@ -21,6 +22,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/Streams.h"
@@ -365,6 +367,37 @@ TEST(PostLoad, NormalStyleComesFirst) {
   EXPECT_EQ(first->BasedOn, 0);
   EXPECT_EQ(first->Next, 2);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 0);
+}
+
+TEST(PostLoad, StyleLanguagesListsAndRowEndParagraphs) {
+  TDoc doc;
+  doc.Styles->InitDefault();
+  TStyle& normal = *doc.Styles->Style(0);
+  normal.CharFormat[cpLanguage] = 1031;
+  ParFormatClearProp(normal.ParFormat, ppList);
+  const int32_t heading = doc.Styles->FindByBuiltInId(bsHeading1 + 1);
+  ASSERT_GT(heading, 0);
+  TReaderContext context(doc, "");
+  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, heading);
+  AppendTextToParagraph(context, u"Title");
+  AppendSpecialChar(context, chParMark);
+  // A paragraph holding a row end after a character format.
+  AppendReaderParagraph(context);
+  context.CurrentPar->AppendCode(icFont + 1, 24);
+  context.CurrentPar->AppendCode(icRowEnd, 0);
+  {
+    TDocDispFlagsScope keep(ddfKeepStyleLanguage);
+    FixStylesAfterLoad(context);
+    EXPECT_EQ(normal.CharFormat[cpLanguage], 1031);
+  }
+  FixStylesAfterLoad(context);
+  EXPECT_EQ(normal.CharFormat[cpLanguage], UndefinedProp);
+  EXPECT_EQ(ParFormatGetProp(normal.ParFormat, ppList), 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), 1);
+  TPar& row = *doc.GetPar(1);
+  EXPECT_EQ(std::memcmp(&row.Format, &RowEndParFormat(), sizeof(TParFormat)), 0);
+  ASSERT_EQ(row.Text->Length(), InlineCodeSize);
+  EXPECT_EQ(CodeAt(row.Text->Data()), icRowEnd);
 }
 
 }  // namespace
