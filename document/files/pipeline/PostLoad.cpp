@@ -1,6 +1,7 @@
 #include "document/files/pipeline/PostLoad.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -79,6 +80,23 @@ void FixStylesAfterLoad(TReaderContext& context) {
       }
     } else if (normal < 0) {
       styles.InitDefault();
+    }
+  }
+  // Complete style formats become the differences from the based-on style
+  // (the defaults for a style based on none); style, list and list level
+  // always stay.
+  if (!context.StylesRelative) {
+    const int count = styles.Count();
+    std::vector<TCharFormat> chars(count);
+    std::vector<TParFormat> pars(count);
+    for (int i = 0; i < count; ++i) ApplyStyleChain(*styles.Style(i), &chars[i], &pars[i], scKeepLanguage);
+    for (int i = 0; i < count; ++i) {
+      TStyle& s = *styles.Style(i);
+      const bool based = styles.IsValidIndex(s.BasedOn) && s.BasedOn != i;
+      TParFormat basePar = based ? pars[s.BasedOn] : context.DefaultParFormat;
+      for (int prop : {ppStyle, ppList, ppListLevel}) ParFormatClearProp(basePar, prop);
+      CharFormatRemoveEqual(s.CharFormat, based ? chars[s.BasedOn] : context.DefaultCharFormat);
+      ParFormatRemoveEqual(s.ParFormat, basePar);
     }
   }
   const bool keepLanguage = (DocDispFlags() & ddfKeepStyleLanguage) != 0;

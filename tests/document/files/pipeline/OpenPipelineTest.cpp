@@ -400,4 +400,27 @@ TEST(PostLoad, StyleLanguagesListsAndRowEndParagraphs) {
   EXPECT_EQ(CodeAt(row.Text->Data()), icRowEnd);
 }
 
+TEST(PostLoad, CompleteStyleFormatsBecomeDifferences) {
+  TDoc doc;
+  doc.Styles->InitDefault();
+  TStyleList& styles = *doc.Styles;
+  TStyle& normal = *styles.Style(0);
+  normal.CharFormat[cpSize] = 24;
+  const int32_t index = styles.AddStyle();
+  TStyle& derived = *styles.Style(index);
+  derived.BasedOn = 0;
+  derived.CharFormat[cpSize] = 24;  // the same as its base
+  derived.CharFormat[cpBold] = 1;   // its own
+  ParFormatSetProp(normal.ParFormat, ppAlignment, 1);
+  ParFormatSetProp(derived.ParFormat, ppAlignment, 1);
+  ParFormatSetProp(derived.ParFormat, ppStyle, index);
+  TReaderContext context(doc, "");
+  context.StylesRelative = false;
+  FixStylesAfterLoad(context);
+  EXPECT_EQ(derived.CharFormat[cpSize], UndefinedProp);
+  EXPECT_EQ(derived.CharFormat[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(derived.ParFormat, ppStyle), index);
+  EXPECT_EQ(ParFormatGetProp(derived.ParFormat, ppAlignment), UndefinedProp);
+}
+
 }  // namespace
