@@ -1,5 +1,6 @@
 #include "document/files/pipeline/FormatDetection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -112,9 +113,13 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
   // document stream is never that small.
   if (!found || size < count || size < Word32(data, 0x38)) return false;
   out.clear();
+  std::vector<uint32_t> visited;
   for (size_t guard = 0; out.size() < count && start < sectorCount && guard < sectorCount; ++guard) {
     const size_t at = sectorOffset(start);
     if (at + sectorSize > data.size()) return false;
+    // A chain that comes back to a sector is damaged.
+    if (std::find(visited.begin(), visited.end(), start) != visited.end()) return false;
+    visited.push_back(start);
     out.append(data.substr(at, std::min(sectorSize, count - out.size())));
     start = next(start);
   }

@@ -179,6 +179,27 @@ TEST(FormatDetection, WordBinaryDocuments) {
       {CompoundWordFile(0x1234, 193), dfPlainText},
       {CompoundWordFile(0xA5EC, 193).substr(0, 512 * 4), dfPlainText},  // cut inside the FIB
   };
+  // Damaged tables: chains that loop, counts and sector numbers far past
+  // the data.  Detection ends; the FIB is found only where its sectors can
+  // still be reached.
+  auto damaged = [](size_t at, uint32_t value) {
+    std::string file = CompoundWordFile(0xA5EC, 193);
+    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<char>(value >> (8 * k) & 0xFF);
+    return file;
+  };
+  const std::pair<std::string, TDocFormat> hostile[] = {
+      {damaged(512 + 4 * 1, 1), dfDoc},                 // the directory chain points at itself
+      {damaged(512 + 4 * 2, 2), dfPlainText},           // so does the stream's
+      {damaged(0x2C, 0xFFFFFFF0), dfDoc},               // a huge table count
+      {damaged(0x30, 0x7FFFFFFF), dfPlainText},         // the directory far past the end
+      {damaged(1024 + 128 + 0x74, 5000), dfPlainText},  // the stream far past the end
+      {damaged(0x1E, 30), dfPlainText},                 // a sector size shift out of range
+  };
+  for (const auto& [bytes, expected] : hostile) {
+    const std::string path = folders.Path("damaged.doc");
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(DetectFileFormat(path), expected);
+  }
   for (const auto& c : cases) {
     const std::string path = folders.Path("word.doc");
     WriteFileBytes(path, c.Bytes);
