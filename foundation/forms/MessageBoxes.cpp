@@ -371,14 +371,10 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   // Default and Esc buttons.
   uint8_t def = info.DefaultButton;
   if (def == 255) {
-    if (HasButton(FButtonSet, biOK))
-      def = biOK;
-    else if (HasButton(FButtonSet, biYes))
-      def = biYes;
-    else if (HasButton(FButtonSet, biRetry))
-      def = biRetry;
-    else
-      def = biCancel;
+    if (HasButton(FButtonSet, biOK)) def = biOK;
+    else if (HasButton(FButtonSet, biYes)) def = biYes;
+    else if (HasButton(FButtonSet, biRetry)) def = biRetry;
+    else def = biCancel;
   }
   uint8_t esc = HasButton(FButtonSet, biCancel) ? biCancel : HasButton(FButtonSet, biNo) ? biNo : biOK;
 

@@ -41,11 +41,7 @@ TEST(StringListFiles, ReadingDecodesByMarkAndContent) {
       {"utf-8 with mark", kBom + "\xC3\xA9t\xC3\xA9\n", {"\xC3\xA9t\xC3\xA9"}},
       {"utf-8 without mark", "\xC3\xA9t\xC3\xA9", {"\xC3\xA9t\xC3\xA9"}},
       {"windows-1252 without mark", "\xE9t\xE9 \x80", {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"}},
-      {"utf-16 little-endian with mark",
-       std::string("\xFF\xFE"
-                   "a\0\xE9\0\n\0",
-                   8),
-       {"a\xC3\xA9"}},
+      {"utf-16 little-endian with mark", std::string("\xFF\xFE" "a\0\xE9\0\n\0", 8), {"a\xC3\xA9"}},
       {"mark only", kBom, {}},
       {"lone carriage returns", "x\ry\r", {"x", "y"}},
   };
