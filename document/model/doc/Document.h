@@ -310,6 +310,12 @@ class TDoc : public TDocZoom {
   int FModeStackCapacity = 0;  // bytes
 
  public:
+  // ---- RTF reading
+  // Objects that a reader made and that no table of the model owns yet
+  // (the rows of tables read from a file, whose row-end marks carry their
+  // handles); freed with the document.
+  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
+
   // ---- Loading documents
   // Fills this document (a fresh one holding its one empty paragraph) from
   // a file or a memory block in any format: opens the file (asking about
@@ -341,12 +347,6 @@ class TDoc : public TDocZoom {
   bool TextIsUtf16 = false;
   // The file is a safe copy being restored.
   bool SafeCopyRestore = false;
-
-  // ---- RTF reading
-  // Objects that a reader made and that no table of the model owns yet
-  // (the rows of tables read from a file, whose row-end marks carry their
-  // handles); freed with the document.
-  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
