@@ -70,8 +70,11 @@ TEST(PlainTextEncodings, Detection) {
   const std::string latin = "Le caf" + Bytes({0xE9}) + " est ferm" + Bytes({0xE9}) + " aujourd'hui";
   const TTextEncoding guess = GuessCodePage(latin, teUndecided);
   EXPECT_TRUE(guess == teCp1250 || guess == teCp1252 || guess == teCp1250 + 4 || guess == teCp1257) << guess;
-  for (TTextEncoding e = teCp1250; e <= teCp1257; ++e)
-    if (ScoreCodePage(e, latin) == ScoreCodePage(guess, latin)) EXPECT_EQ(GuessCodePage(latin, e), e);
+  for (TTextEncoding e = teCp1250; e <= teCp1257; ++e) {
+    if (ScoreCodePage(e, latin) == ScoreCodePage(guess, latin)) {
+      EXPECT_EQ(GuessCodePage(latin, e), e);
+    }
+  }
 }
 
 TEST(PlainTextEncodings, Utf8CutAtTheEndOfABlockAndMalformedSequences) {
