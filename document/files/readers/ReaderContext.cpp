@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "document/model/doc/Document.h"
+#include "foundation/files/ZipReader.h"
+#include "platform/base/Streams.h"
 
 namespace {
 
@@ -19,7 +21,10 @@ TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
       CurrentPar(doc.GetPar(doc.ParCount() - 1)),
       DefaultCharFormat(GetDefaultCharFormat()),
       DefaultParFormat(GetDefaultParFormat()),
-      FInput(PaddedCopy(input)) {
+      FInput(PaddedCopy(input)),
+      FSize(input.size()) {
   In = TBoundedReader(FInput.data(), input.size());
   ClearBorderSet(PendingBorders);
 }
+
+TReaderContext::~TReaderContext() = default;

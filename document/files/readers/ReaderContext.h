@@ -5,6 +5,7 @@
 // document model keeps nowhere yet (the open pipeline takes it from here).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@
 
 class TDoc;
 class TPar;
+class TFileStream;
+class TUnpackedZip;
+struct TDocOpeningOptions;
 
 // Zero bytes after the copied input: the readers' look-ahead of a few bytes
 // never leaves the buffer, even where it does not ask the bounded reader.
@@ -47,6 +51,7 @@ class TReaderContext {
   // The input is copied (followed by ReaderInputPadding zero bytes); the
   // bounded reader covers the input only.
   TReaderContext(TDoc& doc, std::string_view input);
+  ~TReaderContext();
   TReaderContext(const TReaderContext&) = delete;
   TReaderContext& operator=(const TReaderContext&) = delete;
 
@@ -72,6 +77,34 @@ class TReaderContext {
   // The message of the error that ended a read.
   std::string Error;
 
+  // ---- The load that the open pipeline runs (TDoc::LoadDocument); a
+  // reader run on its own leaves these as they are.
+  // The whole input, and its first block (at most FirstBlockSize bytes),
+  // which encoding and format tests look at.
+  static constexpr size_t FirstBlockSize = 32768;
+  std::string_view Input() const { return std::string_view(reinterpret_cast<const char*>(FInput.data()), FSize); }
+  std::string_view FirstBlock() const { return Input().substr(0, FirstBlockSize); }
+  TDocOpeningOptions* Options = nullptr;
+  // The file the input was read from (file sources; nil for memory
+  // blocks), the path actually opened (the file or its temporary copy) and
+  // the temporary copy, deleted at the end of the load.
+  std::unique_ptr<TFileStream> File;
+  std::string OpenedPath;
+  std::string TempCopyPath;
+  // The Word binary test: 0 not run, 1 a Word document, 2 not one.
+  uint8_t DocTestState = 0;
+  // The zip archive the zip tests opened (once per load).
+  std::unique_ptr<TUnpackedZip> Zip;
+  bool ZipTried = false;
+  // The format a safe copy records for the document it was made of
+  // (0x80000000: none).
+  int32_t RecordedFormat = INT32_MIN;
+  // A reader that stores complete style formats clears this.
+  bool StylesRelative = true;
+  // The RTF reader sets this when the file holds a list table.
+  bool ListTableRead = false;
+
  private:
   std::vector<uint8_t> FInput;
+  size_t FSize = 0;
 };

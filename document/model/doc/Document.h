@@ -44,6 +44,8 @@ class TTableRow;
 struct TRowDefinition;
 struct TTableCheckPlan;
 struct TDeleteCellsPlan;
+class TFileStream;
+struct TDocOpeningOptions;
 struct TPageParams;
 struct TSectionProps;
 struct TDocSavingOptions;
@@ -665,6 +667,37 @@ class TDoc : public TDocZoom {
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
 
   TTableState Tables;
+  // ---- Loading documents
+  // Fills this document (a fresh one holding its one empty paragraph) from
+  // a file or a memory block in any format: opens the file (asking about
+  // sharing and access problems), detects or checks the format, runs the
+  // reader and brings the result to the normal form.  True when the
+  // document was read; the options then give the format used and the
+  // paragraph count.  Defined by the files layer (document/files/pipeline/).
+  bool LoadDocument(TDocOpeningOptions& options);
+  // The document's file, kept open (read and write, others may read) while
+  // the document is open, except for read-only documents, documents opened
+  // from a copy and files on removable drives.
+  std::shared_ptr<TFileStream> FileHandle;
+  int64_t SizeAtOpen = 0;
+  bool Loading = false;
+  bool OpenedAsCopy = false;
+  // The content is a whole document (not a clipboard or preview fragment):
+  // it ends with a paragraph mark.  Loading sets it for documents with a
+  // window.
+  bool WholeDocument = false;
+  bool KeepFinalCellEnd = false;
+  bool HasTables = false;
+  // A reader refused without an error message (the user cancelled).
+  bool LoadCancelled = false;
+  bool NoSharingQuestion = false;
+  bool NoFormatQuestion = false;
+  bool NoViewDefaults = false;
+  bool PropertiesOnly = false;
+  // Clipboard text handed over as UTF-16.
+  bool TextIsUtf16 = false;
+  // The file is a safe copy being restored.
+  bool SafeCopyRestore = false;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

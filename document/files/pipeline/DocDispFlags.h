@@ -1,0 +1,25 @@
+// The program-wide state word of the document dispatcher whose bits bracket
+// operations that change how documents are opened and saved.
+#pragma once
+#include <cstdint>
+
+constexpr uint16_t ddfLeaveStatusText = 0x0004;  // leave the status-bar text alone at the end of a load
+constexpr uint16_t ddfOpenReadOnly = 0x0008;
+constexpr uint16_t ddfLoadingTemplate = 0x0020;
+constexpr uint16_t ddfCopyFileInUse = 0x0040;  // copy a file in use without asking
+constexpr uint16_t ddfInternalPaste = 0x0080;  // the content goes into another document
+constexpr uint16_t ddfKeepStyleLanguage = 0x4000;
+
+uint16_t& DocDispFlags();
+
+// Sets bits for the life of the object and restores the word afterwards.
+class TDocDispFlagsScope {
+ public:
+  explicit TDocDispFlagsScope(uint16_t bits) : FSaved(DocDispFlags()) { DocDispFlags() |= bits; }
+  ~TDocDispFlagsScope() { DocDispFlags() = FSaved; }
+  TDocDispFlagsScope(const TDocDispFlagsScope&) = delete;
+  TDocDispFlagsScope& operator=(const TDocDispFlagsScope&) = delete;
+
+ private:
+  uint16_t FSaved;
+};

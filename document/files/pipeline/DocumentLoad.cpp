@@ -1,0 +1,282 @@
+// TDoc::LoadDocument: the one way a document is filled from a file or a
+// memory block.
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/FormatDetection.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoad.h"
+#include "document/files/pipeline/ReaderTable.h"
+#include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/files/ZipReader.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Locale.h"
+#include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
+#include "platform/system/FileAccess.h"
+
+namespace {
+
+// Bit of the load and save options: restore the caret position stored in
+// the file.
+constexpr uint32_t RestoreCaretPosition = 0x08;
+// The optional question about a file in use.
+constexpr uint8_t OptFileInUseMakeCopy = 0;
+
+// A file opened for a load, with its temporary copy; the copy is deleted
+// when the load ends, whatever the outcome.
+struct TOpenedSource {
+  std::unique_ptr<TFileStream> File;
+  std::string OpenedPath;
+  std::string TempCopy;
+  bool ReadOnly = false;
+  bool AsCopy = false;
+  ~TOpenedSource() { DeleteTempCopy(); }
+  void DeleteTempCopy() {
+    if (TempCopy.empty()) return;
+    File.reset();
+    ::unlink(TempCopy.c_str());
+    TempCopy.clear();
+  }
+};
+
+bool Retry(uint16_t text, const std::string& path) {
+  return ShowMessageBoxFmt(Txt(text), path, mkError, mbRetryCancel) == idRetry;
+}
+
+// Copies the file to a new temporary file and opens the copy; asks to retry
+// when the copy fails.
+bool MakeTempCopyOfSource(const std::string& path, TOpenedSource& source) {
+  for (;;) {
+    std::string copy;
+    try {
+      copy = MakeTempFileNameExt(".tmp");
+    } catch (...) {
+      copy.clear();
+    }
+    if (!copy.empty() && CopyFileInto(path, copy)) {
+      source.TempCopy = copy;
+      if (OpenFileShared(copy, fmOpenReadWrite | fmShareDenyWrite, source.File) == TFileOpenResult::Opened) {
+        source.OpenedPath = copy;
+        source.AsCopy = true;
+        return true;
+      }
+      source.DeleteTempCopy();
+    } else if (!copy.empty()) {
+      ::unlink(copy.c_str());
+    }
+    if (!Retry(txtErrorMakingCopy, path)) return false;
+  }
+}
+
+// Opens the document's file, asking about sharing and access problems.
+bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
+  const bool readOnly = (DocDispFlags() & ddfOpenReadOnly) != 0;
+  for (;;) {
+    const uint32_t mode = (readOnly ? fmOpenRead : fmOpenReadWrite) | fmShareDenyWrite;
+    TFileOpenResult result = OpenFileShared(path, mode, source.File);
+    if (result == TFileOpenResult::Opened) {
+      source.OpenedPath = path;
+      source.ReadOnly = readOnly;
+      return true;
+    }
+    if (result == TFileOpenResult::SharingViolation) {
+      if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
+          ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
+              idYes)
+        return false;
+      return MakeTempCopyOfSource(path, source);
+    }
+    if (result == TFileOpenResult::AccessDenied && !readOnly) {
+      result = OpenFileShared(path, fmOpenRead | fmShareDenyWrite, source.File);
+      if (result == TFileOpenResult::Opened) {
+        source.OpenedPath = path;
+        source.ReadOnly = true;
+        return true;
+      }
+      if (result == TFileOpenResult::SharingViolation) {
+        if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
+            ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
+                idYes)
+          return false;
+        return MakeTempCopyOfSource(path, source);
+      }
+    }
+    if (!Retry(txtCannotOpenFile, path)) return false;
+  }
+}
+
+// Reads the whole file; false (after the message) when a read fails.
+bool ReadSourceBytes(TFileStream& file, const std::string& name, std::string& bytes) {
+  try {
+    const int64_t size = file.Size();
+    if (size < 0 || size > std::numeric_limits<int32_t>::max()) throw EReadError("file too large");
+    bytes.resize(static_cast<size_t>(size));
+    file.SetPosition(0);
+    file.ReadBuffer(bytes.data(), bytes.size());
+    return true;
+  } catch (...) {
+    ShowMessageBoxFmt(Txt(txtErrorReadingFile), name, mkError, mbOK);
+    return false;
+  }
+}
+
+// The format to read: detected, or the given one when the data has it
+// (asking whether to detect when it has not).
+TDocFormat ResolveFormat(TDoc& doc, TReaderContext& context, TDocFormat format, const std::string& name) {
+  if (AsksForDetection(format)) return DetectDocumentFormat(context);
+  if (CheckDocumentFormat(format, context)) return format;
+  if (doc.NoFormatQuestion) return dfRefused;
+  if (ShowMessageBoxFmt(Txt(txtNotValidFileInFormat), {name, DocFormatInterfaceName(format)}, mkConfirm, mbYesNo) !=
+      idYes)
+    return dfRefused;
+  return DetectDocumentFormat(context);
+}
+
+// The decimal separator of number formatting is "." while a reader runs.
+class TDecimalPointScope {
+ public:
+  TDecimalPointScope() : FSaved(FormatSettings()) {
+    TFormatSettings point = FSaved;
+    point.DecimalSeparator = ".";
+    SetFormatSettings(point);
+  }
+  ~TDecimalPointScope() { SetFormatSettings(FSaved); }
+  TDecimalPointScope(const TDecimalPointScope&) = delete;
+  TDecimalPointScope& operator=(const TDecimalPointScope&) = delete;
+
+ private:
+  TFormatSettings FSaved;
+};
+
+// Clears the loading flag on every path.
+class TLoadingScope {
+ public:
+  explicit TLoadingScope(TDoc& doc) : FDoc(doc) { doc.Loading = true; }
+  ~TLoadingScope() { FDoc.Loading = false; }
+  TLoadingScope(const TLoadingScope&) = delete;
+  TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+ private:
+  TDoc& FDoc;
+};
+
+}  // namespace
+
+void InitMemoryOpeningOptions(TDocOpeningOptions& options, const void* data, int32_t size, const std::string& name) {
+  options = TDocOpeningOptions{};
+  options.Source = osMemory;
+  options.Format = dfRtf;
+  options.FileName = name;
+  options.Data = static_cast<const uint8_t*>(data);
+  options.Size = size;
+}
+
+bool TDoc::LoadDocument(TDocOpeningOptions& options) {
+  TLoadingScope loading(*this);
+  if (Window) WholeDocument = true;
+  const bool fromFile = options.Source == osFile;
+  TOpenedSource source;
+  std::string bytes;
+  if (fromFile) {
+    if (!OpenSourceFile(*this, options.FileName, source)) return false;
+    if (!ReadSourceBytes(*source.File, options.FileName, bytes)) return false;
+  } else {
+    if (options.Size < 0 || (options.Size > 0 && !options.Data)) return false;
+    bytes.assign(reinterpret_cast<const char*>(options.Data), static_cast<size_t>(options.Size));
+  }
+
+  TReaderContext context(*this, bytes);
+  bytes = std::string();
+  context.Options = &options;
+  TDocFormat format = options.Format;
+  if (fromFile) {
+    context.File = std::move(source.File);
+    context.OpenedPath = source.OpenedPath;
+    context.TempCopyPath = source.TempCopy;
+    format = ResolveFormat(*this, context, format, options.FileName);
+    options.Format = format;
+    if (format == dfRefused) return false;
+  }
+  if (IsNamedDocFormat(format)) Format = static_cast<uint8_t>(format);
+  if (source.ReadOnly) SetMode(mfReadOnly, true);
+  OpenedAsCopy = source.AsCopy;
+
+  // The reader.
+  bool result = false;
+  if (TDocumentReader reader = DocumentReaderOf(format)) {
+    TDecimalPointScope decimalPoint;
+    try {
+      result = reader(context);
+    } catch (...) {
+      result = false;
+    }
+  }
+  context.Zip.reset();
+  if (!result) {
+    context.File.reset();
+    if (!LoadCancelled) ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
+    LoadCancelled = false;
+    return false;
+  }
+
+  if (fromFile) {
+    FilePath = options.FileName;
+    SizeAtOpen = static_cast<int64_t>(context.Input().size());
+    if (Mode(mfReadOnly) || OpenedAsCopy || IsRemovableDrive(context.OpenedPath)) {
+      context.File.reset();
+      if (OpenedAsCopy) SizeAtOpen = 0;
+    } else {
+      FileHandle = std::move(context.File);
+    }
+    if (CreationTime == 0) CreationTime = GetFileCreationTime(options.FileName);
+  }
+
+  NormalizeAfterLoad(context, format);
+  int32_t caretPar = 0, caretOffset = 0;
+  if ((LoadSaveOptions.Flags & RestoreCaretPosition) && context.CaretPar >= 0) {
+    caretPar = context.CaretPar;
+    caretOffset = context.CaretOffset;
+    ClampLoadedCaret(context, caretPar, caretOffset);
+  }
+  // Layout state.  Page measures are limited for every document, also
+  // for those without a window that are paginated for previews.
+  for (int32_t i = 0; i < SectionCount(); ++i) ClampPageParams(GetSection(i)->PageParams);
+  GetDocViewService().ResetPagination(*this);
+  if (!Window) {
+    SetMode(mfNoWindow, true);
+    SetZoom(Zoom);
+  } else {
+    // The initial layout: no scrolling or repaint while the zoom is set.
+    for (int flag : {mfInterfaceRefresh, mfPaginationComplete}) SetMode(flag, false);
+    for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, true);
+    if (!NoViewDefaults) {
+      int32_t zoom = ViewOptions.DefZoom;
+      if (zoom >= 1 && zoom <= 9) zoom = 0;
+      if (zoom > 0) {
+        Zoom = std::min(zoom, MaxZoom);
+        FitMode = zfNone;
+      } else if (zoom < 0) {
+        FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
+      }
+      SetZoom(Zoom);
+    }
+    for (int flag : {mfNotScrolledYet, mfInterfaceRefresh, mfFirstIdlePending}) SetMode(flag, true);
+    for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, false);
+  }
+  Caret = TCaretPos{};
+  Caret.Pos = TTextPos{caretPar, caretOffset};
+  return true;
+}

@@ -1,0 +1,200 @@
+#include "document/files/pipeline/FormatDetection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "foundation/files/ZipReader.h"
+#include "platform/base/Streams.h"
+#include "platform/system/FileAccess.h"
+
+namespace {
+
+uint16_t Word16(std::string_view data, size_t at) {
+  return at + 2 <= data.size()
+             ? static_cast<uint16_t>(static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1]) << 8)
+             : 0;
+}
+
+uint32_t Word32(std::string_view data, size_t at) {
+  return at + 4 <= data.size() ? uint32_t(Word16(data, at)) | uint32_t(Word16(data, at + 2)) << 16 : 0;
+}
+
+constexpr std::string_view ZipPrefix = "zip/";
+
+// Opens the input file as a zip archive once per load, when it begins
+// with a local file header.
+bool OpenZipOnce(TReaderContext& context) {
+  if (!context.ZipTried) {
+    context.ZipTried = true;
+    if (context.File && context.Input().substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+      try {
+        context.Zip = std::make_unique<TUnpackedZip>(*context.File, std::string(ZipPrefix));
+      } catch (...) {
+        context.Zip.reset();
+      }
+    }
+  }
+  return context.Zip != nullptr;
+}
+
+// A member read into memory when it is listed and no larger than the limit.
+bool ReadZipMember(TReaderContext& context, std::string_view name, uint32_t maxSize, std::string& data) {
+  const std::string path = std::string(ZipPrefix) + std::string(name);
+  const int index = context.Zip->IndexOf(path);
+  if (index < 0) return false;
+  const TZipEntryInfo* entry = context.Zip->Entry(index);
+  if (!entry || entry->Size > maxSize) return false;
+  try {
+    return context.Zip->ExtractToMemory(path, data);
+  } catch (...) {
+    return false;
+  }
+}
+
+// The first bytes of the stream "WordDocument" of a compound file held in
+// memory; false when the data is not a compound file or the stream is
+// missing, short or damaged.  Every sector number, chain and count is
+// checked against the data.
+bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out) {
+  static constexpr std::string_view kSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  if (data.size() < 512 || data.substr(0, 8) != kSignature) return false;
+  const uint16_t shift = Word16(data, 0x1E);
+  if (shift != 9 && shift != 12) return false;
+  const size_t sectorSize = size_t(1) << shift;
+  const size_t sectorCount = data.size() / sectorSize;  // sectors after the header, at most
+  auto sectorOffset = [&](uint32_t n) -> size_t {
+    return n < sectorCount ? (size_t(n) + 1) * sectorSize : data.size();
+  };
+  // The allocation table from the first 109 entries of the header's list
+  // and the chained list sectors.
+  std::vector<uint32_t> fatSectors;
+  const uint32_t fatCount = Word32(data, 0x2C);
+  for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Word32(data, 0x4C + 4 * i));
+  uint32_t difat = Word32(data, 0x44);
+  for (size_t guard = 0; difat < sectorCount && fatSectors.size() < fatCount && guard < sectorCount; ++guard) {
+    const size_t at = sectorOffset(difat);
+    if (at + sectorSize > data.size()) return false;
+    for (size_t k = 0; k + 1 < sectorSize / 4 && fatSectors.size() < fatCount; ++k)
+      fatSectors.push_back(Word32(data, at + 4 * k));
+    difat = Word32(data, at + sectorSize - 4);
+  }
+  auto next = [&](uint32_t n) -> uint32_t {
+    const size_t perSector = sectorSize / 4;
+    const size_t which = n / perSector;
+    if (which >= fatSectors.size()) return 0xFFFFFFFE;
+    const size_t at = sectorOffset(fatSectors[which]);
+    if (at + sectorSize > data.size()) return 0xFFFFFFFE;
+    return Word32(data, at + 4 * (n % perSector));
+  };
+  // The directory: find the stream entry by name.
+  static const std::u16string kName = u"WordDocument";
+  uint32_t start = 0xFFFFFFFE, size = 0;
+  bool found = false;
+  uint32_t dir = Word32(data, 0x30);
+  for (size_t guard = 0; dir < sectorCount && !found && guard < sectorCount; ++guard, dir = next(dir)) {
+    const size_t at = sectorOffset(dir);
+    if (at + sectorSize > data.size()) return false;
+    for (size_t e = at; e + 128 <= at + sectorSize; e += 128) {
+      const uint16_t nameLength = Word16(data, e + 0x40);
+      if (data[e + 0x42] != 2 || nameLength != (kName.size() + 1) * 2) continue;
+      bool same = true;
+      for (size_t k = 0; k < kName.size() && same; ++k) same = Word16(data, e + 2 * k) == kName[k];
+      if (!same) continue;
+      start = Word32(data, e + 0x74);
+      size = Word32(data, e + 0x78);
+      found = true;
+      break;
+    }
+  }
+  // A stream below the mini-stream cutoff lies in the mini stream; a Word
+  // document stream is never that small.
+  if (!found || size < count || size < Word32(data, 0x38)) return false;
+  out.clear();
+  std::vector<uint32_t> visited;
+  for (size_t guard = 0; out.size() < count && start < sectorCount && guard < sectorCount; ++guard) {
+    const size_t at = sectorOffset(start);
+    if (at + sectorSize > data.size()) return false;
+    // A chain that comes back to a sector is damaged.
+    if (std::find(visited.begin(), visited.end(), start) != visited.end()) return false;
+    visited.push_back(start);
+    out.append(data.substr(at, std::min(sectorSize, count - out.size())));
+    start = next(start);
+  }
+  return out.size() == count;
+}
+
+}  // namespace
+
+bool IsWordBinaryFile(TReaderContext& context) {
+  if (context.DocTestState != 0) return context.DocTestState == 1;
+  context.DocTestState = 2;
+  std::string fib;
+  if (!ReadWordDocumentStart(context.Input(), 1536, fib)) return false;
+  const uint16_t ident = Word16(fib, 0), nFib = Word16(fib, 2);
+  if ((ident != 0xA5DC && ident != 0xA5EC) || nFib < 101) return false;
+  context.DocTestState = 1;
+  return true;
+}
+
+bool IsDocxFile(TReaderContext& context) {
+  if (!OpenZipOnce(context)) return false;
+  std::string types;
+  if (!ReadZipMember(context, "[Content_Types].xml", 16 << 20, types)) return false;
+  static constexpr const char* kParts[] = {
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"};
+  for (const char* part : kParts)
+    if (types.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool IsOdtFile(TReaderContext& context) {
+  if (!OpenZipOnce(context)) return false;
+  std::string mime;
+  if (!ReadZipMember(context, "mimetype", 39, mime)) return false;
+  return mime == "application/vnd.oasis.opendocument.text";
+}
+
+bool CheckDocumentFormat(TDocFormat format, TReaderContext& context) {
+  const std::string_view data = context.FirstBlock();
+  const size_t size = context.Input().size();
+  switch (format) {
+    case dfRtf: return size >= 6 && data.substr(0, 5) == "{\\rtf";
+    case dfDoc: return IsWordBinaryFile(context);
+    case dfDocx: return IsDocxFile(context);
+    case dfOdt: return IsOdtFile(context);
+    case dfEncrypted:
+      return size >= MinEncryptedSize && data.substr(0, EncryptedSignature.size()) == EncryptedSignature;
+    case dfWri:
+      return size > 0 && size % 128 == 0 && (Word16(data, 0) == 0xBE31 || Word16(data, 0) == 0xBE32) &&
+             Word16(data, 4) == 0xAB00 && Word16(data, 0x60) != 0;
+    default: return true;
+  }
+}
+
+TDocFormat DetectDocumentFormat(TReaderContext& context) {
+  for (TDocFormat format : DetectionOrder)
+    if (CheckDocumentFormat(format, context)) return format;
+  return dfPlainText;
+}
+
+TDocFormat DetectFileFormat(const std::string& path) {
+  std::unique_ptr<TFileStream> file;
+  if (OpenFileShared(path, fmOpenRead | fmShareDenyNone, file) != TFileOpenResult::Opened) return dfRefused;
+  std::string bytes;
+  try {
+    const int64_t size = file->Size();
+    if (size < 0 || size > INT32_MAX) return dfRefused;
+    bytes.resize(static_cast<size_t>(size));
+    file->ReadBuffer(bytes.data(), bytes.size());
+  } catch (...) {
+    return dfRefused;
+  }
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  context.File = std::move(file);
+  return DetectDocumentFormat(context);
+}

@@ -1,0 +1,38 @@
+// Telling a document's format from its content, never from its name.  The
+// tests look at the input the open pipeline read; the zip tests open the
+// file as an archive.  Nothing here writes to the file or changes it.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "document/files/pipeline/DocFormats.h"
+
+class TReaderContext;
+
+// True when the input is of that format; formats above 5 always pass.
+bool CheckDocumentFormat(TDocFormat format, TReaderContext& context);
+// The first format in the detection order whose test passes, else plain
+// text.
+TDocFormat DetectDocumentFormat(TReaderContext& context);
+
+// The format of a file on its own (previews, batch lists): the file is
+// opened for reading only, without a lock, and never changed.  dfRefused
+// when it cannot be opened or read.
+TDocFormat DetectFileFormat(const std::string& path);
+
+// A Word binary document (Word 97 and later): a compound file whose
+// "WordDocument" stream begins with a FIB of a known identifier and nFib
+// 101 or more.  Runs once per load; later calls give the stored answer.
+bool IsWordBinaryFile(TReaderContext& context);
+// A zip whose "[Content_Types].xml" names the main part of a
+// WordprocessingML document or template.
+bool IsDocxFile(TReaderContext& context);
+// A zip whose "mimetype" member is exactly
+// "application/vnd.oasis.opendocument.text".
+bool IsOdtFile(TReaderContext& context);
+
+// The signature of encrypted documents.
+constexpr std::string_view EncryptedSignature = "987D Ttcad";
+// Encrypted documents are at least this long (header, check value and one
+// byte).
+constexpr size_t MinEncryptedSize = 59;

@@ -1,0 +1,229 @@
+#include "document/files/pipeline/PostLoad.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// Settings of the whole document that every section takes from the first.
+void FixSections(TDoc& doc) {
+  if (doc.SectionCount() == 0) return;
+  const TSection& first = *doc.GetSection(0);
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
+    TSection& s = *doc.GetSection(i);
+    s.PageParams.MirrorMargins = first.PageParams.MirrorMargins;
+    s.PageParams.OddEvenHeaders = first.PageParams.OddEvenHeaders;
+    s.Endnotes.Position = first.Endnotes.Position;
+    for (int32_t* margin :
+         {&s.PageParams.LeftMargin, &s.PageParams.RightMargin, &s.PageParams.TopMargin, &s.PageParams.BottomMargin})
+      *margin = std::max(*margin, 0);
+  }
+}
+
+// Deletes the section break that ends a paragraph (trailing codes skipped).
+void DeleteFinalSectionBreak(TPar& par) {
+  TMemory& text = *par.Text;
+  int32_t end = text.Length();
+  while (end >= InlineCodeSize && CodeEndsAt(text.Data() + end)) {
+    const uint8_t* code = text.Data() + end - InlineCodeSize;
+    if (CodeAt(code) == icSectionBreak) {
+      text.DeleteBytes(end - InlineCodeSize, InlineCodeSize);
+      --par.CharCount;
+      par.TextChanged();
+      return;
+    }
+    if (IsObjectCode(CodeAt(code))) return;
+    end -= InlineCodeSize;
+  }
+}
+
+}  // namespace
+
+int32_t MapStyleIndexAfterMove(int32_t index, int32_t oldPosition) {
+  if (index == oldPosition) return 0;
+  if (index >= 0 && index < oldPosition) return index + 1;
+  return index;
+}
+
+void FixStylesAfterLoad(TReaderContext& context) {
+  TDoc& doc = context.Doc;
+  TStyleList& styles = *doc.Styles;
+  if (styles.Count() == 0 || styles.Style(0)->BuiltInId != bsNormal) {
+    const int32_t normal = styles.FindByBuiltInId(bsNormal);
+    if (normal > 0) {
+      TStyle* moved = styles.Style(normal);
+      styles.Delete(normal);
+      styles.Insert(0, moved);
+      auto remap = [normal](int32_t i) { return i < 0 ? i : MapStyleIndexAfterMove(i, normal); };
+      for (int i = 0; i < styles.Count(); ++i) {
+        TStyle& s = *styles.Style(i);
+        s.BasedOn = remap(s.BasedOn);
+        s.Next = remap(s.Next);
+        ParFormatSetProp(s.ParFormat, ppStyle, remap(ParFormatGetProp(s.ParFormat, ppStyle)));
+      }
+      for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        TParFormat& f = doc.GetPar(p)->Format;
+        const int32_t style = ParFormatGetProp(f, ppStyle);
+        if (style != UndefinedProp) ParFormatSetProp(f, ppStyle, remap(style));
+      }
+    } else if (normal < 0) {
+      styles.InitDefault();
+    }
+  }
+  // Complete style formats become the differences from the based-on style
+  // (the defaults for a style based on none); style, list and list level
+  // always stay.
+  if (!context.StylesRelative) {
+    const int count = styles.Count();
+    std::vector<TCharFormat> chars(count);
+    std::vector<TParFormat> pars(count);
+    for (int i = 0; i < count; ++i) ApplyStyleChain(*styles.Style(i), &chars[i], &pars[i], scKeepLanguage);
+    for (int i = 0; i < count; ++i) {
+      TStyle& s = *styles.Style(i);
+      const bool based = styles.IsValidIndex(s.BasedOn) && s.BasedOn != i;
+      TParFormat basePar = based ? pars[s.BasedOn] : context.DefaultParFormat;
+      for (int prop : {ppStyle, ppList, ppListLevel}) ParFormatClearProp(basePar, prop);
+      CharFormatRemoveEqual(s.CharFormat, based ? chars[s.BasedOn] : context.DefaultCharFormat);
+      ParFormatRemoveEqual(s.ParFormat, basePar);
+    }
+  }
+  const bool keepLanguage = (DocDispFlags() & ddfKeepStyleLanguage) != 0;
+  for (int i = 0; i < styles.Count(); ++i) {
+    TStyle& s = *styles.Style(i);
+    if (!keepLanguage) s.CharFormat[cpLanguage] = UndefinedProp;
+    if (s.IsHeading()) ParFormatSetProp(s.ParFormat, ppOutlineLevel, s.BuiltInId - 1);
+    if (ParFormatGetProp(s.ParFormat, ppList) == UndefinedProp) {
+      ParFormatSetProp(s.ParFormat, ppList, 0);
+      continue;
+    }
+    if (ParFormatGetProp(s.ParFormat, ppList) != 0) {
+      const int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
+      if (level < 0 || level > 8) ParFormatSetProp(s.ParFormat, ppListLevel, 0);
+    } else {
+      ParFormatClearProp(s.ParFormat, ppListLevel);
+    }
+  }
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TPar& par = *doc.GetPar(p);
+    par.Index = p;
+    TParFormat& f = par.Format;
+    const int32_t style = ParFormatGetProp(f, ppStyle);
+    if (styles.IsValidIndex(style)) {
+      const TStyle& s = *styles.Style(style);
+      const int32_t list = ParFormatGetProp(s.ParFormat, ppList);
+      if (list != 0 && list != UndefinedProp) {
+        ParFormatSetProp(f, ppList, list);
+        ParFormatSetProp(f, ppListLevel, ParFormatGetProp(s.ParFormat, ppListLevel));
+      }
+      if (s.IsHeading()) ParFormatSetProp(f, ppOutlineLevel, s.BuiltInId - 1);
+    }
+    // A paragraph that holds only a row end gets the row-end format and
+    // loses the character formats at its start.
+    if (par.CharCount == 1 && GetParEndChar(par) == chRowEnd) {
+      par.Format = RowEndParFormat();
+      TMemory& text = *par.Text;
+      int32_t end = 0;
+      while (end + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + end) &&
+             IsFormatCode(CodeAt(text.Data() + end)))
+        end += InlineCodeSize;
+      if (end > 0) {
+        text.DeleteBytes(0, end);
+        par.TextChanged();
+      }
+    }
+  }
+}
+
+void NormalizeBorderSide(TBorderSide& side, const TBorderSide* defaultSide) {
+  if (side.Style == 0 && defaultSide) side = *defaultSide;
+  if (side.Style == BorderNone) return;
+  if (side.Style > 1) side.Style = 1;
+  if (side.Style == 1) {
+    if (side.Width < 5) side.Width = 10;
+    if (side.Width > 120) side.Width = 120;
+  }
+  if (side.Style == 0) {
+    side.Style = BorderNone;
+    side.Width = 0;
+  }
+}
+
+void ClampLoadedCaret(TReaderContext& context, int32_t& par, int32_t& offset) {
+  TDoc& doc = context.Doc;
+  const int32_t last = std::max(doc.GetStoryEnd(stMain), 0);
+  par = std::clamp(par, 0, last);
+  const int32_t count = doc.GetParLength(par);
+  if (offset >= count) offset = count - 1;
+  if (offset < 0) offset = 0;
+}
+
+void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
+  TDoc& doc = context.Doc;
+  FixSections(doc);
+  // A trailing empty paragraph gives its codes to the one before it.
+  TPar* current = context.CurrentPar;
+  int32_t index = current->GetIndex();
+  if (current->CharCount == 0 && doc.ParCount() > 1 && index > 0) {
+    TPar* previous = doc.GetPar(index - 1);
+    if (GetParEndChar(*previous) != chSectionBreak) {
+      previous->Text->AppendMemory(*current->Text);
+      previous->TextChanged();
+      doc.Pars->Delete(index);
+      if (doc.StoryCounts[stMain] > 0) --doc.StoryCounts[stMain];
+      delete current;
+      current = previous;
+      context.CurrentPar = current;
+      --index;
+    }
+  }
+  int32_t parCount = doc.ParCount();
+  // The final mark.
+  const char16_t e = GetParEndChar(*current);
+  const bool keep = e == chParMark || e == chRowEnd || (e == chCellEnd && doc.KeepFinalCellEnd);
+  if (!keep) {
+    if (doc.WholeDocument) {
+      if (e == chSectionBreak) DeleteFinalSectionBreak(*current);
+      current->AppendCode(icSpecialChar, chParMark);
+      ParFormatSetProp(current->Format, ppTableLevel, 0);
+    } else if (e != chSectionBreak) {
+      --parCount;
+    }
+  }
+  // Content that goes into another document loses its final mark.
+  if ((DocDispFlags() & ddfInternalPaste) && !(DocDispFlags() & ddfLoadingTemplate) && format < dfPlainText &&
+      GetParEndChar(*current) == chParMark) {
+    TMemory& text = *current->Text;
+    int32_t end = text.Length();
+    while (end >= InlineCodeSize && CodeEndsAt(text.Data() + end) &&
+           !IsObjectCode(CodeAt(text.Data() + end - InlineCodeSize)))
+      end -= InlineCodeSize;
+    if (end >= InlineCodeSize && CodeEndsAt(text.Data() + end)) {
+      text.DeleteBytes(end - InlineCodeSize, InlineCodeSize);
+      --current->CharCount;
+      current->TextChanged();
+      --parCount;
+    }
+  }
+  if (context.Options) context.Options->ParCount = parCount;
+  // Stories: readers append to the main text.
+  if (format != dfDoc) {
+    int32_t others = 0;
+    for (int s = stFootnotes; s < StoryCount; ++s) others += doc.StoryCounts[s];
+    doc.StoryCounts[stMain] = doc.ParCount() - others;
+  }
+  FixStylesAfterLoad(context);
+  if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
+    doc.Format = static_cast<uint8_t>(context.RecordedFormat);
+}

@@ -1,0 +1,48 @@
+#include "document/files/pipeline/ReaderTable.h"
+
+#include <map>
+
+#include "document/files/plaintext/PlainTextReader.h"
+#include "document/files/readers/ReaderContext.h"
+#include "document/files/rtf/RtfReader.h"
+
+namespace {
+
+std::map<TDocFormat, TDocumentReader>& Readers() {
+  static std::map<TDocFormat, TDocumentReader> readers;
+  return readers;
+}
+
+bool ReadRtfDocument(TReaderContext& context) {
+  try {
+    return ReadRtf(context);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void RegisterDocumentReader(TDocFormat format, TDocumentReader reader) {
+  if (reader) {
+    Readers()[format] = reader;
+  } else {
+    Readers().erase(format);
+  }
+}
+
+TDocumentReader DocumentReaderOf(TDocFormat format) {
+  if (const auto it = Readers().find(format); it != Readers().end()) return it->second;
+  switch (format) {
+    case dfRtf: return ReadRtfDocument;
+    case dfDoc:
+    case dfDocx:
+    case dfOdt:
+    case dfEncrypted:  // RTF behind a password: read once decryption is registered
+    case dfWri:
+    case dfHtml: return nullptr;
+    default: return ReadPlainText;
+  }
+}
+
+void ResetDocumentReaders() { Readers().clear(); }

@@ -1,0 +1,83 @@
+// The docdump program: the plain text of a document, and a one-line message
+// with exit status 2 when the file cannot be read.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct TDocDumpRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args) {
+  const std::string exe = BuildDir() + "/tools/docdump/docdump";
+  EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+  const std::string out = tmp.Path("docdump.out"), err = tmp.Path("docdump.err");
+  std::filesystem::create_directories(tmp.Path("temp"));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  TDocDumpRun run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.Status = WEXITSTATUS(status);
+  run.Out = ReadFileBytes(out);
+  run.Err = ReadFileBytes(err);
+  return run;
+}
+
+TEST(DocDump, TextOfRtfAndPlainText) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1\\ansi Caf\\'e9 {\\b bold}\\par Second\\par}");
+  WriteFileBytes(tmp.Path("b.txt"), "one\ntwo\n\nfour");
+  TDocDumpRun rtf = RunDocDump(tmp, {"--text", tmp.Path("a.rtf")});
+  EXPECT_EQ(rtf.Status, 0);
+  EXPECT_EQ(rtf.Out, "Caf\xC3\xA9 bold\r\nSecond");
+  EXPECT_EQ(rtf.Err, "");
+  // Plain text keeps its own line ends.
+  TDocDumpRun text = RunDocDump(tmp, {"--text", tmp.Path("b.txt")});
+  EXPECT_EQ(text.Status, 0);
+  EXPECT_EQ(text.Out, "one\ntwo\n\nfour");
+}
+
+TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1 x}");
+  struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } cases[] = {
+      {{"--text", tmp.Path("missing.rtf")}, "docdump: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
+      {{"--text", tmp.Root()}, "docdump: Cannot open file \"" + tmp.Root() + "\".\n"},
+      {{"--pages", tmp.Path("a.rtf")}, "docdump: not available yet\n"},
+      {{"--save", "rtf", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: not available yet\n"},
+  };
+  for (auto& c : cases) {
+    TDocDumpRun run = RunDocDump(tmp, c.Args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.Path("out.rtf")));
+  EXPECT_EQ(RunDocDump(tmp, {}).Status, 2);
+}
+
+}  // namespace

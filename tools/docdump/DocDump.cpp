@@ -1,0 +1,76 @@
+// docdump: opens a document through the open pipeline, read-only and
+// without questions, and prints what the pipeline made of it.
+//   docdump --text FILE              the plain text, UTF-8, as the plain-text
+//                                    writer writes it (the document's own
+//                                    line-break style)
+//   docdump --save FORMAT FILE OUT   the document written in a format
+//   docdump --pages FILE             the number of pages in print layout
+// Exit status 0 on success, 2 with a one-line message on standard error when
+// the file cannot be read or the request cannot be served.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/plaintext/PlainTextWriter.h"
+#include "document/model/doc/Document.h"
+#include "platform/testing/TestSeams.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::string line = message;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::fprintf(stderr, "docdump: %s\n", line.c_str());
+  return 2;
+}
+
+int Usage() { return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE"); }
+
+// The first message the load showed, with the escaped ampersands undone.
+std::string FirstMessage(const std::string& path) {
+  const auto& shown = TMessageBoxScript::Instance().Shown();
+  if (shown.empty()) return "cannot read \"" + path + "\"";
+  std::string text;
+  const std::string& raw = shown.front().Text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    text += raw[i];
+    if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&') ++i;
+  }
+  return text;
+}
+
+int DumpText(const std::string& path) {
+  // Nothing is asked: a file in use is read through a copy, a file that
+  // does not have the format it claims is detected; the file is opened
+  // read-only and never changed.
+  TMessageBoxScript::Instance().Begin();
+  TDocDispFlagsScope flags(ddfOpenReadOnly);
+  TDoc doc;
+  doc.WholeDocument = true;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc.LoadDocument(options);
+  const std::string message = loaded ? std::string() : FirstMessage(path);
+  TMessageBoxScript::Instance().End();
+  if (!loaded) return Fail(message);
+  std::string out;
+  if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return Fail("cannot write to standard output");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "--text" && argc == 3) return DumpText(argv[2]);
+  if ((command == "--save" && argc == 5) || (command == "--pages" && argc == 3)) return Fail("not available yet");
+  return Usage();
+}
