@@ -8,11 +8,13 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "filters/docx/DocxKeywords.h"
+#include "filters/registry/FilterReaders.h"
 #include "filters/xml/XML.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
 
 void RegisterProgramParts() {
+  RegisterFilterReaders();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
   // Document model: default format records, the shared font, colour,

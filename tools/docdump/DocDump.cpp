@@ -13,8 +13,12 @@
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/files/pipeline/WriterContext.h"
 #include "document/files/plaintext/PlainTextWriter.h"
+#include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
+#include "filters/registry/FilterReaders.h"
 #include "platform/testing/TestSeams.h"
 
 namespace {
@@ -42,22 +46,28 @@ std::string FirstMessage(const std::string& path) {
   return text;
 }
 
-int DumpText(const std::string& path) {
-  // Nothing is asked: a file in use is read through a copy, a file that
-  // does not have the format it claims is detected; the file is opened
-  // read-only and never changed.
+// Loads a file through the open pipeline as the user's open would, but
+// asks nothing: a file in use is read through a copy, a file that does not
+// have the format it claims is detected; the file is opened read-only and
+// never changed.  The message of a failure goes to error.
+bool Load(TDoc& doc, const std::string& path, std::string& error) {
   TMessageBoxScript::Instance().Begin();
   TDocDispFlagsScope flags(ddfOpenReadOnly);
-  TDoc doc;
   doc.WholeDocument = true;
   doc.NoSharingQuestion = true;
   doc.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
   const bool loaded = doc.LoadDocument(options);
-  const std::string message = loaded ? std::string() : FirstMessage(path);
+  if (!loaded) error = FirstMessage(path);
   TMessageBoxScript::Instance().End();
-  if (!loaded) return Fail(message);
+  return loaded;
+}
+
+int DumpText(const std::string& path) {
+  TDoc doc;
+  std::string error;
+  if (!Load(doc, path, error)) return Fail(error);
   std::string out;
   if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
@@ -65,12 +75,35 @@ int DumpText(const std::string& path) {
   return 0;
 }
 
+int SaveAs(const std::string& formatName, const std::string& path, const std::string& target) {
+  const int32_t format = DocFormatFromShortName(formatName);
+  if (format < 0) return Fail("unknown format \"" + formatName + "\"");
+  TDoc doc;
+  std::string error;
+  if (!Load(doc, path, error)) return Fail(error);
+  TDocSavingOptions options;
+  options.Destination = sdFile;
+  options.FileName = target;
+  options.Format = static_cast<TDocFormat>(format);
+  options.Encoding = teUtf8;
+  options.LineBreakStyle = doc.LineBreakStyle;
+  options.Range = MainTextRange(doc);
+  TMessageBoxScript::Instance().Begin();
+  const int result = doc.SaveDocument(options);
+  TMessageBoxScript::Instance().End();
+  if (result == srNotAvailable) return Fail("no writer for the format \"" + formatName + "\"");
+  if (result != srWritten) return Fail("cannot write \"" + target + "\"");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  RegisterFilterReaders();
   const std::string command = argv[1];
   if (command == "--text" && argc == 3) return DumpText(argv[2]);
-  if ((command == "--save" && argc == 5) || (command == "--pages" && argc == 3)) return Fail("not available yet");
+  if (command == "--save" && argc == 5) return SaveAs(argv[2], argv[3], argv[4]);
+  if (command == "--pages" && argc == 3) return Fail("not available yet");
   return Usage();
 }

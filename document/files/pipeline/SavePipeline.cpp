@@ -12,6 +12,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
+#include "document/files/plaintext/PlainTextWriter.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/DateTime.h"
@@ -21,8 +22,20 @@ namespace {
 
 int DocumentIoDepth = 0;
 
+// Plain text through the plain-text writer, in the options' encoding and
+// line-break style.
+int WritePlainTextDocument(TWriterContext& c) {
+  std::string out;
+  const bool toFile = c.Options.Destination == sdFile;
+  if (WritePlainText(c.Doc, &c.Options.Range, static_cast<TTextEncoding>(c.Options.Encoding),
+                     static_cast<TLineBreakStyle>(c.Options.LineBreakStyle), out, toFile) != 0)
+    return srFailed;
+  c.OutputWriteBytes(out.data(), out.size());
+  return srWritten;
+}
+
 std::map<TDocFormat, TDocWriter>& Writers() {
-  static std::map<TDocFormat, TDocWriter> writers{{dfRtf, &WriteRtf}};
+  static std::map<TDocFormat, TDocWriter> writers{{dfRtf, &WriteRtf}, {dfPlainText, &WritePlainTextDocument}};
   return writers;
 }
 

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/ReaderTable.h"
+#include "filters/registry/FilterReaders.h"
 #include "filters/wri/WriReader.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/TestSupport.h"
 #include "foundation/core/CharClasses.h"
 #include "tests/support/DocumentDump.h"
 
@@ -203,4 +208,23 @@ TEST_F(WriReader, DamagedFilesAreReadErrorsNeverCrashes) {
   }
   EXPECT_FALSE(IsWriDocument(good.substr(0, good.size() - 1)));
   EXPECT_FALSE(IsWriDocument(std::string(128, '\0')));
+}
+
+TEST_F(WriReader, OpensThroughTheOpenPipelineOnceRegistered) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("letter.wri");
+  WriteFileBytes(path, Sample().Build());
+  RegisterFilterReaders();
+  TMessageBoxScript::Instance().Begin();
+  TDoc doc;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc.LoadDocument(options);
+  TMessageBoxScript::Instance().End();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(doc.Format, dfWri);
+  EXPECT_EQ(DocumentText(doc).substr(0, 7), u"One\ttwo");
+  RegisterDocumentReader(dfWri, nullptr);
 }

@@ -58,6 +58,19 @@ TEST(DocDump, TextOfRtfAndPlainText) {
   EXPECT_EQ(text.Out, "one\ntwo\n\nfour");
 }
 
+TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1\\ansi Caf\\'e9 {\\b bold}\\par Second\\par}");
+  TDocDumpRun save = RunDocDump(tmp, {"--save", "txt", tmp.Path("a.rtf"), tmp.Path("a.txt")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("a.txt")).find("Caf\xC3\xA9 bold"), 0u);
+  // RTF written and read again gives the same text.
+  save = RunDocDump(tmp, {"--save", "rtf", tmp.Path("a.rtf"), tmp.Path("b.rtf")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("b.rtf")).rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("b.rtf")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+}
+
 TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
   TTempFolders tmp;
   WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1 x}");
@@ -68,7 +81,8 @@ TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
       {{"--text", tmp.Path("missing.rtf")}, "docdump: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
       {{"--text", tmp.Root()}, "docdump: Cannot open file \"" + tmp.Root() + "\".\n"},
       {{"--pages", tmp.Path("a.rtf")}, "docdump: not available yet\n"},
-      {{"--save", "rtf", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: not available yet\n"},
+      {{"--save", "pdf", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: unknown format \"pdf\"\n"},
+      {{"--save", "odt", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: no writer for the format \"odt\"\n"},
   };
   for (auto& c : cases) {
     TDocDumpRun run = RunDocDump(tmp, c.Args);

@@ -1,0 +1,7 @@
+// The readers of the filters, registered with the open pipeline's table of
+// readers by format.
+#pragma once
+
+// Registers every reader the filters have (Windows Write so far).  Safe to
+// call more than once.
+void RegisterFilterReaders();
