@@ -38,6 +38,16 @@ class TScopedManualClock {
 void AddTestReset(void (*reset)());
 void RunTestResets();
 
+// AddressSanitizer keeps address space of its own and ends the process when
+// an allocation fails, so memory limits cannot be tried under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The build folder (for finding the built programs).

@@ -10,9 +10,11 @@
 namespace {
 
 // Free lines kept for reuse.
+// Never destroyed: the pooled lines stay reachable until the process ends
+// (a destroyed pool would run before the leak check at exit).
 std::vector<TLine*>& FreeLinePool() {
-  static std::vector<TLine*> pool;
-  return pool;
+  static auto* pool = new std::vector<TLine*>;
+  return *pool;
 }
 
 }  // namespace

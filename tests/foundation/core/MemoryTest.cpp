@@ -221,16 +221,6 @@ class TScopedAddressSpaceLimit {
   bool FActive = false;
 };
 
-// AddressSanitizer keeps address space of its own and ends the process when
-// an allocation fails, so the limit cannot be tried under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(Memory, AFailedAllocationLeavesTheBufferConsistent) {
   if (kAddressSanitizer) GTEST_SKIP() << "a failed allocation ends a process under AddressSanitizer";
   TMemory m;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tests/support/TestSupport.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/RasterBase.h"
 
@@ -206,6 +207,7 @@ TEST(JPEGImage, AFrameLargerThanItsDataIsDamage) {
 }
 
 TEST(JPEGImage, OutOfMemoryFailsLikeDamagedData) {
+  if (kAddressSanitizer) GTEST_SKIP() << "a failed allocation ends a process under AddressSanitizer";
   // A real 8000 x 8000 picture, read with too little memory for its bitmap.
   const uint8_t grey = 200;
   const std::string file = MakeJpeg(8000, 8000, 1, JCS_GRAYSCALE, &grey);

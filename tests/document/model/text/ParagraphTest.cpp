@@ -436,9 +436,10 @@ TEST(ParText, DestroyingTheCachedParagraphForgetsTheCache) {
 // Queries
 
 TEST(ParQueries, BreaksNotesAndEndingSections) {
-  alignas(8) static char sectionObject;
-  TSection* section = reinterpret_cast<TSection*>(&sectionObject);
-  const std::string h = std::to_string(THandleTable<TSection>::Add(section));
+  // A section of no document: the paragraphs only carry its handle.
+  TSection sectionObject(nullptr);
+  TSection* section = &sectionObject;
+  const std::string h = std::to_string(section->Handle());
   const struct {
     std::string Text;
     bool Break, BreakOrSection, Note;
