@@ -43,16 +43,6 @@ bool ReplayXml(const std::string& bytes) {
   return read;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file() && e.path().filename().string()[0] != '.' && e.path().extension() != ".md")
-      files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
@@ -61,7 +51,7 @@ const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {
-    const std::vector<std::string> seeds = FilesIn(SourceDir() + "/tools/fuzz/seeds/" + r.Name);
+    const std::vector<std::string> seeds = FilesInFolder(SourceDir() + "/tools/fuzz/seeds/" + r.Name);
     EXPECT_FALSE(seeds.empty()) << "no seeds for " << r.Name;
     for (const std::string& f : seeds) {
       bool read = false;
@@ -73,7 +63,7 @@ TEST(FuzzInputs, EverySeedReads) {
 
 TEST(FuzzInputs, InputsThatOnceCrashedAReaderReadOrFailCleanly) {
   for (const TReader& r : kReaders)
-    for (const std::string& f : FilesIn(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
+    for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
       EXPECT_NO_THROW(r.Replay(ReadFileBytes(f))) << f;
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by all tests.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/base/Assert.h"
 #include "platform/base/Clock.h"
@@ -47,6 +48,17 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+// A program on the PATH, empty when there is none.
+std::string FindProgramOnPath(const std::string& name);
+// LibreOffice ("soffice" or "libreoffice"), empty when it is not installed.
+std::string FindLibreOffice();
+// Runs a program with an argument list (no shell) and waits for it; true
+// when it ended with status 0.
+bool RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments);
+// The regular files of a folder, sorted, without hidden files and notes
+// (".md").
+std::vector<std::string> FilesInFolder(const std::string& folder);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

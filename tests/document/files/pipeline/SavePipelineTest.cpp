@@ -30,7 +30,7 @@ TDocSavingOptions FileOptions(TDoc& doc, const std::string& path, TDocFormat for
   return options;
 }
 
-size_t FilesIn(const std::string& folder) {
+size_t FilesInFolder(const std::string& folder) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
@@ -98,7 +98,7 @@ TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
   // A save records the saved state; nothing but the file is left behind.
   EXPECT_EQ(source.Doc->Format, fmtRtf);
   EXPECT_FALSE(source.Doc->Modified);
-  EXPECT_EQ(FilesIn(Root), 1u);
+  EXPECT_EQ(FilesInFolder(Root), 1u);
 }
 
 TEST_F(SavePipeline, ACopyLeavesTheSavedStateAlone) {
@@ -124,7 +124,7 @@ TEST_F(SavePipeline, MemoryTargetReceivesTheRtf) {
   ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
   TRtfRead back(std::string(memory.AsStringView()));
   EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
-  EXPECT_EQ(FilesIn(Root), 0u);
+  EXPECT_EQ(FilesInFolder(Root), 0u);
 }
 
 TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
@@ -151,7 +151,7 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     SetSaveWriteFunction(nullptr);
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_TRUE(source.Doc->Modified);
-    EXPECT_EQ(FilesIn(Root), 1u) << "the unfinished file is removed";
+    EXPECT_EQ(FilesInFolder(Root), 1u) << "the unfinished file is removed";
   }
 
   // A folder in which no file can be created.
@@ -168,7 +168,7 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     EXPECT_EQ(Script().Shown()[0].Text.rfind("Cannot create file \"" + path + "\".", 0), 0u);
   }
   EXPECT_EQ(ReadFileBytes(path), old);
-  EXPECT_EQ(FilesIn(folder), 1u);
+  EXPECT_EQ(FilesInFolder(folder), 1u);
 }
 
 TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
@@ -189,7 +189,7 @@ TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
   options.Flags = sfCopy;
   ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
   EXPECT_EQ(ReadFileBytes(path), std::string(memory.AsStringView()));
-  EXPECT_EQ(FilesIn(Root), 1u);
+  EXPECT_EQ(FilesInFolder(Root), 1u);
 }
 
 TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
@@ -202,7 +202,7 @@ TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_NE(SaveFormatNotAvailableMessage(format).find("doesn't support saving"), std::string::npos);
   }
-  EXPECT_EQ(FilesIn(Root), 1u);
+  EXPECT_EQ(FilesInFolder(Root), 1u);
   // A registered writer is used for its format.
   RegisterDocWriter(dfWri, [](TWriterContext& context) {
     context.OutputWriteString("written");
@@ -214,38 +214,8 @@ TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
   EXPECT_FALSE(IsSaveFormatAvailable(dfWri));
 }
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    const size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-bool RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST_F(SavePipeline, AnotherReaderFindsTheSameText) {
-  std::string office = FindProgram("soffice");
-  if (office.empty()) office = FindProgram("libreoffice");
+  std::string office = FindLibreOffice();
   if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of the written RTF is skipped";
   TRtfRead source(
       "{\\rtf1\\ansi\\uc0\\pard First {\\b bold} paragraph.\\par Accents caf\\'e9 \\u1046\\u1080 \\u945 "

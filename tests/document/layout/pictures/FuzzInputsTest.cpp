@@ -68,16 +68,6 @@ bool ReplayJpeg(const std::string& bytes) {
   return Step([&] { jpeg.LoadFromStream(s); }) && !jpeg.Empty();
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file() && e.path().filename().string()[0] != '.' && e.path().extension() != ".md")
-      files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
@@ -86,7 +76,7 @@ const TReader kReaders[] = {{"png", ReplayPng}, {"gif", ReplayGif}, {"jpeg", Rep
 
 TEST(FuzzInputs, EverySeedLoads) {
   for (const TReader& r : kReaders) {
-    const std::vector<std::string> seeds = FilesIn(SourceDir() + "/tools/fuzz/seeds/" + r.Name);
+    const std::vector<std::string> seeds = FilesInFolder(SourceDir() + "/tools/fuzz/seeds/" + r.Name);
     EXPECT_FALSE(seeds.empty()) << "no seeds for " << r.Name << " under " << SourceDir();
     for (const std::string& f : seeds) {
       bool loaded = false;
@@ -98,7 +88,7 @@ TEST(FuzzInputs, EverySeedLoads) {
 
 TEST(FuzzInputs, InputsThatOnceCrashedAReaderLoadOrFailCleanly) {
   for (const TReader& r : kReaders)
-    for (const std::string& f : FilesIn(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
+    for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
       EXPECT_NO_THROW(r.Replay(ReadFileBytes(f))) << f;
 }
 

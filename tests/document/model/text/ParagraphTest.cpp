@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/model/formats/Sections.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
