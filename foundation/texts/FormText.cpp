@@ -1,4 +1,5 @@
 #include "foundation/texts/FormText.h"
+#include "platform/base/SysUtils.h"
 
 #include <cstring>
 #include <limits>
@@ -89,7 +90,7 @@ class TConverter {
     if (depth > kMaxDepth) return Fail("objects nested too deeply");
     Blanks();
     const std::string_view kw = Word();
-    if (kw.size() != 6 || !SameWord(kw, "object")) return Fail("expected \"object\"");
+    if (kw.size() != 6 || !SameText(kw, "object")) return Fail("expected \"object\"");
     Blanks();
     const std::string_view name = Word();
     if (name.empty()) return Fail("expected an object name");
@@ -108,8 +109,8 @@ class TConverter {
       const int saveLine = Line;
       const std::string_view w = Word(true);
       if (w.empty()) return Fail("unexpected character");
-      if (SameWord(w, "end")) break;
-      if (SameWord(w, "object")) {
+      if (SameText(w, "end")) break;
+      if (SameText(w, "object")) {
         if (!inObjects) PutByte(0);  // end of the properties
         inObjects = true;
         P = save;
@@ -117,7 +118,7 @@ class TConverter {
         if (!Object(depth + 1)) return false;
         continue;
       }
-      if (SameWord(w, "inherited") || SameWord(w, "inline")) return Fail("inherited objects are not accepted");
+      if (SameText(w, "inherited") || SameText(w, "inline")) return Fail("inherited objects are not accepted");
       if (inObjects) return Fail("property after a nested object");
       if (!IsLetter(w[0]) && w[0] != '_') return Fail("bad property name");
       if (!Expect('=')) return false;
@@ -129,16 +130,6 @@ class TConverter {
     return true;
   }
 
-  static bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-      if (x != y) return false;
-    }
-    return true;
-  }
 
   bool Value(int depth) {
     if (depth > kMaxDepth) return Fail("values nested too deeply");
@@ -190,8 +181,8 @@ class TConverter {
     if (IsLetter(c) || c == '_') {
       const std::string_view w = Word();
       if (P < T.size() && T[P] == '.') return Fail("unexpected character");
-      if (SameWord(w, "True")) return PutByte(vaTrue), true;
-      if (SameWord(w, "False")) return PutByte(vaFalse), true;
+      if (SameText(w, "True")) return PutByte(vaTrue), true;
+      if (SameText(w, "False")) return PutByte(vaFalse), true;
       PutByte(vaIdent);
       return PutShort(w);
     }

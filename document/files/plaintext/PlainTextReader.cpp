@@ -1,4 +1,5 @@
 #include "document/files/plaintext/PlainTextReader.h"
+#include "platform/base/SysUtils.h"
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
@@ -18,23 +19,12 @@ std::string gRememberedFile;
 // text files.
 constexpr uint32_t FileConversionQuestion = 0x20;
 
-bool SameFileName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 TTextEncoding ChooseEncoding(TReaderContext& context, TTextEncoding detected) {
   const bool fromFile = context.Options && context.Options->Source == osFile;
   const bool always = (GeneralOptions.FlagsDOff & FileConversionQuestion) != 0;
   if (!fromFile || (!always && detected < teUtf16LE)) return detected;
   const std::string& name = context.Options->FileName;
-  if (!always && gRememberedEncoding != teUndecided && SameFileName(name, gRememberedFile)) return gRememberedEncoding;
+  if (!always && gRememberedEncoding != teUndecided && SameText(name, gRememberedFile)) return gRememberedEncoding;
   if (!gChooser) return detected;
   gRememberedEncoding = gChooser(context.FirstBlock(), detected, name);
   if (gRememberedEncoding != teUndecided) gRememberedFile = name;

@@ -139,14 +139,8 @@ void TRtfWriter::WriteEscaped(std::u16string_view text) {
       WriteUnicodeChar(c);
     } else if (c == '\t') {
       WriteText("\\tab ");
-    } else if (c == '\\' || c == '{' || c == '}') {
-      const char pair[2] = {'\\', static_cast<char>(c)};
-      WriteText(std::string_view(pair, 2));
-    } else if (c < 32) {
-      WriteHexByte(static_cast<uint8_t>(c));
     } else {
-      if (FContext.AfterControlWord) FContext.OutputWriteByte(' ');
-      FContext.OutputWriteByte(static_cast<uint8_t>(c));
+      WriteChar(c);
     }
   }
 }
