@@ -16,7 +16,8 @@ std::vector<std::pair<int32_t, int32_t>> Errors(TPar& par, bool* noChecker = nul
   par.GetSpellErrors(e);
   if (noChecker) *noChecker = e.NoChecker;
   std::vector<std::pair<int32_t, int32_t>> out;
-  for (int32_t i = 0; i < e.Count; ++i) out.emplace_back(e.Entries[i].Offset, e.Entries[i].Length);
+  // The entries are packed: their values are copied, never bound to references.
+  for (int32_t i = 0; i < e.Count; ++i) out.emplace_back(int32_t{e.Entries[i].Offset}, int32_t{e.Entries[i].Length});
   return out;
 }
 
