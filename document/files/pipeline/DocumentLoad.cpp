@@ -82,6 +82,16 @@ bool MakeTempCopyOfSource(const std::string& path, TOpenedSource& source) {
 }
 
 // Opens the document's file, asking about sharing and access problems.
+// A file another program holds: read through a copy, after the question
+// unless the document or the dispatcher says not to ask.
+bool CopyFileInUse(TDoc& doc, const std::string& path, TOpenedSource& source) {
+  if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
+      ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
+          idYes)
+    return false;
+  return MakeTempCopyOfSource(path, source);
+}
+
 bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
   const bool readOnly = (DocDispFlags() & ddfOpenReadOnly) != 0;
   for (;;) {
@@ -93,11 +103,7 @@ bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
       return true;
     }
     if (result == TFileOpenResult::SharingViolation) {
-      if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
-          ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
-              idYes)
-        return false;
-      return MakeTempCopyOfSource(path, source);
+      return CopyFileInUse(doc, path, source);
     }
     if (result == TFileOpenResult::AccessDenied && !readOnly) {
       result = OpenFileShared(path, fmOpenRead | fmShareDenyWrite, source.File);
@@ -107,11 +113,7 @@ bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
         return true;
       }
       if (result == TFileOpenResult::SharingViolation) {
-        if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
-            ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
-                idYes)
-          return false;
-        return MakeTempCopyOfSource(path, source);
+        return CopyFileInUse(doc, path, source);
       }
     }
     if (!Retry(txtCannotOpenFile, path)) return false;
