@@ -1,10 +1,15 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "filters/odt/OdtReader.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
 bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); }
+bool ReadOdtDocument(TReaderContext& context) { return ReadOdt(context); }
 }  // namespace
 
-void RegisterFilterReaders() { RegisterDocumentReader(dfWri, &ReadWriDocument); }
+void RegisterFilterReaders() {
+  RegisterDocumentReader(dfWri, &ReadWriDocument);
+  RegisterDocumentReader(dfOdt, &ReadOdtDocument);
+}

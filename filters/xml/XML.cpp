@@ -596,7 +596,9 @@ void TXmlParser::Decode(std::u16string& out, size_t from, size_t to, bool refere
     } else if (c == '&' && references) {
       p = DecodeReference(out, p, to);
     } else if (c < 32) {
+      // A line break is white space to OpenDocument, never nothing.
       if (c == 9) out.push_back(u'\t');
+      if ((c == 10 || c == 13) && XmlOdfSpaces) out.push_back(u' ');
       ++p;
     } else {
       // A run of plain ASCII in one step.

@@ -25,7 +25,7 @@ const char* Txt(uint16_t id);
 // The built-in English text of an id ("" when there is none).
 const char* EnglishTxt(uint16_t id);
 // Points an id at another text (the language pack loader); the text must
-// live until the program ends.  Ids outside 100 to 2501 are ignored.
+// live until the program ends.  Ids outside 100 to 2999 are ignored.
 void SetTxt(uint16_t id, const char* text);
 // Puts every text back to its built-in English text.
 void ResetTxts();

@@ -70,6 +70,7 @@ int DumpText(const std::string& path) {
   if (!Load(doc, path, error)) return Fail(error);
   std::string out;
   if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
+  if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     return Fail("cannot write to standard output");
   return 0;

@@ -247,6 +247,13 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   }
 
   NormalizeAfterLoad(context, format);
+  // A document read in part is never saved over its file unknowingly:
+  // saving asks for a name, and a window tells the user.
+  LoadIncomplete = context.Incomplete;
+  if (context.Incomplete) {
+    SetMode(mfNeverSaved, true);
+    if (Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
+  }
   int32_t caretPar = 0, caretOffset = 0;
   if ((LoadSaveOptions.Flags & RestoreCaretPosition) && context.CaretPar >= 0) {
     caretPar = context.CaretPar;

@@ -76,6 +76,10 @@ class TReaderContext {
   bool KeepCollapsedHeadings = false;
   // The message of the error that ended a read.
   std::string Error;
+  // A reader that could read the file only in part (and kept what it read)
+  // sets this, with the reason in Error: the load then warns and makes
+  // sure the cut document is not saved over the file unknowingly.
+  bool Incomplete = false;
 
   // ---- The load that the open pipeline runs (TDoc::LoadDocument); a
   // reader run on its own leaves these as they are.

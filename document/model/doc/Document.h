@@ -698,6 +698,9 @@ class TDoc : public TDocZoom {
   bool TextIsUtf16 = false;
   // The file is a safe copy being restored.
   bool SafeCopyRestore = false;
+
+  // ---- Readers of foreign formats: the last load read the file only in part.
+  bool LoadIncomplete = false;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

@@ -1,0 +1,1138 @@
+// The body of an OpenDocument text: paragraphs, spans, lists, notes,
+// fields, bookmarks, links, frames, sections, and the content of headers
+// and footers.
+#include <algorithm>
+#include <cstring>
+
+#include "document/files/readers/ReaderContext.h"
+#include "document/files/readers/ReaderHelpers.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/odt/OdfKeywords.h"
+#include "filters/odt/OdfUnits.h"
+#include "filters/odt/internal/OdtReadState.h"
+#include "filters/xml/XML.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Memory.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/files/ZipReader.h"
+#include "foundation/settings/Options.h"
+
+namespace {
+
+std::u16string Attr(const TXML* node, std::string_view name) {
+  std::u16string value;
+  node->GetAttrW(name, value);
+  return value;
+}
+
+bool HasAttr(const TXML* node, std::string_view name) {
+  std::u16string value;
+  return node->GetAttrW(name, value);
+}
+
+int32_t AttrInt(const TXML* node, std::string_view name, int32_t defaultValue) {
+  std::u16string value;
+  if (!node->GetAttrW(name, value)) return defaultValue;
+  const TOdfLength n = ParseOdfLength(value);
+  return n.Valid && n.Unit == ouNone ? RoundOdfNumber(n.Value) : defaultValue;
+}
+
+bool IsEmptyNode(const TXML* node) { return node == EmptyXmlNode(); }
+
+std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+bool IsOdfSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The paragraph mark at the end of a paragraph's text: its byte offset, or
+// -1 when the text does not end with one.
+int32_t FinalMarkOffset(const TPar& par) {
+  const TMemory& text = *par.Text;
+  const int32_t length = text.Length();
+  if (length < InlineCodeSize) return -1;
+  const uint8_t* code = text.Data() + length - InlineCodeSize;
+  if (!IsCodeAt(code) || !CodeEndsAt(text.Data() + length)) return -1;
+  if (CodeAt(code) == icSpecialChar && (CodeValueAt(code) & 0xFF) == chParMark) return length - InlineCodeSize;
+  if (CodeAt(code) == icSectionBreak) return length - InlineCodeSize;
+  return -1;
+}
+
+// "Arabic", "alphabetic", "ALPHABETIC", "roman" or "ROMAN" for a number
+// format of the file.
+std::u16string NumFormatName(std::u16string_view format) {
+  if (format == u"a") return u"alphabetic";
+  if (format == u"A") return u"ALPHABETIC";
+  if (format == u"i") return u"roman";
+  if (format == u"I") return u"ROMAN";
+  return u"Arabic";
+}
+
+}  // namespace
+
+TOdtParBatch::~TOdtParBatch() {
+  for (TPar* par : Pars) delete par;
+}
+
+// ---------------------------------------------------------------------------
+// Paragraph text
+
+void TOdtReader::FlushSpace() {
+  if (SpaceState == 2) AppendCharToParagraph(C, u' ');
+  SpaceState = 1;
+}
+
+void TOdtReader::AppendText(std::u16string_view text) {
+  std::u16string run;
+  for (char16_t c : text) {
+    if (IsOdfSpace(c)) {
+      if (SpaceState == 1) {
+        if (!run.empty()) AppendTextToParagraph(C, run);
+        run.clear();
+        SpaceState = 2;
+      }
+      continue;
+    }
+    if (SpaceState == 2) run += u' ';
+    SpaceState = 1;
+    if (const char16_t kind = MapCharToInternalCode(c)) {
+      if (!run.empty()) AppendTextToParagraph(C, run);
+      run.clear();
+      AppendSpecialChar(C, kind);
+      if (kind == chTab) ParHasTab = true;
+      continue;
+    }
+    run += c;
+  }
+  if (!run.empty()) AppendTextToParagraph(C, run);
+}
+
+void TOdtReader::AppendSpaces(int64_t count) {
+  FlushSpace();
+  count = std::clamp<int64_t>(count, 1, std::max<int64_t>(SpacesLeft, 1));
+  SpacesLeft -= count;
+  AppendTextToParagraph(C, std::u16string(static_cast<size_t>(count), u' '));
+}
+
+void TOdtReader::AppendSpecial(char16_t kind) {
+  FlushSpace();
+  AppendSpecialChar(C, kind);
+  if (kind == chTab) ParHasTab = true;
+}
+
+void TOdtReader::AppendFieldMark(uint8_t code, TField* field) {
+  if (code == icFieldStart) FlushSpace();
+  C.CurrentPar->AppendCode(code, static_cast<int32_t>(field->Handle()));
+}
+
+void TOdtReader::WriteRunCodes() {
+  TCharFormat effective = Run;
+  CharFormatFillUndefined(effective, ParRunDefaults);
+  for (int n = CharPropCount - 1; n >= 0; --n) {
+    if (effective[n] == Applied[n] || effective[n] == UndefinedProp) continue;
+    if (SpaceState == 2) FlushSpace();
+    C.CurrentPar->AppendCode(static_cast<uint8_t>(n), effective[n]);
+    Applied[n] = effective[n];
+  }
+}
+
+void TOdtReader::NewParagraph() {
+  if (!Target) {
+    AppendReaderParagraph(C);
+  } else {
+    TPar* par = Doc.NewPar();
+    par->Format = C.CurrentPar->Format;
+    Target->push_back(par);
+    C.CurrentPar = par;
+  }
+  SpaceState = 0;
+  ParHasTab = false;
+}
+
+void TOdtReader::EndParagraph() {
+  AppendSpecialChar(C, chParMark);
+  NewParagraph();
+}
+
+TPar* TOdtReader::PreviousParagraph() const {
+  if (!Target) {
+    const int32_t index = Doc.ParCount() - 2;
+    return index >= 0 ? Doc.GetPar(index) : nullptr;
+  }
+  return Target->size() >= 2 ? (*Target)[Target->size() - 2] : nullptr;
+}
+
+TField* TOdtReader::AddField(TField* field) {
+  Doc.ReaderOwnedObjects.emplace_back(field);
+  return field;
+}
+
+void TOdtReader::EndFieldIn(TPar& par, TField* field) {
+  const int32_t mark = FinalMarkOffset(par);
+  if (mark < 0) {
+    par.AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+    return;
+  }
+  InsertFormatCode(*par.Text, mark, icFieldEnd, static_cast<int32_t>(field->Handle()));
+  par.TextChanged();
+}
+
+void TOdtReader::EndFieldAfterResult(TField* field, TPar* startPar, int32_t startCount) {
+  if (C.CurrentPar == startPar && C.CurrentPar->CharCount == startCount) {
+    FlushSpace();
+    AppendCharToParagraph(C, u' ');
+  }
+  if (C.CurrentPar->CharCount > 0 || C.CurrentPar == startPar) {
+    AppendFieldMark(icFieldEnd, field);
+  } else if (TPar* previous = PreviousParagraph()) {
+    EndFieldIn(*previous, field);
+  } else {
+    AppendFieldMark(icFieldEnd, field);
+  }
+}
+
+void TOdtReader::CloseOpenBookmarks() {
+  for (auto it = OpenBookmarks.begin(); it != OpenBookmarks.end();) {
+    if (it->Target != Target) {
+      ++it;
+      continue;
+    }
+    TPar* par = C.CurrentPar->CharCount > 0 || C.CurrentPar == it->StartPar ? C.CurrentPar : PreviousParagraph();
+    if (!par) par = C.CurrentPar;
+    if (par == C.CurrentPar) {
+      par->AppendCode(icFieldEnd, static_cast<int32_t>(it->Field->Handle()));
+    } else {
+      EndFieldIn(*par, it->Field);
+    }
+    it = OpenBookmarks.erase(it);
+  }
+}
+
+TOdtSavedBody TOdtReader::SaveBody() {
+  TOdtSavedBody s{C.CurrentPar,   Target,         ParRunDefaults, Run,           Applied,        InParagraph,
+                  SpaceState,     CurrentList,    ListDepth,      ListItemFlag,  ListHeaderFlag, InListItem,
+                  ItemLevel,      Phase,          {},             RunningDeferred, {},          SavedMarkChars,
+                  HasSavedMark,   ParHasTab};
+  s.Deferred.swap(Deferred);
+  s.SavedMark.swap(SavedMark);
+  RunningDeferred = false;
+  HasSavedMark = false;
+  SavedMarkChars = 0;
+  return s;
+}
+
+void TOdtReader::RestoreBody(TOdtSavedBody& s) {
+  C.CurrentPar = s.CurrentPar;
+  Target = s.Target;
+  ParRunDefaults = s.ParRunDefaults;
+  Run = s.Run;
+  Applied = s.Applied;
+  InParagraph = s.InParagraph;
+  SpaceState = s.SpaceState;
+  CurrentList = s.CurrentList;
+  ListDepth = s.ListDepth;
+  ListItemFlag = s.ListItemFlag;
+  ListHeaderFlag = s.ListHeaderFlag;
+  InListItem = s.InListItem;
+  ItemLevel = s.ItemLevel;
+  Phase = s.Phase;
+  Deferred.swap(s.Deferred);
+  RunningDeferred = s.RunningDeferred;
+  SavedMark.swap(s.SavedMark);
+  SavedMarkChars = s.SavedMarkChars;
+  HasSavedMark = s.HasSavedMark;
+  ParHasTab = s.ParHasTab;
+}
+
+// ---------------------------------------------------------------------------
+// The element reader
+
+void TOdtReader::ReadElement(TXML* element) {
+  if (Depth >= OdtMaxElementDepth) return;
+  ++Depth;
+  struct TDepth {
+    int& D;
+    ~TDepth() { --D; }
+  } depth{Depth};
+  for (int i = 0; i < element->Count(); ++i) ReadChild(element->Child(i));
+}
+
+void TOdtReader::ReadChild(TXML* child) {
+  switch (LookupOdfKeyword(child->Name)) {
+    case OdfKw("content:kdr"): AppendText(child->Text); return;
+    case OdfKw("text:p"): ReadParagraph(child, false); return;
+    case OdfKw("text:h"): ReadParagraph(child, true); return;
+    case OdfKw("text:span"): ReadSpan(child); return;
+    case OdfKw("text:a"):
+    case OdfKw("draw:a"): ReadLink(child); return;
+    case OdfKw("text:s"): {
+      std::u16string count;
+      if (!child->GetAttrW("text:c", count)) {
+        AppendSpaces(1);
+        return;
+      }
+      const TOdfLength n = ParseOdfLength(count);
+      if (n.Valid && n.Unit == ouNone && n.Value >= 1 && n.Value <= 65535) AppendSpaces(static_cast<int64_t>(n.Value));
+      return;
+    }
+    case OdfKw("text:tab"): AppendSpecial(chTab); return;
+    case OdfKw("text:line-break"): {
+      const TParFormat& f = C.CurrentPar->Format;
+      const int32_t tabs = ParFormatGetProp(f, ppTabTable);
+      if (ParFormatGetProp(f, ppAlignment) == 3 && (tabs == 0 || tabs == UndefinedProp) && !ParHasTab)
+        AppendSpecial(chTab);
+      AppendSpecial(chLineBreak);
+      return;
+    }
+    case OdfKw("text:bookmark"): ReadBookmark(child, 0); return;
+    case OdfKw("text:bookmark-start"): ReadBookmark(child, 1); return;
+    case OdfKw("text:bookmark-end"): ReadBookmark(child, 2); return;
+    case OdfKw("text:note"): {
+      const std::u16string noteClass = Attr(child, "text:note-class");
+      if (noteClass.empty()) return;
+      ReadNote(child, noteClass == u"footnote" ? odtFootnote : odtEndnote);
+      return;
+    }
+    case OdfKw("text:list"): ReadList(child); return;
+    case OdfKw("text:list-item"): ReadListItem(child); return;
+    case OdfKw("text:list-header"): {
+      const bool saved = ListHeaderFlag;
+      ListHeaderFlag = true;
+      ReadListItem(child);
+      ListHeaderFlag = saved;
+      return;
+    }
+    case OdfKw("draw:frame"): ReadFrame(child); return;
+    case OdfKw("text:section"): ReadSection(child); return;
+    case OdfKw("table:table"):
+    case OdfKw("table:table-row"):
+    case OdfKw("table:table-cell"):
+    case OdfKw("table:table-column"):
+    case OdfKw("table:table-header-rows"): ReadTableElement(child); return;
+    case OdfKw("text:table-of-content"): ReadToc(child); return;
+    case OdfKw("text:chapter"): {
+      ChapterSeen = true;
+      const int32_t level = std::clamp(AttrInt(child, "text:outline-level", 1), 1, 10);
+      ReadField(10, u"STYLEREF \"Heading " + Widen(std::to_string(level)) + u"\"", child);
+      return;
+    }
+    case OdfKw("text:page-number"):
+    case OdfKw("text:page-count"):
+    case OdfKw("text:word-count"):
+    case OdfKw("text:character-count"): {
+      static constexpr std::pair<int, std::pair<uint8_t, std::u16string_view>> kCounts[] = {
+          {OdfKw("text:page-number"), {33, u"PAGE"}},
+          {OdfKw("text:page-count"), {26, u"NUMPAGES"}},
+          {OdfKw("text:word-count"), {27, u"NUMWORDS"}},
+          {OdfKw("text:character-count"), {28, u"NUMCHARS"}}};
+      const int key = LookupOdfKeyword(child->Name);
+      for (const auto& [k, field] : kCounts) {
+        if (k != key) continue;
+        std::u16string code(field.second);
+        std::u16string format;
+        if (child->GetAttrW("style:num-format", format)) code += u" \\* " + NumFormatName(format);
+        ReadField(field.first, code, child);
+      }
+      return;
+    }
+    case OdfKw("text:date"):
+    case OdfKw("text:time"):
+    case OdfKw("text:creation-date"):
+    case OdfKw("text:creation-time"):
+    case OdfKw("text:modification-date"):
+    case OdfKw("text:modification-time"):
+    case OdfKw("text:print-date"):
+    case OdfKw("text:print-time"): {
+      const int key = LookupOdfKeyword(child->Name);
+      uint8_t type = 31;
+      std::u16string code = u"DATE";
+      if (key == OdfKw("text:time")) {
+        type = 32;
+        code = u"TIME";
+      } else if (key == OdfKw("text:creation-date") || key == OdfKw("text:creation-time")) {
+        type = 21;
+        code = u"CREATEDATE";
+      } else if (key == OdfKw("text:modification-date") || key == OdfKw("text:modification-time")) {
+        type = 22;
+        code = u"SAVEDATE";
+      } else if (key == OdfKw("text:print-date") || key == OdfKw("text:print-time")) {
+        type = 23;
+        code = u"PRINTDATE";
+      }
+      std::u16string dataStyle;
+      if (child->GetAttrW("style:data-style-name", dataStyle)) {
+        const std::u16string picture = DateFormatPicture(dataStyle);
+        if (!picture.empty()) code += u" \\@ \"" + EscapeFieldArg(picture) + u"\"";
+      }
+      ReadField(type, code, child);
+      return;
+    }
+    case OdfKw("text:title"): ReadField(15, u"TITLE", child); return;
+    case OdfKw("text:subject"): ReadField(16, u"SUBJECT", child); return;
+    case OdfKw("text:initial-creator"): ReadField(17, u"AUTHOR", child); return;
+    case OdfKw("text:keywords"): ReadField(18, u"KEYWORDS", child); return;
+    case OdfKw("text:description"): ReadField(19, u"COMMENTS", child); return;
+    case OdfKw("text:creator"): ReadField(20, u"LASTSAVEDBY", child); return;
+    case OdfKw("text:file-name"):
+      ReadField(29, Attr(child, "text:display") == u"full" ? u"FILENAME \\p" : u"FILENAME", child);
+      return;
+    case OdfKw("draw:g"):
+    case OdfKw("text:index-body"):
+    case OdfKw("text:index-title"):
+    case OdfKw("text:sequence"):
+    case OdfKw("text:sequence-ref"):
+    case OdfKw("text:reference-ref"):
+    case OdfKw("text:bookmark-ref"):
+    case OdfKw("text:note-ref"):
+    case OdfKw("text:numbered-paragraph"):
+    case OdfKw("text:conditional-text"):
+    case OdfKw("text:drop-down"):
+    case OdfKw("text:text-input"):
+    case OdfKw("text:user-defined"):
+    case OdfKw("text:user-field-get"):
+    case OdfKw("text:table-index"):
+    case OdfKw("text:bibliography-mark"):
+    case OdfKw("text:page-continuation"):
+    case OdfKw("text:template-name"):
+    case OdfKw("text:editing-cycles"):
+    case OdfKw("text:editing-duration"):
+    case OdfKw("text:printed-by"):
+    case OdfKw("text:author-name"):
+    case OdfKw("text:author-initials"):
+    case OdfKw("text:sender-city"):
+    case OdfKw("text:sender-company"):
+    case OdfKw("text:sender-country"):
+    case OdfKw("text:sender-email"):
+    case OdfKw("text:sender-fax"):
+    case OdfKw("text:sender-firstname"):
+    case OdfKw("text:sender-initials"):
+    case OdfKw("text:sender-lastname"):
+    case OdfKw("text:sender-phone-private"):
+    case OdfKw("text:sender-phone-work"):
+    case OdfKw("text:sender-position"):
+    case OdfKw("text:sender-postal-code"):
+    case OdfKw("text:sender-state-or-province"):
+    case OdfKw("text:sender-street"):
+    case OdfKw("text:sender-title"):
+    case OdfKw("text:paragraph-count"):
+    case OdfKw("text:table-count"):
+    case OdfKw("text:image-count"):
+    case OdfKw("text:object-count"): ReadElement(child); return;
+    default: return;  // annotations, tracked changes, forms, declarations: skipped with their content
+  }
+}
+
+void TOdtReader::ReadField(uint8_t type, std::u16string code, TXML* node) {
+  TField* field = AddField(NewFieldOfType(type));
+  field->Code = std::move(code);
+  if (type == 10) StyleRefs.push_back(field);
+  WriteRunCodes();
+  AppendFieldMark(icFieldStart, field);
+  TPar* startPar = C.CurrentPar;
+  const int32_t startCount = startPar->CharCount;
+  OpenFields.emplace_back(field, Target);
+  ReadElement(node);
+  OpenFields.pop_back();
+  EndFieldAfterResult(field, startPar, startCount);
+}
+
+std::u16string TOdtReader::DateFormatPicture(std::u16string_view dataStyle) const {
+  TXML* style = EmptyXmlNode();
+  for (TXML* part : {Content, StylesPart}) {
+    TXML* autos = part->FindChild("office:automatic-styles");
+    style = autos->FindChildWithAttrW("number:date-style", "style:name", dataStyle);
+    if (IsEmptyNode(style)) style = autos->FindChildWithAttrW("number:time-style", "style:name", dataStyle);
+    if (IsEmptyNode(style)) {
+      TXML* named = part->FindChild("office:styles");
+      style = named->FindChildWithAttrW("number:date-style", "style:name", dataStyle);
+      if (IsEmptyNode(style)) style = named->FindChildWithAttrW("number:time-style", "style:name", dataStyle);
+    }
+    if (!IsEmptyNode(style)) break;
+  }
+  if (IsEmptyNode(style)) return {};
+  const bool amPm = !IsEmptyNode(style->FindChild("number:am-pm"));
+  std::u16string picture;
+  for (int i = 0; i < style->Count() && picture.size() < 256; ++i) {
+    TXML* part = style->Child(i);
+    const bool longForm = Attr(part, "number:style") != u"short";
+    switch (LookupOdfKeyword(part->Name)) {
+      case OdfKw("number:year"): picture += longForm ? u"yyyy" : u"yy"; break;
+      case OdfKw("number:month"):
+        if (Attr(part, "number:textual") == u"true") {
+          picture += longForm ? u"MMMM" : u"MMM";
+        } else {
+          picture += longForm ? u"MM" : u"M";
+        }
+        break;
+      case OdfKw("number:day"): picture += longForm ? u"dd" : u"d"; break;
+      case OdfKw("number:day-of-week"): picture += longForm ? u"dddd" : u"ddd"; break;
+      case OdfKw("number:hours"):
+        picture += amPm ? (longForm ? u"hh" : u"h") : (longForm ? u"HH" : u"H");
+        break;
+      case OdfKw("number:minutes"): picture += longForm ? u"mm" : u"m"; break;
+      case OdfKw("number:seconds"): picture += longForm ? u"ss" : u"s"; break;
+      case OdfKw("number:am-pm"): picture += u"tt"; break;
+      case OdfKw("number:text"): {
+        for (int k = 0; k < part->Count(); ++k)
+          if (part->Child(k)->Name == "content:kdr") picture += part->Child(k)->Text;
+        if (part->Count() == 0) picture += part->Text;
+        break;
+      }
+      default: break;
+    }
+  }
+  return picture;
+}
+
+// ---------------------------------------------------------------------------
+// Paragraphs
+
+void TOdtReader::ReadParagraph(TXML* node, bool heading) {
+  if (InParagraph) {
+    Deferred.push_back(node);
+    ListItemFlag = false;
+    return;
+  }
+  TParFormat& format = C.CurrentPar->Format;
+  ParFormatClear(format);
+  int32_t level = heading ? 0 : 9;
+  if (HasAttr(node, "text:outline-level")) level = AttrInt(node, "text:outline-level", 10) - 1;
+  level = std::clamp(level, 0, 9);
+  std::u16string name;
+  const bool named = node->GetAttrW("text:style-name", name);
+  if (heading && !named && level < 9) name = u"Heading " + Widen(std::to_string(level + 1));
+  const TOdtStyleInfo* style = nullptr;
+  int index = FindStyle(ParStyles, false, name);
+  if (index < 0 && heading && !named) {
+    // The name in its file form, with the space escaped.
+    index = FindStyle(ParStyles, false, u"Heading_20_" + Widen(std::to_string(level + 1)));
+  }
+  if (index >= 0) {
+    style = &ParStyles.Items[static_cast<size_t>(index)];
+  } else if ((index = FindStyle(AutoParStyles, true, name)) >= 0) {
+    style = &AutoParStyles.Items[static_cast<size_t>(index)];
+  } else {
+    style = &ParStyles.Items[0];
+  }
+  format = style->EffPar;
+  ParFormatSetProp(format, ppOutlineLevel, level);
+  ParRunDefaults = style->EffChar;
+  // Lists: the item's first paragraph gets the list and the level's
+  // indents, its later paragraphs the indents only.
+  if (CurrentList && ListDepth >= 0 && (ListItemFlag || InListItem)) {
+    const int32_t listLevel = std::min(8, ListDepth);
+    if (ListItemFlag && !ListHeaderFlag) {
+      if (CurrentList->Handle != 0) {
+        ParFormatSetProp(format, ppList, CurrentList->Handle);
+        ParFormatSetProp(format, ppListLevel, listLevel);
+      }
+      ListedPars.emplace_back(C.CurrentPar, CurrentList);
+    }
+    const TOdtListLevel& l = CurrentList->Levels[static_cast<size_t>(listLevel)];
+    const int32_t levelLeft = ParFormatGetProp(l.ParFormat, ppLeftIndent);
+    if (l.OlderPositionMode) {
+      if (levelLeft != UndefinedProp)
+        ParFormatSetPropClamped(format, ppLeftIndent, int64_t(ParFormatGetProp(format, ppLeftIndent)) + levelLeft);
+    } else if (ParFormatIsUndefined(style->OwnPar, ppLeftIndent)) {
+      if (levelLeft != UndefinedProp) ParFormatSetProp(format, ppLeftIndent, levelLeft);
+      if (!ParFormatIsUndefined(l.ParFormat, ppFirstIndent)) ParFormatCopyProp(format, l.ParFormat, ppFirstIndent);
+    }
+    if (ListItemFlag) InListItem = true;
+    ListItemFlag = false;
+  }
+  ShiftTabsByIndent(format);
+  Applied = GetDefaultCharFormat();
+  Run = ParRunDefaults;
+  SpaceState = 0;
+  ParHasTab = false;
+  WriteRunCodes();
+  if (HasSavedMark) {
+    C.CurrentPar->Text->AppendBytes(SavedMark.data(), static_cast<int32_t>(SavedMark.size()));
+    C.CurrentPar->CharCount += SavedMarkChars;
+    C.CurrentPar->TextChanged();
+    const int32_t first = ParFormatGetProp(format, ppFirstIndent);
+    if (first != 0 && first != UndefinedProp) AppendSpecial(chTab);
+    SavedMark.clear();
+    SavedMarkChars = 0;
+    HasSavedMark = false;
+    SpaceState = 0;
+  }
+  // Master pages.
+  if (Phase == odtBody && !BoundForOtherStory()) {
+    const bool first = !FirstParagraphSeen;
+    FirstParagraphSeen = true;
+    if (!HasPendingMaster) {
+      if (style->HasMasterPage) {
+        PendingMaster = style->MasterPage;
+        HasPendingMaster = true;
+      } else if ((ParFormatGetProp(format, ppPageBreakBefore) == 1 && SectionHasMaster) || first) {
+        PendingMaster = u"Standard";
+        HasPendingMaster = true;
+      }
+    }
+    if (HasPendingMaster) {
+      if (!first) {
+        TPar* previous = PreviousParagraph();
+        TSection* last = Doc.GetSection(Doc.SectionCount() - 1);
+        const int32_t mark = previous ? FinalMarkOffset(*previous) : -1;
+        if (mark >= 0 && CodeAt(previous->Text->Data() + mark) != icSectionBreak) {
+          WriteInlineCode(previous->Text->Data() + mark, icSectionBreak, static_cast<int32_t>(last->Handle()));
+          previous->TextChanged();
+          TSection* added = Doc.AddSection();
+          added->Props.BreakKind = sbNextPage;
+        }
+      }
+      const int32_t sectionIndex = Doc.SectionCount() - 1;
+      TSection& section = *Doc.GetSection(sectionIndex);
+      SectionHasMaster = true;
+      ApplyMasterPage(section, sectionIndex, PendingMaster);
+      HasPendingMaster = false;
+      PendingMaster.clear();
+    }
+  }
+  CurrentParOutline = level;
+  InParagraph = true;
+  ReadElement(node);
+  InParagraph = false;
+  EndParagraph();
+  if (!Deferred.empty() && !RunningDeferred) RunDeferred();
+}
+
+void TOdtReader::RunDeferred() {
+  RunningDeferred = true;
+  TOdtList* list = CurrentList;
+  const int depth = ListDepth;
+  const bool item = ListItemFlag, header = ListHeaderFlag, inItem = InListItem;
+  CurrentList = nullptr;
+  ListDepth = -1;
+  ListItemFlag = ListHeaderFlag = InListItem = false;
+  for (size_t i = 0; i < Deferred.size(); ++i) {
+    TXML* node = Deferred[i];
+    const int key = LookupOdfKeyword(node->Name);
+    if (key == OdfKw("text:p") || key == OdfKw("text:h")) {
+      ReadParagraph(node, key == OdfKw("text:h"));
+    } else if (key == OdfKw("text:list")) {
+      ReadList(node);
+    }
+  }
+  Deferred.clear();
+  CurrentList = list;
+  ListDepth = depth;
+  ListItemFlag = item;
+  ListHeaderFlag = header;
+  InListItem = inItem;
+  RunningDeferred = false;
+}
+
+// ---------------------------------------------------------------------------
+// Runs, links, bookmarks
+
+void TOdtReader::ReadSpan(TXML* node) {
+  std::u16string name;
+  const TOdtStyleInfo* style = nullptr;
+  if (node->GetAttrW("text:style-name", name)) {
+    int index = FindStyle(AutoTextStyles, true, name);
+    if (index >= 0) {
+      style = &AutoTextStyles.Items[static_cast<size_t>(index)];
+    } else if ((index = FindStyle(TextStyles, false, name)) >= 0) {
+      style = &TextStyles.Items[static_cast<size_t>(index)];
+    }
+  }
+  if (!style) {
+    ReadElement(node);
+    return;
+  }
+  const TCharFormat saved = Run;
+  TCharFormat overlay = style->EffChar;
+  if (overlay[cpSize] < 0 && overlay[cpSize] != UndefinedProp) {
+    TCharFormat current = Run;
+    CharFormatFillUndefined(current, ParRunDefaults);
+    overlay[cpSize] = std::max(1, RoundOdfNumber(current[cpSize] * -double(overlay[cpSize]) / 100.0));
+  }
+  CharFormatOverlay(Run, overlay);
+  WriteRunCodes();
+  ReadElement(node);
+  Run = saved;
+  WriteRunCodes();
+}
+
+void TOdtReader::ReadLink(TXML* node) {
+  std::u16string href;
+  if (!node->GetAttrW("xlink:href", href)) {
+    ReadElement(node);
+    return;
+  }
+  const size_t hash = href.find(u'#');
+  const std::u16string address = href.substr(0, hash);
+  const std::u16string bookmark = hash == std::u16string::npos ? std::u16string() : href.substr(hash + 1);
+  TField* field = AddField(NewFieldOfType(ftHyperlink));
+  field->Code = BuildHyperlinkField(address, bookmark, u"");
+  field->Scratch = TocLevel;
+  if (bookmark.size() > 8 && bookmark.ends_with(u"|outline")) OutlineLinks.push_back(field);
+  const TCharFormat saved = Run;
+  WriteRunCodes();
+  AppendFieldMark(icFieldStart, field);
+  TPar* startPar = C.CurrentPar;
+  const int32_t startCount = startPar->CharCount;
+  if (!InToc) {
+    Run[cpUnderline] = static_cast<int32_t>(EditOptions.HLinkULine);
+    Run[cpColor] = static_cast<int32_t>(EditOptions.HLinkColor & 0xFFFFFF);
+    WriteRunCodes();
+  }
+  OpenFields.emplace_back(field, Target);
+  ReadElement(node);
+  OpenFields.pop_back();
+  Run = saved;
+  EndFieldAfterResult(field, startPar, startCount);
+  WriteRunCodes();
+}
+
+void TOdtReader::ReadBookmark(TXML* node, int which) {
+  const std::u16string name = Attr(node, "text:name");
+  if (which == 2) {
+    for (auto it = OpenBookmarks.rbegin(); it != OpenBookmarks.rend(); ++it) {
+      if (it->Field->Code != name || it->Target != Target) continue;
+      if (C.CurrentPar->CharCount > 0 || C.CurrentPar == it->StartPar) {
+        AppendFieldMark(icFieldEnd, it->Field);
+      } else if (TPar* previous = PreviousParagraph()) {
+        EndFieldIn(*previous, it->Field);
+      } else {
+        AppendFieldMark(icFieldEnd, it->Field);
+      }
+      OpenBookmarks.erase(std::next(it).base());
+      return;
+    }
+    return;
+  }
+  if (Phase == odtHeaderFooter || name.empty()) return;
+  TField* field = AddField(NewBookmarkField(name));
+  AppendFieldMark(icFieldStart, field);
+  if (which == 0) {
+    AppendFieldMark(icFieldEnd, field);
+  } else {
+    OpenBookmarks.push_back({field, C.CurrentPar, Target});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+void TOdtReader::ReadListLevelPosition(TXML* props, TOdtListLevel& level) {
+  if (Attr(props, "text:list-level-position-and-space-mode") == u"label-alignment") {
+    TXML* align = props->FindChild("style:list-level-label-alignment");
+    const std::u16string follow = Attr(align, "text:label-followed-by");
+    level.FollowChar = follow == u"space" ? 1 : follow == u"nothing" ? 2 : 0;
+    const std::u16string labelAlign = Attr(props, "fo:text-align");
+    level.LabelAlign = labelAlign == u"center" ? 1 : (labelAlign == u"end" || labelAlign == u"right") ? 2 : 0;
+    if (HasAttr(align, "fo:margin-left"))
+      ParFormatSetPropClamped(level.ParFormat, ppLeftIndent, OdfLengthToTwips(Attr(align, "fo:margin-left")));
+    if (HasAttr(align, "fo:text-indent"))
+      ParFormatSetPropClamped(level.ParFormat, ppFirstIndent, OdfLengthToTwips(Attr(align, "fo:text-indent")));
+    return;
+  }
+  int64_t left = OdfLengthToTwips(Attr(props, "text:space-before"));
+  if (Attr(props, "fo:text-align") == u"end")
+    left += int64_t(OdfLengthToTwips(Attr(props, "text:min-label-width"))) +
+            OdfLengthToTwips(Attr(props, "text:min-label-distance"));
+  if (left != 0) {
+    ParFormatSetPropClamped(level.ParFormat, ppLeftIndent, left);
+    level.OlderPositionMode = true;
+  }
+  const bool endsWithSpace = level.LevelText.empty() || level.LevelText.back() == u' ';
+  level.FollowChar = left != 0 ? 1 : endsWithSpace ? 2 : 1;
+}
+
+void TOdtReader::ReadListLevel(TXML* node, TOdtListLevel& level, bool bulletOrImage) {
+  level.Defined = true;
+  level.CharFormat = UndefinedCharFormat();
+  level.ParFormat = UndefinedParFormat();
+  const int key = LookupOdfKeyword(node->Name);
+  std::u16string charStyle;
+  if (node->GetAttrW("text:style-name", charStyle)) {
+    int index = FindStyle(AutoTextStyles, true, charStyle);
+    const TOdtStyleInfo* style = index >= 0 ? &AutoTextStyles.Items[static_cast<size_t>(index)] : nullptr;
+    if (!style && (index = FindStyle(TextStyles, false, charStyle)) >= 0)
+      style = &TextStyles.Items[static_cast<size_t>(index)];
+    if (style) {
+      level.CharFormat = style->EffChar;
+      if (level.CharFormat[cpHighlight] != UndefinedProp) level.CharFormat[cpColor] = UndefinedProp;
+      if (level.CharFormat[cpSize] < 0) level.CharFormat[cpSize] = UndefinedProp;
+    }
+  }
+  if (key == OdfKw("text:list-level-style-bullet")) {
+    level.NumberingType = 23;
+    level.LevelText = Attr(node, "text:bullet-char").substr(0, 4);
+  } else if (key == OdfKw("text:list-level-style-image")) {
+    level.NumberingType = 23;
+    level.LevelText = u"\u00B7";
+    std::u16string href;
+    if (node->GetAttrW("xlink:href", href) && PictureCount < OdtMaxPictures) {
+      bool folder = false;
+      std::string utf8;
+      for (char16_t c : href) utf8 += c < 128 ? static_cast<char>(c) : '_';
+      const std::string member = SafeMemberPath(utf8, folder);
+      const std::string listed = "zip/" + member;
+      if (!member.empty() && !folder && Zip->IndexOf(listed) >= 0) {
+        const std::string file = MakeTempFileNameExt(OdtTempExtension(member));
+        if (Zip->ExtractFile(listed, file, OdtMaxPictureSize)) {
+          TempFiles.push_back(file);
+          level.PictureFile = file;
+          ++PictureCount;
+        }
+      }
+    }
+  } else {
+    const std::u16string format = Attr(node, "style:num-format");
+    const bool hasFormat = HasAttr(node, "style:num-format") && !format.empty();
+    level.NumberingType = !hasFormat        ? 255
+                          : format == u"I" ? 1
+                          : format == u"i" ? 2
+                          : format == u"A" ? 3
+                          : format == u"a" ? 4
+                                           : 0;
+    const int32_t self = std::clamp(AttrInt(node, "text:level", 1), 1, 9) - 1;
+    std::u16string text(1, static_cast<char16_t>(self));
+    const int32_t display = std::clamp(AttrInt(node, "text:display-levels", 1), 1, self + 1);
+    for (int32_t d = 1; d < display; ++d) text = std::u16string(1, static_cast<char16_t>(self - d)) + u"." + text;
+    if (level.NumberingType == 255) text.clear();
+    level.LevelText = Attr(node, "style:num-prefix").substr(0, 64) + text + Attr(node, "style:num-suffix").substr(0, 64);
+    level.StartAt = std::clamp(AttrInt(node, "text:start-value", 1), 0, 32767);
+  }
+  (void)bulletOrImage;
+  ReadProperties(node->FindChild("style:text-properties"), nullptr, &level.CharFormat);
+  if (level.CharFormat[cpSize] < 0) level.CharFormat[cpSize] = UndefinedProp;
+  ReadListLevelPosition(node->FindChild("style:list-level-properties"), level);
+}
+
+void TOdtReader::ReadListLevels(TXML* listStyle, TOdtList& list) {
+  for (int i = 0; i < listStyle->Count(); ++i) {
+    TXML* node = listStyle->Child(i);
+    const int key = LookupOdfKeyword(node->Name);
+    if (key != OdfKw("text:list-level-style-bullet") && key != OdfKw("text:list-level-style-image") &&
+        key != OdfKw("text:list-level-style-number") && key != OdfKw("text:outline-level-style"))
+      continue;
+    const int32_t level = AttrInt(node, "text:level", 0);
+    if (level < 1 || level > 9) continue;
+    ReadListLevel(node, list.Levels[static_cast<size_t>(level - 1)], key != OdfKw("text:list-level-style-number"));
+  }
+}
+
+void TOdtReader::ReadList(TXML* node) {
+  if (InParagraph) {
+    Deferred.push_back(node);
+    return;
+  }
+  TOdtList* previous = CurrentList;
+  ++ListDepth;
+  if (ListDepth == 0) {
+    const std::u16string styleName = Attr(node, "text:style-name");
+    const bool hasStyle = HasAttr(node, "text:style-name");
+    TOdtList* chosen = nullptr;
+    if (Attr(node, "text:continue-numbering") == u"true" && !Lists.empty()) {
+      for (auto it = ListedPars.rbegin(); it != ListedPars.rend() && !chosen; ++it)
+        if (!hasStyle || it->second->StyleName == styleName) chosen = it->second;
+    }
+    std::u16string continued;
+    if (!chosen && node->GetAttrW("text:continue-list", continued)) {
+      for (auto& list : Lists)
+        if (list->Id == continued) chosen = list.get();
+      if (chosen) chosen->Id = Attr(node, "xml:id");
+    }
+    if (!chosen) {
+      auto list = std::make_unique<TOdtList>();
+      list->Id = Attr(node, "xml:id");
+      list->StyleName = styleName;
+      TXML* style = Content->FindChild("office:automatic-styles")->FindChildWithAttrW("text:list-style", "style:name", styleName);
+      if (IsEmptyNode(style))
+        style = StylesPart->FindChild("office:styles")->FindChildWithAttrW("text:list-style", "style:name", styleName);
+      if (IsEmptyNode(style))
+        style = StylesPart->FindChild("office:styles")->FindChildWithAttrW("text:outline-style", "style:name", styleName);
+      ReadListLevels(style, *list);
+      if (TOdtListSink* sink = OdtListSink()) list->Handle = sink->AddList(Doc, *list);
+      chosen = list.get();
+      Lists.push_back(std::move(list));
+    }
+    CurrentList = chosen;
+  }
+  ReadElement(node);
+  --ListDepth;
+  CurrentList = previous;
+  if (ListDepth < 0) InListItem = false;
+}
+
+void TOdtReader::ReadListItem(TXML* node) {
+  if (!CurrentList || ListDepth >= 9) {
+    ReadElement(node);
+    return;
+  }
+  const bool savedItem = InListItem;
+  const int32_t savedLevel = ItemLevel;
+  ListItemFlag = true;
+  InListItem = false;
+  ItemLevel = ListDepth;
+  ReadElement(node);
+  ListItemFlag = false;
+  InListItem = savedItem;
+  ItemLevel = savedLevel;
+}
+
+// ---------------------------------------------------------------------------
+// Notes, headers and footers
+
+void TOdtReader::ReadNote(TXML* node, int kind) {
+  if (Phase != odtBody || BoundForOtherStory()) return;
+  const bool savedInParagraph = InParagraph;
+  InParagraph = false;
+  // The reference in the text.
+  TXML* citation = node->FindChild("text:note-citation");
+  std::u16string label;
+  const bool autoNumbered = !citation->GetAttrW("text:label", label);
+  TField* reference = AddField(NewFieldOfKind(fkNoteReference));
+  reference->NoteClass = static_cast<uint8_t>(kind);
+  WriteRunCodes();
+  AppendFieldMark(icFieldStart, reference);
+  std::u16string mark;
+  if (!autoNumbered) {
+    for (int i = 0; i < citation->Count(); ++i)
+      if (citation->Child(i)->Name == "content:kdr") mark += citation->Child(i)->Text;
+    if (mark.empty()) mark = label;
+    if (mark.empty()) mark = u"?";
+    mark = mark.substr(0, 64);
+  }
+  auto writeMark = [&](TPar& par, int32_t script) {
+    const bool raise = script != 1;
+    if (raise) par.AppendCode(cpScript, 1);
+    if (autoNumbered) {
+      par.AppendCode(icSpecialChar, chNoteReference);
+    } else {
+      par.AppendText(mark);
+    }
+    if (raise) par.AppendCode(cpScript, script);
+  };
+  FlushSpace();
+  writeMark(*C.CurrentPar, Applied[cpScript]);
+  AppendFieldMark(icFieldEnd, reference);
+  // The body, in a story of its own.
+  TOdtSavedBody saved = SaveBody();
+  TOdtParBatch batch;
+  Phase = kind;
+  Target = &batch.Pars;
+  CurrentList = nullptr;
+  ListDepth = -1;
+  ListItemFlag = ListHeaderFlag = InListItem = false;
+  TField* body = AddField(NewFieldOfKind(fkNoteBody));
+  body->NoteClass = static_cast<uint8_t>(kind);
+  body->Link = reference;
+  reference->Link = body;
+  TField* number = AddField(NewFieldOfKind(fkNoteNumber));
+  number->NoteClass = static_cast<uint8_t>(kind);
+  {
+    TPar scratch(&Doc);
+    scratch.AppendCode(icFieldStart, static_cast<int32_t>(body->Handle()));
+    scratch.AppendCode(icFieldStart, static_cast<int32_t>(number->Handle()));
+    writeMark(scratch, 0);
+    scratch.AppendCode(icFieldEnd, static_cast<int32_t>(number->Handle()));
+    SavedMark.assign(scratch.Text->Data(), scratch.Text->Data() + scratch.Text->Length());
+    SavedMarkChars = scratch.CharCount;
+    HasSavedMark = true;
+  }
+  TPar* first = Doc.NewPar();
+  batch.Pars.push_back(first);
+  C.CurrentPar = first;
+  SpaceState = 0;
+  Applied = Run = ParRunDefaults = GetDefaultCharFormat();
+  ReadElement(node->FindChild("text:note-body"));
+  if (HasSavedMark) {
+    // A body without paragraphs keeps its start and mark in one of its own.
+    C.CurrentPar->Text->AppendBytes(SavedMark.data(), static_cast<int32_t>(SavedMark.size()));
+    C.CurrentPar->CharCount += SavedMarkChars;
+    C.CurrentPar->TextChanged();
+    AppendCharToParagraph(C, u' ');
+    HasSavedMark = false;
+    EndParagraph();
+  }
+  CloseOpenBookmarks();
+  // The trailing empty paragraph goes.
+  if (batch.Pars.size() > 1 && C.CurrentPar->CharCount == 0) {
+    delete batch.Pars.back();
+    batch.Pars.pop_back();
+  }
+  TPar& last = *batch.Pars.back();
+  if (last.CharCount == 0) {
+    last.AppendText(u" ");
+    last.AppendCode(icSpecialChar, chParMark);
+  }
+  EndFieldIn(last, body);
+  std::vector<TPar*>& story = StoryPars[kind == odtFootnote ? stFootnotes : stEndnotes];
+  story.insert(story.end(), batch.Pars.begin(), batch.Pars.end());
+  batch.Pars.clear();
+  RestoreBody(saved);
+  InParagraph = savedInParagraph;
+  SpaceState = 1;
+  WriteRunCodes();
+}
+
+void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sectionIndex, int container) {
+  if (IsEmptyNode(element)) {
+    if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->HeadersFooters[container]) {
+      // An empty container, so that the previous section's does not run on.
+      TField* field = AddField(NewFieldOfKind(fkHeaderFooter));
+      TPar* par = Doc.NewPar();
+      par->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
+      par->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+      par->AppendCode(icSpecialChar, chParMark);
+      StoryPars[stHeadersFooters].push_back(par);
+      section.HeadersFooters[container] = field;
+    }
+    return;
+  }
+  TOdtSavedBody saved = SaveBody();
+  TOdtParBatch batch;
+  Phase = odtHeaderFooter;
+  InParagraph = false;
+  Target = &batch.Pars;
+  CurrentList = nullptr;
+  ListDepth = -1;
+  ListItemFlag = ListHeaderFlag = InListItem = false;
+  TField* field = AddField(NewFieldOfKind(fkHeaderFooter));
+  TPar* first = Doc.NewPar();
+  batch.Pars.push_back(first);
+  C.CurrentPar = first;
+  SpaceState = 0;
+  Applied = Run = ParRunDefaults = GetDefaultCharFormat();
+  first->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
+  ReadElement(element);
+  if (batch.Pars.size() > 1 && C.CurrentPar->CharCount == 0) {
+    delete batch.Pars.back();
+    batch.Pars.pop_back();
+  }
+  if (batch.Pars.back()->CharCount > 0) {
+    EndFieldIn(*batch.Pars.back(), field);
+    section.HeadersFooters[container] = field;
+    std::vector<TPar*>& story = StoryPars[stHeadersFooters];
+    story.insert(story.end(), batch.Pars.begin(), batch.Pars.end());
+    batch.Pars.clear();
+  }
+  RestoreBody(saved);
+}
+
+// ---------------------------------------------------------------------------
+// Frames, sections, tables, tables of contents
+
+void TOdtReader::ReadFrame(TXML* node) {
+  TXML* image = node->FindChild("draw:image");
+  std::u16string href;
+  if (HasAttr(node, "svg:width") && HasAttr(node, "svg:height") && image->GetAttrW("xlink:href", href) &&
+      PictureCount < OdtMaxPictures) {
+    bool folder = false;
+    std::string utf8;
+    for (char16_t c : href) utf8 += c < 128 ? static_cast<char>(c) : '_';
+    const std::string member = SafeMemberPath(utf8, folder);
+    const std::string listed = "zip/" + member;
+    if (!member.empty() && !folder && Zip->IndexOf(listed) >= 0) {
+      const std::string file = MakeTempFileNameExt(OdtTempExtension(member));
+      if (Zip->ExtractFile(listed, file, OdtMaxPictureSize)) {
+        TempFiles.push_back(file);
+        ++PictureCount;
+        if (TOdtPictureInserter* inserter = OdtPictureInserter()) {
+          WriteRunCodes();
+          FlushSpace();
+          TOdtPicture picture;
+          picture.File = file;
+          picture.WidthTwips = OdfLengthToTwips(Attr(node, "svg:width"));
+          picture.HeightTwips = OdfLengthToTwips(Attr(node, "svg:height"));
+          inserter->InsertPicture(C, picture);
+        }
+      }
+    }
+  }
+  TXML* box = node->FindChild("draw:text-box");
+  if (!IsEmptyNode(box)) ReadElement(box);
+}
+
+void TOdtReader::ReadSection(TXML* node) {
+  if (InSection || Phase != odtBody || BoundForOtherStory() || InParagraph) {
+    ReadElement(node);
+    return;
+  }
+  const int32_t firstPar = Doc.ParCount() - 1;
+  const int32_t sectionsBefore = Doc.SectionCount();
+  TSection before(&Doc);
+  before.AssignFormat(*Doc.GetSection(sectionsBefore - 1));
+  InSection = true;
+  ReadElement(node);
+  InSection = false;
+  const int32_t lastPar = Doc.ParCount() - 2;  // the last paragraph the content finished
+  if (lastPar < firstPar) return;
+  // The paragraph before the content ends the section before it.
+  TSection* holding = Doc.GetSection(Doc.SectionCount() - 1);
+  if (firstPar > 0 && Doc.SectionCount() == sectionsBefore) {
+    TPar& previous = *Doc.GetPar(firstPar - 1);
+    const int32_t mark = FinalMarkOffset(previous);
+    if (mark >= 0 && CodeAt(previous.Text->Data() + mark) != icSectionBreak) {
+      holding->Props.BreakKind = sbContinuous;
+      WriteInlineCode(previous.Text->Data() + mark, icSectionBreak, static_cast<int32_t>(holding->Handle()));
+      previous.TextChanged();
+      // The breaks of the content's own paragraphs now name the section
+      // that holds it: a copy appended after the one that just ended.
+      TSection* content = Doc.AddSection(holding);
+      holding = content;
+    }
+  }
+  // Columns of the section's style.
+  TXML* style = Content->FindChild("office:automatic-styles")
+                    ->FindChildWithAttrW("style:style", "style:name", Attr(node, "text:style-name"));
+  TXML* columns = style->FindChild("style:section-properties")->FindChild("style:columns");
+  if (!IsEmptyNode(columns)) ReadColumns(columns, *holding);
+  // The content's last paragraph ends the section; the text after it
+  // continues in the layout from before.
+  TPar& last = *Doc.GetPar(lastPar);
+  const int32_t mark = FinalMarkOffset(last);
+  if (mark >= 0 && CodeAt(last.Text->Data() + mark) != icSectionBreak) {
+    holding->Props.BreakKind = sbContinuous;
+    WriteInlineCode(last.Text->Data() + mark, icSectionBreak, static_cast<int32_t>(holding->Handle()));
+    last.TextChanged();
+    TSection* after = Doc.AddSection(&before);
+    after->Props.BreakKind = sbContinuous;
+  }
+}
+
+void TOdtReader::ReadTableElement(TXML* node) {
+  std::u16string name;
+  if (node->GetAttrW("table:style-name", name) && Phase == odtBody) {
+    TXML* style = Content->FindChild("office:automatic-styles")->FindChildWithAttrW("style:style", "style:name", name);
+    std::u16string master;
+    if (style->GetAttrW("style:master-page-name", master) && !master.empty()) {
+      PendingMaster = master;
+      HasPendingMaster = true;
+    } else if (!IsEmptyNode(style) &&
+               Attr(style->FindChild("style:table-properties"), "fo:break-before") == u"page") {
+      PendingMaster = u"Standard";
+      HasPendingMaster = true;
+    }
+  }
+  ReadElement(node);
+}
+
+void TOdtReader::ReadToc(TXML* node) {
+  TField* field = AddField(NewFieldOfType(13));
+  field->Code = u"TOC \\h \\o \"1-9\"";
+  const int32_t savedLevel = TocLevel;
+  const bool savedInToc = InToc;
+  TocLevel = std::clamp(AttrInt(node->FindChild("text:table-of-content-source"), "text:outline-level", 9), 1, 9);
+  InToc = true;
+  WriteRunCodes();
+  AppendFieldMark(icFieldStart, field);
+  TPar* startPar = C.CurrentPar;
+  const int32_t startCount = startPar->CharCount;
+  OpenFields.emplace_back(field, Target);
+  ReadElement(node);
+  OpenFields.pop_back();
+  EndFieldAfterResult(field, startPar, startCount);
+  TocLevel = savedLevel;
+  InToc = savedInToc;
+}
