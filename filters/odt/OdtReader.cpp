@@ -952,6 +952,8 @@ void TOdtReader::Read() {
   normal.Id = u"Standard";
   normal.OwnChar = UndefinedCharFormat();
   normal.OwnPar = UndefinedParFormat();
+  normal.EffChar = normal.OwnChar;
+  normal.EffPar = normal.OwnPar;
   normal.DocIndex = 0;
   ParStyles.Items.push_back(normal);
   for (int i = 1; i < Doc.Styles->Count(); ++i) {
@@ -967,11 +969,6 @@ void TOdtReader::Read() {
   XmlMixedContent = 0;
   ReadSettings(LoadMember("settings.xml", false));
   ReadStyles();
-  for (TOdtStyleInfo& info : ParStyles.Items)
-    if (info.DocIndex == 0 && info.EffChar[cpSize] == UndefinedProp) {
-      CharFormatFillUndefined(info.EffChar, DefaultChar);
-      ParFormatFillUndefined(info.EffPar, DefaultPar);
-    }
 
   Applied = Run = ParRunDefaults = GetDefaultCharFormat();
   ReadElement(Content->FindChild("office:body")->FindChild("office:text"));

@@ -28,10 +28,10 @@ struct TOdtStyleInfo {
   std::u16string Next;
   std::u16string MasterPage;
   bool HasMasterPage = false;
-  TCharFormat OwnChar;
-  TParFormat OwnPar;
-  TCharFormat EffChar;
-  TParFormat EffPar;
+  TCharFormat OwnChar = UndefinedCharFormat();
+  TParFormat OwnPar = UndefinedParFormat();
+  TCharFormat EffChar = UndefinedCharFormat();
+  TParFormat EffPar = UndefinedParFormat();
   int32_t DocIndex = -1;  // named paragraph styles: the index in the document's list
 };
 

@@ -1,4 +1,5 @@
 #include "filters/odt/OdtReader.h"
+#include "filters/odt/OdfUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
@@ -87,4 +89,315 @@ TEST_F(OdtReader, ReadsParagraphTextWithOpenDocumentSpaces) {
   EXPECT_EQ(StoryText(*load.Doc, stMain),
             u"One two three\u0002lead and trail\u0002a   b\tc\u0007d e\u0002Title\u0002x\u000By\u0002");
   EXPECT_FALSE(load.Doc->LoadIncomplete);
+}
+
+TEST_F(OdtReader, LengthsAreConvertedToTwipsByTheirUnit) {
+  struct TCase {
+    std::u16string_view Text;
+    int32_t Twips;
+  };
+  const TCase cases[] = {
+      {u"2cm", 1134},     {u"20mm", 1134},  {u"1in", 1440},   {u"12pt", 240},  {u"1pc", 240},
+      {u"10px", 150},     {u"-0.5in", -720}, {u"0.3528cm", 200}, {u"7", 7},     {u"120%", 120},
+      {u"2 cm", 2},       {u"abc", 0},      {u"", 0},         {u"9999999in", 2147483647}, {u"1e9in", 1},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(OdfLengthToTwips(c.Text), c.Twips) << std::string(c.Text.begin(), c.Text.end());
+  EXPECT_EQ(ParseOdfLength(u"150%").Unit, ouPercent);
+  EXPECT_FALSE(ParseOdfLength(u"cm").Valid);
+  EXPECT_EQ(ReadOdfColor(u"#ff8000"), 0x0080FF);
+  EXPECT_EQ(ReadOdfColor(u"transparent"), AutoColor);
+}
+
+TEST_F(OdtReader, TemporaryFileExtensionsComeOnlyFromSafeMemberNames) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Pictures/1000.PNG", ".png"},     {"Pictures/a.jpeg", ".jpeg"},   {"Pictures/noext", ".bin"},
+      {"Pictures/x.p;ng", ".bin"},       {"Pictures/x.png/../../e", ".bin"}, {"x.verylongext", ".bin"},
+      {"../../etc/passwd.sh$(rm)", ".bin"}, {"a.b/c", ".bin"},           {"dot.", ".bin"},
+  };
+  for (const auto& [member, extension] : cases) EXPECT_EQ(OdtTempExtension(member), extension) << member;
+}
+
+namespace {
+
+// The paragraph holds a code of that kind and value.
+bool HasCode(const TPar& par, uint8_t code, int32_t value) {
+  for (const auto& [c, v] : CodesOf(par))
+    if (c == code && v == value) return true;
+  return false;
+}
+
+// A styles part in the form a word processor writes: a page layout, the
+// Standard master page with a header, named styles and header styles.
+TOdtTestPackage StyledPackage() {
+  TOdtTestPackage p;
+  p.Styles =
+      "<style:default-style style:family=\"paragraph\"><style:text-properties fo:font-size=\"11pt\"/>"
+      "</style:default-style>"
+      "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+      "<style:style style:name=\"Base\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+      "<style:text-properties fo:font-size=\"12pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"Big\" style:family=\"paragraph\" style:parent-style-name=\"Base\">"
+      "<style:paragraph-properties fo:margin-left=\"2cm\" fo:line-height=\"150%\"/>"
+      "<style:text-properties fo:font-size=\"120%\"/></style:style>"
+      "<style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" style:family=\"paragraph\""
+      " style:default-outline-level=\"2\"><style:text-properties fo:font-size=\"14pt\"/></style:style>"
+      "<style:style style:name=\"Emphasis\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
+      "</style:style>";
+  p.StylesAutomatic =
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\""
+      " fo:page-height=\"29.7cm\" fo:margin-left=\"2cm\" fo:margin-right=\"20mm\" fo:margin-top=\"1in\""
+      " fo:margin-bottom=\"72pt\" style:print-orientation=\"portrait\"/>"
+      "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\" fo:margin-bottom=\"10pt\"/>"
+      "</style:header-style></style:page-layout>"
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+      "<style:paragraph-properties fo:text-align=\"center\"/></style:style>";
+  p.MasterStyles =
+      "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
+      "<style:header><text:p text:style-name=\"P1\">Head</text:p></style:header></style:master-page>";
+  p.AutomaticStyles =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Big\">"
+      "<style:paragraph-properties fo:text-align=\"end\"/></style:style>"
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties"
+      " style:text-underline-style=\"solid\" style:text-underline-width=\"bold\" fo:color=\"#ff0000\"/>"
+      "</style:style>";
+  return p;
+}
+
+}  // namespace
+
+TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
+  TOdtTestPackage p = StyledPackage();
+  p.Body =
+      "<text:p text:style-name=\"Big\">Big <text:span text:style-name=\"T1\">red</text:span> "
+      "<text:span text:style-name=\"Emphasis\">it</text:span></text:p>"
+      "<text:p text:style-name=\"P1\">Body</text:p>"
+      "<text:h text:outline-level=\"2\">Second</text:h>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"Big red it\u0002Body\u0002Second\u0002");
+  const TStyleList& styles = *doc.Styles;
+  const int32_t big = styles.FindByName(u"Big"), base = styles.FindByName(u"Base");
+  ASSERT_GE(big, 0);
+  EXPECT_EQ(styles.Style(big)->BasedOn, base);
+  EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
+  // 24 half-points of the parent times 120 percent, rounded.
+  EXPECT_EQ(styles.Style(big)->CharFormat[cpSize], 29);
+  TPar& first = *doc.GetPar(0);
+  EXPECT_EQ(ParFormatGetProp(first.Format, ppStyle), big);
+  EXPECT_EQ(ParFormatGetProp(first.Format, ppLeftIndent), 1134);
+  EXPECT_EQ(ParFormatGetProp(first.Format, ppLineSpacing), 360);
+  EXPECT_EQ(ParFormatGetProp(first.Format, ppLineRule), 1);
+  EXPECT_TRUE(HasCode(first, cpSize, 29));
+  EXPECT_TRUE(HasCode(first, cpBold, 1));
+  EXPECT_TRUE(HasCode(first, cpUnderline, 6));  // solid and bold: the thick underline
+  EXPECT_TRUE(HasCode(first, cpColor, 0x0000FF));
+  EXPECT_TRUE(HasCode(first, cpItalic, 1));
+  // The body's "P1" is right-aligned, the header's "P1" centred.
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 2);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), big);
+  ASSERT_EQ(StoryText(doc, stHeadersFooters), u"Head\u0002");
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(doc.StoryStart(stHeadersFooters))->Format, ppAlignment), 1);
+  // A heading without a style takes "Heading 2" and level 1.
+  TPar& heading = *doc.GetPar(2);
+  EXPECT_EQ(ParFormatGetProp(heading.Format, ppOutlineLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(heading.Format, ppStyle), styles.FindByName(u"Heading 2"));
+  // The page of the master page, the header's space taken from the margin.
+  const TSection& section = *doc.GetSection(0);
+  EXPECT_NE(section.HeadersFooters[1], nullptr);
+  EXPECT_EQ(section.PageParams.PageWidth, 11906);
+  EXPECT_EQ(section.PageParams.LeftMargin, 1134);
+  EXPECT_EQ(section.PageParams.RightMargin, 1134);
+  EXPECT_EQ(section.PageParams.HeaderDistance, 1440);
+  EXPECT_EQ(section.PageParams.TopMargin, 1440 + 200);
+  EXPECT_EQ(section.PageParams.BottomMargin, 1440);
+  std::string why;
+  EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
+}
+
+namespace {
+
+// Records the lists the reader hands over; handles count from 1.
+class TRecordingListSink : public TOdtListSink {
+ public:
+  TRecordingListSink() { SetOdtListSink(this); }
+  ~TRecordingListSink() override { SetOdtListSink(nullptr); }
+  int32_t AddList(TDoc&, const TOdtList& list) override {
+    Lists.push_back(list);
+    return static_cast<int32_t>(Lists.size());
+  }
+  std::vector<TOdtList> Lists;
+};
+
+// Records the pictures, with whether their file was there when inserted.
+class TRecordingPictureInserter : public TOdtPictureInserter {
+ public:
+  TRecordingPictureInserter() { SetOdtPictureInserter(this); }
+  ~TRecordingPictureInserter() override { SetOdtPictureInserter(nullptr); }
+  void InsertPicture(TReaderContext&, const TOdtPicture& picture) override {
+    Pictures.push_back(picture);
+    Contents.push_back(ReadFileBytes(picture.File));
+  }
+  std::vector<TOdtPicture> Pictures;
+  std::vector<std::string> Contents;
+};
+
+std::vector<TField*> FieldsOf(const TDoc& doc, uint8_t kind) {
+  std::vector<TField*> fields;
+  for (const auto& object : doc.ReaderOwnedObjects)
+    if (auto* f = dynamic_cast<TField*>(object.get()); f && f->Kind == kind) fields.push_back(f);
+  return fields;
+}
+
+}  // namespace
+
+TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
+  TRecordingListSink sink;
+  TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<text:list-style style:name=\"L1\">"
+      "<text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" style:num-format=\"1\">"
+      "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+      "<style:list-level-label-alignment text:label-followed-by=\"listtab\" fo:margin-left=\"1.27cm\""
+      " fo:text-indent=\"-0.635cm\"/></style:list-level-properties></text:list-level-style-number>"
+      "<text:list-level-style-number text:level=\"2\" style:num-suffix=\")\" style:num-format=\"a\""
+      " text:display-levels=\"2\" text:start-value=\"3\">"
+      "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+      "<style:list-level-label-alignment text:label-followed-by=\"space\" fo:margin-left=\"2.54cm\""
+      " fo:text-indent=\"-0.635cm\"/></style:list-level-properties></text:list-level-style-number>"
+      "</text:list-style>"
+      "<text:list-style style:name=\"L2\"><text:list-level-style-bullet text:level=\"1\""
+      " text:bullet-char=\"\xE2\x80\xA2\"/></text:list-style>";
+  p.Body =
+      "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p>One</text:p>"
+      "<text:list><text:list-item><text:p>Sub</text:p><text:p>Sub more</text:p></text:list-item></text:list>"
+      "</text:list-item></text:list>"
+      "<text:p>Between</text:p>"
+      "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\"><text:list-item><text:p>Two</text:p>"
+      "</text:list-item></text:list>"
+      "<text:list text:style-name=\"L2\"><text:list-header><text:p>Head</text:p></text:list-header>"
+      "<text:list-item><text:p>Dot</text:p></text:list-item></text:list>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"One\u0002Sub\u0002Sub more\u0002Between\u0002Two\u0002Head\u0002Dot\u0002");
+  ASSERT_EQ(sink.Lists.size(), 2u);
+  const TOdtList& numbered = sink.Lists[0];
+  EXPECT_EQ(numbered.Id, u"list1");
+  EXPECT_EQ(numbered.Levels[0].NumberingType, 0);
+  EXPECT_EQ(numbered.Levels[0].LevelText, std::u16string(u"\0.", 2));
+  EXPECT_EQ(numbered.Levels[1].NumberingType, 4);
+  EXPECT_EQ(numbered.Levels[1].LevelText, std::u16string(u"\0.\1)", 4));
+  EXPECT_EQ(numbered.Levels[1].StartAt, 3);
+  EXPECT_EQ(numbered.Levels[1].FollowChar, 1);
+  EXPECT_EQ(sink.Lists[1].Levels[0].NumberingType, 23);
+  EXPECT_EQ(sink.Lists[1].Levels[0].LevelText, u"\u2022");
+  struct TExpected {
+    int32_t List, Level, Left, First;
+  };
+  const TExpected expected[] = {{1, 0, 720, -360},  {1, 1, 1440, -360}, {0, 0, 1440, -360}, {0, 0, 0, 0},
+                                {1, 0, 720, -360},  {0, 0, 0, 0},       {2, 0, 0, 0}};
+  for (int32_t i = 0; i < 7; ++i) {
+    const TParFormat& f = doc.GetPar(i)->Format;
+    EXPECT_EQ(ParFormatGetProp(f, ppList), expected[i].List) << i;
+    if (expected[i].List) EXPECT_EQ(ParFormatGetProp(f, ppListLevel), expected[i].Level) << i;
+    EXPECT_EQ(ParFormatGetProp(f, ppLeftIndent), expected[i].Left) << i;
+    EXPECT_EQ(ParFormatGetProp(f, ppFirstIndent), expected[i].First) << i;
+  }
+}
+
+TEST_F(OdtReader, NotesGoToTheirStoriesWithBalancedFields) {
+  TOdtTestPackage p;
+  p.Body =
+      "<text:p>See<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+      "<text:note-body><text:p>Foot <text:bookmark-start text:name=\"inner\"/>text</text:p></text:note-body>"
+      "</text:note> and<text:note text:note-class=\"footnote\"><text:note-citation text:label=\"*\">*"
+      "</text:note-citation><text:note-body><text:p>Star</text:p><text:p>Two</text:p></text:note-body></text:note>"
+      " end<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body/>"
+      "</text:note>.<text:bookmark-end text:name=\"inner\"/></text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"See\u0010 and* end\u0010.\u0002");
+  EXPECT_EQ(StoryText(doc, stFootnotes), u"\u0010Foot text\u0002*Star\u0002Two\u0002");
+  // A note without paragraphs keeps its mark in a paragraph of its own.
+  EXPECT_EQ(StoryText(doc, stEndnotes), u"\u0010 \u0002");
+  std::string why;
+  EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
+  const std::vector<TField*> bodies = FieldsOf(doc, fkNoteBody);
+  ASSERT_EQ(bodies.size(), 3u);
+  for (TField* body : bodies) {
+    ASSERT_NE(body->Link, nullptr);
+    EXPECT_EQ(body->Link->Link, body);
+    EXPECT_EQ(body->Link->Kind, fkNoteReference);
+  }
+  EXPECT_EQ(bodies[2]->NoteClass, 2);
+}
+
+TEST_F(OdtReader, FieldsBookmarksAndLinks) {
+  TOdtTestPackage p;
+  p.Styles =
+      "<style:style style:name=\"Chapter\" style:family=\"paragraph\" style:default-outline-level=\"1\"/>";
+  p.AutomaticStyles =
+      "<number:date-style style:name=\"N1\"><number:day number:style=\"long\"/><number:text>.</number:text>"
+      "<number:month number:textual=\"true\" number:style=\"short\"/><number:text> </number:text>"
+      "<number:year/></number:date-style>";
+  p.Body =
+      "<text:p><text:bookmark-start text:name=\"b1\"/>Page <text:page-number style:num-format=\"i\">iv"
+      "</text:page-number> of <text:page-count/> <text:date style:data-style-name=\"N1\">5.Jan 2024</text:date>"
+      "<text:bookmark-end text:name=\"b1\"/><text:bookmark-end text:name=\"nope\"/><text:bookmark text:name=\"pt\"/>"
+      "</text:p><text:p><text:bookmark-start text:name=\"open\"/>Go <text:a xlink:href=\"http://x.org/p#frag\">"
+      "there</text:a> <text:chapter text:display=\"name\" text:outline-level=\"1\">Intro</text:chapter></text:p>"
+      "<text:h text:style-name=\"Chapter\" text:outline-level=\"1\">Intro</text:h>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"Page iv of   5.Jan 2024\u0002Go there Intro\u0002Intro\u0002");
+  std::string why;
+  EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
+  std::vector<std::u16string> codes;
+  for (TField* f : FieldsOf(doc, fkField)) codes.push_back(f->Code);
+  const std::vector<std::u16string> expected = {u"PAGE \\* roman", u"NUMPAGES", u"DATE \\@ \"dd.MMM yyyy\"",
+                                                BuildHyperlinkField(u"http://x.org/p", u"frag", u""),
+                                                u"STYLEREF \"Chapter\""};
+  EXPECT_EQ(codes, expected);
+  std::vector<std::u16string> bookmarks;
+  for (TField* f : FieldsOf(doc, fkBookmark)) bookmarks.push_back(f->Code);
+  EXPECT_EQ(bookmarks, (std::vector<std::u16string>{u"b1", u"pt", u"open"}));
+}
+
+TEST_F(OdtReader, TableOfContentsLinksBecomeBookmarksAtTheHeadings) {
+  TOdtTestPackage p;
+  p.Body =
+      "<text:table-of-content><text:table-of-content-source text:outline-level=\"3\"/><text:index-body>"
+      "<text:index-title><text:p>Contents</text:p></text:index-title>"
+      "<text:p><text:a xlink:href=\"#__RefHeading___Toc1_1|outline\">Intro\t1</text:a></text:p>"
+      "<text:p><text:a xlink:href=\"#__RefHeading___Toc2_1|outline\">Part\t2</text:a></text:p>"
+      "</text:index-body></text:table-of-content>"
+      "<text:h text:outline-level=\"1\">Intro</text:h><text:p>body</text:p><text:h text:outline-level=\"2\">Part</text:h>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  std::string why;
+  EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
+  std::vector<std::u16string> targets;
+  std::u16string toc;
+  for (TField* f : FieldsOf(doc, fkField)) {
+    if (f->TypeId == ftHyperlink) targets.push_back(ParseHyperlinkField(f->Code).Bookmark);
+    if (f->TypeId == 13) toc = f->Code;
+  }
+  EXPECT_EQ(targets, (std::vector<std::u16string>{u"h1", u"h2"}));
+  EXPECT_EQ(toc, u"TOC \\h \\o \"1-9\"");
+  // Each bookmark stands at the start of its heading.
+  const std::vector<TField*> bookmarks = FieldsOf(doc, fkBookmark);
+  ASSERT_EQ(bookmarks.size(), 2u);
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    const std::u16string text = TParText(*doc.GetPar(i)).Text;
+    if (text != u"Intro\u0002" && text != u"Part\u0002") continue;
+    const auto codes = CodesOf(*doc.GetPar(i));
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes[0].first, icFieldStart);
+    EXPECT_EQ(TField::FromHandle(static_cast<uint32_t>(codes[0].second))->Code, text == u"Intro\u0002" ? u"h1" : u"h2");
+  }
 }
