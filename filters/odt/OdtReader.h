@@ -28,6 +28,9 @@ constexpr uint64_t OdtMaxMemberSize = uint64_t(256) << 20;
 // The largest picture member it extracts, and how many pictures it takes.
 constexpr uint64_t OdtMaxPictureSize = uint64_t(64) << 20;
 constexpr int32_t OdtMaxPictures = 4096;
+// Spaces that "text:s" elements may add in one document, all told (beyond
+// it each gives one space).
+constexpr int64_t OdtMaxExpandedSpaces = int64_t(1) << 22;
 
 // Reads the context's package into its document.  True when the document
 // was read; a package that could be read only in part still gives true and

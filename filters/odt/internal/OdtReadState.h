@@ -47,8 +47,6 @@ constexpr int odtBody = 0, odtFootnote = 1, odtEndnote = 2, odtHeaderFooter = 3;
 // Nesting limit of the element reader (the XML parser's own limit is the
 // same; this one guards the reader's recursion on its own).
 constexpr int OdtMaxElementDepth = 1000;
-// Spaces that "text:s" elements may add in one document, all told.
-constexpr int64_t OdtMaxExpandedSpaces = int64_t(1) << 22;
 
 // The body state that a note or a header or footer sets aside while its
 // content is read.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -399,5 +400,250 @@ TEST_F(OdtReader, TableOfContentsLinksBecomeBookmarksAtTheHeadings) {
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes[0].first, icFieldStart);
     EXPECT_EQ(TField::FromHandle(static_cast<uint32_t>(codes[0].second))->Code, text == u"Intro\u0002" ? u"h1" : u"h2");
+  }
+}
+
+TEST_F(OdtReader, MasterPagesAndSectionsMakeSectionsWithTheirPages) {
+  TOdtTestPackage p = StyledPackage();
+  p.StylesAutomatic +=
+      "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"29.7cm\""
+      " fo:page-height=\"21cm\" style:print-orientation=\"landscape\" style:num-format=\"i\"/></style:page-layout>";
+  p.MasterStyles +=
+      "<style:master-page style:name=\"Landscape\" style:page-layout-name=\"pm2\"/>";
+  p.AutomaticStyles +=
+      "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
+      "<style:style style:name=\"Sect1\" style:family=\"section\"><style:section-properties>"
+      "<style:columns fo:column-count=\"2\" fo:column-gap=\"0.5in\"><style:column style:rel-width=\"1*\""
+      " fo:start-indent=\"0in\" fo:end-indent=\"0.25in\"/><style:column style:rel-width=\"1*\""
+      " fo:start-indent=\"0.25in\" fo:end-indent=\"0in\"/></style:columns></style:section-properties></style:style>";
+  p.Body =
+      "<text:p>A</text:p><text:p text:style-name=\"P2\">B</text:p>"
+      "<text:section text:style-name=\"Sect1\" text:name=\"S\"><text:p>C</text:p><text:p>D</text:p></text:section>"
+      "<text:p>E</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"A\u0003B\u0003C\u0002D\u0003E\u0002");
+  ASSERT_EQ(doc.SectionCount(), 4);
+  const TSection& portrait = *doc.GetSection(0);
+  const TSection& landscape = *doc.GetSection(1);
+  const TSection& columns = *doc.GetSection(2);
+  EXPECT_EQ(portrait.PageParams.Orientation, 0);
+  EXPECT_EQ(landscape.PageParams.Orientation, 1);
+  EXPECT_EQ(landscape.PageParams.PageWidth, 16838);
+  EXPECT_EQ(landscape.PageNumberFormat, 3);
+  EXPECT_EQ(landscape.PageNumberStart, 1);  // a new number format restarts the numbering
+  // A master page without a header after one with a header: an empty one.
+  ASSERT_NE(landscape.HeadersFooters[1], nullptr);
+  EXPECT_NE(landscape.HeadersFooters[1], portrait.HeadersFooters[1]);
+  EXPECT_EQ(StoryText(doc, stHeadersFooters), u"Head\u0002\u0002");
+  EXPECT_EQ(landscape.Props.BreakKind, sbContinuous);
+  EXPECT_EQ(columns.Props.ColumnCount, 2);
+  EXPECT_EQ(columns.Props.Columns[0].Spacing, 360 + 360);
+  const int32_t text = columns.PageParams.PageWidth - columns.PageParams.LeftMargin - columns.PageParams.RightMargin;
+  EXPECT_EQ(columns.Props.Columns[0].Width + columns.Props.Columns[1].Width + columns.Props.Columns[0].Spacing, text);
+  EXPECT_EQ(doc.GetSection(3)->Props.ColumnCount, 1);
+  std::string why;
+  EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
+}
+
+TEST_F(OdtReader, ADocumentEndingInASectionGetsNoEmptyLastSection) {
+  TOdtTestPackage p;
+  p.Body = "<text:p>Before</text:p><text:section text:name=\"S\"><text:p>In</text:p></text:section>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(StoryText(*load.Doc, stMain), u"Before\u0003In\u0002");
+  EXPECT_EQ(load.Doc->SectionCount(), 2);
+  EXPECT_EQ(load.Doc->ParCount(), 2);
+}
+
+TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
+  TOdtTestPackage p;
+  p.Body = "<text:p>x</text:p>";
+  p.Settings =
+      std::string("<office:document-settings") + TOdtTestPackage::kNamespaces +
+      "><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
+      "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+      "<config:config-item config:name=\"ZoomType\" config:type=\"short\">2</config:config-item>"
+      "<config:config-item config:name=\"ZoomFactor\" config:type=\"short\">80</config:config-item>"
+      "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>"
+      "</office:settings></office:document-settings>";
+  p.Meta =
+      "<meta:initial-creator>Ann Author</meta:initial-creator><dc:creator>Bo Editor</dc:creator>"
+      "<meta:creation-date>2021-03-04T05:06:07</meta:creation-date><dc:date>2022-01-02T03:04:05.123</dc:date>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(load.Doc->FitMode, zfWholePage);
+  EXPECT_EQ(load.Doc->Author, u"Ann Author");
+  EXPECT_EQ(load.Doc->LastSavedBy, u"Bo Editor");
+  EXPECT_GT(load.Doc->LastSaveTime, load.Doc->CreationTime);
+  EXPECT_GT(load.Doc->CreationTime, 0);
+}
+
+TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {
+  TRecordingPictureInserter pictures;
+  TOdtTestPackage p;
+  p.Extra = {{"Pictures/photo.PNG", "picture bytes"}};
+  p.Body =
+      "<text:p>Before<draw:frame svg:width=\"2cm\" svg:height=\"1in\"><draw:image xlink:href=\"Pictures/photo.PNG\"/>"
+      "</draw:frame><draw:frame svg:width=\"2cm\" svg:height=\"1cm\"><draw:image xlink:href=\"../../photo.PNG\"/>"
+      "</draw:frame><draw:frame svg:width=\"1cm\" svg:height=\"1cm\"><draw:text-box><text:p>Boxed</text:p>"
+      "</draw:text-box></draw:frame> after</text:p><text:p>Next</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(StoryText(*load.Doc, stMain), u"Before after\u0002Boxed\u0002Next\u0002");
+  ASSERT_EQ(pictures.Pictures.size(), 1u);
+  EXPECT_EQ(pictures.Contents[0], "picture bytes");
+  EXPECT_EQ(pictures.Pictures[0].WidthTwips, 1134);
+  EXPECT_EQ(pictures.Pictures[0].HeightTwips, 1440);
+  const std::string& file = pictures.Pictures[0].File;
+  EXPECT_TRUE(file.ends_with(".png")) << file;
+  EXPECT_EQ(file.find("photo"), std::string::npos) << file;
+  EXPECT_FALSE(std::filesystem::exists(file));  // removed when the reader ended
+}
+
+TEST_F(OdtReader, TablesAreReadAsTheParagraphsOfTheirCells) {
+  TOdtTestPackage p;
+  p.Body =
+      "<table:table table:name=\"T\"><table:table-column table:number-columns-repeated=\"2\"/>"
+      "<table:table-header-rows><table:table-row><table:table-cell><text:p>h1</text:p></table:table-cell>"
+      "<table:table-cell><text:p>h2</text:p></table:table-cell></table:table-row></table:table-header-rows>"
+      "<table:table-row><table:table-cell><text:p>a</text:p><text:p>a2</text:p></table:table-cell>"
+      "<table:table-cell><text:p>b</text:p></table:table-cell></table:table-row></table:table><text:p>after</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(StoryText(*load.Doc, stMain), u"h1\u0002h2\u0002a\u0002a2\u0002b\u0002after\u0002");
+}
+
+namespace {
+
+std::string Nested(int depth, const std::string& open, const std::string& close, const std::string& inner) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+std::string PackageWithContent(const TTestZipMember& content) {
+  TTestZip zip;
+  zip.Add("mimetype", "application/vnd.oasis.opendocument.text", false);
+  zip.Add(content);
+  return zip.Bytes();
+}
+
+}  // namespace
+
+TEST_F(OdtReader, HostilePackagesReadAsFarAsTheyCanWithoutBreakingTheDocument) {
+  TOdtTestPackage good;
+  good.Body = "<text:p>Hello</text:p>";
+  const std::string content = good.ContentXml();
+  auto body = [](const std::string& xml) {
+    TOdtTestPackage p;
+    p.Body = xml;
+    return p.Bytes();
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    bool Incomplete;
+  };
+  std::vector<TCase> cases = {
+      {"no content member",
+       [] {
+         TOdtTestPackage p;
+         p.WithContent = false;
+         return p.Bytes();
+       }(),
+       true},
+      {"content with a wrong CRC", PackageWithContent({"content.xml", content, true, 0, -1, 0x12345678}), true},
+      {"content larger than it says", PackageWithContent({"content.xml", content, false, 0, -1, -1, 0xFFFFFFF0}),
+       true},
+      {"content that is not XML", PackageWithContent({"content.xml", "\x01\x02 no markup", true}), true},
+      {"elements nested too deep", body(Nested(1200, "<text:span>", "</text:span>", "deep")), true},
+      {"many expanded spaces", body("<text:p>" + Nested(100, "<text:s text:c=\"65535\"/>", "", "") + "</text:p>"),
+       false},
+      {"style parents in a cycle",
+       [] {
+         TOdtTestPackage p;
+         p.Styles =
+             "<style:style style:name=\"A\" style:family=\"paragraph\" style:parent-style-name=\"B\">"
+             "<style:text-properties fo:font-size=\"50%\"/></style:style>"
+             "<style:style style:name=\"B\" style:family=\"paragraph\" style:parent-style-name=\"A\"/>"
+             "<style:style style:name=\"B\" style:family=\"text\" style:parent-style-name=\"B\"/>";
+         p.Body = "<text:p text:style-name=\"A\">x<text:span text:style-name=\"B\">y</text:span></text:p>";
+         return p.Bytes();
+       }(),
+       false},
+      {"lists nested deeper than nine levels",
+       body(Nested(40, "<text:list><text:list-item>", "</text:list-item></text:list>", "<text:p>deep</text:p>")),
+       false},
+      {"notes inside notes and headers",
+       body("<text:p>a<text:note text:note-class=\"footnote\"><text:note-body><text:p>b<text:note "
+            "text:note-class=\"endnote\"><text:note-body><text:p>c</text:p></text:note-body></text:note></text:p>"
+            "<text:bookmark-start text:name=\"x\"/></text:note-body></text:note>d<text:bookmark-end text:name=\"x\"/>"
+            "<text:bookmark-start text:name=\"y\"/></text:p>"),
+       false},
+      {"a column count far too high",
+       [] {
+         TOdtTestPackage p;
+         p.AutomaticStyles =
+             "<style:style style:name=\"S\" style:family=\"section\"><style:section-properties>"
+             "<style:columns fo:column-count=\"100000\" fo:column-gap=\"-5cm\"/></style:section-properties>"
+             "</style:style>";
+         p.Body = "<text:p>a</text:p><text:section text:style-name=\"S\"><text:p>b</text:p></text:section><text:p/>";
+         return p.Bytes();
+       }(),
+       false},
+      {"members that step outside the package",
+       [] {
+         TOdtTestPackage p;
+         p.Extra = {{"../evil.png", "x"}, {"/abs.png", "x"}};
+         p.Body =
+             "<text:p><draw:frame svg:width=\"1cm\" svg:height=\"1cm\"><draw:image xlink:href=\"../evil.png\"/>"
+             "</draw:frame><draw:frame svg:width=\"1cm\" svg:height=\"1cm\"><draw:image xlink:href=\"/abs.png\"/>"
+             "</draw:frame>ok</text:p>";
+         return p.Bytes();
+       }(),
+       false},
+      {"fields and links without content at the ends of paragraphs",
+       body("<text:p><text:a xlink:href=\"#x\"/></text:p><text:table-of-content/><text:p><text:page-count/></text:p>"
+            "<text:p><text:bookmark-end text:name=\"never\"/><text:chapter text:outline-level=\"99\"/></text:p>"),
+       false},
+  };
+  for (const TCase& c : cases) {
+    TRecordingPictureInserter pictures;
+    TOdtLoad load(Tmp, c.Bytes);
+    ASSERT_TRUE(load.Loaded) << c.Name;
+    TDoc& doc = *load.Doc;
+    EXPECT_EQ(doc.LoadIncomplete, c.Incomplete) << c.Name;
+    EXPECT_EQ(doc.Mode(mfNeverSaved), c.Incomplete) << c.Name;
+    std::string why;
+    EXPECT_TRUE(FieldMarksBalanced(doc, why)) << c.Name << ": " << why;
+    for (int32_t i = 0; i < doc.ParCount(); ++i) EXPECT_TRUE(doc.GetPar(i)->CheckText()) << c.Name << " " << i;
+    EXPECT_LE(DocumentText(doc).size(), size_t(OdtMaxExpandedSpaces + 100)) << c.Name;
+    EXPECT_TRUE(pictures.Pictures.empty()) << c.Name;
+    EXPECT_FALSE(std::filesystem::exists(Tmp.Path("evil.png"))) << c.Name;
+  }
+}
+
+TEST_F(OdtReader, APartReadDocumentIsReportedToTheUser) {
+  TOdtTestPackage p;
+  p.WithContent = false;
+  const std::string path = Tmp.Path("cut.odt");
+  WriteFileBytes(path, p.Bytes());
+  RegisterFilterReaders();
+  TMessageBoxScript::Instance().Begin();
+  std::unique_ptr<TDoc> doc(NewWindowedDoc());
+  doc->NoSharingQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  EXPECT_TRUE(doc->LoadDocument(options));
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  EXPECT_TRUE(doc->Mode(mfNeverSaved));
+  if (doc->Window) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].Text.find("cut.odt"), std::string::npos) << shown[0].Text;
   }
 }
