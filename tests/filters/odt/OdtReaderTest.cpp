@@ -19,6 +19,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/SysUtils.h"
 #include "tests/filters/odt/OdtTestPackage.h"
 #include "tests/support/DocumentDump.h"
 
@@ -646,4 +647,74 @@ TEST_F(OdtReader, APartReadDocumentIsReportedToTheUser) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].Text.find("cut.odt"), std::string::npos) << shown[0].Text;
   }
+}
+
+namespace {
+
+// Converts a file with LibreOffice into the format of the extension; the
+// path of the result, empty when the conversion failed.
+std::string ConvertWithLibreOffice(const std::string& office, const TTempFolders& tmp, const std::string& file,
+                                   const std::string& format, const std::string& extension) {
+  const std::string out = tmp.Path("converted");
+  std::filesystem::create_directories(out);
+  const std::string profile = "-env:UserInstallation=file://" + tmp.Path("lo-profile");
+  if (!RunProgramAndWait(office, {profile, "--headless", "--convert-to", format, "--outdir", out, file})) return {};
+  const std::string stem = std::filesystem::path(file).stem().string();
+  const std::string result = out + "/" + stem + extension;
+  return std::filesystem::exists(result) ? result : std::string();
+}
+
+std::vector<std::string> SplitLines(std::string text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(OdtReader, ReadsPackagesLibreOfficeWritesWithItsText) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  TOdtTestPackage p = StyledPackage();
+  p.AutomaticStyles += "<style:style style:name=\"T9\" style:family=\"text\"><style:text-properties"
+                       " fo:font-weight=\"bold\"/></style:style>";
+  p.Body =
+      "<text:h text:outline-level=\"1\">A heading</text:h>"
+      "<text:p text:style-name=\"Big\">One <text:span text:style-name=\"T9\">bold</text:span> and<text:s text:c=\"3\"/>"
+      "spaced<text:tab/>tabbed, caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80 done.</text:p>"
+      "<table:table><table:table-column table:number-columns-repeated=\"2\"/><table:table-row><table:table-cell>"
+      "<text:p>c1</text:p></table:table-cell><table:table-cell><text:p>c2</text:p></table:table-cell></table:table-row>"
+      "</table:table>"
+      "<text:section text:name=\"S1\"><text:p>In a section</text:p></text:section>"
+      "<text:p>Page <text:page-number>1</text:page-number>, <text:a xlink:href=\"http://example.org/\">a link</text:a>"
+      "</text:p><text:p>Last line</text:p>";
+  const std::string flat = Tmp.Path("real.fodt");
+  WriteFileBytes(flat, p.FlatXml());
+  const std::string odt = ConvertWithLibreOffice(office, Tmp, flat, "odt", ".odt");
+  ASSERT_FALSE(odt.empty()) << "LibreOffice could not write the package";
+  const std::string txt = ConvertWithLibreOffice(office, Tmp, odt, "txt:Text (encoded):UTF8", ".txt");
+  ASSERT_FALSE(txt.empty()) << "LibreOffice could not write the text";
+  TOdtLoad load(odt);
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_FALSE(load.Doc->LoadIncomplete) << odt;
+  std::string ours;
+  for (int32_t i = 0; i < load.Doc->StoryCounts[stMain]; ++i) {
+    std::u16string text = TParText(*load.Doc->GetPar(i)).Text;
+    if (!text.empty() && (text.back() == chParMark || text.back() == chSectionBreak)) text.pop_back();
+    ours += Utf16ToUtf8(text) + "\n";
+  }
+  std::vector<std::string> expected = SplitLines(ReadFileBytes(txt));
+  std::vector<std::string> read = SplitLines(ours);
+  while (!expected.empty() && expected.back().empty()) expected.pop_back();
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(StoryText(*load.Doc, stHeadersFooters), u"Head\u0002");
 }
