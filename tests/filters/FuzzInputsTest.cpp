@@ -1,4 +1,4 @@
-// The RTF and XML fuzz targets' seed files and every input that once
+// The RTF, XML and OpenDocument fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -12,8 +12,10 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
+#include "filters/odt/OdtReader.h"
 #include "filters/xml/XML.h"
 #include "foundation/core/BoundedReader.h"
+#include "tests/support/OdtFuzzPackage.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -43,11 +45,19 @@ bool ReplayXml(const std::string& bytes) {
   return read;
 }
 
+// A package read in part still reads: only a package that is no zip
+// archive fails.
+bool ReplayOdt(const std::string& bytes) {
+  TDoc doc;
+  TReaderContext context(doc, OdtFuzzPackage(bytes));
+  return ReadOdt(context);
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}};
+const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {

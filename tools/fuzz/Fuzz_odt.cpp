@@ -1,0 +1,28 @@
+// Feeds arbitrary content and styles to the OpenDocument reader (packed as
+// a package of stored members), then walks the document it built.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/odt/OdtReader.h"
+#include "tests/support/OdtFuzzPackage.h"
+
+// Font names read from a file are looked up through fontconfig, which keeps
+// one allocation of its own for the whole run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string package = OdtFuzzPackage(std::string_view(reinterpret_cast<const char*>(data), size));
+  TDoc doc;
+  TReaderContext context(doc, package);
+  (void)ReadOdt(context);
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    TPar& par = *doc.GetPar(i);
+    TParText text(par);
+    (void)GetParEndChar(par);
+  }
+  return 0;
+}
