@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+// clang-format off
 inline constexpr std::string_view OdfKeywords[] = {
     "", "always", "center", "chapter", "char", "content:kdr", "dash", "dc:creator", "dc:date", "dc:description",
     "dc:subject", "dc:title", "document", "dot-dash", "dot-dot-dash", "dotted", "double", "draw:a", "draw:frame",
@@ -41,7 +42,8 @@ inline constexpr std::string_view OdfKeywords[] = {
     "text:sequence", "text:sequence-ref", "text:span", "text:start-numbering-at", "text:start-value", "text:subject",
     "text:tab", "text:table-count", "text:table-index", "text:table-of-content", "text:template-name",
     "text:text-input", "text:time", "text:title", "text:user-defined", "text:user-field-get", "text:word-count",
-    "true", "uppercase", "wave", "zxx",};
+    "true", "uppercase", "wave", "zxx"};
+// clang-format on
 inline constexpr int OdfKeywordCount = static_cast<int>(std::size(OdfKeywords));
 
 // The number of a name, 0 when the table does not hold it.

@@ -43,8 +43,7 @@ int32_t RoundOdfNumber(double value) {
 TOdfLength ParseOdfLength(std::u16string_view text) {
   TOdfLength length;
   size_t n = 0;
-  while (n < text.size() && n < 64 && ((text[n] >= u'0' && text[n] <= u'9') || text[n] == u'-' || text[n] == u'.'))
-    ++n;
+  while (n < text.size() && n < 64 && ((text[n] >= u'0' && text[n] <= u'9') || text[n] == u'-' || text[n] == u'.')) ++n;
   std::string number;
   for (size_t i = 0; i < n; ++i) number += static_cast<char>(text[i]);
   if (!number.empty()) {

@@ -213,10 +213,10 @@ void TOdtReader::CloseOpenBookmarks() {
 }
 
 TOdtSavedBody TOdtReader::SaveBody() {
-  TOdtSavedBody s{C.CurrentPar,   Target,         ParRunDefaults, Run,           Applied,        InParagraph,
-                  SpaceState,     CurrentList,    ListDepth,      ListItemFlag,  ListHeaderFlag, InListItem,
-                  ItemLevel,      Phase,          {},             RunningDeferred, {},          SavedMarkChars,
-                  HasSavedMark,   ParHasTab};
+  TOdtSavedBody s{C.CurrentPar,    Target,     ParRunDefaults, Run,          Applied,
+                  InParagraph,     SpaceState, CurrentList,    ListDepth,    ListItemFlag,
+                  ListHeaderFlag,  InListItem, ItemLevel,      Phase,        {},
+                  RunningDeferred, {},         SavedMarkChars, HasSavedMark, ParHasTab};
   s.Deferred.swap(Deferred);
   s.SavedMark.swap(SavedMark);
   RunningDeferred = false;
@@ -470,9 +470,7 @@ std::u16string TOdtReader::DateFormatPicture(std::u16string_view dataStyle) cons
         break;
       case OdfKw("number:day"): picture += longForm ? u"dd" : u"d"; break;
       case OdfKw("number:day-of-week"): picture += longForm ? u"dddd" : u"ddd"; break;
-      case OdfKw("number:hours"):
-        picture += amPm ? (longForm ? u"hh" : u"h") : (longForm ? u"HH" : u"H");
-        break;
+      case OdfKw("number:hours"): picture += amPm ? (longForm ? u"hh" : u"h") : (longForm ? u"HH" : u"H"); break;
       case OdfKw("number:minutes"): picture += longForm ? u"mm" : u"m"; break;
       case OdfKw("number:seconds"): picture += longForm ? u"ss" : u"s"; break;
       case OdfKw("number:am-pm"): picture += u"tt"; break;
@@ -788,7 +786,7 @@ void TOdtReader::ReadListLevel(TXML* node, TOdtListLevel& level, bool bulletOrIm
   } else {
     const std::u16string format = Attr(node, "style:num-format");
     const bool hasFormat = HasAttr(node, "style:num-format") && !format.empty();
-    level.NumberingType = !hasFormat        ? 255
+    level.NumberingType = !hasFormat       ? 255
                           : format == u"I" ? 1
                           : format == u"i" ? 2
                           : format == u"A" ? 3
@@ -799,7 +797,8 @@ void TOdtReader::ReadListLevel(TXML* node, TOdtListLevel& level, bool bulletOrIm
     const int32_t display = std::clamp(AttrInt(node, "text:display-levels", 1), 1, self + 1);
     for (int32_t d = 1; d < display; ++d) text = std::u16string(1, static_cast<char16_t>(self - d)) + u"." + text;
     if (level.NumberingType == 255) text.clear();
-    level.LevelText = Attr(node, "style:num-prefix").substr(0, 64) + text + Attr(node, "style:num-suffix").substr(0, 64);
+    level.LevelText =
+        Attr(node, "style:num-prefix").substr(0, 64) + text + Attr(node, "style:num-suffix").substr(0, 64);
     level.StartAt = std::clamp(AttrInt(node, "text:start-value", 1), 0, 32767);
   }
   (void)bulletOrImage;
@@ -846,11 +845,13 @@ void TOdtReader::ReadList(TXML* node) {
       auto list = std::make_unique<TOdtList>();
       list->Id = Attr(node, "xml:id");
       list->StyleName = styleName;
-      TXML* style = Content->FindChild("office:automatic-styles")->FindChildWithAttrW("text:list-style", "style:name", styleName);
+      TXML* style =
+          Content->FindChild("office:automatic-styles")->FindChildWithAttrW("text:list-style", "style:name", styleName);
       if (IsEmptyNode(style))
         style = StylesPart->FindChild("office:styles")->FindChildWithAttrW("text:list-style", "style:name", styleName);
       if (IsEmptyNode(style))
-        style = StylesPart->FindChild("office:styles")->FindChildWithAttrW("text:outline-style", "style:name", styleName);
+        style =
+            StylesPart->FindChild("office:styles")->FindChildWithAttrW("text:outline-style", "style:name", styleName);
       ReadListLevels(style, *list);
       if (TOdtListSink* sink = OdtListSink()) list->Handle = sink->AddList(Doc, *list);
       chosen = list.get();
@@ -1109,8 +1110,7 @@ void TOdtReader::ReadTableElement(TXML* node) {
     if (style->GetAttrW("style:master-page-name", master) && !master.empty()) {
       PendingMaster = master;
       HasPendingMaster = true;
-    } else if (!IsEmptyNode(style) &&
-               Attr(style->FindChild("style:table-properties"), "fo:break-before") == u"page") {
+    } else if (!IsEmptyNode(style) && Attr(style->FindChild("style:table-properties"), "fo:break-before") == u"page") {
       PendingMaster = u"Standard";
       HasPendingMaster = true;
     }

@@ -389,9 +389,9 @@ void TOdtReader::ReadProperties(TXML* props, TParFormat* par, TCharFormat* chr) 
         switch (valueKey) {
           case OdfKw("solid"):
             f[cpUnderline] = Attr(props, "style:text-underline-mode") == u"skip-white-space" ? 2
-                             : dbl                                                         ? 3
-                             : bold                                                        ? 6
-                                                                                           : 1;
+                             : dbl                                                           ? 3
+                             : bold                                                          ? 6
+                                                                                             : 1;
             break;
           case OdfKw("dash"): f[cpUnderline] = bold ? 23 : 7; break;
           case OdfKw("dot-dash"): f[cpUnderline] = bold ? 25 : 9; break;
@@ -438,10 +438,16 @@ void TOdtReader::ReadTabStops(TXML* props, TParFormat& par) {
     const int32_t position = OdfLengthToTwips(Attr(stop, "style:position"));
     if (position <= 0 || position > 0xFFFFFF / 2) continue;
     const std::u16string type = Attr(stop, "style:type");
-    const uint8_t align = type == u"center" ? taCenter : type == u"right" ? taRight : type == u"char" ? taDecimal : taLeft;
+    const uint8_t align = type == u"center"  ? taCenter
+                          : type == u"right" ? taRight
+                          : type == u"char"  ? taDecimal
+                                             : taLeft;
     const std::u16string leaderText = Attr(stop, "style:leader-text");
     const char16_t leaderChar = leaderText.empty() ? 0 : leaderText[0];
-    const uint8_t leader = leaderChar == u'.' ? tlDots : leaderChar == u'-' ? tlHyphens : leaderChar == u'_' ? tlUnderline : tlNone;
+    const uint8_t leader = leaderChar == u'.'   ? tlDots
+                           : leaderChar == u'-' ? tlHyphens
+                           : leaderChar == u'_' ? tlUnderline
+                                                : tlNone;
     AddTabStop(tabs, position, align, leader);
   }
   SortTabStops(tabs);
@@ -595,7 +601,9 @@ void TOdtReader::ResolveNamedStyles() {
     ParFormatSetProp(info.EffPar, ppStyle, info.DocIndex);
     // The document's style record: its own formats, based on its parent.
     TStyle& style = *styles.Style(info.DocIndex);
-    style.BasedOn = parent[static_cast<size_t>(i)] >= 0 ? ParStyles.Items[static_cast<size_t>(parent[static_cast<size_t>(i)])].DocIndex : NoStyle;
+    style.BasedOn = parent[static_cast<size_t>(i)] >= 0
+                        ? ParStyles.Items[static_cast<size_t>(parent[static_cast<size_t>(i)])].DocIndex
+                        : NoStyle;
     const int next = info.Next.empty() ? -1 : ParStyles.Find(info.Next);
     style.Next = next >= 0 ? ParStyles.Items[static_cast<size_t>(next)].DocIndex : info.DocIndex;
     style.CharFormat = info.OwnChar;
@@ -787,8 +795,7 @@ void TOdtReader::ApplyMasterPage(TSection& section, int32_t sectionIndex, std::u
     g.Orientation = Attr(props, "style:print-orientation") == u"portrait" ? 0 : 1;
   const std::u16string format = Attr(props, "style:num-format");
   const uint8_t pageFormat = format == u"a" ? 1 : format == u"A" ? 2 : format == u"i" ? 3 : format == u"I" ? 4 : 0;
-  if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->PageNumberFormat != pageFormat)
-    section.PageNumberStart = 1;
+  if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->PageNumberFormat != pageFormat) section.PageNumberStart = 1;
   section.PageNumberFormat = pageFormat;
   TXML* columns = props->FindChild("style:columns");
   if (!IsEmptyNode(columns)) ReadColumns(columns, section);
@@ -849,10 +856,9 @@ void TOdtReader::FixOutlineLinks() {
   if (OutlineLinks.empty()) return;
   std::vector<std::u16string> names;
   for (const auto& object : Doc.ReaderOwnedObjects)
-    if (const TField* f = dynamic_cast<const TField*>(object.get()); f && f->Kind == fkBookmark) names.push_back(f->Code);
-  auto exists = [&](std::u16string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
+    if (const TField* f = dynamic_cast<const TField*>(object.get()); f && f->Kind == fkBookmark)
+      names.push_back(f->Code);
+  auto exists = [&](std::u16string_view name) { return std::find(names.begin(), names.end(), name) != names.end(); };
   std::vector<TField*> pending;
   for (TField* link : OutlineLinks)
     if (!exists(ParseHyperlinkField(link->Code).Bookmark)) pending.push_back(link);
@@ -889,11 +895,13 @@ void TOdtReader::FixStyleRefs() {
     for (int32_t p = 0; p < Doc.StoryCounts[stMain]; ++p) {
       const TParFormat& f = Doc.GetPar(p)->Format;
       const int32_t style = ParFormatGetProp(f, ppStyle);
-      if (ParFormatGetProp(f, ppOutlineLevel) == level && styles.IsValidIndex(style)) ++uses[static_cast<size_t>(style)];
+      if (ParFormatGetProp(f, ppOutlineLevel) == level && styles.IsValidIndex(style))
+        ++uses[static_cast<size_t>(style)];
     }
     best[level] = -1;
     for (int32_t s = 0; s < styles.Count(); ++s)
-      if (uses[static_cast<size_t>(s)] > 0 && (best[level] < 0 || uses[static_cast<size_t>(s)] > uses[static_cast<size_t>(best[level])]))
+      if (uses[static_cast<size_t>(s)] > 0 &&
+          (best[level] < 0 || uses[static_cast<size_t>(s)] > uses[static_cast<size_t>(best[level])]))
         best[level] = s;
   }
   for (TField* field : StyleRefs) {
@@ -997,8 +1005,8 @@ bool ReadOdt(TReaderContext& context) {
         }
         reader.OwnFile = std::make_unique<TFileStream>(reader.OwnFilePath, fmOpenRead);
       }
-      reader.OwnZip = std::make_unique<TUnpackedZip>(context.File ? *context.File : *reader.OwnFile,
-                                                     std::string(kZipPrefix));
+      reader.OwnZip =
+          std::make_unique<TUnpackedZip>(context.File ? *context.File : *reader.OwnFile, std::string(kZipPrefix));
       reader.Zip = reader.OwnZip.get();
     }
   } catch (const Exception& e) {

@@ -55,8 +55,8 @@ struct TOdtListLevel {
   // the file says nothing.
   TCharFormat CharFormat;
   TParFormat ParFormat;
-  uint8_t FollowChar = 0;   // 0 tab, 1 space, 2 nothing
-  uint8_t LabelAlign = 0;   // 0 left, 1 centre, 2 right
+  uint8_t FollowChar = 0;  // 0 tab, 1 space, 2 nothing
+  uint8_t LabelAlign = 0;  // 0 left, 1 centre, 2 right
   bool OlderPositionMode = false;
   // A picture bullet: the temporary file it was extracted to (deleted when
   // the reader ends) and its label size in half-points.

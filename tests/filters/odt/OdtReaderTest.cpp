@@ -99,9 +99,14 @@ TEST_F(OdtReader, LengthsAreConvertedToTwipsByTheirUnit) {
     int32_t Twips;
   };
   const TCase cases[] = {
-      {u"2cm", 1134},     {u"20mm", 1134},  {u"1in", 1440},   {u"12pt", 240},  {u"1pc", 240},
-      {u"10px", 150},     {u"-0.5in", -720}, {u"0.3528cm", 200}, {u"7", 7},     {u"120%", 120},
-      {u"2 cm", 2},       {u"abc", 0},      {u"", 0},         {u"9999999in", 2147483647}, {u"1e9in", 1},
+      {u"2cm", 1134},    {u"20mm", 1134},
+      {u"1in", 1440},    {u"12pt", 240},
+      {u"1pc", 240},     {u"10px", 150},
+      {u"-0.5in", -720}, {u"0.3528cm", 200},
+      {u"7", 7},         {u"120%", 120},
+      {u"2 cm", 2},      {u"abc", 0},
+      {u"", 0},          {u"9999999in", 2147483647},
+      {u"1e9in", 1},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(OdfLengthToTwips(c.Text), c.Twips) << std::string(c.Text.begin(), c.Text.end());
@@ -113,9 +118,15 @@ TEST_F(OdtReader, LengthsAreConvertedToTwipsByTheirUnit) {
 
 TEST_F(OdtReader, TemporaryFileExtensionsComeOnlyFromSafeMemberNames) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"Pictures/1000.PNG", ".png"},     {"Pictures/a.jpeg", ".jpeg"},   {"Pictures/noext", ".bin"},
-      {"Pictures/x.p;ng", ".bin"},       {"Pictures/x.png/../../e", ".bin"}, {"x.verylongext", ".bin"},
-      {"../../etc/passwd.sh$(rm)", ".bin"}, {"a.b/c", ".bin"},           {"dot.", ".bin"},
+      {"Pictures/1000.PNG", ".png"},
+      {"Pictures/a.jpeg", ".jpeg"},
+      {"Pictures/noext", ".bin"},
+      {"Pictures/x.p;ng", ".bin"},
+      {"Pictures/x.png/../../e", ".bin"},
+      {"x.verylongext", ".bin"},
+      {"../../etc/passwd.sh$(rm)", ".bin"},
+      {"a.b/c", ".bin"},
+      {"dot.", ".bin"},
   };
   for (const auto& [member, extension] : cases) EXPECT_EQ(OdtTempExtension(member), extension) << member;
 }
@@ -298,8 +309,8 @@ TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
   struct TExpected {
     int32_t List, Level, Left, First;
   };
-  const TExpected expected[] = {{1, 0, 720, -360},  {1, 1, 1440, -360}, {0, 0, 1440, -360}, {0, 0, 0, 0},
-                                {1, 0, 720, -360},  {0, 0, 0, 0},       {2, 0, 0, 0}};
+  const TExpected expected[] = {{1, 0, 720, -360}, {1, 1, 1440, -360}, {0, 0, 1440, -360}, {0, 0, 0, 0},
+                                {1, 0, 720, -360}, {0, 0, 0, 0},       {2, 0, 0, 0}};
   for (int32_t i = 0; i < 7; ++i) {
     const TParFormat& f = doc.GetPar(i)->Format;
     EXPECT_EQ(ParFormatGetProp(f, ppList), expected[i].List) << i;
@@ -339,8 +350,7 @@ TEST_F(OdtReader, NotesGoToTheirStoriesWithBalancedFields) {
 
 TEST_F(OdtReader, FieldsBookmarksAndLinks) {
   TOdtTestPackage p;
-  p.Styles =
-      "<style:style style:name=\"Chapter\" style:family=\"paragraph\" style:default-outline-level=\"1\"/>";
+  p.Styles = "<style:style style:name=\"Chapter\" style:family=\"paragraph\" style:default-outline-level=\"1\"/>";
   p.AutomaticStyles =
       "<number:date-style style:name=\"N1\"><number:day number:style=\"long\"/><number:text>.</number:text>"
       "<number:month number:textual=\"true\" number:style=\"short\"/><number:text> </number:text>"
@@ -377,7 +387,8 @@ TEST_F(OdtReader, TableOfContentsLinksBecomeBookmarksAtTheHeadings) {
       "<text:p><text:a xlink:href=\"#__RefHeading___Toc1_1|outline\">Intro\t1</text:a></text:p>"
       "<text:p><text:a xlink:href=\"#__RefHeading___Toc2_1|outline\">Part\t2</text:a></text:p>"
       "</text:index-body></text:table-of-content>"
-      "<text:h text:outline-level=\"1\">Intro</text:h><text:p>body</text:p><text:h text:outline-level=\"2\">Part</text:h>";
+      "<text:h text:outline-level=\"1\">Intro</text:h><text:p>body</text:p><text:h "
+      "text:outline-level=\"2\">Part</text:h>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
   TDoc& doc = *load.Doc;
@@ -409,8 +420,7 @@ TEST_F(OdtReader, MasterPagesAndSectionsMakeSectionsWithTheirPages) {
   p.StylesAutomatic +=
       "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"29.7cm\""
       " fo:page-height=\"21cm\" style:print-orientation=\"landscape\" style:num-format=\"i\"/></style:page-layout>";
-  p.MasterStyles +=
-      "<style:master-page style:name=\"Landscape\" style:page-layout-name=\"pm2\"/>";
+  p.MasterStyles += "<style:master-page style:name=\"Landscape\" style:page-layout-name=\"pm2\"/>";
   p.AutomaticStyles +=
       "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
       "<style:style style:name=\"Sect1\" style:family=\"section\"><style:section-properties>"
@@ -461,14 +471,13 @@ TEST_F(OdtReader, ADocumentEndingInASectionGetsNoEmptyLastSection) {
 TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
   TOdtTestPackage p;
   p.Body = "<text:p>x</text:p>";
-  p.Settings =
-      std::string("<office:document-settings") + TOdtTestPackage::kNamespaces +
-      "><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
-      "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
-      "<config:config-item config:name=\"ZoomType\" config:type=\"short\">2</config:config-item>"
-      "<config:config-item config:name=\"ZoomFactor\" config:type=\"short\">80</config:config-item>"
-      "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>"
-      "</office:settings></office:document-settings>";
+  p.Settings = std::string("<office:document-settings") + TOdtTestPackage::kNamespaces +
+               "><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
+               "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+               "<config:config-item config:name=\"ZoomType\" config:type=\"short\">2</config:config-item>"
+               "<config:config-item config:name=\"ZoomFactor\" config:type=\"short\">80</config:config-item>"
+               "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>"
+               "</office:settings></office:document-settings>";
   p.Meta =
       "<meta:initial-creator>Ann Author</meta:initial-creator><dc:creator>Bo Editor</dc:creator>"
       "<meta:creation-date>2021-03-04T05:06:07</meta:creation-date><dc:date>2022-01-02T03:04:05.123</dc:date>";
@@ -558,8 +567,7 @@ TEST_F(OdtReader, HostilePackagesReadAsFarAsTheyCanWithoutBreakingTheDocument) {
        }(),
        true},
       {"content with a wrong CRC", PackageWithContent({"content.xml", content, true, 0, -1, 0x12345678}), true},
-      {"content larger than it says", PackageWithContent({"content.xml", content, false, 0, -1, -1, 0xFFFFFFF0}),
-       true},
+      {"content larger than it says", PackageWithContent({"content.xml", content, false, 0, -1, -1, 0xFFFFFFF0}), true},
       {"content that is not XML", PackageWithContent({"content.xml", "\x01\x02 no markup", true}), true},
       {"elements nested too deep", body(Nested(1200, "<text:span>", "</text:span>", "deep")), true},
       {"many expanded spaces", body("<text:p>" + Nested(100, "<text:s text:c=\"65535\"/>", "", "") + "</text:p>"),
@@ -685,8 +693,9 @@ TEST_F(OdtReader, ReadsPackagesLibreOfficeWritesWithItsText) {
   const std::string office = FindLibreOffice();
   if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   TOdtTestPackage p = StyledPackage();
-  p.AutomaticStyles += "<style:style style:name=\"T9\" style:family=\"text\"><style:text-properties"
-                       " fo:font-weight=\"bold\"/></style:style>";
+  p.AutomaticStyles +=
+      "<style:style style:name=\"T9\" style:family=\"text\"><style:text-properties"
+      " fo:font-weight=\"bold\"/></style:style>";
   p.Body =
       "<text:h text:outline-level=\"1\">A heading</text:h>"
       "<text:p text:style-name=\"Big\">One <text:span text:style-name=\"T9\">bold</text:span> and<text:s text:c=\"3\"/>"

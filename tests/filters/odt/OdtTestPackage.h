@@ -62,10 +62,12 @@ struct TOdtTestPackage {
   std::string FlatXml() const {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document") + kNamespaces +
            " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-           "<office:font-face-decls>" + FontFaces + "</office:font-face-decls><office:styles>" + Styles +
+           "<office:font-face-decls>" +
+           FontFaces + "</office:font-face-decls><office:styles>" + Styles +
            "</office:styles><office:automatic-styles>" + StylesAutomatic + AutomaticStyles +
            "</office:automatic-styles><office:master-styles>" + MasterStyles +
-           "</office:master-styles><office:body><office:text>" + Body + "</office:text></office:body></office:document>";
+           "</office:master-styles><office:body><office:text>" + Body +
+           "</office:text></office:body></office:document>";
   }
   std::string Bytes() const {
     TTestZip zip;
