@@ -154,6 +154,9 @@ void TOdtReader::NewParagraph() {
 }
 
 void TOdtReader::EndParagraph() {
+  // A space that ends a paragraph stays, collapsed to one, as the word
+  // processors that write these files read it back.
+  if (SpaceState == 2) FlushSpace();
   AppendSpecialChar(C, chParMark);
   NewParagraph();
 }

@@ -89,7 +89,7 @@ TEST_F(OdtReader, ReadsParagraphTextWithOpenDocumentSpaces) {
   ASSERT_TRUE(load.Loaded);
   EXPECT_EQ(load.Doc->Format, dfOdt);
   EXPECT_EQ(StoryText(*load.Doc, stMain),
-            u"One two three\u0002lead and trail\u0002a   b\tc\u0007d e\u0002Title\u0002x\u000By\u0002");
+            u"One two three\u0002lead and trail \u0002a   b\tc\u0007d e\u0002Title\u0002x\u000By\u0002");
   EXPECT_FALSE(load.Doc->LoadIncomplete);
 }
 
