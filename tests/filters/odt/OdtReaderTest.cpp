@@ -314,7 +314,9 @@ TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
   for (int32_t i = 0; i < 7; ++i) {
     const TParFormat& f = doc.GetPar(i)->Format;
     EXPECT_EQ(ParFormatGetProp(f, ppList), expected[i].List) << i;
-    if (expected[i].List) EXPECT_EQ(ParFormatGetProp(f, ppListLevel), expected[i].Level) << i;
+    if (expected[i].List) {
+      EXPECT_EQ(ParFormatGetProp(f, ppListLevel), expected[i].Level) << i;
+    }
     EXPECT_EQ(ParFormatGetProp(f, ppLeftIndent), expected[i].Left) << i;
     EXPECT_EQ(ParFormatGetProp(f, ppFirstIndent), expected[i].First) << i;
   }
