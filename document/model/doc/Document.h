@@ -21,6 +21,7 @@
 
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
@@ -665,6 +666,50 @@ class TDoc : public TDocZoom {
   // Snaps the left position and the right edges of new definitions of the
   // table's rows to its column edges (near ones merged).
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
+
+  // ---- Lists (document/model/lists/): the list definitions of the
+  // document, the list of a paragraph and the numbering of list labels.
+  // Takes a definition into the document's lists (its document becomes
+  // this one); returns it.
+  TAutoList* AddAutoList(std::unique_ptr<TAutoList> list);
+  int32_t AutoListCount() const { return static_cast<int32_t>(AutoLists.size()); }
+  TAutoList* GetAutoList(int32_t index) const;
+  // -1 when the definition is not one of this document's.
+  int32_t IndexOfAutoList(const TAutoList* list) const;
+  // The list a paragraph belongs to (nil: none) and its list level (0 when
+  // undefined).
+  TAutoList* GetParList(int32_t par) const;
+  int32_t GetParListLevel(int32_t par) const;
+  // Puts a paragraph into a list at a level, or out of any list (nil), as a
+  // reader does: not undoable; the labels become out of date.
+  void SetParList(int32_t par, TAutoList* list, int32_t level);
+  // The text of one number in a number type, ordinals and words in the
+  // language of the paragraph's end.
+  std::u16string ListNumberText(int32_t par, int32_t number, int32_t type) const;
+  // The sample label of a level (multi-level list) or of row n of a simple
+  // list, as the list dialogs draw it; numbers, when given, receives each
+  // number text with the level it stands for.
+  void ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
+                         std::vector<std::pair<std::u16string, int32_t>>* numbers = nullptr) const;
+  // Copies of every definition, in order, and their return: each copy is
+  // assigned back to the definition at its index.
+  std::vector<std::unique_ptr<TAutoList>> SaveAutoLists() const;
+  void RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved);
+  // The numbering pass of the model: every paragraph of every story gets
+  // its label level, label number and label text; label paragraphs whose
+  // text or indents changed lose their layout (the layout's
+  // UpdateListLabels lays them out again).  Clears mfListLabelsStale.
+  void RenumberListLabels();
+  // A paragraph's label text as other text shows it: its numbered label
+  // without the follow character, and a space when the paragraph holds
+  // text; empty for bullets and paragraphs without a list.
+  std::u16string GetListLabelText(int32_t par);
+
+  std::vector<std::unique_ptr<TAutoList>> AutoLists;
+  // Definitions that the last paste added.
+  std::vector<TAutoList*> PastedLists;
+  // Some label paragraph lost its layout in the numbering pass.
+  bool ListLabelsNeedLayout = false;
 
   TTableState Tables;
   // ---- Loading documents
