@@ -33,6 +33,12 @@ TAutoListPar* GetListLabelPar(const TPar& par) {
   return dynamic_cast<TAutoListPar*>(par.ListLabel);
 }
 
+const TPictureBullet* GetLabelPicture(const TAutoListPar& label) {
+  const int32_t handle = ParFormatGetProp(label.Owner->Format, ppList);
+  const TAutoList* list = handle == UndefinedProp ? nullptr : TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  return list ? list->Levels[list->MapLevel(label.Owner->LabelLevel)].Picture.get() : nullptr;
+}
+
 int32_t GetListLabelShift(const TPar& par) {
   const TAutoListPar* label = GetListLabelPar(par);
   return label ? label->LabelShift : 0;
@@ -202,7 +208,6 @@ void TDoc::RenumberListLabels() {
         label->TextChanged();
         label->FreeLines();
         label->LabelShift = 0;
-        par.Flags &= ~pfLaidOut;
         ListLabelsNeedLayout = true;
       }
       continue;
@@ -297,7 +302,6 @@ void TDoc::RenumberListLabels() {
       label->TextChanged();
       label->FreeLines();
       label->Normalize();
-      par.Flags &= ~pfLaidOut;
       ListLabelsNeedLayout = true;
     }
 

@@ -8,6 +8,8 @@
 
 #include "document/model/text/Paragraph.h"
 
+struct TPictureBullet;
+
 class TAutoListPar : public TPar {
  public:
   // A label of the paragraph: flag pfListLabel, the owner's format with
@@ -26,6 +28,9 @@ class TAutoListPar : public TPar {
 
 // The label of a paragraph as a TAutoListPar; nil when it has none.
 TAutoListPar* GetListLabelPar(const TPar& par);
+// The picture bullet of the level a label was built from; nil when it has
+// none.
+const TPictureBullet* GetLabelPicture(const TAutoListPar& label);
 // The label shift of a paragraph's label (0 without one).
 int32_t GetListLabelShift(const TPar& par);
 // The indents of a list level by the list's handle (the styles' list

@@ -257,7 +257,7 @@ TEST(ListLabels, UnchangedLabelIsLeftAloneAndIndentsOrTextChangeIt) {
   ParFormatSetProp(doc.Doc->Par(1).Format, ppLeftIndent, 720);
   doc.D().RenumberListLabels();
   EXPECT_TRUE(doc.D().ListLabelsNeedLayout);
-  EXPECT_FALSE(doc.Doc->Par(1).Flags & pfLaidOut);
+  EXPECT_FALSE(label->Flags & pfLaidOut);
   EXPECT_EQ(ParFormatGetProp(label->Format, ppLeftIndent), 720);
   EXPECT_EQ(ParFormatGetProp(label->Format, ppAlignment), 0);
 }
