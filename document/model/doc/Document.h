@@ -705,6 +705,44 @@ class TDoc : public TDocZoom {
   // text; empty for bullets and paragraphs without a list.
   std::u16string GetListLabelText(int32_t par);
 
+  // List operations (the editing layer: document/editing/lists/).  The
+  // routines of operation codes 51 to 58 run inside an open operation and
+  // change paragraphs, text and definitions only through recorded undo
+  // records.  Working sets are the selection, or the caret's paragraph.
+  // The paragraphs of a list in index order (scope 3: the header and
+  // footer story only; 0: the stories before it; else all): one
+  // whole-paragraph range each; no range when it has none.  Acquired:
+  // give it back with ReleaseFragment.
+  TCompoundFragment* GetListParagraphs(const TAutoList* list, int scope);
+  // Some style's paragraph format names the list.
+  bool IsStyleList(const TAutoList* list) const;
+  // The list has paragraphs and each of them (at the level, unless the list
+  // is simple or the level negative) lies in the selection.
+  bool IsListSelected(const TAutoList* list, int32_t level);
+  bool InSameList(int32_t a, int32_t b) const;
+  // For each level: the paragraph format common to the list's paragraphs
+  // of that level (style, list and level undefined) and the properties of
+  // their paragraph marks that differ from a uniform value of their text.
+  void GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[ListLevelCount],
+                           TCharFormat (&charFormats)[ListLevelCount]);
+  // A list near the fragment's paragraphs, equal to the list, that they
+  // should join instead; nil when there is none.
+  TAutoList* FindListToContinue(const TAutoList* list, const TCompoundFragment& fragment);
+  void ApplyList(TAutoList* list);            // code 51
+  void RemoveListFromSelection();             // code 52
+  void RemoveList(TAutoList* list);           // code 53
+  void StartNewList(TAutoList* list);         // code 54
+  void ConvertToManualList(TAutoList* list);  // code 55
+  // Code 57; true when some selected level's label size would change
+  // (recorded only with record).
+  bool ChangeLabelSize(bool larger, bool record);
+  // Code 58: the list takes the new definition's contents, which receives
+  // the old ones.
+  void FormatAutoList(TAutoList* list, TAutoList& definition);
+  // After a paste: every list the paste added whose paragraphs belong with
+  // an equal list near by joins it.
+  void MergePastedLists();
+
   std::vector<std::unique_ptr<TAutoList>> AutoLists;
   // Definitions that the last paste added.
   std::vector<TAutoList*> PastedLists;

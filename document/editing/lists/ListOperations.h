@@ -1,0 +1,10 @@
+// The list operations of the document (TDoc::ApplyList and the others of
+// operation codes 51 to 58, declared in Document.h).  They run inside an
+// operation named "Lists" and change the document only through undo
+// records: paragraph formats, text, the character formats of paragraph
+// marks, the list definitions (ListUndoRecords.h) and the lists of styles.
+#pragma once
+#include <cstdint>
+
+// The name index of the operations' undo step ("Lists").
+constexpr uint8_t opnLists = 57;
