@@ -5,6 +5,7 @@
 
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -138,6 +139,12 @@ void PrepareSaveTables(TWriterContext& context) {
     CollectFont(context, style.CharFormat[cpFont]);
     for (const int p : {cpColor, cpHighlight, cpUnderlineColor}) context.CollectColor(style.CharFormat[p]);
   }
+  // The label formats of the list levels.
+  for (const auto& list : doc.AutoLists)
+    for (const TListLevel& level : list->Levels) {
+      CollectFont(context, level.CharFormat[cpFont]);
+      context.CollectColor(level.CharFormat[cpColor]);
+    }
   const TTextRange& range = context.Options.Range;
   const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
   const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);

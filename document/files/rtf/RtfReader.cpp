@@ -9,6 +9,7 @@
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -196,8 +197,9 @@ void TRtfReader::Destination(int index) {
     case kw_colortbl: ReadColorTable(); return;
     case kw_field:
     case kw_fldrslt: PushState(true); return;
+    case kw_listtable: ReadListTable(); return;
+    case kw_listoverridetable: ReadListOverrideTable(); return;
     case kw_info:
-    case kw_listoverridetable:
     case kw_result:
     case kw_shpinst:
     case kw_sp:

@@ -8,7 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/files/rtf/RtfKeywords.h"
@@ -17,6 +20,8 @@
 
 class TReaderContext;
 class TSection;
+class TAutoList;
+struct TListLevel;
 
 // Groups nest at most this deep; deeper groups are skipped whole.
 constexpr int32_t MaxRtfGroupDepth = 3000;
@@ -92,6 +97,20 @@ class TRtfReader {
   void ReadColorTable();
   void ReadFontTable();
 
+  // List tables (RtfListTable.cpp).  The list table's definitions wait by
+  // list id until an override of the override table takes them into the
+  // document; paragraphs name a list by override number (\ls).
+  void ReadListTable();
+  void ReadListOverrideTable();
+  void ReadListLevel(TListLevel& level);
+  // The items of a group whose opening brace and first word were taken, up
+  // to its closing brace: control words go to word, nested groups to group
+  // by their first word (false, or no callback, steps over the group), and
+  // text (bytes, hex escapes, \u characters) into text when given.
+  void ReadGroupItems(const std::function<void(const TRtfToken&)>& word,
+                      const std::function<bool(const TRtfToken&)>& group, std::u16string* text);
+  TAutoList* ListByOverride(int32_t number) const;
+
   // Text
   bool SkipText() const { return (FFlags & rfSkipText) != 0; }
   int TextCodePage() const;
@@ -158,5 +177,8 @@ class TRtfReader {
   uint8_t FBorderArmed = 0;
   TBorderSide FIgnoredSide{};
   int32_t FDefaultLanguage;
+  std::vector<std::pair<int32_t, std::unique_ptr<TAutoList>>> FPendingLists;
+  std::unordered_map<int32_t, TAutoList*> FListsById;
+  std::unordered_map<int32_t, TAutoList*> FListsByOverride;
   TRtfToken FToken;
 };

@@ -51,6 +51,7 @@ class TRtfWriter {
   void WriteFontTable();
   void WriteColorTable();
   void WriteStylesheet();
+  void WriteListTables();
   void WriteInfo();
   void WriteInfoString(TRtfKeyword word, const std::u16string& text);
   void WriteDateGroup(TRtfKeyword word, double time);

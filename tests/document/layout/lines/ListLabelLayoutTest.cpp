@@ -133,6 +133,18 @@ TEST_F(ListLabelLayoutTest, OnlyChangedLabelsAreLaidOutAgain) {
   EXPECT_TRUE(second.Flags & pfLaidOut);
 }
 
+TEST_F(ListLabelLayoutTest, LayingOutAParagraphLaysOutItsChangedLabelFirst) {
+  Build(1, 1, ".", laLeft, lfTab);
+  Doc->Doc().RenumberListLabels();
+  TPar& par = Doc->Par(0);
+  par.Relayout(true, 40 * 120);
+  TAutoListPar* label = GetListLabelPar(par);
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->Flags & pfLaidOut);
+  ASSERT_FALSE(FirstLineX(par).empty());
+  EXPECT_EQ(FirstLineX(par).front(), 6 * W);
+}
+
 TEST_F(ListLabelLayoutTest, PictureBulletIsMeasuredAtTheLabelsScale) {
   TAutoList& list = Build(1, 1, "", laLeft, lfTab);
   list.Levels[0].NumberType = ntBullet;
