@@ -667,6 +667,30 @@ class TDoc : public TDocZoom {
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
 
   TTableState Tables;
+
+  // ---- Headers, footers and notes (document/model/stories/).  Header and
+  // footer containers, note references, note bodies and note numbers are
+  // fields that the document owns from their making to its end, so undo
+  // records may keep them while their marks are out of the text.
+  TField* NewStoryField(uint8_t kind);
+  // The container that section n shows in a slot (hfEvenHeader ..
+  // hfFirstFooter): its own, else that of the nearest earlier section that
+  // has one ("Same as Previous"); nil when none has.  sectionOut, when
+  // given, receives the index of the section that holds it (-1 for none).
+  TField* GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut = nullptr);
+  // The note references (kind 3) of the main text in text order.
+  void ListNoteReferences(std::vector<TField*>& list);
+  // Numbers the notes: every automatically numbered reference of a kind
+  // gets the next number of its kind, formatted by its section's note
+  // settings (start number, number format; restarting in sections that ask
+  // for it), and the note-number fields of its body show the same text; a
+  // reference with a custom mark keeps its text and the number before it.
+  // True when a text changed.
+  bool RenumberNotes();
+  std::vector<std::unique_ptr<TObject>> StoryFields;
+  // The note-separator flags: 1 shows the line above the footnotes of a
+  // page, 2 the one above endnotes.
+  uint8_t NoteSeparators = 3;
   // ---- Loading documents
   // Fills this document (a fresh one holding its one empty paragraph) from
   // a file or a memory block in any format: opens the file (asking about
