@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
@@ -50,6 +51,8 @@ struct TDocOpeningOptions;
 struct TPageParams;
 struct TSectionProps;
 struct TDocSavingOptions;
+struct TInsertNote_Options;
+struct TNoteSettings;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -750,6 +753,101 @@ class TDoc : public TDocZoom {
   bool ListLabelsNeedLayout = false;
 
   TTableState Tables;
+
+  // ---- Headers, footers and notes (document/model/stories/).  Header and
+  // footer containers, note references, note bodies and note numbers are
+  // fields that the document owns from their making to its end, so undo
+  // records may keep them while their marks are out of the text.
+  TField* NewStoryField(uint8_t kind);
+  // The container that section n shows in a slot (hfEvenHeader ..
+  // hfFirstFooter): its own, else that of the nearest earlier section that
+  // has one ("Same as Previous"); nil when none has.  sectionOut, when
+  // given, receives the index of the section that holds it (-1 for none).
+  TField* GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut = nullptr);
+  // The note references (kind 3) of the main text in text order.
+  void ListNoteReferences(std::vector<TField*>& list);
+  // Numbers the notes: every automatically numbered reference of a kind
+  // gets the next number of its kind, formatted by its section's note
+  // settings (start number, number format; restarting in sections that ask
+  // for it), and the note-number fields of its body show the same text; a
+  // reference with a custom mark keeps its text and the number before it.
+  // True when a text changed.
+  bool RenumberNotes();
+  std::vector<std::unique_ptr<TObject>> StoryFields;
+  // The note-separator flags: 1 shows the line above the footnotes of a
+  // page, 2 the one above endnotes.
+  uint8_t NoteSeparators = 3;
+  // The document's properties; DocPropsChanged tells the page fields that
+  // show them to update.
+  TDocProps Properties;
+  bool DocPropsChanged = false;
+
+  // Section, header and footer, document and field operations, and the
+  // note operations (the editing layer: document/editing/sections/ and
+  // notes/).  Each runs inside an open operation (DoOperation opens it) and
+  // records its changes there.
+  // Gives the sections the range touches new properties built from the
+  // request: column count 0x80000000 keeps each section's properties (the
+  // flags below still apply), any other count gives the request's whole
+  // properties; equal-width flag 0x80000000 keeps it, -1 makes custom
+  // widths from equal columns unless the section has two or more equal
+  // columns, other values set it; line-between 0x80000000 keeps it; break
+  // kind 255 keeps each section's.
+  void FormatSections(const TTextRange& range, const TSectionProps& request);
+  // The kind of the break that ends at the paragraph; nothing when it has
+  // that kind already.
+  void ChangeSectBreak(int32_t par, uint8_t kind);
+  // Joins a section with the next one: the next takes the section's
+  // formatting (page setup, columns, headers and footers, page numbering,
+  // note settings) and the break between them becomes a paragraph mark.
+  void RemoveSectionBreak(TSection* next, TSection* section);
+  // Exchanges the section's six containers with the given ones.
+  void ChangeSectHeaders(TSection* section, TField* const* containers);
+  // "Same as Previous" for a slot of a section: linked (the slot empty, so
+  // the nearest earlier section's container shows) or given a container of
+  // its own holding a copy of the text it showed.  Linking deletes the
+  // section's own container text; nothing happens when no earlier section
+  // has a container for the slot, or the slot is already so.  Returns the
+  // container the section shows afterwards.
+  TField* SetSameAsPrevious(int32_t section, int slot, bool linked);
+  // The command for the header or footer being edited on EditedPage: links
+  // it when the section has its own container, unlinks it when it shows an
+  // earlier section's; the caret goes to the start of the container edited
+  // afterwards.
+  void ToggleSameAsPrevious();
+  // The user's part of the properties; the program's part stays.
+  void ChangeDocProps(const TDocProps& props);
+  // Every field of the list (last first) gets the type and the instruction
+  // made of the type's field name, a space and its argument text (the bare
+  // name for an empty text).
+  void ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type, const std::vector<std::u16string>& arguments);
+  // A new note at the caret (a selection is deleted first) in the main
+  // text: the reference, in the note kind's reference format, and a body of
+  // one paragraph (its note number and a space) in the footnote or endnote
+  // story, in the order of the references; the caret goes behind the space.
+  // Nothing happens outside the main text.
+  void InsertNote(const TInsertNote_Options& options);
+  // The bodies (and their references) change kind: footnotes become
+  // endnotes and endnotes footnotes, moving to the other note story.
+  void ConvertNotes(const std::vector<TField*>& bodies);
+  // The note settings of the sections the range reaches and the two
+  // reference formats; the references and note numbers of a kind whose
+  // format changes take the new one.  Records nothing when nothing
+  // changes.
+  void FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
+                   const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat);
+  void SetNoteSeparators(uint8_t flags);
+  // Deletes a note: its reference with the mark and its body.
+  void DeleteNote(TField* reference);
+  // Moves the bodies of each note story into the order of their references.
+  void SortNoteBodies();
+
+  // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
+  // the run of neighbours of paragraph i that share its border set (or its
+  // shading) and its indents, within its cell, section, header or footer,
+  // or note story; layout and painting draw one box around it.
+  void GetBorderGroup(int32_t i, int32_t& first, int32_t& last);
+  void GetShadingGroup(int32_t i, int32_t& first, int32_t& last);
   // ---- Loading documents
   // Fills this document (a fresh one holding its one empty paragraph) from
   // a file or a memory block in any format: opens the file (asking about
