@@ -1,0 +1,5 @@
+#include "document/layout/pictures/Metafile.h"
+
+#include "platform/graphics/Graphics.h"
+
+void TMetafile::Play(TBitmap&, const TRect&) const {}
