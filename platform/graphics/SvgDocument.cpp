@@ -44,7 +44,17 @@ QString CleanStyle(const QString& style) {
 
 }  // namespace
 
-std::string RemoveSvgExternalReferences(std::string_view bytes) {
+namespace {
+
+// The root's size for the renderer: its width and height attributes are
+// dropped (the picture is always drawn into a given rectangle, and the
+// renderer refuses sizes it thinks too large) and a missing view box is
+// given the user size.
+struct TRootRewrite {
+  double Width = 0, Height = 0;
+};
+
+std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite) {
   QXmlStreamReader reader(QByteArray(bytes.data(), qsizetype(bytes.size())));
   QByteArray result;
   QXmlStreamWriter writer(&result);
@@ -58,7 +68,15 @@ std::string RemoveSvgExternalReferences(std::string_view bytes) {
         writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
         for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations())
           writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+        const bool root = depth == 1;
+        if (root && rewrite && !reader.attributes().hasAttribute(QLatin1String("viewBox")))
+          writer.writeAttribute(
+              QLatin1String("viewBox"),
+              QStringLiteral("0 0 %1 %2").arg(rewrite->Width, 0, 'g', 17).arg(rewrite->Height, 0, 'g', 17));
         for (const QXmlStreamAttribute& a : reader.attributes()) {
+          if (root && rewrite && a.namespaceUri().isEmpty() &&
+              (a.name() == QLatin1String("width") || a.name() == QLatin1String("height")))
+            continue;
           if (a.name() == QLatin1String("href") && !IsInsideReference(a.value())) continue;
           if (a.name() == QLatin1String("src")) continue;
           QString value = a.value().toString();
@@ -92,19 +110,24 @@ std::string RemoveSvgExternalReferences(std::string_view bytes) {
   return std::string(result.constData(), size_t(result.size()));
 }
 
+}  // namespace
+
+std::string RemoveSvgExternalReferences(std::string_view bytes) { return CleanSvg(bytes, nullptr); }
+
 struct TSvgDocument::TImpl {
   QSvgRenderer Renderer;
+  std::string Source;
+  bool Ready = false;
 };
 
 TSvgDocument::TSvgDocument() : FImpl(std::make_unique<TImpl>()) {}
 TSvgDocument::~TSvgDocument() = default;
 
 std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::string_view bytes) {
-  const std::string clean = RemoveSvgExternalReferences(bytes);
+  const std::string clean = CleanSvg(bytes, nullptr);
   if (clean.empty()) return nullptr;
   std::unique_ptr<TSvgDocument> doc(new TSvgDocument());
-  const QByteArray data(clean.data(), qsizetype(clean.size()));
-  QXmlStreamReader reader(data);
+  QXmlStreamReader reader(QByteArray(clean.data(), qsizetype(clean.size())));
   while (!reader.atEnd()) {
     if (reader.readNext() != QXmlStreamReader::StartElement) continue;
     if (reader.name() != QLatin1String("svg")) return nullptr;
@@ -112,15 +135,25 @@ std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::string_view bytes) {
     doc->WidthAttribute = attributes.value(QLatin1String("width")).toString().toStdString();
     doc->HeightAttribute = attributes.value(QLatin1String("height")).toString().toStdString();
     doc->ViewBoxAttribute = attributes.value(QLatin1String("viewBox")).toString().toStdString();
-    break;
+    doc->FImpl->Source.assign(bytes);
+    return doc;
   }
-  if (!doc->FImpl->Renderer.load(data) || !doc->FImpl->Renderer.isValid()) return nullptr;
-  doc->FImpl->Renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-  return doc;
+  return nullptr;
+}
+
+bool TSvgDocument::Prepare(double userWidth, double userHeight) {
+  TRootRewrite rewrite{userWidth > 0 ? userWidth : 100, userHeight > 0 ? userHeight : 100};
+  const std::string clean = CleanSvg(FImpl->Source, &rewrite);
+  if (clean.empty()) return false;
+  if (!FImpl->Renderer.load(QByteArray(clean.data(), qsizetype(clean.size()))) || !FImpl->Renderer.isValid())
+    return false;
+  FImpl->Renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+  FImpl->Ready = true;
+  return true;
 }
 
 void TSvgDocument::Render(TBitmap& target, const TRect& dest) const {
-  if (target.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  if (!FImpl->Ready || target.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
   QImage image = WrapBitmap(target);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);

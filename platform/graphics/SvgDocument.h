@@ -20,9 +20,13 @@ std::string RemoveSvgExternalReferences(std::string_view bytes);
 
 class TSvgDocument {
  public:
-  // Parses (after RemoveSvgExternalReferences); nil when the bytes are not
-  // an SVG document the renderer can draw.
+  // Reads the root element (after RemoveSvgExternalReferences); nil when
+  // the bytes are not well-formed XML with an "svg" root.
   static std::unique_ptr<TSvgDocument> Parse(std::string_view bytes);
+  // Hands the document to the renderer with the root's user size (px) as
+  // its view box when it has none; false when the renderer cannot draw it
+  // (another size may be tried).
+  [[nodiscard]] bool Prepare(double userWidth, double userHeight);
   ~TSvgDocument();
   TSvgDocument(const TSvgDocument&) = delete;
   TSvgDocument& operator=(const TSvgDocument&) = delete;
@@ -30,8 +34,8 @@ class TSvgDocument {
   // The root element's attributes as written (empty when missing).
   std::string WidthAttribute, HeightAttribute, ViewBoxAttribute;
 
-  // Draws the document scaled into dest (pixels of the bitmap), over what
-  // is there.
+  // Draws the prepared document scaled into dest (pixels of the bitmap),
+  // over what is there.
   void Render(TBitmap& target, const TRect& dest) const;
 
  private:

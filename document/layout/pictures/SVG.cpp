@@ -122,10 +122,17 @@ void TSVGImage::Parse() {
     h = box ? w * vh / vw : 100;
   }
   // Scale a huge picture down to the cap, keeping the aspect.
+  const double userWidth = w, userHeight = h;
   const double largest = std::max(w, h);
   if (largest > MaxSvgNaturalSize) {
     w = w * MaxSvgNaturalSize / largest;
     h = h * MaxSvgNaturalSize / largest;
+  }
+  // The renderer refuses user sizes it finds too large: the capped size
+  // serves then.
+  if (!FDocument->Prepare(userWidth, userHeight) && !FDocument->Prepare(std::max(w, 1.0), std::max(h, 1.0))) {
+    FDocument.reset();
+    return;
   }
   FWidth = std::clamp(static_cast<int32_t>(w), 1, MaxSvgNaturalSize);
   FHeight = std::clamp(static_cast<int32_t>(h), 1, MaxSvgNaturalSize);
