@@ -11,6 +11,7 @@
 #include "document/layout/pictures/SVG.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/WrapOutline.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/TempFiles.h"
 #include "platform/base/Streams.h"
@@ -225,4 +226,11 @@ std::unique_ptr<TBitmap> TDocGraphic::CreateBitmap() {
     return nullptr;
   }
   return result;
+}
+
+std::vector<TWrapPoint> TDocGraphic::TraceOutline() {
+  std::vector<TWrapPoint> polygon = DefaultWrapPolygon();
+  if (std::unique_ptr<TBitmap> bitmap = CreateBitmap()) polygon = TraceBitmapOutline(*bitmap);
+  if (IsPictureMemoryExceeded()) SetUnloaded(true);
+  return polygon;
 }

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "document/model/shapes/ShapeProps.h"
 
 class TShape;
 class TBitmap;
@@ -85,6 +88,10 @@ class TDocGraphic {
   // metafile or SVG rendered onto white at the shape's device size); nil
   // when the picture cannot be shown.  The caller owns it.
   std::unique_ptr<TBitmap> CreateBitmap();
+  // The outline of the picture's ink as a wrap polygon (1/21600 units; the
+  // default square when there is no picture or no outline).  The picture
+  // is unloaded afterwards when the memory budget is exceeded.
+  std::vector<TWrapPoint> TraceOutline();
   // The picture's size in pixels once loaded (0 when unknown).
   int32_t PixelWidth();
   int32_t PixelHeight();

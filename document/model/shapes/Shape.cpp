@@ -8,6 +8,7 @@
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/ObjectHandles.h"
+#include "document/model/shapes/WrapOutline.h"
 #include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
@@ -53,6 +54,14 @@ bool TShape::IsHorizontalRule() const {
   if (Props.HasProp(spPctHR) || Props.HasProp(spHeightHR) || Props.HasProp(spWidthHR)) return true;
   const int32_t rule = Props.GetProp(spHorizRule);
   return rule != ShapePropUndefined && rule > 0;
+}
+
+const std::vector<TRect>& TShape::GetWrapBands() {
+  if (!(Flags & sfWrapBandsValid)) {
+    WrapBands = MakeWrapBands(Props.WrapPolygon, Rectangle.Width(), Rectangle.Height(), GetWrapKind() == wkTight);
+    Flags |= sfWrapBandsValid;
+  }
+  return WrapBands;
 }
 
 namespace {

@@ -50,6 +50,10 @@ class TShape {
   bool IsBehindTextOrPolygon() const;
   bool IsHorizontalRule() const;
   bool IsFloating() const { return Props.WrapKind != wkInline; }
+  // The band rectangles of the wrap polygon at the shape's placed size
+  // (units of 8 twips relative to the shape), kept until the flag
+  // sfWrapBandsValid is cleared (a change of size, wrap or polygon).
+  const std::vector<TRect>& GetWrapBands();
 
   TDoc* Document;
   uint8_t Story = 0;
