@@ -153,7 +153,7 @@ int32_t TSVGImage::Height() {
   return FDocument ? FHeight : 200 * GetScreenDpi() / 96;
 }
 
-void TSVGImage::Draw(TCanvas& canvas, const TRect& rect) {
+void TSVGImage::Draw(TCanvas& canvas, const TRect& rect, std::string_view placeholder) {
   Parse();
   TBrushSpec brush = canvas.Brush;
   canvas.Brush = TBrushSpec{clWhite, TBrushStyle::bsSolid};
@@ -168,14 +168,18 @@ void TSVGImage::Draw(TCanvas& canvas, const TRect& rect) {
     canvas.Draw(rect.Left, rect.Top, picture);
     return;
   }
-  // The placeholder: "SVG support is unavailable." would need a renderer
-  // that is missing; here the renderer exists, so the picture is damaged.
-  const char* lines[] = {"Error", "displaying", "SVG."};
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= placeholder.size() && !placeholder.empty();) {
+    const size_t end = std::min(placeholder.find('\r', start), placeholder.size());
+    lines.push_back(placeholder.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.empty()) return;
   const TBrushStyle style = canvas.Brush.Style;
   canvas.Brush.Style = TBrushStyle::bsClear;
   const int32_t lineHeight = canvas.TextHeight("Ey");
-  int32_t y = rect.Top + (rect.Height() - 3 * lineHeight) / 2;
-  for (const char* line : lines) {
+  int32_t y = rect.Top + (rect.Height() - int32_t(lines.size()) * lineHeight) / 2;
+  for (std::string_view line : lines) {
     canvas.TextOut(rect.Left + (rect.Width() - canvas.TextWidth(line)) / 2, y, line);
     y += lineHeight;
   }

@@ -54,8 +54,9 @@ class TSVGImage {
   bool Drawable();
 
   // Fills the rectangle white and draws the picture stretched into it;
-  // without a drawable document the placeholder text is drawn centred.
-  void Draw(TCanvas& canvas, const TRect& rect);
+  // without a drawable document the placeholder text (lines separated by
+  // carriage returns) is drawn centred.
+  void Draw(TCanvas& canvas, const TRect& rect, std::string_view placeholder = {});
   // The rendition at the natural size (made once and kept).
   const TPNGImage& GetPng();
   // The rendition at another size: the natural one when the size equals it,

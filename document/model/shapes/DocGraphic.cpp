@@ -117,6 +117,7 @@ std::string TDocGraphic::ReadBytes() const {
 }
 
 void TDocGraphic::FreeLoaded() {
+  FFaded.reset();
   FPng.reset();
   FJpeg.reset();
   FSvg.reset();

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "document/model/shapes/ShapeProps.h"
+#include "platform/base/Types.h"
 
 class TShape;
+class TDoc;
 class TBitmap;
+class TCanvas;
 class TFileStream;
 class TPNGImage;
 class TJPEGImage;
@@ -34,6 +37,28 @@ int64_t PictureMemoryBudget();
 // Tests lower the budget; a value of 0 or below puts the default back.
 void SetPictureMemoryBudget(int64_t bytes);
 bool IsPictureMemoryExceeded();
+
+// How a picture is painted: its rectangle in pixels, the automatic colour
+// and the frame colour of the palette, and the state of the shape.
+struct TPicturePaint {
+  TRect Rect{};
+  TColor AutoColor = clBlack;
+  TColor FrameColor = clGray;
+  bool Selected = false;
+  bool Faded = false;
+  // Printing or print preview: pictures are drawn even when hidden, and
+  // never faded.
+  bool Printing = false;
+};
+
+// After a picture was painted, with the memory budget exceeded: the least
+// used other loaded picture of the documents is unloaded when this picture
+// was the last one painted or is used more often; otherwise this one is.
+void KeepPictureLoaded(TShape& painted, const std::vector<TDoc*>& documents);
+// The documents whose pictures share the budget (the open documents); the
+// painted picture's own document until the document dispatcher registers
+// its list.
+void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)());
 
 class TDocGraphic {
  public:
@@ -92,6 +117,11 @@ class TDocGraphic {
   // default square when there is no picture or no outline).  The picture
   // is unloaded afterwards when the memory budget is exceeded.
   std::vector<TWrapPoint> TraceOutline();
+  // Paints the picture: a horizontal rule as its band; a picture when
+  // pictures are shown (or printing), faded when asked; the placeholder
+  // frame and text when pictures are hidden; the selection frame and
+  // handles when selected.  Counts the use and applies the memory budget.
+  void Paint(TCanvas& canvas, const TPicturePaint& paint);
   // The picture's size in pixels once loaded (0 when unknown).
   int32_t PixelWidth();
   int32_t PixelHeight();
@@ -128,4 +158,5 @@ class TDocGraphic {
   std::unique_ptr<TJPEGImage> FJpeg;
   std::unique_ptr<TSVGImage> FSvg;
   std::unique_ptr<TMetafile> FMetafile;
+  std::unique_ptr<TBitmap> FFaded;
 };

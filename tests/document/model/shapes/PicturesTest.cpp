@@ -6,9 +6,11 @@
 
 #include "document/layout/pictures/GIF.h"
 #include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/BitmapHelpers.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
@@ -263,4 +265,114 @@ TEST(Pictures, CopiesTakeTheirOwnFileAndStayUnloaded) {
   EXPECT_TRUE(copy->Props.Equals(shape->Props));
   EXPECT_TRUE(copy->Picture->FromWindowsMetafile);
   EXPECT_EQ(copy->Picture->Kind, gkPng);
+}
+
+namespace {
+
+// A solid red PNG picture shape of w x h pixels.
+TShape* RedPicture(TDoc& doc, int32_t w, int32_t h, std::string& keep) {
+  TPNGImage png;
+  png.SetSize(w, h);
+  png.PixelFormat = TPixelFormat::pf24bit;
+  png.Fill(clRed);
+  TMemoryStream s;
+  png.SaveToStream(s);
+  keep = StreamBytes(s);
+  TPictureSource source;
+  source.Bytes = keep;
+  return NewPictureShape(doc, source);
+}
+
+struct TViewFlagsGuard {
+  uint32_t Saved = ViewOptions.Flags;
+  ~TViewFlagsGuard() { ViewOptions.Flags = Saved; }
+};
+
+}  // namespace
+
+TEST(Pictures, PaintingShowsHidesFadesAndSelects) {
+  TTempFolders folders;
+  TViewFlagsGuard guard;
+  TDoc doc;
+  std::string bytes;
+  TShape* shape = RedPicture(doc, 10, 10, bytes);
+  TBitmap target(60, 60);
+  const auto paint = [&](TPicturePaint p) {
+    target.Fill(clWhite);
+    p.Rect = TRect{10, 10, 50, 50};
+    p.FrameColor = clGreen;
+    shape->Picture->Paint(target.Canvas(), p);
+  };
+  struct TCase {
+    const char* Name;
+    bool Hidden, Printing, Faded, Selected;
+    TColor Centre, Border, Corner;
+  };
+  const TColor lightRed = LightenColor(clRed);
+  const TCase cases[] = {
+      {"shown, stretched", false, false, false, false, clRed, clRed, clRed},
+      {"hidden: the placeholder frame", true, false, false, false, clWhite, clGreen, clWhite},
+      {"hidden but printing", true, true, false, false, clRed, clRed, clRed},
+      {"faded", false, false, true, false, lightRed, lightRed, lightRed},
+      {"faded but printing", false, true, true, false, clRed, clRed, clRed},
+      {"selected: frame and handles", false, false, false, true, clRed, clBlack, clBlack},
+  };
+  for (const TCase& c : cases) {
+    ViewOptions.Flags = c.Hidden ? guard.Saved | 1 : guard.Saved & ~1u;
+    TPicturePaint p;
+    p.Printing = c.Printing;
+    p.Faded = c.Faded;
+    p.Selected = c.Selected;
+    const int32_t uses = shape->Picture->UseCount;
+    paint(p);
+    EXPECT_EQ(target.Pixel(20, 40), c.Centre) << c.Name;  // off the placeholder text and the handles
+    EXPECT_EQ(target.Pixel(30, 10), c.Border) << c.Name;  // the top edge, between handles
+    EXPECT_EQ(target.Pixel(12, 12), c.Corner) << c.Name;  // inside the top-left handle
+    EXPECT_EQ(target.Pixel(5, 5), clWhite) << c.Name;
+    EXPECT_EQ(shape->Picture->UseCount, uses + (c.Hidden && !c.Printing ? 0 : 1)) << c.Name;
+  }
+  // A horizontal rule paints its band in its fill colour (automatic: the
+  // colour given).
+  TShape rule(&doc);
+  rule.Props.SetProp(spPctHR, 1000);
+  rule.Props.PictureHeight = 400;
+  rule.Props.SetProp(spFillColor, int32_t(0xFF000000u));
+  ViewOptions.Flags = guard.Saved & ~1u;
+  target.Fill(clWhite);
+  TPicturePaint p;
+  p.Rect = TRect{0, 20, 60, 60};
+  p.AutoColor = clBlue;
+  rule.Picture->Paint(target.Canvas(), p);
+  EXPECT_EQ(target.Pixel(30, 21), clWhite);
+  EXPECT_EQ(target.Pixel(30, 20 + doc.TwipsToPixelsY(50) + 1), clBlue);
+}
+
+TEST(Pictures, OverTheBudgetPaintingUnloadsThePictureUsedLess) {
+  TTempFolders folders;
+  TBudgetGuard guard;
+  TViewFlagsGuard view;
+  ViewOptions.Flags &= ~1u;
+  TDoc doc;
+  std::string keepA, keepB;
+  TShape* a = RedPicture(doc, 10, 10, keepA);
+  TShape* b = RedPicture(doc, 10, 10, keepB);
+  TBitmap target(20, 20);
+  TPicturePaint p;
+  p.Rect = TRect{0, 0, 10, 10};
+  // Both loaded are over the budget; one alone is not.
+  a->Picture->SetUnloaded(true);
+  b->Picture->SetUnloaded(true);
+  SetPictureMemoryBudget(PictureMemoryTotal() + 450);
+  for (int i = 0; i < 3; ++i) b->Picture->Paint(target.Canvas(), p);
+  EXPECT_FALSE(b->Picture->Unloaded);
+  // a is painted less often than b: a goes again.
+  a->Picture->Paint(target.Canvas(), p);
+  EXPECT_TRUE(a->Picture->Unloaded);
+  EXPECT_FALSE(b->Picture->Unloaded);
+  // Painted again right after itself, a stays and b goes.
+  a->Picture->Paint(target.Canvas(), p);
+  a->Picture->Paint(target.Canvas(), p);
+  EXPECT_FALSE(a->Picture->Unloaded);
+  EXPECT_TRUE(b->Picture->Unloaded);
+  EXPECT_FALSE(IsPictureMemoryExceeded());
 }
