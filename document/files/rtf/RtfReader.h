@@ -91,6 +91,11 @@ class TRtfReader {
   void SkipBinary(const TRtfToken& token);
   void ReadColorTable();
   void ReadFontTable();
+  // A "{\pict" group (RtfPictures.cpp): its picture becomes an inline
+  // picture of the current paragraph; one that cannot be made is dropped.
+  void ReadPicture();
+  // Hexadecimal digits up to the group's closing brace, taken with it.
+  void ReadHexData(std::string& out);
 
   // Text
   bool SkipText() const { return (FFlags & rfSkipText) != 0; }
