@@ -204,9 +204,11 @@ void TRtfReader::Destination(int index) {
     case kw_shpinst:
     case kw_sp:
     case kw_picprop:
+    case kw_shppict:
       // Read as part of the enclosing group.
       PushState(false);
       return;
+    case kw_pict: ReadPicture(); return;
     default: SkipGroupRest(); return;
   }
 }

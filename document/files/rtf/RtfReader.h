@@ -96,6 +96,11 @@ class TRtfReader {
   void SkipBinary(const TRtfToken& token);
   void ReadColorTable();
   void ReadFontTable();
+  // A "{\pict" group (RtfPictures.cpp): its picture becomes an inline
+  // picture of the current paragraph; one that cannot be made is dropped.
+  void ReadPicture();
+  // Hexadecimal digits up to the group's closing brace, taken with it.
+  void ReadHexData(std::string& out);
 
   // List tables (RtfListTable.cpp).  The list table's definitions wait by
   // list id until an override of the override table takes them into the

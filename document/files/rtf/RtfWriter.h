@@ -76,6 +76,8 @@ class TRtfWriter {
   bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
   void WriteChar(char16_t c);
   void WriteParMark();
+  // An inline picture as a "{\pict}" group (RtfPictures.cpp).
+  void WritePicture(uint32_t handle);
   bool IsSymbolFont() const;
 
   TWriterContext& FContext;

@@ -265,7 +265,8 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
         }
         break;
       case icRowEnd: WriteKeyword(kw_row); break;
-      default: break;  // inline pictures are not written
+      case icShape: WritePicture(static_cast<uint32_t>(value)); break;
+      default: break;
     }
   }
   if (groupOpen) {

@@ -53,6 +53,12 @@ struct TSectionProps;
 struct TDocSavingOptions;
 struct TInsertNote_Options;
 struct TNoteSettings;
+class TShape;
+// Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
+// class it does not see).
+struct TShapeDeleter {
+  void operator()(TShape* shape) const;
+};
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -879,6 +885,34 @@ class TDoc : public TDocZoom {
   bool TextIsUtf16 = false;
   // The file is a safe copy being restored.
   bool SafeCopyRestore = false;
+
+  // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
+  // Every shape of the document, inline and floating, in the order added;
+  // the floating ones are also listed on their own.
+  std::vector<std::unique_ptr<TShape, TShapeDeleter>> Shapes;
+  std::vector<TShape*> FloatingShapes;
+  // Takes the shape over: sets its document, counts a loaded picture
+  // against the picture memory (unloading it at once when the budget is
+  // exceeded) and appends it to the shapes.
+  void AddShape(TShape* shape);
+  // A new shape of this document with the properties of a shape of any
+  // document and a copy of its picture in a file of its own (left
+  // unloaded).
+  TShape* CopyShape(TShape& source);
+  // Takes the shape's picture off the memory total, removes the shape from
+  // the lists and frees it.
+  void DeleteShape(TShape* shape);
+  // The z-order a floating shape brought to the front of a story gets
+  // (0 main text, 3 headers and footers; header and footer shapes stay
+  // behind main-text shapes).
+  int32_t GetTopZOrder(int story);
+  void AssignZOrder(TShape* shape);
+  // Among the shapes other than the given one whose picture is loaded, the
+  // one painted least often; nil when there is none.
+  TShape* FindLeastRecentPicture(const TShape* except) const;
+  // Moves the bytes of every picture into memory and wipes their
+  // temporary files (the document is about to be stored encrypted).
+  void MakePicturesPrivate();
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
