@@ -23,9 +23,15 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SeamRegistry.h"
+#include "foundation/texts/TextLocalization.h"
 
 namespace {
+
+TStyleListFormatEditor StyleListFormatEditor = nullptr;
 
 using TFragmentRef = std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)>;
 TFragmentRef Hold(TCompoundFragment* f) { return TFragmentRef(f, ReleaseFragment); }
@@ -300,6 +306,9 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
 }
 
 }  // namespace
+
+void SetStyleListFormatEditor(TStyleListFormatEditor editor) { StyleListFormatEditor = editor; }
+KST_SEAM("StyleListFormatEditor", [] { return StyleListFormatEditor == nullptr; });
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -612,4 +621,21 @@ void TDoc::MergePastedLists() {
     ApplyList(partner);
   }
   PastedLists.clear();
+}
+
+bool TDoc::CheckListNotStyleControlled() {
+  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
+  const std::vector<int32_t> pars = ParsOfFragment(*this, *selection);
+  if (pars.empty()) return true;
+  const int32_t style = StyleOf(*this, pars.front());
+  for (int32_t p : pars)
+    if (StyleOf(*this, p) != style) return true;
+  if (!StyleNamesList(*this, pars.front())) return true;
+  const std::u16string name = GetPar(pars.front())->GetStyle()->DisplayName;
+  if (ShowMessageBoxFmtW(Txt(txtListStyleControlled), name, mkConfirm, mbYesNo) == idYes) EditStyleListFormat(style);
+  return false;
+}
+
+void TDoc::EditStyleListFormat(int32_t style) {
+  if (StyleListFormatEditor && Styles->IsValidIndex(style)) StyleListFormatEditor(*this, style);
 }

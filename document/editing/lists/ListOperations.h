@@ -6,5 +6,12 @@
 #pragma once
 #include <cstdint>
 
+class TDoc;
+
 // The name index of the operations' undo step ("Lists").
 constexpr uint8_t opnLists = 57;
+
+// The list format dialog of a style: the dialogs layer registers it; until
+// then editing a style's list format does nothing.
+using TStyleListFormatEditor = void (*)(TDoc& doc, int32_t style);
+void SetStyleListFormatEditor(TStyleListFormatEditor editor);

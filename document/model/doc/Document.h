@@ -751,6 +751,13 @@ class TDoc : public TDocZoom {
   // After a paste: every list the paste added whose paragraphs belong with
   // an equal list near by joins it.
   void MergePastedLists();
+  // False, after asking, when the selection's common paragraph style names
+  // a list (direct list formatting cannot override it); a Yes lets the
+  // style's list format be edited (EditStyleListFormat).  True otherwise.
+  bool CheckListNotStyleControlled();
+  // Edits the list format of a style through the editor the dialogs
+  // register (SetStyleListFormatEditor); nothing without one.
+  void EditStyleListFormat(int32_t style);
 
   std::vector<std::unique_ptr<TAutoList>> AutoLists;
   // Definitions that the last paste added.

@@ -13,7 +13,9 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
 
@@ -401,6 +403,35 @@ TEST(MergePastedLists, APastedListJoinsAnEqualListNearBy) {
   EXPECT_TRUE(d.PastedLists.empty());
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3."}));
   doc.CheckUndoRedo();
+}
+
+TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
+  TTestDoc t("[style=1]a\n[style=1]b\n[style=2]c");
+  TDoc& d = t.Doc();
+  TAutoList* list = AddNumberedList(d, true);
+  while (d.Styles->Count() < 3) d.Styles->AddStyle();
+  ParFormatSetProp(d.Styles->Style(1)->ParFormat, ppList, int32_t(list->Handle()));
+  d.Styles->Style(1)->DisplayName = u"Numbered";
+  static int32_t edited = -1;
+  edited = -1;
+  SetStyleListFormatEditor([](TDoc&, int32_t style) { edited = style; });
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  boxes.Begin({idNo, idYes});
+  SelectPars(d, 0, 1);
+  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(edited, -1);
+  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(edited, 1);
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("\"Numbered\" style right now?"), std::string::npos) << boxes.Shown()[0].Text;
+  // Mixed styles, or a style without a list: no question.
+  SelectPars(d, 1, 2);
+  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  SelectPars(d, 2, 2);
+  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(boxes.Shown().size(), 2u);
+  boxes.End();
+  SetStyleListFormatEditor(nullptr);
 }
 
 TEST(ListQueries, SelectionAndNeighbours) {
