@@ -15,11 +15,13 @@
 #include "document/model/shapes/WrapOutline.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/TempFiles.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
 
+std::vector<TDoc*> (*gDocumentsProvider)() = nullptr;
 int64_t gPictureMemoryTotal = 0;
 int64_t gPictureMemoryBudget = DefaultPictureMemoryBudget;
 
@@ -28,6 +30,10 @@ bool DocumentIsEncrypted(const TShape* shape) {
 }
 
 }  // namespace
+
+void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)()) { gDocumentsProvider = provider; }
+std::vector<TDoc*> (*PictureDocumentsProvider())() { return gDocumentsProvider; }
+KST_SEAM("PictureDocumentsProvider", [] { return gDocumentsProvider == nullptr; });
 
 int64_t PictureMemoryTotal() { return gPictureMemoryTotal; }
 int64_t PictureMemoryBudget() { return gPictureMemoryBudget; }

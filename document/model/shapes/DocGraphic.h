@@ -59,6 +59,7 @@ void KeepPictureLoaded(TShape& painted, const std::vector<TDoc*>& documents);
 // painted picture's own document until the document dispatcher registers
 // its list.
 void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)());
+std::vector<TDoc*> (*PictureDocumentsProvider())();
 
 class TDocGraphic {
  public:
