@@ -12,11 +12,14 @@
 #include "filters/xml/XML.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
+#include "platform/graphics/SvgDocument.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
+  // SVG pictures are drawn by the platform's renderer.
+  RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,
   // style and tab managers.
   SetStartupRoutine(srDocumentModule, InitDocumentModule);

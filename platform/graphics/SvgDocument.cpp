@@ -114,6 +114,8 @@ std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite) {
 
 std::string RemoveSvgExternalReferences(std::string_view bytes) { return CleanSvg(bytes, nullptr); }
 
+bool SvgRendererAvailable() { return true; }
+
 struct TSvgDocument::TImpl {
   QSvgRenderer Renderer;
   std::string Source;

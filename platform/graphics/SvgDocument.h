@@ -14,6 +14,10 @@
 
 class TBitmap;
 
+// True when SVG documents can be drawn: the toolkit's renderer is part of
+// the program.
+bool SvgRendererAvailable();
+
 // The bytes with the outside references removed; empty when they are not
 // well-formed XML.
 std::string RemoveSvgExternalReferences(std::string_view bytes);

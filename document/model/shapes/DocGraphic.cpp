@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/Metafile.h"
 #include "document/layout/pictures/PNG.h"
@@ -14,11 +15,13 @@
 #include "document/model/shapes/WrapOutline.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/TempFiles.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
 
+std::vector<TDoc*> (*gDocumentsProvider)() = nullptr;
 int64_t gPictureMemoryTotal = 0;
 int64_t gPictureMemoryBudget = DefaultPictureMemoryBudget;
 
@@ -27,6 +30,10 @@ bool DocumentIsEncrypted(const TShape* shape) {
 }
 
 }  // namespace
+
+void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)()) { gDocumentsProvider = provider; }
+std::vector<TDoc*> (*PictureDocumentsProvider())() { return gDocumentsProvider; }
+KST_SEAM("PictureDocumentsProvider", [] { return gDocumentsProvider == nullptr; });
 
 int64_t PictureMemoryTotal() { return gPictureMemoryTotal; }
 int64_t PictureMemoryBudget() { return gPictureMemoryBudget; }
@@ -118,6 +125,7 @@ std::string TDocGraphic::ReadBytes() const {
 
 void TDocGraphic::FreeLoaded() {
   FFaded.reset();
+  FPngData.clear();
   FPng.reset();
   FJpeg.reset();
   FSvg.reset();
@@ -234,4 +242,28 @@ std::vector<TWrapPoint> TDocGraphic::TraceOutline() {
   if (std::unique_ptr<TBitmap> bitmap = CreateBitmap()) polygon = TraceBitmapOutline(*bitmap);
   if (IsPictureMemoryExceeded()) SetUnloaded(true);
   return polygon;
+}
+
+const std::string& TDocGraphic::EnsurePngData() {
+  if (!FPngData.empty() || !Load()) return FPngData;
+  std::unique_ptr<TBitmap> bitmap = CreateBitmap();
+  if (!bitmap || bitmap->Empty()) return FPngData;
+  TPNGImage png;
+  static_cast<TBitmap&>(png) = *bitmap;
+  TMemoryStream out;
+  png.SaveToStream(out);
+  FPngData.assign(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  return FPngData;
+}
+
+int32_t TDocGraphic::GetColorCount() {
+  if (ColorCount == 0) {
+    if (std::unique_ptr<TBitmap> bitmap = CreateBitmap()) {
+      std::vector<uint32_t> colours;
+      CollectColors(*bitmap, colours);
+      ColorCount = static_cast<int32_t>(colours.size());
+    }
+    if (IsPictureMemoryExceeded()) SetUnloaded(true);
+  }
+  return ColorCount;
 }

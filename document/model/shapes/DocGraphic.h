@@ -59,6 +59,7 @@ void KeepPictureLoaded(TShape& painted, const std::vector<TDoc*>& documents);
 // painted picture's own document until the document dispatcher registers
 // its list.
 void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)());
+std::vector<TDoc*> (*PictureDocumentsProvider())();
 
 class TDocGraphic {
  public:
@@ -113,6 +114,13 @@ class TDocGraphic {
   // metafile or SVG rendered onto white at the shape's device size); nil
   // when the picture cannot be shown.  The caller owns it.
   std::unique_ptr<TBitmap> CreateBitmap();
+  // PNG bytes of the picture (a metafile rendered at the shape's device
+  // size, an SVG picture's rendition, a bitmap as it is), made once and
+  // kept while loaded; empty when the picture cannot be shown.
+  const std::string& EnsurePngData();
+  // The number of distinct colours of the picture's bitmap, counted once
+  // (counting stops above 256; a transparent picture counts white).
+  int32_t GetColorCount();
   // The outline of the picture's ink as a wrap polygon (1/21600 units; the
   // default square when there is no picture or no outline).  The picture
   // is unloaded afterwards when the memory budget is exceeded.
@@ -159,4 +167,5 @@ class TDocGraphic {
   std::unique_ptr<TSVGImage> FSvg;
   std::unique_ptr<TMetafile> FMetafile;
   std::unique_ptr<TBitmap> FFaded;
+  std::string FPngData;
 };

@@ -17,14 +17,11 @@
 
 namespace {
 
-std::vector<TDoc*> (*gDocumentsProvider)() = nullptr;
 TShape* gLastPainted = nullptr;
 
 bool PicturesHidden() { return ViewOptions.Flags & 1; }
 
 }  // namespace
-
-void SetPictureDocumentsProvider(std::vector<TDoc*> (*provider)()) { gDocumentsProvider = provider; }
 
 void KeepPictureLoaded(TShape& painted, const std::vector<TDoc*>& documents) {
   TDocGraphic& picture = *painted.Picture;
@@ -93,7 +90,7 @@ void TDocGraphic::Paint(TCanvas& canvas, const TPicturePaint& paint) {
       ++UseCount;
       if (Shape) {
         std::vector<TDoc*> documents;
-        if (gDocumentsProvider) documents = gDocumentsProvider();
+        if (auto provider = PictureDocumentsProvider()) documents = provider();
         if (documents.empty() && doc) documents.push_back(doc);
         KeepPictureLoaded(*Shape, documents);
       }

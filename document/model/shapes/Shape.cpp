@@ -7,6 +7,7 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
+#include "document/model/objects/LineObjectServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/WrapOutline.h"
 #include "foundation/core/Constant.h"
@@ -54,6 +55,96 @@ bool TShape::IsHorizontalRule() const {
   if (Props.HasProp(spPctHR) || Props.HasProp(spHeightHR) || Props.HasProp(spWidthHR)) return true;
   const int32_t rule = Props.GetProp(spHorizRule);
   return rule != ShapePropUndefined && rule > 0;
+}
+
+void TShape::MakeFillColorPicture() {
+  const int32_t fill = Props.GetProp(spFillColor);
+  const TColor colour = fill == ShapePropUndefined ? clBlack : static_cast<TColor>(fill) & 0xFFFFFF;
+  TPNGImage png;
+  png.SetSize(1, 1);
+  png.PixelFormat = TPixelFormat::pf24bit;
+  png.Fill(colour);
+  TMemoryStream out;
+  png.SaveToStream(out);
+  Picture->SetSource(nullptr, std::string_view(reinterpret_cast<const char*>(out.Memory()), size_t(out.Size())), false);
+  Picture->Kind = gkPng;
+}
+
+void TShape::MoveDown(int32_t amount) {
+  const int32_t ref = Props.GetProp(spPosRelV);
+  if (WaitingInBox || (ref != 2 && ref != 3)) return;
+  Rectangle.Top += amount;
+  Rectangle.Bottom += amount;
+}
+
+TRect TShape::GetPixelRect() const { return Document ? Document->TwipsRectToPixels(Rectangle) : Rectangle; }
+
+void TShape::GetLineMetrics(TInlineShapeMetrics& m) const {
+  m = TInlineShapeMetrics{};
+  m.Width = Props.PictureWidth;
+  m.Height = Props.PictureHeight;
+  const TSize scale = GetScale();
+  m.ScaleX = scale.cx;
+  m.ScaleY = scale.cy;
+  if (IsHorizontalRule()) {
+    m.HorizontalRule = true;
+    const auto get = [&](int32_t id) {
+      const int32_t v = Props.GetProp(id);
+      return v == ShapePropUndefined ? 0 : v;
+    };
+    m.RulePercent = get(spPctHR);
+    m.RuleWidth = get(spWidthHR);
+    m.RuleHeight = get(spHeightHR);
+    m.RuleAlignment = get(spAlignHR);
+  }
+}
+
+void TShapeProps::PrepareWrapChange(TShape& shape, const TInlinePlace& place) {
+  if (WrapKind == wkInline) {
+    // To floating: where the inline picture stood.
+    SetProp(spShapeType, ShapeTypePictureFrame);
+    const TSize scale = shape.GetScale();
+    const int32_t w = static_cast<int32_t>(int64_t(PictureWidth) * scale.cx / 100);
+    const int32_t h = static_cast<int32_t>(int64_t(PictureHeight) * scale.cy / 100);
+    Position = TRect{place.AnchorX, place.Baseline - h, place.AnchorX + w, place.Baseline};
+    ScaleX = scale.cx;
+    ScaleY = scale.cy;
+    if (!HasProp(spPosH)) SetProp(spPosH, place.Alignment == 1 ? 2 : place.Alignment == 2 ? 3 : 0);
+    if (!HasProp(spPosV)) SetProp(spPosV, 0);
+    if (!HasProp(spPosRelH)) SetProp(spPosRelH, 2);
+    if (!HasProp(spPosRelV)) SetProp(spPosRelV, 2);
+    if (!HasProp(spLayoutInCell)) SetProp(spLayoutInCell, 1);
+    UniformScaleFlag = 0;
+    return;
+  }
+  // To inline: only the locked aspect stays of the named properties.
+  std::vector<int32_t> named;
+  for (const auto& [id, value] : FPairs)
+    if (id != spLockAspectRatio && !ShapePropNameById(id).empty()) named.push_back(id);
+  for (int32_t id : named) DeleteProp(id);
+  TDocGraphic& picture = *shape.Picture;
+  int32_t pw = 0, ph = 0;
+  if (picture.Load()) {
+    if (picture.Kind == gkMetafile && picture.Metafile()) {
+      const TSize px = picture.Metafile()->FramePixels();
+      pw = px.cx;
+      ph = px.cy;
+    } else {
+      pw = picture.PixelWidth();
+      ph = picture.PixelHeight();
+    }
+  }
+  if (pw <= 0 || ph <= 0) pw = ph = 1440;
+  const int64_t naturalW = int64_t(pw) * 15, naturalH = int64_t(ph) * 15;
+  PictureWidth = static_cast<int32_t>(std::min<int64_t>(naturalW, INT32_MAX));
+  PictureHeight = static_cast<int32_t>(std::min<int64_t>(naturalH, INT32_MAX));
+  if (Position.Left != INT32_MIN && Position.Right != INT32_MIN && Position.Top != INT32_MIN &&
+      Position.Bottom != INT32_MIN) {
+    ScaleX = static_cast<int32_t>(std::max<int64_t>(1, int64_t(Position.Width()) * 100 / naturalW));
+    ScaleY = static_cast<int32_t>(std::max<int64_t>(1, int64_t(Position.Height()) * 100 / naturalH));
+  }
+  Position = TRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  if (IsPictureMemoryExceeded()) picture.SetUnloaded(true);
 }
 
 const std::vector<TRect>& TShape::GetWrapBands() {

@@ -14,6 +14,7 @@
 class TDoc;
 class TPar;
 class TField;
+struct TInlineShapeMetrics;
 
 // Shape flags.
 constexpr uint8_t sfRemovedFromZOrder = 0x04;
@@ -50,6 +51,16 @@ class TShape {
   bool IsBehindTextOrPolygon() const;
   bool IsHorizontalRule() const;
   bool IsFloating() const { return Props.WrapKind != wkInline; }
+  // The picture becomes a 1 x 1 PNG of the fill colour (black when none).
+  void MakeFillColorPicture();
+  // Moves the placed rectangle down when the shape stands by its paragraph
+  // or line (vertical reference 2 or 3) and is not waiting to be placed.
+  void MoveDown(int32_t amount);
+  // The placed rectangle at the document's zoom.
+  TRect GetPixelRect() const;
+  // What the line breaker needs of an inline shape: its size, scales and,
+  // for a horizontal rule, the rule's width, height and alignment.
+  void GetLineMetrics(TInlineShapeMetrics& metrics) const;
   // The band rectangles of the wrap polygon at the shape's placed size
   // (units of 8 twips relative to the shape), kept until the flag
   // sfWrapBandsValid is cleared (a change of size, wrap or polygon).
@@ -67,6 +78,8 @@ class TShape {
   TRect Rectangle{};
   TRect DraggedRectangle{};
   uint8_t ResolvedAlignment = 0;
+  // Waiting in a layout box to be placed.
+  bool WaitingInBox = false;
   std::vector<TRect> WrapBands;
 
  private:

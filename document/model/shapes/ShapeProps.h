@@ -47,6 +47,17 @@ constexpr int32_t WrapPolygonUnit = 21600;
 enum : int32_t { wkInline = 0, wkTopBottom = 1, wkSquare = 2, wkNone = 3, wkTight = 4, wkThrough = 5 };
 enum : int32_t { wsBoth = 0, wsLeftOnly = 1, wsRightOnly = 2, wsLarger = 3 };
 
+class TShape;
+
+// Where an inline picture stands in its line when it becomes floating:
+// the anchor character's x in the line and the line's baseline (twips),
+// and the paragraph's alignment (0 left, 1 centred, 2 right, 3 justified).
+struct TInlinePlace {
+  int32_t AnchorX = 0;
+  int32_t Baseline = 0;
+  int32_t Alignment = 0;
+};
+
 struct TWrapPoint {
   int32_t X = 0, Y = 0;
   bool operator==(const TWrapPoint&) const = default;
@@ -73,6 +84,16 @@ class TShapeProps {
   void SetProp(int32_t id, int32_t value);
   void DeleteProp(int32_t id);
   const std::vector<std::pair<int32_t, int32_t>>& Pairs() const { return FPairs; }
+
+  // Prepares the properties for a change of the shape between inline and
+  // floating (the stored wrap kind tells which way).  To floating: the
+  // position becomes where the inline picture stood, at its scaled size;
+  // the alignment follows the paragraph's and the references are the
+  // paragraph unless stored; the uniform scale goes.  To inline: every
+  // named property but the locked aspect goes, and the scales become the
+  // positioned size in percent of the picture's natural size; the position
+  // is cleared.  (Shape.cpp)
+  void PrepareWrapChange(TShape& shape, const TInlinePlace& place);
 
   // At least three points and not exactly the default square.
   bool HasWrapPolygon() const;

@@ -111,6 +111,22 @@ std::vector<TRect> MakeWrapBands(const std::vector<TWrapPoint>& polygon, int32_t
   return rects;
 }
 
+std::vector<TPoint> GetShapeEditPolygon(const std::vector<TWrapPoint>& polygon, int32_t wrapKind, const TRect& r,
+                                        int32_t draggedIndex, TWrapPoint dragged) {
+  if (wrapKind != wkTight && wrapKind != wkThrough) return {};
+  std::vector<TWrapPoint> points = polygon.size() >= 3 ? polygon : DefaultWrapPolygon();
+  if (draggedIndex >= 0 && size_t(draggedIndex) < points.size())
+    points[size_t(draggedIndex)] = dragged;
+  else if (draggedIndex < 0 && size_t(-int64_t(draggedIndex)) <= points.size())
+    points.insert(points.begin() + (-int64_t(draggedIndex)), dragged);
+  std::vector<TPoint> out;
+  for (const TWrapPoint& p : points)
+    out.push_back(TPoint{r.Left + static_cast<int32_t>(int64_t(p.X) * r.Width() / WrapPolygonUnit),
+                         r.Top + static_cast<int32_t>(int64_t(p.Y) * r.Height() / WrapPolygonUnit)});
+  out.push_back(out.front());
+  return out;
+}
+
 namespace {
 
 struct TPt {

@@ -19,6 +19,15 @@ class TBitmap;
 std::vector<TRect> MakeWrapBands(const std::vector<TWrapPoint>& polygon, int32_t widthTwips, int32_t heightTwips,
                                  bool tight);
 
+// The wrap polygon as the document window edits it: the polygon (the
+// default square when it has fewer than three points) with point
+// draggedIndex moved to dragged (1/21600 units), or for a negative index -n
+// the dragged point inserted before point n; closed by repeating its first
+// point and mapped onto the shape's rectangle (pixels).  Empty unless the
+// wrap kind is tight or through.
+std::vector<TPoint> GetShapeEditPolygon(const std::vector<TWrapPoint>& polygon, int32_t wrapKind,
+                                        const TRect& pixelRect, int32_t draggedIndex, TWrapPoint dragged);
+
 // Traces the outline of the ink (pixels darker than nearly white) of a
 // picture into a wrap polygon in 1/21600 units; the default square when the
 // outline collapses to two points or fewer.

@@ -376,3 +376,29 @@ TEST(Pictures, OverTheBudgetPaintingUnloadsThePictureUsedLess) {
   EXPECT_TRUE(b->Picture->Unloaded);
   EXPECT_FALSE(IsPictureMemoryExceeded());
 }
+
+TEST(Pictures, MetafilePicturesRenderAtTheShapesDeviceSize) {
+  TTempFolders folders;
+  // A Windows metafile whose 1000 x 1000 window has its bottom half blue.
+  const uint16_t words[] = {1, 9, 0x300,  0,    0,    4,    0, 0,      0,                // header (sizes unchecked)
+                            5, 0, 0x020B, 0,    0,    5,    0, 0x020C, 1000, 1000,       // window origin and extent
+                            7, 0, 0x02FC, 0,    0,    0xFF, 0, 4,      0,    0x012D, 0,  // blue brush, selected
+                            8, 0, 0x02FA, 5,    0,    0,    0, 0,      4,    0,      0x012D, 1,  // null pen, selected
+                            7, 0, 0x041B, 1000, 1000, 500,  0, 3,      0,    0};                 // rectangle, end
+  const std::string wmf(reinterpret_cast<const char*>(words), sizeof words);
+  TDoc doc;
+  TPictureSource source;
+  source.Bytes = wmf;
+  source.WidthTwips = 750;  // 50 pixels
+  source.HeightTwips = 600;
+  TShape* shape = NewPictureShape(doc, source);
+  ASSERT_EQ(shape->Picture->Kind, gkMetafile);
+  EXPECT_TRUE(shape->Picture->FromWindowsMetafile);
+  std::unique_ptr<TBitmap> bitmap = shape->Picture->CreateBitmap();
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->Width(), 50);
+  EXPECT_EQ(bitmap->Height(), 40);
+  EXPECT_EQ(bitmap->Pixel(25, 10), clWhite);
+  EXPECT_EQ(bitmap->Pixel(25, 30), clBlue);
+  EXPECT_EQ(shape->Picture->MemorySize, static_cast<int32_t>(wmf.size()));
+}

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "document/layout/pictures/PNG.h"
 #include "document/model/doc/Document.h"
+#include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/Streams.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -123,4 +130,98 @@ TEST(Shape, ScalesFittingAndKinds) {
   TShape t(&doc);
   t.Props.SetProp(spWidthHR, 2000);
   EXPECT_TRUE(t.IsHorizontalRule());
+}
+
+namespace {
+
+std::string TwoColourPng() {
+  TPNGImage png;
+  png.SetSize(10, 10);
+  png.PixelFormat = TPixelFormat::pf24bit;
+  png.Fill(clRed);
+  png.SetPixel(0, 0, clBlue);
+  TMemoryStream s;
+  png.SaveToStream(s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+}  // namespace
+
+TEST(Shape, InlineToFloatingAndBack) {
+  TTempFolders folders;
+  TDoc doc;
+  const std::string png = TwoColourPng();  // 10 x 10 pixels: 150 twips
+  TPictureSource source;
+  source.Bytes = png;
+  source.ScaleX = source.ScaleY = 200;
+  TShape* shape = NewPictureShape(doc, source);
+  shape->Props.SetProp(spLockAspectRatio, 1);
+  shape->Props.PrepareWrapChange(*shape, TInlinePlace{500, 2000, 1});
+  EXPECT_EQ(shape->Props.Position, (TRect{500, 1700, 800, 2000}));
+  EXPECT_EQ(shape->Props.GetProp(spPosH), 2);  // a centred paragraph
+  EXPECT_EQ(shape->Props.GetProp(spPosRelH), 2);
+  EXPECT_EQ(shape->Props.GetProp(spPosRelV), 2);
+  EXPECT_TRUE(shape->Props.HasProp(spLayoutInCell));
+  // Floating, placed at twice the size again: back inline the scales
+  // carry the size.
+  shape->Props.WrapKind = wkSquare;
+  shape->Props.Position = TRect{0, 0, 600, 300};
+  shape->Props.PrepareWrapChange(*shape, TInlinePlace{});
+  EXPECT_EQ(shape->Props.Pairs(), (std::vector<std::pair<int32_t, int32_t>>{{spLockAspectRatio, 1}}));
+  EXPECT_EQ(shape->Props.PictureWidth, 150);
+  EXPECT_EQ(shape->Props.ScaleX, 400);
+  EXPECT_EQ(shape->Props.ScaleY, 200);
+  EXPECT_EQ(shape->Props.Position.Left, INT32_MIN);
+}
+
+TEST(Shape, FillPicturesRenditionsAndLineMetrics) {
+  TTempFolders folders;
+  TDoc doc;
+  TShape shape(&doc);
+  shape.Props.SetProp(spFillColor, 0x0000FF);  // red as 0x00BBGGRR
+  shape.MakeFillColorPicture();
+  EXPECT_EQ(shape.Picture->Kind, gkPng);
+  ASSERT_NE(shape.Picture->GetBitmap(), nullptr);
+  EXPECT_EQ(shape.Picture->GetBitmap()->Pixel(0, 0), clRed);
+
+  TPictureSource source;
+  const std::string png = TwoColourPng();
+  source.Bytes = png;
+  TShape* picture = NewPictureShape(doc, source);
+  EXPECT_EQ(picture->Picture->GetColorCount(), 2);
+  const std::string& data = picture->Picture->EnsurePngData();
+  TPNGImage back;
+  TPointerStream in(data.data(), data.size());
+  back.LoadFromStream(in);
+  EXPECT_EQ(back.Pixel(0, 0), clBlue);
+  EXPECT_EQ(back.Pixel(5, 5), clRed);
+
+  TInlineShapeMetrics m;
+  picture->GetLineMetrics(m);
+  EXPECT_EQ(m.Width, 150);
+  EXPECT_FALSE(m.HorizontalRule);
+  TShape rule(&doc);
+  rule.Props.SetProp(spPctHR, 500);
+  rule.Props.SetProp(spHeightHR, 45);
+  rule.Props.SetProp(spAlignHR, 1);
+  rule.GetLineMetrics(m);
+  EXPECT_TRUE(m.HorizontalRule);
+  EXPECT_EQ(m.RulePercent, 500);
+  EXPECT_EQ(m.RuleHeight, 45);
+  EXPECT_EQ(m.RuleAlignment, 1);
+
+  // Moving down only what stands by its paragraph or line.
+  struct TMove {
+    int32_t RelV;
+    bool Waiting;
+    int32_t Top;
+  };
+  for (const TMove& move : {TMove{2, false, 150}, TMove{3, false, 150}, TMove{1, false, 100}, TMove{2, true, 100}}) {
+    TShape s(&doc);
+    s.Props.SetProp(spPosRelV, move.RelV);
+    s.WaitingInBox = move.Waiting;
+    s.Rectangle = TRect{0, 100, 10, 110};
+    s.MoveDown(50);
+    EXPECT_EQ(s.Rectangle.Top, move.Top) << move.RelV << move.Waiting;
+  }
 }

@@ -75,3 +75,19 @@ TEST(WrapOutline, TracedPolygonsFollowTheInkAndStayInRange) {
   for (const TWrapPoint& p : border) EXPECT_TRUE(p.X == 0 || p.X == 21600 || p.Y == 0 || p.Y == 21600);
   EXPECT_EQ(TraceBitmapOutline(TBitmap()), DefaultWrapPolygon());
 }
+
+TEST(WrapOutline, EditPolygonMovesOrInsertsTheDraggedPoint) {
+  const TRect r{100, 200, 316, 416};  // 216 pixels: 100 units a pixel
+  struct TCase {
+    int32_t Kind, Index;
+    std::vector<TPoint> Expected;
+  };
+  const TCase cases[] = {
+      {wkSquare, -1, {}},
+      {wkTight, 99, {{316, 200}, {316, 416}, {100, 416}, {100, 200}, {316, 200}}},
+      {wkThrough, 1, {{316, 200}, {208, 308}, {100, 416}, {100, 200}, {316, 200}}},
+      {wkTight, -2, {{316, 200}, {316, 416}, {208, 308}, {100, 416}, {100, 200}, {316, 200}}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(GetShapeEditPolygon({}, c.Kind, r, c.Index, TWrapPoint{10800, 10800}), c.Expected) << c.Index;
+}
