@@ -2,6 +2,7 @@
 // range and the range preview of the navigation panes.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/words/WordsAndSentences.h"
@@ -79,17 +80,30 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
   while (state.ScanState >= 0 && state.ScanState <= state.ScanEnd && state.ScanState < doc.ParCount()) {
     const int32_t par = state.ScanState++;
     if (doc.IsParHidden(par)) continue;
-    // Whole-word matches of the text in the paragraph's find-code text,
-    // whose characters map one to one to offsets outside "^" codes.
+    // Whole-word matches in the paragraph's find-code text, in which a "^"
+    // and the character after it stand for one character of the paragraph.
     TTextRun run;
     run.Start = TCaretPos{MakePos(par, 0), 0, 0};
     run.Length = doc.GetParLength(par);
     std::u16string text;
     doc.GetRunText(run, rtFindCodes, text);
-    if (text.size() == static_cast<size_t>(run.Length) && !needle.empty()) {
+    std::vector<int32_t> offsets(text.size() + 1);
+    std::vector<bool> inCode(text.size() + 1, false);
+    int32_t offset = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      offsets[i] = offset;
+      if (text[i] == u'^' && i + 1 < text.size()) {
+        offsets[++i] = offset;
+        inCode[i] = true;
+      }
+      ++offset;
+    }
+    offsets[text.size()] = offset;
+    if (!needle.empty()) {
       for (size_t at = text.find(needle); at != std::u16string::npos; at = text.find(needle, at + 1)) {
+        if (inCode[at] || inCode[at + needle.size()]) continue;
         TTextRange found;
-        MakeParRange(found, par, static_cast<int32_t>(at), static_cast<int32_t>(at + needle.size()));
+        MakeParRange(found, par, offsets[at], offsets[at + needle.size()]);
         if (!doc.IsWholeWordRange(found)) continue;
         if (IsCaretFragment(state.Occurrences))
           *state.Occurrences->GetItem(0) = found;
