@@ -353,3 +353,60 @@ bool TDoc::PrevCharPos(TTextPos& pos) const {
   pos.Offset = std::max(0, GetPar(pos.Par)->CharCount - 1);
   return true;
 }
+
+bool TDoc::IsRangeVisible(const TTextRange& range) {
+  if (!Window) return false;
+  TDocViewService& view = GetDocViewService();
+  const TRect v{ViewOrigin.X, ViewOrigin.Y, ViewOrigin.X + Window->ClientWidth(),
+                ViewOrigin.Y + Window->ClientHeight()};
+  const int32_t last = std::min(range.End.Pos.Par, ParCount() - 1);
+  for (int32_t par = std::max(0, range.Start.Pos.Par); par <= last; ++par) {
+    TPar* p = GetPar(par);
+    if (!p->IsPlaced()) continue;
+    const int32_t from = par == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
+    const int32_t to = par == range.End.Pos.Par ? range.End.Pos.Offset : p->CharCount;
+    for (int32_t i = 0; i < p->GetLineCount(); ++i) {
+      TLine* line = GetLine(par, i);
+      const int32_t a = std::max(from, line->FirstChar), b = std::min(to, line->FirstChar + line->Count);
+      if (a >= b && !(a == b && from == to)) continue;
+      const TPoint origin = view.LineBoxOrigin(*this, *line);
+      TRect r{origin.X + TwipsToPixelsX(line->XBefore(a - line->FirstChar)), origin.Y + TwipsToPixelsY(line->Y),
+              origin.X + TwipsToPixelsX(line->XBefore(b - line->FirstChar)),
+              origin.Y + TwipsToPixelsY(line->Y + line->Height)};
+      const int32_t dx = std::min(10, (r.Right - r.Left) / 5), dy = (r.Bottom - r.Top) / 5;
+      r.Left += dx;
+      r.Right -= dx;
+      r.Top += dy;
+      r.Bottom -= dy;
+      if (r.Left <= v.Right && r.Right >= v.Left && r.Top < v.Bottom && r.Bottom > v.Top) return true;
+    }
+  }
+  return false;
+}
+
+void TDoc::CenterSelectionInView() {
+  if (!HasSelection() || Selection->Count() != 1) {
+    ScrollCaretIntoView(1);
+    return;
+  }
+  const TTextRange r = *Selection->GetItem(0);
+  const TPoint start = ViewOrigin;
+  const uint8_t spotlight = Spotlight;
+  Spotlight = 0;
+  PushModeOn(mfNoWindowUpdate);
+  // The origins that show the range's end at the bottom and its start near
+  // the top; the view goes half way between them.
+  RestoreCaret(TCaretPos{r.End.Pos, 0, 0}, 8);
+  UpdateCaretShape();
+  UpdateCaretPixelPos();
+  ScrollCaretIntoView(7);
+  const TPoint endOrigin = ViewOrigin;
+  PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, LineNotLocated, 8);
+  UpdateCaretPixelPos();
+  ScrollCaretIntoView(2);
+  const TPoint startOrigin = ViewOrigin;
+  ViewOrigin = start;
+  PopMode();
+  Spotlight = spotlight;
+  ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
+}

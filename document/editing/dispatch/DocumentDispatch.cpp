@@ -125,11 +125,13 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
     if (code < OperationCodeCount) RunCode(*this, code, data, first, second, third, fourth);
   } catch (...) {
     endOperation();
-    // What the routine changed before it failed stays undoable.
+    // What the routine changed before it failed stays undoable; the work it
+    // queued for the window is dropped.
     if (operation->Count() > 0 && Window)
       CommitOperation(operation);
     else
       delete operation;
+    if (PostActions) PostActions->Reset();
     SetMode(mfOperationRunning, false);
     SetMode(mfPaintSkipped, false);
     SetMode(mfNoRepaint, false);

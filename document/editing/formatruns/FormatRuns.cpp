@@ -32,7 +32,10 @@ TRunEntry* TRevealedFormatting::Find(int32_t id, int32_t value, const int32_t* e
 }
 
 TFormatRunState::TFormatRunState()
-    : PreviewFragment(AcquireFragment()), SavedSelection(AcquireFragment()), Occurrences(AcquireFragment()) {
+    : PreviewFragment(AcquireFragment()),
+      SavedSelection(AcquireFragment()),
+      Occurrences(AcquireFragment()),
+      LayerSaved(AcquireFragment()) {
   CharFormatClear(CharSummary);
   ParSummary = UndefinedParFormat();
 }
@@ -42,6 +45,7 @@ TFormatRunState::~TFormatRunState() {
   ReleaseFragment(PreviewFragment);
   ReleaseFragment(SavedSelection);
   ReleaseFragment(Occurrences);
+  ReleaseFragment(LayerSaved);
 }
 
 TFormatRunState& FormatRunState(TDoc& doc) {

@@ -84,6 +84,11 @@ struct TFormatRunState {
   int32_t Counter = 0;
   std::u16string SearchText;
   TCompoundFragment* Occurrences;
+  // While layer 2 is swapped in: the occurrence that is the selection
+  // itself (empty when none).
+  TTextRange OccurrenceHidden{};
+  // The selection while layer 1 or 3 is swapped in.
+  TCompoundFragment* LayerSaved;
 };
 
 // The state of a document, made when first needed.

@@ -235,7 +235,13 @@ void TDoc::StepRangePreview() {
       PushModesOn(mfKeepView, mfKeepPaneItems);
       PlaceCaretAt(Selection->GetItem(0)->Start.Pos, 0);
       PopModes(2);
-      ScrollCaretIntoView(1);
+      TTextRange lastChar;
+      const TTextPos end = Selection->Last()->End.Pos;
+      MakeParRange(lastChar, end.Par, std::max(0, end.Offset - 1), end.Offset);
+      if (!IsRangeVisible(lastChar)) {
+        TPushedMode keepItems(*this, mfKeepPaneItems);
+        CenterSelectionInView();
+      }
       RequestSpotlightCentering();
       GetDocViewService().Repaint(*this);
       GetMainWindowService().MarkUiDirty();
@@ -296,4 +302,56 @@ void TDoc::EndRangePreview(bool caretToStart) {
   }
   state.PreviewState = 0;
   SetMode(mfRangePreviewSymbols, false);
+}
+
+// ---------------------------------------------------------------------------
+// Highlight layers
+
+bool TDoc::BeginHighlightLayer(int layer) {
+  TFormatRunState& state = FormatRunState(*this);
+  switch (layer) {
+    case 1:
+      if (IsCaretFragment(&GetLockedRanges()) || Mode(mfPreview) || PrintPreview) return false;
+      break;
+    case 2:
+      if (state.ScanState != -2 || PrintPreview || IsCaretFragment(state.Occurrences) ||
+          state.Occurrences->Count() == 1 || Selection->Count() != 1)
+        return false;
+      break;
+    default:
+      // The find pane's hits belong to find and replace, which shows none
+      // yet.
+      return false;
+  }
+  SwapHighlightLayer(layer);
+  return true;
+}
+
+void TDoc::SwapHighlightLayer(int layer) {
+  TFormatRunState& state = FormatRunState(*this);
+  if (layer == 1 || layer == 3) {
+    if (!Mode(mfHighlightLayer)) {
+      state.LayerSaved->Assign(*Selection);
+      if (layer == 1) Selection->Assign(GetLockedRanges());
+    } else {
+      Selection->Assign(*state.LayerSaved);
+    }
+  } else if (layer == 2) {
+    if (IsEmptyRange(state.OccurrenceHidden)) {
+      // The selection is painted as the selection, not as an occurrence.
+      state.OccurrenceHidden = *Selection->Last();
+      Selection->Assign(*state.Occurrences);
+      const int32_t i = Selection->IndexOfContaining(state.OccurrenceHidden);
+      if (i >= 0 && Selection->Count() > 1) Selection->Delete(i);
+    } else {
+      Selection->Reset();
+      *Selection->GetItem(0) = state.OccurrenceHidden;
+      ClearRange(state.OccurrenceHidden);
+      state.OccurrenceHidden.Start.Page = state.OccurrenceHidden.Start.Line = 0;
+      state.OccurrenceHidden.End.Page = state.OccurrenceHidden.End.Line = 0;
+    }
+  } else {
+    return;
+  }
+  SetMode(mfHighlightLayer, !Mode(mfHighlightLayer));
 }

@@ -144,7 +144,9 @@ void TDoc::ApplyPostActions() {
     if (Mode(mfKeepView)) {
       scrollCaret = false;
     } else if (!IsCaretFragment(post.Selection)) {
-      if (!Mode(mfKeepCaret)) {
+      if (IsRangeVisible(post.Selection->GetSpan())) {
+        scrollCaret = false;
+      } else if (!Mode(mfKeepCaret)) {
         Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
         Caret.Line = LineNotLocated;
       }

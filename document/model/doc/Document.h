@@ -582,6 +582,10 @@ class TDoc : public TDocZoom {
   void ScrollCaretIntoView(int request);
   void ScrollRectIntoView(TRect rect, int request, bool bandAdjust);
   [[nodiscard]] bool PrevCharPos(TTextPos& pos) const;
+  // True when some line of the range meets the view (the middle of each
+  // line's part, a fifth of it and at most 10 pixels in from its sides).
+  bool IsRangeVisible(const TTextRange& range);
+  void CenterSelectionInView();
   // Bitmap width and height, hot spot x (to the insertion line) and y
   // (height of the upper indicator mark).
   int32_t CaretGeometry[4] = {};
@@ -616,6 +620,12 @@ class TDoc : public TDocZoom {
   void StepRangePreview();
   void CancelRangePreview();
   void EndRangePreview(bool caretToStart);
+  // The highlight layers of the painter (1 locked ranges, 2 occurrences, 3
+  // find-pane hits): true when the layer is to be painted, and then it is
+  // swapped in place of the selection; swapping again after the paint puts
+  // the selection back.
+  bool BeginHighlightLayer(int layer);
+  void SwapHighlightLayer(int layer);
 
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet

@@ -204,6 +204,59 @@ TEST_F(FormatRuns, HighlightOptionAndSpotlightStopTheScan) {
   EXPECT_EQ(FormatRunState(doc).ScanState, -1);
 }
 
+TEST_F(FormatRuns, HighlightLayersSwapInPlaceOfTheSelection) {
+  TTestDoc t("the cat and the cat\nno cat here\nonly dog");
+  TDoc& doc = t.Doc();
+  Select(doc, 0, 4, 0, 7);
+  // Nothing to paint before the scan has finished, and no locked ranges.
+  doc.StartOccurrenceHighlight();
+  EXPECT_FALSE(doc.BeginHighlightLayer(2));
+  EXPECT_FALSE(doc.BeginHighlightLayer(1));
+  EXPECT_FALSE(doc.BeginHighlightLayer(3));
+  while (StepOccurrenceScan(doc, 0)) {
+  }
+  // The other occurrences are painted; the selected one stays the
+  // selection's.
+  ASSERT_TRUE(doc.BeginHighlightLayer(2));
+  EXPECT_TRUE(doc.Mode(mfHighlightLayer));
+  EXPECT_EQ(Ranges(*doc.Selection), "0:16-0:19 1:3-1:6");
+  doc.SwapHighlightLayer(2);
+  EXPECT_FALSE(doc.Mode(mfHighlightLayer));
+  EXPECT_EQ(Ranges(*doc.Selection), "0:4-0:7");
+  // A word found only once is not painted as a layer.
+  Select(doc, 2, 5, 2, 8);
+  doc.StartOccurrenceHighlight();
+  while (StepOccurrenceScan(doc, 0)) {
+  }
+  EXPECT_FALSE(doc.BeginHighlightLayer(2));
+  EXPECT_EQ(Ranges(*doc.Selection), "2:5-2:8");
+}
+
+TEST_F(FormatRuns, CentringASelectionBringsItIntoView) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "paragraph " + std::to_string(i) + "\n";
+  TTestDoc t(text + "end");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  View.Extent = TSize{2000, 20000};
+  // One line a paragraph: paragraph 25 is the second line of page 6.
+  View.CharsPerLine = 20;
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  TTextRange target;
+  MakeRange(target, 25, 0, 25, 9);
+  EXPECT_FALSE(doc.IsRangeVisible(target));
+  Select(doc, 25, 0, 25, 9);
+  doc.CenterSelectionInView();
+  EXPECT_TRUE(doc.IsRangeVisible(target));
+  // The line is nearer the middle of the window than either edge.
+  const int32_t lineTop = 6000 + 16;
+  EXPECT_GT(lineTop - doc.ViewOrigin.Y, 150);
+  EXPECT_LT(lineTop - doc.ViewOrigin.Y, 450);
+  // The first paragraph is out of view now.
+  MakeRange(target, 0, 0, 0, 4);
+  EXPECT_FALSE(doc.IsRangeVisible(target));
+}
+
 // ---------------------------------------------------------------------------
 // Spotlight range and range preview
 
