@@ -52,6 +52,53 @@ void QueueCaret(TDoc& doc, const TTextPos& pos) {
   MakeEmptyRange(*post.Selection->GetItem(0), p.Par, p.Offset);
 }
 
+// The text of the cell that starts at paragraph first, without its cell
+// end: deleted as one record, whose parked stretch is copied when wanted.
+// Returns the paragraph breaks the text held.
+int32_t DeleteCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
+  const int32_t last = doc.GetCellEndPar(first);
+  const int32_t end = doc.GetParLength(last) - 1;
+  if (last == first && end <= 0) return 0;
+  auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
+  record->ExecuteAndRecord();
+  if (text) text->reset(record->Stored->Clone());
+  doc.ClearTableCaches();
+  return last - first;
+}
+
+// Deleting the selected cells with the cells below them moving up: every
+// cell of a column takes the text of the cell below it, and the column's
+// last cell is left with one empty paragraph.
+void DeleteCellsShiftUp(TDoc& doc) {
+  std::vector<int32_t> cells = doc.GetSelectedCellStarts();
+  std::sort(cells.begin(), cells.end());
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    const int32_t selected = *it;
+    if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
+    std::vector<int32_t> column = doc.GetColumnBelow(selected);
+    column.insert(column.begin(), selected);
+    // Bottom up, each cell's text comes out (the selected cell's is
+    // dropped); no cell above a deletion moves.
+    std::vector<std::unique_ptr<TMemory>> texts(column.size());
+    std::vector<int32_t> breaks(column.size(), 0);
+    for (size_t k = column.size(); k-- > 0;) breaks[k] = DeleteCellText(doc, column[k], k > 0 ? &texts[k] : nullptr);
+    // Where each cell starts now.
+    int32_t removed = 0;
+    for (size_t k = 0; k < column.size(); ++k) {
+      column[k] -= removed;
+      removed += breaks[k];
+    }
+    // Bottom up again, each text goes into the cell above it.
+    for (size_t k = column.size(); k-- > 1;) {
+      if (!texts[k] || texts[k]->Length() == 0) continue;
+      (new TInsDelOperation(doc, doc.GetStoryOfPar(column[k - 1]), MakePos(column[k - 1], 0), *texts[k]))
+          ->ExecuteAndRecord();
+      doc.ClearTableCaches();
+    }
+    doc.MarkPageDirty(selected);
+  }
+}
+
 }  // namespace
 
 void InstallTableEditor() { SetTableEditor(&Editor); }
@@ -112,6 +159,21 @@ void TDoc::FormatTableRows(const TRowsFormatRequest& request) {
 void TDoc::DeleteCells(int mode) {
   const int selectionType = GetTableSelectionType();
   if (selectionType >= dcShiftLeft && selectionType <= dcTable) mode = selectionType;
+  if (mode == dcShiftUp) {
+    if (!IsTablePar(GetSelStartPar())) return;
+    const TTextPos caret = MakePos(GetCellStartPar(GetSelStartPar()), 0);
+    PushModesOn(mfTableCheckSuspended, mfCheckingTable);
+    try {
+      DeleteCellsShiftUp(*this);
+    } catch (...) {
+      PopModes(2);
+      throw;
+    }
+    PopModes(2);
+    if (IsTablePar(caret.Par)) CheckTable(caret.Par);
+    QueueCaret(*this, caret);
+    return;
+  }
   TDeleteCellsPlan plan;
   if (!PlanDeleteCells(mode, plan) || plan.DeletedPars.empty()) return;
   // The caret goes where the first deleted paragraph was.

@@ -81,6 +81,16 @@ TEST_F(Dispatcher, EachWiredCodeIsOneNamedStepThatUndoRestores) {
        "before\n" + T + "A{cell}\n" + T + "C{cell}\n" + T + "{row:r1 0 1000 2320}\n" + T + "D{cell}\n" + T +
            "E{cell}\n" + T + "F{cell}\n" + R2 + "after",
        2},
+      {"a cell goes and the cells below it move up", ocDeleteCells,
+       [&](TTestDoc& t) {
+         CaretAt(t.Doc(), 2, 0);
+         data = dcdShiftUp;
+         record = &data;
+       },
+       "format table",
+       "before\n" + T + "A{cell}\n" + T + "E{cell}\n" + T + "C{cell}\n" + R1 + T + "D{cell}\n" + T + "{cell}\n" + T +
+           "F{cell}\n" + R2 + "after",
+       2},
       {"new row definitions, edges snapped and the caret placed", ocFormatTableRows,
        [&](TTestDoc& t) {
          CaretAt(t.Doc(), 1, 0);
@@ -151,6 +161,31 @@ TEST_F(Dispatcher, EachWiredCodeIsOneNamedStepThatUndoRestores) {
   }
 }
 
+TEST_F(Dispatcher, CellsMoveUpWithAllTheirParagraphs) {
+  // A column of three cells, the middle one of two paragraphs; the cells
+  // of another column stay.
+  TTestDoc t(
+      "A{cell}\nX{cell}\n{row 0 1000 2000}\n"
+      "[table=1]B1\nB2{cell}\nY{cell}\n{row 0 1000 2000}\n"
+      "C{cell}\nZ{cell}\n{row 0 1000 2000}");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  CaretAt(doc, 0, 0);
+  uint8_t up = dcdShiftUp;
+  doc.DoDataOperation(ocDeleteCells, &up);
+  EXPECT_EQ(t.DescribeAll(), T + "B1\n" + T + "B2{cell}\n" + T + "X{cell}\n" + T + "{row}\n" + T + "C{cell}\n" + T +
+                                 "Y{cell}\n" + T + "{row}\n" + T + "{cell}\n" + T + "Z{cell}\n" + T + "{row}");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  // From the middle cell: the last cell's text moves up, the first stays.
+  CaretAt(doc, 4, 0);
+  doc.DoDataOperation(ocDeleteCells, &up);
+  EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "X{cell}\n" + T + "{row}\n" + T + "C{cell}\n" + T + "Y{cell}\n" + T +
+                                 "{row}\n" + T + "{cell}\n" + T + "Z{cell}\n" + T + "{row}");
+}
+
 TEST_F(Dispatcher, TabToAnotherCellSelectsItAndLeavesNoUndoStep) {
   TTestDoc t(Grid);
   TDoc& doc = t.Doc();
@@ -188,15 +223,12 @@ TEST_F(Dispatcher, CodesWithoutRoutineOrChangeLeaveNothing) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
-  // An unwired code, a code above 86, and a deletion of a partial selection
-  // that would move cells up (not built) change nothing.
-  const uint8_t shiftUp = dcdShiftUp;
+  // An unwired code and a code above 86 change nothing.
   CaretAt(doc, 2, 0);
   for (uint8_t code : {uint8_t(ocFormatFont), uint8_t(87), uint8_t(255)}) doc.DoSimpleOperation(code);
-  doc.DoDataOperation(ocDeleteCells, const_cast<uint8_t*>(&shiftUp));
-  // Outside a table no cell is deleted.
+  // Outside a table no cell is deleted, whichever way the cells would move.
   CaretAt(doc, 0, 2);
-  doc.DoDataOperation(ocDeleteCells, nullptr);
+  for (uint8_t direction : {dcdShiftUp, dcdShiftLeft}) doc.DoDataOperation(ocDeleteCells, &direction);
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
   EXPECT_FALSE(doc.Mode(mfLastOperationHadRecords));
