@@ -28,6 +28,13 @@ const char* const Grid =
     "D{cell}\nE{cell}\nF{cell}\n{row:r2 0 1000 3000 4320}\n"
     "after";
 
+// The bytes of everything an edit may change but the caret, which the
+// post-edit work may move to the start of a restored selection.
+std::string ContentBytes(TDoc& doc) {
+  const std::string bytes = Snapshot(doc);
+  return bytes.substr(0, bytes.size() - sizeof(TTextPos));
+}
+
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
   doc.Selection->Reset();
   MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
@@ -132,7 +139,7 @@ TEST_F(Dispatcher, EachWiredCodeIsOneNamedStepThatUndoRestores) {
     record = nullptr;
     c.Setup(t);
     const std::string before = t.DescribeAll();
-    const std::string bytesBefore = Snapshot(doc);
+    const std::string bytesBefore = ContentBytes(doc);
     const int repaints = View.Repaints;
     doc.DoDataOperation(c.Code, record);
     EXPECT_EQ(t.DescribeAll(), c.After);
@@ -151,13 +158,13 @@ TEST_F(Dispatcher, EachWiredCodeIsOneNamedStepThatUndoRestores) {
     EXPECT_TRUE(doc.Mode(mfLastOperationHadRecords));
     EXPECT_EQ(doc.ModeStackDepth(), 0);
     EXPECT_EQ(GetEmergencyDoc(), nullptr);
-    const std::string after = Snapshot(doc);
+    const std::string after = ContentBytes(doc);
     doc.Undo();
     EXPECT_EQ(t.DescribeAll(), before);
-    EXPECT_TRUE(Snapshot(doc) == bytesBefore);
+    EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
     doc.Redo();
     EXPECT_EQ(t.DescribeAll(), c.After);
-    EXPECT_TRUE(Snapshot(doc) == after);
+    EXPECT_TRUE(ContentBytes(doc) == after);
   }
 }
 
@@ -184,6 +191,36 @@ TEST_F(Dispatcher, CellsMoveUpWithAllTheirParagraphs) {
   doc.DoDataOperation(ocDeleteCells, &up);
   EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "X{cell}\n" + T + "{row}\n" + T + "C{cell}\n" + T + "Y{cell}\n" + T +
                                  "{row}\n" + T + "{cell}\n" + T + "Z{cell}\n" + T + "{row}");
+}
+
+TEST_F(Dispatcher, UndoAndRedoBringTheWindowUpToDateOnce) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 7, 0);
+  doc.DoSimpleOperation(ocNextCellOrNewRow);
+  ASSERT_EQ(doc.Caret.Pos, MakePos(9, 0));
+  // The caret goes back to the last cell, located on its line and page
+  // (paragraph 7 is the last line of page 1), with one repaint each way.
+  int repaints = View.Repaints;
+  doc.Undo();
+  EXPECT_EQ(View.Repaints, repaints + 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(7, 0));
+  EXPECT_EQ(doc.Caret.Page, 1);
+  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  repaints = View.Repaints;
+  doc.Redo();
+  EXPECT_EQ(View.Repaints, repaints + 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(9, 0));
+  EXPECT_EQ(doc.Caret.Page, 2);
+  doc.UndoAll();
+  doc.RedoAll();
+  EXPECT_EQ(View.Repaints, repaints + 3);
+  // A headless document undoes without any window work.
+  TTestDoc headless(Grid);
+  headless.Doc().UndoList = nullptr;
+  headless.Doc().Undo();
+  EXPECT_EQ(View.Repaints, repaints + 3);
 }
 
 TEST_F(Dispatcher, TabToAnotherCellSelectsItAndLeavesNoUndoStep) {
