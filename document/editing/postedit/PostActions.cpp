@@ -41,6 +41,24 @@ int32_t PageOfParStart(TDoc& doc, int32_t par) {
   return line ? GetDocViewService().PageOfLine(doc, *line) : -1;
 }
 
+// The caret of a document that edits no header or footer goes into the
+// main text: from a header or footer to the first text area of its page
+// (at most the last page); elsewhere it stays, before its paragraph's end.
+void MoveCaretToMainText(TDoc& doc) {
+  if (doc.GetStoryOfPar(doc.Caret.Pos.Par) != stHeadersFooters) {
+    const int32_t last = std::max(0, doc.GetParLength(doc.Caret.Pos.Par) - 1);
+    doc.Caret.Pos.Offset = std::min(doc.Caret.Pos.Offset, last);
+    return;
+  }
+  TDocViewService& view = GetDocViewService();
+  const int32_t page = std::max(0, std::min(doc.Caret.Page, view.PageCount(doc) - 1));
+  int32_t target = -1;
+  view.ForEachPageTextArea(doc, [&](int32_t p, int32_t par) {
+    if (target < 0 && p == page && doc.GetStoryOfPar(par) != stHeadersFooters) target = par;
+  });
+  doc.Caret = TCaretPos{MakePos(target < 0 ? 0 : target, 0), page, 0};
+}
+
 }  // namespace
 
 TPostActions& TDoc::GetPostActions() {
@@ -120,10 +138,11 @@ void TDoc::ApplyPostActions() {
   const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
   if (!EditedHeaderFooter && queuedInHeaderFooter) {
     // A header or footer is not being edited: the caret goes to the main
-    // text.
-    MakeEmptyRange(*post.Selection->GetItem(0), 0, 0);
-    post.Selection->SetCount(1);
-    Caret = TCaretPos{};
+    // text of its page, and nothing stays selected.
+    Caret = post.Caret;
+    MoveCaretToMainText(*this);
+    post.Selection->Reset();
+    MakeEmptyRange(*post.Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   } else if (EditedHeaderFooter && !queuedInHeaderFooter) {
     view.LeaveHeaderFooterEditing(*this);
     EditedHeaderFooter = nullptr;
