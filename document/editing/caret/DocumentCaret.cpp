@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/editing/caret/CaretBitmap.h"
+#include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
@@ -128,6 +129,16 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
       UpdateCaretPixelPos();
       ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
       GetMainWindowService().MarkUiDirty();
+    }
+  }
+  // With Spotlight on, the lit text follows the caret.
+  if (!Mode(mfKeepView) && IsSpotlightOn()) {
+    TFormatRunState& state = FormatRunState(*this);
+    TTextRange lit;
+    GetSpotlightRange(lit);
+    if (!RangesEqual(lit, state.SpotlightRange) || Mode(mfSpotlightRecenter)) {
+      state.SpotlightRange = lit;
+      GetDocViewService().Repaint(*this);
     }
   }
   SetMode(mfKeyboardLayoutSwitched, false);

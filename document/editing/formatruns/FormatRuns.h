@@ -89,6 +89,8 @@ struct TFormatRunState {
   TTextRange OccurrenceHidden{};
   // The selection while layer 1 or 3 is swapped in.
   TCompoundFragment* LayerSaved;
+  // The text Spotlight lit at the last caret refresh.
+  TTextRange SpotlightRange{};
 };
 
 // The state of a document, made when first needed.

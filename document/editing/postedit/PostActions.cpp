@@ -187,14 +187,19 @@ void TDoc::ApplyPostActions() {
   // 12: scrolling.
   if (scrollCaret) ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
   // 13: painting.
-  if (!Mode(mfNoPaintAfterEdit)) view.Repaint(*this);
+  if (!Mode(mfNoPaintAfterEdit)) {
+    RequestSpotlightCentering();
+    view.Repaint(*this);
+  }
   // 14
   post.Reset();
   PopModes(4);
   // 15: the caret is stored without scrolling when the view stays.
   if (!scrollCaret) {
     PushModesOn(mfKeepView, mfNoCaretScroll);
+    RequestSpotlightCentering();
     SetCaret(Caret, 0);
+    SetMode(mfSpotlightRecenter, false);
     PopModes(2);
   }
   // 16: the final state.

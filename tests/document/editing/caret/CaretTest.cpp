@@ -266,6 +266,28 @@ TEST_F(Caret, ScrollModesOfPrefCurPos) {
   (void)window;
 }
 
+TEST_F(Caret, SpotlightRepaintsWhenTheLitParagraphChanges) {
+  TTestDoc t("first paragraph\nsecond one");
+  TDoc& doc = t.Doc();
+  doc.PlaceCaret(0, 0, 0, 0);
+  doc.Spotlight = 1;
+  struct TCase {
+    int32_t Par, Offset;
+    bool Repaints;
+  } cases[] = {{0, 3, true}, {0, 8, false}, {1, 2, true}, {1, 2, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Par) + ":" + std::to_string(c.Offset));
+    const int repaints = View.Repaints;
+    doc.PlaceCaret(c.Par, c.Offset, 0, 0);
+    EXPECT_EQ(View.Repaints, repaints + (c.Repaints ? 1 : 0));
+  }
+  // Without Spotlight a caret move repaints nothing.
+  doc.Spotlight = 0;
+  const int repaints = View.Repaints;
+  doc.PlaceCaret(0, 1, 0, 0);
+  EXPECT_EQ(View.Repaints, repaints);
+}
+
 TEST_F(Caret, OperationsLeaveTheCaretLocated) {
   TTestDoc t(
       "before\n"
