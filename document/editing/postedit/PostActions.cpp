@@ -10,6 +10,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "foundation/seams/MainWindowService.h"
 
@@ -184,8 +185,25 @@ void TDoc::ApplyPostActions() {
   LocateLine(Caret, false);
   UpdateCaretShape();
   UpdateCaretPixelPos();
-  // 12: scrolling.
-  if (scrollCaret) ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
+  // 12: scrolling: to the queued anchor point when there is one, else to
+  // the caret.
+  if (scrollCaret && post.ScrollAnchorX != NoScrollAnchor) {
+    TCaretPos anchor = post.ScrollAnchorPos;
+    if (anchor.Pos.Par >= 0 && anchor.Pos.Par < ParCount() && GetPar(anchor.Pos.Par)->IsPlaced()) {
+      anchor.Line = 0;
+      LocateLine(anchor, true);
+      if (TLine* line =
+              GetPar(anchor.Pos.Par)->GetLineCount() > anchor.Line ? GetLine(anchor.Pos.Par, anchor.Line) : nullptr) {
+        const TPoint origin = view.LineBoxOrigin(*this, *line);
+        const int32_t x = origin.X + TwipsToPixelsX(post.ScrollAnchorX);
+        const int32_t y = origin.Y + TwipsToPixelsY(post.ScrollAnchorY);
+        const int32_t margin = 50 * (UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96) / 96;
+        ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
+      }
+    }
+  } else if (scrollCaret) {
+    ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
+  }
   // 13: painting.
   if (!Mode(mfNoPaintAfterEdit)) {
     RequestSpotlightCentering();

@@ -106,4 +106,27 @@ TEST_F(PostActions, CaretQueuedInAHeaderGoesToTheMainTextOfItsPage) {
   EXPECT_EQ(doc.Caret.Pos, MakePos(3, 2));
 }
 
+TEST_F(PostActions, TheScrollAnchorIsBroughtIntoViewInsteadOfTheCaret) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line\n";
+  TTestDoc t(text + "end");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  View.Extent = TSize{2000, 20000};
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  // The caret stays on the first page; the anchor is 300 twips (20 pixels)
+  // below the top of the line of paragraph 20, on page 5.
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = TCaretPos{MakePos(1, 0), 0, 0};
+  post.ScrollAnchorPos = TCaretPos{MakePos(20, 0), 0, 0};
+  post.ScrollAnchorX = 0;
+  post.ScrollAnchorY = 300;
+  doc.ApplyPostActions();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  // The point with 50 pixels around it is in view: its bottom edge at the
+  // window's bottom.
+  EXPECT_EQ(doc.ViewOrigin.Y, 5000 + 20 + 50 - 600);
+  EXPECT_EQ(doc.GetPostActions().ScrollAnchorX, NoScrollAnchor);
+}
+
 }  // namespace
