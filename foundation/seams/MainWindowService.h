@@ -4,6 +4,7 @@
 // itself the answers are empty.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/base/Types.h"
 
@@ -26,6 +27,8 @@ class TMainWindowService {
   virtual void SetProgress(int32_t position) {}
   // True once the main window has begun to close.
   virtual bool Closing() { return false; }
+  // Sets the status bar's message (kind 0 with no text clears it).
+  virtual void ShowStatusMessage(uint8_t /*kind*/, std::string_view /*text*/) {}
 };
 
 // The default: no main window.

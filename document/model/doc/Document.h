@@ -59,6 +59,9 @@ class TShape;
 struct TShapeDeleter {
   void operator()(TShape* shape) const;
 };
+struct TRowsFormatRequest;
+class TPostActions;
+struct TFormatRunState;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -537,6 +540,102 @@ class TDoc : public TDocZoom {
   int32_t SafeCopyUndoIndex = NoUndoIndex;
   int32_t BackupUndoIndex = NoUndoIndex;
   std::vector<TOperation*> OpenOperations;
+
+  // ---- Edit dispatcher, post-edit actions, caret and formatting runs (the
+  // editing layer: document/editing/dispatch, postedit, caret, formatruns)
+  // The one entry to change a document: runs the routine of an operation
+  // code (0 to 86, document/editing/dispatch/OperationCodes.h) as one named
+  // operation, then brings a windowed document up to date once and puts the
+  // operation on the undo list.  The argument pointers are the code's
+  // records; a nil one reads as zero.
+  void DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
+                   const void* fourth);
+  void DoSimpleOperation(uint8_t code) { DoOperation(code, nullptr, nullptr, nullptr, nullptr, nullptr); }
+  void DoDataOperation(uint8_t code, void* data) { DoOperation(code, data, nullptr, nullptr, nullptr, nullptr); }
+  void DoRangeOperation(uint8_t code, void* data, const void* first) {
+    DoOperation(code, data, first, nullptr, nullptr, nullptr);
+  }
+  void DoValueRangeOperation(uint8_t code, void* data, const void* first, const void* second) {
+    DoOperation(code, data, first, second, nullptr, nullptr);
+  }
+  void DoFullOperation(uint8_t code, void* data, const void* first, const void* second, const void* third) {
+    DoOperation(code, data, first, second, third, nullptr);
+  }
+  // When not 255 after a routine ran, the name index of its operation.
+  uint8_t OperationNameOverride = 255;
+  // Table operations of the dispatcher.
+  void NextCellOrNewRow(int32_t par);
+  void FormatTableRows(const TRowsFormatRequest& request);
+  void DeleteCells(int mode);
+
+  // Post-edit actions: the work an edit queues, done once per operation.
+  // The queue in use (the suspended one while recording is suspended).
+  TPostActions& GetPostActions();
+  void SaveSelectionToPostActions();
+  void MarkPageDirty(int32_t par);
+  void ApplyPostActions();
+  std::shared_ptr<TPostActions> PostActions;
+  std::shared_ptr<TPostActions> SuspendedPostActions;
+
+  // Caret (document/editing/caret/).  Line preferences at a wrap point: 0
+  // the earlier line, LineNotLocated the later one.
+  void LocateLine(TCaretPos& pos, bool preferEarlier);
+  void PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags);
+  void RestoreCaret(const TCaretPos& pos, uint32_t flags);
+  void PlaceCaretAt(const TTextPos& pos, uint32_t flags);
+  void SetCaret(const TCaretPos& pos, uint32_t flags);
+  void UpdateCaretShape();
+  void UpdateCaretPixelPos();
+  TRect GetCaretRect() const;
+  bool IsCaretRectInView() const;
+  int GetCaretScrollMode() const;
+  void ScrollCaretIntoView(int request);
+  void ScrollRectIntoView(TRect rect, int request, bool bandAdjust);
+  [[nodiscard]] bool PrevCharPos(TTextPos& pos) const;
+  // True when some line of the range meets the view (the middle of each
+  // line's part, a fifth of it and at most 10 pixels in from its sides).
+  bool IsRangeVisible(const TTextRange& range);
+  void CenterSelectionInView();
+  // Bitmap width and height, hot spot x (to the insertion line) and y
+  // (height of the upper indicator mark).
+  int32_t CaretGeometry[4] = {};
+  int32_t CaretX = 0;
+  int32_t CaretY = 0;
+  uint32_t NavigationStamp = 0;
+  TCharFormat CaretFormat{};
+  // The caret font's height, ascent and descent in pixels, and whether it
+  // is italic.
+  int32_t CaretFontHeight = 0;
+  int32_t CaretFontAscent = 0;
+  int32_t CaretFontDescent = 0;
+  bool CaretFontItalic = false;
+  // The current character and paragraph formats (of the selection or the
+  // caret).
+  TCharFormat CurrentCharFormat{};
+  TParFormat SelectionParFormat{};
+  // The table cell remembered by the keyboard navigation (0x80000000 none).
+  int32_t NavigationCellPar = INT32_MIN;
+
+  // Formatting runs, similar-format selection, range preview, occurrence
+  // highlight and the highlight layers (document/editing/formatruns/).
+  void CollectFormatRuns(const TCompoundFragment& fragment);
+  void SelectSimilarFormatting(bool byCharacter, bool byParagraph);
+  TCharFormat GetCharFormatAt(const TTextPos& pos);
+  std::shared_ptr<TFormatRunState> FormatRuns;
+  void StartOccurrenceHighlight();
+  void StopOccurrenceHighlight();
+  void SelectOccurrences();
+  void GetSpotlightRange(TTextRange& range);
+  void BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols);
+  void StepRangePreview();
+  void CancelRangePreview();
+  void EndRangePreview(bool caretToStart);
+  // The highlight layers of the painter (1 locked ranges, 2 occurrences, 3
+  // find-pane hits): true when the layer is to be painted, and then it is
+  // swapped in place of the selection; swapping again after the paint puts
+  // the selection back.
+  bool BeginHighlightLayer(int layer);
+  void SwapHighlightLayer(int layer);
 
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet
