@@ -16,6 +16,7 @@ class TWriterContext;
 class TDoc;
 class TPar;
 class TSection;
+class TField;
 class TTableRow;
 struct TBorderSide;
 
@@ -76,6 +77,10 @@ class TRtfWriter {
   void WriteChar(char16_t c);
   void WriteParMark();
   bool IsSymbolFont() const;
+  // Headers, footers and notes: the paragraphs of a container or note body
+  // as a group of the word, the writer's state kept around it.
+  void WriteStory(TRtfKeyword word, TField* field, bool noteBody);
+  void WriteSectionHeaders(const TSection& section, bool first);
 
   TWriterContext& FContext;
   TDoc& FDoc;
@@ -87,4 +92,6 @@ class TRtfWriter {
   TParFormat FDefaultPar;
   int32_t FFirstPar = 0;
   int32_t FLastPar = 0;
+  // Set while a header, footer or note is written.
+  bool FInStory = false;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -82,6 +83,45 @@ TEST(RtfStories, NotesInsideNotesAreSteppedOver) {
   EXPECT_EQ(Story(doc, stMain), "<3a>3<3f>3h");
   EXPECT_EQ(Story(doc, stFootnotes), "<2be|>2 / <2g|>2");
   EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 0);
+}
+
+// The RTF of a whole document, written to memory.
+std::string WriteToMemory(TDoc& doc) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(doc);
+  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  return std::string(memory.AsStringView());
+}
+
+TEST(RtfStories, NotesHeadersAndFootersComeBackFromTheirRtf) {
+  TRtfRead first(
+      "{\\rtf1 {\\header Head\\par}{\\headerl Even}{\\footerf First foot}Body"
+      "{\\chftn{\\footnote {\\chftn} Note one.\\par More.}} and{\\super x}{\\footnote\\ftnalt x End.}.\\sect\\sectd "
+      "{\\footer Last}Two\\par}");
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  const std::string rtf = WriteToMemory(*first.Doc);
+  EXPECT_NE(rtf.find("{\\footnote"), std::string::npos) << rtf;
+  TRtfRead second(rtf);
+  ASSERT_TRUE(second.Ok) << second.Context->Error;
+  for (int story : {stMain, stFootnotes, stEndnotes, stHeadersFooters})
+    EXPECT_EQ(Story(*second.Doc, story), Story(*first.Doc, story)) << story << "\n" << rtf;
+  TDoc& a = *first.Doc;
+  TDoc& b = *second.Doc;
+  a.UpdateSectionTable();
+  b.UpdateSectionTable();
+  ASSERT_EQ(b.SectionCount(), a.SectionCount());
+  for (int i = 0; i < a.SectionCount(); ++i)
+    for (int slot = 0; slot < HeaderFooterCount; ++slot)
+      EXPECT_EQ(b.GetSection(i)->HeadersFooters[slot] != nullptr, a.GetSection(i)->HeadersFooters[slot] != nullptr)
+          << i << " " << slot;
+  std::vector<TField*> refs;
+  b.ListNoteReferences(refs);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0]->Flags & 1, 1);
+  EXPECT_EQ(refs[1]->Link->NoteClass, 1);
 }
 
 }  // namespace
