@@ -55,7 +55,8 @@ TEST(RtfStories, FootnotesAndEndnotesBecomeLinkedReferencesAndBodies) {
 
 TEST(RtfStories, HeadersAndFootersGoToTheSlotsOfTheirSection) {
   TRtfRead read(
-      "{\\rtf1 {\\header Head\\par}{\\footerl Even foot}{\\headerf }First\\sect\\sectd "
+      "{\\rtf1 {\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\header Head\\par}{\\footerl Even foot}{\\headerf "
+      "}First\\sect\\sectd "
       "{\\footer\\pard Foot}Second\\par}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
@@ -98,12 +99,16 @@ std::string WriteToMemory(TDoc& doc) {
 
 TEST(RtfStories, NotesHeadersAndFootersComeBackFromTheirRtf) {
   TRtfRead first(
-      "{\\rtf1 {\\header Head\\par}{\\headerl Even}{\\footerf First foot}Body"
-      "{\\chftn{\\footnote {\\chftn} Note one.\\par More.}} and{\\super x}{\\footnote\\ftnalt x End.}.\\sect\\sectd "
+      "{\\rtf1 {\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\header Head\\par}{\\headerl Even}{\\footerf First "
+      "foot}Body"
+      "{\\chftn{\\footnote {\\chftn} Note one.\\par {\\f1 More.}}} and{\\super x}{\\footnote\\ftnalt x "
+      "End.}.\\sect\\sectd "
       "{\\footer Last}Two\\par}");
   ASSERT_TRUE(first.Ok) << first.Context->Error;
   const std::string rtf = WriteToMemory(*first.Doc);
   EXPECT_NE(rtf.find("{\\footnote"), std::string::npos) << rtf;
+  // A font used only in a note is in the font table.
+  EXPECT_NE(rtf.find("Courier New"), std::string::npos) << rtf;
   TRtfRead second(rtf);
   ASSERT_TRUE(second.Ok) << second.Context->Error;
   for (int story : {stMain, stFootnotes, stEndnotes, stHeadersFooters})
