@@ -25,6 +25,10 @@ class TMainWindowService {
   virtual void HandleClipboardMessage(TMessage& msg) = 0;
   // Moves the status bar's progress bar to a position (clamped by the bar).
   virtual void SetProgress(int32_t position) {}
+  // Shows the progress bar at 0 of a maximum with a text; ends it, filled
+  // first when asked.
+  virtual void BeginProgress(int32_t /*maximum*/, const char* /*text*/) {}
+  virtual void EndProgress(bool /*fill*/) {}
   // True once the main window has begun to close.
   virtual bool Closing() { return false; }
   // Sets the status bar's message (kind 0 with no text clears it).

@@ -18,6 +18,9 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 
+class TStoryBuilder;
+class TPar;
+
 class TReaderContext;
 class TSection;
 class TAutoList;
@@ -64,7 +67,9 @@ class TRtfReader {
  private:
   enum : uint16_t {
     rfMacCharset = 0x0001,
+    rfInNote = 0x0004,
     rfEndnoteNote = 0x0008,
+    rfInHeaderFooter = 0x0010,
     rfSkipText = 0x0020,
     rfBorderPending = 0x2000,
     rfJoinNextParagraph = 0x4000,
@@ -81,8 +86,9 @@ class TRtfReader {
     bool Restores;
   };
 
-  // Group parser
-  void Parse();
+  // Group parser.  Parse returns at the end of the input, or when the group
+  // whose state made the stack stopDepth deep closes.
+  void Parse(size_t stopDepth = 0);
   void OpenGroup();
   void CloseGroup();
   void PushState(bool restores);
@@ -115,6 +121,12 @@ class TRtfReader {
   void ReadGroupItems(const std::function<void(const TRtfToken&)>& word,
                       const std::function<bool(const TRtfToken&)>& group, std::u16string* text);
   TAutoList* ListByOverride(int32_t number) const;
+  // Notes, headers and footers: their groups are read into paragraphs of
+  // their own (the main text's state kept) and handed to the story
+  // builder, which puts them into their stories at the end of the read.
+  void ReadFootnote();
+  void ReadHeaderFooter(int slot);
+  std::vector<TPar*> ParseStory(uint16_t flag);
 
   // Text
   bool SkipText() const { return (FFlags & rfSkipText) != 0; }
@@ -186,4 +198,7 @@ class TRtfReader {
   std::unordered_map<int32_t, TAutoList*> FListsById;
   std::unordered_map<int32_t, TAutoList*> FListsByOverride;
   TRtfToken FToken;
+  std::unique_ptr<TStoryBuilder> FStories;
+  // The flags at the end of the last story group read.
+  uint16_t FLastStoryFlags = 0;
 };

@@ -16,6 +16,7 @@ class TWriterContext;
 class TDoc;
 class TPar;
 class TSection;
+class TField;
 class TTableRow;
 struct TBorderSide;
 
@@ -79,6 +80,10 @@ class TRtfWriter {
   // An inline picture as a "{\pict}" group (RtfPictures.cpp).
   void WritePicture(uint32_t handle);
   bool IsSymbolFont() const;
+  // Headers, footers and notes: the paragraphs of a container or note body
+  // as a group of the word, the writer's state kept around it.
+  void WriteStory(TRtfKeyword word, TField* field, bool noteBody);
+  void WriteSectionHeaders(const TSection& section, bool first);
 
   TWriterContext& FContext;
   TDoc& FDoc;
@@ -90,4 +95,6 @@ class TRtfWriter {
   TParFormat FDefaultPar;
   int32_t FFirstPar = 0;
   int32_t FLastPar = 0;
+  // Set while a header, footer or note is written.
+  bool FInStory = false;
 };

@@ -52,6 +52,7 @@ struct TPageParams;
 struct TSectionProps;
 struct TDocSavingOptions;
 struct TInsertNote_Options;
+struct TDocStatistics;
 struct TNoteSettings;
 class TShape;
 // Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
@@ -953,6 +954,26 @@ class TDoc : public TDocZoom {
   void DeleteNote(TField* reference);
   // Moves the bodies of each note story into the order of their references.
   void SortNoteBodies();
+
+  // ---- Statistics, editing time and the dominant language (the editing
+  // layer: document/editing/statistics/).
+  // Counts what the selection, or the main text with the notes, holds (see
+  // TDocStatistics); mode flag mfReducedCount leaves paragraphs, lines,
+  // tables and sentences out, mfQuickCount also pages (and pagination) and
+  // counts words directly.
+  void CountStatistics(bool showProgress, TDocStatistics& statistics);
+  // At every keystroke and keyboard command: the time since the previous
+  // one is added, 1 s instead for the first and after more than 30 s.
+  void AccumulateEditingTime();
+  // The language of most paragraphs (by their first character) of the
+  // main text and the notes; of languages with as many, the one whose last
+  // paragraph comes earliest.
+  int32_t GetDominantLanguage();
+  // Milliseconds; the tick of the previous keystroke (0 before the first);
+  // the keystrokes counted by the document window.
+  double EditingTime = 0;
+  uint32_t LastKeyStamp = 0;
+  int32_t KeyStrokes = 0;
 
   // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
   // the run of neighbours of paragraph i that share its border set (or its

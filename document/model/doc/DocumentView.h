@@ -12,6 +12,7 @@
 class TDoc;
 class TSection;
 class TLine;
+struct TTextPos;
 
 // The window of one document.
 class TDocWindow {
@@ -78,6 +79,9 @@ class TDocViewService {
   virtual int32_t PageCount(TDoc& doc) = 0;
   // The section that page n belongs to (0 <= n < PageCount).
   virtual TSection* SectionOfPage(TDoc& doc, int32_t page) = 0;
+  // The page that holds the line of a text position; -1 when it is on no
+  // page (yet).
+  virtual int32_t PageOfPos(TDoc& /*doc*/, const TTextPos& /*pos*/) { return -1; }
   // Calls back for every text area of every page that holds lines, with the
   // page index and the paragraph of the area's first line.
   virtual void ForEachPageTextArea(TDoc& doc, const std::function<void(int32_t page, int32_t par)>& fn) = 0;
