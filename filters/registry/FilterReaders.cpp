@@ -2,6 +2,7 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "filters/odt/OdtReader.h"
+#include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
@@ -12,4 +13,5 @@ bool ReadOdtDocument(TReaderContext& context) { return ReadOdt(context); }
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfOdt, &ReadOdtDocument);
+  RegisterWriPictures();
 }

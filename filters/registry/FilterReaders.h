@@ -2,6 +2,7 @@
 // readers by format.
 #pragma once
 
-// Registers every reader the filters have (Windows Write and OpenDocument text so far).  Safe to
-// call more than once.
+// Registers every reader the filters have (Windows Write and OpenDocument
+// text so far) and the picture inserter of the Write reader.  Safe to call
+// more than once.
 void RegisterFilterReaders();

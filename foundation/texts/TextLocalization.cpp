@@ -24,16 +24,13 @@ extern const int kBuiltInTextCount;
 namespace {
 
 constexpr uint16_t kFirstId = 100;
-// The interface texts end at 2501; the readers of foreign formats have ids
-// of their own above them.
 constexpr uint16_t kLastId = 2999;
 
 struct TTable {
   std::array<const char*, kLastId + 1> Current{};
   std::array<const char*, kLastId + 1> English{};
   TTable() {
-    for (int i = 0; i < kBuiltInTextCount; ++i)
-      if (kBuiltInTexts[i].Id <= kLastId) English[kBuiltInTexts[i].Id] = kBuiltInTexts[i].Text;
+    for (int i = 0; i < kBuiltInTextCount; ++i) English[kBuiltInTexts[i].Id] = kBuiltInTexts[i].Text;
     Current = English;
   }
 };

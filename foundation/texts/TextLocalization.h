@@ -1,5 +1,5 @@
 // Interface texts: every text the program shows has a numeric id (100 to
-// 2501) and is read through Txt(id) at the moment of use, so that a loaded
+// 2999) and is read through Txt(id) at the moment of use, so that a loaded
 // language pack changes every text.  The ids are named in TextIds.h, which
 // the build makes from resources/texts/*.txt (one line per text: id, name,
 // English text).
