@@ -1,10 +1,14 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "filters/docx/DocxReader.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
 bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); }
 }  // namespace
 
-void RegisterFilterReaders() { RegisterDocumentReader(dfWri, &ReadWriDocument); }
+void RegisterFilterReaders() {
+  RegisterDocumentReader(dfWri, &ReadWriDocument);
+  RegisterDocumentReader(dfDocx, &ReadDocx);
+}
