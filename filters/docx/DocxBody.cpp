@@ -141,12 +141,15 @@ std::string SafeExtension(std::string_view path) {
 uint8_t FieldTypeOfCode(const std::u16string& code) {
   size_t i = 0;
   while (i < code.size() && (code[i] == u' ' || code[i] == u'\t')) ++i;
+  // A name is letters and digits ("=" is a name of its own).
   std::string word;
-  while (i < code.size() && code[i] != u' ' && code[i] != u'\t' && code[i] != u'\\' && word.size() < 40) {
-    char16_t c = code[i++];
+  if (i < code.size() && code[i] == u'=') word = "=";
+  while (word != "=" && i < code.size() && word.size() < 40) {
+    char16_t c = code[i];
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c > 0x7F) return 0;
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) break;
     word += static_cast<char>(c);
+    ++i;
   }
   if (word.empty()) return 0;
   for (int k = 0; k < FieldNameList.Count(); ++k) {
@@ -288,6 +291,10 @@ void TDocxReader::ReadElement(TXML* node) {
 }
 
 void TDocxReader::ReadText(TXML* t) {
+  // The result of a field nested in another field's instruction is part of
+  // that instruction, not text of the document.
+  for (size_t k = 0; k + 1 < InInstr.size(); ++k)
+    if (InInstr[k]) return;
   std::u16string run;
   auto flush = [&] {
     if (!run.empty()) AppendTextToParagraph(C, run);
@@ -378,7 +385,10 @@ void TDocxReader::ReadParagraph(TXML* p) {
     // The drop cap's text and the next paragraph's text form one paragraph.
     TField* field = NewFieldOfKind(fkDropCap);
     Own(field);
-    field->Number = DropCapKind | (std::clamp(DropCapLines, 1, 10) << 8);
+    // The drop cap record: kind, lines, horizontal distance and the exact
+    // line height (0, or the paragraph's negative exact line spacing).
+    field->NoteClass = DropCapKind;
+    field->Number = std::clamp(DropCapLines, 1, 10);
     field->Scratch = DropCapDistance;
     if (ParFormatGetProp(f, ppLineRule) == 0 && ParFormatGetProp(f, ppLineSpacing) < 0)
       field->Object = static_cast<uint32_t>(ParFormatGetProp(f, ppLineSpacing));

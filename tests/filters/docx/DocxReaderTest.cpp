@@ -17,6 +17,7 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
+#include "foundation/seams/HotKeyService.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/filters/docx/DocxTestSupport.h"
 #include "tests/support/DocumentDump.h"
@@ -545,4 +546,107 @@ TEST_F(DocxReader, OpensThroughTheOpenPipeline) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(doc.Format, dfDocx);
   EXPECT_EQ(StoryText(doc, stMain).substr(0, 13), u"Opened|twice|");
+}
+
+namespace {
+
+class TCommandKeys : public THotKeyService {
+ public:
+  bool IsChordPrefix(uint32_t) override { return false; }
+  std::string HotKeyToText(uint32_t) override { return ""; }
+  bool IsCommandHotKey(uint32_t hotKey) override { return hotKey == 16900; }
+};
+
+}  // namespace
+
+TEST_F(DocxReader, StyleShortcutsTakenOnlyWithoutAClash) {
+  // The program's own shortcuts travel as private comments.
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Free\"><w:name w:val=\"Free\"/><!-- kdr:hotKey=16901 --></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Taken\"><w:name w:val=\"Taken\"/><!-- kdr:hotKey=16900 -->"
+      "</w:style>";
+  pkg.Body = Par("x");
+  TCommandKeys keys;
+  SetHotKeyService(&keys);
+  TDocxRead r(pkg.Bytes());
+  SetHotKeyService(nullptr);
+  ASSERT_TRUE(r.Ok);
+  const TStyleList& styles = *r.Doc->Styles;
+  int found = 0;
+  for (int i = 0; i < styles.Count(); ++i) {
+    if (styles.Style(i)->DisplayName == u"Free") {
+      EXPECT_EQ(styles.Style(i)->Shortcut, 16901);
+      ++found;
+    }
+    if (styles.Style(i)->DisplayName == u"Taken") {
+      EXPECT_EQ(styles.Style(i)->Shortcut, 0);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
+TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
+  TDocxPackage pkg;
+  pkg.Body =
+      Par("D", "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"40\"/>") + Par("rop cap") +
+      "<w:p><w:r><w:t xml:space=\"preserve\">before </w:t></w:r><w:r><mc:AlternateContent "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"wps\">"
+      "<w:drawing/></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+      Par("box one") + Par("box two") +
+      "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
+      "<w:r><w:t>after</w:t></w:r></w:p>"
+      // A field inside another's instruction is never made.
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\">IF </w:instrText>"
+      "<w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
+      "<w:t>2</w:t><w:fldChar w:fldCharType=\"end\"/><w:instrText xml:space=\"preserve\"> = 2 yes</w:instrText>"
+      "<w:fldChar w:fldCharType=\"separate\"/><w:t>yes</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  // The nested field's result lies inside the outer instruction: it is not
+  // text of the document.
+  EXPECT_EQ(StoryText(doc, stMain), u"Drop cap|before box one|box two|after|yes|");
+  std::vector<std::u16string> codes;
+  int dropCaps = 0;
+  for (TField* f : Fields(doc)) {
+    if (f->Kind == fkDropCap) ++dropCaps;
+    if (f->Kind == fkField) codes.push_back(f->Code);
+  }
+  EXPECT_EQ(dropCaps, 1);
+  EXPECT_EQ(codes, std::vector<std::u16string>{u"IF  = 2 yes"});
+  EXPECT_NE(const_cast<TDoc&>(doc).GetDropCapField(0), nullptr);
+}
+
+TEST_F(DocxReader, TableStylesAndConditionalFormats) {
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"Plain\"><w:tblPr><w:tblCellMar>"
+      "<w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Base\"><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn w:val=\"Base\"/><w:tblPr><w:jc w:val=\"center\"/>"
+      "</w:tblPr><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Loop\"><w:basedOn w:val=\"Loop\"/></w:style>";
+  pkg.Body =
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"500\"/></w:tblGrid>"
+      "<w:tr><w:trPr><w:cnfStyle w:val=\"100000000000\"/></w:trPr><w:tc>" +
+      Par("head") + "</w:tc></w:tr><w:tr><w:tc>" + Par("body") +
+      "</w:tc></w:tr></w:tbl>"
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Loop\"/></w:tblPr><w:tr><w:tc>" +
+      Par("loop") + "</w:tc></w:tr></w:tbl>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  EXPECT_EQ(FormatAt(doc, u"head")[cpBold], 1);
+  EXPECT_EQ(FormatAt(doc, u"head")[cpItalic], 1);
+  EXPECT_EQ(FormatAt(doc, u"body")[cpBold], 0);
+  EXPECT_EQ(FormatAt(doc, u"body")[cpItalic], 1);
+  const std::vector<TTableRow*> rows = Rows(doc);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->Def.Alignment, 1);
+  EXPECT_EQ(rows[0]->Def.Padding[0], 108);
+  EXPECT_EQ(FormatAt(doc, u"loop")[cpBold], 0);
 }
