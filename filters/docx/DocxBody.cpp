@@ -268,6 +268,14 @@ void TDocxReader::ReadChildren(TXML* node) {
 }
 
 void TDocxReader::ReadElement(TXML* node) {
+  // Content nested deeper than any real document is passed over: the
+  // walk's depth stays bounded whatever the parts hold.
+  if (ElementDepth >= MaxDocxElementDepth) return;
+  struct TDepthScope {
+    explicit TDepthScope(int& depth) : Depth(depth) { ++Depth; }
+    ~TDepthScope() { --Depth; }
+    int& Depth;
+  } depthScope(ElementDepth);
   switch (LookupWmlElement(node)) {
     case wmlP: ReadParagraph(node); return;
     case wmlR: ReadRun(node); return;

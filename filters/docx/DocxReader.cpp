@@ -236,9 +236,13 @@ TXML* TDocxReader::LoadMember(const std::string& path, bool trim) {
   std::string data;
   TXML* root = EmptyXmlNode();
   if (ExtractMember(path, MaxDocxPartSize, data) && !data.empty()) {
-    XmlTrimText = trim ? 1 : 0;
+    // The switch is put back on every path, also when the part nests too
+    // deep.
+    struct TTrimScope {
+      explicit TTrimScope(bool on) { XmlTrimText = on ? 1 : 0; }
+      ~TTrimScope() { XmlTrimText = 0; }
+    } trimScope(trim);
     TXML* parsed = ParseXml(data);
-    XmlTrimText = 0;
     if (parsed) {
       parsed->FileName = path;
       Trees.push_back(parsed);
@@ -578,6 +582,7 @@ void TDocxReader::ReadNumbering() {
 void TDocxReader::ReadStyles() {
   StylesPart = LoadPart(std::string(DefaultTypePrefix) + "wordprocessingml.styles+xml", false);
   TStyleList& styles = *D.Styles;
+  const int firstNew = styles.Count();
   struct TIds {
     std::u16string BasedOn, Next;
   };
@@ -629,11 +634,12 @@ void TDocxReader::ReadStyles() {
     ReadingStyle = false;
   }
   // Bases and next styles by id.
-  for (int i = 0; i < styles.Count(); ++i) {
+  for (int i = firstNew; i < styles.Count(); ++i) {
     TStyle& style = *styles.Style(i);
-    auto base = StyleIndexById.find(ids[static_cast<size_t>(i)].BasedOn);
+    const TIds& named = ids[static_cast<size_t>(i - firstNew)];
+    auto base = StyleIndexById.find(named.BasedOn);
     style.BasedOn = base != StyleIndexById.end() && base->second != i ? base->second : NoStyle;
-    auto next = StyleIndexById.find(ids[static_cast<size_t>(i)].Next);
+    auto next = StyleIndexById.find(named.Next);
     style.Next = next != StyleIndexById.end() ? next->second : i;
   }
   TCharFormat defaultChar = GetDefaultCharFormat();

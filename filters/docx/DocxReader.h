@@ -9,7 +9,7 @@
 //
 // Limits on outside input: every part and picture is unpacked only up to a
 // size limit (a member that claims more is not read), elements nest at most
-// as deep as the XML parser allows, a row takes at most 63 cells (the rest
+// as deep as the XML parser allows and are read to a fixed depth, a row takes at most 63 cells (the rest
 // of its cells are read as paragraphs of its last cell), and no member name
 // ever becomes part of a file path.
 #pragma once
@@ -24,6 +24,9 @@ constexpr uint64_t MaxDocxPictureSize = uint64_t(64) << 20;
 // The most parts parsed in one read (headers, footers and notes parts
 // referenced by many sections are parsed once each).
 constexpr int MaxDocxParts = 512;
+// Elements nested deeper than this in the body, a note or a header are not
+// read.
+constexpr int MaxDocxElementDepth = 400;
 
 // Reads the package of the context (the zip the format detection opened,
 // else the context's file or input) into its document.  False when the

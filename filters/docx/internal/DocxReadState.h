@@ -219,6 +219,8 @@ class TDocxReader {
   TPar* LastCellEndPar = nullptr;
   // Paragraphs ended so far (a cell that adds none gets an empty one).
   int32_t ParsMade = 0;
+  // Elements being walked, nested.
+  int ElementDepth = 0;
   // Bookmark names in lower case.
   std::vector<std::u16string> BookmarkNames;
 };

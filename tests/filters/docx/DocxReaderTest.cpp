@@ -501,6 +501,19 @@ TEST_F(DocxReader, HostilePackagesEndCleanly) {
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(StoryText(*r.Doc, stMain), u"small|");
   }
+  // Nested as deep as the parser allows: read without running out of stack,
+  // the content below the walk's limit passed over.
+  {
+    TDocxPackage pkg;
+    std::string deep = Par("top");
+    for (int i = 0; i < 990; ++i) deep += "<w:sdt>";
+    deep += Par("bottom");
+    for (int i = 0; i < 990; ++i) deep += "</w:sdt>";
+    pkg.Body = deep;
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"top|");
+  }
   // Elements nested 10,000 deep: a clean failure, never a crash.
   {
     TDocxPackage pkg;
