@@ -15,6 +15,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/docx/DocxReader.h"
+#include "foundation/core/Constant.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -94,6 +95,12 @@ std::string PackageFromText(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The field names, as the program has them from its start.
+  static const bool initialised = [] {
+    InitConstants(1024, 96, 1024);
+    return true;
+  }();
+  (void)initialised;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string bytes =
       input.substr(0, 4) == std::string_view("PK\x03\x04", 4) ? std::string(input) : PackageFromText(input);
