@@ -1225,6 +1225,15 @@ void TDocxReader::ReadTable(TXML* tbl) {
   const std::vector<int32_t> savedGrid = Grid;
   const std::vector<TXML*> savedStyles = TableStyleNodes;
   const int32_t savedIndent = TableIndent;
+  // A table in a note read from inside a cell must leave the cell's row
+  // as it found it.
+  const std::vector<TTableRow*> savedRows = TableRows;
+  const size_t savedGridIndex = GridIndex;
+  const int32_t savedCellRight = CellRight, savedGridBefore = GridBefore, savedSpan = CellSpan;
+  TPar* const savedLastCellEnd = LastCellEndPar;
+  const std::string savedCnf = Cnf;
+  TBorderSide savedBorders[6];
+  std::copy(std::begin(TableBorders), std::end(TableBorders), savedBorders);
   TableDefaults = std::make_unique<TTableRow>();
   Row = nullptr;
   Grid.clear();
@@ -1282,6 +1291,14 @@ void TDocxReader::ReadTable(TXML* tbl) {
   Grid = savedGrid;
   TableStyleNodes = savedStyles;
   TableIndent = savedIndent;
+  TableRows = savedRows;
+  GridIndex = savedGridIndex;
+  CellRight = savedCellRight;
+  GridBefore = savedGridBefore;
+  CellSpan = savedSpan;
+  LastCellEndPar = savedLastCellEnd;
+  Cnf = savedCnf;
+  std::copy(std::begin(savedBorders), std::end(savedBorders), TableBorders);
   --TableDepth;
 }
 
@@ -1536,6 +1553,7 @@ void TDocxReader::ReadCell(TXML* tc) {
   ReadChildren(tc);
   if (ParsMade == parsBefore) {
     // A cell without paragraphs still holds its place.
+    ParFormatSetProp(C.CurrentPar->Format, ppTableLevel, 1);
     EndParagraphWith(icSpecialChar, chParMark);
   }
   if (!overflow) {

@@ -335,6 +335,16 @@ TEST_F(DocxReader, TableEdgeCases) {
   EXPECT_EQ(rows[0]->Def.PreferredWidth, 5000);
   EXPECT_EQ(StoryText(*r.Doc, stMain), u"x|in1|in2\x04p\x07q\x04\x05");
 
+  // A cell without paragraphs still takes its place in the row.
+  TDocxPackage empty;
+  empty.Body = "<w:tbl><w:tr><w:tc/><w:tc>" + Par("z") + "</w:tc></w:tr></w:tbl>";
+  TDocxRead e(empty.Bytes());
+  ASSERT_TRUE(e.Ok);
+  ASSERT_EQ(Rows(*e.Doc).size(), 1u);
+  EXPECT_EQ(Rows(*e.Doc)[0]->Def.CellCount(), 2);
+  EXPECT_EQ(StoryText(*e.Doc, stMain), u"\x04z\x04\x05");
+  EXPECT_EQ(ParFormatGetProp(e.Doc->GetPar(0)->Format, ppTableLevel), 1);
+
   // A row of 70 cells keeps 63; the content of the rest joins the last.
   std::string cells;
   for (int i = 0; i < 70; ++i) cells += "<w:tc>" + Par("c" + std::to_string(i)) + "</w:tc>";
