@@ -355,6 +355,13 @@ void TDocxReader::ReadParagraph(TXML* p) {
   if (!EffectivePar.empty()) {
     ParFormatSetProp(f, ppStyle, style);
     ParFormatFillUndefined(f, EffectivePar[static_cast<size_t>(style)]);
+    // The list of the style (or of a style it is based on).
+    for (int32_t s = style, steps = 0; s >= 0 && s < static_cast<int32_t>(StyleListIds.size()) && steps < 64;
+         s = D.Styles->Style(s)->BasedOn, ++steps)
+      if (StyleListIds[static_cast<size_t>(s)] != INT32_MIN) {
+        if (StyleListIds[static_cast<size_t>(s)] != 0) FillFromListLevel(f, StyleListIds[static_cast<size_t>(s)]);
+        break;
+      }
   }
   if (TableDepth > 0)
     for (TXML* e : ConditionalEntries("w:pPr")) {
@@ -743,18 +750,20 @@ void TDocxReader::ReadParProps(TParFormat& f, TXML* pPr, bool mergeList) {
   // list itself is kept by the reader (lists enter the model elsewhere).
   if (listId != INT32_MIN) {
     ParFormatSetProp(f, ppList, 0);
-    if (listId != 0 && mergeList) {
-      const int32_t level =
-          std::max(0, ParFormatGetProp(f, ppListLevel) == UndefinedProp ? 0 : ParFormatGetProp(f, ppListLevel));
-      for (const TDocxList& list : Lists)
-        if (list.Id == listId) {
-          TParFormat levelFormat = list.Levels[std::clamp(level, 0, 8)].Par;
-          for (int prop : {ppStyle, ppList, ppListLevel, ppTableLevel}) ParFormatClearProp(levelFormat, prop);
-          ParFormatFillUndefined(f, levelFormat);
-          break;
-        }
-    }
+    if (ReadingStyle) StyleListId = listId;
+    if (listId != 0 && mergeList) FillFromListLevel(f, listId);
   }
+}
+
+void TDocxReader::FillFromListLevel(TParFormat& f, int32_t listId) {
+  const int32_t level = ParFormatGetProp(f, ppListLevel);
+  for (const TDocxList& list : Lists)
+    if (list.Id == listId) {
+      TParFormat levelFormat = list.Levels[level == UndefinedProp ? 0 : std::clamp(level, 0, 8)].Par;
+      for (int prop : {ppStyle, ppList, ppListLevel, ppTableLevel}) ParFormatClearProp(levelFormat, prop);
+      ParFormatFillUndefined(f, levelFormat);
+      return;
+    }
 }
 
 void TDocxReader::ReadRunProps(TCharFormat& f, TXML* rPr) {

@@ -609,7 +609,10 @@ void TDocxReader::ReadStyles() {
       if (style.InternalName.empty()) style.InternalName = style.DisplayName = id;
       CharFormatClear(style.CharFormat);
       ParFormatClear(style.ParFormat);
+      StyleListId = INT32_MIN;
       ReadParProps(style.ParFormat, s->FindChild("w:pPr"), false);
+      StyleListIds.resize(static_cast<size_t>(styles.Count()), INT32_MIN);
+      StyleListIds[static_cast<size_t>(index)] = StyleListId;
       ReadRunProps(style.CharFormat, s->FindChild("w:rPr"));
       ParFormatSetProp(style.ParFormat, ppStyle, index);
       TXML* hotKey = s->FindChild("kdr:hotKey");

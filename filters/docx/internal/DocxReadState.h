@@ -102,6 +102,8 @@ class TDocxReader {
   void ReadRunProps(TCharFormat& f, TXML* rPr);
   int32_t OnOff(TXML* node, bool charProp) const;
   void ApplyRunFormat();
+  // The undefined properties from the list's level (the format's level).
+  void FillFromListLevel(TParFormat& f, int32_t listId);
   void WriteCharCode(int prop, int32_t value);
   void ReadHyperlink(TXML* node);
   void ReadSimpleField(TXML* node);
@@ -164,6 +166,10 @@ class TDocxReader {
   std::vector<TParFormat> EffectivePar;
   std::vector<TDocxList> AbstractLists;
   std::vector<TDocxList> Lists;
+  // The list id of each paragraph style (INT32_MIN: none given), and the one
+  // of the style being read.
+  std::vector<int32_t> StyleListIds;
+  int32_t StyleListId = INT32_MIN;
   TParFormat DefaultPar;
   TCharFormat DefaultChar;
   std::u16string ThemeMinorFont, ThemeMajorFont, EastAsianFont;

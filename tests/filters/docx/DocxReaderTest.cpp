@@ -251,20 +251,30 @@ TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
       "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
       "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"4\"/></w:num>"
       "<w:num w:numId=\"8\"><w:abstractNumId w:val=\"99\"/></w:num>";
-  pkg.Body = Par("first", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr>") +
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"Listed\"/><w:pPr><w:numPr>"
+      "<w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Derived\"><w:name w:val=\"Derived\"/>"
+      "<w:basedOn w:val=\"Listed\"/></w:style>";
+  pkg.Body = Par("styled", "<w:pStyle w:val=\"Derived\"/>") +
+             Par("first", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr>") +
              Par("second", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr>") +
              Par("own", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr><w:ind w:left=\"50\"/>") +
              Par("nolist", "<w:numPr><w:ilvl w:val=\"12\"/><w:numId w:val=\"8\"/></w:numPr>");
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok);
   const TDoc& doc = *r.Doc;
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 720);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppFirstIndent), -360);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1440);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppListLevel), 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppLeftIndent), 50);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppListLevel), 8);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppLeftIndent), 0);
+  auto format = [&](std::u16string_view text) { return doc.GetPar(FindPar(doc, text))->Format; };
+  // A style's list (through its base) gives its level's indents.
+  EXPECT_EQ(ParFormatGetProp(format(u"styled"), ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(format(u"first"), ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(format(u"first"), ppFirstIndent), -360);
+  EXPECT_EQ(ParFormatGetProp(format(u"second"), ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(format(u"second"), ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(format(u"own"), ppLeftIndent), 50);
+  EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppListLevel), 8);
+  EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppLeftIndent), 0);
 }
 
 TEST_F(DocxReader, TablesWithMergedCells) {
