@@ -295,6 +295,13 @@ void TDocxReader::ReadElement(TXML* node) {
   // Deleted text, moved-away text and the instruction text of complex fields
   // outside a run hold nothing the body shows.
   if (node->Name == "w:del" || node->Name == "w:moveFrom") return;
+  if (node->Name == "mc:AlternateContent") {
+    // The branches are alternatives of one content: one of them is read,
+    // the fallback when there is one.
+    TXML* fallback = node->FindChild("mc:Fallback");
+    ReadChildren(fallback != EmptyXmlNode() ? fallback : node->FindChild("mc:Choice"));
+    return;
+  }
   ReadChildren(node);
 }
 
@@ -949,9 +956,7 @@ void TDocxReader::ReadBookmarkStart(TXML* node) {
   std::u16string key = name;
   for (char16_t& ch : key)
     if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
-  for (const std::u16string& n : BookmarkNames)
-    if (n == key) return;
-  BookmarkNames.push_back(key);
+  if (!BookmarkNames.insert(key).second) return;
   TField* field = NewBookmarkField(name);
   TDocxOpenField open{StartField(field), C.CurrentPar, C.CurrentPar->CharCount, WInt(node, "id", INT32_MIN)};
   OpenBookmarks.push_back(open);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,7 +229,7 @@ class TDocxReader {
   // Elements being walked, nested.
   int ElementDepth = 0;
   // Bookmark names in lower case.
-  std::vector<std::u16string> BookmarkNames;
+  std::set<std::u16string> BookmarkNames;
 };
 
 // Helpers shared by the two files.

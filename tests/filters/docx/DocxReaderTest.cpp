@@ -631,6 +631,10 @@ TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
       Par("box one") + Par("box two") +
       "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
       "<w:r><w:t>after</w:t></w:r></w:p>"
+      // Alternatives of one content: the text is read once.
+      "<w:p><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"w14\"><w:r><w:t>once</w:t></w:r></mc:Choice><mc:Fallback><w:r><w:t>once</w:t>"
+      "</w:r></mc:Fallback></mc:AlternateContent></w:p>"
       // A field inside another's instruction is never made.
       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\">IF </w:instrText>"
       "<w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
@@ -641,7 +645,7 @@ TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
   const TDoc& doc = *r.Doc;
   // The nested field's result lies inside the outer instruction: it is not
   // text of the document.
-  EXPECT_EQ(StoryText(doc, stMain), u"Drop cap|before box one|box two|after|yes|");
+  EXPECT_EQ(StoryText(doc, stMain), u"Drop cap|before box one|box two|after|once|yes|");
   std::vector<std::u16string> codes;
   int dropCaps = 0;
   for (TField* f : Fields(doc)) {
