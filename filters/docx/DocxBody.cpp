@@ -1263,7 +1263,7 @@ void TDocxReader::ReadTable(TXML* tbl) {
   def.BgColor = AutoColor;
   def.PatternColor = UndefinedProp;
   def.Shading = UndefinedProp;
-  for (int32_t& p : def.Padding) p = UndefinedProp;
+  for (int32_t& p : def.Padding) p = 0;
 
   TXML* grid = tbl->FindChild("w:tblGrid");
   for (int i = 0; i < grid->Count() && Grid.size() < 1000; ++i) {
