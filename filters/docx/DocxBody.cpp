@@ -199,6 +199,24 @@ void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
 
 }  // namespace
 
+// Fills the undefined properties from another format; two tab tables are
+// merged: the source's stops at positions the format has no stop at (clear
+// stops included) are added.
+void MergeDocxParFormat(TParFormat& dest, const TParFormat& source) {
+  const int32_t own = ParFormatGetProp(dest, ppTabTable), other = ParFormatGetProp(source, ppTabTable);
+  if (own > 0 && other > 0 && own != other) {
+    TTabTable merged;
+    const TTabTable& a = GetTabManager().Get(own);
+    const TTabTable& b = GetTabManager().Get(other);
+    for (int i = 0; i < a.Count(); ++i) AddPackedTabStop(merged, a.Stop(i));
+    for (int i = 0; i < b.Count(); ++i)
+      if (!TabListHasPos(a, TabStopPos(b.Stop(i)))) AddPackedTabStop(merged, b.Stop(i));
+    SortTabStops(merged);
+    ParFormatSetProp(dest, ppTabTable, GetTabManager().Intern(merged));
+  }
+  ParFormatFillUndefined(dest, source);
+}
+
 // ---------------------------------------------------------------------------
 // Text building
 
@@ -361,7 +379,7 @@ void TDocxReader::ReadParagraph(TXML* p) {
   if (style == UndefinedProp || style < 0 || style >= static_cast<int32_t>(EffectivePar.size())) style = 0;
   if (!EffectivePar.empty()) {
     ParFormatSetProp(f, ppStyle, style);
-    ParFormatFillUndefined(f, EffectivePar[static_cast<size_t>(style)]);
+    MergeDocxParFormat(f, EffectivePar[static_cast<size_t>(style)]);
     // The list of the style (or of a style it is based on).
     for (int32_t s = style, steps = 0; s >= 0 && s < static_cast<int32_t>(StyleListIds.size()) && steps < 64;
          s = D.Styles->Style(s)->BasedOn, ++steps)
@@ -375,9 +393,9 @@ void TDocxReader::ReadParagraph(TXML* p) {
       TParFormat c;
       ParFormatClear(c);
       ReadParProps(c, e, true);
-      ParFormatFillUndefined(f, c);
+      MergeDocxParFormat(f, c);
     }
-  ParFormatFillUndefined(f, DefaultPar);
+  MergeDocxParFormat(f, DefaultPar);
   ParFormatFillUndefined(f, GetDefaultParFormat());
   // Clear tab stops have kept inherited ones out; they go now.
   const int32_t tabs = ParFormatGetProp(f, ppTabTable);
@@ -768,7 +786,7 @@ void TDocxReader::FillFromListLevel(TParFormat& f, int32_t listId) {
     if (list.Id == listId) {
       TParFormat levelFormat = list.Levels[level == UndefinedProp ? 0 : std::clamp(level, 0, 8)].Par;
       for (int prop : {ppStyle, ppList, ppListLevel, ppTableLevel}) ParFormatClearProp(levelFormat, prop);
-      ParFormatFillUndefined(f, levelFormat);
+      MergeDocxParFormat(f, levelFormat);
       return;
     }
 }

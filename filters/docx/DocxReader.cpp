@@ -684,7 +684,7 @@ void TDocxReader::ReadStyles() {
     for (int32_t b : chain) {
       if (!styles.IsValidIndex(b)) break;
       CharFormatFillUndefined(ch, styles.Style(b)->CharFormat);
-      ParFormatFillUndefined(par, styles.Style(b)->ParFormat);
+      MergeDocxParFormat(par, styles.Style(b)->ParFormat);
     }
     EffectiveChar[static_cast<size_t>(i)] = ch;
     EffectivePar[static_cast<size_t>(i)] = par;

@@ -235,3 +235,6 @@ class TDocxReader {
 // Helpers shared by the two files.
 int32_t ParseDocxInt(std::u16string_view text, int32_t defaultValue);
 int32_t ReadDocxColor(std::u16string_view text);
+// Fills the undefined properties from another format, merging tab tables:
+// the source's stops at positions the format has none at are added.
+void MergeDocxParFormat(TParFormat& dest, const TParFormat& source);

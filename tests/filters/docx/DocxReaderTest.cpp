@@ -10,6 +10,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -129,8 +130,11 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
       "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:name w:val=\"A\"/><w:basedOn w:val=\"Normal\"/>"
       "<w:pPr><w:ind w:left=\"100\"/><w:jc w:val=\"right\"/></w:pPr></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:name w:val=\"B\"/><w:basedOn w:val=\"A\"/>"
-      "<w:pPr><w:ind w:left=\"200\"/></w:pPr><w:rPr><w:i/></w:rPr></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:name w:val=\"C\"/><w:basedOn w:val=\"B\"/></w:style>"
+      "<w:pPr><w:ind w:left=\"200\"/><w:tabs><w:tab w:val=\"right\" w:pos=\"2000\" w:leader=\"dot\"/>"
+      "<w:tab w:val=\"center\" w:pos=\"3000\"/></w:tabs></w:pPr><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:name w:val=\"C\"/><w:basedOn w:val=\"B\"/>"
+      "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab w:val=\"clear\" w:pos=\"3000\"/></w:tabs></w:pPr>"
+      "</w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"Orphan\"><w:name w:val=\"Orphan\"/><w:basedOn "
       "w:val=\"Missing\"/></w:style>"
       "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>"
@@ -155,6 +159,12 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   const TParFormat& chain = doc.GetPar(FindPar(doc, u"chain"))->Format;
   EXPECT_EQ(ParFormatGetProp(chain, ppLeftIndent), 200);
   EXPECT_EQ(ParFormatGetProp(chain, ppAlignment), 2);
+  // Tab stops merge along the chain; a clear stop keeps the inherited one
+  // at its position out and goes itself.
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(chain, ppTabTable));
+  ASSERT_EQ(tabs.Count(), 2);
+  EXPECT_EQ(tabs.Stop(0), PackTabStop(1000, taLeft, tlNone));
+  EXPECT_EQ(tabs.Stop(1), PackTabStop(2000, taRight, tlDots));
   EXPECT_EQ(FormatAt(doc, u"chain")[cpItalic], 1);
   EXPECT_EQ(FormatAt(doc, u"chain")[cpSize], 22);
   EXPECT_EQ(FormatAt(doc, u"strong")[cpBold], 1);
