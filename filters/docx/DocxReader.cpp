@@ -645,6 +645,8 @@ void TDocxReader::ReadStyles() {
     auto next = StyleIndexById.find(named.Next);
     style.Next = next != StyleIndexById.end() ? next->second : i;
   }
+  // Built-in styles ("heading 1") are known by their names.
+  GetStyleManager().LocalizeStyleNames(styles);
   TCharFormat defaultChar = GetDefaultCharFormat();
   CharFormatOverlay(defaultChar, DefaultChar);
   TParFormat defaultPar = GetDefaultParFormat();

@@ -127,6 +127,7 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   pkg.Styles =
       "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
       "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:name w:val=\"A\"/><w:basedOn w:val=\"Normal\"/>"
       "<w:pPr><w:ind w:left=\"100\"/><w:jc w:val=\"right\"/></w:pPr></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:name w:val=\"B\"/><w:basedOn w:val=\"A\"/>"
@@ -155,6 +156,9 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   ASSERT_GE(c, 0);
   ASSERT_GE(orphan, 0);
   EXPECT_EQ(styles.Style(orphan)->BasedOn, NoStyle);
+  // Built-in styles are known by name, whatever the case.
+  EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
+  EXPECT_EQ(styles.FindByBuiltInId(bsHeading1 + 1), 1);
   // The nearest ancestor first: the left indent of B, the alignment of A.
   const TParFormat& chain = doc.GetPar(FindPar(doc, u"chain"))->Format;
   EXPECT_EQ(ParFormatGetProp(chain, ppLeftIndent), 200);
