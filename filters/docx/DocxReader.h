@@ -39,8 +39,9 @@ struct TDocxPicture {
   std::string Data;       // the member's bytes
   std::string Extension;  // of the member name, lower case, letters and digits only ("png"), may be empty
   bool Floating = false;
-  int32_t WidthEmu = 0, HeightEmu = 0;  // 0: not given
-  int32_t ScaleX = 100, ScaleY = 100;   // percent, when the natural size is known to the inserter
+  // The size in the text (914400 per inch), 0 where not given: the inserter
+  // scales the picture's natural size to it (1 to 1000 percent).
+  int32_t WidthEmu = 0, HeightEmu = 0;
   bool LockAspectRatio = false;
   // Floating pictures.
   bool BehindText = false;
