@@ -701,3 +701,34 @@ TEST_F(DocxReader, TableStylesAndConditionalFormats) {
   EXPECT_EQ(rows[0]->Def.Padding[0], 108);
   EXPECT_EQ(FormatAt(doc, u"loop")[cpBold], 0);
 }
+
+TEST_F(DocxReader, PropertiesAndSettingsReachTheLoad) {
+  TDocxPackage pkg;
+  pkg.Settings =
+      "<w:zoom w:percent=\"150\"/><w:autoHyphenation/><w:doNotHyphenateCaps w:val=\"0\"/>"
+      "<w:hyphenationZone w:val=\"300\"/><w:evenAndOddHeaders/>";
+  pkg.Overrides = {{"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
+                   {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"}};
+  pkg.Members.push_back({"docProps/core.xml",
+                         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\"><dc:creator>Ann "
+                         "Author</dc:creator><cp:lastModifiedBy>Bob</cp:lastModifiedBy>"
+                         "<dcterms:created>2020-01-02T03:04:05Z</dcterms:created><!-- kdr:caretPosPar=1 -->"
+                         "<!-- kdr:caretPosChar=2 --></cp:coreProperties>"});
+  pkg.Members.push_back({"docProps/app.xml", "<Properties><Words>12</Words><Pages>x</Pages></Properties>"});
+  pkg.Body = Par("one") + Par("two");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(r.Doc->Author, u"Ann Author");
+  EXPECT_EQ(r.Doc->LastSavedBy, u"Bob");
+  EXPECT_GT(r.Doc->CreationTime, 43800.0);  // early 2020
+  EXPECT_LT(r.Doc->CreationTime, 43900.0);
+  EXPECT_EQ(r.Context->Settings.Words, 12);
+  EXPECT_EQ(r.Context->Settings.Pages, 0);
+  EXPECT_EQ(r.Context->CaretPar, 1);
+  EXPECT_EQ(r.Context->CaretOffset, 2);
+  EXPECT_EQ(r.Context->Settings.HyphenateAuto, 1);
+  EXPECT_EQ(r.Context->Settings.HyphenateCaps, 1);
+  EXPECT_EQ(r.Context->Settings.HyphenationZone, 300);
+  EXPECT_EQ(r.Doc->GetSection(0)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(r.Doc->Zoom, 150);
+}

@@ -34,7 +34,8 @@ struct TDocxPackage {
   std::vector<TRel> Rels;               // more relationships of the main part
   std::vector<TTestZipMember> Members;  // more members
   // More content-type overrides: part name ("/word/x.xml") and the kind
-  // after the WordprocessingML prefix ("styles+xml").
+  // after the WordprocessingML prefix ("styles+xml") or a whole content
+  // type ("application/...").
   std::vector<std::pair<std::string, std::string>> Overrides;
   std::string MainType = "document.main+xml";  // "": no override for the main part
   bool ContentTypes = true;
@@ -74,7 +75,8 @@ struct TDocxPackage {
     if (!Footnotes.empty()) part("footnotes.xml", "footnotes+xml", "footnotes", "rIdFn", Root("footnotes", Footnotes));
     if (!Header.empty()) part("header1.xml", "header+xml", "header", "rIdHdr", Root("hdr", Header));
     for (const auto& [name, kind] : Overrides)
-      types += "<Override PartName=\"" + name + "\" ContentType=\"" + kTypePrefix + kind + "\"/>";
+      types += "<Override PartName=\"" + name + "\" ContentType=\"" +
+               (kind.rfind("application/", 0) == 0 ? kind : kTypePrefix + kind) + "\"/>";
     for (const TRel& r : Rels)
       rels += "<Relationship Id=\"" + r.Id + "\" Type=\"" + kRelTypes + r.Type + "\" Target=\"" + r.Target + "\"" +
               (r.External ? " TargetMode=\"External\"" : "") + "/>";
