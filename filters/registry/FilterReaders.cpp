@@ -2,6 +2,7 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
@@ -11,4 +12,5 @@ bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); 
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfDocx, &ReadDocx);
+  RegisterWriPictures();
 }
