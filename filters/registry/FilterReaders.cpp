@@ -1,6 +1,7 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "filters/docx/DocxReader.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
@@ -13,5 +14,6 @@ bool ReadOdtDocument(TReaderContext& context) { return ReadOdt(context); }
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfOdt, &ReadOdtDocument);
+  RegisterDocumentReader(dfDocx, &ReadDocx);
   RegisterWriPictures();
 }

@@ -20,6 +20,9 @@ class THotKeyService {
   // The packed key assigned to a complex command (kind 0 to 3) with its
   // parameter, or -1 when none is.
   virtual int64_t FindComplexCommandHotKey(int kind, uint32_t parameter) { return -1; }
+  // True when a command has the packed key (shortcuts that documents carry
+  // are refused then).  Without a hot-key manager no command has a key.
+  virtual bool IsCommandHotKey(uint32_t hotKey) { return false; }
 };
 
 class NullHotKeyService : public THotKeyService {

@@ -1,4 +1,4 @@
-// The RTF, XML and OpenDocument fuzz targets' seed files and every input that once
+// The RTF, XML, OpenDocument and DOCX fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -13,10 +13,12 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "filters/odt/OdtReader.h"
+#include "filters/docx/DocxReader.h"
 #include "filters/xml/XML.h"
 #include "foundation/core/BoundedReader.h"
 #include "tests/support/OdtFuzzPackage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestZip.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +55,41 @@ bool ReplayOdt(const std::string& bytes) {
   return ReadOdt(context);
 }
 
+// As the DOCX fuzz target: a zip is the package, any other input the
+// package's parts in text form, separated by lines "--part--".
+bool ReplayDocx(const std::string& bytes) {
+  std::string package = bytes;
+  if (bytes.rfind("PK\x03\x04", 0) != 0) {
+    static const char* const kParts[] = {"document", "styles", "numbering", "footnotes", "header1"};
+    static const char* const kTypes[] = {"document.main+xml", "styles+xml", "numbering+xml", "footnotes+xml",
+                                         "header+xml"};
+    TTestZip zip;
+    std::string types = "<Types>", rels = "<Relationships>";
+    size_t start = 0;
+    for (int i = 0; i < 5 && start <= bytes.size(); ++i) {
+      size_t end = bytes.find("\n--part--\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      const std::string name = std::string(kParts[i]) + ".xml";
+      zip.Add("word/" + name, bytes.substr(start, end - start), false);
+      types += "<Override PartName=\"/word/" + name +
+               "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." + kTypes[i] + "\"/>";
+      rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Target=\"" + name + "\"/>";
+      start = end + 10;
+    }
+    zip.Add("[Content_Types].xml", types + "</Types>", false);
+    zip.Add("word/_rels/document.xml.rels", rels + "</Relationships>", false);
+    package = zip.Bytes();
+  }
+  TDoc doc;
+  TReaderContext context(doc, package);
+  return ReadDocx(context);
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}};
+const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {

@@ -1,0 +1,734 @@
+#include "filters/docx/DocxReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/ReaderTable.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
+#include "foundation/core/Memory.h"
+#include "foundation/seams/HotKeyService.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/filters/docx/DocxTestSupport.h"
+#include "tests/support/DocumentDump.h"
+#include "tests/support/TestSupport.h"
+
+using namespace docxtest;
+
+namespace {
+
+class DocxReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    InitConstants(1024, 96, 1024);
+  }
+};
+
+std::u16string ParText(const TDoc& doc, int i) { return TParText(*doc.GetPar(i)).Text; }
+
+// The text of a story, paragraph marks as "|".
+std::u16string StoryText(const TDoc& doc, int story) {
+  std::u16string out;
+  const int first = doc.StoryStart(story);
+  for (int i = first; i < first + doc.StoryCounts[story]; ++i)
+    for (char16_t c : ParText(doc, i)) out += c == chParMark ? u'|' : c;
+  return out;
+}
+
+std::vector<TField*> Fields(const TDoc& doc) {
+  std::vector<TField*> out;
+  for (const auto& object : doc.ReaderOwnedObjects)
+    if (auto* f = dynamic_cast<TField*>(object.get())) out.push_back(f);
+  return out;
+}
+
+std::vector<TTableRow*> Rows(const TDoc& doc) {
+  std::vector<TTableRow*> out;
+  for (const auto& object : doc.ReaderOwnedObjects)
+    if (auto* r = dynamic_cast<TTableRow*>(object.get())) out.push_back(r);
+  return out;
+}
+
+// The character format in force at the first character of a text.
+TCharFormat FormatAt(const TDoc& doc, std::u16string_view text) {
+  TCharFormat f = GetDefaultCharFormat();
+  for (int i = 0; i < doc.ParCount(); ++i) {
+    f = GetDefaultCharFormat();
+    const TMemory& buffer = *doc.GetPar(i)->Text;
+    const uint8_t* p = buffer.Data();
+    const uint8_t* end = p + buffer.Length();
+    std::u16string seen;
+    while (p < end) {
+      if (IsCodeAt(p)) {
+        if (IsFormatCode(CodeAt(p))) f[CodeAt(p)] = CodeValueAt(p);
+        p += InlineCodeSize;
+        continue;
+      }
+      seen += CharAt(p);
+      p += 2;
+      if (seen.size() >= text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0) return f;
+    }
+  }
+  ADD_FAILURE() << "text not found";
+  return f;
+}
+
+int FindPar(const TDoc& doc, std::u16string_view text) {
+  for (int i = 0; i < doc.ParCount(); ++i)
+    if (ParText(doc, i).find(text) != std::u16string::npos) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(DocxReader, ReadsTextRunsAndParagraphFormats) {
+  TDocxPackage pkg;
+  pkg.Body = Par("Plain") +
+             "<w:p><w:pPr><w:jc w:val=\"center\"/><w:spacing w:line=\"360\"/><w:ind w:left=\"720\" "
+             "w:hanging=\"360\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Bold</w:t></w:r><w:r><w:tab/><w:t "
+             "xml:space=\"preserve\"> tail\u00A0x</w:t></w:r></w:p>" +
+             Par("Exact", "<w:spacing w:line=\"360\" w:lineRule=\"exact\"/>", "<w:i/><w:sz w:val=\"28\"/>") +
+             "<w:p><w:r><w:t>gone</w:t></w:r><w:del><w:r><w:delText>deleted</w:delText></w:r></w:del>"
+             "<w:ins><w:r><w:t>inserted</w:t></w:r></w:ins><w:r><w:br/><w:t>x</w:t></w:r></w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"Plain|Bold\t tail\x0Bx|Exact|goneinserted\x07x|");
+  const TParFormat& centred = doc.GetPar(1)->Format;
+  EXPECT_EQ(ParFormatGetProp(centred, ppAlignment), 1);
+  EXPECT_EQ(ParFormatGetProp(centred, ppLineSpacing), 360);
+  EXPECT_EQ(ParFormatGetProp(centred, ppLineRule), 1);
+  EXPECT_EQ(ParFormatGetProp(centred, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(centred, ppFirstIndent), -360);
+  const TParFormat& exact = doc.GetPar(2)->Format;
+  EXPECT_EQ(ParFormatGetProp(exact, ppLineSpacing), -360);
+  EXPECT_EQ(ParFormatGetProp(exact, ppLineRule), 0);
+  EXPECT_EQ(FormatAt(doc, u"Bold")[cpBold], 1);
+  EXPECT_EQ(FormatAt(doc, u" tail")[cpBold], 0);
+  EXPECT_EQ(FormatAt(doc, u"Exact")[cpItalic], 1);
+  EXPECT_EQ(FormatAt(doc, u"Exact")[cpSize], 28);
+  EXPECT_EQ(FormatAt(doc, u"Plain")[cpBold], 0);
+}
+
+TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:name w:val=\"A\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:ind w:left=\"100\"/><w:jc w:val=\"right\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:name w:val=\"B\"/><w:basedOn w:val=\"A\"/>"
+      "<w:pPr><w:ind w:left=\"200\"/><w:tabs><w:tab w:val=\"right\" w:pos=\"2000\" w:leader=\"dot\"/>"
+      "<w:tab w:val=\"center\" w:pos=\"3000\"/></w:tabs></w:pPr><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:name w:val=\"C\"/><w:basedOn w:val=\"B\"/>"
+      "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab w:val=\"clear\" w:pos=\"3000\"/></w:tabs></w:pPr>"
+      "</w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Orphan\"><w:name w:val=\"Orphan\"/><w:basedOn "
+      "w:val=\"Missing\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"T\"><w:name w:val=\"T\"/></w:style>";
+  pkg.Body = Par("chain", "<w:pStyle w:val=\"C\"/>") + Par("strong", "", "<w:rStyle w:val=\"Strong\"/>") +
+             Par("notstrong", "", "<w:rStyle w:val=\"Strong\"/><w:b w:val=\"0\"/>") +
+             Par("both", "", "<w:rStyle w:val=\"Strong\"/><w:b/>") + Par("unknown", "<w:pStyle w:val=\"Nope\"/>");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  const TStyleList& styles = *doc.Styles;
+  int c = -1, orphan = -1;
+  for (int i = 0; i < styles.Count(); ++i) {
+    if (styles.Style(i)->DisplayName == u"C") c = i;
+    if (styles.Style(i)->DisplayName == u"Orphan") orphan = i;
+    EXPECT_NE(styles.Style(i)->DisplayName, u"T") << "table styles stay out of the list";
+  }
+  ASSERT_GE(c, 0);
+  ASSERT_GE(orphan, 0);
+  EXPECT_EQ(styles.Style(orphan)->BasedOn, NoStyle);
+  // Built-in styles are known by name, whatever the case.
+  EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
+  EXPECT_EQ(styles.FindByBuiltInId(bsHeading1 + 1), 1);
+  // The nearest ancestor first: the left indent of B, the alignment of A.
+  const TParFormat& chain = doc.GetPar(FindPar(doc, u"chain"))->Format;
+  EXPECT_EQ(ParFormatGetProp(chain, ppLeftIndent), 200);
+  EXPECT_EQ(ParFormatGetProp(chain, ppAlignment), 2);
+  // Tab stops merge along the chain; a clear stop keeps the inherited one
+  // at its position out and goes itself.
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(chain, ppTabTable));
+  ASSERT_EQ(tabs.Count(), 2);
+  EXPECT_EQ(tabs.Stop(0), PackTabStop(1000, taLeft, tlNone));
+  EXPECT_EQ(tabs.Stop(1), PackTabStop(2000, taRight, tlDots));
+  EXPECT_EQ(FormatAt(doc, u"chain")[cpItalic], 1);
+  EXPECT_EQ(FormatAt(doc, u"chain")[cpSize], 22);
+  EXPECT_EQ(FormatAt(doc, u"strong")[cpBold], 1);
+  EXPECT_EQ(FormatAt(doc, u"notstrong")[cpBold], 0);
+  EXPECT_EQ(FormatAt(doc, u"both")[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"unknown"))->Format, ppStyle), 0);
+}
+
+TEST_F(DocxReader, PackagesFindTheirMainPart) {
+  struct TCase {
+    const char* Name;
+    std::string MainType;
+    bool ContentTypes;
+    bool Reads;
+  };
+  const TCase cases[] = {
+      {"document", "document.main+xml", true, true},
+      {"template", "template.main+xml", true, true},
+      {"no override: the usual member name", "", true, true},
+      {"no content types", "document.main+xml", false, false},
+  };
+  for (const TCase& c : cases) {
+    TDocxPackage pkg;
+    pkg.Body = Par("Hello");
+    pkg.MainType = c.MainType;
+    pkg.ContentTypes = c.ContentTypes;
+    TDocxRead r(pkg.Bytes());
+    EXPECT_EQ(r.Ok, c.Reads) << c.Name;
+    if (c.Reads) {
+      EXPECT_EQ(StoryText(*r.Doc, stMain), u"Hello|") << c.Name;
+    }
+  }
+  // A package whose main part is missing or holds no element.
+  TTestZip zip;
+  zip.Add("[Content_Types].xml", "<Types><Override PartName=\"/word/document.xml\" ContentType=\"" +
+                                     std::string(kTypePrefix) + "document.main+xml\"/></Types>");
+  EXPECT_FALSE(TDocxRead(zip.Bytes()).Ok);
+  zip.Add("word/document.xml", "not xml at all");
+  EXPECT_FALSE(TDocxRead(zip.Bytes()).Ok);
+  EXPECT_FALSE(TDocxRead("PK\x03\x04 not a zip").Ok);
+  EXPECT_FALSE(TDocxRead("").Ok);
+}
+
+TEST_F(DocxReader, SettingsAndSectionsTakeTheirLimits) {
+  struct TCase {
+    int32_t TabStop;
+    int32_t Expected;
+  };
+  for (const TCase& c : {TCase{5, 15}, TCase{40000, 31680}, TCase{360, 360}}) {
+    TDocxPackage pkg;
+    pkg.Settings = "<w:defaultTabStop w:val=\"" + std::to_string(c.TabStop) + "\"/>";
+    pkg.Body = Par("x");
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Doc->DefaultTabInterval, c.Expected) << c.TabStop;
+  }
+  TDocxPackage pkg;
+  pkg.Body =
+      "<w:p><w:pPr><w:sectPr><w:pgMar w:top=\"-1440\" w:bottom=\"1000\" w:left=\"1200\" w:right=\"1300\"/>"
+      "<w:lnNumType w:countBy=\"5\" w:start=\"0\"/><w:pgNumType w:fmt=\"upperRoman\" w:start=\"3\"/>"
+      "</w:sectPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>" +
+      Par("two") +
+      "<w:sectPr><w:type w:val=\"nextColumn\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
+      "<w:cols w:num=\"2\" w:space=\"360\"/><w:titlePg/></w:sectPr>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok);
+  const TDoc& doc = *r.Doc;
+  ASSERT_EQ(doc.SectionCount(), 2);
+  const TSection& first = *doc.GetSection(0);
+  EXPECT_EQ(first.PageParams.TopMargin, 1440);
+  EXPECT_EQ(first.PageParams.BottomMargin, 1000);
+  EXPECT_EQ(first.PageParams.LeftMargin, 1200);
+  EXPECT_EQ(first.PageParams.LineNumberStep, 5);
+  EXPECT_EQ(first.PageParams.LineNumberStart, 1);
+  EXPECT_EQ(first.PageNumberFormat, 4);
+  EXPECT_EQ(first.PageNumberStart, 3);
+  EXPECT_EQ(first.Props.BreakKind, sbNextPage);
+  const TSection& second = *doc.GetSection(1);
+  EXPECT_EQ(second.PageParams.PageWidth, 15840);
+  EXPECT_EQ(second.PageParams.Orientation, 1);
+  EXPECT_EQ(second.Props.ColumnCount, 2);
+  EXPECT_EQ(second.Props.Spacing, 360);
+  EXPECT_EQ(second.PageParams.TitlePage, 1);
+  EXPECT_EQ(StoryText(doc, stMain), u"one\x03two|");
+}
+
+TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
+  TDocxPackage pkg;
+  pkg.Numbering =
+      "<w:abstractNum w:abstractNumId=\"4\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>"
+      "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"o\"/>"
+      "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"4\"/></w:num>"
+      "<w:num w:numId=\"8\"><w:abstractNumId w:val=\"99\"/></w:num>";
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"Listed\"/><w:pPr><w:numPr>"
+      "<w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Derived\"><w:name w:val=\"Derived\"/>"
+      "<w:basedOn w:val=\"Listed\"/></w:style>";
+  pkg.Body = Par("styled", "<w:pStyle w:val=\"Derived\"/>") +
+             Par("first", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr>") +
+             Par("second", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr>") +
+             Par("own", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"7\"/></w:numPr><w:ind w:left=\"50\"/>") +
+             Par("nolist", "<w:numPr><w:ilvl w:val=\"12\"/><w:numId w:val=\"8\"/></w:numPr>");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok);
+  const TDoc& doc = *r.Doc;
+  auto format = [&](std::u16string_view text) { return doc.GetPar(FindPar(doc, text))->Format; };
+  // A style's list (through its base) gives its level's indents.
+  EXPECT_EQ(ParFormatGetProp(format(u"styled"), ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(format(u"first"), ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(format(u"first"), ppFirstIndent), -360);
+  EXPECT_EQ(ParFormatGetProp(format(u"second"), ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(format(u"second"), ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(format(u"own"), ppLeftIndent), 50);
+  EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppListLevel), 8);
+  EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppLeftIndent), 0);
+}
+
+TEST_F(DocxReader, TablesWithMergedCells) {
+  TDocxPackage pkg;
+  pkg.Body =
+      "<w:tbl><w:tblPr><w:tblInd w:w=\"100\" w:type=\"dxa\"/><w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/>"
+      "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/>"
+      "<w:gridCol w:w=\"3000\"/></w:tblGrid>"
+      "<w:tr><w:trPr><w:tblHeader/><w:trHeight w:val=\"400\" w:hRule=\"exact\"/></w:trPr>"
+      "<w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>" +
+      Par("a") +
+      "</w:tc>"
+      "<w:tc><w:tcPr><w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/></w:tcPr>" +
+      Par("b") + Par("b2") +
+      "</w:tc></w:tr>"
+      "<w:tr><w:tc>" +
+      Par("c") + "</w:tc><w:tc>" + Par("d") +
+      "</w:tc><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr>"
+      "</w:tbl>" +
+      Par("after");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  const std::vector<TTableRow*> rows = Rows(doc);
+  ASSERT_EQ(rows.size(), 2u);
+  const TRowDefinition& first = rows[0]->Def;
+  ASSERT_EQ(first.CellCount(), 2);
+  EXPECT_EQ(first.Left, 100);
+  EXPECT_EQ(first.Cells[0].RightEdge, 3100);
+  EXPECT_EQ(first.Cells[1].RightEdge, 6100);
+  EXPECT_EQ(first.Cells[1].MergeFirst, 1);
+  EXPECT_EQ(first.Cells[1].VertAlign, 1);
+  EXPECT_EQ(first.Header, 1);
+  EXPECT_EQ(first.Height, -400);
+  EXPECT_EQ(first.Cells[0].Borders[1].Style, 1);
+  EXPECT_EQ(first.Cells[0].Borders[1].Width, 20);
+  const TRowDefinition& second = rows[1]->Def;
+  ASSERT_EQ(second.CellCount(), 3);
+  EXPECT_EQ(second.Cells[2].Merged, 1);
+  EXPECT_EQ(second.Cells[2].MergeFirst, 0);
+  // Cells end with cell-end marks, rows with a row-end paragraph.
+  EXPECT_EQ(StoryText(doc, stMain),
+            u"a\x04"
+            u"b|b2\x04\x05"
+            u"c\x04"
+            u"d\x04\x04\x05"
+            u"after|");
+  EXPECT_TRUE(doc.HasTables);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"b2"))->Format, ppTableLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"after"))->Format, ppTableLevel), 0);
+}
+
+TEST_F(DocxReader, TableEdgeCases) {
+  // No grid: 180 twips a cell, the table 100 percent wide; a nested table's
+  // text becomes paragraphs of the outer cell; a page break in a cell is a
+  // line break.
+  TDocxPackage pkg;
+  pkg.Body = "<w:tbl><w:tr><w:tc>" + Par("x") + "<w:tbl><w:tr><w:tc>" + Par("in1") + "</w:tc><w:tc>" + Par("in2") +
+             "</w:tc></w:tr></w:tbl></w:tc><w:tc><w:p><w:r><w:t>p</w:t><w:br w:type=\"page\"/>"
+             "<w:t>q</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok);
+  const std::vector<TTableRow*> rows = Rows(*r.Doc);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0]->Def.CellCount(), 2);
+  EXPECT_EQ(rows[0]->Def.Cells[0].RightEdge, 180);
+  EXPECT_EQ(rows[0]->Def.Cells[1].RightEdge, 360);
+  EXPECT_EQ(rows[0]->Def.PreferredWidth, 5000);
+  EXPECT_EQ(StoryText(*r.Doc, stMain), u"x|in1|in2\x04p\x07q\x04\x05");
+
+  // A cell without paragraphs still takes its place in the row.
+  TDocxPackage empty;
+  empty.Body = "<w:tbl><w:tr><w:tc/><w:tc>" + Par("z") + "</w:tc></w:tr></w:tbl>";
+  TDocxRead e(empty.Bytes());
+  ASSERT_TRUE(e.Ok);
+  ASSERT_EQ(Rows(*e.Doc).size(), 1u);
+  EXPECT_EQ(Rows(*e.Doc)[0]->Def.CellCount(), 2);
+  EXPECT_EQ(StoryText(*e.Doc, stMain), u"\x04z\x04\x05");
+  EXPECT_EQ(ParFormatGetProp(e.Doc->GetPar(0)->Format, ppTableLevel), 1);
+
+  // A row of 70 cells keeps 63; the content of the rest joins the last.
+  std::string cells;
+  for (int i = 0; i < 70; ++i) cells += "<w:tc>" + Par("c" + std::to_string(i)) + "</w:tc>";
+  TDocxPackage wide;
+  wide.Body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr>" + cells + "</w:tr></w:tbl>";
+  TDocxRead w(wide.Bytes());
+  ASSERT_TRUE(w.Ok);
+  const std::vector<TTableRow*> wideRows = Rows(*w.Doc);
+  ASSERT_EQ(wideRows.size(), 1u);
+  EXPECT_EQ(wideRows[0]->Def.CellCount(), MaxRowCells);
+  const std::u16string text = StoryText(*w.Doc, stMain);
+  EXPECT_EQ(std::count(text.begin(), text.end(), u'\x04'), MaxRowCells);
+  EXPECT_NE(text.find(u"c62|c63|"), std::u16string::npos);
+  EXPECT_NE(text.find(u"c69\x04\x05"), std::u16string::npos);
+  EXPECT_EQ(wideRows[0]->Def.Cells[MaxRowCells - 1].RightEdge, 100 + 69 * 180);
+}
+
+TEST_F(DocxReader, FootnotesAndHeadersGoToTheirStories) {
+  TDocxPackage pkg;
+  pkg.Footnotes =
+      "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> Note "
+      "text</w:t></w:r></w:p></w:footnote>";
+  pkg.Header = Par("Head");
+  pkg.Body =
+      "<w:p><w:r><w:t>Body</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+      "<w:r><w:footnoteReference w:id=\"9\"/></w:r></w:p>"
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/>"
+      "<w:headerReference w:type=\"first\" r:id=\"rIdNone\"/></w:sectPr>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"Body\x10\x10|");
+  EXPECT_EQ(StoryText(doc, stFootnotes), u"\x10 Note text| |");
+  EXPECT_EQ(StoryText(doc, stHeadersFooters), u"Head|");
+  const TSection& section = *doc.GetSection(0);
+  ASSERT_NE(section.HeadersFooters[1], nullptr);
+  EXPECT_EQ(section.HeadersFooters[1]->Kind, fkHeaderFooter);
+  EXPECT_EQ(section.HeadersFooters[4], nullptr);
+  int references = 0, bodies = 0;
+  for (TField* f : Fields(doc)) {
+    if (f->Kind == fkNoteReference) {
+      ++references;
+      ASSERT_NE(f->Link, nullptr);
+      EXPECT_EQ(f->Link->Link, f);
+    }
+    if (f->Kind == fkNoteBody) ++bodies;
+  }
+  EXPECT_EQ(references, 2);
+  EXPECT_EQ(bodies, 2);
+}
+
+TEST_F(DocxReader, FieldsHyperlinksAndBookmarks) {
+  TDocxPackage pkg;
+  pkg.Rels = {{"rIdLink", "hyperlink", "https://example.org/a", true}};
+  pkg.Body =
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE"
+      "</w:instrText></w:r><w:r><w:instrText xml:space=\"preserve\">REF x </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:hyperlink r:id=\"rIdLink\" w:tooltip=\"tip\"></w:hyperlink>"
+      "<w:bookmarkStart w:id=\"1\" w:name=\"Mark\"/><w:r><w:t>in</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+      "<w:bookmarkStart w:id=\"2\" w:name=\"mark\"/><w:bookmarkEnd w:id=\"2\"/>"
+      "<w:fldSimple w:instr=\" NUMPAGES \"><w:r><w:t>5</w:t></w:r></w:fldSimple>"
+      "<w:fldSimple w:instr=\"NOSUCHFIELD\"><w:r><w:t>kept</w:t></w:r></w:fldSimple>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(StoryText(*r.Doc, stMain), u"3 in5kept|");
+  std::vector<std::u16string> codes;
+  int bookmarks = 0;
+  for (TField* f : Fields(*r.Doc)) {
+    if (f->Kind == fkField) codes.push_back(f->Code);
+    if (f->Kind == fkBookmark) ++bookmarks;
+  }
+  ASSERT_EQ(codes.size(), 3u);
+  EXPECT_EQ(codes[0], u"PAGEREF x");
+  EXPECT_NE(codes[1].find(u"https://example.org/a"), std::u16string::npos);
+  EXPECT_NE(codes[1].find(u"tip"), std::u16string::npos);
+  EXPECT_EQ(codes[2], u"NUMPAGES");
+  EXPECT_EQ(bookmarks, 1);
+}
+
+namespace {
+
+class TRecordingInserter : public TDocxPictureInserter {
+ public:
+  uint32_t InsertPicture(TReaderContext&, const TDocxPicture& picture) override {
+    Pictures.push_back(picture);
+    return 0;
+  }
+  std::vector<TDocxPicture> Pictures;
+};
+
+std::string Drawing(const std::string& relId) {
+  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"457200\"/><wp:cNvGraphicFramePr>"
+         "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic><a:graphicData><pic:pic>"
+         "<pic:blipFill><a:blip r:embed=\"" +
+         relId + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+}  // namespace
+
+TEST_F(DocxReader, PicturesGoToTheSeamAndLinkedOnesStayFields) {
+  TRecordingInserter inserter;
+  SetDocxPictureInserter(&inserter);
+  TDocxPackage pkg;
+  pkg.Rels = {{"rIdPic", "image", "media/image1.PNG"},
+              {"rIdOdd", "image", "media/a.b/../../../evil.p-n g"},
+              {"rIdOut", "image", "file:///etc/passwd", true}};
+  pkg.Members.push_back({"word/media/image1.PNG", "\x89PNG picture bytes"});
+  pkg.Members.push_back({"evil.p-n g", "odd"});
+  pkg.Body = Drawing("rIdPic") + Drawing("rIdOdd") + Drawing("rIdOut") + Drawing("rIdMissing");
+  TDocxRead r(pkg.Bytes());
+  SetDocxPictureInserter(nullptr);
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  // Member names never reach a file name: the odd one's extension is not
+  // letters and digits, so none is given.
+  ASSERT_EQ(inserter.Pictures.size(), 2u);
+  EXPECT_EQ(inserter.Pictures[1].Data, "odd");
+  EXPECT_EQ(inserter.Pictures[1].Extension, "");
+  EXPECT_EQ(inserter.Pictures[0].Data, "\x89PNG picture bytes");
+  EXPECT_EQ(inserter.Pictures[0].Extension, "png");
+  EXPECT_EQ(inserter.Pictures[0].WidthEmu, 914400);
+  EXPECT_TRUE(inserter.Pictures[0].LockAspectRatio);
+  // The external picture is a field naming it, with a one-space result.
+  int linked = 0;
+  for (TField* f : Fields(*r.Doc))
+    if (f->Kind == fkField && f->TypeId == 67) {
+      ++linked;
+      EXPECT_EQ(f->Code, u"INCLUDEPICTURE \"file:///etc/passwd\"");
+    }
+  EXPECT_EQ(linked, 1);
+  EXPECT_EQ(StoryText(*r.Doc, stMain), u"|| ||");
+}
+
+TEST_F(DocxReader, HostilePackagesEndCleanly) {
+  // A header whose relationship points back at the main part, and a header
+  // part that refers to itself.
+  {
+    TDocxPackage pkg;
+    pkg.Rels = {{"rIdSelf", "header", "document.xml"}, {"rIdH2", "header", "header2.xml"}};
+    pkg.Members.push_back({"word/header2.xml", TDocxPackage::Root("hdr", Par("H2") + "<w:sectPr><w:headerReference "
+                                                                                     "r:id=\"rIdH2\"/></w:sectPr>")});
+    pkg.Members.push_back({"word/_rels/header2.xml.rels",
+                           "<Relationships><Relationship Id=\"rIdH2\" Target=\"header2.xml\"/></Relationships>"});
+    pkg.Body = Par("x") +
+               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdSelf\"/>"
+               "<w:headerReference w:type=\"even\" r:id=\"rIdH2\"/></w:sectPr>";
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"x|");
+    EXPECT_EQ(StoryText(*r.Doc, stHeadersFooters), u"H2|");
+  }
+  // A member that claims to unpack to far more than a part may hold: the
+  // part is not read.
+  {
+    TDocxPackage pkg;
+    pkg.Body = Par("small");
+    const std::string huge(static_cast<size_t>(MaxDocxPartSize) + 1, ' ');
+    pkg.Members.push_back({"word/styles.xml", "<w:styles>" + huge + "</w:styles>"});
+    pkg.Overrides.push_back({"/word/styles.xml", "styles+xml"});
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"small|");
+  }
+  // Nested as deep as the parser allows: read without running out of stack,
+  // the content below the walk's limit passed over.
+  {
+    TDocxPackage pkg;
+    std::string deep = Par("top");
+    for (int i = 0; i < 990; ++i) deep += "<w:sdt>";
+    deep += Par("bottom");
+    for (int i = 0; i < 990; ++i) deep += "</w:sdt>";
+    pkg.Body = deep;
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"top|");
+  }
+  // Elements nested 10,000 deep: a clean failure, never a crash.
+  {
+    TDocxPackage pkg;
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<w:sdt>";
+    for (int i = 0; i < 10000; ++i) deep += "</w:sdt>";
+    pkg.Body = deep;
+    TDocxRead r(pkg.Bytes());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Context->Error.empty());
+  }
+  // Fields and bookmarks that never close, ends without starts.
+  {
+    TDocxPackage pkg;
+    pkg.Body =
+        "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/><w:fldChar w:fldCharType=\"separate\"/>"
+        "<w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText></w:r>"
+        "<w:bookmarkEnd w:id=\"5\"/><w:bookmarkStart w:id=\"6\" w:name=\"open\"/></w:p>"
+        "<w:tr><w:tc>" +
+        Par("loose") + "</w:tc></w:tr>";
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"|loose|");
+  }
+}
+
+TEST_F(DocxReader, OpensThroughTheOpenPipeline) {
+  TTempFolders tmp;
+  TDocxPackage pkg;
+  pkg.Body = Par("Opened") + Par("twice");
+  const std::string path = tmp.Path("letter.docx");
+  WriteFileBytes(path, pkg.Bytes());
+  RegisterFilterReaders();
+  TMessageBoxScript::Instance().Begin();
+  TDoc doc;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc.LoadDocument(options);
+  TMessageBoxScript::Instance().End();
+  RegisterDocumentReader(dfDocx, nullptr);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(doc.Format, dfDocx);
+  EXPECT_EQ(StoryText(doc, stMain).substr(0, 13), u"Opened|twice|");
+}
+
+namespace {
+
+class TCommandKeys : public THotKeyService {
+ public:
+  bool IsChordPrefix(uint32_t) override { return false; }
+  std::string HotKeyToText(uint32_t) override { return ""; }
+  bool IsCommandHotKey(uint32_t hotKey) override { return hotKey == 16900; }
+};
+
+}  // namespace
+
+TEST_F(DocxReader, StyleShortcutsTakenOnlyWithoutAClash) {
+  // The program's own shortcuts travel as private comments.
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Free\"><w:name w:val=\"Free\"/><!-- kdr:hotKey=16901 --></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Taken\"><w:name w:val=\"Taken\"/><!-- kdr:hotKey=16900 -->"
+      "</w:style>";
+  pkg.Body = Par("x");
+  TCommandKeys keys;
+  SetHotKeyService(&keys);
+  TDocxRead r(pkg.Bytes());
+  SetHotKeyService(nullptr);
+  ASSERT_TRUE(r.Ok);
+  const TStyleList& styles = *r.Doc->Styles;
+  int found = 0;
+  for (int i = 0; i < styles.Count(); ++i) {
+    if (styles.Style(i)->DisplayName == u"Free") {
+      EXPECT_EQ(styles.Style(i)->Shortcut, 16901);
+      ++found;
+    }
+    if (styles.Style(i)->DisplayName == u"Taken") {
+      EXPECT_EQ(styles.Style(i)->Shortcut, 0);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
+TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
+  TDocxPackage pkg;
+  pkg.Body =
+      Par("D", "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"40\"/>") + Par("rop cap") +
+      "<w:p><w:r><w:t xml:space=\"preserve\">before </w:t></w:r><w:r><mc:AlternateContent "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"wps\">"
+      "<w:drawing/></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+      Par("box one") + Par("box two") +
+      "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
+      "<w:r><w:t>after</w:t></w:r></w:p>"
+      // Alternatives of one content: the text is read once.
+      "<w:p><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"w14\"><w:r><w:t>once</w:t></w:r></mc:Choice><mc:Fallback><w:r><w:t>once</w:t>"
+      "</w:r></mc:Fallback></mc:AlternateContent></w:p>"
+      // A field inside another's instruction is never made.
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\">IF </w:instrText>"
+      "<w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
+      "<w:t>2</w:t><w:fldChar w:fldCharType=\"end\"/><w:instrText xml:space=\"preserve\"> = 2 yes</w:instrText>"
+      "<w:fldChar w:fldCharType=\"separate\"/><w:t>yes</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  // The nested field's result lies inside the outer instruction: it is not
+  // text of the document.
+  EXPECT_EQ(StoryText(doc, stMain), u"Drop cap|before box one|box two|after|once|yes|");
+  std::vector<std::u16string> codes;
+  int dropCaps = 0;
+  for (TField* f : Fields(doc)) {
+    if (f->Kind == fkDropCap) ++dropCaps;
+    if (f->Kind == fkField) codes.push_back(f->Code);
+  }
+  EXPECT_EQ(dropCaps, 1);
+  EXPECT_EQ(codes, std::vector<std::u16string>{u"IF  = 2 yes"});
+  EXPECT_NE(const_cast<TDoc&>(doc).GetDropCapField(0), nullptr);
+}
+
+TEST_F(DocxReader, TableStylesAndConditionalFormats) {
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"Plain\"><w:tblPr><w:tblCellMar>"
+      "<w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Base\"><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn w:val=\"Base\"/><w:tblPr><w:jc w:val=\"center\"/>"
+      "</w:tblPr><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Loop\"><w:basedOn w:val=\"Loop\"/></w:style>";
+  pkg.Body =
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"500\"/></w:tblGrid>"
+      "<w:tr><w:trPr><w:cnfStyle w:val=\"100000000000\"/></w:trPr><w:tc>" +
+      Par("head") + "</w:tc></w:tr><w:tr><w:tc>" + Par("body") +
+      "</w:tc></w:tr></w:tbl>"
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Loop\"/></w:tblPr><w:tr><w:tc>" +
+      Par("loop") + "</w:tc></w:tr></w:tbl>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TDoc& doc = *r.Doc;
+  EXPECT_EQ(FormatAt(doc, u"head")[cpBold], 1);
+  EXPECT_EQ(FormatAt(doc, u"head")[cpItalic], 1);
+  EXPECT_EQ(FormatAt(doc, u"body")[cpBold], 0);
+  EXPECT_EQ(FormatAt(doc, u"body")[cpItalic], 1);
+  const std::vector<TTableRow*> rows = Rows(doc);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->Def.Alignment, 1);
+  EXPECT_EQ(rows[0]->Def.Padding[0], 108);
+  EXPECT_EQ(FormatAt(doc, u"loop")[cpBold], 0);
+}
+
+TEST_F(DocxReader, PropertiesAndSettingsReachTheLoad) {
+  TDocxPackage pkg;
+  pkg.Settings =
+      "<w:zoom w:percent=\"150\"/><w:autoHyphenation/><w:doNotHyphenateCaps w:val=\"0\"/>"
+      "<w:hyphenationZone w:val=\"300\"/><w:evenAndOddHeaders/>";
+  pkg.Overrides = {{"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
+                   {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"}};
+  pkg.Members.push_back({"docProps/core.xml",
+                         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\"><dc:creator>Ann "
+                         "Author</dc:creator><cp:lastModifiedBy>Bob</cp:lastModifiedBy>"
+                         "<dcterms:created>2020-01-02T03:04:05Z</dcterms:created><!-- kdr:caretPosPar=1 -->"
+                         "<!-- kdr:caretPosChar=2 --></cp:coreProperties>"});
+  pkg.Members.push_back({"docProps/app.xml", "<Properties><Words>12</Words><Pages>x</Pages></Properties>"});
+  pkg.Body = Par("one") + Par("two");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(r.Doc->Author, u"Ann Author");
+  EXPECT_EQ(r.Doc->LastSavedBy, u"Bob");
+  EXPECT_GT(r.Doc->CreationTime, 43800.0);  // early 2020
+  EXPECT_LT(r.Doc->CreationTime, 43900.0);
+  EXPECT_EQ(r.Context->Settings.Words, 12);
+  EXPECT_EQ(r.Context->Settings.Pages, 0);
+  EXPECT_EQ(r.Context->CaretPar, 1);
+  EXPECT_EQ(r.Context->CaretOffset, 2);
+  EXPECT_EQ(r.Context->Settings.HyphenateAuto, 1);
+  EXPECT_EQ(r.Context->Settings.HyphenateCaps, 1);
+  EXPECT_EQ(r.Context->Settings.HyphenationZone, 300);
+  EXPECT_EQ(r.Doc->GetSection(0)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(r.Doc->Zoom, 150);
+}

@@ -1,0 +1,143 @@
+// DOCX written by another word processor: LibreOffice, when it is
+// installed, rewrites the tests' own small fixtures as DOCX, and the reader
+// must find in its files the text that LibreOffice itself finds there.
+// Skipped when LibreOffice is absent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/docx/DocxReader.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
+#include "platform/base/SysUtils.h"
+#include "tests/filters/docx/DocxTestSupport.h"
+#include "tests/support/PngBuilder.h"
+#include "tests/support/TestSupport.h"
+
+using namespace docxtest;
+
+namespace {
+
+class TRecordingInserter : public TDocxPictureInserter {
+ public:
+  uint32_t InsertPicture(TReaderContext&, const TDocxPicture& picture) override {
+    Pictures.push_back(picture);
+    return 0;
+  }
+  std::vector<TDocxPicture> Pictures;
+};
+
+std::string SmallPng() {
+  using namespace pngtest;
+  std::string raw;
+  for (int y = 0; y < 2; ++y) raw += std::string("\0\xFF\0\0\0\xFF\0", 7);
+  return Signature() + Ihdr(2, 2, 8, 2) + Chunk("IDAT", Deflate(raw)) + Chunk("IEND", "");
+}
+
+// The lines of a text, trimmed, without empty ones.
+std::vector<std::u16string> Lines(const std::u16string& text) {
+  std::vector<std::u16string> out;
+  std::u16string line;
+  auto flush = [&] {
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.pop_back();
+    size_t start = 0;
+    while (start < line.size() && (line[start] == u' ' || line[start] == u'\t')) ++start;
+    if (start < line.size()) out.push_back(line.substr(start));
+    line.clear();
+  };
+  for (char16_t c : text) {
+    if (c == u'\n' || c == u'\r' || c == chParMark || c == chCellEnd || c == chRowEnd || c == chSectionBreak)
+      flush();
+    else if (c == chTab)
+      line += u'\t';
+    else if (c >= 0x20)
+      line += c;
+  }
+  flush();
+  return out;
+}
+
+std::u16string StoryText(const TDoc& doc, int story) {
+  std::u16string out;
+  const int first = doc.StoryStart(story);
+  for (int i = first; i < first + doc.StoryCounts[story]; ++i) out += TParText(*doc.GetPar(i)).Text;
+  return out;
+}
+
+TEST(DocxRealFiles, TextOfLibreOfficeDocx) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its DOCX is skipped";
+  InitCharClasses();
+  InitConstants(1024, 96, 1024);
+
+  TDocxPackage pkg;
+  pkg.Styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+  pkg.Numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/>"
+      "<w:lvlText w:val=\"\xE2\x80\xA2\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl>"
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  pkg.Footnotes =
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> A "
+      "note.</w:t></w:r></w:p></w:footnote>";
+  pkg.Header = Par("Running head");
+  pkg.Rels = {{"rIdPic", "image", "media/dot.png"}};
+  pkg.Overrides = {};
+  pkg.Members.push_back({"word/media/dot.png", SmallPng()});
+  pkg.Body =
+      Par("A title", "<w:pStyle w:val=\"Heading1\"/>") +
+      "<w:p><w:r><w:t xml:space=\"preserve\">Plain, </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r>"
+      "<w:r><w:t xml:space=\"preserve\"> and caf\xC3\xA9 \xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C \xCE\xB1\xCE\xB2 "
+      "\xE2\x82\xAC</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>" +
+      Par("First item", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") +
+      Par("Second item", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") +
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>" +
+      Par("Merged across") + "</w:tc></w:tr><w:tr><w:tc>" + Par("Left cell") + "</w:tc><w:tc>" + Par("Right cell") +
+      "</w:tc></w:tr></w:tbl>" +
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"dot\"/>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+      "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"dot\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+      "<a:blip r:embed=\"rIdPic\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>" +
+      Par("The end.") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>";
+
+  TTempFolders folders;
+  WriteFileBytes(folders.Path("fixture.docx"), pkg.Bytes());
+  const std::string profile = "-env:UserInstallation=file://" + folders.Path("profile");
+  ASSERT_TRUE(RunProgramAndWait(office, {"--headless", profile, "--convert-to", "docx", "--outdir", folders.Path("out"),
+                                         folders.Path("fixture.docx")}));
+  ASSERT_TRUE(RunProgramAndWait(office, {"--headless", profile, "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                                         folders.Path("out"), folders.Path("out/fixture.docx")}));
+  const std::string written = ReadFileBytes(folders.Path("out/fixture.docx"));
+  ASSERT_FALSE(written.empty());
+  std::string text = ReadFileBytes(folders.Path("out/fixture.txt"));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  const std::vector<std::u16string> theirs = Lines(Utf8ToUtf16(text));
+
+  TRecordingInserter inserter;
+  SetDocxPictureInserter(&inserter);
+  TDocxRead read(written);
+  SetDocxPictureInserter(nullptr);
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  const std::vector<std::u16string> ours = Lines(StoryText(*read.Doc, stMain));
+
+  // LibreOffice's text adds list labels and note numbers around the text
+  // of each line; the text itself must be the same, line by line.
+  ASSERT_EQ(ours.size(), theirs.size()) << text;
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_NE(theirs[i].find(ours[i]), std::u16string::npos) << Utf16ToUtf8(ours[i]) << " / " << Utf16ToUtf8(theirs[i]);
+  EXPECT_NE(Utf16ToUtf8(StoryText(*read.Doc, stFootnotes)).find("A note."), std::string::npos);
+  EXPECT_NE(Utf16ToUtf8(StoryText(*read.Doc, stHeadersFooters)).find("Running head"), std::string::npos);
+  ASSERT_EQ(inserter.Pictures.size(), 1u);
+  EXPECT_EQ(inserter.Pictures[0].Data.substr(0, 4), "\x89PNG");
+}
+
+}  // namespace
