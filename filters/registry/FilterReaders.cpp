@@ -1,10 +1,15 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "filters/html/HtmlReader.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
 bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); }
 }  // namespace
 
-void RegisterFilterReaders() { RegisterDocumentReader(dfWri, &ReadWriDocument); }
+void RegisterFilterReaders() {
+  RegisterDocumentReader(dfWri, &ReadWriDocument);
+  // HTML: clipboard data and files.
+  RegisterDocumentReader(dfHtml, &ReadHtml);
+}
