@@ -86,6 +86,57 @@ std::string PercentDecode(std::string_view s) {
   return out;
 }
 
+// The scheme of an address ("" for none): letters, then letters, digits,
+// "+", "-" or "." up to a ":"; one letter is a drive, not a scheme.
+std::string SchemeOf(std::string_view address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos || colon < 2) return std::string();
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = address[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return std::string();
+  }
+  return LowerCaseAscii(address.substr(0, colon));
+}
+
+// The local path of a "file:" address without a host (or with
+// "localhost"); false for any other.
+bool FileUrlPath(std::string_view address, std::string& path) {
+  if (SchemeOf(address) != "file") return false;
+  address.remove_prefix(5);
+  if (address.substr(0, 2) == "//") {
+    address.remove_prefix(2);
+    const size_t slash = address.find('/');
+    if (slash == std::string_view::npos) return false;
+    const std::string host = LowerCaseAscii(address.substr(0, slash));
+    if (!host.empty() && host != "localhost") return false;
+    address.remove_prefix(slash);
+  }
+  if (address.empty() || address[0] != '/') return false;
+  path = std::string(address.substr(0, address.find_first_of("?#")));
+  path = PercentDecode(path);
+  return true;
+}
+
+// The local file a picture address names: a host-less "file:" address, or
+// a path without a scheme when the page itself is local (resolved against
+// its folder).
+bool LocalPicturePath(const std::string& address, const std::string& baseUrl, std::string& path) {
+  if (!SchemeOf(address).empty()) return FileUrlPath(address, path);
+  std::string basePath;
+  const bool localBase = baseUrl.empty() || FileUrlPath(baseUrl, basePath);
+  if (!localBase) return false;
+  const std::string part = PercentDecode(address.substr(0, address.find_first_of("?#")));
+  if (part.empty()) return false;
+  if (part[0] == '/') {
+    path = part;
+    return true;
+  }
+  if (basePath.empty()) return false;
+  path = basePath.substr(0, basePath.rfind('/') + 1) + part;
+  return true;
+}
+
 // A regular file read whole when it is not larger than the limit.
 bool ReadLocalFile(const std::string& path, size_t limit, std::string& data) {
   std::unique_ptr<TFileStream> file;
@@ -279,14 +330,17 @@ class THtmlConverter {
     // 1. Never shown: scripts, and what only describes the page.
     if (tag == htScript || tag == htStyle || tag == htHead || tag == htTitle || tag == htTemplate) return;
     if (tag == HtmlTextTag) {
-      if (!node->Text.empty()) WriteText(node->Text);
+      if (node->Text.empty()) return;
+      // Text after a block begins a paragraph of its own.
+      if (FPendingBreak && FContext.CurrentPar->CharCount > 0) FinishParagraph();
+      FPendingBreak = false;
+      WriteText(node->Text);
       return;
     }
     (void)parentFrame;
     TFrame frame;
     frame.Node = node;
     const int32_t savedList = FList, savedLevel = FLevel;
-    const size_t parsBefore = FParsFinished, charsBefore = FCharsWritten;
     node->FirstProp = static_cast<int32_t>(FProps.size());
 
     // 3. Blocks, and those kept without their structure.
@@ -312,6 +366,8 @@ class THtmlConverter {
       }
       FPendingBreak = false;
     }
+    // What the element itself adds counts from here.
+    const size_t parsBefore = FParsFinished, charsBefore = FCharsWritten;
 
     // 6. and 7. The element's entries.
     AddDefaultEntries(node, frame);
@@ -821,7 +877,7 @@ class THtmlConverter {
   void AddBookmark(const std::u16string& name) {
     if (name.empty() || (gPasteTarget && gPasteTarget->HeaderFooter)) return;
     std::u16string key = LowerCssText(name);
-    if (FDoc.BookmarkExists(name) || !FBookmarks.insert(key).second) return;
+    if (!FBookmarks.insert(key).second) return;
     TField* field = NewBookmarkField(name);
     FDoc.ReaderOwnedObjects.emplace_back(field);
     FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
@@ -1346,16 +1402,12 @@ class THtmlConverter {
       Base64DecodeInPlace(data);
       return !data.empty();
     }
+    std::string local;
+    if (LocalPicturePath(address, FBaseUrl, local)) return ReadLocalFile(local, MaxLocalPictureBytes, data);
     TURLComponents url;
     std::string resolved;
     CombineUrl(FBaseUrl, address, url, resolved);
-    ParseUrl(resolved, url);
-    if (url.Path.empty()) return false;
-    const std::string scheme = LowerCaseAscii(url.Scheme);
-    if ((scheme == "file" || (scheme.empty() && url.AbsolutePath)) && url.Host.empty()) {
-      const std::string path = "/" + PercentDecode(url.Path);
-      return ReadLocalFile(path, MaxLocalPictureBytes, data);
-    }
+    const std::string scheme = SchemeOf(resolved);
     if ((scheme == "http" || scheme == "https") && !url.Host.empty() && (LoadSaveOptions.Flags & LoadSaveWebPictures) &&
         gWebFetcher) {
       std::string temp;

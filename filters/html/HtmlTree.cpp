@@ -122,6 +122,8 @@ class TTreeBuilder {
     FDepth[FRoot] = 0;
     FCurrent = FRoot;
     Tokenize();
+    // A start tag cut off by the end of the input still names its element.
+    if (FState == stTagName || FState == stAttrName || FState == stAttrValue) EndStartTag();
     FlushText();
     TXML* root = FRoot;
     FRoot = nullptr;
