@@ -28,6 +28,7 @@
 #include "foundation/files/UrlUtils.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/CodePages.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/FileAccess.h"
@@ -1489,6 +1490,64 @@ class THtmlConverter {
   int32_t FColSpan = 0, FRowSpan = 0, FCellWidth = NoValue;
 };
 
+// UTF-16 (with its byte order) to UTF-8; unpaired surrogates become
+// U+FFFD, an odd last byte is dropped.
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto lo = static_cast<uint8_t>(bytes[i + (bigEndian ? 1 : 0)]);
+    const auto hi = static_cast<uint8_t>(bytes[i + (bigEndian ? 0 : 1)]);
+    text.push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      text[i] = 0xFFFD;
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
+// The 8-bit code page a page declares for itself ("charset=" in its first
+// 4 KB), 0 for UTF-8, none or one that is not an 8-bit Windows page.
+int DeclaredCodePage(std::string_view html) {
+  const std::string head = LowerCaseAscii(html.substr(0, 4096));
+  const size_t at = head.find("charset=");
+  if (at == std::string::npos) return 0;
+  size_t i = at + 8;
+  while (i < head.size() && (head[i] == '"' || head[i] == '\'' || head[i] == ' ')) ++i;
+  std::string name;
+  while (i < head.size() && name.size() < 32 &&
+         ((head[i] >= 'a' && head[i] <= 'z') || (head[i] >= '0' && head[i] <= '9') || head[i] == '-' || head[i] == '_'))
+    name.push_back(head[i++]);
+  if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "us-ascii") return 1252;
+  for (const char* prefix : {"windows-", "cp", "x-cp"}) {
+    const std::string_view p(prefix);
+    if (name.compare(0, p.size(), p) != 0) continue;
+    int page = 0;
+    for (size_t k = p.size(); k < name.size() && k < p.size() + 5; ++k) {
+      if (name[k] < '0' || name[k] > '9') return 0;
+      page = page * 10 + (name[k] - '0');
+    }
+    return page >= 1250 && page <= 1258 ? page : 0;
+  }
+  return 0;
+}
+
+// The page as UTF-8: a byte order mark decides, else (files only) the
+// character set the page declares.
+std::string PageToUtf8(std::string_view html, bool declaredCharset) {
+  if (html.substr(0, 3) == "\xEF\xBB\xBF") return std::string(html.substr(3));
+  if (html.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUtf8(html.substr(2), false);
+  if (html.substr(0, 2) == "\xFE\xFF") return Utf16BytesToUtf8(html.substr(2), true);
+  if (declaredCharset)
+    if (const int page = DeclaredCodePage(html)) return CodePageToUtf8(html, page);
+  return std::string(html);
+}
+
 // The tree's root, released on every path.
 struct TTreeHolder {
   TXML* Root = nullptr;
@@ -1512,8 +1571,8 @@ bool ReadHtml(TReaderContext& context) {
     } else if (context.Options && !context.Options->FileName.empty() && context.Options->FileName[0] == '/') {
       baseUrl = "file://" + context.Options->FileName;
     }
-    std::string_view html = data.substr(start);
-    if (html.substr(0, 3) == "\xEF\xBB\xBF") html.remove_prefix(3);
+    // Clipboard HTML is UTF-8 whatever the page declares.
+    const std::string html = PageToUtf8(data.substr(start), !clipboard);
     CreateXmlAttributeStore();
     THtmlTagTable tags;
     TTreeHolder tree;

@@ -1,4 +1,4 @@
-// The RTF and XML fuzz targets' seed files and every input that once
+// The RTF, XML and HTML fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -12,7 +12,9 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
+#include "filters/html/HtmlReader.h"
 #include "filters/xml/XML.h"
+#include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,11 +45,24 @@ bool ReplayXml(const std::string& bytes) {
   return read;
 }
 
+// As the target does: the bytes as clipboard data, and as a page when they
+// carry no header.
+bool ReplayHtml(const std::string& bytes) {
+  bool read = true;
+  for (const std::string& data : {bytes, HtmlFormatFromHtml(bytes)}) {
+    TDoc doc;
+    TReaderContext context(doc, data);
+    read = ReadHtml(context) && read;
+    if (bytes.compare(0, 8, "Version:") == 0) break;
+  }
+  return read;
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}};
+const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"html", ReplayHtml}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {

@@ -185,6 +185,13 @@ TDocFormat DetectDocumentFormat(TReaderContext& context) {
 }
 
 bool LooksLikeHtml(std::string_view block) {
+  // UTF-16 with its byte order mark: the low bytes of the first units.
+  if (block.substr(0, 2) == "\xFF\xFE" || block.substr(0, 2) == "\xFE\xFF") {
+    const size_t low = block[0] == '\xFF' ? 0 : 1;
+    std::string narrow;
+    for (size_t i = 2 + low; i < block.size() && narrow.size() < 4096; i += 2) narrow.push_back(block[i]);
+    return LooksLikeHtml(narrow);
+  }
   if (block.substr(0, 3) == "\xEF\xBB\xBF") block.remove_prefix(3);
   if (block.substr(0, 8) == "Version:") return block.substr(0, 1024).find("StartHTML:") != std::string_view::npos;
   while (!block.empty() && static_cast<unsigned char>(block.front()) <= 32) block.remove_prefix(1);

@@ -18,12 +18,24 @@ TEST(HtmlCss, NumbersWithUnits) {
   };
   // em counts the font size (24 half-points here), rem the root size (20).
   const TCase cases[] = {
-      {"12pt", true, cuPt, 240},      {"1in", true, cuIn, 1440},   {"2.54cm", true, cuCm, 1440},
-      {"10mm", true, cuMm, 567},      {"1pc", true, cuPc, 240},    {"96px", true, cuPx, 1440},
-      {"96", true, cuPx, 1440},       {"1.5em", true, cuEm, 360},  {"1rem", true, cuRem, 200},
-      {".5in", true, cuIn, 720},      {"-.5in", true, cuIn, -720}, {"50%", true, cuPercent, INT32_MIN},
-      {"3vw", true, cuOther, INT32_MIN}, {"PT", false, cuOther, INT32_MIN}, {"1.2.3pt", false, cuOther, INT32_MIN},
-      {"", false, cuOther, INT32_MIN}, {"-", false, cuOther, INT32_MIN}, {"1e999pt", true, cuOther, INT32_MIN},
+      {"12pt", true, cuPt, 240},
+      {"1in", true, cuIn, 1440},
+      {"2.54cm", true, cuCm, 1440},
+      {"10mm", true, cuMm, 567},
+      {"1pc", true, cuPc, 240},
+      {"96px", true, cuPx, 1440},
+      {"96", true, cuPx, 1440},
+      {"1.5em", true, cuEm, 360},
+      {"1rem", true, cuRem, 200},
+      {".5in", true, cuIn, 720},
+      {"-.5in", true, cuIn, -720},
+      {"50%", true, cuPercent, INT32_MIN},
+      {"3vw", true, cuOther, INT32_MIN},
+      {"PT", false, cuOther, INT32_MIN},
+      {"1.2.3pt", false, cuOther, INT32_MIN},
+      {"", false, cuOther, INT32_MIN},
+      {"-", false, cuOther, INT32_MIN},
+      {"1e999pt", true, cuOther, INT32_MIN},
       {"99999999999pt", true, cuPt, 1000000000},
   };
   for (const TCase& c : cases) {
@@ -67,10 +79,11 @@ TEST(HtmlCss, StyleSheetRulesAndSelectors) {
   p->Name = "P";
   p->AddAttr("class", "intro Big");
   p->AddAttr("id", "top");
-  const std::pair<const char*, bool> cases[] = {
-      {"*", true},      {"p", true},        {" p ", true},   {"#top", true},   {"#TOP", true},
-      {".big", true},   {"p.intro", true},  {"div.intro", false}, {".intr", false}, {"", false},
-      {"div p", false}, {"/* c */ div", false}, {"#other", false}};
+  const std::pair<const char*, bool> cases[] = {{"*", true},       {"p", true},          {" p ", true},
+                                                {"#top", true},    {"#TOP", true},       {".big", true},
+                                                {"p.intro", true}, {"div.intro", false}, {".intr", false},
+                                                {"", false},       {"div p", false},     {"/* c */ div", false},
+                                                {"#other", false}};
   for (const auto& [selector, matches] : cases) EXPECT_EQ(CssSelectorMatches(selector, *p), matches) << selector;
   ReleaseXmlTree(p);
   FreeXmlAttributeStore();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
@@ -191,16 +193,36 @@ TEST_F(HtmlReader, CharacterFormatsFromTagsAndCss) {
     int32_t Value;
   };
   const TCase cases[] = {
-      {u"plain", cpBold, 0},       {u"B", cpBold, 1},           {u"I", cpItalic, 1},
-      {u"U", cpUnderline, 1},      {u"ST", cpBold, 1},          {u"EM", cpItalic, 1},
-      {u"R1", cpColor, 0x0000FF},  {u"R2", cpColor, 0x0000FF},  {u"P12", cpSize, 24},
-      {u"CM", cpSize, base[cpSize]}, {u"DBL", cpSize, 40},      {u"W1", cpUnderline, 1},
-      {u"W2", cpUnderline, 11},    {u"LT", cpStrike, 1},        {u"LT", cpUnderline, 0},
-      {u"MONO", cpFont, courier},  {u"CODE", cpFont, courier},  {u"ARIAL", cpFont, base[cpFont]},
-      {u"SQ", cpFont, base[cpFont]}, {u"FONT", cpItalic, 1},    {u"FONT", cpBold, 1},
-      {u"FONT", cpSize, 30},       {u"HOT", cpColor, 0x0000FF}, {u"WHITE", cpColor, AutoColor},
-      {u"ONNAVY", cpColor, 0xFFFFFF}, {u"ONNAVY", cpHighlight, 0x800000}, {u"UP", cpScript, 1},
-      {u"DOWN", cpScript, 2},      {u"CAPS", cpSmallCaps, 1},   {u"CAPS", cpAllCaps, 1},
+      {u"plain", cpBold, 0},
+      {u"B", cpBold, 1},
+      {u"I", cpItalic, 1},
+      {u"U", cpUnderline, 1},
+      {u"ST", cpBold, 1},
+      {u"EM", cpItalic, 1},
+      {u"R1", cpColor, 0x0000FF},
+      {u"R2", cpColor, 0x0000FF},
+      {u"P12", cpSize, 24},
+      {u"CM", cpSize, base[cpSize]},
+      {u"DBL", cpSize, 40},
+      {u"W1", cpUnderline, 1},
+      {u"W2", cpUnderline, 11},
+      {u"LT", cpStrike, 1},
+      {u"LT", cpUnderline, 0},
+      {u"MONO", cpFont, courier},
+      {u"CODE", cpFont, courier},
+      {u"ARIAL", cpFont, base[cpFont]},
+      {u"SQ", cpFont, base[cpFont]},
+      {u"FONT", cpItalic, 1},
+      {u"FONT", cpBold, 1},
+      {u"FONT", cpSize, 30},
+      {u"HOT", cpColor, 0x0000FF},
+      {u"WHITE", cpColor, AutoColor},
+      {u"ONNAVY", cpColor, 0xFFFFFF},
+      {u"ONNAVY", cpHighlight, 0x800000},
+      {u"UP", cpScript, 1},
+      {u"DOWN", cpScript, 2},
+      {u"CAPS", cpSmallCaps, 1},
+      {u"CAPS", cpAllCaps, 1},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(r.FormatAt(c.Text)[c.Prop], c.Value) << Utf16ToUtf8(c.Text) << " property " << c.Prop;
@@ -323,8 +345,7 @@ TEST_F(HtmlReader, TableStructureThatCannotBeKeptBecomesParagraphs) {
 
   const std::pair<const char*, const char*> cases[] = {
       // A table inside a cell: its cells become paragraphs of the outer cell.
-      {"<table><tr><td>x<table><tr><td>i1</td><td>i2</td></tr></table></td><td>y</td></tr></table>",
-       "x\ni1\ni2|y|#"},
+      {"<table><tr><td>x<table><tr><td>i1</td><td>i2</td></tr></table></td><td>y</td></tr></table>", "x\ni1\ni2|y|#"},
       // Cells without a row, rows without a table.
       {"<td>loose</td><p>p</p>", "loose\np"},
       {"<tr><td>r</td></tr>", "r"},
@@ -375,18 +396,24 @@ TEST_F(HtmlReader, LinksKeepSafeTargetsAndIdsBecomeBookmarks) {
 
 TEST_F(HtmlReader, LinkTargetsAndPictureExtensions) {
   const std::tuple<const char*, const char*, const char*> links[] = {
-      {"http://a.b/c", "", "http://a.b/c"},     {"HTTPS://a.b", "", "HTTPS://a.b"},
-      {"ftp://f.org/x", "", "ftp://f.org/x"},   {"mailto:a@b.c", "", "mailto:a@b.c"},
-      {"javascript:x()", "", ""},                {"JavaScript:x()", "http://a/", ""},
-      {"data:text/html,x", "", ""},              {"file:///etc/passwd", "", ""},
-      {"vbscript:x", "", ""},                    {"x.html", "", ""},
-      {"x.html", "http://h/d/i.html", "http://h/d/x.html"}, {"x.html", "file:///home/d/i.html", ""},
+      {"http://a.b/c", "", "http://a.b/c"},
+      {"HTTPS://a.b", "", "HTTPS://a.b"},
+      {"ftp://f.org/x", "", "ftp://f.org/x"},
+      {"mailto:a@b.c", "", "mailto:a@b.c"},
+      {"javascript:x()", "", ""},
+      {"JavaScript:x()", "http://a/", ""},
+      {"data:text/html,x", "", ""},
+      {"file:///etc/passwd", "", ""},
+      {"vbscript:x", "", ""},
+      {"x.html", "", ""},
+      {"x.html", "http://h/d/i.html", "http://h/d/x.html"},
+      {"x.html", "file:///home/d/i.html", ""},
   };
   for (const auto& [address, base, kept] : links) EXPECT_EQ(AllowedLinkAddress(address, base), kept) << address;
   const std::pair<const char*, const char*> extensions[] = {
-      {"a/b/pic.PNG", ".png"}, {"pic.jpeg", ".jpeg"}, {"noext", ".tmp"},         {"a.b/c", ".tmp"},
-      {"x.sh;rm", ".tmp"},     {"x.toolong", ".tmp"}, {"x.", ".tmp"},            {"../../x.g_f", ".tmp"},
-      {"dir.d\\pic.gif", ".gif"}};
+      {"a/b/pic.PNG", ".png"}, {"pic.jpeg", ".jpeg"},   {"noext", ".tmp"},
+      {"a.b/c", ".tmp"},       {"x.sh;rm", ".tmp"},     {"x.toolong", ".tmp"},
+      {"x.", ".tmp"},          {"../../x.g_f", ".tmp"}, {"dir.d\\pic.gif", ".gif"}};
   for (const auto& [path, ext] : extensions) EXPECT_EQ(SanitizedPictureExtension(path), ext) << path;
 }
 
@@ -428,11 +455,14 @@ TEST_F(HtmlReader, PicturesComeFromDataLocalFilesAndOnlyWhenAllowedFromTheWeb) {
   SetHtmlObjectSink(&sink);
   SetHtmlWebFetcher(&fetcher);
   const uint32_t savedFlags = LoadSaveOptions.Flags;
-  const std::string page = "<p><img src=\"data:image/gif;base64,R0lGODlh\" style=\"float:right; width: 50%\">"
-                           "<img src=\"file://" + folders.Path("pics/local.png") + "\" width=\"96\" height=\"auto\">"
-                           "<img src=\"file://otherhost/share/x.png\"><img src=\"pics/local.png\">"
-                           "<img src=\"http://web.example/p/a.gif?s=1\" srcset=\"small.gif 1x, http://web.example/big.GIF 2x\">"
-                           "<img src=\"ftp://f/x.png\"><img src=\"data:image/png,notbase64\"></p><hr align=left style=\"width:50%\">";
+  const std::string page =
+      "<p><img src=\"data:image/gif;base64,R0lGODlh\" style=\"float:right; width: 50%\">"
+      "<img src=\"file://" +
+      folders.Path("pics/local.png") +
+      "\" width=\"96\" height=\"auto\">"
+      "<img src=\"file://otherhost/share/x.png\"><img src=\"pics/local.png\">"
+      "<img src=\"http://web.example/p/a.gif?s=1\" srcset=\"small.gif 1x, http://web.example/big.GIF 2x\">"
+      "<img src=\"ftp://f/x.png\"><img src=\"data:image/png,notbase64\"></p><hr align=left style=\"width:50%\">";
   LoadSaveOptions.Flags = savedFlags & ~LoadSaveWebPictures;
   {
     THtmlRead r(page);
@@ -517,11 +547,16 @@ TEST_F(HtmlReader, HostilePagesReadWithoutCrashing) {
 }
 
 TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
-  const std::pair<const char*, bool> sniff[] = {
-      {"<!DOCTYPE html><p>x", true}, {"\xEF\xBB\xBF  \r\n<HTML lang=en>", true}, {"<head>", true},
-      {"<!-- c --><html>", true},    {"<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", true},
-      {"<htmlx>", false},            {"plain <html> text", false},  {"<p>only a fragment</p>", false},
-      {"Version:0.9\r\nStartHTML:0000000040\r\n", true}, {"{\\rtf1 <html>}", false}};
+  const std::pair<const char*, bool> sniff[] = {{"<!DOCTYPE html><p>x", true},
+                                                {"\xEF\xBB\xBF  \r\n<HTML lang=en>", true},
+                                                {"<head>", true},
+                                                {"<!-- c --><html>", true},
+                                                {"<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", true},
+                                                {"<htmlx>", false},
+                                                {"plain <html> text", false},
+                                                {"<p>only a fragment</p>", false},
+                                                {"Version:0.9\r\nStartHTML:0000000040\r\n", true},
+                                                {"{\\rtf1 <html>}", false}};
   for (const auto& [bytes, html] : sniff) EXPECT_EQ(LooksLikeHtml(bytes), html) << bytes;
 
   TTempFolders folders;
@@ -550,6 +585,69 @@ TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
   RegisterDocumentReader(dfHtml, nullptr);
 }
 
+// A file loaded through the open pipeline; its text, or "(failed)".
+std::string LoadFileText(const std::string& path) {
+  TMessageBoxScript::Instance().Begin();
+  TDoc doc;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc.LoadDocument(options);
+  TMessageBoxScript::Instance().End();
+  if (!loaded) return "(failed)";
+  std::string text = Utf16ToUtf8(DocumentText(doc));
+  std::erase_if(text, [](char c) { return c == '\x02'; });
+  return text;
+}
+
+TEST_F(HtmlReader, FilesInOtherEncodingsAndClipboardDataAlwaysInUtf8) {
+  TTempFolders folders;
+  RegisterFilterReaders();
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"<html><p>\u00E9\U0001F600")) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  const std::pair<std::string, std::string> files[] = {
+      {"<html><head><meta charset=\"windows-1252\"></head><body><p>caf\xE9 \x80</p></body></html>",
+       "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"<html><head><meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"></head>"
+       "<body>na\xEFve</body></html>",
+       "na\xC3\xAFve"},
+      {"\xEF\xBB\xBF<html><body>caf\xC3\xA9</body></html>", "caf\xC3\xA9"},
+      {utf16, "\xC3\xA9\xF0\x9F\x98\x80"},
+      {"<html><head><meta charset=\"utf-8\"></head><body>caf\xC3\xA9</body></html>", "caf\xC3\xA9"},
+  };
+  int n = 0;
+  for (const auto& [bytes, text] : files) {
+    const std::string path = folders.Path("page" + std::to_string(n++) + ".htm");
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(LoadFileText(path), text) << n;
+  }
+  RegisterDocumentReader(dfHtml, nullptr);
+  // Clipboard HTML is UTF-8 whatever the page says of itself.
+  THtmlRead r("<html><head><meta charset=\"windows-1252\"></head><body>caf\xC3\xA9</body></html>");
+  EXPECT_EQ(r.Text(), "caf\xC3\xA9");
+}
+
+TEST_F(HtmlReader, HtmlFromTheClipboardOfOtherPrograms) {
+  PutForeignClipboard({{"text/html", "<meta charset=utf-8><p>Hello <b>pasted</b></p><ul><li>item</li></ul>"}});
+  const std::string data = Clipboard().GetData(RegisterClipboardFormat("HTML Format"));
+  RegisterFilterReaders();
+  TDoc doc;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, data.data(), static_cast<int32_t>(data.size()), "clipboard");
+  options.Format = dfHtml;
+  TMessageBoxScript::Instance().Begin();
+  ASSERT_TRUE(doc.LoadDocument(options));
+  TMessageBoxScript::Instance().End();
+  RegisterDocumentReader(dfHtml, nullptr);
+  std::string text = Utf16ToUtf8(DocumentText(doc));
+  std::replace(text.begin(), text.end(), '\x02', '\n');
+  EXPECT_EQ(text.substr(0, 19), "Hello pasted\nitem\n");
+}
+
 TEST_F(HtmlReader, PagesWrittenByLibreOfficeKeepTheirText) {
   const std::string office = FindLibreOffice();
   if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its HTML is skipped";
@@ -559,9 +657,9 @@ TEST_F(HtmlReader, PagesWrittenByLibreOfficeKeepTheirText) {
                  "&lt;tags&gt;</p><ul><li>alpha</li><li>beta</li></ul>"
                  "<table border=1><tr><td>a1</td><td>b1</td></tr><tr><td colspan=2>wide</td></tr></table>"
                  "<p>End.</p></body></html>");
-  ASSERT_TRUE(RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + folders.Path("profile"),
-                                         "--convert-to", "html:HTML (StarWriter)", "--outdir", folders.Path("out"),
-                                         folders.Path("sample.html")}));
+  ASSERT_TRUE(RunProgramAndWait(
+      office, {"--headless", "-env:UserInstallation=file://" + folders.Path("profile"), "--convert-to",
+               "html:HTML (StarWriter)", "--outdir", folders.Path("out"), folders.Path("sample.html")}));
   const std::string html = ReadFileBytes(folders.Path("out/sample.html"));
   ASSERT_FALSE(html.empty());
   ASSERT_TRUE(LooksLikeHtml(html));

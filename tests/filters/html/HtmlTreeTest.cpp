@@ -45,10 +45,10 @@ class HtmlTree : public ::testing::Test {
 
 TEST_F(HtmlTree, TagNumbersFollowTheSortedTableAndNewNamesKeepTheirs) {
   const std::pair<const char*, int32_t> known[] = {
-      {"a", 0},    {"b", 9},   {"BODY", 16}, {"br", 17},  {"code", 23},  {"h1", 47},  {"h9", 55},
-      {"head", 56}, {"hr", 58}, {"html", 59}, {"img", 62}, {"li", 68},    {"ol", 79},  {"p", 83},
-      {"pre", 86},  {"q", 88},  {"script", 94}, {"style", 102}, {"table", 107}, {"td", 109}, {"th", 113},
-      {"tr", 117},  {"ul", 121}, {"wbr", 124}};
+      {"a", 0},       {"b", 9},     {"BODY", 16}, {"br", 17},   {"code", 23},   {"h1", 47},
+      {"h9", 55},     {"head", 56}, {"hr", 58},   {"html", 59}, {"img", 62},    {"li", 68},
+      {"ol", 79},     {"p", 83},    {"pre", 86},  {"q", 88},    {"script", 94}, {"style", 102},
+      {"table", 107}, {"td", 109},  {"th", 113},  {"tr", 117},  {"ul", 121},    {"wbr", 124}};
   for (const auto& [name, number] : known) EXPECT_EQ(FTags.Lookup(name), number) << name;
   const int32_t first = FTags.Lookup("o:p");
   EXPECT_EQ(first, HtmlKnownTagCount);
@@ -112,12 +112,12 @@ TEST_F(HtmlTree, Utf8IsCheckedAndNeverReadPastTheData) {
   Build("<p>\xF0\x9F\x98\x80</p>");
   EXPECT_EQ(FRoot->Child(0)->Child(0)->Text, u"\U0001F600");
   const std::pair<std::string, std::u16string> cases[] = {
-      {"a\xC3(b", u"a\uFFFD(b"},              // a lead byte without its continuation
-      {"a\xE2\x82", u"a\uFFFD\uFFFD"},          // cut off at the end of the data
-      {"a\x80z", u"a\uFFFDz"},                  // a stray continuation byte
-      {"a\xC0\xAFz", u"a\uFFFD\uFFFDz"},        // an overlong form
+      {"a\xC3(b", u"a\uFFFD(b"},                    // a lead byte without its continuation
+      {"a\xE2\x82", u"a\uFFFD\uFFFD"},              // cut off at the end of the data
+      {"a\x80z", u"a\uFFFDz"},                      // a stray continuation byte
+      {"a\xC0\xAFz", u"a\uFFFD\uFFFDz"},            // an overlong form
       {"a\xED\xA0\x80z", u"a\uFFFD\uFFFD\uFFFDz"},  // an encoded surrogate
-      {std::string("a\0b", 3), u"a"},           // a zero byte ends the input
+      {std::string("a\0b", 3), u"a"},               // a zero byte ends the input
   };
   for (const auto& [bytes, text] : cases) {
     // The bytes at the very end of a buffer of their own, so that reading
