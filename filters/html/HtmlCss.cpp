@@ -110,7 +110,8 @@ void ParseCssDeclarations(std::u16string_view block, std::vector<TCssEntry>& out
     while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
     if (i < n) ++i;  // the ";"
     const int32_t prop = LookupCssProperty(name);
-    if (prop >= 0 && out.size() < maxEntries) out.push_back({static_cast<int16_t>(prop), std::u16string(value)});
+    if (prop >= 0 && out.size() < maxEntries)
+      out.push_back({static_cast<int16_t>(prop), std::u16string(value), {}, {}});
   }
 }
 

@@ -77,6 +77,10 @@ int32_t LookupCssProperty(std::string_view name);
 struct TCssEntry {
   int16_t Prop;
   std::u16string Value;
+  // The value with lower-case ASCII letters, and that narrowed to 8 bits
+  // (filled by the property list of the reader).
+  std::u16string Lower;
+  std::string LowerNarrow;
 };
 
 // Reads a declaration block ("name: value; ...") and appends an entry for

@@ -41,8 +41,8 @@ THtmlObjectSink* gObjectSink = nullptr;
 THtmlWebFetcher* gWebFetcher = nullptr;
 
 // Limits on what one page may make.
-constexpr size_t MaxPropEntries = 8192;  // the property list of one element's ancestry
-constexpr size_t MaxOwnEntries = 512;    // entries one element adds
+constexpr size_t MaxPropEntries = 4096;  // the property list of one element's ancestry
+constexpr size_t MaxOwnEntries = 256;    // entries one element adds
 constexpr size_t MaxStyleRules = 4096;
 constexpr int32_t MaxSpan = MaxRowCells;  // column and row spans
 constexpr size_t MaxLocalPictureBytes = HtmlMaxPictureBytes;
@@ -343,6 +343,8 @@ class THtmlConverter {
     frame.Node = node;
     const int32_t savedList = FList, savedLevel = FLevel;
     node->FirstProp = static_cast<int32_t>(FProps.size());
+    const size_t savedOwnStart = FOwnStart;
+    FOwnStart = FProps.size();
 
     // 3. Blocks, and those kept without their structure.
     frame.Block = Parent() != nullptr && IsHtmlBlockElement(tag);
@@ -431,6 +433,7 @@ class THtmlConverter {
     FList = savedList;
     FLevel = savedLevel;
     FProps.resize(std::min(FProps.size(), static_cast<size_t>(node->FirstProp)));
+    FOwnStart = savedOwnStart;
     if (!IsBody(node)) FPendingBreak = frame.Block;
   }
 
@@ -441,7 +444,9 @@ class THtmlConverter {
       case htLi: return FList < 0 || !parent || (parent->Tag != htOl && parent->Tag != htUl);
       case htOl:
       case htUl: return !HasChildTag(node, htLi);
-      case htTable: return noTables || FRow != nullptr;
+      // A table inside another one (in a cell or not) keeps no rows of its
+      // own: it is read as plain blocks.
+      case htTable: return noTables || FRow != nullptr || CountAncestors(htTable) > 0;
       case htTd:
       case htTh:
         return noTables || !FRow || FList >= 0 || !parent || parent->Tag != htTr || CountAncestors(htTable) != 1;
@@ -755,7 +760,10 @@ class THtmlConverter {
   // ------------------------------------------------------------ entries
 
   void AddEntry(int16_t prop, std::u16string value) {
-    if (FProps.size() < MaxPropEntries) FProps.push_back({prop, std::move(value)});
+    if (FProps.size() >= MaxPropEntries || FProps.size() - FOwnStart >= MaxOwnEntries) return;
+    std::u16string lower = LowerCssText(value);
+    std::string narrow = Narrow(lower);
+    FProps.push_back({prop, std::move(value), std::move(lower), std::move(narrow)});
   }
 
   void AddDefaultEntries(TXML* node, const TFrame& frame) {
@@ -887,15 +895,18 @@ class THtmlConverter {
 
   // ------------------------------------------------------------ formats
 
-  // A size word applied to a size carried in 1/1024 half-points.
-  void ReadSize(const std::string& word, int64_t& size) {
+  // A size word applied to a size carried in 1/1024 half-points; false
+  // when the word is no size.  Sizes stay between 1/1024 and 4096
+  // half-points on the way.
+  bool ReadSize(const std::string& word, int64_t& size) {
+    constexpr int64_t kMax = int64_t(4096) * 1024;
     static constexpr std::pair<std::string_view, int32_t> kKeywords[] = {
         {"xx-small", 15}, {"x-small", 20}, {"small", 24},   {"medium", 27},
         {"large", 36},    {"x-large", 48}, {"xx-large", 72}};
     for (const auto& [name, value] : kKeywords)
       if (word == name) {
         size = int64_t(value) * 1024;
-        return;
+        return true;
       }
     if (word == "smaller" || word == "larger") {
       // The nearest absolute size (ties to the larger one).
@@ -910,10 +921,11 @@ class THtmlConverter {
         size =
             nearest == 6 ? size * 4 / 3 : size + int64_t(kAbsoluteSizes[nearest + 1] - kAbsoluteSizes[nearest]) * 1024;
       }
-      return;
+      size = std::clamp<int64_t>(size, 1, kMax);
+      return true;
     }
     const TCSS_NumAttrVal v = ParseCssNumber(word, static_cast<int32_t>(size / 1024), FRootSize);
-    if (!v.Valid || v.Number <= 0) return;
+    if (!v.Valid || v.Number <= 0) return false;
     double factor;
     switch (v.UnitIndex) {
       case cuPercent: factor = size / 100.0; break;
@@ -921,9 +933,10 @@ class THtmlConverter {
       case cuPt: factor = 2 * 1024.0; break;
       case cuPx: factor = 1.5 * 1024; break;
       case cuRem: factor = FRootSize * 1024.0; break;
-      default: return;
+      default: return false;
     }
-    size = static_cast<int64_t>(std::clamp(v.Number * factor, 1.0, 4096.0 * 1024));
+    size = static_cast<int64_t>(std::clamp(v.Number * factor, 1.0, static_cast<double>(kMax)));
+    return true;
   }
 
   void ReadLineHeight(std::string word, int32_t fontSize) {
@@ -1015,8 +1028,8 @@ class THtmlConverter {
     int64_t size = int64_t(FBase[cpSize]) * 1024;
     int32_t background = AutoColor;
     for (const TCssEntry& e : FProps) {
-      const std::u16string lower = LowerCssText(e.Value);
-      const std::string value = Narrow(lower);
+      const std::u16string& lower = e.Lower;
+      const std::string& value = e.LowerNarrow;
       switch (e.Prop) {
         case cssBackground:
           for (const std::u16string& w : SplitCssValue(lower)) ReadColor(Narrow(w), background);
@@ -1037,11 +1050,10 @@ class THtmlConverter {
             } else if (BoldOf(w, bold)) {
               f[cpBold] = bold;
             } else {
-              const int64_t before = size;
               const size_t slash = w.find('/');
-              ReadSize(w.substr(0, slash), size);
+              const bool sized = ReadSize(w.substr(0, slash), size);
               if (slash != std::string::npos) ReadLineHeight(w.substr(slash + 1), static_cast<int32_t>(size / 1024));
-              if (size != before) {
+              if (sized) {
                 std::u16string families;
                 for (size_t k = i + 1; k < words.size(); ++k) {
                   if (!families.empty()) families += u' ';
@@ -1055,7 +1067,7 @@ class THtmlConverter {
           break;
         }
         case cssFontFamily: ReadFamilies(lower, f); break;
-        case cssFontSize: ReadSize(value, size); break;
+        case cssFontSize: (void)ReadSize(value, size); break;
         case cssFontStyle: f[cpItalic] = value == "italic" || value == "oblique"; break;
         case cssFontVariant: f[cpSmallCaps] = value == "small-caps"; break;
         case cssFontWeight: {
@@ -1182,7 +1194,7 @@ class THtmlConverter {
     FPadding[3] = padding[2];
     const bool cell = (node->Tag == htTd || node->Tag == htTh) && frame.Block && !frame.Demoted && FRow;
     for (const TCssEntry& e : FProps) {
-      const std::string value = LowerNarrow(e.Value);
+      const std::string& value = e.LowerNarrow;
       if (e.Prop == cssTextAlign) {
         static constexpr std::pair<std::string_view, int32_t> kAlign[] = {
             {"left", 0}, {"center", 1}, {"right", 2}, {"justify", 3}};
@@ -1228,7 +1240,7 @@ class THtmlConverter {
   void CellProperties(TXML* node) {
     for (int32_t i = node->FirstProp; i <= node->LastProp; ++i) {
       const TCssEntry& e = FProps[i];
-      const std::u16string lower = LowerCssText(e.Value);
+      const std::u16string& lower = e.Lower;
       switch (e.Prop) {
         case cssVerticalAlign: {
           const std::string v = Narrow(lower);
@@ -1434,7 +1446,7 @@ class THtmlConverter {
     picture.TextHeight = FTextHeight;
     for (int32_t i = node->FirstProp; i <= node->LastProp; ++i) {
       const TCssEntry& e = FProps[i];
-      const std::string value = LowerNarrow(e.Value);
+      const std::string& value = e.LowerNarrow;
       if (e.Prop == cssFloat) {
         picture.Float = value == "left" ? 1 : value == "right" ? 3 : 0;
       } else if (e.Prop == cssWidth || e.Prop == cssHeight) {
@@ -1463,6 +1475,7 @@ class THtmlConverter {
   TXML* FRootAsBody = nullptr;
   std::vector<TCssRule> FRules;
   std::vector<TCssEntry> FProps;
+  size_t FOwnStart = 0;  // where the entries of the element being converted begin
   std::vector<TFrame*> FPath;
   TCharFormat FBase{};
   TCharFormat FCur{};

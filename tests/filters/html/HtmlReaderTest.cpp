@@ -179,7 +179,8 @@ TEST_F(HtmlReader, CharacterFormatsFromTagsAndCss) {
       "<span style=\"text-decoration: underline wavy\">W2</span> "
       "<span style=\"text-decoration: line-through\">LT</span></p>"
       "<p><span style=\"font-family: monospace\">MONO</span> <code>CODE</code> "
-      "<span style=\"font-family: Arial\">ARIAL</span> <span style=\"font-family: 'Courier New'\">SQ</span></p>"
+      "<span style=\"font: 12pt monospace\">SAME</span> <span style=\"font-family: Arial\">ARIAL</span> <span "
+      "style=\"font-family: 'Courier New'\">SQ</span></p>"
       "<p><span style=\"font: italic bold 15pt/2 serif\">FONT</span> <span class=hot>HOT</span> "
       "<span style=\"color: white\">WHITE</span> <span style=\"color:white;background:navy\">ONNAVY</span> "
       "<sup>UP</sup><sub>DOWN</sub> <span style=\"font-variant:small-caps;text-transform:uppercase\">CAPS</span></p>"
@@ -209,6 +210,7 @@ TEST_F(HtmlReader, CharacterFormatsFromTagsAndCss) {
       {u"LT", cpStrike, 1},
       {u"LT", cpUnderline, 0},
       {u"MONO", cpFont, courier},
+      {u"SAME", cpFont, courier},
       {u"CODE", cpFont, courier},
       {u"ARIAL", cpFont, base[cpFont]},
       {u"SQ", cpFont, base[cpFont]},
@@ -537,6 +539,14 @@ TEST_F(HtmlReader, HostilePagesReadWithoutCrashing) {
       {"<script>" + std::string(100000, '<') + "</script><p>after</p>", "after"},
       {styled, "styled"},
       {sheet, "sheet"},
+      {std::string(3000, '<') + "big>" + "<p>" +
+           [] {
+             std::string nested;
+             for (int i = 0; i < 400; ++i) nested += "<big><small><big>";
+             return nested;
+           }() +
+           "grown</p>",
+       "grown"},
       {"<table><tr><td rowspan=63>a</td></tr>" + std::string(2000, ' ') + "<tr><td>b</td></tr></table>", "a"},
   };
   for (const auto& [page, text] : cases) {
