@@ -1561,10 +1561,14 @@ std::string PageToUtf8(std::string_view html, bool declaredCharset) {
   return std::string(html);
 }
 
-// The tree's root, released on every path.
+// The tree's root and the attribute store (which may hold large picture
+// addresses), released on every path.
 struct TTreeHolder {
   TXML* Root = nullptr;
-  ~TTreeHolder() { ReleaseXmlTree(Root); }
+  ~TTreeHolder() {
+    ReleaseXmlTree(Root);
+    FreeXmlAttributeStore();
+  }
 };
 
 }  // namespace
