@@ -194,10 +194,10 @@ class THtmlConverter {
     ReadStyleSheet(html ? FindChildByTag(html, htHead) : nullptr);
     TXML* body = html ? FindChildByTag(html, htBody) : nullptr;
     if (body) {
-      Convert(body, nullptr);
+      Convert(body);
     } else {
       FRootAsBody = root;
-      Convert(root, nullptr);
+      Convert(root);
     }
     if (FPendingBreak && FContext.CurrentPar->CharCount > 0) FinishParagraph();
     if (gListSink)
@@ -326,7 +326,7 @@ class THtmlConverter {
   static bool HasChildTag(TXML* node, int32_t tag) { return FindChildByTag(node, tag) != nullptr; }
   bool IsBody(TXML* node) const { return node->Tag == htBody || node == FRootAsBody; }
 
-  void Convert(TXML* node, TFrame* parentFrame) {
+  void Convert(TXML* node) {
     const int32_t tag = node->Tag;
     // 1. Never shown: scripts, and what only describes the page.
     if (tag == htScript || tag == htStyle || tag == htHead || tag == htTitle || tag == htTemplate) return;
@@ -338,7 +338,6 @@ class THtmlConverter {
       WriteText(node->Text);
       return;
     }
-    (void)parentFrame;
     TFrame frame;
     frame.Node = node;
     const int32_t savedList = FList, savedLevel = FLevel;
@@ -415,7 +414,7 @@ class THtmlConverter {
     for (int i = 0; i < node->Count(); ++i) {
       FCur = frame.Format;
       FBackground = frame.Background;
-      Convert(node->Child(i), &frame);
+      Convert(node->Child(i));
     }
     FCur = frame.Format;
     FBackground = frame.Background;
