@@ -2,6 +2,7 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
@@ -10,6 +11,7 @@ bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); 
 
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
+  RegisterWriPictures();
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
 }
