@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -200,9 +201,8 @@ class THtmlConverter {
       Convert(root);
     }
     if (FPendingBreak && FContext.CurrentPar->CharCount > 0) FinishParagraph();
-    if (gListSink)
-      for (size_t i = 0; i < FLists.size(); ++i)
-        if (FListHandles[i] != 0) gListSink->DefineList(FContext, FListHandles[i], FLists[i]);
+    for (size_t i = 0; i < FLists.size(); ++i)
+      if (FListHandles[i] != 0) DefineList(FListHandles[i], FLists[i]);
   }
 
  private:
@@ -485,7 +485,7 @@ class THtmlConverter {
         list.Levels[i].FirstIndent = -360;
       }
       FLists.push_back(list);
-      FListHandles.push_back(gListSink ? gListSink->NewList(FContext) : 0);
+      FListHandles.push_back(NewList());
       FList = static_cast<int32_t>(FLists.size()) - 1;
     }
     THtmlListLevel& level = FLists[FList].Levels[Level()];
@@ -494,6 +494,35 @@ class THtmlConverter {
     } else {
       SetNumber(level, Level(), 0);
     }
+  }
+
+  // A list of the document (of the registered sink, when there is one):
+  // the handle its paragraphs carry.
+  int32_t NewList() {
+    if (gListSink) return gListSink->NewList(FContext);
+    TAutoList* list = FDoc.AddAutoList(NewAutoList());
+    return list ? static_cast<int32_t>(list->Handle()) : 0;
+  }
+
+  // The levels of a list once the page is read.
+  void DefineList(int32_t handle, const THtmlList& html) {
+    if (gListSink) {
+      gListSink->DefineList(FContext, handle, html);
+      return;
+    }
+    TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+    if (!list) return;
+    for (int i = 0; i < HtmlListLevels; ++i) {
+      const THtmlListLevel& from = html.Levels[i];
+      TListLevel& level = list->Levels[i];
+      level.NumberType = from.NumberType == NoValue ? ntArabic : from.NumberType;
+      level.LevelText = from.LevelText;
+      if (!from.Font.empty())
+        if (TRegFont* font = FindFontByName(from.Font, SYMBOL_CHARSET)) level.CharFormat[cpFont] = font->Handle;
+      ParFormatSetProp(level.ParFormat, ppLeftIndent, from.LeftIndent);
+      ParFormatSetProp(level.ParFormat, ppFirstIndent, from.FirstIndent);
+    }
+    FDoc.SetMode(mfListLabelsStale, true);
   }
 
   void ApplyOwnListStyles(TXML* node) {
@@ -1606,7 +1635,6 @@ bool ReadHtml(TReaderContext& context) {
 void SetHtmlPasteTarget(const THtmlPasteTarget* target) { gPasteTarget = target; }
 
 void SetHtmlListSink(THtmlListSink* sink) { gListSink = sink; }
-KST_SEAM("HtmlListSink", [] { return gListSink == nullptr; });
 
 void SetHtmlObjectSink(THtmlObjectSink* sink) { gObjectSink = sink; }
 KST_SEAM("HtmlObjectSink", [] { return gObjectSink == nullptr; });

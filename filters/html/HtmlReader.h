@@ -6,11 +6,9 @@
 // The reader builds the tree of HtmlTree.h, collects the page's style
 // sheet, works out the CSS properties of every element (defaults of the
 // tag, matching style-sheet rules, HTML attributes, the inline style) and
-// writes paragraphs, runs, table rows and fields into the reader context's
-// document.  Lists, pictures and horizontal lines go to the sinks below,
-// which the lists and shapes layers register; until then the paragraphs
-// keep the list's indents without a list, and pictures and lines are left
-// out.
+// writes paragraphs, runs, table rows, lists and fields into the reader
+// context's document.  Pictures and horizontal lines go to the sink below,
+// which the shapes layer registers; until then they are left out.
 //
 // Safety: pictures are read from "data:" addresses, from local files only
 // through host-less "file:" addresses (or the folder of the file being
@@ -66,7 +64,8 @@ class THtmlListSink {
   // The list's levels once the page is read.
   virtual void DefineList(TReaderContext& context, int32_t handle, const THtmlList& list) = 0;
 };
-// Nil: lists are not made (the paragraphs keep the indents).
+// Nil (the default): the reader makes the document's own list definitions
+// (TAutoList).
 void SetHtmlListSink(THtmlListSink* sink);
 
 // ---- Pictures and horizontal lines

@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -301,6 +302,24 @@ TEST_F(HtmlReader, NestedListsKeepLevelsIndentsAndNumberTypes) {
   EXPECT_EQ(sink.Lists[2].Levels[1].NumberType, 0);
   EXPECT_EQ(sink.Lists[2].Levels[1].LevelText, std::u16string(u"\u0001."));
   EXPECT_EQ(sink.Lists[3].Levels[0].NumberType, 1);
+}
+
+TEST_F(HtmlReader, ListsBecomeTheDocumentsOwnLists) {
+  THtmlRead r("<ol><li>one<ul><li>dot</li></ul></li></ol>");
+  ASSERT_TRUE(r.Ok);
+  const int32_t numbered = ParFormatGetProp(r.ParWith(u"one")->Format, ppList);
+  const int32_t bulleted = ParFormatGetProp(r.ParWith(u"dot")->Format, ppList);
+  const TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(numbered));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(list->Levels[0].LevelText, std::u16string(u"\u0000.", 2));
+  EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), 720);
+  const TAutoList* bullets = TAutoList::FromHandle(static_cast<uint32_t>(bulleted));
+  ASSERT_NE(bullets, nullptr);
+  ASSERT_NE(bullets, list);
+  EXPECT_EQ(bullets->Levels[1].NumberType, ntBullet);
+  EXPECT_EQ(bullets->Levels[1].LevelText, u"\u00B0");
+  EXPECT_EQ(ParFormatGetProp(r.ParWith(u"dot")->Format, ppListLevel), 1);
 }
 
 TEST_F(HtmlReader, TablesWithSpansAndWidths) {
