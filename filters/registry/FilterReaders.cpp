@@ -2,6 +2,7 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
@@ -16,4 +17,6 @@ void RegisterFilterReaders() {
   RegisterDocumentReader(dfOdt, &ReadOdtDocument);
   RegisterDocumentReader(dfDocx, &ReadDocx);
   RegisterWriPictures();
+  // HTML: clipboard data and files.
+  RegisterDocumentReader(dfHtml, &ReadHtml);
 }

@@ -1,4 +1,4 @@
-// The RTF, XML, OpenDocument and DOCX fuzz targets' seed files and every input that once
+// The RTF, XML, OpenDocument, DOCX and HTML fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -14,7 +14,9 @@
 #include "document/model/doc/Document.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/html/HtmlReader.h"
 #include "filters/xml/XML.h"
+#include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
 #include "tests/support/OdtFuzzPackage.h"
 #include "tests/support/TestSupport.h"
@@ -83,13 +85,24 @@ bool ReplayDocx(const std::string& bytes) {
   TDoc doc;
   TReaderContext context(doc, package);
   return ReadDocx(context);
+// As the target does: the bytes as clipboard data, and as a page when they
+// carry no header.
+bool ReplayHtml(const std::string& bytes) {
+  bool read = true;
+  for (const std::string& data : {bytes, HtmlFormatFromHtml(bytes)}) {
+    TDoc doc;
+    TReaderContext context(doc, data);
+    read = ReadHtml(context) && read;
+    if (bytes.compare(0, 8, "Version:") == 0) break;
+  }
+  return read;
 }
 
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx}};
+const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx}, {"html", ReplayHtml}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {

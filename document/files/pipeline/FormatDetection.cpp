@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "foundation/files/ZipReader.h"
 #include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
 #include "platform/system/FileAccess.h"
 
 namespace {
@@ -178,7 +180,30 @@ bool CheckDocumentFormat(TDocFormat format, TReaderContext& context) {
 TDocFormat DetectDocumentFormat(TReaderContext& context) {
   for (TDocFormat format : DetectionOrder)
     if (CheckDocumentFormat(format, context)) return format;
+  if (DocumentReaderOf(dfHtml) && LooksLikeHtml(context.FirstBlock())) return dfHtml;
   return dfPlainText;
+}
+
+bool LooksLikeHtml(std::string_view block) {
+  // UTF-16 with its byte order mark: the low bytes of the first units.
+  if (block.substr(0, 2) == "\xFF\xFE" || block.substr(0, 2) == "\xFE\xFF") {
+    const size_t low = block[0] == '\xFF' ? 0 : 1;
+    std::string narrow;
+    for (size_t i = 2 + low; i < block.size() && narrow.size() < 4096; i += 2) narrow.push_back(block[i]);
+    return LooksLikeHtml(narrow);
+  }
+  if (block.substr(0, 3) == "\xEF\xBB\xBF") block.remove_prefix(3);
+  if (block.substr(0, 8) == "Version:") return block.substr(0, 1024).find("StartHTML:") != std::string_view::npos;
+  while (!block.empty() && static_cast<unsigned char>(block.front()) <= 32) block.remove_prefix(1);
+  const std::string head = LowerCaseAscii(block.substr(0, 16));
+  for (std::string_view start : {"<!doctype html", "<html", "<head", "<body", "<meta", "<title"}) {
+    if (head.compare(0, start.size(), start) != 0) continue;
+    const char after = head.size() > start.size() ? head[start.size()] : ' ';
+    if (static_cast<unsigned char>(after) <= 32 || after == '>' || after == '/') return true;
+  }
+  if (head.compare(0, 4, "<!--") == 0 || head.compare(0, 5, "<?xml") == 0)
+    return LowerCaseAscii(block.substr(0, 4096)).find("<html") != std::string::npos;
+  return false;
 }
 
 TDocFormat DetectFileFormat(const std::string& path) {

@@ -11,9 +11,15 @@ class TReaderContext;
 
 // True when the input is of that format; formats above 5 always pass.
 bool CheckDocumentFormat(TDocFormat format, TReaderContext& context);
-// The first format in the detection order whose test passes, else plain
-// text.
+// The first format in the detection order whose test passes, else HTML
+// when the input looks like a page and an HTML reader is registered, else
+// plain text.
 TDocFormat DetectDocumentFormat(TReaderContext& context);
+// True when a file's first bytes look like an HTML page: after a byte order
+// mark and white space, a document type, "<html", "<head", "<body", "<meta"
+// or "<title"; a comment or XML declaration with "<html" in the first
+// 4 KB; or clipboard "HTML Format" data saved to a file.
+bool LooksLikeHtml(std::string_view firstBlock);
 
 // The format of a file on its own (previews, batch lists): the file is
 // opened for reading only, without a lock, and never changed.  dfRefused
