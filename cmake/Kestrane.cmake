@@ -7,6 +7,12 @@ function(kst_warnings target)
   if(KST_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 reports bounds and overlap faults inside std::string copies that
+  # its own optimiser made up (they come and go with inlining and debug
+  # levels); later compilers keep the checks.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+  endif()
 endfunction()
 
 # kst_folder_library(<target> <folder> <deps...>)
@@ -116,11 +122,8 @@ function(kst_test folder)
   target_link_libraries(${name} PRIVATE kst_testsupport kst_resources_kdr kst_resources_test ${ARGN})
   add_dependencies(${name} kst_generated)
   kst_warnings(${name})
-  # Test code needs no heavy optimisation (the code under test keeps its
-  # own).  GCC 12 reports bounds and overlap faults inside std::string that
-  # its optimiser made up when tests join strings; they stay on for the
-  # program's own code.
-  target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+  # Test code needs no heavy optimisation (the code under test keeps its own).
+  target_compile_options(${name} PRIVATE -O1)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
