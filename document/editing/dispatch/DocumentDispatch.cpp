@@ -2,13 +2,19 @@
 // here as one named operation, with one pass of post-edit work and one undo
 // step for a windowed document.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/stories/NoteOptions.h"
 #include "foundation/core/List.h"
 #include "foundation/settings/Options.h"
 
@@ -22,15 +28,15 @@ struct TCodeRow {
   uint8_t Bits;
 };
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
-    {1, 0},  {5, 0},  {9, 0},  {9, 0},  {10, 0}, {4, 0},  {6, 0},  {9, 0},      {5, 0},  {7, 0},   // 0-9
-    {8, 0},  {27, 0}, {15, T}, {15, T}, {13, T}, {13, T}, {20, T}, {15, T},     {13, T}, {24, T},  // 10-19
-    {25, T}, {26, 0}, {58, 0}, {28, 0}, {39, 0}, {40, 0}, {40, 0}, {41, 0},     {42, 0}, {42, 0},  // 20-29
-    {63, 0}, {63, 0}, {0, 0},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},  // 30-39
-    {46, T}, {48, 0}, {47, 0}, {49, 0}, {51, 0}, {41, 0}, {16, T}, {52, 0},     {53, T}, {56, 0},  // 40-49
-    {48, 0}, {57, 0}, {57, 0}, {57, 0}, {57, 0}, {57, 0}, {35, 0}, {57, 0},     {57, 0}, {59, T},  // 50-59
-    {59, 0}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},  // 60-69
-    {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T},     {61, T}, {62, 0},  // 70-79
-    {63, 0}, {64, 0}, {41, 0}, {0, 0},  {0, 0},  {35, 0}, {67, 0},                                 // 80-86
+    {1, 0},  {5, 0},  {9, 0},  {9, 0},  {10, 0}, {4, 0},  {6, 0},  {9, 0},      {5, 0},  {7, 0},       // 0-9
+    {8, 0},  {27, 0}, {15, T}, {15, T}, {13, T}, {13, T}, {20, T}, {15, T},     {13, T}, {24, T},      // 10-19
+    {25, T}, {26, 0}, {58, 0}, {28, 0}, {39, 0}, {40, 0}, {40, 0}, {41, W},     {42, 0}, {42, 0},      // 20-29
+    {63, 0}, {63, 0}, {0, 0},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},      // 30-39
+    {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, 0},     {53, T}, {56, 0},      // 40-49
+    {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W},     {57, W}, {59, T | W},  // 50-59
+    {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},      // 60-69
+    {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T},     {61, T}, {62, W},      // 70-79
+    {63, 0}, {64, 0}, {41, W}, {0, 0},  {0, 0},  {35, 0}, {67, 0},                                     // 80-86
 };
 
 // The all-zero record that a nil argument pointer reads as.
@@ -43,14 +49,61 @@ uint8_t ByteOf(const void* p) { return *static_cast<const uint8_t*>(OrZero(p)); 
 // word at the caret.
 constexpr uint32_t efFormatWithoutSelection = 0x80;
 
-// Runs the routine of a code; true when the code has one.
+template <typename R>
+R* RecordOf(const void* p) {
+  return const_cast<R*>(static_cast<const R*>(p));
+}
+
+// Runs the routine of a code; codes without a routine run nothing.  A
+// record that a routine cannot do without and that is missing runs nothing
+// either, so the operation records nothing.
 void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void* second, const void* third,
              const void* fourth) {
-  (void)first;
-  (void)second;
   (void)third;
   (void)fourth;
   switch (code) {
+    case ocFormatSections:
+      if (data && first) doc.FormatSections(*RecordOf<TTextRange>(data), *RecordOf<TSectionProps>(first));
+      break;
+    case ocChangeSectionBreak:
+      if (data) doc.ChangeSectBreak(*RecordOf<int32_t>(data), ByteOf(first));
+      break;
+    case ocLinkToPreviousHeaderFooter: doc.ToggleSameAsPrevious(); break;
+    case ocAssignSectionFormat:
+      if (data && first) doc.RemoveSectionBreak(RecordOf<TSection>(data), RecordOf<TSection>(first));
+      break;
+    case ocChangeFieldProperties:
+      if (data && second)
+        doc.ChangeFieldProps(*RecordOf<std::vector<TField*>>(data), ByteOf(first),
+                             *RecordOf<std::vector<std::u16string>>(second));
+      break;
+    case ocApplyList:
+      if (data) doc.ApplyList(RecordOf<TAutoList>(data));
+      break;
+    case ocRemoveList: doc.RemoveListFromSelection(); break;
+    case ocDeleteListDefinition:
+      if (data) doc.RemoveList(RecordOf<TAutoList>(data));
+      break;
+    case ocApplyListCopy:
+      if (data) doc.StartNewList(RecordOf<TAutoList>(data));
+      break;
+    case ocConvertToManualList:
+      if (data) doc.ConvertToManualList(RecordOf<TAutoList>(data));
+      break;
+    case ocFormatListLevel: (void)doc.ChangeLabelSize(ByteOf(data) != 0, true); break;
+    case ocChangeListDefinition:
+      if (data && first) doc.FormatAutoList(RecordOf<TAutoList>(data), *RecordOf<TAutoList>(first));
+      break;
+    case ocInsertNote:
+      if (data) doc.InsertNote(*RecordOf<TInsertNote_Options>(data));
+      break;
+    case ocConvertNotes:
+      if (data) doc.ConvertNotes(*RecordOf<std::vector<TField*>>(data));
+      break;
+    case ocSetDocumentProperties:
+      if (data) doc.ChangeDocProps(*RecordOf<TDocProps>(data));
+      break;
+    case ocSetNoteSeparator: doc.SetNoteSeparators(ByteOf(data)); break;
     case ocNextCellOrNewRow: doc.NextCellOrNewRow(doc.Caret.Pos.Par); break;
     case ocFormatTableRows:
       if (data) doc.FormatTableRows(*static_cast<const TRowsFormatRequest*>(data));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/editing/lists/ListUndoRecords.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -225,11 +226,16 @@ void RemoveListFromPars(TDoc& doc, const std::vector<int32_t>& pars) {
 }
 
 // Selects whole paragraphs for the length of an operation step, then puts
-// the selection and the caret back.
+// the selection, the caret and the selection queued for after the edit
+// back.
 class TSelectedPars {
  public:
   TSelectedPars(TDoc& doc, const std::vector<int32_t>& pars)
-      : FDoc(doc), FSaved(Hold(CloneFragment(*doc.Selection))), FCaret(doc.Caret) {
+      : FDoc(doc),
+        FSaved(Hold(CloneFragment(*doc.Selection))),
+        FCaret(doc.Caret),
+        FQueued(Hold(CloneFragment(*doc.GetPostActions().Selection))),
+        FQueuedCaret(doc.GetPostActions().Caret) {
     doc.Selection->SetCount(0);
     for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
     if (pars.empty()) doc.Selection->Reset();
@@ -237,6 +243,9 @@ class TSelectedPars {
   ~TSelectedPars() {
     FDoc.Selection->Assign(*FSaved);
     FDoc.Caret = FCaret;
+    TPostActions& post = FDoc.GetPostActions();
+    post.Selection->Assign(*FQueued);
+    post.Caret = FQueuedCaret;
   }
   TSelectedPars(const TSelectedPars&) = delete;
   TSelectedPars& operator=(const TSelectedPars&) = delete;
@@ -245,6 +254,8 @@ class TSelectedPars {
   TDoc& FDoc;
   TFragmentRef FSaved;
   TCaretPos FCaret;
+  TFragmentRef FQueued;
+  TCaretPos FQueuedCaret;
 };
 
 bool Near(int32_t a, int32_t b, int64_t limit) { return std::llabs(int64_t(a) - b) <= limit; }
@@ -461,6 +472,7 @@ void TDoc::ApplyList(TAutoList* list) {
     RecordParFormat(*this, first, last, change);
     i = j;
   }
+  SaveSelectionToPostActions();
 }
 
 void TDoc::RemoveListFromSelection() {
@@ -470,6 +482,7 @@ void TDoc::RemoveListFromSelection() {
     ParsOfRange(*this, *selection->GetItem(i), pars);
     RemoveListFromPars(*this, pars);
   }
+  SaveSelectionToPostActions();
 }
 
 void TDoc::RemoveList(TAutoList* list) {
@@ -483,7 +496,8 @@ void TDoc::RemoveList(TAutoList* list) {
   RemoveListFromPars(*this, ListPars(*this, list, 3));
   const std::vector<int32_t> pars = ListPars(*this, list, 0);
   RemoveListFromPars(*this, pars);
-  if (!pars.empty()) Caret.Pos = TTextPos{pars.front(), 0};
+  SaveSelectionToPostActions();
+  if (!pars.empty()) GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
 }
 
 void TDoc::StartNewList(TAutoList* list) {
@@ -502,6 +516,7 @@ void TDoc::StartNewList(TAutoList* list) {
         (new TFormatFontOperation(*this, TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
             ->ExecuteAndRecord();
     }
+  SaveSelectionToPostActions();
 }
 
 void TDoc::ConvertToManualList(TAutoList* list) {
@@ -534,7 +549,11 @@ void TDoc::ConvertToManualList(TAutoList* list) {
     TPushedMode keepIndents(*this, mfKeepIndents);
     RemoveList(list);
   }
+  // The caret stays before the same text, now behind its typed label.
   Caret.Pos = caret;
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), caret.Par, caret.Offset);
+  SaveSelectionToPostActions();
 }
 
 bool TDoc::ChangeLabelSize(bool larger, bool record) {
@@ -573,6 +592,7 @@ bool TDoc::ChangeLabelSize(bool larger, bool record) {
         (new TFormatListLevelOperation(*this, list.get(), n, format))->ExecuteAndRecord();
       }
     }
+  if (record) SaveSelectionToPostActions();
   return changed;
 }
 
@@ -596,6 +616,7 @@ void TDoc::FormatAutoList(TAutoList* list, TAutoList& definition) {
     for (int32_t p : ListPars(*this, list, -1))
       if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(*this, p, p, now);
   }
+  SaveSelectionToPostActions();
 }
 
 void TDoc::MergePastedLists() {

@@ -225,6 +225,9 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   Caret = TCaretPos{};
   Caret.Pos = MakePos(bodyPar, std::max<int32_t>(1, static_cast<int32_t>(options.CustomMark.size())) + 1);
   Caret.Line = LineNotLocated;
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  SaveSelectionToPostActions();
   SetMode(mfFieldIndexDirty, true);
 }
 
@@ -297,7 +300,10 @@ void TDoc::ConvertNotes(const std::vector<TField*>& bodies) {
     Caret = TCaretPos{};
     Caret.Pos = bodies.front()->Link->Range.Start.Pos;
     Caret.Line = LineNotLocated;
+    Selection->Reset();
+    MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   }
+  SaveSelectionToPostActions();
 }
 
 void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
@@ -360,4 +366,5 @@ void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, 
 void TDoc::SetNoteSeparators(uint8_t flags) {
   if (flags == NoteSeparators) return;
   (new TNoteSeparatorOperation(*this, flags))->ExecuteAndRecord();
+  SaveSelectionToPostActions();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/layout/lines/ListLabelLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
@@ -115,6 +116,9 @@ void TDoc::ApplyPostActions() {
   SetMode(mfApplyingPostActions, true);
   SetMode(mfWrappingShapesKnown, false);
   StopOccurrenceHighlight();
+  // The list labels the edit put out of date are numbered and laid out
+  // again before anything is paginated.
+  if (Mode(mfListLabelsStale) || ListLabelsNeedLayout) UpdateListLabels(*this);
   SetMode(mfDocWidthComputed, false);
   SetMode(mfLayoutPending, true);
   // 3

@@ -12,6 +12,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
@@ -95,6 +96,7 @@ void TDoc::FormatSections(const TTextRange& range, const TSectionProps& request)
     return;
   }
   record->ExecuteAndRecord();
+  SaveSelectionToPostActions();
 }
 
 void TDoc::ChangeSectBreak(int32_t par, uint8_t kind) {
@@ -102,6 +104,10 @@ void TDoc::ChangeSectBreak(int32_t par, uint8_t kind) {
   TSection* section = GetPar(par)->GetEndingSection();
   if (!section || section->Props.BreakKind == kind) return;
   (new TChangeSectBreakOperation(*this, par, kind))->ExecuteAndRecord();
+  // The caret stays where it was; nothing stays selected.
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  SaveSelectionToPostActions();
 }
 
 void TDoc::RemoveSectionBreak(TSection* next, TSection* section) {
@@ -201,6 +207,9 @@ void TDoc::ToggleSameAsPrevious() {
     Caret = TCaretPos{};
     Caret.Pos = r.Start.Pos;
     Caret.Line = LineNotLocated;
+    Selection->Reset();
+    MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+    SaveSelectionToPostActions();
     return;
   }
 }
