@@ -13,6 +13,7 @@
 #include "document/model/text/WordListServices.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/FakeDocServices.h"
 
@@ -141,6 +142,26 @@ TEST_F(WordFrequencyTable, HiddenParagraphsAreLeftOut) {
   const std::map<std::string, int32_t> table = Table(d.Doc());
   EXPECT_EQ(table.at("red fox"), 3);
   EXPECT_EQ(table.at("fox"), 3);
+}
+
+TEST_F(WordFrequencyTable, EntriesOfTheOverusedWordsListAreMarkedAndKept) {
+  TOverusedWords_LangData& data = *GetOptionsHolder()->GetOverusedWordsData(0x0409);
+  const std::string kept = data.UserWords2.Text();
+  data.UserWords2.Add("big deal");
+  data.UserWords2.Add("fox");
+  // "big deal" is seen once and would go; "red fox" is not listed.
+  TUndoTestDoc d("A big deal. A red fox. A red fox.");
+  const bool built = WordFrequencies(d.Doc());
+  data.UserWords2.SetText(kept);
+  ASSERT_TRUE(built);
+  const TWordFrequencyCache& cache = *d.Doc().WordFrequencyCache;
+  const std::map<std::string, bool> listed = {{"big deal", true}, {"fox", true}, {"red fox", false}, {"big", false}};
+  for (const auto& [text, marked] : listed) {
+    int at = 0;
+    ASSERT_TRUE(cache.Entries.Find(text, at)) << text;
+    const auto run = static_cast<size_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(at)));
+    EXPECT_EQ(cache.Occurrences[run].Word.Listed != 0, marked) << text;
+  }
 }
 
 TEST_F(WordFrequencyTable, ReusedUntilAnEditOrAnUndo) {
