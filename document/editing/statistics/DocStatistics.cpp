@@ -3,6 +3,7 @@
 #include "document/editing/statistics/DocStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -25,6 +26,8 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsBlobs.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormat.h"
@@ -210,6 +213,20 @@ void TDoc::AccumulateEditingTime() {
   const double pause = static_cast<double>(now - LastKeyStamp);
   EditingTime += LastKeyStamp == 0 || pause > kLongestPause ? kPauseCredit : pause;
   LastKeyStamp = now == 0 ? 1 : now;
+}
+
+void TDoc::StoreEditingTime() {
+  if (FilePath.empty()) return;
+  // Halves round to even (the default rounding mode).
+  const double seconds = std::nearbyint(EditingTime / 1000);
+  const int32_t words[3] = {static_cast<int32_t>(std::clamp<double>(seconds, 0, INT32_MAX)), KeyStrokes,
+                            TodayDayNumber()};
+  std::string record(sizeof words, '\0');
+  for (size_t i = 0; i < 3; ++i) {
+    const auto w = static_cast<uint32_t>(words[i]);
+    for (size_t b = 0; b < 4; ++b) record[i * 4 + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
+  }
+  GeneralOptions.WritingData.Set(FilePath, record);
 }
 
 int32_t TDoc::GetDominantLanguage() {

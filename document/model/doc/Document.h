@@ -53,6 +53,7 @@ struct TSectionProps;
 struct TDocSavingOptions;
 struct TInsertNote_Options;
 struct TDocStatistics;
+struct TWordFrequencyCache;
 struct TNoteSettings;
 class TShape;
 // Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
@@ -965,6 +966,10 @@ class TDoc : public TDocZoom {
   // At every keystroke and keyboard command: the time since the previous
   // one is added, 1 s instead for the first and after more than 30 s.
   void AccumulateEditingTime();
+  // At saving: the program-wide list of editing times gets, under the
+  // document's file path, the editing time in whole seconds, the keystroke
+  // count and today's day number.
+  void StoreEditingTime();
   // The language of most paragraphs (by their first character) of the
   // main text and the notes; of languages with as many, the one whose last
   // paragraph comes earliest.
@@ -974,6 +979,9 @@ class TDoc : public TDocZoom {
   double EditingTime = 0;
   uint32_t LastKeyStamp = 0;
   int32_t KeyStrokes = 0;
+  // The word and phrase frequencies (WordFrequencies in the editing layer);
+  // nil until built.
+  std::unique_ptr<TWordFrequencyCache> WordFrequencyCache;
 
   // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
   // the run of neighbours of paragraph i that share its border set (or its

@@ -12,6 +12,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/WordListServices.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"

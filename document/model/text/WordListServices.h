@@ -22,10 +22,31 @@ struct TWordRecord {
   int32_t End;  // exclusive
   uint8_t Numeric;
   uint8_t Phrase;
-  uint8_t Reserved;
+  uint8_t Listed;  // set by the frequency table: in the overused-words list
 };
 #pragma pack(pop)
 static_assert(sizeof(TWordRecord) == 15);
+
+// One occurrence in the document's word-frequency table; Count is the
+// number of occurrences in the first record of each entry's run.
+#pragma pack(push, 1)
+struct TWordOccurrence {
+  TWordRecord Word;
+  int32_t Count;
+};
+#pragma pack(pop)
+static_assert(sizeof(TWordOccurrence) == 19);
+
+// The document's word-frequency table: the words and phrases sorted (case
+// sensitive), each with the index of its run of occurrences (sorted by
+// position), and the undo state it was built at.
+struct TWordFrequencyCache {
+  TStringList Entries;
+  std::vector<TWordOccurrence> Occurrences;
+  int32_t Language = 0;
+  int32_t OperationId = 0;
+  int32_t RedoId = 0;
+};
 
 struct TParWordList {
   // The words and phrases in reading order, each with its sentence number

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsBlobs.h"
 #include "platform/base/Clock.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/FakeDocServices.h"
@@ -202,6 +205,35 @@ TEST(DominantLanguage, TheLanguageOfMostParagraphsWins) {
     TUndoTestDoc d(c.Text);
     EXPECT_EQ(d.Doc().GetDominantLanguage(), c.Language) << c.Text;
   }
+}
+
+TEST(EditingTime, SavingStoresWholeSecondsKeystrokesAndTheDayUnderThePath) {
+  const std::vector<TDocBlob> kept = GeneralOptions.WritingData.Entries;
+  struct TCase {
+    double Milliseconds;
+    int32_t Seconds;
+  };
+  // Halves round to even.
+  const TCase cases[] = {{0, 0}, {1499.9, 1}, {2500, 2}, {3500, 4}, {61000.4, 61}};
+  TUndoTestDoc d("a");
+  TDoc& doc = d.Doc();
+  doc.FilePath = "/tmp/kestrane-editing-time.rtf";
+  for (const TCase& c : cases) {
+    doc.EditingTime = c.Milliseconds;
+    doc.KeyStrokes = 7;
+    doc.StoreEditingTime();
+    const std::string* record = GeneralOptions.WritingData.Find(doc.FilePath);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->size(), 12u);
+    int32_t words[3];
+    std::memcpy(words, record->data(), sizeof words);
+    EXPECT_EQ(words[0], c.Seconds) << c.Milliseconds;
+    EXPECT_EQ(words[1], 7);
+    EXPECT_EQ(words[2], TodayDayNumber());
+  }
+  // One entry per path, however often the document is saved.
+  EXPECT_EQ(GeneralOptions.WritingData.Entries.size(), kept.size() + 1);
+  GeneralOptions.WritingData.Entries = kept;
 }
 
 }  // namespace
