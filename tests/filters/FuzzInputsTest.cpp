@@ -85,6 +85,8 @@ bool ReplayDocx(const std::string& bytes) {
   TDoc doc;
   TReaderContext context(doc, package);
   return ReadDocx(context);
+}
+
 // As the target does: the bytes as clipboard data, and as a page when they
 // carry no header.
 bool ReplayHtml(const std::string& bytes) {
