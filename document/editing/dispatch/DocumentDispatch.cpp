@@ -30,8 +30,8 @@ struct TCodeRow {
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, 0},  {5, 0},  {9, 0},  {9, 0},  {10, 0}, {4, 0},  {6, 0},  {9, 0},      {5, 0},  {7, 0},       // 0-9
     {8, 0},  {27, 0}, {15, T}, {15, T}, {13, T}, {13, T}, {20, T}, {15, T},     {13, T}, {24, T},      // 10-19
-    {25, T}, {26, 0}, {58, 0}, {28, 0}, {39, 0}, {40, 0}, {40, 0}, {41, W},     {42, 0}, {42, 0},      // 20-29
-    {63, 0}, {63, 0}, {0, 0},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},      // 30-39
+    {25, T}, {26, 0}, {58, 0}, {28, 0}, {39, 0}, {40, 0}, {40, 0}, {41, W},     {42, W}, {42, W},      // 20-29
+    {63, 0}, {63, 0}, {0, W},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},      // 30-39
     {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, 0},     {53, T}, {56, 0},      // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W},     {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},      // 60-69
@@ -109,6 +109,15 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.FormatTableRows(*static_cast<const TRowsFormatRequest*>(data));
       break;
     case ocDeleteCells: doc.DeleteCells(ByteOf(data)); break;
+    case ocInsertBookmark:
+      if (data) doc.AddBookmark(*static_cast<const std::u16string*>(data));
+      break;
+    case ocRemoveBookmark:
+      if (data) doc.RemoveBookmark(*static_cast<const std::u16string*>(data));
+      break;
+    case ocEditFieldCode:
+      if (data && first) doc.EditFieldCode(static_cast<TField*>(data), *static_cast<const std::u16string*>(first));
+      break;
     default: break;
   }
 }

@@ -956,6 +956,41 @@ class TDoc : public TDocZoom {
   // Moves the bodies of each note story into the order of their references.
   void SortNoteBodies();
 
+  // ---- Bookmark, field and hyperlink operations and the link history (the
+  // editing layer: document/editing/fields/).  The changes run inside an
+  // open operation and record their marks and instructions there.
+  // A bookmark of the name over every selected range (a point bookmark at
+  // the caret without a selection), after removing the bookmark that bears
+  // the name already: the first range takes the name, each further range
+  // the name and "_2", "_3", ... (the first free number).  Start marks go
+  // before the marks already at their place, end marks after them.
+  // Returns the first new bookmark (nil for an empty name).
+  TField* AddBookmark(const std::u16string& name);
+  // Takes a field's marks out of the text (its text stays).
+  void RemoveField(TField* field);
+  // Removes the bookmark of the name; nothing for an unknown name.
+  void RemoveBookmark(std::u16string_view name);
+  // A field's new instruction; for a bookmark a new name, which takes the
+  // place of another bookmark that bore it.
+  void EditFieldCode(TField* field, const std::u16string& code);
+  // Moves the caret to the bookmark's start, selecting its range when
+  // asked; a field given is recorded in the link history.  The bookmark
+  // becomes the current one.  False for an unknown name.
+  bool GoToBookmark(std::u16string_view name, bool select, TField* link);
+  // The first bookmark after the selection (or caret), the last before
+  // it; both wrap round and do nothing without bookmarks.
+  void GoToNextBookmark();
+  void GoToPreviousBookmark();
+  // A link without an address goes to its bookmark; an address opens
+  // through the hyperlink opener, a relative one resolved against the
+  // document's folder, a web address with "#" and the bookmark appended.
+  void FollowHyperlink(TField* field);
+  void PushLinkHistory(TField* field);
+  void ForgetField(TField* field);
+  void LinkHistoryBack();
+  std::vector<TField*> LinkHistory;
+  int32_t LinkHistoryIndex = -1;
+
   // ---- Statistics, editing time and the dominant language (the editing
   // layer: document/editing/statistics/).
   // Counts what the selection, or the main text with the notes, holds (see
