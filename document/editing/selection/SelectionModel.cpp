@@ -13,6 +13,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/seams/MainWindowService.h"
 
 namespace {
 
@@ -507,4 +508,74 @@ void TDoc::ListNotes(std::vector<TField*>& list, int story) {
     list.push_back(note);
     par = note->Range.End.Pos.Par + 1;
   }
+}
+
+int32_t TDoc::UpdateCollapsedRanges() {
+  return static_cast<int32_t>(GetDocViewService().CollapsedRanges(*this).size());
+}
+
+void TDoc::FindCollapsedRange(int32_t par, int32_t& first, int32_t& last) {
+  first = -1;
+  last = -1;
+  const auto ranges = GetDocViewService().CollapsedRanges(*this);
+  for (size_t i = ranges.size(); i-- > 0;)
+    if (ranges[i].first <= par && par <= ranges[i].second) {
+      first = ranges[i].first;
+      last = ranges[i].second;
+      return;
+    }
+}
+
+void TDoc::RemoveHiddenRanges(TCompoundFragment& fragment) {
+  const auto collapsed = GetDocViewService().CollapsedRanges(*this);
+  if (collapsed.empty()) return;
+  TFragmentHolder hidden(AcquireFragment());
+  hidden.F->SetCount(0);
+  for (const auto& [first, last] : collapsed)
+    if (first >= 0 && first <= last && last < ParCount()) hidden.F->Add(first, 0, last, GetParLength(last));
+  // Note paragraphs whose reference lies in a collapsed body are hidden
+  // with it; the window says which.
+  const int32_t firstNote = GetStoryStart(stFootnotes), lastNote = GetStoryEnd(stEndnotes);
+  if (firstNote <= lastNote) {
+    for (int32_t i = fragment.Count(); i-- > 0;) {
+      const TTextRange& r = *fragment.GetItem(i);
+      const int startStory = GetStoryOfPar(r.Start.Pos.Par), endStory = GetStoryOfPar(r.End.Pos.Par);
+      if (startStory == stMain && endStory == stMain) break;
+      const int32_t from = startStory == stMain ? firstNote : r.Start.Pos.Par;
+      const int32_t to = endStory == stHeadersFooters ? lastNote : r.End.Pos.Par;
+      for (int32_t p = std::max(from, firstNote); p <= std::min(to, lastNote); ++p)
+        if (IsParHidden(p)) hidden.F->Add(p, 0, p, GetParLength(p));
+    }
+  }
+  if (hidden.F->Count() == 0) return;
+  fragment.Subtract(*hidden.F);
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    TTextRange& r = *fragment.GetItem(i);
+    NormalizeRangeEnds(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, false);
+  }
+  NormalizeFragment(fragment);
+}
+
+void TDoc::ExtendOverCollapsed(TCompoundFragment& fragment) {
+  bool changed = false;
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    TTextRange& r = *fragment.GetItem(i);
+    if (r.Start.Pos.Offset != 0 || r.End.Pos.Par >= ParCount() || r.End.Pos.Offset != GetParLength(r.End.Pos.Par))
+      continue;
+    int32_t first, last;
+    FindCollapsedRange(r.End.Pos.Par + 1, first, last);
+    if (first < 0 || last >= ParCount()) continue;
+    r.End.Pos = GetParEndPos(last);
+    changed = true;
+  }
+  if (changed) NormalizeFragment(fragment);
+}
+
+void TDoc::InvertSelection() {
+  TTextRange bound;
+  GetCurrentStoryRange(bound);
+  ComplementFragment(*Selection, bound);
+  if (IsCaretFragment(Selection)) Selection->Reset();
+  GetMainWindowService().MarkUiDirty();
+  GetDocViewService().Repaint(*this);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
@@ -452,6 +453,48 @@ void TDoc::GetMultiParText(const TTextRange& range, uint8_t flags, std::u16strin
     GetRunText(run, flags, part);
     text += part;
   }
+}
+
+namespace {
+
+// Whether some character of the paragraph (its mark left out) is in
+// capitals or small capitals.
+bool ParHasCapitals(TDoc& doc, int32_t par) {
+  const TCharFormat defaults = GetDefaultCharFormat();
+  int32_t smallCaps = defaults[cpSmallCaps], allCaps = defaults[cpAllCaps];
+  TPar& p = *doc.GetPar(par);
+  const int32_t chars = doc.GetParLength(par) - 1;
+  const uint8_t* q = p.Text->Data();
+  const uint8_t* end = q + p.Text->Length();
+  for (int32_t c = 0; q < end && c < chars; q += ItemSizeAt(q)) {
+    if (IsCodeAt(q)) {
+      const uint8_t code = CodeAt(q);
+      const int32_t value = CodeValueAt(q);
+      if (code == cpSmallCaps) smallCaps = value == UndefinedProp ? defaults[cpSmallCaps] : value;
+      if (code == cpAllCaps) allCaps = value == UndefinedProp ? defaults[cpAllCaps] : value;
+      if (!IsObjectCode(code)) continue;
+    }
+    if (smallCaps != 0 || allCaps != 0) return true;
+    ++c;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TDoc::GetParTextWithListLabel(int32_t par, std::u16string& text) {
+  text.clear();
+  if (par < 0 || par >= ParCount()) return;
+  TTextRun run;
+  SetRun(run, par, 0, std::max(0, GetParLength(par) - 1));
+  GetRunText(run, rtPlainSpaces | rtHideSymbolFonts, text);
+  if (ParHasCapitals(*this, par))
+    for (char16_t& c : text) c = UpperCaseChar16(c);
+  text.insert(0, GetListLabelText(par));
+  size_t first = 0, last = text.size();
+  while (first < last && text[first] <= u' ') ++first;
+  while (last > first && text[last - 1] <= u' ') --last;
+  text = text.substr(first, last - first);
 }
 
 bool TDoc::IsTypedListNumber(const TTextRun& run) {

@@ -334,6 +334,9 @@ class TDoc : public TDocZoom {
   void RangeToRun(const TTextRange& range, TTextRun& run) const;
   void GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text);
   void GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text);
+  // The paragraph's text without its mark behind its list label, upper-cased
+  // when some of it is in capitals or small capitals, and trimmed.
+  void GetParTextWithListLabel(int32_t par, std::u16string& text);
   bool IsTypedListNumber(const TTextRun& run);
   bool IsSentenceStart(const TTextPos& pos);
   void GetSentenceAt(const TTextPos& pos, TTextRange& range);
@@ -389,6 +392,16 @@ class TDoc : public TDocZoom {
   void SplitRangesAtCells(TCompoundFragment& fragment);
   void ExtendSelectionToCells();
   void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
+  // Collapsed headings (the window keeps them): the number of collapsed
+  // ranges, and the one that holds a paragraph (first -1 when none).
+  int32_t UpdateCollapsedRanges();
+  void FindCollapsedRange(int32_t par, int32_t& first, int32_t& last);
+  // Takes the paragraphs hidden under collapsed headings out of a fragment.
+  void RemoveHiddenRanges(TCompoundFragment& fragment);
+  // Extends whole-paragraph ranges over the collapsed body that follows.
+  void ExtendOverCollapsed(TCompoundFragment& fragment);
+  // Selects what the selection leaves out of the current story.
+  void InvertSelection();
 
   // ---- Field index (document/model/objects/FieldIndex.cpp).  Where the
   // fields are is read from their marks; the index is rebuilt lazily

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -93,6 +95,9 @@ class TDocViewService {
   // the nearest shown paragraph at or before one.
   virtual bool IsParHidden(TDoc& doc, int32_t par) = 0;
   virtual int32_t VisibleParIndex(TDoc& doc, int32_t par) = 0;
+  // The first and last hidden paragraph of each collapsed heading range, in
+  // order (rebuilt by the window when marked dirty); none without a window.
+  virtual std::vector<std::pair<int32_t, int32_t>> CollapsedRanges(TDoc& /*doc*/) { return {}; }
   // Lays out the paragraph (and what comes before it) when it is not yet.
   virtual void EnsureParLaidOut(TDoc& doc, int32_t par) = 0;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
+#include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
@@ -256,4 +258,113 @@ TEST_F(SelectionTest, NoteAndFieldQueries) {
   EXPECT_FALSE(doc.RangeCutsField(r, true));
   MakeRange(r, 1, 0, 1, 2);
   EXPECT_TRUE(doc.RangeCutsField(r, true));
+}
+
+namespace {
+
+// A window with collapsed headings: the given bodies are hidden, and so are
+// the extra paragraphs listed (notes whose reference is hidden).
+class TCollapsingView : public TFakeViewService {
+ public:
+  std::vector<std::pair<int32_t, int32_t>> CollapsedRanges(TDoc&) override { return Collapsed; }
+  bool IsParHidden(TDoc&, int32_t par) override {
+    for (const auto& [first, last] : Collapsed)
+      if (first <= par && par <= last) return true;
+    return HiddenPars.count(par) > 0;
+  }
+  std::vector<std::pair<int32_t, int32_t>> Collapsed;
+  std::set<int32_t> HiddenPars;
+};
+
+}  // namespace
+
+TEST_F(SelectionTest, HiddenParagraphsLeaveTheSelectionAndHeadingsTakeTheirBodies) {
+  // "Heading" (8 with its mark) hides "body1" and "body2" (6 each).
+  TTestDoc t("Heading\nbody1\nbody2\nnext\nlast");
+  TDoc& doc = t.Doc();
+  TCollapsingView view;
+  view.Collapsed = {{1, 2}};
+  EXPECT_EQ(doc.UpdateCollapsedRanges(), 1);
+  int32_t first = 0, last = 0;
+  doc.FindCollapsedRange(2, first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(1, 2));
+  doc.FindCollapsedRange(3, first, last);
+  EXPECT_EQ(first, -1);
+
+  struct TCase {
+    const char* Name;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    std::string Removed;   // after RemoveHiddenRanges
+    std::string Extended;  // after ExtendOverCollapsed
+  };
+  const std::vector<TCase> cases = {
+      {"into the body and out", {{0, 2, 3, 2}}, "(0,2-0,8) (3,0-3,2)", "(0,2-3,2)"},
+      {"the heading alone", {{0, 0, 0, 8}}, "(0,0-0,8)", "(0,0-2,6)"},
+      {"part of the heading", {{0, 1, 0, 8}}, "(0,1-0,8)", "(0,1-0,8)"},
+      {"shown paragraphs only", {{3, 0, 4, 2}}, "(3,0-4,2)", "(3,0-4,2)"},
+      {"two ranges, one hidden", {{1, 1, 1, 3}, {3, 1, 3, 2}}, "(3,1-3,2)", "(1,1-1,3) (3,1-3,2)"},
+  };
+  for (const TCase& c : cases) {
+    Select(doc, c.Ranges);
+    doc.RemoveHiddenRanges(*doc.Selection);
+    EXPECT_EQ(Dump(*doc.Selection), c.Removed) << c.Name;
+    Select(doc, c.Ranges);
+    doc.ExtendOverCollapsed(*doc.Selection);
+    EXPECT_EQ(Dump(*doc.Selection), c.Extended) << c.Name;
+  }
+  // A selection wholly inside the hidden body becomes a bare caret.
+  Select(doc, {{1, 1, 2, 2}});
+  doc.RemoveHiddenRanges(*doc.Selection);
+  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  // Without collapsed headings nothing changes.
+  view.Collapsed.clear();
+  EXPECT_EQ(doc.UpdateCollapsedRanges(), 0);
+  Select(doc, {{1, 1, 2, 2}});
+  doc.RemoveHiddenRanges(*doc.Selection);
+  EXPECT_EQ(Dump(*doc.Selection), "(1,1-2,2)");
+}
+
+TEST_F(SelectionTest, HiddenNoteParagraphsLeaveASelectionThatReachesTheNotes) {
+  TTestDoc t("Heading\nbody\nnext\n#footnotes\nnote one\nnote two");
+  TDoc& doc = t.Doc();
+  TCollapsingView view;
+  view.Collapsed = {{1, 1}};
+  view.HiddenPars = {3};  // the note whose reference is in the body
+  Select(doc, {{0, 0, 4, 8}});
+  doc.RemoveHiddenRanges(*doc.Selection);
+  EXPECT_EQ(Dump(*doc.Selection), "(0,0-0,8) (2,0-2,5) (4,0-4,8)");
+  // A selection in the main text alone loses only the collapsed body.
+  Select(doc, {{0, 0, 2, 2}});
+  doc.RemoveHiddenRanges(*doc.Selection);
+  EXPECT_EQ(Dump(*doc.Selection), "(0,0-0,8) (2,0-2,2)");
+}
+
+TEST_F(SelectionTest, InvertingTheSelectionSelectsTheRestOfTheStory) {
+  TTestDoc t("aaaa\nbbbb\ncccc\n#footnotes\nnote text");
+  TDoc& doc = t.Doc();
+  TFakeViewService view;
+  struct TCase {
+    const char* Name;
+    TTextPos Caret;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    std::string Inverted;
+  };
+  const std::vector<TCase> cases = {
+      {"middle of the main text", MakePos(1, 1), {{1, 1, 1, 3}}, "(0,0-1,1) (1,3-2,5)"},
+      {"two ranges", MakePos(0, 1), {{0, 1, 0, 2}, {2, 0, 2, 5}}, "(0,0-0,1) (0,2-1,5)"},
+      {"whole story", MakePos(0, 0), {{0, 0, 2, 5}}, "(0,0-0,0)"},
+      {"in a footnote", MakePos(3, 2), {{3, 0, 3, 4}}, "(3,4-3,10)"},
+  };
+  for (const TCase& c : cases) {
+    doc.Caret.Pos = c.Caret;
+    Select(doc, c.Ranges);
+    const int repaints = view.Repaints;
+    doc.InvertSelection();
+    EXPECT_EQ(Dump(*doc.Selection), c.Inverted) << c.Name;
+    EXPECT_EQ(view.Repaints, repaints + 1) << c.Name;
+  }
+  doc.Caret.Pos = MakePos(2, 1);
+  Select(doc, {{0, 0, 2, 5}});
+  doc.InvertSelection();
+  EXPECT_FALSE(doc.HasSelection());
 }

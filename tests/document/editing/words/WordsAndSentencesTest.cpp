@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/editing/words/WordsAndSentences.h"
+#include "document/model/lists/AutoList.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -153,6 +154,32 @@ TEST_F(WordsTest, MultiParagraphTextKeepsTheBreaksBetween) {
   EXPECT_EQ(text, u"ne\r\ntwo\r\nth");
   t.Doc().GetRangeText(r, 0, text);  // a range over paragraphs stops before the first mark
   EXPECT_EQ(text, u"ne");
+}
+
+TEST_F(WordsTest, ParagraphTextWithListLabelIsUpperCasedAndTrimmed) {
+  TTestDoc t(
+      "  plain text {tab}\n"
+      "Some {smallcaps}small{/smallcaps} caps\n"
+      "{caps}All caps\n"
+      "numbered\n"
+      "{b}bold{/b} numbered");
+  TDoc& doc = t.Doc();
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Levels[0].NumberType = ntArabic;
+  list->Levels[0].StartNumber = 1;
+  list->Levels[0].LevelText = std::u16string(1, char16_t(0)) + u".";
+  doc.SetParList(3, list, 0);
+  doc.SetParList(4, list, 0);
+  // Mixed capitals count: the whole paragraph is upper-cased.
+  const std::vector<std::pair<int32_t, std::u16string>> cases = {
+      {0, u"plain text"},  {1, u"SOME SMALL CAPS"},  {2, u"ALL CAPS"},
+      {3, u"1. numbered"}, {4, u"2. bold numbered"}, {99, u""},
+  };
+  for (const auto& [par, expected] : cases) {
+    std::u16string text = u"stale";
+    doc.GetParTextWithListLabel(par, text);
+    EXPECT_EQ(text, expected) << par;
+  }
 }
 
 TEST_F(WordsTest, TypedListNumbers) {
