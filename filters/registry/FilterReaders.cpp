@@ -1,6 +1,7 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
@@ -14,4 +15,5 @@ void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfOdt, &ReadOdtDocument);
   RegisterWriPictures();
+  RegisterOdtModelSinks();
 }
