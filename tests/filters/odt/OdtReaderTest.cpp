@@ -223,7 +223,16 @@ TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   EXPECT_EQ(ParFormatGetProp(heading.Format, ppStyle), styles.FindByName(u"Heading 2"));
   // The page of the master page, the header's space taken from the margin.
   const TSection& section = *doc.GetSection(0);
-  EXPECT_NE(section.HeadersFooters[1], nullptr);
+  ASSERT_NE(section.HeadersFooters[1], nullptr);
+  // The header's container opens before its text and closes behind its
+  // last paragraph mark.
+  using TCode = std::pair<uint8_t, int32_t>;
+  const auto headerCodes = CodesOf(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  const int32_t container = static_cast<int32_t>(section.HeadersFooters[1]->Handle());
+  ASSERT_GE(headerCodes.size(), 3u);
+  EXPECT_EQ(headerCodes.front(), TCode(icFieldStart, container));
+  EXPECT_EQ(headerCodes[headerCodes.size() - 2], TCode(icSpecialChar, chParMark));
+  EXPECT_EQ(headerCodes.back(), TCode(icFieldEnd, container));
   EXPECT_EQ(section.PageParams.PageWidth, 11906);
   EXPECT_EQ(section.PageParams.LeftMargin, 1134);
   EXPECT_EQ(section.PageParams.RightMargin, 1134);
