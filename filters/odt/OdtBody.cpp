@@ -11,6 +11,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/odt/OdfKeywords.h"
@@ -984,13 +985,7 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
   if (IsEmptyNode(element)) {
     if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->HeadersFooters[container]) {
       // An empty container, so that the previous section's does not run on.
-      TField* field = AddField(NewFieldOfKind(fkHeaderFooter));
-      TPar* par = Doc.NewPar();
-      par->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
-      par->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
-      par->AppendCode(icSpecialChar, chParMark);
-      StoryPars[stHeadersFooters].push_back(par);
-      section.HeadersFooters[container] = field;
+      HeaderFooterStories().AddHeaderFooter(section, container, {});
     }
     return;
   }
@@ -1002,23 +997,18 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
   CurrentList = nullptr;
   ListDepth = -1;
   ListItemFlag = ListHeaderFlag = InListItem = false;
-  TField* field = AddField(NewFieldOfKind(fkHeaderFooter));
   TPar* first = Doc.NewPar();
   batch.Pars.push_back(first);
   C.CurrentPar = first;
   SpaceState = 0;
   Applied = Run = ParRunDefaults = GetDefaultCharFormat();
-  first->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
   ReadElement(element);
   if (batch.Pars.size() > 1 && C.CurrentPar->CharCount == 0) {
     delete batch.Pars.back();
     batch.Pars.pop_back();
   }
   if (batch.Pars.back()->CharCount > 0) {
-    EndFieldIn(*batch.Pars.back(), field);
-    section.HeadersFooters[container] = field;
-    std::vector<TPar*>& story = StoryPars[stHeadersFooters];
-    story.insert(story.end(), batch.Pars.begin(), batch.Pars.end());
+    HeaderFooterStories().AddHeaderFooter(section, container, std::move(batch.Pars));
     batch.Pars.clear();
   }
   RestoreBody(saved);

@@ -15,6 +15,7 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/odt/OdfKeywords.h"
@@ -916,6 +917,11 @@ void TOdtReader::FixStyleRefs() {
   }
 }
 
+TStoryBuilder& TOdtReader::HeaderFooterStories() {
+  if (!Stories) Stories = std::make_unique<TStoryBuilder>(Doc);
+  return *Stories;
+}
+
 void TOdtReader::InsertStories() {
   for (int story = stFootnotes; story < StoryCount; ++story) {
     std::vector<TPar*>& pars = StoryPars[story];
@@ -923,6 +929,7 @@ void TOdtReader::InsertStories() {
     Doc.InsertPars(Doc.GetStoryEnd(story) + 1, story, pars.data(), static_cast<int32_t>(pars.size()));
     pars.clear();
   }
+  if (Stories) Stories->Commit();
 }
 
 // ---------------------------------------------------------------------------

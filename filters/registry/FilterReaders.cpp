@@ -3,6 +3,7 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
@@ -19,4 +20,5 @@ void RegisterFilterReaders() {
   RegisterWriPictures();
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
+  RegisterOdtModelSinks();
 }

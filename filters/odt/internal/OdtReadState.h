@@ -82,6 +82,8 @@ struct TOdtParBatch {
 TOdtListSink* OdtListSink();
 TOdtPictureInserter* OdtPictureInserter();
 
+class TStoryBuilder;
+
 class TOdtReader {
  public:
   explicit TOdtReader(TReaderContext& context);
@@ -116,6 +118,8 @@ class TOdtReader {
   void FixOutlineLinks();
   void FixStyleRefs();
   void InsertStories();
+  // The builder of the header and footer story, made when first needed.
+  TStoryBuilder& HeaderFooterStories();
 
   // ---- Body (OdtBody.cpp)
   void ReadElement(TXML* element);
@@ -212,6 +216,8 @@ class TOdtReader {
   // header or footer, made into a story at the end.
   std::vector<TPar*>* Target = nullptr;
   std::vector<TPar*> StoryPars[4];
+  // Headers and footers, put into their story after the main text.
+  std::unique_ptr<TStoryBuilder> Stories;
   // Whitespace: 0 at a paragraph's start (spaces dropped), 1 after
   // content, 2 a space pending (written when content follows).
   int SpaceState = 0;

@@ -13,6 +13,9 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/lists/ListLabels.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/InlineCodes.h"
@@ -20,8 +23,10 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
+#include "filters/odt/OdtModelSinks.h"
 #include "tests/filters/odt/OdtTestPackage.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/PngBuilder.h"
 
 namespace {
 
@@ -218,7 +223,16 @@ TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   EXPECT_EQ(ParFormatGetProp(heading.Format, ppStyle), styles.FindByName(u"Heading 2"));
   // The page of the master page, the header's space taken from the margin.
   const TSection& section = *doc.GetSection(0);
-  EXPECT_NE(section.HeadersFooters[1], nullptr);
+  ASSERT_NE(section.HeadersFooters[1], nullptr);
+  // The header's container opens before its text and closes behind its
+  // last paragraph mark.
+  using TCode = std::pair<uint8_t, int32_t>;
+  const auto headerCodes = CodesOf(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  const int32_t container = static_cast<int32_t>(section.HeadersFooters[1]->Handle());
+  ASSERT_GE(headerCodes.size(), 3u);
+  EXPECT_EQ(headerCodes.front(), TCode(icFieldStart, container));
+  EXPECT_EQ(headerCodes[headerCodes.size() - 2], TCode(icSpecialChar, chParMark));
+  EXPECT_EQ(headerCodes.back(), TCode(icFieldEnd, container));
   EXPECT_EQ(section.PageParams.PageWidth, 11906);
   EXPECT_EQ(section.PageParams.LeftMargin, 1134);
   EXPECT_EQ(section.PageParams.RightMargin, 1134);
@@ -319,6 +333,70 @@ TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
     }
     EXPECT_EQ(ParFormatGetProp(f, ppLeftIndent), expected[i].Left) << i;
     EXPECT_EQ(ParFormatGetProp(f, ppFirstIndent), expected[i].First) << i;
+  }
+}
+
+TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
+  TOdtModelListSink sink;
+  SetOdtListSink(&sink);
+  TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<text:list-style style:name=\"L1\">"
+      "<text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" style:num-format=\"1\">"
+      "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+      "<style:list-level-label-alignment text:label-followed-by=\"listtab\" fo:margin-left=\"1.27cm\""
+      " fo:text-indent=\"-0.635cm\"/></style:list-level-properties></text:list-level-style-number>"
+      "<text:list-level-style-number text:level=\"2\" style:num-suffix=\")\" style:num-format=\"a\""
+      " text:display-levels=\"2\" text:start-value=\"3\">"
+      "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+      "<style:list-level-label-alignment text:label-followed-by=\"space\" fo:margin-left=\"2.54cm\""
+      " fo:text-indent=\"-0.635cm\"/></style:list-level-properties></text:list-level-style-number>"
+      "</text:list-style>"
+      "<text:list-style style:name=\"L2\"><text:list-level-style-bullet text:level=\"1\""
+      " text:bullet-char=\"\xE2\x80\xA2\"/></text:list-style>";
+  p.Body =
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>One</text:p>"
+      "<text:list><text:list-item><text:p>Sub</text:p></text:list-item>"
+      "<text:list-item><text:p>Sub two</text:p></text:list-item></text:list>"
+      "</text:list-item><text:list-item><text:p>Two</text:p></text:list-item></text:list>"
+      "<text:p>Between</text:p>"
+      "<text:list text:style-name=\"L2\"><text:list-item><text:p>Dot</text:p></text:list-item></text:list>";
+  TOdtLoad load(Tmp, p.Bytes());
+  SetOdtListSink(nullptr);
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  ASSERT_EQ(doc.AutoListCount(), 2);
+  const TAutoList* numbered = doc.GetAutoList(0);
+  const TAutoList* bulleted = doc.GetAutoList(1);
+  EXPECT_EQ(numbered->Document, &doc);
+  EXPECT_EQ(numbered->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(numbered->Levels[1].NumberType, ntLowerLetter);
+  EXPECT_EQ(numbered->Levels[1].StartNumber, 3);
+  EXPECT_EQ(numbered->Levels[1].Follow, lfSpace);
+  EXPECT_EQ(numbered->Levels[1].LevelText, std::u16string(u"\0.\1)", 4));
+  EXPECT_TRUE(bulleted->IsBulletLevel(0));
+  EXPECT_EQ(bulleted->Levels[0].LevelText, u"\u2022");
+
+  // Each paragraph names its list and level, and the numbering pass gives
+  // the labels the file shows.
+  doc.RenumberListLabels();
+  struct TExpected {
+    const TAutoList* List;
+    int32_t Level;
+    std::u16string Label;
+  };
+  const TExpected expected[] = {{numbered, 0, u"1.\t"}, {numbered, 1, u"1.c) "}, {numbered, 1, u"1.d) "},
+                                {numbered, 0, u"2.\t"}, {nullptr, 0, u""},       {bulleted, 0, u"\u2022 "}};
+  for (int32_t i = 0; i < 6; ++i) {
+    const TPar& par = *doc.GetPar(i);
+    EXPECT_EQ(TAutoList::FromHandle(static_cast<uint32_t>(ParFormatGetProp(par.Format, ppList))), expected[i].List)
+        << i;
+    if (!expected[i].List) continue;
+    EXPECT_EQ(ParFormatGetProp(par.Format, ppListLevel), expected[i].Level) << i;
+    TAutoListPar* label = GetListLabelPar(par);
+    ASSERT_NE(label, nullptr) << i;
+    TParText text(*label);
+    EXPECT_EQ(text.Text, expected[i].Label) << i;
   }
 }
 
@@ -512,6 +590,45 @@ TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {
   EXPECT_TRUE(file.ends_with(".png")) << file;
   EXPECT_EQ(file.find("photo"), std::string::npos) << file;
   EXPECT_FALSE(std::filesystem::exists(file));  // removed when the reader ended
+}
+
+TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
+  TOdtModelPictureInserter inserter;
+  SetOdtPictureInserter(&inserter);
+  // 40 x 20 pixels: 600 x 300 twips natural size.
+  const std::string png = pngtest::Build(pngtest::Noise(40, 20, 8, 2), false);
+  TOdtTestPackage p;
+  p.Extra = {{"Pictures/a.png", png}, {"Pictures/junk.png", "no picture"}};
+  // Frames of 2cm x 1in (189 and 480 percent), of 0.01mm x 30in (both
+  // limits), and a frame whose member holds no picture.
+  p.Body =
+      "<text:p>A<draw:frame svg:width=\"2cm\" svg:height=\"1in\"><draw:image xlink:href=\"Pictures/a.png\"/>"
+      "</draw:frame>B<draw:frame svg:width=\"0.01mm\" svg:height=\"30in\"><draw:image xlink:href=\"Pictures/a.png\"/>"
+      "</draw:frame>C<draw:frame svg:width=\"1cm\" svg:height=\"1cm\"><draw:image xlink:href=\"Pictures/junk.png\"/>"
+      "</draw:frame></text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  SetOdtPictureInserter(nullptr);
+  ASSERT_TRUE(load.Loaded);
+  const TDoc& doc = *load.Doc;
+  std::vector<TShape*> shapes;
+  for (const auto& [code, value] : CodesOf(*doc.GetPar(0)))
+    if (code == icShape) shapes.push_back(TShape::FromHandle(static_cast<uint32_t>(value)));
+  ASSERT_EQ(shapes.size(), 3u);
+  struct TExpected {
+    int32_t Width, Height, ScaleX, ScaleY;
+  };
+  const TExpected expected[] = {{600, 300, 189, 480}, {600, 300, 1, 1000}};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(shapes[i], nullptr) << i;
+    EXPECT_EQ(shapes[i]->AnchorPar, doc.GetPar(0)) << i;
+    EXPECT_FALSE(shapes[i]->IsFloating()) << i;
+    EXPECT_EQ(shapes[i]->Props.PictureWidth, expected[i].Width) << i;
+    EXPECT_EQ(shapes[i]->Props.PictureHeight, expected[i].Height) << i;
+    EXPECT_EQ(shapes[i]->Props.ScaleX, expected[i].ScaleX) << i;
+    EXPECT_EQ(shapes[i]->Props.ScaleY, expected[i].ScaleY) << i;
+  }
+  // Bytes that are no picture still keep their place in the text.
+  EXPECT_NE(shapes[2], nullptr);
 }
 
 TEST_F(OdtReader, TablesAreReadAsTheParagraphsOfTheirCells) {

@@ -1,0 +1,74 @@
+#include "filters/odt/OdtModelSinks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "document/files/readers/ReaderContext.h"
+#include "document/files/readers/ReaderPictures.h"
+#include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "filters/odt/internal/OdtReadState.h"
+
+int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
+  std::unique_ptr<TAutoList> made = NewAutoList();
+  made->Document = &doc;
+  for (int32_t n = 0; n < ListLevelCount; ++n) {
+    const TOdtListLevel& from = list.Levels[n];
+    TListLevel& to = made->Levels[n];
+    if (!from.Defined) {
+      to.NumberType = ntNone;
+      continue;
+    }
+    to.NumberType = std::clamp(from.NumberingType, 0, 255);
+    to.StartNumber = BoundListStartNumber(from.StartAt);
+    to.LevelText = from.LevelText;
+    to.CharFormat = from.CharFormat;
+    to.ParFormat = from.ParFormat;
+    to.Alignment = std::min<uint8_t>(from.LabelAlign, laRight);
+    to.Follow = std::min<uint8_t>(from.FollowChar, lfNothing);
+  }
+  TAutoList* added = doc.AddAutoList(std::move(made));
+  return added ? static_cast<int32_t>(added->Handle()) : 0;
+}
+
+namespace {
+
+// The percentage that takes a natural size to a frame's size.
+int32_t FrameScale(int32_t frame, int32_t natural) {
+  if (frame <= 0 || natural <= 0) return 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(frame) * 100 / natural, 1, 1000));
+}
+
+}  // namespace
+
+void TOdtModelPictureInserter::InsertPicture(TReaderContext& context, const TOdtPicture& picture) {
+  if (!context.CurrentPar) return;
+  std::ifstream in(picture.File, std::ios::binary);
+  if (!in) return;
+  std::string bytes;
+  char buffer[65536];
+  // The reader extracted the member within its size limit; the limit is
+  // kept here as well so a changed file cannot grow without bound.
+  while (in && bytes.size() < OdtMaxPictureSize) {
+    in.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (bytes.empty() || bytes.size() > OdtMaxPictureSize) return;
+  TPictureSource source;
+  source.Bytes = bytes;
+  TShape* shape = AppendPictureToParagraph(context, source);
+  if (!shape) return;
+  shape->Props.ScaleX = FrameScale(picture.WidthTwips, shape->Props.PictureWidth);
+  shape->Props.ScaleY = FrameScale(picture.HeightTwips, shape->Props.PictureHeight);
+}
+
+void RegisterOdtModelSinks() {
+  static TOdtModelListSink listSink;
+  static TOdtModelPictureInserter pictureInserter;
+  // A sink registered before (a test's recording one) stays in place.
+  if (!OdtListSink()) SetOdtListSink(&listSink);
+  if (!OdtPictureInserter()) SetOdtPictureInserter(&pictureInserter);
+}
