@@ -2,6 +2,6 @@
 // readers by format.
 #pragma once
 
-// Registers every reader the filters have (Windows Write so far).  Safe to
+// Registers every reader the filters have (Windows Write, Word binary).  Safe to
 // call more than once.
 void RegisterFilterReaders();

@@ -1,4 +1,4 @@
-// The RTF and XML fuzz targets' seed files and every input that once
+// The RTF, XML and Word binary fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -12,8 +12,10 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
+#include "filters/doc/WordReader.h"
 #include "filters/xml/XML.h"
 #include "foundation/core/BoundedReader.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -43,11 +45,21 @@ bool ReplayXml(const std::string& bytes) {
   return read;
 }
 
+// An encrypted document tells the user; the script answers.
+bool ReplayDoc(const std::string& bytes) {
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  TMessageBoxScript::Instance().Begin();
+  const bool read = ReadWordDoc(context);
+  TMessageBoxScript::Instance().End();
+  return read;
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}};
+const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"doc", ReplayDoc}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {
