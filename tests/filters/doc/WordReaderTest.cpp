@@ -348,22 +348,27 @@ TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
 
 TEST_F(WordReader, OpensThroughTheOpenPipelineOnceRegistered) {
   TTempFolders tmp;
-  const std::string path = tmp.Path("letter.doc");
-  TWordTestFile f;
-  f.Text = u"Dear reader\r";
-  WriteFileBytes(path, f.Build());
   RegisterFilterReaders();
-  TMessageBoxScript::Instance().Begin();
-  TDoc doc;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
-  TDocOpeningOptions options;
-  options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
-  TMessageBoxScript::Instance().End();
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(doc.Format, dfDoc);
-  EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader");
+  // A document stream of its own sectors, and one small enough to lie in
+  // the compound file's small-stream area.
+  for (bool padded : {true, false}) {
+    const std::string path = tmp.Path(padded ? "letter.doc" : "note.doc");
+    TWordTestFile f;
+    f.Text = u"Dear reader\r";
+    f.PadDocumentStream = padded;
+    WriteFileBytes(path, f.Build());
+    TMessageBoxScript::Instance().Begin();
+    TDoc doc;
+    doc.NoSharingQuestion = true;
+    doc.NoFormatQuestion = true;
+    TDocOpeningOptions options;
+    options.FileName = path;
+    const bool loaded = doc.LoadDocument(options);
+    TMessageBoxScript::Instance().End();
+    ASSERT_TRUE(loaded) << path;
+    EXPECT_EQ(doc.Format, dfDoc) << path;
+    EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader") << path;
+  }
   RegisterDocumentReader(dfDoc, nullptr);
 }
 

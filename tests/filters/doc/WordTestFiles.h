@@ -21,6 +21,9 @@ struct TWordTestFile {
   bool Word6 = false;
   bool Encrypted = false;
   bool TableStreamMissing = false;
+  // Word keeps its document stream out of the compound file's small-stream
+  // area (4096 bytes and more); other programs may not.
+  bool PadDocumentStream = true;
   // Character and paragraph runs over the text, in order; empty: none.
   std::vector<TRun> CharRuns, ParRuns;
   // A CLX of the test's own instead of the one made from Text.
@@ -165,9 +168,7 @@ struct TWordTestFile {
       table += StyleSheet;
     }
     for (auto [at, value] : FibPatches) Put32(main, at, value);
-    // Word keeps its document stream out of the compound file's small-stream
-    // area; so does this file.
-    if (main.size() < 4096) main.resize(4096, '\0');
+    if (PadDocumentStream && main.size() < 4096) main.resize(4096, '\0');
     std::vector<TCompoundStream> streams{{"WordDocument", main}};
     if (!TableStreamMissing) streams.push_back({"1Table", table});
     return WriteCompoundFile(streams);
