@@ -154,6 +154,7 @@ void TParState::Reset() {
   for (TBorderSide& s : TableBorders) s = NoBorder();
   TableBordersSet = false;
   Dcs = DropCapDistance = UndefinedProp;
+  Ilfo = UndefinedProp;
   ClearBorderSet(Borders);
   BordersSet = false;
 }
@@ -214,6 +215,7 @@ void TReader::ApplyPapx(const uint8_t* grpprl, size_t size, TParState& state, bo
     ApplyParaSprm(grpprl + at, length, state, styleMode, baseStyle);
     at += length;
   }
+  if (state.Ilfo != UndefinedProp) ApplyListLevel(state);
   const int32_t first = ParFormatGetProp(state.Format, ppFirstIndent);
   if (!styleMode && first != UndefinedProp && ParFormatGetProp(state.Format, ppLeftIndent) == UndefinedProp)
     ParFormatSetProp(state.Format, ppLeftIndent, 0);
@@ -222,6 +224,29 @@ void TReader::ApplyPapx(const uint8_t* grpprl, size_t size, TParState& state, bo
     for (const TBorderSide& s : state.Borders.Sides) any = any || (s.Style != 0 && s.Style != BorderNone);
     ParFormatSetProp(state.Format, ppBorderSet, any ? InternBorderSet(state.Borders) : 0);
   }
+}
+
+void TReader::ApplyListLevel(TParState& state) {
+  // The level's paragraph properties where the paragraph sets none; the
+  // paragraph's list and its label are the list model's.
+  const int32_t list = FLists.ListOfIndex(state.Ilfo);
+  if (list < 0) return;
+  const TWordListDef& def = FLists.Lists[static_cast<size_t>(list)];
+  const int32_t level = ParFormatGetProp(state.Format, ppListLevel);
+  const size_t index = def.Simple || level == UndefinedProp || level < 0 ? 0 : static_cast<size_t>(level);
+  if (index >= def.Levels.size()) return;
+  const std::string& g = def.Levels[index].GrpprlPapx;
+  TParState levelState;
+  levelState.Reset();
+  const auto* p = reinterpret_cast<const uint8_t*>(g.data());
+  for (size_t at = 0; at < g.size();) {
+    const uint32_t l = WordSprmLength(p + at, g.size() - at, true);
+    if (l == 0 || l > g.size() - at) break;
+    if (Get16(p + at) != 0x460B) ApplyParaSprm(p + at, l, levelState, false, -1);
+    at += l;
+  }
+  for (int prop : {ppListLevel, ppTableLevel, ppStyle}) ParFormatClearProp(levelState.Format, prop);
+  ParFormatFillUndefined(state.Format, levelState.Format);
 }
 
 void TReader::ApplyTabChanges(const uint8_t* op, size_t size, TParState& state, bool withClose, bool styleMode,
@@ -543,6 +568,7 @@ void TReader::ApplyParaSprm(const uint8_t* sprm, size_t length, TParState& state
     case 0x3404: state.HeaderRow = b; return;
     case 0x442C: state.Dcs = static_cast<uint16_t>(w); return;
     case 0x4600: state.Style = styleMode ? w : StyleIndexOfIstd(static_cast<uint16_t>(w)); return;
+    case 0x460B: state.Ilfo = static_cast<uint16_t>(w); return;
     case 0x5400: state.RowAlignment = w; return;
     case 0x6412:
       if (size >= 4) {

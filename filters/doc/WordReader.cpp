@@ -159,6 +159,7 @@ void TReader::Read(bool propertiesOnly) {
     return;
   }
   ReadFonts();
+  if (FFib.Word97) FLists = ReadWordLists(FTable, FFib.PlcfLst.Fc, FFib.PlcfLst.Lcb, FFib.PlfLfo.Fc, FFib.PlfLfo.Lcb);
   ReadDocProperties();
   ReadStyleSheet();
   ReadBinTables();

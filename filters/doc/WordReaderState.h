@@ -12,6 +12,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
+#include "filters/doc/WordLists.h"
 #include "filters/doc/WordStorage.h"
 #include "foundation/core/BoundedReader.h"
 
@@ -70,6 +71,8 @@ struct TParState {
   TBorderSide TableBorders[6];  // top, left, bottom, right, inside horizontal, inside vertical
   bool TableBordersSet = false;
   int32_t Dcs = UndefinedProp, DropCapDistance = UndefinedProp;
+  // The paragraph's list index (1-based, into the list overrides).
+  int32_t Ilfo = UndefinedProp;
   // The border sides that sprms set (left, top, right, bottom, between).
   TBorderSet Borders;
   bool BordersSet = false;
@@ -152,6 +155,7 @@ class TReader {
   void ComputeParFormat(const TPiece& piece);
   void ComputeCharFormat(const TPiece& piece);
   void ApplyPieceSprms(const TPiece& piece, TParState* par, TCharState* chars);
+  void ApplyListLevel(TParState& state);
   void ApplyTabChanges(const uint8_t* op, size_t size, TParState& state, bool withClose, bool styleMode,
                        int32_t baseStyle);
   void ApplyTableSprm(uint16_t sprm, const uint8_t* op, size_t size, TParState& state);
@@ -178,6 +182,7 @@ class TReader {
   std::vector<std::string> FPrcs;  // grpprls of the CLX's Prc entries
 
   std::vector<TFontEntry> FFonts;
+  TWordLists FLists;
   // Styles: the document's list index of each paragraph style's istd, the
   // character styles (by istd) with their complete formats.
   std::vector<int32_t> FIstdToStyle;

@@ -7,6 +7,7 @@
 
 #include "filters/doc/EscherRecords.h"
 #include "filters/doc/WordDates.h"
+#include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
 #include "foundation/core/BoundedReader.h"
 #include "foundation/core/Memory.h"
@@ -126,6 +127,47 @@ TEST(WordSprms, LengthsFollowTheOperandKinds) {
   for (const TCase& c : cases) EXPECT_EQ(WordSprmLength(c.Bytes.data(), c.Bytes.size(), c.Word97), c.Length) << c.Name;
   EXPECT_EQ(WordSprmOfPieceIndex(0x55), 0x0835);
   EXPECT_EQ(WordSprmOfPieceIndex(0), 0);
+}
+
+TEST(WordLists, CutTablesKeepWhatWasRead) {
+  // One definition (simple) with its level, and two overrides, the second
+  // naming a list that does not exist; then the same cut at every length.
+  std::string lst("\x01\x00", 2);
+  std::string lstf(28, '\0');
+  lstf[0] = 7;   // lsid 7
+  lstf[26] = 1;  // simple
+  lst += lstf;
+  std::string lvl(28, '\0');
+  lvl[0] = 3;                                         // start at 3
+  lvl[4] = 4;                                         // lower-case letters
+  lvl += std::string("\x02\x00\x00\x00\x29\x00", 6);  // "\0)"
+  const std::string table = lst + lvl;
+  std::string lfo("\x02\x00\x00\x00", 4);
+  std::string entry(16, '\0');
+  entry[0] = 7;
+  lfo += entry;
+  entry[0] = 9;
+  lfo += entry;
+  lfo += std::string(8, '\0');  // the overrides' data: a CP each
+  const std::string all = table + lfo;
+  const auto fcLfo = static_cast<uint32_t>(table.size());
+  const TWordLists lists =
+      ReadWordLists(all, 0, static_cast<uint32_t>(lst.size()), fcLfo, static_cast<uint32_t>(lfo.size()));
+  ASSERT_EQ(lists.Lists.size(), 1u);
+  ASSERT_EQ(lists.Lists[0].Levels.size(), 1u);
+  EXPECT_EQ(lists.Lists[0].Levels[0].StartAt, 3);
+  EXPECT_EQ(lists.Lists[0].Levels[0].Nfc, 4);
+  EXPECT_EQ(lists.Lists[0].Levels[0].Text, std::u16string(u"\0)", 2));
+  EXPECT_EQ(lists.ListOfIndex(1), 0);
+  EXPECT_EQ(lists.ListOfIndex(2), -1);
+  EXPECT_EQ(lists.ListOfIndex(3), -1);
+  for (size_t cut = 0; cut < all.size(); ++cut) {
+    const std::string part = all.substr(0, cut);
+    EXPECT_NO_THROW(ReadWordLists(part, 0, static_cast<uint32_t>(lst.size()), fcLfo, static_cast<uint32_t>(lfo.size())))
+        << cut;
+  }
+  // Counts far beyond the data.
+  EXPECT_NO_THROW(ReadWordLists(std::string("\xFF\xFF\xFF\xFF", 4), 0, 4, 0, 4));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
+#include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordStorage.h"
 #include "foundation/core/CharClasses.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
@@ -156,6 +158,47 @@ TEST_F(WordRealFiles, SectionsPageBreaksAndFontsOfAnRtfSource) {
   EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15840);
   const std::string dump = DumpDocument(doc);
   EXPECT_NE(dump.find("{size=28}"), std::string::npos) << dump;
+}
+
+TEST_F(WordRealFiles, ListTablesAndListIndents) {
+  if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its DOC files is skipped";
+  TTempFolders folders;
+  const std::string html =
+      "<html><body><p>Before</p><ol><li>First item</li><li>Second item</li></ol>"
+      "<ul><li>Bullet item</li></ul><p>After</p></body></html>\n";
+  const TConverted c = Convert(Office, folders, "list.html", html);
+  ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
+  // The list tables as the file holds them.
+  TWordStorage storage;
+  ASSERT_TRUE(storage.Open(c.Doc));
+  std::string main, table;
+  ASSERT_TRUE(storage.ReadStream("WordDocument", main));
+  const bool table1 = (static_cast<uint8_t>(main[0x0B]) & 0x02) != 0;
+  ASSERT_TRUE(storage.ReadStream(table1 ? "1Table" : "0Table", table));
+  auto get32 = [&](size_t at) {
+    return uint32_t(uint8_t(main[at])) | uint32_t(uint8_t(main[at + 1])) << 8 | uint32_t(uint8_t(main[at + 2])) << 16 |
+           uint32_t(uint8_t(main[at + 3])) << 24;
+  };
+  const TWordLists lists = ReadWordLists(table, get32(0x2E2), get32(0x2E6), get32(0x2EA), get32(0x2EE));
+  bool numbered = false, bulleted = false;
+  for (const TWordListDef& def : lists.Lists) {
+    ASSERT_FALSE(def.Levels.empty());
+    const TWordListLevel& level = def.Levels[0];
+    if (level.Nfc == 0 && level.Text == std::u16string(u"\0.", 2)) numbered = true;
+    if (level.Nfc == 23 && level.Text.size() == 1) bulleted = true;
+  }
+  EXPECT_TRUE(numbered);
+  EXPECT_TRUE(bulleted);
+  ASSERT_GE(lists.Overrides.size(), 2u);
+  for (const TWordListOverride& o : lists.Overrides) EXPECT_GE(o.List, 0);
+
+  // The items take their level's indents.
+  TDoc doc;
+  TReaderContext context(doc, c.Doc);
+  ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
+  ASSERT_GE(doc.ParCount(), 4);
+  EXPECT_GT(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
 }
 
 }  // namespace
