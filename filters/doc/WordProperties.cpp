@@ -897,7 +897,8 @@ bool TReader::FindRun(TFkpCache& cache, const std::vector<uint32_t>& binFcs, con
   // A file without a piece table reads its pages one after the other when
   // the bin table stops short of them.
   if (!FFib.Complex && !FFib.Word97 && cache.Page >= 0) {
-    for (int64_t page = cache.Page; page <= cache.Page + 1; ++page) {
+    const int64_t current = cache.Page;
+    for (int64_t page = current; page <= current + 1; ++page) {
       if (page != cache.Page && !LoadPage(cache, FMain, static_cast<uint32_t>(page), paragraph, false)) return false;
       if (findInPage()) return true;
     }

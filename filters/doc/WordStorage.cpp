@@ -17,9 +17,18 @@
 
 namespace {
 
+void IgnoreGsfMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The library reports damage it meets in a file on its own log; the reader
+// reports what it could not read itself, so those messages are dropped.
 void InitGsfOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
+  std::call_once(once, [] {
+    gsf_init();
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:MSOLE"})
+      g_log_set_handler(domain, levels, IgnoreGsfMessage, nullptr);
+  });
 }
 
 GsfInfile* Infile(void* p) { return static_cast<GsfInfile*>(p); }
