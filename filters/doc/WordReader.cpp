@@ -462,30 +462,34 @@ void TReader::FinishText() {
   TDoc& doc = FContext.Doc;
   // The last section takes the properties of the last descriptor.
   if (!FSedCps.empty()) ApplySectionState(*doc.GetSection(doc.SectionCount() - 1), SectionStateAt(FNextSection));
-  // An empty paragraph after a final section break: the break becomes a
-  // paragraph mark and its section goes.
+  // An empty paragraph after a final section break (the story's last mark
+  // alone in it, or not even that): the break becomes a paragraph mark and
+  // the last section, which holds nothing, goes.
   TPar* current = FContext.CurrentPar;
-  const int32_t count = doc.ParCount();
-  if (current->CharCount == 0 && count >= 2 && doc.SectionCount() >= 2) {
-    TPar* previous = doc.GetPar(count - 2);
-    if (GetParEndChar(*previous) == chSectionBreak) {
-      TMemory& text = *previous->Text;
-      int32_t end = text.Length();
-      while (end >= InlineCodeSize && CodeEndsAt(text.Data() + end) &&
-             CodeAt(text.Data() + end - InlineCodeSize) != icSectionBreak)
-        end -= InlineCodeSize;
-      if (end >= InlineCodeSize) {
-        WriteInlineCode(text.Data() + end - InlineCodeSize, icSpecialChar, chParMark);
-        previous->TextChanged();
-        doc.DeletePars(count - 1, 1);
-        FContext.CurrentPar = previous;
-        TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
-        doc.Sections->Remove(lastSection);
-        delete lastSection;
-        doc.SetMode(mfSectionTableDirty, true);
-      }
-    }
+  int32_t count = doc.ParCount();
+  if (current->CharCount != 0 || count < 2 || doc.SectionCount() < 2) return;
+  int32_t breakPar = count - 2;
+  if (GetParEndChar(*doc.GetPar(breakPar)) != chSectionBreak) {
+    const TPar& mark = *doc.GetPar(breakPar);
+    if (mark.CharCount != 1 || GetParEndChar(mark) != chParMark || breakPar < 1) return;
+    --breakPar;
+    if (GetParEndChar(*doc.GetPar(breakPar)) != chSectionBreak) return;
   }
+  TPar* previous = doc.GetPar(breakPar);
+  TMemory& text = *previous->Text;
+  int32_t end = text.Length();
+  while (end >= InlineCodeSize && CodeEndsAt(text.Data() + end) &&
+         CodeAt(text.Data() + end - InlineCodeSize) != icSectionBreak)
+    end -= InlineCodeSize;
+  if (end < InlineCodeSize) return;
+  WriteInlineCode(text.Data() + end - InlineCodeSize, icSpecialChar, chParMark);
+  previous->TextChanged();
+  doc.DeletePars(breakPar + 1, count - breakPar - 1);
+  FContext.CurrentPar = previous;
+  TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
+  doc.Sections->Remove(lastSection);
+  delete lastSection;
+  doc.SetMode(mfSectionTableDirty, true);
 }
 
 }  // namespace word

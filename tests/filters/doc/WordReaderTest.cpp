@@ -83,6 +83,15 @@ TEST_F(WordReader, ReadsUnicodeAndEightBitPiecesWithTheirSpecialCharacters) {
   }
 }
 
+TEST_F(WordReader, DeletedRevisionTextIsLeftOutAndInsertedTextKept) {
+  TWordTestFile f;
+  f.Text = u"kept gone added\r";
+  f.CharRuns = {{5, ""}, {5, Sprm(0x0800, {1})}, {5, Sprm(0x0801, {1})}, {1, ""}};
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(r.Text(), u"kept added\n");
+}
+
 TEST_F(WordReader, CharacterAndParagraphRunsBecomeFormats) {
   TWordTestFile f;
   f.Text = u"plain bold\rcentred\r";
@@ -254,29 +263,35 @@ TEST_F(WordReader, EncryptedDocumentsAreRefusedWithTheMessage) {
   EXPECT_EQ(DocumentText(doc), u"");
 }
 
-TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
+// A file of sections: the boundaries (CPs) and each section's sprms.
+TWordTestFile SectionFile(std::u16string text, const std::vector<uint32_t>& cps,
+                          const std::vector<std::string>& sprms) {
   TWordTestFile f;
-  f.Text = u"first\x0Csecond\r";
-  // Two sections: CPs 0, 6, 13; the second starts on an odd page (bkc 4)
-  // and is landscape.
-  std::string sepx1, sepx2;
-  sepx1 = std::string(2, '\0');
-  sepx2 = std::string(2, '\0') + Sprm(0x3009, {4}) + Sprm(0x301D, {2}) + Sprm(0xB01F, {0xC0, 0x3D}) +
-          Sprm(0xB020, {0xD0, 0x2F});
-  TWordTestFile::Put16(sepx2, 0, static_cast<uint32_t>(sepx2.size() - 2));
+  f.Text = std::move(text);
   std::string plc;
-  for (uint32_t cp : {0u, 6u, 13u}) TWordTestFile::Put32(plc, plc.size(), cp);
-  // The SEPXs lie in the document stream.
-  const uint32_t at1 = 0x2000, at2 = 0x2100;
-  for (uint32_t fc : {at1, at2}) {
-    const size_t at = plc.size();
-    TWordTestFile::Put16(plc, at, 0);
-    TWordTestFile::Put32(plc, at + 2, fc);
-    TWordTestFile::Put16(plc, at + 6, 0);
-    TWordTestFile::Put32(plc, at + 8, 0);
+  for (uint32_t cp : cps) TWordTestFile::Put32(plc, plc.size(), cp);
+  // The SEPXs lie in the document stream, behind the property pages.
+  uint32_t at = 0x2000;
+  for (const std::string& g : sprms) {
+    const size_t entry = plc.size();
+    TWordTestFile::Put16(plc, entry, 0);
+    TWordTestFile::Put32(plc, entry + 2, at);
+    TWordTestFile::Put16(plc, entry + 6, 0);
+    TWordTestFile::Put32(plc, entry + 8, 0);
+    std::string sepx;
+    TWordTestFile::Put16(sepx, 0, static_cast<uint32_t>(g.size()));
+    f.Extra.push_back({at, sepx + g});
+    at += 0x100;
   }
   f.SedPlc = plc;
-  f.Extra = {{at1, sepx1}, {at2, sepx2}};
+  return f;
+}
+
+TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
+  // The second section starts on an odd page (bkc 4) and is landscape.
+  const TWordTestFile f = SectionFile(
+      u"first\x0Csecond\r", {0, 6, 13},
+      {"", Sprm(0x3009, {4}) + Sprm(0x301D, {2}) + Sprm(0xB01F, {0xC0, 0x3D}) + Sprm(0xB020, {0xD0, 0x2F})});
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
@@ -286,6 +301,17 @@ TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
   EXPECT_EQ(doc.GetSection(1)->PageParams.Orientation, 1);
   EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15808);
   EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240);
+}
+
+TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark) {
+  const TWordTestFile f = SectionFile(u"first\x0C\r", {0, 6, 7}, {Sprm(0x300A, {1}), Sprm(0x301D, {2})});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  TDoc& doc = *r.Doc;
+  EXPECT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(r.Text(), u"first\n");
+  EXPECT_EQ(GetParEndChar(*doc.GetPar(0)), chParMark);
+  EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 1);
 }
 
 TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
