@@ -56,6 +56,7 @@ TEST_F(WordReader, ReadsUnicodeAndEightBitPiecesWithTheirSpecialCharacters) {
     bool Word6;
     std::u16string Text;
     std::u16string Want;
+    bool Word6Complex = false;
   };
   const std::vector<TCase> cases = {
       {"UTF-16 piece", false, false, u"Caf\u00E9 \u0416\u0438\tend\x0Bnext\r",
@@ -71,12 +72,15 @@ TEST_F(WordReader, ReadsUnicodeAndEightBitPiecesWithTheirSpecialCharacters) {
        u"e\x0F"
        u"f\n"},
       {"control characters are dropped", false, false, u"x\x01y\x05z\r", u"xyz\n"},
+      // The piece table puts the stored halves the other way round.
+      {"Word 95 file with a piece table", false, true, u"iece\rWordp", u"Wordpiece\n", true},
   };
   for (const TCase& c : cases) {
     TWordTestFile f;
     f.Text = c.Text;
     f.Compressed = c.Compressed;
     f.Word6 = c.Word6;
+    f.Word6Complex = c.Word6Complex;
     TWordRead r(f.Build());
     ASSERT_TRUE(r.Ok) << c.Name << ": " << r.Context->Error;
     EXPECT_EQ(r.Text(), c.Want) << c.Name;

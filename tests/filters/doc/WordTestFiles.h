@@ -19,6 +19,8 @@ struct TWordTestFile {
   bool Compressed = false;
   // Word 6 form (identifier 0xA5DC, one stream, 8-bit text from fcMin).
   bool Word6 = false;
+  // A Word 6 file whose text comes through a piece table (fComplex).
+  bool Word6Complex = false;
   bool Encrypted = false;
   bool TableStreamMissing = false;
   // Word keeps its document stream out of the compound file's small-stream
@@ -105,6 +107,7 @@ struct TWordTestFile {
     Put16(main, 6, 0x409);
     uint16_t flags = 0;
     if (Encrypted) flags |= 0x0100;
+    if (Word6 && Word6Complex) flags |= 0x0004;
     if (!Word6) flags |= 0x0200;  // "1Table"
     Put16(main, 0x0A, flags);
     main += TextBytes();
@@ -132,6 +135,25 @@ struct TWordTestFile {
       Put32(main, 0x34, static_cast<uint32_t>(Text.size()));
       bin(CharRuns, false, 0xB8);
       bin(ParRuns, true, 0xC0);
+      if (Word6Complex) {
+        // Two 8-bit pieces that swap the halves of the text around.
+        const uint32_t half = static_cast<uint32_t>(Text.size() / 2);
+        const uint32_t n = static_cast<uint32_t>(Text.size());
+        std::string plc;
+        for (uint32_t cp : {0u, n - half, n}) Put32(plc, plc.size(), cp);
+        for (uint32_t fc : {TextAt + half, TextAt}) {
+          const size_t at = plc.size();
+          Put16(plc, at, 0);
+          Put32(plc, at + 2, fc);
+          Put16(plc, at + 6, 0);
+        }
+        std::string clx(1, '\x02');
+        Put32(clx, 1, static_cast<uint32_t>(plc.size()));
+        clx += plc;
+        Put32(main, 0x160, static_cast<uint32_t>(main.size()));
+        Put32(main, 0x164, static_cast<uint32_t>(clx.size()));
+        main += clx;
+      }
       for (auto [at, value] : FibPatches) Put32(main, at, value);
       return WriteCompoundFile({{"WordDocument", main}});
     }
