@@ -15,6 +15,7 @@
 #include "filters/doc/WordReader.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
+#include "platform/base/DateTime.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/filters/doc/WordTestFiles.h"
 #include "tests/support/DocumentDump.h"
@@ -374,6 +375,36 @@ TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
   EXPECT_NE(dump.find("{i}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("left=1440"), std::string::npos) << dump;
   EXPECT_EQ(ParFormatGetProp(r.Doc->GetPar(1)->Format, ppStyle), 2);
+}
+
+TEST_F(WordReader, DocumentPropertiesAndThePropertiesOnlyRead) {
+  TWordTestFile f;
+  f.Text = u"Body text\r";
+  f.Dop = std::string(0x54, '\0');
+  TWordTestFile::Put16(f.Dop, 0x0A, 360);                                      // default tab
+  TWordTestFile::Put32(f.Dop, 0x14, (120u << 20) | (6u << 16) | (15u << 11));  // created 15 June 2020
+  TWordTestFile::Put32(f.Dop, 0x18, (120u << 20) | (4u << 16) | (31u << 11));  // revised 31 April: impossible
+  TWordTestFile::Put32(f.Dop, 0x26, 1234);                                     // words
+  struct TCase {
+    const char* Name;
+    uint32_t Zoom;
+    int32_t Want;
+  };
+  const std::vector<TCase> zooms = {{"zoom 150", 150, 150}, {"zoom 5", 5, 100}, {"zoom 510", 510, 100}};
+  for (const TCase& c : zooms) {
+    TWordTestFile::Put16(f.Dop, 0x52, c.Zoom << 3);
+    for (bool propertiesOnly : {false, true}) {
+      TDoc doc;
+      TReaderContext context(doc, f.Build());
+      ASSERT_TRUE(ReadWordDoc(context, propertiesOnly)) << context.Error;
+      EXPECT_EQ(doc.Zoom, c.Want) << c.Name;
+      EXPECT_EQ(doc.DefaultTabInterval, 360);
+      EXPECT_EQ(doc.CreationTime, EncodeDate(2020, 6, 15));
+      EXPECT_EQ(doc.LastSaveTime, 0.0);
+      EXPECT_EQ(context.Settings.Words, 1234);
+      EXPECT_EQ(DocumentText(doc).empty(), propertiesOnly);
+    }
+  }
 }
 
 TEST_F(WordReader, OpensThroughTheOpenPipelineOnceRegistered) {

@@ -34,6 +34,7 @@ struct TWordTestFile {
   // Patches of the FIB after it is built: offset and 32-bit value.
   std::vector<std::pair<uint32_t, uint32_t>> FibPatches;
   std::string StyleSheet;  // STSH bytes for the table stream, empty none
+  std::string Dop;         // document properties for the table stream, empty none
   // The style number of each paragraph run (0 where not given).
   std::vector<uint16_t> ParStyles;
   // The section descriptors' PLC for the table stream, empty none.
@@ -184,6 +185,11 @@ struct TWordTestFile {
     Put32(main, 0x1A2, static_cast<uint32_t>(table.size()));
     Put32(main, 0x1A6, static_cast<uint32_t>(clx.size()));
     table += clx;
+    if (!Dop.empty()) {
+      Put32(main, 0x192, static_cast<uint32_t>(table.size()));
+      Put32(main, 0x196, static_cast<uint32_t>(Dop.size()));
+      table += Dop;
+    }
     if (!StyleSheet.empty()) {
       Put32(main, 0xA2, static_cast<uint32_t>(table.size()));
       Put32(main, 0xA6, static_cast<uint32_t>(StyleSheet.size()));
