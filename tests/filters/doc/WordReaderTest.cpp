@@ -88,6 +88,19 @@ TEST_F(WordReader, ReadsUnicodeAndEightBitPiecesWithTheirSpecialCharacters) {
   }
 }
 
+TEST_F(WordReader, EightBitTextDecodesThroughItsFontsCharacterSet) {
+  // Font 0 plain, font 1 Cyrillic (204), font 2 Greek (161); the same byte
+  // 0xE4 reads as a different letter in each.
+  TWordTestFile f;
+  f.Compressed = true;
+  f.Text = u"\u00E4\u00E4\u00E4\r";
+  f.Fonts = {{u"Times New Roman", 0, u""}, {u"Arial", 204, u""}, {u"Arial", 161, u"Liberation Sans"}};
+  f.CharRuns = {{1, Sprm(0x4A4F, {0, 0})}, {1, Sprm(0x4A4F, {1, 0})}, {1, Sprm(0x4A4F, {2, 0})}, {1, ""}};
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(r.Text(), u"\u00E4\u0434\u03B4\n");
+}
+
 TEST_F(WordReader, DeletedRevisionTextIsLeftOutAndInsertedTextKept) {
   TWordTestFile f;
   f.Text = u"kept gone added\r";

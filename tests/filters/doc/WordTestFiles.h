@@ -35,6 +35,13 @@ struct TWordTestFile {
   std::vector<std::pair<uint32_t, uint32_t>> FibPatches;
   std::string StyleSheet;  // STSH bytes for the table stream, empty none
   std::string Dop;         // document properties for the table stream, empty none
+  // The font table: name, character set, alternative name.
+  struct TFont {
+    std::u16string Name;
+    uint8_t Charset = 0;
+    std::u16string AltName;
+  };
+  std::vector<TFont> Fonts;
   // The style number of each paragraph run (0 where not given).
   std::vector<uint16_t> ParStyles;
   // The section descriptors' PLC for the table stream, empty none.
@@ -185,6 +192,27 @@ struct TWordTestFile {
     Put32(main, 0x1A2, static_cast<uint32_t>(table.size()));
     Put32(main, 0x1A6, static_cast<uint32_t>(clx.size()));
     table += clx;
+    if (!Fonts.empty()) {
+      std::string sttbf;
+      Put16(sttbf, 0, static_cast<uint32_t>(Fonts.size()));
+      Put16(sttbf, 2, 0);
+      for (const TFont& font : Fonts) {
+        std::string ffn(40, '\0');
+        ffn[4] = static_cast<char>(font.Charset);
+        for (char16_t c : font.Name) Put16(ffn, ffn.size(), c);
+        Put16(ffn, ffn.size(), 0);
+        if (!font.AltName.empty()) {
+          ffn[5] = static_cast<char>(font.Name.size() + 1);
+          for (char16_t c : font.AltName) Put16(ffn, ffn.size(), c);
+          Put16(ffn, ffn.size(), 0);
+        }
+        ffn[0] = static_cast<char>(ffn.size() - 1);
+        sttbf += ffn;
+      }
+      Put32(main, 0x112, static_cast<uint32_t>(table.size()));
+      Put32(main, 0x116, static_cast<uint32_t>(sttbf.size()));
+      table += sttbf;
+    }
     if (!Dop.empty()) {
       Put32(main, 0x192, static_cast<uint32_t>(table.size()));
       Put32(main, 0x196, static_cast<uint32_t>(Dop.size()));
