@@ -1037,7 +1037,18 @@ void TReader::ComputeCharFormat(const TPiece& piece) {
   FSymbolChar = FRunSpecial && FChar.SymbolChar != UndefinedProp ? static_cast<char16_t>(FChar.SymbolChar) : 0;
   FSymbolFont = FChar.SymbolFont != UndefinedProp ? FChar.SymbolFont : -1;
   // East Asian text takes its own font.
-  if (FChar.Hint == 1 && FChar.EastAsianFont != UndefinedProp) f[cpFont] = FChar.EastAsianFont;
+  if (FChar.Hint == 1) {
+    if (FChar.EastAsianFont != UndefinedProp) {
+      f[cpFont] = FChar.EastAsianFont;
+    } else {
+      // Without one, the first font of a Japanese or Chinese character set.
+      for (const TFontEntry& e : FFonts)
+        if (e.Charset == 128 || e.Charset == 134 || e.Charset == 136) {
+          f[cpFont] = e.Handle;
+          break;
+        }
+    }
+  }
   // The code page of 8-bit text: that of the font's character set.
   int32_t charset = FChar.Charset;
   if (charset == UndefinedProp) {
