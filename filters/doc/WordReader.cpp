@@ -158,6 +158,7 @@ void TReader::Read(bool propertiesOnly) {
     ReadDocProperties();
     return;
   }
+  ReadStoryPlexes();
   ReadFonts();
   if (FFib.Word97) FLists = ReadWordLists(FTable, FFib.PlcfLst.Fc, FFib.PlcfLst.Lcb, FFib.PlfLfo.Fc, FFib.PlfLfo.Lcb);
   ReadDocProperties();
@@ -166,6 +167,25 @@ void TReader::Read(bool propertiesOnly) {
   ReadSections();
   ReadPieces();
   ReadText();
+}
+
+// ---------------------------------------------------------------------------
+// Stories
+
+void TReader::ReadStoryPlexes() {
+  auto refs = [this](const TFcLcb& pair, std::vector<int32_t>& cps, std::vector<bool>& automatic) {
+    std::vector<std::string_view> frds;
+    cps = ReadPlcCps(TableBytes(pair, false), 2, &frds);
+    if (!cps.empty()) cps.pop_back();  // the end of the last entry
+    automatic.clear();
+    for (std::string_view frd : frds) automatic.push_back(Get16(frd, 0) != 0);
+    cps.resize(std::min(cps.size(), automatic.size()));
+  };
+  refs(FFib.PlcffndRef, FStories.FootnoteRefs, FStories.FootnoteAuto);
+  refs(FFib.PlcfendRef, FStories.EndnoteRefs, FStories.EndnoteAuto);
+  FStories.FootnoteTexts = ReadPlcCps(TableBytes(FFib.PlcffndTxt, false), 0);
+  FStories.EndnoteTexts = ReadPlcCps(TableBytes(FFib.PlcfendTxt, false), 0);
+  FStories.HeaderTexts = ReadPlcCps(TableBytes(FFib.PlcfHdd, false), 0);
 }
 
 // ---------------------------------------------------------------------------

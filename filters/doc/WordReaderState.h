@@ -14,6 +14,7 @@
 #include "document/model/formats/TableRow.h"
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordStorage.h"
+#include "filters/doc/WordStories.h"
 #include "foundation/core/BoundedReader.h"
 
 class TReaderContext;
@@ -134,6 +135,7 @@ class TReader {
   std::string_view TableBytes(const TFcLcb& pair, bool required) const;
   void OpenStreams();
   void ReadPieces();
+  void ReadStoryPlexes();
   void ReadText();
   void ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo);
   void HandleChar(char16_t c, bool special, int32_t cp);
@@ -183,6 +185,7 @@ class TReader {
 
   std::vector<TFontEntry> FFonts;
   TWordLists FLists;
+  TWordStoryPlexes FStories;
   // Styles: the document's list index of each paragraph style's istd, the
   // character styles (by istd) with their complete formats.
   std::vector<int32_t> FIstdToStyle;

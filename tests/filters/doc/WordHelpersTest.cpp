@@ -9,6 +9,7 @@
 #include "filters/doc/WordDates.h"
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordStories.h"
 #include "foundation/core/BoundedReader.h"
 #include "foundation/core/Memory.h"
 
@@ -127,6 +128,25 @@ TEST(WordSprms, LengthsFollowTheOperandKinds) {
   for (const TCase& c : cases) EXPECT_EQ(WordSprmLength(c.Bytes.data(), c.Bytes.size(), c.Word97), c.Length) << c.Name;
   EXPECT_EQ(WordSprmOfPieceIndex(0x55), 0x0835);
   EXPECT_EQ(WordSprmOfPieceIndex(0), 0);
+}
+
+TEST(WordStories, PlcCpsAndTheirEntries) {
+  auto plc = [](std::vector<uint32_t> cps, std::string data) {
+    std::string s;
+    for (uint32_t cp : cps)
+      for (int k = 0; k < 4; ++k) s += static_cast<char>(cp >> (8 * k) & 0xFF);
+    return s + data;
+  };
+  std::vector<std::string_view> data;
+  const std::string two = plc({3, 9, 20}, std::string("\x01\x00\x00\x00", 4));
+  EXPECT_EQ(ReadPlcCps(two, 2, &data), (std::vector<int32_t>{3, 9, 20}));
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[1], std::string_view("\x00\x00", 2));
+  // CPs without entries, CPs out of order, tables too short for one entry.
+  EXPECT_EQ(ReadPlcCps(plc({0, 5, 7}, ""), 0), (std::vector<int32_t>{0, 5, 7}));
+  EXPECT_EQ(ReadPlcCps(plc({0, 8, 4, 9}, ""), 0), (std::vector<int32_t>{0, 8}));
+  EXPECT_TRUE(ReadPlcCps("abc", 2).empty());
+  EXPECT_EQ(ReadPlcCps(plc({7}, "x"), 2), (std::vector<int32_t>{7}));
 }
 
 TEST(WordLists, CutTablesKeepWhatWasRead) {

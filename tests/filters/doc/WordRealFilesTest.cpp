@@ -16,6 +16,7 @@
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
 #include "filters/doc/WordStorage.h"
+#include "filters/doc/WordStories.h"
 #include "foundation/core/CharClasses.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
@@ -158,6 +159,44 @@ TEST_F(WordRealFiles, SectionsPageBreaksAndFontsOfAnRtfSource) {
   EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15840);
   const std::string dump = DumpDocument(doc);
   EXPECT_NE(dump.find("{size=28}"), std::string::npos) << dump;
+}
+
+TEST_F(WordRealFiles, NotesAndHeadersAreFoundWhereTheFileSays) {
+  if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its DOC files is skipped";
+  TTempFolders folders;
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+      "{\\header \\pard\\plain Header text\\par}\n"
+      "\\pard\\plain Main text{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} The note.}} goes on.\\par\n"
+      "}\n";
+  const TConverted c = Convert(Office, folders, "notes.rtf", rtf);
+  ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
+  TWordStorage storage;
+  ASSERT_TRUE(storage.Open(c.Doc));
+  std::string main, table;
+  ASSERT_TRUE(storage.ReadStream("WordDocument", main));
+  ASSERT_TRUE(storage.ReadStream((static_cast<uint8_t>(main[0x0B]) & 0x02) ? "1Table" : "0Table", table));
+  auto pair = [&](size_t at) {
+    auto get32 = [&](size_t p) {
+      return uint32_t(uint8_t(main[p])) | uint32_t(uint8_t(main[p + 1])) << 8 | uint32_t(uint8_t(main[p + 2])) << 16 |
+             uint32_t(uint8_t(main[p + 3])) << 24;
+    };
+    const uint32_t fc = get32(at), lcb = get32(at + 4);
+    return fc <= table.size() && lcb <= table.size() - fc ? std::string_view(table).substr(fc, lcb)
+                                                          : std::string_view();
+  };
+  // The reference follows "Main text"; the note's text and the header's
+  // texts (six separators, then six per section) have their places.
+  std::vector<int32_t> refs = ReadPlcCps(pair(0xAA), 2);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0], 9);
+  EXPECT_EQ(ReadPlcCps(pair(0xB2), 0).size(), 3u);
+  EXPECT_GE(ReadPlcCps(pair(0xF2), 0).size(), 13u);
+  // The main text reads without the note's text.
+  TDoc doc;
+  TReaderContext context(doc, c.Doc);
+  ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
+  EXPECT_EQ(PlainText(doc), "Main text goes on.");
 }
 
 TEST_F(WordRealFiles, ListTablesAndListIndents) {
