@@ -186,6 +186,15 @@ void TReader::ReadStoryPlexes() {
   FStories.FootnoteTexts = ReadPlcCps(TableBytes(FFib.PlcffndTxt, false), 0);
   FStories.EndnoteTexts = ReadPlcCps(TableBytes(FFib.PlcfendTxt, false), 0);
   FStories.HeaderTexts = ReadPlcCps(TableBytes(FFib.PlcfHdd, false), 0);
+  // The drawing group and the drawings: a damaged tree is left unread.
+  if (FFib.Word97 && FFib.DggInfo.Lcb > 0) {
+    auto drawings = std::make_unique<TEscherRecord>(0, 0);
+    try {
+      ReadEscherRecords(TableBytes(FFib.DggInfo, false), *drawings, FFib.DggInfo.Fc);
+      FDrawings = std::move(drawings);
+    } catch (const EBadInput&) {
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

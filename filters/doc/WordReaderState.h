@@ -12,6 +12,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
+#include "filters/doc/EscherRecords.h"
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordStorage.h"
 #include "filters/doc/WordStories.h"
@@ -186,6 +187,8 @@ class TReader {
   std::vector<TFontEntry> FFonts;
   TWordLists FLists;
   TWordStoryPlexes FStories;
+  // The drawing group (pictures and shapes of the document), as records.
+  std::unique_ptr<TEscherRecord> FDrawings;
   // Styles: the document's list index of each paragraph style's istd, the
   // character styles (by istd) with their complete formats.
   std::vector<int32_t> FIstdToStyle;
