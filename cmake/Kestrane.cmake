@@ -116,6 +116,11 @@ function(kst_test folder)
   target_link_libraries(${name} PRIVATE kst_testsupport kst_resources_kdr kst_resources_test ${ARGN})
   add_dependencies(${name} kst_generated)
   kst_warnings(${name})
+  # Test code needs no heavy optimisation (the code under test keeps its
+  # own).  GCC 12 reports bounds and overlap faults inside std::string that
+  # its optimiser made up when tests join strings; they stay on for the
+  # program's own code.
+  target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

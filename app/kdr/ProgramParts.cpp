@@ -1,5 +1,6 @@
 #include "app/kdr/ProgramParts.h"
 
+#include "document/editing/tables/TableOperations.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/ColorModeLink.h"
@@ -12,14 +13,19 @@
 #include "filters/xml/XML.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
+#include "platform/graphics/SvgDocument.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
+  // SVG pictures are drawn by the platform's renderer.
+  RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,
   // style and tab managers.
   SetStartupRoutine(srDocumentModule, InitDocumentModule);
+  // Editing: the table routines of the model record their changes.
+  InstallTableEditor();
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] {
     // The favourites and the option to list only them come from the

@@ -4,6 +4,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
+#include "filters/wri/WriPictures.h"
 #include "filters/wri/WriReader.h"
 
 namespace {
@@ -14,4 +15,5 @@ bool ReadWordDocument(TReaderContext& context) { return ReadWordDoc(context, con
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfDoc, &ReadWordDocument);
+  RegisterWriPictures();
 }

@@ -2,6 +2,6 @@
 // readers by format.
 #pragma once
 
-// Registers every reader the filters have (Windows Write, Word binary).  Safe to
-// call more than once.
+// Registers every reader the filters have (Windows Write, Word binary) and
+// the picture inserter of the Write reader.  Safe to call more than once.
 void RegisterFilterReaders();

@@ -4,6 +4,7 @@
 // itself the answers are empty.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/base/Types.h"
 
@@ -24,8 +25,14 @@ class TMainWindowService {
   virtual void HandleClipboardMessage(TMessage& msg) = 0;
   // Moves the status bar's progress bar to a position (clamped by the bar).
   virtual void SetProgress(int32_t position) {}
+  // Shows the progress bar at 0 of a maximum with a text; ends it, filled
+  // first when asked.
+  virtual void BeginProgress(int32_t /*maximum*/, const char* /*text*/) {}
+  virtual void EndProgress(bool /*fill*/) {}
   // True once the main window has begun to close.
   virtual bool Closing() { return false; }
+  // Sets the status bar's message (kind 0 with no text clears it).
+  virtual void ShowStatusMessage(uint8_t /*kind*/, std::string_view /*text*/) {}
 };
 
 // The default: no main window.

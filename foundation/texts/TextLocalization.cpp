@@ -24,7 +24,7 @@ extern const int kBuiltInTextCount;
 namespace {
 
 constexpr uint16_t kFirstId = 100;
-constexpr uint16_t kLastId = 2501;
+constexpr uint16_t kLastId = 2999;
 
 struct TTable {
   std::array<const char*, kLastId + 1> Current{};

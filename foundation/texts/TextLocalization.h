@@ -1,5 +1,5 @@
 // Interface texts: every text the program shows has a numeric id (100 to
-// 2501) and is read through Txt(id) at the moment of use, so that a loaded
+// 2999) and is read through Txt(id) at the moment of use, so that a loaded
 // language pack changes every text.  The ids are named in TextIds.h, which
 // the build makes from resources/texts/*.txt (one line per text: id, name,
 // English text).
@@ -25,7 +25,7 @@ const char* Txt(uint16_t id);
 // The built-in English text of an id ("" when there is none).
 const char* EnglishTxt(uint16_t id);
 // Points an id at another text (the language pack loader); the text must
-// live until the program ends.  Ids outside 100 to 2501 are ignored.
+// live until the program ends.  Ids outside 100 to 2999 are ignored.
 void SetTxt(uint16_t id, const char* text);
 // Puts every text back to its built-in English text.
 void ResetTxts();

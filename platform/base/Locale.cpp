@@ -29,6 +29,8 @@ const TFormatSettings& FormatSettings() { return Current(); }
 
 void SetFormatSettings(const TFormatSettings& settings) { Current() = settings; }
 
+bool IsCharAlphaW(char16_t c) { return !QChar(c).isNumber() && IsCharAlphaNumericW(c); }
+
 bool IsCharAlphaNumericW(char16_t c) {
   const QChar ch(c);
   if (ch.isLetterOrNumber()) return true;

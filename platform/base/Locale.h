@@ -18,6 +18,9 @@ void SetFormatSettings(const TFormatSettings& settings);
 // True for a letter or digit of any script (combining marks count as part
 // of the letters they follow).
 bool IsCharAlphaNumericW(char16_t c);
+// True for a letter of any script (combining marks count as part of the
+// letters they follow); digits are not letters.
+bool IsCharAlphaW(char16_t c);
 
 // Compares two texts as the language's locale sorts them (localeName such
 // as "fr-FR"; empty for the user's locale); negative, 0 or positive.

@@ -30,10 +30,12 @@ const std::pair<const char*, char> kEscapes[] = {
     {"colorbox", 19}, {"indent", 20}, {"bigindent", 21}, {"center", 22}, {"ralign", 23}, {"acmdprm", 58}};
 
 bool IsValidId(int id) {
+  // clang-format off
   static const int kRuns[][2] = {{100, 101},   {110, 110},   {115, 115},   {120, 120},   {125, 125},
                                  {130, 130},   {135, 142},   {145, 148},   {150, 160},   {170, 189},
                                  {195, 199},   {205, 227},   {230, 1372},  {1374, 1722}, {1727, 1727},
-                                 {1729, 2362}, {2364, 2397}, {2399, 2501}};
+                                 {1729, 2362}, {2364, 2397}, {2399, 2999}};
+  // clang-format on
   for (auto& r : kRuns)
     if (id >= r[0] && id <= r[1]) return true;
   return false;

@@ -123,6 +123,16 @@ void FinishUndoRedo(TDoc& doc, bool refreshUi) {
   }
 }
 
+// A windowed document is brought up to date once after undoing or redoing;
+// the view stays where it is when the last operation kept it.
+void ApplyUndoPostActions(TDoc& doc, const TOperation* last, bool apply) {
+  if (!apply || !doc.Window) return;
+  const bool keepView = last && !(last->Flags & ofViewNotKept);
+  if (keepView) doc.PushModeOn(mfKeepView);
+  doc.ApplyPostActions();
+  if (keepView) doc.PopMode();
+}
+
 }  // namespace
 
 void TDoc::Undo(bool applyPostActions) {
@@ -152,6 +162,7 @@ void TDoc::Undo(bool applyPostActions) {
     if (!(current->Flags & ofChained)) break;
   }
   if (undone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
+  ApplyUndoPostActions(*this, current, applyPostActions);
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(*this, applyPostActions);
@@ -181,6 +192,7 @@ void TDoc::Redo() {
     if (!(next.Flags & ofChained)) break;
   }
   if (redone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
+  ApplyUndoPostActions(*this, current, true);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(*this, true);
   LeaveEmergencyScope();
@@ -190,10 +202,13 @@ void TDoc::UndoAll() {
   EnterEmergencyScope();
   SetMode(mfUndoRunning, true);
   SetMode(mfUndoRedoRunning, true);
+  TOperation* last = nullptr;
   for (; UndoIndex >= 0; --UndoIndex) {
     SetMode(mfKeepSelectedShapes, false);
-    OperationAt(*this, UndoIndex)->Undo();
+    last = OperationAt(*this, UndoIndex);
+    last->Undo();
   }
+  ApplyUndoPostActions(*this, last, true);
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(*this, true);
@@ -203,10 +218,13 @@ void TDoc::UndoAll() {
 void TDoc::RedoAll() {
   EnterEmergencyScope();
   SetMode(mfUndoRedoRunning, true);
+  TOperation* last = nullptr;
   for (; UndoIndex + 1 < OperationCount(*this); ++UndoIndex) {
     SetMode(mfKeepSelectedShapes, false);
-    OperationAt(*this, UndoIndex + 1)->Redo();
+    last = OperationAt(*this, UndoIndex + 1);
+    last->Redo();
   }
+  ApplyUndoPostActions(*this, last, true);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(*this, true);
   LeaveEmergencyScope();

@@ -1,5 +1,6 @@
 #include "document/editing/undo/Operation.h"
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/SubOperation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
@@ -95,8 +96,8 @@ TOperation::~TOperation() {
 }
 
 void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCaretPos& caret) {
-  // The selection and caret go straight back; the layout places the caret
-  // when it next runs.
+  // The selection and caret go straight back, and are queued for the
+  // post-edit work, which locates the caret and shows them.
   if (selection) {
     Doc->Selection->Assign(*selection);
   } else {
@@ -104,10 +105,14 @@ void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCar
     MakeEmptyRange(*Doc->Selection->GetItem(0), caret.Pos.Par, caret.Pos.Offset);
   }
   Doc->Caret = caret;
+  Doc->SaveSelectionToPostActions();
 }
 
 void TOperation::Undo() {
-  for (int i = Count() - 1; i >= 0; --i) Record(i)->Undo();
+  for (int i = Count() - 1; i >= 0; --i) {
+    Doc->GetPostActions().ScrollAnchorX = NoScrollAnchor;
+    Record(i)->Undo();
+  }
   RestoreSelection(SelectionBefore, CaretBefore);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;

@@ -226,4 +226,6 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   FixStylesAfterLoad(context);
   if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
     doc.Format = static_cast<uint8_t>(context.RecordedFormat);
+  // The labels of the lists the reader made.
+  if (!doc.AutoLists.empty()) doc.RenumberListLabels();
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -138,10 +140,21 @@ void PrepareSaveTables(TWriterContext& context) {
     CollectFont(context, style.CharFormat[cpFont]);
     for (const int p : {cpColor, cpHighlight, cpUnderlineColor}) context.CollectColor(style.CharFormat[p]);
   }
+  // The label formats of the list levels.
+  for (const auto& list : doc.AutoLists)
+    for (const TListLevel& level : list->Levels) {
+      CollectFont(context, level.CharFormat[cpFont]);
+      context.CollectColor(level.CharFormat[cpColor]);
+    }
   const TTextRange& range = context.Options.Range;
   const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
   const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
-  for (int32_t index = first; index <= last; ++index) {
+  // The notes, headers and footers that main text carries go out with it.
+  std::vector<int32_t> pars;
+  for (int32_t index = first; index <= last; ++index) pars.push_back(index);
+  if (doc.GetStoryOfPar(first) == stMain)
+    for (int32_t index = doc.StoryStart(stFootnotes); index < doc.ParCount(); ++index) pars.push_back(index);
+  for (const int32_t index : pars) {
     const TPar& par = *doc.GetPar(index);
     CollectParFormat(context, par.Format);
     const uint8_t* p = par.Text->Data();

@@ -6,6 +6,7 @@
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -221,7 +222,7 @@ bool TRtfReader::ParagraphWord(const TRtfToken& token) {
     case kw_s: SetParProp(ppStyle, StyleIndexByNumber(*FContext.Doc.Styles, n)); return true;
     case kw_outlinelevel: SetParProp(ppOutlineLevel, n < 0 || n > 9 ? 9 : n); return true;
     case kw_ls:
-      // The lists are not read yet: the paragraph keeps its list.
+      if (const TAutoList* list = ListByOverride(n)) SetParProp(ppList, static_cast<int32_t>(list->Handle()));
       return true;
     case kw_ilvl: SetParProp(ppListLevel, Limit(n, 0, 8)); return true;
     case kw_intbl:

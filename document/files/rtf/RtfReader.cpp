@@ -9,7 +9,12 @@
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/stories/StoryBuilder.h"
+#include "foundation/core/List.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/BoundedReader.h"
@@ -51,7 +56,8 @@ TRtfReader::TRtfReader(TReaderContext& context)
       FChar(context.DefaultCharFormat),
       FSection(context.Doc.GetSection(context.Doc.SectionCount() - 1)),
       FRow(std::make_unique<TTableRow>()),
-      FDefaultLanguage(context.DefaultCharFormat[cpLanguage]) {
+      FDefaultLanguage(context.DefaultCharFormat[cpLanguage]),
+      FStories(std::make_unique<TStoryBuilder>(context.Doc)) {
   FIn.SetMaxDepth(MaxRtfGroupDepth);
   // Entry 0 stands for the default font while the file names none.
   FFonts.push_back({INT32_MAX, context.DefaultCharFormat[cpFont], -1});
@@ -102,9 +108,10 @@ void TRtfReader::Read() {
   if (!FIn.AtEnd()) FIn.Skip(1);
   Parse();
   FlushText();
+  FStories->Commit();
 }
 
-void TRtfReader::Parse() {
+void TRtfReader::Parse(size_t stopDepth) {
   while (!FIn.AtEnd()) {
     const int c = FIn.Peek();
     switch (c) {
@@ -114,6 +121,7 @@ void TRtfReader::Parse() {
         FIn.Skip(1);
         if (FStack.empty()) return;
         PopState();
+        if (FStack.size() < stopDepth) return;
         break;
       case '\\': Backslash(); break;
       case '\r':
@@ -194,19 +202,123 @@ void TRtfReader::Destination(int index) {
   switch (index) {
     case kw_fonttbl: ReadFontTable(); return;
     case kw_colortbl: ReadColorTable(); return;
+    case kw_footnote: ReadFootnote(); return;
+    case kw_header:
+    case kw_headerr: ReadHeaderFooter(hfHeader); return;
+    case kw_headerl: ReadHeaderFooter(hfEvenHeader); return;
+    case kw_headerf: ReadHeaderFooter(hfFirstHeader); return;
+    case kw_footer:
+    case kw_footerr: ReadHeaderFooter(hfFooter); return;
+    case kw_footerl: ReadHeaderFooter(hfEvenFooter); return;
+    case kw_footerf: ReadHeaderFooter(hfFirstFooter); return;
     case kw_field:
     case kw_fldrslt: PushState(true); return;
+    case kw_listtable: ReadListTable(); return;
+    case kw_listoverridetable: ReadListOverrideTable(); return;
     case kw_info:
-    case kw_listoverridetable:
     case kw_result:
     case kw_shpinst:
     case kw_sp:
     case kw_picprop:
+    case kw_shppict:
       // Read as part of the enclosing group.
       PushState(false);
       return;
+    case kw_pict: ReadPicture(); return;
     default: SkipGroupRest(); return;
   }
+}
+
+std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
+  TDoc& doc = FContext.Doc;
+  FlushText();
+  // The story's paragraphs are read into a list of their own that stands in
+  // for the document's while the group lasts; the table state of the main
+  // text waits too.
+  TList* mainPars = doc.Pars;
+  const int32_t mainCount = doc.StoryCounts[stMain];
+  TPar* mainCurrent = FContext.CurrentPar;
+  const uint16_t savedFlags = FFlags;
+  std::unique_ptr<TTableRow> savedRow = std::move(FRow);
+  const TTableCell savedCell = FCell;
+  const int32_t savedCellCount = FCellCount;
+  FRow = std::make_unique<TTableRow>();
+  ResetRow();
+  ResetCellDefinition(FCell);
+  FCellCount = 0;
+  std::unique_ptr<TList> storyPars(NewList());
+  doc.Pars = storyPars.get();
+  doc.StoryCounts[stMain] = 0;
+  TPar* first = doc.NewPar();
+  first->Format = FContext.DefaultParFormat;
+  storyPars->Add(first);
+  doc.StoryCounts[stMain] = 1;
+  FContext.CurrentPar = first;
+  FFlags |= flag;
+  std::vector<TPar*> pars;
+  try {
+    PushState(true);
+    Parse(FStack.size());
+    FlushText();
+  } catch (...) {
+    doc.Pars = mainPars;
+    doc.StoryCounts[stMain] = mainCount;
+    doc.InvalidateParIndexes(0);
+    FContext.CurrentPar = mainCurrent;
+    storyPars->FreeItems();
+    throw;
+  }
+  for (int i = 0; i < storyPars->Count(); ++i) pars.push_back(static_cast<TPar*>(storyPars->Items(i)));
+  storyPars->Clear();
+  doc.Pars = mainPars;
+  doc.StoryCounts[stMain] = mainCount;
+  doc.InvalidateParIndexes(0);
+  FContext.CurrentPar = mainCurrent;
+  FRow = std::move(savedRow);
+  FCell = savedCell;
+  FCellCount = savedCellCount;
+  FLastStoryFlags = FFlags;
+  FFlags = static_cast<uint16_t>((FFlags & ~(rfInNote | rfInHeaderFooter | rfEndnoteNote)) |
+                                 (savedFlags & (rfInNote | rfInHeaderFooter)));
+  // A final empty paragraph behind the last paragraph mark goes.
+  while (pars.size() > 1 && pars.back()->CharCount == 0 && GetParEndChar(*pars[pars.size() - 2]) == chParMark) {
+    delete pars.back();
+    pars.pop_back();
+  }
+  for (TPar* par : pars) ParFormatSetProp(par->Format, ppTableLevel, 0);
+  return pars;
+}
+
+void TRtfReader::ReadFootnote() {
+  if (SkipText() || (FFlags & (rfInNote | rfInHeaderFooter)) || PastedOutsideMainText() ||
+      FContext.Doc.Mode(mfPasteOutsideMain)) {
+    SkipGroupRest();
+    return;
+  }
+  FlushText();
+  // The reference encloses the note's mark, the automatic one when the
+  // text gave none before the group.
+  if (FContext.CurrentPar->CharCount == 0) AppendSpecialChar(FContext, chNoteReference);
+  TField* reference = FStories->MarkNoteReference(*FContext.CurrentPar, false);
+  std::vector<TPar*> pars = ParseStory(rfInNote);
+  // The endnote word comes inside the group.
+  const bool endnote = (FLastStoryFlags & rfEndnoteNote) != 0;
+  if (endnote && reference->Link) reference->Link->NoteClass = 1;
+  FStories->AddNoteBody(*reference, std::move(pars));
+}
+
+void TRtfReader::ReadHeaderFooter(int slot) {
+  if (SkipText() || (FFlags & (rfInNote | rfInHeaderFooter)) || PastedOutsideMainText() ||
+      FContext.Doc.Mode(mfPasteOutsideMain) || InTable()) {
+    SkipGroupRest();
+    return;
+  }
+  std::vector<TPar*> pars = ParseStory(rfInHeaderFooter);
+  if (pars.size() == 1 && pars[0]->CharCount == 0 && pars[0]->Text->Length() == 0) {
+    delete pars[0];
+    return;
+  }
+  FStories->AddHeaderFooter(*FSection, slot, std::move(pars));
 }
 
 void TRtfReader::SkipGroupRest() {

@@ -8,15 +8,23 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/files/rtf/RtfKeywords.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 
+class TStoryBuilder;
+class TPar;
+
 class TReaderContext;
 class TSection;
+class TAutoList;
+struct TListLevel;
 
 // Groups nest at most this deep; deeper groups are skipped whole.
 constexpr int32_t MaxRtfGroupDepth = 3000;
@@ -59,7 +67,9 @@ class TRtfReader {
  private:
   enum : uint16_t {
     rfMacCharset = 0x0001,
+    rfInNote = 0x0004,
     rfEndnoteNote = 0x0008,
+    rfInHeaderFooter = 0x0010,
     rfSkipText = 0x0020,
     rfBorderPending = 0x2000,
     rfJoinNextParagraph = 0x4000,
@@ -76,8 +86,9 @@ class TRtfReader {
     bool Restores;
   };
 
-  // Group parser
-  void Parse();
+  // Group parser.  Parse returns at the end of the input, or when the group
+  // whose state made the stack stopDepth deep closes.
+  void Parse(size_t stopDepth = 0);
   void OpenGroup();
   void CloseGroup();
   void PushState(bool restores);
@@ -91,6 +102,31 @@ class TRtfReader {
   void SkipBinary(const TRtfToken& token);
   void ReadColorTable();
   void ReadFontTable();
+  // A "{\pict" group (RtfPictures.cpp): its picture becomes an inline
+  // picture of the current paragraph; one that cannot be made is dropped.
+  void ReadPicture();
+  // Hexadecimal digits up to the group's closing brace, taken with it.
+  void ReadHexData(std::string& out);
+
+  // List tables (RtfListTable.cpp).  The list table's definitions wait by
+  // list id until an override of the override table takes them into the
+  // document; paragraphs name a list by override number (\ls).
+  void ReadListTable();
+  void ReadListOverrideTable();
+  void ReadListLevel(TListLevel& level);
+  // The items of a group whose opening brace and first word were taken, up
+  // to its closing brace: control words go to word, nested groups to group
+  // by their first word (false, or no callback, steps over the group), and
+  // text (bytes, hex escapes, \u characters) into text when given.
+  void ReadGroupItems(const std::function<void(const TRtfToken&)>& word,
+                      const std::function<bool(const TRtfToken&)>& group, std::u16string* text);
+  TAutoList* ListByOverride(int32_t number) const;
+  // Notes, headers and footers: their groups are read into paragraphs of
+  // their own (the main text's state kept) and handed to the story
+  // builder, which puts them into their stories at the end of the read.
+  void ReadFootnote();
+  void ReadHeaderFooter(int slot);
+  std::vector<TPar*> ParseStory(uint16_t flag);
 
   // Text
   bool SkipText() const { return (FFlags & rfSkipText) != 0; }
@@ -158,5 +194,11 @@ class TRtfReader {
   uint8_t FBorderArmed = 0;
   TBorderSide FIgnoredSide{};
   int32_t FDefaultLanguage;
+  std::vector<std::pair<int32_t, std::unique_ptr<TAutoList>>> FPendingLists;
+  std::unordered_map<int32_t, TAutoList*> FListsById;
+  std::unordered_map<int32_t, TAutoList*> FListsByOverride;
   TRtfToken FToken;
+  std::unique_ptr<TStoryBuilder> FStories;
+  // The flags at the end of the last story group read.
+  uint16_t FLastStoryFlags = 0;
 };

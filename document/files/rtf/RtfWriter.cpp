@@ -14,6 +14,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "platform/base/DateTime.h"
@@ -156,6 +158,7 @@ void TRtfWriter::Write() {
   WriteFontTable();
   WriteColorTable();
   WriteStylesheet();
+  WriteListTables();
   if (!(FContext.Options.Flags & sfFragment)) {
     WriteInfo();
     WriteDocSettings();
@@ -166,6 +169,73 @@ void TRtfWriter::Write() {
 
 // ---------------------------------------------------------------------------
 // Tables
+
+// Every list definition of the document, as list n with id n + 1 and its
+// one override, number n + 1 (the number paragraphs name with \ls).  The
+// label format is written for the properties the reader takes back: font,
+// size, bold, italic, underline and colour.
+void TRtfWriter::WriteListTables() {
+  if (FDoc.AutoLists.empty()) return;
+  OpenStarGroup(kw_listtable);
+  for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
+    const TAutoList& list = *FDoc.AutoLists[n];
+    OpenGroupKeyword(kw_list);
+    WriteKeywordNum(kw_listsimple, list.Simple ? 1 : 0);
+    for (const TListLevel& level : list.Levels) {
+      OpenGroupKeyword(kw_listlevel);
+      WriteKeywordNum(kw_levelnfc, level.NumberType);
+      WriteKeywordNum(kw_leveljc, level.Alignment);
+      WriteKeywordNum(kw_levelfollow, level.Follow);
+      WriteKeywordNum(kw_levelstartat, level.StartNumber);
+      if (level.Legal) WriteKeywordNum(kw_levellegal, 1);
+      if (level.NoRestart) WriteKeywordNum(kw_levelnorestart, 1);
+      const std::u16string text = level.LevelText.substr(0, 255);
+      OpenGroupKeyword(kw_leveltext);
+      WriteHexByte(static_cast<uint8_t>(text.size()));
+      for (const char16_t c : text) {
+        if (c < 0x20)
+          WriteHexByte(static_cast<uint8_t>(c));
+        else if (c >= 0x80)
+          WriteUnicodeChar(c);
+        else if (c == '\\' || c == '{' || c == '}' || c == ';')
+          WriteHexByte(static_cast<uint8_t>(c));
+        else
+          FContext.OutputWriteByte(static_cast<uint8_t>(c));
+      }
+      WriteText(";}");
+      OpenGroupKeyword(kw_levelnumbers);
+      std::u16string offsets = LevelNumberOffsets(text);
+      std::sort(offsets.begin(), offsets.end());
+      for (const char16_t offset : offsets) WriteHexByte(static_cast<uint8_t>(offset));
+      WriteText(";}");
+      const TCharFormat& f = level.CharFormat;
+      if (f[cpFont] != UndefinedProp) WriteKeywordNum(kw_f, FontNumber(f[cpFont]));
+      if (f[cpSize] != UndefinedProp) WriteKeywordNum(kw_fs, f[cpSize]);
+      if (f[cpBold] != UndefinedProp) WriteToggle(kw_b, f[cpBold] != 0);
+      if (f[cpItalic] != UndefinedProp) WriteToggle(kw_i, f[cpItalic] != 0);
+      if (f[cpUnderline] != UndefinedProp) WriteKeyword(f[cpUnderline] != 0 ? kw_ul : kw_ulnone);
+      if (f[cpColor] != UndefinedProp) WriteKeywordNum(kw_cf, FContext.ColorIndex(f[cpColor]));
+      const int32_t first = ParFormatGetProp(level.ParFormat, ppFirstIndent);
+      const int32_t left = ParFormatGetProp(level.ParFormat, ppLeftIndent);
+      if (first != UndefinedProp) WriteKeywordNum(kw_fi, first);
+      if (left != UndefinedProp) WriteKeywordNum(kw_li, left);
+      WriteText("}");
+      if (list.Simple) break;
+    }
+    WriteKeywordNum(kw_listid, static_cast<int32_t>(n + 1));
+    WriteText("}");
+  }
+  WriteText("}");
+  OpenStarGroup(kw_listoverridetable);
+  for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
+    OpenGroupKeyword(kw_listoverride);
+    WriteKeywordNum(kw_listid, static_cast<int32_t>(n + 1));
+    WriteKeywordNum(kw_listoverridecount, 0);
+    WriteKeywordNum(kw_ls, static_cast<int32_t>(n + 1));
+    WriteText("}");
+  }
+  WriteText("}");
+}
 
 int32_t TRtfWriter::FontNumber(int32_t font) const {
   const std::vector<int32_t>& fonts = FContext.Fonts;
@@ -472,6 +542,9 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
       WriteKeywordNum(kw_tx, position);
     }
   }
+  if (differs(ppList) && !FInStylesheet)
+    if (const int32_t n = FDoc.IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(value(ppList)))); n >= 0)
+      WriteKeywordNum(kw_ls, n + 1);
   if (differs(ppListLevel)) WriteKeywordNum(kw_ilvl, value(ppListLevel));
   if (differs(ppTableLevel) && value(ppTableLevel) > 0 && FContext.WithTables) WriteKeyword(kw_intbl);
   if (differs(ppCollapsed) && value(ppCollapsed) > 0) WriteKeyword(kw_collapsedh);

@@ -16,6 +16,7 @@ class TWriterContext;
 class TDoc;
 class TPar;
 class TSection;
+class TField;
 class TTableRow;
 struct TBorderSide;
 
@@ -51,6 +52,7 @@ class TRtfWriter {
   void WriteFontTable();
   void WriteColorTable();
   void WriteStylesheet();
+  void WriteListTables();
   void WriteInfo();
   void WriteInfoString(TRtfKeyword word, const std::u16string& text);
   void WriteDateGroup(TRtfKeyword word, double time);
@@ -75,7 +77,13 @@ class TRtfWriter {
   bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
   void WriteChar(char16_t c);
   void WriteParMark();
+  // An inline picture as a "{\pict}" group (RtfPictures.cpp).
+  void WritePicture(uint32_t handle);
   bool IsSymbolFont() const;
+  // Headers, footers and notes: the paragraphs of a container or note body
+  // as a group of the word, the writer's state kept around it.
+  void WriteStory(TRtfKeyword word, TField* field, bool noteBody);
+  void WriteSectionHeaders(const TSection& section, bool first);
 
   TWriterContext& FContext;
   TDoc& FDoc;
@@ -87,4 +95,6 @@ class TRtfWriter {
   TParFormat FDefaultPar;
   int32_t FFirstPar = 0;
   int32_t FLastPar = 0;
+  // Set while a header, footer or note is written.
+  bool FInStory = false;
 };

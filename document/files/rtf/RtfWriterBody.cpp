@@ -8,6 +8,8 @@
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/InlineCodes.h"
@@ -228,6 +230,19 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       if (value != FChar[code] && code != cpCharStyle) WriteCharProp(code, value);
       continue;
     }
+    if (code == icFieldEnd && !FInStory) {
+      // A note's text follows its reference.
+      TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (field && field->Kind == fkNoteReference && field->Link && FDoc.GetStoryOfPar(index) == stMain) {
+        if (groupOpen) {
+          WriteText("}");
+          FChar = groupSaved;
+          groupOpen = false;
+        }
+        WriteStory(kw_footnote, field->Link, true);
+      }
+      continue;
+    }
     if (!IsObjectCode(code)) continue;  // field marks: the field's text is written as it shows
     ++ci;
     afterItem = true;
@@ -265,7 +280,8 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
         }
         break;
       case icRowEnd: WriteKeyword(kw_row); break;
-      default: break;  // inline pictures are not written
+      case icShape: WritePicture(static_cast<uint32_t>(value)); break;
+      default: break;
     }
   }
   if (groupOpen) {
@@ -443,6 +459,8 @@ void TRtfWriter::WriteSectionProps(const TSection& section, bool first) {
     if (props.LineBetween == 1) WriteKeyword(kw_linebetcol);
   }
 
+  WriteSectionHeaders(section, first);
+
   const TNoteSettings& fn = section.Footnotes;
   if (fn.Position == 1) WriteKeyword(kw_sftnbj);
   if (fn.Position == 2) WriteKeyword(kw_sftntj);
@@ -476,4 +494,59 @@ void TRtfWriter::WriteSectionBreakKind(const TSection& section) {
     case sbOddPage: WriteKeyword(kw_sbkodd); break;
     default: break;
   }
+}
+
+void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
+  TTextRange r;
+  FDoc.GetFieldRange(field, r);
+  if (r.Start.Pos.Par < 0 || r.End.Pos.Par < r.Start.Pos.Par || r.End.Pos.Par >= FDoc.ParCount()) return;
+  const TCharFormat savedChar = FChar;
+  const TParFormat savedPar = FPar;
+  const int32_t savedFirst = FFirstPar, savedLast = FLastPar;
+  const bool savedInStory = FInStory;
+  FInStory = true;
+  FFirstPar = r.Start.Pos.Par;
+  FLastPar = r.End.Pos.Par;
+  OpenGroupKeyword(word);
+  if (noteBody && field->NoteClass == 1) WriteKeyword(kw_ftnalt);
+  ResetFormat();
+  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
+    // A note's last paragraph goes without its mark.
+    const bool last = p == r.End.Pos.Par;
+    WriteParagraph(p, 0, noteBody && last ? std::max(0, FDoc.GetParLength(p) - 1) : -1);
+  }
+  WriteText("}");
+  FChar = savedChar;
+  FPar = savedPar;
+  FFirstPar = savedFirst;
+  FLastPar = savedLast;
+  FInStory = savedInStory;
+}
+
+void TRtfWriter::WriteSectionHeaders(const TSection& section, bool first) {
+  if (FInStory || !section.EndsInRange(FContext.Options.Range)) return;
+  // A container of one empty paragraph is left out of the first section.
+  const auto wanted = [&](TField* container) {
+    if (!container) return false;
+    TTextRange r;
+    FDoc.GetFieldRange(container, r);
+    const bool empty = r.Start.Pos.Par == r.End.Pos.Par && FDoc.GetParLength(r.Start.Pos.Par) == 1;
+    return !(empty && first);
+  };
+  const auto pair = [&](int odd, int even, TRtfKeyword plain, TRtfKeyword right, TRtfKeyword left) {
+    TField* oddContainer = section.HeadersFooters[odd];
+    TField* evenContainer = section.HeadersFooters[even];
+    if (!wanted(evenContainer)) {
+      if (wanted(oddContainer)) WriteStory(plain, oddContainer, false);
+      return;
+    }
+    if (wanted(oddContainer)) WriteStory(right, oddContainer, false);
+    WriteStory(left, evenContainer, false);
+  };
+  pair(hfHeader, hfEvenHeader, kw_header, kw_headerr, kw_headerl);
+  if (wanted(section.HeadersFooters[hfFirstHeader]))
+    WriteStory(kw_headerf, section.HeadersFooters[hfFirstHeader], false);
+  pair(hfFooter, hfEvenFooter, kw_footer, kw_footerr, kw_footerl);
+  if (wanted(section.HeadersFooters[hfFirstFooter]))
+    WriteStory(kw_footerf, section.HeadersFooters[hfFirstFooter], false);
 }

@@ -12,6 +12,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/LineObjectServices.h"
@@ -326,7 +327,7 @@ void TBreaker::Start() {
     if (first != chColumnBreak && first != chPageBreak && label && label->GetLineCount() > 0) {
       const TLine* labelLine = static_cast<const TLine*>(label->Lines->Items(0));
       int32_t width = labelLine->XBefore(labelLine->Count) - labelLine->XBefore(0);
-      width -= GetLineObjectServices().GetListLabelShift(P);
+      width -= GetListLabelShift(P);
       if (D.ZoomedMeasuring) width = DocUnitsToPixels(width);
       x += width;
     }
@@ -695,7 +696,20 @@ void TBreaker::ResolvePendingTab() {
 TVerdict TBreaker::Shape(uint32_t shape) {
   PrevChar = 0;
   TInlineShapeMetrics m;
-  const bool known = GetLineObjectServices().GetInlineShapeMetrics(shape, m);
+  bool known = GetLineObjectServices().GetInlineShapeMetrics(shape, m);
+  // A picture bullet is drawn at its label's scale; until a shape stands for
+  // it, the bullet's own size is measured.
+  if (P.Flags & pfListLabel)
+    if (const auto* label = dynamic_cast<const TAutoListPar*>(&P)) {
+      if (!known)
+        if (const TPictureBullet* picture = GetLabelPicture(*label)) {
+          m.Width = picture->Width;
+          m.Height = picture->Height;
+          known = true;
+        }
+      m.ScaleX = m.ScaleY = label->PictureScale;
+      m.FitToArea = m.HorizontalRule = false;
+    }
   TSharedFont* font = Font();
   if (!known) return Offer(chShape, 0, 0, font->Ascent, 0);
   const int32_t available = TwipsToDocUnits(L.AvailableWidth, &D);

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "document/layout/lines/LineBreaker.h"
+#include "document/layout/lines/ListLabelLayout.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -278,6 +280,10 @@ void TPar::Relayout(bool layOut, int32_t width) {
     return;
   }
   Normalize();
+  // A label that the numbering changed is laid out before the paragraph
+  // that starts behind it.
+  if (HasListLabel() && !(ListLabel->Flags & pfLaidOut))
+    if (TAutoListPar* label = GetListLabelPar(*this)) LayOutListLabel(*label);
   int32_t right = PropOr(Format, ppRightIndent, 0);
   if (right < 0 && IsDraftView(Doc)) right = 0;
   LayoutLines(0, width - right);

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
@@ -49,6 +51,18 @@ struct TDocOpeningOptions;
 struct TPageParams;
 struct TSectionProps;
 struct TDocSavingOptions;
+struct TInsertNote_Options;
+struct TDocStatistics;
+struct TNoteSettings;
+class TShape;
+// Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
+// class it does not see).
+struct TShapeDeleter {
+  void operator()(TShape* shape) const;
+};
+struct TRowsFormatRequest;
+class TPostActions;
+struct TFormatRunState;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -528,6 +542,102 @@ class TDoc : public TDocZoom {
   int32_t BackupUndoIndex = NoUndoIndex;
   std::vector<TOperation*> OpenOperations;
 
+  // ---- Edit dispatcher, post-edit actions, caret and formatting runs (the
+  // editing layer: document/editing/dispatch, postedit, caret, formatruns)
+  // The one entry to change a document: runs the routine of an operation
+  // code (0 to 86, document/editing/dispatch/OperationCodes.h) as one named
+  // operation, then brings a windowed document up to date once and puts the
+  // operation on the undo list.  The argument pointers are the code's
+  // records; a nil one reads as zero.
+  void DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
+                   const void* fourth);
+  void DoSimpleOperation(uint8_t code) { DoOperation(code, nullptr, nullptr, nullptr, nullptr, nullptr); }
+  void DoDataOperation(uint8_t code, void* data) { DoOperation(code, data, nullptr, nullptr, nullptr, nullptr); }
+  void DoRangeOperation(uint8_t code, void* data, const void* first) {
+    DoOperation(code, data, first, nullptr, nullptr, nullptr);
+  }
+  void DoValueRangeOperation(uint8_t code, void* data, const void* first, const void* second) {
+    DoOperation(code, data, first, second, nullptr, nullptr);
+  }
+  void DoFullOperation(uint8_t code, void* data, const void* first, const void* second, const void* third) {
+    DoOperation(code, data, first, second, third, nullptr);
+  }
+  // When not 255 after a routine ran, the name index of its operation.
+  uint8_t OperationNameOverride = 255;
+  // Table operations of the dispatcher.
+  void NextCellOrNewRow(int32_t par);
+  void FormatTableRows(const TRowsFormatRequest& request);
+  void DeleteCells(int mode);
+
+  // Post-edit actions: the work an edit queues, done once per operation.
+  // The queue in use (the suspended one while recording is suspended).
+  TPostActions& GetPostActions();
+  void SaveSelectionToPostActions();
+  void MarkPageDirty(int32_t par);
+  void ApplyPostActions();
+  std::shared_ptr<TPostActions> PostActions;
+  std::shared_ptr<TPostActions> SuspendedPostActions;
+
+  // Caret (document/editing/caret/).  Line preferences at a wrap point: 0
+  // the earlier line, LineNotLocated the later one.
+  void LocateLine(TCaretPos& pos, bool preferEarlier);
+  void PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags);
+  void RestoreCaret(const TCaretPos& pos, uint32_t flags);
+  void PlaceCaretAt(const TTextPos& pos, uint32_t flags);
+  void SetCaret(const TCaretPos& pos, uint32_t flags);
+  void UpdateCaretShape();
+  void UpdateCaretPixelPos();
+  TRect GetCaretRect() const;
+  bool IsCaretRectInView() const;
+  int GetCaretScrollMode() const;
+  void ScrollCaretIntoView(int request);
+  void ScrollRectIntoView(TRect rect, int request, bool bandAdjust);
+  [[nodiscard]] bool PrevCharPos(TTextPos& pos) const;
+  // True when some line of the range meets the view (the middle of each
+  // line's part, a fifth of it and at most 10 pixels in from its sides).
+  bool IsRangeVisible(const TTextRange& range);
+  void CenterSelectionInView();
+  // Bitmap width and height, hot spot x (to the insertion line) and y
+  // (height of the upper indicator mark).
+  int32_t CaretGeometry[4] = {};
+  int32_t CaretX = 0;
+  int32_t CaretY = 0;
+  uint32_t NavigationStamp = 0;
+  TCharFormat CaretFormat{};
+  // The caret font's height, ascent and descent in pixels, and whether it
+  // is italic.
+  int32_t CaretFontHeight = 0;
+  int32_t CaretFontAscent = 0;
+  int32_t CaretFontDescent = 0;
+  bool CaretFontItalic = false;
+  // The current character and paragraph formats (of the selection or the
+  // caret).
+  TCharFormat CurrentCharFormat{};
+  TParFormat SelectionParFormat{};
+  // The table cell remembered by the keyboard navigation (0x80000000 none).
+  int32_t NavigationCellPar = INT32_MIN;
+
+  // Formatting runs, similar-format selection, range preview, occurrence
+  // highlight and the highlight layers (document/editing/formatruns/).
+  void CollectFormatRuns(const TCompoundFragment& fragment);
+  void SelectSimilarFormatting(bool byCharacter, bool byParagraph);
+  TCharFormat GetCharFormatAt(const TTextPos& pos);
+  std::shared_ptr<TFormatRunState> FormatRuns;
+  void StartOccurrenceHighlight();
+  void StopOccurrenceHighlight();
+  void SelectOccurrences();
+  void GetSpotlightRange(TTextRange& range);
+  void BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols);
+  void StepRangePreview();
+  void CancelRangePreview();
+  void EndRangePreview(bool caretToStart);
+  // The highlight layers of the painter (1 locked ranges, 2 occurrences, 3
+  // find-pane hits): true when the layer is to be painted, and then it is
+  // swapped in place of the selection; swapping again after the paint puts
+  // the selection back.
+  bool BeginHighlightLayer(int layer);
+  void SwapHighlightLayer(int layer);
+
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet
   // (the rows of tables read from a file, whose row-end marks carry their
@@ -666,7 +776,211 @@ class TDoc : public TDocZoom {
   // table's rows to its column edges (near ones merged).
   void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
 
+  // ---- Lists (document/model/lists/): the list definitions of the
+  // document, the list of a paragraph and the numbering of list labels.
+  // Takes a definition into the document's lists (its document becomes
+  // this one); returns it.
+  TAutoList* AddAutoList(std::unique_ptr<TAutoList> list);
+  int32_t AutoListCount() const { return static_cast<int32_t>(AutoLists.size()); }
+  TAutoList* GetAutoList(int32_t index) const;
+  // -1 when the definition is not one of this document's.
+  int32_t IndexOfAutoList(const TAutoList* list) const;
+  // The list a paragraph belongs to (nil: none) and its list level (0 when
+  // undefined).
+  TAutoList* GetParList(int32_t par) const;
+  int32_t GetParListLevel(int32_t par) const;
+  // Puts a paragraph into a list at a level, or out of any list (nil), as a
+  // reader does: not undoable; the labels become out of date.
+  void SetParList(int32_t par, TAutoList* list, int32_t level);
+  // The text of one number in a number type, ordinals and words in the
+  // language of the paragraph's end.
+  std::u16string ListNumberText(int32_t par, int32_t number, int32_t type) const;
+  // The sample label of a level (multi-level list) or of row n of a simple
+  // list, as the list dialogs draw it; numbers, when given, receives each
+  // number text with the level it stands for.
+  void ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
+                         std::vector<std::pair<std::u16string, int32_t>>* numbers = nullptr) const;
+  // Copies of every definition, in order, and their return: each copy is
+  // assigned back to the definition at its index.
+  std::vector<std::unique_ptr<TAutoList>> SaveAutoLists() const;
+  void RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved);
+  // The numbering pass of the model: every paragraph of every story gets
+  // its label level, label number and label text; label paragraphs whose
+  // text or indents changed lose their layout (the layout's
+  // UpdateListLabels lays them out again).  Clears mfListLabelsStale.
+  void RenumberListLabels();
+  // A paragraph's label text as other text shows it: its numbered label
+  // without the follow character, and a space when the paragraph holds
+  // text; empty for bullets and paragraphs without a list.
+  std::u16string GetListLabelText(int32_t par);
+
+  // List operations (the editing layer: document/editing/lists/).  The
+  // routines of operation codes 51 to 58 run inside an open operation and
+  // change paragraphs, text and definitions only through recorded undo
+  // records.  Working sets are the selection, or the caret's paragraph.
+  // The paragraphs of a list in index order (scope 3: the header and
+  // footer story only; 0: the stories before it; else all): one
+  // whole-paragraph range each; no range when it has none.  Acquired:
+  // give it back with ReleaseFragment.
+  TCompoundFragment* GetListParagraphs(const TAutoList* list, int scope);
+  // Some style's paragraph format names the list.
+  bool IsStyleList(const TAutoList* list) const;
+  // The list has paragraphs and each of them (at the level, unless the list
+  // is simple or the level negative) lies in the selection.
+  bool IsListSelected(const TAutoList* list, int32_t level);
+  bool InSameList(int32_t a, int32_t b) const;
+  // For each level: the paragraph format common to the list's paragraphs
+  // of that level (style, list and level undefined) and the properties of
+  // their paragraph marks that differ from a uniform value of their text.
+  void GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[ListLevelCount],
+                           TCharFormat (&charFormats)[ListLevelCount]);
+  // A list near the fragment's paragraphs, equal to the list, that they
+  // should join instead; nil when there is none.
+  TAutoList* FindListToContinue(const TAutoList* list, const TCompoundFragment& fragment);
+  void ApplyList(TAutoList* list);            // code 51
+  void RemoveListFromSelection();             // code 52
+  void RemoveList(TAutoList* list);           // code 53
+  void StartNewList(TAutoList* list);         // code 54
+  void ConvertToManualList(TAutoList* list);  // code 55
+  // Code 57; true when some selected level's label size would change
+  // (recorded only with record).
+  bool ChangeLabelSize(bool larger, bool record);
+  // Code 58: the list takes the new definition's contents, which receives
+  // the old ones.
+  void FormatAutoList(TAutoList* list, TAutoList& definition);
+  // After a paste: every list the paste added whose paragraphs belong with
+  // an equal list near by joins it.
+  void MergePastedLists();
+  // False, after asking, when the selection's common paragraph style names
+  // a list (direct list formatting cannot override it); a Yes lets the
+  // style's list format be edited (EditStyleListFormat).  True otherwise.
+  bool CheckListNotStyleControlled();
+  // Edits the list format of a style through the editor the dialogs
+  // register (SetStyleListFormatEditor); nothing without one.
+  void EditStyleListFormat(int32_t style);
+
+  std::vector<std::unique_ptr<TAutoList>> AutoLists;
+  // Definitions that the last paste added.
+  std::vector<TAutoList*> PastedLists;
+  // Some label paragraph lost its layout in the numbering pass.
+  bool ListLabelsNeedLayout = false;
+
   TTableState Tables;
+
+  // ---- Headers, footers and notes (document/model/stories/).  Header and
+  // footer containers, note references, note bodies and note numbers are
+  // fields that the document owns from their making to its end, so undo
+  // records may keep them while their marks are out of the text.
+  TField* NewStoryField(uint8_t kind);
+  // The container that section n shows in a slot (hfEvenHeader ..
+  // hfFirstFooter): its own, else that of the nearest earlier section that
+  // has one ("Same as Previous"); nil when none has.  sectionOut, when
+  // given, receives the index of the section that holds it (-1 for none).
+  TField* GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut = nullptr);
+  // The note references (kind 3) of the main text in text order.
+  void ListNoteReferences(std::vector<TField*>& list);
+  // Numbers the notes: every automatically numbered reference of a kind
+  // gets the next number of its kind, formatted by its section's note
+  // settings (start number, number format; restarting in sections that ask
+  // for it), and the note-number fields of its body show the same text; a
+  // reference with a custom mark keeps its text and the number before it.
+  // True when a text changed.
+  bool RenumberNotes();
+  std::vector<std::unique_ptr<TObject>> StoryFields;
+  // The note-separator flags: 1 shows the line above the footnotes of a
+  // page, 2 the one above endnotes.
+  uint8_t NoteSeparators = 3;
+  // The document's properties; DocPropsChanged tells the page fields that
+  // show them to update.
+  TDocProps Properties;
+  bool DocPropsChanged = false;
+
+  // Section, header and footer, document and field operations, and the
+  // note operations (the editing layer: document/editing/sections/ and
+  // notes/).  Each runs inside an open operation (DoOperation opens it) and
+  // records its changes there.
+  // Gives the sections the range touches new properties built from the
+  // request: column count 0x80000000 keeps each section's properties (the
+  // flags below still apply), any other count gives the request's whole
+  // properties; equal-width flag 0x80000000 keeps it, -1 makes custom
+  // widths from equal columns unless the section has two or more equal
+  // columns, other values set it; line-between 0x80000000 keeps it; break
+  // kind 255 keeps each section's.
+  void FormatSections(const TTextRange& range, const TSectionProps& request);
+  // The kind of the break that ends at the paragraph; nothing when it has
+  // that kind already.
+  void ChangeSectBreak(int32_t par, uint8_t kind);
+  // Joins a section with the next one: the next takes the section's
+  // formatting (page setup, columns, headers and footers, page numbering,
+  // note settings) and the break between them becomes a paragraph mark.
+  void RemoveSectionBreak(TSection* next, TSection* section);
+  // Exchanges the section's six containers with the given ones.
+  void ChangeSectHeaders(TSection* section, TField* const* containers);
+  // "Same as Previous" for a slot of a section: linked (the slot empty, so
+  // the nearest earlier section's container shows) or given a container of
+  // its own holding a copy of the text it showed.  Linking deletes the
+  // section's own container text; nothing happens when no earlier section
+  // has a container for the slot, or the slot is already so.  Returns the
+  // container the section shows afterwards.
+  TField* SetSameAsPrevious(int32_t section, int slot, bool linked);
+  // The command for the header or footer being edited on EditedPage: links
+  // it when the section has its own container, unlinks it when it shows an
+  // earlier section's; the caret goes to the start of the container edited
+  // afterwards.
+  void ToggleSameAsPrevious();
+  // The user's part of the properties; the program's part stays.
+  void ChangeDocProps(const TDocProps& props);
+  // Every field of the list (last first) gets the type and the instruction
+  // made of the type's field name, a space and its argument text (the bare
+  // name for an empty text).
+  void ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type, const std::vector<std::u16string>& arguments);
+  // A new note at the caret (a selection is deleted first) in the main
+  // text: the reference, in the note kind's reference format, and a body of
+  // one paragraph (its note number and a space) in the footnote or endnote
+  // story, in the order of the references; the caret goes behind the space.
+  // Nothing happens outside the main text.
+  void InsertNote(const TInsertNote_Options& options);
+  // The bodies (and their references) change kind: footnotes become
+  // endnotes and endnotes footnotes, moving to the other note story.
+  void ConvertNotes(const std::vector<TField*>& bodies);
+  // The note settings of the sections the range reaches and the two
+  // reference formats; the references and note numbers of a kind whose
+  // format changes take the new one.  Records nothing when nothing
+  // changes.
+  void FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
+                   const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat);
+  void SetNoteSeparators(uint8_t flags);
+  // Deletes a note: its reference with the mark and its body.
+  void DeleteNote(TField* reference);
+  // Moves the bodies of each note story into the order of their references.
+  void SortNoteBodies();
+
+  // ---- Statistics, editing time and the dominant language (the editing
+  // layer: document/editing/statistics/).
+  // Counts what the selection, or the main text with the notes, holds (see
+  // TDocStatistics); mode flag mfReducedCount leaves paragraphs, lines,
+  // tables and sentences out, mfQuickCount also pages (and pagination) and
+  // counts words directly.
+  void CountStatistics(bool showProgress, TDocStatistics& statistics);
+  // At every keystroke and keyboard command: the time since the previous
+  // one is added, 1 s instead for the first and after more than 30 s.
+  void AccumulateEditingTime();
+  // The language of most paragraphs (by their first character) of the
+  // main text and the notes; of languages with as many, the one whose last
+  // paragraph comes earliest.
+  int32_t GetDominantLanguage();
+  // Milliseconds; the tick of the previous keystroke (0 before the first);
+  // the keystrokes counted by the document window.
+  double EditingTime = 0;
+  uint32_t LastKeyStamp = 0;
+  int32_t KeyStrokes = 0;
+
+  // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
+  // the run of neighbours of paragraph i that share its border set (or its
+  // shading) and its indents, within its cell, section, header or footer,
+  // or note story; layout and painting draw one box around it.
+  void GetBorderGroup(int32_t i, int32_t& first, int32_t& last);
+  void GetShadingGroup(int32_t i, int32_t& first, int32_t& last);
   // ---- Loading documents
   // Fills this document (a fresh one holding its one empty paragraph) from
   // a file or a memory block in any format: opens the file (asking about
@@ -698,6 +1012,34 @@ class TDoc : public TDocZoom {
   bool TextIsUtf16 = false;
   // The file is a safe copy being restored.
   bool SafeCopyRestore = false;
+
+  // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
+  // Every shape of the document, inline and floating, in the order added;
+  // the floating ones are also listed on their own.
+  std::vector<std::unique_ptr<TShape, TShapeDeleter>> Shapes;
+  std::vector<TShape*> FloatingShapes;
+  // Takes the shape over: sets its document, counts a loaded picture
+  // against the picture memory (unloading it at once when the budget is
+  // exceeded) and appends it to the shapes.
+  void AddShape(TShape* shape);
+  // A new shape of this document with the properties of a shape of any
+  // document and a copy of its picture in a file of its own (left
+  // unloaded).
+  TShape* CopyShape(TShape& source);
+  // Takes the shape's picture off the memory total, removes the shape from
+  // the lists and frees it.
+  void DeleteShape(TShape* shape);
+  // The z-order a floating shape brought to the front of a story gets
+  // (0 main text, 3 headers and footers; header and footer shapes stay
+  // behind main-text shapes).
+  int32_t GetTopZOrder(int story);
+  void AssignZOrder(TShape* shape);
+  // Among the shapes other than the given one whose picture is loaded, the
+  // one painted least often; nil when there is none.
+  TShape* FindLeastRecentPicture(const TShape* except) const;
+  // Moves the bytes of every picture into memory and wipes their
+  // temporary files (the document is about to be stored encrypted).
+  void MakePicturesPrivate();
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

@@ -8,6 +8,7 @@
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -197,6 +198,7 @@ void InitDocumentModule() {
   SetActiveDocService(&service);
   GetDefaultCharFormat();
   GetTabManager();
+  SetListLevelIndentReader(ReadListLevelIndents);
 }
 
 void TrimDocumentPools() {

@@ -11,6 +11,8 @@
 
 class TDoc;
 class TSection;
+class TLine;
+struct TTextPos;
 
 // The window of one document.
 class TDocWindow {
@@ -77,6 +79,9 @@ class TDocViewService {
   virtual int32_t PageCount(TDoc& doc) = 0;
   // The section that page n belongs to (0 <= n < PageCount).
   virtual TSection* SectionOfPage(TDoc& doc, int32_t page) = 0;
+  // The page that holds the line of a text position; -1 when it is on no
+  // page (yet).
+  virtual int32_t PageOfPos(TDoc& /*doc*/, const TTextPos& /*pos*/) { return -1; }
   // Calls back for every text area of every page that holds lines, with the
   // page index and the paragraph of the area's first line.
   virtual void ForEachPageTextArea(TDoc& doc, const std::function<void(int32_t page, int32_t par)>& fn) = 0;
@@ -90,6 +95,18 @@ class TDocViewService {
   virtual int32_t VisibleParIndex(TDoc& doc, int32_t par) = 0;
   // Lays out the paragraph (and what comes before it) when it is not yet.
   virtual void EnsureParLaidOut(TDoc& doc, int32_t par) = 0;
+
+  // Pagination and line places for the caret and the post-edit work; the
+  // defaults lay out nothing and place no line.
+  // Lays out the pages first to last.
+  virtual void Paginate(TDoc& /*doc*/, int32_t /*firstPage*/, int32_t /*lastPage*/) {}
+  // The last page the window shows; -1 when none.
+  virtual int32_t LastVisiblePage(TDoc& /*doc*/) { return -1; }
+  // The page that shows a placed line; -1 when the line is not placed.
+  virtual int32_t PageOfLine(TDoc& /*doc*/, const TLine& /*line*/) { return -1; }
+  // The origin of the box that holds a placed line, document pixels at the
+  // zoom.
+  virtual TPoint LineBoxOrigin(TDoc& /*doc*/, const TLine& /*line*/) { return {}; }
 };
 
 class NullDocViewService : public TDocViewService {

@@ -204,6 +204,10 @@ class TPar : public TObject {
   int16_t SpaceAfter = 0;
   TMemory* Text;
   TPar* ListLabel = nullptr;
+  // Set by the numbering pass: the level of the list that the label uses
+  // and the paragraph's own number.
+  uint8_t LabelLevel = 0;
+  int32_t LabelNumber = 0;
   TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
   // Spelling state: the manager's generation it was made in, the one
   // contiguous range already checked, the misspellings (up to three packed

@@ -8,6 +8,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
+#include "document/model/shapes/Shape.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/wri/WriReader.h"
 #include "platform/testing/TestSeams.h"
@@ -227,4 +228,50 @@ TEST_F(WriReader, OpensThroughTheOpenPipelineOnceRegistered) {
   EXPECT_EQ(doc.Format, dfWri);
   EXPECT_EQ(DocumentText(doc).substr(0, 7), u"One\ttwo");
   RegisterDocumentReader(dfWri, nullptr);
+}
+
+TEST_F(WriReader, PicturesBecomeInlinePictureParagraphs) {
+  TTempFolders tmp;
+  RegisterFilterReaders();
+  // A Windows metafile of a header and the end record only.
+  std::string wmf(18, '\0');
+  TWriBuilder::Put16(wmf, 0, 1);
+  TWriBuilder::Put16(wmf, 2, 9);
+  TWriBuilder::Put16(wmf, 4, 0x300);
+  TWriBuilder::Put32(wmf, 6, 12);
+  TWriBuilder::Put32(wmf, 12, 3);
+  wmf += std::string("\x03\x00\x00\x00\x00\x00", 6);
+  // The picture header: mapping mode 8, extents, its size in twips, the
+  // data size and the scales in thousandths.
+  std::string picture(40, '\0');
+  TWriBuilder::Put16(picture, 0, 8);
+  TWriBuilder::Put16(picture, 2, 2000);
+  TWriBuilder::Put16(picture, 4, 1000);
+  TWriBuilder::Put16(picture, 10, 2880);
+  TWriBuilder::Put16(picture, 12, 1440);
+  TWriBuilder::Put32(picture, 32, static_cast<uint32_t>(wmf.size()));
+  TWriBuilder::Put16(picture, 36, 500);
+  TWriBuilder::Put16(picture, 38, 1000);
+  picture += wmf;
+  TWriBuilder b;
+  b.Text = picture + "After\r\n";
+  b.Fonts = {"Arial"};
+  const uint32_t end = 128 + static_cast<uint32_t>(picture.size());
+  b.ParaRuns = {{end, Pap(0, 0, 0, 0x10)}, {end + 7, Pap(0, 0, 0, 0)}};
+  b.CharRuns = {{end + 7, {}}};
+  TWriRead r(b.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(DocumentText(*r.Doc), u"\u000A\u0002After\u0002");
+  ASSERT_EQ(r.Doc->Shapes.size(), 1u);
+  const TShape& shape = *r.Doc->Shapes[0];
+  EXPECT_EQ(shape.Picture->Kind, gkMetafile);
+  EXPECT_TRUE(shape.Picture->FromWindowsMetafile);
+  EXPECT_EQ(shape.Picture->ReadBytes(), wmf);
+  EXPECT_EQ(shape.Picture->MetafileHeader[0], 8);
+  EXPECT_EQ(shape.Picture->MetafileHeader[1], 2000);
+  EXPECT_EQ(shape.Picture->MetafileHeader[2], 1000);
+  EXPECT_EQ(shape.Props.PictureWidth, 2880);
+  EXPECT_EQ(shape.Props.PictureHeight, 1440);
+  EXPECT_EQ(shape.GetScale(), (TSize{50, 100}));
+  EXPECT_EQ(shape.AnchorPar, r.Doc->GetPar(0));
 }

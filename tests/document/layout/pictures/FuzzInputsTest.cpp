@@ -13,6 +13,7 @@
 
 #include "document/layout/pictures/GIF.h"
 #include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/Metafile.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/RasterBase.h"
 #include "platform/base/Streams.h"
@@ -68,11 +69,19 @@ bool ReplayJpeg(const std::string& bytes) {
   return Step([&] { jpeg.LoadFromStream(s); }) && !jpeg.Empty();
 }
 
+bool ReplayMetafile(const std::string& bytes) {
+  TMetafile metafile;
+  if (!Step([&] { metafile.LoadFromBytes(bytes); })) return false;
+  TBitmap bitmap;
+  RenderMetafileToBitmap(metafile, bitmap, TSize{64, 64});
+  return true;
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"png", ReplayPng}, {"gif", ReplayGif}, {"jpeg", ReplayJpeg}};
+const TReader kReaders[] = {{"png", ReplayPng}, {"gif", ReplayGif}, {"jpeg", ReplayJpeg}, {"metafile", ReplayMetafile}};
 
 TEST(FuzzInputs, EverySeedLoads) {
   for (const TReader& r : kReaders) {

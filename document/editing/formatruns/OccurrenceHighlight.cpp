@@ -1,0 +1,357 @@
+// The occurrence highlight of the selected word or phrase, the Spotlight
+// range and the range preview of the navigation panes.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/editing/words/WordsAndSentences.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+uint32_t Now() { return GetTickCount() & 0x7fffffff; }
+
+bool IsLetterOrDigit(char16_t c) { return c > 0x20 && !IsWordDelimiter(c); }
+
+// Spotlight options: light the current paragraph, or the current line.
+constexpr uint32_t soCurrentParagraph = 0x20;
+constexpr uint32_t soCurrentLine = 0x40;
+
+}  // namespace
+
+void TDoc::StartOccurrenceHighlight() {
+  TFormatRunState& state = FormatRunState(*this);
+  state.ScanState = -1;
+  state.Counter = 0;
+  state.ScanStamp = Now();
+  state.CounterStamp = 0x80000000;
+  state.Occurrences->Reset();
+  state.SearchText.clear();
+  SetApostropheIsDelimiter(1);
+  if (!(EditOptions.Flags & efNoOccurrenceHighlight) && !IsSpotlightOn() && HasSingleSelection() &&
+      Selection->Count() == 1) {
+    TTextRange r = *Selection->GetItem(0);
+    const int32_t par = r.Start.Pos.Par;
+    if (par == r.End.Pos.Par && r.End.Pos.Offset - r.Start.Pos.Offset <= MaxOccurrenceTextLength &&
+        r.End.Pos.Offset > r.Start.Pos.Offset) {
+      // Without a final cell or row end.
+      const char16_t last = GetParChar(par, r.End.Pos.Offset - 1);
+      if ((last == chCellEnd || last == chRowEnd) && r.End.Pos.Offset - 1 > r.Start.Pos.Offset) --r.End.Pos.Offset;
+      if (IsWholeWordRange(r)) {
+        std::u16string text;
+        GetRangeText(r, rtFindCodes, text);
+        bool meaningful = false;
+        for (size_t i = 0; i < text.size() && !meaningful; ++i) {
+          if (text[i] == u'^') {
+            ++i;
+            continue;
+          }
+          meaningful = IsLetterOrDigit(text[i]);
+        }
+        if (meaningful) {
+          state.SearchText = text;
+          TTextRange scope;
+          if (!GetHeaderFooterRange(scope)) GetMainAndNotesRange(scope);
+          state.ScanState = scope.Start.Pos.Par;
+          state.ScanEnd = scope.End.Pos.Par;
+        }
+      }
+    }
+  }
+  SetApostropheIsDelimiter(2);
+  GetMainWindowService().MarkUiDirty();
+}
+
+bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
+  TFormatRunState& state = FormatRunState(doc);
+  if (state.ScanState < 0) return false;
+  const uint32_t start = Now();
+  const std::u16string& needle = state.SearchText;
+  while (state.ScanState >= 0 && state.ScanState <= state.ScanEnd && state.ScanState < doc.ParCount()) {
+    const int32_t par = state.ScanState++;
+    if (doc.IsParHidden(par)) continue;
+    // Whole-word matches in the paragraph's find-code text, in which a "^"
+    // and the character after it stand for one character of the paragraph.
+    TTextRun run;
+    run.Start = TCaretPos{MakePos(par, 0), 0, 0};
+    run.Length = doc.GetParLength(par);
+    std::u16string text;
+    doc.GetRunText(run, rtFindCodes, text);
+    std::vector<int32_t> offsets(text.size() + 1);
+    std::vector<bool> inCode(text.size() + 1, false);
+    int32_t offset = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      offsets[i] = offset;
+      if (text[i] == u'^' && i + 1 < text.size()) {
+        offsets[++i] = offset;
+        inCode[i] = true;
+      }
+      ++offset;
+    }
+    offsets[text.size()] = offset;
+    if (!needle.empty()) {
+      for (size_t at = text.find(needle); at != std::u16string::npos; at = text.find(needle, at + 1)) {
+        if (inCode[at] || inCode[at + needle.size()]) continue;
+        TTextRange found;
+        MakeParRange(found, par, offsets[at], offsets[at + needle.size()]);
+        if (!doc.IsWholeWordRange(found)) continue;
+        if (IsCaretFragment(state.Occurrences))
+          *state.Occurrences->GetItem(0) = found;
+        else
+          state.Occurrences->Add(par, found.Start.Pos.Offset, par, found.End.Pos.Offset);
+      }
+    }
+    if (budgetMs && Now() - start >= budgetMs) break;
+  }
+  state.ScanStamp = Now();
+  if (state.ScanState > state.ScanEnd || state.ScanState >= doc.ParCount()) {
+    state.ScanState = -2;
+    if (!IsCaretFragment(state.Occurrences) && state.Occurrences->Count() >= 2) GetDocViewService().Repaint(doc);
+  }
+  GetMainWindowService().MarkUiDirty();
+  return state.ScanState >= 0;
+}
+
+void TDoc::StopOccurrenceHighlight() {
+  if (Mode(mfNoOccurrenceStop) || !FormatRuns) return;
+  TFormatRunState& state = *FormatRuns;
+  if (state.ScanState == -2 && !IsCaretFragment(state.Occurrences) && state.Occurrences->Count() > 1)
+    GetDocViewService().Repaint(*this);
+  state.ScanState = -1;
+}
+
+void TDoc::SelectOccurrences() {
+  TFormatRunState& state = FormatRunState(*this);
+  EndRangePreview(false);
+  if (IsCaretFragment(state.Occurrences)) return;
+  Selection->Assign(*state.Occurrences);
+  state.ScanState = -1;
+  GetDocViewService().Repaint(*this);
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDoc::GetSpotlightRange(TTextRange& range) {
+  if (HasSelection()) {
+    range = Selection->GetSpan();
+    if (ViewOptions.Spotlight & soCurrentParagraph) {
+      range.Start.Pos.Offset = 0;
+      range.End.Pos.Offset = GetParLength(range.End.Pos.Par);
+    }
+    const int32_t s = range.Start.Pos.Par, e = range.End.Pos.Par;
+    const bool sTable = IsTablePar(s), eTable = IsTablePar(e);
+    if (sTable != eTable || (sTable && eTable && !InSameCell(s, e))) {
+      if (sTable) range.Start.Pos = MakePos(GetRowStartPar(s), 0);
+      if (eTable) {
+        const int32_t rowEnd = GetRowEndPar(e);
+        range.End.Pos = MakePos(rowEnd, GetParLength(rowEnd));
+      }
+    }
+    return;
+  }
+  const int32_t par = Caret.Pos.Par;
+  MakeParRange(range, par, 0, GetParLength(par));
+  if (ViewOptions.Spotlight & soCurrentLine) {
+    TPar* p = GetPar(par);
+    const int32_t lines = p->GetLineCount();
+    if (lines > 0) {
+      const int32_t line = p->FindLineOfChar(Caret.Pos.Offset, Caret.Line, false);
+      if (line >= 0 && line < lines) {
+        TLine* l = GetLine(par, line);
+        MakeParRange(range, par, l->FirstChar, l->FirstChar + l->Count);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Range preview
+
+namespace {
+
+bool SpecialSymbolsShown() { return (ViewOptions.Flags & vfSpecialSymbols) != 0; }
+
+// Special symbols are switched as command 6000 would; the preview's own
+// switching does not end it.
+void ToggleSpecialSymbols(TDoc& doc) {
+  TPushedMode own(doc, mfRangePreviewToggle);
+  ViewOptions.Flags ^= vfSpecialSymbols;
+  GetDocViewService().Repaint(doc);
+}
+
+}  // namespace
+
+void TDoc::BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols) {
+  TFormatRunState& state = FormatRunState(*this);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(
+      fragment ? CloneFragment(*fragment) : FragmentFromRange(range), ReleaseFragment);
+  // Ends under a collapsed heading move to the heading.
+  bool moved = false;
+  for (int32_t i = 0; i < copy->Count(); ++i) {
+    TTextRange& r = *copy->GetItem(i);
+    if (IsParHidden(r.Start.Pos.Par)) {
+      const int32_t heading = VisibleParIndex(r.Start.Pos.Par);
+      r.Start.Pos = MakePos(heading, std::max(0, GetParLength(heading) - 1));
+      moved = true;
+    }
+    if (IsParHidden(r.End.Pos.Par)) {
+      const int32_t heading = VisibleParIndex(r.End.Pos.Par);
+      r.End.Pos = MakePos(heading, GetParLength(heading));
+      moved = true;
+    }
+  }
+  if (moved) NormalizeFragment(*copy);
+  if (state.PreviewState != 0 && state.PreviewFragment->Equals(*copy)) return;
+  state.PreviewFragment->Assign(*copy);
+  if (state.PreviewState == 0) {
+    state.SavedCaret = Caret;
+    state.SavedSelection->Assign(*Selection);
+    state.SavedOrigin = ViewOrigin;
+    state.SymbolsAtStart = SpecialSymbolsShown();
+  }
+  state.WantsSpecialSymbols = wantsSpecialSymbols;
+  state.PreviewState = 1;
+  state.PreviewStamp = Now();
+}
+
+void TDoc::StepRangePreview() {
+  TFormatRunState& state = FormatRunState(*this);
+  if (state.PreviewState == 0) return;
+  TPushedMode keepShapes(*this, mfKeepSelectedShapes);
+  if (state.PreviewState == 1) {
+    {
+      TPushedMode noStop(*this, mfNoOccurrenceStop);
+      state.PreviewState = 2;
+      Selection->Assign(*state.PreviewFragment);
+      PushModesOn(mfKeepView, mfKeepPaneItems);
+      PlaceCaretAt(Selection->GetItem(0)->Start.Pos, 0);
+      PopModes(2);
+      TTextRange lastChar;
+      const TTextPos end = Selection->Last()->End.Pos;
+      MakeParRange(lastChar, end.Par, std::max(0, end.Offset - 1), end.Offset);
+      if (!IsRangeVisible(lastChar)) {
+        TPushedMode keepItems(*this, mfKeepPaneItems);
+        CenterSelectionInView();
+      }
+      RequestSpotlightCentering();
+      GetDocViewService().Repaint(*this);
+      GetMainWindowService().MarkUiDirty();
+      const bool shown = SpecialSymbolsShown();
+      if ((state.WantsSpecialSymbols && !shown) || (!state.WantsSpecialSymbols && shown && !state.SymbolsAtStart))
+        ToggleSpecialSymbols(*this);
+    }
+    SetMode(mfRangePreviewSymbols, true);
+  } else if (state.PreviewState == 6) {
+    state.PreviewState = 2;
+    ScrollCaretIntoView(0);
+  } else {
+    ++state.PreviewState;
+    GetDocViewService().Repaint(*this);
+  }
+  state.PreviewStamp = Now();
+}
+
+void TDoc::CancelRangePreview() {
+  if (Mode(mfRangePreviewToggle) || !FormatRuns) return;
+  TFormatRunState& state = *FormatRuns;
+  if (state.PreviewState > 1 || Mode(mfRangePreviewSymbols)) {
+    {
+      TPushedMode keepShapes(*this, mfKeepSelectedShapes);
+      TPushedMode noStop(*this, mfNoOccurrenceStop);
+      if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(*this);
+    }
+    PushModeOn(mfNoWindowUpdate);
+    PushModesOn(mfKeepView, mfKeepPaneItems);
+    ScrollTo(state.SavedOrigin);
+    Selection->Assign(*state.SavedSelection);
+    RestoreCaret(state.SavedCaret, 0);
+    PopModes(3);
+    StopOccurrenceHighlight();
+    GetMainWindowService().MarkUiDirty();
+    GetDocViewService().Repaint(*this);
+  }
+  state.PreviewState = 0;
+  SetMode(mfRangePreviewSymbols, false);
+}
+
+void TDoc::EndRangePreview(bool caretToStart) {
+  if (Mode(mfRangePreviewToggle) || !FormatRuns) return;
+  TFormatRunState& state = *FormatRuns;
+  if (state.PreviewState > 1 || Mode(mfRangePreviewSymbols)) {
+    if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(*this);
+    if (caretToStart && HasSelection()) {
+      const TTextPos start = Selection->GetItem(0)->Start.Pos;
+      PushModesOn(mfKeepView, mfKeepPaneItems);
+      Selection->Reset();
+      MakeEmptyRange(*Selection->GetItem(0), start.Par, start.Offset);
+      PlaceCaretAt(start, 0);
+      PopModes(2);
+      StopOccurrenceHighlight();
+      GetMainWindowService().MarkUiDirty();
+    }
+    GetDocViewService().Repaint(*this);
+  }
+  state.PreviewState = 0;
+  SetMode(mfRangePreviewSymbols, false);
+}
+
+// ---------------------------------------------------------------------------
+// Highlight layers
+
+bool TDoc::BeginHighlightLayer(int layer) {
+  TFormatRunState& state = FormatRunState(*this);
+  switch (layer) {
+    case 1:
+      if (IsCaretFragment(&GetLockedRanges()) || Mode(mfPreview) || PrintPreview) return false;
+      break;
+    case 2:
+      if (state.ScanState != -2 || PrintPreview || IsCaretFragment(state.Occurrences) ||
+          state.Occurrences->Count() == 1 || Selection->Count() != 1)
+        return false;
+      break;
+    default:
+      // The find pane's hits belong to find and replace, which shows none
+      // yet.
+      return false;
+  }
+  SwapHighlightLayer(layer);
+  return true;
+}
+
+void TDoc::SwapHighlightLayer(int layer) {
+  TFormatRunState& state = FormatRunState(*this);
+  if (layer == 1 || layer == 3) {
+    if (!Mode(mfHighlightLayer)) {
+      state.LayerSaved->Assign(*Selection);
+      if (layer == 1) Selection->Assign(GetLockedRanges());
+    } else {
+      Selection->Assign(*state.LayerSaved);
+    }
+  } else if (layer == 2) {
+    if (IsEmptyRange(state.OccurrenceHidden)) {
+      // The selection is painted as the selection, not as an occurrence.
+      state.OccurrenceHidden = *Selection->Last();
+      Selection->Assign(*state.Occurrences);
+      const int32_t i = Selection->IndexOfContaining(state.OccurrenceHidden);
+      if (i >= 0 && Selection->Count() > 1) Selection->Delete(i);
+    } else {
+      Selection->Reset();
+      *Selection->GetItem(0) = state.OccurrenceHidden;
+      ClearRange(state.OccurrenceHidden);
+      state.OccurrenceHidden.Start.Page = state.OccurrenceHidden.Start.Line = 0;
+      state.OccurrenceHidden.End.Page = state.OccurrenceHidden.End.Line = 0;
+    }
+  } else {
+    return;
+  }
+  SetMode(mfHighlightLayer, !Mode(mfHighlightLayer));
+}

@@ -1,0 +1,44 @@
+// The undo records of list definitions.  Each is a swap: executing it
+// exchanges the stored state with the definition's, so the same routine
+// serves undo and redo; every execution marks the list labels out of date.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "document/editing/undo/SubOperation.h"
+#include "document/model/formats/FormatRecords.h"
+
+class TAutoList;
+
+// The character format of one level of a list.
+class TFormatListLevelOperation : public TSubOperation {
+ public:
+  TFormatListLevelOperation(TDoc& doc, TAutoList* list, int32_t level, const TCharFormat& format)
+      : TSubOperation(doc), List(list), Level(level), Format(format) {}
+  void Undo() override;
+  TAutoList* List;
+  int32_t Level;
+  TCharFormat Format;
+};
+
+// The whole contents of a list (kind and levels) exchanged with a second
+// definition that the record owns.
+class TFormatAutoListOperation : public TSubOperation {
+ public:
+  TFormatAutoListOperation(TDoc& doc, TAutoList* list, std::unique_ptr<TAutoList> other);
+  ~TFormatAutoListOperation() override;
+  void Undo() override;
+  TAutoList* List;
+  std::unique_ptr<TAutoList> Other;
+};
+
+// The list and list level of a style's paragraph format.
+class TFormatStyleListOperation : public TSubOperation {
+ public:
+  TFormatStyleListOperation(TDoc& doc, int32_t style, int32_t list, int32_t level)
+      : TSubOperation(doc), Style(style), List(list), Level(level) {}
+  void Undo() override;
+  int32_t Style;
+  int32_t List;
+  int32_t Level;
+};

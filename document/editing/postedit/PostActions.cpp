@@ -1,0 +1,231 @@
+// The post-edit actions of a document: queuing repagination, caret and
+// selection while an edit runs, and carrying the queue out once at its end.
+#include "document/editing/postedit/PostActions.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/List.h"
+#include "foundation/seams/MainWindowService.h"
+
+TPostActions::TPostActions() : Selection(AcquireFragment()) { Reset(); }
+
+TPostActions::~TPostActions() { ReleaseFragment(Selection); }
+
+void TPostActions::Reset() {
+  FirstPage = NoPostPage;
+  ClearRange(RepaintRange);
+  RepaintRange.Start.Page = RepaintRange.Start.Line = RepaintRange.End.Page = RepaintRange.End.Line = 0;
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  ScrollAnchorX = NoScrollAnchor;
+}
+
+namespace {
+
+void EnsurePostActions(TDoc& doc) {
+  if (!doc.PostActions) doc.PostActions = std::make_shared<TPostActions>();
+  if (!doc.SuspendedPostActions) doc.SuspendedPostActions = std::make_shared<TPostActions>();
+}
+
+// The page of the first line of a paragraph; -1 when it is not placed.
+int32_t PageOfParStart(TDoc& doc, int32_t par) {
+  TPar* p = doc.GetPar(par);
+  if (!p || !p->IsPlaced() || p->GetLineCount() == 0) return -1;
+  TLine* line = doc.GetLine(par, 0);
+  return line ? GetDocViewService().PageOfLine(doc, *line) : -1;
+}
+
+// The caret of a document that edits no header or footer goes into the
+// main text: from a header or footer to the first text area of its page
+// (at most the last page); elsewhere it stays, before its paragraph's end.
+void MoveCaretToMainText(TDoc& doc) {
+  if (doc.GetStoryOfPar(doc.Caret.Pos.Par) != stHeadersFooters) {
+    const int32_t last = std::max(0, doc.GetParLength(doc.Caret.Pos.Par) - 1);
+    doc.Caret.Pos.Offset = std::min(doc.Caret.Pos.Offset, last);
+    return;
+  }
+  TDocViewService& view = GetDocViewService();
+  const int32_t page = std::max(0, std::min(doc.Caret.Page, view.PageCount(doc) - 1));
+  int32_t target = -1;
+  view.ForEachPageTextArea(doc, [&](int32_t p, int32_t par) {
+    if (target < 0 && p == page && doc.GetStoryOfPar(par) != stHeadersFooters) target = par;
+  });
+  doc.Caret = TCaretPos{MakePos(target < 0 ? 0 : target, 0), page, 0};
+}
+
+}  // namespace
+
+TPostActions& TDoc::GetPostActions() {
+  EnsurePostActions(*this);
+  const bool suspended = !OpenOperations.empty() && OpenOperations.back() == nullptr;
+  return suspended ? *SuspendedPostActions : *PostActions;
+}
+
+void TDoc::SaveSelectionToPostActions() {
+  TPostActions& post = GetPostActions();
+  post.Selection->Assign(*Selection);
+  post.Caret = Caret;
+}
+
+void TDoc::MarkPageDirty(int32_t par) {
+  if (Mode(mfNoPageDirty) || par < 0 || par >= ParCount()) return;
+  TPostActions& post = GetPostActions();
+  const int story = GetStoryOfPar(par);
+  int32_t page = -1;
+  if (story == stHeadersFooters) {
+    // The page whose header or footer the container at the paragraph is.
+    TField* container = FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
+    if (container && EditedHeaderFooter == container) page = EditedPage;
+  } else {
+    int32_t p = VisibleParIndex(par);
+    const int32_t storyStart = StoryStart(story);
+    while (p > storyStart && ParFormatGetProp(GetPar(p - 1)->Format, ppKeepWithNext) == 1) --p;
+    if (IsTablePar(p)) {
+      const int32_t rowStart = GetRowStartPar(p);
+      if (rowStart > storyStart && IsTablePar(rowStart - 1))
+        p = rowStart - 1;  // the row end of the row before
+      else
+        p = PageOfParStart(*this, GetRowEndPar(p)) >= 0 ? GetRowEndPar(p) : rowStart;
+    }
+    page = PageOfParStart(*this, p);
+  }
+  if (page < 0) return;
+  if (page > 0) --page;
+  if (post.FirstPage == NoPostPage || post.FirstPage > page) post.FirstPage = page;
+  ClearRange(post.RepaintRange);
+  if (CurrentOperation()) {
+    SetMode(mfPagesChangedSinceFieldUpdate, true);
+    if (story == stHeadersFooters) SetMode(mfPageFieldsForced, true);
+  }
+}
+
+void TDoc::ApplyPostActions() {
+  EnsurePostActions(*this);
+  TPostActions& post = *PostActions;
+  TDocViewService& view = GetDocViewService();
+  // 1-2: the window is being brought up to date; layout values that depend
+  // on the text are computed again.
+  SetMode(mfApplyingPostActions, true);
+  SetMode(mfWrappingShapesKnown, false);
+  StopOccurrenceHighlight();
+  SetMode(mfDocWidthComputed, false);
+  SetMode(mfLayoutPending, true);
+  // 3
+  PushModeOff(mfInterfaceRefresh);
+  PushModeOn(mfNoWindowUpdate);
+  PushModeOn(mfNoCaretShape);
+  PushModeOn(mfKeepScrollState);
+  // 4: repaginate from the queued page with the queued caret in place.
+  const bool paginated = post.FirstPage != NoPostPage;
+  if (paginated) {
+    const TCaretPos kept = Caret;
+    Caret.Pos = post.Caret.Pos;
+    int32_t last = std::max(post.FirstPage, view.LastVisiblePage(*this));
+    if (EditedHeaderFooter) last = std::max(last, EditedPage);
+    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && Mode(mfHasWrappingShapes))) last += 5;
+    PushModeOn(mfPaginating);
+    view.Paginate(*this, post.FirstPage, last);
+    PopMode();
+    Caret = kept;
+  }
+  // 5: the caret.
+  const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
+  if (!EditedHeaderFooter && queuedInHeaderFooter) {
+    // A header or footer is not being edited: the caret goes to the main
+    // text of its page, and nothing stays selected.
+    Caret = post.Caret;
+    MoveCaretToMainText(*this);
+    post.Selection->Reset();
+    MakeEmptyRange(*post.Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  } else if (EditedHeaderFooter && !queuedInHeaderFooter) {
+    view.LeaveHeaderFooterEditing(*this);
+    EditedHeaderFooter = nullptr;
+    post.Selection->Reset();
+    MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
+    Caret = post.Caret;
+    ClearRange(post.RepaintRange);
+  } else {
+    Caret = post.Caret;
+  }
+  if (Caret.Pos.Par >= ParCount()) Caret.Pos = MakePos(ParCount() - 1, 0);
+  // 6
+  if (!Selection->Equals(*post.Selection)) ClearRange(post.RepaintRange);
+  // 7: scroll the caret into view unless the view is kept or the selection
+  // is in view already.
+  bool scrollCaret = true;
+  if (GetCaretScrollMode() == 3) {
+    if (Mode(mfKeepView)) {
+      scrollCaret = false;
+    } else if (!IsCaretFragment(post.Selection)) {
+      if (IsRangeVisible(post.Selection->GetSpan())) {
+        scrollCaret = false;
+      } else if (!Mode(mfKeepCaret)) {
+        Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
+        Caret.Line = LineNotLocated;
+      }
+    }
+  }
+  // 9: never in a continuation cell of a vertical merge.
+  if (IsMergedCellContinuation(Caret.Pos.Par)) {
+    const int32_t first = GetMergedCellFirstPar(Caret.Pos.Par);
+    if (first != Caret.Pos.Par) Caret.Pos = MakePos(first, 0);
+  }
+  // 10: the selection.
+  Selection->Assign(*post.Selection);
+  if (!IsCaretFragment(Selection)) ExtendSelectionToCells();
+  // 11: the caret is located and drawn again.
+  SetMode(mfTypingFormatChosen, false);
+  LocateLine(Caret, false);
+  UpdateCaretShape();
+  UpdateCaretPixelPos();
+  // 12: scrolling: to the queued anchor point when there is one, else to
+  // the caret.
+  if (scrollCaret && post.ScrollAnchorX != NoScrollAnchor) {
+    TCaretPos anchor = post.ScrollAnchorPos;
+    if (anchor.Pos.Par >= 0 && anchor.Pos.Par < ParCount() && GetPar(anchor.Pos.Par)->IsPlaced()) {
+      anchor.Line = 0;
+      LocateLine(anchor, true);
+      if (TLine* line =
+              GetPar(anchor.Pos.Par)->GetLineCount() > anchor.Line ? GetLine(anchor.Pos.Par, anchor.Line) : nullptr) {
+        const TPoint origin = view.LineBoxOrigin(*this, *line);
+        const int32_t x = origin.X + TwipsToPixelsX(post.ScrollAnchorX);
+        const int32_t y = origin.Y + TwipsToPixelsY(post.ScrollAnchorY);
+        const int32_t margin = 50 * (UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96) / 96;
+        ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
+      }
+    }
+  } else if (scrollCaret) {
+    ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
+  }
+  // 13: painting.
+  if (!Mode(mfNoPaintAfterEdit)) {
+    RequestSpotlightCentering();
+    view.Repaint(*this);
+  }
+  // 14
+  post.Reset();
+  PopModes(4);
+  // 15: the caret is stored without scrolling when the view stays.
+  if (!scrollCaret) {
+    PushModesOn(mfKeepView, mfNoCaretScroll);
+    RequestSpotlightCentering();
+    SetCaret(Caret, 0);
+    SetMode(mfSpotlightRecenter, false);
+    PopModes(2);
+  }
+  // 16: the final state.
+  SetMode(mfKeepCurrentFormat, false);
+  GetMainWindowService().MarkUiDirty();
+  ResetNavigationTargets();
+  SetMode(mfKeepCaret, false);
+  SetMode(mfKeepSelectedShapes, false);
+  SetMode(mfInactivePaneStale, true);
+  SetMode(mfApplyingPostActions, false);
+}

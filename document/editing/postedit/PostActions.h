@@ -1,0 +1,42 @@
+// The work an edit leaves for later.  Edits and undo records do not lay
+// out, scroll or paint: they note here from which page the layout must be
+// rebuilt, what must be repainted, where the caret and the selection end up
+// and which point must be scrolled into view.  TDoc::ApplyPostActions does
+// that work once when the operation is over and empties the notes.
+#pragma once
+#include <cstdint>
+
+#include "document/model/text/TextPositions.h"
+
+class TCompoundFragment;
+
+// The "none" of the first page and of the scroll anchor's x.
+constexpr int32_t NoPostPage = INT32_MIN;
+constexpr int32_t NoScrollAnchor = INT32_MIN;
+
+class TPostActions {
+ public:
+  // Takes a selection fragment from the pool and resets.
+  TPostActions();
+  // Gives the fragment back.
+  ~TPostActions();
+  TPostActions(const TPostActions&) = delete;
+  TPostActions& operator=(const TPostActions&) = delete;
+
+  // No first page, an empty repaint range, a bare caret as the selection,
+  // no scroll anchor; the caret and the anchor's other fields stay.
+  void Reset();
+
+  // Page index from which pagination must be rebuilt; NoPostPage: none.
+  int32_t FirstPage = NoPostPage;
+  // Text whose lines must be repainted; empty: the whole window.
+  TTextRange RepaintRange{};
+  TCaretPos Caret{};
+  // Owned; a bare caret when nothing is to be selected.
+  TCompoundFragment* Selection;
+  // The point to bring into view: twips from the left and top of the box of
+  // the line that holds ScrollAnchorPos.  NoScrollAnchor in x: none.
+  int32_t ScrollAnchorX = NoScrollAnchor;
+  int32_t ScrollAnchorY = 0;
+  TCaretPos ScrollAnchorPos{};
+};

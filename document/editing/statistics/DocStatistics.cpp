@@ -1,0 +1,287 @@
+// TDoc: counting what a document holds, the statistics report, the editing
+// time and the dominant language.
+#include "document/editing/statistics/DocStatistics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/NumberFormat.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DateFormat.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Locale.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+// The sound of the statistics report.
+constexpr uint32_t kStatisticsSound = 2160;
+// Editing time: a pause longer than this counts as one second.
+constexpr double kLongestPause = 30000, kPauseCredit = 1000;
+
+// The counted part of paragraph p of a range: its first paragraph from the
+// start offset, its last up to the end offset.
+void CountedPart(const TTextRange& r, int32_t p, int32_t length, int32_t& from, int32_t& to) {
+  from = p == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
+  to = p == r.End.Pos.Par ? std::min(r.End.Pos.Offset, length) : length;
+}
+
+// The line of a paragraph that holds a character (the last line for an
+// offset past the end); -1 while the paragraph has no lines.
+int32_t LineOfChar(TPar& par, int32_t offset) {
+  if (!(par.Flags & pfLaidOut) || !par.Lines || par.GetLineCount() == 0) return -1;
+  return par.FindLineOfChar(std::max(0, std::min(offset, par.CharCount - 1)), LineNotLocated, false);
+}
+
+// A date and time in the locale's short date and its time.
+std::string FormatReportDate(double value) {
+  TCalendarTime t;
+  int32_t ms = 0;
+  DecodeDate(value, t.Year, t.Month, t.Day);
+  DecodeTime(value, t.Hour, t.Minute, t.Second, ms);
+  return FormatDateTimePicture("", "ddddd ttttt", t);
+}
+
+bool HasLetter(const char16_t* text, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i)
+    if (text[i] >= 32 && IsCharAlphaW(text[i])) return true;
+  return false;
+}
+
+// The note references whose marks stand in the counted part of a
+// paragraph: kind 0 footnotes, 1 endnotes.
+void CountNoteReferences(const TPar& par, int32_t from, int32_t to, int32_t counts[2]) {
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  for (int32_t chars = 0; p < end; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) {
+      ++chars;
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    if (IsObjectCode(code)) {
+      ++chars;
+      continue;
+    }
+    if (code != icFieldStart || chars < from || chars >= to) continue;
+    const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (f && f->Kind == fkNoteReference && f->Link) ++counts[f->Link->NoteClass == 1 ? 1 : 0];
+  }
+}
+
+// The language of a paragraph's first character: the codes before it over
+// the default format.
+int32_t FirstCharLanguage(const TPar& par) {
+  int32_t language = GetDefaultCharFormat()[cpLanguage];
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  for (; p < end && IsCodeAt(p) && !IsObjectCode(CodeAt(p)); p += InlineCodeSize)
+    if (CodeAt(p) == cpLanguage) language = CodeValueAt(p);
+  return language;
+}
+
+}  // namespace
+
+void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
+  const bool quick = Mode(mfQuickCount);
+  const bool reduced = quick || Mode(mfReducedCount);
+  TDocViewService& view = GetDocViewService();
+  if (!quick) view.PaginateToEnd(*this);
+  std::memset(&s, 0, sizeof s);
+
+  std::vector<TTextRange> ranges;
+  if (HasSelection()) {
+    for (int i = 0; i < Selection->Count(); ++i) ranges.push_back(*Selection->GetItem(i));
+  } else {
+    const int32_t last = std::max(0, GetStoryEnd(stEndnotes));
+    TTextRange r;
+    MakeRange(r, 0, 0, last, GetParLength(last));
+    ranges.push_back(r);
+  }
+  TMainWindowService& window = GetMainWindowService();
+  if (showProgress) window.BeginProgress(ParCount(), Txt(txtPreparingStatistics));
+
+  std::set<int32_t> pages;
+  std::set<int32_t> tables;
+  int32_t notes[2] = {0, 0};
+  for (const TTextRange& r : ranges) {
+    if (!quick) {
+      const int32_t first = view.PageOfPos(*this, r.Start.Pos), last = view.PageOfPos(*this, r.End.Pos);
+      if (first >= 0 && last >= first)
+        for (int32_t page = first; page <= last; ++page) pages.insert(page);
+    }
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
+      if (showProgress) window.SetProgress(p);
+      if (IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
+      TPar& par = *GetPar(p);
+      int32_t from, to;
+      CountedPart(r, p, par.CharCount, from, to);
+      if (!reduced) {
+        ++s.Paragraphs;
+        const int32_t firstLine = LineOfChar(par, from), lastLine = LineOfChar(par, std::max(from, to - 1));
+        if (firstLine >= 0 && lastLine >= firstLine) s.Lines += lastLine - firstLine + 1;
+        if (IsTablePar(p)) tables.insert(GetTableStartPar(p));
+      }
+      CountNoteReferences(par, from, to, notes);
+      // Characters.
+      {
+        TParText text(par);
+        for (int32_t i = from; i < to; ++i) {
+          const char16_t c = text.Text[i];
+          if (c == chShape) ++s.Pictures;
+          if (c != chNonBreakingSpace && c != chNonBreakingHyphen && c < 32) continue;
+          ++s.CharsWithSpaces;
+          if (!SpaceChars.Contains(c)) ++s.CharsWithoutSpaces;
+        }
+        if (quick) {
+          // Words counted directly: runs of characters between delimiters.
+          bool inWord = false;
+          for (int32_t i = from; i < to; ++i) {
+            const bool delimiter = IsWordDelimiter(text.Text[i]) != 0;
+            if (!delimiter && !inWord) ++s.Words;
+            inWord = !delimiter;
+          }
+        }
+      }
+      if (!quick) {
+        // Word runs that begin before the end of the counted part.
+        int32_t at = from;
+        while (at < to) {
+          TTextRun word;
+          GetWordAt(MakePos(p, at), word);
+          int32_t next = at + 1;
+          if (word.Length > 0 && word.Start.Pos.Par == p && word.Start.Pos.Offset < to) {
+            if (word.Start.Pos.Offset + word.Length > at) ++s.Words;
+            next = std::max(next, word.Start.Pos.Offset + word.Length);
+          }
+          TTextPos start;
+          GetNextWordStart(MakePos(p, next - 1 < at ? at : next - 1), start);
+          if (start.Par != p || start.Offset <= at) break;
+          at = start.Offset;
+        }
+      }
+      if (!reduced) {
+        // Sentences that overlap the counted part and hold a letter.
+        TParText text(par);
+        std::set<int32_t> counted;
+        for (int32_t at = from; at < to;) {
+          TTextRange sentence;
+          GetSentenceAt(MakePos(p, at), sentence);
+          const int32_t s0 = sentence.Start.Pos.Par == p ? sentence.Start.Pos.Offset : 0;
+          int32_t s1 = sentence.End.Pos.Par == p ? std::min(sentence.End.Pos.Offset, par.CharCount) : par.CharCount;
+          if (s0 < to && s1 > from && counted.insert(s0).second && HasLetter(text.Text, s0, s1)) ++s.Sentences;
+          at = std::max(at + 1, s1);
+        }
+      }
+    }
+  }
+  s.Pages = static_cast<int32_t>(pages.size());
+  if (!quick && !HasSelection() && s.Pages == 0) s.Pages = view.PageCount(*this);
+  s.Tables = static_cast<int32_t>(tables.size());
+  s.Footnotes = notes[0];
+  s.Endnotes = notes[1];
+  s.FileSize = static_cast<int32_t>(std::min<int64_t>(Properties.Auto.FileSize, INT32_MAX));
+  s.FormatIndex = Format;
+  if (showProgress) window.EndProgress(false);
+}
+
+void TDoc::AccumulateEditingTime() {
+  const uint32_t now = GetTickCount();
+  const double pause = static_cast<double>(now - LastKeyStamp);
+  EditingTime += LastKeyStamp == 0 || pause > kLongestPause ? kPauseCredit : pause;
+  LastKeyStamp = now == 0 ? 1 : now;
+}
+
+int32_t TDoc::GetDominantLanguage() {
+  TPushedMode ignoreResults(*this, mfIgnoreFieldResults);
+  struct TTally {
+    int32_t Count = 0;
+    int32_t LastPar = -1;
+  };
+  std::map<int32_t, TTally> tallies;
+  for (int32_t p = std::max(0, GetStoryEnd(stEndnotes)); p >= 0; --p) {
+    TTally& t = tallies[FirstCharLanguage(*GetPar(p))];
+    ++t.Count;
+    t.LastPar = std::max(t.LastPar, p);
+  }
+  int32_t best = 0;
+  const TTally* winner = nullptr;
+  for (const auto& [language, tally] : tallies) {
+    if (!winner || tally.Count > winner->Count || (tally.Count == winner->Count && tally.LastPar < winner->LastPar)) {
+      best = language;
+      winner = &tally;
+    }
+  }
+  return best;
+}
+
+void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption) {
+  TDocStatistics s;
+  doc.CountStatistics(true, s);
+  const auto grouped = [](int32_t n) { return FormatNumberGrouped(n); };
+  // Format and size.
+  std::string format =
+      s.FormatIndex >= 0 && s.FormatIndex <= 6 ? Txt(static_cast<uint16_t>(txtFormatNameRtf + s.FormatIndex)) : "";
+  if (s.FormatIndex == fmtPlainText && doc.TextEncoding < 12)
+    format = Format(Txt(txtStatisticsFormatEncoding),
+                    {format, std::string(Txt(static_cast<uint16_t>(txtEncodingUtf8 + doc.TextEncoding)))});
+  const bool unsaved = doc.Mode(mfNeverSaved) || doc.Mode(mfRestoredFromSafeCopy);
+  std::string size;
+  if (unsaved) {
+    size = Txt(txtStatisticsUnsaved);
+  } else {
+    int64_t bytes = doc.Properties.Auto.FileSize;
+    if (bytes == 0 && !doc.FilePath.empty()) bytes = std::max<int64_t>(0, GetFileSizeByName(doc.FilePath));
+    size = Format(Txt(txtStatisticsBytes), {FormatNumberGrouped(bytes)});
+  }
+  text.clear();
+  if (doc.HasSelection()) text = Format(Txt(txtStatisticsFragments), {doc.Selection->Count()});
+  if (doc.ViewMode == vmPrintLayout) text += Format(Txt(txtStatisticsPages), {grouped(s.Pages)});
+  text += Format(Txt(txtStatisticsCounts), {grouped(s.Words), grouped(s.Sentences), grouped(s.CharsWithoutSpaces),
+                                            grouped(s.CharsWithSpaces), grouped(s.Paragraphs), grouped(s.Lines),
+                                            s.Footnotes, s.Endnotes, s.Tables, s.Pictures, size, format});
+  // Dates.
+  const TAutoDocProps& a = doc.Properties.Auto;
+  std::vector<std::string> dates;
+  if (a.Created != 0) dates.push_back(Format(Txt(txtStatisticsCreated), {FormatReportDate(a.Created)}));
+  if (a.Modified != 0 && a.Modified != a.Created)
+    dates.push_back(Format(Txt(txtStatisticsModified), {FormatReportDate(a.Modified)}));
+  if (!unsaved) {
+    const std::u16string& by = !a.LastSavedBy.empty() ? a.LastSavedBy : doc.Properties.Author;
+    if (!by.empty()) dates.push_back(Format(Txt(txtStatisticsLastSavedBy), {Utf16ToUtf8(by)}));
+  }
+  if (a.Printed != 0) dates.push_back(Format(Txt(txtStatisticsLastPrinted), {FormatReportDate(a.Printed)}));
+  for (size_t i = 0; i < dates.size(); ++i) text += (i == 0 ? "\r\r" : "\r") + dates[i];
+  if (s.FormatIndex != fmtPlainText && a.Revision > 0) text += "\r" + Format(Txt(txtStatisticsRevision), {a.Revision});
+  caption = doc.HasSelection()       ? Txt(txtSelectionStatistics)
+            : doc.EditedHeaderFooter ? Txt(txtHeaderFooterStatistics)
+                                     : Txt(txtDocumentStatistics);
+}
+
+void DocumentStatistics(TDoc& doc) {
+  std::string text, caption;
+  BuildStatisticsReport(doc, text, caption);
+  GetSoundService().FireSoundEvent(kStatisticsSound);
+  MessageDlgInfo.Caption = caption.c_str();
+  (void)ShowMessageBox(text, 4, 4);
+}

@@ -1,0 +1,184 @@
+// Tab in a table, new row definitions and deleting cells, rows and tables
+// as operations of the dispatcher, and the table editor that records what
+// the model's table routines change.
+#include "document/editing/tables/TableOperations.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/tables/TableCheck.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+
+void TFormatRowsOperation::Undo() { Swap.Exchange(*Doc); }
+
+bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {
+  if (first < 0 || last < first || last >= doc.ParCount()) return false;
+  const int story = doc.GetStoryOfPar(first);
+  if (doc.GetStoryOfPar(last) != story) return false;
+  doc.MarkPageDirty(first);
+  (new TInsDelOperation(doc, story, MakePos(first, 0), MakePos(last + 1, 0)))->ExecuteAndRecord();
+  doc.ClearTableCaches();
+  return true;
+}
+
+bool TEditingTableEditor::SetRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
+                                            const std::vector<TRowDefinition>& defs) {
+  if (rows.size() != defs.size()) return false;
+  auto record = std::make_unique<TFormatRowsOperation>(doc);
+  if (!record->Swap.Capture(rows, defs)) return false;
+  record.release()->ExecuteAndRecord();
+  return true;
+}
+
+namespace {
+
+TEditingTableEditor Editor;
+
+// The post-edit caret and selection: a bare caret at the position.
+void QueueCaret(TDoc& doc, const TTextPos& pos) {
+  TPostActions& post = doc.GetPostActions();
+  TTextPos p = pos;
+  if (p.Par >= doc.ParCount()) p = MakePos(doc.ParCount() - 1, 0);
+  if (p.Par < 0) p = MakePos(0, 0);
+  post.Caret = TCaretPos{p, 0, LineNotLocated};
+  post.Selection->Reset();
+  MakeEmptyRange(*post.Selection->GetItem(0), p.Par, p.Offset);
+}
+
+// The text of the cell that starts at paragraph first, without its cell
+// end: deleted as one record, whose parked stretch is copied when wanted.
+// Returns the paragraph breaks the text held.
+int32_t DeleteCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
+  const int32_t last = doc.GetCellEndPar(first);
+  const int32_t end = doc.GetParLength(last) - 1;
+  if (last == first && end <= 0) return 0;
+  auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
+  record->ExecuteAndRecord();
+  if (text) text->reset(record->Stored->Clone());
+  doc.ClearTableCaches();
+  return last - first;
+}
+
+// Deleting the selected cells with the cells below them moving up: every
+// cell of a column takes the text of the cell below it, and the column's
+// last cell is left with one empty paragraph.
+void DeleteCellsShiftUp(TDoc& doc) {
+  std::vector<int32_t> cells = doc.GetSelectedCellStarts();
+  std::sort(cells.begin(), cells.end());
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    const int32_t selected = *it;
+    if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
+    std::vector<int32_t> column = doc.GetColumnBelow(selected);
+    column.insert(column.begin(), selected);
+    // Bottom up, each cell's text comes out (the selected cell's is
+    // dropped); no cell above a deletion moves.
+    std::vector<std::unique_ptr<TMemory>> texts(column.size());
+    std::vector<int32_t> breaks(column.size(), 0);
+    for (size_t k = column.size(); k-- > 0;) breaks[k] = DeleteCellText(doc, column[k], k > 0 ? &texts[k] : nullptr);
+    // Where each cell starts now.
+    int32_t removed = 0;
+    for (size_t k = 0; k < column.size(); ++k) {
+      column[k] -= removed;
+      removed += breaks[k];
+    }
+    // Bottom up again, each text goes into the cell above it.
+    for (size_t k = column.size(); k-- > 1;) {
+      if (!texts[k] || texts[k]->Length() == 0) continue;
+      (new TInsDelOperation(doc, doc.GetStoryOfPar(column[k - 1]), MakePos(column[k - 1], 0), *texts[k]))
+          ->ExecuteAndRecord();
+      doc.ClearTableCaches();
+    }
+    doc.MarkPageDirty(selected);
+  }
+}
+
+}  // namespace
+
+void InstallTableEditor() { SetTableEditor(&Editor); }
+
+void TDoc::NextCellOrNewRow(int32_t par) {
+  TCellMove move;
+  FindCellMove(par, true, move);
+  if (move.Kind == TCellMove::cmMove) {
+    // Nothing is recorded: the cell's text is selected (or the caret put in
+    // an empty cell) at once.
+    Selection->Reset();
+    *Selection->GetItem(0) = move.Target;
+    SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+    return;
+  }
+  if (move.Kind != TCellMove::cmAppendRow) return;
+  std::unique_ptr<TMemory> text(NewMemory());
+  if (!BuildAppendedRowText(move.RowEndPar, *text)) return;
+  const int story = GetStoryOfPar(move.RowEndPar);
+  const int32_t newRow = move.RowEndPar + 1;
+  MarkPageDirty(move.RowEndPar);
+  (new TInsDelOperation(*this, story, MakePos(newRow, 0), *text))->ExecuteAndRecord();
+  ClearTableCaches();
+  QueueCaret(*this, MakePos(newRow, 0));
+}
+
+void TDoc::FormatTableRows(const TRowsFormatRequest& request) {
+  if (request.Rows.empty() || request.Rows.size() != request.Defs.size() || !IsTablePar(request.Par)) return;
+  SaveSelectionToPostActions();
+  if (request.Alignment >= 0) {
+    // The selected cells (or the caret's) and every row end of the table
+    // take the alignment.
+    std::vector<int32_t> pars;
+    for (int32_t cellStart : GetSelectedCellStarts())
+      for (int32_t p = cellStart, end = GetCellEndPar(cellStart); p <= end; ++p) pars.push_back(p);
+    for (int32_t p = GetTableStartPar(request.Par), end = GetTableEndPar(request.Par); p <= end; ++p)
+      if (IsRowEndPar(p)) pars.push_back(p);
+    std::sort(pars.begin(), pars.end());
+    pars.erase(std::unique(pars.begin(), pars.end()), pars.end());
+    TParFormat change = UndefinedParFormat();
+    ParFormatSetProp(change, ppAlignment, request.Alignment);
+    for (int32_t p : pars)
+      if (ParFormatGetProp(GetPar(p)->Format, ppAlignment) != request.Alignment) {
+        MarkPageDirty(p);
+        TFormatParsOperation::ForRange(*this, p, p, change)->ExecuteAndRecord();
+      }
+  }
+  std::vector<TRowDefinition> defs = request.Defs;
+  SnapRowDefinitions(request.Par, defs);
+  auto record = std::make_unique<TFormatRowsOperation>(*this);
+  if (record->Swap.Capture(request.Rows, defs)) {
+    MarkPageDirty(GetTableStartPar(request.Par));
+    record.release()->ExecuteAndRecord();
+  }
+  if (request.RestorePos.Par != INT32_MIN) QueueCaret(*this, request.RestorePos);
+}
+
+void TDoc::DeleteCells(int mode) {
+  const int selectionType = GetTableSelectionType();
+  if (selectionType >= dcShiftLeft && selectionType <= dcTable) mode = selectionType;
+  if (mode == dcShiftUp) {
+    if (!IsTablePar(GetSelStartPar())) return;
+    const TTextPos caret = MakePos(GetCellStartPar(GetSelStartPar()), 0);
+    PushModesOn(mfTableCheckSuspended, mfCheckingTable);
+    try {
+      DeleteCellsShiftUp(*this);
+    } catch (...) {
+      PopModes(2);
+      throw;
+    }
+    PopModes(2);
+    if (IsTablePar(caret.Par)) CheckTable(caret.Par);
+    QueueCaret(*this, caret);
+    return;
+  }
+  TDeleteCellsPlan plan;
+  if (!PlanDeleteCells(mode, plan) || plan.DeletedPars.empty()) return;
+  // The caret goes where the first deleted paragraph was.
+  int32_t first = plan.DeletedPars.front().First;
+  for (const TParSpan& s : plan.DeletedPars) first = std::min(first, s.First);
+  CarryOutDeleteCells(plan);
+  QueueCaret(*this, MakePos(first, 0));
+}

@@ -1,0 +1,48 @@
+#include "document/editing/undo/StoryRecords.h"
+
+#include <utility>
+
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+
+void TChangeDocPropsOperation::Undo() {
+  TDocProps& props = Doc->Properties;
+  const TAutoDocProps kept = props.Auto;
+  std::swap(props, Props);
+  props.Auto = kept;
+  Doc->DocPropsChanged = true;
+}
+
+void TNoteSeparatorOperation::Undo() { std::swap(Doc->NoteSeparators, Flags); }
+
+void TConvertNotesOperation::Undo() {
+  for (TField* body : Bodies) {
+    body->NoteClass = body->NoteClass == 1 ? 0 : 1;
+    if (!body->Link) continue;
+    const int32_t par = body->Link->Range.Start.Pos.Par;
+    if (par >= 0 && par < Doc->ParCount()) Doc->GetPar(par)->TextChanged();
+  }
+  Doc->SetMode(mfFieldIndexDirty, true);
+}
+
+void TRenumberNotesOperation::Undo() { (void)Doc->RenumberNotes(); }
+
+void TReplaceBytesOperation::Undo() {
+  TPar& par = *Doc->GetPar(Par);
+  TMemory& text = *par.Text;
+  std::string out(reinterpret_cast<const char*>(text.Data() + Byte), static_cast<size_t>(Length));
+  text.DeleteBytes(Byte, Length);
+  text.InsertBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Byte, static_cast<int32_t>(Bytes.size()));
+  Length = static_cast<int32_t>(Bytes.size());
+  Bytes = std::move(out);
+  int32_t chars = 0;
+  for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
+    if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) ++chars;
+  par.CharCount = chars;
+  par.TextChanged();
+  par.FreeLines();
+  Doc->SetMode(mfFieldIndexDirty, true);
+}

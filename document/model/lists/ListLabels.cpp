@@ -1,0 +1,332 @@
+// The document's list definitions, the lists of paragraphs and the
+// numbering pass that builds the label paragraphs.
+#include "document/model/lists/ListLabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/Memory.h"
+
+TAutoListPar::TAutoListPar(TPar& owner) : TPar(owner.Doc), Owner(&owner) {
+  Flags |= pfListLabel;
+  Format = owner.Format;
+  ParFormatSetProp(Format, ppAlignment, 0);
+}
+
+bool ReadListLevelIndents(int32_t handle, int32_t level, int32_t& firstIndent, int32_t& leftIndent) {
+  const TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  if (!list) return false;
+  const TParFormat& f = list->Level(level).ParFormat;
+  const int32_t first = ParFormatGetProp(f, ppFirstIndent), left = ParFormatGetProp(f, ppLeftIndent);
+  firstIndent = first == UndefinedProp ? 0 : first;
+  leftIndent = left == UndefinedProp ? 0 : left;
+  return true;
+}
+
+TAutoListPar* GetListLabelPar(const TPar& par) {
+  if (par.Flags & pfListLabel) return nullptr;
+  return dynamic_cast<TAutoListPar*>(par.ListLabel);
+}
+
+const TPictureBullet* GetLabelPicture(const TAutoListPar& label) {
+  const int32_t handle = ParFormatGetProp(label.Owner->Format, ppList);
+  const TAutoList* list = handle == UndefinedProp ? nullptr : TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  return list ? list->Levels[list->MapLevel(label.Owner->LabelLevel)].Picture.get() : nullptr;
+}
+
+int32_t GetListLabelShift(const TPar& par) {
+  const TAutoListPar* label = GetListLabelPar(par);
+  return label ? label->LabelShift : 0;
+}
+
+namespace {
+
+// The character format in effect at the paragraph's last character (its
+// paragraph mark), or at the end of a paragraph without characters.
+TCharFormat FormatAtParEnd(const TPar& par) {
+  TCharFormat f = GetDefaultCharFormat();
+  const int32_t upTo = par.CharCount > 0 ? par.CharToOffset(par.CharCount - 1) : par.Text->Length();
+  const uint8_t* p = par.Text->Data();
+  for (int32_t at = 0; at < upTo;) {
+    if (IsCodeAt(p + at)) {
+      if (IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
+      at += InlineCodeSize;
+    } else {
+      at += 2;
+    }
+  }
+  return f;
+}
+
+int32_t PrimaryLanguageAtEnd(const TPar& par) { return FormatAtParEnd(par)[cpLanguage] & 0x3FF; }
+
+int32_t NextNumber(int32_t n) { return n == INT32_MAX ? n : n + 1; }
+
+// The number that a placeholder for level k shows on a paragraph of label
+// level own, from the paragraphs of the list met before it in this pass.
+int32_t PlaceholderNumber(const TAutoList& list, int32_t k, int32_t own) {
+  const TListLevel& level = list.Levels[k];
+  bool deeperPassed = false;
+  for (int32_t j = list.SequenceCount - 1; j >= 0; --j) {
+    const TPar& q = *list.Sequence[static_cast<size_t>(j)];
+    const int32_t ql = q.LabelLevel;
+    if (ql == k) return k == own ? NextNumber(q.LabelNumber) : q.LabelNumber;
+    if (ql < k) {
+      if (!level.NoRestart) break;
+      continue;
+    }
+    deeperPassed = true;
+  }
+  // The level's counter counts as used by the deeper items before it.
+  if (k == own && deeperPassed) return NextNumber(level.StartNumber);
+  return level.StartNumber;
+}
+
+// The picture scale of a picture bullet: 85 % of the label font's height
+// against the picture's, both in pixels.
+int32_t PictureBulletScale(const TPictureBullet& picture, int32_t sizeHalfPoints) {
+  const double fontPixels = sizeHalfPoints * 96.0 / 144.0;
+  const double picturePixels = picture.Height * 96.0 / 1440.0;
+  if (picturePixels <= 0 || fontPixels <= 0) return 100;
+  return static_cast<int32_t>(std::lround(std::min(fontPixels * 100.0 / picturePixels * 0.85, 100000.0)));
+}
+
+constexpr char16_t PictureStandIn = 0xFFFC;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Definitions and paragraphs
+
+TAutoList* TDoc::AddAutoList(std::unique_ptr<TAutoList> list) {
+  list->Document = this;
+  AutoLists.push_back(std::move(list));
+  return AutoLists.back().get();
+}
+
+TAutoList* TDoc::GetAutoList(int32_t index) const {
+  if (index < 0 || index >= AutoListCount()) return nullptr;
+  return AutoLists[static_cast<size_t>(index)].get();
+}
+
+int32_t TDoc::IndexOfAutoList(const TAutoList* list) const {
+  for (size_t i = 0; i < AutoLists.size(); ++i)
+    if (AutoLists[i].get() == list) return static_cast<int32_t>(i);
+  return -1;
+}
+
+TAutoList* TDoc::GetParList(int32_t par) const {
+  const TPar* p = GetPar(par);
+  if (!p) return nullptr;
+  const int32_t handle = ParFormatGetProp(p->Format, ppList);
+  if (handle == UndefinedProp || handle == 0) return nullptr;
+  return TAutoList::FromHandle(static_cast<uint32_t>(handle));
+}
+
+int32_t TDoc::GetParListLevel(int32_t par) const {
+  const TPar* p = GetPar(par);
+  if (!p) return 0;
+  const int32_t level = ParFormatGetProp(p->Format, ppListLevel);
+  return level == UndefinedProp ? 0 : std::clamp<int32_t>(level, 0, ListLevelCount - 1);
+}
+
+void TDoc::SetParList(int32_t par, TAutoList* list, int32_t level) {
+  TPar* p = GetPar(par);
+  if (!p) return;
+  ParFormatSetProp(p->Format, ppList, list ? static_cast<int32_t>(list->Handle()) : 0);
+  ParFormatSetProp(p->Format, ppListLevel, list ? std::clamp<int32_t>(level, 0, ListLevelCount - 1) : 0);
+  SetMode(mfListLabelsStale, true);
+}
+
+std::u16string TDoc::ListNumberText(int32_t par, int32_t number, int32_t type) const {
+  const TPar* p = GetPar(par);
+  const int32_t language = p ? PrimaryLanguageAtEnd(*p) : GetDefaultCharFormat()[cpLanguage] & 0x3FF;
+  return FormatListNumber(number, type, language);
+}
+
+void TDoc::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
+                             std::vector<std::pair<std::u16string, int32_t>>* numbers) const {
+  const int32_t languagePar =
+      Selection && Selection->Count() > 0 ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  const bool simple = list.IsSimple();
+  const int32_t shown = simple ? 0 : std::clamp<int32_t>(levelOrRow, 0, ListLevelCount - 1);
+  const TListLevel& level = list.Levels[shown];
+  text = level.LevelText;
+  for (size_t i = text.size(); i-- > 0;) {
+    const char16_t c = text[i];
+    if (c > 8) continue;
+    int32_t number, type;
+    if (simple) {
+      const int64_t n = int64_t(list.Levels[0].StartNumber) + levelOrRow;
+      number = static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN + 1, INT32_MAX));
+      type = list.Levels[0].NumberType;
+    } else {
+      const TListLevel& k = list.Levels[c];
+      number = k.StartNumber;
+      type = k.NumberType;
+      if ((level.Legal && type != ntArabicLeadingZero) || IsBulletNumberType(type)) type = ntArabic;
+    }
+    const std::u16string s = ListNumberText(languagePar, number, type);
+    if (numbers) numbers->emplace_back(s, c);
+    text.replace(i, 1, s);
+  }
+}
+
+std::vector<std::unique_ptr<TAutoList>> TDoc::SaveAutoLists() const {
+  std::vector<std::unique_ptr<TAutoList>> saved;
+  saved.reserve(AutoLists.size());
+  for (const auto& list : AutoLists) saved.push_back(CloneAutoList(*list));
+  return saved;
+}
+
+void TDoc::RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved) {
+  const size_t n = std::min(saved.size(), AutoLists.size());
+  for (size_t i = 0; i < n; ++i) AutoLists[i]->Assign(*saved[i]);
+  SetMode(mfListLabelsStale, true);
+}
+
+// ---------------------------------------------------------------------------
+// The numbering pass
+
+void TDoc::RenumberListLabels() {
+  std::unordered_set<TAutoList*> met;
+  const int32_t count = ParCount();
+  for (int32_t i = 0; i < count; ++i) {
+    TPar& par = *GetPar(i);
+    TAutoList* list = GetParList(i);
+    if (list && met.insert(list).second) list->SequenceCount = 0;
+    if (!list || par.CharCount == 0 || (IsTablePar(i) && IsMergedCellContinuation(i))) {
+      TAutoListPar* label = GetListLabelPar(par);
+      if (label && (label->CharCount > 0 || label->Text->Length() > 0)) {
+        label->Text->SetLength(0);
+        label->CharCount = 0;
+        label->TextChanged();
+        label->FreeLines();
+        label->LabelShift = 0;
+        ListLabelsNeedLayout = true;
+      }
+      continue;
+    }
+
+    const int32_t own = list->MapLevel(GetParListLevel(i));
+    par.LabelLevel = static_cast<uint8_t>(own);
+    par.LabelNumber = list->Levels[own].StartNumber;
+    const TListLevel& level = list->Levels[own];
+    std::u16string text = level.LevelText;
+    for (size_t at = text.size(); at-- > 0;) {
+      const int32_t k = text[at];
+      if (k > 8) continue;
+      const int32_t number = PlaceholderNumber(*list, k, own);
+      int32_t type = list->Levels[k].NumberType;
+      if (k == own) {
+        par.LabelNumber = number;
+        if (level.Legal && type != ntArabicLeadingZero) type = ntArabic;
+      } else if (level.Legal && type != ntArabicLeadingZero && !IsBulletNumberType(type)) {
+        type = ntArabic;
+      }
+      text.replace(at, 1, ListNumberText(i, number, type));
+    }
+    if (level.Picture) text.assign(1, PictureStandIn);
+
+    TAutoListPar* label = GetListLabelPar(par);
+    if (!label) {
+      delete par.ListLabel;
+      label = new TAutoListPar(par);
+      par.ListLabel = label;
+    }
+
+    // The label text: the label format, the text and, unless nothing
+    // follows, the format of the paragraph mark again (the size kept) and a
+    // tab or a space.
+    TMemory buffer;
+    int32_t chars = 0;
+    int32_t pictureScale = label->PictureScale;
+    if (!text.empty() || level.Follow != lfNothing) {
+      TCharFormat mark = FormatAtParEnd(par);
+      mark[cpUnderline] = 0;
+      if (list->IsBulletLevel(own)) {
+        for (int n :
+             {cpBold, cpItalic, cpStrike, cpDoubleStrike, cpSmallCaps, cpAllCaps, cpScript, cpSpacing, cpKerning})
+          mark[n] = 0;
+        if (level.Picture) {
+          const int32_t size = level.CharFormat[cpSize] != UndefinedProp ? level.CharFormat[cpSize] : mark[cpSize];
+          pictureScale = PictureBulletScale(*level.Picture, size);
+        }
+      }
+      TCharFormat labelFormat = mark;
+      CharFormatOverlay(labelFormat, level.CharFormat);
+      const TCharFormat defaults = GetDefaultCharFormat();
+      if (!text.empty()) {
+        for (int n = CharPropCount - 1; n >= 0; --n)
+          if (labelFormat[n] != defaults[n]) AppendFormatCode(buffer, static_cast<uint8_t>(n), labelFormat[n]);
+        if (level.Picture) {
+          AppendFormatCode(buffer, icShape, static_cast<int32_t>(level.Picture->Shape));
+          chars = 1;
+        } else {
+          for (char16_t c : text)
+            if (c > 1) {
+              buffer.AppendWord(c);
+              ++chars;
+            }
+        }
+      }
+      if (level.Follow != lfNothing) {
+        const TCharFormat& running = text.empty() ? defaults : labelFormat;
+        for (int n = CharPropCount - 1; n >= 0; --n)
+          if (n != cpSize && mark[n] != running[n]) AppendFormatCode(buffer, static_cast<uint8_t>(n), mark[n]);
+        if (level.Follow == lfTab)
+          AppendFormatCode(buffer, icSpecialChar, chTab);
+        else
+          buffer.AppendWord(u' ');
+        ++chars;
+      }
+    }
+
+    auto sameProp = [&](int n) { return ParFormatGetProp(label->Format, n) == ParFormatGetProp(par.Format, n); };
+    const bool same = buffer.AsStringView() == label->Text->AsStringView() && label->CharCount == chars &&
+                      sameProp(ppFirstIndent) && sameProp(ppLeftIndent) && sameProp(ppTabTable) &&
+                      label->LabelAlignment == level.Alignment && label->PictureScale == pictureScale;
+    if (!same) {
+      label->Text->AssignBytes(buffer.Data(), buffer.Length());
+      label->CharCount = chars;
+      label->LabelAlignment = level.Alignment;
+      label->PictureScale = pictureScale;
+      label->LabelShift = 0;
+      label->Format = par.Format;
+      ParFormatSetProp(label->Format, ppAlignment, 0);
+      label->TextChanged();
+      label->FreeLines();
+      label->Normalize();
+      ListLabelsNeedLayout = true;
+    }
+
+    if (list->SequenceCount < static_cast<int32_t>(list->Sequence.size()))
+      list->Sequence[static_cast<size_t>(list->SequenceCount)] = &par;
+    else
+      list->Sequence.push_back(&par);
+    ++list->SequenceCount;
+  }
+  SetMode(mfListLabelsStale, false);
+}
+
+std::u16string TDoc::GetListLabelText(int32_t par) {
+  TAutoList* list = GetParList(par);
+  if (!list || list->IsBulletLevel(GetParListLevel(par))) return {};
+  if (Mode(mfListLabelsStale)) RenumberListLabels();
+  TPar& p = *GetPar(par);
+  TAutoListPar* label = GetListLabelPar(p);
+  if (!label) return {};
+  std::u16string text;
+  {
+    TParText plain(*label);
+    text.assign(plain.Text);
+  }
+  if (list->Level(GetParListLevel(par)).Follow != lfNothing && !text.empty()) text.pop_back();
+  if (p.CharCount > 1) text += u' ';
+  return text;
+}

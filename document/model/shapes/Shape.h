@@ -1,0 +1,108 @@
+// Shapes: every picture of a document.  An inline shape stands in the text
+// as an inline code carrying the shape's handle; a floating one is anchored
+// by a field at a character and placed on the page by its position
+// properties.  A shape owns its picture and its properties.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/ShapeProps.h"
+#include "platform/base/Types.h"
+
+class TDoc;
+class TPar;
+class TField;
+struct TInlineShapeMetrics;
+
+// Shape flags.
+constexpr uint8_t sfRemovedFromZOrder = 0x04;
+constexpr uint8_t sfWrapBandsValid = 0x08;
+// The largest device size of a picture, in pixels each way.
+constexpr int32_t MaxPictureDeviceSize = 4000;
+
+class TShape {
+ public:
+  // New properties and a new empty picture owned by the shape.
+  explicit TShape(TDoc* document);
+  ~TShape();
+  TShape(const TShape&) = delete;
+  TShape& operator=(const TShape&) = delete;
+
+  // The handle that inline codes and anchor fields carry.
+  uint32_t Handle() const { return FHandle; }
+  static TShape* FromHandle(uint32_t handle);
+
+  // (uniform, uniform) with the uniform-scale flag, else (horizontal,
+  // vertical).
+  TSize GetScale() const;
+  // When forced, or when the option that fits large pictures is on, and the
+  // picture size is known: both scales become min(100, width x 100 /
+  // picture width, height x 100 / picture height) when that is below the
+  // horizontal scale.
+  void ShrinkToFit(int32_t widthTwips, int32_t heightTwips, bool forced);
+  // The picture size in pixels of the measuring device (twips / 15), each
+  // at most MaxPictureDeviceSize.
+  TSize GetPictureDeviceSize() const;
+  // The stored wrap kind; in the draft views every floating kind except
+  // top-and-bottom counts as square.
+  int32_t GetWrapKind() const;
+  bool IsBehindTextOrPolygon() const;
+  bool IsHorizontalRule() const;
+  bool IsFloating() const { return Props.WrapKind != wkInline; }
+  // The picture becomes a 1 x 1 PNG of the fill colour (black when none).
+  void MakeFillColorPicture();
+  // Moves the placed rectangle down when the shape stands by its paragraph
+  // or line (vertical reference 2 or 3) and is not waiting to be placed.
+  void MoveDown(int32_t amount);
+  // The placed rectangle at the document's zoom.
+  TRect GetPixelRect() const;
+  // What the line breaker needs of an inline shape: its size, scales and,
+  // for a horizontal rule, the rule's width, height and alignment.
+  void GetLineMetrics(TInlineShapeMetrics& metrics) const;
+  // The band rectangles of the wrap polygon at the shape's placed size
+  // (units of 8 twips relative to the shape), kept until the flag
+  // sfWrapBandsValid is cleared (a change of size, wrap or polygon).
+  const std::vector<TRect>& GetWrapBands();
+
+  TDoc* Document;
+  uint8_t Story = 0;
+  uint8_t Flags = 0;
+  std::unique_ptr<TDocGraphic> Picture;
+  TPar* AnchorPar = nullptr;
+  int32_t AnchorOffset = 0;
+  TField* AnchorField = nullptr;
+  TShapeProps Props;
+  // As placed by layout, twips on the page.
+  TRect Rectangle{};
+  TRect DraggedRectangle{};
+  uint8_t ResolvedAlignment = 0;
+  // Waiting in a layout box to be placed.
+  bool WaitingInBox = false;
+  std::vector<TRect> WrapBands;
+
+ private:
+  uint32_t FHandle;
+};
+
+// What a reader knows about a picture it inserts.
+struct TPictureSource {
+  // The encoded picture: PNG, JPEG, GIF (kept as PNG), SVG, an enhanced or
+  // a Windows metafile; bytes of any other kind are kept as they are (the
+  // picture then shows nothing).
+  std::string_view Bytes;
+  // The natural size the file gives, twips; 0 takes it from the picture
+  // (pixels x 15, a metafile's frame).
+  int32_t WidthTwips = 0, HeightTwips = 0;
+  // Percent; values below 1 count as 100.
+  int32_t ScaleX = 100, ScaleY = 100;
+  // For Windows metafiles: mapping mode, x and y extents, as read.
+  int32_t MetafileHeader[4] = {8, 0, 0, 0};
+};
+
+// Makes an inline picture shape of the document from encoded bytes, with
+// its natural size and scales, and adds it to the document's shapes.  The
+// picture stays loaded only within the memory budget.  Raises the
+// platform's file errors when its temporary file cannot be written.
+TShape* NewPictureShape(TDoc& doc, const TPictureSource& source);

@@ -1,0 +1,163 @@
+#include "platform/graphics/SvgDocument.h"
+
+#include <QByteArray>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/qt/QtGraphics.h"
+
+namespace {
+
+bool IsInsideReference(QStringView value) {
+  const QString v = value.trimmed().toString();
+  return v.startsWith(u'#') || v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Removes url(...) values that do not point inside the document, and
+// @import rules, from style text.
+QString CleanStyle(const QString& style) {
+  QString out;
+  int i = 0;
+  while (i < style.size()) {
+    if (style.mid(i, 7).compare(QLatin1String("@import"), Qt::CaseInsensitive) == 0) {
+      const int end = style.indexOf(u';', i);
+      i = end < 0 ? int(style.size()) : end + 1;
+      continue;
+    }
+    if (style.mid(i, 4).compare(QLatin1String("url("), Qt::CaseInsensitive) == 0) {
+      const int end = style.indexOf(u')', i);
+      if (end < 0) break;
+      QString target = style.mid(i + 4, end - i - 4).trimmed();
+      if (target.size() >= 2 && (target.front() == u'"' || target.front() == u'\''))
+        target = target.mid(1, target.size() - 2);
+      out += IsInsideReference(target) ? style.mid(i, end - i + 1) : QLatin1String("none");
+      i = end + 1;
+      continue;
+    }
+    out += style[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The root's size for the renderer: its width and height attributes are
+// dropped (the picture is always drawn into a given rectangle, and the
+// renderer refuses sizes it thinks too large) and a missing view box is
+// given the user size.
+struct TRootRewrite {
+  double Width = 0, Height = 0;
+};
+
+std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite) {
+  QXmlStreamReader reader(QByteArray(bytes.data(), qsizetype(bytes.size())));
+  QByteArray result;
+  QXmlStreamWriter writer(&result);
+  bool inStyle = false;
+  int depth = 0;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartDocument: writer.writeStartDocument(); break;
+      case QXmlStreamReader::StartElement: {
+        if (++depth > 1000) return {};
+        writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+        for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations())
+          writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+        const bool root = depth == 1;
+        if (root && rewrite && !reader.attributes().hasAttribute(QLatin1String("viewBox")))
+          writer.writeAttribute(
+              QLatin1String("viewBox"),
+              QStringLiteral("0 0 %1 %2").arg(rewrite->Width, 0, 'g', 17).arg(rewrite->Height, 0, 'g', 17));
+        for (const QXmlStreamAttribute& a : reader.attributes()) {
+          if (root && rewrite && a.namespaceUri().isEmpty() &&
+              (a.name() == QLatin1String("width") || a.name() == QLatin1String("height")))
+            continue;
+          if (a.name() == QLatin1String("href") && !IsInsideReference(a.value())) continue;
+          if (a.name() == QLatin1String("src")) continue;
+          QString value = a.value().toString();
+          if (value.contains(QLatin1String("url("), Qt::CaseInsensitive) || value.contains(u'@'))
+            value = CleanStyle(value);
+          if (a.namespaceUri().isEmpty())
+            writer.writeAttribute(a.qualifiedName().toString(), value);
+          else
+            writer.writeAttribute(a.namespaceUri().toString(), a.name().toString(), value);
+        }
+        inStyle = reader.name() == QLatin1String("style");
+        break;
+      }
+      case QXmlStreamReader::EndElement:
+        --depth;
+        writer.writeEndElement();
+        inStyle = false;
+        break;
+      case QXmlStreamReader::Characters:
+        if (reader.isCDATA())
+          writer.writeCDATA(inStyle ? CleanStyle(reader.text().toString()) : reader.text().toString());
+        else
+          writer.writeCharacters(inStyle ? CleanStyle(reader.text().toString()) : reader.text().toString());
+        break;
+      case QXmlStreamReader::EndDocument: writer.writeEndDocument(); break;
+      default:  // comments, processing instructions, the document type, entity references
+        break;
+    }
+  }
+  if (reader.hasError()) return {};
+  return std::string(result.constData(), size_t(result.size()));
+}
+
+}  // namespace
+
+std::string RemoveSvgExternalReferences(std::string_view bytes) { return CleanSvg(bytes, nullptr); }
+
+bool SvgRendererAvailable() { return true; }
+
+struct TSvgDocument::TImpl {
+  QSvgRenderer Renderer;
+  std::string Source;
+  bool Ready = false;
+};
+
+TSvgDocument::TSvgDocument() : FImpl(std::make_unique<TImpl>()) {}
+TSvgDocument::~TSvgDocument() = default;
+
+std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::string_view bytes) {
+  const std::string clean = CleanSvg(bytes, nullptr);
+  if (clean.empty()) return nullptr;
+  std::unique_ptr<TSvgDocument> doc(new TSvgDocument());
+  QXmlStreamReader reader(QByteArray(clean.data(), qsizetype(clean.size())));
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    if (reader.name() != QLatin1String("svg")) return nullptr;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    doc->WidthAttribute = attributes.value(QLatin1String("width")).toString().toStdString();
+    doc->HeightAttribute = attributes.value(QLatin1String("height")).toString().toStdString();
+    doc->ViewBoxAttribute = attributes.value(QLatin1String("viewBox")).toString().toStdString();
+    doc->FImpl->Source.assign(bytes);
+    return doc;
+  }
+  return nullptr;
+}
+
+bool TSvgDocument::Prepare(double userWidth, double userHeight) {
+  TRootRewrite rewrite{userWidth > 0 ? userWidth : 100, userHeight > 0 ? userHeight : 100};
+  const std::string clean = CleanSvg(FImpl->Source, &rewrite);
+  if (clean.empty()) return false;
+  if (!FImpl->Renderer.load(QByteArray(clean.data(), qsizetype(clean.size()))) || !FImpl->Renderer.isValid())
+    return false;
+  FImpl->Renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+  FImpl->Ready = true;
+  return true;
+}
+
+void TSvgDocument::Render(TBitmap& target, const TRect& dest) const {
+  if (!FImpl->Ready || target.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  QImage image = WrapBitmap(target);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  FImpl->Renderer.render(&painter, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()));
+}

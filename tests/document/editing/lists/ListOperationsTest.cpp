@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/editing/lists/ListOperations.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/lists/ListLabels.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+int32_t Prop(TPar& par, int n) { return ParFormatGetProp(par.Format, n); }
+
+// A numbered list: level n shows "<n+1 numbers>." and is indented by
+// 720 (n + 1) twips with a hanging first line of 360.
+TAutoList* AddNumberedList(TDoc& doc, bool simple = false) {
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = simple ? 1 : 0;
+  for (int n = 0; n < ListLevelCount; ++n) {
+    TListLevel& level = list->Levels[n];
+    level.LevelText.clear();
+    for (int k = 0; k <= n; ++k) level.LevelText += char16_t(k), level.LevelText += u'.';
+    ParFormatSetProp(level.ParFormat, ppLeftIndent, 720 * (n + 1));
+    ParFormatSetProp(level.ParFormat, ppFirstIndent, -360);
+  }
+  return list;
+}
+
+TAutoList* AddBulletList(TDoc& doc) {
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].NumberType = ntBullet;
+  list->Levels[0].LevelText = u"\u2022";
+  return list;
+}
+
+void SelectPars(TDoc& doc, int32_t first, int32_t last) {
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(first, 0, last, doc.GetParLength(last));
+  doc.Caret.Pos = TTextPos{last, doc.GetParLength(last)};
+}
+
+// Runs one list operation, checks that undo brings the document back byte
+// for byte and redo brings the change again.
+struct TListOpDoc {
+  explicit TListOpDoc(const std::string& description) : T(description) {}
+  TDoc& D() { return T.Doc(); }
+  void Run(const std::function<void()>& edit) {
+    Before = Snapshot(D());
+    RunOperation(D(), edit, opnLists);
+    After = Snapshot(D());
+  }
+  void CheckUndoRedo() {
+    D().Undo(false);
+    EXPECT_EQ(Snapshot(D()), Before);
+    D().Redo();
+    EXPECT_EQ(Snapshot(D()), After);
+  }
+  std::vector<std::string> Labels() {
+    D().RenumberListLabels();
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < D().ParCount(); ++i) {
+      std::u16string text = D().GetListLabelText(i);
+      if (!text.empty() && text.back() == u' ') text.pop_back();
+      out.push_back(Utf16ToUtf8(text));
+    }
+    return out;
+  }
+  TTestDoc T;
+  std::string Before, After;
+};
+
+// ---------------------------------------------------------------------------
+// Applying a list
+
+TEST(ApplyList, TypedLabelsGoAndTheParagraphsJoinTheList) {
+  struct TCase {
+    const char* Text;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"1.{tab}One", "One"},
+      {"12){tab}Twelve", "Twelve"},
+      {"(iv) Four", "Four"},
+      {"* word", "word"},
+      {"*word", "*word"},
+      {"> quoted", "quoted"},
+      {"\\u2022{tab}bullet", "bullet"},
+      {"\\u2013 dash", "dash"},
+      {"* ", "* "},  // nothing after the space: kept
+      {"Chapter one", "Chapter one"},
+      {"word.{tab}x", "word.{tab}x"},
+  };
+  InitCharClasses();
+  for (const TCase& c : cases) {
+    TListOpDoc doc(c.Text);
+    TAutoList* list = AddNumberedList(doc.D(), true);
+    SelectPars(doc.D(), 0, 0);
+    doc.Run([&] { doc.D().ApplyList(list); });
+    EXPECT_EQ(doc.T.Describe(0), c.After) << c.Text;
+    EXPECT_EQ(doc.D().GetParList(0), list) << c.Text;
+    EXPECT_EQ(Prop(doc.T.Par(0), ppLeftIndent), 720) << c.Text;
+    EXPECT_EQ(Prop(doc.T.Par(0), ppFirstIndent), -360) << c.Text;
+    doc.CheckUndoRedo();
+  }
+}
+
+TEST(ApplyList, SelectionAndCaretMoveBackWithADeletedLabel) {
+  TListOpDoc doc("1.{tab}One\n2.{tab}Two");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  doc.D().Selection->SetCount(0);
+  doc.D().Selection->Add(0, 1, 1, 5);
+  doc.D().Caret.Pos = TTextPos{1, 5};
+  doc.Run([&] { doc.D().ApplyList(list); });
+  const TTextRange& r = *doc.D().Selection->GetItem(0);
+  EXPECT_EQ(r.Start.Pos, (TTextPos{0, 0}));
+  EXPECT_EQ(r.End.Pos, (TTextPos{1, 2}));
+  EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 2}));
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
+}
+
+TEST(ApplyList, LevelsFollowTheFirstLinePositions) {
+  // Three distinct positions give levels 0, 1 and 2 by rank.
+  TListOpDoc doc("[left=1440]c\n[left=0]a\n[left=720]b\n[left=0 first=720]b2");
+  TAutoList* list = AddNumberedList(doc.D());
+  SelectPars(doc.D(), 0, 3);
+  doc.Run([&] { doc.D().ApplyList(list); });
+  std::vector<int32_t> levels;
+  for (int i = 0; i < 4; ++i) levels.push_back(doc.D().GetParListLevel(i));
+  EXPECT_EQ(levels, (std::vector<int32_t>{2, 0, 1, 1}));
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.1.1.", "2.", "2.1.", "2.2."}));
+  doc.CheckUndoRedo();
+
+  // Nine distinct positions change no level.
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "[left=" + std::to_string(i * 100) + "]x" + (i < 8 ? "\n" : "");
+  TListOpDoc many(nine);
+  TAutoList* other = AddNumberedList(many.D());
+  SelectPars(many.D(), 0, 8);
+  many.Run([&] { many.D().ApplyList(other); });
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(many.D().GetParListLevel(i), 0) << i;
+}
+
+TEST(ApplyList, EmptyParagraphsJoinOnlyWhenAllAreEmpty) {
+  TListOpDoc doc("a\n\nb");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  SelectPars(doc.D(), 0, 2);
+  doc.Run([&] { doc.D().ApplyList(list); });
+  EXPECT_EQ(doc.D().GetParList(0), list);
+  EXPECT_EQ(doc.D().GetParList(1), nullptr);
+  EXPECT_EQ(doc.D().GetParList(2), list);
+
+  TListOpDoc empty("\n");
+  TAutoList* other = AddNumberedList(empty.D(), true);
+  SelectPars(empty.D(), 0, 1);
+  empty.Run([&] { empty.D().ApplyList(other); });
+  EXPECT_EQ(empty.D().GetParList(0), other);
+  EXPECT_EQ(empty.D().GetParList(1), other);
+}
+
+TEST(ApplyList, StyleControlledParagraphsAreLeftAlone) {
+  TListOpDoc doc("a\n[style=1]b\nc");
+  TDoc& d = doc.D();
+  TAutoList* styleList = AddNumberedList(d, true);
+  TAutoList* list = AddBulletList(d);
+  while (d.Styles->Count() < 2) d.Styles->AddStyle();
+  ParFormatSetProp(d.Styles->Style(1)->ParFormat, ppList, int32_t(styleList->Handle()));
+  SelectPars(d, 0, 2);
+  doc.Run([&] { d.ApplyList(list); });
+  EXPECT_EQ(d.GetParList(0), list);
+  EXPECT_EQ(d.GetParList(1), nullptr);
+  EXPECT_EQ(d.GetParList(2), list);
+  EXPECT_TRUE(d.IsStyleList(styleList));
+  EXPECT_FALSE(d.IsStyleList(list));
+}
+
+TEST(ApplyList, IndentsFollowTheListsParagraphsInTheStory) {
+  TListOpDoc doc("[left=2000 first=-500]a\nb");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  doc.D().SetParList(0, list, 0);
+  SelectPars(doc.D(), 1, 1);
+  doc.Run([&] { doc.D().ApplyList(list); });
+  EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 2000);
+  EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -500);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
+}
+
+// ---------------------------------------------------------------------------
+// Taking paragraphs out
+
+TEST(RemoveListFromSelection, IndentsComeFromAPlainNeighbourOrTheStyle) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    int32_t First, Last;
+    std::vector<int32_t> Left;
+  };
+  // Paragraphs "L" are in the list (indent 720); others have none.
+  const TCase cases[] = {
+      {"the paragraph right before", "[left=100]p\nL\nL\n[left=300]q", 1, 2, {100, 100, 100, 300}},
+      {"the paragraph right after", "[left=100]p\nL\nL\n[left=300]q", 2, 2, {100, 720, 300, 300}},
+      {"the nearest earlier one", "[left=100]p\nL\nL\nL", 2, 3, {100, 720, 100, 100}},
+      {"the first later one", "L\nL\nL\n[left=400]q", 0, 0, {400, 720, 720, 400}},
+      {"the style's", "L\nL", 0, 1, {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    std::string text = c.Text;
+    for (size_t at; (at = text.find("L")) != std::string::npos;) text.replace(at, 1, "[left=720]x");
+    TListOpDoc doc(text);
+    TAutoList* list = AddNumberedList(doc.D(), true);
+    for (int32_t i = 0; i < doc.D().ParCount(); ++i)
+      if (Prop(doc.T.Par(i), ppLeftIndent) == 720) doc.D().SetParList(i, list, 0);
+    SelectPars(doc.D(), c.First, c.Last);
+    doc.Run([&] { doc.D().RemoveListFromSelection(); });
+    std::vector<int32_t> left;
+    for (int32_t i = 0; i < doc.D().ParCount(); ++i) left.push_back(Prop(doc.T.Par(i), ppLeftIndent));
+    EXPECT_EQ(left, c.Left) << c.Name;
+    for (int32_t i = c.First; i <= c.Last; ++i) EXPECT_EQ(doc.D().GetParList(i), nullptr) << c.Name;
+    doc.CheckUndoRedo();
+  }
+}
+
+TEST(RemoveList, StylesAndEveryParagraphLoseTheList) {
+  TListOpDoc doc("a\n[left=50]plain\nb");
+  TDoc& d = doc.D();
+  TAutoList* list = AddNumberedList(d, true);
+  while (d.Styles->Count() < 3) d.Styles->AddStyle();
+  ParFormatSetProp(d.Styles->Style(2)->ParFormat, ppList, int32_t(list->Handle()));
+  d.SetParList(0, list, 0);
+  d.SetParList(2, list, 0);
+  doc.Run([&] { d.RemoveList(list); });
+  EXPECT_EQ(d.GetParList(0), nullptr);
+  EXPECT_EQ(d.GetParList(2), nullptr);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(d.Caret.Pos, (TTextPos{0, 0}));
+  EXPECT_EQ(d.AutoListCount(), 1);  // the definition stays
+  d.Undo(false);
+  EXPECT_EQ(doc.Before, Snapshot(d));
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
+}
+
+// ---------------------------------------------------------------------------
+// New lists, typed labels, sizes and definitions
+
+TEST(StartNewList, SelectedParagraphsNumberFromTheCopysStart) {
+  TListOpDoc doc("a\nb\nc{b}{par}\nd");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  for (int i = 0; i < 4; ++i) doc.D().SetParList(i, list, 0);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3.", "4."}));
+  SelectPars(doc.D(), 2, 3);
+  doc.Run([&] { doc.D().StartNewList(list); });
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "1.", "2."}));
+  TAutoList* copy = doc.D().GetParList(2);
+  ASSERT_NE(copy, list);
+  EXPECT_TRUE(AutoListsEqual(*copy, *list, 0));
+  EXPECT_EQ(doc.D().GetParList(3), copy);
+  // The paragraph marks keep what stood out: the bold mark of "c" is not
+  // common to the level, so nothing is laid over the marks.
+  EXPECT_EQ(doc.T.Describe(2), "c{b}");
+  doc.CheckUndoRedo();
+}
+
+TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
+  TListOpDoc doc("[left=720 first=-360]one\n[left=720 first=-360]two");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  doc.D().SetParList(0, list, 0);
+  doc.D().SetParList(1, list, 0);
+  doc.D().Selection->Reset();
+  doc.D().Caret.Pos = TTextPos{1, 1};
+  doc.Run([&] { doc.D().ConvertToManualList(list); });
+  // The labels go in behind codes of the default format.
+  auto plain = [&](int i) {
+    TParText text(doc.T.Par(i));
+    return std::u16string(text.Text);
+  };
+  EXPECT_EQ(plain(0), u"1.\tone\x02");
+  EXPECT_EQ(plain(1), u"2.\ttwo\x02");
+  EXPECT_EQ(doc.D().GetParList(0), nullptr);
+  EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 720);
+  EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -360);
+  EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 4}));
+  EXPECT_FALSE(doc.D().Mode(mfKeepIndents));
+  doc.CheckUndoRedo();
+}
+
+TEST(ChangeLabelSize, StepsOfFifteenPercentWithinLimits) {
+  struct TCase {
+    int32_t Size;
+    bool Larger;
+    int32_t Expected;
+  };
+  const TCase cases[] = {{20, true, 24},   {140, true, 144}, {9, false, 8}, {40, false, 34},
+                         {100, true, 115}, {144, true, 144}, {8, false, 8}, {160, true, 160}};
+  for (const TCase& c : cases) {
+    TListOpDoc doc("a");
+    TAutoList* list = AddNumberedList(doc.D(), true);
+    list->Levels[0].CharFormat[cpSize] = c.Size;
+    doc.D().SetParList(0, list, 0);
+    SelectPars(doc.D(), 0, 0);
+    EXPECT_EQ(doc.D().ChangeLabelSize(c.Larger, false), c.Size != c.Expected) << c.Size;
+    EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Size);
+    RunOperation(
+        doc.D(), [&] { doc.D().ChangeLabelSize(c.Larger, true); }, opnLists);
+    EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Expected) << c.Size;
+    if (c.Size != c.Expected) {
+      doc.D().Undo(false);
+      EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Size);
+    }
+  }
+}
+
+TEST(ChangeLabelSize, WithoutALevelSizeTheParagraphMarksDecide) {
+  TListOpDoc doc("{size=20}a\n{size=30}b\n{size=40}c");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  for (int i = 0; i < 3; ++i) doc.D().SetParList(i, list, 0);
+  SelectPars(doc.D(), 0, 0);
+  RunOperation(
+      doc.D(), [&] { doc.D().ChangeLabelSize(false, true); }, opnLists);
+  EXPECT_EQ(list->Levels[0].CharFormat[cpSize], 16);  // the smallest, 20, less 4
+}
+
+TEST(FormatAutoList, DefinitionsExchangeAndParagraphsTakeTheNewIndents) {
+  TListOpDoc doc("a\nb");
+  TAutoList* list = AddNumberedList(doc.D(), true);
+  doc.D().SetParList(0, list, 0);
+  doc.D().SetParList(1, list, 0);
+  auto definition = CloneAutoList(*list);
+  definition->Levels[0].NumberType = ntUpperRoman;
+  ParFormatSetProp(definition->Levels[0].ParFormat, ppLeftIndent, 1440);
+  doc.Run([&] { doc.D().FormatAutoList(list, *definition); });
+  EXPECT_EQ(list->Levels[0].NumberType, ntUpperRoman);
+  EXPECT_EQ(definition->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 1440);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"I.", "II."}));
+  doc.CheckUndoRedo();
+  doc.D().Undo(false);
+  EXPECT_EQ(list->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
+}
+
+// ---------------------------------------------------------------------------
+// Continuing lists
+
+TEST(FindListToContinue, BulletsAlwaysNumbersOnlyNearBy) {
+  struct TCase {
+    const char* Name;
+    bool Bullets;
+    std::vector<int32_t> ListPars;  // paragraphs of the existing list
+    int32_t Selected;
+    bool Continues;
+  };
+  const TCase cases[] = {
+      {"bullets far away", true, {0}, 29, true},
+      {"numbers right before", false, {27, 28}, 29, true},
+      {"one number within ten", false, {19}, 29, true},
+      {"one number beyond ten", false, {18}, 29, false},
+      {"spread numbers within twice their spacing", false, {5, 10, 15}, 21, true},
+      {"spread numbers beyond twice their spacing", false, {5, 10, 15}, 26, false},
+      {"numbers close together but far away", false, {2, 3, 4}, 29, false},
+  };
+  for (const TCase& c : cases) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += std::string("x") + (i < 29 ? "\n" : "");
+    TTestDoc t(text);
+    TDoc& d = t.Doc();
+    TAutoList* existing = c.Bullets ? AddBulletList(d) : AddNumberedList(d, true);
+    TAutoList* fresh = d.AddAutoList(CloneAutoList(*existing));
+    for (int32_t p : c.ListPars) d.SetParList(p, existing, 0);
+    TCompoundFragment* f = AcquireFragment();
+    f->SetCount(0);
+    f->Add(c.Selected, 0, c.Selected, 2);
+    EXPECT_EQ(d.FindListToContinue(fresh, *f), c.Continues ? existing : nullptr) << c.Name;
+    // A list that differs is never continued.
+    existing->Levels[0].StartNumber = 5;
+    EXPECT_EQ(d.FindListToContinue(fresh, *f), nullptr) << c.Name;
+    ReleaseFragment(f);
+  }
+}
+
+TEST(MergePastedLists, APastedListJoinsAnEqualListNearBy) {
+  TListOpDoc doc("a\nb\nc");
+  TDoc& d = doc.D();
+  TAutoList* list = AddNumberedList(d, true);
+  TAutoList* pasted = d.AddAutoList(CloneAutoList(*list));
+  d.SetParList(0, list, 0);
+  d.SetParList(1, list, 0);
+  d.SetParList(2, pasted, 0);
+  d.PastedLists.push_back(pasted);
+  doc.Run([&] { d.MergePastedLists(); });
+  EXPECT_EQ(d.GetParList(2), list);
+  EXPECT_TRUE(d.PastedLists.empty());
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3."}));
+  doc.CheckUndoRedo();
+}
+
+TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
+  TTestDoc t("[style=1]a\n[style=1]b\n[style=2]c");
+  TDoc& d = t.Doc();
+  TAutoList* list = AddNumberedList(d, true);
+  while (d.Styles->Count() < 3) d.Styles->AddStyle();
+  ParFormatSetProp(d.Styles->Style(1)->ParFormat, ppList, int32_t(list->Handle()));
+  d.Styles->Style(1)->DisplayName = u"Numbered";
+  static int32_t edited = -1;
+  edited = -1;
+  SetStyleListFormatEditor([](TDoc&, int32_t style) { edited = style; });
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  boxes.Begin({idNo, idYes});
+  SelectPars(d, 0, 1);
+  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(edited, -1);
+  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(edited, 1);
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("\"Numbered\" style right now?"), std::string::npos) << boxes.Shown()[0].Text;
+  // Mixed styles, or a style without a list: no question.
+  SelectPars(d, 1, 2);
+  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  SelectPars(d, 2, 2);
+  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  EXPECT_EQ(boxes.Shown().size(), 2u);
+  boxes.End();
+  SetStyleListFormatEditor(nullptr);
+}
+
+TEST(ListQueries, SelectionAndNeighbours) {
+  TTestDoc t("a\nb\nc");
+  TDoc& d = t.Doc();
+  TAutoList* list = AddNumberedList(d);
+  d.SetParList(0, list, 0);
+  d.SetParList(1, list, 1);
+  EXPECT_TRUE(d.InSameList(0, 1));
+  EXPECT_FALSE(d.InSameList(1, 2));
+  EXPECT_FALSE(d.InSameList(0, 7));
+  SelectPars(d, 1, 1);
+  EXPECT_TRUE(d.IsListSelected(list, 1));
+  EXPECT_FALSE(d.IsListSelected(list, 0));
+  EXPECT_FALSE(d.IsListSelected(list, -1));
+  SelectPars(d, 0, 2);
+  EXPECT_TRUE(d.IsListSelected(list, -1));
+  TCompoundFragment* f = d.GetListParagraphs(list, 0);
+  EXPECT_EQ(f->Count(), 2);
+  ReleaseFragment(f);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Post-edit actions: where repagination starts, the one pass that carries
+// the queue out, the caret leaving a header, and work queued while
+// recording is suspended.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+
+namespace {
+
+class PostActions : public ::testing::Test {
+ protected:
+  TFakeDocHost Host;
+  TLineLayoutService View;
+};
+
+// Twelve one-line paragraphs, four a page.
+std::string TwelveParagraphs(const std::string& prefixOf7, const std::string& prefixOf8) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    if (i == 7) text += prefixOf7;
+    if (i == 8) text += prefixOf8;
+    text += "p" + std::to_string(i) + (i < 11 ? "\n" : "");
+  }
+  return text;
+}
+
+TEST_F(PostActions, RepaginationStartsAPageBeforeTheChange) {
+  struct TCase {
+    const char* Title;
+    std::string Text;
+    int32_t Changed;
+    int32_t FirstPage;
+  } cases[] = {
+      // Paragraph 9 is on page 2: from page 1.
+      {"a paragraph on page 2", TwelveParagraphs("", ""), 9, 1},
+      // Paragraphs kept with the next one go with it: paragraph 7 (page 1)
+      // keeps with 8, which keeps with 9.
+      {"a keep-with-next chain reaching back a page", TwelveParagraphs("[keepnext=1]", "[keepnext=1]"), 9, 0},
+      {"the first page has none before it", TwelveParagraphs("", ""), 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc t(c.Text);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+    doc.MarkPageDirty(c.Changed);
+    EXPECT_EQ(doc.GetPostActions().FirstPage, c.FirstPage);
+    // A later change does not move the start forward.
+    doc.MarkPageDirty(11);
+    EXPECT_EQ(doc.GetPostActions().FirstPage, c.FirstPage);
+    View.Paginations.clear();
+    const int repaints = View.Repaints;
+    doc.ApplyPostActions();
+    // One pagination from that page to five pages past the last one shown
+    // (page 0), one repaint, and the queue is empty again.
+    ASSERT_EQ(View.Paginations.size(), 1u);
+    EXPECT_EQ(View.Paginations[0], std::to_string(c.FirstPage) + "-" + std::to_string(std::max(c.FirstPage, 0) + 5));
+    EXPECT_EQ(View.Repaints, repaints + 1);
+    EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
+    EXPECT_EQ(doc.ModeStackDepth(), 0);
+    EXPECT_FALSE(doc.Mode(mfApplyingPostActions));
+  }
+}
+
+TEST_F(PostActions, NothingIsQueuedWhilePagesMayNotBeMarkedOrRecordingIsSuspended) {
+  TTestDoc t(TwelveParagraphs("", ""));
+  TDoc& doc = t.Doc();
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  doc.SetMode(mfNoPageDirty, true);
+  doc.MarkPageDirty(9);
+  EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
+  doc.SetMode(mfNoPageDirty, false);
+  // While recording is suspended the work goes to a queue of its own,
+  // which is never carried out.
+  doc.PushOpenOperation(nullptr);
+  doc.MarkPageDirty(9);
+  doc.GetPostActions().Caret = TCaretPos{MakePos(11, 1), 0, 0};
+  doc.EndOperation();
+  EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
+  EXPECT_EQ(doc.GetPostActions().Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(doc.SuspendedPostActions->FirstPage, 1);
+}
+
+TEST_F(PostActions, CaretQueuedInAHeaderGoesToTheMainTextOfItsPage) {
+  TTestDoc t("one\ntwo\nthree\nfour\n#headers\nheader text");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  // Two pages; the second one's text begins with paragraph 2.
+  View.PageSections = {nullptr, nullptr};
+  View.TextAreas = {{0, 0}, {1, 2}};
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = TCaretPos{MakePos(4, 3), 1, 0};
+  post.Selection->Reset();
+  MakeRange(*post.Selection->GetItem(0), 4, 0, 4, 6);
+  doc.ApplyPostActions();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  // A caret in the main text stays where it was queued.
+  doc.GetPostActions().Caret = TCaretPos{MakePos(3, 2), 0, 0};
+  doc.ApplyPostActions();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(3, 2));
+}
+
+TEST_F(PostActions, TheScrollAnchorIsBroughtIntoViewInsteadOfTheCaret) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line\n";
+  TTestDoc t(text + "end");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  View.Extent = TSize{2000, 20000};
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  // The caret stays on the first page; the anchor is 300 twips (20 pixels)
+  // below the top of the line of paragraph 20, on page 5.
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = TCaretPos{MakePos(1, 0), 0, 0};
+  post.ScrollAnchorPos = TCaretPos{MakePos(20, 0), 0, 0};
+  post.ScrollAnchorX = 0;
+  post.ScrollAnchorY = 300;
+  doc.ApplyPostActions();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  // The point with 50 pixels around it is in view: its bottom edge at the
+  // window's bottom.
+  EXPECT_EQ(doc.ViewOrigin.Y, 5000 + 20 + 50 - 600);
+  EXPECT_EQ(doc.GetPostActions().ScrollAnchorX, NoScrollAnchor);
+}
+
+}  // namespace

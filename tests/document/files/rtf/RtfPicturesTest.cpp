@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/model/shapes/Shape.h"
+#include "foundation/core/Memory.h"
+#include "foundation/settings/SettingsBlobs.h"
+#include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += digits[uint8_t(c) >> 4];
+    out += digits[uint8_t(c) & 15];
+  }
+  return out;
+}
+
+std::string Bytes(TMemoryStream& s) { return std::string(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size())); }
+
+std::string Png(int32_t w, int32_t h) {
+  TPNGImage png;
+  png.SetSize(w, h);
+  png.PixelFormat = TPixelFormat::pf24bit;
+  png.Fill(clRed);
+  TMemoryStream s;
+  png.SaveToStream(s);
+  return Bytes(s);
+}
+
+std::string Jpeg() {
+  TBitmap bmp(8, 4);
+  bmp.Fill(clBlue);
+  TJPEGImage jpeg;
+  jpeg.Assign(bmp);
+  TMemoryStream s;
+  jpeg.SaveToStream(s);
+  return Bytes(s);
+}
+
+// A Windows metafile of its header and the end record.
+std::string Wmf() {
+  const unsigned char bytes[] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+const std::string SvgSource =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'><rect width='9' height='9'/></svg>";
+
+std::string WriteToMemory(TDoc& doc) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(doc);
+  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  return std::string(memory.AsStringView());
+}
+
+struct TPictureFacts {
+  uint8_t Kind;
+  std::string Bytes;
+  int32_t Width, Height, ScaleX, ScaleY;
+  bool FromWmf;
+  bool operator==(const TPictureFacts&) const = default;
+};
+
+std::vector<TPictureFacts> Pictures(const TDoc& doc) {
+  std::vector<TPictureFacts> out;
+  for (const auto& s : doc.Shapes) {
+    const TSize scale = s->GetScale();
+    out.push_back({s->Picture->Kind, s->Picture->ReadBytes(), s->Props.PictureWidth, s->Props.PictureHeight, scale.cx,
+                   scale.cy, s->Picture->FromWindowsMetafile});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RtfPictures, PictGroupsBecomeInlinePictures) {
+  TTempFolders folders;
+  const std::string png = Png(4, 2);
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::vector<TPictureFacts> Expected;
+    std::u16string Text;
+  };
+  const std::string bin = "{\\pict\\pngblip\\bin" + std::to_string(png.size()) + " " + png + "}";
+  const TCase cases[] = {
+      {"goal size and scales",
+       "{\\pict\\pngblip\\picw4\\pich2\\picwgoal300\\pichgoal150\\picscalex50\\picscaley60 " + Hex(png) + "}",
+       {{gkPng, png, 300, 150, 50, 60, false}},
+       u"A\nB"},
+      {"no goal: the pixel size",
+       "{\\pict\\pngblip\\picscalex50\r\n" + Hex(png) + "}",
+       {{gkPng, png, 60, 30, 100, 100, false}},
+       u"A\nB"},
+      {"scales limited",
+       "{\\pict\\pngblip\\picwgoal60\\pichgoal30\\picscalex0\\picscaley5000 " + Hex(png) + "}",
+       {{gkPng, png, 60, 30, 1, 1000, false}},
+       u"A\nB"},
+      {"binary data", bin, {{gkPng, png, 60, 30, 100, 100, false}}, u"A\nB"},
+      {"the shape picture, not its fallback",
+       "{\\*\\shppict{\\pict\\jpegblip " + Hex(Jpeg()) + "}}{\\nonshppict{\\pict\\wmetafile8 " + Hex(Wmf()) + "}}",
+       {{gkJpeg, Jpeg(), 120, 60, 100, 100, false}},
+       u"A\nB"},
+      {"windows metafile",
+       "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " + Hex(Wmf()) + "}",
+       {{gkMetafile, Wmf(), 1440, 720, 100, 100, true}},
+       u"A\nB"},
+      {"svg source with its bitmap",
+       "{\\pict{\\*\\svgdata " + DeflateSettingsBlob(SvgSource) + "}\\pngblip " + Hex(png) + "}",
+       {{gkSvg, SvgSource, 450, 300, 100, 100, false}},
+       u"A\nB"},
+      {"no blip word: dropped", "{\\pict\\picwgoal60\\pichgoal30 " + Hex(png) + "}", {}, u"AB"},
+      {"not a picture: dropped", "{\\pict\\pngblip 0102030405}", {}, u"AB"},
+      {"no data: dropped", "{\\pict\\pngblip}", {}, u"AB"},
+      {"odd digit and blanks",
+       "{\\pict\\pngblip " + Hex(png) + " 7}",
+       {{gkPng, png, 60, 30, 100, 100, false}},
+       u"A\nB"},
+  };
+  for (const TCase& c : cases) {
+    TRtfRead r("{\\rtf1 A" + c.Rtf + "B\\par}");
+    ASSERT_TRUE(r.Ok) << c.Name << ": " << r.Context->Error;
+    EXPECT_EQ(Pictures(*r.Doc), c.Expected) << c.Name;
+    EXPECT_EQ(r.Text().substr(0, c.Text.size()), c.Text) << c.Name;
+  }
+}
+
+TEST(RtfPictures, DamagedPictureGroupsNeverCrash) {
+  TTempFolders folders;
+  const std::string good = "{\\rtf1 A{\\pict\\pngblip\\picwgoal60\\pichgoal30 " + Hex(Png(3, 3)) + "}B\\par}";
+  for (size_t n = 0; n < good.size(); n += 7) {
+    TRtfRead r(good.substr(0, n));
+    EXPECT_LE(r.Doc->Shapes.size(), 1u);
+  }
+  TRtfRead huge("{\\rtf1 {\\pict\\pngblip\\bin99999999999 xx}}");
+  EXPECT_TRUE(huge.Doc->Shapes.empty());
+  TRtfRead negative("{\\rtf1 {\\pict\\pngblip\\bin-5 xx}}");
+  EXPECT_FALSE(negative.Ok);
+  TRtfRead badSvg("{\\rtf1 {\\pict{\\*\\svgdata 00ff00ff}\\pngblip 0102}}");
+  EXPECT_TRUE(badSvg.Doc->Shapes.empty());
+}
+
+TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
+  TTempFolders folders;
+  const std::string png = Png(5, 3);
+  const std::string rtf = "{\\rtf1 One{\\pict\\pngblip\\picwgoal300\\pichgoal180\\picscalex70\\picscaley80 " +
+                          Hex(png) + "}two{\\pict\\jpegblip " + Hex(Jpeg()) +
+                          "}{\\pict\\wmetafile8\\picw100\\pich50\\picwgoal400\\pichgoal200 " + Hex(Wmf()) +
+                          "}{\\pict{\\*\\svgdata " + DeflateSettingsBlob(SvgSource) + "}\\pngblip " + Hex(png) +
+                          "}three\\par}";
+  TRtfRead first(rtf);
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 4u);
+  const std::string written = WriteToMemory(*first.Doc);
+  EXPECT_NE(written.find("\\svgdata"), std::string::npos);
+  EXPECT_NE(written.find("\\wmetafile8"), std::string::npos);
+  TRtfRead second(written);
+  ASSERT_TRUE(second.Ok) << second.Context->Error;
+  EXPECT_EQ(Pictures(*second.Doc), Pictures(*first.Doc));
+  EXPECT_EQ(second.Text(), first.Text());
+  // The metafile keeps the extents it was read with.
+  EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[1], 100);
+  EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[2], 50);
+}
