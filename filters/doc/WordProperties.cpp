@@ -10,6 +10,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordDates.h"
 #include "filters/doc/WordReader.h"
@@ -215,7 +216,12 @@ void TReader::ApplyPapx(const uint8_t* grpprl, size_t size, TParState& state, bo
     ApplyParaSprm(grpprl + at, length, state, styleMode, baseStyle);
     at += length;
   }
-  if (state.Ilfo != UndefinedProp) ApplyListLevel(state);
+  if (state.Ilfo != UndefinedProp) {
+    ApplyListLevel(state);
+    ParFormatSetProp(state.Format, ppList, ListHandleOfIndex(state.Ilfo));
+    if (ParFormatGetProp(state.Format, ppListLevel) == UndefinedProp && ListHandleOfIndex(state.Ilfo) != 0)
+      ParFormatSetProp(state.Format, ppListLevel, 0);
+  }
   const int32_t first = ParFormatGetProp(state.Format, ppFirstIndent);
   if (!styleMode && first != UndefinedProp && ParFormatGetProp(state.Format, ppLeftIndent) == UndefinedProp)
     ParFormatSetProp(state.Format, ppLeftIndent, 0);
@@ -247,6 +253,73 @@ void TReader::ApplyListLevel(TParState& state) {
   }
   for (int prop : {ppListLevel, ppTableLevel, ppStyle}) ParFormatClearProp(levelState.Format, prop);
   ParFormatFillUndefined(state.Format, levelState.Format);
+}
+
+void TReader::MakeLists() {
+  TDoc& doc = FContext.Doc;
+  auto fill = [this](TListLevel& level, const TWordListLevel& w) {
+    level.StartNumber = BoundListStartNumber(w.StartAt);
+    level.NumberType = w.Nfc;
+    level.Alignment = w.Alignment;
+    level.Follow = w.Follow;
+    level.NoRestart = w.NoRestart;
+    level.Legal = w.Legal;
+    level.LevelText = w.Text;
+    TCharState chars;
+    chars.Reset();
+    ApplyChpx(reinterpret_cast<const uint8_t*>(w.GrpprlChpx.data()), w.GrpprlChpx.size(), chars);
+    for (int32_t& v : chars.Format.Props)
+      if (v == 128 || v == 129) v = UndefinedProp;
+    level.CharFormat = chars.Format;
+    TParState par;
+    par.Reset();
+    const auto* p = reinterpret_cast<const uint8_t*>(w.GrpprlPapx.data());
+    for (size_t at = 0; at < w.GrpprlPapx.size();) {
+      const uint32_t l = WordSprmLength(p + at, w.GrpprlPapx.size() - at, true);
+      if (l == 0 || l > w.GrpprlPapx.size() - at) break;
+      if (Get16(p + at) != 0x460B) ApplyParaSprm(p + at, l, par, false, -1);
+      at += l;
+    }
+    for (int prop : {ppListLevel, ppTableLevel, ppStyle, ppList}) ParFormatClearProp(par.Format, prop);
+    level.ParFormat = par.Format;
+  };
+  auto make = [&](const TWordListDef& def, const TWordListOverride* override) {
+    std::unique_ptr<TAutoList> list = NewAutoList();
+    list->Simple = def.Simple ? 1 : 0;
+    for (size_t l = 0; l < def.Levels.size() && l < size_t(ListLevelCount); ++l) fill(list->Levels[l], def.Levels[l]);
+    if (override)
+      for (const TWordListOverride::TLevel& o : override->Levels) {
+        if (o.Level < 0 || o.Level >= ListLevelCount) continue;
+        if (o.HasFormat)
+          fill(list->Levels[o.Level], o.Format);
+        else if (o.HasStart)
+          list->Levels[o.Level].StartNumber = BoundListStartNumber(o.StartAt);
+      }
+    list->FileListNumbers.push_back(def.Lsid);
+    return doc.AddAutoList(std::move(list));
+  };
+  // One list for each definition that overrides share unchanged, one of
+  // its own for an override that changes levels.
+  std::vector<TAutoList*> shared(FLists.Lists.size(), nullptr);
+  FListHandles.assign(FLists.Overrides.size(), 0);
+  for (size_t i = 0; i < FLists.Overrides.size(); ++i) {
+    const TWordListOverride& o = FLists.Overrides[i];
+    if (o.List < 0) continue;
+    const TWordListDef& def = FLists.Lists[static_cast<size_t>(o.List)];
+    TAutoList* list = nullptr;
+    if (o.Levels.empty()) {
+      if (!shared[static_cast<size_t>(o.List)]) shared[static_cast<size_t>(o.List)] = make(def, nullptr);
+      list = shared[static_cast<size_t>(o.List)];
+    } else {
+      list = make(def, &o);
+    }
+    FListHandles[i] = list->Handle();
+  }
+}
+
+int32_t TReader::ListHandleOfIndex(int32_t ilfo) const {
+  if (ilfo < 1 || static_cast<size_t>(ilfo) > FListHandles.size()) return 0;
+  return static_cast<int32_t>(FListHandles[static_cast<size_t>(ilfo - 1)]);
 }
 
 void TReader::ApplyTabChanges(const uint8_t* op, size_t size, TParState& state, bool withClose, bool styleMode,

@@ -161,6 +161,7 @@ void TReader::Read(bool propertiesOnly) {
   ReadStoryPlexes();
   ReadFonts();
   if (FFib.Word97) FLists = ReadWordLists(FTable, FFib.PlcfLst.Fc, FFib.PlcfLst.Lcb, FFib.PlfLfo.Fc, FFib.PlfLfo.Lcb);
+  MakeLists();
   ReadDocProperties();
   ReadStyleSheet();
   ReadBinTables();

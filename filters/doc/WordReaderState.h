@@ -159,6 +159,9 @@ class TReader {
   void ComputeCharFormat(const TPiece& piece);
   void ApplyPieceSprms(const TPiece& piece, TParState* par, TCharState* chars);
   void ApplyListLevel(TParState& state);
+  void MakeLists();
+  // The list handle of a paragraph's list index; 0 for none or an unknown one.
+  int32_t ListHandleOfIndex(int32_t ilfo) const;
   void ApplyTabChanges(const uint8_t* op, size_t size, TParState& state, bool withClose, bool styleMode,
                        int32_t baseStyle);
   void ApplyTableSprm(uint16_t sprm, const uint8_t* op, size_t size, TParState& state);
@@ -186,6 +189,8 @@ class TReader {
 
   std::vector<TFontEntry> FFonts;
   TWordLists FLists;
+  // The handle of the document list made for each list override, 0 none.
+  std::vector<uint32_t> FListHandles;
   TWordStoryPlexes FStories;
   // The drawing group (pictures and shapes of the document), as records.
   std::unique_ptr<TEscherRecord> FDrawings;

@@ -238,6 +238,17 @@ TEST_F(WordRealFiles, ListTablesAndListIndents) {
   ASSERT_GE(doc.ParCount(), 4);
   EXPECT_GT(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 0);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
+  // The items are in the document's lists, numbered and bulleted.
+  EXPECT_GE(doc.AutoListCount(), 2);
+  EXPECT_EQ(doc.GetParList(0), nullptr);
+  ASSERT_NE(doc.GetParList(1), nullptr);
+  EXPECT_EQ(doc.GetParList(1), doc.GetParList(2));
+  ASSERT_NE(doc.GetParList(3), nullptr);
+  EXPECT_NE(doc.GetParList(3), doc.GetParList(1));
+  EXPECT_TRUE(doc.GetParList(3)->IsBulletLevel(0));
+  doc.RenumberListLabels();
+  EXPECT_EQ(doc.GetListLabelText(1), u"1. ");
+  EXPECT_EQ(doc.GetListLabelText(2), u"2. ");
 }
 
 }  // namespace
