@@ -11,6 +11,7 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReaderState.h"
@@ -122,6 +123,72 @@ TReader::TReader(TReaderContext& context) : FContext(context) {
 }
 
 TReader::~TReader() = default;
+
+void TReader::NewReaderParagraph() {
+  if (!FStoryPars) {
+    AppendReaderParagraph(FContext);
+    return;
+  }
+  TPar* par = FContext.Doc.NewPar();
+  par->Format = FContext.CurrentPar->Format;
+  FStoryPars->push_back(par);
+  FContext.CurrentPar = par;
+}
+
+std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
+  TDoc& doc = FContext.Doc;
+  TPar* const savedPar = FContext.CurrentPar;
+  const TCharFormat savedEmitted = FEmitted;
+  const int32_t savedCells = FCellsInRow;
+  std::vector<bool> savedFields = std::move(FFields);
+  const size_t savedLevels = FCodeLevels;
+  std::vector<TPar*> pars{doc.NewPar()};
+  FContext.CurrentPar = pars.back();
+  FEmitted = FContext.DefaultCharFormat;
+  FCellsInRow = 0;
+  FFields.clear();
+  FCodeLevels = 0;
+  FStoryPars = &pars;
+  auto restore = [&] {
+    FStoryPars = nullptr;
+    FContext.CurrentPar = savedPar;
+    FEmitted = savedEmitted;
+    FCellsInRow = savedCells;
+    FFields = std::move(savedFields);
+    FCodeLevels = savedLevels;
+  };
+  try {
+    for (const TPiece& piece : FPieces) {
+      if (piece.CpEnd <= from) continue;
+      if (piece.CpStart >= to) break;
+      ReadPiece(piece, std::max(piece.CpStart, from), std::min(piece.CpEnd, to));
+    }
+  } catch (...) {
+    restore();
+    for (TPar* par : pars) delete par;
+    throw;
+  }
+  restore();
+  // The paragraph after the text's last mark.
+  if (pars.size() > 1 && pars.back()->CharCount == 0) {
+    delete pars.back();
+    pars.pop_back();
+  }
+  return pars;
+}
+
+void TReader::ReadNotes() {
+  for (const TNoteRef& note : FNoteRefs) {
+    const std::vector<int32_t>& texts = note.Endnote ? FStories.EndnoteTexts : FStories.FootnoteTexts;
+    std::vector<TPar*> pars;
+    if (note.Index + 1 < texts.size()) {
+      const int32_t start = FFib.StoryStart(note.Endnote ? stEdn : stFtn);
+      pars = ReadStoryText(start + texts[note.Index], start + texts[note.Index + 1]);
+    }
+    FStoryBuilder->AddNoteBody(*note.Reference, std::move(pars));
+  }
+  FStoryBuilder->Commit();
+}
 
 std::string_view TReader::TableBytes(const TFcLcb& pair, bool required) const {
   const std::string& table = FTable;
@@ -278,20 +345,23 @@ char16_t TReader::Decode8(uint8_t b) {
 
 void TReader::ReadText() {
   TDoc& doc = FContext.Doc;
+  FStoryBuilder = std::make_unique<TStoryBuilder>(doc);
   const int32_t mainEnd = FFib.Ccp[stText];
   for (const TPiece& piece : FPieces) {
     if (piece.CpStart >= mainEnd) break;
     ReadPiece(piece, piece.CpStart, std::min(piece.CpEnd, mainEnd));
   }
   FinishText();
+  if (!doc.Mode(mfPasteOutsideMain)) ReadNotes();
   doc.HasTables = doc.HasTables || FContext.Settings.HasTables;
 }
 
 void TReader::ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo) {
   const uint32_t step = piece.Unicode ? 2 : 1;
   // The piece's bytes, cut where the stream ends.
-  const uint64_t start = piece.Fc;
-  if (start >= FMain.size() || cpTo <= cpFrom) return;
+  if (cpFrom < piece.CpStart || cpTo <= cpFrom) return;
+  const uint64_t start = piece.Fc + uint64_t(cpFrom - piece.CpStart) * step;
+  if (start >= FMain.size()) return;
   const uint64_t available = (FMain.size() - start) / step;
   const int32_t count = static_cast<int32_t>(std::min<uint64_t>(uint64_t(cpTo - cpFrom), available));
   const auto* bytes = reinterpret_cast<const uint8_t*>(FMain.data()) + start;
@@ -331,7 +401,7 @@ void TReader::AppendSpecial(char16_t kind) {
 void TReader::EndParagraph(bool withMark) {
   if (withMark) AppendSpecial(chParMark);
   FContext.CurrentPar->Format = FParFormat;
-  AppendReaderParagraph(FContext);
+  NewReaderParagraph();
   FEmitted = FContext.DefaultCharFormat;
   FParHasText = false;
 }
@@ -354,7 +424,7 @@ void TReader::EndRow() {
     FContext.CurrentPar->AppendCode(icCellEnd, 0);
     ++FCellsInRow;
     FContext.CurrentPar->Format = FParFormat;
-    AppendReaderParagraph(FContext);
+    NewReaderParagraph();
   }
   TPar& par = *FContext.CurrentPar;
   par.Text->SetLength(0);
@@ -412,6 +482,23 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
       default: break;
     }
     if (FCodeLevels > 0) return;
+    // A note reference of the main text; in a note's own text the mark
+    // repeats its number, which the note shows by itself.
+    if (c == 2) {
+      if (!FStoryPars && FStoryBuilder && !doc.Mode(mfPasteOutsideMain)) {
+        for (bool endnote : {false, true}) {
+          const std::vector<int32_t>& refs = endnote ? FStories.EndnoteRefs : FStories.FootnoteRefs;
+          const auto at = std::lower_bound(refs.begin(), refs.end(), cp);
+          if (at == refs.end() || *at != cp) continue;
+          EmitFormat();
+          TField* reference = FStoryBuilder->AddNoteReference(*FContext.CurrentPar, endnote);
+          FNoteRefs.push_back({reference, endnote, static_cast<size_t>(at - refs.begin())});
+          FParHasText = true;
+          break;
+        }
+      }
+      return;
+    }
     // A symbol: the character and font of the symbol property.
     if (FSymbolChar != 0) {
       const int32_t font = FRunFormat[cpFont];
@@ -431,7 +518,7 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
     return;
   }
   if (FCodeLevels > 0 && c >= 32) return;
-  const bool pasteOutside = doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
+  const bool pasteOutside = FStoryPars || doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
   const int32_t tableLevel = ParFormatGetProp(FParFormat, ppTableLevel);
   const bool inTable = tableLevel != UndefinedProp && tableLevel > 0;
   switch (c) {

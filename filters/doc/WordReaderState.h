@@ -18,8 +18,10 @@
 #include "filters/doc/WordStories.h"
 #include "foundation/core/BoundedReader.h"
 
+class TField;
 class TReaderContext;
 class TSection;
+class TStoryBuilder;
 class TStyleList;
 
 namespace word {
@@ -137,6 +139,11 @@ class TReader {
   void OpenStreams();
   void ReadPieces();
   void ReadStoryPlexes();
+  // The paragraphs of a range of CPs outside the main text, not in the
+  // document (the caller owns them).
+  std::vector<TPar*> ReadStoryText(int32_t from, int32_t to);
+  void NewReaderParagraph();
+  void ReadNotes();
   void ReadText();
   void ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo);
   void HandleChar(char16_t c, bool special, int32_t cp);
@@ -192,6 +199,16 @@ class TReader {
   // The handle of the document list made for each list override, 0 none.
   std::vector<uint32_t> FListHandles;
   TWordStoryPlexes FStories;
+  // Notes: the builder that takes them, the references met in the main text
+  // (field, endnote, index) and the paragraphs of a story being read.
+  std::unique_ptr<TStoryBuilder> FStoryBuilder;
+  struct TNoteRef {
+    TField* Reference;
+    bool Endnote;
+    size_t Index;
+  };
+  std::vector<TNoteRef> FNoteRefs;
+  std::vector<TPar*>* FStoryPars = nullptr;
   // The drawing group (pictures and shapes of the document), as records.
   std::unique_ptr<TEscherRecord> FDrawings;
   // Styles: the document's list index of each paragraph style's istd, the

@@ -192,11 +192,16 @@ TEST_F(WordRealFiles, NotesAndHeadersAreFoundWhereTheFileSays) {
   EXPECT_EQ(refs[0], 9);
   EXPECT_EQ(ReadPlcCps(pair(0xB2), 0).size(), 3u);
   EXPECT_GE(ReadPlcCps(pair(0xF2), 0).size(), 13u);
-  // The main text reads without the note's text.
+  // The main text holds the note's reference, the footnote story its text.
   TDoc doc;
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
-  EXPECT_EQ(PlainText(doc), "Main text goes on.");
+  ASSERT_EQ(doc.StoryCounts[stFootnotes], 1);
+  EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount() - 1);
+  TParText note(*doc.GetPar(doc.StoryStart(stFootnotes)));
+  EXPECT_NE(std::u16string(note.Text).find(u"The note."), std::u16string::npos);
+  TParText first(*doc.GetPar(0));
+  EXPECT_EQ(std::u16string(first.Text), std::u16string(u"Main text\x10 goes on.\x02"));
 }
 
 TEST_F(WordRealFiles, ListTablesAndListIndents) {
