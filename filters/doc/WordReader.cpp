@@ -182,8 +182,11 @@ void TReader::ReadNotes() {
     const std::vector<int32_t>& texts = note.Endnote ? FStories.EndnoteTexts : FStories.FootnoteTexts;
     std::vector<TPar*> pars;
     if (note.Index + 1 < texts.size()) {
-      const int32_t start = FFib.StoryStart(note.Endnote ? stEdn : stFtn);
-      pars = ReadStoryText(start + texts[note.Index], start + texts[note.Index + 1]);
+      const int64_t start = FFib.StoryStart(note.Endnote ? stEdn : stFtn);
+      auto cp = [start](int32_t offset) {
+        return static_cast<int32_t>(std::clamp<int64_t>(start + offset, 0, INT32_MAX));
+      };
+      pars = ReadStoryText(cp(texts[note.Index]), cp(texts[note.Index + 1]));
     }
     FStoryBuilder->AddNoteBody(*note.Reference, std::move(pars));
   }
