@@ -1,6 +1,9 @@
 #include "filters/registry/FilterReaders.h"
 
 #include "document/files/pipeline/ReaderTable.h"
+#include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "filters/doc/WordReader.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtModelSinks.h"
@@ -11,12 +14,14 @@
 namespace {
 bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); }
 bool ReadOdtDocument(TReaderContext& context) { return ReadOdt(context); }
+bool ReadWordDocument(TReaderContext& context) { return ReadWordDoc(context, context.Doc.PropertiesOnly); }
 }  // namespace
 
 void RegisterFilterReaders() {
   RegisterDocumentReader(dfWri, &ReadWriDocument);
   RegisterDocumentReader(dfOdt, &ReadOdtDocument);
   RegisterDocumentReader(dfDocx, &ReadDocx);
+  RegisterDocumentReader(dfDoc, &ReadWordDocument);
   RegisterWriPictures();
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);

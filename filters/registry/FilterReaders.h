@@ -2,7 +2,7 @@
 // readers by format.
 #pragma once
 
-// Registers every reader the filters have (Windows Write and OpenDocument
-// text so far) and the picture inserter of the Write reader.  Safe to call
-// more than once.
+// Registers every reader the filters have (Windows Write, Word binary, DOCX,
+// OpenDocument text, HTML), the picture inserter of the Write reader and the
+// OpenDocument reader's sinks.  Safe to call more than once.
 void RegisterFilterReaders();

@@ -1,4 +1,4 @@
-// The RTF, XML, OpenDocument, DOCX and HTML fuzz targets' seed files and every input that once
+// The RTF, XML, OpenDocument, DOCX, HTML and Word binary fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -15,10 +15,12 @@
 #include "filters/odt/OdtReader.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/doc/WordReader.h"
 #include "filters/xml/XML.h"
 #include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
 #include "tests/support/OdtFuzzPackage.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
@@ -100,11 +102,22 @@ bool ReplayHtml(const std::string& bytes) {
   return read;
 }
 
+// An encrypted document tells the user; the script answers.
+bool ReplayDoc(const std::string& bytes) {
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  TMessageBoxScript::Instance().Begin();
+  const bool read = ReadWordDoc(context);
+  TMessageBoxScript::Instance().End();
+  return read;
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf}, {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx}, {"html", ReplayHtml}};
+const TReader kReaders[] = {{"rtf", ReplayRtf},   {"xml", ReplayXml},   {"odt", ReplayOdt},
+                            {"docx", ReplayDocx}, {"html", ReplayHtml}, {"doc", ReplayDoc}};
 
 TEST(FuzzInputs, EverySeedReads) {
   for (const TReader& r : kReaders) {

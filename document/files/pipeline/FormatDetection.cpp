@@ -93,13 +93,14 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
   };
   // The directory: find the stream entry by name.
   static const std::u16string kName = u"WordDocument";
-  uint32_t start = 0xFFFFFFFE, size = 0;
+  uint32_t start = 0xFFFFFFFE, size = 0, rootStart = 0xFFFFFFFE;
   bool found = false;
   uint32_t dir = Word32(data, 0x30);
   for (size_t guard = 0; dir < sectorCount && !found && guard < sectorCount; ++guard, dir = next(dir)) {
     const size_t at = sectorOffset(dir);
     if (at + sectorSize > data.size()) return false;
     for (size_t e = at; e + 128 <= at + sectorSize; e += 128) {
+      if (data[e + 0x42] == 5 && rootStart == 0xFFFFFFFE) rootStart = Word32(data, e + 0x74);
       const uint16_t nameLength = Word16(data, e + 0x40);
       if (data[e + 0x42] != 2 || nameLength != (kName.size() + 1) * 2) continue;
       bool same = true;
@@ -111,10 +112,36 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
       break;
     }
   }
-  // A stream below the mini-stream cutoff lies in the mini stream; a Word
-  // document stream is never that small.
-  if (!found || size < count || size < Word32(data, 0x38)) return false;
+  if (!found || size < count) return false;
   out.clear();
+  // A stream below the cutoff lies in the small-stream area: 64-byte
+  // sectors inside the root entry's stream, chained by the small table.
+  if (size < Word32(data, 0x38)) {
+    // The sector of the chain starting at first that lies steps links on.
+    auto nth = [&](uint32_t first, size_t steps) -> uint32_t {
+      if (steps >= sectorCount) return 0xFFFFFFFE;
+      uint32_t n = first;
+      for (size_t k = 0; k < steps && n < sectorCount; ++k) n = next(n);
+      return n;
+    };
+    const size_t perSector = sectorSize / 4;
+    const uint32_t miniTable = Word32(data, 0x3C);
+    std::vector<uint32_t> visited;
+    uint32_t mini = start;
+    for (size_t guard = 0; out.size() < count && guard <= count / 64; ++guard) {
+      if (std::find(visited.begin(), visited.end(), mini) != visited.end()) return false;
+      visited.push_back(mini);
+      const uint32_t container = nth(rootStart, size_t(mini) * 64 / sectorSize);
+      if (container >= sectorCount) return false;
+      const size_t at = sectorOffset(container) + size_t(mini) * 64 % sectorSize;
+      if (at + 64 > data.size()) return false;
+      out.append(data.substr(at, std::min<size_t>(64, count - out.size())));
+      const uint32_t tableSector = nth(miniTable, mini / perSector);
+      if (tableSector >= sectorCount) break;
+      mini = Word32(data, sectorOffset(tableSector) + 4 * (mini % perSector));
+    }
+    return out.size() == count;
+  }
   std::vector<uint32_t> visited;
   for (size_t guard = 0; out.size() < count && start < sectorCount && guard < sectorCount; ++guard) {
     const size_t at = sectorOffset(start);
