@@ -123,7 +123,8 @@ function(kst_test folder)
   add_dependencies(${name} kst_generated)
   kst_warnings(${name})
   # Test code needs no heavy optimisation (the code under test keeps its own).
-  target_compile_options(${name} PRIVATE -O1)
+  # The sanitizer build stays unoptimised.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
