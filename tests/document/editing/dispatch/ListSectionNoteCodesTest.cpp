@@ -14,6 +14,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
@@ -74,6 +75,8 @@ struct TCodeCase {
 
 class ListSectionNoteCodes : public ::testing::Test {
  protected:
+  // List labels are laid out with the fonts of the font manager.
+  TFontManager Fonts;
   TFakeDocHost Host;
   TLineLayoutService View;
 };

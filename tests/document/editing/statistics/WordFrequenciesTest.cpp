@@ -78,11 +78,12 @@ TEST_F(WordFrequencyTable, FixtureCountedByHand) {
   ASSERT_TRUE(cache.Entries.Find("red fox", at));
   const auto run = static_cast<size_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(at)));
   const TWordRecord expectedPlaces[] = {{0, 4, 11, 0, 1, 0}, {0, 21, 28, 0, 1, 0}, {1, 4, 11, 0, 1, 0}};
+  // The records are packed: their fields are compared as copies.
   for (size_t k = 0; k < 3; ++k) {
     const TWordRecord& r = cache.Occurrences[run + k].Word;
-    EXPECT_EQ(r.Par, expectedPlaces[k].Par) << k;
-    EXPECT_EQ(r.First, expectedPlaces[k].First) << k;
-    EXPECT_EQ(r.End, expectedPlaces[k].End) << k;
+    EXPECT_EQ(int64_t{r.Par}, int64_t{expectedPlaces[k].Par}) << k;
+    EXPECT_EQ(int64_t{r.First}, int64_t{expectedPlaces[k].First}) << k;
+    EXPECT_EQ(int64_t{r.End}, int64_t{expectedPlaces[k].End}) << k;
   }
   // Progress over the whole scale, ended once.
   EXPECT_EQ(Progress.Begun, 1);
