@@ -771,10 +771,9 @@ void TDocxReader::ReadParProps(TParFormat& f, TXML* pPr, bool mergeList) {
         break;
     }
   }
-  // A list's level format fills what the paragraph leaves undefined.  The
-  // list itself is kept by the reader (lists enter the model elsewhere).
+  // A list's level format fills what the paragraph leaves undefined.
   if (listId != INT32_MIN) {
-    ParFormatSetProp(f, ppList, 0);
+    ParFormatSetProp(f, ppList, ListHandleOf(listId));
     if (ReadingStyle) StyleListId = listId;
     if (listId != 0 && mergeList) FillFromListLevel(f, listId);
   }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "document/files/readers/ReaderContext.h"
+#include "document/model/lists/AutoList.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
@@ -564,6 +565,9 @@ void TDocxReader::ReadNumbering() {
     const int32_t abstractId = WInt(n->FindChild("w:abstractNumId"), "val", INT32_MIN);
     for (const TDocxList& a : AbstractLists)
       if (a.Id == abstractId) list = a;
+    bool found = false;
+    for (const TDocxList& a : AbstractLists) found = found || a.Id == abstractId;
+    if (!found) continue;
     list.Id = WInt(n, "numId", 0);
     for (int k = 0; k < n->Count(); ++k) {
       TXML* o = n->Child(k);
@@ -574,6 +578,39 @@ void TDocxReader::ReadNumbering() {
     }
     Lists.push_back(std::move(list));
   }
+  MakeLists();
+}
+
+// Every numbering instance becomes a list of the document; paragraphs and
+// styles name it by its handle.
+void TDocxReader::MakeLists() {
+  for (const TDocxList& l : Lists) {
+    if (l.Id == 0 || ListHandleOf(l.Id) != 0) continue;
+    std::unique_ptr<TAutoList> list = NewAutoList();
+    list->Simple = l.Simple ? 1 : 0;
+    for (int k = 0; k < ListLevelCount && k < 9; ++k) {
+      const TDocxListLevel& from = l.Levels[k];
+      TListLevel& level = list->Levels[k];
+      level.StartNumber = BoundListStartNumber(from.Start);
+      level.NumberType = from.NumberFormat;
+      level.Alignment = from.Alignment;
+      level.Follow = from.Follow;
+      level.NoRestart = from.NoRestart;
+      level.Legal = from.Legal;
+      level.LevelText = from.Text;
+      level.CharFormat = from.Char;
+      level.ParFormat = from.Par;
+      for (int prop : {ppListLevel, ppTableLevel, ppStyle, ppList}) ParFormatClearProp(level.ParFormat, prop);
+    }
+    TAutoList* added = D.AddAutoList(std::move(list));
+    ListHandles.emplace_back(l.Id, static_cast<int32_t>(added->Handle()));
+  }
+}
+
+int32_t TDocxReader::ListHandleOf(int32_t listId) const {
+  for (const auto& [id, handle] : ListHandles)
+    if (id == listId) return handle;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

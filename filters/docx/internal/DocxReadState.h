@@ -167,6 +167,10 @@ class TDocxReader {
   std::vector<TParFormat> EffectivePar;
   std::vector<TDocxList> AbstractLists;
   std::vector<TDocxList> Lists;
+  // The document list made for each numbering instance, by its id.
+  std::vector<std::pair<int32_t, int32_t>> ListHandles;
+  void MakeLists();
+  int32_t ListHandleOf(int32_t listId) const;
   // The list id of each paragraph style (INT32_MIN: none given), and the one
   // of the style being read.
   std::vector<int32_t> StyleListIds;

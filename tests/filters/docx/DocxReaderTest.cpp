@@ -289,6 +289,18 @@ TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
   EXPECT_EQ(ParFormatGetProp(format(u"own"), ppLeftIndent), 50);
   EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppListLevel), 8);
   EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppLeftIndent), 0);
+  // Numbering instance 7 is one list of the document with the levels of its
+  // definition; instance 8 names no definition and makes no list.
+  const int32_t list = ParFormatGetProp(format(u"first"), ppList);
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(ParFormatGetProp(format(u"second"), ppList), list);
+  EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppList), 0);
+  const TAutoList* made = doc.GetParList(FindPar(doc, u"first"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(static_cast<int32_t>(made->Handle()), list);
+  EXPECT_EQ(made->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(made->Levels[0].LevelText, std::u16string(u"\x00.", 2));
+  EXPECT_EQ(made->Levels[1].NumberType, ntBullet);
 }
 
 TEST_F(DocxReader, TablesWithMergedCells) {
