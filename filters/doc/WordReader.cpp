@@ -649,16 +649,5 @@ uint16_t WordSprmOfPieceIndex(uint8_t isprm) {
 }
 
 bool ReadWordDoc(TReaderContext& context, bool propertiesOnly) {
-  try {
-    word::TReader reader(context);
-    reader.Read(propertiesOnly);
-    return true;
-  } catch (const Exception& e) {
-    context.Error = e.Message;
-  } catch (const std::bad_alloc&) {
-    context.Error = "out of memory";
-  } catch (const std::exception& e) {
-    context.Error = e.what();
-  }
-  return false;
+  return RunReader(context, [&] { word::TReader(context).Read(propertiesOnly); });
 }

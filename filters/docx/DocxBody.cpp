@@ -183,8 +183,8 @@ bool EndsWithMark(TPar& par, uint8_t code, char16_t kind) {
   return IsCodeAt(p) && CodeAt(p) == code && (code != icSpecialChar || (CodeValueAt(p) & 0xFF) == kind);
 }
 
-// Puts a field mark before the paragraph's closing mark (at its end when
-// it has none).
+}  // namespace
+
 void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
   TMemory& text = *par.Text;
   const int32_t length = text.Length();
@@ -196,8 +196,6 @@ void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
     par.AppendCode(code, value);
   }
 }
-
-}  // namespace
 
 // Fills the undefined properties from another format; two tab tables are
 // merged: the source's stops at positions the format has no stop at (clear

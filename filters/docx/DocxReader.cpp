@@ -767,38 +767,14 @@ void TDocxReader::ReadNote(TXML* reference, bool endnote) {
   }
 
   // The note's text in its own story.
-  TPar* const savedPar = C.CurrentPar;
-  TPar* const savedPrevious = PreviousPar;
-  std::vector<TPar*>* const savedTarget = Target;
-  TXML* const savedCurrent = Current;
-  const TCharFormat savedRunDefaults = RunDefaults, savedRun = RunFormat, savedApplied = Applied;
-  auto savedStack = std::move(FieldStack);
-  auto savedInstr = std::move(InstrTexts);
-  auto savedInInstr = std::move(InInstr);
-  FieldStack.clear();
-  InstrTexts.clear();
-  InInstr.clear();
-  const bool savedInParagraph = InParagraph;
-  const int savedDepth = TableDepth;
-  TTableRow* const savedRow = Row;
-  std::vector<TPar*> pars;
-  Target = &pars;
-  TPar* first = D.NewPar();
-  first->Format = DefaultPar;
-  pars.push_back(first);
-  C.CurrentPar = first;
-  PreviousPar = nullptr;
   TField* body = NewFieldOfKind(fkNoteBody);
   Own(body);
   body->NoteClass = endnote ? 1 : 0;
   body->Link = ref;
   ref->Link = body;
-  first->AppendCode(icFieldStart, static_cast<int32_t>(body->Handle()));
-  Current = part;
+  std::vector<TPar*> pars;
+  TStoryState saved = EnterStory(pars, part, body);
   InNote = true;
-  InParagraph = false;
-  TableDepth = 0;
-  Row = nullptr;
   TXML* note = part->FindChildWithAttrW(endnote ? "w:endnote" : "w:footnote", "w:id", [&] {
     std::u16string id;
     reference->GetWAttrW("id", id);
@@ -818,33 +794,61 @@ void TDocxReader::ReadNote(TXML* reference, bool endnote) {
     last->AppendCode(icSpecialChar, chParMark);
   } else {
     // The end goes before the paragraph's closing mark.
-    TMemory& text = *last->Text;
-    const int32_t length = text.Length();
-    if (length >= InlineCodeSize && IsCodeAt(text.Data() + length - InlineCodeSize) &&
-        IsObjectCode(CodeAt(text.Data() + length - InlineCodeSize)))
-      InsertFormatCode(text, length - InlineCodeSize, icFieldEnd, static_cast<int32_t>(body->Handle()));
-    else
-      last->AppendCode(icFieldEnd, static_cast<int32_t>(body->Handle()));
-    last->TextChanged();
+    InsertBeforeEndMark(*last, icFieldEnd, static_cast<int32_t>(body->Handle()));
   }
   std::vector<TPar*>& story = endnote ? EndnotePars : FootnotePars;
   story.insert(story.end(), pars.begin(), pars.end());
   pars.clear();
 
-  Target = savedTarget;
-  C.CurrentPar = savedPar;
-  PreviousPar = savedPrevious;
-  Current = savedCurrent;
-  RunDefaults = savedRunDefaults;
-  RunFormat = savedRun;
-  Applied = savedApplied;
-  FieldStack = std::move(savedStack);
-  InstrTexts = std::move(savedInstr);
-  InInstr = std::move(savedInInstr);
-  InParagraph = savedInParagraph;
-  TableDepth = savedDepth;
-  Row = savedRow;
+  LeaveStory(saved);
   InNote = false;
+}
+
+TDocxReader::TStoryState TDocxReader::EnterStory(std::vector<TPar*>& pars, TXML* part, TField* field) {
+  TStoryState saved{C.CurrentPar,
+                    PreviousPar,
+                    Target,
+                    Current,
+                    RunDefaults,
+                    RunFormat,
+                    Applied,
+                    std::move(FieldStack),
+                    std::move(InstrTexts),
+                    std::move(InInstr),
+                    InParagraph,
+                    TableDepth,
+                    Row};
+  FieldStack.clear();
+  InstrTexts.clear();
+  InInstr.clear();
+  Target = &pars;
+  TPar* first = D.NewPar();
+  first->Format = DefaultPar;
+  pars.push_back(first);
+  C.CurrentPar = first;
+  PreviousPar = nullptr;
+  first->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
+  Current = part;
+  InParagraph = false;
+  TableDepth = 0;
+  Row = nullptr;
+  return saved;
+}
+
+void TDocxReader::LeaveStory(TStoryState& saved) {
+  Target = saved.Target;
+  C.CurrentPar = saved.Par;
+  PreviousPar = saved.Previous;
+  Current = saved.Current;
+  RunDefaults = saved.RunDefaults;
+  RunFormat = saved.RunFormat;
+  Applied = saved.Applied;
+  FieldStack = std::move(saved.FieldStack);
+  InstrTexts = std::move(saved.InstrTexts);
+  InInstr = std::move(saved.InInstr);
+  InParagraph = saved.InParagraph;
+  TableDepth = saved.TableDepth;
+  Row = saved.Row;
 }
 
 void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
@@ -862,33 +866,10 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
   TXML* part = LoadPartByRelId(Main, id, true);
   if (part == EmptyXmlNode() || part == Main) return;
 
-  TPar* const savedPar = C.CurrentPar;
-  TPar* const savedPrevious = PreviousPar;
-  std::vector<TPar*>* const savedTarget = Target;
-  const TCharFormat savedRunDefaults = RunDefaults, savedRun = RunFormat, savedApplied = Applied;
-  auto savedStack = std::move(FieldStack);
-  auto savedInstr = std::move(InstrTexts);
-  auto savedInInstr = std::move(InInstr);
-  FieldStack.clear();
-  InstrTexts.clear();
-  InInstr.clear();
-  const bool savedInParagraph = InParagraph;
-  const int savedDepth = TableDepth;
-  TTableRow* const savedRow = Row;
-  std::vector<TPar*> pars;
-  Target = &pars;
-  TPar* first = D.NewPar();
-  first->Format = DefaultPar;
-  pars.push_back(first);
-  C.CurrentPar = first;
-  PreviousPar = nullptr;
   TField* container = NewFieldOfKind(fkHeaderFooter);
-  first->AppendCode(icFieldStart, static_cast<int32_t>(container->Handle()));
-  Current = part;
+  std::vector<TPar*> pars;
+  TStoryState saved = EnterStory(pars, part, container);
   InHeader = true;
-  InParagraph = false;
-  TableDepth = 0;
-  Row = nullptr;
   ReadChildren(part);
   if (pars.size() > 1 && pars.back()->CharCount == 0) {
     delete pars.back();
@@ -901,14 +882,7 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
     pars.clear();
     delete container;
   } else {
-    TMemory& text = *last->Text;
-    const int32_t length = text.Length();
-    if (length >= InlineCodeSize && IsCodeAt(text.Data() + length - InlineCodeSize) &&
-        IsObjectCode(CodeAt(text.Data() + length - InlineCodeSize)))
-      InsertFormatCode(text, length - InlineCodeSize, icFieldEnd, static_cast<int32_t>(container->Handle()));
-    else
-      last->AppendCode(icFieldEnd, static_cast<int32_t>(container->Handle()));
-    last->TextChanged();
+    InsertBeforeEndMark(*last, icFieldEnd, static_cast<int32_t>(container->Handle()));
     Own(container);
     TSection* section = D.GetSection(D.SectionCount() - 1);
     section->HeadersFooters[index] = container;
@@ -916,19 +890,7 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
     pars.clear();
   }
 
-  Target = savedTarget;
-  C.CurrentPar = savedPar;
-  PreviousPar = savedPrevious;
-  Current = Main;
-  RunDefaults = savedRunDefaults;
-  RunFormat = savedRun;
-  Applied = savedApplied;
-  FieldStack = std::move(savedStack);
-  InstrTexts = std::move(savedInstr);
-  InInstr = std::move(savedInInstr);
-  InParagraph = savedInParagraph;
-  TableDepth = savedDepth;
-  Row = savedRow;
+  LeaveStory(saved);
   InHeader = false;
 }
 

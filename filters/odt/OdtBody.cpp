@@ -26,25 +26,12 @@
 
 namespace {
 
-std::u16string Attr(const TXML* node, std::string_view name) {
-  std::u16string value;
-  node->GetAttrW(name, value);
-  return value;
-}
-
-bool HasAttr(const TXML* node, std::string_view name) {
-  std::u16string value;
-  return node->GetAttrW(name, value);
-}
-
 int32_t AttrInt(const TXML* node, std::string_view name, int32_t defaultValue) {
   std::u16string value;
   if (!node->GetAttrW(name, value)) return defaultValue;
   const TOdfLength n = ParseOdfLength(value);
   return n.Valid && n.Unit == ouNone ? RoundOdfNumber(n.Value) : defaultValue;
 }
-
-bool IsEmptyNode(const TXML* node) { return node == EmptyXmlNode(); }
 
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -772,21 +759,7 @@ void TOdtReader::ReadListLevel(TXML* node, TOdtListLevel& level, bool bulletOrIm
     level.NumberingType = 23;
     level.LevelText = u"\u00B7";
     std::u16string href;
-    if (node->GetAttrW("xlink:href", href) && PictureCount < OdtMaxPictures) {
-      bool folder = false;
-      std::string utf8;
-      for (char16_t c : href) utf8 += c < 128 ? static_cast<char>(c) : '_';
-      const std::string member = SafeMemberPath(utf8, folder);
-      const std::string listed = "zip/" + member;
-      if (!member.empty() && !folder && Zip->IndexOf(listed) >= 0) {
-        const std::string file = MakeTempFileNameExt(OdtTempExtension(member));
-        if (Zip->ExtractFile(listed, file, OdtMaxPictureSize)) {
-          TempFiles.push_back(file);
-          level.PictureFile = file;
-          ++PictureCount;
-        }
-      }
-    }
+    if (node->GetAttrW("xlink:href", href)) level.PictureFile = ExtractPicture(href);
   } else {
     const std::u16string format = Attr(node, "style:num-format");
     const bool hasFormat = HasAttr(node, "style:num-format") && !format.empty();
@@ -1020,32 +993,37 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
 void TOdtReader::ReadFrame(TXML* node) {
   TXML* image = node->FindChild("draw:image");
   std::u16string href;
-  if (HasAttr(node, "svg:width") && HasAttr(node, "svg:height") && image->GetAttrW("xlink:href", href) &&
-      PictureCount < OdtMaxPictures) {
-    bool folder = false;
-    std::string utf8;
-    for (char16_t c : href) utf8 += c < 128 ? static_cast<char>(c) : '_';
-    const std::string member = SafeMemberPath(utf8, folder);
-    const std::string listed = "zip/" + member;
-    if (!member.empty() && !folder && Zip->IndexOf(listed) >= 0) {
-      const std::string file = MakeTempFileNameExt(OdtTempExtension(member));
-      if (Zip->ExtractFile(listed, file, OdtMaxPictureSize)) {
-        TempFiles.push_back(file);
-        ++PictureCount;
-        if (TOdtPictureInserter* inserter = OdtPictureInserter()) {
-          WriteRunCodes();
-          FlushSpace();
-          TOdtPicture picture;
-          picture.File = file;
-          picture.WidthTwips = OdfLengthToTwips(Attr(node, "svg:width"));
-          picture.HeightTwips = OdfLengthToTwips(Attr(node, "svg:height"));
-          inserter->InsertPicture(C, picture);
-        }
+  if (HasAttr(node, "svg:width") && HasAttr(node, "svg:height") && image->GetAttrW("xlink:href", href)) {
+    const std::string file = ExtractPicture(href);
+    if (!file.empty()) {
+      if (TOdtPictureInserter* inserter = OdtPictureInserter()) {
+        WriteRunCodes();
+        FlushSpace();
+        TOdtPicture picture;
+        picture.File = file;
+        picture.WidthTwips = OdfLengthToTwips(Attr(node, "svg:width"));
+        picture.HeightTwips = OdfLengthToTwips(Attr(node, "svg:height"));
+        inserter->InsertPicture(C, picture);
       }
     }
   }
   TXML* box = node->FindChild("draw:text-box");
   if (!IsEmptyNode(box)) ReadElement(box);
+}
+
+std::string TOdtReader::ExtractPicture(std::u16string_view href) {
+  if (PictureCount >= OdtMaxPictures) return "";
+  bool folder = false;
+  std::string utf8;
+  for (char16_t c : href) utf8 += c < 128 ? static_cast<char>(c) : '_';
+  const std::string member = SafeMemberPath(utf8, folder);
+  const std::string listed = "zip/" + member;
+  if (member.empty() || folder || Zip->IndexOf(listed) < 0) return "";
+  const std::string file = MakeTempFileNameExt(OdtTempExtension(member));
+  if (!Zip->ExtractFile(listed, file, OdtMaxPictureSize)) return "";
+  TempFiles.push_back(file);
+  ++PictureCount;
+  return file;
 }
 
 void TOdtReader::ReadSection(TXML* node) {

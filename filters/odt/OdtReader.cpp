@@ -40,17 +40,6 @@ TOdtPictureInserter* gPictureInserter = nullptr;
 constexpr std::string_view kZipPrefix = "zip/";
 constexpr std::u16string_view kAutoPrefix = u"_kdr_";
 
-std::u16string Attr(const TXML* node, std::string_view name) {
-  std::u16string value;
-  node->GetAttrW(name, value);
-  return value;
-}
-
-bool HasAttr(const TXML* node, std::string_view name) {
-  std::u16string value;
-  return node->GetAttrW(name, value);
-}
-
 std::string Narrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
@@ -69,8 +58,6 @@ int32_t AttrInt(const TXML* node, std::string_view name, int32_t defaultValue) {
 TXML* ChildWithName(const TXML* parent, std::string_view element, std::u16string_view name) {
   return parent->FindChildWithAttrW(element, "style:name", name);
 }
-
-bool IsEmptyNode(const TXML* node) { return node == EmptyXmlNode(); }
 
 // The ODF form of a style name with its escapes ("_20_" for a space) undone.
 std::u16string UnescapeStyleName(std::u16string_view name) {
@@ -103,6 +90,19 @@ std::u16string UnescapeStyleName(std::u16string_view name) {
 }
 
 }  // namespace
+
+std::u16string Attr(const TXML* node, std::string_view name) {
+  std::u16string value;
+  node->GetAttrW(name, value);
+  return value;
+}
+
+bool HasAttr(const TXML* node, std::string_view name) {
+  std::u16string value;
+  return node->GetAttrW(name, value);
+}
+
+bool IsEmptyNode(const TXML* node) { return node == EmptyXmlNode(); }
 
 void SetOdtListSink(TOdtListSink* sink) { gListSink = sink; }
 KST_SEAM("OdtListSink", [] { return gListSink == nullptr; });

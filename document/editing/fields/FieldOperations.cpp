@@ -8,6 +8,7 @@
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldIndex.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/files/ShellUtils.h"
@@ -149,9 +150,7 @@ bool TDoc::GoToBookmark(std::u16string_view name, bool select, TField* link) {
 
 void TDoc::GoToNextBookmark() {
   RebuildFieldIndex();
-  std::vector<TField*> marks;
-  for (int32_t i = 0; i < FieldCount(); ++i)
-    if (GetField(i)->Kind == fkBookmark && !(GetField(i)->Flags & 0x02)) marks.push_back(GetField(i));
+  const std::vector<TField*>& marks = FieldIndex->Bookmarks;
   if (marks.empty()) return;
   const std::vector<TTextRange> ranges = SelectedRanges(*this);
   const TTextPos from = ranges.front().End.Pos;
@@ -166,9 +165,7 @@ void TDoc::GoToNextBookmark() {
 
 void TDoc::GoToPreviousBookmark() {
   RebuildFieldIndex();
-  std::vector<TField*> marks;
-  for (int32_t i = 0; i < FieldCount(); ++i)
-    if (GetField(i)->Kind == fkBookmark && !(GetField(i)->Flags & 0x02)) marks.push_back(GetField(i));
+  const std::vector<TField*>& marks = FieldIndex->Bookmarks;
   if (marks.empty()) return;
   const std::vector<TTextRange> ranges = SelectedRanges(*this);
   const TTextPos from = ranges.front().Start.Pos;

@@ -26,15 +26,6 @@ constexpr int32_t kFootnoteTextStyle = 29, kEndnoteTextStyle = 43;
 
 int NoteStoryOf(const TField& body) { return body.NoteClass == 1 ? stEndnotes : stFootnotes; }
 
-// The character format in force at a byte of a paragraph's text.
-TCharFormat FormatAtByte(const TMemory& text, int32_t upTo) {
-  TCharFormat f = GetDefaultCharFormat();
-  const uint8_t* p = text.Data();
-  for (int32_t at = 0; at < upTo && at < text.Length(); at += ItemSizeAt(p + at))
-    if (IsCodeAt(p + at) && IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
-  return f;
-}
-
 // The byte of a paragraph at which text inserted at a character offset
 // goes: behind the character before it and the field marks there.
 int32_t InsertionByteOf(const TMemory& text, int32_t offset) {
@@ -190,7 +181,7 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   // The reference: its marks around the mark in the reference format, the
   // format of the point restored behind it.
   TPar& par = *GetPar(at.Par);
-  const TCharFormat point = FormatAtByte(*par.Text, InsertionByteOf(*par.Text, at.Offset));
+  const TCharFormat point = CharFormatAtByte(*par.Text, InsertionByteOf(*par.Text, at.Offset));
   const TCharFormat marked = Overlay(point, noteFormat);
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(reference->Handle()));
@@ -253,7 +244,7 @@ void TDoc::DeleteNote(TField* reference) {
   if (from < 0 || to < from) return;
   while (to + InlineCodeSize <= text.Length() && IsCodeAt(data + to) && IsFormatCode(CodeAt(data + to)))
     to += InlineCodeSize;
-  const TCharFormat before = FormatAtByte(text, from), behind = FormatAtByte(text, to);
+  const TCharFormat before = CharFormatAtByte(text, from), behind = CharFormatAtByte(text, to);
   std::unique_ptr<TMemory> codes(NewMemory());
   AppendCharFormatCodes(*codes, behind, &before);
   (new TRenumberNotesOperation(*this))->ExecuteAndRecord();

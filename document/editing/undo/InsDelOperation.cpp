@@ -69,22 +69,6 @@ int32_t CountChars(const uint8_t* p, int32_t length) {
 
 int32_t CountChars(const TMemory& text) { return CountChars(text.Data(), text.Length()); }
 
-// The character format in effect at a byte of a paragraph: the default
-// followed through the format codes before it.
-TCharFormat FormatAtByte(const TMemory& text, int32_t upTo) {
-  TCharFormat f = GetDefaultCharFormat();
-  const uint8_t* p = text.Data();
-  for (int32_t at = 0; at < upTo;) {
-    if (IsCodeAt(p + at)) {
-      if (IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
-      at += InlineCodeSize;
-    } else {
-      at += 2;
-    }
-  }
-  return f;
-}
-
 // One paragraph's part of a stored text: its bytes and, when given, its
 // format.  The last part is the text behind the last boundary.
 struct TPart {
@@ -235,8 +219,8 @@ void TInsDelOperation::RemoveWithinPar() {
   Stored->AppendBytes(text.Data() + from, to - from);
   TMemory* cut = NewMemory();
   if (FFromDocument) {
-    const TCharFormat behind = FormatAtByte(text, to);
-    const TCharFormat at = FormatAtByte(text, from);
+    const TCharFormat behind = CharFormatAtByte(text, to);
+    const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
   }
   text.DeleteBytes(from, to - from);
@@ -282,8 +266,8 @@ void TInsDelOperation::RemoveAcrossPars() {
   // with its format: the paragraph mark that survives is the last one's.
   TMemory* cut = NewMemory();
   if (FFromDocument) {
-    const TCharFormat behind = FormatAtByte(*last.Text, to);
-    const TCharFormat at = FormatAtByte(*first.Text, from);
+    const TCharFormat behind = CharFormatAtByte(*last.Text, to);
+    const TCharFormat at = CharFormatAtByte(*first.Text, from);
     AppendCharFormatCodes(*cut, behind, &at);
   }
   first.Text->SetLength(from);

@@ -1,6 +1,7 @@
 #include "document/files/readers/ReaderHelpers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
@@ -10,6 +11,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/SysUtils.h"
 
 void AppendCharToParagraph(TReaderContext& context, char16_t ch) {
   if (ch <= 1) return;
@@ -242,4 +244,18 @@ std::u16string NormalizeFieldPath(std::u16string_view text) {
     if (slashed[i] == u'\\' && i + 1 < slashed.size() && slashed[i + 1] == u'\\') ++i;
   }
   return out;
+}
+
+bool RunReader(TReaderContext& context, const std::function<void()>& read) {
+  try {
+    read();
+    return true;
+  } catch (const Exception& e) {
+    context.Error = e.Message;
+  } catch (const std::bad_alloc&) {
+    context.Error = "out of memory";
+  } catch (const std::exception& e) {
+    context.Error = e.what();
+  }
+  return false;
 }

@@ -3,6 +3,7 @@
 // cell records, style numbers and paths inside field instructions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@ class TReaderContext;
 class TPar;
 class TStyleList;
 struct TTableCell;
+
+// Runs a reader: true when it ends normally; its error (out of memory
+// included) goes to the context's error text and gives false.
+bool RunReader(TReaderContext& context, const std::function<void()>& read);
 
 // Appends characters to the current paragraph (its character count grows
 // with them).  Characters 0 and 1 never enter paragraph text: they are

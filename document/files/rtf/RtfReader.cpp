@@ -36,18 +36,7 @@ TRtfToken WordToken(TRtfKeyword index) {
 }  // namespace
 
 bool ReadRtf(TReaderContext& context) {
-  try {
-    TRtfReader reader(context);
-    reader.Read();
-    return true;
-  } catch (const Exception& e) {
-    context.Error = e.Message;
-  } catch (const std::bad_alloc&) {
-    context.Error = "out of memory";
-  } catch (const std::exception& e) {
-    context.Error = e.what();
-  }
-  return false;
+  return RunReader(context, [&] { TRtfReader(context).Read(); });
 }
 
 TRtfReader::TRtfReader(TReaderContext& context)

@@ -49,18 +49,7 @@ namespace {
 // The character format in effect at the paragraph's last character (its
 // paragraph mark), or at the end of a paragraph without characters.
 TCharFormat FormatAtParEnd(const TPar& par) {
-  TCharFormat f = GetDefaultCharFormat();
-  const int32_t upTo = par.CharCount > 0 ? par.CharToOffset(par.CharCount - 1) : par.Text->Length();
-  const uint8_t* p = par.Text->Data();
-  for (int32_t at = 0; at < upTo;) {
-    if (IsCodeAt(p + at)) {
-      if (IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
-      at += InlineCodeSize;
-    } else {
-      at += 2;
-    }
-  }
-  return f;
+  return CharFormatAtByte(*par.Text, par.CharCount > 0 ? par.CharToOffset(par.CharCount - 1) : par.Text->Length());
 }
 
 int32_t PrimaryLanguageAtEnd(const TPar& par) { return FormatAtParEnd(par)[cpLanguage] & 0x3FF; }

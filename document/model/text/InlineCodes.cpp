@@ -70,3 +70,11 @@ void AppendParBreakWithFormat(TMemory& buffer, const TParFormat& format) {
   buffer.AppendWord(chParFormatFollows);
   buffer.AppendBytes(format.Bytes, sizeof format.Bytes);
 }
+
+TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo) {
+  TCharFormat f = GetDefaultCharFormat();
+  const uint8_t* p = text.Data();
+  for (int32_t at = 0; at < upTo && at < text.Length(); at += ItemSizeAt(p + at))
+    if (IsCodeAt(p + at) && IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
+  return f;
+}

@@ -79,6 +79,9 @@ inline bool CodeEndsAt(const uint8_t* p) { return p[-2] == 1 && p[-1] == 0; }
 inline int32_t ItemSizeAt(const uint8_t* p) { return IsCodeAt(p) ? InlineCodeSize : 2; }
 void WriteInlineCode(uint8_t* p, uint8_t code, int32_t value);
 
+// The character format in force at a byte of a paragraph's text: the
+// default followed through the format codes before it.
+TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo);
 void AppendFormatCode(TMemory& buffer, uint8_t code, int32_t value);
 void InsertFormatCode(TMemory& buffer, int32_t offset, uint8_t code, int32_t value);
 // Codes 0 to 22 for every defined property, in property order; with a base,

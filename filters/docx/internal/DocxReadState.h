@@ -62,6 +62,10 @@ struct TDocxOpenField {
   int32_t Id = 0;      // bookmarks: the w:id
 };
 
+// Puts a field mark before the paragraph's closing mark (at its end when
+// it has none).
+void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value);
+
 class TDocxReader {
  public:
   explicit TDocxReader(TReaderContext& context);
@@ -91,6 +95,25 @@ class TDocxReader {
   void ReadStyles();
   void ReadNote(TXML* reference, bool endnote);
   void ReadHeaderFooter(TXML* reference, bool footer);
+  // The body state the main text keeps while another story (a note, a
+  // header or footer) is read from its part into paragraphs of its own.
+  struct TStoryState {
+    TPar* Par;
+    TPar* Previous;
+    std::vector<TPar*>* Target;
+    TXML* Current;
+    TCharFormat RunDefaults, RunFormat, Applied;
+    std::vector<TDocxOpenField> FieldStack;
+    std::vector<std::u16string> InstrTexts;
+    std::vector<bool> InInstr;
+    bool InParagraph;
+    int TableDepth;
+    TTableRow* Row;
+  };
+  // Saves the state and starts the story's first paragraph in pars with
+  // the start mark of its field; LeaveStory puts the state back.
+  TStoryState EnterStory(std::vector<TPar*>& pars, TXML* part, TField* field);
+  void LeaveStory(TStoryState& saved);
   void ReadSection(TXML* sectPr);
 
   // ---- Body (DocxBody.cpp)

@@ -19,6 +19,11 @@ class TSection;
 class TUnpackedZip;
 class TXML;
 
+// Attributes of elements: the value ("" when missing), whether there is one.
+std::u16string Attr(const TXML* node, std::string_view name);
+bool HasAttr(const TXML* node, std::string_view name);
+bool IsEmptyNode(const TXML* node);
+
 // A style as the reader keeps it: its name in the file, the names it refers
 // to, its own formats (as the file gives them) and its effective formats
 // (its own laid over its parents' and the defaults).
@@ -134,6 +139,11 @@ class TOdtReader {
   void ReadSpan(TXML* node);
   void ReadLink(TXML* node);
   void ReadFrame(TXML* node);
+  // Copies a picture member the link names to a private temporary file
+  // (deleted at the end of the read) and gives its path; "" when the link
+  // names no member, the member cannot be copied or the pictures are too
+  // many.
+  std::string ExtractPicture(std::u16string_view href);
   void ReadSection(TXML* node);
   void ReadTableElement(TXML* node);
   void ReadToc(TXML* node);
