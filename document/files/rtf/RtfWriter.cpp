@@ -306,8 +306,28 @@ void TRtfWriter::WriteStylesheet() {
     WriteEscaped(style.BuiltInId >= 0 && !style.InternalName.empty() ? style.InternalName : style.DisplayName);
     WriteText(";}");
   }
-  if (!(FContext.Options.Flags & sfFragment))
-    WriteText("{\\*\\cs" + std::to_string(styles.Count()) + "\\additive Default Paragraph Font;}");
+  FDefaultParaFontStyle = styles.Count();
+  FFootnoteRefStyle = styles.Count() + 1;
+  if (!(FContext.Options.Flags & sfFragment)) {
+    WriteText("{\\*\\cs" + std::to_string(FDefaultParaFontStyle) + "\\additive Default Paragraph Font;}");
+    // The note reference styles, with the document's formats of note
+    // reference marks.
+    static constexpr const char* NoteStyleNames[2] = {"Footnote Reference", "Endnote Reference"};
+    for (int n = 0; n < 2; ++n) {
+      WriteText("{\\*\\cs" + std::to_string(FFootnoteRefStyle + n) + "\\additive\\sbasedon" +
+                std::to_string(FDefaultParaFontStyle));
+      FContext.AfterControlWord = true;
+      const TCharFormat savedChar = FChar;
+      FChar = WriterBaseCharFormat();
+      const TCharFormat& format = FDoc.NoteReferenceFormats[n];
+      for (int p = 0; p < CharPropCount; ++p)
+        if (p != cpCharStyle && format[p] != UndefinedProp) WriteCharProp(p, format[p]);
+      FChar = savedChar;
+      WriteText(" ");
+      WriteText(NoteStyleNames[n]);
+      WriteText(";}");
+    }
+  }
   WriteText("}");
   FInStylesheet = false;
 }
@@ -535,7 +555,7 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
       if (kind == taCenter) WriteKeyword(kw_tqc);
       if (kind == taRight) WriteKeyword(kw_tqr);
       if (kind == taDecimal) WriteKeyword(kw_tqdec);
-      if (kind == 6) WriteKeyword(kw_jclisttab);
+      if (kind == taList) WriteKeyword(kw_jclisttab);
       if (leader == tlDots) WriteKeyword(kw_tldot);
       if (leader == tlHyphens) WriteKeyword(kw_tlhyph);
       if (leader == tlUnderline) WriteKeyword(kw_tlul);

@@ -17,6 +17,7 @@ class TDoc;
 class TPar;
 class TSection;
 class TField;
+class TShape;
 class TTableRow;
 struct TBorderSide;
 
@@ -77,6 +78,23 @@ class TRtfWriter {
   bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
   void WriteChar(char16_t c);
   void WriteParMark();
+  // The text of a paragraph (index -1 for a list label, which stands in no
+  // list) from character start up to, not including, character end.
+  void WriteParText(TPar& par, int32_t index, int32_t start, int32_t end);
+  // The list label of a numbered paragraph as a "{\listtext}" group.
+  void WriteListText(TPar& par);
+  // Note separators and continuation separators.
+  void WriteNoteSeparators();
+
+  // Fields, bookmarks, note references and shape anchors.
+  void WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t index, int32_t byteOffset);
+  void WriteFieldStart(TField& field, TPar& par, int32_t byteOffset);
+  void WriteFieldEnd(TField& field, int32_t index);
+  void WriteStarString(TRtfKeyword word, std::u16string_view text);
+  void WriteNote();
+  void WriteShape(const TShape& shape, int32_t anchorPar);
+  void PushFormatState();
+  void PopFormatState();
   // An inline picture as a "{\pict}" group (RtfPictures.cpp).
   void WritePicture(uint32_t handle);
   bool IsSymbolFont() const;
@@ -97,4 +115,19 @@ class TRtfWriter {
   int32_t FLastPar = 0;
   // Set while a header, footer or note is written.
   bool FInStory = false;
+  // Fields whose start was written and whose end is still to come.
+  std::vector<TField*> FOpenFields;
+  struct TFormatState {
+    TCharFormat Char;
+    TParFormat Par;
+  };
+  std::vector<TFormatState> FStates;
+  TField* FPendingNote = nullptr;
+  bool FInSymbolField = false;
+  // The paragraph whose text is being written.
+  TPar* FCurrentPar = nullptr;
+  // The added character styles: "Default Paragraph Font", then the footnote
+  // reference (the endnote one follows it).
+  int32_t FDefaultParaFontStyle = 0;
+  int32_t FFootnoteRefStyle = 1;
 };
