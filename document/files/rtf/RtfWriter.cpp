@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 
@@ -150,7 +152,18 @@ void TRtfWriter::WriteEscaped(std::u16string_view text) {
 // ---------------------------------------------------------------------------
 // The stream
 
+int RtfBinaryDataCounter = 0;
+
 void TRtfWriter::Write() {
+  // The modes are fixed for the whole stream.
+  const bool toFile = FContext.Options.Destination == sdFile;
+  const bool compactOption = (LoadSaveOptions.Flags & lsCompactRtf) != 0;
+  const bool encrypted = FContext.Options.Format == dfEncrypted;
+  std::optional<TRtfBinaryData> binary;
+  if (toFile && compactOption && (GeneralOptions.FlagsDOff & goBinaryRtfPictures)) binary.emplace();
+  FRawBytes = toFile && (compactOption || encrypted);
+  FBinary = RtfBinaryDataCounter > 0;
+  FCompact = compactOption || encrypted || FBinary;
   if (FContext.Options.Destination != 0 && FContext.Options.Memory) FContext.Options.Memory->SetLength(0);
   WriteText("{");
   WriteWord("\\rtf1\\ansi\\uc0");

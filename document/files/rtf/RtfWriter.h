@@ -28,6 +28,24 @@ struct TBorderSide;
 // The byte of code page 1252 that holds a character, 0 when it has none.
 uint8_t Ansi1252Byte(char16_t c);
 
+// While above zero, picture bytes go out raw after \binN instead of as hex
+// (safe copies and the clipboard history raise it around their writes; a
+// file save raises it while both "compact RTF" and "binary picture data"
+// are on).
+extern int RtfBinaryDataCounter;
+class TRtfBinaryData {
+ public:
+  TRtfBinaryData() { ++RtfBinaryDataCounter; }
+  ~TRtfBinaryData() { --RtfBinaryDataCounter; }
+  TRtfBinaryData(const TRtfBinaryData&) = delete;
+  TRtfBinaryData& operator=(const TRtfBinaryData&) = delete;
+};
+
+// The "LoadSave" flag that saves compact RTF, and the general flag (off by
+// default) that writes binary picture data into it.
+constexpr uint32_t lsCompactRtf = 0x01;
+constexpr uint32_t goBinaryRtfPictures = 0x40;
+
 class TRtfWriter {
  public:
   explicit TRtfWriter(TWriterContext& context);
@@ -105,7 +123,11 @@ class TRtfWriter {
 
   TWriterContext& FContext;
   TDoc& FDoc;
+  // 8-bit text bytes go out as they are and a paragraph mark is "\\" CR;
+  // pictures are PNG or JPEG blips; picture bytes are binary.
   bool FRawBytes = false;
+  bool FCompact = false;
+  bool FBinary = false;
   bool FInStylesheet = false;
   TCharFormat FChar;
   TParFormat FPar;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/doc/Document.h"
@@ -608,11 +609,7 @@ void TRtfWriter::WriteSectionHeaders(const TSection& section, bool first) {
   if (FInStory || !section.EndsInRange(FContext.Options.Range)) return;
   // A container of one empty paragraph is left out of the first section.
   const auto wanted = [&](TField* container) {
-    if (!container) return false;
-    TTextRange r;
-    FDoc.GetFieldRange(container, r);
-    const bool empty = r.Start.Pos.Par == r.End.Pos.Par && FDoc.GetParLength(r.Start.Pos.Par) == 1;
-    return !(empty && first);
+    return container && !(first && IsOneEmptyParagraph(FDoc, container));
   };
   const auto pair = [&](int odd, int even, TRtfKeyword plain, TRtfKeyword right, TRtfKeyword left) {
     TField* oddContainer = section.HeadersFooters[odd];
