@@ -382,6 +382,13 @@ void TRtfWriter::WriteInfo() {
   WriteDateGroup(kw_creatim, FDoc.CreationTime);
   if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
   WriteInfoString(kw_author, FDoc.Author);
+  // The caret, for the next opening, when the user wants it kept; a caret
+  // inside a header or footer being edited is not a place in the text.
+  if ((LoadSaveOptions.Flags & lsKeepCaret) && !(FContext.Options.Flags & sfCopy) && !FDoc.EditedHeaderFooter) {
+    const TTextPos& caret = FDoc.Caret.Pos;
+    if (caret.Par > 0) WriteKeywordNum(kw_dskparnr, caret.Par);
+    if (caret.Offset > 0) WriteKeywordNum(kw_dskcharnr, caret.Offset);
+  }
   WriteText("}");
 }
 

@@ -41,9 +41,8 @@ class TRtfBinaryData {
   TRtfBinaryData& operator=(const TRtfBinaryData&) = delete;
 };
 
-// The "LoadSave" flag that saves compact RTF, and the general flag (off by
-// default) that writes binary picture data into it.
-constexpr uint32_t lsCompactRtf = 0x01;
+// The general flag (off by default) that writes binary picture data into
+// compact RTF files.
 constexpr uint32_t goBinaryRtfPictures = 0x40;
 
 class TRtfWriter {

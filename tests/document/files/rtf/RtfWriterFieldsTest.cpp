@@ -6,6 +6,7 @@
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -128,6 +129,31 @@ TEST(RtfWriterFields, NoteSeparatorsAndReferenceStyles) {
   TRtfRead back(rtf);
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(back.Doc->StoryCounts[stFootnotes], read.Doc->StoryCounts[stFootnotes]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfWriterFields, TheCaretIsKeptWhenTheOptionAsks) {
+  TRtfRead read("{\\rtf1 one\\par two words\\par}");
+  ASSERT_TRUE(read.Ok);
+  read.Doc->Caret.Pos = {1, 4};
+  const uint32_t saved = LoadSaveOptions.Flags;
+  LoadSaveOptions.Flags = saved | lsKeepCaret;
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*read.Doc);
+  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  const std::string kept(memory.AsStringView());
+  options.Flags = sfCopy;  // a copy never carries the caret
+  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  const std::string copy(memory.AsStringView());
+  LoadSaveOptions.Flags = saved;
+  EXPECT_NE(kept.find("\\dskparnr1\\dskcharnr4}"), std::string::npos) << kept;
+  EXPECT_EQ(copy.find("\\dskparnr"), std::string::npos) << copy;
 }
 
 }  // namespace
