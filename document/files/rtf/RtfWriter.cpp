@@ -187,8 +187,54 @@ void TRtfWriter::Write() {
 // one override, number n + 1 (the number paragraphs name with \ls).  The
 // label format is written for the properties the reader takes back: font,
 // size, bold, italic, underline and colour.
+namespace {
+
+// The blip word of a picture bullet's bytes: PNG or JPEG; false for other
+// kinds, which are not written.
+bool BulletBlip(const std::vector<uint8_t>& data, TRtfKeyword& word) {
+  if (data.size() > 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+    word = kw_pngblip;
+    return true;
+  }
+  if (data.size() > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    word = kw_jpegblip;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TRtfWriter::WriteListTables() {
   if (FDoc.AutoLists.empty()) return;
+  // Picture bullets: each picture once, in list and level order; a level
+  // names its picture by its place in this list.
+  std::vector<const TPictureBullet*> pictures;
+  TRtfKeyword blip{};
+  for (const auto& list : FDoc.AutoLists)
+    for (const TListLevel& level : list->Levels)
+      if (level.Picture && BulletBlip(level.Picture->Data, blip) &&
+          std::find(pictures.begin(), pictures.end(), level.Picture.get()) == pictures.end())
+        pictures.push_back(level.Picture.get());
+  if (!pictures.empty()) {
+    OpenStarGroup(kw_listpicture);
+    for (const TPictureBullet* picture : pictures) {
+      OpenStarGroup(kw_shppict);
+      OpenGroupKeyword(kw_pict);
+      BulletBlip(picture->Data, blip);
+      WriteKeyword(blip);
+      WriteKeywordNum(kw_picwgoal, picture->Width);
+      WriteKeywordNum(kw_pichgoal, picture->Height);
+      WriteText(" ");
+      for (const uint8_t b : picture->Data) {
+        static const char digits[] = "0123456789abcdef";
+        const char pair[2] = {digits[b >> 4], digits[b & 15]};
+        WriteText(std::string_view(pair, 2));
+      }
+      WriteText("}}");
+    }
+    WriteText("}");
+  }
   OpenStarGroup(kw_listtable);
   for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
     const TAutoList& list = *FDoc.AutoLists[n];
@@ -200,6 +246,9 @@ void TRtfWriter::WriteListTables() {
       WriteKeywordNum(kw_leveljc, level.Alignment);
       WriteKeywordNum(kw_levelfollow, level.Follow);
       WriteKeywordNum(kw_levelstartat, level.StartNumber);
+      const auto picture = std::find(pictures.begin(), pictures.end(), level.Picture.get());
+      if (level.Picture && picture != pictures.end())
+        WriteKeywordNum(kw_levelpicture, static_cast<int32_t>(picture - pictures.begin()));
       if (level.Legal) WriteKeywordNum(kw_levellegal, 1);
       if (level.NoRestart) WriteKeywordNum(kw_levelnorestart, 1);
       const std::u16string text = level.LevelText.substr(0, 255);

@@ -4,6 +4,7 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/rtf/RtfWriter.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
@@ -154,6 +155,40 @@ TEST(RtfWriterFields, TheCaretIsKeptWhenTheOptionAsks) {
   LoadSaveOptions.Flags = saved;
   EXPECT_NE(kept.find("\\dskparnr1\\dskcharnr4}"), std::string::npos) << kept;
   EXPECT_EQ(copy.find("\\dskparnr"), std::string::npos) << copy;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfWriterFields, PictureBulletsAreWrittenOnceBeforeTheListTable) {
+  TRtfRead read(
+      "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226;}{\\levelnumbers;}}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226;}{\\levelnumbers;}}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\pard\\ls1 item\\par}");
+  ASSERT_TRUE(read.Ok);
+  TAutoList& list = *read.Doc->GetAutoList(0);
+  auto bullet = std::make_shared<TPictureBullet>();
+  bullet->Data = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0};
+  bullet->Width = bullet->Height = 120;
+  list.Levels[0].Picture = bullet;
+  list.Levels[1].Picture = bullet;
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*read.Doc);
+  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  const std::string rtf(memory.AsStringView());
+  EXPECT_NE(rtf.find("{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal120\\pichgoal120 89504e470d0a1a0a00}}}"
+                     "{\\*\\listtable"),
+            std::string::npos)
+      << rtf;
+  // Both levels name the one picture.
+  size_t count = 0;
+  for (size_t at = rtf.find("\\levelpicture0"); at != std::string::npos; at = rtf.find("\\levelpicture0", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u) << rtf;
 }
 
 }  // namespace
