@@ -186,16 +186,29 @@ void PrepareSaveTables(TWriterContext& context) {
   for (int32_t index = first; index <= last; ++index) pars.push_back(index);
   if (doc.GetStoryOfPar(first) == stMain)
     for (int32_t index = doc.StoryStart(stFootnotes); index < doc.ParCount(); ++index) pars.push_back(index);
+  context.FontSlots.clear();
+  const TDocFormat format = context.Options.Format;
+  const bool slots = format == dfRtf || format == dfEncrypted;
+  const int32_t defaultFont = GetDefaultCharFormat()[cpFont];
   for (const int32_t index : pars) {
     const TPar& par = *doc.GetPar(index);
     CollectParFormat(context, par.Format);
     const uint8_t* p = par.Text->Data();
     const uint8_t* e = p + par.Text->Length();
+    int32_t font = defaultFont;
     for (; p < e; p += ItemSizeAt(p)) {
-      if (!IsCodeAt(p)) continue;
+      if (!IsCodeAt(p)) {
+        const char16_t c = CharAt(p);
+        if (slots && c >= 0x80)
+          if (const int slot = CharsetSlotOf(c); slot > 0) context.FontSlots[font] |= static_cast<uint16_t>(1 << slot);
+        continue;
+      }
       const uint8_t code = CodeAt(p);
       const int32_t value = CodeValueAt(p);
-      if (code == cpFont) CollectFont(context, value);
+      if (code == cpFont) {
+        CollectFont(context, value);
+        font = value == UndefinedProp ? defaultFont : value;
+      }
       if (code == cpColor || code == cpHighlight || code == cpUnderlineColor) context.CollectColor(value);
       if (code == icRowEnd)
         if (const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(value))) CollectRow(context, *row);

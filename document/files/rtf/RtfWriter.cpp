@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int SymbolCharset = 2;
 constexpr char Generator[] = "Kestrane Word Processor 4.4.5.6;";
 
 // Underline kinds and their words; any other kind is written as the last.
@@ -300,31 +299,55 @@ void TRtfWriter::WriteListTables() {
 }
 
 int32_t TRtfWriter::FontNumber(int32_t font) const {
-  const std::vector<int32_t>& fonts = FContext.Fonts;
-  const auto at = std::find(fonts.begin(), fonts.end(), font);
-  return at == fonts.end() ? 0 : static_cast<int32_t>(at - fonts.begin());
+  // The entry of the current set, else the font's first entry.
+  const auto at = FFontNumbers.find(font);
+  if (at == FFontNumbers.end()) return 0;
+  const std::array<int32_t, CharsetSlotCount>& numbers = at->second;
+  if (numbers[static_cast<size_t>(FSlot)] >= 0) return numbers[static_cast<size_t>(FSlot)];
+  for (const int32_t n : numbers)
+    if (n >= 0) return n;
+  return 0;
 }
 
-// One entry per font in use, numbered from 0.
+// One entry per font and character set in use, numbered from 0: a symbol
+// font has its symbol entry, any other font one entry per slot of the text
+// written in it (ANSI when none).
 void TRtfWriter::WriteFontTable() {
   OpenGroupKeyword(kw_fonttbl);
-  for (size_t n = 0; n < FContext.Fonts.size(); ++n) {
-    const TRegFont* font = RegFontFromHandle(FContext.Fonts[n]);
-    WriteText("{");
-    WriteKeywordNum(kw_f, static_cast<int32_t>(n));
-    WriteKeywordNum(kw_fcharset, font && font->Symbol ? SymbolCharset : 0);
-    WriteText(" ");
-    // Characters of code page 1252 as hex escapes: readers take a font
-    // name as 8-bit text.
-    if (font)
-      for (const char16_t c : font->Name) {
-        const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
-        if (b != 0)
-          WriteHexByte(b);
-        else
-          WriteEscaped(std::u16string_view(&c, 1));
-      }
-    WriteText(";}");
+  int32_t counter = 0;
+  FFontNumbers.clear();
+  for (const int32_t handle : FContext.Fonts) {
+    const TRegFont* font = RegFontFromHandle(handle);
+    // Slots without an entry are -1.
+    std::array<int32_t, CharsetSlotCount>& numbers = FFontNumbers[handle];
+    numbers.fill(-1);
+    uint16_t set = 0;
+    if (font && font->Symbol) {
+      set = 1;
+    } else {
+      const auto used = FContext.FontSlots.find(handle);
+      set = used == FContext.FontSlots.end() ? 0 : static_cast<uint16_t>(used->second & ~1u);
+      if (set == 0) set = 1 << AnsiSlot;
+    }
+    for (int slot = 0; slot < CharsetSlotCount; ++slot) {
+      if (!(set & (1 << slot))) continue;
+      numbers[static_cast<size_t>(slot)] = counter;
+      WriteText("{");
+      WriteKeywordNum(kw_f, counter++);
+      WriteKeywordNum(kw_fcharset, SlotCharset(slot));
+      WriteText(" ");
+      // Characters of code page 1252 as hex escapes: readers take a font
+      // name as 8-bit text.
+      if (font)
+        for (const char16_t c : font->Name) {
+          const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
+          if (b != 0)
+            WriteHexByte(b);
+          else
+            WriteEscaped(std::u16string_view(&c, 1));
+        }
+      WriteText(";}");
+    }
   }
   WriteText("}");
 }

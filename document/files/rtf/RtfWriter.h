@@ -5,7 +5,9 @@
 // character runs, special characters, table rows) is RtfWriterBody.cpp.
 // Every control word is emitted through its kw_ constant.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,17 @@ struct TBorderSide;
 
 // The byte of code page 1252 that holds a character, 0 when it has none.
 uint8_t Ansi1252Byte(char16_t c);
+
+// Character set slots of 8-bit RTF text: 0 symbol, 1 Central European, 2
+// Cyrillic, 3 ANSI, 4 Greek, 5 Turkish, 6 Hebrew, 7 Arabic, 8 Baltic.
+constexpr int CharsetSlotCount = 9;
+constexpr int AnsiSlot = 3;
+// The RTF \fcharset number of a slot.
+int32_t SlotCharset(int slot);
+// The slot whose code page holds a character (ANSI first), 0 for none.
+int CharsetSlotOf(char16_t c);
+// The byte of a slot's code page that holds a character, 0 when none.
+uint8_t SlotByte(char16_t c, int slot);
 
 // While above zero, picture bytes go out raw after \binN instead of as hex
 // (safe copies and the clipboard history raise it around their writes; a
@@ -125,6 +138,10 @@ class TRtfWriter {
   // 8-bit text bytes go out as they are and a paragraph mark is "\\" CR;
   // pictures are PNG or JPEG blips; picture bytes are binary.
   bool FRawBytes = false;
+  // The character set in which 8-bit text is being written, and the font
+  // numbers of each font by slot (filled by the font table).
+  int FSlot = AnsiSlot;
+  std::map<int32_t, std::array<int32_t, CharsetSlotCount>> FFontNumbers;
   bool FCompact = false;
   bool FBinary = false;
   bool FInStylesheet = false;
@@ -140,6 +157,7 @@ class TRtfWriter {
   std::vector<TField*> FOpenFields;
   struct TFormatState {
     TCharFormat Char;
+    int Slot;
     TParFormat Par;
   };
   std::vector<TFormatState> FStates;

@@ -3,6 +3,7 @@
 // setup, and table rows with their cell definitions.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +26,54 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/CodePages.h"
 
-uint8_t Ansi1252Byte(char16_t c) {
-  static const std::array<char16_t, 128> upper = [] {
-    std::array<char16_t, 128> table{};
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const char byte = static_cast<char>(b);
-      const std::u16string wide = CodePageToUtf16(std::string_view(&byte, 1), 1252);
-      table[b - 0x80] = wide.size() == 1 ? wide[0] : 0;
-    }
-    return table;
-  }();
-  for (int i = 0; i < 128; ++i)
-    if (upper[i] == c && c != 0xFFFD) return static_cast<uint8_t>(0x80 + i);
+namespace {
+
+constexpr int32_t SlotCharsets[CharsetSlotCount] = {2, 238, 204, 0, 161, 162, 177, 178, 186};
+constexpr uint32_t SlotCodePages[CharsetSlotCount] = {0, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257};
+
+// The characters of bytes 0x80 to 0xFF of each slot's code page, and each
+// character's first slot (ANSI tried first).
+struct TSlotTables {
+  std::array<std::array<char16_t, 128>, CharsetSlotCount> Upper{};
+  std::map<char16_t, uint8_t> FirstSlot;
+  TSlotTables() {
+    for (int slot = 1; slot < CharsetSlotCount; ++slot)
+      for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::u16string wide = CodePageToUtf16(std::string_view(&byte, 1), SlotCodePages[slot]);
+        Upper[static_cast<size_t>(slot)][static_cast<size_t>(b - 0x80)] =
+            wide.size() == 1 && wide[0] != 0xFFFD ? wide[0] : 0;
+      }
+    for (const int slot : {AnsiSlot, 1, 2, 4, 5, 6, 7, 8})
+      for (const char16_t c : Upper[static_cast<size_t>(slot)])
+        if (c >= 0x80) FirstSlot.emplace(c, static_cast<uint8_t>(slot));
+  }
+};
+
+const TSlotTables& SlotTables() {
+  static const TSlotTables tables;
+  return tables;
+}
+
+}  // namespace
+
+int32_t SlotCharset(int slot) { return SlotCharsets[std::clamp(slot, 0, CharsetSlotCount - 1)]; }
+
+int CharsetSlotOf(char16_t c) {
+  const auto& first = SlotTables().FirstSlot;
+  const auto at = first.find(c);
+  return at == first.end() ? 0 : at->second;
+}
+
+uint8_t SlotByte(char16_t c, int slot) {
+  if (slot <= 0 || slot >= CharsetSlotCount || c < 0x80) return 0;
+  const auto& upper = SlotTables().Upper[static_cast<size_t>(slot)];
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] == c) return static_cast<uint8_t>(0x80 + i);
   return 0;
 }
+
+uint8_t Ansi1252Byte(char16_t c) { return SlotByte(c, AnsiSlot); }
 
 namespace {
 
@@ -123,9 +158,30 @@ void TRtfWriter::WriteChar(char16_t c) {
     }
     return;
   }
-  // Characters of code page 1252 go out as 8-bit text in the font's ANSI
-  // entry; every other character as \uN.
-  const uint8_t b = IsSymbolFont() ? 0 : Ansi1252Byte(c);
+  // A character of one of the 8-bit character sets goes out as a byte in
+  // the font's entry for that set (the font is switched to it when needed);
+  // every other character as \uN.
+  uint8_t b = 0;
+  if (!IsSymbolFont()) {
+    int slot = CharsetSlotOf(c);
+    // A font without an entry for the set writes the character as \uN;
+    // text in no font of the table is read in the document's ANSI set.
+    const auto numbers = FFontNumbers.find(FChar[cpFont]);
+    if (numbers == FFontNumbers.end()) {
+      if (slot != AnsiSlot || FSlot != AnsiSlot) slot = 0;
+    } else if (numbers->second[static_cast<size_t>(slot)] < 0) {
+      slot = 0;
+    }
+    if (slot != 0 && slot != FSlot) {
+      // An ANSI character that the current set also holds keeps the set.
+      b = slot == AnsiSlot && FSlot != 0 ? SlotByte(c, FSlot) : 0;
+      if (b == 0) {
+        FSlot = slot;
+        WriteKeywordNum(kw_f, FontNumber(FChar[cpFont]));
+      }
+    }
+    if (b == 0 && slot != 0) b = SlotByte(c, FSlot);
+  }
   if (b == 0) {
     WriteUnicodeChar(c);
   } else if (FRawBytes) {
@@ -207,12 +263,14 @@ void TRtfWriter::WriteListText(TPar& par) {
   OpenGroupKeyword(kw_listtext);
   const TCharFormat savedChar = FChar;
   const TParFormat savedPar = FPar;
+  const int savedSlot = FSlot;
   TPar* savedCurrent = FCurrentPar;
   ResetFormat();
   FPar = par.Format;
   WriteParText(label, -1, 0, -1);
   FChar = savedChar;
   FPar = savedPar;
+  FSlot = savedSlot;
   FCurrentPar = savedCurrent;
   WriteText("}");
 }
@@ -273,6 +331,7 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
   bool groupOpen = false;
   bool afterItem = false;  // a character or object was written last
   TCharFormat groupSaved{};
+  int groupSlot = FSlot;
   for (; p < e && (end < 0 || ci < end || (IsCodeAt(p) && CodeAt(p) == icFieldEnd)); p += ItemSizeAt(p)) {
     if (!IsCodeAt(p)) {
       ++ci;
@@ -291,12 +350,14 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
         // The run that undoes the group's formats: the brace does it.
         WriteText("}");
         FChar = groupSaved;
+        FSlot = groupSlot;
         groupOpen = false;
         p = runEnd - InlineCodeSize;
         continue;
       }
       if (afterItem && CanGroupRun(p, runEnd, e)) {
         groupSaved = FChar;
+        groupSlot = FSlot;
         WriteText("{");
         for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize)
           if (CodeAt(q) != cpCharStyle && CodeValueAt(q) != FChar[CodeAt(q)]) WriteCharProp(CodeAt(q), CodeValueAt(q));
@@ -317,6 +378,7 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
       if (groupOpen) {
         WriteText("}");
         FChar = groupSaved;
+        FSlot = groupSlot;
         groupOpen = false;
       }
       afterItem = false;
@@ -369,6 +431,7 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
   if (groupOpen) {
     WriteText("}");
     FChar = groupSaved;
+    FSlot = groupSlot;
   }
   if (!FRawBytes) WriteText("\r\n");
 }
@@ -584,6 +647,7 @@ void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   if (r.Start.Pos.Par < 0 || r.End.Pos.Par < r.Start.Pos.Par || r.End.Pos.Par >= FDoc.ParCount()) return;
   const TCharFormat savedChar = FChar;
   const TParFormat savedPar = FPar;
+  const int savedSlot = FSlot;
   const int32_t savedFirst = FFirstPar, savedLast = FLastPar;
   const bool savedInStory = FInStory;
   FInStory = true;
@@ -600,6 +664,7 @@ void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   WriteText("}");
   FChar = savedChar;
   FPar = savedPar;
+  FSlot = savedSlot;
   FFirstPar = savedFirst;
   FLastPar = savedLast;
   FInStory = savedInStory;
@@ -632,7 +697,7 @@ void TRtfWriter::WriteSectionHeaders(const TSection& section, bool first) {
 // ---------------------------------------------------------------------------
 // Fields, bookmarks, notes and shape anchors
 
-void TRtfWriter::PushFormatState() { FStates.push_back({FChar, FPar}); }
+void TRtfWriter::PushFormatState() { FStates.push_back({FChar, FSlot, FPar}); }
 
 // Back to the state before a field's braces: the character properties that
 // the field's result changed are written again (the result's formats stay
@@ -644,6 +709,7 @@ void TRtfWriter::PopFormatState() {
   FStates.pop_back();
   const TCharFormat current = FChar;
   FChar = popped.Char;
+  FSlot = popped.Slot;
   for (int prop = CharPropCount - 1; prop >= 0; --prop)
     if (prop != cpCharStyle && current[prop] != popped.Char[prop]) WriteCharProp(prop, current[prop]);
   FChar = current;

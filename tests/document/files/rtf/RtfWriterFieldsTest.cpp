@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "document/files/pipeline/SavePipeline.h"
@@ -189,6 +190,50 @@ TEST(RtfWriterFields, PictureBulletsAreWrittenOnceBeforeTheListTable) {
   for (size_t at = rtf.find("\\levelpicture0"); at != std::string::npos; at = rtf.find("\\levelpicture0", at + 1))
     ++count;
   EXPECT_EQ(count, 2u) << rtf;
+}
+
+}  // namespace
+
+namespace {
+
+// Text of several 8-bit character sets goes out as bytes in a font entry
+// per set; groups (notes, format runs) give the reader back the entry it
+// had, so the text after them reads the same.
+TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
+  TRtfRead read(
+      "{\\rtf1\\ansi\\uc0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 caf\\u233 "
+      " \\u1087\\u1088{\\b \\u1080}\\u1074{\\chftn{\\footnote \\u945\\u946}}\\u1077\\u1090 \\u8364 \\u946 \\u26085 "
+      "{\\f1 \\u61623}\\par}");
+  ASSERT_TRUE(read.Ok);
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*read.Doc);
+  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  const std::string rtf(memory.AsStringView());
+  // Arial in Cyrillic, ANSI and Greek (in the order of the sets); Symbol
+  // once.
+  EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Arial;}{\\f2\\fcharset161 Arial;}"
+                     "{\\f3\\fcharset2 Symbol;}}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\f1 caf\\'e9 \\f0\\'ef\\'f0{\\b\\'e8}\\'e2"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\'88\\f2\\'e2\\u26085"), std::string::npos) << rtf;
+  // The euro sign is in the Cyrillic set too, so the set stays.
+  EXPECT_NE(rtf.find("\\'88"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\u26085"), std::string::npos) << rtf;
+  TRtfRead back(rtf);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(back.Text(), read.Text());
+  // The text paragraph and the note keep their formats (the note
+  // reference's character style is new: the writer names it).
+  const std::regex style("\\{cstyle=[0-9]+\\}"), handle("#[0-9]+");
+  const std::string before = std::regex_replace(NormalizedDump(read), handle, "#");
+  const std::string after = std::regex_replace(std::regex_replace(NormalizedDump(back), style, ""), handle, "#");
+  EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
+  EXPECT_EQ(after.substr(after.rfind('\n')), before.substr(before.rfind('\n')));
+  EXPECT_EQ(back.Doc->StoryCounts[stFootnotes], read.Doc->StoryCounts[stFootnotes]);
 }
 
 }  // namespace
