@@ -19,6 +19,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
@@ -99,6 +100,22 @@ struct TPackage {
       Deflated[name] = zip.Entry(i)->Deflated != 0;
       Names.push_back(name);
     }
+    CheckWellFormed();
+  }
+  // Every XML part is well-formed (when xmllint is installed).
+  void CheckWellFormed() const {
+    static const bool haveXmllint = HaveTool("xmllint");
+    if (!haveXmllint) return;
+    std::vector<std::string> args = {"xmllint", "--noout"};
+    int n = 0;
+    for (const auto& [name, data] : Members) {
+      if (name.size() < 4 || (name.substr(name.size() - 4) != ".xml" && name.substr(name.size() - 5) != ".rels"))
+        continue;
+      const std::string path = Folders.Path("part" + std::to_string(n++) + ".xml");
+      WriteFile(path, data);
+      args.push_back(path);
+    }
+    EXPECT_EQ(RunTool(args), 0) << "a part is not well-formed XML";
   }
   bool Has(const std::string& name) const { return Members.count(name) > 0; }
   const std::string& operator[](const std::string& name) const {
@@ -276,15 +293,6 @@ TEST_F(DocxWriter, PackageHasItsPartsRelationshipsAndWellFormedXml) {
     TXML* root = ParseXml(data);
     EXPECT_NE(root, nullptr) << name;
     ReleaseXmlTree(root);
-  }
-  if (HaveTool("xmllint")) {
-    const std::string folder = out.Folders.Path("x/");
-    fs::create_directories(folder);
-    for (const auto& [name, data] : out.Members) {
-      const std::string path = folder + std::to_string(&data - &data) + fs::path(name).filename().string();
-      WriteFile(path, data);
-      EXPECT_EQ(RunTool({"xmllint", "--noout", path}), 0) << name;
-    }
   }
 }
 
@@ -529,6 +537,25 @@ TEST_F(DocxWriter, PartOfARowAndNestedTables) {
   EXPECT_EQ(out["word/document.xml"].find(">A<"), std::string::npos);
 }
 
+TEST_F(DocxWriter, NestedTablesBecomeParagraphsOfTheirCell) {
+  TDocxPackage pkg;
+  pkg.Body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" + Par("outer") +
+             "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr><w:tc>" + Par("inner") +
+             "</w:tc></w:tr></w:tbl>" + Par("below") + "</w:tc></w:tr></w:tbl>" + Par("after");
+  TDocxRead read(pkg.Bytes());
+  ASSERT_TRUE(read.Ok);
+  const TPackage out(SaveDocx(*read.Doc));
+  const std::string& body = out["word/document.xml"];
+  EXPECT_EQ(out.Count("word/document.xml", "<w:tbl>"), 1) << body;
+  const size_t cell = body.find("<w:tc>");
+  const size_t cellEnd = body.find("</w:tc>");
+  for (const char* text : {">outer<", ">inner<", ">below<"}) {
+    EXPECT_GT(body.find(text), cell) << text;
+    EXPECT_LT(body.find(text), cellEnd) << text;
+  }
+  EXPECT_GT(body.find(">after<"), cellEnd);
+}
+
 TEST_F(DocxWriter, SectionsHeadersAndFooters) {
   TDocxPackage pkg;
   pkg.Header = Par("Head");
@@ -632,6 +659,31 @@ TEST_F(DocxWriter, PicturesShareMediaAndGetTheirOwnIds) {
   EXPECT_NE(body.find("<wp:extent cx=\"457200\""), std::string::npos) << body;
   EXPECT_NE(body.find("<wp:docPr id=\"1\""), std::string::npos);
   EXPECT_NE(body.find("<wp:docPr id=\"2\""), std::string::npos);
+}
+
+TEST_F(DocxWriter, SvgPicturesAttachTheirSvgFile) {
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\" "
+      "fill=\"red\"/></svg>";
+  TTestDoc t("x");
+  TDoc& doc = t.Doc();
+  const uint32_t handle = AddPicture(doc, svg, 300, 100);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(TShape::FromHandle(handle)->Picture->Kind, gkSvg);
+  doc.GetPar(0)->AppendCode(icShape, static_cast<int32_t>(handle));
+  const TPackage out(SaveDocx(doc));
+  // Two media files: the PNG rendition and the SVG itself, each with its
+  // relationship.
+  EXPECT_TRUE(out.Has("word/media/image1.png"));
+  EXPECT_TRUE(out.Has("word/media/image2.svg"));
+  EXPECT_EQ(out["word/media/image2.svg"], svg);
+  EXPECT_EQ(out["word/media/image1.png"].rfind("\x89PNG", 0), 0u);
+  EXPECT_EQ(out.Count("word/_rels/document.xml.rels", "relationships/image"), 2);
+  EXPECT_NE(out["[Content_Types].xml"].find("<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"),
+            std::string::npos);
+  const std::string& body = out["word/document.xml"];
+  EXPECT_NE(body.find("<a:ext uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip"), std::string::npos)
+      << body;
 }
 
 TEST_F(DocxWriter, FloatingShapesAndRules) {
