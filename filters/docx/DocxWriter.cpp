@@ -102,6 +102,7 @@ int TDocxWriter::Write() {
   const int32_t lastPar = D.ParCount() - 1;
   Range.Start.Pos.Par = std::clamp(Range.Start.Pos.Par, 0, lastPar);
   Range.End.Pos.Par = std::clamp(Range.End.Pos.Par, Range.Start.Pos.Par, lastPar);
+  D.UpdateSectionTable();
   Folder = MakeTempFolder();
 
   // Content types and the package relationships.

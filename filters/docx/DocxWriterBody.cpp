@@ -252,6 +252,7 @@ void TDocxWriter::WriteDocxParagraph(int32_t index, int32_t firstChar, int32_t e
       }
       if (code == icFieldEnd && field->Kind == fkDropCap && DropCap == field) {
         DropCap = nullptr;
+        OpenFields.erase(std::remove(OpenFields.begin(), OpenFields.end(), field), OpenFields.end());
         CurPar = container->AddWChild("p");
         TParFormat rest = par.Format;
         ParFormatSetProp(rest, ppPageBreakBefore, 0);

@@ -677,8 +677,8 @@ void TDocxWriter::WriteSettingsPart() {
   };
   if (Save.HasFootnotes) notes("footnotePr", "footnote");
   if (Save.HasEndnotes) notes("endnotePr", "endnote");
-  if (D.SectionCount() > 0) {
-    const TPageParams& g = D.GetSection(0)->PageParams;
+  if (const TSection* first = D.GetSectionOfPar(std::max(0, D.StoryStart(stMain)))) {
+    const TPageParams& g = first->PageParams;
     if (g.OddEvenHeaders == 1) root->AddWChild("evenAndOddHeaders");
     if (g.MirrorMargins == 1) root->AddWChild("mirrorMargins");
   }

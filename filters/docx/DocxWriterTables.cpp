@@ -250,8 +250,9 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML* parent) {
         if (i + 1 < columns) col->AddWAttrInt("space", p.Columns[i].Spacing);
       }
   }
-  if (section.Index > 0 && section.Index - 1 < D.SectionCount()) {
-    const uint8_t kind = D.GetSection(section.Index - 1)->Props.BreakKind;
+  const TSection* previous = section.FirstPar > 0 ? D.GetSectionOfPar(section.FirstPar - 1) : nullptr;
+  if (section.Index > 0 && previous && previous != &section) {
+    const uint8_t kind = previous->Props.BreakKind;
     if (kind == sbContinuous || kind == sbEvenPage || kind == sbOddPage)
       sectPr->AddWChild("type")->AddWVal(kind == sbContinuous ? "continuous"
                                          : kind == sbEvenPage ? "evenPage"

@@ -31,6 +31,7 @@
 #include "foundation/core/Memory.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/files/ZipReader.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "tests/filters/docx/DocxTestSupport.h"
@@ -489,6 +490,17 @@ TEST_F(DocxWriter, PlainMarksAndSwitchedOffSeparators) {
   ASSERT_TRUE(out.Has("word/endnotes.xml"));
   EXPECT_NE(out["word/footnotes.xml"].find("<w:separator/>"), std::string::npos);
   EXPECT_EQ(out["word/endnotes.xml"].find("<w:separator/>"), std::string::npos);
+}
+
+TEST_F(DocxWriter, CollapsedHeadingsFollowTheSetting) {
+  TTestDoc t("[p16=0 p21=1]Heading\nbody");
+  const int32_t saved = EditOptions.ColH;
+  for (const int32_t setting : {0, 1}) {
+    EditOptions.ColH = setting;
+    const TPackage out(SaveDocx(t.Doc()));
+    EXPECT_EQ(out.Count("word/document.xml", "<w15:collapsed/>"), setting == 0 ? 1 : 0) << setting;
+  }
+  EditOptions.ColH = saved;
 }
 
 TEST_F(DocxWriter, TablesWithIndentedRowsAndMergedCells) {
