@@ -290,7 +290,6 @@ TEST_F(DocxWriter, PackageHasItsPartsRelationshipsAndWellFormedXml) {
   EXPECT_NE(out["docProps/app.xml"].find("<!-- kdr:appVersion=4.4.5.6 -->"), std::string::npos);
   for (const auto& [name, data] : out.Members) {
     EXPECT_TRUE(out.Deflated.at(name)) << name;
-    std::vector<TXML*> trees;
     TXML* root = ParseXml(data);
     EXPECT_NE(root, nullptr) << name;
     ReleaseXmlTree(root);
