@@ -672,6 +672,42 @@ TEST_F(DocxWriter, PicturesShareMediaAndGetTheirOwnIds) {
   EXPECT_NE(body.find("<wp:docPr id=\"2\""), std::string::npos);
 }
 
+TEST_F(DocxWriter, PicturesOfAHeaderAreRelatedFromTheHeader) {
+  TDocxPackage pkg;
+  pkg.Header = Par("head");
+  pkg.Body = Par("body") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>";
+  TDocxRead read(pkg.Bytes());
+  ASSERT_TRUE(read.Ok);
+  TDoc& doc = *read.Doc;
+  const std::string png = SmallPng();
+  // The same picture at the start of the body and of the header.
+  for (const int par : {0, doc.StoryStart(stHeadersFooters)}) {
+    const uint32_t handle = AddPicture(doc, png, 600, 100);
+    ASSERT_NE(handle, 0u);
+    TPar& p = *doc.GetPar(par);
+    const uint8_t* text = p.Text->Data();
+    int32_t offset = 0;
+    while (offset < p.Text->Length() && IsCodeAt(text + offset)) offset += InlineCodeSize;
+    InsertFormatCode(*p.Text, offset, icShape, static_cast<int32_t>(handle));
+    ++p.CharCount;
+    p.TextChanged();
+  }
+  doc.MarkFieldPositionsDirty(0, INT32_MAX);
+  const TPackage out(SaveDocx(doc));
+  int media = 0;
+  for (const std::string& name : out.Names) media += name.rfind("word/media/", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(media, 1);
+  // One image relationship in each part, with ids that go on counting.
+  EXPECT_EQ(out.Count("word/_rels/document.xml.rels", "relationships/image"), 1);
+  ASSERT_EQ(out.Count("word/_rels/header1.xml.rels", "relationships/image"), 1);
+  const std::string& headerRels = out["word/_rels/header1.xml.rels"];
+  const size_t id = headerRels.find("Id=\"rId");
+  ASSERT_NE(id, std::string::npos);
+  const std::string headerId = headerRels.substr(id + 4, headerRels.find('"', id + 4) - id - 4);
+  EXPECT_EQ(out["word/_rels/document.xml.rels"].find("Id=\"" + headerId + "\""), std::string::npos) << headerId;
+  EXPECT_NE(out["word/header1.xml"].find("r:embed=\"" + headerId + "\""), std::string::npos);
+}
+
 TEST_F(DocxWriter, SvgPicturesAttachTheirSvgFile) {
   const std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\" "
