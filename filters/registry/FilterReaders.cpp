@@ -5,6 +5,7 @@
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
@@ -26,4 +27,6 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
+  // The DOCX writer, with the save pipeline.
+  RegisterDocxWriter();
 }

@@ -69,6 +69,11 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   EXPECT_EQ(save.Status, 0) << save.Err;
   EXPECT_EQ(ReadFileBytes(tmp.Path("b.rtf")).rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("b.rtf")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+  // So does DOCX.
+  save = RunDocDump(tmp, {"--save", "docx", tmp.Path("a.rtf"), tmp.Path("c.docx")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("c.docx")).rfind("PK\x03\x04", 0), 0u);
+  EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.docx")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
 }
 
 TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
