@@ -4,6 +4,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordWriter.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtModelSinks.h"
@@ -26,4 +27,6 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
+  // Writers.
+  RegisterWordWriter();
 }
