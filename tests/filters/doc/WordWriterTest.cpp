@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/DocumentDump.h"
@@ -105,6 +108,25 @@ std::string Normalized(TDoc& doc) {
     }
   }
   flush();
+  // Handles of sections and lists as the order they first appear in.
+  for (const std::string key : {"sect=", "list="}) {
+    std::map<std::string, int> seen;
+    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+      const size_t from = at + key.size();
+      const size_t to = out.find_first_not_of("0123456789", from);
+      const std::string handle = out.substr(from, to - from);
+      const int n = seen.emplace(handle, static_cast<int>(seen.size()) + 1).first->second;
+      out.replace(from, to - from, "#" + std::to_string(n));
+    }
+  }
+  // An empty paragraph behind the last mark is no paragraph in a Word file.
+  const size_t lastLine = out.rfind('\n');
+  if (lastLine != std::string::npos) {
+    std::string rest = out.substr(lastLine + 1);
+    for (size_t at = rest.find('{'); at != std::string::npos; at = rest.find('{'))
+      rest.erase(at, rest.find('}', at) + 1 - at);
+    if (rest.empty() && out.find("{par}", lastLine) == std::string::npos) out.resize(lastLine + 1);
+  }
   return out;
 }
 
@@ -144,6 +166,25 @@ TEST_F(WordWriter, RoundTripsTextAndFormatsThroughTheReader) {
       {"shading and borders",
        "{\\rtf1\\ansi{\\colortbl;\\red200\\green220\\blue240;}\\pard\\brdrt\\brdrs\\brdrw15\\brdrb\\brdrdb"
        "\\brdrw30 boxed\\par\\pard\\cbpat1 shaded\\par}"},
+      {"styles",
+       "{\\rtf1\\ansi{\\stylesheet{\\s0\\fs24 Normal;}{\\s1\\sbasedon0\\snext0\\b\\fs32\\sb240 heading 1;}"
+       "{\\s2\\sbasedon0\\snext2\\i\\li720\\tx2880 Quote;}}"
+       "\\pard\\s1\\b\\fs32\\sb240 Title\\par\\pard\\s2\\i\\li720\\tx2880 quoted\\tab text\\par"
+       "\\pard\\s2\\i\\li720 no tabs\\par\\pard\\s0 body\\par}"},
+      {"sections",
+       "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1800 first\\par\\sect\\sectd\\lndscape"
+       "\\pgwsxn15840\\pghsxn12240\\cols2\\colsx360\\sbkcol second\\par\\sect\\sectd\\sbknone\\pgnrestart"
+       "\\pgnstarts5\\pgnlcrm third\\par}"},
+      {"lists",
+       "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+       "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4"
+       "\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid7}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+       "\\pard\\ls1\\fi-360\\li720 one\\par\\pard\\ls1\\ilvl1\\fi-360\\li1440 sub\\par"
+       "\\pard\\ls1\\fi-360\\li720 two\\par\\pard plain\\par}"},
+      {"table",
+       "{\\rtf1\\ansi\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\cellx4000"
+       "\\pard\\intbl a\\cell b\\cell\\row\\pard after\\par}"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -154,6 +195,329 @@ TEST_F(WordWriter, RoundTripsTextAndFormatsThroughTheReader) {
     ASSERT_TRUE(back.Ok);
     EXPECT_EQ(Normalized(*back.Doc), want);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The styles of a written style sheet: sti by istd, -1 for an empty slot.
+std::vector<int> StyleIds(std::string_view stsh) {
+  std::vector<int> ids;
+  const size_t cstd = Word(stsh, 2);
+  size_t at = 2 + Word(stsh, 0);
+  for (size_t i = 0; i < cstd && at + 2 <= stsh.size(); ++i) {
+    const size_t size = Word(stsh, at);
+    ids.push_back(size == 0 ? -1 : Word(stsh, at + 2) & 0xFFF);
+    at += 2 + size;
+  }
+  return ids;
+}
+
+// The names of the font table.
+std::vector<std::u16string> FontNames(std::string_view sttb) {
+  std::vector<std::u16string> names;
+  size_t at = 4;
+  for (size_t n = 0; n < Word(sttb, 0) && at < sttb.size(); ++n) {
+    const size_t size = uint8_t(sttb[at]) + 1u;
+    std::u16string name;
+    for (size_t i = at + 40; i + 1 < at + size && Word(sttb, i) != 0; i += 2) name += char16_t(Word(sttb, i));
+    names.push_back(name);
+    at += size;
+  }
+  return names;
+}
+
+TEST_F(WordWriter, AnEmptyDocumentIsAWholeWordFile) {
+  TDoc doc;
+  const TWrittenDoc w(SaveToMemory(doc));
+  ASSERT_TRUE(w.Ok);
+  EXPECT_EQ(Word(w.Main, 0), 0xA5EC);
+  EXPECT_EQ(Word(w.Main, 2), 193);
+  EXPECT_EQ(Word(w.Main, 10), 0x1200);
+  EXPECT_EQ(Long(w.Main, 64), w.Main.size()) << "cbMac";
+  EXPECT_EQ(Long(w.Main, 28), 0x600u + 1) << "one 8-bit paragraph mark";
+  EXPECT_EQ(Long(w.Main, 76), 1u) << "ccpText";
+  EXPECT_EQ(w.Main[0x600], '\r');
+  EXPECT_EQ(FontNames(w.Structure(15)), (std::vector<std::u16string>{u"Times New Roman", u"Symbol"}));
+  EXPECT_EQ(w.Lcb(6), 4u * 2 + 12) << "one section";
+  EXPECT_EQ(w.Lcb(33), 1u + 4 + 8 + 8) << "one piece";
+  EXPECT_EQ(Long(w.Structure(33), 5 + 8 + 2), 0x600u * 2 | 0x40000000) << "a compressed piece";
+  EXPECT_EQ(w.Lcb(31), 500u);
+  EXPECT_EQ(Word(w.Structure(32), 2), 18) << "associated strings";
+  for (const int absent : {2, 3, 16, 21, 22, 23, 46, 47, 73, 74, 91}) EXPECT_EQ(w.Lcb(absent), 0u) << absent;
+  EXPECT_EQ(w.Fc(1), 0u) << "the style sheet starts the table stream";
+  // Both property sets are there and readable.
+  TWordStorage storage;
+  ASSERT_TRUE(storage.Open(w.File));
+  EXPECT_TRUE(storage.HasStream("\005SummaryInformation"));
+  EXPECT_TRUE(storage.HasStream("\005DocumentSummaryInformation"));
+  TWordSummaryInfo info;
+  EXPECT_TRUE(storage.ReadSummary(info));
+  TWordReadBack back(w.File);
+  EXPECT_TRUE(back.Ok);
+}
+
+TEST_F(WordWriter, TextIsEightBitUnlessACharacterIsOutsideWindows1252) {
+  struct TCase {
+    std::u16string Text;
+    bool EightBit;
+  };
+  const std::vector<TCase> cases = {
+      {u"plain ascii", true},
+      {u"euro \u20AC and caf\u00E9 \u201Cquoted\u201D", true},
+      {u"omega \u03A9 makes it wide", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
+    TDoc doc;
+    doc.GetPar(0)->AppendText(c.Text);
+    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    const TWrittenDoc w(SaveToMemory(doc));
+    ASSERT_TRUE(w.Ok);
+    const uint32_t chars = static_cast<uint32_t>(c.Text.size() + 1);
+    EXPECT_EQ(Long(w.Main, 28), 0x600 + (c.EightBit ? chars : 2 * chars)) << "fcMac";
+    EXPECT_EQ(Long(w.Main, 64), w.Main.size());
+    EXPECT_EQ((Long(w.Structure(33), 15) & 0x40000000) != 0, c.EightBit);
+    TWordReadBack back(w.File);
+    ASSERT_TRUE(back.Ok);
+    EXPECT_EQ(DocumentText(*back.Doc), c.Text + chParMark);
+  }
+}
+
+// Adds a style to a document's list: its index.
+int32_t AddStyle(TDoc& doc, int32_t builtInId, const std::u16string& name, int32_t basedOn) {
+  TStyle* style = doc.Styles->NewStyle();
+  style->BuiltInId = builtInId;
+  style->InternalName = style->DisplayName = name;
+  style->BasedOn = basedOn;
+  return doc.Styles->Append(style);
+}
+
+void SetParStyle(TDoc& doc, int32_t par, int32_t style) { ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, style); }
+
+TEST_F(WordWriter, StyleNumbersLeaveTheDocumentsStylesAsTheyWere) {
+  TRtfRead source("{\\rtf1\\ansi Head\\par mine\\par}");
+  TDoc& doc = *source.Doc;
+  AddStyle(doc, bsNormal, u"Normal", NoStyle);
+  SetParStyle(doc, 0, AddStyle(doc, bsHeading1, u"heading 1", 0));
+  SetParStyle(doc, 1, AddStyle(doc, -1, u"My Style", 0));
+  doc.Styles->Style(2)->CharFormat[cpItalic] = 1;
+  const TWrittenDoc w(SaveToMemory(doc));
+  EXPECT_EQ(doc.Styles->Count(), 3) << "the writer's styles are removed again";
+  const std::vector<int> ids = StyleIds(w.Structure(1));
+  ASSERT_EQ(ids.size(), 16u);
+  EXPECT_EQ(ids[0], 0);
+  EXPECT_EQ(ids[1], 1);
+  for (const int empty : {2, 3, 4, 5, 6, 7, 8, 9, 13, 14}) EXPECT_EQ(ids[size_t(empty)], -1) << empty;
+  EXPECT_EQ(ids[10], 65);
+  EXPECT_EQ(ids[11], 38);
+  EXPECT_EQ(ids[12], 42);
+  EXPECT_EQ(ids[15], 0x0FFE) << "the user style";
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  const int32_t mine = back.Doc->Styles->FindByName(u"My Style");
+  ASSERT_GE(mine, 0);
+  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppStyle), mine);
+  EXPECT_EQ(back.Doc->Styles->Style(mine)->CharFormat[cpItalic], 1);
+}
+
+TEST_F(WordWriter, ADocumentStyleWithAWriterStylesIdentityIsKept) {
+  // A document that has its own "Footnote Reference" style.
+  TRtfRead source("{\\rtf1\\ansi marked\\par}");
+  TDoc& doc = *source.Doc;
+  AddStyle(doc, bsNormal, u"Normal", NoStyle);
+  SetParStyle(doc, 0, AddStyle(doc, 38, u"footnote reference", 0));
+  const TWrittenDoc w(SaveToMemory(doc));
+  EXPECT_EQ(doc.Styles->Count(), 2);
+  const std::vector<int> ids = StyleIds(w.Structure(1));
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 38), 1) << "no second style with the same identity";
+  EXPECT_EQ(ids[11], 38);
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  const int32_t read = back.Doc->Styles->FindByBuiltInId(38);
+  ASSERT_GE(read, 0) << "the document's style is not dropped";
+  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(0)->Format, ppStyle), read);
+}
+
+TEST_F(WordWriter, FontTableHoldsTheTwoStandardFontsFirst) {
+  TRtfRead source("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 only Arial\\par}");
+  const TWrittenDoc w(SaveToMemory(*source.Doc));
+  EXPECT_EQ(FontNames(w.Structure(15)), (std::vector<std::u16string>{u"Times New Roman", u"Symbol", u"Arial"}));
+}
+
+TEST_F(WordWriter, PropertyPagesStayWholeWhenManyParagraphsFillThem) {
+  // Paragraphs with long and different property lists, and runs that repeat
+  // their formats.
+  std::string rtf = "{\\rtf1\\ansi";
+  for (int i = 0; i < 300; ++i)
+    rtf += "\\pard\\li" + std::to_string(i * 10) + "\\ri" + std::to_string(i) + "\\sb" + std::to_string(i % 7) +
+           "\\tx" + std::to_string(100 + i) + "\\tx" + std::to_string(5000 + i) + " p" + std::to_string(i) +
+           " {\\b bold} plain {\\b bold}\\par";
+  TRtfRead source(rtf + "}");
+  const TWrittenDoc w(SaveToMemory(*source.Doc));
+  ASSERT_TRUE(w.Ok);
+  for (const int pair : {12, 13}) {
+    SCOPED_TRACE(pair);
+    const std::string_view bin = w.Structure(pair);
+    const size_t pages = (bin.size() - 4) / 8;
+    ASSERT_GT(pages, 1u);
+    uint32_t expectedFirst = 0x600;
+    for (size_t n = 0; n < pages; ++n) {
+      const std::string_view page = std::string_view(w.Main).substr(Long(bin, 4 * (pages + 1) + 4 * n) * 512, 512);
+      const size_t runs = uint8_t(page[511]);
+      const size_t entries = 4 * (runs + 1) + runs * (pair == 12 ? 1 : 13);
+      EXPECT_EQ(Long(page, 0), expectedFirst);
+      EXPECT_EQ(Long(bin, 4 * n), Long(page, 0));
+      EXPECT_EQ(Long(bin, 4 * (n + 1)), Long(page, 4 * runs));
+      for (size_t r = 0; r < runs; ++r) {
+        const size_t offset = uint8_t(page[4 * (runs + 1) + r * (pair == 12 ? 1 : 13)]) * 2u;
+        EXPECT_TRUE(offset == 0 || offset >= entries) << "page " << n << " run " << r;
+      }
+      expectedFirst = Long(page, 4 * runs);
+    }
+    EXPECT_EQ(expectedFirst, Long(w.Main, 28)) << "the runs cover the text";
+  }
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(Normalized(*back.Doc), Normalized(*source.Doc));
+}
+
+TEST_F(WordWriter, SectionsKeepTheirPagesColumnsAndNumbering) {
+  TRtfRead source(
+      "{\\rtf1\\ansi\\paperw12240\\paperh15840 first\\par\\sect\\sectd\\lndscape\\pgwsxn15840\\pghsxn12240"
+      "\\margtsxn1000\\cols2\\colsx360\\sbkcol second\\par\\sect\\sectd\\sbknone\\pgnrestart\\pgnstarts5\\pgnlcrm"
+      "\\titlepg third\\par}");
+  ASSERT_EQ(source.Doc->SectionCount(), 3);
+  const TWrittenDoc w(SaveToMemory(*source.Doc));
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  ASSERT_EQ(back.Doc->SectionCount(), 3);
+  for (int32_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    const TSection& a = *source.Doc->GetSection(n);
+    const TSection& b = *back.Doc->GetSection(n);
+    EXPECT_EQ(b.PageParams.PageWidth, a.PageParams.PageWidth);
+    EXPECT_EQ(b.PageParams.PageHeight, a.PageParams.PageHeight);
+    EXPECT_EQ(b.PageParams.Orientation, a.PageParams.Orientation);
+    EXPECT_EQ(b.PageParams.TopMargin, a.PageParams.TopMargin);
+    EXPECT_EQ(b.PageParams.TitlePage, a.PageParams.TitlePage);
+    EXPECT_EQ(b.Props.ColumnCount, a.Props.ColumnCount);
+    EXPECT_EQ(b.Props.BreakKind, a.Props.BreakKind);
+    EXPECT_EQ(b.PageNumberStart, a.PageNumberStart);
+    EXPECT_EQ(b.PageNumberFormat, a.PageNumberFormat);
+  }
+}
+
+TEST_F(WordWriter, DocumentPropertiesGoToTheDopAndThePropertySets) {
+  TDoc doc;
+  doc.GetPar(0)->AppendText(u"text");
+  doc.Properties.Title = u"The title";
+  doc.Properties.Author = u"An Author";
+  doc.Properties.Company = u"A Company";
+  doc.Zoom = 150;
+  struct TCase {
+    uint8_t Fit;
+    uint16_t Want;
+  };
+  for (const TCase& c :
+       {TCase{zfNone, 0x04B0}, TCase{zfPageWidth, 0x24B0}, TCase{zfTextWidth, 0x34B0}, TCase{zfWholePage, 0x14B0}}) {
+    doc.FitMode = c.Fit;
+    const TWrittenDoc w(SaveToMemory(doc));
+    EXPECT_EQ(Word(w.Structure(31), 82), c.Want) << int(c.Fit);
+  }
+  const TWrittenDoc w(SaveToMemory(doc));
+  EXPECT_EQ(Word(w.Structure(31), 10), 720) << "default tab width";
+  TWordStorage storage;
+  ASSERT_TRUE(storage.Open(w.File));
+  TWordSummaryInfo info;
+  ASSERT_TRUE(storage.ReadSummary(info));
+  EXPECT_EQ(info.Title, "The title");
+  EXPECT_EQ(info.Author, "An Author");
+  EXPECT_EQ(info.LastSavedBy, "An Author") << "the author stands in for a missing last saver";
+  EXPECT_EQ(info.Company, "A Company");
+  EXPECT_EQ(info.Subject, "");
+  // The associated strings: title at 2, author at 6, last saver at 7.
+  const std::string_view assoc = w.Structure(32);
+  size_t at = 6;
+  std::vector<std::u16string> strings;
+  for (int i = 0; i < 18; ++i) {
+    std::u16string s;
+    for (size_t k = 0; k < Word(assoc, at); ++k) s += char16_t(Word(assoc, at + 2 + 2 * k));
+    at += 2 + 2 * s.size();
+    strings.push_back(s);
+  }
+  EXPECT_EQ(at, assoc.size());
+  EXPECT_EQ(strings[2], u"The title");
+  EXPECT_EQ(strings[6], u"An Author");
+  EXPECT_EQ(strings[7], u"An Author");
+}
+
+TEST_F(WordWriter, AFailedSaveKeepsTheOldFileAndAMemorySaveNoFile) {
+  TTempFolders temp;
+  const std::string path = temp.Path("old.doc");
+  WriteFileBytes(path, "old contents");
+  TRtfRead source("{\\rtf1\\ansi some text\\par}");
+  TDoc& doc = *source.Doc;
+  AddStyle(doc, bsNormal, u"Normal", NoStyle);
+  doc.FilePath = path;
+  // A save to memory never writes the document's own file.
+  EXPECT_FALSE(SaveToMemory(doc).empty());
+  EXPECT_EQ(ReadFileBytes(path), "old contents");
+  // A file save whose writing fails leaves the old file whole.
+  SetSaveWriteFunction([](int, const void*, size_t) -> long {
+    errno = ENOSPC;
+    return -1;
+  });
+  TMessageBoxScript::Instance().Begin({idCancel});
+  TDocSavingOptions options;
+  options.FileName = path;
+  options.Format = dfDoc;
+  options.Range = MainTextRange(doc);
+  EXPECT_EQ(doc.SaveDocument(options), srFailed);
+  TMessageBoxScript::Instance().End();
+  SetSaveWriteFunction(nullptr);
+  EXPECT_EQ(ReadFileBytes(path), "old contents");
+  EXPECT_EQ(doc.Styles->Count(), 1);
+  // And a save that works replaces it.
+  ASSERT_EQ(doc.SaveDocument(options), srWritten);
+  TWordReadBack back(ReadFileBytes(path));
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(DocumentText(*back.Doc), source.Text());
+}
+
+TEST_F(WordWriter, LibreOfficeReadsTheSameText) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of the written DOC is skipped";
+  TTempFolders temp;
+  TRtfRead source(
+      "{\\rtf1\\ansi\\uc0\\pard A heading\\par\\pard First {\\b bold} paragraph caf\\'e9.\\par"
+      "\\pard\\qc Greek \\u937 and \\u1046\\u1080\\par\\pard a\\tab b\\par}");
+  AddStyle(*source.Doc, bsNormal, u"Normal", NoStyle);
+  const int32_t heading = AddStyle(*source.Doc, bsHeading1, u"heading 1", 0);
+  source.Doc->Styles->Style(heading)->CharFormat[cpBold] = 1;
+  SetParStyle(*source.Doc, 0, heading);
+  const std::string path = temp.Path("check.doc");
+  TDocSavingOptions options;
+  options.FileName = path;
+  options.Format = dfDoc;
+  options.Range = MainTextRange(*source.Doc);
+  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  ASSERT_TRUE(
+      RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + temp.Path("profile"), "--convert-to",
+                                 "txt:Text (encoded):UTF8", "--outdir", temp.Path("out"), path}));
+  std::string text = ReadFileBytes(temp.Path("out/check.txt"));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::string got;
+  for (const char c : text)
+    if (c != '\r') got += c;
+  while (!got.empty() && got.back() == '\n') got.pop_back();
+  std::u16string want = source.Text();
+  for (char16_t& c : want)
+    if (c == chParMark) c = u'\n';
+  std::string expected = Utf16ToUtf8(want);
+  while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace
