@@ -234,8 +234,7 @@ void EncodeParSprms(const TWordWriteContext& c, const TParFormat& f, std::string
         if (defined && !(ownStyle && ownStyle->IsHeading())) Sprm8(out, 0x2640, v);
         break;
       case ppTabTable: {
-        const bool styleHasStops =
-            !styleMode && !Stops(ParFormatGetProp(c.StylePar, ppTabTable)).empty() && ownStyle != nullptr;
+        const bool styleHasStops = !styleMode && !Stops(ParFormatGetProp(c.StylePar, ppTabTable)).empty();
         if (defined && (v != 0 || styleHasStops)) EncodeTabSprm(c, f, out, styleMode);
         break;
       }

@@ -216,6 +216,8 @@ void WriteLists(TWordWriteContext& c) {
     Put8(t, c.Lists[n]->IsSimple() ? 1 : 0);
     Put8(t, 0);
   }
+  // The pair covers the definitions; their levels follow them.
+  c.SetPair(fpPlfLst, start, static_cast<uint32_t>(t.size()) - start);
   const int32_t group = c.GroupStyle;
   c.GroupStyle = -1;
   for (const TAutoList* list : c.Lists) {
@@ -272,7 +274,6 @@ void WriteLists(TWordWriteContext& c) {
     }
   }
   c.GroupStyle = group;
-  c.SetPair(fpPlfLst, start, static_cast<uint32_t>(t.size()) - start);
 
   const uint32_t lfo = static_cast<uint32_t>(t.size());
   Put32(t, static_cast<uint32_t>(c.Lists.size()));

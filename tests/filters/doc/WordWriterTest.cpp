@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,9 +12,11 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -21,19 +24,31 @@
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReader.h"
 #include "filters/doc/WordStorage.h"
+#include "filters/doc/WordWriteContext.h"
 #include "filters/doc/WordWriter.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
-#include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A document read from RTF.
+struct TRtfRead {
+  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  std::unique_ptr<TReaderContext> Context;
+  bool Ok = false;
+  explicit TRtfRead(std::string_view rtf) {
+    Context = std::make_unique<TReaderContext>(*Doc, rtf);
+    Ok = ReadRtf(*Context);
+  }
+  std::u16string Text() const { return DocumentText(*Doc); }
+};
 
 uint16_t Word(std::string_view s, size_t at) {
   return at + 2 <= s.size() ? static_cast<uint16_t>(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8) : 0;
@@ -518,6 +533,186 @@ TEST_F(WordWriter, LibreOfficeReadsTheSameText) {
   std::string expected = Utf16ToUtf8(want);
   while (!expected.empty() && expected.back() == '\n') expected.pop_back();
   EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char buf[4];
+  for (const char b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", uint8_t(b));
+    out += buf;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+// The encoders on a document with no styles.
+struct TEncoders {
+  TDoc Doc;
+  TDocSavingOptions Options;
+  TWriterContext Save{Doc, Options};
+  wordwrite::TWordWriteContext C{Save};
+  TEncoders() {
+    C.StyleChar = WriterBaseCharFormat();
+    C.StylePar = WriterBaseParFormat(true);
+  }
+  std::string Char(int prop, int32_t value) {
+    TCharFormat f = UndefinedCharFormat();
+    f[prop] = value;
+    std::string out;
+    wordwrite::EncodeCharSprms(C, f, out);
+    return Hex(out);
+  }
+  std::string Par(int prop, int32_t value) {
+    TParFormat f = UndefinedParFormat();
+    ParFormatSetProp(f, prop, value);
+    std::string out;
+    wordwrite::EncodeParSprms(C, f, out, false);
+    return Hex(out);
+  }
+};
+
+TEST_F(WordWriter, ColoursHighlightsAndSpacingEncodeAsTheirSprms) {
+  TEncoders e;
+  struct TCase {
+    const char* Name;
+    std::string Got, Want;
+  };
+  const std::vector<TCase> cases = {
+      {"standard red", e.Char(cpColor, 0x0000FF), "42 2A 06 70 68 FF 00 00 00"},
+      {"a colour of its own: the nearest index and the colour", e.Char(cpColor, 0x1010E0),
+       "42 2A 06 70 68 E0 10 10 00"},
+      {"automatic colour", e.Char(cpColor, AutoColor), "42 2A 00 70 68 00 00 00 FF"},
+      {"yellow highlight", e.Char(cpHighlight, 0x00FFFF), "0C 2A 07"},
+      {"white highlight", e.Char(cpHighlight, 0xFFFFFF), "0C 2A 08"},
+      {"pale yellow highlight", e.Char(cpHighlight, 0xC0FFFF), "71 CA 0A 00 00 00 FF FF FF C0 00 00 00"},
+      {"almost white is no white highlight", e.Char(cpHighlight, 0xFEFEFE), "71 CA 0A 00 00 00 FF FE FE FE 00 00 00"},
+      {"raise in half-points", e.Char(cpOffset, 3), "45 48 06 00"},
+      {"automatic space before", e.Par(ppSpaceBefore, -20), "13 A4 18 01 5B 24 01"},
+      {"space after", e.Par(ppSpaceAfter, 120), "14 A4 78 00 5C 24 00"},
+      {"left indent in both sprms", e.Par(ppLeftIndent, 720), "0F 84 D0 02 5E 84 D0 02"},
+      {"no border set", e.Par(ppBorderSet, 0),
+       "24 64 FF FF FF FF 25 64 FF FF FF FF 26 64 FF FF FF FF 27 64 FF FF FF FF 28 64 FF FF FF FF"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.Got, c.Want) << c.Name;
+}
+
+TEST_F(WordWriter, BordersOfStyle26AreWrittenAs14OnlyInTheShortForm) {
+  EXPECT_EQ(wordwrite::EncodeBrc80(20, 26, AutoColor, 40) >> 8 & 0xFF, 14u);
+  EXPECT_EQ(wordwrite::EncodeBrc80(20, 27, AutoColor, 40) >> 8 & 0xFF, 15u);
+  EXPECT_EQ(wordwrite::EncodeBrc80(20, 1, AutoColor, 40), 0x02000108u);
+  std::string brc;
+  wordwrite::PutBrc97(brc, 20, 26, 0x123456, 40);
+  EXPECT_EQ(Hex(brc), "56 34 12 00 08 1A 02 00");
+  // A border set with a colour of its own adds the long forms.
+  TBorderSet set;
+  ClearBorderSet(set);
+  set.Sides[bsTop] = TBorderSide{20, 26, 0x123456, 40, {0, 0, 0}};
+  TEncoders e;
+  const std::string sprms = e.Par(ppBorderSet, InternBorderSet(set));
+  EXPECT_NE(sprms.find("24 64 08 0E"), std::string::npos) << sprms;
+  EXPECT_NE(sprms.find("4E C6 08 56 34 12 00 08 1A 02 00"), std::string::npos) << sprms;
+}
+
+TEST_F(WordWriter, TabStopsAreWrittenAsChangesToTheStylesStops) {
+  TEncoders e;
+  TTabTable styleTabs;
+  AddTabStop(styleTabs, 720, taLeft, tlNone);
+  AddTabStop(styleTabs, 1440, taRight, tlDots);
+  ParFormatSetProp(e.C.StylePar, ppTabTable, GetTabManager().Intern(styleTabs));
+  // No stops of its own: the style's are deleted.
+  EXPECT_EQ(e.Par(ppTabTable, 0), "0D C6 06 02 D0 02 A0 05 00");
+  // Its own stops: the style's it lacks are deleted, the new ones added.
+  TTabTable own;
+  AddTabStop(own, 720, taLeft, tlNone);
+  AddTabStop(own, 2000, taCenter, tlHyphens);
+  EXPECT_EQ(e.Par(ppTabTable, GetTabManager().Intern(own)), "0D C6 07 01 A0 05 01 D0 07 11");
+}
+
+TEST_F(WordWriter, ListsAreWrittenWithTheirLevels) {
+  TRtfRead source("{\\rtf1\\ansi one\\par two\\par}");
+  TDoc& doc = *source.Doc;
+  TAutoList& simple = *doc.AutoLists.emplace_back(NewAutoList());
+  simple.Simple = 1;
+  simple.Levels[0].NumberType = ntBullet;
+  simple.Levels[0].LevelText = u"\u2022";
+  TAutoList& outline = *doc.AutoLists.emplace_back(NewAutoList());
+  for (int l = 0; l < ListLevelCount; ++l) {
+    outline.Levels[l].LevelText = std::u16string(1, char16_t(0)) + u"." + std::u16string(1, char16_t(l)) + u")";
+    outline.Levels[l].StartNumber = l + 1;
+  }
+  TTabTable tabs;
+  AddTabStop(tabs, 360, taLeft, tlNone);
+  AddTabStop(tabs, 720, taLeft, tlNone);
+  ParFormatSetProp(outline.Levels[1].ParFormat, ppTabTable, GetTabManager().Intern(tabs));
+  ParFormatSetProp(doc.GetPar(0)->Format, ppList, static_cast<int32_t>(simple.Handle()));
+  ParFormatSetProp(doc.GetPar(0)->Format, ppListLevel, 0);
+  ParFormatSetProp(doc.GetPar(1)->Format, ppList, static_cast<int32_t>(outline.Handle()));
+  ParFormatSetProp(doc.GetPar(1)->Format, ppListLevel, 1);
+  const TWrittenDoc w(SaveToMemory(doc));
+  // The pair covers the two definitions; their levels follow them.
+  EXPECT_EQ(w.Lcb(73), 2u + 2 * 28);
+  const std::string_view lst = std::string_view(w.Table).substr(w.Fc(73));
+  ASSERT_EQ(Word(lst, 0), 2);
+  EXPECT_EQ(Long(lst, 2), 0x10000u) << "list 1";
+  EXPECT_EQ(uint8_t(lst[2 + 26]), 1) << "simple";
+  EXPECT_EQ(Long(lst, 30), 0x10001u) << "list 2";
+  EXPECT_EQ(uint8_t(lst[30 + 26]), 0);
+  // The levels: one of the simple list, then nine; the second level of the
+  // outline list has its placeholders at 1 and 3 and a tab change of 8 bytes.
+  size_t at = 2 + 2 * 28;
+  auto skipLevel = [&](size_t lvl) {
+    const size_t chpx = uint8_t(lst[lvl + 24]), papx = uint8_t(lst[lvl + 25]);
+    const size_t text = lvl + 28 + chpx + papx;
+    return text + 2 + 2 * Word(lst, text);
+  };
+  at = skipLevel(at);
+  const size_t second = skipLevel(at);
+  EXPECT_EQ(Long(lst, second), 2u) << "start number";
+  EXPECT_EQ(uint8_t(lst[second + 6]), 1);
+  EXPECT_EQ(uint8_t(lst[second + 7]), 3);
+  EXPECT_EQ(uint8_t(lst[second + 8]), 0);
+  const std::string_view papx = lst.substr(second + 28, uint8_t(lst[second + 25]));
+  EXPECT_NE(Hex(std::string(papx)).find("15 C6 08 00 02 68 01 D0 02 00 00"), std::string::npos)
+      << Hex(std::string(papx));
+  size_t end = second;
+  for (int l = 1; l < ListLevelCount; ++l) end = skipLevel(end);
+  EXPECT_EQ(end, w.Fc(74) - w.Fc(73)) << "nine levels for the outline list, then the overrides";
+  EXPECT_EQ(w.Lcb(74), 4u + 2 * 16 + 2 * 4);
+  EXPECT_EQ(w.Lcb(91), 6u + 2 * 2);
+  // The reader finds both lists on their paragraphs.
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  const TAutoList* a = TAutoList::FromHandle(ParFormatGetProp(back.Doc->GetPar(0)->Format, ppList));
+  const TAutoList* b = TAutoList::FromHandle(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppList));
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->IsSimple());
+  EXPECT_EQ(a->Levels[0].NumberType, ntBullet);
+  EXPECT_EQ(b->Levels[1].LevelText, outline.Levels[1].LevelText);
+  EXPECT_EQ(b->Levels[1].StartNumber, 2);
+  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppListLevel), 1);
+}
+
+TEST_F(WordWriter, ARowEndParagraphEndsItsListWithTheByte6) {
+  TRtfRead source(
+      "{\\rtf1\\ansi\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+      "\\pard after\\par}");
+  TDoc& doc = *source.Doc;
+  int32_t rowEnd = -1;
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (GetParEndChar(*doc.GetPar(p)) == chRowEnd) rowEnd = p;
+  ASSERT_GE(rowEnd, 0);
+  TEncoders e;
+  std::string out;
+  wordwrite::EncodeRowSprms(e.C, *doc.GetPar(rowEnd), out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(uint8_t(out.back()), 6);
+  EXPECT_EQ(Hex(out.substr(0, 3)), "17 24 01");
+  EXPECT_EQ(Hex(out.substr(7, 5)), "08 D6 30 00 02") << "the table definition of two cells";
 }
 
 }  // namespace
