@@ -284,8 +284,22 @@ void EncodeRowSprms(const TWordWriteContext& c, const TPar& rowEnd, std::string&
   for (const uint8_t* p = text; p < end; p += ItemSizeAt(p))
     if (IsCodeAt(p) && CodeAt(p) == icRowEnd) row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
   if (!row) return;
-  const TRowDefinition& def = row->Def;
+  // The cells kept: the first starts at the row's left edge.
+  TRowDefinition def = row->Def;
+  const int32_t first = std::clamp(c.KeptFirstCell, 0, std::max(def.CellCount() - 1, 0));
+  const int32_t last = std::clamp(c.KeptLastCell, first, std::max(def.CellCount() - 1, 0));
+  if (first > 0 || last < def.CellCount() - 1) {
+    const int32_t shift = first > 0 ? def.Cells[first - 1].RightEdge - def.Left : 0;
+    for (int32_t i = first; i <= last; ++i) {
+      def.Cells[i - first] = def.Cells[i];
+      def.Cells[i - first].RightEdge -= shift;
+    }
+    if (!def.SetCellCount(last - first + 1)) return;
+  }
   const int32_t n = def.CellCount();
+  // The borders of the cells: top, left, bottom and right of the model's
+  // left, top, right and bottom.
+  static constexpr int BorderSides[4] = {1, 0, 3, 2};
   Sprm8(out, 0x2417, 1);
   Sprm16(out, 0x9602, def.Padding[0]);
   // The table definition: edges and one entry per cell.
@@ -303,31 +317,54 @@ void EncodeRowSprms(const TWordWriteContext& c, const TPar& rowEnd, std::string&
     if (cell.RelativeWidth) flags |= 1u << 14;
     Put16(out, flags);
     Put16(out, 0);
-    static constexpr int Order[4] = {1, 0, 3, 2};  // top, left, bottom, right of left, top, right, bottom
-    for (const int side : Order) {
+    for (const int side : BorderSides) {
       const TBorderSide& s = cell.Borders[side];
       Put32(out, EncodeBrc80(s.Width, s.Style, s.Color, s.Spacing));
     }
   }
   Sprm16(out, 0x9407, static_cast<int16_t>(def.Height));
-  Sprm8(out, 0x3403, def.Keep ? 1 : 0);
+  if (def.PreferredWidth != 0 && def.PreferredWidth != UndefinedProp) {
+    Put16(out, 0xF614);
+    Put8(out, 2);
+    Put16(out, static_cast<uint32_t>(def.PreferredWidth));
+  }
+  if (def.Keep) Sprm8(out, 0x3403, 1);
   if (def.Header) Sprm8(out, 0x3404, 1);
   Sprm16(out, 0x5400, def.Alignment);
   Sprm16(out, 0x548A, def.Alignment);
   int32_t shaded = 0;
   for (int i = 0; i < n; ++i)
-    if (def.Cells[i].BgColor != AutoColor && def.Cells[i].BgColor != 0) shaded = i + 1;
+    if (def.Cells[i].BgColor != AutoColor) shaded = i + 1;
   if (shaded > 0) {
     Put16(out, 0xD609);
     Put8(out, static_cast<uint32_t>(2 * shaded));
     for (int i = 0; i < shaded; ++i) {
       const int32_t bg = def.Cells[i].BgColor;
-      Put16(out, static_cast<uint32_t>((bg == 0 ? 0 : Nearest(bg)) << 5));
+      Put16(out, static_cast<uint32_t>(Nearest(bg) << 5));
     }
   }
+  if (def.BgColor != AutoColor) {
+    Put16(out, 0xD660);
+    PutShading(out, def.BgColor);
+  }
+  static constexpr uint8_t SideBits[4] = {1, 2, 4, 8};
+  // The cells' own margins: top, left, bottom, right of the model's top,
+  // left, right and bottom.
+  static constexpr int CellSides[4] = {0, 1, 3, 2};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 4; ++k) {
+      const int32_t margin = def.Cells[i].Padding[CellSides[k]];
+      if (margin == UndefinedProp) continue;
+      Put16(out, 0xD632);
+      Put8(out, 6);
+      Put8(out, static_cast<uint32_t>(i));
+      Put8(out, static_cast<uint32_t>(i + 1));
+      Put8(out, SideBits[k]);
+      Put8(out, 3);
+      Put16(out, static_cast<uint32_t>(margin));
+    }
   // The row's default margins: top, left, bottom, right.
   static constexpr int Sides[4] = {1, 0, 3, 2};
-  static constexpr uint8_t SideBits[4] = {1, 2, 4, 8};
   for (int i = 0; i < 4; ++i) {
     const int32_t margin = def.Padding[Sides[i]];
     if (margin == 0 || margin == UndefinedProp) continue;
@@ -339,13 +376,42 @@ void EncodeRowSprms(const TWordWriteContext& c, const TPar& rowEnd, std::string&
     Put8(out, 3);
     Put16(out, static_cast<uint32_t>(margin));
   }
+  // The table indent: the left edge plus the first cell's left margin.
+  if (n > 0) {
+    const int32_t cellLeft = def.Cells[0].Padding[1];
+    Put16(out, 0xF661);
+    Put8(out, 3);
+    Put16(out, static_cast<uint32_t>(def.Left + (cellLeft != UndefinedProp ? cellLeft : def.Padding[0])));
+  }
+  bool wideStyles = false, ownColors = false;
+  for (int i = 0; i < n; ++i)
+    for (const TBorderSide& side : def.Cells[i].Borders) {
+      if (side.Style == 26 || side.Style == 27) wideStyles = true;
+      if (side.Style != BorderNone && !IsStandard(side.Color)) ownColors = true;
+    }
+  if (wideStyles) {
+    Put16(out, 0xD662);
+    Put8(out, static_cast<uint32_t>(4 * n));
+    for (int i = 0; i < n; ++i) {
+      uint32_t v = 0;
+      for (int k = 0; k < 4; ++k)
+        v |= (static_cast<uint32_t>(def.Cells[i].Borders[BorderSides[k]].Style) & 0xFF) << (8 * k);
+      Put32(out, v);
+    }
+  }
+  if (ownColors)
+    for (int k = 0; k < 4; ++k) {
+      Put16(out, static_cast<uint32_t>(0xD61A + k));
+      Put8(out, static_cast<uint32_t>(4 * n));
+      for (int i = 0; i < n; ++i) Put32(out, static_cast<uint32_t>(def.Cells[i].Borders[BorderSides[k]].Color));
+    }
   if (shaded > 0)
     for (const uint16_t sprm : {0xD612, 0xD670}) {
       Put16(out, sprm);
       Put8(out, static_cast<uint32_t>(10 * shaded));
       for (int i = 0; i < shaded; ++i) {
         Put32(out, 0xFF000000);
-        Put32(out, static_cast<uint32_t>(def.Cells[i].BgColor == 0 ? AutoColor : def.Cells[i].BgColor));
+        Put32(out, static_cast<uint32_t>(def.Cells[i].BgColor));
         Put16(out, 0);
       }
     }

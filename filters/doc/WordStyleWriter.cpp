@@ -9,6 +9,9 @@
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/objects/FieldIndex.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordWriteContext.h"
 
@@ -54,8 +57,18 @@ void AssignFontIndexes(TWordWriteContext& c) {
   };
   add(FontHandle(u"Times New Roman", 0));
   add(FontHandle(u"Symbol", 2));
-  // The fonts the save pipeline found in use, in registration order.
-  for (const int32_t handle : c.Save.Fonts) add(handle);
+  // The fonts the save pipeline found in use and those that SYMBOL fields
+  // name, in registration order.
+  std::set<int32_t> used(c.Save.Fonts.begin(), c.Save.Fonts.end());
+  c.Doc.RebuildFieldIndex();
+  for (const TField* field : c.Doc.FieldIndex->Fields) {
+    if (field->Kind != fkField || field->TypeId != ftSymbol) continue;
+    int32_t code = 0;
+    std::u16string name;
+    ParseSymbolField(field->Code, code, name);
+    if (!name.empty()) used.insert(FontHandle(name.c_str(), 1));
+  }
+  for (const int32_t handle : used) add(handle);
 }
 
 void AddWriterStyles(TWordWriteContext& c) {

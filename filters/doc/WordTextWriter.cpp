@@ -179,6 +179,80 @@ std::string ParagraphBlock(TWordWriteContext& c, const TPar& par) {
   return block;
 }
 
+// The character and paragraph formats of a style for the paragraphs that
+// follow (the document's own styles only; none: the writers' base records).
+void SetGroupStyle(TWordWriteContext& c, int32_t styleIndex) {
+  const TStyleList& styles = *c.Doc.Styles;
+  const int32_t own = c.FirstWriterStyle >= 0 ? c.FirstWriterStyle : styles.Count();
+  const int32_t style = styleIndex >= 0 && styleIndex < own ? styleIndex : (own > 0 ? 0 : -1);
+  c.GroupStyle = style;
+  if (style >= 0) {
+    ApplyStyleChain(*styles.Style(style), &c.StyleChar, &c.StylePar, 0);
+  } else {
+    c.StyleChar = WriterBaseCharFormat();
+    c.StylePar = WriterBaseParFormat(true);
+  }
+}
+
+// A paragraph mark of its own with a paragraph's properties and the
+// character format at that paragraph's end.
+void WriteParagraphMark(TWordWriteContext& c, const TPar& par) {
+  FlushCharRun(c);
+  SetGroupStyle(c, ParFormatGetProp(par.Format, ppStyle));
+  c.ParStart = c.FcMac;
+  WriteChar(c, 13);
+  AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par));
+  std::string sprms;
+  EncodeCharSprms(c, CharFormatAtByte(*par.Text, par.Text->Length()), sprms);
+  AddChpxRun(c, c.ParStart, c.FcMac, sprms);
+  c.RunStart = c.FcMac;
+}
+
+void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int32_t lastChar, bool isLast);
+
+// The index of a paragraph's cell in its row, and the paragraph that ends
+// the row (-1 when the table has no row end).
+int32_t CellIndexOf(const TDoc& doc, int32_t par, int32_t& rowEnd) {
+  int32_t first = par;
+  while (first > 0 && ParFormatGetProp(doc.GetPar(first - 1)->Format, ppTableLevel) > 0 &&
+         GetParEndChar(*doc.GetPar(first - 1)) != chRowEnd)
+    --first;
+  int32_t cell = 0;
+  for (int32_t p = first; p < par; ++p)
+    if (GetParEndChar(*doc.GetPar(p)) == chCellEnd) ++cell;
+  rowEnd = -1;
+  for (int32_t p = par; p < doc.ParCount() && ParFormatGetProp(doc.GetPar(p)->Format, ppTableLevel) > 0; ++p)
+    if (GetParEndChar(*doc.GetPar(p)) == chRowEnd) {
+      rowEnd = p;
+      break;
+    }
+  return cell;
+}
+
+// A range of the main text that ends with a cell ends its row there: the
+// row's end with the kept cells, then a paragraph mark with the properties
+// of the main text's last paragraph.
+void EndRowOfRange(TWordWriteContext& c, int32_t first, int32_t last) {
+  TDoc& doc = c.Doc;
+  const TPar& par = *doc.GetPar(last);
+  if (c.Story != 0 || !c.Save.WithTables || (c.Save.Options.Flags & (sfNoRowPar | sfNoRowEnd)) ||
+      GetParEndChar(par) != chCellEnd)
+    return;
+  int32_t rowEnd = -1;
+  c.KeptLastCell = CellIndexOf(doc, last, rowEnd);
+  if (rowEnd < 0) return;
+  int32_t startRowEnd = -1;
+  const int32_t startCell = CellIndexOf(doc, first, startRowEnd);
+  c.KeptFirstCell = startRowEnd == rowEnd ? startCell : 0;
+  TPar& row = *doc.GetPar(rowEnd);
+  SetGroupStyle(c, ParFormatGetProp(row.Format, ppStyle));
+  WriteParagraphText(c, row, 0, row.CharCount - 1, false);
+  FlushCharRun(c);
+  c.KeptFirstCell = 0;
+  c.KeptLastCell = INT32_MAX;
+  WriteParagraphMark(c, *doc.GetPar(std::max(doc.GetStoryEnd(stMain), 0)));
+}
+
 void WriteParagraphEnd(TWordWriteContext& c, const TPar& par) {
   AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par));
 }
@@ -273,19 +347,9 @@ int32_t WriteRange(TWordWriteContext& c, const TTextRange& range) {
   int32_t endOffset = range.End.Pos.Offset;
   // The empty paragraph behind the last paragraph mark is not written.
   if (last > first && doc.GetPar(last)->CharCount == 0) endOffset = doc.GetPar(--last)->CharCount;
-  const TStyleList& styles = *doc.Styles;
   for (int32_t p = first; p <= last;) {
     const int32_t styleIndex = ParFormatGetProp(doc.GetPar(p)->Format, ppStyle);
-    // Only the document's own styles (not those added for the write).
-    const int32_t own = c.FirstWriterStyle >= 0 ? c.FirstWriterStyle : styles.Count();
-    const int32_t style = styleIndex >= 0 && styleIndex < own ? styleIndex : (own > 0 ? 0 : -1);
-    c.GroupStyle = style;
-    if (style >= 0) {
-      ApplyStyleChain(*styles.Style(style), &c.StyleChar, &c.StylePar, 0);
-    } else {
-      c.StyleChar = WriterBaseCharFormat();
-      c.StylePar = WriterBaseParFormat(true);
-    }
+    SetGroupStyle(c, styleIndex);
     for (; p <= last && ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == styleIndex; ++p) {
       TPar& par = *doc.GetPar(p);
       const int32_t firstChar = p == first ? std::max(range.Start.Pos.Offset, 0) : 0;
@@ -295,6 +359,7 @@ int32_t WriteRange(TWordWriteContext& c, const TTextRange& range) {
     }
     FlushCharRun(c);
   }
+  if (endOffset >= doc.GetPar(last)->CharCount) EndRowOfRange(c, first, last);
   return CurrentCp(c) - startCp;
 }
 

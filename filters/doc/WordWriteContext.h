@@ -6,6 +6,7 @@
 // put into the compound file at the end.
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -119,6 +120,10 @@ struct TWordWriteContext {
   TCharFormat StyleChar{};
   TParFormat StylePar{};
   int32_t GroupStyle = -1;
+  // The cells of a row that the range keeps (a range that ends inside a
+  // table writes the row's end for its own cells only).
+  int32_t KeptFirstCell = 0;
+  int32_t KeptLastCell = INT32_MAX;
   // Paragraph property lists already moved to the Data stream, with the
   // position of their length word.
   std::map<std::string, uint32_t> LargePapx;
@@ -174,7 +179,8 @@ void EncodeCharSprms(const TWordWriteContext& c, const TCharFormat& format, std:
 // mode the tab changes are those of a style-sheet entry.
 void EncodeParSprms(const TWordWriteContext& c, const TParFormat& format, std::string& out, bool styleMode);
 void EncodeTabSprm(const TWordWriteContext& c, const TParFormat& format, std::string& out, bool styleMode);
-// The row sprms appended to the list of a paragraph that ends a table row.
+// The row sprms appended to the list of a paragraph that ends a table row,
+// for the cells KeptFirstCell to KeptLastCell.
 void EncodeRowSprms(const TWordWriteContext& c, const TPar& rowEnd, std::string& out);
 // 4-byte and 8-byte border codes and the 10-byte shading operand.
 uint32_t EncodeBrc80(int32_t width, int32_t style, int32_t color, int32_t spacing);

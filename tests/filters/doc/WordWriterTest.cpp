@@ -16,6 +16,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -713,6 +714,86 @@ TEST_F(WordWriter, ARowEndParagraphEndsItsListWithTheByte6) {
   EXPECT_EQ(uint8_t(out.back()), 6);
   EXPECT_EQ(Hex(out.substr(0, 3)), "17 24 01");
   EXPECT_EQ(Hex(out.substr(7, 5)), "08 D6 30 00 02") << "the table definition of two cells";
+}
+
+}  // namespace
+
+namespace {
+
+// The cells of the first row of a document read back: their right edges.
+std::vector<int32_t> FirstRowEdges(const TDoc& doc) {
+  std::vector<int32_t> edges;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    const TPar& par = *doc.GetPar(p);
+    const uint8_t* q = par.Text->Data();
+    for (const uint8_t* e = q + par.Text->Length(); q < e; q += ItemSizeAt(q))
+      if (IsCodeAt(q) && CodeAt(q) == icRowEnd) {
+        const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
+        if (!row) return edges;
+        for (int32_t i = 0; i < row->Def.CellCount(); ++i) edges.push_back(row->Def.Cells[i].RightEdge);
+        return edges;
+      }
+  }
+  return edges;
+}
+
+TEST_F(WordWriter, ARangeThatEndsInACellEndsTheRowWithItsOwnCells) {
+  TRtfRead source(
+      "{\\rtf1\\ansi\\trowd\\trleft0\\cellx1000\\cellx2500\\cellx4000\\pard\\intbl a\\cell b\\cell c\\cell\\row"
+      "\\pard after\\par}");
+  TDoc& doc = *source.Doc;
+  ASSERT_EQ(GetParEndChar(*doc.GetPar(3)), chRowEnd);
+  struct TCase {
+    int32_t First, Last;
+    std::vector<int32_t> Edges;
+    std::u16string Text;
+  };
+  const std::vector<TCase> cases = {
+      {0,
+       1,
+       {1000, 2500},
+       u"a\x04"
+       u"b\x04\x05\x02"},
+      {1,
+       2,
+       {1500, 3000},
+       u"b\x04"
+       u"c\x04\x05\x02"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.First);
+    TMemory memory;
+    TDocSavingOptions options;
+    options.Destination = sdMemory;
+    options.Memory = &memory;
+    options.Format = dfDoc;
+    options.Range.Start.Pos = {c.First, 0};
+    options.Range.End.Pos = {c.Last, doc.GetParLength(c.Last)};
+    ASSERT_EQ(doc.SaveDocument(options), srWritten);
+    TWordReadBack back{std::string(memory.AsStringView())};
+    ASSERT_TRUE(back.Ok);
+    EXPECT_EQ(FirstRowEdges(*back.Doc), c.Edges);
+    EXPECT_EQ(DocumentText(*back.Doc), c.Text);
+  }
+}
+
+TEST_F(WordWriter, LongParagraphPropertiesGoToTheDataStream) {
+  // A row of 40 cells: its table definition alone is longer than a
+  // property page can hold for one paragraph.
+  std::string rtf = "{\\rtf1\\ansi\\trowd\\trleft0";
+  for (int i = 1; i <= 40; ++i) rtf += "\\cellx" + std::to_string(i * 200);
+  rtf += "\\pard\\intbl";
+  for (int i = 1; i <= 40; ++i) rtf += " c" + std::to_string(i) + "\\cell";
+  TRtfRead source(rtf + "\\row\\pard after\\par}");
+  const TWrittenDoc w(SaveToMemory(*source.Doc));
+  ASSERT_TRUE(w.Ok);
+  EXPECT_FALSE(w.Data.empty());
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  const std::vector<int32_t> edges = FirstRowEdges(*back.Doc);
+  ASSERT_EQ(edges.size(), 40u);
+  EXPECT_EQ(edges.back(), 8000);
+  EXPECT_EQ(DocumentText(*back.Doc), DocumentText(*source.Doc));
 }
 
 }  // namespace
