@@ -33,6 +33,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -360,6 +361,15 @@ TEST_F(WordWriter, FontTableHoldsTheTwoStandardFontsFirst) {
   TRtfRead source("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 only Arial\\par}");
   const TWrittenDoc w(SaveToMemory(*source.Doc));
   EXPECT_EQ(FontNames(w.Structure(15)), (std::vector<std::u16string>{u"Times New Roman", u"Symbol", u"Arial"}));
+}
+
+TEST_F(WordWriter, ASymbolFieldAddsItsFontToTheTable) {
+  TTestDoc source("x {<sym:0:57}J{>sym} y");
+  source.Field("sym").Code = u"SYMBOL 74 \\f \"Wingdings\"";
+  const TWrittenDoc w(SaveToMemory(source.Doc()));
+  const std::vector<std::u16string> names = FontNames(w.Structure(15));
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Wingdings"), names.end());
 }
 
 TEST_F(WordWriter, PropertyPagesStayWholeWhenManyParagraphsFillThem) {
