@@ -1,6 +1,6 @@
 #include "filters/doc/WordWriter.h"
 
-#include <new>
+#include <exception>
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
@@ -148,7 +148,8 @@ int WriteWordDoc(TWriterContext& context) {
     file = BuildCompoundFile(c);
     written = !file.empty();
   } catch (const Exception&) {
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
+    // Out of memory, or a structure too large for its fields.
   }
   // The document gets back the styles it had, also after a failure.
   RemoveWriterStyles(c);
