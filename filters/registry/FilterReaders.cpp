@@ -4,6 +4,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordWriter.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlReader.h"
@@ -27,6 +28,11 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
+<<<<<<< HEAD
   // The DOCX writer, with the save pipeline.
   RegisterDocxWriter();
+=======
+  // Writers.
+  RegisterWordWriter();
+>>>>>>> issue-56
 }

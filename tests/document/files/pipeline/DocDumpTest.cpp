@@ -74,6 +74,11 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   EXPECT_EQ(save.Status, 0) << save.Err;
   EXPECT_EQ(ReadFileBytes(tmp.Path("c.docx")).rfind("PK\x03\x04", 0), 0u);
   EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.docx")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+  // So does a Word 97 file.
+  save = RunDocDump(tmp, {"--save", "doc", tmp.Path("a.rtf"), tmp.Path("c.doc")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("c.doc")).rfind("\xD0\xCF\x11\xE0", 0), 0u) << "a compound file";
+  EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.doc")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
 }
 
 TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
