@@ -28,11 +28,7 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
-<<<<<<< HEAD
-  // The DOCX writer, with the save pipeline.
+  // Writers, with the save pipeline.
   RegisterDocxWriter();
-=======
-  // Writers.
   RegisterWordWriter();
->>>>>>> issue-56
 }
