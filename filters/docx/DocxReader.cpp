@@ -355,6 +355,9 @@ bool TDocxReader::Read() {
     D.InsertPars(D.StoryStart(story) + D.StoryCounts[story], story, list->data(), static_cast<int32_t>(list->size()));
     list->clear();
   }
+  // The automatic references get their numbers.
+  D.SetMode(mfFieldIndexDirty, true);
+  (void)D.RenumberNotes();
   // Clear tab stops have done their work when the formats were merged.
   for (int i = 0; i < D.Styles->Count(); ++i) {
     TParFormat& f = D.Styles->Style(i)->ParFormat;
@@ -794,6 +797,9 @@ void TDocxReader::ReadNote(TXML* reference, bool endnote) {
     EndPendingNoteReference();
     PendingNoteRef = refOpen;
   } else {
+    // Numbered automatically (the reference's flag 1), as the note
+    // numbering of the document expects.
+    ref->Flags |= 1;
     AppendSpecial(chNoteReference);
     C.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(ref->Handle()));
   }

@@ -434,6 +434,11 @@ TEST_F(DocxReader, FootnotesAndHeadersGoToTheirStories) {
     if (f->Kind == fkNoteBody) ++bodies;
   }
   EXPECT_EQ(references, 2);
+  // Both references are numbered automatically, in text order.
+  std::vector<int32_t> numbers;
+  for (TField* f : Fields(doc))
+    if (f->Kind == fkNoteReference) numbers.push_back((f->Flags & 1) ? f->Number : -1);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(bodies, 2);
 }
 
