@@ -812,7 +812,8 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
       "<w:r><w:pict><v:rect style=\"width:144pt;height:3pt\" o:hr=\"t\" o:hrpct=\"0\" o:hralign=\"right\" "
       "fillcolor=\"Red\"/></w:pict></w:r>"
       "<w:r><w:pict><v:shape style=\"width:30pt;height:7.5pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape>"
-      "</w:pict></w:r>";
+      "</w:pict></w:r>"
+      "<w:r><w:pict><v:shape style=\"width:60pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape></w:pict></w:r>";
   pkg.Body = "<w:p><w:r><w:t>a</w:t></w:r>" + inlinePicture + "<w:r><w:t>b</w:t></w:r>" + floating + junk +
              "</w:p><w:p>" + rules + "</w:p>";
   TDocxRead r(pkg.Bytes());
@@ -866,7 +867,7 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
 
   // The rules and the VML picture.
   const std::vector<TShape*> second = ShapesOf(*doc.GetPar(1));
-  ASSERT_EQ(second.size(), 3u);
+  ASSERT_EQ(second.size(), 4u);
   struct TRule {
     int32_t Percent, Width, Height, Align, Fill;
   };
@@ -887,6 +888,10 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
   EXPECT_FALSE(second[2]->IsHorizontalRule());
   EXPECT_EQ(second[2]->Props.ScaleX, 100);  // 30 points = 600 twips
   EXPECT_EQ(second[2]->Props.ScaleY, 50);
+  // Without a height the vertical scale stays (not 1 percent).
+  ASSERT_NE(second[3], nullptr);
+  EXPECT_EQ(second[3]->Props.ScaleX, 200);
+  EXPECT_EQ(second[3]->Props.ScaleY, 100);
 }
 
 TEST_F(DocxReader, PictureBulletsAndListsLinkedToNumberingStyles) {
