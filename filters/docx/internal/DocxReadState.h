@@ -18,6 +18,7 @@ class TField;
 class TFileStream;
 class TPar;
 class TReaderContext;
+struct TDocxPicture;
 struct TPictureBullet;
 class TTableRow;
 class TUnpackedZip;

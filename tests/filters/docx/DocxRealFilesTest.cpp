@@ -182,7 +182,8 @@ TEST(DocxRealFiles, PicturesOfLibreOfficeFilesBecomeShapes) {
         "\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill>"
         "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
         size + "/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData></a:graphic>";
-    if (!floating) return "<w:r><w:drawing><wp:inline><wp:extent " + size + "/>" + graphic + "</wp:inline></w:drawing></w:r>";
+    if (!floating)
+      return "<w:r><w:drawing><wp:inline><wp:extent " + size + "/>" + graphic + "</wp:inline></w:drawing></w:r>";
     return "<w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" "
            "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\">"
            "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
