@@ -6,14 +6,17 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
+#include "document/files/readers/ReaderPictures.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/docx/DocxKeywords.h"
@@ -33,7 +36,6 @@ constexpr int32_t CharToggle = 129;
 constexpr int32_t ParToggle = 127;
 constexpr uint8_t ftToc = 13, ftPage = 33, ftIncludePicture = 67;
 constexpr int32_t GridFallbackWidth = 180;
-constexpr int32_t EmuPerTwip = 635;
 
 std::u16string WVal(TXML* node) {
   std::u16string v;
@@ -51,6 +53,63 @@ int32_t WInt(TXML* node, std::string_view name, int32_t defaultValue) {
   std::u16string v;
   if (!node->GetWAttrW(name, v)) return defaultValue;
   return ParseDocxInt(v, defaultValue);
+}
+
+// The size that a VML shape's "style" gives ("width" and "height" in
+// points or inches), in EMU; 0 where it gives none.
+void VmlStyleSize(TXML* shape, int32_t& widthEmu, int32_t& heightEmu) {
+  widthEmu = heightEmu = 0;
+  std::u16string style;
+  shape->GetAttrW("style", style);
+  const std::string css = Utf16ToUtf8(style);
+  size_t start = 0;
+  while (start < css.size()) {
+    size_t end = css.find(';', start);
+    if (end == std::string::npos) end = css.size();
+    const std::string pair = css.substr(start, end - start);
+    start = end + 1;
+    const size_t colon = pair.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = pair.substr(0, colon), value = pair.substr(colon + 1);
+    auto trim = [](std::string& s) {
+      while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+    };
+    trim(name);
+    trim(value);
+    if ((name != "width" && name != "height") || value.size() <= 2 || value.size() > 20) continue;
+    const std::string unit = value.substr(value.size() - 2);
+    const std::string number = value.substr(0, value.size() - 2);
+    char* endPtr = nullptr;
+    const double v = std::strtod(number.c_str(), &endPtr);
+    if (endPtr == number.c_str() || !(v >= 0 && v < 100000)) continue;
+    const double emu = unit == "in" ? v * 72 * 12700 : v * 12700;
+    (name == "width" ? widthEmu : heightEmu) = static_cast<int32_t>(std::min(emu, double(INT32_MAX)));
+  }
+}
+
+// A VML colour: "#RRGGBB" or one of the sixteen HTML colour names, as a
+// TColor; -1 for anything else.
+int32_t VmlColor(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (text.size() == 7 && text[0] == '#') {
+    int32_t rgb = 0;
+    for (size_t k = 1; k < 7; ++k) {
+      const char c = text[k];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return -1;
+      rgb = rgb * 16 + digit;
+    }
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  }
+  static const std::pair<std::string_view, int32_t> kNames[] = {
+      {"black", 0x000000},  {"silver", 0xC0C0C0}, {"gray", 0x808080},   {"white", 0xFFFFFF},
+      {"maroon", 0x000080}, {"red", 0x0000FF},    {"purple", 0x800080}, {"fuchsia", 0xFF00FF},
+      {"green", 0x008000},  {"lime", 0x00FF00},   {"olive", 0x008080},  {"yellow", 0x00FFFF},
+      {"navy", 0x800000},   {"blue", 0xFF0000},   {"teal", 0x808000},   {"aqua", 0xFFFF00}};
+  for (const auto& [name, colour] : kNames)
+    if (text == name) return colour;
+  return -1;
 }
 
 int32_t AttrInt(TXML* node, std::string_view name, int32_t defaultValue) {
@@ -1065,6 +1124,13 @@ void TDocxReader::ReadDrawing(TXML* node) {
       if (side == "bothSides") picture.WrapSide = 1;
       if (side == "left") picture.WrapSide = 2;
       if (side == "right") picture.WrapSide = 3;
+      if (side == "largest") picture.WrapSide = 4;
+      TXML* polygon = wrap->FindChild("wp:wrapPolygon");
+      for (int k = 0; k < polygon->Count() && picture.WrapPolygon.size() < MaxDocxWrapPoints; ++k) {
+        TXML* point = polygon->Child(k);
+        if (point->Name == "wp:lineTo")
+          picture.WrapPolygon.emplace_back(AttrInt(point, "x", 0), AttrInt(point, "y", 0));
+      }
       break;
     }
     auto position = [&](const char* element, bool horizontal) {
@@ -1100,16 +1166,15 @@ void TDocxReader::ReadDrawing(TXML* node) {
     picture.DistBottom = AttrInt(frame, "distB", 0);
   }
   TDocxPictureInserter* inserter = GetDocxPictureInserter();
-  const uint32_t shape = inserter ? inserter->InsertPicture(C, picture) : 0;
+  const uint32_t handle = inserter ? inserter->InsertPicture(C, picture) : 0;
+  TShape* shape = TShape::FromHandle(handle);
   if (!shape) return;
-  if (floating) {
-    TField* anchor = NewFieldOfKind(fkShapeAnchor);
-    anchor->Object = shape;
-    StartField(anchor);
-    C.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
-  } else {
-    C.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape));
-  }
+  // Header and footer shapes stay below those of the main text.
+  if (InHeader) shape->Story = stHeadersFooters;
+  if (floating)
+    AnchorShapeInParagraph(C, *shape);
+  else
+    AppendShapeToParagraph(C, *shape);
 }
 
 void TDocxReader::ReadVml(TXML* node) {
@@ -1117,39 +1182,70 @@ void TDocxReader::ReadVml(TXML* node) {
   if (shape == EmptyXmlNode()) shape = node->FindChild("v:rect");
   if (shape == EmptyXmlNode()) return;
   TDocxPicture picture;
-  std::u16string style;
-  shape->GetAttrW("style", style);
-  const std::string css = Utf16ToUtf8(style);
-  size_t start = 0;
-  while (start < css.size()) {
-    size_t end = css.find(';', start);
-    if (end == std::string::npos) end = css.size();
-    const std::string pair = css.substr(start, end - start);
-    start = end + 1;
-    const size_t colon = pair.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = pair.substr(0, colon), value = pair.substr(colon + 1);
-    auto trim = [](std::string& s) {
-      while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-    };
-    trim(name);
-    trim(value);
-    if ((name != "width" && name != "height") || value.size() <= 2 || value.size() > 20) continue;
-    const std::string unit = value.substr(value.size() - 2);
-    const std::string number = value.substr(0, value.size() - 2);
-    char* endPtr = nullptr;
-    const double v = std::strtod(number.c_str(), &endPtr);
-    if (endPtr == number.c_str() || !(v >= 0 && v < 100000)) continue;
-    const int32_t emu = static_cast<int32_t>(unit == "in" ? v * 72 * 12700 : v * 12700);
-    (name == "width" ? picture.WidthEmu : picture.HeightEmu) = emu;
-  }
+  VmlStyleSize(shape, picture.WidthEmu, picture.HeightEmu);
   TXML* data = shape->FindChild("v:imagedata");
-  if (data == EmptyXmlNode() || !ReadPicture(data, picture)) return;
+  if (data == EmptyXmlNode()) {
+    if (shape->AttrEquals("o:hr", "t")) ReadHorizontalRule(shape, picture.WidthEmu, picture.HeightEmu);
+    return;
+  }
+  if (!ReadPicture(data, picture)) return;
   picture.LockAspectRatio = shape->FindChild("o:lock")->AttrEquals("aspectratio", "t");
   TDocxPictureInserter* inserter = GetDocxPictureInserter();
-  const uint32_t handle = inserter ? inserter->InsertPicture(C, picture) : 0;
-  if (handle) C.CurrentPar->AppendCode(icShape, static_cast<int32_t>(handle));
+  if (TShape* made = TShape::FromHandle(inserter ? inserter->InsertPicture(C, picture) : 0))
+    AppendShapeToParagraph(C, *made);
+}
+
+// The picture of a picture bullet: the VML picture of the numbering part's
+// w:numPicBullet with the id, at the size its style gives.  Linked
+// pictures are not fetched; nil when there is no picture.
+std::shared_ptr<TPictureBullet> TDocxReader::ReadPictureBullet(int32_t id) {
+  if (!PictureBulletsIndexed) {
+    // The entries by id, the first of each id.
+    PictureBulletsIndexed = true;
+    for (int i = 0; i < NumberingPart->Count(); ++i) {
+      TXML* entry = NumberingPart->Child(i);
+      if (entry->Name == "w:numPicBullet")
+        PictureBullets.emplace(WInt(entry, "numPicBulletId", INT32_MIN), TDocxPictureBullet{entry, nullptr});
+    }
+  }
+  const auto found = PictureBullets.find(id);
+  if (found == PictureBullets.end()) return nullptr;
+  TDocxPictureBullet& entry = found->second;
+  if (!entry.Node) return entry.Bullet;
+  TXML* pict = entry.Node->FindChild("w:pict");
+  entry.Node = nullptr;  // read once
+  TXML* shape = pict->FindChild("v:shape");
+  if (shape == EmptyXmlNode()) shape = pict->FindChild("v:rect");
+  std::u16string relId, target;
+  bool external = false;
+  if (!shape->FindChild("v:imagedata")->GetAttrW("r:id", relId) ||
+      !FindRelationship(NumberingPart, relId, target, external) || external)
+    return nullptr;
+  std::string data;
+  const std::string member = ResolveTarget(NumberingPart, target);
+  if (member.empty() || !ExtractMember(member, MaxDocxPictureSize, data)) return nullptr;
+  int32_t widthEmu = 0, heightEmu = 0;
+  VmlStyleSize(shape, widthEmu, heightEmu);
+  entry.Bullet = NewPictureBullet(D, data, widthEmu / EmuPerTwip, heightEmu / EmuPerTwip);
+  return entry.Bullet;
+}
+
+// A VML horizontal rule: its width and height (EMU from the style), its
+// share of the text width, alignment and fill colour.
+void TDocxReader::ReadHorizontalRule(TXML* shape, int32_t widthEmu, int32_t heightEmu) {
+  THorizontalRule rule;
+  if (widthEmu > 0) rule.Width = static_cast<int32_t>(int64_t(widthEmu) * 20 / 12700);
+  if (heightEmu > 0) rule.Height = static_cast<int32_t>(int64_t(heightEmu) * 20 / 12700);
+  rule.Percent = AttrInt(shape, "o:hrpct", 1000);
+  std::string align;
+  shape->GetAttr("o:hralign", align);
+  rule.Align = align == "center" ? 1 : align == "right" ? 2 : 0;
+  std::string fill;
+  if (shape->GetAttr("fillcolor", fill)) {
+    const int32_t colour = VmlColor(fill);
+    if (colour >= 0) rule.FillColor = colour;
+  }
+  AppendHorizontalRuleToParagraph(C, rule);
 }
 
 void TDocxReader::ReadTextBox(TXML* content) {

@@ -329,6 +329,7 @@ bool TDocxReader::Read() {
   ReadProperties();
   ReadNumbering();
   ReadStyles();
+  LinkListsToStyles();
   if (D.Styles->Count() == 0) {
     D.Styles->InitDefault();
     if (D.Styles->Count() > 0) {
@@ -354,6 +355,9 @@ bool TDocxReader::Read() {
     D.InsertPars(D.StoryStart(story) + D.StoryCounts[story], story, list->data(), static_cast<int32_t>(list->size()));
     list->clear();
   }
+  // The automatic references get their numbers.
+  D.SetMode(mfFieldIndexDirty, true);
+  (void)D.RenumberNotes();
   // Clear tab stops have done their work when the formats were merged.
   for (int i = 0; i < D.Styles->Count(); ++i) {
     TParFormat& f = D.Styles->Style(i)->ParFormat;
@@ -525,6 +529,7 @@ void TDocxReader::ReadListLevel(TXML* lvl, TDocxList& list) {
       case wmlLvlRestart:
         if (v == "0") l.NoRestart = true;
         break;
+      case wmlLvlPicBulletId: l.Picture = ReadPictureBullet(WInt(c, "val", INT32_MIN)); break;
       case wmlPPr: ReadParProps(l.Par, c, false); break;
       case wmlRPr: ReadRunProps(l.Char, c); break;
       default: break;
@@ -598,12 +603,42 @@ void TDocxReader::MakeLists() {
       level.NoRestart = from.NoRestart;
       level.Legal = from.Legal;
       level.LevelText = from.Text;
+      level.Picture = from.Picture;
       level.CharFormat = from.Char;
       level.ParFormat = from.Par;
       for (int prop : {ppListLevel, ppTableLevel, ppStyle, ppList}) ParFormatClearProp(level.ParFormat, prop);
     }
     TAutoList* added = D.AddAutoList(std::move(list));
     ListHandles.emplace_back(l.Id, static_cast<int32_t>(added->Handle()));
+  }
+}
+
+// A list whose definition links to a numbering style takes the levels of
+// the list that the style's paragraph format names.
+void TDocxReader::LinkListsToStyles() {
+  for (TDocxList& l : Lists) {
+    if (l.StyleLink.empty()) continue;
+    const TDocxAuxStyle* style = nullptr;
+    for (const TDocxAuxStyle& s : NumberingStyles)
+      if (s.Id == l.StyleLink) {
+        style = &s;
+        break;
+      }
+    const int32_t handle = style ? ParFormatGetProp(style->Par, ppList) : UndefinedProp;
+    const int32_t own = ListHandleOf(l.Id);
+    if (handle == UndefinedProp || handle == 0 || handle == own) continue;
+    TAutoList* source = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+    TAutoList* target = TAutoList::FromHandle(static_cast<uint32_t>(own));
+    if (!source || !target) continue;
+    target->Assign(*source);
+    // The levels' paragraph formats, which list paragraphs take their
+    // indents from, follow.
+    for (const auto& [id, made] : ListHandles)
+      if (made == handle) {
+        for (const TDocxList& from : Lists)
+          if (from.Id == id) std::copy(std::begin(from.Levels), std::end(from.Levels), std::begin(l.Levels));
+        break;
+      }
   }
 }
 
@@ -762,6 +797,9 @@ void TDocxReader::ReadNote(TXML* reference, bool endnote) {
     EndPendingNoteReference();
     PendingNoteRef = refOpen;
   } else {
+    // Numbered automatically (the reference's flag 1), as the note
+    // numbering of the document expects.
+    ref->Flags |= 1;
     AppendSpecial(chNoteReference);
     C.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(ref->Handle()));
   }

@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TReaderContext;
 
@@ -48,16 +50,20 @@ struct TDocxPicture {
   bool LayoutInCell = false;
   int32_t StackingOrder = 0;
   uint8_t WrapKind = 2;            // 1 top and bottom, 2 square, 3 none, 4 tight, 5 through
-  uint8_t WrapSide = 0;            // 1 both, 2 left, 3 right
+  uint8_t WrapSide = 0;            // 1 both, 2 left, 3 right, 4 the larger side
   uint8_t AlignH = 0, AlignV = 0;  // 0: offset
   uint8_t RelativeH = 0, RelativeV = 0;
   int32_t Left = INT32_MIN, Top = INT32_MIN;                         // twips, INT32_MIN undefined
   int32_t DistLeft = 0, DistTop = 0, DistRight = 0, DistBottom = 0;  // EMU
+  // The wrap polygon's points (21600 each way), at most MaxDocxWrapPoints.
+  std::vector<std::pair<int32_t, int32_t>> WrapPolygon;
 };
+constexpr size_t MaxDocxWrapPoints = 4096;
 
-// Where pictures go: the shapes subsystem registers an inserter that makes
-// a shape of the picture and returns its handle (0: none made).  Until then
-// pictures are dropped.
+// Where pictures go: an inserter makes a shape of the picture and returns
+// its handle (0: none made); the reader writes it into the text (inline) or
+// anchors it there (floating).  Without one pictures are dropped; the
+// filters register the document model's (DocxPictures.h).
 class TDocxPictureInserter {
  public:
   virtual ~TDocxPictureInserter() = default;

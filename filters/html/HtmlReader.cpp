@@ -1637,6 +1637,7 @@ void SetHtmlPasteTarget(const THtmlPasteTarget* target) { gPasteTarget = target;
 void SetHtmlListSink(THtmlListSink* sink) { gListSink = sink; }
 
 void SetHtmlObjectSink(THtmlObjectSink* sink) { gObjectSink = sink; }
+THtmlObjectSink* GetHtmlObjectSink() { return gObjectSink; }
 KST_SEAM("HtmlObjectSink", [] { return gObjectSink == nullptr; });
 
 void SetHtmlWebFetcher(THtmlWebFetcher* fetcher) { gWebFetcher = fetcher; }

@@ -102,8 +102,10 @@ class THtmlObjectSink {
   virtual bool InsertPicture(TReaderContext& context, const THtmlPicture& picture) = 0;
   virtual void InsertHorizontalLine(TReaderContext& context, const THtmlRule& rule) = 0;
 };
-// Nil: pictures and horizontal lines are left out.
+// Nil: pictures and horizontal lines are left out.  The filters register
+// the document model's sink (HtmlObjects.h).
 void SetHtmlObjectSink(THtmlObjectSink* sink);
+THtmlObjectSink* GetHtmlObjectSink();
 
 // ---- Pictures from the web
 constexpr size_t HtmlMaxPictureBytes = size_t(32) << 20;

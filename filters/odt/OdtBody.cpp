@@ -863,16 +863,13 @@ void TOdtReader::ReadListItem(TXML* node) {
 
 void TOdtReader::ReadNote(TXML* node, int kind) {
   if (Phase != odtBody || BoundForOtherStory()) return;
+  const bool endnote = kind == odtEndnote;
   const bool savedInParagraph = InParagraph;
   InParagraph = false;
   // The reference in the text.
   TXML* citation = node->FindChild("text:note-citation");
   std::u16string label;
   const bool autoNumbered = !citation->GetAttrW("text:label", label);
-  TField* reference = AddField(NewFieldOfKind(fkNoteReference));
-  reference->NoteClass = static_cast<uint8_t>(kind);
-  WriteRunCodes();
-  AppendFieldMark(icFieldStart, reference);
   std::u16string mark;
   if (!autoNumbered) {
     for (int i = 0; i < citation->Count(); ++i)
@@ -891,10 +888,19 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
     }
     if (raise) par.AppendCode(cpScript, script);
   };
+  WriteRunCodes();
   FlushSpace();
-  writeMark(*C.CurrentPar, Applied[cpScript]);
-  AppendFieldMark(icFieldEnd, reference);
-  // The body, in a story of its own.
+  TField* reference = nullptr;
+  {
+    TPar& par = *C.CurrentPar;
+    const int32_t script = Applied[cpScript];
+    const bool raise = script != 1;
+    if (raise) par.AppendCode(cpScript, 1);
+    reference = NoteAndHeaderStories().AddNoteReference(par, endnote, autoNumbered ? std::u16string_view{} : mark);
+    if (raise) par.AppendCode(cpScript, script);
+  }
+  // The body, in a story of its own; the note's number leads its first
+  // paragraph.
   TOdtSavedBody saved = SaveBody();
   TOdtParBatch batch;
   Phase = kind;
@@ -902,15 +908,10 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
   CurrentList = nullptr;
   ListDepth = -1;
   ListItemFlag = ListHeaderFlag = InListItem = false;
-  TField* body = AddField(NewFieldOfKind(fkNoteBody));
-  body->NoteClass = static_cast<uint8_t>(kind);
-  body->Link = reference;
-  reference->Link = body;
-  TField* number = AddField(NewFieldOfKind(fkNoteNumber));
-  number->NoteClass = static_cast<uint8_t>(kind);
+  TField* number = Doc.NewStoryField(fkNoteNumber);
+  number->NoteClass = endnote ? 1 : 0;
   {
     TPar scratch(&Doc);
-    scratch.AppendCode(icFieldStart, static_cast<int32_t>(body->Handle()));
     scratch.AppendCode(icFieldStart, static_cast<int32_t>(number->Handle()));
     writeMark(scratch, 0);
     scratch.AppendCode(icFieldEnd, static_cast<int32_t>(number->Handle()));
@@ -925,7 +926,7 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
   Applied = Run = ParRunDefaults = GetDefaultCharFormat();
   ReadElement(node->FindChild("text:note-body"));
   if (HasSavedMark) {
-    // A body without paragraphs keeps its start and mark in one of its own.
+    // A body without paragraphs keeps its mark in one of its own.
     C.CurrentPar->Text->AppendBytes(SavedMark.data(), static_cast<int32_t>(SavedMark.size()));
     C.CurrentPar->CharCount += SavedMarkChars;
     C.CurrentPar->TextChanged();
@@ -944,9 +945,7 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
     last.AppendText(u" ");
     last.AppendCode(icSpecialChar, chParMark);
   }
-  EndFieldIn(last, body);
-  std::vector<TPar*>& story = StoryPars[kind == odtFootnote ? stFootnotes : stEndnotes];
-  story.insert(story.end(), batch.Pars.begin(), batch.Pars.end());
+  NoteAndHeaderStories().AddNoteBody(*reference, std::move(batch.Pars));
   batch.Pars.clear();
   RestoreBody(saved);
   InParagraph = savedInParagraph;
@@ -958,7 +957,7 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
   if (IsEmptyNode(element)) {
     if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->HeadersFooters[container]) {
       // An empty container, so that the previous section's does not run on.
-      HeaderFooterStories().AddHeaderFooter(section, container, {});
+      NoteAndHeaderStories().AddHeaderFooter(section, container, {});
     }
     return;
   }
@@ -981,7 +980,7 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
     batch.Pars.pop_back();
   }
   if (batch.Pars.back()->CharCount > 0) {
-    HeaderFooterStories().AddHeaderFooter(section, container, std::move(batch.Pars));
+    NoteAndHeaderStories().AddHeaderFooter(section, container, std::move(batch.Pars));
     batch.Pars.clear();
   }
   RestoreBody(saved);

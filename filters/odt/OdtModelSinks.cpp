@@ -12,6 +12,24 @@
 #include "document/model/shapes/Shape.h"
 #include "filters/odt/internal/OdtReadState.h"
 
+namespace {
+
+// The bytes of a member the reader extracted, within the reader's size
+// limit (kept here as well so a changed file cannot grow without bound).
+bool ReadExtractedFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.clear();
+  char buffer[65536];
+  while (in && bytes.size() <= OdtMaxPictureSize) {
+    in.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  return !bytes.empty() && bytes.size() <= OdtMaxPictureSize;
+}
+
+}  // namespace
+
 int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
   std::unique_ptr<TAutoList> made = NewAutoList();
   made->Document = &doc;
@@ -29,6 +47,17 @@ int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
     to.ParFormat = from.ParFormat;
     to.Alignment = std::min<uint8_t>(from.LabelAlign, laRight);
     to.Follow = std::min<uint8_t>(from.FollowChar, lfNothing);
+    std::string bytes;
+    if (!from.PictureFile.empty() && ReadExtractedFile(from.PictureFile, bytes)) {
+      to.Picture = NewPictureBullet(doc, bytes);
+      // The label's size: the smallest even size from 4 half-points up
+      // whose height (10 twips a half-point) at 85 percent reaches the
+      // picture's.
+      if (to.Picture) {
+        const int64_t size = (int64_t(to.Picture->Height) * 100 + 849) / 850;
+        to.CharFormat[cpSize] = static_cast<int32_t>(std::clamp<int64_t>((size + 1) / 2 * 2, 4, 3276));
+      }
+    }
   }
   TAutoList* added = doc.AddAutoList(std::move(made));
   return added ? static_cast<int32_t>(added->Handle()) : 0;
@@ -46,17 +75,8 @@ int32_t FrameScale(int32_t frame, int32_t natural) {
 
 void TOdtModelPictureInserter::InsertPicture(TReaderContext& context, const TOdtPicture& picture) {
   if (!context.CurrentPar) return;
-  std::ifstream in(picture.File, std::ios::binary);
-  if (!in) return;
   std::string bytes;
-  char buffer[65536];
-  // The reader extracted the member within its size limit; the limit is
-  // kept here as well so a changed file cannot grow without bound.
-  while (in && bytes.size() < OdtMaxPictureSize) {
-    in.read(buffer, sizeof buffer);
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-  }
-  if (bytes.empty() || bytes.size() > OdtMaxPictureSize) return;
+  if (!ReadExtractedFile(picture.File, bytes)) return;
   TPictureSource source;
   source.Bytes = bytes;
   TShape* shape = AppendPictureToParagraph(context, source);

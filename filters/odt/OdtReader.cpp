@@ -917,7 +917,7 @@ void TOdtReader::FixStyleRefs() {
   }
 }
 
-TStoryBuilder& TOdtReader::HeaderFooterStories() {
+TStoryBuilder& TOdtReader::NoteAndHeaderStories() {
   if (!Stories) Stories = std::make_unique<TStoryBuilder>(Doc);
   return *Stories;
 }

@@ -5,8 +5,10 @@
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
 #include "filters/doc/WordWriter.h"
+#include "filters/docx/DocxPictures.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/docx/DocxWriter.h"
+#include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
@@ -28,6 +30,9 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
+  // Pictures and horizontal lines of DOCX and HTML as document shapes.
+  RegisterDocxPictures();
+  RegisterHtmlObjects();
   // Writers, with the save pipeline.
   RegisterDocxWriter();
   RegisterWordWriter();

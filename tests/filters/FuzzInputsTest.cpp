@@ -12,8 +12,11 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
+#include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
+#include "filters/docx/DocxPictures.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/doc/WordReader.h"
 #include "filters/xml/XML.h"
@@ -112,6 +115,14 @@ bool ReplayDoc(const std::string& bytes) {
   return read;
 }
 
+// Pictures, lines and lists go to the document model, as in the program
+// and the fuzz targets.
+void RegisterModelSinks() {
+  RegisterDocxPictures();
+  RegisterHtmlObjects();
+  RegisterOdtModelSinks();
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
@@ -120,6 +131,7 @@ const TReader kReaders[] = {{"rtf", ReplayRtf},   {"xml", ReplayXml},   {"odt", 
                             {"docx", ReplayDocx}, {"html", ReplayHtml}, {"doc", ReplayDoc}};
 
 TEST(FuzzInputs, EverySeedReads) {
+  RegisterModelSinks();
   for (const TReader& r : kReaders) {
     const std::vector<std::string> seeds = FilesInFolder(SourceDir() + "/tools/fuzz/seeds/" + r.Name);
     EXPECT_FALSE(seeds.empty()) << "no seeds for " << r.Name;
@@ -132,6 +144,7 @@ TEST(FuzzInputs, EverySeedReads) {
 }
 
 TEST(FuzzInputs, InputsThatOnceCrashedAReaderReadOrFailCleanly) {
+  RegisterModelSinks();
   for (const TReader& r : kReaders)
     for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
       EXPECT_NO_THROW(r.Replay(ReadFileBytes(f))) << f;

@@ -14,6 +14,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "filters/docx/DocxPictures.h"
 #include "filters/docx/DocxReader.h"
 #include "foundation/core/Constant.h"
 
@@ -98,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The field names, as the program has them from its start.
   static const bool initialised = [] {
     InitConstants(1024, 96, 1024);
+    // Pictures become shapes, as in the program.
+    RegisterDocxPictures();
     return true;
   }();
   (void)initialised;

@@ -8,6 +8,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "platform/system/Clipboard.h"
 
@@ -29,6 +30,12 @@ void ReadOnce(const std::string& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Pictures and lines become shapes, as in the program.
+  static const bool registered = [] {
+    RegisterHtmlObjects();
+    return true;
+  }();
+  (void)registered;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   ReadOnce(bytes);
   if (bytes.compare(0, 8, "Version:") != 0) ReadOnce(HtmlFormatFromHtml(bytes));

@@ -7,6 +7,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "tests/support/OdtFuzzPackage.h"
 
@@ -15,6 +16,12 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Lists and pictures go to the document model, as in the program.
+  static const bool registered = [] {
+    RegisterOdtModelSinks();
+    return true;
+  }();
+  (void)registered;
   const std::string package = OdtFuzzPackage(std::string_view(reinterpret_cast<const char*>(data), size));
   TDoc doc;
   TReaderContext context(doc, package);

@@ -1,14 +1,93 @@
 #include "document/files/readers/ReaderPictures.h"
 
+#include <algorithm>
+#include <exception>
+#include <memory>
+
 #include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Constant.h"
 
 TShape* AppendPictureToParagraph(TReaderContext& context, const TPictureSource& source) {
   TShape* shape = NewPictureShape(context.Doc, source);
-  shape->AnchorPar = context.CurrentPar;
-  shape->AnchorOffset = context.CurrentPar->CharCount;
-  context.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
+  AppendShapeToParagraph(context, *shape);
   return shape;
+}
+
+void AppendShapeToParagraph(TReaderContext& context, TShape& shape) {
+  shape.AnchorPar = context.CurrentPar;
+  shape.AnchorOffset = context.CurrentPar->CharCount;
+  context.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape.Handle()));
+}
+
+TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape) {
+  TDoc& doc = context.Doc;
+  auto owned = std::unique_ptr<TField>(NewFieldOfKind(fkShapeAnchor));
+  TField* anchor = owned.get();
+  doc.ReaderOwnedObjects.push_back(std::move(owned));
+  anchor->Object = shape.Handle();
+  TPar& par = *context.CurrentPar;
+  shape.AnchorField = anchor;
+  shape.AnchorPar = &par;
+  shape.AnchorOffset = par.CharCount;
+  par.AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
+  par.AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
+  if (std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), &shape) == doc.FloatingShapes.end())
+    doc.FloatingShapes.push_back(&shape);
+  return anchor;
+}
+
+int32_t PictureScaleForSize(int64_t size, int64_t natural) {
+  if (size <= 0 || natural <= 0) return 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000));
+}
+
+TShape* AppendHorizontalRuleToParagraph(TReaderContext& context, const THorizontalRule& rule) {
+  auto made = std::make_unique<TShape>(&context.Doc);
+  TShapeProps& props = made->Props;
+  props.SetProp(spAlignHR, std::clamp(rule.Align, 0, 2));
+  const auto store = [&](int32_t id, int32_t value) {
+    if (value != ShapePropUndefined) props.SetProp(id, value);
+  };
+  store(spFillColor, rule.FillColor == ShapePropUndefined ? rule.FillColor : rule.FillColor & 0xFFFFFF);
+  store(spPctHR, rule.Percent == ShapePropUndefined ? rule.Percent : std::clamp(rule.Percent, 0, 1000));
+  store(spWidthHR, rule.Width == ShapePropUndefined ? rule.Width : std::clamp(rule.Width, 0, 31680));
+  store(spHeightHR, rule.Height == ShapePropUndefined ? rule.Height : std::clamp(rule.Height, 0, 31680));
+  InitHorizontalLineProps(props);
+  made->MakeFillColorPicture();
+  TShape* shape = made.get();
+  context.Doc.AddShape(made.release());
+  AppendShapeToParagraph(context, *shape);
+  return shape;
+}
+
+std::shared_ptr<TPictureBullet> NewPictureBullet(TDoc& doc, std::string_view bytes, int32_t widthTwips,
+                                                 int32_t heightTwips) {
+  if (bytes.empty()) return nullptr;
+  TPictureSource source;
+  source.Bytes = bytes;
+  TShape* shape = nullptr;
+  try {
+    shape = NewPictureShape(doc, source);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (shape->Picture->Kind == gkNone) {
+    doc.DeleteShape(shape);
+    return nullptr;
+  }
+  auto bullet = std::make_shared<TPictureBullet>();
+  bullet->Data.assign(bytes.begin(), bytes.end());
+  const bool sized = widthTwips > 0 && heightTwips > 0;
+  bullet->Width = sized ? widthTwips : shape->Props.PictureWidth;
+  bullet->Height = sized ? heightTwips : shape->Props.PictureHeight;
+  shape->Props.ScaleX = PictureScaleForSize(bullet->Width, shape->Props.PictureWidth);
+  shape->Props.ScaleY = PictureScaleForSize(bullet->Height, shape->Props.PictureHeight);
+  bullet->Shape = shape->Handle();
+  return bullet;
 }

@@ -10,6 +10,16 @@ const std::vector<TWrapPoint>& DefaultWrapPolygon() {
   return square;
 }
 
+void InitHorizontalLineProps(TShapeProps& props) {
+  const int32_t height = props.GetProp(spHeightHR);
+  if (height == ShapePropUndefined || height <= 0) props.SetProp(spHeightHR, 30);
+  props.SetProp(spFilled, 1);
+  props.SetProp(spLine, 0);
+  props.SetProp(spStandardHR, 1);
+  props.SetProp(spNoshadeHR, 1);
+  props.SetProp(spHorizRule, 1);
+}
+
 TShapeProps::TShapeProps() { FPairs.emplace_back(spShapeType, ShapeTypePictureFrame); }
 
 bool TShapeProps::Equals(const TShapeProps& o) const {

@@ -66,6 +66,12 @@ struct TWrapPoint {
 // The square (21600, 0), (21600, 21600), (0, 21600), (0, 0).
 const std::vector<TWrapPoint>& DefaultWrapPolygon();
 
+class TShapeProps;
+// Completes the properties of a horizontal line: a height of 30 twips
+// unless a positive one is set, filled, no outline, a standard unshaded
+// rule.
+void InitHorizontalLineProps(TShapeProps& props);
+
 class TShapeProps {
  public:
   // A new set: the single pair (shapeType, picture frame), scales 100, the

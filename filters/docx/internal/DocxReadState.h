@@ -18,6 +18,8 @@ class TField;
 class TFileStream;
 class TPar;
 class TReaderContext;
+struct TDocxPicture;
+struct TPictureBullet;
 class TTableRow;
 class TUnpackedZip;
 class TXML;
@@ -34,6 +36,7 @@ struct TDocxListLevel {
   bool NoRestart = false;
   TParFormat Par;
   TCharFormat Char;
+  std::shared_ptr<TPictureBullet> Picture;
 };
 
 // A list definition (abstract) or a list (a numbering instance).
@@ -138,6 +141,16 @@ class TDocxReader {
   void ReadSymbol(TXML* node);
   void ReadDrawing(TXML* node);
   void ReadVml(TXML* node);
+  void ReadHorizontalRule(TXML* shape, int32_t widthEmu, int32_t heightEmu);
+  std::shared_ptr<TPictureBullet> ReadPictureBullet(int32_t id);
+  // The numbering part's picture bullets by id: the entry until it is read,
+  // then its bullet.
+  struct TDocxPictureBullet {
+    TXML* Node = nullptr;
+    std::shared_ptr<TPictureBullet> Bullet;
+  };
+  std::map<int32_t, TDocxPictureBullet> PictureBullets;
+  bool PictureBulletsIndexed = false;
   bool ReadPicture(TXML* blip, TDocxPicture& picture);
   void ReadTextBox(TXML* content);
   void ReadTable(TXML* tbl);
@@ -193,6 +206,7 @@ class TDocxReader {
   // The document list made for each numbering instance, by its id.
   std::vector<std::pair<int32_t, int32_t>> ListHandles;
   void MakeLists();
+  void LinkListsToStyles();
   int32_t ListHandleOf(int32_t listId) const;
   // The list id of each paragraph style (INT32_MIN: none given), and the one
   // of the style being read.

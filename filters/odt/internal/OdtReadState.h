@@ -123,8 +123,9 @@ class TOdtReader {
   void FixOutlineLinks();
   void FixStyleRefs();
   void InsertStories();
-  // The builder of the header and footer story, made when first needed.
-  TStoryBuilder& HeaderFooterStories();
+  // The builder of the note and the header and footer stories, made when
+  // first needed.
+  TStoryBuilder& NoteAndHeaderStories();
 
   // ---- Body (OdtBody.cpp)
   void ReadElement(TXML* element);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
@@ -22,6 +25,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/filters/docx/DocxTestSupport.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
 using namespace docxtest;
@@ -430,6 +434,11 @@ TEST_F(DocxReader, FootnotesAndHeadersGoToTheirStories) {
     if (f->Kind == fkNoteBody) ++bodies;
   }
   EXPECT_EQ(references, 2);
+  // Both references are numbered automatically, in text order.
+  std::vector<int32_t> numbers;
+  for (TField* f : Fields(doc))
+    if (f->Kind == fkNoteReference) numbers.push_back((f->Flags & 1) ? f->Number : -1);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(bodies, 2);
 }
 
@@ -743,4 +752,209 @@ TEST_F(DocxReader, PropertiesAndSettingsReachTheLoad) {
   EXPECT_EQ(r.Context->Settings.HyphenationZone, 300);
   EXPECT_EQ(r.Doc->GetSection(0)->PageParams.OddEvenHeaders, 1);
   EXPECT_EQ(r.Doc->Zoom, 150);
+}
+
+namespace {
+
+// A 40 x 20 pixel PNG: a natural size of 600 x 300 twips.
+std::string SmallPng() { return pngtest::Build(pngtest::Noise(40, 20, 8, 2), false); }
+
+std::vector<TShape*> ShapesOf(const TPar& par) {
+  std::vector<TShape*> shapes;
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  while (p < end) {
+    if (!IsCodeAt(p)) {
+      p += 2;
+      continue;
+    }
+    if (CodeAt(p) == icShape) shapes.push_back(TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(p))));
+    p += InlineCodeSize;
+  }
+  return shapes;
+}
+
+}  // namespace
+
+TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
+  RegisterFilterReaders();
+  TDocxPackage pkg;
+  pkg.Rels = {{"rIdPic", "image", "media/image1.png"}, {"rIdJunk", "image", "media/junk.png"}};
+  pkg.Members.push_back({"word/media/image1.png", SmallPng()});
+  pkg.Members.push_back({"word/media/junk.png", "no picture at all"});
+  const std::string graphic =
+      "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill></pic:pic>"
+      "</a:graphicData></a:graphic>";
+  // Inline at 1 x 0.5 inch: 240 percent each way.
+  const std::string inlinePicture =
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"457200\"/><wp:cNvGraphicFramePr>"
+      "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>" +
+      graphic + "</wp:inline></w:drawing></w:r>";
+  // Floating: 1 inch from the page's left edge, centred on the paragraph,
+  // behind the text, wrapped tightly on the larger side along a polygon.
+  const std::string floating =
+      "<w:r><w:drawing><wp:anchor behindDoc=\"1\" layoutInCell=\"1\" relativeHeight=\"251659264\" "
+      "distL=\"114300\" distR=\"91440\"><wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset>"
+      "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:align>center</wp:align></wp:positionV>"
+      "<wp:extent cx=\"457200\" cy=\"228600\"/><wp:wrapTight wrapText=\"largest\"><wp:wrapPolygon edited=\"0\">"
+      "<wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"0\"/><wp:lineTo x=\"10800\" y=\"21600\"/>"
+      "<wp:lineTo x=\"0\" y=\"0\"/></wp:wrapPolygon></wp:wrapTight>" +
+      graphic + "</wp:anchor></w:drawing></w:r>";
+  const std::string junk =
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+      "<a:blip r:embed=\"rIdJunk\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
+      "</w:r>";
+  // VML rules: half the text width, centred, grey, 1.5 points high; 2
+  // inches wide in a named colour; a VML picture 30 points wide.
+  const std::string rules =
+      "<w:r><w:pict><v:rect style=\"width:0;height:1.5pt\" o:hr=\"t\" o:hrstd=\"t\" o:hralign=\"center\" "
+      "o:hrpct=\"500\" fillcolor=\"#A0B0C0\" stroked=\"f\"/></w:pict></w:r>"
+      "<w:r><w:pict><v:rect style=\"width:144pt;height:3pt\" o:hr=\"t\" o:hrpct=\"0\" o:hralign=\"right\" "
+      "fillcolor=\"Red\"/></w:pict></w:r>"
+      "<w:r><w:pict><v:shape style=\"width:30pt;height:7.5pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape>"
+      "</w:pict></w:r>"
+      "<w:r><w:pict><v:shape style=\"width:60pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape></w:pict></w:r>";
+  pkg.Body = "<w:p><w:r><w:t>a</w:t></w:r>" + inlinePicture + "<w:r><w:t>b</w:t></w:r>" + floating + junk +
+             "</w:p><w:p>" + rules + "</w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  TDoc& doc = *r.Doc;
+
+  // The inline picture stands in the text where it was, scaled.
+  const std::vector<TShape*> first = ShapesOf(*doc.GetPar(0));
+  ASSERT_EQ(first.size(), 1u);  // the junk picture gives no shape
+  TShape& pic = *first[0];
+  ASSERT_NE(&pic, nullptr);
+  EXPECT_FALSE(pic.IsFloating());
+  EXPECT_EQ(pic.AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(pic.AnchorOffset, 1);
+  EXPECT_EQ(pic.Picture->Kind, gkPng);
+  EXPECT_EQ(pic.Props.PictureWidth, 600);
+  EXPECT_EQ(pic.Props.PictureHeight, 300);
+  EXPECT_EQ(pic.Props.ScaleX, 240);
+  EXPECT_EQ(pic.Props.ScaleY, 240);
+  EXPECT_EQ(pic.Props.GetProp(spLockAspectRatio), 1);
+
+  // The floating one hangs from an anchor field behind "b".
+  std::vector<TField*> anchors;
+  for (TField* f : Fields(doc))
+    if (f->Kind == fkShapeAnchor) anchors.push_back(f);
+  ASSERT_EQ(anchors.size(), 1u);
+  TShape* floatingShape = TShape::FromHandle(anchors[0]->Object);
+  ASSERT_NE(floatingShape, nullptr);
+  const TShape& f = *floatingShape;
+  EXPECT_EQ(f.AnchorField, anchors[0]);
+  EXPECT_EQ(f.AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(f.AnchorOffset, 3);  // behind "a", the inline picture and "b"
+  EXPECT_TRUE(f.IsFloating());
+  EXPECT_EQ(f.Props.WrapKind, wkTight);
+  EXPECT_EQ(f.Props.WrapSide, wsLarger);
+  EXPECT_EQ(f.Props.ZOrder, 251659264);
+  EXPECT_EQ(f.Props.ScaleX, 120);
+  EXPECT_EQ(f.Props.ScaleY, 120);
+  EXPECT_EQ(f.Props.GetProp(spBehindDocument), 1);
+  EXPECT_EQ(f.Props.GetProp(spLayoutInCell), 1);
+  EXPECT_EQ(f.Props.GetProp(spPosH), 0);
+  EXPECT_EQ(f.Props.GetProp(spPosRelH), 1);  // page
+  EXPECT_EQ(f.Props.GetProp(spPosV), 2);     // centred
+  EXPECT_EQ(f.Props.GetProp(spPosRelV), 2);  // paragraph
+  EXPECT_EQ(f.Props.GetProp(spWrapDistLeft), 114300);
+  EXPECT_EQ(f.Props.GetProp(spWrapDistRight), 91440);
+  EXPECT_EQ(f.Props.Position, (TRect{1440, 0, 2160, 360}));
+  const std::vector<TWrapPoint> polygon = {{21600, 0}, {10800, 21600}, {0, 0}};
+  EXPECT_EQ(f.Props.WrapPolygon, polygon);
+  EXPECT_NE(std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), floatingShape), doc.FloatingShapes.end());
+
+  // The rules and the VML picture.
+  const std::vector<TShape*> second = ShapesOf(*doc.GetPar(1));
+  ASSERT_EQ(second.size(), 4u);
+  struct TRule {
+    int32_t Percent, Width, Height, Align, Fill;
+  };
+  const TRule expected[] = {{500, ShapePropUndefined, 30, 1, 0xC0B0A0}, {0, 2880, 60, 2, 0x0000FF}};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(second[i], nullptr) << i;
+    const TShapeProps& p = second[i]->Props;
+    EXPECT_TRUE(second[i]->IsHorizontalRule()) << i;
+    EXPECT_EQ(p.GetProp(spPctHR), expected[i].Percent) << i;
+    EXPECT_EQ(p.GetProp(spWidthHR), expected[i].Width) << i;
+    EXPECT_EQ(p.GetProp(spHeightHR), expected[i].Height) << i;
+    EXPECT_EQ(p.GetProp(spAlignHR), expected[i].Align) << i;
+    EXPECT_EQ(p.GetProp(spFillColor), expected[i].Fill) << i;
+    EXPECT_EQ(p.GetProp(spHorizRule), 1) << i;
+    EXPECT_EQ(second[i]->Picture->Kind, gkPng) << i;
+  }
+  ASSERT_NE(second[2], nullptr);
+  EXPECT_FALSE(second[2]->IsHorizontalRule());
+  EXPECT_EQ(second[2]->Props.ScaleX, 100);  // 30 points = 600 twips
+  EXPECT_EQ(second[2]->Props.ScaleY, 50);
+  // Without a height the vertical scale stays (not 1 percent).
+  ASSERT_NE(second[3], nullptr);
+  EXPECT_EQ(second[3]->Props.ScaleX, 200);
+  EXPECT_EQ(second[3]->Props.ScaleY, 100);
+}
+
+TEST_F(DocxReader, PictureBulletsAndListsLinkedToNumberingStyles) {
+  TDocxPackage pkg;
+  const std::string png = SmallPng();
+  pkg.Members.push_back({"word/media/bullet.png", png});
+  pkg.Members.push_back({"word/_rels/numbering.xml.rels",
+                         "<Relationships><Relationship Id=\"rIdB\" Target=\"media/bullet.png\"/>"
+                         "<Relationship Id=\"rIdFar\" Target=\"http://example.org/b.png\" TargetMode=\"External\"/>"
+                         "</Relationships>"});
+  pkg.Numbering =
+      "<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape style=\"width:9pt;height:4.5pt\">"
+      "<v:imagedata r:id=\"rIdB\"/></v:shape></w:pict></w:numPicBullet>"
+      "<w:numPicBullet w:numPicBulletId=\"1\"><w:pict><v:shape><v:imagedata r:id=\"rIdFar\"/></v:shape></w:pict>"
+      "</w:numPicBullet>"
+      "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
+      "<w:lvlText w:val=\"\xEF\x82\xB7\"/><w:lvlPicBulletId w:val=\"0\"/></w:lvl><w:lvl w:ilvl=\"1\">"
+      "<w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"1\"/></w:lvl><w:lvl w:ilvl=\"2\">"
+      "<w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"9\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"lowerRoman\"/>"
+      "<w:lvlText w:val=\"%1)\"/><w:pPr><w:ind w:left=\"1080\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"3\"><w:numStyleLink w:val=\"RomanList\"/></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"4\"><w:numStyleLink w:val=\"NoSuchStyle\"/></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"2\"/></w:num>"
+      "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"3\"/></w:num>"
+      "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"4\"/></w:num>";
+  pkg.Styles =
+      "<w:style w:type=\"numbering\" w:styleId=\"RomanList\"><w:name w:val=\"Roman List\"/><w:pPr><w:numPr>"
+      "<w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>";
+  auto item = [](const std::string& text, int numId) {
+    return Par(text, "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr>");
+  };
+  pkg.Body = item("Pictured", 1) + item("Linked", 3) + item("Unlinked", 4);
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  TDoc& doc = *r.Doc;
+  auto listOf = [&](int par) {
+    return TAutoList::FromHandle(static_cast<uint32_t>(ParFormatGetProp(doc.GetPar(par)->Format, ppList)));
+  };
+  // The picture bullet: the picture's bytes at the size the VML gives, a
+  // shape of the document standing for it.  A linked picture and a missing
+  // entry give no bullet.
+  TAutoList* pictured = listOf(0);
+  ASSERT_NE(pictured, nullptr);
+  const TPictureBullet* bullet = pictured->Levels[0].Picture.get();
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(std::string(bullet->Data.begin(), bullet->Data.end()), png);
+  EXPECT_EQ(bullet->Width, 180);
+  EXPECT_EQ(bullet->Height, 90);
+  ASSERT_NE(TShape::FromHandle(bullet->Shape), nullptr);
+  EXPECT_EQ(TShape::FromHandle(bullet->Shape)->Picture->Kind, gkPng);
+  EXPECT_EQ(pictured->Levels[1].Picture, nullptr);
+  EXPECT_EQ(pictured->Levels[2].Picture, nullptr);
+  // The list linked to the numbering style takes the levels of the list
+  // the style names, and its paragraphs their indents.
+  TAutoList* linked = listOf(1);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_NE(linked, listOf(2));
+  EXPECT_EQ(linked->Levels[0].NumberType, ntLowerRoman);
+  EXPECT_EQ(linked->Levels[0].LevelText, std::u16string(u"\u0000)", 2));
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1080);
+  // A link to a style that does not exist leaves the list as it was.
+  ASSERT_NE(listOf(2), nullptr);
+  EXPECT_EQ(listOf(2)->Levels[0].NumberType, ntArabic);
 }

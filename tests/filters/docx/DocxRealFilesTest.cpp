@@ -4,16 +4,22 @@
 // Skipped when LibreOffice is absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/docx/DocxReader.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
+#include "filters/registry/FilterReaders.h"
 #include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/filters/docx/DocxTestSupport.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -138,6 +144,87 @@ TEST(DocxRealFiles, TextOfLibreOfficeDocx) {
   EXPECT_NE(Utf16ToUtf8(StoryText(*read.Doc, stHeadersFooters)).find("Running head"), std::string::npos);
   ASSERT_EQ(inserter.Pictures.size(), 1u);
   EXPECT_EQ(inserter.Pictures[0].Data.substr(0, 4), "\x89PNG");
+}
+
+// Opens a file through the open pipeline with the filters registered.
+std::unique_ptr<TDoc> OpenThroughPipeline(const std::string& path) {
+  RegisterFilterReaders();
+  auto doc = std::make_unique<TDoc>();
+  TMessageBoxScript::Instance().Begin();
+  doc->NoSharingQuestion = true;
+  doc->NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc->LoadDocument(options);
+  TMessageBoxScript::Instance().End();
+  if (!loaded) doc.reset();
+  return doc;
+}
+
+// LibreOffice rewrites a DOCX with an inline picture at twice its size and a
+// floating one at its own size as DOCX, OpenDocument and HTML; each opens
+// with both pictures as shapes of the document at those sizes (the
+// floating one stays floating in DOCX).
+TEST(DocxRealFiles, PicturesOfLibreOfficeFilesBecomeShapes) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its pictures is skipped";
+  InitCharClasses();
+  InitConstants(1024, 96, 1024);
+  // 48 x 24 pixels: 720 x 360 twips.
+  const std::string png = pngtest::Build(pngtest::Noise(48, 24, 8, 2), false);
+  auto drawing = [](bool floating, int cx, int cy, int id) {
+    const std::string size = "cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"";
+    const std::string graphic =
+        "<wp:docPr id=\"" + std::to_string(id) + "\" name=\"p" + std::to_string(id) +
+        "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"" +
+        std::to_string(id) +
+        "\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
+        size + "/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData></a:graphic>";
+    if (!floating)
+      return "<w:r><w:drawing><wp:inline><wp:extent " + size + "/>" + graphic + "</wp:inline></w:drawing></w:r>";
+    return "<w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" "
+           "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\">"
+           "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
+           "<wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent " +
+           size + "/><wp:wrapSquare wrapText=\"bothSides\"/>" + graphic + "</wp:anchor></w:drawing></w:r>";
+  };
+  TDocxPackage pkg;
+  pkg.Rels = {{"rIdPic", "image", "media/pic.png"}};
+  pkg.Members.push_back({"word/media/pic.png", png});
+  pkg.Body = "<w:p><w:r><w:t>Inline</w:t></w:r>" + drawing(false, 914400, 457200, 1) + "</w:p><w:p>" +
+             drawing(true, 457200, 228600, 2) + "<w:r><w:t>Floating</w:t></w:r></w:p>";
+  TTempFolders folders;
+  WriteFileBytes(folders.Path("pictures.docx"), pkg.Bytes());
+  const std::string profile = "-env:UserInstallation=file://" + folders.Path("profile");
+  for (const char* format : {"docx", "odt", "html"}) {
+    SCOPED_TRACE(format);
+    const std::string out = folders.Path(std::string("out-") + format);
+    ASSERT_TRUE(RunProgramAndWait(
+        office, {"--headless", profile, "--convert-to", format, "--outdir", out, folders.Path("pictures.docx")}));
+    std::unique_ptr<TDoc> doc = OpenThroughPipeline(out + "/pictures." + format);
+    ASSERT_NE(doc, nullptr);
+    std::vector<TShape*> pictures;
+    for (const auto& shape : doc->Shapes)
+      if (shape->Picture->Kind == gkPng) pictures.push_back(shape.get());
+    ASSERT_EQ(pictures.size(), 2u);
+    // Twice the natural size, then the natural size.
+    std::sort(pictures.begin(), pictures.end(),
+              [](const TShape* a, const TShape* b) { return a->GetScale().cx > b->GetScale().cx; });
+    for (size_t i = 0; i < 2; ++i) {
+      const TSize scale = pictures[i]->GetScale();
+      const int32_t expected = 100 * static_cast<int32_t>(2 - i);
+      EXPECT_NEAR(int64_t(pictures[i]->Props.PictureWidth) * scale.cx / 100, 720 * (2 - int(i)), 15) << i;
+      EXPECT_NEAR(scale.cx, expected, 2) << i;
+      EXPECT_NEAR(scale.cy, expected, 2) << i;
+    }
+    if (std::string(format) == "docx") {
+      EXPECT_FALSE(pictures[0]->IsFloating());
+      EXPECT_TRUE(pictures[1]->IsFloating());
+      EXPECT_NE(pictures[1]->AnchorField, nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -29,6 +31,7 @@
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -698,3 +701,75 @@ TEST_F(HtmlReader, PagesWrittenByLibreOfficeKeepTheirText) {
 }
 
 }  // namespace
+
+TEST_F(HtmlReader, PicturesAndLinesBecomeShapesOfTheDocument) {
+  TTempFolders folders;
+  // 40 x 20 pixels: a natural size of 600 x 300 twips.
+  WriteFileBytes(folders.Path("a.png"), pngtest::Build(pngtest::Noise(40, 20, 8, 2), false));
+  WriteFileBytes(folders.Path("junk.png"), "no picture");
+  RegisterFilterReaders();
+  const std::string file = "file://" + folders.Path("a.png");
+  THtmlRead r("<p>a<img src=\"" + file + "\" width=\"80\">b<img src=\"" + file +
+              "\" style=\"float:right; width:20px\">c<img src=\"file://" + folders.Path("junk.png") +
+              "\">d</p><hr style=\"width:200px; height:4px; color:red\" align=\"left\"><hr>");
+  ASSERT_TRUE(r.Ok);
+  TDoc& doc = *r.Doc;
+  std::vector<TShape*> inlineShapes;
+  std::vector<TField*> anchors;
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    const TMemory& text = *doc.GetPar(i)->Text;
+    for (const uint8_t* p = text.Data(); p < text.Data() + text.Length();) {
+      if (!IsCodeAt(p)) {
+        p += 2;
+        continue;
+      }
+      if (CodeAt(p) == icShape) inlineShapes.push_back(TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(p))));
+      if (CodeAt(p) == icFieldStart)
+        if (TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p))); f && f->Kind == fkShapeAnchor)
+          anchors.push_back(f);
+      p += InlineCodeSize;
+    }
+  }
+  // The picture that is no picture leaves nothing; the others and the two
+  // lines are the document's shapes.
+  EXPECT_EQ(doc.Shapes.size(), 4u);
+  ASSERT_EQ(inlineShapes.size(), 3u);
+  ASSERT_EQ(anchors.size(), 1u);
+
+  // Inline, 80 pixels wide: twice its size, the aspect locked.
+  const TShape& pic = *inlineShapes[0];
+  EXPECT_FALSE(pic.IsFloating());
+  EXPECT_EQ(pic.AnchorOffset, 1);
+  EXPECT_EQ(pic.Props.ScaleX, 200);
+  EXPECT_EQ(pic.Props.ScaleY, 200);
+  EXPECT_EQ(pic.Props.GetProp(spLockAspectRatio), 1);
+
+  // Floating at the right of the column at half its size, anchored behind
+  // "b".
+  const TShape* floating = TShape::FromHandle(anchors[0]->Object);
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(floating->IsFloating());
+  EXPECT_EQ(floating->AnchorField, anchors[0]);
+  EXPECT_EQ(floating->AnchorOffset, 3);
+  EXPECT_EQ(floating->Props.GetProp(spPosH), 3);
+  EXPECT_EQ(floating->Props.GetProp(spPosRelH), 0);
+  EXPECT_EQ(floating->Props.ScaleX, 50);
+  EXPECT_EQ(floating->Props.Position, (TRect{0, 0, 300, 150}));
+
+  // The lines: 200 pixels of red 4 pixels high at the left; the default
+  // grey line across the text, centred, 30 twips high.
+  struct TLine {
+    int32_t Percent, Width, Height, Align, Fill;
+  };
+  const TLine expected[] = {{0, 3000, 60, 0, 0x0000FF}, {1000, ShapePropUndefined, 30, 1, 0x808080}};
+  for (size_t i = 0; i < 2; ++i) {
+    const TShape& line = *inlineShapes[i + 1];
+    EXPECT_TRUE(line.IsHorizontalRule()) << i;
+    EXPECT_EQ(line.Props.GetProp(spPctHR), expected[i].Percent) << i;
+    EXPECT_EQ(line.Props.GetProp(spWidthHR), expected[i].Width) << i;
+    EXPECT_EQ(line.Props.GetProp(spHeightHR), expected[i].Height) << i;
+    EXPECT_EQ(line.Props.GetProp(spAlignHR), expected[i].Align) << i;
+    EXPECT_EQ(line.Props.GetProp(spFillColor), expected[i].Fill) << i;
+    EXPECT_EQ(line.Picture->Kind, gkPng) << i;
+  }
+}

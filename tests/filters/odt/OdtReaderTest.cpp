@@ -277,6 +277,17 @@ std::vector<TField*> FieldsOf(const TDoc& doc, uint8_t kind) {
   return fields;
 }
 
+// The fields of a kind whose start marks lie in the text, in text order.
+std::vector<TField*> FieldsInText(const TDoc& doc, uint8_t kind) {
+  std::vector<TField*> fields;
+  for (int32_t i = 0; i < doc.ParCount(); ++i)
+    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
+      if (TField* f = code == icFieldStart ? TField::FromHandle(static_cast<uint32_t>(value)) : nullptr;
+          f && f->Kind == kind)
+        fields.push_back(f);
+  return fields;
+}
+
 }  // namespace
 
 TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
@@ -334,6 +345,41 @@ TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
     EXPECT_EQ(ParFormatGetProp(f, ppLeftIndent), expected[i].Left) << i;
     EXPECT_EQ(ParFormatGetProp(f, ppFirstIndent), expected[i].First) << i;
   }
+}
+
+TEST_F(OdtReader, PictureBulletsCarryTheirPictureAndLabelSize) {
+  TOdtModelListSink sink;
+  SetOdtListSink(&sink);
+  // 40 x 20 pixels: 300 twips high, so the label's size is the first even
+  // size whose 85 percent reaches 30 points: 36 half-points.
+  const std::string png = pngtest::Build(pngtest::Noise(40, 20, 8, 2), false);
+  TOdtTestPackage p;
+  p.Extra = {{"Pictures/dot.png", png}, {"Pictures/junk.png", "no picture"}};
+  p.AutomaticStyles =
+      "<text:list-style style:name=\"L1\">"
+      "<text:list-level-style-image text:level=\"1\" xlink:href=\"Pictures/dot.png\"/>"
+      "<text:list-level-style-image text:level=\"2\" xlink:href=\"Pictures/junk.png\"/>"
+      "<text:list-level-style-image text:level=\"3\" xlink:href=\"../outside.png\"/></text:list-style>";
+  p.Body = "<text:list text:style-name=\"L1\"><text:list-item><text:p>Dot</text:p></text:list-item></text:list>";
+  TOdtLoad load(Tmp, p.Bytes());
+  SetOdtListSink(nullptr);
+  ASSERT_TRUE(load.Loaded);
+  TDoc& doc = *load.Doc;
+  ASSERT_EQ(doc.AutoListCount(), 1);
+  const TAutoList& list = *doc.GetAutoList(0);
+  const TPictureBullet* bullet = list.Levels[0].Picture.get();
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_TRUE(list.IsBulletLevel(0));
+  EXPECT_EQ(std::string(bullet->Data.begin(), bullet->Data.end()), png);
+  EXPECT_EQ(bullet->Width, 600);
+  EXPECT_EQ(bullet->Height, 300);
+  ASSERT_NE(TShape::FromHandle(bullet->Shape), nullptr);
+  EXPECT_EQ(list.Levels[0].CharFormat[cpSize], 36);
+  // A member that holds no picture, or one outside the package, gives a
+  // plain bullet.
+  EXPECT_EQ(list.Levels[1].Picture, nullptr);
+  EXPECT_EQ(list.Levels[2].Picture, nullptr);
+  EXPECT_TRUE(list.IsBulletLevel(1));
 }
 
 TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
@@ -418,14 +464,27 @@ TEST_F(OdtReader, NotesGoToTheirStoriesWithBalancedFields) {
   EXPECT_EQ(StoryText(doc, stEndnotes), u"\u0010 \u0002");
   std::string why;
   EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
-  const std::vector<TField*> bodies = FieldsOf(doc, fkNoteBody);
+  // The notes are the document's: bodies linked both ways with their
+  // references, the endnote's body of class 1, the automatic references
+  // numbered (the starred one is not), a number field in each body.
+  const std::vector<TField*> bodies = FieldsInText(doc, fkNoteBody);
   ASSERT_EQ(bodies.size(), 3u);
   for (TField* body : bodies) {
     ASSERT_NE(body->Link, nullptr);
     EXPECT_EQ(body->Link->Link, body);
     EXPECT_EQ(body->Link->Kind, fkNoteReference);
   }
-  EXPECT_EQ(bodies[2]->NoteClass, 2);
+  EXPECT_EQ(bodies[0]->NoteClass, 0);
+  EXPECT_EQ(bodies[1]->NoteClass, 0);
+  EXPECT_EQ(bodies[2]->NoteClass, 1);
+  const std::vector<TField*> references = FieldsInText(doc, fkNoteReference);
+  ASSERT_EQ(references.size(), 3u);
+  EXPECT_EQ(references[0]->Number, 1);
+  EXPECT_EQ(references[2]->Number, 1);
+  EXPECT_EQ(references[0]->Flags & 1, 1);
+  EXPECT_EQ(references[1]->Flags & 1, 0);
+  EXPECT_EQ(FieldsInText(doc, fkNoteNumber).size(), 3u);
+  EXPECT_TRUE(FieldsOf(doc, fkNoteBody).empty());
 }
 
 TEST_F(OdtReader, FieldsBookmarksAndLinks) {
