@@ -484,7 +484,7 @@ void TRtfReader::ReadStyleEntry() {
         ParFormatClear(style.ParFormat);
         ParFormatSetProp(style.ParFormat, ppStyle, own);
         CharFormatClear(style.CharFormat);
-        ReadGroupItems([&](const TRtfToken& t) { ControlWord(t); }, nullptr, nullptr);
+        ReadGroupItems([&](const TRtfToken& t) { StyleWord(t); }, nullptr, nullptr);
       } else {
         SkipGroupRest();
       }
@@ -504,7 +504,7 @@ void TRtfReader::ReadStyleEntry() {
         case kw_ls: listOverride = token.Param; break;
         case kw_bin: SkipBinary(token); break;
         case kw_u: break;
-        default: ControlWord(token); break;
+        default: StyleWord(token); break;
       }
       if (token.Index != kw_u) continue;
       // A \u word begins the name.
@@ -549,6 +549,14 @@ void TRtfReader::ReadStyleEntry() {
   EnsureNormalStyle();
   const int32_t index = styles.Append(owned.release());
   if (listOverride >= 0) FStyleLists.emplace_back(index, listOverride);
+}
+
+// A word inside a style: only character, paragraph and border words
+// describe a style; breaks, sections, rows and document words are no part
+// of it.
+void TRtfReader::StyleWord(const TRtfToken& token) {
+  if (token.Index < 0) return;
+  if (!CharacterWord(token) && !ParagraphWord(token)) BorderWord(token);
 }
 
 // {\*\keycode \shift\ctrl \fn5}: a packed hot key.

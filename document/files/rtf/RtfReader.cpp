@@ -581,7 +581,8 @@ void TRtfReader::ReadFontTable() {
         TRtfToken token;
         ScanRtfControlWord(FIn, token);
         if (token.Index == kw_f) number = token.Param;
-        if (token.Index == kw_fcharset) charset = std::clamp(token.Param, 0, 255);
+        // The Macintosh charset reads as the ANSI one.
+        if (token.Index == kw_fcharset) charset = token.Param == 77 ? 0 : std::clamp(token.Param, 0, 255);
         if (token.Index == kw_bin) SkipBinary(token);
       } else if (d == '\'') {
         FIn.Skip(1);

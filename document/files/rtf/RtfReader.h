@@ -184,6 +184,7 @@ class TRtfReader {
   void ReadStylesheet();
   void ReadStyleEntry();
   void EnsureNormalStyle();
+  void StyleWord(const TRtfToken& token);
   void ReadStyleShortcut(TStyle& style);
   void ReadDateTime(double& time);
   void ReadUnicodePair();

@@ -2,6 +2,7 @@
 // information, fields, bookmarks, index entries, note separators, Unicode
 // pairs, shapes and the private picture data.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -56,6 +57,55 @@ std::string Jpeg(int32_t w, int32_t h) {
   TMemoryStream s;
   jpeg.SaveToStream(s);
   return Bytes(s);
+}
+
+void Put(std::string& s, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
+}
+
+// An enhanced metafile of its header (a frame of width x height 0.01 mm, a
+// 96 dpi reference device) and its end record.
+std::string Emf(int32_t width, int32_t height) {
+  std::string end, h;
+  for (uint32_t v : {14u, 20u, 0u, 0u, 20u}) Put(end, v, 4);
+  Put(h, 1, 4);
+  Put(h, 88, 4);
+  for (int32_t v : {0, 0, 95, 95, 0, 0, width, height}) Put(h, static_cast<uint32_t>(v), 4);
+  Put(h, 0x464D4520, 4);
+  Put(h, 0x10000, 4);
+  Put(h, static_cast<uint32_t>(88 + end.size()), 4);
+  Put(h, 2, 4);
+  Put(h, 4, 2);
+  Put(h, 0, 2);
+  for (int32_t v : {0, 0, 0, 960, 960, 254, 254}) Put(h, static_cast<uint32_t>(v), 4);
+  return h + end;
+}
+
+// A zlib stream of count spaces, packed run by run (quick to make even for
+// many megabytes).
+std::string PackedSpaces(size_t count) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+  const std::string block(1 << 16, ' ');
+  std::string out;
+  char buffer[1 << 14];
+  size_t left = count;
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t n = std::min(left, block.size());
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+    zs.avail_in = static_cast<uInt>(n);
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      out.append(buffer, sizeof buffer - zs.avail_out);
+    } while (zs.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&zs);
+  return out;
 }
 
 // The text of every paragraph joined by " / ": characters, "|" a paragraph
@@ -164,6 +214,21 @@ TEST_F(RtfDestinations, StylesheetBuildsTheDocumentStyles) {
   const std::string dump = read.Dump();
   EXPECT_NE(dump.find("Title{par}\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("{b}"), std::string::npos) << dump;
+}
+
+TEST_F(RtfDestinations, StyleWordsStayInTheStyle) {
+  // Break, section and row words in a style entry change nothing outside
+  // it; a Macintosh font charset reads as ANSI.
+  TRtfRead read(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\fcharset77 Mac Font;}}"
+      "{\\stylesheet{Normal;}{\\s1\\sect\\par\\trowd\\cellx500\\qc Odd;}}\\f5 \\'e9\\par}");
+  ASSERT_TRUE(read.Ok);
+  read.Doc->UpdateSectionTable();
+  EXPECT_EQ(read.Doc->SectionCount(), 1);
+  ASSERT_EQ(read.Doc->Styles->Count(), 2);
+  EXPECT_EQ(read.Doc->Styles->Style(1)->InternalName, u"Odd");
+  EXPECT_EQ(ParFormatGetProp(read.Doc->Styles->Style(1)->ParFormat, ppAlignment), 1);
+  EXPECT_EQ(Marks(*read.Doc), "\xC3\xA9| / ");
 }
 
 TEST_F(RtfDestinations, StylesNameTheirListsByOverrideNumber) {
@@ -388,6 +453,35 @@ TEST_F(RtfDestinations, UnicodePairsGiveTheirUnicodeForm) {
 // ---------------------------------------------------------------------------
 // Pictures and shapes
 
+// Pictures of every kind without goal sizes get their pixel size times 15
+// as their size in twips.
+TEST_F(RtfDestinations, PicturesOfEveryKindTakeTheirPixelSize) {
+  TTempFolders folders;
+  struct TPictureCase {
+    std::string Group;
+    uint8_t Kind;
+    int32_t Width, Height;
+  };
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'><rect width='9' height='9'/></svg>";
+  const TPictureCase cases[] = {
+      {"{\\pict\\pngblip " + Hex(Png(7, 3)) + "}", gkPng, 7 * 15, 3 * 15},
+      {"{\\pict\\jpegblip " + Hex(Jpeg(5, 9)) + "}", gkJpeg, 5 * 15, 9 * 15},
+      {"{\\pict\\emfblip " + Hex(Emf(2540, 1270)) + "}", gkMetafile, 96 * 15, 48 * 15},
+      {"{\\pict{\\*\\svgdata " + DeflateSettingsBlob(svg) + "}\\pngblip " + Hex(Png(1, 1)) + "}", gkSvg, 30 * 15,
+       20 * 15},
+      {"{\\pict{\\*\\jpegdata " + Hex(Jpeg(4, 4)) + "}\\pngblip " + Hex(Png(1, 1)) + "}", gkJpeg, 4 * 15, 4 * 15},
+  };
+  for (const TPictureCase& c : cases) {
+    TRtfRead read("{\\rtf1 " + c.Group + "}");
+    ASSERT_EQ(read.Doc->Shapes.size(), 1u) << c.Group.substr(0, 30);
+    const TShape& shape = *read.Doc->Shapes[0];
+    EXPECT_EQ(shape.Picture->Kind, c.Kind) << c.Group.substr(0, 30);
+    EXPECT_EQ(shape.Props.PictureWidth, c.Width) << c.Group.substr(0, 30);
+    EXPECT_EQ(shape.Props.PictureHeight, c.Height) << c.Group.substr(0, 30);
+  }
+}
+
 TEST_F(RtfDestinations, PrivatePictureData) {
   TTempFolders folders;
   const std::string png = Png(4, 2);
@@ -410,7 +504,7 @@ TEST_F(RtfDestinations, PrivatePictureData) {
   {
     // Packed data that unpacks past the limit is dropped as soon as it
     // passes it; the PNG stands in.
-    const std::string bomb = DeflateSettingsBlob(std::string(MaxRtfSvgSourceSize + 4096, ' '));
+    const std::string bomb = Hex(PackedSpaces(MaxRtfSvgSourceSize + 4096));
     ASSERT_LT(bomb.size(), 200000u);
     TRtfRead read("{\\rtf1 {\\pict{\\*\\svgdata " + bomb + "}\\pngblip " + Hex(png) + "}}");
     ASSERT_EQ(read.Doc->Shapes.size(), 1u);
@@ -553,3 +647,90 @@ TEST_F(RtfDestinations, OldStyleNumberingMakesSimpleLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document with every destination the reader builds something from.
+std::string EveryDestination(const std::string& png) {
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+         "{\\f1\\fswiss\\fcharset238 Arial CE;}{\\f2\\fnil\\fcharset2 Symbol;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;}"
+         "{\\stylesheet{\\ql\\fs24 Normal;}{\\s1\\sbasedon0\\snext0\\b\\fs32 heading 1;}"
+         "{\\*\\cs10\\additive Default Paragraph Font;}}"
+         "{\\*\\listtable{\\list\\listsimple1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}\\fi-360\\li720}"
+         "\\listid9}}{\\*\\listoverridetable{\\listoverride\\listid9\\ls1}}"
+         "{\\info{\\title The title}{\\author Ann}{\\operator Bob}{\\creatim\\yr2020\\mo2\\dy3}}"
+         "{\\*\\ftnsep \\chftnsep\\par}"
+         "{\\header \\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
+         "\\pard\\s1 {\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro}\\par"
+         "\\pard\\ls1 {\\cf1 Red} item{\\chftn{\\footnote \\pard {\\chftn} The note.}}\\par"
+         "\\pard {\\f1 \\'b9}{\\upr{x}{\\*\\ud{\\u322?}}}"
+         "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt }}"
+         "{\\xe {\\v Entry}}{\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+         Hex(png) +
+         "}{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom600{\\sp{\\sn shapeType}{\\sv 75}}"
+         "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+         Hex(png) +
+         "}}}}}"
+         "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box\\par}}}"
+         "{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}{\\result Obj}}\\par}";
+}
+
+}  // namespace
+
+TEST_F(RtfDestinations, DocumentWithEveryDestination) {
+  TTempFolders folders;
+  const std::string png = Png(2, 2);
+  TRtfRead read(EveryDestination(png));
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  TDoc& doc = *read.Doc;
+  EXPECT_EQ(Marks(doc),
+            "[bm intro|Intro]| / Red item[k3|#]| / \xC4\x85\xC5\x82[SYMBOL 183 \\f \"Symbol\"|\xC2\xB7][XE \"Entry\"|]"
+            "{pic}[anchor|]Box| / Obj| / ");
+  EXPECT_EQ(Marks(doc, stFootnotes), "[k2|# The note.|]");
+  EXPECT_EQ(Marks(doc, stHeadersFooters), "[k5|Page [PAGE|1]|]");
+  // Styles, lists, information and pictures.
+  ASSERT_EQ(doc.Styles->Count(), 2);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 1);
+  ASSERT_EQ(doc.AutoLists.size(), 1u);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppList), static_cast<int32_t>(doc.AutoLists[0]->Handle()));
+  EXPECT_EQ(doc.Properties.Title, u"The title");
+  EXPECT_EQ(doc.LastSavedBy, u"Bob");
+  EXPECT_EQ(doc.NoteSeparators, 3);
+  ASSERT_EQ(doc.Shapes.size(), 2u);
+  EXPECT_EQ(doc.Shapes[0]->Props.PictureWidth, 300);
+  EXPECT_FALSE(doc.Shapes[0]->IsFloating());
+  EXPECT_TRUE(doc.Shapes[1]->IsFloating());
+}
+
+// The document cut at every length reads without a crash, and every field
+// and bookmark that began also ends.
+TEST_F(RtfDestinations, DestinationsCutAtEveryLength) {
+  TTempFolders folders;
+  const std::string rtf = EveryDestination(Png(1, 1));
+  for (size_t n = 0; n <= rtf.size(); n += 1) {
+    TRtfRead read(rtf.substr(0, n));
+    ASSERT_TRUE(read.Ok) << n << ": " << read.Context->Error;
+    int open = 0;
+    for (int32_t i = 0; i < read.Doc->ParCount(); ++i) {
+      const TMemory& text = *read.Doc->GetPar(i)->Text;
+      for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
+        if (IsCodeAt(p) && IsFieldMark(CodeAt(p))) open += CodeAt(p) == icFieldStart ? 1 : -1;
+    }
+    EXPECT_EQ(open, 0) << n;
+  }
+}
+
+TEST_F(RtfDestinations, DeeplyNestedFieldsAndShapes) {
+  std::string fields, shapes;
+  for (int i = 0; i < 20000; ++i) fields += "{\\field{\\*\\fldinst PAGE}{\\fldrslt ";
+  for (int i = 0; i < 20000; ++i) shapes += "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ";
+  // Groups deeper than the limit are stepped over whole; what comes before
+  // them stays.
+  for (const std::string& rtf :
+       {"{\\rtf1 x" + fields + "y", "{\\rtf1 x" + shapes + "y", "{\\rtf1 x{\\xe " + std::string(20000, '{') + "y"}) {
+    TRtfRead read(rtf);
+    EXPECT_TRUE(read.Ok) << read.Context->Error;
+    EXPECT_NE(Utf16ToUtf8(read.Text()).find('x'), std::string::npos);
+  }
+}
