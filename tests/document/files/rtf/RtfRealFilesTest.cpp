@@ -97,7 +97,8 @@ TEST(RtfRealFiles, DestinationsOfLibreOfficeRtf) {
       if (!IsCodeAt(p) || CodeAt(p) != icFieldStart) continue;
       const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
       ASSERT_NE(f, nullptr);
-      fields.push_back(std::to_string(f->Kind) + ":" + Utf16ToUtf8(f->Kind == fkField ? f->Code.substr(0, 4) : f->Code));
+      fields.push_back(std::to_string(f->Kind) + ":" +
+                       Utf16ToUtf8(f->Kind == fkField ? f->Code.substr(0, 4) : f->Code));
     }
   }
   EXPECT_NE(std::find(fields.begin(), fields.end(), "1:intro"), fields.end());
