@@ -101,11 +101,11 @@ void TRtfReader::Read() {
     // shapes are finished.
     UnwindTo(0);
   } catch (...) {
+    UnwindQuietly(0);
     try {
-      UnwindTo(0);
+      CloseOpenBookmarks();
     } catch (...) {
     }
-    CloseOpenBookmarks();
     throw;
   }
   FlushText();
@@ -199,6 +199,19 @@ void TRtfReader::UnwindTo(size_t depth) {
   }
 }
 
+void TRtfReader::UnwindQuietly(size_t depth) {
+  // Every pop takes its state off before its end runs, so each round gets
+  // further even when an end fails.
+  FPendingBytes.clear();
+  while (FStack.size() > depth) {
+    try {
+      FStack.back().Restores = false;
+      PopState();
+    } catch (...) {
+    }
+  }
+}
+
 void TRtfReader::RestoreState(const TGroupState& saved) {
   for (int n = CharPropCount - 1; n >= 0; --n) {
     if (saved.Char[n] == FChar[n]) continue;
@@ -245,10 +258,7 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
     UnwindTo(depth);
     FlushText();
   } catch (...) {
-    try {
-      UnwindTo(depth);
-    } catch (...) {
-    }
+    UnwindQuietly(depth);
     std::erase_if(FOpenBookmarks, [&](const TOpenBookmark& b) { return b.Pars == storyPars.get(); });
     doc.Pars = mainPars;
     doc.StoryCounts[stMain] = mainCount;

@@ -141,6 +141,8 @@ class TRtfReader {
   // the groups an input cut short leaves open.
   void UnwindTo(size_t depth);
   void RestoreState(const TGroupState& saved);
+  // UnwindTo after a read error: an end that fails does not stop it.
+  void UnwindQuietly(size_t depth);
   // After the body: style list references resolved, bookmarks still open
   // closed at the end of the text.
   void FinishRead();
