@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
@@ -733,4 +735,40 @@ TEST_F(RtfDestinations, DeeplyNestedFieldsAndShapes) {
     EXPECT_TRUE(read.Ok) << read.Context->Error;
     EXPECT_NE(Utf16ToUtf8(read.Text()).find('x'), std::string::npos);
   }
+}
+
+// Through the open pipeline: the styles end relative to their bases, and
+// the field index finds the fields, bookmarks and notes the reader marked.
+TEST_F(RtfDestinations, OpenedDocumentKeepsStylesFieldsAndBookmarks) {
+  TTempFolders folders;
+  const std::string rtf = EveryDestination(Png(2, 2));
+  TDoc doc;
+  doc.WholeDocument = true;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "every");
+  ASSERT_TRUE(doc.LoadDocument(options));
+  EXPECT_EQ(options.Format, dfRtf);
+  TStyleList& styles = *doc.Styles;
+  ASSERT_EQ(styles.Count(), 2);
+  EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
+  EXPECT_EQ(styles.Style(1)->CharFormat[cpBold], 1);
+  EXPECT_EQ(styles.Style(1)->CharFormat[cpSize], 32);
+  EXPECT_EQ(doc.GetBookmarkNames(), std::vector<std::u16string>{u"intro"});
+  TField* bookmark = doc.FindBookmark(u"INTRO");
+  ASSERT_NE(bookmark, nullptr);
+  TTextRange range;
+  doc.GetFieldRange(bookmark, range);
+  EXPECT_EQ(range.Start.Pos.Par, 0);
+  EXPECT_EQ(range.End.Pos.Par, 0);
+  EXPECT_EQ(range.End.Pos.Offset - range.Start.Pos.Offset, 5);
+  std::vector<std::string> kinds;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    const TField& f = *doc.GetField(i);
+    kinds.push_back(std::to_string(f.Kind) + (f.Kind == fkField ? ":" + std::to_string(f.TypeId) : ""));
+  }
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"0:33", "0:4", "0:57", "1", "2", "3", "5", "7"}));
+  std::vector<TField*> notes;
+  doc.ListNoteReferences(notes);
+  EXPECT_EQ(notes.size(), 1u);
 }
