@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
@@ -771,4 +772,25 @@ TEST_F(RtfDestinations, OpenedDocumentKeepsStylesFieldsAndBookmarks) {
   std::vector<TField*> notes;
   doc.ListNoteReferences(notes);
   EXPECT_EQ(notes.size(), 1u);
+}
+
+// What the reader builds, the writer writes so that it reads back the same.
+TEST_F(RtfDestinations, DestinationsSurviveWritingAndReadingBack) {
+  TTempFolders folders;
+  TRtfRead first(EveryDestination(Png(2, 2)));
+  ASSERT_TRUE(first.Ok);
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Range = MainTextRange(*first.Doc);
+  ASSERT_EQ(first.Doc->SaveDocument(options), srWritten);
+  TRtfRead second(std::string(memory.AsStringView()));
+  ASSERT_TRUE(second.Ok) << second.Context->Error;
+  for (int story : {stMain, stFootnotes, stHeadersFooters})
+    EXPECT_EQ(Marks(*second.Doc, story), Marks(*first.Doc, story)) << story;
+  EXPECT_EQ(second.Doc->Author, u"Ann");
+  EXPECT_EQ(second.Doc->CreationTime, first.Doc->CreationTime);
+  EXPECT_EQ(second.Doc->Styles->Count(), first.Doc->Styles->Count());
+  EXPECT_EQ(second.Doc->Shapes.size(), first.Doc->Shapes.size());
 }
