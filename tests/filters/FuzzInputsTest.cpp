@@ -22,6 +22,7 @@
 #include "filters/xml/XML.h"
 #include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
+#include "foundation/core/Constant.h"
 #include "tests/support/OdtFuzzPackage.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
@@ -32,9 +33,17 @@ namespace fs = std::filesystem;
 namespace {
 
 bool ReplayRtf(const std::string& bytes) {
+  // As the target: the field names known, the field index walked.
+  static const bool constants = (InitConstants(1024, 96, 1024), true);
+  (void)constants;
   TDoc doc;
   TReaderContext context(doc, bytes);
-  return ReadRtf(context);
+  const bool read = ReadRtf(context);
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TTextRange range;
+    doc.GetFieldRange(doc.GetField(i), range);
+  }
+  return read;
 }
 
 bool ReplayXml(const std::string& bytes) {

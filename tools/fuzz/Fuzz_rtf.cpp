@@ -7,10 +7,17 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Constant.h"
 
 // Font names read from a file are looked up through fontconfig, which keeps
 // one allocation of its own for the whole run.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// The field names come from the program's constants, made at start-up.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitConstants(1024, 96, 1024);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDoc doc;
@@ -20,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPar& par = *doc.GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
+  }
+  // The field index reads the marks of fields, bookmarks, notes and anchors.
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TTextRange range;
+    doc.GetFieldRange(doc.GetField(i), range);
   }
   return 0;
 }

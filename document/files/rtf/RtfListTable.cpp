@@ -12,6 +12,8 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/BoundedReader.h"
 #include "platform/base/CodePages.h"
 
@@ -49,6 +51,9 @@ void TRtfReader::ReadGroupItems(const std::function<void(const TRtfToken&)>& wor
     if (c == '{') {
       fallback = 0;
       const uint8_t* p = FIn.Data() + FIn.Position();  // padded
+      // A star group is passed on by its word like any other.
+      if (FIn.Left() >= 4 && p[0] == '\\' && p[1] == '*' && p[2] == '\\' && IsAsciiLetter(p[3])) FIn.Skip(2);
+      p = FIn.Data() + FIn.Position();
       if (FIn.Left() >= 2 && p[0] == '\\' && IsAsciiLetter(p[1])) {
         FIn.Skip(1);
         TRtfToken token;
@@ -92,7 +97,7 @@ void TRtfReader::ReadGroupItems(const std::function<void(const TRtfToken&)>& wor
           FIn.Skip(2);
           value = hi << 4 | lo;
         }
-      } else if (d == '\\' || d == '{' || d == '}') {
+      } else if (d == '\\' || d == '{' || d == '}' || d == ':') {
         value = d;
       }
       if (value < 0) continue;
@@ -112,7 +117,121 @@ void TRtfReader::ReadGroupItems(const std::function<void(const TRtfToken&)>& wor
   }
 }
 
-void TRtfReader::ReadListLevel(TListLevel& level) {
+namespace {
+
+// The words of a list level that describe its label's character and
+// paragraph formats.
+bool IsRtfLevelWord(int index) {
+  switch (index) {
+    case kw_b:
+    case kw_caps:
+    case kw_cf:
+    case kw_charscalex:
+    case kw_dn:
+    case kw_embo:
+    case kw_expnd:
+    case kw_expndtw:
+    case kw_f:
+    case kw_fi:
+    case kw_fs:
+    case kw_hyphpar:
+    case kw_i:
+    case kw_impr:
+    case kw_jclisttab:
+    case kw_keep:
+    case kw_keepn:
+    case kw_keepnoff:
+    case kw_keepoff:
+    case kw_kerning:
+    case kw_li:
+    case kw_nosupersub:
+    case kw_nowidctlpar:
+    case kw_outl:
+    case kw_pagebb:
+    case kw_pagebboff:
+    case kw_plain:
+    case kw_qc:
+    case kw_qj:
+    case kw_ql:
+    case kw_qr:
+    case kw_ri:
+    case kw_sa:
+    case kw_sb:
+    case kw_scaps:
+    case kw_shad:
+    case kw_sl:
+    case kw_slmult:
+    case kw_strike:
+    case kw_striked:
+    case kw_sub:
+    case kw_super:
+    case kw_tb:
+    case kw_tldot:
+    case kw_tlhyph:
+    case kw_tlul:
+    case kw_tqc:
+    case kw_tqdec:
+    case kw_tqr:
+    case kw_tx:
+    case kw_ul:
+    case kw_ulc:
+    case kw_uld:
+    case kw_uldash:
+    case kw_uldashd:
+    case kw_uldashdd:
+    case kw_uldb:
+    case kw_ulhwave:
+    case kw_ulldash:
+    case kw_ulnone:
+    case kw_ulth:
+    case kw_ulthd:
+    case kw_ulthdash:
+    case kw_ulthdashd:
+    case kw_ulthdashdd:
+    case kw_ulthldash:
+    case kw_ululdbwave:
+    case kw_ulw:
+    case kw_ulwave:
+    case kw_up:
+    case kw_widctlpar: return true;
+    default: return false;
+  }
+}
+
+// An override level says nothing until its words do.
+void ResetOverrideLevel(TListLevel& level) {
+  level.StartNumber = UndefinedProp;
+  level.NumberType = UndefinedProp;
+  level.Alignment = level.Follow = level.NoRestart = 255;
+  level.LevelText.clear();
+  CharFormatClear(level.CharFormat);
+  ParFormatClear(level.ParFormat);
+}
+
+void OverlayLevel(TListLevel& level, const TListLevel& over) {
+  if (over.StartNumber != UndefinedProp) level.StartNumber = over.StartNumber;
+  if (over.NumberType != UndefinedProp) level.NumberType = over.NumberType;
+  if (over.Alignment != 255) level.Alignment = over.Alignment;
+  if (over.Follow != 255) level.Follow = over.Follow;
+  if (over.NoRestart != 255) level.NoRestart = over.NoRestart;
+  if (!over.LevelText.empty()) level.LevelText = over.LevelText;
+  if (over.Picture) level.Picture = over.Picture;
+  CharFormatOverlay(level.CharFormat, over.CharFormat);
+  ParFormatOverlay(level.ParFormat, over.ParFormat);
+}
+
+}  // namespace
+
+void TRtfReader::ReadListLevel(TListLevel& level, bool nested) {
+  // The label's format words write the level's formats; codes and text go
+  // nowhere.
+  const uint16_t flags = FFlags;
+  const int32_t fontCharset = FFontCharset;
+  FFlags |= rfSkipText;
+  const TFormatTarget target(*this, &level.CharFormat, &level.ParFormat);
+  FContext.PendingTabs.Clear();
+  FContext.PendingTabKind = 0;
+  FContext.PendingTabLeader = 0;
   auto word = [&](const TRtfToken& t) {
     const int32_t n = t.Param;
     switch (t.Index) {
@@ -122,19 +241,30 @@ void TRtfReader::ReadListLevel(TListLevel& level) {
       case kw_levelfollow: level.Follow = static_cast<uint8_t>(std::clamp(n, 0, 2)); break;
       case kw_levellegal: level.Legal = t.ParamOrOne() != 0; break;
       case kw_levelnorestart: level.NoRestart = t.ParamOrOne() != 0; break;
-      case kw_fi: ParFormatSetPropClamped(level.ParFormat, ppFirstIndent, n); break;
-      case kw_li: ParFormatSetPropClamped(level.ParFormat, ppLeftIndent, n); break;
-      case kw_f: level.CharFormat[cpFont] = FontEntry(n).Font; break;
-      case kw_fs: level.CharFormat[cpSize] = std::clamp(n, 2, 3276); break;
-      case kw_b: level.CharFormat[cpBold] = t.ParamOrOne() != 0; break;
-      case kw_i: level.CharFormat[cpItalic] = t.ParamOrOne() != 0; break;
-      case kw_ul: level.CharFormat[cpUnderline] = t.ParamOrOne() != 0; break;
-      case kw_ulnone: level.CharFormat[cpUnderline] = 0; break;
-      case kw_cf: level.CharFormat[cpColor] = ColorByIndex(n); break;
-      default: break;
+      case kw_levelpicture:
+        if (n >= 0 && static_cast<size_t>(n) < FListPictures.size()) {
+          const TShape* shape = TShape::FromHandle(FListPictures[static_cast<size_t>(n)]);
+          if (shape && shape->Picture->HasSource()) {
+            auto bullet = std::make_shared<TPictureBullet>();
+            const std::string bytes = shape->Picture->ReadBytes();
+            bullet->Data.assign(bytes.begin(), bytes.end());
+            bullet->Width = shape->Props.PictureWidth;
+            bullet->Height = shape->Props.PictureHeight;
+            bullet->Shape = shape->Handle();
+            level.Picture = std::move(bullet);
+          }
+        }
+        break;
+      default:
+        if (IsRtfLevelWord(t.Index)) ControlWord(t);
+        break;
     }
   };
   auto group = [&](const TRtfToken& t) {
+    if (t.Index == kw_listlevel && nested) {
+      ReadListLevel(level, false);
+      return true;
+    }
     if (t.Index != kw_leveltext) return false;
     // The first character is the length of the text after it; placeholders
     // are the characters 0 to 8.
@@ -147,13 +277,26 @@ void TRtfReader::ReadListLevel(TListLevel& level) {
     level.LevelText = text.substr(1, std::min<size_t>(text[0], text.size() - 1));
     return true;
   };
-  ReadGroupItems(word, group, nullptr);
+  try {
+    ReadGroupItems(word, group, nullptr);
+  } catch (...) {
+    FFlags = flags;
+    FFontCharset = fontCharset;
+    throw;
+  }
+  InternPending();
+  FFlags = flags;
+  FFontCharset = fontCharset;
 }
 
 void TRtfReader::ReadListTable() {
   ReadGroupItems(
       nullptr,
       [&](const TRtfToken& t) {
+        if (t.Index == kw_listpicture) {
+          ReadListPictures();
+          return true;
+        }
         if (t.Index != kw_list) return false;
         std::unique_ptr<TAutoList> list = NewAutoList();
         int32_t id = 0, levels = 0;
@@ -161,11 +304,12 @@ void TRtfReader::ReadListTable() {
             [&](const TRtfToken& w) {
               if (w.Index == kw_listid) id = w.Param;
               if (w.Index == kw_listsimple) list->Simple = w.ParamOrOne() != 0;
+              if (w.Index == kw_listhybrid) list->Simple = 0;
             },
             [&](const TRtfToken& g) {
               if (g.Index != kw_listlevel) return false;
               if (levels < ListLevelCount)
-                ReadListLevel(list->Levels[levels++]);
+                ReadListLevel(list->Levels[levels++], false);
               else
                 SkipGroupRest();
               return true;
@@ -176,6 +320,28 @@ void TRtfReader::ReadListTable() {
         return true;
       },
       nullptr);
+  FContext.ListTableRead = true;
+}
+
+// {\*\listpicture{\pict ...}...}: the pictures of picture bullets, named by
+// their index in \levelpicture.
+void TRtfReader::ReadListPictures() {
+  const uint16_t flags = FFlags;
+  FFlags |= rfInListPictures;
+  try {
+    ReadGroupItems(
+        nullptr,
+        [&](const TRtfToken& t) {
+          if (t.Index != kw_pict) return false;
+          ReadPicture();
+          return true;
+        },
+        nullptr);
+  } catch (...) {
+    FFlags = flags;
+    throw;
+  }
+  FFlags = flags;
 }
 
 void TRtfReader::ReadListOverrideTable() {
@@ -184,7 +350,10 @@ void TRtfReader::ReadListOverrideTable() {
       [&](const TRtfToken& t) {
         if (t.Index != kw_listoverride) return false;
         int32_t id = 0, number = 0;
-        bool hasId = false;
+        bool hasId = false, startAt = false;
+        TListLevel levels[ListLevelCount];
+        for (TListLevel& level : levels) ResetOverrideLevel(level);
+        int levelCount = 0;
         ReadGroupItems(
             [&](const TRtfToken& w) {
               if (w.Index == kw_listid) {
@@ -192,25 +361,60 @@ void TRtfReader::ReadListOverrideTable() {
                 hasId = true;
               }
               if (w.Index == kw_ls) number = w.Param;
+              if (w.Index == kw_listoverridestartat) startAt = true;
             },
-            nullptr, nullptr);
+            [&](const TRtfToken& g) {
+              if (g.Index != kw_lfolevel) return false;
+              if (levelCount >= ListLevelCount) return false;
+              // \listoverridestartat inside a level asks for a copy too.
+              ReadGroupItemsOfLevel(levels[levelCount++], startAt);
+              return true;
+            },
+            nullptr);
         if (!hasId || FListsByOverride.count(number)) return true;
-        // The first override of a definition takes it into the
-        // document; later ones name the same definition.
-        TAutoList* list = nullptr;
-        if (const auto taken = FListsById.find(id); taken != FListsById.end()) {
-          list = taken->second;
-        } else {
-          for (auto& [listId, pending] : FPendingLists)
-            if (listId == id && pending) {
-              list = FContext.Doc.AddAutoList(std::move(pending));
-              FListsById[id] = list;
-              break;
-            }
+        TAutoList* taken = nullptr;
+        if (const auto at = FListsById.find(id); at != FListsById.end()) taken = at->second;
+        // Without a new start a definition the document has already is
+        // shared by the override.
+        if (!startAt && taken) {
+          taken->FileListNumbers.push_back(number);
+          FListsByOverride[number] = taken;
+          return true;
         }
-        if (!list) return true;
+        std::unique_ptr<TAutoList>* pending = nullptr;
+        for (auto& [listId, list] : FPendingLists)
+          if (listId == id && list) pending = &list;
+        if (!pending && !taken) return true;
+        std::unique_ptr<TAutoList> list;
+        if (!startAt && pending) {
+          // The first override takes the definition itself.
+          list = std::move(*pending);
+        } else {
+          list = CloneAutoList(pending ? **pending : *taken);
+          list->Document = &FContext.Doc;
+        }
+        const int count = list->Simple ? 1 : ListLevelCount;
+        for (int k = 0; k < count && k < levelCount; ++k) OverlayLevel(list->Levels[k], levels[k]);
         list->FileListNumbers.push_back(number);
-        FListsByOverride[number] = list;
+        TAutoList* added = FContext.Doc.AddAutoList(std::move(list));
+        if (!taken && !startAt) FListsById[id] = added;
+        FListsByOverride[number] = added;
+        return true;
+      },
+      nullptr);
+}
+
+// {\lfolevel\listoverridestartat\levelstartat3} or {\lfolevel{\listlevel ...}}.
+void TRtfReader::ReadGroupItemsOfLevel(TListLevel& level, bool& startAt) {
+  ReadGroupItems(
+      [&](const TRtfToken& w) {
+        if (w.Index == kw_listoverridestartat) startAt = true;
+        if (w.Index == kw_levelstartat) level.StartNumber = BoundListStartNumber(w.Param);
+        if (w.Index == kw_levelnfc) level.NumberType = std::clamp(w.Param, 0, 255);
+      },
+      [&](const TRtfToken& g) {
+        if (g.Index != kw_listlevel) return false;
+        ReadListLevel(level, false);
         return true;
       },
       nullptr);
@@ -219,4 +423,53 @@ void TRtfReader::ReadListOverrideTable() {
 TAutoList* TRtfReader::ListByOverride(int32_t number) const {
   const auto at = FListsByOverride.find(number);
   return at == FListsByOverride.end() ? nullptr : at->second;
+}
+
+// {\*\pn\pnlvlblt\pnf2\pnindent360{\pntxtb \'b7}}: old-style numbering.
+// A level with a text becomes a simple list of the document that the
+// target format names.
+void TRtfReader::ReadOldNumbering(TParFormat& target) {
+  TListLevel level;
+  CharFormatClear(level.CharFormat);
+  ParFormatClear(level.ParFormat);
+  int32_t listLevel = -1;
+  std::u16string before, after;
+  ReadGroupItems(
+      [&](const TRtfToken& w) {
+        switch (w.Index) {
+          case kw_pnf: level.CharFormat[cpFont] = FontEntry(w.Param).Font; break;
+          case kw_pnlvl: listLevel = std::clamp(w.Param - 1, 0, ListLevelCount - 1); break;
+          case kw_pnlvlblt:
+            level.NumberType = ntBullet;
+            listLevel = 0;
+            break;
+          case kw_pnstart: level.StartNumber = BoundListStartNumber(w.Param); break;
+          default: break;
+        }
+      },
+      [&](const TRtfToken& g) {
+        if (g.Index != kw_pntxtb && g.Index != kw_pntxta) return false;
+        std::u16string& text = g.Index == kw_pntxtb ? before : after;
+        text = ReadGroupText(255);
+        return true;
+      },
+      nullptr);
+  if ((before.empty() && after.empty()) || listLevel < 0) return;
+  const TParFormat& current = FContext.CurrentPar->Format;
+  for (int prop : {ppFirstIndent, ppLeftIndent})
+    if (ParFormatGetProp(current, prop) != UndefinedProp)
+      ParFormatSetProp(level.ParFormat, prop, ParFormatGetProp(current, prop));
+  level.LevelText = before;
+  // A number stands between the two texts; a bullet is its text alone.
+  if (!IsBulletNumberType(level.NumberType)) level.LevelText += static_cast<char16_t>(listLevel);
+  level.LevelText += after;
+  if (level.LevelText.size() > 255) level.LevelText.resize(255);
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  list->Simple = 1;
+  list->Document = &FContext.Doc;
+  list->Levels[listLevel] = level;
+  list->Levels[0] = level;
+  TAutoList* added = FContext.Doc.AddAutoList(std::move(list));
+  ParFormatSetProp(target, ppList, static_cast<int32_t>(added->Handle()));
+  ParFormatSetProp(target, ppListLevel, listLevel);
 }

@@ -15,6 +15,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Constant.h"
 #include "foundation/settings/SettingsBlobs.h"
 #include "platform/base/Streams.h"
 
@@ -49,10 +50,23 @@ void TRtfReader::ReadHexData(std::string& out) {
   }
 }
 
+namespace {
+
+bool IsHorizontalRuleProps(const TShapeProps& props) {
+  if (props.HasProp(spPctHR) || props.HasProp(spHeightHR) || props.HasProp(spWidthHR)) return true;
+  const int32_t rule = props.GetProp(spHorizRule);
+  return rule != ShapePropUndefined && rule > 0;
+}
+
+}  // namespace
+
 void TRtfReader::ReadPicture() {
-  std::string data, svg;
-  int kind = bkNone;
+  std::string data, svg, jpeg;
+  int kind = bkNone, privateKind = bkNone;
   int32_t mappingMode = 8, picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+  TShapeProps pictureProps;
+  const bool inShape = !FShapeFrames.empty() && (FFlags & rfInShape);
+  TShapeProps& props = inShape ? FShapeFrames.back()->Props : pictureProps;
   bool done = false;
   while (!done && !FIn.AtEnd()) {
     const int c = FIn.Peek();
@@ -67,9 +81,22 @@ void TRtfReader::ReadPicture() {
         FIn.Skip(3);
         TRtfToken token;
         ScanRtfControlWord(FIn, token);
+        // The private data words give the picture itself; the blip after
+        // them is its stand-in for other readers.
         if (token.Index == kw_svgdata) {
           svg.clear();
           ReadHexData(svg);
+          privateKind = bkSvg;
+          continue;
+        }
+        if (token.Index == kw_jpegdata) {
+          jpeg.clear();
+          ReadHexData(jpeg);
+          privateKind = bkJpeg;
+          continue;
+        }
+        if (token.Index == kw_picprop) {
+          ReadPictureProps(props);
           continue;
         }
         if (token.Index == kw_bin) SkipBinary(token);
@@ -122,35 +149,62 @@ void TRtfReader::ReadPicture() {
     }
     FIn.Skip(1);
   }
-  if (SkipText()) return;
+  if (SkipText() && !inShape) return;
+  TDoc& doc = FContext.Doc;
   std::string source;
-  if (!svg.empty()) {
-    if (!InflateZlib(svg, source, static_cast<size_t>(MaxRtfBinaryLength))) source.clear();
+  if (privateKind == bkSvg) {
+    // Packed SVG data is unpacked up to a limit: larger data is dropped,
+    // never held whole, and the blip stands in.
+    if (!InflateZlib(svg, source, MaxRtfSvgSourceSize)) source.clear();
+  } else if (privateKind == bkJpeg) {
+    source = std::move(jpeg);
   }
-  if (source.empty()) {
-    if (kind == bkNone) return;
-    source = std::move(data);
-  }
-  if (source.empty()) return;
-  TPictureSource picture;
-  picture.Bytes = source;
-  picture.WidthTwips = goalw > 0 && goalh > 0 ? goalw : 0;
-  picture.HeightTwips = goalw > 0 && goalh > 0 ? goalh : 0;
-  picture.ScaleX = picture.WidthTwips ? scalex : 100;
-  picture.ScaleY = picture.WidthTwips ? scaley : 100;
-  if (kind == bkWmf) {
-    picture.MetafileHeader[0] = mappingMode;
-    picture.MetafileHeader[1] = picw;
-    picture.MetafileHeader[2] = pich;
-  }
+  if (source.empty() && kind != bkNone) source = std::move(data);
+  const bool rule = IsHorizontalRuleProps(props);
+  if (source.empty() && !rule) return;
   TShape* shape = nullptr;
   try {
-    shape = NewPictureShape(FContext.Doc, picture);
+    if (rule) {
+      // A horizontal line is a band of its fill colour.
+      auto line = std::make_unique<TShape>(&doc);
+      line->Props.Assign(props);
+      line->Props.PictureWidth = goalw > 0 ? goalw : 1440;
+      line->Props.PictureHeight = goalh > 0 ? goalh : 15;
+      line->MakeFillColorPicture();
+      shape = line.release();
+      doc.AddShape(shape);
+    } else {
+      TPictureSource picture;
+      picture.Bytes = source;
+      picture.WidthTwips = goalw > 0 && goalh > 0 ? goalw : 0;
+      picture.HeightTwips = goalw > 0 && goalh > 0 ? goalh : 0;
+      picture.ScaleX = picture.WidthTwips ? scalex : 100;
+      picture.ScaleY = picture.WidthTwips ? scaley : 100;
+      if (kind == bkWmf) {
+        picture.MetafileHeader[0] = mappingMode;
+        picture.MetafileHeader[1] = picw;
+        picture.MetafileHeader[2] = pich;
+      }
+      shape = NewPictureShape(doc, picture);
+    }
   } catch (const std::exception&) {
     return;  // a picture that cannot be kept is dropped
   }
   if (shape->Picture->Kind == gkNone) {
-    FContext.Doc.DeleteShape(shape);
+    doc.DeleteShape(shape);
+    return;
+  }
+  if (inShape) {
+    // The shape being read keeps the picture; a later one replaces it.
+    TShapeFrame& frame = *FShapeFrames.back();
+    if (TShape* old = TShape::FromHandle(frame.Picture)) doc.DeleteShape(old);
+    frame.Picture = shape->Handle();
+    return;
+  }
+  for (const auto& [id, value] : pictureProps.Pairs())
+    if (id != spShapeType) shape->Props.SetProp(id, value);
+  if (FFlags & rfInListPictures) {
+    FListPictures.push_back(shape->Handle());
     return;
   }
   shape->AnchorPar = FContext.CurrentPar;

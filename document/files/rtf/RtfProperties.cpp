@@ -50,7 +50,18 @@ enum : uint8_t { baWidth = 1, baColor = 2, baSpacing = 4, baStyle = 8, baAll = 1
 
 }  // namespace
 
-TParFormat& TRtfReader::ParTarget() { return FContext.CurrentPar->Format; }
+TParFormat& TRtfReader::ParTarget() { return FParTarget ? *FParTarget : FContext.CurrentPar->Format; }
+
+TRtfReader::TFormatTarget::TFormatTarget(TRtfReader& reader, TCharFormat* charFormat, TParFormat* parFormat)
+    : FReader(reader), FChar(reader.FCharTarget), FPar(reader.FParTarget) {
+  reader.FCharTarget = charFormat;
+  reader.FParTarget = parFormat;
+}
+
+TRtfReader::TFormatTarget::~TFormatTarget() {
+  FReader.FCharTarget = FChar;
+  FReader.FParTarget = FPar;
+}
 
 bool TRtfReader::InTable() { return ParFormatGetProp(ParTarget(), ppTableLevel) > 0; }
 
@@ -62,7 +73,7 @@ bool TRtfReader::PastedOutsideMainText() const {
 void TRtfReader::ControlWord(const TRtfToken& token) {
   if (token.Index < 0) return;
   if (CharacterWord(token) || ParagraphWord(token) || BreakWord(token) || TableWord(token) || BorderWord(token) ||
-      SectionWord(token) || DocumentWord(token))
+      SectionWord(token) || DocumentWord(token) || ShapeWord(token))
     return;
 }
 
@@ -70,6 +81,11 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
 // Character words
 
 void TRtfReader::SetCharProp(int prop, int64_t value) {
+  if (FCharTarget) {
+    // Inside the style sheet and list levels the words define a format.
+    CharFormatSetPropClamped(*FCharTarget, prop, value);
+    return;
+  }
   TCharFormat changed = FChar;
   CharFormatSetPropClamped(changed, prop, value);
   if (changed[prop] == FChar[prop]) return;

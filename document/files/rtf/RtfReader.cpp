@@ -95,8 +95,21 @@ void TRtfReader::Read() {
   // The whole input is the document's group; its brace is taken without a
   // state of its own, and its closing brace ends the read.
   if (!FIn.AtEnd()) FIn.Skip(1);
-  Parse();
+  try {
+    Parse();
+    // Groups that a cut input leaves open end here: their fields and
+    // shapes are finished.
+    UnwindTo(0);
+  } catch (...) {
+    UnwindQuietly(0);
+    try {
+      CloseOpenBookmarks();
+    } catch (...) {
+    }
+    throw;
+  }
   FlushText();
+  FinishRead();
   FStories->Commit();
 }
 
@@ -162,17 +175,44 @@ void TRtfReader::OpenGroup() {
   PushState(true);
 }
 
-void TRtfReader::PushState(bool restores) {
+void TRtfReader::PushState(bool restores, uint8_t close) {
   FIn.Enter();
   InternPending();
-  FStack.push_back({FChar, FFontCharset, FContext.CurrentPar->Format, FFallbackCount, SkipText(), restores});
+  FStack.push_back({FChar, FFontCharset, FContext.CurrentPar->Format, FFallbackCount, SkipText(), restores, close});
 }
 
 void TRtfReader::PopState() {
   const TGroupState saved = FStack.back();
   FStack.pop_back();
   FIn.Leave();
-  if (!saved.Restores) return;
+  if (saved.Restores) RestoreState(saved);
+  if (saved.Close != gcNone) GroupClosed(saved.Close);
+}
+
+void TRtfReader::UnwindTo(size_t depth) {
+  FlushText();
+  // Formats stay as they are at the end of a cut input; what the groups
+  // began (fields, shapes) ends.
+  while (FStack.size() > depth) {
+    FStack.back().Restores = false;
+    PopState();
+  }
+}
+
+void TRtfReader::UnwindQuietly(size_t depth) {
+  // Every pop takes its state off before its end runs, so each round gets
+  // further even when an end fails.
+  FPendingBytes.clear();
+  while (FStack.size() > depth) {
+    try {
+      FStack.back().Restores = false;
+      PopState();
+    } catch (...) {
+    }
+  }
+}
+
+void TRtfReader::RestoreState(const TGroupState& saved) {
   for (int n = CharPropCount - 1; n >= 0; --n) {
     if (saved.Char[n] == FChar[n]) continue;
     FChar[n] = saved.Char[n];
@@ -182,40 +222,6 @@ void TRtfReader::PopState() {
   FContext.CurrentPar->Format = saved.Par;
   FFallbackCount = saved.FallbackCount;
   FFlags = saved.SkipText ? (FFlags | rfSkipText) : (FFlags & ~rfSkipText);
-}
-
-// A destination group; the reader stands after its word.  The destinations
-// that this reader builds nothing from are stepped over; a field and its
-// result are read as ordinary groups, so that the result's text stays.
-void TRtfReader::Destination(int index) {
-  switch (index) {
-    case kw_fonttbl: ReadFontTable(); return;
-    case kw_colortbl: ReadColorTable(); return;
-    case kw_footnote: ReadFootnote(); return;
-    case kw_header:
-    case kw_headerr: ReadHeaderFooter(hfHeader); return;
-    case kw_headerl: ReadHeaderFooter(hfEvenHeader); return;
-    case kw_headerf: ReadHeaderFooter(hfFirstHeader); return;
-    case kw_footer:
-    case kw_footerr: ReadHeaderFooter(hfFooter); return;
-    case kw_footerl: ReadHeaderFooter(hfEvenFooter); return;
-    case kw_footerf: ReadHeaderFooter(hfFirstFooter); return;
-    case kw_field:
-    case kw_fldrslt: PushState(true); return;
-    case kw_listtable: ReadListTable(); return;
-    case kw_listoverridetable: ReadListOverrideTable(); return;
-    case kw_info:
-    case kw_result:
-    case kw_shpinst:
-    case kw_sp:
-    case kw_picprop:
-    case kw_shppict:
-      // Read as part of the enclosing group.
-      PushState(false);
-      return;
-    case kw_pict: ReadPicture(); return;
-    default: SkipGroupRest(); return;
-  }
 }
 
 std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
@@ -245,11 +251,15 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   FContext.CurrentPar = first;
   FFlags |= flag;
   std::vector<TPar*> pars;
+  const size_t depth = FStack.size();
   try {
     PushState(true);
     Parse(FStack.size());
+    UnwindTo(depth);
     FlushText();
   } catch (...) {
+    UnwindQuietly(depth);
+    std::erase_if(FOpenBookmarks, [&](const TOpenBookmark& b) { return b.Pars == storyPars.get(); });
     doc.Pars = mainPars;
     doc.StoryCounts[stMain] = mainCount;
     doc.InvalidateParIndexes(0);
@@ -257,6 +267,8 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
     storyPars->FreeItems();
     throw;
   }
+  // Bookmarks of the story that never ended end with it.
+  CloseOpenBookmarks();
   for (int i = 0; i < storyPars->Count(); ++i) pars.push_back(static_cast<TPar*>(storyPars->Items(i)));
   storyPars->Clear();
   doc.Pars = mainPars;
@@ -269,8 +281,11 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   FLastStoryFlags = FFlags;
   FFlags = static_cast<uint16_t>((FFlags & ~(rfInNote | rfInHeaderFooter | rfEndnoteNote)) |
                                  (savedFlags & (rfInNote | rfInHeaderFooter)));
-  // A final empty paragraph behind the last paragraph mark goes.
-  while (pars.size() > 1 && pars.back()->CharCount == 0 && GetParEndChar(*pars[pars.size() - 2]) == chParMark) {
+  // A header's or footer's final empty paragraph behind its last paragraph
+  // mark goes; a note keeps it (its last paragraph is written without a
+  // mark).
+  while (flag == rfInHeaderFooter && pars.size() > 1 && pars.back()->CharCount == 0 &&
+         GetParEndChar(*pars[pars.size() - 2]) == chParMark) {
     delete pars.back();
     pars.pop_back();
   }
@@ -576,7 +591,8 @@ void TRtfReader::ReadFontTable() {
         TRtfToken token;
         ScanRtfControlWord(FIn, token);
         if (token.Index == kw_f) number = token.Param;
-        if (token.Index == kw_fcharset) charset = std::clamp(token.Param, 0, 255);
+        // The Macintosh charset reads as the ANSI one.
+        if (token.Index == kw_fcharset) charset = token.Param == 77 ? 0 : std::clamp(token.Param, 0, 255);
         if (token.Index == kw_bin) SkipBinary(token);
       } else if (d == '\'') {
         FIn.Skip(1);

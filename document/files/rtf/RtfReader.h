@@ -17,9 +17,12 @@
 #include "document/files/rtf/RtfKeywords.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/shapes/ShapeProps.h"
 
 class TStoryBuilder;
 class TPar;
+class TField;
+class TStyle;
 
 class TReaderContext;
 class TSection;
@@ -30,6 +33,12 @@ struct TListLevel;
 constexpr int32_t MaxRtfGroupDepth = 3000;
 // The largest \bin block the reader accepts.
 constexpr int64_t MaxRtfBinaryLength = int64_t(1) << 30;
+// The largest SVG source that packed SVG data may unpack to; larger data is
+// dropped as soon as inflating passes this size.
+constexpr size_t MaxRtfSvgSourceSize = size_t(16) << 20;
+// Texts of destinations (names, instructions, document information) are
+// kept up to this many characters.
+constexpr size_t MaxRtfGroupText = 32767;
 
 // Reads the context's input into its document.  True when the input was
 // read to its end (a missing final brace included); false when a read
@@ -71,6 +80,10 @@ class TRtfReader {
     rfEndnoteNote = 0x0008,
     rfInHeaderFooter = 0x0010,
     rfSkipText = 0x0020,
+    rfInFieldInstruction = 0x0040,
+    rfInShape = 0x0080,
+    rfInListPictures = 0x0100,
+    rfInPictureProps = 0x0200,
     rfBorderPending = 0x2000,
     rfJoinNextParagraph = 0x4000,
   };
@@ -84,6 +97,37 @@ class TRtfReader {
     // A destination whose content is read as part of the enclosing group
     // restores nothing at its end.
     bool Restores;
+    // What the group's end finishes (a field, a shape, a text box's text).
+    uint8_t Close = 0;
+  };
+  enum : uint8_t { gcNone = 0, gcField = 1, gcShape = 2, gcShapeText = 3 };
+
+  // A field group being read: the field its instruction made (nil while
+  // none), the field that was current before, and where the result began.
+  struct TFieldFrame {
+    TField* Field = nullptr;
+    TPar* StartPar = nullptr;
+    int32_t StartByte = 0;  // the start mark's byte offset in StartPar
+    int32_t ParCount = 0;
+    int32_t CharCount = 0;
+  };
+  // A shape group being read: its properties and the picture shape its
+  // picture made (nil while none).
+  struct TShapeFrame {
+    TShapeProps Props;
+    // The shape's own rectangle (\shpleftpg ...).
+    TRect PageRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    uint32_t Picture = 0;  // handle of the picture shape, 0 none
+  };
+  // A text box's text: the paragraph it began in, that paragraph's table
+  // level, and the table state of the text around it.
+  struct TShapeTextFrame {
+    TPar* FirstPar = nullptr;
+    int32_t ParCount = 0;
+    int32_t TableLevel = 0;
+    std::unique_ptr<TTableRow> Row;
+    TTableCell Cell{};
+    int32_t CellCount = 0;
   };
 
   // Group parser.  Parse returns at the end of the input, or when the group
@@ -91,8 +135,20 @@ class TRtfReader {
   void Parse(size_t stopDepth = 0);
   void OpenGroup();
   void CloseGroup();
-  void PushState(bool restores);
+  void PushState(bool restores, uint8_t close = gcNone);
   void PopState();
+  // Pops the states above depth (their ends run as at a closing brace):
+  // the groups an input cut short leaves open.
+  void UnwindTo(size_t depth);
+  void RestoreState(const TGroupState& saved);
+  // UnwindTo after a read error: an end that fails does not stop it.
+  void UnwindQuietly(size_t depth);
+  // After the body: style list references resolved, bookmarks still open
+  // closed at the end of the text.
+  void FinishRead();
+  void CloseOpenBookmarks();
+  void GroupClosed(uint8_t close);
+  // The destination dispatch (RtfDestinations.cpp).
   void Destination(int index);
   // Moves past the rest of the group whose opening brace was taken:
   // braces counted, escapes and \bin data stepped over by their length.
@@ -113,7 +169,8 @@ class TRtfReader {
   // document; paragraphs name a list by override number (\ls).
   void ReadListTable();
   void ReadListOverrideTable();
-  void ReadListLevel(TListLevel& level);
+  void ReadListLevel(TListLevel& level, bool nested);
+  void ReadGroupItemsOfLevel(TListLevel& level, bool& startAt);
   // The items of a group whose opening brace and first word were taken, up
   // to its closing brace: control words go to word, nested groups to group
   // by their first word (false, or no callback, steps over the group), and
@@ -121,6 +178,52 @@ class TRtfReader {
   void ReadGroupItems(const std::function<void(const TRtfToken&)>& word,
                       const std::function<bool(const TRtfToken&)>& group, std::u16string* text);
   TAutoList* ListByOverride(int32_t number) const;
+  void ReadListPictures();
+  // {\*\pn}: old-style numbering of the target paragraph format.
+  void ReadOldNumbering(TParFormat& target);
+
+  // Document tables and information (RtfDestinations.cpp).
+  void ReadStylesheet();
+  void ReadStyleEntry();
+  void EnsureNormalStyle();
+  void StyleWord(const TRtfToken& token);
+  void ReadStyleShortcut(TStyle& style);
+  void ReadDateTime(double& time);
+  void ReadUnicodePair();
+  void ReadUnicodeDestination();
+  // The text of a group whose opening brace and first word were taken, up
+  // to its closing brace (taken): plain text in the current code page,
+  // escapes, \u characters and the text of plain nested groups; nested
+  // destinations are stepped over.  At most limit characters are kept.
+  std::u16string ReadGroupText(size_t limit = MaxRtfGroupText);
+  std::string ReadGroupText8();
+
+  // Fields, bookmarks and index entries (RtfFields.cpp).
+  void ReadField();
+  void ReadFieldInstruction();
+  void FinishField();
+  void ReadBookmarkStart();
+  void ReadBookmarkEnd();
+  void ReadIndexEntry();
+  // Adds a field the reader made to the document's fields and appends its
+  // start mark to the current paragraph.
+  void StartField(TField* field);
+  void AppendFieldEnd(TField* field);
+  // The SHAPE field is the innermost field being read.
+  bool InShapeField() const;
+  bool HasNoteSeparatorChar();
+
+  // Shapes (RtfShapes.cpp).
+  void ReadShape();
+  void FinishShape();
+  void ReadShapeValue();
+  void ReadShapeText();
+  void FinishShapeText();
+  bool ShapesSuppressed() const;
+  // Reads {\sp{\sn name}{\sv value}} groups of a picture's properties
+  // into props, up to the closing brace of the group.
+  void ReadPictureProps(TShapeProps& props);
+  void StoreShapeProp(TShapeProps& props, const std::string& name, const std::string& value);
   // Notes, headers and footers: their groups are read into paragraphs of
   // their own (the main text's state kept) and handed to the story
   // builder, which puts them into their stories at the end of the read.
@@ -147,6 +250,7 @@ class TRtfReader {
   bool TableWord(const TRtfToken& token);
   bool BorderWord(const TRtfToken& token);
   bool DocumentWord(const TRtfToken& token);
+  bool ShapeWord(const TRtfToken& token);
   void SetCharProp(int prop, int64_t value);
   void SetToggle(int prop, const TRtfToken& token);
   void SetParProp(int prop, int64_t value);
@@ -199,6 +303,51 @@ class TRtfReader {
   std::unordered_map<int32_t, TAutoList*> FListsByOverride;
   TRtfToken FToken;
   std::unique_ptr<TStoryBuilder> FStories;
+  // Styles and their pending list references (override numbers, which the
+  // override table read after the style sheet resolves).
+  TStyle* FStyle = nullptr;
+  // While set, control words write these formats instead of the text's
+  // (style sheet entries, list levels).
+  TCharFormat* FCharTarget = nullptr;
+  TParFormat* FParTarget = nullptr;
+  class TFormatTarget {
+   public:
+    TFormatTarget(TRtfReader& reader, TCharFormat* charFormat, TParFormat* parFormat);
+    ~TFormatTarget();
+    TFormatTarget(const TFormatTarget&) = delete;
+    TFormatTarget& operator=(const TFormatTarget&) = delete;
+
+   private:
+    TRtfReader& FReader;
+    TCharFormat* FChar;
+    TParFormat* FPar;
+  };
+  std::vector<std::pair<int32_t, int32_t>> FStyleLists;
+  struct TCharStyle {
+    int32_t Number;
+    std::u16string Name;
+    TCharFormat Format;
+  };
+  std::vector<TCharStyle> FCharStyles;
+  // Fields, bookmarks and shapes being read.
+  std::vector<TFieldFrame> FFieldFrames;
+  // Bookmarks whose end is still to come, with the paragraph list (main
+  // text or a story) they began in.
+  struct TOpenBookmark {
+    TField* Field;
+    void* Pars;
+  };
+  std::vector<TOpenBookmark> FOpenBookmarks;
+  std::vector<std::u16string> FBookmarkNames;
+  std::vector<std::unique_ptr<TShapeFrame>> FShapeFrames;
+  std::vector<TShapeTextFrame> FShapeTextFrames;
+  std::string FShapePropName;
+  // Pictures of the list picture table, and list levels waiting for theirs.
+  std::vector<uint32_t> FListPictures;
+  // Private picture data ({\*\jpegdata}, {\*\svgdata}) of the picture
+  // being read.
+  std::string FPrivatePicture;
+  int FPrivateKind = 0;
   // The flags at the end of the last story group read.
   uint16_t FLastStoryFlags = 0;
 };

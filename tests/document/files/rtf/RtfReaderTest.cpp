@@ -54,9 +54,10 @@ TEST(RtfReader, PlainTextAndEscapes) {
       // Unknown groups with a star vanish; unknown groups without it are read.
       {"{\\rtf1 a{\\*\\unknown b}c{\\unknown d}e}", "acde"},
       {"{\\rtf1 a{\\*\\fldinst PAGE}b}", "ab"},
-      // Destinations that build nothing yet are stepped over.
+      // Tables and information leave no text; a field that names no known
+      // field keeps its result as text.
       {"{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}x}", "x"},
-      {"{\\rtf1 a{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}b}", "a3b"},
+      {"{\\rtf1 a{\\field{\\*\\fldinst NOSUCH}{\\fldrslt 3}}b}", "a3b"},
       // Deleted text is dropped up to the end of its group.
       {"{\\rtf1 a{\\deleted b\\par\\tab}c}", "ac"},
       {"{\\rtf1 a{\\deleted1 b{\\deleted0 c}d}e}", "ace"},

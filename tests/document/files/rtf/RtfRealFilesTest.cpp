@@ -5,10 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/Constant.h"
+#include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -41,6 +47,67 @@ TEST(RtfRealFiles, TextOfLibreOfficeRtf) {
   std::u16string want = Utf8ToUtf16(text);
   while (!want.empty() && want.back() == u'\n') want.pop_back();
   EXPECT_EQ(Utf16ToUtf8(got), Utf16ToUtf8(want));
+}
+
+// Styles, information, a bookmark, a footnote and a page field of a
+// LibreOffice document come through its RTF.
+TEST(RtfRealFiles, DestinationsOfLibreOfficeRtf) {
+  std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its RTF is skipped";
+  InitConstants(1024, 96, 1024);
+  TTempFolders folders;
+  const std::string fodt =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
+      " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:meta><dc:title>Fixture title</dc:title><meta:initial-creator>Ann Author</meta:initial-creator>"
+      "</office:meta><office:styles><style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+      "<style:style style:name=\"Quote\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+      "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:styles>"
+      "<office:body><office:text><text:p text:style-name=\"Quote\"><text:bookmark-start text:name=\"intro\"/>"
+      "Intro text<text:bookmark-end text:name=\"intro\"/></text:p><text:p text:style-name=\"Standard\">Body"
+      "<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+      "<text:note-body><text:p>The note text.</text:p></text:note-body></text:note> page "
+      "<text:page-number text:select-page=\"current\">1</text:page-number></text:p></office:text></office:body>"
+      "</office:document>";
+  WriteFileBytes(folders.Path("sample.fodt"), fodt);
+  ASSERT_TRUE(
+      RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + folders.Path("profile"),
+                                 "--convert-to", "rtf", "--outdir", folders.Path("out"), folders.Path("sample.fodt")}));
+  const std::string rtf = ReadFileBytes(folders.Path("out/sample.rtf"));
+  ASSERT_FALSE(rtf.empty());
+  TRtfRead read(rtf);
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  TDoc& doc = *read.Doc;
+  EXPECT_EQ(doc.Properties.Title, u"Fixture title");
+  EXPECT_EQ(doc.Properties.Author, u"Ann Author");
+  const int32_t quote = doc.Styles->FindByName(u"Quote");
+  ASSERT_GT(quote, 0);
+  EXPECT_EQ(doc.Styles->Style(quote)->CharFormat[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), quote);
+  // The fields by kind and type, with the text they hold.
+  std::vector<std::string> fields;
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    const TMemory& text = *doc.GetPar(i)->Text;
+    for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p)) {
+      if (!IsCodeAt(p) || CodeAt(p) != icFieldStart) continue;
+      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+      ASSERT_NE(f, nullptr);
+      fields.push_back(std::to_string(f->Kind) + ":" +
+                       Utf16ToUtf8(f->Kind == fkField ? f->Code.substr(0, 4) : f->Code));
+    }
+  }
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "1:intro"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "0:PAGE"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "3:"), fields.end()) << "the note's reference";
+  std::u16string notes;
+  for (int32_t i = doc.StoryStart(stFootnotes); i <= doc.GetStoryEnd(stFootnotes); ++i)
+    notes += TParText(*doc.GetPar(i)).Text;
+  EXPECT_NE(notes.find(u"The note text."), std::u16string::npos);
 }
 
 }  // namespace

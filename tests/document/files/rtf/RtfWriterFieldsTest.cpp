@@ -91,8 +91,10 @@ TEST(RtfWriterFields, FieldsAndBookmarksReadBack) {
   t.Field("B").Code = u"place";
   TRtfRead back(Body(t.Doc(), nullptr, 0).insert(0, "{\\rtf1") + "}");
   ASSERT_TRUE(back.Ok);
-  // The result text and its formats come back where they were.
-  EXPECT_EQ(NormalizedDump(back).find("before {i}12{/i} after marked"), 0u) << NormalizedDump(back);
+  // The result text and its formats come back where they were (the marks of
+  // the field and the bookmark, which the reader makes anew, aside).
+  const std::string dump = std::regex_replace(NormalizedDump(back), std::regex("\\{[<>]#[0-9]+\\}"), "");
+  EXPECT_EQ(dump.find("before {i}12{/i} after marked"), 0u) << dump;
 }
 
 TEST(RtfWriterFields, HangingListIndentGetsAListTab) {
