@@ -18,7 +18,6 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
-#include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
@@ -35,7 +34,7 @@ constexpr uint32_t efSmartSpaces = 0x20;
 bool IsBlankPar(TDoc& doc, int32_t par) {
   const int32_t length = doc.GetParLength(par);
   for (int32_t i = 0; i + 1 < length; ++i)
-    if (!SpaceChars.Contains(doc.GetParChar(par, i))) return false;
+    if (!IsWhiteSpaceChar(doc.GetParChar(par, i))) return false;
   return true;
 }
 

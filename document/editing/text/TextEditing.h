@@ -37,6 +37,9 @@ struct TTypingState {
 };
 TTypingState& TypingStateOf(TDoc& doc);
 
+// The white-space characters of smart spacing and blank paragraphs.
+bool IsWhiteSpaceChar(char16_t c);
+
 // The byte of a paragraph text at which text inserted at a character
 // offset goes: behind the character before it and the field marks there.
 int32_t InsertionByteOf(const TMemory& text, int32_t offset);

@@ -98,7 +98,7 @@ const TPunctuationRules& DefaultRules(int32_t language) {
   return isFrench ? french : general;
 }
 
-bool IsWhite(char16_t c) { return SpaceChars.Contains(c); }
+bool IsWhite(char16_t c) { return IsWhiteSpaceChar(c); }
 
 // The punctuation set (without the white space, tested apart).
 bool IsPunctuation(char16_t c) {
@@ -217,6 +217,11 @@ bool FontCovers(int32_t handle, char16_t c) {
 }
 
 }  // namespace
+
+bool IsWhiteSpaceChar(char16_t c) {
+  return c == 0x0B || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
 
 void AppendSectionBreakEscape(TMemory& text, uint8_t kind) {
   const uint8_t bytes[5] = {0x0C, 0x00, 0x00, 0x00, kind};

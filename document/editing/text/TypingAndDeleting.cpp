@@ -60,7 +60,19 @@ std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const T
   MakeRangeFromPositions(range, start, end);
   auto inside = [&](const TTextPos& p) { return ComparePos(p, start) > 0 && ComparePos(p, end) < 0; };
   for (TField* f : doc.GetFieldsInRange(range)) {
-    const bool startIn = inside(f->Range.Start.Pos), endIn = inside(f->Range.End.Pos);
+    const TTextPos a = f->Range.Start.Pos, b = f->Range.End.Pos;
+    // A field whose whole text goes is destroyed (a bookmark stays, empty;
+    // note texts and header and footer containers are never taken).
+    const bool destroyed = f->Kind != fkBookmark && f->Kind != fkNoteBody && f->Kind != fkHeaderFooter &&
+                           ComparePos(a, b) < 0 && ComparePos(a, start) >= 0 && ComparePos(b, end) <= 0;
+    if (destroyed && !(inside(a) && inside(b))) {
+      auto* record = new TInsDelFieldOperation(doc, 1, f);
+      record->StartPos = a;
+      record->EndPos = b;
+      record->ExecuteAndRecord();
+      continue;
+    }
+    const bool startIn = inside(a), endIn = inside(b);
     if (startIn == endIn) continue;
     auto* record = new TInsDelFieldOperation(doc, 1, f);
     record->MarkFlags = startIn ? 1 : 2;

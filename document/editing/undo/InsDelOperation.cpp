@@ -243,7 +243,17 @@ void TInsDelOperation::InsertWithinPar() {
   const int32_t at = valid ? FStartByte : InsertionByte();
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
+  const TCharFormat tail = CharFormatAtByte(text, at);
   if (Stored->Length()) text.InsertBytes(Stored->Data(), at, Stored->Length());
+  if (!valid && FFromDocument) {
+    // The codes put at the cut may be gone: the text behind the stretch
+    // gets its own format back.
+    const TCharFormat end = CharFormatAtByte(text, at + Stored->Length());
+    TMemory* fix = NewMemory();
+    AppendCharFormatCodes(*fix, tail, &end);
+    if (fix->Length()) text.InsertBytes(fix->Data(), at + Stored->Length(), fix->Length());
+    delete fix;
+  }
   const int32_t chars = CountChars(*Stored);
   par.CharCount += chars;
   End = MakePos(Start.Par, Start.Offset + chars);
