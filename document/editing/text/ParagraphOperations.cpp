@@ -159,7 +159,7 @@ void TDoc::MoveParagraphs(int32_t direction) {
         a = GetRowStartPar(a);
         b = GetRowEndPar(b);
       }
-      if (!blocks.empty() && a <= blocks.back().second + 1)
+      if (!blocks.empty() && a <= blocks.back().second)
         blocks.back().second = std::max(blocks.back().second, b);
       else
         blocks.emplace_back(a, b);
