@@ -309,6 +309,13 @@ void TDoc::SnapAnchorToSelection() {
   anchor = Selection->GetItem(0)->Start;
 }
 
+void TDoc::ResetSelAnchor() { TypingStateOf(*this).FindStart.Start.Pos.Par = INT32_MIN; }
+
+void TDoc::EnsureSelAnchor() {
+  TTextRange& anchor = TypingStateOf(*this).FindStart;
+  if (anchor.Start.Pos.Par == INT32_MIN) MakeRangeFromPositions(anchor, Caret.Pos, Caret.Pos);
+}
+
 void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   TCaretPos to = target;
   TPushedMode moving(*this, mfCaretMoving);

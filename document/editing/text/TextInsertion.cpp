@@ -25,6 +25,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
 
@@ -33,6 +34,7 @@ uint8_t OvertypeMode = 0;
 namespace {
 
 TPunctuationRulesSource* gRulesSource = nullptr;
+KST_SEAM("PunctuationRules", [] { return gRulesSource == nullptr; });
 
 constexpr char16_t kTimeSeparator = u':';
 

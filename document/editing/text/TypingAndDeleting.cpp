@@ -13,15 +13,18 @@
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/objects/FieldIndex.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/SysUtils.h"
 #include "platform/input/KeyboardLayouts.h"
 
 namespace {
@@ -541,6 +544,55 @@ void TDoc::ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& from,
   PopMode();
   SetMode(mfFieldEdgesDetached, false);
   if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
+}
+
+namespace {
+
+// The field flags of an overtype marker: the marker bit and the hidden bit.
+constexpr uint8_t kOvertypeMarkerFlags = 6;
+
+bool IsOvertypeMarker(const TField& f) {
+  return f.Kind == fkBookmark && (f.Flags & 4) && !f.Code.empty() && f.Code[0] == u'\x01';
+}
+
+}  // namespace
+
+void TDoc::BeginMultiOvertype() {
+  const bool cells = IsCellSelection(*Selection);
+  TPushedMode wholeCells(*this, mfDeleteCellContents, cells);
+  TCompoundFragment* ranges;
+  if (cells) {
+    TCompoundFragment* rows = SplitRangesByRow(*Selection);
+    ranges = ExpandRangesToCells(*rows);
+    ReleaseFragment(rows);
+  } else {
+    ranges = CloneFragment(*Selection);
+    NormalizeFragment(*ranges);
+  }
+  RebuildFieldIndex();
+  std::vector<TField*> old;
+  for (TField* f : FieldIndex->Fields)
+    if (IsOvertypeMarker(*f)) old.push_back(f);
+  for (TField* f : old) RemoveField(f);
+  for (int32_t i = ranges->Count() - 1; i >= 0; --i) {
+    TField* marker = NewStoryField(fkBookmark);
+    marker->Code = u"\x01" + Utf8ToUtf16(std::to_string(i));
+    marker->Flags = kOvertypeMarkerFlags;
+    auto* record = new TInsDelFieldOperation(*this, 0, marker);
+    record->StartPos = record->EndPos = ranges->GetItem(i)->Start.Pos;
+    record->EndMarkIndex = 1;  // right behind its start mark
+    record->ExecuteAndRecord();
+  }
+  SetMode(mfFieldIndexDirty, true);
+  DeleteSelection(ranges, TTextPos{}, TTextPos{}, 0);
+  ReleaseFragment(ranges);
+  AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(*this));
+}
+
+void TDoc::FlushDeferredRefresh() {
+  if (!Mode(mfOvertypeMultiSelection)) return;
+  SetMode(mfOvertypeMultiSelection, false);
+  GetDocViewService().Repaint(*this);
 }
 
 int32_t TDoc::GetCurrentLanguage() {

@@ -1142,6 +1142,11 @@ class TDoc : public TDocZoom {
                                 int32_t parBreakCount, uint32_t flags);
   void AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags);
   void PrepareSelectionForTyping();
+  // Code 83: before a character is typed over a multiple selection, an
+  // empty overtype marker at each range's start and the ranges deleted;
+  // FlushDeferredRefresh ends such an overtype.
+  void BeginMultiOvertype();
+  void FlushDeferredRefresh();
   // Code 24: the language of new text.
   void SetDefaultLanguage(int32_t language);
   int32_t GetCurrentLanguage();
@@ -1164,6 +1169,10 @@ class TDoc : public TDocZoom {
   void BeginMultiSelection();
   void CaretToSelectionStart();
   void SnapAnchorToSelection();
+  // The find start anchor of find and replace: unset, or the caret when
+  // it is unset.
+  void ResetSelAnchor();
+  void EnsureSelAnchor();
   void SelectionChanged();
   // Navigation: mode 0 extends the selection from the anchor, 1 clears it,
   // 2 leaves it.

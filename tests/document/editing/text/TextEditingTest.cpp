@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
@@ -319,6 +320,32 @@ TEST_F(TextEditing, OvertypeReplacesTheNextCharacterButNeverTheMark) {
       {"Enter does not overwrite", "abc", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 1), u"\r"); }, "a\nbc"},
   });
   OvertypeMode = 0;
+}
+
+TEST_F(TextEditing, OvertypingAMultipleSelectionLeavesAMarkerWhereEachRangeWas) {
+  TUndoTestDoc d("one two three");
+  TDoc& doc = d.Doc();
+  doc.PlaceCaretAt(Pos(0, 13), 0);
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
+  doc.Selection->Add(0, 8, 0, 13);
+  RunOperation(doc, [&] { doc.BeginMultiOvertype(); });
+  // The field handles of the markers vary; the places of their marks not.
+  EXPECT_EQ(std::regex_replace(d.T().DescribeAll(), std::regex("#[0-9]+"), "#"), "{<#}{>#} two {<#}{>#}");
+  std::vector<std::pair<std::u16string, TTextPos>> markers;
+  doc.RebuildFieldIndex();
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkBookmark && doc.GetField(i)->Flags == 6)
+      markers.emplace_back(doc.GetField(i)->Code, doc.GetField(i)->Range.Start.Pos);
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(markers[0], std::make_pair(std::u16string(u"\x01"
+                                                      u"0"),
+                                       Pos(0, 0)));
+  EXPECT_EQ(markers[1], std::make_pair(std::u16string(u"\x01"
+                                                      u"1"),
+                                       Pos(0, 5)));
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), "one two three");
 }
 
 // ---------------------------------------------------------------- smart spacing
