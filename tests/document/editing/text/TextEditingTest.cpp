@@ -25,12 +25,6 @@ namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
 
-void Select(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  doc.PlaceCaretAt(end, 0);
-  doc.Selection->Reset();
-  MakeRangeFromPositions(*doc.Selection->GetItem(0), start, end);
-}
-
 // Runs an edit as one operation, checks the text it leaves, then that undo
 // brings back every byte and redo the edit's result.
 void ExpectEdit(TUndoTestDoc& d, const std::function<void(TDoc&)>& edit, const std::string& after) {
