@@ -138,13 +138,16 @@ void GiveParStyle(TDoc& doc, int32_t par, int32_t style) {
   TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
 }
 
-// Deletes the paragraphs of a note body: moved to the end of its story
-// first, where whole paragraphs go without touching their neighbours.
-void DeleteNoteBody(TDoc& doc, TField* body) {
+// Deletes the paragraphs of a note body or a header or footer container:
+// moved to the end of its story first, where whole paragraphs go without
+// touching their neighbours.
+void DeleteStoryBlock(TDoc& doc, TField* body) {
   TTextRange r;
   doc.GetFieldRange(body, r);
+  const std::vector<TField*>& present = doc.FieldIndex->Fields;
+  if (std::find(present.begin(), present.end(), body) == present.end()) return;
   const int story = doc.GetStoryOfPar(r.Start.Pos.Par);
-  if (story != stFootnotes && story != stEndnotes) return;
+  if (story == stMain || r.End.Pos.Par < r.Start.Pos.Par) return;
   const int32_t first = r.Start.Pos.Par, count = r.End.Pos.Par - first + 1;
   const int32_t end = doc.StoryStart(story) + doc.StoryCounts[story];
   if (first + count < end) (new TMoveParsOperation(doc, first, count, end))->ExecuteAndRecord();
@@ -272,6 +275,12 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
       }
     }
   }
+  // The sections the range may take away (step 18).
+  std::vector<TSection*> sectionsBefore;
+  if (story == stMain && spans) {
+    doc.UpdateSectionTable();
+    for (int32_t i = 0; i < doc.SectionCount(); ++i) sectionsBefore.push_back(doc.GetSection(i));
+  }
   // 12: fields cut by the range keep both marks.
   std::vector<TMovedMark> moved;
   if (!doc.Mode(mfFieldEdgesDetached)) moved = DetachCutMarks(doc, start, end);
@@ -303,9 +312,30 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
       return (a->Link && a->Link->NoteClass) > (b->Link && b->Link->NoteClass);
     });
     for (auto it = references.rbegin(); it != references.rend(); ++it)
-      if ((*it)->Link) DeleteNoteBody(doc, (*it)->Link);
+      if ((*it)->Link) DeleteStoryBlock(doc, (*it)->Link);
     (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
     SetEditCaret(doc, caret);
+  }
+  // The header and footer texts of sections that went and that no section
+  // shows any more go too.
+  if (!(flags & dfNoNoteCleanup) && !sectionsBefore.empty()) {
+    doc.UpdateSectionTable();
+    if (doc.SectionCount() < static_cast<int32_t>(sectionsBefore.size())) {
+      std::vector<TSection*> now;
+      for (int32_t i = 0; i < doc.SectionCount(); ++i) now.push_back(doc.GetSection(i));
+      auto shown = [&](TField* container) {
+        for (TSection* s : now)
+          if (std::find(std::begin(s->HeadersFooters), std::end(s->HeadersFooters), container) !=
+              std::end(s->HeadersFooters))
+            return true;
+        return false;
+      };
+      for (TSection* gone : sectionsBefore)
+        if (std::find(now.begin(), now.end(), gone) == now.end())
+          for (TField* container : gone->HeadersFooters)
+            if (container && !shown(container)) DeleteStoryBlock(doc, container);
+      SetEditCaret(doc, caret);
+    }
   }
   // 19
   FollowHyperlinkTexts(doc, links);

@@ -293,6 +293,17 @@ TEST_F(TextEditing, DeletingASectionBreakHandsTheHeadersToTheSectionThatStays) {
   EXPECT_EQ(last->HeadersFooters[0], nullptr);
 }
 
+TEST_F(TextEditing, TheHeaderTextOfASectionThatGoesGoesWithIt) {
+  TUndoTestDoc d("one{S}\ntwo\n#headers\n{<h0:5}head zero{>h0}\n{<h1:5}head one{>h1}");
+  TDoc& doc = d.Doc();
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  doc.GetSection(0)->HeadersFooters[0] = &d.T().Field("h0");
+  doc.GetSection(1)->HeadersFooters[0] = &d.T().Field("h1");
+  ExpectEdit(
+      d, [](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo\n{<h1}head one{>h1}");
+}
+
 TEST_F(TextEditing, DeletionKeepsTheStoryEndAndTheFirstParagraphsFormat) {
   RunBoundaryCases({
       {"select all and delete leaves one empty paragraph", "one\ntwo\nthree",
