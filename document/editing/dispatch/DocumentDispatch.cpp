@@ -15,6 +15,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/Memory.h"
 #include "foundation/core/List.h"
 #include "foundation/settings/Options.h"
 
@@ -22,22 +24,24 @@ namespace {
 
 // Name index and "T" (records last-edit positions) of every code; the
 // routines built so far are marked wired.
-constexpr uint8_t T = 1, W = 2;
+constexpr uint8_t T = 1, W = 2, TW = T | W;
 struct TCodeRow {
   uint8_t Name;
   uint8_t Bits;
 };
+// clang-format off
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, 0},  {5, 0},  {9, 0},  {9, 0},  {10, 0}, {4, 0},  {6, 0},  {9, 0},      {5, 0},  {7, 0},       // 0-9
-    {8, 0},  {27, 0}, {15, T}, {15, T}, {13, T}, {13, T}, {20, T}, {15, T},     {13, T}, {24, T},      // 10-19
-    {25, T}, {26, 0}, {58, 0}, {28, 0}, {39, 0}, {40, 0}, {40, 0}, {41, W},     {42, W}, {42, W},      // 20-29
+    {8, 0},  {27, 0}, {15, TW}, {15, TW}, {13, T}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},      // 10-19
+    {25, TW}, {26, W}, {58, W}, {28, 0}, {39, W}, {40, 0}, {40, 0}, {41, W},     {42, W}, {42, W},      // 20-29
     {63, 0}, {63, 0}, {0, W},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},      // 30-39
     {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, 0},     {53, T}, {56, 0},      // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W},     {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},      // 60-69
     {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T},     {61, T}, {62, W},      // 70-79
-    {63, 0}, {64, 0}, {41, W}, {0, 0},  {0, 0},  {35, 0}, {67, 0},                                     // 80-86
+    {63, 0}, {64, 0}, {41, W}, {0, W},  {0, 0},  {35, 0}, {67, 0},                                     // 80-86
 };
+// clang-format on
 
 // The all-zero record that a nil argument pointer reads as.
 const uint8_t ZeroRecord[64] = {};
@@ -115,6 +119,45 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocRemoveBookmark:
       if (data) doc.RemoveBookmark(*static_cast<const std::u16string*>(data));
       break;
+    // Text: typing, deleting and replacing, paragraph operations and the
+    // default language.
+    case ocTypeFragment:
+      if (data)
+        doc.TypeFragment(*RecordOf<TMemory>(data), *RecordOf<int32_t>(OrZero(first)),
+                         *RecordOf<uint32_t>(OrZero(second)));
+      break;
+    case ocTypeText:
+      if (data) {
+        doc.GetTypingFormat(doc.Caret.Pos, false);
+        doc.TypeText(*RecordOf<std::u16string>(data), *RecordOf<uint32_t>(OrZero(first)));
+      }
+      break;
+    case ocDeleteSelection: {
+      TPushedMode userDeletion(doc, mfDeleteCellContents);
+      doc.DeleteSelection(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
+                          *RecordOf<TTextPos>(first ? OrZero(second) : ZeroRecord), *RecordOf<uint32_t>(OrZero(third)));
+      break;
+    }
+    case ocReplaceRange:
+      if (data && first && second)
+        doc.ReplaceRange(*RecordOf<TTextPos>(data), *RecordOf<TTextPos>(first), *RecordOf<std::u16string>(second),
+                         *RecordOf<uint32_t>(OrZero(third)));
+      break;
+    case ocJoinParagraphs:
+      doc.JoinParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
+      break;
+    case ocSplitParagraphs:
+      doc.SplitParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
+      break;
+    case ocSortParagraphs:
+      (void)doc.SortParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)), ByteOf(second));
+      break;
+    case ocMoveParagraphs:
+      doc.MoveParagraphs(*RecordOf<int32_t>(OrZero(data)));
+      doc.ReorderNotes();
+      break;
+    case ocBeginMultiOvertype: doc.BeginMultiOvertype(); break;
+    case ocSetDefaultLanguage: doc.SetDefaultLanguage(*RecordOf<int32_t>(OrZero(data))); break;
     case ocEditFieldCode:
       if (data && first) doc.EditFieldCode(static_cast<TField*>(data), *static_cast<const std::u16string*>(first));
       break;

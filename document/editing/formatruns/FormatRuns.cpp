@@ -193,33 +193,6 @@ class TRunCollector {
 
 }  // namespace
 
-TCharFormat TDoc::GetCharFormatAt(const TTextPos& pos) {
-  const TCharFormat defaults = GetDefaultCharFormat();
-  TCharFormat format = defaults;
-  if (pos.Par < 0 || pos.Par >= ParCount()) return format;
-  TPar& p = *GetPar(pos.Par);
-  // The format of the character before the position (of the first one at
-  // the paragraph's start).
-  const int32_t target = std::max(0, pos.Offset - 1);
-  const uint8_t* q = p.Text->Data();
-  const uint8_t* end = q + p.Text->Length();
-  for (int32_t c = 0; q < end;) {
-    if (IsCodeAt(q)) {
-      if (IsFormatCode(CodeAt(q))) ApplyFormatCode(format, CodeAt(q), CodeValueAt(q), defaults);
-      if (IsObjectCode(CodeAt(q))) {
-        if (c == target) break;
-        ++c;
-      }
-      q += InlineCodeSize;
-      continue;
-    }
-    if (c == target) break;
-    ++c;
-    q += 2;
-  }
-  return format;
-}
-
 void TDoc::CollectFormatRuns(const TCompoundFragment& fragment) {
   TFormatRunState& state = FormatRunState(*this);
   if (state.Recorded && state.Recorded->Equals(fragment)) return;

@@ -214,8 +214,9 @@ int32_t TInsDelOperation::InsertionByte() const {
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const int32_t from = FEndByte >= 0 ? FStartByte : CharStartByte(text, Start.Offset);
-  const int32_t to = FEndByte >= 0 ? FEndByte : CharEndByte(text, End.Offset);
+  const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
+  const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
+  const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
   Stored->AppendBytes(text.Data() + from, to - from);
   TMemory* cut = NewMemory();
   if (FFromDocument) {
@@ -228,6 +229,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
+  FFirstLength = text.Length();
   delete cut;
   par.CharCount -= CountChars(*Stored);
   TouchPar(par);
@@ -237,16 +239,28 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const int32_t at = FStartByte >= 0 ? FStartByte : InsertionByte();
+  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength;
+  const int32_t at = valid ? FStartByte : InsertionByte();
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
-  if (FCutCodes) text.DeleteBytes(at, FCutCodes);
+  if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
+  const TCharFormat tail = CharFormatAtByte(text, at);
   if (Stored->Length()) text.InsertBytes(Stored->Data(), at, Stored->Length());
+  if (!valid && FFromDocument) {
+    // The codes put at the cut may be gone: the text behind the stretch
+    // gets its own format back.
+    const TCharFormat end = CharFormatAtByte(text, at + Stored->Length());
+    TMemory* fix = NewMemory();
+    AppendCharFormatCodes(*fix, tail, &end);
+    if (fix->Length()) text.InsertBytes(fix->Data(), at + Stored->Length(), fix->Length());
+    delete fix;
+  }
   const int32_t chars = CountChars(*Stored);
   par.CharCount += chars;
   End = MakePos(Start.Par, Start.Offset + chars);
   FStartByte = at;
   FEndByte = at + Stored->Length();
   FCutCodes = 0;
+  FFirstLength = text.Length();
   TouchPar(par);
 }
 
@@ -254,8 +268,10 @@ void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
-  const int32_t from = FEndByte >= 0 ? FStartByte : CharStartByte(*first.Text, Start.Offset);
-  const int32_t to = FEndByte >= 0 ? FEndByte : CharEndByte(*last.Text, End.Offset);
+  const bool noted = FEndByte >= 0;
+  const bool valid = noted && first.Text->Length() == FFirstLength && last.Text->Length() == FLastLength;
+  const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(*first.Text, Start.Offset);
+  const int32_t to = valid ? FEndByte : CharEndByte(*last.Text, End.Offset);
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.
   Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
@@ -281,6 +297,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
+  FFirstLength = first.Text->Length();
   delete cut;
   TouchPar(first);
   TList gone;
@@ -295,11 +312,12 @@ void TInsDelOperation::RemoveAcrossPars() {
 void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   TPar& first = *doc.GetPar(Start.Par);
-  const int32_t at = FStartByte >= 0 ? FStartByte : InsertionByte();
+  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
+  const int32_t at = valid ? FStartByte : InsertionByte();
   // The sections enter while the section of the insertion point can still
   // be found.
   doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
-  if (FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
+  if (valid && FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
   assert(breaks > 0);
@@ -328,6 +346,7 @@ void TInsDelOperation::InsertAcrossPars() {
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
       par->Text->AppendMemory(*tail);
+      FLastLength = par->Text->Length();
     }
     par->CharCount = CountChars(*par->Text);
     made.push_back(par);
@@ -337,6 +356,7 @@ void TInsDelOperation::InsertAcrossPars() {
   Breaks = breaks;
   FStartByte = at;
   FCutCodes = 0;
+  FFirstLength = first.Text->Length();
   doc.SetMode(mfListLabelsStale, true);
   doc.SetMode(mfCollapsedRangesDirty, true);
 }

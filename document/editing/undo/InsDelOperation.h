@@ -78,4 +78,10 @@ class TInsDelOperation : public TSubOperation {
   int32_t FStartByte = -1;
   int32_t FEndByte = -1;
   int32_t FCutCodes = 0;
+  // The lengths of the start and end paragraphs' texts when those bytes
+  // were noted.  A paragraph normalised since then (its redundant format
+  // codes removed) no longer matches them: the stretch is then found again
+  // by its characters, and codes that were put at the cut stay.
+  int32_t FFirstLength = -1;
+  int32_t FLastLength = -1;
 };

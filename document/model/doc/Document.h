@@ -64,6 +64,10 @@ struct TShapeDeleter {
 struct TRowsFormatRequest;
 class TPostActions;
 struct TFormatRunState;
+struct TPunctuationContext;
+struct TPunctuationRules;
+struct TSpaceFixResult;
+struct TTypingState;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -1105,6 +1109,98 @@ class TDoc : public TDocZoom {
 
   // ---- Readers of foreign formats: the last load read the file only in part.
   bool LoadIncomplete = false;
+
+  // ---- Text insertion, typing, deleting and replacing, paragraph
+  // operations, setting the selection and the current formats (the editing
+  // layer: document/editing/text/ and selection/SelectionSetting.cpp; edit
+  // flags in document/editing/text/EditFlags.h).  The changes run inside an
+  // open operation and record every change there.
+  // Inserts a fragment (paragraph text with inline codes; each paragraph
+  // closed by its mark and 0x1D) at a position of a story; the caret ends
+  // behind it.
+  void InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story, uint32_t flags);
+  // Inserts UTF-16 plain text (a byte buffer of units) in the typing format:
+  // CR, LF and their pairs break paragraphs, special characters become their
+  // codes, other control characters are dropped, characters the font lacks
+  // get a fallback font.
+  void InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t flags);
+  void InsertPlainText(std::u16string_view text, const TTextPos& pos, uint32_t flags);
+  // The smart-spacing classes around a position (text: the paragraph's
+  // characters; rules nil: those of the language there).
+  TPunctuationContext GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
+                                            const TPunctuationRules* rules);
+  void FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result);
+  // Puts the note texts of both note stories in the order of their
+  // references.
+  void ReorderNotes();
+  // A font that has the character, trying the given font, the document's
+  // fonts, the favourites, common fonts and every registered font; empty
+  // when none has it.  A symbol font may take a U+F0xx character, which is
+  // then lowered by 0xF000.
+  void FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name);
+  // Typing (code 13), typing a fragment (12), deleting (16), replacing (17).
+  void TypeText(std::u16string_view text, uint32_t flags);
+  void TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags);
+  // Deletes every range of the fragment (last first), or start..end.
+  void DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end, uint32_t flags);
+  void ReplaceRange(const TTextPos& start, const TTextPos& end, std::u16string_view text, uint32_t flags);
+  void ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& end, const TMemory& fragment,
+                                int32_t parBreakCount, uint32_t flags);
+  void AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags);
+  void PrepareSelectionForTyping();
+  // Code 83: before a character is typed over a multiple selection, an
+  // empty overtype marker at each range's start and the ranges deleted;
+  // FlushDeferredRefresh ends such an overtype.
+  void BeginMultiOvertype();
+  void FlushDeferredRefresh();
+  // Code 24: the language of new text.
+  void SetDefaultLanguage(int32_t language);
+  int32_t GetCurrentLanguage();
+  void SetTypingLanguage(int32_t& language);
+  // Paragraph operations: codes 19 to 22, and the record helpers.
+  void JoinParagraphs(int32_t first, int32_t last);
+  void SplitParagraphs(int32_t first, int32_t last);
+  bool SortParagraphs(int32_t first, int32_t last, uint8_t order);
+  void MoveParagraphs(int32_t direction);
+  void MovePars(int32_t first, int32_t last, int32_t target);
+  void RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind);
+  // The one setter of the selection (flags: 1 no interface refresh, 2 start
+  // afresh, 4 add to the kept ranges, 8 no SelectionChanged).
+  void SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, uint8_t flags);
+  void SetSelectionRange(const TTextRange& range, uint8_t flags);
+  void SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags);
+  void SelectRun(const TTextRun& run, uint8_t flags);
+  void SelectAll();
+  void ClearSelection(uint8_t flags);
+  void BeginMultiSelection();
+  void CaretToSelectionStart();
+  void SnapAnchorToSelection();
+  // The find start anchor of find and replace: unset, or the caret when
+  // it is unset.
+  void ResetSelAnchor();
+  void EnsureSelAnchor();
+  void SelectionChanged();
+  // Navigation: mode 0 extends the selection from the anchor, 1 clears it,
+  // 2 leaves it.
+  void MoveCaretTo(const TCaretPos& target, int mode, uint16_t key);
+  void GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format);
+  void GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format);
+  TCharFormat GetParCharFormat(int32_t par, int32_t offset);
+  int32_t GetLanguageAt(int32_t par, int32_t offset);
+  // Fills the formats before and after the caret and the typing format.
+  void GetTypingFormat(const TTextPos& pos, bool force);
+  void GetRangeEdgeFormats(const TTextRange& range);
+  TCharFormat FormatBeforeCaret{};
+  TCharFormat FormatAfterCaret{};
+  TCharFormat TypingFormat{};
+  TCharFormat RangeEdgeFormats[2] = {};
+  // The format of the first character the last deletion removed, and the
+  // format in effect where it deleted.
+  TCharFormat DeletedCharFormat{};
+  TCharFormat DeletionPointFormat{};
+  // The selection anchor, the kept ranges of a multi-selection, the full
+  // selection as made, the typed-character animation and the languages.
+  std::shared_ptr<TTypingState> TypingState;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

@@ -1,0 +1,224 @@
+// Paragraph operations: joining, splitting at the line wraps, sorting and
+// moving whole paragraphs (or table rows), and two record helpers of the
+// table and paste code.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+
+namespace {
+
+// The edit option bit of smart space management.
+constexpr uint32_t efSmartSpaces = 0x20;
+
+// Every character before the paragraph's mark is white space (an empty
+// paragraph too).
+bool IsBlankPar(TDoc& doc, int32_t par) {
+  const int32_t length = doc.GetParLength(par);
+  for (int32_t i = 0; i + 1 < length; ++i)
+    if (!IsWhiteSpaceChar(doc.GetParChar(par, i))) return false;
+  return true;
+}
+
+bool EndsSection(TDoc& doc, int32_t par) {
+  return par >= 0 && par < doc.ParCount() && doc.GetPar(par)->GetEndingSection() != nullptr;
+}
+
+// Clears the selection without repainting or refreshing anything.
+void ClearSelectionQuietly(TDoc& doc) {
+  TPushedMode quiet(doc, mfQuietSelection);
+  doc.ClearSelection(1);
+}
+
+}  // namespace
+
+void TDoc::JoinParagraphs(int32_t first, int32_t last) {
+  if (first < 0 || last >= ParCount() || last <= first) return;
+  int32_t pairs = 0;
+  for (int32_t p = last; p > first; --p)
+    if (IsBlankPar(*this, p - 1) || IsBlankPar(*this, p)) ++pairs;
+  if (pairs == last - first) return;
+  const bool progress = last - first > 50;
+  if (progress)
+    GetMainWindowService().BeginProgress((last - first) + (last - first) / 10,
+                                         ::Format(Txt(txtPerformingOperation), {Txt(txtOpJoinParagraphs)}).c_str());
+  ClearSelectionQuietly(*this);
+  int32_t step = 0;
+  for (int32_t p = first; p < last;) {
+    if (!IsBlankPar(*this, p) && !IsBlankPar(*this, p + 1)) {
+      const int32_t length = GetParLength(p);
+      DeleteSelection(nullptr, MakePos(p, length - 1), MakePos(p, length), ifSmartSpaces);
+      --last;
+    } else {
+      ++p;
+    }
+    if (progress) GetMainWindowService().SetProgress(++step);
+  }
+  SetEditSelection(*this, MakePos(first, 0), GetParEndPos(first + pairs));
+  if (progress) GetMainWindowService().EndProgress(true);
+}
+
+void TDoc::SplitParagraphs(int32_t first, int32_t last) {
+  if (first < 0 || last >= ParCount() || last < first) return;
+  if (first == last && (!(GetPar(first)->Flags & pfLaidOut) || GetPar(first)->GetLineCount() == 0)) return;
+  const TTextRange kept = *Selection->GetItem(0);
+  ClearSelectionQuietly(*this);
+  const uint32_t flags = (EditOptions.Flags & efSmartSpaces) ? ifSmartSpaces : 0;
+  GetDocViewService().EnsureParLaidOut(*this, last);
+  int32_t count = 0;
+  for (int32_t p = last; p >= first; --p) {
+    TPar& par = *GetPar(p);
+    std::vector<int32_t> starts;
+    for (int32_t l = 1; l < par.GetLineCount(); ++l) starts.push_back(GetLine(p, l)->FirstChar);
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      GetTypingFormat(MakePos(p, *it), true);
+      InsertPlainText(u"\r", MakePos(p, *it), flags);
+      ++count;
+    }
+  }
+  if (count == 0) {
+    SetEditSelection(*this, kept.Start.Pos, kept.End.Pos);
+    return;
+  }
+  TTextPos caret;
+  SetPosBeforeParMark(caret, last + count);
+  SetEditCaret(*this, caret);
+  SetEditSelection(*this, MakePos(first, 0), GetParEndPos(last + count));
+}
+
+bool TDoc::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
+  bool sorted = false;
+  last = std::min(last, ParCount() - 1);
+  for (int32_t p = std::max(first, 0); p < last;) {
+    int32_t runEnd = p;
+    const char16_t end = GetParEndChar(*GetPar(p));
+    if (end != chCellEnd && end != chRowEnd) {
+      if (IsTablePar(p)) {
+        runEnd = GetCellEndPar(p);
+      } else {
+        while (runEnd + 1 <= last && !IsTablePar(runEnd + 1)) ++runEnd;
+      }
+    }
+    runEnd = std::min(runEnd, last);
+    if (runEnd > p) {
+      (new TSortParsOperation(*this, p, runEnd, order))->ExecuteAndRecord();
+      GetPostActions().Caret.Pos = MakePos(Caret.Pos.Par, 0);
+      SetEditSelection(*this, MakePos(first, 0), GetParEndPos(last));
+      sorted = true;
+    }
+    p = runEnd + 1;
+  }
+  ReorderNotes();
+  return sorted;
+}
+
+void TDoc::MovePars(int32_t first, int32_t last, int32_t target) {
+  (new TMoveParsOperation(*this, first, last - first + 1, target))->ExecuteAndRecord();
+  ReorderNotes();
+}
+
+void TDoc::RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind) {
+  (new TFastReplaceTextOperation2(*this, par, offset, kind))->ExecuteAndRecord();
+}
+
+void TDoc::MoveParagraphs(int32_t direction) {
+  if (direction == 0) return;
+  const bool inTable = SelectionWithinOneTable();
+  // The blocks: whole rows inside a table, else whole paragraphs.
+  std::vector<std::pair<int32_t, int32_t>> blocks;  // first, last paragraph
+  if (!HasSelection()) {
+    const int32_t p = Caret.Pos.Par;
+    if (IsTablePar(p))
+      blocks.emplace_back(GetRowStartPar(p), GetRowEndPar(p));
+    else
+      blocks.emplace_back(p, p);
+  } else {
+    for (int32_t i = 0; i < Selection->Count(); ++i) {
+      const TTextRange& r = *Selection->GetItem(i);
+      int32_t a = r.Start.Pos.Par, b = r.End.Pos.Par;
+      if (r.End.Pos.Offset == 0 && b > a) --b;
+      if (inTable && IsTablePar(a) && IsTablePar(b)) {
+        a = GetRowStartPar(a);
+        b = GetRowEndPar(b);
+      }
+      if (!blocks.empty() && a <= blocks.back().second)
+        blocks.back().second = std::max(blocks.back().second, b);
+      else
+        blocks.emplace_back(a, b);
+    }
+  }
+  // Collapsed headings take their hidden paragraphs along.
+  for (auto& [a, b] : blocks) {
+    int32_t c0, c1;
+    FindCollapsedRange(b, c0, c1);
+    if (c0 >= 0) b = std::max(b, c1);
+  }
+  const int story = GetStoryOfPar(blocks.front().first);
+  if (story == stFootnotes || story == stEndnotes) {
+    InfoMsg(Txt(txtNotPossibleOnNotes));
+    return;
+  }
+  if (story == stHeadersFooters) {
+    InfoMsg(Txt(txtNotPossibleOnHeadersFooters));
+    return;
+  }
+  if (blocks.size() > 1) {
+    InfoMsg(Txt(inTable ? txtNotPossibleOnTables : txtMultipleSelectionRefused));
+    return;
+  }
+  const int32_t f = blocks.front().first, n = blocks.front().second - f + 1;
+  const int32_t s = StoryStart(story), e = GetStoryEnd(story);
+  const bool reachesEnd = f + n - 1 >= e;
+  int32_t target;
+  if (direction < 0) {
+    if (f <= s || (reachesEnd && IsTablePar(f - 1)) || (EndsSection(*this, f - 1) && reachesEnd)) return;
+    target = VisibleParIndex(f - 1);
+    if (IsTablePar(target)) target = GetRowStartPar(target);
+  } else {
+    if (f + n + (IsTablePar(f + n - 1) ? 1 : 0) > e || (EndsSection(*this, f + n - 1) && f + n > e - 1)) return;
+    target = f + n + 1;
+    int32_t c0, c1;
+    FindCollapsedRange(f + n, c0, c1);
+    if (c0 == f + n) target = c1 + 1;
+    if (target <= e && IsTablePar(target))
+      target = GetRowEndPar(target) + 1;
+    else if (IsTablePar(f + n) && target - 1 <= e)
+      target = GetRowEndPar(f + n) + 1;
+  }
+  target = std::clamp(target, s, e + 1);
+  (new TMoveParsOperation(*this, f, n, target))->ExecuteAndRecord();
+  ClearTableCaches();
+  const int32_t newFirst = direction < 0 ? target : target - n;
+  if (inTable || HasSelection()) {
+    const TTextPos end = GetParEndPos(newFirst + n - 1);
+    SetEditSelection(*this, MakePos(newFirst, 0), end);
+    SetMode(mfKeepCaret, true);
+    SetEditCaret(*this, direction < 0 ? MakePos(newFirst, 0) : end);
+  } else {
+    SetEditCaret(*this, MakePos(newFirst + (Caret.Pos.Par - f), Caret.Pos.Offset));
+    ClearEditSelection(*this);
+  }
+  SetMode(mfBlockMoved, true);
+  SaveSelectionToPostActions();
+  for (int32_t p : {f, newFirst, newFirst + n})
+    if (p >= 0 && p < ParCount() && IsTablePar(p)) (void)CheckTable(p);
+  ReorderNotes();
+}

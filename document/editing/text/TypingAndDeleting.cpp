@@ -1,0 +1,655 @@
+// Typing, deleting and replacing: the text operations of the dispatcher and
+// the deletion core that every edit uses, with its rules for story ends,
+// tables, paragraph joins, notes, sections, field marks and hyperlinks.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/StoryRecords.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/objects/FieldIndex.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Memory.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/KeyboardLayouts.h"
+
+namespace {
+
+// The document's default language swapped with the stored one.
+class TChangeDefLangOperation : public TSubOperation {
+ public:
+  TChangeDefLangOperation(TDoc& doc, int32_t language) : TSubOperation(doc), Language(language) {}
+  void Undo() override { std::swap(TypingStateOf(*Doc).DefaultLanguage, Language); }
+  int32_t Language;
+};
+
+// What one DeleteSelection shares with the ranges it deletes.
+struct TDeletion {
+  uint32_t Flags;
+  int32_t Deleted = 0;
+  std::vector<int32_t> TouchedTables;  // first paragraphs
+};
+
+int32_t ParLength(TDoc& doc, int32_t par) { return doc.GetParLength(par); }
+
+// A field mark taken out of a range before it is deleted, to be put back
+// at the range's start.
+struct TMovedMark {
+  TField* Field;
+  uint8_t Mark;  // 1 start, 2 end
+};
+
+// The fields of which exactly one mark lies inside start..end (strictly:
+// marks at the range's ends stay in the text) lose that mark before the
+// deletion; it comes back at the start afterwards, so that no field is
+// left with one mark.
+std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+  std::vector<TMovedMark> moved;
+  TTextRange range;
+  MakeRangeFromPositions(range, start, end);
+  auto inside = [&](const TTextPos& p) { return ComparePos(p, start) > 0 && ComparePos(p, end) < 0; };
+  for (TField* f : doc.GetFieldsInRange(range)) {
+    const TTextPos a = f->Range.Start.Pos, b = f->Range.End.Pos;
+    // A field whose whole text goes is destroyed (a bookmark stays, empty;
+    // note texts and header and footer containers are never taken).
+    const bool destroyed = f->Kind != fkBookmark && f->Kind != fkNoteBody && f->Kind != fkHeaderFooter &&
+                           ComparePos(a, b) < 0 && ComparePos(a, start) >= 0 && ComparePos(b, end) <= 0;
+    if (destroyed && !(inside(a) && inside(b))) {
+      auto* record = new TInsDelFieldOperation(doc, 1, f);
+      record->StartPos = a;
+      record->EndPos = b;
+      record->ExecuteAndRecord();
+      continue;
+    }
+    const bool startIn = inside(a), endIn = inside(b);
+    if (startIn == endIn) continue;
+    auto* record = new TInsDelFieldOperation(doc, 1, f);
+    record->MarkFlags = startIn ? 1 : 2;
+    record->StartPos = f->Range.Start.Pos;
+    record->EndPos = f->Range.End.Pos;
+    moved.push_back({f, record->MarkFlags});
+    record->ExecuteAndRecord();
+  }
+  return moved;
+}
+
+void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextPos& at) {
+  for (const TMovedMark& m : moved) {
+    auto* record = new TInsDelFieldOperation(doc, 0, m.Field);
+    record->MarkFlags = m.Mark;
+    // An end mark goes right behind the character before; a start mark
+    // behind the codes there, just before the next character.
+    record->StartPos = at;
+    record->EndPos = at;
+    record->StartMarkIndex = 1 << 20;
+    record->EndMarkIndex = 0;
+    record->ExecuteAndRecord();
+  }
+  doc.SetMode(mfFieldIndexDirty, true);
+}
+
+// A cell-end or row-end mark lies in start..end.
+bool RangeHoldsCellMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+  for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {
+    if (!doc.IsTablePar(p)) continue;
+    const char16_t last = GetParEndChar(*doc.GetPar(p));
+    if (last != chCellEnd && last != chRowEnd) continue;
+    const int32_t markAt = ParLength(doc, p) - 1;
+    if (ComparePos(MakePos(p, markAt), start) >= 0 && ComparePos(MakePos(p, markAt + 1), end) <= 0) return true;
+  }
+  return false;
+}
+
+// The range takes every table it touches whole (from the table's first
+// paragraph to past its last).
+bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+  for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {
+    if (!doc.IsTablePar(p)) continue;
+    const int32_t first = doc.GetTableStartPar(p), last = doc.GetTableEndPar(p);
+    if (ComparePos(start, MakePos(first, 0)) > 0 || ComparePos(end, MakePos(last + 1, 0)) < 0) return false;
+    p = last;
+  }
+  return true;
+}
+
+// The paragraph gets a style: its index and the style's paragraph
+// properties, recorded.
+void GiveParStyle(TDoc& doc, int32_t par, int32_t style) {
+  if (!doc.Styles->IsValidIndex(style)) return;
+  TParFormat change = UndefinedParFormat();
+  ApplyStyleChain(*doc.Styles->Style(style), nullptr, &change, 0);
+  ParFormatSetProp(change, ppStyle, style);
+  // Table and list membership are the paragraph's own.
+  for (int n : {ppTableLevel, ppList, ppListLevel}) ParFormatClearProp(change, n);
+  TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
+}
+
+// Deletes the paragraphs of a note body or a header or footer container:
+// moved to the end of its story first, where whole paragraphs go without
+// touching their neighbours.
+void DeleteStoryBlock(TDoc& doc, TField* body) {
+  TTextRange r;
+  doc.GetFieldRange(body, r);
+  const std::vector<TField*>& present = doc.FieldIndex->Fields;
+  if (std::find(present.begin(), present.end(), body) == present.end()) return;
+  const int story = doc.GetStoryOfPar(r.Start.Pos.Par);
+  if (story == stMain || r.End.Pos.Par < r.Start.Pos.Par) return;
+  const int32_t first = r.Start.Pos.Par, count = r.End.Pos.Par - first + 1;
+  const int32_t end = doc.StoryStart(story) + doc.StoryCounts[story];
+  if (first + count < end) (new TMoveParsOperation(doc, first, count, end))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, story, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
+}
+
+void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end);
+
+// Empties every cell from the start's to the end's, last first.
+void EmptyCells(TDoc& doc, TDeletion& d, const TTextPos& start, const TTextPos& end) {
+  std::vector<TTextRange> cells;
+  for (int32_t p = start.Par; p <= end.Par;) {
+    if (doc.IsRowEndPar(p)) {
+      ++p;
+      continue;
+    }
+    TTextRange cell;
+    doc.GetCellRange(p, cell);
+    cells.push_back(cell);
+    p = cell.End.Pos.Par + 1;
+  }
+  TPushedMode noWholeCells(doc, mfDeleteCellContents, false);
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    TTextPos last = it->End.Pos;
+    --last.Offset;
+    if (ComparePos(it->Start.Pos, last) < 0) DeleteRange(doc, d, it->Start.Pos, last);
+  }
+}
+
+void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
+  const uint32_t flags = d.Flags;
+  // 1: canonical ends.
+  if (end.Par >= doc.ParCount()) end = doc.GetParEndPos(doc.ParCount() - 1);
+  if (end.Offset == 0 && end.Par > start.Par) end = doc.GetParEndPos(end.Par - 1);
+  end.Offset = std::min(end.Offset, ParLength(doc, end.Par));
+  if (ComparePos(end, start) < 0) return;
+  const int story = doc.GetStoryOfPar(start.Par);
+  const int32_t storyFirst = doc.StoryStart(story), storyLast = doc.GetStoryEnd(story);
+  // 2: no way into a table from the middle of a paragraph.
+  if (start.Offset > 0 && !doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par)) return;
+  // 3: whole cells are emptied.
+  if (doc.Mode(mfDeleteCellContents) && doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par) &&
+      doc.InSameTable(start.Par, end.Par)) {
+    TTextRange first, last;
+    doc.GetCellRange(start.Par, first);
+    doc.GetCellRange(end.Par, last);
+    if (start == first.Start.Pos && end == last.End.Pos) {
+      EmptyCells(doc, d, start, end);
+      return;
+    }
+  }
+  // 4: a range that ends at its paragraph's end.
+  if (!(flags & dfExactEnd) && end.Offset >= ParLength(doc, end.Par) && end.Par <= storyLast) {
+    if (start.Offset > 0 && end.Par + 1 <= storyLast && doc.IsTablePar(end.Par + 1) && !doc.IsTablePar(end.Par)) {
+      --end.Offset;  // the mark before a table stays
+    } else if (end.Par == storyLast) {
+      bool back = !(flags & dfAllowStoryEnd) || story != stMain || start.Par == storyFirst || start.Offset > 0;
+      if (!back) {
+        TSection* section = doc.GetSectionOfPar(start.Par);
+        back = doc.IsTablePar(end.Par) || (doc.IsTablePar(start.Par) && start.Par != doc.GetTableStartPar(start.Par)) ||
+               (start.Par > 0 && doc.IsTablePar(start.Par - 1)) ||
+               (doc.SectionCount() > 1 && section && section->FirstPar == start.Par);
+      }
+      if (back)
+        end.Offset = std::max(0, end.Offset - 1);
+      else
+        end = MakePos(end.Par + 1, 0);
+    } else {
+      end = MakePos(end.Par + 1, 0);
+    }
+  }
+  if (ComparePos(end, start) < 0) end = start;
+  // 6: a cell keeps its end mark; a table goes only as a whole.
+  if (!doc.Mode(mfCheckingTable) && RangeHoldsCellMarks(doc, start, end) &&
+      !(doc.Mode(mfDeleteCellContents) && RangeTakesWholeTables(doc, start, end)))
+    return;
+  // 7
+  const int32_t endParClamped = std::min(end.Par, doc.ParCount() - 1);
+  const bool crossesTable =
+      (doc.IsTablePar(start.Par) || doc.IsTablePar(endParClamped)) && start.Par != endParClamped &&
+      !(doc.IsTablePar(start.Par) && doc.IsTablePar(endParClamped) && doc.InSameTable(start.Par, endParClamped));
+  const bool spans = end.Par > start.Par;
+  // 8: the joined paragraph keeps the first paragraph's look.
+  if (!(flags & dfNoFormatCarry) && spans && end.Par <= storyLast &&
+      (start.Offset > 0 || ((flags & dfListFormatCarry) && doc.GetParList(start.Par)))) {
+    TParFormat format = doc.GetPar(start.Par)->Format;
+    if (!ParFormatsEqual(format, doc.GetPar(end.Par)->Format))
+      TFormatParsOperation::ForRange(doc, end.Par, end.Par, format)->ExecuteAndRecord();
+  }
+  // 9: an empty range deletes nothing.
+  if (start == end) {
+    doc.DeletedCharFormat = doc.DeletionPointFormat = doc.GetParCharFormat(start.Par, start.Offset);
+    return;
+  }
+  // 10
+  TTextRange range;
+  MakeRangeFromPositions(range, start, end);
+  const std::vector<TField*> links = CollectEqualHyperlinks(doc, range);
+  std::vector<TField*> references;
+  if (!(flags & dfNoNoteCleanup) && story == stMain)
+    for (TField* f : doc.GetFieldsInRange(range))
+      if (f->Kind == fkNoteReference && ComparePos(f->Range.Start.Pos, start) >= 0 &&
+          ComparePos(f->Range.End.Pos, end) <= 0)
+        references.push_back(f);
+  // 11: headers and footers of a section that goes pass to the one that
+  // stays.
+  if (story == stMain && !(flags & dfKeepSections) && spans) {
+    TSection* first = doc.GetSectionOfPar(start.Par);
+    TSection* last = doc.GetSectionOfPar(std::min(end.Par, storyLast));
+    if (first && last && first != last) {
+      TField* kept[HeaderFooterCount];
+      TField* given[HeaderFooterCount];
+      std::copy(first->HeadersFooters, first->HeadersFooters + HeaderFooterCount, kept);
+      std::copy(last->HeadersFooters, last->HeadersFooters + HeaderFooterCount, given);
+      bool moved = false;
+      for (int slot = 0; slot < HeaderFooterCount; ++slot)
+        if (kept[slot] && !given[slot]) {
+          given[slot] = kept[slot];
+          kept[slot] = nullptr;
+          moved = true;
+        }
+      if (moved) {
+        doc.ChangeSectHeaders(first, kept);
+        doc.ChangeSectHeaders(last, given);
+      }
+    }
+  }
+  // The sections the range may take away (step 18).
+  std::vector<TSection*> sectionsBefore;
+  if (story == stMain && spans) {
+    doc.UpdateSectionTable();
+    for (int32_t i = 0; i < doc.SectionCount(); ++i) sectionsBefore.push_back(doc.GetSection(i));
+  }
+  // 12: fields cut by the range keep both marks.
+  std::vector<TMovedMark> moved;
+  if (!doc.Mode(mfFieldEdgesDetached)) moved = DetachCutMarks(doc, start, end);
+  // 14: the formats the deletion leaves behind, then the deletion.
+  doc.DeletedCharFormat = doc.GetParCharFormat(start.Par, start.Offset + 1);
+  doc.DeletionPointFormat = doc.GetParCharFormat(start.Par, start.Offset);
+  const int32_t removedPars = end.Par - start.Par;
+  const bool wholePars = start.Offset == 0 && end.Offset == 0 && spans;
+  (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.ClearTableCaches();
+  // 15: the caret.
+  const bool storyEndsBefore = start.Par > doc.GetStoryEnd(story);
+  TTextPos caret = start;
+  if (storyEndsBefore) doc.SetPosBeforeParMark(caret, start.Par - 1);
+  if (!moved.empty()) ReattachMarks(doc, moved, storyEndsBefore ? caret : start);
+  for (int32_t& t : d.TouchedTables)
+    if (t > start.Par) t = std::max(start.Par, t - removedPars);
+  SetEditCaret(doc, caret);
+  // 17: smart spacing.
+  if ((flags & ifSmartSpaces) && !storyEndsBefore && !wholePars) {
+    TSpaceFixResult ignored;
+    doc.FixSpacesAt(start, ignored);
+  }
+  // 18: the note texts of deleted references.
+  if (!references.empty()) {
+    (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
+    std::stable_sort(references.begin(), references.end(), [](TField* a, TField* b) {
+      return (a->Link && a->Link->NoteClass) > (b->Link && b->Link->NoteClass);
+    });
+    for (auto it = references.rbegin(); it != references.rend(); ++it)
+      if ((*it)->Link) DeleteStoryBlock(doc, (*it)->Link);
+    (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
+    SetEditCaret(doc, caret);
+  }
+  // The header and footer texts of sections that went and that no section
+  // shows any more go too.
+  if (!(flags & dfNoNoteCleanup) && !sectionsBefore.empty()) {
+    doc.UpdateSectionTable();
+    if (doc.SectionCount() < static_cast<int32_t>(sectionsBefore.size())) {
+      std::vector<TSection*> now;
+      for (int32_t i = 0; i < doc.SectionCount(); ++i) now.push_back(doc.GetSection(i));
+      auto shown = [&](TField* container) {
+        for (TSection* s : now)
+          if (std::find(std::begin(s->HeadersFooters), std::end(s->HeadersFooters), container) !=
+              std::end(s->HeadersFooters))
+            return true;
+        return false;
+      };
+      for (TSection* gone : sectionsBefore)
+        if (std::find(now.begin(), now.end(), gone) == now.end())
+          for (TField* container : gone->HeadersFooters)
+            if (container && !shown(container)) DeleteStoryBlock(doc, container);
+      SetEditCaret(doc, caret);
+    }
+  }
+  // 19
+  FollowHyperlinkTexts(doc, links);
+  ++d.Deleted;
+  if (crossesTable) {
+    const int32_t at = std::min(start.Par, doc.ParCount() - 1);
+    if (doc.IsTablePar(at))
+      d.TouchedTables.push_back(doc.GetTableStartPar(at));
+    else if (at > 0 && doc.IsTablePar(at - 1))
+      d.TouchedTables.push_back(doc.GetTableStartPar(at - 1));
+  }
+}
+
+bool IsWordChar(TDoc& doc, const TTextPos& pos) {
+  if (pos.Offset < 0 || pos.Offset >= ParLength(doc, pos.Par)) return false;
+  const char16_t c = doc.GetParChar(pos.Par, pos.Offset);
+  return c >= 0x20 && !IsWordDelimiter(c);
+}
+
+// The range neither starts nor ends inside a word.
+bool IsWholeWords(TDoc& doc, const TTextRange& r) {
+  const TTextPos s = r.Start.Pos, e = r.End.Pos;
+  const bool startsInside = s.Offset > 0 && IsWordChar(doc, MakePos(s.Par, s.Offset - 1)) && IsWordChar(doc, s);
+  const bool endsInside = e.Offset > 0 && IsWordChar(doc, MakePos(e.Par, e.Offset - 1)) && IsWordChar(doc, e);
+  return !startsInside && !endsInside;
+}
+
+}  // namespace
+
+void TDoc::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) {
+  if (start.Par < 0 || start.Par >= ParCount()) return;
+  const int story = GetStoryOfPar(start.Par);
+  TTextRange storyRange;
+  GetStoryRange(story, storyRange);
+  if (!(end == storyRange.End.Pos) || end.Offset == 0) return;
+  bool keep = false;
+  if (flags & dfAllowStoryEnd) {
+    TSection* section = GetSectionOfPar(start.Par);
+    keep = start.Offset == 0 && start.Par != storyRange.Start.Pos.Par &&
+           !(SectionCount() > 1 && section && section->FirstPar == start.Par);
+  }
+  if (!keep) --end.Offset;
+}
+
+void TDoc::DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
+                           uint32_t flags) {
+  TDeletion d{flags, 0, {}};
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    if (fragment) {
+      TCompoundFragment* copy = CloneFragment(*fragment);
+      NormalizeFragment(*copy);
+      for (int32_t i = copy->Count() - 1; i >= 0; --i) {
+        TTextRange r = *copy->GetItem(i);
+        if (d.Deleted > 0) {
+          if (ComparePos(r.End.Pos, Caret.Pos) > 0) r.End.Pos = Caret.Pos;
+          if (ComparePos(r.Start.Pos, Caret.Pos) > 0) r.Start.Pos = Caret.Pos;
+        }
+        if (IsEmptyRange(r)) continue;
+        if (flags & dfSmartSpacesForWords)
+          d.Flags = IsWholeWords(*this, r) ? (flags | ifSmartSpaces) : (flags & ~ifSmartSpaces);
+        DeleteRange(*this, d, r.Start.Pos, r.End.Pos);
+      }
+      ReleaseFragment(copy);
+    } else {
+      DeleteRange(*this, d, start, end);
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  for (int32_t t : d.TouchedTables)
+    if (t >= 0 && t < ParCount() && IsTablePar(t)) (void)CheckTable(t);
+  if ((d.Deleted > 0 || Mode(mfWholeStoryDeletion)) && !Mode(mfNestedEdit)) {
+    if (Mode(mfWholeStoryDeletion)) {
+      const int32_t par = Caret.Pos.Par;
+      const int story = GetStoryOfPar(par);
+      if (story != stMain || ParFormatGetProp(GetPar(par)->Format, ppStyle) == 0) {
+        TCharFormat reset = GetDefaultCharFormat();
+        (new TFormatFontOperation(*this, MakePos(par, 0), GetParEndPos(par), reset))->ExecuteAndRecord();
+      } else {
+        GiveParStyle(*this, par, 0);
+      }
+      TTextRange storyRange;
+      GetStoryRange(story, storyRange);
+      for (TField* f : GetFieldsInRange(storyRange))
+        if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story)
+          RemoveField(f);
+    }
+    ClearEditSelection(*this);
+  }
+}
+
+void TDoc::PrepareSelectionForTyping() {
+  if (!HasSelection()) return;
+  const TTextRange first = *Selection->GetItem(0);
+  auto toCaret = [&](const TTextPos& pos) {
+    SetEditCaret(*this, pos);
+    ClearEditSelection(*this);
+  };
+  if (Selection->Count() > 1 || RangeSpansNote(first)) {
+    toCaret(first.End.Pos);
+    return;
+  }
+  if (Mode(mfCheckingTable)) return;
+  const TTextPos s = first.Start.Pos, e = first.End.Pos;
+  if (!IsTablePar(s.Par) && !IsTablePar(e.Par)) return;
+  TTextRange cell;
+  GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
+  const bool withinCell = IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par) &&
+                          ComparePos(e, cell.End.Pos) < 0 && ComparePos(s, cell.Start.Pos) >= 0;
+  if (withinCell) return;
+  if (IsTablePar(s.Par) && RangesEqual(first, cell)) {
+    TTextPos end = e;
+    --end.Offset;
+    if (end == s) {
+      toCaret(s);
+      return;
+    }
+    if (end.Offset == 0 && end.Par > s.Par) end = GetParEndPos(end.Par - 1);
+    SetEditSelection(*this, s, end);
+    return;
+  }
+  toCaret(e);
+}
+
+void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
+  PrepareSelectionForTyping();
+  if (HasSelection()) {
+    const TTextRange r = *Selection->GetItem(0);
+    ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
+    return;
+  }
+  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  GetTypingFormat(Caret.Pos, false);
+  InsertPlainText(text, Caret.Pos, flags);
+  // Overtype: the typed character takes the place of the next one, never
+  // of the paragraph mark.
+  const int32_t length = ParLength(*this, Caret.Pos.Par);
+  if (OvertypeMode == 1 && text.size() == 1 && (text[0] == u'\t' || text[0] >= 0x20) && !Mode(mfPasting) &&
+      Caret.Pos.Offset < length - 1)
+    DeleteSelection(nullptr, Caret.Pos, MakePos(Caret.Pos.Par, Caret.Pos.Offset + 1), flags & ~ifSmartSpaces);
+  // Enter at the end of a paragraph: the new one takes the next style; on an
+  // empty list item the list ends.
+  if (text == u"\r" && Caret.Pos.Offset == ParLength(*this, Caret.Pos.Par) - 1) {
+    const int32_t par = Caret.Pos.Par;
+    const int32_t style = ParFormatGetProp(GetPar(par)->Format, ppStyle);
+    if (Styles->IsValidIndex(style)) {
+      const int32_t next = Styles->Style(style)->Next;
+      if (next != style && Styles->IsValidIndex(next)) {
+        GiveParStyle(*this, par, next);
+        SetMode(mfKeepCurrentFormat, false);
+      }
+    }
+    const int32_t before = par - 1;
+    if (before >= StoryStart(GetStoryOfPar(par)) && ParLength(*this, before) == 1 && GetParList(before)) {
+      TParFormat change = UndefinedParFormat();
+      ParFormatSetProp(change, ppList, 0);
+      ParFormatSetProp(change, ppListLevel, 0);
+      TFormatParsOperation::ForRange(*this, before, par, change)->ExecuteAndRecord();
+      ClearEditSelection(*this);
+      SetMode(mfKeepCurrentFormat, true);
+    }
+  }
+}
+
+void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
+  PrepareSelectionForTyping();
+  if (HasSelection()) {
+    const TTextRange r = *Selection->GetItem(0);
+    ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
+    return;
+  }
+  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  InsertFragment(fragment, Caret.Pos, parBreakCount, GetStoryOfPar(Caret.Pos.Par), flags);
+}
+
+void TDoc::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
+  TTextPos end = from;
+  AdjustRangeEnd(start, end, flags);
+  // The paragraph formats to hand on to the new paragraphs.
+  std::vector<TParFormat> formats;
+  const bool spans = end.Par > start.Par || (end.Offset >= ParLength(*this, end.Par) && end.Par + 1 < ParCount());
+  if (Mode(mfKeepParFormatsOnReplace) && spans && text.find(u'\r') != std::u16string_view::npos)
+    for (int32_t p = start.Par; p <= end.Par; ++p) formats.push_back(GetPar(p)->Format);
+  if (!Mode(mfKeepHyperlinkOnReplace)) {
+    TTextRange range;
+    MakeRangeFromPositions(range, start, end);
+    for (TField* f : GetFieldsInRange(range))
+      if (f->Kind == fkField && f->TypeId == ftHyperlink && RangesEqual(f->Range, range)) {
+        RemoveField(f);
+        break;
+      }
+  }
+  GetTypingFormat(start, true);
+  const int32_t highlight = TypingFormat[cpHighlight];
+  SetMode(mfFieldEdgesDetached, true);
+  DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
+  if (start.Offset == 0) FormatBeforeCaret = DeletionPointFormat;
+  FormatAfterCaret = DeletionPointFormat;
+  if (!Mode(mfTypingFormatFromParEnd)) {
+    TypingFormat = DeletedCharFormat;
+    TypingFormat[cpHighlight] = highlight;
+    int32_t language = TypingFormat[cpLanguage];
+    SetTypingLanguage(language);
+    TypingFormat[cpLanguage] = language;
+  }
+  PushModeOn(mfNoMarksOutOnInsert);
+  InsertPlainText(text, start, flags);
+  PopMode();
+  SetMode(mfFieldEdgesDetached, false);
+  if (!formats.empty()) {
+    const int32_t first = start.Par, last = Caret.Pos.Par;
+    for (int32_t p = first; p <= last; ++p) {
+      const size_t k = p == last
+                           ? formats.size() - 1
+                           : std::min(static_cast<size_t>(p - first), formats.size() >= 2 ? formats.size() - 2 : 0);
+      if (!ParFormatsEqual(GetPar(p)->Format, formats[k]))
+        TFormatParsOperation::ForRange(*this, p, p, formats[k])->ExecuteAndRecord();
+    }
+  }
+  if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
+}
+
+void TDoc::ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& from, const TMemory& fragment,
+                                    int32_t parBreakCount, uint32_t flags) {
+  TTextPos end = from;
+  AdjustRangeEnd(start, end, flags);
+  SetMode(mfFieldEdgesDetached, true);
+  DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
+  if (start.Offset == 0) FormatBeforeCaret = DeletionPointFormat;
+  FormatAfterCaret = DeletionPointFormat;
+  PushModeOn(mfNoMarksOutOnInsert);
+  InsertFragment(fragment, start, parBreakCount, GetStoryOfPar(start.Par), flags);
+  PopMode();
+  SetMode(mfFieldEdgesDetached, false);
+  if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
+}
+
+namespace {
+
+// The field flags of an overtype marker: the marker bit and the hidden bit.
+constexpr uint8_t kOvertypeMarkerFlags = 6;
+
+bool IsOvertypeMarker(const TField& f) {
+  return f.Kind == fkBookmark && (f.Flags & 4) && !f.Code.empty() && f.Code[0] == u'\x01';
+}
+
+}  // namespace
+
+void TDoc::BeginMultiOvertype() {
+  const bool cells = IsCellSelection(*Selection);
+  TPushedMode wholeCells(*this, mfDeleteCellContents, cells);
+  TCompoundFragment* ranges;
+  if (cells) {
+    TCompoundFragment* rows = SplitRangesByRow(*Selection);
+    ranges = ExpandRangesToCells(*rows);
+    ReleaseFragment(rows);
+  } else {
+    ranges = CloneFragment(*Selection);
+    NormalizeFragment(*ranges);
+  }
+  RebuildFieldIndex();
+  std::vector<TField*> old;
+  for (TField* f : FieldIndex->Fields)
+    if (IsOvertypeMarker(*f)) old.push_back(f);
+  for (TField* f : old) RemoveField(f);
+  for (int32_t i = ranges->Count() - 1; i >= 0; --i) {
+    TField* marker = NewStoryField(fkBookmark);
+    marker->Code = u"\x01" + Utf8ToUtf16(std::to_string(i));
+    marker->Flags = kOvertypeMarkerFlags;
+    auto* record = new TInsDelFieldOperation(*this, 0, marker);
+    record->StartPos = record->EndPos = ranges->GetItem(i)->Start.Pos;
+    record->EndMarkIndex = 1;  // right behind its start mark
+    record->ExecuteAndRecord();
+  }
+  SetMode(mfFieldIndexDirty, true);
+  DeleteSelection(ranges, TTextPos{}, TTextPos{}, 0);
+  ReleaseFragment(ranges);
+  AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(*this));
+}
+
+void TDoc::FlushDeferredRefresh() {
+  if (!Mode(mfOvertypeMultiSelection)) return;
+  SetMode(mfOvertypeMultiSelection, false);
+  GetDocViewService().Repaint(*this);
+}
+
+int32_t TDoc::GetCurrentLanguage() {
+  if (HasSelection() && CurrentCharFormat[cpLanguage] != UndefinedProp) return CurrentCharFormat[cpLanguage];
+  const TTextPos s = GetSelStartPos().Pos;
+  return GetLanguageAt(s.Par, s.Offset + 1);
+}
+
+void TDoc::SetTypingLanguage(int32_t& language) {
+  if (Mode(mfKeepLanguage)) return;
+  TTypingState& state = TypingStateOf(*this);
+  int32_t chosen = 0;
+  if (Mode(mfPasteLanguage)) chosen = state.PasteLanguage;
+  if (chosen == 0) {
+    const int32_t own = CurrentCharFormat[cpLanguage];
+    if (own != UndefinedProp && own != 0 && !Mode(mfKeyboardLayoutSwitched))
+      chosen = own;
+    else
+      chosen = static_cast<int32_t>(CurrentKeyboardLayout() & 0xFFFF);
+  }
+  if (state.ForcedLanguage != 0) chosen = state.ForcedLanguage;
+  if (chosen != 0) language = chosen;
+}
+
+void TDoc::SetDefaultLanguage(int32_t language) {
+  TTypingState& state = TypingStateOf(*this);
+  if (language == state.DefaultLanguage || !CurrentOperation()) return;
+  (new TChangeDefLangOperation(*this, language))->ExecuteAndRecord();
+  SaveSelectionToPostActions();
+}

@@ -1,0 +1,142 @@
+// Setting the selection and the current formats: the one setter with its
+// anchor and kept ranges, the common formats of a selection, the format at
+// field boundaries and the typing format.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/text/TextEditing.h"
+#include "document/model/text/CompoundFragment.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+
+namespace {
+
+TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
+
+std::string Ranges(const TCompoundFragment& f) {
+  std::string out;
+  for (int32_t i = 0; i < f.Count(); ++i) {
+    const TTextRange& r = *f.GetItem(i);
+    if (i) out += " ";
+    out += std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
+           std::to_string(r.End.Pos.Par) + ":" + std::to_string(r.End.Pos.Offset);
+  }
+  return out;
+}
+
+class SelectionSetting : public ::testing::Test {
+ protected:
+  TFakeDocHost Host;
+  TLineLayoutService View;
+};
+
+TEST_F(SelectionSetting, EndsInEitherOrderSelectTheSameTextAndTheAnchorIsTheFirstGiven) {
+  TTestDoc t("one two\nthree");
+  TDoc& doc = t.Doc();
+  doc.SetSelection(1, 3, 0, 2, 0);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:2-1:3");
+  EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(1, 3));
+  // Extending keeps the anchor while the range holds it.
+  doc.SetSelection(1, 3, 0, 4, 0);
+  EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(1, 3));
+  doc.ClearSelection(0);
+  doc.SetSelection(0, 2, 1, 3, 0);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:2-1:3");
+  EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(0, 2));
+}
+
+TEST_F(SelectionSetting, ShiftArrowsExtendFromTheAnchor) {
+  TTestDoc t("abc\ndef");
+  TDoc& doc = t.Doc();
+  doc.PlaceCaretAt(Pos(0, 3), 0);
+  // Shift+Right at the end of a paragraph takes its mark, and the selection
+  // ends at that paragraph's end.
+  doc.MoveCaretTo(TCaretPos{Pos(1, 0), 0, 0}, 0, 39);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:3-0:4");
+  // Shift+Left back to nothing leaves the caret at the anchor.
+  doc.MoveCaretTo(TCaretPos{Pos(0, 3), 0, 0}, 0, 37);
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(doc.Caret.Pos, Pos(0, 3));
+}
+
+TEST_F(SelectionSetting, TheCommonFormatsMarkWhatDiffersAsMixed) {
+  TTestDoc t("{b}{i}ab{/b}c{b}d{/i}{/b} tail\n[align=1 left=100]x\n[align=2 left=100]y");
+  TDoc& doc = t.Doc();
+  doc.SetSelection(0, 0, 0, 4, 0);
+  EXPECT_EQ(doc.CurrentCharFormat[cpBold], UndefinedProp);
+  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  doc.SetSelection(0, 0, 0, 2, 0);
+  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
+  doc.SetSelection(1, 0, 2, 1, 0);
+  EXPECT_TRUE(ParFormatIsUndefined(doc.SelectionParFormat, ppAlignment));
+  EXPECT_EQ(ParFormatGetProp(doc.SelectionParFormat, ppLeftIndent), 100);
+}
+
+TEST_F(SelectionSetting, TypingAtAFieldsEndTakesTheFormatOutsideIt) {
+  const int32_t blue = 0xff0000;
+  const std::string link = "a {<h:0:88}{ul=1}{color=" + std::to_string(blue) + "}link{ul=0}{color=0}{>h} b";
+  const struct {
+    const char* Name;
+    std::string Doc;
+    TTextPos At;
+    int Prop;
+    int32_t Expected;
+    int32_t Raw;
+  } cases[] = {
+      {"behind a hyperlink: no underline", link, Pos(0, 6), cpUnderline, 0, 1},
+      {"behind a hyperlink: the colour in front of it", link, Pos(0, 6), cpColor, AutoColor, blue},
+      {"behind a symbol field: the font in front of it", "{font=7}a{<s:0:57}{font=9}S{>s}{font=7} b", Pos(0, 2), cpFont,
+       7, 9},
+      {"behind a note reference: no superscript", "a{<n:3}{script=1}1{script=0}{>n} b", Pos(0, 2), cpScript, 0, 1},
+      {"inside the hyperlink it continues", link, Pos(0, 4), cpUnderline, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDoc t(c.Doc);
+    TDoc& doc = t.Doc();
+    doc.PlaceCaretAt(c.At, 0);
+    doc.GetTypingFormat(doc.Caret.Pos, false);
+    EXPECT_EQ(doc.TypingFormat[c.Prop], c.Expected);
+    TPushedMode raw(doc, mfIgnoreFieldResults);
+    EXPECT_EQ(doc.GetParCharFormat(c.At.Par, c.At.Offset)[c.Prop], c.Raw);
+  }
+}
+
+TEST_F(SelectionSetting, TheTypingHighlightContinuesOnlyInsideAHighlightedRun) {
+  TTestDoc t("{c16=65280}abc");
+  TDoc& doc = t.Doc();
+  doc.PlaceCaretAt(Pos(0, 1), 0);
+  doc.GetTypingFormat(doc.Caret.Pos, false);
+  EXPECT_EQ(doc.TypingFormat[cpHighlight], 65280);
+  doc.PlaceCaretAt(Pos(0, 3), 0);
+  doc.GetTypingFormat(doc.Caret.Pos, false);
+  EXPECT_EQ(doc.TypingFormat[cpHighlight], AutoColor);
+}
+
+TEST_F(SelectionSetting, KeptRangesGrowWithAddedRangesUntilStartedAfresh) {
+  TTestDoc t("one two three");
+  TDoc& doc = t.Doc();
+  doc.SetSelection(0, 0, 0, 3, 0);
+  doc.BeginMultiSelection();
+  doc.SetSelection(0, 8, 0, 13, 4);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:0-0:3 0:8-0:13");
+  doc.BeginMultiSelection();
+  doc.SetSelection(0, 4, 0, 7, 4 | 2);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:4-0:7");
+}
+
+TEST_F(SelectionSetting, ClearingABareCaretChangesAndRepaintsNothing) {
+  TTestDoc t("abc");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  doc.PlaceCaretAt(Pos(0, 2), 0);
+  const int repaints = View.Repaints;
+  const std::string before = Ranges(*doc.Selection);
+  doc.ClearSelection(0);
+  EXPECT_EQ(Ranges(*doc.Selection), before);
+  EXPECT_EQ(View.Repaints, repaints);
+  doc.SetSelection(0, 0, 0, 2, 0);
+  EXPECT_GT(View.Repaints, repaints);
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+// Text insertion, typing, deleting and replacing: the text before and after
+// each edit, and undo bringing back every byte.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/Memory.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
+
+// Runs an edit as one operation, checks the text it leaves, then that undo
+// brings back every byte and redo the edit's result.
+void ExpectEdit(TUndoTestDoc& d, const std::function<void(TDoc&)>& edit, const std::string& after) {
+  TDoc& doc = d.Doc();
+  // Paragraphs in their normal form, as the layout leaves them.
+  doc.RebuildFieldIndex();
+  const std::string before = Snapshot(doc);
+  const std::string described = d.T().DescribeAll();
+  TOperation* op = RunOperation(doc, [&] { edit(doc); });
+  EXPECT_EQ(d.T().DescribeAll(), after);
+  if (!op) {
+    EXPECT_EQ(described, after) << "nothing was recorded";
+    return;
+  }
+  const std::string edited = Snapshot(doc);
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), described);
+  EXPECT_TRUE(Snapshot(doc).substr(0, before.size() - sizeof(TTextPos)) ==
+              before.substr(0, before.size() - sizeof(TTextPos)));
+  doc.Redo();
+  EXPECT_EQ(d.T().DescribeAll(), after);
+}
+
+std::unique_ptr<TMemory> Units(std::u16string_view text) {
+  std::unique_ptr<TMemory> m(NewMemory());
+  m->AppendWideString(text);
+  return m;
+}
+
+class TextEditing : public ::testing::Test {
+ protected:
+  TFakeDocHost Host;
+  TInstalledTableEditor Editor;
+};
+
+// ---------------------------------------------------------------- plain text
+
+TEST_F(TextEditing, PlainTextBreaksParagraphsAtEachLineEnd) {
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    const char* After;
+  } cases[] = {
+      // CR LF and LF CR count once, two CRs twice.
+      {"pairs and doubles", u"a\r\nb\n\rc\r\rd", "a\nb\nc\n\nd"},
+      {"special characters", u"x\ty\u00a0z\u00ad", "x{tab}y{nbsp}z{opthy}"},
+      {"control characters are dropped",
+       u"a\x01\x02\x1b"
+       u"b",
+       "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("");
+    d.Doc().PlaceCaretAt(Pos(0, 0), 0);
+    ExpectEdit(
+        d, [&](TDoc& doc) { doc.TypeText(c.Text, 0); }, c.After);
+  }
+}
+
+TEST_F(TextEditing, APageBreakInACellBecomesALineBreakUnlessTableBreaksAreAllowed) {
+  for (const auto& [flags, after] : {std::pair<uint32_t, const char*>{0, "[table=1]a{br}b{cell}"},
+                                     std::pair<uint32_t, const char*>{ipAllowTableBreaks, "[table=1]a{page}b{cell}"}}) {
+    TUndoTestDoc d("ab{cell}\n{row 0 1000}\nafter");
+    d.Doc().PlaceCaretAt(Pos(0, 1), 0);
+    d.Doc().GetTypingFormat(Pos(0, 1), true);
+    ExpectEdit(
+        d, [&](TDoc& doc) { doc.InsertPlainText(u"\f", Pos(0, 1), flags); },
+        std::string(after) + "\n[table=1]{row}\nafter");
+  }
+}
+
+// The section-break escape is the program's own: in text from outside a
+// zero unit is dropped and the text stays aligned; the program's escape
+// makes a section of a valid kind only.
+TEST_F(TextEditing, TheSectionBreakEscapeIsHonouredOnlyInTheProgramsOwnText) {
+  {
+    TUndoTestDoc d("ab");
+    TDoc& doc = d.Doc();
+    doc.GetTypingFormat(Pos(0, 1), true);
+    const int32_t sections = doc.SectionCount();
+    // Typed or pasted text that holds the escape's units: a page break, the
+    // zero and the kind unit dropped, the rest read unit by unit.
+    const std::u16string typed(u"x\f\0\x01yz", 6);
+    ExpectEdit(
+        d, [&](TDoc& doc) { doc.InsertPlainText(typed, Pos(0, 1), ipSectionBreakEscapes); }, "ax{page}yzb");
+    EXPECT_EQ(doc.SectionCount(), sections);
+  }
+  {
+    TUndoTestDoc d("ab");
+    TDoc& doc = d.Doc();
+    doc.GetTypingFormat(Pos(0, 1), true);
+    std::unique_ptr<TMemory> text = Units(u"x");
+    AppendSectionBreakEscape(*text, sbNextPage);
+    text->AppendBytes("y\0", 2);
+    RunOperation(doc, [&] { doc.InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
+    doc.UpdateSectionTable();
+    ASSERT_EQ(doc.SectionCount(), 2);
+    EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbNextPage);
+    EXPECT_EQ(d.T().Describe(0).substr(0, 7), "ax{sect");
+    EXPECT_EQ(d.T().Describe(1), "yb");
+    doc.Undo();
+    doc.UpdateSectionTable();
+    EXPECT_EQ(doc.SectionCount(), 1);
+    EXPECT_EQ(d.T().DescribeAll(), "ab");
+  }
+  {
+    // A kind beyond the last section kind makes no section.
+    TUndoTestDoc d("ab");
+    TDoc& doc = d.Doc();
+    doc.GetTypingFormat(Pos(0, 1), true);
+    std::unique_ptr<TMemory> text(NewMemory());
+    AppendSectionBreakEscape(*text, 200);
+    text->AppendBytes("y\0", 2);
+    RunOperation(doc, [&] { doc.InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
+    EXPECT_EQ(doc.SectionCount(), 1);
+    EXPECT_EQ(d.T().DescribeAll(), "a{page}yb");
+  }
+}
+
+// ---------------------------------------------------------------- boundaries
+
+struct TBoundaryCase {
+  const char* Name;
+  const char* Doc;
+  std::function<void(TUndoTestDoc&)> Edit;
+  const char* After;
+};
+
+void RunBoundaryCases(const std::vector<TBoundaryCase>& cases) {
+  for (const TBoundaryCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    ExpectEdit(
+        d, [&](TDoc&) { c.Edit(d); }, c.After);
+  }
+}
+
+void TypeAt(TUndoTestDoc& d, const TTextPos& at, std::u16string_view text, uint32_t flags = 0) {
+  d.Doc().PlaceCaretAt(at, 0);
+  d.Doc().TypeText(text, flags);
+}
+
+void Delete(TUndoTestDoc& d, const TTextPos& start, const TTextPos& end, uint32_t flags = 0) {
+  d.Doc().DeleteSelection(nullptr, start, end, flags);
+}
+
+const char* const Cell = "ab{cell}\n{row 0 1000}\nafter";
+const char* const TwoCells = "ab{cell}\ncd{cell}\n{row 0 1000 2000}\nafter";
+
+TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
+  RunBoundaryCases({
+      {"typing at the end of a cell's text stays in the cell", Cell,
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 2), u"X"); }, "[table=1]abX{cell}\n[table=1]{row}\nafter"},
+      {"Delete over a cell's end mark takes nothing", Cell, [](TUndoTestDoc& d) { Delete(d, Pos(0, 2), Pos(0, 3)); },
+       "[table=1]ab{cell}\n[table=1]{row}\nafter"},
+      {"a range from a cell into the next cell takes nothing", TwoCells,
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(1, 1)); },
+       "[table=1]ab{cell}\n[table=1]cd{cell}\n[table=1]{row}\nafter"},
+      {"from the middle of a paragraph into a table nothing goes", "before\nab{cell}\n{row 0 1000}",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 3), Pos(1, 1)); }, "before\n[table=1]ab{cell}\n[table=1]{row}"},
+      {"whole cells are emptied and the table stays", TwoCells,
+       [](TUndoTestDoc& d) {
+         TPushedMode user(d.Doc(), mfDeleteCellContents);
+         Delete(d, Pos(0, 0), Pos(1, 3));
+       },
+       "[table=1]{cell}\n[table=1]{cell}\n[table=1]{row}\nafter"},
+      {"a whole table goes with the paragraphs around it under the user deletion", "x\nab{cell}\n{row 0 1000}\ny",
+       [](TUndoTestDoc& d) {
+         TPushedMode user(d.Doc(), mfDeleteCellContents);
+         Delete(d, Pos(0, 0), Pos(3, 0), dfAllowStoryEnd);
+       },
+       "y"},
+  });
+}
+
+TEST_F(TextEditing, TypingAndDeletingAtFieldMarks) {
+  RunBoundaryCases({
+      {"typing behind a field stays outside it", "a{<k}bc{>k}d", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 3), u"X"); },
+       "a{<k}bc{>k}Xd"},
+      {"typing inside a field goes into it", "a{<k}bc{>k}d", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 2), u"X"); },
+       "a{<k}bXc{>k}d"},
+      // One mark inside the range: it moves to the range's start, so the
+      // field keeps both marks.
+      {"a range over a field's end keeps the end mark", "a{<k}bc{>k}de",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 2), Pos(0, 4)); }, "a{<k}b{>k}e"},
+      {"a range over a field's start keeps the start mark", "ab{<k}cd{>k}e",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}d{>k}e"},
+      {"a bookmark whose text goes stays, empty", "a{<k}bc{>k}d",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}{>k}d"},
+      {"a field whose text goes goes too", "a{<f:0:32}bc{>f}d",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "ad"},
+  });
+}
+
+TEST_F(TextEditing, AHyperlinkWhoseTextIsItsAddressFollowsTheEditedText) {
+  const struct {
+    const char* Name;
+    std::u16string Code;
+    std::function<void(TUndoTestDoc&)> Edit;
+    std::u16string CodeAfter;
+  } cases[] = {
+      {"typing inside it", u"HYPERLINK \"ab.org\"", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 2), u"c"); },
+       u"HYPERLINK \"abc.org\""},
+      {"deleting inside it, with a screen tip equal to the address", u"HYPERLINK \"ab.org\" \\o \"ab.org\"",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 2)); }, u"HYPERLINK \"a.org\" \\o \"a.org\""},
+      {"a link whose text differs keeps its address", u"HYPERLINK \"other.org\"",
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 3), u"c"); }, u"HYPERLINK \"other.org\""},
+      {"typing behind it changes nothing", u"HYPERLINK \"ab.org\"", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 7), u"c"); },
+       u"HYPERLINK \"ab.org\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("{<h:0:88}ab.org{>h} x");
+    TField& link = d.T().Field("h");
+    link.Code = c.Code;
+    RunOperation(d.Doc(), [&] { c.Edit(d); });
+    EXPECT_EQ(link.Code, c.CodeAfter);
+    d.Doc().Undo();
+    EXPECT_EQ(link.Code, c.Code);
+  }
+}
+
+TEST_F(TextEditing, DeletingANoteReferenceDeletesItsTextAndUndoBringsBothBack) {
+  TUndoTestDoc d("one two");
+  TDoc& doc = d.Doc();
+  for (int32_t at : {7, 3}) {
+    doc.PlaceCaretAt(Pos(0, at), 0);
+    RunOperation(doc, [&] { doc.InsertNote(TInsertNote_Options{}); });
+  }
+  ASSERT_EQ(doc.StoryCounts[stFootnotes], 2);
+  // Paragraphs in their normal form, as the layout leaves them.
+  doc.RebuildFieldIndex();
+  const std::string before = Snapshot(doc);
+  const std::string described = d.T().DescribeAll();
+  // "one" and its reference go; the second note stays.
+  RunOperation(doc, [&] { doc.DeleteSelection(nullptr, Pos(0, 0), Pos(0, 4), 0); });
+  EXPECT_EQ(doc.StoryCounts[stFootnotes], 1);
+  std::vector<TField*> refs;
+  doc.ListNoteReferences(refs);
+  ASSERT_EQ(refs.size(), 1u);
+  std::vector<TField*> bodies;
+  doc.ListNotes(bodies, stFootnotes);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], refs[0]->Link);
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), described);
+  EXPECT_TRUE(Snapshot(doc).substr(0, before.size() - 8) == before.substr(0, before.size() - 8));
+  EXPECT_EQ(doc.StoryCounts[stFootnotes], 2);
+}
+
+TEST_F(TextEditing, DeletingASectionBreakHandsTheHeadersToTheSectionThatStays) {
+  TUndoTestDoc d("one{S}\ntwo");
+  TDoc& doc = d.Doc();
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  TSection* first = doc.GetSection(0);
+  TSection* last = doc.GetSection(1);
+  TField* header = doc.NewStoryField(fkHeaderFooter);
+  first->HeadersFooters[0] = header;
+  ExpectEdit(
+      d, [&](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo");
+  EXPECT_EQ(last->HeadersFooters[0], header);
+  doc.Undo();
+  EXPECT_EQ(first->HeadersFooters[0], header);
+  EXPECT_EQ(last->HeadersFooters[0], nullptr);
+}
+
+TEST_F(TextEditing, TheHeaderTextOfASectionThatGoesGoesWithIt) {
+  TUndoTestDoc d("one{S}\ntwo\n#headers\n{<h0:5}head zero{>h0}\n{<h1:5}head one{>h1}");
+  TDoc& doc = d.Doc();
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  doc.GetSection(0)->HeadersFooters[0] = &d.T().Field("h0");
+  doc.GetSection(1)->HeadersFooters[0] = &d.T().Field("h1");
+  ExpectEdit(
+      d, [](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo\n{<h1}head one{>h1}");
+}
+
+TEST_F(TextEditing, DeletionKeepsTheStoryEndAndTheFirstParagraphsFormat) {
+  RunBoundaryCases({
+      {"select all and delete leaves one empty paragraph", "one\ntwo\nthree",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 0), Pos(2, 6), dfAllowStoryEnd); }, ""},
+      {"a join keeps the first paragraph's format", "[align=1]one\n[align=2]two",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(1, 1)); }, "[align=1]owo"},
+      {"whole trailing paragraphs go with the story's last mark", "one\ntwo\nthree",
+       [](TUndoTestDoc& d) { Delete(d, Pos(1, 0), Pos(2, 6), dfAllowStoryEnd); }, "one"},
+      {"without the story-end flag the last mark stays", "one\ntwo\nthree",
+       [](TUndoTestDoc& d) { Delete(d, Pos(1, 0), Pos(2, 6)); }, "one\n"},
+  });
+}
+
+TEST_F(TextEditing, OvertypeReplacesTheNextCharacterButNeverTheMark) {
+  OvertypeMode = 1;
+  RunBoundaryCases({
+      {"a letter", "abc", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 1), u"X"); }, "aXc"},
+      {"at the end of the paragraph", "abc", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 3), u"X"); }, "abcX"},
+      {"Enter does not overwrite", "abc", [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 1), u"\r"); }, "a\nbc"},
+  });
+  OvertypeMode = 0;
+}
+
+TEST_F(TextEditing, OvertypingAMultipleSelectionLeavesAMarkerWhereEachRangeWas) {
+  TUndoTestDoc d("one two three");
+  TDoc& doc = d.Doc();
+  doc.PlaceCaretAt(Pos(0, 13), 0);
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
+  doc.Selection->Add(0, 8, 0, 13);
+  RunOperation(doc, [&] { doc.BeginMultiOvertype(); });
+  // The field handles of the markers vary; the places of their marks not.
+  EXPECT_EQ(std::regex_replace(d.T().DescribeAll(), std::regex("#[0-9]+"), "#"), "{<#}{>#} two {<#}{>#}");
+  std::vector<std::pair<std::u16string, TTextPos>> markers;
+  doc.RebuildFieldIndex();
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkBookmark && doc.GetField(i)->Flags == 6)
+      markers.emplace_back(doc.GetField(i)->Code, doc.GetField(i)->Range.Start.Pos);
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(markers[0], std::make_pair(std::u16string(u"\x01"
+                                                      u"0"),
+                                       Pos(0, 0)));
+  EXPECT_EQ(markers[1], std::make_pair(std::u16string(u"\x01"
+                                                      u"1"),
+                                       Pos(0, 5)));
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), "one two three");
+}
+
+// ---------------------------------------------------------------- smart spacing
+
+class TTestRules : public TPunctuationRulesSource {
+ public:
+  const TPunctuationRules* RulesOf(int32_t) override { return Rules; }
+  const TPunctuationRules* Rules = nullptr;
+};
+
+TEST_F(TextEditing, SmartSpacingGivesTheEdgesTheSpacesThePunctuationAsksFor) {
+  RunBoundaryCases({
+      {"a word pasted in front of another word", "foo bar",
+       [](TUndoTestDoc& d) {
+         d.Doc().GetTypingFormat(Pos(0, 4), true);
+         d.Doc().InsertPlainText(u"new", Pos(0, 4), ifSmartSpaces);
+       },
+       "foo new bar"},
+      {"a word deleted between two spaces leaves one", "a word here",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 2), Pos(0, 6), ifSmartSpaces); }, "a here"},
+      {"a space after an opening bracket goes", "see ( word)",
+       [](TUndoTestDoc& d) {
+         TSpaceFixResult r;
+         d.Doc().FixSpacesAt(Pos(0, 5), r);
+         EXPECT_EQ(r.RemovedAfter, 1);
+       },
+       "see (word)"},
+      {"no space inside a time", "at 10:30",
+       [](TUndoTestDoc& d) {
+         TSpaceFixResult r;
+         d.Doc().FixSpacesAt(Pos(0, 6), r);
+         d.Doc().FixSpacesAt(Pos(0, 5), r);
+       },
+       "at 10:30"},
+      {"none at a field mark", "a{<k}b{>k}",
+       [](TUndoTestDoc& d) {
+         TSpaceFixResult r;
+         d.Doc().FixSpacesAt(Pos(0, 1), r);
+         d.Doc().FixSpacesAt(Pos(0, 2), r);
+       },
+       "a{<k}b{>k}"},
+  });
+}
+
+TEST_F(TextEditing, TwoSpacesAfterASentenceStayWhereTheLanguageAllowsThem) {
+  TPunctuationRules rules;
+  TTestRules source;
+  source.Rules = &rules;
+  SetPunctuationRulesSource(&source);
+  for (bool allow : {false, true}) {
+    SCOPED_TRACE(allow);
+    TUndoTestDoc d("End.  x Next");
+    // The rules of no set but the double-space option.
+    rules.AllowDoubleSpace = allow;
+    ExpectEdit(
+        d, [](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 6), Pos(0, 8), ifSmartSpaces); },
+        allow ? "End.  Next" : "End. Next");
+  }
+  SetPunctuationRulesSource(nullptr);
+}
+
+TEST_F(TextEditing, NeighbourClassesMapQuotesAndTellTimesApart) {
+  const TPunctuationRules* defaults = nullptr;
+  TUndoTestDoc d("x");
+  TDoc& doc = d.Doc();
+  const struct {
+    std::u16string Text;
+    int32_t Offset;
+    uint8_t Before, After;
+  } cases[] = {
+      {u"ab", 0, ncOpening, ncWord},     {u"a b", 2, ncSpace, ncWord},     {u"ab", 2, ncWord, ncClosing},
+      {u"(a", 1, ncOpening, ncWord},     {u"a)", 1, ncWord, ncClosing},    {u"\"a", 1, ncOpening, ncWord},
+      {u"a\" b", 2, ncClosing, ncSpace}, {u"10:30", 3, ncOpening, ncWord}, {u"10:30", 2, ncWord, ncClosing},
+      {u"a:b", 2, ncClosing, ncWord},    {u"a&b", 1, ncWord, ncSymbol},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()) + " at " + std::to_string(c.Offset));
+    const TPunctuationContext p = doc.GetPunctuationContext(0, c.Offset, c.Text, defaults);
+    EXPECT_EQ(p.Before, c.Before);
+    EXPECT_EQ(p.After, c.After);
+  }
+}
+
+// ---------------------------------------------------------------- fonts
+
+TEST_F(TextEditing, ACharacterTheFontLacksTakesAFontThatHasItAndTheFontComesBack) {
+  TFontManager manager;
+  TRegFont* arial = FindFontByName(u"Arial", DEFAULT_CHARSET);
+  TRegFont* dejaVu = FindFontByName(u"DejaVu Sans", DEFAULT_CHARSET);
+  ASSERT_TRUE(arial && dejaVu && dejaVu->Available);
+  ASSERT_FALSE(manager.FontHasChar(u"Arial", 0x2603));
+  ASSERT_TRUE(manager.FontHasChar(u"DejaVu Sans", 0x2603));
+  const std::string dejaVuCode = "{font=" + std::to_string(dejaVu->Handle) + "}";
+  const std::string arialCode = "{font=" + std::to_string(arial->Handle) + "}";
+  TUndoTestDoc d("x\n" + dejaVuCode + "y");
+  TDoc& doc = d.Doc();
+  doc.TypingFormat = GetDefaultCharFormat();
+  doc.TypingFormat[cpFont] = arial->Handle;
+  ExpectEdit(
+      d, [](TDoc& doc) { doc.InsertPlainText(u"a\u2603b", Pos(0, 1), 0); },
+      "x" + arialCode + "a" + dejaVuCode + "\u2603" + arialCode + "b{font=" + std::to_string(DefaultFontHandle()) +
+          "}\n" + dejaVuCode + "y");
+  // No fallback when asked for none.
+  TUndoTestDoc plain("x");
+  plain.Doc().TypingFormat = doc.TypingFormat;
+  ExpectEdit(
+      plain, [](TDoc& doc) { doc.InsertPlainText(u"\u2603", Pos(0, 1), ipNoFontFallback); },
+      "x" + arialCode + "\u2603{font=" + std::to_string(DefaultFontHandle()) + "}");
+}
+
+}  // namespace
