@@ -364,3 +364,24 @@ TEST_F(FormatOperations, TheBrushPaintsItsFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layout tidies a paragraph's codes after a format change (codes that
+// repeat the value in effect go); undo still gives the text back byte for
+// byte.
+TEST_F(FormatOperations, UndoRestoresTheBytesAfterTheCodesWereTidied) {
+  TUndoTestDoc t("{b}abcd\n{i}ef");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  Select(doc, 0, 1, 1, 1);
+  const std::string before = Snapshot(doc);
+  TCharFormat bold = CharChange(cpBold, 1);
+  doc.DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
+  for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+  EXPECT_EQ(t.T().DescribeAll(), "{b}abcd\n{i}{b}e{/b}f");
+  doc.Undo();
+  EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
+}
+
+}  // namespace
