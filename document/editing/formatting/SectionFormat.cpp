@@ -93,23 +93,26 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
       if (range || scope == scSelectedSections) {
         // The range as it is.
       } else if (scope == scThisPointForward) {
+        // From the paragraph at the caret (the next one when the caret is
+        // inside a paragraph), which begins a section of its own.
         TTextPos at = Caret.Pos;
         if (at.Offset > 0) at = MakePos(at.Par + 1, 0);
-        if (at.Par <= GetStoryEnd(stMain) && !AtSectionStart(*this, at)) InsertSectionBreak(*this, at, sbContinuous);
-        if (at.Offset == 0 && at.Par > 0 && at.Par <= GetStoryEnd(stMain) && GetPar(at.Par - 1)->GetEndingSection() &&
-            !AtSectionStart(*this, Caret.Pos))
-          at = MakePos(at.Par, 0);
+        if (at.Par <= GetStoryEnd(stMain) && !AtSectionStart(*this, at)) {
+          InsertSectionBreak(*this, at, sbContinuous);
+          at = MakePos(at.Par + 1, 0);
+        }
         GetMainTextRange(main);
         MakeRangeFromPositions(t, MakePos(std::min(at.Par, main.End.Pos.Par), 0), main.End.Pos);
       } else if (scope == scSelectedText) {
         if (GetStoryOfPar(t.Start.Pos.Par) != stMain) continue;
         // The break behind the range first, so that the start stays where
-        // it is.
+        // it is; the text from a break on moves to the next paragraph.
         if (!AtSectionEnd(*this, t.End.Pos)) InsertSectionBreak(*this, t.End.Pos, sbContinuous);
         if (!AtSectionStart(*this, t.Start.Pos)) {
           InsertSectionBreak(*this, t.Start.Pos, sbContinuous);
-          t.Start.Pos = MakePos(t.Start.Pos.Par + 1, 0);
+          if (t.End.Pos.Par == t.Start.Pos.Par) t.End.Pos.Offset -= t.Start.Pos.Offset;
           ++t.End.Pos.Par;
+          t.Start.Pos = MakePos(t.Start.Pos.Par + 1, 0);
         }
       } else if (scope == scThisSection) {
         UpdateSectionTable();
