@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/formatting/ChooseKeyLayoutForm.h"
 #include "document/editing/formatting/FormatHelpers.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
@@ -18,7 +19,6 @@
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
-#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LayoutManager.h"
 #include "foundation/texts/TextLocalization.h"
@@ -30,9 +30,6 @@ namespace {
 // Bit of the "Edit" flags: a conversion at a bare caret takes the whole
 // word (the sentence in sentence mode).
 constexpr uint32_t efWholeWord = 0x80;
-
-TKeyboardLayoutChooser gChooser = nullptr;
-KST_SEAM("KeyboardLayoutChooser", [] { return gChooser == nullptr; });
 
 // Turkish and Azeri tell the dotted from the dotless i.
 bool HasDottedI(uint32_t language) {
@@ -211,9 +208,14 @@ char16_t ChangeCharCase(char16_t c, uint8_t mode, uint32_t language) {
 
 bool IsLowerCaseChar(char16_t c, uint32_t language) { return Upper(c, language) != c; }
 
-void SetKeyboardLayoutChooser(TKeyboardLayoutChooser chooser) { gChooser = chooser; }
-
-bool ChooseKeyboardLayouts(uint32_t& source, uint32_t& target) { return gChooser && gChooser(source, target); }
+bool ChooseKeyboardLayouts(uint32_t& source, uint32_t& target) {
+  TChooseKeyLayoutForm dialog(nullptr);
+  dialog.Fill(source, target);
+  if (dialog.ShowModal() != mrOk) return false;
+  source = dialog.Source;
+  target = dialog.Target;
+  return true;
+}
 
 void TDoc::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range, const TLayoutChoice& choice,
                               int32_t flags, uint8_t mode) {

@@ -31,9 +31,7 @@ char16_t ChangeCharCase(char16_t c, uint8_t mode, uint32_t language);
 // The character has an upper-case form of its own.
 bool IsLowerCaseChar(char16_t c, uint32_t language);
 
-// Asks the user for the two layouts (handles), preselecting the given
-// ones; true when confirmed.  Runs the chooser that the dialogs register;
-// without one nothing is asked and the answer is false.
-using TKeyboardLayoutChooser = bool (*)(uint32_t& source, uint32_t& target);
-void SetKeyboardLayoutChooser(TKeyboardLayoutChooser chooser);
+// Asks the user for the two layouts (handles) in the "Convert Between
+// Keyboard Layouts" dialog, preselecting the given ones; true when
+// confirmed, and then the two hold the choice.
 bool ChooseKeyboardLayouts(uint32_t& source, uint32_t& target);

@@ -157,9 +157,9 @@ void TDoc::FormatParagraphs(const TCompoundFragment* fragment, const TTextRange*
     auto* block = NewMemory();
     for (int32_t p = rr.Start.Pos.Par; p <= LastParOfRange(rr); ++p) {
       TPar& par = *GetPar(p);
-      const TParFormat& change =
-          par.CharCount == 1 && GetParEndChar(par) == chRowEnd && !Mode(mfRowEndsTakeFormat) ? RowEndParFormat()
-                                                                                              : changes;
+      const TParFormat& change = par.CharCount == 1 && GetParEndChar(par) == chRowEnd && !Mode(mfRowEndsTakeFormat)
+                                     ? RowEndParFormat()
+                                     : changes;
       uint8_t props[ParPropCount];
       int32_t values[ParPropCount];
       int count = 0;
@@ -349,8 +349,7 @@ bool TDoc::ShrinkPageCount() {
 void TDoc::FormatTabs(int32_t defaultTab, int32_t tabTable) {
   TFragmentGuard target(CloneFragment(*Selection));
   const TTextRange span = IsCaretFragment(target.get()) ? TTextRange{Caret, Caret} : target->GetSpan();
-  (new TFormatTabsOperation(*this, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))
-      ->ExecuteAndRecord();
+  (new TFormatTabsOperation(*this, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))->ExecuteAndRecord();
   MarkPageDirty(span.Start.Pos.Par);
   SaveSelectionToPostActions();
 }
@@ -362,9 +361,8 @@ void TDoc::ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRang
   TFragmentGuard target(TargetRanges(*this, fragment, range));
   std::vector<TTextRange> runs;
   for (int32_t r = 0; r < target->Count(); ++r)
-    for (const TParRun& run : ParRuns(*this, *target->GetItem(r), [this](int32_t p) {
-           return ParFormatGetProp(GetPar(p)->Format, ppStyle);
-         }))
+    for (const TParRun& run : ParRuns(*this, *target->GetItem(r),
+                                      [this](int32_t p) { return ParFormatGetProp(GetPar(p)->Format, ppStyle); }))
       runs.push_back(run.Range);
   for (const TTextRange& run : runs) {
     const int32_t style = ParFormatGetProp(GetPar(run.Start.Pos.Par)->Format, ppStyle);

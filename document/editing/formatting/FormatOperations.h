@@ -58,7 +58,7 @@ struct TEnvelopeRequest {
   std::u16string ReturnAddress;
   bool ReuseEmptySection = false;
   const TStyleList* Styles = nullptr;
-  int32_t Width = 0;   // twips
+  int32_t Width = 0;  // twips
   int32_t Height = 0;
   // Left edges in 1/10000 of the width, top edges of the height.
   int32_t AddresseeLeft = 0, AddresseeTop = 0;

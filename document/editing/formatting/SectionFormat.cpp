@@ -130,7 +130,8 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
           const TPageParams& request = *static_cast<const TPageParams*>(settings);
           TPooledList sections(GetSectionsOfRange(t));
           bool differs = false;
-          for (TSection* s : TListView<TSection>(*sections)) differs = differs || PageShapeDiffers(request, s->PageParams);
+          for (TSection* s : TListView<TSection>(*sections))
+            differs = differs || PageShapeDiffers(request, s->PageParams);
           if (differs && sections->Count() > 0) {
             // The new page setup starts on a new page.
             TSection* first = static_cast<TSection*>(sections->Items(0));
@@ -209,8 +210,9 @@ namespace {
 std::unique_ptr<TStyleList> BuiltInEnvelopeStyles() {
   auto list = std::make_unique<TStyleList>();
   list->Assign(*GetStyleManager().DefaultList);
-  for (auto [id, name, size] : {std::tuple<int32_t, const char16_t*, int32_t>{bsEnvelopeAddress, u"Envelope Address", 24},
-                                {bsEnvelopeReturn, u"Envelope Return", 20}}) {
+  for (auto [id, name, size] :
+       {std::tuple<int32_t, const char16_t*, int32_t>{bsEnvelopeAddress, u"Envelope Address", 24},
+        {bsEnvelopeReturn, u"Envelope Return", 20}}) {
     if (list->FindByBuiltInId(id) >= 0) continue;
     TStyle* s = list->NewStyle();
     s->InternalName = name;
@@ -378,8 +380,7 @@ int32_t TDoc::CountEnvelopePages() {
   // The first main-text paragraph of each page.
   std::vector<int32_t> firstPar(static_cast<size_t>(pages), INT32_MAX);
   view.ForEachPageTextArea(*this, [&](int32_t page, int32_t par) {
-    if (page >= 0 && page < pages && GetStoryOfPar(par) == stMain)
-      firstPar[page] = std::min(firstPar[page], par);
+    if (page >= 0 && page < pages && GetStoryOfPar(par) == stMain) firstPar[page] = std::min(firstPar[page], par);
   });
   auto isEnvelopePar = [this](int32_t p) {
     const TStyle* style = GetPar(p)->GetStyle();

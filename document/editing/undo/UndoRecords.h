@@ -72,7 +72,7 @@ class TFormatFontOperation : public TSubOperation {
     int32_t Par;
     std::vector<TCutCode> Cut;
     std::vector<std::pair<int32_t, int32_t>> Inserted;  // offset, length
-    std::vector<uint8_t> Before;                         // the text as it was
+    std::vector<uint8_t> Before;                        // the text as it was
   };
   std::vector<TParChange> FChanges;
 };

@@ -8,6 +8,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CaseConversion.h"
+#include "document/editing/formatting/ChooseKeyLayoutForm.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
@@ -15,7 +16,9 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/KeyboardLayouts.h"
+#include "platform/controls/ListBox.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
@@ -119,11 +122,16 @@ TEST_F(CaseConversion, CharacterMappingAsATable) {
     int32_t Language;
     char16_t Expected;
   } cases[] = {
-      {u'i', cmUpper, Turkish, u'\u0130'},  {u'\u0131', cmUpper, Turkish, u'I'},
-      {u'I', cmLower, Turkish, u'\u0131'},  {u'\u0130', cmLower, Turkish, u'i'},
-      {u'i', cmUpper, German, u'I'},        {u'\u00DF', cmUpper, German, u'\u00DF'},
-      {u'\u00C4', cmInvert, German, u'\u00E4'}, {u'\u00E4', cmInvert, German, u'\u00C4'},
-      {u'5', cmInvert, German, u'5'},       {u'\u0436', cmUpper, Russian, u'\u0416'},
+      {u'i', cmUpper, Turkish, u'\u0130'},
+      {u'\u0131', cmUpper, Turkish, u'I'},
+      {u'I', cmLower, Turkish, u'\u0131'},
+      {u'\u0130', cmLower, Turkish, u'i'},
+      {u'i', cmUpper, German, u'I'},
+      {u'\u00DF', cmUpper, German, u'\u00DF'},
+      {u'\u00C4', cmInvert, German, u'\u00E4'},
+      {u'\u00E4', cmInvert, German, u'\u00C4'},
+      {u'5', cmInvert, German, u'5'},
+      {u'\u0436', cmUpper, Russian, u'\u0416'},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(ChangeCharCase(c.C, c.Mode, static_cast<uint32_t>(c.Language)), c.Expected) << int(c.C);
@@ -162,24 +170,36 @@ TEST_F(CaseConversion, OneLayoutIsNotEnoughAndCaseNeedsNone) {
   script.End();
 }
 
-TEST_F(CaseConversion, AskingUsesTheChooserAndCancellingStops) {
+TEST_F(CaseConversion, AskingOffersBothLayoutsAndCancellingStops) {
   SetKeyboardLayoutNames("us,ru", "");
+  const std::vector<TKeyboardLayout> layouts = InstalledKeyboardLayouts();
   TLayoutChoice ask;
   ask.Kind = lcAsk;
-  // Without a chooser nothing is asked and nothing changes.
-  EXPECT_EQ(Convert("ghbdtn", cmLayout, -1, ask), "ghbdtn");
-  static uint32_t offeredSource, offeredTarget;
-  SetKeyboardLayoutChooser([](uint32_t& source, uint32_t& target) {
-    offeredSource = source;
-    offeredTarget = target;
-    std::swap(source, target);
-    return true;
+  TModalDriver driver;
+  // Cancelled: nothing changes.
+  driver.Then([] {
+    TChooseKeyLayoutForm* dialog = TChooseKeyLayoutForm::Running();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetModalResult(mrCancel);
   });
-  const std::vector<TKeyboardLayout> layouts = InstalledKeyboardLayouts();
+  EXPECT_EQ(Convert("ghbdtn", cmLayout, -1, ask), "ghbdtn");
+  // The lists offer the current layout as the wrong one and the one before
+  // it as the right one; the user turns them round.
+  driver.Then([&] {
+    TChooseKeyLayoutForm* dialog = TChooseKeyLayoutForm::Running();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Caption(), "Convert Between Keyboard Layouts");
+    EXPECT_EQ(dialog->SrcBx()->Items().Count(), 2);
+    EXPECT_EQ(dialog->SrcBx()->ItemIndex(), 0);
+    EXPECT_EQ(dialog->DestBx()->ItemIndex(), 1);
+    // Choosing the target's layout as the source moves the target away.
+    dialog->SrcBx()->SetItemIndex(1);
+    dialog->SelectionChanged(dialog->SrcBx());
+    EXPECT_EQ(dialog->DestBx()->ItemIndex(), 0);
+    dialog->DlgButtonClick(dialog->SrcBx());
+  });
   EXPECT_EQ(Convert("\\u0440", cmLayout, -1, ask), "{lang=1033}h{lang=1033}");
-  EXPECT_EQ(offeredSource, layouts[0]);
-  EXPECT_EQ(offeredTarget, layouts[1]);
-  SetKeyboardLayoutChooser(nullptr);
+  EXPECT_EQ(CurrentKeyboardLayout(), layouts[0]);
 }
 
 }  // namespace

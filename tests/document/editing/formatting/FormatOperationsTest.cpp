@@ -254,11 +254,20 @@ TEST_F(FormatOperations, SizeStepsFollowTheListAndTheLimits) {
     int Prop;
     int32_t Value, Step, Expected;
   } cases[] = {
-      {cpSize, 20, NextLargerSize, 24},   {cpSize, 21, NextLargerSize, 24}, {cpSize, 24, NextLargerSize, 24},
-      {cpSize, 20, NextSmallerSize, 16},  {cpSize, 16, NextSmallerSize, 16}, {cpSize, 20, -1, 19},
-      {cpSize, 3, -5, 2},                 {cpSize, 20, 2150, 30},           {cpSize, 1990, 1999, 2000},
-      {cpSpacing, 15, 10, 26},            {cpSpacing, 19990, 100, 20000},   {cpOffset, 999, 5, 1000},
-      {cpOffset, -999, -5, -1000},        {cpBold, 1, 1, 1},
+      {cpSize, 20, NextLargerSize, 24},
+      {cpSize, 21, NextLargerSize, 24},
+      {cpSize, 24, NextLargerSize, 24},
+      {cpSize, 20, NextSmallerSize, 16},
+      {cpSize, 16, NextSmallerSize, 16},
+      {cpSize, 20, -1, 19},
+      {cpSize, 3, -5, 2},
+      {cpSize, 20, 2150, 30},
+      {cpSize, 1990, 1999, 2000},
+      {cpSpacing, 15, 10, 26},
+      {cpSpacing, 19990, 100, 20000},
+      {cpOffset, 999, 5, 1000},
+      {cpOffset, -999, -5, -1000},
+      {cpBold, 1, 1, 1},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(StepCharProperty(c.Prop, c.Value, c.Step, sizes), c.Expected)
