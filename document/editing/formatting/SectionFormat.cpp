@@ -105,6 +105,10 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
         MakeRangeFromPositions(t, MakePos(std::min(at.Par, main.End.Pos.Par), 0), main.End.Pos);
       } else if (scope == scSelectedText) {
         if (GetStoryOfPar(t.Start.Pos.Par) != stMain) continue;
+        // A range that takes in its last paragraph's mark ends at the next
+        // paragraph's start.
+        if (t.End.Pos.Offset >= GetParLength(t.End.Pos.Par) && t.End.Pos.Par < GetStoryEnd(stMain))
+          t.End.Pos = MakePos(t.End.Pos.Par + 1, 0);
         // The break behind the range first, so that the start stays where
         // it is; the text from a break on moves to the next paragraph.
         if (!AtSectionEnd(*this, t.End.Pos)) InsertSectionBreak(*this, t.End.Pos, sbContinuous);

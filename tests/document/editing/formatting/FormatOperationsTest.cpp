@@ -14,6 +14,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -389,6 +390,38 @@ TEST_F(FormatOperations, UndoRestoresTheBytesAfterTheCodesWereTidied) {
   doc.DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
   for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
   EXPECT_EQ(t.T().DescribeAll(), "{b}abcd\n{i}{b}e{/b}f");
+  doc.Undo();
+  EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
+}
+
+// List paragraphs step a level down or up with the level's indents;
+// paragraphs at the outermost or innermost level stay.
+TEST_F(FormatOperations, ListLevelsStepWithTheirIndents) {
+  TUndoTestDoc t("a\nb\nc");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  for (int n = 0; n < ListLevelCount; ++n) {
+    ParFormatSetProp(list->Levels[n].ParFormat, ppLeftIndent, 720 * (n + 1));
+    ParFormatSetProp(list->Levels[n].ParFormat, ppFirstIndent, -360);
+  }
+  doc.SetParList(0, list, 0);
+  doc.SetParList(1, list, ListLevelCount - 1);
+  Select(doc, 0, 0, 2, 1);
+  const std::string before = Snapshot(doc);
+  uint8_t kind = ppkListLevelUp;
+  doc.DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "Lists");
+  EXPECT_EQ(doc.GetParListLevel(0), 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 1440);
+  EXPECT_EQ(doc.GetParListLevel(1), ListLevelCount - 1);
+  EXPECT_EQ(doc.GetParList(2), nullptr);
+  kind = ppkListLevelDown;
+  doc.DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
+  EXPECT_EQ(doc.GetParListLevel(0), 0);
+  EXPECT_EQ(doc.GetParListLevel(1), ListLevelCount - 2);
+  doc.Undo();
   doc.Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }

@@ -95,6 +95,21 @@ TEST_F(SectionFormat, SelectedTextGetsASectionOfItsOwn) {
   doc.Redo();
   doc.UpdateSectionTable();
   EXPECT_EQ(doc.SectionCount(), 3);
+
+  // From inside a paragraph to the start of the next: the part before the
+  // start stays in the first section.
+  TUndoTestDoc t2("one\ntwo\nthree");
+  TDoc& doc2 = t2.Doc();
+  AttachWindow(doc2);
+  Select(doc2, 1, 1, 1, 4);
+  EXPECT_TRUE(doc2.ApplySectionFormat(scSelectedText, nullptr, &columns, 1));
+  doc2.UpdateSectionTable();
+  ASSERT_EQ(doc2.SectionCount(), 3);
+  const TSection& own = *doc2.GetSection(1);
+  EXPECT_EQ(own.Props.ColumnCount, 2);
+  EXPECT_EQ(PlainText(doc2, own.FirstPar), "wo");
+  EXPECT_EQ(PlainText(doc2, doc2.GetSection(0)->LastPar), "t");
+  EXPECT_EQ(PlainText(doc2, doc2.GetSection(2)->FirstPar), "three");
 }
 
 TEST_F(SectionFormat, ThisPointForwardAndTheWholeDocument) {
