@@ -426,4 +426,28 @@ TEST_F(FormatOperations, ListLevelsStepWithTheirIndents) {
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
+// Shrinking steps the text down half a point at a time until a page is
+// saved; every step is in the one undo step.
+TEST_F(FormatOperations, ShrinkingStopsWhenAPageIsSaved) {
+  // Three pages while the first character is larger than 9 points.
+  class TSizedPages : public TLineLayoutService {
+   public:
+    int32_t PageCount(TDoc& doc) override { return doc.GetCharFormatAt(MakePos(0, 1))[cpSize] > 18 ? 3 : 2; }
+  } pages;
+  TUndoTestDoc t("{size=21}ab\n{size=24}cd");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  Select(doc, 1, 1, 1, 1);
+  const std::string before = Snapshot(doc);
+  doc.DoSimpleOperation(ocShrinkPageCount);
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "shrink page count");
+  for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+  EXPECT_EQ(t.T().DescribeAll(), "{size=18}ab\n{size=21}cd");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 1)) << "the selection comes back";
+  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  doc.Undo();
+  EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
+}
+
 }  // namespace
