@@ -244,8 +244,13 @@ int32_t InsertEnvelopeBlock(TDoc& doc, std::u16string text, int32_t style, const
   std::unique_ptr<TMemory> buffer(NewMemory());
   std::u16string line;
   auto flushLine = [&]() {
+    // Tabs and the like become the special characters of paragraph text;
+    // other control characters are dropped.
     for (char16_t c : line)
-      if (c >= 2) buffer->AppendBytes(reinterpret_cast<const uint8_t*>(&c), 2);
+      if (const char16_t kind = SpecialKindOfChar(c))
+        AppendFormatCode(*buffer, icSpecialChar, kind);
+      else if (c >= 32)
+        buffer->AppendBytes(reinterpret_cast<const uint8_t*>(&c), 2);
     line.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {

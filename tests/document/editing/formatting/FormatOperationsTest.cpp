@@ -15,6 +15,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -84,6 +85,8 @@ class FormatOperations : public ::testing::Test {
     GeneralOptions.FontSizes.clear();
     EditOptions.Flags = 0;
   }
+  // List labels are laid out with the fonts of the font manager.
+  TFontManager Fonts;
   TFakeDocHost Host;
   TLineLayoutService View;
 };
