@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatHelpers.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
@@ -300,6 +301,47 @@ void TDoc::ApplyFormatBrush() {
   }
   FormatFont(nullptr, nullptr, brush.CharFormat, 0);
   if (!ParFormatIsEmpty(brush.ParFormat)) FormatParagraphs(parTarget.get(), nullptr, brush.ParFormat);
+  // The cell formats of a table the brush was picked up in go to the
+  // selected cells.
+  const bool withRow = brush.Kind == 2 || brush.Kind == 3;
+  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() || !SelectionWithinOneTable() ||
+      (!withRow && (IsSelectionOnRowEnds() || IsAtRowEnd())))
+    return;
+  ExtendSelectionToCells();
+  const TTableCell& source = brush.Row.Cells[brush.Cell];
+  TRowsFormatRequest request;
+  request.Par = GetSelStartPar();
+  for (int32_t cellStart : GetSelectedCellStarts()) {
+    TTableRow* row = GetTableRow(GetRowEndPar(cellStart));
+    if (!row) continue;
+    auto at = std::find(request.Rows.begin(), request.Rows.end(), row);
+    if (at == request.Rows.end()) {
+      request.Rows.push_back(row);
+      request.Defs.push_back(row->Def);
+      at = request.Rows.end() - 1;
+      if (withRow) {
+        TRowDefinition& def = request.Defs.back();
+        def.Alignment = brush.Row.Alignment;
+        def.Height = brush.Row.Height;
+        std::copy(std::begin(brush.Row.Padding), std::end(brush.Row.Padding), std::begin(def.Padding));
+        def.BgColor = brush.Row.BgColor;
+        def.PatternColor = brush.Row.PatternColor;
+        def.Shading = brush.Row.Shading;
+        def.Keep = brush.Row.Keep;
+      }
+    }
+    TRowDefinition& def = request.Defs[static_cast<size_t>(at - request.Rows.begin())];
+    const int32_t index = GetCellIndex(cellStart);
+    if (index < 0 || index >= def.CellCount()) continue;
+    TTableCell& cell = def.Cells[index];
+    std::copy(std::begin(source.Padding), std::end(source.Padding), std::begin(cell.Padding));
+    cell.VertAlign = source.VertAlign;
+    cell.BgColor = source.BgColor;
+    cell.PatternColor = source.PatternColor;
+    cell.Shading = source.Shading;
+    std::copy(std::begin(source.Borders), std::end(source.Borders), std::begin(cell.Borders));
+  }
+  if (!request.Rows.empty()) FormatTableRows(request);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,15 +8,21 @@
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/TableRow.h"
 
 class TStyleList;
 
 // The format brush, filled when the user picks a format up: a style name
-// (empty: none), a character and a paragraph format, and a kind.
+// (empty: none), a character and a paragraph format, the row definition
+// and the cell of a table it was picked up in, and a kind (2 and 3 carry
+// the row settings too).
 struct TFormatBrush {
   std::u16string StyleName;
   TCharFormat CharFormat = UndefinedCharFormat();
   TParFormat ParFormat = UndefinedParFormat();
+  bool HasRow = false;
+  TRowDefinition Row{};
+  int32_t Cell = 0;
   uint8_t Kind = 0;
 };
 TFormatBrush& GetFormatBrush();

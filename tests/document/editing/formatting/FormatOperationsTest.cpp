@@ -453,4 +453,43 @@ TEST_F(FormatOperations, ShrinkingStopsWhenAPageIsSaved) {
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
+// A brush picked up in a table gives the selected cells its cell's
+// shading, borders and settings; kinds 2 and 3 the row settings too.
+TEST_F(FormatOperations, TheBrushPaintsCellFormats) {
+  for (uint8_t kind : {0, 2}) {
+    TUndoTestDoc t("a{cell}\nb{cell}\n{row:R 0 1000 2000}\nc{cell}\nd{cell}\n{row:S 0 1000 2000}");
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    TFormatBrush& brush = GetFormatBrush();
+    brush = TFormatBrush{};
+    brush.HasRow = true;
+    brush.Kind = kind;
+    brush.Row = t.T().Row("R").Def;
+    brush.Row.Height = 500;
+    brush.Cell = 0;
+    TTableCell& cell = brush.Row.Cells[0];
+    cell.BgColor = 0xFF;
+    cell.Shading = 2500;
+    cell.VertAlign = 1;
+    cell.Borders[1].Width = 20;
+    cell.Borders[1].Style = 1;
+    const TRowDefinition before = t.T().Row("S").Def;
+    Select(doc, 4, 0, 4, 1);
+    doc.DoSimpleOperation(ocApplyFormatBrush);
+    ASSERT_NE(doc.UndoList, nullptr);
+    ASSERT_EQ(doc.UndoList->Count(), 1);
+    const TRowDefinition& after = t.T().Row("S").Def;
+    EXPECT_EQ(after.Cells[1].BgColor, 0xFF);
+    EXPECT_EQ(after.Cells[1].Shading, 2500);
+    EXPECT_EQ(after.Cells[1].VertAlign, 1);
+    EXPECT_EQ(after.Cells[1].Borders[1].Width, 20);
+    EXPECT_EQ(after.Cells[1].RightEdge, before.Cells[1].RightEdge);
+    EXPECT_EQ(after.Cells[0].BgColor, before.Cells[0].BgColor) << "an unselected cell stays";
+    EXPECT_EQ(after.Height, kind == 2 ? 500 : before.Height);
+    doc.Undo();
+    EXPECT_TRUE(RowDefinitionsEqual(t.T().Row("S").Def, before));
+  }
+  GetFormatBrush() = TFormatBrush{};
+}
+
 }  // namespace
