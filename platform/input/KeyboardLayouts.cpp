@@ -65,6 +65,7 @@ struct TLayouts {
   std::string Names, Variants;  // as set; empty: the desktop's
   bool Loaded = false;
   std::vector<TLayout> List;
+  size_t Active = 0;  // the layout the program types with
 
   ~TLayouts() {
     Clear();
@@ -74,6 +75,7 @@ struct TLayouts {
     for (auto& l : List)
       if (l.Keymap) xkb_keymap_unref(l.Keymap);
     List.clear();
+    Active = 0;
     Loaded = false;
   }
   void Load() {
@@ -159,7 +161,15 @@ std::vector<TKeyboardLayout> InstalledKeyboardLayouts() {
 
 TKeyboardLayout CurrentKeyboardLayout() {
   const TLayouts& ls = Layouts();
-  return ls.List.empty() ? 0x0409 : ls.List[0].Lang;
+  if (ls.List.empty()) return 0x0409;
+  const size_t i = ls.Active < ls.List.size() ? ls.Active : 0;
+  return static_cast<uint32_t>(i << 16) | ls.List[i].Lang;
+}
+
+void ActivateKeyboardLayout(TKeyboardLayout layout) {
+  TLayouts& ls = Layouts();
+  const size_t i = layout >> 16;
+  if (i < ls.List.size() && ls.List[i].Lang == (layout & 0xFFFF)) ls.Active = i;
 }
 
 bool KeyForChar(char32_t c, TKeyboardLayout layout, uint32_t& key, bool& shift) {

@@ -11,8 +11,11 @@ using TKeyboardLayout = uint32_t;
 
 // The installed layouts, in the order the desktop lists them.
 std::vector<TKeyboardLayout> InstalledKeyboardLayouts();
-// The layout in use: the first installed one.
+// The layout in use: the first installed one until another is activated.
 TKeyboardLayout CurrentKeyboardLayout();
+// Makes an installed layout the one in use (the program's own notion: the
+// desktop's layout switch is left alone); nothing for an unknown handle.
+void ActivateKeyboardLayout(TKeyboardLayout layout);
 // The key (an opaque key code) that types the character in the layout, and
 // whether Shift is needed; false when no key types it without Ctrl or Alt.
 bool KeyForChar(char32_t c, TKeyboardLayout layout, uint32_t& key, bool& shift);

@@ -7,18 +7,25 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
+#include "document/editing/formatting/CaseConversion.h"
+#include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/List.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
 
 namespace {
 
@@ -31,15 +38,15 @@ struct TCodeRow {
 };
 // clang-format off
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
-    {1, 0},  {5, 0},  {9, 0},  {9, 0},  {10, 0}, {4, 0},  {6, 0},  {9, 0},      {5, 0},  {7, 0},       // 0-9
-    {8, 0},  {27, 0}, {15, TW}, {15, TW}, {13, T}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},      // 10-19
-    {25, TW}, {26, W}, {58, W}, {28, 0}, {39, W}, {40, 0}, {40, 0}, {41, W},     {42, W}, {42, W},      // 20-29
-    {63, 0}, {63, 0}, {0, W},  {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T},     {47, 0}, {46, T},      // 30-39
-    {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, 0},     {53, T}, {56, 0},      // 40-49
-    {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W},     {57, W}, {59, T | W},  // 50-59
-    {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},      // 60-69
-    {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T},     {61, T}, {62, W},      // 70-79
-    {63, 0}, {64, 0}, {41, W}, {0, W},  {0, 0},  {35, 0}, {67, 0},                                     // 80-86
+    {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
+    {8, W}, {27, W}, {15, TW}, {15, TW}, {13, T}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
+    {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
+    {63, 0}, {63, 0}, {0, W}, {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T}, {47, 0}, {46, T},  // 30-39
+    {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
+    {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
+    {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},  // 60-69
+    {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T}, {61, T}, {62, W},  // 70-79
+    {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, 0}, {67, 0},  // 80-86
 };
 // clang-format on
 
@@ -48,6 +55,14 @@ const uint8_t ZeroRecord[64] = {};
 
 const void* OrZero(const void* p) { return p ? p : ZeroRecord; }
 uint8_t ByteOf(const void* p) { return *static_cast<const uint8_t*>(OrZero(p)); }
+int32_t Int32Of(const void* p) {
+  int32_t v;
+  std::memcpy(&v, OrZero(p), sizeof v);
+  return v;
+}
+
+// Code 5 found the text at its smallest size.
+bool ShrinkFailed = false;
 
 // Bit of the "Edit" flags: formatting without a selection applies to the
 // word at the caret.
@@ -63,9 +78,62 @@ R* RecordOf(const void* p) {
 // either, so the operation records nothing.
 void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void* second, const void* third,
              const void* fourth) {
-  (void)third;
-  (void)fourth;
   switch (code) {
+    // Formatting operations.
+    case ocChangePageParams:
+      if (data) doc.ChangePageParams(*RecordOf<TPageParams>(data), RecordOf<TTextRange>(first));
+      break;
+    case ocFormatParagraphs:
+      if (second)
+        doc.FormatParagraphs(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
+                             *RecordOf<TParFormat>(second));
+      break;
+    case ocFormatFont:
+      if (second)
+        doc.FormatFont(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), *RecordOf<TCharFormat>(second),
+                       ByteOf(third));
+      break;
+    case ocShiftCharProperty: doc.ShiftCharProperty(nullptr, nullptr, Int32Of(data), Int32Of(first)); break;
+    case ocApplyFormatBrush: doc.ApplyFormatBrush(); break;
+    case ocShrinkPageCount: ShrinkFailed = !doc.ShrinkPageCount(); break;
+    case ocFormatTabs:
+      if (data) {
+        const auto& request = *RecordOf<TFormatTabsRequest>(data);
+        doc.FormatTabs(request.DefaultTab, request.TabTable);
+      }
+      break;
+    case ocResetFormatToStyle:
+      if (ByteOf(second) == 0) doc.OperationNameOverride = 5;
+      doc.ResetFormatToStyle(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), ByteOf(second));
+      break;
+    case ocChangeParagraphProperty:
+      if (ByteOf(second) == ppkListLevelDown || ByteOf(second) == ppkListLevelUp) doc.OperationNameOverride = 57;
+      doc.ChangeParagraphProperty(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), ByteOf(second),
+                                  Int32Of(third));
+      break;
+    case ocApplyStyle: doc.ApplyStyle(nullptr, nullptr, Int32Of(data), ByteOf(first) != 0, nullptr, nullptr); break;
+    case ocApplyStyleListChanges:
+      if (data) {
+        auto* info = RecordOf<TFormatStyleListInfo>(data);
+        if (!info->Styles || info->Styles->Count() == 0) doc.OperationNameOverride = 7;
+        doc.ApplyStyleListChanges(nullptr, nullptr, info);
+      }
+      break;
+    case ocUpdateStyle: doc.UpdateStyle(Int32Of(data), ByteOf(first) != 0); break;
+    case ocChangeCaseOrLayout: {
+      const uint8_t mode = ByteOf(second);
+      if (mode <= cmHeading) doc.OperationNameOverride = static_cast<uint8_t>(28 + mode);
+      const TLayoutChoice choice = third ? *RecordOf<TLayoutChoice>(third) : TLayoutChoice{};
+      doc.ChangeCaseOrLayout(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), choice, Int32Of(fourth),
+                             mode);
+      break;
+    }
+    case ocSetPageNumbers:
+      if (data) doc.SetPageNumbers(*RecordOf<TPageNumberFormat>(data));
+      break;
+    case ocInsertEnvelope:
+      if (data) doc.InsertEnvelope(*RecordOf<TEnvelopeRequest>(data));
+      break;
     case ocFormatSections:
       if (data && first) doc.FormatSections(*RecordOf<TTextRange>(data), *RecordOf<TSectionProps>(first));
       break;
@@ -184,8 +252,26 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, const TCharFormat& typingFormatB
 
 // The follow-up steps that run whether or not anything was committed.
 void RunSecondFollowUps(TDoc& doc, uint8_t code) {
-  (void)doc;
-  (void)code;
+  switch (code) {
+    case ocFormatFont:
+    case ocShiftCharProperty:
+    case ocResetFormatToStyle:
+      // A typing format chosen at the caret shows in the caret and the
+      // interface.
+      if (doc.Mode(mfTypingFormatChosen)) {
+        doc.UpdateCaretShape();
+        GetMainWindowService().MarkUiDirty();
+      }
+      break;
+    case ocShrinkPageCount:
+      if (ShrinkFailed) {
+        ShrinkFailed = false;
+        GetDocViewService().Repaint(doc);
+        InfoMsg(Txt(txtCannotShrinkPageCount));
+      }
+      break;
+    default: break;
+  }
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ void TDoc::RemoveList(TAutoList* list) {
   for (int32_t i = 0; i < Styles->Count(); ++i) {
     const TParFormat& f = Styles->Style(i)->ParFormat;
     if (ParFormatGetProp(f, ppList) == handle)
-      (new TFormatStyleListOperation(*this, i, 0, ParFormatGetProp(f, ppListLevel)))->ExecuteAndRecord();
+      (new TStyleListLevelOperation(*this, i, 0, ParFormatGetProp(f, ppListLevel)))->ExecuteAndRecord();
   }
   RemoveListFromPars(*this, ListPars(*this, list, 3));
   const std::vector<int32_t> pars = ListPars(*this, list, 0);

@@ -22,7 +22,7 @@ void TFormatAutoListOperation::Undo() {
   Doc->SetMode(mfListLabelsStale, true);
 }
 
-void TFormatStyleListOperation::Undo() {
+void TStyleListLevelOperation::Undo() {
   if (!Doc->Styles->IsValidIndex(Style)) return;
   TParFormat& format = Doc->Styles->Style(Style)->ParFormat;
   const int32_t list = ParFormatGetProp(format, ppList), level = ParFormatGetProp(format, ppListLevel);

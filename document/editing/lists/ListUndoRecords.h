@@ -33,9 +33,9 @@ class TFormatAutoListOperation : public TSubOperation {
 };
 
 // The list and list level of a style's paragraph format.
-class TFormatStyleListOperation : public TSubOperation {
+class TStyleListLevelOperation : public TSubOperation {
  public:
-  TFormatStyleListOperation(TDoc& doc, int32_t style, int32_t list, int32_t level)
+  TStyleListLevelOperation(TDoc& doc, int32_t style, int32_t list, int32_t level)
       : TSubOperation(doc), Style(style), List(list), Level(level) {}
   void Undo() override;
   int32_t Style;

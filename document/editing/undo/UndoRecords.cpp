@@ -102,8 +102,9 @@ void TFormatFontOperation::Redo() {
     const int32_t from = p == Start.Par ? Start.Offset : 0;
     const int32_t to = p == End.Par ? std::min(End.Offset, par.CharCount) : par.CharCount;
     if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
-    TParChange change{p, {}, {}};
+    TParChange change{p, {}, {}, {}};
     TMemory& text = *par.Text;
+    change.Before.assign(text.Data(), text.Data() + text.Length());
     // The codes of changed properties that stand inside the part go; the
     // running format follows every code up to the part's end.
     TCharFormat running = GetDefaultCharFormat();
@@ -155,16 +156,13 @@ void TFormatFontOperation::Redo() {
 }
 
 void TFormatFontOperation::Undo() {
+  // Each paragraph gets its text back as it was: the codes the execution
+  // put in may have been tidied since (normalising drops codes that repeat
+  // a value), so byte offsets of then no longer hold.
   for (auto change = FChanges.rbegin(); change != FChanges.rend(); ++change) {
     TPar& par = *Doc->GetPar(change->Par);
-    TMemory& text = *par.Text;
-    for (auto group = change->Inserted.rbegin(); group != change->Inserted.rend(); ++group)
-      text.DeleteBytes(group->first, group->second);
-    uint8_t code[InlineCodeSize];
-    for (const TCutCode& cut : change->Cut) {
-      WriteInlineCode(code, cut.Code, cut.Value);
-      text.InsertBytes(code, cut.Offset, InlineCodeSize);
-    }
+    par.Text->SetLength(0);
+    par.Text->AppendBytes(change->Before.data(), static_cast<int32_t>(change->Before.size()));
     TouchPar(par);
   }
   FChanges.clear();

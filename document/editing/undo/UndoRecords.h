@@ -47,8 +47,8 @@ class TFormatParsOperation : public TSubOperation {
 // paragraph skipped).  Executing it forward cuts the codes of those
 // properties out of the range, puts codes with the new values at its start
 // and codes restoring the values in effect behind it at its end; executing
-// it backward takes those codes out and puts the cut ones back where they
-// stood, so the text comes back byte for byte.
+// it backward gives each paragraph the text it had before, so the text
+// comes back byte for byte even when its codes were tidied in between.
 class TFormatFontOperation : public TSubOperation {
  public:
   TFormatFontOperation(TDoc& doc, const TTextPos& start, const TTextPos& end, const TCharFormat& change)
@@ -72,6 +72,7 @@ class TFormatFontOperation : public TSubOperation {
     int32_t Par;
     std::vector<TCutCode> Cut;
     std::vector<std::pair<int32_t, int32_t>> Inserted;  // offset, length
+    std::vector<uint8_t> Before;                        // the text as it was
   };
   std::vector<TParChange> FChanges;
 };

@@ -68,6 +68,11 @@ struct TPunctuationContext;
 struct TPunctuationRules;
 struct TSpaceFixResult;
 struct TTypingState;
+// Formatting operations.
+class TFormatStyleListInfo;
+struct TLayoutChoice;
+struct TPageNumberFormat;
+struct TEnvelopeRequest;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -1106,6 +1111,55 @@ class TDoc : public TDocZoom {
   // Moves the bytes of every picture into memory and wipes their
   // temporary files (the document is about to be stored encrypted).
   void MakePicturesPrivate();
+
+  // ---- Formatting operations, case and keyboard-layout conversion, page
+  // numbers and envelopes (the editing layer: document/editing/formatting/).
+  // The routines of codes 0 to 11, 23, 47 and 48 and ApplySectionFormat;
+  // each runs inside an open operation and records its changes there.  A
+  // nil fragment stands for the selection; a range, when given, is the
+  // target instead of the fragment.  Format requests leave every property
+  // that is not to change undefined.
+  void ChangePageParams(const TPageParams& changes, const TTextRange* range);
+  void FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range, const TParFormat& changes);
+  // Flag 1: the selection afterwards is a bare caret.
+  void FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
+                  uint8_t flags);
+  // Property cpSize, cpSpacing or cpOffset stepped (see FormatOperations.h).
+  void ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property, int32_t step);
+  void ApplyFormatBrush();
+  // False (and nothing changed) when the text is already at the smallest
+  // size.
+  bool ShrinkPageCount();
+  void FormatTabs(int32_t defaultTab, int32_t tabTable);
+  // Kind 0 the paragraph format, any other the character format.
+  void ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind);
+  // Kinds ppkIndent .. ppkListLevelUp of FormatOperations.h; amount in
+  // twips.
+  void ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
+                               int32_t amount);
+  void ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range, int32_t style, bool withCharFormat,
+                  const TCharFormat* charOverride, const TParFormat* parOverride);
+  // Takes the info and its style list over (both made with new).
+  void ApplyStyleListChanges(const TCompoundFragment* fragment, const TTextRange* range, TFormatStyleListInfo* info);
+  // -1: the current style.
+  void UpdateStyle(int32_t style, bool full);
+  // Page parameters (kind 0), column settings (TSectionProps, kind 1) or
+  // note settings (TNoteSettings[2] for footnotes and endnotes, kind 2)
+  // given to a scope (scWholeDocument .. scSelectedSections) as one
+  // undoable operation of its own; true when something was recorded.
+  bool ApplySectionFormat(uint8_t scope, const TTextRange* range, const void* settings, uint8_t kind);
+  // Mode cmLayout .. cmHeading of CaseConversion.h; flag 2 restores the
+  // selection afterwards.
+  void ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range, const TLayoutChoice& choice,
+                          int32_t flags, uint8_t mode);
+  void SetPageNumbers(const TPageNumberFormat& settings);
+  void InsertEnvelope(const TEnvelopeRequest& request);
+  // The trailing laid-out pages, the first page not counted, that show a
+  // line in an envelope style.
+  int32_t CountEnvelopePages();
+  // Set by the language command: formatting at a bare caret takes the
+  // whole word.
+  bool ApplyFormatToWord = false;
 
   // ---- Readers of foreign formats: the last load read the file only in part.
   bool LoadIncomplete = false;

@@ -7,11 +7,13 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "foundation/core/List.h"
 
 class TDoc;
@@ -81,7 +83,17 @@ class TFormatStyleListInfo {
   TStyleList* Styles;
   std::vector<std::u16string> Names;
   int32_t StyleToApply = NoStyle;
+  // sfRedefineCurrent, sfParFormatOnly, sfApplyWholeStyle.
+  uint8_t Flags = 0;
+  // The list definitions the document's lists are compared with (none: the
+  // lists are left alone).
+  std::vector<std::unique_ptr<TAutoList>> Lists;
 };
+// Flags of a style-list change: the current style is redefined from the
+// selection afterwards; only paragraph formats are applied (paragraphs
+// that have the style already are skipped); the whole new style is applied
+// instead of only what changed.
+constexpr uint8_t sfRedefineCurrent = 1, sfParFormatOnly = 2, sfApplyWholeStyle = 4;
 
 class TStyleList : public TList {
  public:

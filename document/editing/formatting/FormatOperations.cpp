@@ -1,0 +1,483 @@
+// TDoc: page settings, paragraph and character formats, stepping a
+// character or paragraph property, the format brush, shrinking the page
+// count, tabs and resetting to the style (dispatcher codes 0 to 8).
+#include "document/editing/formatting/FormatOperations.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatHelpers.h"
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/ListView.h"
+#include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
+
+namespace {
+
+// Bit of the "Edit" flags: formatting at a bare caret takes the word.
+constexpr uint32_t efFormatWithoutSelection = 0x80;
+// Mode flag: a row-end paragraph takes the requested format like any
+// other.
+constexpr int mfRowEndsTakeFormat = 148;
+
+int32_t MulDivRound(int32_t a, int32_t b, int32_t c) {
+  const int64_t p = static_cast<int64_t>(a) * b;
+  return static_cast<int32_t>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+// A given left or right margin limited so that at least 180 twips of text
+// remain between the margins.
+void LimitMargins(int32_t extent, int32_t& first, int32_t& second, bool firstGiven, bool secondGiven) {
+  if (firstGiven) first = std::clamp(first, 0, std::max(0, extent - second - 180));
+  if (secondGiven) second = std::clamp(second, 0, std::max(0, extent - first - 180));
+}
+
+}  // namespace
+
+TFormatBrush& GetFormatBrush() {
+  static TFormatBrush brush;
+  return brush;
+}
+
+int32_t StepCharProperty(int property, int32_t value, int32_t step, const std::vector<int32_t>& sizeList) {
+  switch (property) {
+    case cpSize: {
+      std::vector<int32_t> sizes;
+      for (int32_t s : sizeList)
+        if (s >= 2 && s <= 2000) sizes.push_back(s);
+      std::sort(sizes.begin(), sizes.end());
+      sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+      int64_t v = value;
+      if (step == NextSmallerSize) {
+        auto it = std::lower_bound(sizes.begin(), sizes.end(), value);
+        if (it != sizes.begin()) v = *(it - 1);
+      } else if (step == NextLargerSize) {
+        auto it = std::upper_bound(sizes.begin(), sizes.end(), value);
+        if (it != sizes.end()) v = *it;
+      } else if (step > NextSmallerSize && step < NextLargerSize) {
+        v = int64_t(value) + step;
+      } else {
+        v = int64_t(value) * (int64_t(step) - 2000) / 100;
+      }
+      return static_cast<int32_t>(std::clamp<int64_t>(v, 2, 2000));
+    }
+    case cpSpacing: {
+      const int64_t even = int64_t(MulDivRound(value, 1, 2)) * 2;
+      return static_cast<int32_t>(std::clamp<int64_t>(even + step, -20000, 20000));
+    }
+    case cpOffset: return static_cast<int32_t>(std::clamp<int64_t>(int64_t(value) + step, -1000, 1000));
+    default: return value;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Page settings
+
+void TDoc::ChangePageParams(const TPageParams& changes, const TTextRange* range) {
+  TTextRange target{};
+  if (range)
+    target = *range;
+  else
+    MakeEmptyRange(target, Caret.Pos.Par, Caret.Pos.Offset);
+  TPooledList sections(GetSectionsOfRange(target));
+  auto* record = new TChangePageParamsOperation(*this);
+  const TPageParams& c = changes;
+  auto given = [](int32_t v) { return v != UndefinedProp; };
+  auto givenByte = [](uint8_t v) { return v != UndefinedByteProp; };
+  for (TSection* section : TListView<TSection>(*sections)) {
+    TPageParams p = section->PageParams;
+    // Width with the left and right margins, then height with the top and
+    // bottom margins.
+    if (given(c.PageWidth) && given(c.LeftMargin) && given(c.RightMargin)) {
+      p.PageWidth = c.PageWidth, p.LeftMargin = c.LeftMargin, p.RightMargin = c.RightMargin;
+    } else {
+      if (given(c.PageWidth)) p.PageWidth = c.PageWidth;
+      if (given(c.LeftMargin)) p.LeftMargin = c.LeftMargin;
+      if (given(c.RightMargin)) p.RightMargin = c.RightMargin;
+      LimitMargins(p.PageWidth, p.LeftMargin, p.RightMargin, given(c.LeftMargin), given(c.RightMargin));
+    }
+    if (given(c.PageHeight) && given(c.TopMargin) && given(c.BottomMargin)) {
+      p.PageHeight = c.PageHeight, p.TopMargin = c.TopMargin, p.BottomMargin = c.BottomMargin;
+    } else {
+      if (given(c.PageHeight)) p.PageHeight = c.PageHeight;
+      if (given(c.TopMargin)) p.TopMargin = c.TopMargin;
+      if (given(c.BottomMargin)) p.BottomMargin = c.BottomMargin;
+      LimitMargins(p.PageHeight, p.TopMargin, p.BottomMargin, given(c.TopMargin), given(c.BottomMargin));
+    }
+    const int32_t maxDistance = MulDivRound(p.PageHeight, 40, 100);
+    if (given(c.HeaderDistance)) p.HeaderDistance = std::clamp(c.HeaderDistance, 0, std::max(0, maxDistance));
+    if (given(c.FooterDistance)) p.FooterDistance = std::clamp(c.FooterDistance, 0, std::max(0, maxDistance));
+    if (givenByte(c.MirrorMargins)) p.MirrorMargins = c.MirrorMargins;
+    if (givenByte(c.OddEvenHeaders)) p.OddEvenHeaders = c.OddEvenHeaders;
+    if (givenByte(c.TitlePage)) p.TitlePage = c.TitlePage;
+    if (givenByte(c.NoEndnotes)) p.NoEndnotes = c.NoEndnotes;
+    if (given(c.LineNumberStep)) p.LineNumberStep = c.LineNumberStep;
+    if (given(c.LineNumberDistance)) p.LineNumberDistance = c.LineNumberDistance;
+    if (given(c.LineNumberStart)) p.LineNumberStart = c.LineNumberStart;
+    if (givenByte(c.LineNumberRestart)) p.LineNumberRestart = c.LineNumberRestart;
+    if (givenByte(c.Orientation)) {
+      p.Orientation = c.Orientation;
+      if (!given(c.PageWidth) || !given(c.PageHeight)) {
+        if ((p.Orientation == 0 && p.PageHeight < p.PageWidth) || (p.Orientation == 1 && p.PageWidth < p.PageHeight))
+          std::swap(p.PageWidth, p.PageHeight);
+        ClampPageParams(p);
+      }
+    }
+    p.TextWidth = p.PageWidth - p.LeftMargin - p.RightMargin;
+    if (std::memcmp(&p, &section->PageParams, sizeof p) != 0) record->Add(section, p);
+  }
+  if (record->Sections.empty()) {
+    delete record;
+    return;
+  }
+  record->ExecuteAndRecord();
+  MarkPageDirty(0);
+  GetPostActions().Caret = Caret;
+  GetPostActions().Selection->Assign(*Selection);
+}
+
+// ---------------------------------------------------------------------------
+// Paragraph formats
+
+void TDoc::FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range, const TParFormat& changes) {
+  if (ParFormatIsEmpty(changes)) return;
+  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  for (int32_t r = 0; r < target->Count(); ++r) {
+    const TTextRange& rr = *target->GetItem(r);
+    auto* block = NewMemory();
+    for (int32_t p = rr.Start.Pos.Par; p <= LastParOfRange(rr); ++p) {
+      TPar& par = *GetPar(p);
+      const TParFormat& change = par.CharCount == 1 && GetParEndChar(par) == chRowEnd && !Mode(mfRowEndsTakeFormat)
+                                     ? RowEndParFormat()
+                                     : changes;
+      uint8_t props[ParPropCount];
+      int32_t values[ParPropCount];
+      int count = 0;
+      auto enter = [&](int n, int32_t value) {
+        value = ClampParPropValue(n, value);
+        if (value == ParFormatGetProp(par.Format, n)) return;
+        props[count] = static_cast<uint8_t>(n);
+        values[count++] = value;
+      };
+      const int32_t f = ParFormatGetProp(change, ppFirstIndent), l = ParFormatGetProp(change, ppLeftIndent);
+      const int32_t f0 = ParFormatGetProp(par.Format, ppFirstIndent), l0 = ParFormatGetProp(par.Format, ppLeftIndent);
+      if (f != UndefinedProp && l != UndefinedProp) {
+        enter(ppFirstIndent, f);
+        enter(ppLeftIndent, l);
+      } else if (l != UndefinedProp) {
+        // The leftmost line goes to L; the first-line indent stays.
+        enter(ppLeftIndent, f0 < 0 ? l - f0 : l);
+      } else if (f != UndefinedProp) {
+        // The leftmost edge stays where it is.
+        const int32_t edge = f0 < 0 ? l0 + f0 : l0;
+        enter(ppFirstIndent, f);
+        enter(ppLeftIndent, f < 0 ? edge - f : edge);
+      }
+      for (int n = ppLineSpacing; n < ParPropCount; ++n)
+        if (n != ppCollapsed && !ParFormatIsUndefined(change, n)) enter(n, ParFormatGetProp(change, n));
+      if (count == 0) continue;
+      block->AppendDword(static_cast<uint32_t>(p));
+      block->AppendByte(static_cast<uint8_t>(count));
+      for (int i = 0; i < count; ++i) block->AppendByteDword(props[i], static_cast<uint32_t>(values[i]));
+    }
+    if (block->Length() == 0) {
+      delete block;
+      continue;
+    }
+    (new TFormatParsOperation(*this, block))->ExecuteAndRecord();
+    MarkPageDirty(rr.Start.Pos.Par);
+  }
+  SaveSelectionToPostActions();
+}
+
+// ---------------------------------------------------------------------------
+// Character formats
+
+void TDoc::FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
+                      uint8_t flags) {
+  TCharFormat request = changes;
+  if (request[cpHighlight] == int32_t(0xFE000000)) request[cpHighlight] = UndefinedProp;
+  if (CharFormatIsEmpty(request)) return;
+  ResolveExclusiveCharProps(request);
+  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  if (IsCaretFragment(target.get())) {
+    const TTextPos caret = target->GetItem(0)->Start.Pos;
+    const bool languageRequest = request[cpLanguage] != UndefinedProp;
+    if ((EditOptions.Flags & efFormatWithoutSelection) || ApplyFormatToWord) {
+      TTextRun word;
+      GetWordAt(caret, word);
+      const int32_t start = word.Start.Pos.Offset, end = start + word.Length;
+      const bool inside = word.Length > 0 && word.Start.Pos.Par == caret.Par &&
+                          ((caret.Offset > start && caret.Offset < end) ||
+                           (ApplyFormatToWord && languageRequest && caret.Offset >= start && caret.Offset <= end));
+      if (inside) {
+        MakeParRange(*target->GetItem(0), caret.Par, start, end);
+      } else if (GetParLength(caret.Par) == 1 && GetParChar(caret.Par, 0) == chParMark) {
+        MakeParRange(*target->GetItem(0), caret.Par, 0, 1);
+      }
+    }
+  }
+  if (IsCaretFragment(target.get())) {
+    // The typing format takes the request; nothing is recorded.
+    CharFormatOverlay(CurrentCharFormat, request);
+    if (Mode(mfInterfaceRefresh)) SetMode(mfTypingFormatChosen, true);
+    return;
+  }
+  if (Mode(mfTypingFormatChosen)) CharFormatFillUndefined(request, CurrentCharFormat);
+  for (int32_t r = 0; r < target->Count(); ++r) {
+    const TTextRange& rr = *target->GetItem(r);
+    if (IsEmptyRange(rr)) continue;
+    (new TFormatFontOperation(*this, rr.Start.Pos, rr.End.Pos, request))->ExecuteAndRecord();
+    MarkPageDirty(rr.Start.Pos.Par);
+  }
+  SaveSelectionToPostActions();
+  if (flags & 1) {
+    TPostActions& post = GetPostActions();
+    post.Selection->Reset();
+    MakeEmptyRange(*post.Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stepping a character property
+
+void TDoc::ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property, int32_t step) {
+  if (property < 0 || property >= CharPropCount) return;
+  const TCharFormat defaults = GetDefaultCharFormat();
+  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TCharFormat change = UndefinedCharFormat();
+  if (IsCaretFragment(target.get())) {
+    const int32_t v = CurrentCharFormat[property] == UndefinedProp ? defaults[property] : CurrentCharFormat[property];
+    change[property] = StepCharProperty(property, v, step, GeneralOptions.FontSizes);
+    FormatFont(target.get(), nullptr, change, 0);
+    return;
+  }
+  for (int32_t r = 0; r < target->Count(); ++r) {
+    const TTextRange rr = *target->GetItem(r);
+    const std::vector<TValueRun> runs = CharPropertyRuns(*this, rr, property);
+    bool uniform = true;
+    for (const TValueRun& run : runs) uniform = uniform && run.Value == runs.front().Value;
+    if (runs.empty()) continue;
+    if (uniform) {
+      const int32_t v = StepCharProperty(property, runs.front().Value, step, GeneralOptions.FontSizes);
+      if (v == runs.front().Value) continue;
+      change[property] = v;
+      FormatFont(nullptr, &rr, change, 0);
+      continue;
+    }
+    for (const TValueRun& run : runs) {
+      const int32_t v = StepCharProperty(property, run.Value, step, GeneralOptions.FontSizes);
+      if (v == run.Value) continue;
+      change[property] = v;
+      TTextRange part;
+      MakeParRange(part, run.Par, run.From, run.To);
+      FormatFont(nullptr, &part, change, 0);
+    }
+  }
+  SaveSelectionToPostActions();
+}
+
+// ---------------------------------------------------------------------------
+// The format brush
+
+void TDoc::ApplyFormatBrush() {
+  const TFormatBrush& brush = GetFormatBrush();
+  TFragmentGuard parTarget(GetSelectionOrCaretPar());
+  if (!brush.StyleName.empty()) {
+    const int32_t style = Styles->FindByDisplayName(brush.StyleName);
+    if (style >= 0) ApplyStyle(parTarget.get(), nullptr, style, true, nullptr, nullptr);
+    return;
+  }
+  FormatFont(nullptr, nullptr, brush.CharFormat, 0);
+  if (!ParFormatIsEmpty(brush.ParFormat)) FormatParagraphs(parTarget.get(), nullptr, brush.ParFormat);
+  // The cell formats of a table the brush was picked up in go to the
+  // selected cells.
+  const bool withRow = brush.Kind == 2 || brush.Kind == 3;
+  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() || !SelectionWithinOneTable() ||
+      (!withRow && (IsSelectionOnRowEnds() || IsAtRowEnd())))
+    return;
+  ExtendSelectionToCells();
+  const TTableCell& source = brush.Row.Cells[brush.Cell];
+  TRowsFormatRequest request;
+  request.Par = GetSelStartPar();
+  for (int32_t cellStart : GetSelectedCellStarts()) {
+    TTableRow* row = GetTableRow(GetRowEndPar(cellStart));
+    if (!row) continue;
+    auto at = std::find(request.Rows.begin(), request.Rows.end(), row);
+    if (at == request.Rows.end()) {
+      request.Rows.push_back(row);
+      request.Defs.push_back(row->Def);
+      at = request.Rows.end() - 1;
+      if (withRow) {
+        TRowDefinition& def = request.Defs.back();
+        def.Alignment = brush.Row.Alignment;
+        def.Height = brush.Row.Height;
+        std::copy(std::begin(brush.Row.Padding), std::end(brush.Row.Padding), std::begin(def.Padding));
+        def.BgColor = brush.Row.BgColor;
+        def.PatternColor = brush.Row.PatternColor;
+        def.Shading = brush.Row.Shading;
+        def.Keep = brush.Row.Keep;
+      }
+    }
+    TRowDefinition& def = request.Defs[static_cast<size_t>(at - request.Rows.begin())];
+    const int32_t index = GetCellIndex(cellStart);
+    if (index < 0 || index >= def.CellCount()) continue;
+    TTableCell& cell = def.Cells[index];
+    std::copy(std::begin(source.Padding), std::end(source.Padding), std::begin(cell.Padding));
+    cell.VertAlign = source.VertAlign;
+    cell.BgColor = source.BgColor;
+    cell.PatternColor = source.PatternColor;
+    cell.Shading = source.Shading;
+    std::copy(std::begin(source.Borders), std::end(source.Borders), std::begin(cell.Borders));
+  }
+  if (!request.Rows.empty()) FormatTableRows(request);
+}
+
+// ---------------------------------------------------------------------------
+// Shrinking the page count
+
+bool TDoc::ShrinkPageCount() {
+  TDocViewService& view = GetDocViewService();
+  view.PaginateToEnd(*this);
+  PushModesOn(mfQuietSelection, mfKeepScrollState);
+  PushModeOff(mfInterfaceRefresh);
+  TFragmentGuard saved(CloneFragment(*Selection));
+  const TCaretPos savedCaret = Caret;
+  TTextRange main;
+  GetMainTextRange(main);
+  bool result = true;
+  for (;;) {
+    const std::vector<TValueRun> runs = CharPropertyRuns(*this, main, cpSize);
+    bool atMinimum = !runs.empty();
+    for (const TValueRun& run : runs) atMinimum = atMinimum && run.Value <= 2;
+    if (runs.empty() || atMinimum) {
+      // Everything this routine did is taken back.
+      if (TOperation* open = CurrentOperation()) {
+        for (int i = open->Count() - 1; i >= 0; --i) open->Record(i)->Undo();
+        open->FreeItems();
+      }
+      view.ResetPagination(*this);
+      view.PaginateToEnd(*this);
+      result = false;
+      break;
+    }
+    const int32_t pages = view.PageCount(*this);
+    ShiftCharProperty(nullptr, &main, cpSize, -1);
+    view.ResetPagination(*this);
+    view.PaginateToEnd(*this);
+    if (view.PageCount(*this) != pages) break;
+  }
+  Selection->Assign(*saved);
+  Caret = savedCaret;
+  SaveSelectionToPostActions();
+  PopModes(3);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Tabs
+
+void TDoc::FormatTabs(int32_t defaultTab, int32_t tabTable) {
+  TFragmentGuard target(CloneFragment(*Selection));
+  const TTextRange span = IsCaretFragment(target.get()) ? TTextRange{Caret, Caret} : target->GetSpan();
+  (new TFormatTabsOperation(*this, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))->ExecuteAndRecord();
+  MarkPageDirty(span.Start.Pos.Par);
+  SaveSelectionToPostActions();
+}
+
+// ---------------------------------------------------------------------------
+// Resetting to the style
+
+void TDoc::ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind) {
+  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  std::vector<TTextRange> runs;
+  for (int32_t r = 0; r < target->Count(); ++r)
+    for (const TParRun& run : ParRuns(*this, *target->GetItem(r),
+                                      [this](int32_t p) { return ParFormatGetProp(GetPar(p)->Format, ppStyle); }))
+      runs.push_back(run.Range);
+  for (const TTextRange& run : runs) {
+    const int32_t style = ParFormatGetProp(GetPar(run.Start.Pos.Par)->Format, ppStyle);
+    if (!Styles->IsValidIndex(style)) continue;
+    TCharFormat charFormat;
+    TParFormat parFormat;
+    ApplyStyleChain(*Styles->Style(style), &charFormat, &parFormat, 0);
+    if (kind != 0) {
+      FormatFont(nullptr, &run, charFormat, 0);
+    } else {
+      KeepStructuralParProps(parFormat);
+      FormatParagraphs(nullptr, &run, parFormat);
+    }
+  }
+  SaveSelectionToPostActions();
+}
+
+// ---------------------------------------------------------------------------
+// Stepping a paragraph property
+
+void TDoc::ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
+                                   int32_t amount) {
+  if (kind > ppkListLevelUp) return;
+  if (kind == ppkListLevelDown || kind == ppkListLevelUp) {
+    ChangeListLevels(*this, fragment, range, kind == ppkListLevelUp);
+    return;
+  }
+  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  auto stepped = [this, kind](int32_t p) -> int64_t {
+    const TParFormat& f = GetPar(p)->Format;
+    switch (kind) {
+      case ppkIndent:
+      case ppkIndentBody:
+        return (int64_t(ParFormatGetProp(f, ppLeftIndent)) << 32) ^ uint32_t(ParFormatGetProp(f, ppFirstIndent));
+      case ppkLessSpaceBefore:
+      case ppkMoreSpaceBefore: return ParFormatGetProp(f, ppSpaceBefore);
+      default: return ParFormatGetProp(f, ppSpaceAfter);
+    }
+  };
+  std::vector<TTextRange> runs;
+  for (int32_t r = 0; r < target->Count(); ++r)
+    for (const TParRun& run : ParRuns(*this, *target->GetItem(r), stepped)) runs.push_back(run.Range);
+  for (const TTextRange& run : runs) {
+    const int32_t p = run.Start.Pos.Par;
+    const TParFormat& f = GetPar(p)->Format;
+    const TPageParams& page = GetPageGroupSection(p)->PageParams;
+    TParFormat change = UndefinedParFormat();
+    const int32_t l0 = ParFormatGetProp(f, ppLeftIndent), f0 = ParFormatGetProp(f, ppFirstIndent);
+    switch (kind) {
+      case ppkIndent:
+      case ppkIndentBody: {
+        int32_t l = std::clamp(l0 + amount, 0, std::max(0, page.TextWidth));
+        if (f0 < 0) l = std::max(l, -f0);
+        ParFormatSetProp(change, ppLeftIndent, l);
+        // The first line moves with the body, or stays where it was.
+        ParFormatSetProp(change, ppFirstIndent, kind == ppkIndent ? f0 : l0 + f0 - l);
+        break;
+      }
+      case ppkLessSpaceBefore:
+      case ppkLessSpaceAfter: {
+        const int n = kind == ppkLessSpaceBefore ? ppSpaceBefore : ppSpaceAfter;
+        const int32_t v = ParFormatGetProp(f, n);
+        ParFormatSetProp(change, n, v == -20 ? 0 : std::max(0, v - 60));
+        break;
+      }
+      default: {
+        const int n = kind == ppkMoreSpaceBefore ? ppSpaceBefore : ppSpaceAfter;
+        const int32_t v = ParFormatGetProp(f, n);
+        ParFormatSetProp(change, n, std::min((v == -20 ? 280 : v) + 60, MulDivRound(page.PageHeight, 40, 100)));
+        break;
+      }
+    }
+    FormatParagraphs(nullptr, &run, change);
+  }
+  SaveSelectionToPostActions();
+}
