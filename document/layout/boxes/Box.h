@@ -220,6 +220,10 @@ class TPage : public TBox {
   // stays); nothing without one.
   void RestoreSnapshot();
   void DropLastSnapshot();
+  // The last snapshot, nil when none; dropping one that others follow
+  // leaves them in place.
+  TPageSnapshot* LastSnapshot() const { return Snapshots.empty() ? nullptr : Snapshots.back().get(); }
+  void DropSnapshot(TPageSnapshot* snapshot);
   int SnapshotCount() const { return static_cast<int>(Snapshots.size()); }
 
   int32_t GetBodyTop() const;

@@ -116,11 +116,17 @@ void TPage::RestoreSnapshot() {
 }
 
 void TPage::DropLastSnapshot() {
-  if (Snapshots.empty()) return;
-  TPageSnapshot& s = *Snapshots.back();
-  ReleaseFragment(s.PendingFootnotes);
-  ReleaseFragment(s.PendingEndnotes);
-  Snapshots.pop_back();
+  if (!Snapshots.empty()) DropSnapshot(Snapshots.back().get());
+}
+
+void TPage::DropSnapshot(TPageSnapshot* snapshot) {
+  for (size_t i = Snapshots.size(); i-- > 0;) {
+    if (Snapshots[i].get() != snapshot) continue;
+    ReleaseFragment(snapshot->PendingFootnotes);
+    ReleaseFragment(snapshot->PendingEndnotes);
+    Snapshots.erase(Snapshots.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 int32_t TPage::GetBodyTop() const {

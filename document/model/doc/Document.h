@@ -63,6 +63,7 @@ struct TShapeDeleter {
 };
 struct TRowsFormatRequest;
 class TPostActions;
+class TPageList;
 struct TFormatRunState;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
@@ -1099,6 +1100,10 @@ class TDoc : public TDocZoom {
 
   // ---- Readers of foreign formats: the last load read the file only in part.
   bool LoadIncomplete = false;
+
+  // ---- Pages (the layout: document/layout/boxes/): the box trees of the
+  // pages laid out so far, in page order; made and freed by the layout.
+  std::shared_ptr<TPageList> PageList;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.
