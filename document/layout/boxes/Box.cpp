@@ -412,7 +412,11 @@ constexpr int32_t TableHandleSize = 12;
 
 void UpdatePixels(TBox& box) {
   TDoc& doc = *box.Doc;
-  if (box.Kind != bkPage) {
+  if (box.Kind == bkPage) {
+    // A page keeps its place on the canvas and takes its size at the zoom.
+    box.Pixels.Right = box.Pixels.Left + doc.TwipsToPixelsX(box.Width());
+    box.Pixels.Bottom = box.Pixels.Top + doc.TwipsToPixelsY(box.Height());
+  } else {
     box.Pixels = doc.TwipsRectToPixels(box.Twips);
     if (box.Parent) {
       const int32_t w = box.Parent->Pixels.Right - box.Parent->Pixels.Left;
