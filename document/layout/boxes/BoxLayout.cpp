@@ -684,7 +684,9 @@ std::vector<TCellBox*> LastRowCells(TTableBox& t) {
     TBox& c = *t.Child(i);
     if (c.Kind != bkCell || (c.Flags & (bfRowEnd | bfMergedCont))) continue;
     TCellBox& cell = static_cast<TCellBox&>(c);
-    if (c.Twips.Bottom == lowest || (cell.Row && cell.Row->RowNumber == lastRow)) out.push_back(&cell);
+    // A vertically merged cell that reaches the last row counts with it.
+    const bool spans = cell.Entry() && cell.Entry()->Merged && cell.MergeEnd >= lastRow;
+    if (c.Twips.Bottom == lowest || (cell.Row && cell.Row->RowNumber == lastRow) || spans) out.push_back(&cell);
   }
   return out;
 }

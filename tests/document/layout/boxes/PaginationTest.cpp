@@ -399,6 +399,55 @@ TEST_F(PaginationTest, ARowTallerThanAPageContinuesOnTheNext) {
   }
 }
 
+TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
+  // The first cell of the table spans its three rows.
+  const std::string table =
+      "A{cell}\nb0{cell}\n{row 0 1200+ 2400}\n"
+      "{cell}\nb1{cell}\n{row 0 1200^ 2400}\n"
+      "{cell}\nb2{cell}\n{row 0 1200^ 2400}\n"
+      "end";
+  struct TCase {
+    const char* Name;
+    std::string Before;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"on one page", "", {"0.0@300 1.0@300 2.0@300 3.0@600 4.0@600 5.0@600 6.0@900 7.0@900 8.0@900 9.0@1200"}},
+      {"over two pages", "p0\np1\np2\np3\np4\np5\n",
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2100 8.0@2100 9.0@2400 10.0@2400 "
+        "11.0@2400",
+        "12.0@300 13.0@300 14.0@300 15.0@600"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Before + table);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    const int32_t a = c.Before.empty() ? 0 : 6;  // the merged cell's paragraph
+    TPage& last = *GetPage(doc, GetPageCount(doc) - 1);
+    TBox& area = *last.Child(0)->Child(0)->Child(0);
+    TTableBox* t = nullptr;
+    for (int i = 0; i < area.ChildCount(); ++i)
+      if (area.Child(i)->Kind == bkTable) t = static_cast<TTableBox*>(area.Child(i));
+    ASSERT_NE(t, nullptr) << c.Name;
+    const TCellBox& merged = static_cast<const TCellBox&>(*t->Child(0));
+    EXPECT_EQ(merged.CellRange.Start.Pos.Par, a) << c.Name;
+    EXPECT_FALSE(merged.Flags & bfMergedCont) << c.Name;
+    // The merged cell reaches the bottom of the table's last row here.
+    int32_t bottom = 0;
+    for (int i = 0; i < t->ChildCount(); ++i)
+      if (!(t->Child(i)->Flags & bfMergedCont)) bottom = std::max(bottom, t->Child(i)->Twips.Bottom);
+    EXPECT_EQ(merged.Twips.Bottom, bottom) << c.Name;
+    // Continuation cells are laid out but never found by the hit test.
+    last.UpdatePixelRects();
+    for (int i = 0; i < t->ChildCount(); ++i) {
+      TBox& box = *t->Child(i);
+      if (!(box.Flags & bfMergedCont)) continue;
+      const TPoint o = box.ToPagePixels({});
+      EXPECT_NE(FindNearestBox(last, o.X + 1, o.Y, asMainAndNotes, true), &box) << c.Name;
+    }
+  }
+}
+
 TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   std::string d;
   for (int i = 0; i < 14; ++i) d += "par" + std::to_string(i) + "\n";
