@@ -491,9 +491,12 @@ void Visit(TBox& box, int32_t x, int32_t y, int depth, int containDepth, TAreaSe
   if (box.LineCount() > 0 || anyBox) {
     const int32_t sum = box.HitDx + box.HitDy;
     bool take = false;
-    if (inside || !hit.Best) take = true;
-    else if (!hit.BestInside && containDepth > hit.BestDepth) take = true;
-    else if (!hit.BestInside && containDepth == hit.BestDepth && sum <= hit.BestSum) take = true;
+    if (inside || !hit.Best)
+      take = true;
+    else if (!hit.BestInside && containDepth > hit.BestDepth)
+      take = true;
+    else if (!hit.BestInside && containDepth == hit.BestDepth && sum <= hit.BestSum)
+      take = true;
     if (take) {
       hit.Best = &box;
       hit.BestDepth = containDepth;
@@ -559,9 +562,12 @@ void TCellBox::AlignContent() {
   if (IsEmpty()) return;
   const TTableCell* entry = Entry();
   const int align = entry ? entry->VertAlign : 0;
-  if (align == 1) AlignChildrenCenter();
-  else if (align == 2) AlignChildrenBottom(false);
-  else AlignChildrenTop();
+  if (align == 1)
+    AlignChildrenCenter();
+  else if (align == 2)
+    AlignChildrenBottom(false);
+  else
+    AlignChildrenTop();
 }
 
 // ---- Height requests

@@ -58,13 +58,13 @@ constexpr uint32_t bfCell = 0x20;
 constexpr uint32_t bfCellBegins = 0x40;  // no earlier portion of the same cell
 constexpr uint32_t bfCellEnds = 0x80;    // the cell's content ends in this portion
 // Byte 2.
-constexpr uint32_t bfFirstRow = 0x100;     // cell of the first row placed in its table box
-constexpr uint32_t bfRowEnd = 0x200;       // the box after a row's cells, holding the row-end mark
-constexpr uint32_t bfMergedCont = 0x400;   // covered by a vertically merged cell: never painted nor hit
+constexpr uint32_t bfFirstRow = 0x100;    // cell of the first row placed in its table box
+constexpr uint32_t bfRowEnd = 0x200;      // the box after a row's cells, holding the row-end mark
+constexpr uint32_t bfMergedCont = 0x400;  // covered by a vertically merged cell: never painted nor hit
 constexpr uint32_t bfTableBegins = 0x800;
 constexpr uint32_t bfTableEnds = 0x1000;
-constexpr uint32_t bfRestoring = 0x2000;   // page: a snapshot is restored for a retry (shapes kept)
-constexpr uint32_t bfFooterArea = 0x4000;  // laid out from its top, aligned to the bottom
+constexpr uint32_t bfRestoring = 0x2000;       // page: a snapshot is restored for a retry (shapes kept)
+constexpr uint32_t bfFooterArea = 0x4000;      // laid out from its top, aligned to the bottom
 constexpr uint32_t bfRepeatsHeading = 0x8000;  // page: a table continues here with heading rows
 // Byte 3.
 constexpr uint32_t bfDropCap = 0x10000;  // line box of an enlarged first letter
@@ -162,7 +162,7 @@ class TBox : public TList {
   TRect Twips{};           // relative to the parent (a page: 0, 0, width, height)
   TRect Pixels{};          // at the zoom; a page: its place on the canvas
   int32_t HeightLimit = INT32_MAX;
-  TRect Margins{};         // inner margins, twips
+  TRect Margins{};  // inner margins, twips
   TRect MarginsPx{};
   uint16_t ColumnRuleHeight = 0;  // section body: height of the line between columns
   uint16_t ColumnSpare = 0;       // column frame: room left below its content

@@ -68,7 +68,6 @@ int FindMarker(uint8_t kind) {
   return -1;
 }
 
-
 // Pops markers down to the topmost of the kind, restoring each snapshot;
 // the marker's flags become the current flags.
 void RestoreLayoutState(uint8_t kind, uint32_t& flags, bool retryPending) {
@@ -181,8 +180,7 @@ bool RangeEmpty(const TTextRange& r) {
 // Moves a start at or past its paragraph's end to the next paragraph.
 void NormalizeStart(TDoc& doc, TTextRange& range) {
   TTextPos& s = range.Start.Pos;
-  if (s.Par < doc.ParCount() && s.Offset >= doc.GetParLength(s.Par) &&
-      (s.Par < range.End.Pos.Par)) {
+  if (s.Par < doc.ParCount() && s.Offset >= doc.GetParLength(s.Par) && (s.Par < range.End.Pos.Par)) {
     ++s.Par;
     s.Offset = 0;
   }
@@ -321,9 +319,41 @@ uint32_t LineBreakFlags(const TDoc& doc, const TLine& line) {
   return 0;
 }
 
+// Line numbers of the main text (print layout, outside tables): they go on
+// from the previous numbered line, restarting on each page or in each
+// section when the section asks, else from the section's start number.
+void NumberLine(TBox& lb, TLine& line, bool inCell) {
+  line.LineNumber = 0;
+  TDoc& doc = *lb.Doc;
+  if (!IsPrint(doc) || lb.AreaKind != akMain || inCell || Prop(*line.Par, ppNoLineNumbers) != 0) return;
+  const int32_t p = line.Par->GetIndex();
+  TSection* section = doc.GetSectionOfPar(p);
+  if (!section || section->PageParams.LineNumberStep <= 0) return;
+  const TPageParams& g = section->PageParams;
+  // The last numbered line before this one: on this page, or (unless the
+  // numbers restart on each page) on the pages before.
+  auto lastNumbered = [](const TPage& page) -> const TLine* {
+    TList* lines = page.GetLines(AreaBit(akMain));
+    const TLine* found = nullptr;
+    for (int i = lines->Count() - 1; i >= 0 && !found; --i) {
+      const TLine* l = static_cast<const TLine*>(lines->Items(i));
+      if (l->LineNumber > 0) found = l;
+    }
+    ReleaseList(lines);
+    return found;
+  };
+  const TLine* prev = lastNumbered(*lb.Page);
+  for (int32_t k = lb.Page->PageIndex - 1; !prev && g.LineNumberRestart != 0 && k >= 0; --k)
+    if (TPage* page = GetPage(doc, k)) prev = lastNumbered(*page);
+  if (prev && g.LineNumberRestart == 1 && doc.GetSectionOfPar(prev->Par->GetIndex()) != section) prev = nullptr;
+  line.LineNumber = prev && prev->LineNumber > 0 ? prev->LineNumber + 1 : std::max(g.LineNumberStart, 1);
+}
+
 }  // namespace
 
 int32_t LayoutStateDepth() { return static_cast<int32_t>(State().Markers.size()); }
+
+void ResetLayoutState() { State() = TLayoutState{}; }
 
 // ---- FillLineBox
 
@@ -434,6 +464,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
     // Placed.
+    NumberLine(lb, line, inCell);
     line.Box = &lb;
     line.IndexInBox = static_cast<uint16_t>(lb.Lines->Count());
     lb.Lines->Add(&line);
@@ -449,14 +480,14 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   if (stopped) {
     if (widowPoint) {
       // The last line did not come: the line before it moves along.
-      while (page.LastSnapshot() != widowPoint) page.DropLastSnapshot();
+      while (page.LastSnapshot() && page.LastSnapshot() != widowPoint) page.DropLastSnapshot();
       page.RestoreSnapshot();
       const TLine& l = *static_cast<const TLine*>(par.Lines->Items(lineCount - 2));
       range.Start.Pos = TTextPos{p, l.FirstChar};
     } else if (orphanPoint) {
       const bool onlyFirst = placedInCall == 1 && firstLine == 0;
       if (onlyFirst || keepTogether) {
-        while (page.LastSnapshot() != orphanPoint) page.DropLastSnapshot();
+        while (page.LastSnapshot() && page.LastSnapshot() != orphanPoint) page.DropLastSnapshot();
         page.RestoreSnapshot();
         range.Start.Pos = start;
       }
@@ -613,9 +644,12 @@ void PositionTable(TTableBox& table) {
       if (TSection* s = doc.GetPageGroupSection(table.FirstPar)) available = s->PageParams.TextWidth;
     }
     const int32_t l = leastLeft - table.Margins.Left, r = largestRight - table.Margins.Left;
-    if (alignment == 1) shift = (available + l - r) / 2 - l;
-    else if (alignment == 2) shift = available - r;
-    else shift = std::max(0, -l);
+    if (alignment == 1)
+      shift = (available + l - r) / 2 - l;
+    else if (alignment == 2)
+      shift = available - r;
+    else
+      shift = std::max(0, -l);
   }
   TRect outline{};
   bool any = false;
@@ -1064,8 +1098,10 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
     uint32_t saved = flags;
     RestoreLayoutState(lsTable, saved, false);
     TKeepChain& c = State().Chain;
-    if (c.Active && !c.AtPageTop) RestoreKeepChain(range, flags);
-    else DropKeepChain();
+    if (c.Active && !c.AtPageTop)
+      RestoreKeepChain(range, flags);
+    else
+      DropKeepChain();
     stop = true;
     return (retry ? lrRetry : 0) | lrNothingPlaced;
   }
@@ -1143,8 +1179,10 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       if (pushed) RestoreLayoutState(lsLineBox, saved, retry);
       TKeepChain& c = State().Chain;
       if (c.Active) {
-        if (c.AtPageTop || (breaks & lrPageBreak)) DropKeepChain();
-        else RestoreKeepChain(range, flags);
+        if (c.AtPageTop || (breaks & lrPageBreak))
+          DropKeepChain();
+        else
+          RestoreKeepChain(range, flags);
       }
       flags |= breaks;
       nothing = true;
@@ -1156,8 +1194,10 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
     if (KeepChainSatisfied(range)) DropKeepChain();
     if (f & lrBoxFull) {
       TKeepChain& c = State().Chain;
-      if (c.Active && !c.AtPageTop) RestoreKeepChain(range, flags);
-      else DropKeepChain();
+      if (c.Active && !c.AtPageTop)
+        RestoreKeepChain(range, flags);
+      else
+        DropKeepChain();
       flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
       break;
     }

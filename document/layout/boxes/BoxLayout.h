@@ -51,3 +51,6 @@ void PositionTable(TTableBox& table);
 // The depth of the layout's state stack: 0 outside a layout.  The layout
 // keeps its state in the module: it runs on the main thread only.
 int32_t LayoutStateDepth();
+// Forgets what a layout that ended abnormally (by an exception) left on
+// the stack; the entry points of pagination call it first.
+void ResetLayoutState();

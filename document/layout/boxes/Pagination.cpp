@@ -151,8 +151,10 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   area->HeightLimit = std::max((g.PageHeight - g.HeaderDistance - g.FooterDistance) / 3, 1);
   const int32_t top = footer ? g.PageHeight - g.BottomMargin : g.HeaderDistance;
   area->Twips.Top = area->Twips.Bottom = top;
-  if (footer) page.Add(area);
-  else page.Insert(0, area);
+  if (footer)
+    page.Add(area);
+  else
+    page.Insert(0, area);
   TTextRange range;
   doc.GetFieldRange(container, range);
   (void)LayoutBox(*area, range);
@@ -201,17 +203,20 @@ void LayoutHeadersFooters(TPage& page) {
 
 void RelayoutHeaderFooter(TPage& page, TField* container) {
   if (!container) return;
-  TBox* area = container == page.HeaderShown ? page.HeaderArea
+  TBox* area = container == page.HeaderShown   ? page.HeaderArea
                : container == page.FooterShown ? page.FooterArea
                                                : nullptr;
   if (!area) return;
   TDoc& doc = *page.Doc;
+  ResetLayoutState();
   ReleaseChildren(area);
   TTextRange range;
   doc.GetFieldRange(container, range);
   (void)LayoutBox(*area, range);
-  if (area->Flags & bfFooterArea) area->AlignChildrenBottom(true);
-  else area->AlignChildrenTop();
+  if (area->Flags & bfFooterArea)
+    area->AlignChildrenBottom(true);
+  else
+    area->AlignChildrenTop();
   area->UpdatePixelRects();
 }
 
@@ -276,8 +281,10 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
   }
   body->Twips = Rect(0, top, page.Width(), top);
   body->HeightLimit = heightLimit;
-  if (page.FooterArea) page.Insert(page.IndexOf(page.FooterArea), body);
-  else page.Add(body);
+  if (page.FooterArea)
+    page.Insert(page.IndexOf(page.FooterArea), body);
+  else
+    page.Add(body);
 
   TSection* section = nullptr;
   bool breakMet = false;
@@ -384,8 +391,10 @@ int LayoutPageBody(TPage& page) {
         const int32_t mid = lo + (hi - lo) / 2;
         page.RestoreSnapshot();
         const int r = LayoutSectionBody(page, mid);
-        if (r == 0) hi = mid;
-        else lo = mid + 1;
+        if (r == 0)
+          hi = mid;
+        else
+          lo = mid + 1;
       }
       page.RestoreSnapshot();
     }
@@ -432,6 +441,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   doc.SetMode(mfPaginationComplete, false);
   doc.SetMode(mfPaginationAux, false);
   TPushedMode paginating(doc, mfPaginating);
+  ResetLayoutState();
   int emptyPages = 0;
   for (;;) {
     if (IsTextFullyPlaced(doc)) {
@@ -453,8 +463,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
       page->Margins.Bottom = g.BottomMargin;
       if (!doc.Mode(mfDialogSample)) LayoutHeadersFooters(*page);
     } else {
-      page->Twips = Rect(0, 0, g.TextWidth,
-                         doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
+      page->Twips = Rect(0, 0, g.TextWidth, doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
     }
     int r;
     int bodies = 0;

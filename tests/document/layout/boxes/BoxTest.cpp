@@ -94,7 +94,7 @@ TEST_F(BoxTest, AreaFiltersLetBoxesWithoutAnAreaKindThrough) {
   EXPECT_FALSE(AreaInSet(200, 0xff));  // a kind above 7 passes no filter
   EXPECT_EQ(Page->CountLinesBefore(n), 2);
   EXPECT_EQ(Page->GetFirstLineIndexOfPar(1), b->Index);
-  EXPECT_EQ(Page->GetFirstLineIndexOfPar(3), p->Index);  // found in the box of kind 255
+  EXPECT_EQ(Page->GetFirstLineIndexOfPar(3), p->Index);   // found in the box of kind 255
   EXPECT_EQ(Page->GetFirstLineIndexOfPar(2), INT32_MAX);  // a main-text paragraph only in a notes area
   TTextRange range{{TTextPos{0, 0}, 0}, {TTextPos{2, 0}, 0}};
   EXPECT_FALSE(Page->LinesWithinRange(asMainAndNotes, range));  // line of paragraph 3 in the kind-255 box
@@ -217,7 +217,9 @@ TEST_F(BoxTest, HeightRequestsRespectLimitsAndForce) {
     EXPECT_EQ(granted, c.Granted) << c.Name;
     EXPECT_EQ(lines->Height(), c.Start + c.Granted) << c.Name;
     // The ancestors grew with it.
-    if (c.Result) EXPECT_GE(Body->Height(), lines->Height()) << c.Name;
+    if (c.Result) {
+      EXPECT_GE(Body->Height(), lines->Height()) << c.Name;
+    }
   }
 }
 
@@ -240,7 +242,7 @@ TEST_F(BoxTest, ACellOfAnExactRowHeightTakesThatHeightAndNoMore) {
   EXPECT_TRUE(RequestHeight(*lines, 900, false));
   EXPECT_EQ(lines->Height(), 1200);
   EXPECT_EQ(cell->Height(), 900);  // exactly: the content is clipped
-  row.Def.Height = 1500;            // at least
+  row.Def.Height = 1500;           // at least
   TCellBox* other = NewCellBox(table);
   other->Flags = bfCell | bfArea;
   other->Row = &row;
@@ -269,12 +271,12 @@ TEST_F(BoxTest, TheHitTestPrefersContainmentThenDepthThenTheLaterEqualBox) {
     TBox* Expected;
   };
   const TCase cases[] = {
-      {50, 50, left},     // inside
-      {250, 50, right},   // inside
-      {120, 50, left},    // nearer the left box
-      {180, 50, right},   // nearer the right box, and inside the merged continuation, which is never found
-      {150, 50, left},    // 51 pixels from each: the later visited (children go last to first)
-      {50, 500, left},    // below both, nearer the left
+      {50, 50, left},    // inside
+      {250, 50, right},  // inside
+      {120, 50, left},   // nearer the left box
+      {180, 50, right},  // nearer the right box, and inside the merged continuation, which is never found
+      {150, 50, left},   // 51 pixels from each: the later visited (children go last to first)
+      {50, 500, left},   // below both, nearer the left
   };
   for (const TCase& c : cases)
     EXPECT_EQ(FindNearestBox(*Page, c.X, c.Y, asMainAndNotes, false), c.Expected) << c.X << "," << c.Y;

@@ -119,16 +119,16 @@ using TPages = std::vector<std::string>;
 // The tree of a page: one line per box, indented by depth: its role, its
 // twips rectangle and its line count.
 std::string DescribeBox(const TBox& b, int depth) {
-  std::string role = b.Kind == bkPage        ? "page"
-                     : (b.Flags & bfRowEnd)  ? "rowend"
-                     : b.Kind == bkCell      ? "cell"
-                     : b.Kind == bkTable     ? "table"
-                     : (b.Flags & bfSectionBody) ? "body"
-                     : (b.Flags & bfColumn)  ? "column"
-                     : (b.Flags & bfLineBox) ? "lines"
-                     : (b.Flags & bfFooterArea) ? "footer"
+  std::string role = b.Kind == bkPage               ? "page"
+                     : (b.Flags & bfRowEnd)         ? "rowend"
+                     : b.Kind == bkCell             ? "cell"
+                     : b.Kind == bkTable            ? "table"
+                     : (b.Flags & bfSectionBody)    ? "body"
+                     : (b.Flags & bfColumn)         ? "column"
+                     : (b.Flags & bfLineBox)        ? "lines"
+                     : (b.Flags & bfFooterArea)     ? "footer"
                      : b.AreaKind == akHeaderFooter ? "header"
-                     : "area";
+                                                    : "area";
   std::string s = std::string(size_t(depth) * 2, ' ') + role + " " + std::to_string(b.Twips.Left) + "," +
                   std::to_string(b.Twips.Top) + "," + std::to_string(b.Twips.Right) + "," +
                   std::to_string(b.Twips.Bottom);
@@ -192,6 +192,35 @@ TEST_F(PaginationTest, FlowOfParagraphsOverPages) {
   }
 }
 
+TEST_F(PaginationTest, LineNumbersRestartAsTheSectionAsks) {
+  struct TCase {
+    uint8_t Restart;  // 0 each page, 1 each section, 2 continuous
+    std::vector<int32_t> Expected;
+  };
+  // Eight lines fill page 0; page 1 holds a line, a table cell (never
+  // numbered), the line that ends the first section and a line of the
+  // second.
+  const TCase cases[] = {
+      {0, {5, 6, 7, 8, 9, 10, 11, 12, 5, 0, 6, 7}},
+      {1, {5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 14, 5}},
+      {2, {5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 14, 15}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("a\nb\nc\nd\ne\nf\ng\nh\ni\ncell{cell}\n{row 0 1200}\nj{S}\nk");
+    for (int i = 0; i < 2; ++i) {
+      TPageParams& g = doc.GetSection(i)->PageParams;
+      g.LineNumberStep = 1;
+      g.LineNumberStart = 5;
+      g.LineNumberRestart = c.Restart;
+    }
+    doc.GetSection(0)->Props.BreakKind = sbContinuous;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<int32_t> got;
+    for (int32_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) got.push_back(doc.GetLine(p, 0)->LineNumber);
+    EXPECT_EQ(got, c.Expected) << int(c.Restart);
+  }
+}
+
 TEST_F(PaginationTest, TwoColumnsFlowAndBalance) {
   // Equal columns: 840 twips of text each, 720 between them.
   TDoc& doc = Build("a1\na2\na3\na4\na5\na6\na7\na8\na9\na10");
@@ -246,7 +275,7 @@ TEST_F(PaginationTest, SectionBreaksStartPages) {
   };
   const TCase cases[] = {
       {sbNextPage, {"0.0@300", "1.0@300"}},
-      {sbEvenPage, {"0.0@300", "1.0@300"}},      // the second page is an even page
+      {sbEvenPage, {"0.0@300", "1.0@300"}},     // the second page is an even page
       {sbOddPage, {"0.0@300", "", "1.0@300"}},  // the second page stays empty
   };
   for (const TCase& c : cases) {
@@ -324,7 +353,7 @@ TEST_F(PaginationTest, ATableCrossesThePageWithItsHeadingRowRepeated) {
   EXPECT_FALSE(GetPage(doc, 0)->Flags & bfRepeatsHeading);
   EXPECT_TRUE(GetPage(doc, 1)->Flags & bfRepeatsHeading);
   EXPECT_EQ(t0.Twips, Rect(0, 300, 3000, 2400));
-  EXPECT_EQ(t0.Outline, Rect(300, 0, 2700, 2100));  // seven rows of cells
+  EXPECT_EQ(t0.Outline, Rect(300, 0, 2700, 2100));   // seven rows of cells
   EXPECT_EQ(t1.Outline, Rect(300, 300, 2700, 900));  // below the heading room
   // Each row's cells and its row-end box share the row's top and bottom.
   const TCellBox& rowEnd = static_cast<const TCellBox&>(*t1.Child(2));
@@ -332,6 +361,50 @@ TEST_F(PaginationTest, ATableCrossesThePageWithItsHeadingRowRepeated) {
   EXPECT_EQ(rowEnd.Twips.Top, 300);
   EXPECT_EQ(rowEnd.Twips.Bottom, 600);
   EXPECT_EQ(rowEnd.CellIndex, -1);
+}
+
+TEST_F(PaginationTest, CellMarginsBordersRowHeightsAndAlignment) {
+  struct TCase {
+    const char* Name;
+    int32_t Height;     // row height: positive at least, negative exactly
+    int32_t Alignment;  // 0 left, 1 centre, 2 right
+    TRect Cell;         // the first cell in its table box
+    int32_t LineTop;    // page y of the first cell's first line
+    int32_t TableBottom;
+  };
+  // Cells 600 wide; row padding 100 left and right, 50 top and bottom; a
+  // top border of 20 and a left border of 240 on the first cell.
+  const TCase cases[] = {
+      {"automatic height, left", 0, 0, Rect(300, 10, 900, 720), 370, 720},
+      {"at least 900, centred", 900, 1, Rect(900, 10, 1500, 910), 370, 910},
+      {"exactly 450, right", -450, 2, Rect(1500, 10, 2100, 460), 370, 460},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("[p20=1]one\ntwo{cell}\nb{cell}\n{row:R 0 600 1200}\nend");
+    TRowDefinition& d = Doc->Row("R").Def;
+    d.Height = c.Height;
+    d.Alignment = c.Alignment;
+    d.Padding[0] = d.Padding[2] = 100;
+    d.Padding[1] = d.Padding[3] = 50;
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 4; ++k) d.Cells[i].Padding[k] = UndefinedProp;
+    d.Cells[0].Borders[bsTop] = TBorderSide{20, BorderSingle};
+    d.Cells[0].Borders[bsLeft] = TBorderSide{240, BorderSingle};
+    Paginate(doc, 0, INT32_MAX);
+    TBox& area = *GetPage(doc, 0)->Child(0)->Child(0)->Child(0);
+    const TTableBox& t = static_cast<const TTableBox&>(*area.Child(0));
+    const TCellBox& cell = static_cast<const TCellBox&>(*t.Child(0));
+    EXPECT_EQ(cell.Twips, c.Cell) << c.Name;
+    // Inner margins: the padding, at least half the left border, and half
+    // the shared border above the row.
+    EXPECT_EQ(cell.Margins, Rect(120, 60, 100, 50)) << c.Name;
+    const TLine& first = *static_cast<const TLine*>(doc.GetPar(0)->Lines->Items(0));
+    const TBox& lines = *static_cast<const TBox*>(first.Box);
+    EXPECT_EQ(lines.GetOriginTwips({0, first.Y}, nullptr).Y, c.LineTop) << c.Name;
+    EXPECT_EQ(t.Twips.Bottom, c.TableBottom) << c.Name;
+    // Both cells of the row share its bottom.
+    EXPECT_EQ(t.Child(1)->Twips.Bottom, cell.Twips.Bottom) << c.Name;
+  }
 }
 
 TEST_F(PaginationTest, RowsThatDoNotFit) {
@@ -345,12 +418,12 @@ TEST_F(PaginationTest, RowsThatDoNotFit) {
     TPages Expected;
   };
   const TCase cases[] = {
-      {"a row that may break splits", false,
-       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 9.0@2100 10.0@2100",
-        "8.0@300 11.0@600"}},
-      {"a row that may not break moves whole", true,
-       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800",
-        "6.0@300 7.0@600 8.0@900 9.0@300 10.0@300 11.0@1200"}},
+      {"a row that may break splits",
+       false,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 9.0@2100 10.0@2100", "8.0@300 11.0@600"}},
+      {"a row that may not break moves whole",
+       true,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600 8.0@900 9.0@300 10.0@300 11.0@1200"}},
   };
   for (const TCase& c : cases) {
     TDoc& doc = Build(before + row);
@@ -369,11 +442,13 @@ TEST_F(PaginationTest, ARowTallerThanAPageContinuesOnTheNext) {
     TPages Expected;
   };
   const TCase cases[] = {
-      {"a row that may break starts at once", false,
+      {"a row that may break starts at once",
+       false,
        {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 12.0@600 13.0@600",
         "8.0@300 9.0@600 10.0@900 11.0@1200 14.0@1500"}},
       // At the top of a page even a row that may not break does.
-      {"a row that may not break starts on a page of its own", true,
+      {"a row that may not break starts on a page of its own",
+       true,
        {"0.0@300", "1.0@300 2.0@600 3.0@900 4.0@1200 5.0@1500 6.0@1800 7.0@2100 8.0@2400 12.0@300 13.0@300",
         "9.0@300 10.0@600 11.0@900 14.0@1200"}},
   };
@@ -413,7 +488,8 @@ TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
   };
   const TCase cases[] = {
       {"on one page", "", {"0.0@300 1.0@300 2.0@300 3.0@600 4.0@600 5.0@600 6.0@900 7.0@900 8.0@900 9.0@1200"}},
-      {"over two pages", "p0\np1\np2\np3\np4\np5\n",
+      {"over two pages",
+       "p0\np1\np2\np3\np4\np5\n",
        {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2100 8.0@2100 9.0@2400 10.0@2400 "
         "11.0@2400",
         "12.0@300 13.0@300 14.0@300 15.0@600"}},
