@@ -15,6 +15,8 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -25,6 +27,8 @@ namespace {
 // Automatic paragraph spacing, twips.
 constexpr int32_t AutoSpacing = 280;
 constexpr int32_t AutoSpacingValue = -20;
+// Room for the line above the notes of a page, twips.
+constexpr int32_t NoteSeparatorRoom = 270;
 
 // ---- Layout state: markers over page snapshots.
 
@@ -319,6 +323,71 @@ uint32_t LineBreakFlags(const TDoc& doc, const TLine& line) {
   return 0;
 }
 
+// The footnote bodies whose references end in the line, in text order.
+std::vector<TField*> FootnotesOfLine(const TLine& line) {
+  std::vector<TField*> out;
+  if (!line.FootnoteRef || !line.Par->Text) return out;
+  const uint8_t* p = line.Par->Text->Data() + line.ByteOffset;
+  const uint8_t* end = p + std::min(line.ByteLength, line.Par->Text->Length() - line.ByteOffset);
+  while (p < end) {
+    if (IsCodeAt(p) && CodeAt(p) == icFieldEnd) {
+      TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+      if (f && f->Kind == fkNoteReference && f->Link && f->Link->NoteClass != 1) out.push_back(f->Link);
+    }
+    p += ItemSizeAt(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool HasPendingNotes(const TCompoundFragment* pending) {
+  return pending && pending->Count() > 0 && !IsCaretFragment(pending);
+}
+
+uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind) {
+  TPage& page = *column.Page;
+  TCompoundFragment*& pending = areaKind == akFootnotes ? page.PendingFootnotes : page.PendingEndnotes;
+  if (!HasPendingNotes(pending)) return lrUsedUp;
+  TBox& area = *column.GetAreaBox(areaKind);
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  uint32_t result = lrUsedUp;
+  // The separator line above the notes needs its room first.
+  if (area.IsEmpty() && area.Margins.Top < NoteSeparatorRoom) {
+    if (!RequestHeight(area, NoteSeparatorRoom - area.Margins.Top, false)) result = lrNothingPlaced;
+    else area.Margins.Top = NoteSeparatorRoom;
+  }
+  bool any = false;
+  while (result == lrUsedUp && HasPendingNotes(pending)) {
+    TTextRange range = *pending->GetItem(0);
+    const uint32_t f = LayoutBox(area, range);
+    if (f & lrNothingPlaced) {
+      result = any ? lrBoxFull : lrNothingPlaced;
+      break;
+    }
+    any = true;
+    if (RangeEmpty(range)) {
+      pending->Delete(0);
+    } else {
+      *pending->GetItem(0) = range;
+      result = lrBoxFull;
+    }
+  }
+  if (result == lrNothingPlaced) {
+    while (page.LastSnapshot() && page.LastSnapshot() != snapshot) page.DropLastSnapshot();
+    page.RestoreSnapshot();
+  }
+  page.DropSnapshot(snapshot);
+  if (pending && pending->Count() == 0) {
+    ReleaseFragment(pending);
+    pending = nullptr;
+  }
+  return result;
+}
+
+namespace {
+
 // Line numbers of the main text (print layout, outside tables): they go on
 // from the previous numbered line, restarting on each page or in each
 // section when the section asks, else from the section's start number.
@@ -442,6 +511,13 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       page.PushSnapshot();
       widowPoint = page.LastSnapshot();
     }
+    // A line with footnote references may have to go back with its notes.
+    const std::vector<TField*> notes = print && lb.AreaKind == akMain ? FootnotesOfLine(line) : std::vector<TField*>{};
+    TPageSnapshot* noteSnapshot = nullptr;
+    if (!notes.empty()) {
+      page.PushSnapshot();
+      noteSnapshot = page.LastSnapshot();
+    }
     // Fit.
     const int32_t bottom = lb.FillPos + line.Height;
     const int32_t room = lb.InnerHeight();
@@ -459,6 +535,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
         fits = need <= 0 || RequestHeight(lb, need, false);
       }
       if (!fits && !exempt && (balancing || !loneBreak)) {
+        if (noteSnapshot) page.DropSnapshot(noteSnapshot);
         stopped = true;
         break;
       }
@@ -474,6 +551,34 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     range.Start.Pos.Par = p;
     range.Start.Pos.Offset = line.FirstChar + line.Count;
     flags |= LineBreakFlags(doc, line);
+    if (noteSnapshot) {
+      // The line's notes go into the column's footnotes area at once.
+      const bool heldLines = lb.LineCount() > 1 || !boxEmpty;
+      EnsureFragment(page.PendingFootnotes);
+      if (IsCaretFragment(page.PendingFootnotes)) page.PendingFootnotes->SetCount(0);
+      for (TField* body : notes) {
+        TTextRange r;
+        doc.GetFieldRange(body, r);
+        page.PendingFootnotes->Insert(page.PendingFootnotes->Count(), r);
+      }
+      TBox* column = lb.GetColumn();
+      const uint32_t placed = column ? LayoutPendingNotes(*column, akFootnotes) : lrNothingPlaced;
+      if ((placed & lrNothingPlaced) && heldLines) {
+        // The line goes to the next page with its notes.
+        while (page.LastSnapshot() && page.LastSnapshot() != noteSnapshot) page.DropLastSnapshot();
+        page.RestoreSnapshot();
+        page.DropSnapshot(noteSnapshot);
+        range.Start.Pos = TTextPos{p, line.FirstChar};
+        flags &= ~lrBreaks;
+        stopped = true;
+        break;
+      }
+      page.DropSnapshot(noteSnapshot);
+      if (HasPendingNotes(page.PendingFootnotes)) {
+        stopped = true;
+        break;
+      }
+    }
     if (flags & lrBreaks) break;
   }
 

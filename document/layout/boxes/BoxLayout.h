@@ -13,6 +13,7 @@
 #include "document/model/text/TextPositions.h"
 
 class TBox;
+class TCompoundFragment;
 class TTableBox;
 class TTableRow;
 
@@ -47,6 +48,13 @@ struct TResolvedRow {
 std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows);
 // Aligns the table's cells horizontally and sets its outline.
 void PositionTable(TTableBox& table);
+
+// Lays the page's pending notes of the area kind (footnotes or endnotes)
+// out in the column's area of that kind, after the room for the separator
+// line: lrUsedUp when all were placed (or none pend), lrBoxFull when some
+// were, lrNothingPlaced when none could be.
+uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind);
+bool HasPendingNotes(const TCompoundFragment* pending);
 
 // The depth of the layout's state stack: 0 outside a layout.  The layout
 // keeps its state in the module: it runs on the main thread only.

@@ -11,6 +11,7 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -52,10 +53,15 @@ bool IsParFullyPlaced(TDoc& doc, int32_t p) {
   return last.Box != nullptr && LineEndsPar(last);
 }
 
-bool IsTextFullyPlaced(TDoc& doc) {
+bool IsMainTextPlaced(TDoc& doc) {
   const int32_t last = doc.GetStoryEnd(stMain);
-  if (last < doc.StoryStart(stMain)) return true;
-  return IsParFullyPlaced(doc, last);
+  return last < doc.StoryStart(stMain) || IsParFullyPlaced(doc, last);
+}
+
+bool IsTextFullyPlaced(TDoc& doc) {
+  if (!IsMainTextPlaced(doc)) return false;
+  const TPage* page = GetPage(doc, GetPageCount(doc) - 1);
+  return !page || (!HasPendingNotes(page->PendingFootnotes) && !HasPendingNotes(page->PendingEndnotes));
 }
 
 int32_t ColumnCount(const TSection& s) { return std::clamp(s.Props.ColumnCount, 1, MaxColumns); }
@@ -307,7 +313,14 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       const uint8_t kind = ended->Props.BreakKind;
       if ((kind == sbEvenPage && page.PageIndex % 2 == 0) || (kind == sbOddPage && page.PageIndex % 2 == 1)) break;
     }
-    if (IsTextFullyPlaced(doc)) break;
+    // Notes carried over from the page before come first.
+    bool notesFill = false;
+    if (HasPendingNotes(page.PendingFootnotes)) {
+      (void)LayoutPendingNotes(column, akFootnotes);
+      notesFill = HasPendingNotes(page.PendingFootnotes);
+    }
+    if (IsMainTextPlaced(doc)) break;
+    if (notesFill) continue;
     // The range to place.
     TTextPos start{doc.StoryStart(stMain), 0};
     if (last) {
@@ -410,11 +423,29 @@ int LayoutPageBody(TPage& page) {
         if (room > 0) (void)RequestHeight(*body, room, true);
       }
       body->HeightLimit = body->Height();
+      const bool notesAtBottom = !section || section->Footnotes.Position == 1;
       for (int i = 0; i < body->ChildCount(); ++i) {
         TBox& column = *body->Child(i);
         if (body->Height() > column.Height()) (void)RequestHeight(column, body->Height() - column.Height(), true);
-        column.AlignChildrenTop();
         for (int k = 0; k < column.ChildCount(); ++k) column.Child(k)->AlignChildrenTop();
+        // Main text, then endnotes, then footnotes.
+        TBox* footnotes = nullptr;
+        for (int k = 0; k < column.ChildCount(); ++k)
+          if (column.Child(k)->AreaKind == akFootnotes) footnotes = column.Child(k);
+        if (footnotes && notesAtBottom) {
+          column.Remove(footnotes);
+          column.Add(footnotes);
+        }
+        column.AlignChildrenTop();
+        if (footnotes && notesAtBottom && column.ChildCount() > 1) {
+          // The footnotes go to the column's bottom; the box before them
+          // grows to meet them.
+          const int32_t h = footnotes->Height();
+          footnotes->Twips.Bottom = column.Height() - column.Margins.Bottom;
+          footnotes->Twips.Top = footnotes->Twips.Bottom - h;
+          TBox& before = *column.Child(column.ChildCount() - 2);
+          before.Twips.Bottom = std::max(before.Twips.Bottom, footnotes->Twips.Top);
+        }
       }
       body->HeightLimit = INT32_MAX;
       if (body->ChildCount() > 1 && section && section->Props.LineBetween == 1) {
@@ -453,6 +484,10 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     TLine* before = FindLastPlacedLine(doc);
     TPage* page = NewPage(&doc);
     page->PageIndex = list.Count();
+    if (TPage* previous = GetPage(doc, list.Count() - 1)) {
+      if (HasPendingNotes(previous->PendingFootnotes)) page->PendingFootnotes = CloneFragment(*previous->PendingFootnotes);
+      if (HasPendingNotes(previous->PendingEndnotes)) page->PendingEndnotes = CloneFragment(*previous->PendingEndnotes);
+    }
     list.Append(page);
     page->Section = doc.GetPageGroupSection(NextParToPlace(doc, before));
     if (!page->Section) page->Section = doc.GetSection(0);
@@ -481,7 +516,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     }
     // A page that could place nothing twice running ends the pagination
     // rather than making pages without end.
-    emptyPages = FindLastPlacedLine(doc) == before ? emptyPages + 1 : 0;
+    emptyPages = page->GetFirstLine(asMainAndNotes) == nullptr ? emptyPages + 1 : 0;
     if (emptyPages > 2) break;
   }
 }

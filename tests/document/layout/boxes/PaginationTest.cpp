@@ -116,6 +116,25 @@ std::vector<std::string> PageLines(TDoc& doc) {
 
 using TPages = std::vector<std::string>;
 
+// The same for the footnote lines.
+std::vector<std::string> PageNoteLines(TDoc& doc) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(AreaBit(akFootnotes));
+    std::string s;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+      if (static_cast<const TBox*>(l.Box)->AreaKind != akFootnotes) continue;
+      const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+      if (!s.empty()) s += ' ';
+      s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+    }
+    ReleaseList(lines);
+    out.push_back(s);
+  }
+  return out;
+}
+
 // The tree of a page: one line per box, indented by depth: its role, its
 // twips rectangle and its line count.
 std::string DescribeBox(const TBox& b, int depth) {
@@ -521,6 +540,39 @@ TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
       const TPoint o = box.ToPagePixels({});
       EXPECT_NE(FindNearestBox(last, o.X + 1, o.Y, asMainAndNotes, true), &box) << c.Name;
     }
+  }
+}
+
+TEST_F(PaginationTest, FootnotesGoToTheBottomOfTheReferencesPage) {
+  struct TCase {
+    const char* Name;
+    std::string Main;  // "{ref}" marks the reference
+    int NoteLines;
+    TPages Expected;
+    TPages ExpectedNotes;
+  };
+  const std::string six = "p0\np1\np2\np3\np4\np5\n";
+  // The notes area takes 270 twips for its separator line, then the note's
+  // lines; it sits at the bottom of the text area (which ends at 2700), less
+  // the 48 twips kept below a column's last area.
+  const TCase cases[] = {
+      {"a one-line note", "a{ref}\nb", 1, {"0.0@300 1.0@600"}, {"2.0@2352"}},
+      {"a line whose note does not fit moves with it", six + "c{ref}\nd", 2,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600"}, {"", "8.0@2052 8.20@2352"}},
+      {"a long note continues on the next page", "c{ref}\nd", 10,
+       {"0.0@300", "1.0@300"}, {"2.0@870 2.20@1170 2.40@1470 2.60@1770 2.80@2070 2.100@2370",
+                                "2.120@1500 2.140@1800 2.160@2100 2.180@2400"}},
+  };
+  for (const TCase& c : cases) {
+    std::string main = c.Main;
+    main.replace(main.find("{ref}"), 5, "{<r:3}1{>r}");
+    TDoc& doc = Build(main + "\n#footnotes\n{<b:2}" + Words(c.NoteLines * 4) + "{>b}");
+    Doc->Field("r").Link = &Doc->Field("b");
+    Doc->Field("b").Link = &Doc->Field("r");
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    EXPECT_EQ(PageNoteLines(doc), c.ExpectedNotes) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
   }
 }
 
