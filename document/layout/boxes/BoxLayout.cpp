@@ -355,8 +355,10 @@ uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind) {
   uint32_t result = lrUsedUp;
   // The separator line above the notes needs its room first.
   if (area.IsEmpty() && area.Margins.Top < NoteSeparatorRoom) {
-    if (!RequestHeight(area, NoteSeparatorRoom - area.Margins.Top, false)) result = lrNothingPlaced;
-    else area.Margins.Top = NoteSeparatorRoom;
+    if (!RequestHeight(area, NoteSeparatorRoom - area.Margins.Top, false))
+      result = lrNothingPlaced;
+    else
+      area.Margins.Top = NoteSeparatorRoom;
   }
   bool any = false;
   while (result == lrUsedUp && HasPendingNotes(pending)) {

@@ -485,7 +485,8 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     TPage* page = NewPage(&doc);
     page->PageIndex = list.Count();
     if (TPage* previous = GetPage(doc, list.Count() - 1)) {
-      if (HasPendingNotes(previous->PendingFootnotes)) page->PendingFootnotes = CloneFragment(*previous->PendingFootnotes);
+      if (HasPendingNotes(previous->PendingFootnotes))
+        page->PendingFootnotes = CloneFragment(*previous->PendingFootnotes);
       if (HasPendingNotes(previous->PendingEndnotes)) page->PendingEndnotes = CloneFragment(*previous->PendingEndnotes);
     }
     list.Append(page);

@@ -557,11 +557,16 @@ TEST_F(PaginationTest, FootnotesGoToTheBottomOfTheReferencesPage) {
   // the 48 twips kept below a column's last area.
   const TCase cases[] = {
       {"a one-line note", "a{ref}\nb", 1, {"0.0@300 1.0@600"}, {"2.0@2352"}},
-      {"a line whose note does not fit moves with it", six + "c{ref}\nd", 2,
-       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600"}, {"", "8.0@2052 8.20@2352"}},
-      {"a long note continues on the next page", "c{ref}\nd", 10,
-       {"0.0@300", "1.0@300"}, {"2.0@870 2.20@1170 2.40@1470 2.60@1770 2.80@2070 2.100@2370",
-                                "2.120@1500 2.140@1800 2.160@2100 2.180@2400"}},
+      {"a line whose note does not fit moves with it",
+       six + "c{ref}\nd",
+       2,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600"},
+       {"", "8.0@2052 8.20@2352"}},
+      {"a long note continues on the next page",
+       "c{ref}\nd",
+       10,
+       {"0.0@300", "1.0@300"},
+       {"2.0@870 2.20@1170 2.40@1470 2.60@1770 2.80@2070 2.100@2370", "2.120@1500 2.140@1800 2.160@2100 2.180@2400"}},
   };
   for (const TCase& c : cases) {
     std::string main = c.Main;
