@@ -340,6 +340,41 @@ TEST_F(PaginationTest, HeaderAndFooterAreasFrameTheBody) {
   EXPECT_EQ(PageLines(tall), (TPages{"0.0@1050"}));
 }
 
+TEST_F(PaginationTest, PagesChooseTheirHeaders) {
+  struct TCase {
+    uint8_t TitlePage, OddEven;
+    std::vector<std::string> Expected;  // the header shown on each page
+  };
+  const TCase cases[] = {
+      {0, 0, {"h", "h", "h"}},
+      {1, 0, {"first", "h", "h"}},
+      {0, 1, {"h", "even", "h"}},
+      {1, 1, {"first", "even", "h"}},
+  };
+  std::string d;
+  for (int i = 0; i < 18; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "#headers\n{<h:5}h{>h}\n{<first:5}f{>first}\n{<even:5}e{>even}";
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(d);
+    TSection& s = *doc.GetSection(0);
+    s.HeadersFooters[hfHeader] = &Doc->Field("h");
+    s.HeadersFooters[hfFirstHeader] = &Doc->Field("first");
+    s.HeadersFooters[hfEvenHeader] = &Doc->Field("even");
+    s.PageParams.TitlePage = c.TitlePage;
+    s.PageParams.OddEvenHeaders = c.OddEven;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<std::string> got;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      const TField* shown = GetPage(doc, k)->HeaderShown;
+      got.push_back(shown == &Doc->Field("h")       ? "h"
+                    : shown == &Doc->Field("first") ? "first"
+                    : shown == &Doc->Field("even")  ? "even"
+                                                    : "none");
+    }
+    EXPECT_EQ(got, c.Expected) << int(c.TitlePage) << int(c.OddEven);
+  }
+}
+
 // A table of two columns: cells from 0 to 1200 and 1200 to 2400 twips.
 std::string Row(const std::string& a, const std::string& b, const std::string& tag = "row") {
   return a + "{cell}\n" + b + "{cell}\n{" + tag + " 0 1200 2400}\n";
