@@ -320,19 +320,15 @@ int32_t TBox::CountLinesBefore(const TLine* line) const {
   const TBox* owner = static_cast<const TBox*>(line->Box);
   const bool headerFooter = owner && owner->AreaKind == akHeaderFooter;
   int32_t n = 0;
-  bool found = false;
   ForEachLineBox(*this, 0, false, [&](const TBox& b) {
     if ((b.AreaKind == akHeaderFooter) != headerFooter) return true;
     for (int i = 0; i < b.LineCount(); ++i) {
-      if (b.Line(i) == line) {
-        found = true;
-        return false;
-      }
+      if (b.Line(i) == line) return false;
       ++n;
     }
     return true;
   });
-  return found ? n : n;
+  return n;
 }
 
 int32_t TBox::GetFirstLineIndexOfPar(int32_t par) const {

@@ -239,12 +239,7 @@ bool FollowsBreakLine(TBox& lb) {
   TLine* last = nullptr;
   for (int i = parent->ChildCount() - 1; i >= 0 && !last; --i)
     if (parent->Child(i) != &lb) last = parent->Child(i)->GetLastLine(0);
-  if (!last) {
-    const int32_t p = -1;
-    (void)p;
-    return false;
-  }
-  return last->EndsWithPageBreak();
+  return last && last->EndsWithPageBreak();
 }
 
 void ComputeSpacing(TBox& lb, int32_t p, bool inCell, bool boxAtTop, int32_t& before, int32_t& after) {
@@ -967,7 +962,6 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
   size_t rowIndex = 0;
   bool lastDidNotFit = false;
   bool retry = false;
-  bool split = false;
   bool ended = false;
   bool prevInThisBox = false;
   std::vector<TCellBox*> lastRowCells;
@@ -999,10 +993,9 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
           break;
         }
         BeginKeepChain(box, rowRanges[rowIndex].Start.Pos);
-        split = false;
       } else {
+        // A split row: the same row goes on.
         rowIndex = static_cast<size_t>(std::max(n, 0));
-        split = true;
       }
     }
     TTableRow* row = rows[rowIndex];
@@ -1168,8 +1161,10 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
       DropLayoutState(lsRow);
     } else {
       uint32_t saved = flags;
-      if (!retry) RestoreLayoutState(lsRow, saved, false);
-      DropLayoutState(lsRow);
+      if (!retry)
+        RestoreLayoutState(lsRow, saved, false);
+      else
+        DropLayoutState(lsRow);
       lastDidNotFit = true;
       break;
     }
@@ -1178,10 +1173,7 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
     lastRowNumber = static_cast<int32_t>(rowIndex);
     prev = realCells;
     prevInThisBox = true;
-    if (!complete) {
-      split = true;
-      break;
-    }
+    if (!complete) break;  // split: the row goes on in the next box
     const bool reachesEnd = rowEndPar >= range.End.Pos.Par;
     if (rowIndex + 1 >= rows.size() || reachesEnd) {
       ended = true;
@@ -1189,7 +1181,6 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
     }
     if (State().Chain.Active && State().Chain.LastPar < rowRange.Start.Pos.Par) DropKeepChain();
   }
-  (void)split;
 
   // The last row placed shares one bottom.
   if (!lastRowCells.empty()) {

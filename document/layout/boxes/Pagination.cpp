@@ -74,10 +74,9 @@ int32_t NextParToPlace(TDoc& doc, const TLine* last) {
   return p;
 }
 
-TSection* SectionEndedBy(TDoc& doc, const TLine* last) {
+TSection* SectionEndedBy(const TLine* last) {
   if (!last || !LineEndsPar(*last)) return nullptr;
   return last->Par->GetEndingSection();
-  (void)doc;
 }
 
 }  // namespace
@@ -300,7 +299,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
   TTextRange range{};
   for (int32_t i = 0; i < columns; ++i) {
     TLine* last = FindLastPlacedLine(doc);
-    TSection* ended = SectionEndedBy(doc, last);
+    TSection* ended = SectionEndedBy(last);
     if (i == 0) {
       section = doc.GetSectionOfPar(NextParToPlace(doc, last));
       if (!section) section = doc.GetSection(0);
