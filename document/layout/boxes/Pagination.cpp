@@ -241,7 +241,10 @@ void MakeColumn(TPage& page, TBox& body, TSection& section, int32_t i, int32_t c
   TBox* column = NewBox(&body, bkBox);
   column->Flags = bfColumn;
   column->ColumnIndex = count > 1 && IsPrint(doc) ? static_cast<uint8_t>(i) : NoColumnIndex;
-  if (count == 1) {
+  if (!IsPrint(doc)) {
+    // A draft page is as wide as the text.
+    column->Twips.Right = body.Width();
+  } else if (count == 1) {
     column->Twips.Right = body.Width();
     column->Margins.Left = lm;
     column->Margins.Right = rm;

@@ -287,6 +287,25 @@ TEST_F(PaginationTest, TwoColumnsFlowAndBalance) {
   EXPECT_EQ(GetPage(balanced, 0)->Child(0)->ColumnRuleHeight, 900);
 }
 
+TEST_F(PaginationTest, DraftPagesAreTallAndHaveOneColumn) {
+  std::string d;
+  for (int i = 0; i < 12; ++i) d += "p" + std::to_string(i) + "\n";
+  TDoc& doc = Build(d + "last");
+  doc.GetSection(0)->Props.ColumnCount = 2;
+  doc.ViewMode = vmDraft;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 1);
+  TPage& page = *GetPage(doc, 0);
+  EXPECT_EQ(page.Height(), DraftPageHeight);
+  EXPECT_EQ(page.HeaderArea, nullptr);
+  const TBox& body = *page.Child(0);
+  ASSERT_EQ(body.ChildCount(), 1);
+  EXPECT_EQ(body.Child(0)->ColumnIndex, NoColumnIndex);
+  EXPECT_EQ(body.Child(0)->Width(), 2400);  // the text width, without margins
+  EXPECT_EQ(body.Child(0)->Margins, TRect{});
+  EXPECT_EQ(page.CountLines(AreaBit(akMain)), 13);
+}
+
 TEST_F(PaginationTest, SectionBreaksStartPages) {
   struct TCase {
     uint8_t Kind;
