@@ -321,7 +321,14 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       (void)LayoutPendingNotes(column, akFootnotes);
       notesFill = HasPendingNotes(page.PendingFootnotes);
     }
-    if (IsMainTextPlaced(doc)) break;
+    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && IsMainTextPlaced(doc)) {
+      (void)LayoutPendingNotes(column, akEndnotes);
+      notesFill = HasPendingNotes(page.PendingEndnotes);
+    }
+    if (IsMainTextPlaced(doc)) {
+      if (notesFill) continue;
+      break;
+    }
     if (notesFill) continue;
     // The range to place.
     TTextPos start{doc.StoryStart(stMain), 0};
@@ -358,7 +365,20 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       breakMet = true;
       break;
     }
-    if (f & lrUsedUp) break;
+    if (f & lrUsedUp) {
+      // The text is done: endnotes that go to the end of the document
+      // follow it.
+      TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
+      const int32_t first = doc.StoryStart(stEndnotes), last = doc.GetStoryEnd(stEndnotes);
+      if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
+        EnsureFragment(page.PendingEndnotes);
+        page.PendingEndnotes->SetCount(0);
+        page.PendingEndnotes->Add(first, 0, last, doc.GetParLength(last));
+        (void)LayoutPendingNotes(column, akEndnotes);
+        if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+      }
+      break;
+    }
     if ((f & lrNothingPlaced) && !(f & lrColumnBreak) && !(f & lrBoxFull)) break;
   }
   LastSectionLaidOut = section;

@@ -635,6 +635,52 @@ TEST_F(PaginationTest, FootnotesGoToTheBottomOfTheReferencesPage) {
   }
 }
 
+TEST_F(PaginationTest, EndnotesFollowTheEndOfTheText) {
+  struct TCase {
+    const char* Name;
+    std::string Main;
+    int NoteLines;
+    TPages Expected;
+    TPages ExpectedNotes;  // endnote lines
+  };
+  const TCase cases[] = {
+      {"after the text", "a{ref}\nb", 1, {"0.0@300 1.0@600"}, {"2.0@1170"}},
+      {"on to the next page",
+       "p0\np1\np2\np3\np4\na{ref}",
+       4,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800"},
+       {"6.0@2370", "6.20@570 6.40@870 6.60@1170"}},
+  };
+  for (const TCase& c : cases) {
+    std::string main = c.Main;
+    main.replace(main.find("{ref}"), 5, "{<r:3}1{>r}");
+    TDoc& doc = Build(main + "\n#endnotes\n{<e:2}" + Words(c.NoteLines * 4) + "{>e}");
+    Doc->Field("r").Link = &Doc->Field("e");
+    Doc->Field("e").Link = &Doc->Field("r");
+    Doc->Field("e").NoteClass = 1;
+    Paginate(doc, 0, INT32_MAX);
+    TPages expected = c.Expected;
+    expected.resize(c.ExpectedNotes.size());
+    EXPECT_EQ(PageLines(doc), expected) << c.Name;
+    std::vector<std::string> notes;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(AreaBit(akEndnotes));
+      std::string s;
+      for (int n = 0; n < lines->Count(); ++n) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(n));
+        if (static_cast<const TBox*>(l.Box)->AreaKind != akEndnotes) continue;
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        if (!s.empty()) s += ' ';
+        s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+      }
+      ReleaseList(lines);
+      notes.push_back(s);
+    }
+    EXPECT_EQ(notes, c.ExpectedNotes) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
+
 TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   std::string d;
   for (int i = 0; i < 14; ++i) d += "par" + std::to_string(i) + "\n";
