@@ -63,6 +63,7 @@ struct TShapeDeleter {
 };
 struct TRowsFormatRequest;
 class TPostActions;
+class TPageList;
 struct TFormatRunState;
 struct TPunctuationContext;
 struct TPunctuationRules;
@@ -1255,6 +1256,9 @@ class TDoc : public TDocZoom {
   // The selection anchor, the kept ranges of a multi-selection, the full
   // selection as made, the typed-character animation and the languages.
   std::shared_ptr<TTypingState> TypingState;
+  // ---- Pages (the layout: document/layout/boxes/): the box trees of the
+  // pages laid out so far, in page order; made and freed by the layout.
+  std::shared_ptr<TPageList> PageList;
 };
 
 // Pushes a mode flag on (or off) for the life of the object.

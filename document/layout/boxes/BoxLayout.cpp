@@ -1,0 +1,1317 @@
+// The box layout: flow of paragraphs into line boxes, keep chains, widow and
+// orphan control, and tables of cell boxes.
+#include "document/layout/boxes/BoxLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+
+namespace {
+
+// Automatic paragraph spacing, twips.
+constexpr int32_t AutoSpacing = 280;
+constexpr int32_t AutoSpacingValue = -20;
+// Room for the line above the notes of a page, twips.
+constexpr int32_t NoteSeparatorRoom = 270;
+
+// ---- Layout state: markers over page snapshots.
+
+constexpr uint8_t lsLineBox = 0, lsTable = 1, lsRow = 2, lsKeepChain = 3;
+
+struct TMarker {
+  TPage* Page;
+  TPageSnapshot* Snapshot;
+  uint8_t Kind;
+  uint32_t Flags;
+};
+
+struct TKeepChain {
+  bool Active = false;
+  // The box whose layout began the chain: only its LayoutBox drops it.
+  const TBox* Owner = nullptr;
+  int32_t LastPar = 0;  // the last paragraph that keeps with the next
+  bool AtPageTop = false;
+  TTextPos Start{};
+};
+
+struct TLayoutState {
+  std::vector<TMarker> Markers;
+  TKeepChain Chain;
+};
+
+TLayoutState& State() {
+  static TLayoutState state;
+  return state;
+}
+
+void PushLayoutState(TPage& page, uint8_t kind, uint32_t flags) {
+  page.PushSnapshot();
+  State().Markers.push_back({&page, page.LastSnapshot(), kind, flags});
+}
+
+int FindMarker(uint8_t kind) {
+  const std::vector<TMarker>& m = State().Markers;
+  for (int i = static_cast<int>(m.size()) - 1; i >= 0; --i)
+    if (m[static_cast<size_t>(i)].Kind == kind) return i;
+  return -1;
+}
+
+// Pops markers down to the topmost of the kind, restoring each snapshot;
+// the marker's flags become the current flags.
+void RestoreLayoutState(uint8_t kind, uint32_t& flags, bool retryPending) {
+  const int at = FindMarker(kind);
+  if (at < 0) return;
+  std::vector<TMarker>& m = State().Markers;
+  while (static_cast<int>(m.size()) > at) {
+    TMarker marker = m.back();
+    m.pop_back();
+    TPage& page = *marker.Page;
+    // Snapshots pushed after the marker's go first.
+    while (page.LastSnapshot() && page.LastSnapshot() != marker.Snapshot) page.DropLastSnapshot();
+    if (retryPending) page.Flags |= bfRestoring;
+    page.RestoreSnapshot();
+    page.Flags &= ~bfRestoring;
+    page.DropLastSnapshot();
+    if (static_cast<int>(m.size()) == at) flags = marker.Flags;
+  }
+}
+
+void DropLayoutState(uint8_t kind) {
+  const int at = FindMarker(kind);
+  if (at < 0) return;
+  std::vector<TMarker>& m = State().Markers;
+  TMarker marker = m[static_cast<size_t>(at)];
+  marker.Page->DropSnapshot(marker.Snapshot);
+  m.erase(m.begin() + at);
+}
+
+// ---- Paragraph properties
+
+int32_t Prop(const TPar& par, int n, int32_t fallback = 0) {
+  const int32_t v = ParFormatGetProp(par.Format, n);
+  return v == UndefinedProp ? fallback : v;
+}
+
+bool IsDraft(const TDoc& doc) { return doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped; }
+bool IsPrint(const TDoc& doc) { return doc.ViewMode == vmPrintLayout; }
+
+bool ParKeepsWithNext(TDoc& doc, int32_t p) {
+  TPar& par = *doc.GetPar(p);
+  return Prop(par, ppKeepWithNext) != 0 && !par.HasPageOrColumnBreak(true);
+}
+
+bool RowKeepsWithNext(TDoc& doc, int32_t p) {
+  TTableRow* row = doc.GetTableRow(p);
+  if (row && row->Def.Header) return true;
+  const int32_t first = doc.GetRowStartPar(p), last = doc.GetRowEndPar(p);
+  for (int32_t i = first; i <= last; ++i)
+    if (Prop(*doc.GetPar(i), ppKeepWithNext) != 0) return true;
+  return false;
+}
+
+bool KeepsWithNext(TDoc& doc, int32_t p) {
+  return doc.IsTablePar(p) ? RowKeepsWithNext(doc, p) : ParKeepsWithNext(doc, p);
+}
+
+int32_t StoryEndOf(TDoc& doc, int32_t p) { return doc.GetStoryEnd(doc.GetStoryOfPar(p)); }
+
+void DropKeepChain() {
+  TKeepChain& c = State().Chain;
+  if (!c.Active) return;
+  DropLayoutState(lsKeepChain);
+  c.Active = false;
+}
+
+// Rolls the layout back to the chain's start, which the range takes again.
+void RestoreKeepChain(TTextRange& range, uint32_t& flags) {
+  TKeepChain& c = State().Chain;
+  if (!c.Active) return;
+  uint32_t saved = flags;
+  RestoreLayoutState(lsKeepChain, saved, false);
+  range.Start.Pos = c.Start;
+  c.Active = false;
+}
+
+void BeginKeepChain(TBox& box, const TTextPos& start) {
+  TKeepChain& c = State().Chain;
+  TDoc& doc = *box.Doc;
+  if (c.Active || start.Offset != 0 || box.AreaKind >= akHeaderFooter) return;
+  if (!KeepsWithNext(doc, start.Par)) return;
+  const int32_t end = StoryEndOf(doc, start.Par);
+  int32_t last = doc.IsTablePar(start.Par) ? doc.GetRowEndPar(start.Par) : start.Par;
+  while (last + 1 <= end && KeepsWithNext(doc, last + 1))
+    last = doc.IsTablePar(last + 1) ? doc.GetRowEndPar(last + 1) : last + 1;
+  c.Active = true;
+  c.Owner = &box;
+  c.LastPar = last;
+  c.AtPageTop = box.IsAtPageTop();
+  c.Start = start;
+  PushLayoutState(*box.Page, lsKeepChain, 0);
+}
+
+// The chain is satisfied once the paragraph after it has begun.
+bool KeepChainSatisfied(const TTextRange& range) {
+  const TKeepChain& c = State().Chain;
+  if (!c.Active) return false;
+  const TTextPos& s = range.Start.Pos;
+  const TTextPos& e = range.End.Pos;
+  if (s.Par > e.Par || (s.Par == e.Par && s.Offset >= e.Offset)) return true;
+  return s.Par > c.LastPar + 1 || (s.Par == c.LastPar + 1 && s.Offset > 0);
+}
+
+bool RangeEmpty(const TTextRange& r) {
+  const TTextPos& s = r.Start.Pos;
+  const TTextPos& e = r.End.Pos;
+  return s.Par > e.Par || (s.Par == e.Par && s.Offset >= e.Offset);
+}
+
+// Moves a start at or past its paragraph's end to the next paragraph.
+void NormalizeStart(TDoc& doc, TTextRange& range) {
+  TTextPos& s = range.Start.Pos;
+  if (s.Par < doc.ParCount() && s.Offset >= doc.GetParLength(s.Par) && (s.Par < range.End.Pos.Par)) {
+    ++s.Par;
+    s.Offset = 0;
+  }
+}
+
+// The bottom of the last child: where a new child goes.
+int32_t ContentBottom(const TBox& box) {
+  return box.ChildCount() > 0 ? box.LastChild()->Twips.Bottom : box.Margins.Top;
+}
+
+TBox* NewLineBox(TBox& box) {
+  TBox* lb = NewBox(&box, bkBox);
+  lb->Flags = bfLineBox;
+  lb->AreaKind = box.AreaKind;
+  lb->Twips = Rect(0, ContentBottom(box), box.Width(), ContentBottom(box));
+  lb->Margins.Left = box.Margins.Left;
+  lb->Margins.Right = box.Margins.Right;
+  if (!lb->Lines) lb->Lines = new TList;
+  box.Add(lb);
+  return lb;
+}
+
+// ---- Spacing
+
+// Both paragraphs belong to one list.
+bool InSameList(const TDoc& doc, int32_t a, int32_t b) {
+  const TAutoList* list = doc.GetParList(a);
+  return list && list == doc.GetParList(b);
+}
+
+bool SameStyle(const TPar& a, const TPar& b) { return Prop(a, ppStyle) == Prop(b, ppStyle); }
+
+int32_t StoredSpace(const TPar& par, int n) {
+  const int32_t v = Prop(par, n);
+  return v == AutoSpacingValue ? AutoSpacing : v;
+}
+
+bool IsFirstOfStoryOrCell(TDoc& doc, int32_t p) {
+  if (p == doc.StoryStart(doc.GetStoryOfPar(p))) return true;
+  return doc.IsTablePar(p) && doc.GetCellStartPar(p) == p;
+}
+
+bool IsLastOfStoryOrCell(TDoc& doc, int32_t p) {
+  if (p == StoryEndOf(doc, p)) return true;
+  return doc.IsTablePar(p) && doc.GetCellEndPar(p) == p;
+}
+
+// The line before the line box in its parent's flow ends with a break that
+// starts a new column or page.
+bool FollowsBreakLine(TBox& lb) {
+  TBox* parent = lb.Parent;
+  TLine* last = nullptr;
+  for (int i = parent->ChildCount() - 1; i >= 0 && !last; --i)
+    if (parent->Child(i) != &lb) last = parent->Child(i)->GetLastLine(0);
+  return last && last->EndsWithPageBreak();
+}
+
+void ComputeSpacing(TBox& lb, int32_t p, bool inCell, bool boxAtTop, int32_t& before, int32_t& after) {
+  TDoc& doc = *lb.Doc;
+  TPar& par = *doc.GetPar(p);
+  const bool first = IsFirstOfStoryOrCell(doc, p);
+  const bool last = IsLastOfStoryOrCell(doc, p);
+  TPar* prev = first ? nullptr : doc.GetPar(p - 1);
+  TPar* next = last ? nullptr : doc.GetPar(p + 1);
+  const int32_t rawBefore = Prop(par, ppSpaceBefore);
+  const int32_t rawAfter = Prop(par, ppSpaceAfter);
+  const bool contextual = Prop(par, ppNoSpaceSameStyle) != 0;
+
+  if (!inCell && prev && doc.IsTablePar(p - 1)) {
+    before = StoredSpace(par, ppSpaceBefore);
+  } else if (contextual && prev && SameStyle(par, *prev)) {
+    before = 0;
+  } else if (rawBefore == AutoSpacingValue) {
+    before = (lb.LineCount() == 0 && !prev) || (prev && InSameList(doc, p - 1, p)) ? 0 : AutoSpacing;
+  } else {
+    before = rawBefore;
+  }
+  if (IsDraft(doc)) {
+    if (prev) before = std::max(0, before - prev->SpaceAfter);
+  } else if (lb.LineCount() > 0) {
+    before = std::max(0, before - lb.Line(lb.LineCount() - 1)->Par->SpaceAfter);
+  } else if (boxAtTop && lb.AreaKind == akMain && !inCell && p > doc.StoryStart(0) &&
+             Prop(par, ppPageBreakBefore) == 0 && !FollowsBreakLine(lb)) {
+    before = 0;
+  }
+
+  if (!inCell && next && doc.IsTablePar(p + 1)) {
+    after = StoredSpace(par, ppSpaceAfter);
+  } else if (contextual && next && SameStyle(par, *next)) {
+    after = 0;
+  } else if (rawAfter == AutoSpacingValue) {
+    after = (!next || InSameList(doc, p, p + 1)) ? 0 : AutoSpacing;
+  } else {
+    after = rawAfter;
+  }
+  before = std::clamp(before, 0, 32767);
+  after = std::clamp(after, 0, 32767);
+}
+
+// The width key of the paragraph's lines for a box width.
+int32_t LineWidthFor(const TPar& par, int32_t width) {
+  int32_t right = Prop(par, ppRightIndent);
+  if (right < 0 && IsDraft(*par.Doc)) right = 0;
+  return width - right;
+}
+
+int32_t LineOfOffset(const TPar& par, int32_t offset) {
+  const int32_t n = par.GetLineCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const TLine& l = *static_cast<const TLine*>(par.Lines->Items(i));
+    if (offset < l.FirstChar + l.Count) return i;
+  }
+  return n - 1;
+}
+
+// A line of one character that is a break.
+bool IsLoneBreak(const TLine& line) {
+  if (line.Count != 1) return false;
+  const char16_t c = line.Par->GetChar(line.FirstChar);
+  return c == chPageBreak || c == chColumnBreak || c == chSectionBreak;
+}
+
+uint32_t LineBreakFlags(const TDoc& doc, const TLine& line) {
+  const bool print = doc.ViewMode == vmPrintLayout;
+  if (print && (line.Flags & lfEndsWithPageBreak)) return lrPageBreak;
+  if (line.Count == 0) return 0;
+  const char16_t c = line.Par->GetChar(line.FirstChar + line.Count - 1);
+  if (c == chSectionBreak) return lrSectionBreak;
+  if (c == chColumnBreak && print) return lrColumnBreak;
+  if (c == chPageBreak && print) return lrPageBreak;
+  return 0;
+}
+
+// The footnote bodies whose references end in the line, in text order.
+std::vector<TField*> FootnotesOfLine(const TLine& line) {
+  std::vector<TField*> out;
+  if (!line.FootnoteRef || !line.Par->Text) return out;
+  const uint8_t* p = line.Par->Text->Data() + line.ByteOffset;
+  const uint8_t* end = p + std::min(line.ByteLength, line.Par->Text->Length() - line.ByteOffset);
+  while (p < end) {
+    if (IsCodeAt(p) && CodeAt(p) == icFieldEnd) {
+      TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+      if (f && f->Kind == fkNoteReference && f->Link && f->Link->NoteClass != 1) out.push_back(f->Link);
+    }
+    p += ItemSizeAt(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool HasPendingNotes(const TCompoundFragment* pending) {
+  return pending && pending->Count() > 0 && !IsCaretFragment(pending);
+}
+
+uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind) {
+  TPage& page = *column.Page;
+  TCompoundFragment*& pending = areaKind == akFootnotes ? page.PendingFootnotes : page.PendingEndnotes;
+  if (!HasPendingNotes(pending)) return lrUsedUp;
+  TBox& area = *column.GetAreaBox(areaKind);
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  uint32_t result = lrUsedUp;
+  // The separator line above the notes needs its room first.
+  if (area.IsEmpty() && area.Margins.Top < NoteSeparatorRoom) {
+    if (!RequestHeight(area, NoteSeparatorRoom - area.Margins.Top, false))
+      result = lrNothingPlaced;
+    else
+      area.Margins.Top = NoteSeparatorRoom;
+  }
+  bool any = false;
+  while (result == lrUsedUp && HasPendingNotes(pending)) {
+    TTextRange range = *pending->GetItem(0);
+    const uint32_t f = LayoutBox(area, range);
+    if (f & lrNothingPlaced) {
+      result = any ? lrBoxFull : lrNothingPlaced;
+      break;
+    }
+    any = true;
+    if (RangeEmpty(range)) {
+      pending->Delete(0);
+    } else {
+      *pending->GetItem(0) = range;
+      result = lrBoxFull;
+    }
+  }
+  if (result == lrNothingPlaced) {
+    while (page.LastSnapshot() && page.LastSnapshot() != snapshot) page.DropLastSnapshot();
+    page.RestoreSnapshot();
+  }
+  page.DropSnapshot(snapshot);
+  if (pending && pending->Count() == 0) {
+    ReleaseFragment(pending);
+    pending = nullptr;
+  }
+  return result;
+}
+
+namespace {
+
+// Line numbers of the main text (print layout, outside tables): they go on
+// from the previous numbered line, restarting on each page or in each
+// section when the section asks, else from the section's start number.
+void NumberLine(TBox& lb, TLine& line, bool inCell) {
+  line.LineNumber = 0;
+  TDoc& doc = *lb.Doc;
+  if (!IsPrint(doc) || lb.AreaKind != akMain || inCell || Prop(*line.Par, ppNoLineNumbers) != 0) return;
+  const int32_t p = line.Par->GetIndex();
+  TSection* section = doc.GetSectionOfPar(p);
+  if (!section || section->PageParams.LineNumberStep <= 0) return;
+  const TPageParams& g = section->PageParams;
+  // The last numbered line before this one: on this page, or (unless the
+  // numbers restart on each page) on the pages before.
+  auto lastNumbered = [](const TPage& page) -> const TLine* {
+    TList* lines = page.GetLines(AreaBit(akMain));
+    const TLine* found = nullptr;
+    for (int i = lines->Count() - 1; i >= 0 && !found; --i) {
+      const TLine* l = static_cast<const TLine*>(lines->Items(i));
+      if (l->LineNumber > 0) found = l;
+    }
+    ReleaseList(lines);
+    return found;
+  };
+  const TLine* prev = lastNumbered(*lb.Page);
+  for (int32_t k = lb.Page->PageIndex - 1; !prev && g.LineNumberRestart != 0 && k >= 0; --k)
+    if (TPage* page = GetPage(doc, k)) prev = lastNumbered(*page);
+  if (prev && g.LineNumberRestart == 1 && doc.GetSectionOfPar(prev->Par->GetIndex()) != section) prev = nullptr;
+  line.LineNumber = prev && prev->LineNumber > 0 ? prev->LineNumber + 1 : std::max(g.LineNumberStart, 1);
+}
+
+}  // namespace
+
+int32_t LayoutStateDepth() { return static_cast<int32_t>(State().Markers.size()); }
+
+void ResetLayoutState() { State() = TLayoutState{}; }
+
+// ---- FillLineBox
+
+uint32_t FillLineBox(TBox& lb, TTextRange& range) {
+  TDoc& doc = *lb.Doc;
+  TPage& page = *lb.Page;
+  const int32_t p = range.Start.Pos.Par;
+  TPar& par = *doc.GetPar(p);
+  const TTextPos start = range.Start.Pos;
+  const bool boxEmpty = lb.IsAtPageTop();
+  const bool inCell = doc.IsTablePar(p);
+  const bool print = IsPrint(doc);
+  const bool balancing = doc.Mode(mfBalancingColumns);
+  const bool headerFooter = lb.AreaKind == akHeaderFooter;
+  const int32_t width = lb.GetTextWidth(p);
+
+  // Page break before.
+  if (print && lb.AreaKind == akMain && start.Offset == 0 && Prop(par, ppPageBreakBefore) != 0 &&
+      p > doc.StoryStart(0) && !GetDocViewService().IsParHidden(doc, p - 1) && page.GetFirstLine(AreaBit(akMain))) {
+    bool stop = true;
+    if (inCell && boxEmpty) {
+      TTextRange row;
+      doc.GetRowRange(p, row);
+      stop = !page.LinesWithinRange(AreaBit(akMain), row);
+    }
+    if (stop) return lrNothingPlaced | lrPageBreak;
+  }
+
+  // Spacing, then the lines.
+  bool rebreak = !(par.Flags & pfLaidOut) || par.GetLineCount() == 0;
+  if (start.Offset == 0) {
+    int32_t before = 0, after = 0;
+    ComputeSpacing(lb, p, inCell, boxEmpty, before, after);
+    if (before != par.SpaceBefore || after != par.SpaceAfter) {
+      par.SpaceBefore = static_cast<int16_t>(before);
+      par.SpaceAfter = static_cast<int16_t>(after);
+      rebreak = true;
+    }
+  }
+  CacheParText(&par);
+  if (rebreak) {
+    if (start.Offset == 0 || par.GetLineCount() == 0) {
+      par.Relayout(true, width);
+    } else {
+      par.LayoutLines(LineOfOffset(par, start.Offset), LineWidthFor(par, width));
+    }
+  }
+  int32_t firstLine = LineOfOffset(par, start.Offset);
+  {
+    // Lines broken for another width are broken again from there.
+    const int32_t key = LineWidthFor(par, width);
+    for (int32_t i = firstLine; i < par.GetLineCount(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(par.Lines->Items(i));
+      if (l.AvailableWidth != key && !(l.Flags & lfBesideShapes)) {
+        par.LayoutLines(i, key);
+        break;
+      }
+    }
+  }
+  const int32_t lineCount = par.GetLineCount();
+  if (lineCount == 0) return lrNothingPlaced;
+  firstLine = LineOfOffset(par, start.Offset);
+  int32_t lastLine = lineCount - 1;
+  if (range.End.Pos.Par == p && range.End.Pos.Offset < par.CharCount)
+    lastLine = std::max(firstLine, LineOfOffset(par, std::max(range.End.Pos.Offset - 1, 0)));
+
+  // Widow and orphan points.
+  const bool control = print && lb.AreaKind <= akEndnotes && lineCount > 1;
+  const bool keepTogether = Prop(par, ppKeepTogether) != 0;
+  const bool widowControl = Prop(par, ppWidowControl) != 0;
+  const bool reachesEnd = lastLine == lineCount - 1;
+  TPageSnapshot* orphanPoint = nullptr;
+  TPageSnapshot* widowPoint = nullptr;
+  int32_t placedInCall = 0;
+  uint32_t flags = 0;
+  bool stopped = false;
+
+  for (int32_t i = firstLine; i <= lastLine; ++i) {
+    TLine& line = *static_cast<TLine*>(par.Lines->Items(i));
+    if (control && i == 0 && !lb.IsEmpty() && (keepTogether || widowControl) && !orphanPoint) {
+      page.PushSnapshot();
+      orphanPoint = page.LastSnapshot();
+    }
+    if (control && widowControl && !keepTogether && lineCount >= 4 && i == lineCount - 2 && reachesEnd &&
+        placedInCall > 0 && !widowPoint) {
+      page.PushSnapshot();
+      widowPoint = page.LastSnapshot();
+    }
+    // A line with footnote references may have to go back with its notes.
+    const std::vector<TField*> notes = print && lb.AreaKind == akMain ? FootnotesOfLine(line) : std::vector<TField*>{};
+    TPageSnapshot* noteSnapshot = nullptr;
+    if (!notes.empty()) {
+      page.PushSnapshot();
+      noteSnapshot = page.LastSnapshot();
+    }
+    // Fit.
+    const int32_t bottom = lb.FillPos + line.Height;
+    const int32_t room = lb.InnerHeight();
+    if (bottom > room) {
+      const bool loneBreak = IsLoneBreak(line);
+      bool force = boxEmpty || loneBreak || headerFooter;
+      if (balancing) force = false;
+      bool fits = RequestHeight(lb, bottom - room, force);
+      const TBox* parent = lb.Parent;
+      const bool exempt = headerFooter || (parent && (parent->Flags & (bfMergedCont | bfRowEnd)));
+      if (!fits && i == lineCount - 1 && !inCell && print && lb.AreaKind == akMain && !balancing) {
+        // A paragraph's last line stays when it fits without its space
+        // after.
+        const int32_t need = bottom - par.SpaceAfter - room;
+        fits = need <= 0 || RequestHeight(lb, need, false);
+      }
+      if (!fits && !exempt && (balancing || !loneBreak)) {
+        if (noteSnapshot) page.DropSnapshot(noteSnapshot);
+        stopped = true;
+        break;
+      }
+    }
+    // Placed.
+    NumberLine(lb, line, inCell);
+    line.Box = &lb;
+    line.IndexInBox = static_cast<uint16_t>(lb.Lines->Count());
+    lb.Lines->Add(&line);
+    line.Y = lb.FillPos;
+    lb.FillPos += line.Height;
+    ++placedInCall;
+    range.Start.Pos.Par = p;
+    range.Start.Pos.Offset = line.FirstChar + line.Count;
+    flags |= LineBreakFlags(doc, line);
+    if (noteSnapshot) {
+      // The line's notes go into the column's footnotes area at once.
+      const bool heldLines = lb.LineCount() > 1 || !boxEmpty;
+      EnsureFragment(page.PendingFootnotes);
+      if (IsCaretFragment(page.PendingFootnotes)) page.PendingFootnotes->SetCount(0);
+      for (TField* body : notes) {
+        TTextRange r;
+        doc.GetFieldRange(body, r);
+        page.PendingFootnotes->Insert(page.PendingFootnotes->Count(), r);
+      }
+      TBox* column = lb.GetColumn();
+      const uint32_t placed = column ? LayoutPendingNotes(*column, akFootnotes) : lrNothingPlaced;
+      if ((placed & lrNothingPlaced) && heldLines) {
+        // The line goes to the next page with its notes.
+        while (page.LastSnapshot() && page.LastSnapshot() != noteSnapshot) page.DropLastSnapshot();
+        page.RestoreSnapshot();
+        page.DropSnapshot(noteSnapshot);
+        range.Start.Pos = TTextPos{p, line.FirstChar};
+        flags &= ~lrBreaks;
+        stopped = true;
+        break;
+      }
+      page.DropSnapshot(noteSnapshot);
+      if (HasPendingNotes(page.PendingFootnotes)) {
+        stopped = true;
+        break;
+      }
+    }
+    if (flags & lrBreaks) break;
+  }
+
+  if (stopped) {
+    if (widowPoint) {
+      // The last line did not come: the line before it moves along.
+      while (page.LastSnapshot() && page.LastSnapshot() != widowPoint) page.DropLastSnapshot();
+      page.RestoreSnapshot();
+      const TLine& l = *static_cast<const TLine*>(par.Lines->Items(lineCount - 2));
+      range.Start.Pos = TTextPos{p, l.FirstChar};
+    } else if (orphanPoint) {
+      const bool onlyFirst = placedInCall == 1 && firstLine == 0;
+      if (onlyFirst || keepTogether) {
+        while (page.LastSnapshot() && page.LastSnapshot() != orphanPoint) page.DropLastSnapshot();
+        page.RestoreSnapshot();
+        range.Start.Pos = start;
+      }
+    }
+  }
+  if (widowPoint) page.DropSnapshot(widowPoint);
+  if (orphanPoint) page.DropSnapshot(orphanPoint);
+
+  if (range.Start.Pos == start) return lrNothingPlaced | (flags & lrBreaks);
+  return flags | (RangeEmpty(range) ? lrUsedUp : lrBoxFull);
+}
+
+// ---- Tables
+
+namespace {
+
+int32_t SideWidth(const TBorderSide& side) {
+  return (side.Style == 0 || side.Style == BorderNone || side.Style == UndefinedProp) ? 0 : side.Width;
+}
+
+// The x of an edge within 3 twips of x among the clusters, with its width.
+struct TEdge {
+  int32_t X;
+  int32_t Width;
+};
+
+int32_t EdgeWidthAt(const std::vector<TEdge>& edges, int32_t x) {
+  for (const TEdge& e : edges)
+    if (std::abs(e.X - x) <= 3) return e.Width;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows) {
+  bool prepare = false;
+  for (TTableRow* row : rows) {
+    const TRowDefinition& d = row->Def;
+    prepare = prepare || d.FillWidth != width || d.WidthsChanged;
+    for (int i = 0; i < d.CellCount() && !prepare; ++i) prepare = d.Cells[i].RightEdge == UndefinedProp;
+  }
+  if (prepare) {
+    TList list;
+    for (TTableRow* row : rows) list.Add(row);
+    DistributeCellWidths(list, width, false);
+  }
+  // Vertical edges of all rows.
+  std::vector<TEdge> raw;
+  for (TTableRow* row : rows) {
+    const TRowDefinition& d = row->Def;
+    for (int i = 0; i < d.CellCount(); ++i) {
+      const TTableCell& c = d.Cells[i];
+      if (c.Merged && !c.MergeFirst) continue;
+      raw.push_back({i > 0 ? d.Cells[i - 1].RightEdge : d.Left, SideWidth(c.Borders[bsLeft])});
+      raw.push_back({c.RightEdge, SideWidth(c.Borders[bsRight])});
+    }
+  }
+  std::sort(raw.begin(), raw.end(), [](const TEdge& a, const TEdge& b) { return a.X < b.X; });
+  std::vector<TEdge> edges;
+  for (const TEdge& e : raw) {
+    if (!edges.empty() && e.X - edges.back().X <= 3) {
+      edges.back().Width = std::max(edges.back().Width, e.Width);
+    } else {
+      edges.push_back(e);
+    }
+  }
+  std::vector<TResolvedRow> out(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TRowDefinition& d = rows[r]->Def;
+    TResolvedRow& o = out[r];
+    const size_t n = static_cast<size_t>(d.CellCount());
+    o.Left.resize(n);
+    o.Right.resize(n);
+    o.Top.resize(n);
+    o.Bottom.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const TTableCell& c = d.Cells[i];
+      o.Left[i] = EdgeWidthAt(edges, i > 0 ? d.Cells[i - 1].RightEdge : d.Left);
+      o.Right[i] = EdgeWidthAt(edges, c.RightEdge);
+      const bool continuation = c.Merged && !c.MergeFirst;
+      o.Top[i] = continuation ? 0 : SideWidth(c.Borders[bsTop]);
+      o.Bottom[i] = SideWidth(c.Borders[bsBottom]);
+      if (c.Merged && c.MergeFirst) {
+        // The merge's bottom border belongs to its last continuation.
+        bool continues = false;
+        if (r + 1 < rows.size()) {
+          const TRowDefinition& below = rows[r + 1]->Def;
+          for (int k = 0; k < below.CellCount(); ++k)
+            if (below.Cells[k].Merged && !below.Cells[k].MergeFirst &&
+                NearlyEqualTwips(below.Cells[k].RightEdge, c.RightEdge))
+              continues = true;
+        }
+        if (continues) o.Bottom[i] = 0;
+      } else if (continuation) {
+        // Find the merge's first cell above and whether the merge goes on.
+        int32_t startBottom = 0;
+        for (size_t up = r; up-- > 0;) {
+          const TRowDefinition& a = rows[up]->Def;
+          bool found = false;
+          for (int k = 0; k < a.CellCount(); ++k)
+            if (a.Cells[k].Merged && a.Cells[k].MergeFirst && NearlyEqualTwips(a.Cells[k].RightEdge, c.RightEdge)) {
+              startBottom = SideWidth(a.Cells[k].Borders[bsBottom]);
+              found = true;
+            }
+          if (found) break;
+        }
+        bool continues = false;
+        if (r + 1 < rows.size()) {
+          const TRowDefinition& below = rows[r + 1]->Def;
+          for (int k = 0; k < below.CellCount(); ++k)
+            if (below.Cells[k].Merged && !below.Cells[k].MergeFirst &&
+                NearlyEqualTwips(below.Cells[k].RightEdge, c.RightEdge))
+              continues = true;
+        }
+        o.Bottom[i] = continues ? 0 : startBottom;
+      }
+    }
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    TResolvedRow& o = out[r];
+    int32_t ownTop = 0, ownBottom = 0;
+    for (int32_t v : o.Top) ownTop = std::max(ownTop, v);
+    for (int32_t v : o.Bottom) ownBottom = std::max(ownBottom, v);
+    if (r == 0) o.Above = ownTop;
+    if (r + 1 == rows.size()) o.Below = ownBottom;
+    if (r + 1 < rows.size()) {
+      int32_t nextTop = 0;
+      for (int32_t v : out[r + 1].Top) nextTop = std::max(nextTop, v);
+      const int32_t shared = std::max(ownBottom, nextTop);
+      o.Below = shared;
+      out[r + 1].Above = shared;
+    }
+  }
+  return out;
+}
+
+void PositionTable(TTableBox& table) {
+  TDoc& doc = *table.Doc;
+  const bool draft = IsDraft(doc);
+  int32_t leastLeft = INT32_MAX, largestRight = INT32_MIN;
+  int32_t alignment = 0;
+  for (int i = 0; i < table.ChildCount(); ++i) {
+    const TBox& c = *table.Child(i);
+    if (c.Kind != bkCell || (c.Flags & (bfMergedCont | bfRowEnd))) continue;
+    const TCellBox& cell = static_cast<const TCellBox&>(c);
+    if (cell.Row) alignment = cell.Row->Def.Alignment;
+    leastLeft = std::min(leastLeft, c.Twips.Left);
+    largestRight = std::max(largestRight, c.Twips.Right);
+  }
+  int32_t shift = 0;
+  if (leastLeft != INT32_MAX && (alignment == 1 || alignment == 2 || draft)) {
+    int32_t available = table.Width() - table.Margins.Left - table.Margins.Right;
+    if (doc.ViewMode == vmDraft) {
+      if (TSection* s = doc.GetPageGroupSection(table.FirstPar)) available = s->PageParams.TextWidth;
+    }
+    const int32_t l = leastLeft - table.Margins.Left, r = largestRight - table.Margins.Left;
+    if (alignment == 1)
+      shift = (available + l - r) / 2 - l;
+    else if (alignment == 2)
+      shift = available - r;
+    else
+      shift = std::max(0, -l);
+  }
+  TRect outline{};
+  bool any = false;
+  for (int i = 0; i < table.ChildCount(); ++i) {
+    TBox& c = *table.Child(i);
+    if (c.Flags & bfMergedCont) continue;
+    c.Twips.Left += shift;
+    c.Twips.Right += shift;
+    if (c.Flags & bfRowEnd) continue;
+    if (!any) outline = c.Twips;
+    outline.Left = std::min(outline.Left, c.Twips.Left);
+    outline.Top = std::min(outline.Top, c.Twips.Top);
+    outline.Right = std::max(outline.Right, c.Twips.Right);
+    outline.Bottom = std::max(outline.Bottom, c.Twips.Bottom);
+    any = true;
+  }
+  table.Outline = outline;
+  if (!(table.Flags & bfTableBegins) && table.HeadingRows > 0 && table.HeadingHeight > 0)
+    table.Page->Flags |= bfRepeatsHeading;
+}
+
+namespace {
+
+// The part of the same table laid out before this table box: on this page
+// or an earlier one, never in a header or footer.
+TTableBox* FindPreviousPortion(TTableBox& table) {
+  TTableBox* found = nullptr;
+  std::function<void(TBox&)> scan = [&](TBox& b) {
+    for (int i = 0; i < b.ChildCount(); ++i) {
+      TBox& c = *b.Child(i);
+      if (&c == &table) return;
+      if (c.AreaKind == akHeaderFooter) continue;
+      if (c.Kind == bkTable && static_cast<TTableBox&>(c).FirstPar == table.FirstPar) {
+        found = static_cast<TTableBox*>(&c);
+        continue;
+      }
+      scan(c);
+    }
+  };
+  scan(*table.Page);
+  if (found) return found;
+  TDoc& doc = *table.Doc;
+  for (int32_t k = std::min(table.Page->PageIndex, GetPageCount(doc)) - 1; k >= 0 && !found; --k) {
+    TPage* page = GetPage(doc, k);
+    if (page && page != table.Page) scan(*page);
+  }
+  return found;
+}
+
+// Cells of the last row laid out in a table box: those that end at its
+// lowest cell bottom.
+std::vector<TCellBox*> LastRowCells(TTableBox& t) {
+  int32_t lowest = INT32_MIN;
+  for (int i = 0; i < t.ChildCount(); ++i) {
+    const TBox& c = *t.Child(i);
+    if (c.Kind == bkCell && !(c.Flags & (bfRowEnd | bfMergedCont))) lowest = std::max(lowest, c.Twips.Bottom);
+  }
+  std::vector<TCellBox*> out;
+  int32_t lastRow = INT32_MIN;
+  for (int i = 0; i < t.ChildCount(); ++i) {
+    TBox& c = *t.Child(i);
+    if (c.Kind == bkCell && !(c.Flags & (bfRowEnd | bfMergedCont)) && static_cast<TCellBox&>(c).Row)
+      lastRow = std::max(lastRow, static_cast<TCellBox&>(c).Row->RowNumber);
+  }
+  for (int i = 0; i < t.ChildCount(); ++i) {
+    TBox& c = *t.Child(i);
+    if (c.Kind != bkCell || (c.Flags & (bfRowEnd | bfMergedCont))) continue;
+    TCellBox& cell = static_cast<TCellBox&>(c);
+    // A vertically merged cell that reaches the last row counts with it.
+    const bool spans = cell.Entry() && cell.Entry()->Merged && cell.MergeEnd >= lastRow;
+    if (c.Twips.Bottom == lowest || (cell.Row && cell.Row->RowNumber == lastRow) || spans) out.push_back(&cell);
+  }
+  return out;
+}
+
+bool CellComplete(TCellBox& cell) {
+  TLine* last = cell.GetLastLine(0);
+  if (!last) return true;
+  const int32_t endPar = cell.CellRange.End.Pos.Par;
+  return last->Par->GetIndex() == endPar && last->FirstChar + last->Count >= last->Par->CharCount;
+}
+
+bool AllCellsComplete(const std::vector<TCellBox*>& cells, bool respectMerges) {
+  int32_t lastRow = INT32_MIN;
+  for (TCellBox* c : cells)
+    if (c->Row) lastRow = std::max(lastRow, c->Row->RowNumber);
+  std::vector<TCellBox*> counted;
+  for (TCellBox* c : cells) {
+    const TTableCell* e = c->Entry();
+    const bool merged = e && e->Merged;
+    if (!merged || !respectMerges || c->MergeEnd <= lastRow) counted.push_back(c);
+  }
+  for (TCellBox* c : counted)
+    if (!CellComplete(*c)) return false;
+  for (TCellBox* c : counted) c->Flags |= bfCellEnds;
+  return true;
+}
+
+bool RowFullyPlaced(TDoc& doc, int32_t rowEndPar) { return doc.GetPar(rowEndPar)->IsPlaced(); }
+
+// The paragraphs after the last line of a cell's earlier portion.
+TTextRange RangeAfter(TDoc& doc, const TCellBox& portion, const TTextRange& cellRange) {
+  TTextRange r = cellRange;
+  TLine* last = portion.GetLastLine(0);
+  if (!last) return r;
+  const int32_t p = last->Par->GetIndex();
+  r.Start.Pos = TTextPos{p, last->FirstChar + last->Count};
+  if (r.Start.Pos.Offset >= doc.GetParLength(p) && p < r.End.Pos.Par) r.Start.Pos = TTextPos{p + 1, 0};
+  return r;
+}
+
+void LayoutMergedContinuationCell(TTableBox& table, TTableRow* row, const TTextRange& rowRange, int32_t cellIndex,
+                                  const TTextRange& cellRange, int32_t left, int32_t right, int32_t top) {
+  TDoc& doc = *table.Doc;
+  if (doc.GetPar(cellRange.Start.Pos.Par)->IsPlaced()) return;
+  TCellBox* cell = NewCellBox(&table);
+  cell->Flags = bfCell | bfArea | bfMergedCont;
+  cell->AreaKind = table.AreaKind;
+  cell->CellIndex = cell->EntryIndex = cellIndex;
+  cell->CellRange = cellRange;
+  cell->Row = row;
+  cell->RowRange = rowRange;
+  cell->Twips = Rect(left, top, right, top);
+  cell->HeightLimit = 0;
+  table.Add(cell);
+  TPushedMode force(doc, mfForceLayout);
+  TTextRange r = cellRange;
+  (void)LayoutBox(*cell, r);
+}
+
+void EqualiseRow(TTableBox& t, const std::vector<TCellBox*>& cells, int32_t rowNumber, bool headingsDone) {
+  if (cells.empty()) return;
+  int32_t bottom = INT32_MIN;
+  int32_t rowTop = INT32_MAX;
+  int32_t height = 0;
+  for (TCellBox* c : cells) {
+    if (c->Flags & bfRowEnd) continue;
+    rowTop = std::min(rowTop, c->Twips.Top);
+    if (c->Row) height = std::abs(c->Row->Def.Height);
+    if (c->MergeEnd <= rowNumber || !(c->Entry() && c->Entry()->Merged)) bottom = std::max(bottom, c->Twips.Bottom);
+  }
+  if (bottom == INT32_MIN) return;
+  if (rowTop != INT32_MAX) bottom = std::max(bottom, rowTop + height);
+  for (TCellBox* c : cells) {
+    if (!(c->Flags & bfRowEnd) && c->Entry() && c->Entry()->Merged && c->MergeEnd > rowNumber) continue;
+    c->Twips.Bottom = std::max(c->Twips.Bottom, bottom);
+    c->AlignContent();
+  }
+  if (headingsDone) t.HeadingHeight = bottom;
+  t.Twips.Bottom = std::max(t.Twips.Bottom, t.Twips.Top + bottom);
+}
+
+uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
+  TDoc& doc = *box.Doc;
+  TPage& page = *box.Page;
+  const bool print = IsPrint(doc);
+  const bool draft = IsDraft(doc);
+  uint32_t flags = 0;
+  PushLayoutState(page, lsTable, flags);
+  std::vector<TTableRow*> rows;
+  TTextRange tableRange;
+  doc.GetTableRows(range.Start.Pos.Par, rows, tableRange);
+  const bool atTop = box.IsAtPageTop();
+  TTableBox& t = *NewTableBox(&box);
+  t.Flags = bfTable;
+  t.FirstPar = tableRange.Start.Pos.Par;
+  t.AreaKind = box.AreaKind;
+  t.Twips = Rect(0, ContentBottom(box), box.Width(), ContentBottom(box));
+  t.Margins.Left = box.Margins.Left;
+  t.Margins.Right = box.Margins.Right;
+  box.Add(&t);
+
+  int32_t width = box.Width() - box.Margins.Left - box.Margins.Right;
+  if (draft)
+    if (TSection* s = doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
+  const std::vector<TResolvedRow> borders = ResolveTableBorders(width, rows);
+  // Every row's range, walking from the table's start.
+  std::vector<TTextRange> rowRanges(rows.size());
+  {
+    int32_t par = tableRange.Start.Pos.Par;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i]->RowNumber = static_cast<int32_t>(i);
+      doc.GetRowRange(par, rowRanges[i]);
+      rows[i]->RowRange = rowRanges[i];
+      par = rowRanges[i].End.Pos.Par + 1;
+    }
+  }
+
+  TTableBox* first = FindPreviousPortion(t);
+  std::vector<TCellBox*> prev = first ? LastRowCells(*first) : std::vector<TCellBox*>{};
+  TTableBox* firstPortion = nullptr;
+  if (first) {
+    // The table's first portion holds the heading rows.
+    std::function<void(TBox&)> findBegin = [&](TBox& b) {
+      for (int i = 0; i < b.ChildCount() && !firstPortion; ++i) {
+        TBox& c = *b.Child(i);
+        if (c.Kind == bkTable && (c.Flags & bfTableBegins) && static_cast<TTableBox&>(c).FirstPar == t.FirstPar)
+          firstPortion = static_cast<TTableBox*>(&c);
+        else
+          findBegin(c);
+      }
+    };
+    for (int32_t k = 0; k < GetPageCount(doc) && !firstPortion; ++k) findBegin(*GetPage(doc, k));
+    if (!firstPortion) findBegin(page);
+  }
+
+  int32_t rowsPlaced = 0;
+  size_t rowIndex = 0;
+  bool lastDidNotFit = false;
+  bool retry = false;
+  bool ended = false;
+  bool prevInThisBox = false;
+  std::vector<TCellBox*> lastRowCells;
+  int32_t lastRowNumber = -1;
+
+  if (prev.empty()) {
+    t.Flags |= bfTableBegins;
+    BeginKeepChain(box, tableRange.Start.Pos);
+    if (print) {
+      while (static_cast<size_t>(t.HeadingRows) < rows.size() && rows[static_cast<size_t>(t.HeadingRows)]->Def.Header)
+        ++t.HeadingRows;
+      if (t.HeadingRows > 0) t.HeadingEnd = rowRanges[static_cast<size_t>(t.HeadingRows - 1)].End.Pos.Par;
+    }
+    rowIndex = 0;
+  }
+
+  for (;;) {
+    // Choose the row.
+    if (!prev.empty()) {
+      int32_t n = INT32_MIN;
+      for (TCellBox* c : prev)
+        if (c->Row) n = std::max(n, c->Row->RowNumber);
+      if (AllCellsComplete(prev, true)) {
+        if (prevInThisBox) EqualiseRow(t, lastRowCells, n, (t.Flags & bfTableBegins) && rowsPlaced == t.HeadingRows);
+        rowIndex = static_cast<size_t>(n + 1);
+        while (rowIndex < rows.size() && RowFullyPlaced(doc, rowRanges[rowIndex].End.Pos.Par)) ++rowIndex;
+        if (rowIndex >= rows.size()) {
+          ended = true;
+          break;
+        }
+        BeginKeepChain(box, rowRanges[rowIndex].Start.Pos);
+      } else {
+        // A split row: the same row goes on.
+        rowIndex = static_cast<size_t>(std::max(n, 0));
+      }
+    }
+    TTableRow* row = rows[rowIndex];
+    const TTextRange rowRange = rowRanges[rowIndex];
+    const TResolvedRow& rb = borders[rowIndex];
+    PushLayoutState(page, lsRow, flags);
+
+    // Cells.
+    std::vector<TCellBox*> cells;
+    std::vector<bool> isNew;
+    const TRowDefinition& def = row->Def;
+    int32_t cellPar = rowRange.Start.Pos.Par;
+    int32_t prevRight = t.Margins.Left + def.Left;
+    int32_t rowTop = 0;
+    if (rowsPlaced > 0 && prevInThisBox) {
+      for (TCellBox* c : lastRowCells)
+        if (!(c->Flags & bfRowEnd) && (!(c->Entry() && c->Entry()->Merged) || c->MergeEnd <= lastRowNumber))
+          rowTop = std::max(rowTop, c->Twips.Bottom);
+    } else if (rowsPlaced == 0 && !(t.Flags & bfTableBegins) && firstPortion && firstPortion->HeadingRows > 0 &&
+               firstPortion->HeadingHeight > 0) {
+      t.HeadingRows = firstPortion->HeadingRows;
+      t.HeadingHeight = firstPortion->HeadingHeight;
+      t.HeadingEnd = firstPortion->HeadingEnd;
+      rowTop = t.HeadingHeight;
+    } else if (print || (t.Flags & bfTableBegins)) {
+      rowTop = rb.Above / 2;
+    }
+    const int32_t rowEndPar = doc.GetRowEndPar(rowRange.Start.Pos.Par);
+    for (int i = 0; i < def.CellCount() && cellPar < rowEndPar; ++i) {
+      TTextRange cellRange;
+      doc.GetCellRange(cellPar, cellRange);
+      const TTableCell& entry = def.Cells[i];
+      const bool continuation = entry.Merged && !entry.MergeFirst;
+      TCellBox* above = nullptr;
+      if (continuation)
+        for (TCellBox* c : prev)
+          if (c->Entry() && NearlyEqualTwips(c->Entry()->RightEdge, entry.RightEdge)) above = c;
+      if (above && above->Parent == &t) {
+        LayoutMergedContinuationCell(t, row, rowRange, i, cellRange, above->Twips.Left, above->Twips.Right, rowTop);
+        cells.push_back(above);
+        isNew.push_back(false);
+        prevRight = above->Twips.Right;
+      } else {
+        TCellBox* cell = NewCellBox(&t);
+        cell->Flags = bfCell | bfArea | (rowsPlaced == 0 ? bfFirstRow : 0);
+        cell->AreaKind = box.AreaKind;
+        if (above) {
+          cell->CellIndex = above->CellIndex;
+          cell->EntryIndex = above->EntryIndex;
+          cell->CellRange = above->CellRange;
+          cell->MergeEnd = above->MergeEnd;
+          cell->Row = above->Row;
+          cell->RowRange = above->RowRange;
+          t.Add(cell);
+          LayoutMergedContinuationCell(t, row, rowRange, i, cellRange, prevRight, t.Margins.Left + entry.RightEdge,
+                                       rowTop);
+        } else {
+          cell->CellIndex = cell->EntryIndex = i;
+          cell->CellRange = cellRange;
+          cell->Row = row;
+          cell->RowRange = rowRange;
+          cell->MergeEnd = static_cast<int32_t>(rowIndex);
+          if (entry.Merged && entry.MergeFirst)
+            for (size_t k = rowIndex + 1; k < rows.size(); ++k) {
+              bool cont = false;
+              const TRowDefinition& d = rows[k]->Def;
+              for (int j = 0; j < d.CellCount(); ++j)
+                cont = cont || (d.Cells[j].Merged && !d.Cells[j].MergeFirst &&
+                                NearlyEqualTwips(d.Cells[j].RightEdge, entry.RightEdge));
+              if (!cont) break;
+              cell->MergeEnd = static_cast<int32_t>(k);
+            }
+          t.Add(cell);
+        }
+        cell->BorderLeft = rb.Left[static_cast<size_t>(i)];
+        cell->BorderRight = rb.Right[static_cast<size_t>(i)];
+        cell->BorderTop = rb.Top[static_cast<size_t>(i)];
+        cell->BorderBottom = rb.Bottom[static_cast<size_t>(i)];
+        cell->SharedAbove = rb.Above;
+        cell->SharedBelow = rb.Below;
+        cell->Twips = Rect(prevRight, rowTop, t.Margins.Left + entry.RightEdge, rowTop);
+        prevRight = cell->Twips.Right;
+        cells.push_back(cell);
+        isNew.push_back(true);
+      }
+      cellPar = cellRange.End.Pos.Par + 1;
+    }
+    // The row-end box.
+    TCellBox* rowEnd = nullptr;
+    if (!RowFullyPlaced(doc, rowEndPar)) {
+      rowEnd = NewCellBox(&t);
+      rowEnd->Flags = bfCell | bfArea | bfRowEnd;
+      rowEnd->AreaKind = box.AreaKind;
+      rowEnd->CellIndex = -1;
+      rowEnd->EntryIndex = -1;
+      rowEnd->CellRange = TTextRange{{TTextPos{rowEndPar, 0}, 0}, {TTextPos{rowEndPar, 1}, 0}};
+      rowEnd->Row = row;
+      rowEnd->RowRange = rowRange;
+      const int32_t lastRightBorder = rb.Right.empty() ? 0 : rb.Right.back();
+      rowEnd->Margins.Left = lastRightBorder / 2 + 20;
+      // A provisional width until the mark is measured.
+      rowEnd->Twips = Rect(prevRight, rowTop, prevRight + 720 + rowEnd->Margins.Left, rowTop);
+      t.Add(rowEnd);
+    }
+
+    // Lay the cells out.
+    bool fits = true;
+    std::vector<TCellBox*> placedPrev = prev;
+    for (size_t k = 0; k < cells.size() && fits; ++k) {
+      TCellBox& cell = *cells[k];
+      if (isNew[k]) {
+        const TTableCell* e = cell.Entry();
+        const int32_t defaults[4] = {def.Padding[1], def.Padding[0], def.Padding[2], def.Padding[3]};
+        int32_t m[4];  // top, left, right, bottom
+        for (int s = 0; s < 4; ++s) {
+          const int32_t own = e ? e->Padding[s] : UndefinedProp;
+          m[s] = own != UndefinedProp ? own : (defaults[s] == UndefinedProp ? 0 : defaults[s]);
+        }
+        cell.Margins = Rect(std::max(m[1], cell.BorderLeft / 2), m[0] + rb.Above / 2,
+                            std::max(m[2], cell.BorderRight / 2), m[3] + rb.Below / 2);
+      }
+      if (!cell.IsEmpty() || cell.Parent != &t || !isNew[k]) continue;
+      TCellBox* portion = nullptr;
+      for (TCellBox* c : placedPrev)
+        if (c->CellRange.Start.Pos == cell.CellRange.Start.Pos && c != &cell) portion = c;
+      if (!portion) cell.Flags |= bfCellBegins;
+      TTextRange r = portion ? RangeAfter(doc, *portion, cell.CellRange) : cell.CellRange;
+      if (RangeEmpty(r)) continue;
+      // The cell's paragraphs need room for at least its margins.
+      const uint32_t f = LayoutBox(cell, r);
+      if (f & lrRetry) retry = true;
+      if (f & lrNothingPlaced) fits = false;
+    }
+    std::vector<TCellBox*> realCells;
+    for (TCellBox* c : cells)
+      if (c->Parent == &t) realCells.push_back(c);
+    const bool complete = fits && AllCellsComplete(realCells, false);
+    if (fits && !complete) {
+      const bool mayNotBreak = def.Keep || draft;
+      const bool firstAtTop = rowsPlaced == 0 && atTop;
+      bool merged = false;
+      for (int i = 0; i < def.CellCount(); ++i) merged = merged || def.Cells[i].Merged;
+      if (mayNotBreak && !firstAtTop && !merged) fits = false;
+    }
+    if (fits) {
+      if (rowEnd) {
+        int32_t lastBottom = rowTop;
+        for (TCellBox* c : realCells)
+          if (!(c->Entry() && c->Entry()->Merged && c->MergeEnd > static_cast<int32_t>(rowIndex)))
+            lastBottom = std::max(lastBottom, c->Twips.Bottom);
+        rowEnd->Twips.Bottom = std::max(rowEnd->Twips.Bottom, lastBottom);
+        rowEnd->HeightLimit = rowEnd->Height();
+        TPushedMode force(doc, mfForceLayout);
+        TTextRange r = rowEnd->CellRange;
+        (void)LayoutBox(*rowEnd, r);
+        if (TLine* mark = rowEnd->GetFirstLine(0)) {
+          const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &doc);
+          rowEnd->Twips.Right = rowEnd->Twips.Left + w * 11 / 10 + rowEnd->Margins.Left + rowEnd->Margins.Right;
+          for (int i = 0; i < rowEnd->ChildCount(); ++i) rowEnd->Child(i)->Twips.Right = rowEnd->Width();
+        }
+      }
+      ++rowsPlaced;
+      DropLayoutState(lsRow);
+    } else {
+      uint32_t saved = flags;
+      if (!retry)
+        RestoreLayoutState(lsRow, saved, false);
+      else
+        DropLayoutState(lsRow);
+      lastDidNotFit = true;
+      break;
+    }
+    lastRowCells = realCells;
+    if (rowEnd) lastRowCells.push_back(rowEnd);
+    lastRowNumber = static_cast<int32_t>(rowIndex);
+    prev = realCells;
+    prevInThisBox = true;
+    if (!complete) break;  // split: the row goes on in the next box
+    const bool reachesEnd = rowEndPar >= range.End.Pos.Par;
+    if (rowIndex + 1 >= rows.size() || reachesEnd) {
+      ended = true;
+      break;
+    }
+    if (State().Chain.Active && State().Chain.LastPar < rowRange.Start.Pos.Par) DropKeepChain();
+  }
+
+  // The last row placed shares one bottom.
+  if (!lastRowCells.empty()) {
+    std::vector<TCellBox*> own;
+    for (TCellBox* c : lastRowCells)
+      if (c->Parent == &t) own.push_back(c);
+    EqualiseRow(t, own, lastRowNumber, (t.Flags & bfTableBegins) && rowsPlaced == t.HeadingRows);
+  }
+  if (t.Flags & bfTableBegins && t.HeadingRows > 0 && rowsPlaced < t.HeadingRows) t.HeadingHeight = 0;
+
+  // Outcome.
+  if (rowsPlaced == 0 || t.IsEmpty()) {
+    uint32_t saved = flags;
+    RestoreLayoutState(lsTable, saved, false);
+    TKeepChain& c = State().Chain;
+    if (c.Active && !c.AtPageTop)
+      RestoreKeepChain(range, flags);
+    else
+      DropKeepChain();
+    stop = true;
+    return (retry ? lrRetry : 0) | lrNothingPlaced;
+  }
+  DropLayoutState(lsTable);
+  t.Twips.Bottom = std::max(t.Twips.Bottom, t.Twips.Top);
+  if (ended) {
+    t.Flags |= bfTableEnds;
+    const int32_t endPar = tableRange.End.Pos.Par;
+    if (endPar >= range.End.Pos.Par) {
+      range.Start.Pos = range.End.Pos;
+      flags = lrUsedUp;
+    } else {
+      range.Start.Pos = TTextPos{endPar + 1, 0};
+      flags = lrBoxFull;
+    }
+    PositionTable(t);
+    if (KeepChainSatisfied(range)) DropKeepChain();
+    stop = false;
+    return flags | (retry ? lrRetry : 0);
+  }
+  PositionTable(t);
+  range.Start.Pos = tableRange.Start.Pos;
+  if (lastDidNotFit && !retry) {
+    TKeepChain& c = State().Chain;
+    if (c.Active && !c.AtPageTop) {
+      RestoreKeepChain(range, flags);
+    }
+  }
+  stop = true;
+  return lrBoxFull | (retry ? lrRetry : 0);
+}
+
+}  // namespace
+
+// ---- LayoutBox
+
+uint32_t LayoutBox(TBox& box, TTextRange& range) {
+  TDoc& doc = *box.Doc;
+  TPage& page = *box.Page;
+  uint32_t flags = 0;
+  bool retry = false;
+  bool nothing = false;
+  const bool isCell = (box.Flags & bfCell) != 0;
+  while (!RangeEmpty(range)) {
+    const int32_t p = range.Start.Pos.Par;
+    if (p >= doc.ParCount()) break;
+    if (doc.IsTablePar(p) && !isCell) {
+      bool stop = false;
+      const uint32_t f = LayoutTable(box, range, stop);
+      if (f & lrRetry) retry = true;
+      if (f & lrNothingPlaced) {
+        nothing = true;
+        break;
+      }
+      flags = (flags & lrBreaks) | (f & (lrUsedUp | lrBoxFull));
+      if (stop) break;
+      continue;
+    }
+    // Flow.
+    if (!doc.IsTablePar(p)) BeginKeepChain(box, range.Start.Pos);
+    TBox* lb = box.LastChild();
+    bool pushed = false;
+    if (!lb || !(lb->Flags & bfLineBox) || (lb->Flags & bfDropCap)) {
+      PushLayoutState(page, lsLineBox, flags);
+      pushed = true;
+      lb = NewLineBox(box);
+    }
+    TTextRange sub = range;
+    if (range.End.Pos.Par != p) sub.End.Pos = TTextPos{p, doc.GetParLength(p)};
+    const uint32_t f = FillLineBox(*lb, sub);
+    const uint32_t breaks = f & lrBreaks;
+    if (f & lrNothingPlaced) {
+      if (f & lrRetry) retry = true;
+      uint32_t saved = flags;
+      if (pushed) RestoreLayoutState(lsLineBox, saved, retry);
+      TKeepChain& c = State().Chain;
+      if (c.Active) {
+        if (c.AtPageTop || (breaks & lrPageBreak))
+          DropKeepChain();
+        else
+          RestoreKeepChain(range, flags);
+      }
+      flags |= breaks;
+      nothing = true;
+      break;
+    }
+    if (pushed) DropLayoutState(lsLineBox);
+    range.Start = sub.Start;
+    NormalizeStart(doc, range);
+    if (KeepChainSatisfied(range)) DropKeepChain();
+    if (f & lrBoxFull) {
+      TKeepChain& c = State().Chain;
+      if (c.Active && !c.AtPageTop)
+        RestoreKeepChain(range, flags);
+      else
+        DropKeepChain();
+      flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
+      break;
+    }
+    if (RangeEmpty(range)) {
+      flags = (flags & ~lrBoxFull) | lrUsedUp | breaks;
+    } else {
+      flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
+    }
+    if (breaks) {
+      DropKeepChain();
+      break;
+    }
+  }
+  if (nothing && !(flags & lrBoxFull)) flags |= lrNothingPlaced;
+  if (retry) flags |= lrRetry;
+  if (flags == 0) flags = lrNothingPlaced;
+  if (State().Chain.Owner == &box) DropKeepChain();
+  return flags;
+}

@@ -1,0 +1,549 @@
+// Pagination: pages, section bodies, columns, balancing, headers and
+// footers.
+#include "document/layout/boxes/Pagination.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxLayout.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+
+TPageList::~TPageList() {
+  // The document is going: its lines are back in their pool, so the boxes
+  // are simply destroyed.
+  for (TPage* page : FPages) delete page;
+}
+
+void TPageList::Append(TPage* page) { FPages.push_back(page); }
+
+void TPageList::ReleaseFrom(int32_t index) {
+  index = std::clamp(index, 0, Count());
+  while (Count() > index) {
+    ReleaseBox(FPages.back());
+    FPages.pop_back();
+  }
+  Complete = false;
+}
+
+namespace {
+
+TPageList& Pages(TDoc& doc) {
+  if (!doc.PageList) doc.PageList = std::make_shared<TPageList>();
+  return *doc.PageList;
+}
+
+bool IsPrint(const TDoc& doc) { return doc.ViewMode == vmPrintLayout; }
+
+bool LineEndsPar(const TLine& line) { return line.FirstChar + line.Count >= line.Par->CharCount; }
+
+bool IsParFullyPlaced(TDoc& doc, int32_t p) {
+  p = GetDocViewService().VisibleParIndex(doc, p);
+  if (p < 0 || p >= doc.ParCount()) return false;
+  TPar& par = *doc.GetPar(p);
+  if (par.GetLineCount() == 0) return false;
+  const TLine& last = *static_cast<const TLine*>(par.Lines->Last());
+  return last.Box != nullptr && LineEndsPar(last);
+}
+
+bool IsMainTextPlaced(TDoc& doc) {
+  const int32_t last = doc.GetStoryEnd(stMain);
+  return last < doc.StoryStart(stMain) || IsParFullyPlaced(doc, last);
+}
+
+bool IsTextFullyPlaced(TDoc& doc) {
+  if (!IsMainTextPlaced(doc)) return false;
+  const TPage* page = GetPage(doc, GetPageCount(doc) - 1);
+  return !page || (!HasPendingNotes(page->PendingFootnotes) && !HasPendingNotes(page->PendingEndnotes));
+}
+
+int32_t ColumnCount(const TSection& s) { return std::clamp(s.Props.ColumnCount, 1, MaxColumns); }
+
+// The paragraph whose section a new page or body continues with.
+int32_t NextParToPlace(TDoc& doc, const TLine* last) {
+  if (!last) return doc.StoryStart(stMain);
+  const int32_t p = last->Par->GetIndex();
+  if (LineEndsPar(*last) && p < doc.GetStoryEnd(stMain)) return p + 1;
+  return p;
+}
+
+TSection* SectionEndedBy(const TLine* last) {
+  if (!last || !LineEndsPar(*last)) return nullptr;
+  return last->Par->GetEndingSection();
+}
+
+}  // namespace
+
+int32_t GetPageCount(TDoc& doc) { return doc.PageList ? doc.PageList->Count() : 0; }
+
+TPage* GetPage(TDoc& doc, int32_t n) {
+  if (!doc.PageList || n < 0 || n >= doc.PageList->Count()) return nullptr;
+  return doc.PageList->Page(n);
+}
+
+bool IsPaginationComplete(TDoc& doc) { return doc.PageList && doc.PageList->Complete; }
+
+int32_t PageOfLine(const TLine& line) {
+  const TBox* box = static_cast<const TBox*>(line.Box);
+  if (!box || !box->Page) return -1;
+  TDoc& doc = *box->Doc;
+  const int32_t i = box->Page->PageIndex;
+  return GetPage(doc, i) == box->Page ? i : -1;
+}
+
+int32_t PageOfPar(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return -1;
+  const TPar& p = *doc.GetPar(par);
+  for (int32_t i = 0; i < p.GetLineCount(); ++i) {
+    const TLine& line = *static_cast<const TLine*>(p.Lines->Items(i));
+    if (line.Box) return PageOfLine(line);
+  }
+  return -1;
+}
+
+TLine* FindLastPlacedLine(TDoc& doc) {
+  for (int32_t k = GetPageCount(doc) - 1; k >= 0; --k) {
+    TPage& page = *GetPage(doc, k);
+    for (int i = page.ChildCount() - 1; i >= 0; --i) {
+      TBox& body = *page.Child(i);
+      if (!(body.Flags & bfSectionBody)) continue;
+      for (int c = body.ChildCount() - 1; c >= 0; --c) {
+        TBox& column = *body.Child(c);
+        for (int a = column.ChildCount() - 1; a >= 0; --a) {
+          TBox& area = *column.Child(a);
+          if (area.AreaKind != akMain) continue;
+          if (TLine* line = area.GetLastLine(AreaBit(akMain))) return line;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+void DiscardLayout(TDoc& doc) {
+  if (doc.PageList) doc.PageList->ReleaseFrom(0);
+  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+    TPar& par = *doc.GetPar(i);
+    par.FreeLines();
+    par.Flags &= ~pfLaidOut;
+  }
+}
+
+// ---- Headers and footers
+
+namespace {
+
+void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
+  TDoc& doc = *page.Doc;
+  TField* container = doc.GetHeaderFooter(section.Index, slot);
+  if (!container) return;
+  const TPageParams& g = page.Section ? page.Section->PageParams : section.PageParams;
+  const bool footer = slot == hfFooter || slot == hfEvenFooter || slot == hfFirstFooter;
+  TBox* area = NewBox(&page, bkBox);
+  area->Flags = bfArea | (footer ? bfFooterArea : 0);
+  area->AreaKind = akHeaderFooter;
+  const bool swap = g.MirrorMargins && (page.PageIndex % 2 == 1);
+  area->Margins.Left = swap ? g.RightMargin : g.LeftMargin;
+  area->Margins.Right = swap ? g.LeftMargin : g.RightMargin;
+  area->Twips.Right = page.Width();
+  area->HeightLimit = std::max((g.PageHeight - g.HeaderDistance - g.FooterDistance) / 3, 1);
+  const int32_t top = footer ? g.PageHeight - g.BottomMargin : g.HeaderDistance;
+  area->Twips.Top = area->Twips.Bottom = top;
+  if (footer)
+    page.Add(area);
+  else
+    page.Insert(0, area);
+  TTextRange range;
+  doc.GetFieldRange(container, range);
+  (void)LayoutBox(*area, range);
+  if (!footer) {
+    area->Twips.Bottom = std::max(area->Twips.Bottom, g.TopMargin);
+    area->AlignChildrenTop();
+    page.HeaderShown = container;
+    page.HeaderArea = area;
+    page.Margins.Top = g.HeaderDistance;
+  } else {
+    area->Twips.Bottom = std::max(area->Twips.Bottom, g.PageHeight - g.FooterDistance);
+    area->AlignChildrenBottom(true);
+    const int32_t excess = area->Twips.Bottom - (g.PageHeight - g.FooterDistance);
+    if (excess > 0) {
+      area->Twips.Top -= excess;
+      area->Twips.Bottom -= excess;
+    }
+    page.FooterShown = container;
+    page.FooterArea = area;
+    page.Margins.Bottom = g.FooterDistance;
+  }
+  area->HeightLimit = area->Height();
+  // The area keeps its size; painting lays the text out again.
+  ReleaseChildren(area);
+}
+
+}  // namespace
+
+void LayoutHeadersFooters(TPage& page) {
+  TDoc& doc = *page.Doc;
+  const int32_t next = NextParToPlace(doc, FindLastPlacedLine(doc));
+  TSection* section = doc.GetPageGroupSection(next);
+  if (!section) return;
+  int header = hfHeader, footer = hfFooter;
+  const TPageParams& g = section->PageParams;
+  if (g.TitlePage == 1 && !doc.GetPar(section->FirstPar)->IsPlaced()) {
+    header = hfFirstHeader;
+    footer = hfFirstFooter;
+  } else if (g.OddEvenHeaders == 1 && (page.PageIndex + 1) % 2 == 0) {
+    header = hfEvenHeader;
+    footer = hfEvenFooter;
+  }
+  LayoutHeaderFooter(page, *section, header);
+  LayoutHeaderFooter(page, *section, footer);
+}
+
+void RelayoutHeaderFooter(TPage& page, TField* container) {
+  if (!container) return;
+  TBox* area = container == page.HeaderShown   ? page.HeaderArea
+               : container == page.FooterShown ? page.FooterArea
+                                               : nullptr;
+  if (!area) return;
+  TDoc& doc = *page.Doc;
+  ResetLayoutState();
+  ReleaseChildren(area);
+  TTextRange range;
+  doc.GetFieldRange(container, range);
+  (void)LayoutBox(*area, range);
+  if (area->Flags & bfFooterArea)
+    area->AlignChildrenBottom(true);
+  else
+    area->AlignChildrenTop();
+  area->UpdatePixelRects();
+}
+
+// ---- Section bodies
+
+namespace {
+
+// The section that a LayoutSectionBody call laid out.
+TSection* LastSectionLaidOut = nullptr;
+
+void MakeColumn(TPage& page, TBox& body, TSection& section, int32_t i, int32_t count) {
+  TDoc& doc = *page.Doc;
+  const TPageParams& g = page.Section ? page.Section->PageParams : section.PageParams;
+  const bool swap = g.MirrorMargins && (page.PageIndex % 2 == 1);
+  const int32_t lm = swap ? g.RightMargin : g.LeftMargin;
+  const int32_t rm = swap ? g.LeftMargin : g.RightMargin;
+  TBox* column = NewBox(&body, bkBox);
+  column->Flags = bfColumn;
+  column->ColumnIndex = count > 1 && IsPrint(doc) ? static_cast<uint8_t>(i) : NoColumnIndex;
+  if (!IsPrint(doc)) {
+    // A draft page is as wide as the text.
+    column->Twips.Right = body.Width();
+  } else if (count == 1) {
+    column->Twips.Right = body.Width();
+    column->Margins.Left = lm;
+    column->Margins.Right = rm;
+  } else {
+    const TColumnBounds b = GetColumnBounds(section.Props, g, i);
+    const int32_t halfOwn = i < count - 1 ? b.Spacing / 2 : 0;
+    if (i == 0) {
+      column->Twips.Left = 0;
+      column->Twips.Right = lm + b.Right;
+      column->Margins.Left = lm;
+    } else {
+      const TColumnBounds p = GetColumnBounds(section.Props, g, i - 1);
+      column->Twips.Left = body.Child(i - 1)->Twips.Right;
+      column->Twips.Right = column->Twips.Left + (b.Right - b.Left);
+      column->Margins.Left = p.Spacing / 2;
+    }
+    column->Margins.Right = halfOwn;
+    if (i == count - 1) {
+      column->Twips.Right += rm;
+      column->Margins.Right += rm;
+    }
+  }
+  body.Add(column);
+}
+
+int32_t MainStoryEndOffset(TDoc& doc) {
+  const int32_t last = doc.GetStoryEnd(stMain);
+  return last >= 0 ? doc.GetParLength(last) : 0;
+}
+
+}  // namespace
+
+int LayoutSectionBody(TPage& page, int32_t heightLimit) {
+  TDoc& doc = *page.Doc;
+  const bool print = IsPrint(doc);
+  TBox* body = NewBox(&page, bkBox);
+  body->Flags = bfSectionBody;
+  int32_t top = page.Margins.Top;
+  for (int i = 0; i < page.ChildCount(); ++i) {
+    const TBox& c = *page.Child(i);
+    if ((c.Flags & bfSectionBody) || &c == page.HeaderArea) top = std::max(top, c.Twips.Bottom);
+  }
+  body->Twips = Rect(0, top, page.Width(), top);
+  body->HeightLimit = heightLimit;
+  if (page.FooterArea)
+    page.Insert(page.IndexOf(page.FooterArea), body);
+  else
+    page.Add(body);
+
+  TSection* section = nullptr;
+  bool breakMet = false;
+  bool pageBreak = false;
+  bool retry = false;
+  int32_t columns = 1;
+  TTextRange range{};
+  for (int32_t i = 0; i < columns; ++i) {
+    TLine* last = FindLastPlacedLine(doc);
+    TSection* ended = SectionEndedBy(last);
+    if (i == 0) {
+      section = doc.GetSectionOfPar(NextParToPlace(doc, last));
+      if (!section) section = doc.GetSection(0);
+      if (!section) break;
+      columns = print ? ColumnCount(*section) : 1;
+    }
+    MakeColumn(page, *body, *section, i, columns);
+    TBox& column = *body->Child(i);
+    if (print && ended && i == 0) {
+      const uint8_t kind = ended->Props.BreakKind;
+      if ((kind == sbEvenPage && page.PageIndex % 2 == 0) || (kind == sbOddPage && page.PageIndex % 2 == 1)) break;
+    }
+    // Notes carried over from the page before come first.
+    bool notesFill = false;
+    if (HasPendingNotes(page.PendingFootnotes)) {
+      (void)LayoutPendingNotes(column, akFootnotes);
+      notesFill = HasPendingNotes(page.PendingFootnotes);
+    }
+    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && IsMainTextPlaced(doc)) {
+      (void)LayoutPendingNotes(column, akEndnotes);
+      notesFill = HasPendingNotes(page.PendingEndnotes);
+    }
+    if (IsMainTextPlaced(doc)) {
+      if (notesFill) continue;
+      break;
+    }
+    if (notesFill) continue;
+    // The range to place.
+    TTextPos start{doc.StoryStart(stMain), 0};
+    if (last) {
+      const int32_t p = last->Par->GetIndex();
+      if (doc.IsTablePar(p)) {
+        TBox* t = static_cast<TBox*>(last->Box)->GetTableBox();
+        TTextRange table;
+        doc.GetTableRange(p, table);
+        start = (t && (t->Flags & bfTableEnds)) ? TTextPos{table.End.Pos.Par + 1, 0} : table.Start.Pos;
+      } else if (LineEndsPar(*last)) {
+        start = TTextPos{p + 1, 0};
+      } else {
+        start = TTextPos{p, last->FirstChar + last->Count};
+      }
+    }
+    range.Start.Pos = start;
+    range.End.Pos = TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
+    page.PushSnapshot();
+    TBox* area = column.GetAreaBox(akMain);
+    const uint32_t f = LayoutBox(*area, range);
+    if (f & lrRetry) {
+      retry = true;
+      page.DropLastSnapshot();
+      break;
+    }
+    if (f & lrNothingPlaced) page.RestoreSnapshot();
+    page.DropLastSnapshot();
+    if (f & lrPageBreak) {
+      pageBreak = true;
+      break;
+    }
+    if (f & lrSectionBreak) {
+      breakMet = true;
+      break;
+    }
+    if (f & lrUsedUp) {
+      // The text is done: endnotes that go to the end of the document
+      // follow it.
+      TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
+      const int32_t first = doc.StoryStart(stEndnotes), last = doc.GetStoryEnd(stEndnotes);
+      if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
+        EnsureFragment(page.PendingEndnotes);
+        page.PendingEndnotes->SetCount(0);
+        page.PendingEndnotes->Add(first, 0, last, doc.GetParLength(last));
+        (void)LayoutPendingNotes(column, akEndnotes);
+        if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+      }
+      break;
+    }
+    if ((f & lrNothingPlaced) && !(f & lrColumnBreak) && !(f & lrBoxFull)) break;
+  }
+  LastSectionLaidOut = section;
+  if (retry) return 2;
+  // A little room below each column's last line box, kept for the line
+  // between columns.
+  for (int i = 0; i < body->ChildCount(); ++i) {
+    TBox& column = *body->Child(i);
+    TBox* area = column.LastChild();
+    TBox* lineBox = area ? area->LastChild() : nullptr;
+    int32_t granted = 0;
+    if (lineBox && (lineBox->Flags & bfLineBox)) (void)RequestHeight(*lineBox, 48, true, &granted);
+    column.ColumnSpare = static_cast<uint16_t>(std::clamp(granted, 0, 65535));
+  }
+  if (!section) return 1;
+  const int32_t mainEnd = doc.GetStoryEnd(stMain);
+  if (section->LastPar >= mainEnd) return 1;
+  if (!breakMet) return 1;
+  TLine* last = FindLastPlacedLine(doc);
+  if (section->Props.BreakKind == sbContinuous && !pageBreak && !(last && last->EndsWithPageBreak()) &&
+      !body->IsEmpty())
+    return 0;
+  return 1;
+}
+
+int LayoutPageBody(TPage& page) {
+  TDoc& doc = *page.Doc;
+  const bool print = IsPrint(doc);
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  int result = LayoutSectionBody(page, INT32_MAX);
+  TSection* section = LastSectionLaidOut;
+  auto lastBody = [&page]() -> TBox* {
+    for (int i = page.ChildCount() - 1; i >= 0; --i)
+      if (page.Child(i)->Flags & bfSectionBody) return page.Child(i);
+    return nullptr;
+  };
+  if (result == 0 && section && ColumnCount(*section) > 1 && print) {
+    // The smallest body height at which the section still ends here.
+    TBox* body = lastBody();
+    int32_t lo = 1, hi = body ? body->Height() : 1;
+    {
+      TPushedMode balancing(doc, mfBalancingColumns);
+      while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        page.RestoreSnapshot();
+        const int r = LayoutSectionBody(page, mid);
+        if (r == 0)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      page.RestoreSnapshot();
+    }
+    result = LayoutSectionBody(page, hi);
+  }
+  if (result != 2) {
+    TBox* body = lastBody();
+    if (body && body->IsEmpty()) {
+      page.RestoreSnapshot();
+    } else if (body) {
+      if (result == 1 && print) {
+        const int32_t room = page.Height() - page.GetBodyBottomMargin() - body->Twips.Bottom;
+        if (room > 0) (void)RequestHeight(*body, room, true);
+      }
+      body->HeightLimit = body->Height();
+      const bool notesAtBottom = !section || section->Footnotes.Position == 1;
+      for (int i = 0; i < body->ChildCount(); ++i) {
+        TBox& column = *body->Child(i);
+        if (body->Height() > column.Height()) (void)RequestHeight(column, body->Height() - column.Height(), true);
+        for (int k = 0; k < column.ChildCount(); ++k) column.Child(k)->AlignChildrenTop();
+        // Main text, then endnotes, then footnotes.
+        TBox* footnotes = nullptr;
+        for (int k = 0; k < column.ChildCount(); ++k)
+          if (column.Child(k)->AreaKind == akFootnotes) footnotes = column.Child(k);
+        if (footnotes && notesAtBottom) {
+          column.Remove(footnotes);
+          column.Add(footnotes);
+        }
+        column.AlignChildrenTop();
+        if (footnotes && notesAtBottom && column.ChildCount() > 1) {
+          // The footnotes go to the column's bottom; the box before them
+          // grows to meet them.
+          const int32_t h = footnotes->Height();
+          footnotes->Twips.Bottom = column.Height() - column.Margins.Bottom;
+          footnotes->Twips.Top = footnotes->Twips.Bottom - h;
+          TBox& before = *column.Child(column.ChildCount() - 2);
+          before.Twips.Bottom = std::max(before.Twips.Bottom, footnotes->Twips.Top);
+        }
+      }
+      body->HeightLimit = INT32_MAX;
+      if (body->ChildCount() > 1 && section && section->Props.LineBetween == 1) {
+        int32_t rule = 0;
+        for (int i = 0; i < body->ChildCount(); ++i) {
+          const TBox& column = *body->Child(i);
+          if (column.ChildCount() > 0) rule = std::max(rule, column.LastChild()->Twips.Bottom - column.ColumnSpare);
+        }
+        body->ColumnRuleHeight = static_cast<uint16_t>(std::clamp(rule, 0, 65535));
+      }
+    }
+  }
+  page.DropSnapshot(snapshot);
+  return result;
+}
+
+// ---- Pages
+
+void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
+  TPageList& list = Pages(doc);
+  doc.UpdateSectionTable();
+  fromPage = std::clamp(fromPage, 0, list.Count());
+  list.ReleaseFrom(fromPage);
+  doc.SetMode(mfPaginationComplete, false);
+  doc.SetMode(mfPaginationAux, false);
+  TPushedMode paginating(doc, mfPaginating);
+  ResetLayoutState();
+  int emptyPages = 0;
+  for (;;) {
+    if (IsTextFullyPlaced(doc)) {
+      list.Complete = true;
+      doc.SetMode(mfPaginationComplete, true);
+      break;
+    }
+    if (list.Count() > toPage) break;
+    TLine* before = FindLastPlacedLine(doc);
+    TPage* page = NewPage(&doc);
+    page->PageIndex = list.Count();
+    if (TPage* previous = GetPage(doc, list.Count() - 1)) {
+      if (HasPendingNotes(previous->PendingFootnotes))
+        page->PendingFootnotes = CloneFragment(*previous->PendingFootnotes);
+      if (HasPendingNotes(previous->PendingEndnotes)) page->PendingEndnotes = CloneFragment(*previous->PendingEndnotes);
+    }
+    list.Append(page);
+    page->Section = doc.GetPageGroupSection(NextParToPlace(doc, before));
+    if (!page->Section) page->Section = doc.GetSection(0);
+    const TPageParams& g = page->Section->PageParams;
+    if (IsPrint(doc)) {
+      page->Twips = Rect(0, 0, g.PageWidth, g.PageHeight);
+      page->Margins.Top = g.TopMargin;
+      page->Margins.Bottom = g.BottomMargin;
+      if (!doc.Mode(mfDialogSample)) LayoutHeadersFooters(*page);
+    } else {
+      page->Twips = Rect(0, 0, g.TextWidth, doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
+    }
+    int r;
+    int bodies = 0;
+    do {
+      r = LayoutPageBody(*page);
+    } while (r == 0 && ++bodies < 10000);
+    // A page with nothing but its header and footer shows neither.
+    int areas = 0;
+    for (int i = 0; i < page->ChildCount(); ++i)
+      if (page->Child(i) == page->HeaderArea || page->Child(i) == page->FooterArea) ++areas;
+    if (areas > 0 && areas == page->ChildCount()) {
+      ReleaseChildren(page);
+      page->HeaderArea = page->FooterArea = nullptr;
+      page->HeaderShown = page->FooterShown = nullptr;
+    }
+    // A page that could place nothing twice running ends the pagination
+    // rather than making pages without end.
+    emptyPages = page->GetFirstLine(asMainAndNotes) == nullptr ? emptyPages + 1 : 0;
+    if (emptyPages > 2) break;
+  }
+}
+
+void PaginateAll(TDoc& doc) {
+  if (!IsPaginationComplete(doc)) Paginate(doc, GetPageCount(doc), INT32_MAX);
+}

@@ -1,0 +1,69 @@
+// Pagination: the document's paragraphs flow into page trees, page by page
+// and only as far as somebody asks.  Each page gets its size from its
+// section, its header and footer, one section body per section on it (a
+// continuous section break puts the next body on the same page), a column
+// frame per column with its main-text area, and balanced columns where a
+// section of several columns ends on the page.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TDoc;
+class TField;
+class TLine;
+class TPage;
+
+// The page list of a document (TDoc::PageList): owns the pages.
+class TPageList {
+ public:
+  TPageList() = default;
+  ~TPageList();
+  TPageList(const TPageList&) = delete;
+  TPageList& operator=(const TPageList&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(FPages.size()); }
+  TPage* Page(int32_t i) const { return FPages[static_cast<size_t>(i)]; }
+  void Append(TPage* page);
+  // Releases the pages from index on (to the pools).
+  void ReleaseFrom(int32_t index);
+
+  // Nothing remains to place.
+  bool Complete = false;
+
+ private:
+  std::vector<TPage*> FPages;
+};
+
+// Heights of the pages of the two draft views, twips.
+constexpr int32_t DraftPageHeight = 126720;
+constexpr int32_t DraftPageHeightWithShapes = 31680;
+
+int32_t GetPageCount(TDoc& doc);
+// Page n, nil outside the pages built.
+TPage* GetPage(TDoc& doc, int32_t n);
+// Releases the pages from fromPage on (never beyond the page count) and
+// builds pages until the main text is placed or the page count exceeds
+// toPage.
+void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage);
+// Builds the remaining pages.
+void PaginateAll(TDoc& doc);
+bool IsPaginationComplete(TDoc& doc);
+// Frees every paragraph's lines and every page.
+void DiscardLayout(TDoc& doc);
+// The last main-text line placed on the pages, nil when none is.
+TLine* FindLastPlacedLine(TDoc& doc);
+// The index of the page that holds a placed line; -1 when it is on none.
+int32_t PageOfLine(const TLine& line);
+// The page that holds the first placed line of a paragraph; -1 when none.
+int32_t PageOfPar(TDoc& doc, int32_t par);
+
+// The steps of one page (print layout unless the document's view mode says
+// otherwise).  LayoutPageBody: 0 the next section continues on this page,
+// 1 the page is full or the text is done, 2 retry.
+int LayoutPageBody(TPage& page);
+int LayoutSectionBody(TPage& page, int32_t heightLimit);
+void LayoutHeadersFooters(TPage& page);
+// Lays the text of the page's header or footer container out again in its
+// area (after an edit of that text, or to paint it).
+void RelayoutHeaderFooter(TPage& page, TField* container);

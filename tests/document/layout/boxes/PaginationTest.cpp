@@ -1,0 +1,724 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestFont.h"
+
+namespace {
+
+struct TDefaultFontsGuard {
+  ~TDefaultFontsGuard() { SetDefaultFormatFonts(0, 0); }
+};
+
+// Every character of the test font at 12 points is 120 twips wide and a
+// line is 300 twips high.  The fixture's pages are 3000 by 3000 twips with
+// margins of 300: 20 characters a line, 8 lines a page.
+constexpr int32_t LineH = 300;
+
+class PaginationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Font = std::make_unique<TTestFontScope>();
+    Manager = std::make_unique<TFontManager>();
+    TestFont = FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle;
+  }
+  void TearDown() override {
+    Doc.reset();
+    Manager.reset();
+    Font.reset();
+  }
+
+  // "{S}" in the description makes a new section; every paragraph is in the
+  // test font.
+  TDoc& Build(std::string description) {
+    std::vector<TSection*> made;
+    for (size_t at; (at = description.find("{S}")) != std::string::npos;) {
+      made.push_back(new TSection(nullptr));
+      description.replace(at, 3, "{sect=" + std::to_string(made.back()->Handle()) + "}");
+    }
+    const std::string font = "{font=" + std::to_string(TestFont) + "}";
+    std::string withFont;
+    size_t start = 0;
+    while (start <= description.size()) {
+      size_t end = description.find('\n', start);
+      if (end == std::string::npos) end = description.size();
+      std::string line = description.substr(start, end - start);
+      if (!line.empty() && line[0] != '#') {
+        const size_t bracket = line[0] == '[' ? line.find(']') + 1 : 0;
+        line.insert(bracket, font);
+      }
+      withFont += line;
+      if (end < description.size()) withFont += '\n';
+      start = end + 1;
+    }
+    Doc = std::make_unique<TTestDoc>(withFont);
+    TDoc& doc = Doc->Doc();
+    for (size_t i = 0; i < made.size(); ++i) {
+      made[i]->Doc = &doc;
+      doc.Sections->Insert(static_cast<int>(i), made[i]);
+    }
+    doc.SetMode(mfSectionTableDirty, true);
+    doc.UpdateSectionTable();
+    for (int i = 0; i < doc.SectionCount(); ++i) SmallPage(*doc.GetSection(i));
+    return doc;
+  }
+
+  static void SmallPage(TSection& s) {
+    TPageParams& g = s.PageParams;
+    g.PageWidth = g.PageHeight = 3000;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+    g.HeaderDistance = g.FooterDistance = 150;
+    g.TextWidth = 2400;
+  }
+
+  TDefaultFontsGuard Guard;
+  std::unique_ptr<TTestFontScope> Font;
+  std::unique_ptr<TFontManager> Manager;
+  std::unique_ptr<TTestDoc> Doc;
+  int32_t TestFont = 0;
+};
+
+// The main-text lines of every page as "paragraph.first character" with
+// their top in page twips.
+std::vector<std::string> PageLines(TDoc& doc) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TPage& page = *GetPage(doc, k);
+    TList* lines = page.GetLines(AreaBit(akMain));
+    std::string s;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+      const TBox& box = *static_cast<const TBox*>(l.Box);
+      const TPoint o = box.GetOriginTwips(TPoint{0, l.Y}, nullptr);
+      if (!s.empty()) s += ' ';
+      s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+    }
+    ReleaseList(lines);
+    out.push_back(s);
+  }
+  return out;
+}
+
+using TPages = std::vector<std::string>;
+
+// The same for the footnote lines.
+std::vector<std::string> PageNoteLines(TDoc& doc) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(AreaBit(akFootnotes));
+    std::string s;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+      if (static_cast<const TBox*>(l.Box)->AreaKind != akFootnotes) continue;
+      const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+      if (!s.empty()) s += ' ';
+      s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+    }
+    ReleaseList(lines);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The tree of a page: one line per box, indented by depth: its role, its
+// twips rectangle and its line count.
+std::string DescribeBox(const TBox& b, int depth) {
+  std::string role = b.Kind == bkPage               ? "page"
+                     : (b.Flags & bfRowEnd)         ? "rowend"
+                     : b.Kind == bkCell             ? "cell"
+                     : b.Kind == bkTable            ? "table"
+                     : (b.Flags & bfSectionBody)    ? "body"
+                     : (b.Flags & bfColumn)         ? "column"
+                     : (b.Flags & bfLineBox)        ? "lines"
+                     : (b.Flags & bfFooterArea)     ? "footer"
+                     : b.AreaKind == akHeaderFooter ? "header"
+                                                    : "area";
+  std::string s = std::string(size_t(depth) * 2, ' ') + role + " " + std::to_string(b.Twips.Left) + "," +
+                  std::to_string(b.Twips.Top) + "," + std::to_string(b.Twips.Right) + "," +
+                  std::to_string(b.Twips.Bottom);
+  if (b.LineCount() > 0) s += " x" + std::to_string(b.LineCount());
+  s += "\n";
+  for (int i = 0; i < b.ChildCount(); ++i) s += DescribeBox(*b.Child(i), depth + 1);
+  return s;
+}
+std::string DescribeTree(TDoc& doc, int32_t page) { return DescribeBox(*GetPage(doc, page), 0); }
+
+// n words of four letters: five lines of 20 characters per 20 words.
+std::string Words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(i + 1 < n ? "wxyz " : "wxyz");
+  return s;
+}
+
+TEST_F(PaginationTest, FlowOfParagraphsOverPages) {
+  const std::string four = "p0\np1\np2\np3\n";
+  const std::string five = four + "p4\n";
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"short paragraphs", "aaaa\nbbbb\ncccc", {"0.0@300 1.0@600 2.0@900"}},
+      {"a paragraph crosses the page",
+       four + Words(20),
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 4.20@1800 4.40@2100 4.60@2400", "4.80@300"}},
+      {"widow control moves the second-to-last line along",
+       four + "[p9=1]" + Words(20),
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 4.20@1800 4.40@2100", "4.60@300 4.80@600"}},
+      {"keep-together moves the whole paragraph",
+       four + "[p7=1]" + Words(20),
+       {"0.0@300 1.0@600 2.0@900 3.0@1200", "4.0@300 4.20@600 4.40@900 4.60@1200 4.80@1500"}},
+      {"an orphan moves with its paragraph",
+       five + "p5\np6\n[p9=1]" + Words(10),
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100", "7.0@300 7.20@600 7.40@900"}},
+      {"keep-with-next takes the paragraph to the next page with its successor",
+       five + "p5\np6\n[p6=1]p7\np8",
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100", "7.0@300 8.0@600"}},
+      {"a keep chain that begins at the page top is placed as far as it fits",
+       "[p6=1]k0\n[p6=1]k1\n[p6=1]k2\n[p6=1]k3\n[p6=1]k4\n[p6=1]k5\n[p6=1]k6\n[p6=1]k7\n[p6=1]k8\nk9",
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400", "8.0@300 9.0@600"}},
+      {"page break before", "a\nb\n[p8=1]c\nd", {"0.0@300 1.0@600", "2.0@300 3.0@600"}},
+      {"a page break character ends the page", "aa{page}bb\ncc", {"0.0@300", "0.3@300 1.0@600"}},
+      // A line's top is where its space before begins.
+      {"space after and before overlap", "[p12=400]a\n[p11=200]b\n[p11=600]c", {"0.0@300 1.0@1000 2.0@1300"}},
+      {"automatic spacing is 280 twips", "[p11=-20 p12=-20]a\n[p11=-20 p12=-20]b", {"0.0@300 1.0@880"}},
+      {"no space before at the top of a page",
+       five + "p5\np6\np7\n[p11=500]top",
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400", "8.0@300"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, LineNumbersRestartAsTheSectionAsks) {
+  struct TCase {
+    uint8_t Restart;  // 0 each page, 1 each section, 2 continuous
+    std::vector<int32_t> Expected;
+  };
+  // Eight lines fill page 0; page 1 holds a line, a table cell (never
+  // numbered), the line that ends the first section and a line of the
+  // second.
+  const TCase cases[] = {
+      {0, {5, 6, 7, 8, 9, 10, 11, 12, 5, 0, 6, 7}},
+      {1, {5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 14, 5}},
+      {2, {5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 14, 15}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("a\nb\nc\nd\ne\nf\ng\nh\ni\ncell{cell}\n{row 0 1200}\nj{S}\nk");
+    for (int i = 0; i < 2; ++i) {
+      TPageParams& g = doc.GetSection(i)->PageParams;
+      g.LineNumberStep = 1;
+      g.LineNumberStart = 5;
+      g.LineNumberRestart = c.Restart;
+    }
+    doc.GetSection(0)->Props.BreakKind = sbContinuous;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<int32_t> got;
+    for (int32_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) got.push_back(doc.GetLine(p, 0)->LineNumber);
+    EXPECT_EQ(got, c.Expected) << int(c.Restart);
+  }
+}
+
+TEST_F(PaginationTest, TwoColumnsFlowAndBalance) {
+  // Equal columns: 840 twips of text each, 720 between them.
+  TDoc& doc = Build("a1\na2\na3\na4\na5\na6\na7\na8\na9\na10");
+  doc.GetSection(0)->Props.ColumnCount = 2;
+  Paginate(doc, 0, INT32_MAX);
+  // A section that ends with the page: column by column, no balancing.
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 "
+                                    "8.0@300 9.0@600"}));
+  EXPECT_EQ(DescribeTree(doc, 0),
+            "page 0,0,3000,3000\n"
+            "  body 0,300,3000,2700\n"
+            "    column 0,0,1500,2400\n"
+            "      area 0,0,1500,2400\n"
+            "        lines 0,0,1500,2400 x8\n"
+            "    column 1500,0,3000,2400\n"
+            "      area 0,0,1500,648\n"
+            "        lines 0,0,1500,648 x2\n");
+  const TBox& column = *GetPage(doc, 0)->Child(0)->Child(1);
+  EXPECT_EQ(column.Margins, Rect(360, 0, 300, 0));
+  EXPECT_EQ(column.ColumnIndex, 1);
+
+  // A section that ends with a continuous break: both columns get the
+  // smallest height at which the section still fits, and the next section
+  // goes on below.
+  TDoc& balanced = Build("a1\na2\na3\na4\na5{S}\nafter\nmore");
+  TSection& s = *balanced.GetSection(0);
+  s.Props.ColumnCount = 2;
+  s.Props.BreakKind = sbContinuous;
+  s.Props.LineBetween = 1;
+  Paginate(balanced, 0, INT32_MAX);
+  EXPECT_EQ(PageLines(balanced), (TPages{"0.0@300 1.0@600 2.0@900 3.0@300 4.0@600 5.0@1200 6.0@1500"}));
+  EXPECT_EQ(DescribeTree(balanced, 0),
+            "page 0,0,3000,3000\n"
+            "  body 0,300,3000,1200\n"
+            "    column 0,0,1500,900\n"
+            "      area 0,0,1500,900\n"
+            "        lines 0,0,1500,900 x3\n"
+            "    column 1500,0,3000,900\n"
+            "      area 0,0,1500,648\n"
+            "        lines 0,0,1500,648 x2\n"
+            "  body 0,1200,3000,2700\n"
+            "    column 0,0,3000,1500\n"
+            "      area 0,0,3000,648\n"
+            "        lines 0,0,3000,648 x2\n");
+  EXPECT_EQ(GetPage(balanced, 0)->Child(0)->ColumnRuleHeight, 900);
+}
+
+TEST_F(PaginationTest, DraftPagesAreTallAndHaveOneColumn) {
+  std::string d;
+  for (int i = 0; i < 12; ++i) d += "p" + std::to_string(i) + "\n";
+  TDoc& doc = Build(d + "last");
+  doc.GetSection(0)->Props.ColumnCount = 2;
+  doc.ViewMode = vmDraft;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 1);
+  TPage& page = *GetPage(doc, 0);
+  EXPECT_EQ(page.Height(), DraftPageHeight);
+  EXPECT_EQ(page.HeaderArea, nullptr);
+  const TBox& body = *page.Child(0);
+  ASSERT_EQ(body.ChildCount(), 1);
+  EXPECT_EQ(body.Child(0)->ColumnIndex, NoColumnIndex);
+  EXPECT_EQ(body.Child(0)->Width(), 2400);  // the text width, without margins
+  EXPECT_EQ(body.Child(0)->Margins, TRect{});
+  EXPECT_EQ(page.CountLines(AreaBit(akMain)), 13);
+}
+
+TEST_F(PaginationTest, SectionBreaksStartPages) {
+  struct TCase {
+    uint8_t Kind;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {sbNextPage, {"0.0@300", "1.0@300"}},
+      {sbEvenPage, {"0.0@300", "1.0@300"}},     // the second page is an even page
+      {sbOddPage, {"0.0@300", "", "1.0@300"}},  // the second page stays empty
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("a{S}\nb");
+    doc.GetSection(0)->Props.BreakKind = c.Kind;
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << int(c.Kind);
+  }
+}
+
+TEST_F(PaginationTest, HeaderAndFooterAreasFrameTheBody) {
+  TDoc& doc = Build("a1\na2\n#headers\n{<h:5}Head{>h}\n{<f:5}Foot{>f}");
+  TSection& s = *doc.GetSection(0);
+  s.HeadersFooters[hfHeader] = &Doc->Field("h");
+  s.HeadersFooters[hfFooter] = &Doc->Field("f");
+  Paginate(doc, 0, INT32_MAX);
+  TPage& page = *GetPage(doc, 0);
+  // The areas keep their size but not their lines: painting lays them out.
+  EXPECT_EQ(DescribeTree(doc, 0),
+            "page 0,0,3000,3000\n"
+            "  header 0,150,3000,450\n"
+            "  body 0,450,3000,2550\n"
+            "    column 0,0,3000,2100\n"
+            "      area 0,0,3000,648\n"
+            "        lines 0,0,3000,648 x2\n"
+            "  footer 0,2550,3000,2850\n");
+  EXPECT_EQ(page.HeaderShown, &Doc->Field("h"));
+  EXPECT_EQ(page.FooterShown, &Doc->Field("f"));
+  EXPECT_EQ(page.GetBodyTop(), 450);
+  EXPECT_EQ(page.GetBodyBottomMargin(), 450);
+  RelayoutHeaderFooter(page, page.HeaderShown);
+  RelayoutHeaderFooter(page, page.FooterShown);
+  EXPECT_EQ(page.HeaderArea->Child(0)->Twips, Rect(0, 0, 3000, 300));
+  EXPECT_EQ(page.FooterArea->Child(0)->Twips, Rect(0, 0, 3000, 300));
+  EXPECT_EQ(page.FooterArea->Child(0)->LineCount(), 1);
+
+  // A header taller than the top margin pushes the body down; a page
+  // without text of its own shows no header.
+  TDoc& tall = Build("a1\n#headers\n{<h:5}h1\nh2\nh3{>h}");
+  tall.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  Paginate(tall, 0, INT32_MAX);
+  EXPECT_EQ(GetPage(tall, 0)->HeaderArea->Twips, Rect(0, 150, 3000, 1050));
+  EXPECT_EQ(PageLines(tall), (TPages{"0.0@1050"}));
+}
+
+TEST_F(PaginationTest, PagesChooseTheirHeaders) {
+  struct TCase {
+    uint8_t TitlePage, OddEven;
+    std::vector<std::string> Expected;  // the header shown on each page
+  };
+  const TCase cases[] = {
+      {0, 0, {"h", "h", "h"}},
+      {1, 0, {"first", "h", "h"}},
+      {0, 1, {"h", "even", "h"}},
+      {1, 1, {"first", "even", "h"}},
+  };
+  std::string d;
+  for (int i = 0; i < 18; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "#headers\n{<h:5}h{>h}\n{<first:5}f{>first}\n{<even:5}e{>even}";
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(d);
+    TSection& s = *doc.GetSection(0);
+    s.HeadersFooters[hfHeader] = &Doc->Field("h");
+    s.HeadersFooters[hfFirstHeader] = &Doc->Field("first");
+    s.HeadersFooters[hfEvenHeader] = &Doc->Field("even");
+    s.PageParams.TitlePage = c.TitlePage;
+    s.PageParams.OddEvenHeaders = c.OddEven;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<std::string> got;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      const TField* shown = GetPage(doc, k)->HeaderShown;
+      got.push_back(shown == &Doc->Field("h")       ? "h"
+                    : shown == &Doc->Field("first") ? "first"
+                    : shown == &Doc->Field("even")  ? "even"
+                                                    : "none");
+    }
+    EXPECT_EQ(got, c.Expected) << int(c.TitlePage) << int(c.OddEven);
+  }
+}
+
+// A table of two columns: cells from 0 to 1200 and 1200 to 2400 twips.
+std::string Row(const std::string& a, const std::string& b, const std::string& tag = "row") {
+  return a + "{cell}\n" + b + "{cell}\n{" + tag + " 0 1200 2400}\n";
+}
+
+TEST_F(PaginationTest, ATableCrossesThePageWithItsHeadingRowRepeated) {
+  std::string d = "intro\n" + Row("H1", "H2", "row:H");
+  for (int i = 1; i <= 8; ++i) d += Row("r" + std::to_string(i), "x");
+  d += "end";
+  TDoc& doc = Build(d);
+  Doc->Row("H").Def.Header = 1;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  // Page 0: the intro and seven rows; page 1: room for the heading row, then
+  // the last two rows and the paragraph after the table.
+  EXPECT_EQ(PageLines(doc)[1], "22.0@600 23.0@600 24.0@600 25.0@900 26.0@900 27.0@900 28.0@1200");
+  auto tableOf = [&](int32_t page) -> TTableBox& {
+    TBox& area = *GetPage(doc, page)->Child(0)->Child(0)->Child(0);
+    for (int i = 0; i < area.ChildCount(); ++i)
+      if (area.Child(i)->Kind == bkTable) return static_cast<TTableBox&>(*area.Child(i));
+    throw std::logic_error("no table");
+  };
+  TTableBox& t0 = tableOf(0);
+  TTableBox& t1 = tableOf(1);
+  EXPECT_EQ(t0.Flags & (bfTableBegins | bfTableEnds), bfTableBegins);
+  EXPECT_EQ(t1.Flags & (bfTableBegins | bfTableEnds), bfTableEnds);
+  EXPECT_EQ(t0.HeadingRows, 1);
+  EXPECT_EQ(t0.HeadingHeight, 300);
+  EXPECT_EQ(t1.HeadingHeight, 300);
+  EXPECT_FALSE(GetPage(doc, 0)->Flags & bfRepeatsHeading);
+  EXPECT_TRUE(GetPage(doc, 1)->Flags & bfRepeatsHeading);
+  EXPECT_EQ(t0.Twips, Rect(0, 300, 3000, 2400));
+  EXPECT_EQ(t0.Outline, Rect(300, 0, 2700, 2100));   // seven rows of cells
+  EXPECT_EQ(t1.Outline, Rect(300, 300, 2700, 900));  // below the heading room
+  // Each row's cells and its row-end box share the row's top and bottom.
+  const TCellBox& rowEnd = static_cast<const TCellBox&>(*t1.Child(2));
+  EXPECT_TRUE(rowEnd.Flags & bfRowEnd);
+  EXPECT_EQ(rowEnd.Twips.Top, 300);
+  EXPECT_EQ(rowEnd.Twips.Bottom, 600);
+  EXPECT_EQ(rowEnd.CellIndex, -1);
+}
+
+TEST_F(PaginationTest, CellMarginsBordersRowHeightsAndAlignment) {
+  struct TCase {
+    const char* Name;
+    int32_t Height;     // row height: positive at least, negative exactly
+    int32_t Alignment;  // 0 left, 1 centre, 2 right
+    TRect Cell;         // the first cell in its table box
+    int32_t LineTop;    // page y of the first cell's first line
+    int32_t TableBottom;
+  };
+  // Cells 600 wide; row padding 100 left and right, 50 top and bottom; a
+  // top border of 20 and a left border of 240 on the first cell.
+  const TCase cases[] = {
+      {"automatic height, left", 0, 0, Rect(300, 10, 900, 720), 370, 720},
+      {"at least 900, centred", 900, 1, Rect(900, 10, 1500, 910), 370, 910},
+      {"exactly 450, right", -450, 2, Rect(1500, 10, 2100, 460), 370, 460},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("[p20=1]one\ntwo{cell}\nb{cell}\n{row:R 0 600 1200}\nend");
+    TRowDefinition& d = Doc->Row("R").Def;
+    d.Height = c.Height;
+    d.Alignment = c.Alignment;
+    d.Padding[0] = d.Padding[2] = 100;
+    d.Padding[1] = d.Padding[3] = 50;
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 4; ++k) d.Cells[i].Padding[k] = UndefinedProp;
+    d.Cells[0].Borders[bsTop] = TBorderSide{20, BorderSingle};
+    d.Cells[0].Borders[bsLeft] = TBorderSide{240, BorderSingle};
+    Paginate(doc, 0, INT32_MAX);
+    TBox& area = *GetPage(doc, 0)->Child(0)->Child(0)->Child(0);
+    const TTableBox& t = static_cast<const TTableBox&>(*area.Child(0));
+    const TCellBox& cell = static_cast<const TCellBox&>(*t.Child(0));
+    EXPECT_EQ(cell.Twips, c.Cell) << c.Name;
+    // Inner margins: the padding, at least half the left border, and half
+    // the shared border above the row.
+    EXPECT_EQ(cell.Margins, Rect(120, 60, 100, 50)) << c.Name;
+    const TLine& first = *static_cast<const TLine*>(doc.GetPar(0)->Lines->Items(0));
+    const TBox& lines = *static_cast<const TBox*>(first.Box);
+    EXPECT_EQ(lines.GetOriginTwips({0, first.Y}, nullptr).Y, c.LineTop) << c.Name;
+    EXPECT_EQ(t.Twips.Bottom, c.TableBottom) << c.Name;
+    // Both cells of the row share its bottom.
+    EXPECT_EQ(t.Child(1)->Twips.Bottom, cell.Twips.Bottom) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, RowsThatDoNotFit) {
+  // Six lines of text, then a row whose first cell has three lines: it
+  // fits only in part.
+  const std::string before = "p0\np1\np2\np3\np4\np5\n";
+  const std::string row = "[p20=1]c1\n[p20=1]c2\nc3{cell}\nx{cell}\n{row:R 0 1200 2400}\nend";
+  struct TCase {
+    const char* Name;
+    bool Keep;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"a row that may break splits",
+       false,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 9.0@2100 10.0@2100", "8.0@300 11.0@600"}},
+      {"a row that may not break moves whole",
+       true,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600 8.0@900 9.0@300 10.0@300 11.0@1200"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(before + row);
+    Doc->Row("R").Def.Keep = c.Keep ? 1 : 0;
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, ARowTallerThanAPageContinuesOnTheNext) {
+  std::string cell;
+  for (int i = 0; i < 10; ++i) cell += "[p20=1]" + std::to_string(i) + "\n";
+  struct TCase {
+    const char* Name;
+    bool Keep;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"a row that may break starts at once",
+       false,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 12.0@600 13.0@600",
+        "8.0@300 9.0@600 10.0@900 11.0@1200 14.0@1500"}},
+      // At the top of a page even a row that may not break does.
+      {"a row that may not break starts on a page of its own",
+       true,
+       {"0.0@300", "1.0@300 2.0@600 3.0@900 4.0@1200 5.0@1500 6.0@1800 7.0@2100 8.0@2400 12.0@300 13.0@300",
+        "9.0@300 10.0@600 11.0@900 14.0@1200"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("intro\n" + cell + "x{cell}\ny{cell}\n{row:R 0 1200 2400}\nend");
+    Doc->Row("R").Def.Keep = c.Keep ? 1 : 0;
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    // The continuation is a cell box of the same cell; the other cell, done
+    // on the first page, has an empty box there, and the row-end mark stays
+    // on the first page.
+    TPage& last = *GetPage(doc, GetPageCount(doc) - 1);
+    TBox& area = *last.Child(0)->Child(0)->Child(0);
+    ASSERT_EQ(area.Child(0)->Kind, bkTable) << c.Name;
+    TTableBox& t = static_cast<TTableBox&>(*area.Child(0));
+    ASSERT_EQ(t.ChildCount(), 2) << c.Name;
+    const TCellBox& cont = static_cast<const TCellBox&>(*t.Child(0));
+    EXPECT_EQ(cont.CellRange.Start.Pos.Par, 1) << c.Name;
+    EXPECT_FALSE(cont.Flags & bfCellBegins) << c.Name;
+    EXPECT_TRUE(cont.Flags & bfCellEnds) << c.Name;
+    EXPECT_TRUE(t.Child(1)->IsEmpty()) << c.Name;
+    EXPECT_EQ(t.Child(1)->Height(), cont.Height()) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
+  // The first cell of the table spans its three rows.
+  const std::string table =
+      "A{cell}\nb0{cell}\n{row 0 1200+ 2400}\n"
+      "{cell}\nb1{cell}\n{row 0 1200^ 2400}\n"
+      "{cell}\nb2{cell}\n{row 0 1200^ 2400}\n"
+      "end";
+  struct TCase {
+    const char* Name;
+    std::string Before;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"on one page", "", {"0.0@300 1.0@300 2.0@300 3.0@600 4.0@600 5.0@600 6.0@900 7.0@900 8.0@900 9.0@1200"}},
+      {"over two pages",
+       "p0\np1\np2\np3\np4\np5\n",
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2100 8.0@2100 9.0@2400 10.0@2400 "
+        "11.0@2400",
+        "12.0@300 13.0@300 14.0@300 15.0@600"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Before + table);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    const int32_t a = c.Before.empty() ? 0 : 6;  // the merged cell's paragraph
+    TPage& last = *GetPage(doc, GetPageCount(doc) - 1);
+    TBox& area = *last.Child(0)->Child(0)->Child(0);
+    TTableBox* t = nullptr;
+    for (int i = 0; i < area.ChildCount(); ++i)
+      if (area.Child(i)->Kind == bkTable) t = static_cast<TTableBox*>(area.Child(i));
+    ASSERT_NE(t, nullptr) << c.Name;
+    const TCellBox& merged = static_cast<const TCellBox&>(*t->Child(0));
+    EXPECT_EQ(merged.CellRange.Start.Pos.Par, a) << c.Name;
+    EXPECT_FALSE(merged.Flags & bfMergedCont) << c.Name;
+    // The merged cell reaches the bottom of the table's last row here.
+    int32_t bottom = 0;
+    for (int i = 0; i < t->ChildCount(); ++i)
+      if (!(t->Child(i)->Flags & bfMergedCont)) bottom = std::max(bottom, t->Child(i)->Twips.Bottom);
+    EXPECT_EQ(merged.Twips.Bottom, bottom) << c.Name;
+    // Continuation cells are laid out but never found by the hit test.
+    last.UpdatePixelRects();
+    for (int i = 0; i < t->ChildCount(); ++i) {
+      TBox& box = *t->Child(i);
+      if (!(box.Flags & bfMergedCont)) continue;
+      const TPoint o = box.ToPagePixels({});
+      EXPECT_NE(FindNearestBox(last, o.X + 1, o.Y, asMainAndNotes, true), &box) << c.Name;
+    }
+  }
+}
+
+TEST_F(PaginationTest, FootnotesGoToTheBottomOfTheReferencesPage) {
+  struct TCase {
+    const char* Name;
+    std::string Main;  // "{ref}" marks the reference
+    int NoteLines;
+    TPages Expected;
+    TPages ExpectedNotes;
+  };
+  const std::string six = "p0\np1\np2\np3\np4\np5\n";
+  // The notes area takes 270 twips for its separator line, then the note's
+  // lines; it sits at the bottom of the text area (which ends at 2700), less
+  // the 48 twips kept below a column's last area.
+  const TCase cases[] = {
+      {"a one-line note", "a{ref}\nb", 1, {"0.0@300 1.0@600"}, {"2.0@2352"}},
+      {"a line whose note does not fit moves with it",
+       six + "c{ref}\nd",
+       2,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800", "6.0@300 7.0@600"},
+       {"", "8.0@2052 8.20@2352"}},
+      {"a long note continues on the next page",
+       "c{ref}\nd",
+       10,
+       {"0.0@300", "1.0@300"},
+       {"2.0@870 2.20@1170 2.40@1470 2.60@1770 2.80@2070 2.100@2370", "2.120@1500 2.140@1800 2.160@2100 2.180@2400"}},
+  };
+  for (const TCase& c : cases) {
+    std::string main = c.Main;
+    main.replace(main.find("{ref}"), 5, "{<r:3}1{>r}");
+    TDoc& doc = Build(main + "\n#footnotes\n{<b:2}" + Words(c.NoteLines * 4) + "{>b}");
+    Doc->Field("r").Link = &Doc->Field("b");
+    Doc->Field("b").Link = &Doc->Field("r");
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    EXPECT_EQ(PageNoteLines(doc), c.ExpectedNotes) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, EndnotesFollowTheEndOfTheText) {
+  struct TCase {
+    const char* Name;
+    std::string Main;
+    int NoteLines;
+    TPages Expected;
+    TPages ExpectedNotes;  // endnote lines
+  };
+  const TCase cases[] = {
+      {"after the text", "a{ref}\nb", 1, {"0.0@300 1.0@600"}, {"2.0@1170"}},
+      {"on to the next page",
+       "p0\np1\np2\np3\np4\na{ref}",
+       4,
+       {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800"},
+       {"6.0@2370", "6.20@570 6.40@870 6.60@1170"}},
+  };
+  for (const TCase& c : cases) {
+    std::string main = c.Main;
+    main.replace(main.find("{ref}"), 5, "{<r:3}1{>r}");
+    TDoc& doc = Build(main + "\n#endnotes\n{<e:2}" + Words(c.NoteLines * 4) + "{>e}");
+    Doc->Field("r").Link = &Doc->Field("e");
+    Doc->Field("e").Link = &Doc->Field("r");
+    Doc->Field("e").NoteClass = 1;
+    Paginate(doc, 0, INT32_MAX);
+    TPages expected = c.Expected;
+    expected.resize(c.ExpectedNotes.size());
+    EXPECT_EQ(PageLines(doc), expected) << c.Name;
+    std::vector<std::string> notes;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(AreaBit(akEndnotes));
+      std::string s;
+      for (int n = 0; n < lines->Count(); ++n) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(n));
+        if (static_cast<const TBox*>(l.Box)->AreaKind != akEndnotes) continue;
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        if (!s.empty()) s += ' ';
+        s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+      }
+      ReleaseList(lines);
+      notes.push_back(s);
+    }
+    EXPECT_EQ(notes, c.ExpectedNotes) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
+  std::string d;
+  for (int i = 0; i < 14; ++i) d += "par" + std::to_string(i) + "\n";
+  d += Row("a", "b") + "last";
+  const std::string edited = "par3 " + Words(8);  // one line more
+  std::string expectedDescription = d;
+  expectedDescription.replace(expectedDescription.find("par3"), 4, edited);
+
+  TDoc& fresh = Build(expectedDescription);
+  Paginate(fresh, 0, INT32_MAX);
+  std::string expected;
+  for (int32_t k = 0; k < GetPageCount(fresh); ++k) expected += DescribeTree(fresh, k);
+  const TPages expectedLines = PageLines(fresh);
+
+  TDoc& doc = Build(d);
+  // Pages are made lazily: the first page only, and the text after it is
+  // not even broken into lines.
+  Paginate(doc, 0, 0);
+  ASSERT_EQ(GetPageCount(doc), 1);
+  EXPECT_FALSE(IsPaginationComplete(doc));
+  EXPECT_EQ(doc.GetPar(12)->GetLineCount(), 0);
+  PaginateAll(doc);
+  // The edit: paragraph 3 gets longer and the pages from its page on are
+  // laid out again.
+  TPar& par = *doc.GetPar(3);
+  const int32_t page = PageOfPar(doc, 3);
+  EXPECT_EQ(page, 0);
+  par.Text->SetLength(0);
+  par.CharCount = Doc->AppendItems(*par.Text, "{font=" + std::to_string(TestFont) + "}" + edited + "{par}");
+  par.TextChanged();
+  Paginate(doc, page, INT32_MAX);
+  std::string got;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) got += DescribeTree(doc, k);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(PageLines(doc), expectedLines);
+  // Paginating from beyond the last page starts at the page count.
+  Paginate(doc, 99, INT32_MAX);
+  EXPECT_EQ(PageLines(doc), expectedLines);
+}
+
+}  // namespace
