@@ -5,6 +5,7 @@
 
 #include "platform/base/Object.h"
 
+class TCanvas;
 class TPar;
 class TMemory;
 struct TLineCursor;
@@ -61,6 +62,16 @@ class TLine : public TObject {
   // The paragraph's space before and top border that this line carries,
   // twips.
   int32_t GetTopSpace() const;
+
+  // ---- Defined by the painter (document/layout/paint/).
+  // Paints the line with its top left at (x, y) device pixels; mode bits 1
+  // backgrounds and marks, 2 text, 4 what lies over the text.
+  void Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y);
+  // The x before character n in pixels at 100 % zoom (the screen widths
+  // made valid first).
+  int32_t GetCharX(int32_t n);
+  // The height in pixels at the zoom, at least 1.
+  int32_t GetPixelHeight() const;
 
   int32_t StartPixel = 0;
   TPar* Par = nullptr;
