@@ -286,9 +286,9 @@ bool EndsWithMark(TLinePaint& p) {
 
 // Draws the run [first, first + count) of the line (character indexes of
 // the line) in the current format.
-void FlushRun(TLinePaint& p, int32_t first, int32_t count) {
+void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* format = nullptr) {
   if (count <= 0) return;
-  const TCharFormat& f = p.Format;
+  const TCharFormat& f = format ? *format : p.Format;
   const TRunFont rf = SelectRunFont(p, f);
   if (!rf.Font) return;
   const int32_t baseline = Baseline(p, f, false);
@@ -843,6 +843,90 @@ void PaintSpellingMarks(TLinePaint& p) {
   }
 }
 
+// A mark glyph that the run's font cannot show (a symbol font, or a font
+// without the glyph) is drawn in the character format of the Normal style,
+// keeping the run's size and colour.
+bool MarkNeedsFallback(TLinePaint& p, int32_t index, TCharFormat& fallback) {
+  const char16_t glyph = p.Shown[static_cast<size_t>(index)];
+  const TRunFont rf = SelectRunFont(p, p.Format);
+  if (!rf.Font || !rf.Font->Font) return false;
+  const TRegFont* reg = RegFontFromHandle(p.Format[cpFont]);
+  if (!rf.Font->Font->IsSymbolFont() && !(reg && reg->Symbol) && rf.Font->Font->HasChar(glyph)) return false;
+  fallback = p.Format;
+  TCharFormat normal = GetDefaultCharFormat();
+  if (p.Doc.Styles && p.Doc.Styles->Count() > 0) CharFormatOverlay(normal, p.Doc.Styles->Style(0)->CharFormat);
+  fallback[cpFont] = normal[cpFont];
+  return fallback[cpFont] != p.Format[cpFont] && fallback[cpFont] != UndefinedProp;
+}
+
+// A bookmark's mark: a bracket opening towards the text, or for a mark
+// the document shows as a place, a bar.
+void PaintBookmarkMark(TLinePaint& p, const TField& field, int32_t index, bool start) {
+  if (p.Preview) return;
+  const int32_t u = MarkUnit(p);
+  const int32_t x = p.CharX(index);
+  int32_t top = 0, bottom = 0;
+  SpanRows(p, top, bottom);
+  if ((field.Flags & 4) && start && p.Doc.ShowBookmarkMarks && p.Pass(pmBackground)) {
+    const TColor back = IsAuto(p.Highlight) ? p.PageColor() : TColor(p.Highlight) & 0xFFFFFF;
+    p.Fill(Rect(x, top, x + u, bottom), Contrast(clRed, back));
+    return;
+  }
+  if ((field.Flags & 2) || !p.Marks || !p.Pass(pmBackground)) return;
+  const TColor c = MarkColor(p);
+  const int32_t bar = start ? x : x - u;
+  const int32_t tick = 2 * u;
+  p.Fill(Rect(bar, top, bar + u, bottom), c);
+  const int32_t l = start ? bar : bar - tick + u, r = start ? bar + tick : bar + u;
+  p.Fill(Rect(l, top, r, top + u), c);
+  p.Fill(Rect(l, bottom - u, r, bottom), c);
+}
+
+// The mark at the start of an index entry: a small framed square.
+void PaintIndexEntryMark(TLinePaint& p, int32_t index) {
+  if (!p.Marks || !p.Pass(pmBackground) || p.Preview) return;
+  const int32_t u = MarkUnit(p);
+  const int32_t x = p.CharX(index);
+  const int32_t baseline = Baseline(p, p.Format, true);
+  const TColor c = MarkColor(p);
+  const TRect r = Rect(x, baseline - 5 * u, x + 3 * u, baseline);
+  p.Fill(Rect(r.Left, r.Top, r.Right, r.Top + u), c);
+  p.Fill(Rect(r.Left, r.Bottom - u, r.Right, r.Bottom), c);
+  p.Fill(Rect(r.Left, r.Top, r.Left + u, r.Bottom), c);
+}
+
+// The line's number in the left margin, when it is a multiple of the
+// section's step.
+void PaintLineNumber(TLinePaint& p) {
+  if (p.Line.LineNumber <= 0 || !p.Pass(pmText) || p.LabelLine) return;
+  TSection* section = p.Doc.GetSectionOfPar(p.Par.GetIndex());
+  if (!section) return;
+  const int32_t step = section->PageParams.LineNumberStep;
+  if (step <= 0 || p.Line.LineNumber % step != 0) return;
+  TCharFormat f = GetDefaultCharFormat();
+  if (p.Doc.Styles && p.Doc.Styles->Count() > 0) CharFormatOverlay(f, p.Doc.Styles->Style(0)->CharFormat);
+  TFontManager* manager = FontManager();
+  if (!manager) return;
+  TSharedFont* font = manager->SelectSharedFont(f, p.Doc.FontSizeToLogicalHeight(CharPropOr(f, cpSize, 24)));
+  const std::u16string text = Utf8ToUtf16(std::to_string(p.Line.LineNumber));
+  std::vector<int32_t> adv;
+  int32_t width = 0;
+  for (char16_t c : text) {
+    adv.push_back(font->GetCharWidth(c));
+    width += adv.back();
+  }
+  int32_t distance = section->PageParams.LineNumberDistance;
+  if (distance <= 0) distance = section->Props.ColumnCount > 1 ? 180 : 360;
+  const int32_t x = p.X + p.Doc.ApplyZoom(p.Line.GetCharX(0)) - width - p.Doc.TwipsToPixelsX(distance);
+  const int32_t baseline = Baseline(p, p.Format, true);
+  const uint8_t mode = p.Mode;
+  const TColor color = p.TextColor;
+  p.TextColor = ResolveTextColor(p, CharPropOr(f, cpColor, AutoColor), AutoColor, x);
+  DrawWithEffects(p, f, *font, x, baseline - font->Ascent, text, adv, nullptr);
+  p.TextColor = color;
+  p.Mode = mode;
+}
+
 // ---------------------------------------------------------------------------
 // The runs of the line
 
@@ -890,6 +974,11 @@ void ScanRuns(TLinePaint& p) {
       setColors();
       continue;
     }
+    if (code == icFieldStart || code == icFieldEnd) {
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (field && field->Kind == fkBookmark) PaintBookmarkMark(p, *field, ci, code == icFieldStart);
+      if (field && code == icFieldStart && field->IsIndexEntry()) PaintIndexEntryMark(p, ci);
+    }
     if (code == icFieldStart) {
       const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
       if (field && field->Kind == fkField && field->TypeId == ftSymbol) {
@@ -917,7 +1006,10 @@ void ScanRuns(TLinePaint& p) {
       case chRowEnd:
       case chNonBreakingSpace:
       case chNonBreakingHyphen:
-        if (kind == chNonBreakingSpace || kind == chNonBreakingHyphen || p.Marks) FlushRun(p, index, 1);
+        if (kind == chNonBreakingSpace || kind == chNonBreakingHyphen || p.Marks) {
+          TCharFormat fallback;
+          FlushRun(p, index, 1, p.Marks && MarkNeedsFallback(p, index, fallback) ? &fallback : nullptr);
+        }
         break;
       case chSectionBreak:
       case chColumnBreak:
@@ -1137,7 +1229,7 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
   FitScreenWidths(*this);
 
   if (p.Pass(pmBackground)) PaintShading(p);
-  if (Index == 0 && Par->HasListLabel() && !(Flags & lfDropCap)) PaintListLabel(p);
+  if (HasListLabel()) PaintListLabel(p);
   if (p.Pass(pmBackground) && !p.Dimmed) {
     PaintHighlights(p);
     PaintFieldShading(p);
@@ -1155,6 +1247,7 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     doc.RepaintBandTop = std::min(doc.RepaintBandTop, y);
     doc.RepaintBandBottom = std::max(doc.RepaintBandBottom, y + p.H);
   }
+  PaintLineNumber(p);
   ScanRuns(p);
   if (p.Pass(pmOverlay)) {
     PaintBarTabs(p);

@@ -13,6 +13,10 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/formats/Sections.h"
+#include "document/layout/lines/ListLabelLayout.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
@@ -317,6 +321,79 @@ TEST_F(LinePainterTest, LinesOutsideTheClipAreNotPainted) {
   Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmAll, 4);
   ServiceBitmap()->ResetClip();
   EXPECT_EQ(CountPixels(Rect(0, 0, 400, 40), NotWhite), 0);
+}
+
+TEST_F(LinePainterTest, LineQueriesFindTheRangeTheSelectionAndTheParagraphStart) {
+  TDoc& doc = Build("{page}Text after a page break, long enough to wrap onto a second line.", 2000);
+  TPar& par = Doc->Par(0);
+  ASSERT_GE(par.GetLineCount(), 3);
+  TLine& breakOnly = Line(0, 0);
+  TLine& first = Line(0, 1);
+  TLine& second = Line(0, 2);
+  EXPECT_FALSE(breakOnly.IsParStartLine());  // nothing but the break
+  EXPECT_TRUE(first.IsParStartLine());       // only the break before it
+  EXPECT_FALSE(second.IsParStartLine());
+  TTextRange r;
+  second.GetRange(r);
+  EXPECT_EQ(r.Start.Pos, (TTextPos{0, second.FirstChar}));
+  EXPECT_EQ(r.End.Pos, (TTextPos{0, second.FirstChar + second.Count}));
+  EXPECT_EQ(first.FirstOfRow(), &first);
+  EXPECT_EQ(first.LastOfRow(), &first);
+
+  // Three ranges: one on the first text line, one across both, one after.
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 2, 0, 3);
+  doc.Selection->Add(0, first.FirstChar + first.Count - 2, 0, second.FirstChar + 1);
+  doc.Selection->Add(0, second.FirstChar + second.Count + 1, 0, second.FirstChar + second.Count + 2);
+  int32_t a = -1, b = -1;
+  ASSERT_TRUE(first.GetSelectedRanges(a, b));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  ASSERT_TRUE(second.GetSelectedRanges(a, b));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(breakOnly.GetSelectedRanges(a, b));
+  doc.Selection->Reset();
+  EXPECT_FALSE(first.GetSelectedRanges(a, b));
+}
+
+TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
+  TDoc& doc = Build("[left=720 first=-360]Listed {<mark}text{>mark}");
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].StartNumber = 7;
+  list->Levels[0].LevelText = std::u16string(1, u'\0') + u".";
+  doc.SetParList(0, list, 0);
+  Doc->Par(0).Relayout(true, 4320);
+  UpdateListLabels(doc);
+  TLine& line = Line(0, 0);
+  ASSERT_TRUE(line.HasListLabel());
+  const int32_t x = 100;
+  const int32_t textLeft = x + line.GetCharX(0);
+  // The label stands before the text, from the first-line indent on.
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_GT(CountPixels(Rect(x + 20, 4, textLeft - 2, 4 + line.GetPixelHeight()), NotWhite), 10);
+  EXPECT_EQ(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 0);
+
+  // A numbered line shows its number left of the text by the distance.
+  doc.GetSectionOfPar(0)->PageParams.LineNumberStep = 2;
+  doc.GetSectionOfPar(0)->PageParams.LineNumberDistance = 360;
+  line.LineNumber = 3;
+  ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_EQ(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 0);  // 3 is not a multiple of 2
+  line.LineNumber = 4;
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_GT(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 10);
+
+  // With marks shown the bookmark's brackets appear in the mark colour.
+  ViewOptions.Flags |= vfSpecialSymbols;
+  ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
+  line.Paint(ServiceBitmap()->Canvas(), x, pmBackground, 4);
+  const int32_t open = x + line.GetCharX(7);
+  int marked = 0;
+  for (int32_t y = 4; y < 4 + line.GetPixelHeight(); ++y) marked += ServiceBitmap()->GetPixel(open, y) == 0x808080;
+  EXPECT_GT(marked, 5);
 }
 
 // ---------------------------------------------------------------------------
