@@ -250,6 +250,24 @@ TEST_F(LinePainterTest, PreviewsAlwaysUseWholePixelTextAndAFailedGlyphRunSwitche
   InitDirect2D();
 }
 
+TEST_F(LinePainterTest, GlyphRunsDrawOnlyInTheTextPassAtTheLayoutPositions) {
+  TDoc& doc = Build("Glyph runs at exact places");
+  InitDirect2D();
+  SetTxtRender(3);
+  ASSERT_TRUE(UseDirectWrite(doc));
+  TLine& line = Line(0, 0);
+  // Positions come from the layout, not from fitted widths.
+  for (int32_t n = 0; n <= line.Count; ++n) EXPECT_EQ(line.GetCharX(n), MulDiv(line.XBefore(n), 1, 16)) << n;
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  EXPECT_EQ(CountPixels(Rect(0, 0, 400, 40), NotWhite), 0);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
+  const int inked = CountPixels(Rect(0, 0, 400, 40), NotWhite);
+  EXPECT_GT(inked, 50);
+  // The ink ends where the layout ends the line.
+  EXPECT_EQ(CountPixels(Rect(4 + line.GetCharX(line.Count) + 2, 0, 400, 40), NotWhite), 0);
+}
+
 TEST_F(LinePainterTest, TheSelectionOfALineBecomesHighlightRectangles) {
   TDoc& doc = Build("Select some words here.\nSecond paragraph.");
   doc.Selection->Reset();
