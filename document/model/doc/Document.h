@@ -516,6 +516,18 @@ class TDoc : public TDocZoom {
   // The first paragraph whose spelling must be checked again, -1 none.
   int32_t FirstSpellPendingPar = -1;
 
+  // ---- Painting (document/layout/paint/): the paint-pass byte (bits 1
+  // under the text, 2 the text, 4 over it), the rectangles of the highlight
+  // kinds 0 to 3 collected during a paint (0 the selection), the band of the
+  // lines painted in the background pass, and the extent of the text met by
+  // the first pass.
+  uint8_t PaintPass = 0;
+  std::vector<TRect> HighlightRects[4];
+  int32_t RepaintBandTop = INT32_MAX;
+  int32_t RepaintBandBottom = INT32_MIN;
+  bool ListLabelsSelected = false;
+  bool ShowBookmarkMarks = false;
+
  private:
   void PushMode(int n, uint8_t value);
   void ReleaseWindow();

@@ -5,7 +5,10 @@
 
 #include "platform/base/Object.h"
 
+class TCanvas;
+class TCompoundFragment;
 class TPar;
+struct TTextRange;
 class TMemory;
 struct TLineCursor;
 struct TWrapContext;
@@ -61,6 +64,32 @@ class TLine : public TObject {
   // The paragraph's space before and top border that this line carries,
   // twips.
   int32_t GetTopSpace() const;
+
+  // ---- Defined by the painter (document/layout/paint/).
+  // Paints the line with its top left at (x, y) device pixels; mode bits 1
+  // backgrounds and marks, 2 text, 4 what lies over the text.
+  void Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y);
+  // The x before character n in pixels at 100 % zoom (the screen widths
+  // made valid first).
+  int32_t GetCharX(int32_t n);
+  // The height in pixels at the zoom, at least 1.
+  int32_t GetPixelHeight() const;
+  // From the line's first character to its end, in its paragraph.
+  void GetRange(TTextRange& range);
+  // The indexes of the document selection's ranges that meet the line;
+  // false when none does.
+  bool GetSelectedRanges(int32_t& first, int32_t& last);
+  // Only column and page breaks stand before the line's first character,
+  // and the line is not one holding nothing but such a break.
+  bool IsParStartLine() const;
+  // The paragraph's non-empty list label is painted beside this line.
+  bool HasListLabel() const;
+  // The first and last line of the paragraph in the line's visual row.
+  TLine* FirstOfRow();
+  TLine* LastOfRow();
+  // Appends the note bodies of the footnote (or endnote) references that
+  // end on the line, merging a range that directly follows the previous.
+  void CollectNoteRanges(bool endnotes, TCompoundFragment& fragment);
 
   int32_t StartPixel = 0;
   TPar* Par = nullptr;

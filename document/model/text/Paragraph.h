@@ -223,6 +223,10 @@ class TPar : public TObject {
   // The words and phrases, made by BuildWordList (flag pfWordList while
   // current).
   std::unique_ptr<TParWordList> WordList;
+  // The painter's screen widths: the zoom key they were fitted for and one
+  // width in pixels per character (made on first paint).
+  int32_t ScreenWidthKey = 0;
+  std::vector<uint16_t> ScreenWidths;
 };
 
 // The last character in plain-text terms (2 paragraph mark, 3 section

@@ -1,0 +1,195 @@
+#include "document/layout/paint/ScreenWidths.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/layout/lines/LineBreaker.h"
+#include "document/layout/paint/LinePainter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
+
+namespace {
+
+// x * z / 1600 rounded to the nearest (halves away from zero).
+int32_t ScaleRound(int64_t x, int32_t z) {
+  const int64_t p = x * z;
+  const int64_t q = p / 1600, r = p % 1600;
+  if (2 * (r < 0 ? -r : r) >= 1600) return static_cast<int32_t>(q + (p < 0 ? -1 : 1));
+  return static_cast<int32_t>(q);
+}
+
+bool IsSpaceLike(char16_t c, bool noBreakToo) {
+  return c == u' ' || (noBreakToo && (c == chNonBreakingSpace || c == 0xA0));
+}
+
+// Copies the place of a line into a scratch line so that the breaker can
+// measure it again.
+void CopyLinePlace(const TLine& from, TLine& to) {
+  to.Par = from.Par;
+  to.AvailableWidth = from.AvailableWidth;
+  to.StartFormat = from.StartFormat;
+  to.ByteOffset = from.ByteOffset;
+  to.ByteLength = from.ByteLength;
+  to.FirstChar = from.FirstChar;
+  to.Index = from.Index;
+  to.Flags = from.Flags & ~(lfBesideShapes | lfWrapPlaced);
+  to.VisualRow = from.VisualRow;
+}
+
+void InvalidateParLines(TPar& par) {
+  if (!par.Lines) return;
+  for (int32_t i = 0; i < par.Lines->Count(); ++i)
+    static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
+}
+
+// The line measured at the zoom: x positions in whole pixels.
+std::vector<int32_t> MeasureZoomed(TLine& line) {
+  TPar& par = *line.Par;
+  TDoc& doc = *par.Doc;
+  TLine scratch;
+  CopyLinePlace(line, scratch);
+  std::vector<int32_t> x;
+  {
+    const bool fixed = doc.FixedMeasuring, zoomed = doc.ZoomedMeasuring;
+    doc.FixedMeasuring = doc.ZoomedMeasuring = true;
+    SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+    GetTabManager().ForgetLastExpansion();
+    GetTabManager().ExpandTabs(par);
+    ForgetLayoutFonts();
+    SelectLayoutFont();
+    {
+      TParText text(par);
+      const int32_t length = std::min(line.ByteLength, par.Text->Length() - line.ByteOffset);
+      TLineCursor cursor{par.Text->Data() + line.ByteOffset, std::max(length, 0)};
+      scratch.Layout(cursor, text.Text);
+      scratch.ComputeMetrics(text.Text);
+    }
+    doc.FixedMeasuring = fixed;
+    doc.ZoomedMeasuring = zoomed;
+    // The fonts selected were made at the zoom.
+    ForgetLayoutFonts();
+    GetTabManager().ForgetLastExpansion();
+  }
+  for (int32_t k = 0; k <= scratch.Count; ++k) x.push_back(scratch.XBefore(k));
+  return x;
+}
+
+}  // namespace
+
+int32_t ScreenZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.SecondZoom << 16); }
+
+void FitScreenWidths(TLine& line) {
+  if (!line.Par || !line.Par->Doc) return;
+  TPar& par = *line.Par;
+  TDoc& doc = *par.Doc;
+  const int32_t key = ScreenZoomKey(doc);
+  if (par.ScreenWidthKey != key) {
+    par.ScreenWidthKey = key;
+    InvalidateParLines(par);
+  }
+  if (par.ScreenWidths.size() < static_cast<size_t>(par.CharCount) + 1) {
+    par.ScreenWidths.resize(static_cast<size_t>(par.CharCount) + 1);
+    InvalidateParLines(par);
+  }
+  if (line.Flags & lfScreenWidthsValid) return;
+  if (line.Count <= 0 || !line.XArray) {
+    line.Flags |= lfScreenWidthsValid;
+    return;
+  }
+
+  const std::vector<int32_t> zoomed = MeasureZoomed(line);
+  const int32_t count = line.Count;
+  std::vector<int32_t> w(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count && i + 1 < static_cast<int32_t>(zoomed.size()); ++i)
+    w[static_cast<size_t>(i)] = zoomed[static_cast<size_t>(i) + 1] - zoomed[static_cast<size_t>(i)];
+
+  const int32_t z = doc.SecondZoom;
+  const int32_t x1 = line.XArray[1];
+  line.StartPixel = MulDiv(x1, z, doc.Zoom * 16);
+
+  // Nudging: the drawn end of every character is kept near its layout
+  // position, never drifting more than the threshold.
+  int32_t align = ParFormatGetProp(par.Format, ppAlignment);
+  if (align == UndefinedProp) align = 0;
+  const bool justified = align == 3;
+  const int32_t f = 16 * z;
+  const int32_t t0 = (align == 2 || align == 3) ? f : 2 * f;
+  const int32_t t1 = f;
+  const bool noBreakStretch = GeneralOptions.FlagsDOn & jfStretchNoBreakSpaces;
+  int32_t g = ScaleRound(x1, z);
+  const int64_t e0 = int64_t(g) * 1600 - int64_t(x1) * z;
+  std::vector<int32_t> starts(static_cast<size_t>(count) + 1, 0);
+  TParText text(par);
+  const char16_t* t = text.Text + line.FirstChar;
+  for (int32_t i = 1; i <= count; ++i) {
+    const char16_t c = t[i - 1];
+    const int32_t xi = line.XArray[i + 1];
+    starts[static_cast<size_t>(i - 1)] = g;
+    if (c == chTab || (justified && IsSpaceLike(c, noBreakStretch))) {
+      g = std::max(g, ScaleRound(xi, z));
+    } else {
+      g += w[static_cast<size_t>(i - 1)];
+      const int64_t d = int64_t(g) * 1600 - int64_t(xi) * z - e0;
+      if (i >= 2) {
+        const char16_t prev = t[i - 2];
+        const int32_t tt = IsSpaceLike(prev, true) ? t1 : t0;
+        const int32_t prevStored = starts[static_cast<size_t>(i - 1)] - starts[static_cast<size_t>(i - 2)];
+        if (d >= tt && prevStored > 0) {
+          --g;
+          --starts[static_cast<size_t>(i - 1)];
+        } else if (d <= -t0) {
+          ++g;
+          ++starts[static_cast<size_t>(i - 1)];
+        }
+      }
+    }
+    starts[static_cast<size_t>(i)] = g;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t width = std::max(starts[static_cast<size_t>(i) + 1] - starts[static_cast<size_t>(i)], 0);
+    par.ScreenWidths[static_cast<size_t>(line.FirstChar + i)] = static_cast<uint16_t>(std::min(width, 0xFFFF));
+  }
+  line.Flags |= lfScreenWidthsValid;
+}
+
+int32_t ScreenWidthOf(TLine& line, int32_t n) {
+  FitScreenWidths(line);
+  const size_t i = static_cast<size_t>(line.FirstChar + n);
+  if (n < 0 || n >= line.Count || !line.Par || i >= line.Par->ScreenWidths.size()) return 0;
+  return line.Par->ScreenWidths[i];
+}
+
+int32_t TLine::GetCharX(int32_t n) {
+  if (!Par || !Par->Doc) return 0;
+  const TDoc& doc = *Par->Doc;
+  n = std::clamp(n, 0, Count);
+  if (UseDirectWrite(doc)) return XArray ? MulDiv(XArray[1 + n], 1, 16) : 0;
+  FitScreenWidths(*this);
+  int32_t sum = 0;
+  for (int32_t k = 0; k < n; ++k) sum += Par->ScreenWidths[static_cast<size_t>(FirstChar + k)];
+  if (doc.Zoom != 100) sum = MulDiv(sum, 100, doc.Zoom);
+  return StartPixel + sum;
+}
+
+int32_t TLine::GetPixelHeight() const {
+  if (!Par || !Par->Doc) return 1;
+  const TDoc& doc = *Par->Doc;
+  int32_t h = doc.TwipsToPixelsY(Height);
+  if (Box && !(Flags & lfDropCap) && Par->Lines) {
+    // One pixel more when rounding leaves a gap to the next row of the box.
+    for (int32_t i = Index + 1; i < Par->Lines->Count(); ++i) {
+      const TLine& next = *static_cast<const TLine*>(Par->Lines->Items(i));
+      if (next.Box != Box) break;
+      if (next.VisualRow == VisualRow) continue;
+      if (h < doc.TwipsToPixelsY(next.Y) - doc.TwipsToPixelsY(Y)) ++h;
+      break;
+    }
+  }
+  return h <= 0 ? 1 : h;
+}

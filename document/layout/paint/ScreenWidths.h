@@ -1,0 +1,19 @@
+// The screen widths of a paragraph's characters.  Layout positions are
+// computed with fonts at 16 times their size and do not match what the
+// screen draws at the zoom; each line is therefore measured again at the
+// zoom, and every width is nudged by a pixel where needed so that the drawn
+// text stays within about a pixel of its layout position.  The widths live
+// in the paragraph, keyed by the zoom.
+#pragma once
+#include <cstdint>
+
+class TDoc;
+class TLine;
+
+// The zoom key of the cached widths: zoom | (second zoom << 16).
+int32_t ScreenZoomKey(const TDoc& doc);
+// Makes the line's screen widths valid (nothing when they are).
+void FitScreenWidths(TLine& line);
+// The fitted width in pixels at the zoom of character n of the line (made
+// valid first).
+int32_t ScreenWidthOf(TLine& line, int32_t n);

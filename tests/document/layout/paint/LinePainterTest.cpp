@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/layout/paint/DocumentPaint.h"
+#include "document/layout/paint/LinePainter.h"
+#include "document/layout/paint/ScreenWidths.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/layout/render/Direct2D.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/Sections.h"
+#include "document/layout/lines/ListLabelLayout.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/lists/ListLabels.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Streams.h"
+#include "platform/graphics/Fonts.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/document/layout/paint/ReferencePicture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct TDefaultFontsGuard {
+  ~TDefaultFontsGuard() { SetDefaultFormatFonts(0, 0); }
+};
+
+class LinePainterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Manager = std::make_unique<TFontManager>();
+    Arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+    SavedView = ViewOptions;
+    SavedGeneral = GeneralOptions;
+    ViewOptions.Flags &= ~vfSpecialSymbols;
+    ViewOptions.FldShading = 2;
+    GeneralOptions.SCUL = 0x020000FF;
+    // Whole-pixel text from the fitted widths, whatever ran before.
+    SavedTxtRender = TxtRender();
+    SetTxtRender(2);
+    CreateServiceBitmap(400, 300);
+  }
+  void TearDown() override {
+    SetPaintSpellingService(nullptr);
+    FreeServiceBitmap();
+    Doc.reset();
+    Manager.reset();
+    ViewOptions = SavedView;
+    GeneralOptions = SavedGeneral;
+    SetTxtRender(SavedTxtRender);
+  }
+  // A document in 12-point Arial, every paragraph laid out for the width.
+  TDoc& Build(const std::string& description, int32_t width = 4320) {
+    std::string text;
+    size_t start = 0;
+    while (start <= description.size()) {
+      size_t end = description.find('\n', start);
+      if (end == std::string::npos) end = description.size();
+      std::string line = description.substr(start, end - start);
+      const size_t body = line.rfind(']') != std::string::npos && line[0] == '[' ? line.find(']') + 1 : 0;
+      line.insert(body, "{font=" + std::to_string(Arial) + "}");
+      text += line + (end < description.size() ? "\n" : "");
+      start = end + 1;
+    }
+    Doc = std::make_unique<TTestDoc>(text);
+    for (int i = 0; i < Doc->ParCount(); ++i) Doc->Par(i).Relayout(true, width);
+    return Doc->Doc();
+  }
+  TLine& Line(int par, int line) { return *static_cast<TLine*>(Doc->Par(par).Lines->Items(line)); }
+  // Paints every line of every paragraph one below the other from (x, y);
+  // gives the bottom.
+  int32_t PaintAll(uint8_t mode = pmAll, int32_t x = 4, int32_t y = 4) {
+    for (int i = 0; i < Doc->ParCount(); ++i) {
+      TPar& par = Doc->Par(i);
+      for (int k = 0; par.Lines && k < par.Lines->Count(); ++k) {
+        TLine& l = Line(i, k);
+        l.Paint(ServiceBitmap()->Canvas(), x, mode, y);
+        y += l.GetPixelHeight();
+      }
+    }
+    return y;
+  }
+  TBitmap Crop(int32_t width, int32_t height) {
+    TBitmap out(width, height);
+    out.Canvas().CopyRect(Rect(0, 0, width, height), ServiceBitmap()->Bitmap(), Rect(0, 0, width, height));
+    return out;
+  }
+  int CountPixels(const TRect& r, bool (*test)(TColor)) {
+    int n = 0;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x) n += test(ServiceBitmap()->GetPixel(x, y));
+    return n;
+  }
+  static bool NotWhite(TColor c) { return c != clWhite; }
+  static bool Reddish(TColor c) { return GetRValue(c) > 150 && GetGValue(c) < 120 && GetBValue(c) < 120; }
+
+  TDefaultFontsGuard Guard;
+  std::unique_ptr<TFontManager> Manager;
+  std::unique_ptr<TTestDoc> Doc;
+  int32_t Arial = 0;
+  TViewOptions SavedView;
+  TGeneralOptions SavedGeneral;
+  int32_t SavedTxtRender = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Screen widths
+
+TEST_F(LinePainterTest, FittedWidthsStayNearTheLayoutPositions) {
+  Build("Typography keeps every glyph near its place: illuminating minimal jiffy lilliputian words.", 20000);
+  TLine& line = Line(0, 0);
+  TParText text(Doc->Par(0));
+  for (int32_t n = 1; n <= line.Count; ++n) {
+    const double layout = line.XBefore(n) / 16.0;
+    const char16_t prev = text.Text[line.FirstChar + n - 1];
+    const double limit = prev == u' ' ? 1.5 : 2.5;
+    EXPECT_LE(std::fabs(line.GetCharX(n) - layout), limit) << "character " << n;
+  }
+  EXPECT_TRUE(line.Flags & lfScreenWidthsValid);
+}
+
+TEST_F(LinePainterTest, AZoomChangeMeasuresEveryLineAgain) {
+  TDoc& doc = Build("Zooming changes what the screen draws at every size of the text on the page.", 3000);
+  TPar& par = Doc->Par(0);
+  ASSERT_GE(par.GetLineCount(), 2);
+  for (int k = 0; k < par.GetLineCount(); ++k) FitScreenWidths(Line(0, k));
+  const int32_t at100 = ScreenWidthOf(Line(0, 0), 0);
+  doc.Zoom = doc.SecondZoom = 200;
+  FitScreenWidths(Line(0, 0));
+  // The key changed: every line lost its widths, the painted one has new.
+  EXPECT_TRUE(Line(0, 0).Flags & lfScreenWidthsValid);
+  EXPECT_FALSE(Line(0, 1).Flags & lfScreenWidthsValid);
+  EXPECT_EQ(par.ScreenWidthKey, 200 | (200 << 16));
+  EXPECT_NEAR(ScreenWidthOf(Line(0, 0), 0), 2 * at100, 1);
+  TLine& line = Line(0, 1);
+  for (int32_t n = 1; n <= line.Count; ++n)
+    EXPECT_LE(std::abs(doc.ApplyZoom(line.GetCharX(n)) - line.XBefore(n) * 2 / 16), 4) << n;
+}
+
+TEST_F(LinePainterTest, JustifiedSpacesEndExactlyAtTheirLayoutPositions) {
+  Build("[align=3]Justified lines stretch their spaces wide, and the painter never narrows one of them at all.", 3600);
+  ASSERT_GE(Doc->Par(0).GetLineCount(), 2);
+  TLine& line = Line(0, 0);
+  TParText text(Doc->Par(0));
+  FitScreenWidths(line);
+  int32_t end = MulDiv(line.XBefore(0), 1, 16);
+  int spaces = 0;
+  for (int32_t n = 0; n < line.Count; ++n) {
+    const int32_t start = end;
+    end += ScreenWidthOf(line, n);
+    if (text.Text[line.FirstChar + n] == u' ' && n + 1 < line.Count) {
+      ++spaces;
+      EXPECT_EQ(end, MulDiv(line.XBefore(n + 1), 1, 16)) << "space " << n;
+      EXPECT_GE(end, start) << "space " << n;
+    }
+  }
+  EXPECT_GT(spaces, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Passes, marks and the renderer
+
+TEST_F(LinePainterTest, APageBreakShowsItsLabelOnlyInTheBackgroundPassWithMarksShown) {
+  Build("Before{page}{nopar}\nAfter");
+  TLine* breakLine = nullptr;
+  for (int k = 0; k < Doc->Par(0).GetLineCount(); ++k)
+    if (Line(0, k).EndsWithPageBreak()) breakLine = &Line(0, k);
+  ASSERT_NE(breakLine, nullptr);
+  // "Before" and the page break.
+  ASSERT_EQ(breakLine->Count, 7);
+  const int32_t x0 = 4 + breakLine->GetCharX(6);
+  const TRect labelArea = Rect(x0, 0, 400, 40);
+  auto paint = [&](bool marks, uint8_t mode) {
+    ServiceBitmap()->FillArea(0, 0, 432, 332, clWhite);
+    ViewOptions.Flags = marks ? (ViewOptions.Flags | vfSpecialSymbols) : (ViewOptions.Flags & ~vfSpecialSymbols);
+    breakLine->Paint(ServiceBitmap()->Canvas(), 4, mode, 10);
+    return CountPixels(labelArea, NotWhite);
+  };
+  EXPECT_EQ(paint(false, pmAll), 0);
+  EXPECT_EQ(paint(true, pmText), 0);
+  EXPECT_GT(paint(true, pmBackground), 40);
+  // The label is the page-break text between solid lines.
+  const int32_t mid = 10 + breakLine->GetPixelHeight() / 2;
+  int solid = 0;
+  for (int32_t x = x0; x < x0 + 10; ++x) solid += ServiceBitmap()->GetPixel(x, mid) != clWhite;
+  EXPECT_EQ(solid, 10);
+}
+
+TEST_F(LinePainterTest, PreviewsAlwaysUseWholePixelTextAndAFailedGlyphRunSwitchesToIt) {
+  TDoc& doc = Build("Glyph runs");
+  InitDirect2D();
+  SetTxtRender(4);
+  EXPECT_TRUE(UseDirectWrite(doc));
+  doc.PushModeOn(mfPreview);
+  EXPECT_FALSE(UseDirectWrite(doc));
+  doc.PopMode();
+
+  SetGlyphRunRendererAvailable(false);
+  Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
+  EXPECT_FALSE(Direct2DAvailable());
+  EXPECT_EQ(TxtRender(), 0);
+  EXPECT_FALSE(UseDirectWrite(doc));
+  // The text was drawn all the same.
+  EXPECT_GT(CountPixels(Rect(0, 0, 100, 30), NotWhite), 20);
+  SetGlyphRunRendererAvailable(true);
+  InitDirect2D();
+}
+
+TEST_F(LinePainterTest, GlyphRunsDrawOnlyInTheTextPassAtTheLayoutPositions) {
+  TDoc& doc = Build("Glyph runs at exact places");
+  InitDirect2D();
+  SetTxtRender(3);
+  ASSERT_TRUE(UseDirectWrite(doc));
+  TLine& line = Line(0, 0);
+  // Positions come from the layout, not from fitted widths.
+  for (int32_t n = 0; n <= line.Count; ++n) EXPECT_EQ(line.GetCharX(n), MulDiv(line.XBefore(n), 1, 16)) << n;
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  EXPECT_EQ(CountPixels(Rect(0, 0, 400, 40), NotWhite), 0);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
+  const int inked = CountPixels(Rect(0, 0, 400, 40), NotWhite);
+  EXPECT_GT(inked, 50);
+  // The ink ends where the layout ends the line.
+  EXPECT_EQ(CountPixels(Rect(4 + line.GetCharX(line.Count) + 2, 0, 400, 40), NotWhite), 0);
+}
+
+TEST_F(LinePainterTest, TheSelectionOfALineBecomesHighlightRectangles) {
+  TDoc& doc = Build("Select some words here.\nSecond paragraph.");
+  doc.Selection->Reset();
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 7, 1, 6);
+  TLine& first = Line(0, 0);
+  first.Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
+  EXPECT_TRUE(doc.HighlightRects[0].empty());  // only the background pass collects
+  first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  ASSERT_EQ(doc.HighlightRects[0].size(), 1u);
+  const TRect r = doc.HighlightRects[0][0];
+  EXPECT_EQ(r.Left, 4 + first.GetCharX(7));
+  EXPECT_EQ(r.Right, 4 + first.GetCharX(first.Count));
+  EXPECT_EQ(r.Top, 4);
+  EXPECT_EQ(r.Height(), first.GetPixelHeight());
+  doc.HighlightRects[0].clear();
+  Line(1, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 30);
+  ASSERT_EQ(doc.HighlightRects[0].size(), 1u);
+  EXPECT_EQ(doc.HighlightRects[0][0].Right, 4 + Line(1, 0).GetCharX(6));
+  // A caret collects nothing, and neither does a preview.
+  doc.HighlightRects[0].clear();
+  doc.Selection->Reset();
+  Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  EXPECT_TRUE(doc.HighlightRects[0].empty());
+}
+
+// The spelling service of the tests: checking marks the word "wrod" of
+// every paragraph checked.
+class TFakeSpelling : public TPaintSpellingService {
+ public:
+  bool BackgroundCheckingOn() override { return On; }
+  void CheckParagraphs(TDoc& doc, int32_t first, int32_t last) override {
+    ++Checks;
+    for (int32_t i = first; i <= last; ++i) {
+      TPar& par = *doc.GetPar(i);
+      TParText text(par);
+      const std::u16string s(text.Text);
+      const size_t at = s.find(u"wrod");
+      if (at != std::u16string::npos) par.AddSpellError(int32_t(at), 4, false);
+      par.MarkSpellChecked(0, par.CharCount);
+    }
+  }
+  bool On = true;
+  int Checks = 0;
+};
+
+TEST_F(LinePainterTest, SpellingMarksAreCheckedOnceAndDrawnUnderTheMisspeltWord) {
+  Build("A wrod here");
+  TFakeSpelling spelling;
+  SetPaintSpellingService(&spelling);
+  TLine& line = Line(0, 0);
+  spelling.On = false;
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  EXPECT_EQ(spelling.Checks, 0);  // checking is off and the paragraph was never checked
+  spelling.On = true;
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  EXPECT_EQ(spelling.Checks, 1);
+  const int32_t h = line.GetPixelHeight();
+  const int32_t wordFrom = 4 + line.GetCharX(2), wordTo = 4 + line.GetCharX(6);
+  EXPECT_GE(CountPixels(Rect(wordFrom, 4, wordTo, 4 + h + 4), Reddish), wordTo - wordFrom);
+  EXPECT_EQ(CountPixels(Rect(0, 0, wordFrom, 40), Reddish), 0);
+  EXPECT_EQ(CountPixels(Rect(wordTo, 0, 400, 40), Reddish), 0);
+}
+
+TEST_F(LinePainterTest, LinesOutsideTheClipAreNotPainted) {
+  Build("Clipped away");
+  ServiceBitmap()->Clip = Rect(0, 100, 400, 200);
+  Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmAll, 4);
+  ServiceBitmap()->ResetClip();
+  EXPECT_EQ(CountPixels(Rect(0, 0, 400, 40), NotWhite), 0);
+}
+
+TEST_F(LinePainterTest, LineQueriesFindTheRangeTheSelectionAndTheParagraphStart) {
+  TDoc& doc = Build("{page}Text after a page break, long enough to wrap onto a second line.", 2000);
+  TPar& par = Doc->Par(0);
+  ASSERT_GE(par.GetLineCount(), 3);
+  TLine& breakOnly = Line(0, 0);
+  TLine& first = Line(0, 1);
+  TLine& second = Line(0, 2);
+  EXPECT_FALSE(breakOnly.IsParStartLine());  // nothing but the break
+  EXPECT_TRUE(first.IsParStartLine());       // only the break before it
+  EXPECT_FALSE(second.IsParStartLine());
+  TTextRange r;
+  second.GetRange(r);
+  EXPECT_EQ(r.Start.Pos, (TTextPos{0, second.FirstChar}));
+  EXPECT_EQ(r.End.Pos, (TTextPos{0, second.FirstChar + second.Count}));
+  EXPECT_EQ(first.FirstOfRow(), &first);
+  EXPECT_EQ(first.LastOfRow(), &first);
+
+  // Three ranges: one on the first text line, one across both, one after.
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 2, 0, 3);
+  doc.Selection->Add(0, first.FirstChar + first.Count - 2, 0, second.FirstChar + 1);
+  doc.Selection->Add(0, second.FirstChar + second.Count + 1, 0, second.FirstChar + second.Count + 2);
+  int32_t a = -1, b = -1;
+  ASSERT_TRUE(first.GetSelectedRanges(a, b));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  ASSERT_TRUE(second.GetSelectedRanges(a, b));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(breakOnly.GetSelectedRanges(a, b));
+  doc.Selection->Reset();
+  EXPECT_FALSE(first.GetSelectedRanges(a, b));
+}
+
+TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
+  TDoc& doc = Build("[left=720 first=-360]Listed {<mark}text{>mark}");
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].StartNumber = 7;
+  list->Levels[0].LevelText = std::u16string(1, u'\0') + u".";
+  doc.SetParList(0, list, 0);
+  Doc->Par(0).Relayout(true, 4320);
+  UpdateListLabels(doc);
+  TLine& line = Line(0, 0);
+  ASSERT_TRUE(line.HasListLabel());
+  const int32_t x = 100;
+  const int32_t textLeft = x + line.GetCharX(0);
+  // The label stands before the text, from the first-line indent on.
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_GT(CountPixels(Rect(x + 20, 4, textLeft - 2, 4 + line.GetPixelHeight()), NotWhite), 10);
+  EXPECT_EQ(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 0);
+
+  // A numbered line shows its number left of the text by the distance.
+  doc.GetSectionOfPar(0)->PageParams.LineNumberStep = 2;
+  doc.GetSectionOfPar(0)->PageParams.LineNumberDistance = 360;
+  line.LineNumber = 3;
+  ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_EQ(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 0);  // 3 is not a multiple of 2
+  line.LineNumber = 4;
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
+  EXPECT_GT(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 10);
+
+  // With marks shown the bookmark's brackets appear in the mark colour.
+  ViewOptions.Flags |= vfSpecialSymbols;
+  ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
+  line.Paint(ServiceBitmap()->Canvas(), x, pmBackground, 4);
+  const int32_t open = x + line.GetCharX(7);
+  int marked = 0;
+  for (int32_t y = 4; y < 4 + line.GetPixelHeight(); ++y) marked += ServiceBitmap()->GetPixel(open, y) == 0x808080;
+  EXPECT_GT(marked, 5);
+}
+
+// ---------------------------------------------------------------------------
+// Reference pictures
+
+TEST_F(LinePainterTest, EveryUnderlineKindAndStrikethroughPaint) {
+  Build(
+      "{c6=1}single{c6=0} {c6=2}words only{c6=0} {c6=3}double{c6=0} {c6=6}thick{c6=0}\n"
+      "{c6=4}dotted{c6=0} {c6=20}heavy dotted{c6=0} {c6=7}dash{c6=0} {c6=23}heavy dash{c6=0}\n"
+      "{c6=39}long dash{c6=0} {c6=55}heavy long{c6=0} {c6=9}dot dash{c6=0} {c6=25}heavy{c6=0}\n"
+      "{c6=10}dot dot dash{c6=0} {c6=26}heavy{c6=0} {c6=11}wave{c6=0} {c6=27}heavy wave{c6=0}\n"
+      "{c6=43}double wave{c6=0} {strike}struck{/strike} {dstrike}double struck{/dstrike} {b}{c6=1}bold{/b}");
+  const int32_t bottom = PaintAll();
+  ExpectMatchesReference(Crop(340, bottom + 4), "underlines");
+}
+
+TEST_F(LinePainterTest, HighlightsShadingBordersAndMarksPaint) {
+  TBorderSet set;
+  for (int s = 0; s < 4; ++s) {
+    set.Sides[s].Style = 1;
+    set.Sides[s].Width = 15;
+    set.Sides[s].Color = 0x0000C0;
+    set.Sides[s].Spacing = 60;
+  }
+  const int32_t borders = InternBorderSet(set);
+  ViewOptions.Flags |= vfSpecialSymbols;
+  TDoc& doc = Build(
+      "Plain {c16=0x00FFFF}yellow highlight{c16=0xFF000000} and {c15=0x0000FF}red{c15=0xFF000000}\n"
+      "[left=240 right=240 p22=" +
+      std::to_string(borders) +
+      " p23=0xE0E0E0]A bordered, shaded paragraph{tab}tab.\n"
+      "Selected words in a line.");
+  doc.Selection->Reset();
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(2, 0, 2, 14);
+  const int32_t bottom = PaintAll();
+  BlendHighlightRects(*ServiceBitmap(), doc.HighlightRects[0], HighlightBaseColor(RGBColor(0x99, 0xC9, 0xEF), 0), 0);
+  ExpectMatchesReference(Crop(320, bottom + 4), "highlights");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/layout/paint/DocumentPaint.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+// A 40 x 32 bitmap (the screen size 8 x 0 plus 32 each way) with its
+// pixels made white.
+class ServiceBitmapTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Bitmap.AllocateDib();
+    ASSERT_EQ(Bitmap.Width(), 40);
+    ASSERT_EQ(Bitmap.Height(), 32);
+  }
+  void TearDown() override { SetBorderThickness(1); }
+  // One row as text: '#' for the colour, '.' for anything else.
+  std::string Row(int32_t y, TColor c, int32_t from = 0, int32_t to = 40) {
+    std::string s;
+    for (int32_t x = from; x < to; ++x) s += Bitmap.GetPixel(x, y) == c ? '#' : '.';
+    return s;
+  }
+  int Count(TColor c) {
+    int n = 0;
+    for (int32_t y = 0; y < Bitmap.Height(); ++y)
+      for (int32_t x = 0; x < Bitmap.Width(); ++x) n += Bitmap.GetPixel(x, y) == c;
+    return n;
+  }
+  TServiceBitmap Bitmap{8, 0};
+};
+
+TEST_F(ServiceBitmapTest, FillsStayInsideTheClipRectangle) {
+  Bitmap.Clip = Rect(10, 5, 20, 10);
+  Bitmap.FillArea(0, 0, 5, 5, clRed);  // wholly outside
+  EXPECT_EQ(Count(clRed), 0);
+  Bitmap.FillArea(15, 0, 30, 7, clRed);  // cut to [15,20) x [5,7)
+  EXPECT_EQ(Count(clRed), 10);
+  EXPECT_EQ(Row(5, clRed, 10, 22), ".....#####..");
+  Bitmap.FillArea(12, 8, 12, 9, clBlue);  // empty
+  EXPECT_EQ(Count(clBlue), 0);
+  // SetPixel only keeps to the bitmap.
+  Bitmap.SetPixel(0, 0, clBlue);
+  Bitmap.SetPixel(-1, 0, clBlue);
+  Bitmap.SetPixel(40, 19, clBlue);
+  EXPECT_EQ(Count(clBlue), 1);
+}
+
+TEST_F(ServiceBitmapTest, FramesAreOnePixelInsideTheRectangle) {
+  Bitmap.FrameRect(Rect(2, 2, 7, 6), clBlue);
+  EXPECT_EQ(Row(2, clBlue, 0, 9), "..#####..");
+  EXPECT_EQ(Row(3, clBlue, 0, 9), "..#...#..");
+  EXPECT_EQ(Row(5, clBlue, 0, 9), "..#####..");
+  EXPECT_EQ(Row(6, clBlue, 0, 9), ".........");
+  SetBorderThickness(2);
+  Bitmap.DrawThickFrame(Rect(10, 2, 17, 9), clRed);
+  EXPECT_EQ(Row(2, clRed, 10, 17), "#######");
+  EXPECT_EQ(Row(3, clRed, 10, 17), "#######");
+  EXPECT_EQ(Row(4, clRed, 10, 17), "##...##");
+}
+
+TEST_F(ServiceBitmapTest, DashLinesFollowTheirPatternAtTheBorderThickness) {
+  // Style 2 at thickness 2: 2 pixels on, 8 off, 2 rows high.
+  SetBorderThickness(2);
+  Bitmap.DrawDashLineH(0, 25, 2, clBlack, 4);
+  EXPECT_EQ(Row(4, clBlack, 0, 26), "##........##........##....");
+  EXPECT_EQ(Row(5, clBlack, 0, 26), Row(4, clBlack, 0, 26));
+  EXPECT_EQ(Row(6, clBlack, 0, 26), std::string(26, '.'));
+  // The other styles at thickness 1; the end is inclusive and limited to
+  // the clip.
+  SetBorderThickness(1);
+  struct TCase {
+    int Style;
+    const char* Row;
+  } cases[] = {{0, "#.#.#.#.#."}, {1, "#..#..#..#"}, {3, "#..#....#."}, {4, "##.##...##"}};
+  for (const TCase& c : cases) {
+    Bitmap.FillArea(0, 10, 40, 11, clWhite);
+    Bitmap.DrawDashLineH(0, 9, c.Style, clBlack, 10);
+    EXPECT_EQ(Row(10, clBlack, 0, 12), std::string(c.Row) + "..") << "style " << c.Style;
+  }
+  Bitmap.Clip = Rect(0, 0, 6, 20);
+  Bitmap.DrawDashLineV(3, 0, 0, clRed, 30);
+  std::string column;
+  for (int32_t y = 0; y < 8; ++y) column += Bitmap.GetPixel(3, y) == clRed ? '#' : '.';
+  EXPECT_EQ(column, "#.#.#.#.");
+  Bitmap.DrawDashLineH(0, 30, 0, clRed, 15);
+  EXPECT_EQ(Row(15, clRed, 0, 8), "#.#.#...");
+}
+
+TEST_F(ServiceBitmapTest, SelectionBlendKeepsItsColourOnWhiteAndDarkensText) {
+  const TColor selection = RGBColor(0x99, 0xC9, 0xEF);
+  Bitmap.FillArea(5, 5, 10, 6, clBlack);  // "text"
+  BlendHighlightRects(Bitmap, {Rect(0, 5, 20, 6)}, HighlightBaseColor(selection, 0), 0);
+  EXPECT_EQ(Bitmap.GetPixel(0, 5), selection);
+  EXPECT_EQ(Bitmap.GetPixel(19, 5), selection);
+  // Black under a light base: base - 255 * 2 / 3 per channel, at least 0.
+  EXPECT_EQ(Bitmap.GetPixel(5, 5), RGBColor(0, 0xC9 - 170, 0xEF - 170));
+  EXPECT_EQ(Bitmap.GetPixel(0, 4), clWhite);  // outside the rectangle
+  // A dark base lightens: white stays the base, black becomes white.
+  Bitmap.FillArea(0, 8, 2, 9, clBlack);
+  BlendHighlightRects(Bitmap, {Rect(0, 8, 4, 9)}, RGBColor(20, 30, 40), 0);
+  EXPECT_EQ(Bitmap.GetPixel(0, 8), clWhite);
+  EXPECT_EQ(Bitmap.GetPixel(3, 8), RGBColor(20, 30, 40));
+}
+
+TEST_F(ServiceBitmapTest, OtherHighlightKindsBlendTheirPatternAnchoredToTheView) {
+  EXPECT_EQ(HighlightBaseColor(RGBColor(0, 90, 240), 2), RGBColor(208, 208, 245));
+  EXPECT_EQ(HighlightBaseColor(RGBColor(0, 90, 240), 0), RGBColor(0, 90, 240));
+  const TColor base = RGBColor(200, 0, 0);
+  BlendHighlightRects(Bitmap, {Rect(0, 0, 12, 1)}, base, 1);
+  EXPECT_EQ(Row(0, base, 0, 12), "##....##....");
+  BlendHighlightRects(Bitmap, {Rect(0, 1, 6, 2)}, base, 2);
+  EXPECT_EQ(Row(1, base, 0, 6), "#.#.#.");  // x + 1 odd
+  // The pattern moves with the view origin.
+  Bitmap.ViewOrigin = {1, 0};
+  BlendHighlightRects(Bitmap, {Rect(0, 3, 6, 4)}, base, 3);
+  EXPECT_EQ(Row(3, base, 0, 6), ".#.#.#");
+}
+
+TEST_F(ServiceBitmapTest, SpotlightGreysOutsideTheAreaAndBlursWithoutDarkeningAtLevelZero) {
+  Bitmap.FillArea(0, 0, 40, 20, RGBColor(30, 60, 90));
+  SpotlightDimBitmap(Bitmap, Rect(10, 5, 20, 10), 3, false);
+  EXPECT_EQ(Bitmap.GetPixel(12, 6), RGBColor(30, 60, 90));  // inside stays
+  const int g = (30 + 60 + 90) * 3 / 18;
+  EXPECT_EQ(Bitmap.GetPixel(0, 0), RGBColor(g, g, g));
+  EXPECT_EQ(Bitmap.GetPixel(25, 6), RGBColor(g, g, g));
+
+  // Level 0 with blur: white stays white (the area beyond the clip counts
+  // as white too), a black pixel spreads over its neighbours.
+  Bitmap.FillArea(0, 0, 40, 20, clWhite);
+  Bitmap.SetPixel(20, 15, clBlack);
+  SpotlightDimBitmap(Bitmap, Rect(0, 0, 40, 10), 0, true);
+  EXPECT_EQ(Bitmap.GetPixel(0, 15), clWhite);
+  EXPECT_EQ(Bitmap.GetPixel(39, 12), clWhite);
+  const int blurred = (10 * 765) * 6 / 198;
+  EXPECT_EQ(Bitmap.GetPixel(20, 15), RGBColor(blurred, blurred, blurred));
+  EXPECT_EQ(Bitmap.GetPixel(25, 15), RGBColor(blurred, blurred, blurred));
+  EXPECT_EQ(Bitmap.GetPixel(26, 15), clWhite);
+  EXPECT_EQ(Bitmap.GetPixel(20, 5), clWhite);  // in the area
+}
+
+}  // namespace
