@@ -8,6 +8,7 @@
 #include "filters/docx/DocxReader.h"
 #include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/html/HtmlWebFetcher.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
@@ -27,6 +28,7 @@ void RegisterFilterReaders() {
   RegisterWriPictures();
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
+  RegisterHtmlWebFetcher();
   RegisterOdtModelSinks();
   // Writers, with the save pipeline.
   RegisterDocxWriter();
