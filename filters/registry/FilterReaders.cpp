@@ -10,6 +10,7 @@
 #include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/html/HtmlWebFetcher.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/wri/WriPictures.h"
@@ -29,6 +30,7 @@ void RegisterFilterReaders() {
   RegisterWriPictures();
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
+  RegisterHtmlWebFetcher();
   RegisterOdtModelSinks();
   // Pictures and horizontal lines of DOCX and HTML as document shapes.
   RegisterDocxPictures();
