@@ -219,9 +219,9 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
   const size_t entry = rtf.rfind("{\\f", arial) + 3;
   const int first = std::stoi(rtf.substr(entry, arial - entry));
   const auto f = [&](int k) { return "\\f" + std::to_string(first + k); };
-  EXPECT_NE(rtf.find("{" + f(0) + "\\fcharset204 Arial;}{" + f(1) + "\\fcharset0 Arial;}{" + f(2) +
-                     "\\fcharset161 Arial;}"),
-            std::string::npos)
+  EXPECT_NE(
+      rtf.find("{" + f(0) + "\\fcharset204 Arial;}{" + f(1) + "\\fcharset0 Arial;}{" + f(2) + "\\fcharset161 Arial;}"),
+      std::string::npos)
       << rtf;
   EXPECT_NE(rtf.find("\\fcharset2 Symbol;}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find(f(1) + " caf\\'e9 " + f(0) + "\\'ef\\'f0{\\b\\'e8}\\'e2"), std::string::npos) << rtf;
