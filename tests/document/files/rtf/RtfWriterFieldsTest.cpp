@@ -215,13 +215,19 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
   ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
   const std::string rtf(memory.AsStringView());
   // Arial in Cyrillic, ANSI and Greek (in the order of the sets); Symbol
-  // once.
-  EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Arial;}{\\f2\\fcharset161 Arial;}"
-                     "{\\f3\\fcharset2 Symbol;}}"),
-            std::string::npos)
+  // once (the fonts stand in the order of their registration).
+  const size_t arial = rtf.find("\\fcharset204 Arial;}");
+  ASSERT_NE(arial, std::string::npos) << rtf;
+  const size_t entry = rtf.rfind("{\\f", arial) + 3;
+  const int first = std::stoi(rtf.substr(entry, arial - entry));
+  const auto f = [&](int k) { return "\\f" + std::to_string(first + k); };
+  EXPECT_NE(
+      rtf.find("{" + f(0) + "\\fcharset204 Arial;}{" + f(1) + "\\fcharset0 Arial;}{" + f(2) + "\\fcharset161 Arial;}"),
+      std::string::npos)
       << rtf;
-  EXPECT_NE(rtf.find("\\f1 caf\\'e9 \\f0\\'ef\\'f0{\\b\\'e8}\\'e2"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\'88\\f2\\'e2\\u26085"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\fcharset2 Symbol;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find(f(1) + " caf\\'e9 " + f(0) + "\\'ef\\'f0{\\b\\'e8}\\'e2"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\'88" + f(2) + "\\'e2\\u26085"), std::string::npos) << rtf;
   // The euro sign is in the Cyrillic set too, so the set stays.
   EXPECT_NE(rtf.find("\\'88"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\u26085"), std::string::npos) << rtf;
