@@ -89,6 +89,17 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
 TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   TCharFormat format = RawFormatAt(*this, par, offset);
   if (Mode(mfIgnoreFieldResults) || par < 0 || par >= ParCount()) return format;
+  // The rule concerns fields that start or end in this paragraph; without
+  // a field mark here the field index is not asked (asking tidies the
+  // paragraph's codes, which a read must not do).
+  {
+    const TMemory& text = *GetPar(par)->Text;
+    const uint8_t* p = text.Data();
+    const uint8_t* e = p + text.Length();
+    bool marks = false;
+    for (; p < e && !marks; p += ItemSizeAt(p)) marks = IsCodeAt(p) && IsFieldMark(CodeAt(p));
+    if (!marks) return format;
+  }
   TTextRange range;
   TField* field = FieldHolding(*this, par, offset > 0 ? offset - 1 : 0, range);
   if (!field || !IsRuleField(*field) || range.End.Pos.Par != par) return format;
