@@ -183,10 +183,12 @@ TEST_F(WordWriter, RoundTripsTextAndFormatsThroughTheReader) {
       {"shading and borders",
        "{\\rtf1\\ansi{\\colortbl;\\red200\\green220\\blue240;}\\pard\\brdrt\\brdrs\\brdrw15\\brdrb\\brdrdb"
        "\\brdrw30 boxed\\par\\pard\\cbpat1 shaded\\par}"},
+      // The heading's paragraph gives its outline level, which a Word
+      // document keeps with the built-in heading style.
       {"styles",
        "{\\rtf1\\ansi{\\stylesheet{\\s0\\fs24 Normal;}{\\s1\\sbasedon0\\snext0\\b\\fs32\\sb240 heading 1;}"
        "{\\s2\\sbasedon0\\snext2\\i\\li720\\tx2880 Quote;}}"
-       "\\pard\\s1\\b\\fs32\\sb240 Title\\par\\pard\\s2\\i\\li720\\tx2880 quoted\\tab text\\par"
+       "\\pard\\s1\\outlinelevel0\\b\\fs32\\sb240 Title\\par\\pard\\s2\\i\\li720\\tx2880 quoted\\tab text\\par"
        "\\pard\\s2\\i\\li720 no tabs\\par\\pard\\s0 body\\par}"},
       {"sections",
        "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl1800 first\\par\\sect\\sectd\\lndscape"
