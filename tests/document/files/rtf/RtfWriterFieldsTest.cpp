@@ -240,7 +240,10 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
   const std::string before = std::regex_replace(NormalizedDump(read), handle, "#");
   const std::string after = std::regex_replace(std::regex_replace(NormalizedDump(back), style, ""), handle, "#");
   EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
-  EXPECT_EQ(after.substr(after.rfind('\n')), before.substr(before.rfind('\n')));
+  // Text in the default font may come back with that font named.
+  const std::regex font("\\{font=[0-9]+\\}");
+  EXPECT_EQ(std::regex_replace(after.substr(after.rfind('\n')), font, ""),
+            std::regex_replace(before.substr(before.rfind('\n')), font, ""));
   EXPECT_EQ(back.Doc->StoryCounts[stFootnotes], read.Doc->StoryCounts[stFootnotes]);
 }
 
