@@ -1194,6 +1194,7 @@ void TReader::ApplySectionSprms(const uint8_t* grpprl, size_t size, TSectionStat
     const uint8_t b = opSize >= 1 ? op[0] : 0;
     const int16_t w = opSize >= 2 ? static_cast<int16_t>(Get16(op)) : 0;
     const uint16_t uw = static_cast<uint16_t>(w);
+    if (!FFib.Word97 && sprm[0] == 153) s.HeaderPresence = b;
     switch (code) {
       case 0x3005: s.EvenlySpaced = b; break;
       case 0x3009: s.BreakCode = b; break;

@@ -186,11 +186,75 @@ void TReader::ReadNotes() {
       auto cp = [start](int32_t offset) {
         return static_cast<int32_t>(std::clamp<int64_t>(start + offset, 0, INT32_MAX));
       };
+      FStory = note.Endnote ? stEdn : stFtn;
       pars = ReadStoryText(cp(texts[note.Index]), cp(texts[note.Index + 1]));
+      FStory = stText;
     }
     FStoryBuilder->AddNoteBody(*note.Reference, std::move(pars));
   }
+  ReadHeadersFooters();
   FStoryBuilder->Commit();
+}
+
+std::vector<int32_t> TReader::NormalizeHeaderPlex() {
+  std::vector<int32_t> cps = FStories.HeaderTexts;
+  if (cps.size() < 2) return {};
+  if (!FFib.Word97) {
+    // Word 6/95 lists only the texts a separator slot or section has: an
+    // empty entry goes where each missing one would be.
+    std::vector<int32_t> full;
+    size_t next = 0;
+    const size_t texts = cps.size() - 1;
+    auto slot = [&](bool present) {
+      if (present && next < texts)
+        full.push_back(cps[next++]);
+      else
+        full.push_back(cps[std::min(next, texts)]);
+    };
+    for (int k = 0; k < 6; ++k) slot(((FDopHeaderFlags & 0xE0) >> k & 1) != 0);
+    for (size_t section = 0; section < FSedFcs.size() && next < texts; ++section) {
+      const int32_t presence = SectionStateAt(section).HeaderPresence;
+      for (int k = 0; k < 6; ++k) slot((presence >> k & 1) != 0);
+    }
+    full.push_back(cps.back());
+    cps = std::move(full);
+  }
+  // A separator of two characters (its mark and its paragraph's end) shows
+  // no line.
+  TDoc& doc = FContext.Doc;
+  auto length = [&](size_t i) { return i + 1 < cps.size() ? int64_t(cps[i + 1]) - cps[i] : 0; };
+  if (length(0) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~1u);
+  if (length(3) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~2u);
+  if (cps.size() <= 6) return {};
+  cps.erase(cps.begin(), cps.begin() + 6);
+  return cps;
+}
+
+void TReader::ReadHeadersFooters() {
+  const std::vector<int32_t> cps = NormalizeHeaderPlex();
+  if (cps.size() < 2) return;
+  TDoc& doc = FContext.Doc;
+  const int64_t start = FFib.StoryStart(stHdd);
+  const int64_t end = start + FFib.Ccp[stHdd];
+  auto cp = [&](int32_t offset) { return static_cast<int32_t>(std::clamp<int64_t>(start + offset, start, end)); };
+  const int32_t savedStory = FStory;
+  FStory = stHdd;
+  for (size_t i = 0; i + 1 < cps.size(); ++i) {
+    const size_t section = i / 6;
+    if (section >= static_cast<size_t>(doc.SectionCount())) break;
+    // An empty text leaves the slot to the section before.
+    const int32_t from = cp(cps[i]), to = cp(cps[i + 1]);
+    if (to <= from) continue;
+    std::vector<TPar*> pars = ReadStoryText(from, to);
+    // Each text ends with an empty paragraph of its own.
+    if (pars.size() >= 2 && pars.back()->CharCount <= 1 && GetParEndChar(*pars.back()) == chParMark) {
+      delete pars.back();
+      pars.pop_back();
+    }
+    FStoryBuilder->AddHeaderFooter(*doc.GetSection(static_cast<int32_t>(section)), static_cast<int>(i % 6),
+                                   std::move(pars));
+  }
+  FStory = savedStory;
 }
 
 std::string_view TReader::TableBytes(const TFcLcb& pair, bool required) const {

@@ -101,6 +101,9 @@ struct TSectionState {
   int32_t PageNumberFormat, PageNumberStart, PageNumberRestart;
   int32_t LineNumberRestart, LineNumberStep, LineNumberDistance, LineNumberStart;
   std::vector<std::pair<int32_t, int32_t>> ColumnWidths;  // width and spacing by column, -1 unset
+  // Word 6/95: which of the six header and footer texts the section has
+  // (bits 0-5 in slot order).
+  int32_t HeaderPresence = 0;
   TSectionState();
 };
 
@@ -144,6 +147,11 @@ class TReader {
   std::vector<TPar*> ReadStoryText(int32_t from, int32_t to);
   void NewReaderParagraph();
   void ReadNotes();
+  void ReadHeadersFooters();
+  // The header plex with an entry for every slot (Word 6/95 files leave
+  // out the texts they do not have) and the separator texts removed: six
+  // start CPs per section, then the end of the last text.
+  std::vector<int32_t> NormalizeHeaderPlex();
   void ReadText();
   void ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo);
   void HandleChar(char16_t c, bool special, int32_t cp);
@@ -199,6 +207,8 @@ class TReader {
   // The handle of the document list made for each list override, 0 none.
   std::vector<uint32_t> FListHandles;
   TWordStoryPlexes FStories;
+  uint8_t FDopHeaderFlags = 0;
+  int32_t FStory = stText;  // the story being read  // Word 6/95: the separator texts the file has
   // Notes: the builder that takes them, the references met in the main text
   // (field, endnote, index) and the paragraphs of a story being read.
   std::unique_ptr<TStoryBuilder> FStoryBuilder;

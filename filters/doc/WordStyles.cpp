@@ -45,6 +45,7 @@ void TReader::ReadDop() {
   TSection& first = *doc.GetSection(0);
   const auto* p = reinterpret_cast<const uint8_t*>(dop.data());
   first.PageParams.OddEvenHeaders = p[0] & 1;
+  FDopHeaderFlags = p[1];
   first.PageParams.MirrorMargins = (p[6] >> 5) & 1;
   const uint16_t ftn = Get16(p + 2);
   SetNoteSettings(first.Footnotes, ftn & 3, ftn >> 2, (p[0] >> 5) & 3);

@@ -12,6 +12,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
@@ -197,11 +198,18 @@ TEST_F(WordRealFiles, NotesAndHeadersAreFoundWhereTheFileSays) {
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
   ASSERT_EQ(doc.StoryCounts[stFootnotes], 1);
-  EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount() - 1);
+  EXPECT_EQ(doc.StoryCounts[stMain], 2);
   TParText note(*doc.GetPar(doc.StoryStart(stFootnotes)));
   EXPECT_NE(std::u16string(note.Text).find(u"The note."), std::u16string::npos);
   TParText first(*doc.GetPar(0));
   EXPECT_EQ(std::u16string(first.Text), std::u16string(u"Main text\x10 goes on.\x02"));
+  // The header is the section's, the first text of the header and footer
+  // story, one paragraph without the text's closing empty one.
+  ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfHeader], nullptr);
+  ASSERT_GE(doc.StoryCounts[stHeadersFooters], 1) << DumpDocument(doc);
+  TParText header(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  EXPECT_EQ(std::u16string(header.Text), std::u16string(u"Header text\x02"));
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 TEST_F(WordRealFiles, ListTablesAndListIndents) {
