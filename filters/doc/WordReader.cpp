@@ -68,6 +68,9 @@ TFib ParseFib(std::string_view stream) {
     f.BtePapx = Pair(fib, 0x102);
     f.SttbfFfn = Pair(fib, 0x112);
     f.PlcfFldMom = Pair(fib, 0x11A);
+    f.PlcfFldHdr = Pair(fib, 0x122);
+    f.PlcfFldFtn = Pair(fib, 0x12A);
+    f.PlcfFldEdn = Pair(fib, 0x21A);
     f.SttbfBkmk = Pair(fib, 0x142);
     f.PlcfBkf = Pair(fib, 0x14A);
     f.PlcfBkl = Pair(fib, 0x152);
@@ -96,6 +99,9 @@ TFib ParseFib(std::string_view stream) {
     f.BtePapx = Pair(fib, 0xC0);
     f.SttbfFfn = Pair(fib, 0xD0);
     f.PlcfFldMom = Pair(fib, 0xD8);
+    f.PlcfFldHdr = Pair(fib, 0xE0);
+    f.PlcfFldFtn = Pair(fib, 0xE8);
+    f.PlcfFldEdn = Pair(fib, 0x1E2);
     f.SttbfBkmk = Pair(fib, 0x100);
     f.PlcfBkf = Pair(fib, 0x108);
     f.PlcfBkl = Pair(fib, 0x110);
@@ -140,14 +146,15 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
   TPar* const savedPar = FContext.CurrentPar;
   const TCharFormat savedEmitted = FEmitted;
   const int32_t savedCells = FCellsInRow;
-  std::vector<bool> savedFields = std::move(FFields);
-  const size_t savedLevels = FCodeLevels;
+  std::vector<TOpenField> savedFields = std::move(FFields);
+  const size_t savedLevels = FCodeLevels, savedOverflow = FFieldOverflow;
   std::vector<TPar*> pars{doc.NewPar()};
   FContext.CurrentPar = pars.back();
   FEmitted = FContext.DefaultCharFormat;
   FCellsInRow = 0;
   FFields.clear();
   FCodeLevels = 0;
+  FFieldOverflow = 0;
   FStoryPars = &pars;
   auto restore = [&] {
     FStoryPars = nullptr;
@@ -156,6 +163,7 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
     FCellsInRow = savedCells;
     FFields = std::move(savedFields);
     FCodeLevels = savedLevels;
+    FFieldOverflow = savedOverflow;
   };
   try {
     for (const TPiece& piece : FPieces) {
@@ -163,6 +171,7 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
       if (piece.CpStart >= to) break;
       ReadPiece(piece, std::max(piece.CpStart, from), std::min(piece.CpEnd, to));
     }
+    CloseOpenFields();
   } catch (...) {
     restore();
     for (TPar* par : pars) delete par;
@@ -300,6 +309,8 @@ void TReader::Read(bool propertiesOnly) {
   ReadStyleSheet();
   ReadBinTables();
   ReadSections();
+  ReadFieldPlexes();
+  ReadBookmarks();
   ReadPieces();
   ReadText();
 }
@@ -525,27 +536,15 @@ void TReader::SectionBreak(int32_t cp) {
 
 void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
   TDoc& doc = FContext.Doc;
+  if (!FBookmarkStarts.empty()) HandleMarkers(cp);
   const bool sectionEnd =
       c == 12 && std::binary_search(FSedCps.begin() + (FSedCps.empty() ? 0 : 1), FSedCps.end(), cp + 1);
   if (FRunDeleted && !sectionEnd && c != 7) return;
   if (special) {
     switch (c) {
-      case 19:
-        FFields.push_back(true);
-        ++FCodeLevels;
-        return;
-      case 20:
-        if (!FFields.empty() && FFields.back()) {
-          FFields.back() = false;
-          --FCodeLevels;
-        }
-        return;
-      case 21:
-        if (!FFields.empty()) {
-          if (FFields.back()) --FCodeLevels;
-          FFields.pop_back();
-        }
-        return;
+      case 19: FieldBegin(cp); return;
+      case 20: FieldSeparator(); return;
+      case 21: FieldEnd(); return;
       default: break;
     }
     if (FCodeLevels > 0) return;
@@ -584,7 +583,10 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
     if (c == 20 || c == 21) FSkipToFieldSeparator = false;
     return;
   }
-  if (FCodeLevels > 0 && c >= 32) return;
+  if (FCodeLevels > 0 && (c >= 32 || c == 9)) {
+    AddCodeChar(c);
+    return;
+  }
   const bool pasteOutside = FStoryPars || doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
   const int32_t tableLevel = ParFormatGetProp(FParFormat, ppTableLevel);
   const bool inTable = tableLevel != UndefinedProp && tableLevel > 0;
@@ -644,6 +646,7 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
 
 void TReader::FinishText() {
   TDoc& doc = FContext.Doc;
+  CloseOpenFields();
   // The last section takes the properties of the last descriptor.
   if (!FSedCps.empty()) ApplySectionState(*doc.GetSection(doc.SectionCount() - 1), SectionStateAt(FNextSection));
   // An empty paragraph after a final section break (the story's last mark
