@@ -575,8 +575,15 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
       FRunFormat[cpFont] = font;
       return;
     }
-    // Pictures, drawn objects, note references and the other marks of
-    // objects are not text.
+    if (c == 1) {
+      ReadInlinePicture();
+      return;
+    }
+    if (c == 8) {
+      ReadDrawnObject(cp);
+      return;
+    }
+    // The other marks of objects are not text.
     if (c < 32 || c == 40) return;
   }
   if (FSkipToFieldSeparator) {

@@ -213,6 +213,15 @@ class TReader {
   void CloseOpenFields();
   void EndBookmark(TBookmark& bookmark);
   TPar* PreviousParagraph() const;
+
+  // ---- Pictures (WordPictures.cpp)
+  // The inline picture of the special character 1 at the run's picture
+  // location; the floating picture anchored at a special character 8.
+  void ReadInlinePicture();
+  void ReadDrawnObject(int32_t cp);
+  // The picture bytes of an FBSE's body: its BLIP follows the FBSE or lies
+  // in the document stream at its delay offset.
+  bool PictureOfFbse(std::string_view fbse, std::string& bytes) const;
   char16_t Decode8(uint8_t b);
 
   // ---- Properties (WordProperties.cpp)
@@ -318,6 +327,11 @@ class TReader {
   int32_t FCellsInRow = 0;
   bool FParHasText = false;
 };
+
+// The picture of a BLIP record (header included): PNG and JPEG bytes as
+// they are, metafiles inflated when compressed.  False for bitmaps, other
+// kinds and damaged records.
+bool ReadWordBlip(std::string_view record, std::string& bytes);
 
 // The strings of a string table (STTB): the extended UTF-16 form of Word
 // 97, else 8-bit strings in code page 1252.  A damaged table gives the
