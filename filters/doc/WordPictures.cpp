@@ -160,14 +160,22 @@ void TReader::ReadInlinePicture() {
         if (!PictureOfFbse(record.Body, bytes)) bytes.clear();
       }
     }
-    if (bytes.empty()) return;
     source.MetafileHeader[1] = source.WidthTwips;
     source.MetafileHeader[2] = source.HeightTwips;
   }
-  if (bytes.empty()) return;
+  // A horizontal rule has no picture of its own: it shows its fill colour.
+  const bool rule = props.HasProp(spPctHR) || props.HasProp(spHeightHR) || props.HasProp(spWidthHR) ||
+                    props.GetProp(spHorizRule) > 0;
+  if (bytes.empty() && !rule) return;
   EmitFormat();
   source.Bytes = bytes;
   TShape* shape = AppendPictureToParagraph(FContext, source);
+  if (bytes.empty()) {
+    for (const auto& [id, value] : props.Pairs()) shape->Props.SetProp(id, value);
+    shape->MakeFillColorPicture();
+    FParHasText = true;
+    return;
+  }
   const int32_t width = shape->Props.PictureWidth, height = shape->Props.PictureHeight;
   const int32_t scaleX = shape->Props.ScaleX, scaleY = shape->Props.ScaleY;
   for (const auto& [id, value] : props.Pairs()) shape->Props.SetProp(id, value);

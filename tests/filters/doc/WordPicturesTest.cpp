@@ -155,7 +155,10 @@ TEST_F(WordPictures, InlinePicturesOfEveryKindAndHostileRecords) {
     std::string ExtraSprms;
     int WantKind;  // -1: no picture
   };
+  const std::string rule = Rec(0x000F, 0xF004, Fsp(1025, 75) + Opt({{385, 0x0000FF}, {948, 1}}));
   const TCase cases[] = {
+      // A horizontal rule without a picture shows its fill colour.
+      {"horizontal rule", Picf(0x64, rule), "", gkPng},
       {"PNG in drawing records", Picf(0x64, shape + Fbse(PngBlip())), "", gkPng},
       {"EMF with a second identifier, deflated", Picf(0x64, shape + Fbse(EmfBlip(0x3D5, true))), "", gkMetafile},
       {"EMF stored as it stands", Picf(0x64, shape + Fbse(EmfBlip(0x3D4, false))), "", gkMetafile},
