@@ -13,6 +13,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReaderState.h"
+#include "foundation/core/Memory.h"
 #include "foundation/settings/SettingsBlobs.h"
 
 namespace word {
@@ -236,7 +237,11 @@ void TReader::ReadDrawnObject(int32_t cp) {
       }
     }
   }
-  if (!found || pib < 1 || static_cast<size_t>(pib) > pictures.size()) return;
+  if (!found) return;
+  if (pib < 1 || static_cast<size_t>(pib) > pictures.size()) {
+    if (textBox >= 0) FlowTextBox(textBox);
+    return;
+  }
   std::string bytes;
   if (!PictureOfFbse(pictures[static_cast<size_t>(pib - 1)]->Body, bytes)) return;
   const int32_t left = static_cast<int32_t>(Get32(fspa, 4)), top = static_cast<int32_t>(Get32(fspa, 8));
@@ -283,6 +288,62 @@ void TReader::ReadDrawnObject(int32_t cp) {
   FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
   FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
   FParHasText = true;
+}
+
+void TReader::FlowTextBox(int32_t index) {
+  if (FStory != stText && FStory != stHdd) return;
+  const bool header = FStory == stHdd;
+  const std::vector<int32_t> cps =
+      ReadPlcCps(TableBytes(header ? FFib.PlcfHdrtxbxTxt : FFib.PlcftxbxTxt, false), 22);
+  if (index < 0 || static_cast<size_t>(index) + 1 >= cps.size()) return;
+  const int story = header ? stHdrTxbx : stTxbx;
+  const int64_t start = FFib.StoryStart(story), end = start + FFib.Ccp[story];
+  auto cp = [&](int32_t offset) { return static_cast<int32_t>(std::clamp<int64_t>(start + offset, start, end)); };
+  const int32_t from = cp(cps[static_cast<size_t>(index)]), to = cp(cps[static_cast<size_t>(index) + 1]);
+  if (to <= from) return;
+  const int32_t savedStory = FStory;
+  FStory = story;
+  std::vector<TPar*> pars;
+  try {
+    pars = ReadStoryText(from, to);
+  } catch (...) {
+    FStory = savedStory;
+    throw;
+  }
+  FStory = savedStory;
+  if (pars.empty() || (pars.size() == 1 && pars[0]->CharCount == 0)) {
+    for (TPar* par : pars) delete par;
+    return;
+  }
+  const int32_t level = ParFormatGetProp(FParFormat, ppTableLevel);
+  for (TPar* par : pars) ParFormatSetProp(par->Format, ppTableLevel, level == UndefinedProp ? 0 : level);
+  if (GetParEndChar(*pars.back()) != chParMark) pars.back()->AppendCode(icSpecialChar, chParMark);
+  // The first paragraph continues the one being read; its codes start from
+  // the default format, so the one in effect goes back to it first.
+  const TCharFormat run = FRunFormat;
+  FRunFormat = FContext.DefaultCharFormat;
+  EmitFormat();
+  FRunFormat = run;
+  TPar& current = *FContext.CurrentPar;
+  current.Text->AppendMemory(*pars[0]->Text);
+  current.CharCount += pars[0]->CharCount;
+  current.Format = pars[0]->Format;
+  current.TextChanged();
+  delete pars[0];
+  TDoc& doc = FContext.Doc;
+  for (size_t i = 1; i < pars.size(); ++i) {
+    if (FStoryPars) {
+      FStoryPars->push_back(pars[i]);
+    } else {
+      doc.Pars->Add(pars[i]);
+      ++doc.StoryCounts[stMain];
+    }
+    FContext.CurrentPar = pars[i];
+  }
+  // The anchor's paragraph goes on in a new one.
+  NewReaderParagraph();
+  FEmitted = FContext.DefaultCharFormat;
+  FParHasText = false;
 }
 
 }  // namespace word

@@ -144,6 +144,7 @@ void TReader::NewReaderParagraph() {
 std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
   TDoc& doc = FContext.Doc;
   TPar* const savedPar = FContext.CurrentPar;
+  std::vector<TPar*>* const savedStoryPars = FStoryPars;
   const TCharFormat savedEmitted = FEmitted;
   const int32_t savedCells = FCellsInRow;
   std::vector<TOpenField> savedFields = std::move(FFields);
@@ -157,7 +158,7 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
   FFieldOverflow = 0;
   FStoryPars = &pars;
   auto restore = [&] {
-    FStoryPars = nullptr;
+    FStoryPars = savedStoryPars;
     FContext.CurrentPar = savedPar;
     FEmitted = savedEmitted;
     FCellsInRow = savedCells;

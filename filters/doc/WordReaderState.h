@@ -222,6 +222,9 @@ class TReader {
   // The picture bytes of an FBSE's body: its BLIP follows the FBSE or lies
   // in the document stream at its delay offset.
   bool PictureOfFbse(std::string_view fbse, std::string& bytes) const;
+  // The paragraphs of a text box (its index in the main or header text-box
+  // story) flowed into the text at the anchor.
+  void FlowTextBox(int32_t index);
   char16_t Decode8(uint8_t b);
 
   // ---- Properties (WordProperties.cpp)

@@ -11,6 +11,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordReader.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
@@ -270,6 +271,31 @@ TEST_F(WordPictures, FloatingPicturesAreFoundByTheirShapeId) {
     const std::string handle = std::to_string(s.AnchorField->Handle());
     EXPECT_NE(DumpDocument(*r.Doc).find("x{<#" + handle + "}{>#" + handle + "}y"), std::string::npos)
         << DumpDocument(*r.Doc);
+  }
+}
+
+TEST_F(WordPictures, ATextBoxWithoutPictureFlowsIntoTheText) {
+  // The text box's story follows the main text; its plex has 22-byte
+  // entries.  A shape of another type than the picture frame is not
+  // matched and its text stays out.
+  for (uint16_t type : {uint16_t(75), uint16_t(202)}) {
+    SCOPED_TRACE(type);
+    TWordTestFile f = FloatingFile(1026, 2 << 5, Rec(0x000F, 0xF004, Fsp(1026, type) + Opt({{128, 1u << 16}})));
+    f.Text += u"Box one\rBox two\r";
+    f.CharRuns.back().Length += 16;
+    f.FibPatches = {{0x4C, 4}, {0x64, 16}};
+    std::string plc;
+    F::Put32(plc, 0, 0);
+    F::Put32(plc, 4, 16);
+    plc += std::string(22, '\0');
+    f.Tables.push_back({0x25A, plc});
+    TRead r(f.Build());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    EXPECT_TRUE(r.Doc->Shapes.empty());
+    std::u16string text = DocumentText(*r.Doc);
+    for (char16_t& c : text)
+      if (c == chParMark) c = u'\n';
+    EXPECT_EQ(text, type == 75 ? u"xBox one\nBox two\ny\n" : u"xy\n");
   }
 }
 
