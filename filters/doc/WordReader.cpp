@@ -11,6 +11,8 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -572,7 +574,24 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
       if (FSymbolFont >= 0) FRunFormat[cpFont] = FSymbolFont;
       char16_t ch = FSymbolChar;
       if (ch >= 0xF020 && ch <= 0xF0FF) ch = static_cast<char16_t>(ch - 0xF000);
-      AppendText(ch);
+      if (ch < 32) {
+        AppendText(ch);
+      } else {
+        // A SYMBOL field that shows the character in its font.
+        std::u16string fontName;
+        for (const TFontEntry& entry : FFonts)
+          if (entry.Handle == FSymbolFont) {
+            fontName = entry.Name;
+            break;
+          }
+        TField* field = NewFieldOfType(ftSymbol);
+        doc.ReaderOwnedObjects.emplace_back(field);
+        field->Code = BuildSymbolField(ch, fontName);
+        EmitFormat();
+        FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
+        AppendText(ch);
+        FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+      }
       FRunFormat[cpFont] = font;
       return;
     }

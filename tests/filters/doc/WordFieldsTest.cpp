@@ -144,6 +144,22 @@ TEST_F(WordFields, ASymbolWithoutResultShowsItsCharacter) {
   EXPECT_EQ(r.Fields()[0]->TypeId, ftSymbol);
 }
 
+TEST_F(WordFields, ASymbolCharacterBecomesASymbolField) {
+  TWordTestFile f;
+  f.Text = u"a(b\r";
+  f.Fonts = {{u"Times New Roman"}, {u"Symbol", 2}};
+  f.CharRuns = {{1, ""}, {1, TWordTestFile::Sprm(0x0855, {1}) + TWordTestFile::Sprm(0x6A09, {1, 0, 0xB7, 0xF0})}, {2, ""}};
+  TRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  ASSERT_EQ(r.Fields().size(), 1u);
+  EXPECT_EQ(r.Fields()[0]->TypeId, ftSymbol);
+  EXPECT_EQ(r.Fields()[0]->Code, u"SYMBOL 183 \\f \"Symbol\" \\u");
+  EXPECT_EQ(DocumentText(*r.Doc), u"a\u00B7b\x02");
+  // In the symbol's font.
+  EXPECT_NE(r.Dump().find("a{font="), std::string::npos) << r.Dump();
+  EXPECT_NE(r.Dump().find("{<F0}\xC2\xB7{>F0}{font="), std::string::npos) << r.Dump();
+}
+
 TEST_F(WordFields, AResultEndingItsParagraphClosesOnThatParagraph) {
   TRead r(FieldFile(u"\x13 REF b \x14one\r\x15two\r", {3}).Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
