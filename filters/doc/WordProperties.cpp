@@ -117,7 +117,12 @@ TBorderSide Side(int32_t width, int32_t style, int32_t color, int32_t spacing) {
   s.Spacing = spacing;
   return s;
 }
-TBorderSide NoBorder() { return Side(0, BorderNone, AutoColor, 0); }
+// Not through Side, which takes an unknown style for a single line.
+TBorderSide NoBorder() {
+  TBorderSide s = Side(0, 0, AutoColor, 0);
+  s.Style = BorderNone;
+  return s;
+}
 TBorderSide ZeroBorder() { return Side(0, 0, 0, 0); }
 }  // namespace
 

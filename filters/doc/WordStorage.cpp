@@ -178,3 +178,56 @@ std::string WriteCompoundFile(const std::vector<TCompoundStream>& streams) {
   g_object_unref(memory);
   return result;
 }
+
+namespace {
+
+void SetMetaString(GsfDocMetaData* meta, const char* name, const std::string& text) {
+  GValue* value = g_new0(GValue, 1);
+  g_value_init(value, G_TYPE_STRING);
+  g_value_set_string(value, text.c_str());
+  gsf_doc_meta_data_insert(meta, g_strdup(name), value);
+}
+
+void SetMetaInt(GsfDocMetaData* meta, const char* name, int32_t number) {
+  GValue* value = g_new0(GValue, 1);
+  g_value_init(value, G_TYPE_INT);
+  g_value_set_int(value, number);
+  gsf_doc_meta_data_insert(meta, g_strdup(name), value);
+}
+
+}  // namespace
+
+std::string WriteSummaryPropertySet(const TWordSummaryInfo& info, bool documentSummary) {
+  InitGsfOnce();
+  TGRef<GsfDocMetaData> meta(gsf_doc_meta_data_new());
+  // Strings in UTF-8: code page 65001.
+  GValue* codePage = g_new0(GValue, 1);
+  g_value_init(codePage, G_TYPE_INT);
+  g_value_set_int(codePage, 65001);
+  gsf_doc_meta_data_insert(meta.P, g_strdup(GSF_META_NAME_CODEPAGE), codePage);
+  if (documentSummary) {
+    SetMetaString(meta.P, GSF_META_NAME_CATEGORY, info.Category);
+    if (info.Paragraphs >= 0) SetMetaInt(meta.P, GSF_META_NAME_PARAGRAPH_COUNT, info.Paragraphs);
+    SetMetaString(meta.P, GSF_META_NAME_MANAGER, info.Manager);
+    SetMetaString(meta.P, GSF_META_NAME_COMPANY, info.Company);
+  } else {
+    SetMetaString(meta.P, GSF_META_NAME_TITLE, info.Title);
+    SetMetaString(meta.P, GSF_META_NAME_SUBJECT, info.Subject);
+    SetMetaString(meta.P, GSF_META_NAME_CREATOR, info.Author);
+    SetMetaString(meta.P, GSF_META_NAME_KEYWORDS, info.Keywords);
+    SetMetaString(meta.P, GSF_META_NAME_DESCRIPTION, info.Comments);
+    SetMetaString(meta.P, GSF_META_NAME_GENERATOR, info.Generator);
+    SetMetaString(meta.P, GSF_META_NAME_LAST_SAVED_BY, info.LastSavedBy);
+    if (info.Revision >= 0) SetMetaString(meta.P, GSF_META_NAME_REVISION_COUNT, std::to_string(info.Revision));
+    if (info.Pages >= 0) SetMetaInt(meta.P, GSF_META_NAME_PAGE_COUNT, info.Pages);
+    if (info.Words >= 0) SetMetaInt(meta.P, GSF_META_NAME_WORD_COUNT, info.Words);
+    if (info.Chars >= 0) SetMetaInt(meta.P, GSF_META_NAME_CHARACTER_COUNT, info.Chars);
+  }
+  TGRef<GsfOutput> memory(gsf_output_memory_new());
+  if (!gsf_doc_meta_data_write_to_msole(meta.P, memory.P, documentSummary)) return {};
+  gsf_output_close(memory.P);
+  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.P));
+  const gsf_off_t size = gsf_output_size(memory.P);
+  return bytes && size > 0 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))
+                           : std::string();
+}

@@ -15,6 +15,10 @@ struct TWordSummaryInfo {
   std::string Category, Manager, Company;
   int32_t Revision = -1;
   int32_t Pages = -1, Words = -1, Chars = -1;
+  // Written only: the paragraph count, the program's name and the
+  // document's version text (left out when empty).
+  int32_t Paragraphs = -1;
+  std::string Generator, Version;
 };
 
 class TWordStorage {
@@ -49,3 +53,7 @@ struct TCompoundStream {
 };
 // A compound file holding the streams (top level, in order).
 std::string WriteCompoundFile(const std::vector<TCompoundStream>& streams);
+// The summary information ("\005SummaryInformation") or the document
+// summary information ("\005DocumentSummaryInformation") property set of
+// the values, its strings in UTF-8; empty when it cannot be made.
+std::string WriteSummaryPropertySet(const TWordSummaryInfo& info, bool documentSummary);

@@ -4,7 +4,9 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordWriter.h"
 #include "filters/docx/DocxReader.h"
+#include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
@@ -26,4 +28,7 @@ void RegisterFilterReaders() {
   // HTML: clipboard data and files.
   RegisterDocumentReader(dfHtml, &ReadHtml);
   RegisterOdtModelSinks();
+  // Writers, with the save pipeline.
+  RegisterDocxWriter();
+  RegisterWordWriter();
 }

@@ -119,6 +119,11 @@ struct TEditOptions {
   int32_t PrefCurPos = 0;
 };
 
+// Flags of section "LoadSave": compact RTF files, and the caret's place
+// kept in saved documents and restored when they open.
+constexpr uint32_t lsCompactRtf = 0x01;
+constexpr uint32_t lsKeepCaret = 0x08;
+
 // Section "LoadSave".
 struct TLoadSaveOptions {
   uint32_t Flags = 0;  // bit 4 backups, bit 6 reopen the last run's documents, bit 14 remove old backups

@@ -29,9 +29,6 @@
 
 namespace {
 
-// Bit of the load and save options: restore the caret position stored in
-// the file.
-constexpr uint32_t RestoreCaretPosition = 0x08;
 // The optional question about a file in use.
 constexpr uint8_t OptFileInUseMakeCopy = 0;
 
@@ -255,7 +252,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     if (Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
   }
   int32_t caretPar = 0, caretOffset = 0;
-  if ((LoadSaveOptions.Flags & RestoreCaretPosition) && context.CaretPar >= 0) {
+  if ((LoadSaveOptions.Flags & lsKeepCaret) && context.CaretPar >= 0) {
     caretPar = context.CaretPar;
     caretOffset = context.CaretOffset;
     ClampLoadedCaret(context, caretPar, caretOffset);

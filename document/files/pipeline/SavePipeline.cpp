@@ -11,10 +11,14 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "document/files/plaintext/PlainTextWriter.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/DateTime.h"
@@ -23,6 +27,10 @@
 namespace {
 
 int DocumentIoDepth = 0;
+// The optional message that asks before formatting is lost, and the edit
+// option that keeps the undo history across saves.
+constexpr uint8_t OptFormattingLost = 2;
+constexpr uint32_t UndoAfterSave = 4;
 
 // Plain text through the plain-text writer, in the options' encoding and
 // line-break style.
@@ -95,6 +103,30 @@ bool RangeInsideCell(const TDoc& doc, const TTextRange& range) {
   return e.Par < cellEnd || (e.Par == cellEnd && e.Offset < doc.GetParLength(cellEnd));
 }
 
+// The note flags of a range that is not the whole main text: from the note
+// references that lie in it.
+void NotesInRange(TDoc& doc, const TTextRange& range, TWriterContext& context) {
+  context.HasFootnotes = context.HasEndnotes = false;
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
+  const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
+  for (int32_t index = first; index <= last; ++index) {
+    const TPar& par = *doc.GetPar(index);
+    const uint8_t* p = par.Text->Data();
+    const uint8_t* e = p + par.Text->Length();
+    int32_t ci = 0;
+    for (; p < e; p += ItemSizeAt(p)) {
+      if (IsCodeAt(p) && CodeAt(p) == icFieldStart) {
+        const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+        const TTextPos at{index, ci};
+        if (field && field->Kind == fkNoteReference && PosInRange(at, range)) {
+          (field->NoteClass == 1 ? context.HasEndnotes : context.HasFootnotes) = true;
+        }
+      }
+      if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) ++ci;
+    }
+  }
+}
+
 }  // namespace
 
 bool IsDocumentIoRunning() { return DocumentIoDepth > 0; }
@@ -154,16 +186,29 @@ void PrepareSaveTables(TWriterContext& context) {
   for (int32_t index = first; index <= last; ++index) pars.push_back(index);
   if (doc.GetStoryOfPar(first) == stMain)
     for (int32_t index = doc.StoryStart(stFootnotes); index < doc.ParCount(); ++index) pars.push_back(index);
+  context.FontSlots.clear();
+  const TDocFormat format = context.Options.Format;
+  const bool slots = format == dfRtf || format == dfEncrypted;
+  const int32_t defaultFont = GetDefaultCharFormat()[cpFont];
   for (const int32_t index : pars) {
     const TPar& par = *doc.GetPar(index);
     CollectParFormat(context, par.Format);
     const uint8_t* p = par.Text->Data();
     const uint8_t* e = p + par.Text->Length();
+    int32_t font = defaultFont;
     for (; p < e; p += ItemSizeAt(p)) {
-      if (!IsCodeAt(p)) continue;
+      if (!IsCodeAt(p)) {
+        const char16_t c = CharAt(p);
+        if (slots && c >= 0x80)
+          if (const int slot = CharsetSlotOf(c); slot > 0) context.FontSlots[font] |= static_cast<uint16_t>(1 << slot);
+        continue;
+      }
       const uint8_t code = CodeAt(p);
       const int32_t value = CodeValueAt(p);
-      if (code == cpFont) CollectFont(context, value);
+      if (code == cpFont) {
+        CollectFont(context, value);
+        font = value == UndefinedProp ? defaultFont : value;
+      }
       if (code == cpColor || code == cpHighlight || code == cpUnderlineColor) context.CollectColor(value);
       if (code == icRowEnd)
         if (const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(value))) CollectRow(context, *row);
@@ -183,7 +228,9 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
   if (!(o.Flags & sfShapesOnly)) {
     context.HasFootnotes = StoryCounts[stFootnotes] > 0;
     context.HasEndnotes = StoryCounts[stEndnotes] > 0;
+    if (!RangesEqual(o.Range, MainTextRange(*this))) NotesInRange(*this, o.Range, context);
   }
+  if (!GeneralOptions.UsrName.empty()) LastSavedBy = GeneralOptions.UsrName;
   const int32_t first = std::clamp(o.Range.Start.Pos.Par, 0, ParCount() - 1);
   const int32_t last = std::clamp(o.Range.End.Pos.Par, first, ParCount() - 1);
   context.WithTables = !(o.Flags & sfShapesOnly) && (format == dfHtml || format < dfPlainText) &&
@@ -209,7 +256,87 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
   }
   if (!(o.Flags & sfCopy) && format != dfHtml) {
     Format = static_cast<uint8_t>(format);
+    // Unless undo reaches back past saves, a save starts a new history.
+    if (!(EditOptions.Flags & UndoAfterSave)) ClearUndoList();
+    SavedUndoIndex = UndoIndex;
     SetModified(false);
+    RecentFileLists().RecentDocs.AddRecent(o.FileName.empty() ? FilePath : o.FileName);
   }
+  GetMainWindowService().MarkUiDirty();
   return result;
+}
+
+bool IsOneEmptyParagraph(TDoc& doc, TField* field) {
+  const TTextRange* range = doc.GetFieldRangePtr(field);
+  if (!range || range->Start.Pos.Par != range->End.Pos.Par) return false;
+  const int32_t index = range->Start.Pos.Par;
+  if (index < 0 || index >= doc.ParCount() || doc.GetParLength(index) != 1) return false;
+  TPar& par = *doc.GetPar(index);
+  par.Normalize();
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* e = p + par.Text->Length();
+  for (; p < e; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p) || CodeAt(p) != icFieldStart) continue;
+    const TField* mark = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (mark && mark->Kind == fkShapeAnchor) return false;
+  }
+  return true;
+}
+
+bool HasFormattingLostInPlainText(TDoc& doc, const TTextRange* range, TDocFormat format) {
+  if (format != dfPlainText || doc.ParCount() == 0) return false;
+  int32_t first = 0, last = doc.ParCount() - 1;
+  if (range) {
+    first = std::clamp(range->Start.Pos.Par, 0, last);
+    last = std::clamp(range->End.Pos.Par, first, last);
+  }
+  const TParFormat firstFormat = doc.GetPar(first)->Format;
+  bool haveChar = false;
+  TCharFormat firstChar{};
+  for (int32_t index = first; index <= last; ++index) {
+    const TPar& par = *doc.GetPar(index);
+    for (int prop = 0; prop < ParPropCount; ++prop)
+      if (prop != ppWidowControl && ParFormatGetProp(par.Format, prop) != ParFormatGetProp(firstFormat, prop))
+        return true;
+    TCharFormat current = GetDefaultCharFormat();
+    const uint8_t* p = par.Text->Data();
+    const uint8_t* e = p + par.Text->Length();
+    for (; p < e; p += ItemSizeAt(p)) {
+      if (IsCodeAt(p)) {
+        const uint8_t code = CodeAt(p);
+        if (IsFormatCode(code)) {
+          current[code] = CodeValueAt(p);
+          continue;
+        }
+        if (IsFieldMark(code) || code == icSectionBreak || code == icCellEnd || code == icRowEnd || code == icShape)
+          return true;
+        const int32_t kind = CodeValueAt(p) & 0xFF;
+        if (kind != chParMark && kind != chPageBreak && kind != chTab && kind != chNonBreakingSpace &&
+            kind != chNonBreakingHyphen && kind != chOptionalHyphen)
+          return true;
+        if (kind == chParMark) continue;  // the mark's own format is not text
+      }
+      if (!haveChar) {
+        firstChar = current;
+        haveChar = true;
+        continue;
+      }
+      for (int prop = 0; prop <= 21; ++prop)
+        if (current[prop] != firstChar[prop]) return true;
+    }
+  }
+  return false;
+}
+
+bool TDoc::ConfirmSaveLoss(const TTextRange* range, int32_t format) {
+  if (!IsWritableDocFormat(format) || !IsSaveFormatAvailable(format)) {
+    InfoMsgFmt(Txt(txtSaveFormatNotSupported), DocFormatInterfaceName(format));
+    return true;
+  }
+  if (LossQuestionAsked || !HasFormattingLostInPlainText(*this, range, format)) return false;
+  if (!range) LossQuestionAsked = true;
+  const std::string path = GetFilePath();
+  const std::string name = path.empty() ? MakeUntitledName() : path.substr(path.rfind('/') + 1);
+  return ShowOptionalMessageFmt(Txt(txtOptFormattingLost), {std::string_view(name), DocFormatInterfaceName(format)},
+                                mkConfirm, OptFormattingLost) == idNo;
 }

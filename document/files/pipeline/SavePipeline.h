@@ -48,5 +48,15 @@ class TDocumentIoScope {
   TDocumentIoScope& operator=(const TDocumentIoScope&) = delete;
 };
 
+class TField;
+
+// True when a header or footer container is one empty paragraph that
+// anchors no floating shape.
+bool IsOneEmptyParagraph(TDoc& doc, TField* field);
+// True when writing the range (nil: the whole document) in the format loses
+// formatting: only plain text does, when paragraph or character formats
+// vary or the text holds objects, fields or breaks plain text cannot carry.
+bool HasFormattingLostInPlainText(TDoc& doc, const TTextRange* range, TDocFormat format);
+
 // The range of the whole main text of a document.
 TTextRange MainTextRange(const TDoc& doc);

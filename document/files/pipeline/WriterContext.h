@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ class TWriterContext {
   // Handles of the registered fonts in use, ascending (the default font
   // always among them).
   std::vector<int32_t> Fonts;
+  // For RTF: the character set slots (bit = slot) of the 8-bit text written
+  // in each font.
+  std::map<int32_t, uint16_t> FontSlots;
   bool HasFootnotes = false;
   bool HasEndnotes = false;
   bool WithTables = false;

@@ -175,6 +175,15 @@ void TRtfWriter::WritePicture(uint32_t handle) {
     svg.GetPng().SaveToStream(png);
     bytes.assign(reinterpret_cast<const char*>(png.Memory()), static_cast<size_t>(png.Size()));
   }
+  // Compact RTF carries a metafile as its PNG rendition.
+  bool asPng = false;
+  if (FCompact && picture.Kind == gkMetafile) {
+    const std::string& png = picture.EnsurePngData();
+    if (!png.empty()) {
+      bytes = png;
+      asPng = true;
+    }
+  }
   OpenGroupKeyword(kw_pict);
   if (!svgPacked.empty()) {
     OpenStarGroup(kw_svgdata);
@@ -185,7 +194,7 @@ void TRtfWriter::WritePicture(uint32_t handle) {
   const TSize scale = shape->GetScale();
   WriteKeywordNum(kw_picscalex, scale.cx);
   WriteKeywordNum(kw_picscaley, scale.cy);
-  if (picture.Kind == gkMetafile) {
+  if (picture.Kind == gkMetafile && !asPng) {
     const int32_t width =
         picture.MetafileHeader[1] ? picture.MetafileHeader[1] : shape->Props.PictureWidth * 2540 / 1440;
     const int32_t height =
@@ -201,12 +210,21 @@ void TRtfWriter::WritePicture(uint32_t handle) {
   switch (picture.Kind) {
     case gkJpeg: WriteKeyword(kw_jpegblip); break;
     case gkMetafile:
-      if (picture.FromWindowsMetafile)
+      if (asPng)
+        WriteKeyword(kw_pngblip);
+      else if (picture.FromWindowsMetafile)
         WriteKeywordNum(kw_wmetafile, picture.MetafileHeader[0] ? picture.MetafileHeader[0] : 8);
       else
         WriteKeyword(kw_emfblip);
       break;
     default: WriteKeyword(kw_pngblip); break;
+  }
+  if (FBinary) {
+    WriteKeywordNum(kw_bin, static_cast<int32_t>(bytes.size()));
+    WriteText(" ");
+    WriteText(bytes);
+    WriteText("}");
+    return;
   }
   WriteText("\r\n");
   static const char digits[] = "0123456789abcdef";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -18,12 +19,12 @@
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
 
-constexpr int SymbolCharset = 2;
 constexpr char Generator[] = "Kestrane Word Processor 4.4.5.6;";
 
 // Underline kinds and their words; any other kind is written as the last.
@@ -150,7 +151,18 @@ void TRtfWriter::WriteEscaped(std::u16string_view text) {
 // ---------------------------------------------------------------------------
 // The stream
 
+int RtfBinaryDataCounter = 0;
+
 void TRtfWriter::Write() {
+  // The modes are fixed for the whole stream.
+  const bool toFile = FContext.Options.Destination == sdFile;
+  const bool compactOption = (LoadSaveOptions.Flags & lsCompactRtf) != 0;
+  const bool encrypted = FContext.Options.Format == dfEncrypted;
+  std::optional<TRtfBinaryData> binary;
+  if (toFile && compactOption && (GeneralOptions.FlagsDOff & goBinaryRtfPictures)) binary.emplace();
+  FRawBytes = toFile && (compactOption || encrypted);
+  FBinary = RtfBinaryDataCounter > 0;
+  FCompact = compactOption || encrypted || FBinary;
   if (FContext.Options.Destination != 0 && FContext.Options.Memory) FContext.Options.Memory->SetLength(0);
   WriteText("{");
   WriteWord("\\rtf1\\ansi\\uc0");
@@ -174,8 +186,54 @@ void TRtfWriter::Write() {
 // one override, number n + 1 (the number paragraphs name with \ls).  The
 // label format is written for the properties the reader takes back: font,
 // size, bold, italic, underline and colour.
+namespace {
+
+// The blip word of a picture bullet's bytes: PNG or JPEG; false for other
+// kinds, which are not written.
+bool BulletBlip(const std::vector<uint8_t>& data, TRtfKeyword& word) {
+  if (data.size() > 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+    word = kw_pngblip;
+    return true;
+  }
+  if (data.size() > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    word = kw_jpegblip;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TRtfWriter::WriteListTables() {
   if (FDoc.AutoLists.empty()) return;
+  // Picture bullets: each picture once, in list and level order; a level
+  // names its picture by its place in this list.
+  std::vector<const TPictureBullet*> pictures;
+  TRtfKeyword blip{};
+  for (const auto& list : FDoc.AutoLists)
+    for (const TListLevel& level : list->Levels)
+      if (level.Picture && BulletBlip(level.Picture->Data, blip) &&
+          std::find(pictures.begin(), pictures.end(), level.Picture.get()) == pictures.end())
+        pictures.push_back(level.Picture.get());
+  if (!pictures.empty()) {
+    OpenStarGroup(kw_listpicture);
+    for (const TPictureBullet* picture : pictures) {
+      OpenStarGroup(kw_shppict);
+      OpenGroupKeyword(kw_pict);
+      BulletBlip(picture->Data, blip);
+      WriteKeyword(blip);
+      WriteKeywordNum(kw_picwgoal, picture->Width);
+      WriteKeywordNum(kw_pichgoal, picture->Height);
+      WriteText(" ");
+      for (const uint8_t b : picture->Data) {
+        static const char digits[] = "0123456789abcdef";
+        const char pair[2] = {digits[b >> 4], digits[b & 15]};
+        WriteText(std::string_view(pair, 2));
+      }
+      WriteText("}}");
+    }
+    WriteText("}");
+  }
   OpenStarGroup(kw_listtable);
   for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
     const TAutoList& list = *FDoc.AutoLists[n];
@@ -187,6 +245,9 @@ void TRtfWriter::WriteListTables() {
       WriteKeywordNum(kw_leveljc, level.Alignment);
       WriteKeywordNum(kw_levelfollow, level.Follow);
       WriteKeywordNum(kw_levelstartat, level.StartNumber);
+      const auto picture = std::find(pictures.begin(), pictures.end(), level.Picture.get());
+      if (level.Picture && picture != pictures.end())
+        WriteKeywordNum(kw_levelpicture, static_cast<int32_t>(picture - pictures.begin()));
       if (level.Legal) WriteKeywordNum(kw_levellegal, 1);
       if (level.NoRestart) WriteKeywordNum(kw_levelnorestart, 1);
       const std::u16string text = level.LevelText.substr(0, 255);
@@ -238,31 +299,55 @@ void TRtfWriter::WriteListTables() {
 }
 
 int32_t TRtfWriter::FontNumber(int32_t font) const {
-  const std::vector<int32_t>& fonts = FContext.Fonts;
-  const auto at = std::find(fonts.begin(), fonts.end(), font);
-  return at == fonts.end() ? 0 : static_cast<int32_t>(at - fonts.begin());
+  // The entry of the current set, else the font's first entry.
+  const auto at = FFontNumbers.find(font);
+  if (at == FFontNumbers.end()) return 0;
+  const std::array<int32_t, CharsetSlotCount>& numbers = at->second;
+  if (numbers[static_cast<size_t>(FSlot)] >= 0) return numbers[static_cast<size_t>(FSlot)];
+  for (const int32_t n : numbers)
+    if (n >= 0) return n;
+  return 0;
 }
 
-// One entry per font in use, numbered from 0.
+// One entry per font and character set in use, numbered from 0: a symbol
+// font has its symbol entry, any other font one entry per slot of the text
+// written in it (ANSI when none).
 void TRtfWriter::WriteFontTable() {
   OpenGroupKeyword(kw_fonttbl);
-  for (size_t n = 0; n < FContext.Fonts.size(); ++n) {
-    const TRegFont* font = RegFontFromHandle(FContext.Fonts[n]);
-    WriteText("{");
-    WriteKeywordNum(kw_f, static_cast<int32_t>(n));
-    WriteKeywordNum(kw_fcharset, font && font->Symbol ? SymbolCharset : 0);
-    WriteText(" ");
-    // Characters of code page 1252 as hex escapes: readers take a font
-    // name as 8-bit text.
-    if (font)
-      for (const char16_t c : font->Name) {
-        const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
-        if (b != 0)
-          WriteHexByte(b);
-        else
-          WriteEscaped(std::u16string_view(&c, 1));
-      }
-    WriteText(";}");
+  int32_t counter = 0;
+  FFontNumbers.clear();
+  for (const int32_t handle : FContext.Fonts) {
+    const TRegFont* font = RegFontFromHandle(handle);
+    // Slots without an entry are -1.
+    std::array<int32_t, CharsetSlotCount>& numbers = FFontNumbers[handle];
+    numbers.fill(-1);
+    uint16_t set = 0;
+    if (font && font->Symbol) {
+      set = 1;
+    } else {
+      const auto used = FContext.FontSlots.find(handle);
+      set = used == FContext.FontSlots.end() ? 0 : static_cast<uint16_t>(used->second & ~1u);
+      if (set == 0) set = 1 << AnsiSlot;
+    }
+    for (int slot = 0; slot < CharsetSlotCount; ++slot) {
+      if (!(set & (1 << slot))) continue;
+      numbers[static_cast<size_t>(slot)] = counter;
+      WriteText("{");
+      WriteKeywordNum(kw_f, counter++);
+      WriteKeywordNum(kw_fcharset, SlotCharset(slot));
+      WriteText(" ");
+      // Characters of code page 1252 as hex escapes: readers take a font
+      // name as 8-bit text.
+      if (font)
+        for (const char16_t c : font->Name) {
+          const uint8_t b = c >= 0x80 ? Ansi1252Byte(c) : 0;
+          if (b != 0)
+            WriteHexByte(b);
+          else
+            WriteEscaped(std::u16string_view(&c, 1));
+        }
+      WriteText(";}");
+    }
   }
   WriteText("}");
 }
@@ -306,8 +391,28 @@ void TRtfWriter::WriteStylesheet() {
     WriteEscaped(style.BuiltInId >= 0 && !style.InternalName.empty() ? style.InternalName : style.DisplayName);
     WriteText(";}");
   }
-  if (!(FContext.Options.Flags & sfFragment))
-    WriteText("{\\*\\cs" + std::to_string(styles.Count()) + "\\additive Default Paragraph Font;}");
+  FDefaultParaFontStyle = styles.Count();
+  FFootnoteRefStyle = styles.Count() + 1;
+  if (!(FContext.Options.Flags & sfFragment)) {
+    WriteText("{\\*\\cs" + std::to_string(FDefaultParaFontStyle) + "\\additive Default Paragraph Font;}");
+    // The note reference styles, with the document's formats of note
+    // reference marks.
+    static constexpr const char* NoteStyleNames[2] = {"Footnote Reference", "Endnote Reference"};
+    for (int n = 0; n < 2; ++n) {
+      WriteText("{\\*\\cs" + std::to_string(FFootnoteRefStyle + n) + "\\additive\\sbasedon" +
+                std::to_string(FDefaultParaFontStyle));
+      FContext.AfterControlWord = true;
+      const TCharFormat savedChar = FChar;
+      FChar = WriterBaseCharFormat();
+      const TCharFormat& format = FDoc.NoteReferenceFormats[n];
+      for (int p = 0; p < CharPropCount; ++p)
+        if (p != cpCharStyle && format[p] != UndefinedProp) WriteCharProp(p, format[p]);
+      FChar = savedChar;
+      WriteText(" ");
+      WriteText(NoteStyleNames[n]);
+      WriteText(";}");
+    }
+  }
   WriteText("}");
   FInStylesheet = false;
 }
@@ -349,6 +454,13 @@ void TRtfWriter::WriteInfo() {
   WriteDateGroup(kw_creatim, FDoc.CreationTime);
   if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
   WriteInfoString(kw_author, FDoc.Author);
+  // The caret, for the next opening, when the user wants it kept; a caret
+  // inside a header or footer being edited is not a place in the text.
+  if ((LoadSaveOptions.Flags & lsKeepCaret) && !(FContext.Options.Flags & sfCopy) && !FDoc.EditedHeaderFooter) {
+    const TTextPos& caret = FDoc.Caret.Pos;
+    if (caret.Par > 0) WriteKeywordNum(kw_dskparnr, caret.Par);
+    if (caret.Offset > 0) WriteKeywordNum(kw_dskcharnr, caret.Offset);
+  }
   WriteText("}");
 }
 
@@ -535,7 +647,7 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
       if (kind == taCenter) WriteKeyword(kw_tqc);
       if (kind == taRight) WriteKeyword(kw_tqr);
       if (kind == taDecimal) WriteKeyword(kw_tqdec);
-      if (kind == 6) WriteKeyword(kw_jclisttab);
+      if (kind == taList) WriteKeyword(kw_jclisttab);
       if (leader == tlDots) WriteKeyword(kw_tldot);
       if (leader == tlHyphens) WriteKeyword(kw_tlhyph);
       if (leader == tlUnderline) WriteKeyword(kw_tlul);

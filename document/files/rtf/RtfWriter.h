@@ -5,7 +5,9 @@
 // character runs, special characters, table rows) is RtfWriterBody.cpp.
 // Every control word is emitted through its kw_ constant.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,7 @@ class TDoc;
 class TPar;
 class TSection;
 class TField;
+class TShape;
 class TTableRow;
 struct TBorderSide;
 
@@ -26,6 +29,34 @@ struct TBorderSide;
 
 // The byte of code page 1252 that holds a character, 0 when it has none.
 uint8_t Ansi1252Byte(char16_t c);
+
+// Character set slots of 8-bit RTF text: 0 symbol, 1 Central European, 2
+// Cyrillic, 3 ANSI, 4 Greek, 5 Turkish, 6 Hebrew, 7 Arabic, 8 Baltic.
+constexpr int CharsetSlotCount = 9;
+constexpr int AnsiSlot = 3;
+// The RTF \fcharset number of a slot.
+int32_t SlotCharset(int slot);
+// The slot whose code page holds a character (ANSI first), 0 for none.
+int CharsetSlotOf(char16_t c);
+// The byte of a slot's code page that holds a character, 0 when none.
+uint8_t SlotByte(char16_t c, int slot);
+
+// While above zero, picture bytes go out raw after \binN instead of as hex
+// (safe copies and the clipboard history raise it around their writes; a
+// file save raises it while both "compact RTF" and "binary picture data"
+// are on).
+extern int RtfBinaryDataCounter;
+class TRtfBinaryData {
+ public:
+  TRtfBinaryData() { ++RtfBinaryDataCounter; }
+  ~TRtfBinaryData() { --RtfBinaryDataCounter; }
+  TRtfBinaryData(const TRtfBinaryData&) = delete;
+  TRtfBinaryData& operator=(const TRtfBinaryData&) = delete;
+};
+
+// The general flag (off by default) that writes binary picture data into
+// compact RTF files.
+constexpr uint32_t goBinaryRtfPictures = 0x40;
 
 class TRtfWriter {
  public:
@@ -77,6 +108,23 @@ class TRtfWriter {
   bool CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint8_t* e) const;
   void WriteChar(char16_t c);
   void WriteParMark();
+  // The text of a paragraph (index -1 for a list label, which stands in no
+  // list) from character start up to, not including, character end.
+  void WriteParText(TPar& par, int32_t index, int32_t start, int32_t end);
+  // The list label of a numbered paragraph as a "{\listtext}" group.
+  void WriteListText(TPar& par);
+  // Note separators and continuation separators.
+  void WriteNoteSeparators();
+
+  // Fields, bookmarks, note references and shape anchors.
+  void WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t index, int32_t byteOffset);
+  void WriteFieldStart(TField& field, TPar& par, int32_t byteOffset);
+  void WriteFieldEnd(TField& field, int32_t index);
+  void WriteStarString(TRtfKeyword word, std::u16string_view text);
+  void WriteNote();
+  void WriteShape(const TShape& shape, int32_t anchorPar);
+  void PushFormatState();
+  void PopFormatState();
   // An inline picture as a "{\pict}" group (RtfPictures.cpp).
   void WritePicture(uint32_t handle);
   bool IsSymbolFont() const;
@@ -87,7 +135,15 @@ class TRtfWriter {
 
   TWriterContext& FContext;
   TDoc& FDoc;
+  // 8-bit text bytes go out as they are and a paragraph mark is "\\" CR;
+  // pictures are PNG or JPEG blips; picture bytes are binary.
   bool FRawBytes = false;
+  // The character set in which 8-bit text is being written, and the font
+  // numbers of each font by slot (filled by the font table).
+  int FSlot = AnsiSlot;
+  std::map<int32_t, std::array<int32_t, CharsetSlotCount>> FFontNumbers;
+  bool FCompact = false;
+  bool FBinary = false;
   bool FInStylesheet = false;
   TCharFormat FChar;
   TParFormat FPar;
@@ -97,4 +153,20 @@ class TRtfWriter {
   int32_t FLastPar = 0;
   // Set while a header, footer or note is written.
   bool FInStory = false;
+  // Fields whose start was written and whose end is still to come.
+  std::vector<TField*> FOpenFields;
+  struct TFormatState {
+    TCharFormat Char;
+    int Slot;
+    TParFormat Par;
+  };
+  std::vector<TFormatState> FStates;
+  TField* FPendingNote = nullptr;
+  bool FInSymbolField = false;
+  // The paragraph whose text is being written.
+  TPar* FCurrentPar = nullptr;
+  // The added character styles: "Default Paragraph Font", then the footnote
+  // reference (the endnote one follows it).
+  int32_t FDefaultParaFontStyle = 0;
+  int32_t FFootnoteRefStyle = 1;
 };

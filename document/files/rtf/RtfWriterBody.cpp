@@ -3,11 +3,20 @@
 // setup, and table rows with their cell definitions.
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapeProps.h"
+#include "foundation/core/Constant.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/TableRow.h"
@@ -17,20 +26,54 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/CodePages.h"
 
-uint8_t Ansi1252Byte(char16_t c) {
-  static const std::array<char16_t, 128> upper = [] {
-    std::array<char16_t, 128> table{};
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const char byte = static_cast<char>(b);
-      const std::u16string wide = CodePageToUtf16(std::string_view(&byte, 1), 1252);
-      table[b - 0x80] = wide.size() == 1 ? wide[0] : 0;
-    }
-    return table;
-  }();
-  for (int i = 0; i < 128; ++i)
-    if (upper[i] == c && c != 0xFFFD) return static_cast<uint8_t>(0x80 + i);
+namespace {
+
+constexpr int32_t SlotCharsets[CharsetSlotCount] = {2, 238, 204, 0, 161, 162, 177, 178, 186};
+constexpr uint32_t SlotCodePages[CharsetSlotCount] = {0, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257};
+
+// The characters of bytes 0x80 to 0xFF of each slot's code page, and each
+// character's first slot (ANSI tried first).
+struct TSlotTables {
+  std::array<std::array<char16_t, 128>, CharsetSlotCount> Upper{};
+  std::map<char16_t, uint8_t> FirstSlot;
+  TSlotTables() {
+    for (int slot = 1; slot < CharsetSlotCount; ++slot)
+      for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::u16string wide = CodePageToUtf16(std::string_view(&byte, 1), SlotCodePages[slot]);
+        Upper[static_cast<size_t>(slot)][static_cast<size_t>(b - 0x80)] =
+            wide.size() == 1 && wide[0] != 0xFFFD ? wide[0] : 0;
+      }
+    for (const int slot : {AnsiSlot, 1, 2, 4, 5, 6, 7, 8})
+      for (const char16_t c : Upper[static_cast<size_t>(slot)])
+        if (c >= 0x80) FirstSlot.emplace(c, static_cast<uint8_t>(slot));
+  }
+};
+
+const TSlotTables& SlotTables() {
+  static const TSlotTables tables;
+  return tables;
+}
+
+}  // namespace
+
+int32_t SlotCharset(int slot) { return SlotCharsets[std::clamp(slot, 0, CharsetSlotCount - 1)]; }
+
+int CharsetSlotOf(char16_t c) {
+  const auto& first = SlotTables().FirstSlot;
+  const auto at = first.find(c);
+  return at == first.end() ? 0 : at->second;
+}
+
+uint8_t SlotByte(char16_t c, int slot) {
+  if (slot <= 0 || slot >= CharsetSlotCount || c < 0x80) return 0;
+  const auto& upper = SlotTables().Upper[static_cast<size_t>(slot)];
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] == c) return static_cast<uint8_t>(0x80 + i);
   return 0;
 }
+
+uint8_t Ansi1252Byte(char16_t c) { return SlotByte(c, AnsiSlot); }
 
 namespace {
 
@@ -73,7 +116,11 @@ void TRtfWriter::WriteBody() {
       if (section && section->EndsInRange(r)) WriteSectionProps(*section, r.Start.Pos.Par >= section->FirstPar);
     }
     WriteKeywordNum(kw_fet, FContext.HasEndnotes ? 1 : 0);
+    if (FContext.HasFootnotes || FContext.HasEndnotes || FDoc.NoteSeparators != 3) WriteNoteSeparators();
   }
+  // The labels written with numbered paragraphs are those of the current
+  // numbering.
+  if (!FDoc.AutoLists.empty()) FDoc.RenumberListLabels();
   ResetFormat();
   const int32_t startChar = r.Start.Pos.Offset;
   const int32_t endChar = r.End.Pos.Offset;
@@ -88,6 +135,8 @@ void TRtfWriter::WriteBody() {
     }
     WriteParagraph(FLastPar, 0, endChar);
   }
+  // Fields that the range cuts are closed as if they ended here.
+  while (!FOpenFields.empty()) WriteFieldMark(icFieldEnd, *FOpenFields.back(), *FDoc.GetPar(FLastPar), -1, 0);
   if (FContext.Options.Destination == sdFile && endChar < FDoc.GetParLength(FLastPar)) WriteKeyword(kw_par);
 }
 
@@ -109,9 +158,30 @@ void TRtfWriter::WriteChar(char16_t c) {
     }
     return;
   }
-  // Characters of code page 1252 go out as 8-bit text in the font's ANSI
-  // entry; every other character as \uN.
-  const uint8_t b = IsSymbolFont() ? 0 : Ansi1252Byte(c);
+  // A character of one of the 8-bit character sets goes out as a byte in
+  // the font's entry for that set (the font is switched to it when needed);
+  // every other character as \uN.
+  uint8_t b = 0;
+  if (!IsSymbolFont()) {
+    int slot = CharsetSlotOf(c);
+    // A font without an entry for the set writes the character as \uN;
+    // text in no font of the table is read in the document's ANSI set.
+    const auto numbers = FFontNumbers.find(FChar[cpFont]);
+    if (numbers == FFontNumbers.end()) {
+      if (slot != AnsiSlot || FSlot != AnsiSlot) slot = 0;
+    } else if (numbers->second[static_cast<size_t>(slot)] < 0) {
+      slot = 0;
+    }
+    if (slot != 0 && slot != FSlot) {
+      // An ANSI character that the current set also holds keeps the set.
+      b = slot == AnsiSlot && FSlot != 0 ? SlotByte(c, FSlot) : 0;
+      if (b == 0) {
+        FSlot = slot;
+        WriteKeywordNum(kw_f, FontNumber(FChar[cpFont]));
+      }
+    }
+    if (b == 0 && slot != 0) b = SlotByte(c, FSlot);
+  }
   if (b == 0) {
     WriteUnicodeChar(c);
   } else if (FRawBytes) {
@@ -163,13 +233,69 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       }
     }
   }
+  const bool whole = start == 0 && end < 0;
+  if (whole && par.HasListLabel()) WriteListText(par);
   TParFormat format = par.Format;
   if (!FContext.WithTables) ParFormatSetProp(format, ppTableLevel, 0);
+  // A hanging list indent gets a list tab stop at the left indent.
+  const int32_t left = ParFormatGetProp(format, ppLeftIndent);
+  if (ParFormatGetProp(format, ppList) > 0 && ParFormatGetProp(format, ppFirstIndent) < 0 && left > 0 &&
+      left != UndefinedProp) {
+    const int32_t tabIndex = ParFormatGetProp(format, ppTabTable);
+    TTabTable tabs;
+    if (tabIndex > 0) {
+      const TTabTable& own = GetTabManager().Get(tabIndex);
+      for (int i = 0; i < own.Count(); ++i) AddPackedTabStop(tabs, own.Stop(i));
+    }
+    if (!TabListHasPos(tabs, left)) {
+      AddTabStop(tabs, left, taList, tlNone);
+      SortTabStops(tabs);
+      ParFormatSetProp(format, ppTabTable, GetTabManager().Intern(tabs));
+    }
+  }
   WriteParFormat(format);
+  WriteParText(par, index, start, end);
+}
 
+void TRtfWriter::WriteListText(TPar& par) {
+  TPar& label = *par.ListLabel;
+  if (label.Text->Length() == 0) return;
+  OpenGroupKeyword(kw_listtext);
+  const TCharFormat savedChar = FChar;
+  const TParFormat savedPar = FPar;
+  const int savedSlot = FSlot;
+  TPar* savedCurrent = FCurrentPar;
+  ResetFormat();
+  FPar = par.Format;
+  WriteParText(label, -1, 0, -1);
+  FChar = savedChar;
+  FPar = savedPar;
+  FSlot = savedSlot;
+  FCurrentPar = savedCurrent;
+  WriteText("}");
+}
+
+void TRtfWriter::WriteNoteSeparators() {
+  static constexpr TRtfKeyword Words[4] = {kw_ftnsep, kw_ftnsepc, kw_aftnsep, kw_aftnsepc};
+  for (int n = 0; n < 4; ++n) {
+    OpenStarGroup(Words[n]);
+    WriteKeyword(kw_pard);
+    WriteKeyword(kw_plain);
+    if (FDoc.NoteSeparators & (n < 2 ? 0x01 : 0x02)) WriteKeyword(n % 2 == 0 ? kw_chftnsep : kw_chftnsepc);
+    WriteParMark();
+    WriteText("}");
+  }
+}
+
+void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t end) {
+  FCurrentPar = &par;
+  const bool whole = start == 0 && end < 0;
+  const bool marks = !(FContext.Options.Flags & sfNoFieldMarks);
   // The character format at the start: the codes before the first written
-  // character applied to the default format.
-  const uint8_t* p = par.Text->Data();
+  // character applied to the default format.  Written from its beginning,
+  // the paragraph's leading field starts are written at once.
+  uint8_t* const text = par.Text->Data();
+  const uint8_t* p = text;
   const uint8_t* e = p + par.Text->Length();
   int32_t ci = 0;
   TCharFormat startFormat = FDefaultChar;
@@ -178,6 +304,15 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       const uint8_t code = CodeAt(p);
       if (IsFormatCode(code)) {
         startFormat[code] = CodeValueAt(p);
+        p += InlineCodeSize;
+        continue;
+      }
+      if (code == icFieldStart && start > 0 && ci >= start) break;
+      if (IsFieldMark(code) && start == 0) {
+        TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+        if (code == icFieldEnd) break;
+        if (field && marks && (whole || field->Kind != fkShapeAnchor))
+          WriteFieldMark(code, *field, par, index, static_cast<int32_t>(p - text));
         p += InlineCodeSize;
         continue;
       }
@@ -196,11 +331,14 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
   bool groupOpen = false;
   bool afterItem = false;  // a character or object was written last
   TCharFormat groupSaved{};
-  for (; p < e && (end < 0 || ci < end); p += ItemSizeAt(p)) {
+  int groupSlot = FSlot;
+  for (; p < e && (end < 0 || ci < end || (IsCodeAt(p) && CodeAt(p) == icFieldEnd)); p += ItemSizeAt(p)) {
     if (!IsCodeAt(p)) {
-      WriteChar(CharAt(p));
       ++ci;
       afterItem = true;
+      if (FInSymbolField) continue;
+      WriteChar(CharAt(p));
+      if (FPendingNote) WriteNote();
       continue;
     }
     const uint8_t code = CodeAt(p);
@@ -212,12 +350,14 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
         // The run that undoes the group's formats: the brace does it.
         WriteText("}");
         FChar = groupSaved;
+        FSlot = groupSlot;
         groupOpen = false;
         p = runEnd - InlineCodeSize;
         continue;
       }
       if (afterItem && CanGroupRun(p, runEnd, e)) {
         groupSaved = FChar;
+        groupSlot = FSlot;
         WriteText("{");
         for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize)
           if (CodeAt(q) != cpCharStyle && CodeValueAt(q) != FChar[CodeAt(q)]) WriteCharProp(CodeAt(q), CodeValueAt(q));
@@ -230,20 +370,22 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       if (value != FChar[code] && code != cpCharStyle) WriteCharProp(code, value);
       continue;
     }
-    if (code == icFieldEnd && !FInStory) {
-      // A note's text follows its reference.
+    if (end >= 0 && ci >= end && code != icFieldEnd) break;
+    if (IsFieldMark(code)) {
       TField* field = TField::FromHandle(static_cast<uint32_t>(value));
-      if (field && field->Kind == fkNoteReference && field->Link && FDoc.GetStoryOfPar(index) == stMain) {
-        if (groupOpen) {
-          WriteText("}");
-          FChar = groupSaved;
-          groupOpen = false;
-        }
-        WriteStory(kw_footnote, field->Link, true);
+      if (!field || !marks || (!whole && field->Kind == fkShapeAnchor)) continue;
+      // A group of formats cannot stay open across a field's braces.
+      if (groupOpen) {
+        WriteText("}");
+        FChar = groupSaved;
+        FSlot = groupSlot;
+        groupOpen = false;
       }
+      afterItem = false;
+      WriteFieldMark(code, *field, par, index, static_cast<int32_t>(p - text));
       continue;
     }
-    if (!IsObjectCode(code)) continue;  // field marks: the field's text is written as it shows
+    if (!IsObjectCode(code)) continue;
     ++ci;
     afterItem = true;
     switch (code) {
@@ -264,7 +406,8 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       case icSectionBreak: {
         WriteKeyword(kw_sect);
         WriteKeyword(kw_sectd);
-        const TSection* next = index + 1 < FDoc.ParCount() ? FDoc.GetSectionOfPar(index + 1) : nullptr;
+        const TSection* next =
+            index >= 0 && index + 1 < FDoc.ParCount() ? FDoc.GetSectionOfPar(index + 1) : nullptr;
         if (next) WriteSectionProps(*next, false);
         if (const TSection* ending = TSection::FromHandle(static_cast<uint32_t>(value))) WriteSectionBreakKind(*ending);
         break;
@@ -272,7 +415,7 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       case icCellEnd:
         WriteKeyword(kw_cell);
         // A range that ends in a cell ends the row there.
-        if (index == FLastPar && FContext.WithTables && !(FContext.Options.Flags & sfNoRowEnd)) {
+        if (index >= 0 && index == FLastPar && FContext.WithTables && !(FContext.Options.Flags & sfNoRowEnd)) {
           WriteKeyword(kw_row);
           WriteKeyword(kw_pard);
           FPar = FDefaultPar;
@@ -283,10 +426,12 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       case icShape: WritePicture(static_cast<uint32_t>(value)); break;
       default: break;
     }
+    if (code == icSpecialChar && FPendingNote && !FInSymbolField) WriteNote();
   }
   if (groupOpen) {
     WriteText("}");
     FChar = groupSaved;
+    FSlot = groupSlot;
   }
   if (!FRawBytes) WriteText("\r\n");
 }
@@ -502,6 +647,7 @@ void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   if (r.Start.Pos.Par < 0 || r.End.Pos.Par < r.Start.Pos.Par || r.End.Pos.Par >= FDoc.ParCount()) return;
   const TCharFormat savedChar = FChar;
   const TParFormat savedPar = FPar;
+  const int savedSlot = FSlot;
   const int32_t savedFirst = FFirstPar, savedLast = FLastPar;
   const bool savedInStory = FInStory;
   FInStory = true;
@@ -518,6 +664,7 @@ void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   WriteText("}");
   FChar = savedChar;
   FPar = savedPar;
+  FSlot = savedSlot;
   FFirstPar = savedFirst;
   FLastPar = savedLast;
   FInStory = savedInStory;
@@ -527,11 +674,7 @@ void TRtfWriter::WriteSectionHeaders(const TSection& section, bool first) {
   if (FInStory || !section.EndsInRange(FContext.Options.Range)) return;
   // A container of one empty paragraph is left out of the first section.
   const auto wanted = [&](TField* container) {
-    if (!container) return false;
-    TTextRange r;
-    FDoc.GetFieldRange(container, r);
-    const bool empty = r.Start.Pos.Par == r.End.Pos.Par && FDoc.GetParLength(r.Start.Pos.Par) == 1;
-    return !(empty && first);
+    return container && !(first && IsOneEmptyParagraph(FDoc, container));
   };
   const auto pair = [&](int odd, int even, TRtfKeyword plain, TRtfKeyword right, TRtfKeyword left) {
     TField* oddContainer = section.HeadersFooters[odd];
@@ -549,4 +692,226 @@ void TRtfWriter::WriteSectionHeaders(const TSection& section, bool first) {
   pair(hfFooter, hfEvenFooter, kw_footer, kw_footerr, kw_footerl);
   if (wanted(section.HeadersFooters[hfFirstFooter]))
     WriteStory(kw_footerf, section.HeadersFooters[hfFirstFooter], false);
+}
+
+// ---------------------------------------------------------------------------
+// Fields, bookmarks, notes and shape anchors
+
+void TRtfWriter::PushFormatState() { FStates.push_back({FChar, FSlot, FPar}); }
+
+// Back to the state before a field's braces: the character properties that
+// the field's result changed are written again (the result's formats stay
+// in force behind the field), and the paragraph format against the popped
+// one.
+void TRtfWriter::PopFormatState() {
+  if (FStates.empty()) return;
+  const TFormatState popped = FStates.back();
+  FStates.pop_back();
+  const TCharFormat current = FChar;
+  FChar = popped.Char;
+  FSlot = popped.Slot;
+  for (int prop = CharPropCount - 1; prop >= 0; --prop)
+    if (prop != cpCharStyle && current[prop] != popped.Char[prop]) WriteCharProp(prop, current[prop]);
+  FChar = current;
+  const TParFormat currentPar = FPar;
+  FPar = popped.Par;
+  if (FCurrentPar) {
+    WriteParFormat(FCurrentPar->Format);
+    FPar = FCurrentPar->Format;
+  } else {
+    FPar = currentPar;
+  }
+}
+
+void TRtfWriter::WriteStarString(TRtfKeyword word, std::u16string_view text) {
+  OpenStarGroup(word);
+  WriteText(" ");
+  WriteEscaped(text);
+  WriteText("}");
+}
+
+void TRtfWriter::WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t index, int32_t byteOffset) {
+  if (FContext.Options.Flags & sfNoFieldMarks) return;
+  const auto open = std::find(FOpenFields.begin(), FOpenFields.end(), &field);
+  if (code == icFieldStart) {
+    FOpenFields.push_back(&field);
+  } else {
+    if (open == FOpenFields.end()) return;  // its start lies before the range
+    FOpenFields.erase(open);
+  }
+  const bool start = code == icFieldStart;
+  switch (field.Kind) {
+    case fkField:
+      if (start)
+        WriteFieldStart(field, par, byteOffset);
+      else
+        WriteFieldEnd(field, index);
+      break;
+    case fkBookmark:
+      if (!(field.Flags & 0x02)) WriteStarString(start ? kw_bkmkstart : kw_bkmkend, field.Code);
+      break;
+    case fkNoteReference:
+      if (start) {
+        FPendingNote = &field;
+        WriteKeywordNum(kw_cs, FFootnoteRefStyle + (field.NoteClass == 1 ? 1 : 0));
+      } else {
+        if (FPendingNote) WriteNote();
+        WriteKeywordNum(kw_cs, FDefaultParaFontStyle);
+      }
+      break;
+    case fkNoteNumber: {
+      const int story = index >= 0 ? FDoc.GetStoryOfPar(index) : stMain;
+      if (story != stFootnotes && story != stEndnotes) break;
+      if (start)
+        WriteKeywordNum(kw_cs, FFootnoteRefStyle + (story == stEndnotes ? 1 : 0));
+      else
+        WriteKeywordNum(kw_cs, FDefaultParaFontStyle);
+      break;
+    }
+    case fkShapeAnchor:
+      if (start)
+        if (const TShape* shape = TShape::FromHandle(field.Object)) WriteShape(*shape, index);
+      break;
+    default: break;
+  }
+}
+
+void TRtfWriter::WriteFieldStart(TField& field, TPar& par, int32_t byteOffset) {
+  const TCharFormat outer = CharFormatAtByte(*par.Text, byteOffset);
+  WriteCharFormatDiff(outer);
+  PushFormatState();
+  WriteText("{");
+  // The result's own format: the format codes right behind the start
+  // count.
+  const uint8_t* text = par.Text->Data();
+  int32_t past = byteOffset + InlineCodeSize;
+  while (past < par.Text->Length() && IsCodeAt(text + past) && IsFormatCode(CodeAt(text + past)))
+    past += InlineCodeSize;
+  TCharFormat inner = CharFormatAtByte(*par.Text, past);
+  const int32_t innerFont = inner[cpFont];
+  inner[cpFont] = FChar[cpFont];
+  WriteCharFormatDiff(inner);
+  inner[cpFont] = innerFont;
+  WriteText("{");
+  WriteKeyword(kw_field);
+  OpenStarGroup(kw_fldinst);
+  WriteText("{");
+  WriteKeywordNum(kw_f, FontNumber(outer[cpFont]));
+  const uint8_t type = field.TypeId;
+  if ((type == 21 || type == 22 || type == 23 || type == 31 || type == 32) &&
+      inner[cpLanguage] != outer[cpLanguage])
+    WriteKeywordNum(kw_lang, inner[cpLanguage]);
+  WriteText("  ");
+  for (const char16_t c : field.Code) {
+    if (c >= 0x80)
+      WriteUnicodeChar(c);
+    else
+      WriteChar(c);
+  }
+  WriteText(" }}");
+  OpenGroupKeyword(kw_fldrslt);
+  WriteText("{");
+  WriteKeywordNum(kw_f, FontNumber(inner[cpFont]));
+  FChar[cpFont] = inner[cpFont];
+  FInSymbolField = type == ftSymbol;
+}
+
+void TRtfWriter::WriteFieldEnd(TField& field, int32_t index) {
+  FInSymbolField = false;
+  WriteText("}}}}");
+  PopFormatState();
+  if (index < 0) return;
+  // A field that began in an earlier section repeats the section of the
+  // text that follows it.
+  int32_t next = index;
+  if (next + 1 < FDoc.ParCount() && GetParEndChar(*FDoc.GetPar(next)) != 0) {
+    TTextRange r;
+    FDoc.GetFieldRange(&field, r);
+    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index) - 1) ++next;
+    if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= FDoc.ParCount()) return;
+    const TSection* here = FDoc.GetSectionOfPar(next);
+    const TSection* started = FDoc.GetSectionOfPar(r.Start.Pos.Par);
+    if (here && started && here != started && FDoc.GetStoryOfPar(next) == stMain) {
+      WriteKeyword(kw_sectd);
+      WriteSectionProps(*here, false);
+      WriteSectionBreakKind(*started);
+    }
+  }
+}
+
+void TRtfWriter::WriteNote() {
+  TField* reference = FPendingNote;
+  FPendingNote = nullptr;
+  if (!reference || !reference->Link || FInStory) return;
+  TPar* current = FCurrentPar;
+  WriteStory(kw_footnote, reference->Link, true);
+  FCurrentPar = current;
+}
+
+void TRtfWriter::WriteShape(const TShape& shape, int32_t anchorPar) {
+  const TShapeProps& props = shape.Props;
+  const TRect& pos = props.Position;
+  const bool stored = pos.Left != INT32_MIN && pos.Top != INT32_MIN;
+  const TRect rect = stored ? pos : shape.Rectangle;
+  WriteText("{");
+  WriteKeyword(kw_shp);
+  OpenStarGroup(kw_shpinst);
+  WriteKeywordNum(kw_shpleft, rect.Left);
+  WriteKeywordNum(kw_shptop, rect.Top);
+  WriteKeywordNum(kw_shpright, rect.Right);
+  WriteKeywordNum(kw_shpbottom, rect.Bottom);
+  const TRect& page = shape.Rectangle;
+  if (page.Right > page.Left && page.Bottom > page.Top) {
+    const int32_t relH = props.GetProp(spPosRelH), relV = props.GetProp(spPosRelV);
+    if (relH < 1 || relH > 3) {
+      WriteKeywordNum(kw_shpleftpg, page.Left);
+      WriteKeywordNum(kw_shprightpg, page.Right);
+    }
+    if (relV < 1 || relV > 3) {
+      WriteKeywordNum(kw_shptoppg, page.Top);
+      WriteKeywordNum(kw_shpbottompg, page.Bottom);
+    }
+  }
+  WriteKeywordNum(kw_shpfhdr, anchorPar >= 0 && FDoc.GetStoryOfPar(anchorPar) == stHeadersFooters ? 1 : 0);
+  WriteKeywordNum(kw_shpwr, props.WrapKind);
+  WriteKeywordNum(kw_shpwrk, props.WrapSide);
+  WriteKeywordNum(kw_shpz, props.ZOrder);
+  WriteWord("\\shpbxignore\\shpbyignore");
+  // The picture and the wrap polygon stand at their places in id order.
+  std::vector<std::pair<int32_t, int32_t>> pairs = props.Pairs();
+  pairs.emplace_back(spPib, 0);
+  if (props.HasWrapPolygon()) pairs.emplace_back(spWrapPolygonVertices, 0);
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [id, value] : pairs) {
+    WriteText("{");
+    WriteKeyword(kw_sp);
+    const std::string name = ShapePropNameById(id);
+    if (!name.empty()) {
+      OpenGroupKeyword(kw_sn);
+      WriteText(" ");
+      WriteText(name);
+      WriteText("}");
+    }
+    if (id == spPib) {
+      WriteText("{\\sv ");
+      WritePicture(shape.Handle());
+      WriteText("}");
+    } else {
+      std::string text;
+      if (id == spWrapPolygonVertices) {
+        const auto& points = props.WrapPolygon;
+        text = "8;" + std::to_string(points.size() + 1);
+        for (const TWrapPoint& pt : points) text += ";(" + std::to_string(pt.X) + "," + std::to_string(pt.Y) + ")";
+        text += ";(" + std::to_string(points[0].X) + "," + std::to_string(points[0].Y) + ")";
+      } else {
+        text = std::to_string(value);
+      }
+      OpenGroupKeyword(kw_sv);
+      WriteText(" ");
+      WriteText(text);
+      WriteText("}");
+    }
+    WriteText("}");
+  }
+  WriteText("}}");
 }

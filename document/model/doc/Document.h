@@ -664,6 +664,12 @@ class TDoc : public TDocZoom {
   // layer, SavePipeline.h): 0 written, 2 failed (an old file is left as it
   // was), 3 no writer for the format.
   int SaveDocument(const TDocSavingOptions& options);
+  // Asked by the save commands before a save in a format: true when the save
+  // must not happen (a format that cannot be written, with a message; or the
+  // user chose not to lose formatting).  For the whole document (no range)
+  // the question comes once per document.
+  bool ConfirmSaveLoss(const TTextRange* range, int32_t format);
+  bool LossQuestionAsked = false;
 
   // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
   // of table paragraphs of one story, cut into cells by cell-end marks and

@@ -17,6 +17,8 @@ constexpr int32_t MinTabPos = 15;
 // The position that stands for "no further stop".
 constexpr int32_t NoTabPos = 0xFFFFFF;
 constexpr uint8_t taLeft = 0, taCenter = 1, taRight = 2, taDecimal = 3, taBar = 4;
+// The stop a hanging list indent adds at the left indent.
+constexpr uint8_t taList = 6;
 constexpr uint8_t tlNone = 0, tlDots = 1, tlHyphens = 2, tlUnderline = 3;
 constexpr int MaxTabStops = 50;
 // The default interval of default tab stops, and the one that stands in for

@@ -69,6 +69,16 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   EXPECT_EQ(save.Status, 0) << save.Err;
   EXPECT_EQ(ReadFileBytes(tmp.Path("b.rtf")).rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("b.rtf")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+  // So does DOCX.
+  save = RunDocDump(tmp, {"--save", "docx", tmp.Path("a.rtf"), tmp.Path("c.docx")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("c.docx")).rfind("PK\x03\x04", 0), 0u);
+  EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.docx")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+  // So does a Word 97 file.
+  save = RunDocDump(tmp, {"--save", "doc", tmp.Path("a.rtf"), tmp.Path("c.doc")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("c.doc")).rfind("\xD0\xCF\x11\xE0", 0), 0u) << "a compound file";
+  EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.doc")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
 }
 
 TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {

@@ -11,6 +11,8 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "foundation/core/Memory.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
@@ -236,6 +238,70 @@ TEST_F(SavePipeline, AnotherReaderFindsTheSameText) {
   std::string expected = Utf16ToUtf8(want);
   while (!expected.empty() && expected.back() == '\n') expected.pop_back();
   EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavePipeline, FormatLossIsAskedOncePerDocumentForPlainText) {
+  struct TCase {
+    const char* Name;
+    const char* Rtf;
+    bool Lost;
+  };
+  const TCase cases[] = {
+      {"uniform formatting, however rich", "{\\rtf1\\pard\\qc\\b\\i one\\par two\\tab three\\par}", false},
+      {"one bold word", "{\\rtf1 plain {\\b bold} plain\\par}", true},
+      {"paragraph formats that vary", "{\\rtf1\\pard one\\par\\pard\\qc two\\par}", true},
+      {"only widow control varies", "{\\rtf1\\pard\\widctlpar one\\par\\pard\\nowidctlpar two\\par}", false},
+      {"a line break", "{\\rtf1 one\\line two\\par}", true},
+      {"a page break and a non-breaking space", "{\\rtf1 one\\page two\\~three\\par}", false},
+  };
+  for (const TCase& c : cases) {
+    TRtfRead read(c.Rtf);
+    ASSERT_TRUE(read.Ok) << c.Name;
+    EXPECT_EQ(HasFormattingLostInPlainText(*read.Doc, nullptr, dfPlainText), c.Lost) << c.Name;
+    EXPECT_FALSE(HasFormattingLostInPlainText(*read.Doc, nullptr, dfRtf)) << c.Name;
+  }
+  // The whole document: asked once; "No" stops the save, then no question.
+  TRtfRead read("{\\rtf1 plain {\\b bold} plain\\par}");
+  Script().Begin({idNo});
+  EXPECT_TRUE(read.Doc->ConfirmSaveLoss(nullptr, dfPlainText));
+  EXPECT_FALSE(read.Doc->ConfirmSaveLoss(nullptr, dfPlainText));
+  EXPECT_EQ(Script().Shown().size(), 1u);
+  // A selection is asked every time and never sets the flag.
+  TRtfRead other("{\\rtf1 plain {\\b bold} plain\\par}");
+  TTextRange range = MainTextRange(*other.Doc);
+  Script().Begin({idYes, idYes});
+  EXPECT_FALSE(other.Doc->ConfirmSaveLoss(&range, dfPlainText));
+  EXPECT_FALSE(other.Doc->ConfirmSaveLoss(&range, dfPlainText));
+  EXPECT_EQ(Script().Shown().size(), 2u);
+  EXPECT_FALSE(other.Doc->LossQuestionAsked);
+  // A format that cannot be written is refused with a message.
+  Script().Begin({idOK});
+  EXPECT_TRUE(other.Doc->ConfirmSaveLoss(nullptr, dfOdt));
+  ASSERT_EQ(Script().Shown().size(), 1u);
+  EXPECT_NE(Script().Shown()[0].Text.find("doesn't support saving"), std::string::npos);
+}
+
+TEST_F(SavePipeline, ASaveRecordsTheSavedStateTheAuthorAndTheRecentFile) {
+  TRtfRead read("{\\rtf1 text\\par}");
+  TDoc& doc = *read.Doc;
+  const std::u16string savedName = GeneralOptions.UsrName;
+  GeneralOptions.UsrName = u"Saver";
+  doc.UndoIndex = 3;
+  doc.SavedUndoIndex = 1;
+  doc.SetModified(true);
+  const std::string path = Path("saved.rtf");
+  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, path)), srWritten);
+  GeneralOptions.UsrName = savedName;
+  EXPECT_EQ(doc.LastSavedBy, u"Saver");
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(doc.SavedUndoIndex, doc.UndoIndex);
+  const TFileList& recent = RecentFileLists().RecentDocs;
+  ASSERT_GT(recent.Count(), 0);
+  EXPECT_EQ(recent.Strings(0), path);
 }
 
 }  // namespace

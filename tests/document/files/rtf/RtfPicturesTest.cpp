@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsBlobs.h"
+#include "document/files/rtf/RtfWriter.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -174,3 +177,41 @@ TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
   EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[1], 100);
   EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[2], 50);
 }
+
+namespace {
+
+// Compact RTF files: text bytes raw, paragraph marks as backslash CR, and
+// with binary picture data on, pictures after \bin; all of it reads back.
+TEST(RtfPictures, CompactAndBinaryFilesReadBack) {
+  TTempFolders folders;
+  const std::string png = Png(5, 3);
+  TRtfRead first("{\\rtf1\\ansi caf\\'e9 {\\pict\\pngblip " + Hex(png) + "} end\\par second\\par}");
+  ASSERT_TRUE(first.Ok);
+  const uint32_t savedLoadSave = LoadSaveOptions.Flags, savedGeneral = GeneralOptions.FlagsDOff;
+  for (const bool binary : {false, true}) {
+    LoadSaveOptions.Flags = savedLoadSave | lsCompactRtf;
+    GeneralOptions.FlagsDOff = binary ? (savedGeneral | goBinaryRtfPictures) : (savedGeneral & ~goBinaryRtfPictures);
+    const std::string path = folders.Path(binary ? "binary.rtf" : "compact.rtf");
+    TDocSavingOptions options;
+    options.FileName = path;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(*first.Doc);
+    const int result = first.Doc->SaveDocument(options);
+    LoadSaveOptions.Flags = savedLoadSave;
+    GeneralOptions.FlagsDOff = savedGeneral;
+    ASSERT_EQ(result, srWritten);
+    const std::string written = ReadFileBytes(path);
+    EXPECT_NE(written.find("caf\xe9"), std::string::npos) << binary;
+    EXPECT_NE(written.find("end\\\r"), std::string::npos) << binary;
+    EXPECT_FALSE(std::regex_search(written, std::regex("\\\\par[^a-z]"))) << binary;
+    EXPECT_EQ(written.find("\\bin") != std::string::npos, binary);
+    EXPECT_EQ(written.find(png) != std::string::npos, binary);
+    EXPECT_EQ(RtfBinaryDataCounter, 0);
+    TRtfRead back(written);
+    ASSERT_TRUE(back.Ok) << binary;
+    EXPECT_EQ(back.Text(), first.Text());
+    EXPECT_EQ(Pictures(*back.Doc), Pictures(*first.Doc));
+  }
+}
+
+}  // namespace
