@@ -11,6 +11,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordReader.h"
 #include "filters/registry/FilterReaders.h"
@@ -303,6 +304,33 @@ TWordTestFile SectionFile(std::u16string text, const std::vector<uint32_t>& cps,
   }
   f.SedPlc = plc;
   return f;
+}
+
+TEST_F(WordReader, HeadersAndFootersGoToTheirSectionsSlots) {
+  // Section 1 has a header and a footer; section 2 has empty texts, which
+  // leave its slots to section 1's.  Each text ends with an empty
+  // paragraph of its own.
+  TWordTestFile f = SectionFile(u"first\x0Csecond\rHead one\r\rFoot\r\r", {0, 6, 13}, {"", ""});
+  f.FibPatches = {{0x4C, 13}, {0x54, 16}};
+  std::string plc;
+  for (uint32_t cp : {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 16, 16, 16, 16, 16, 16, 16, 16, 16})
+    TWordTestFile::Put32(plc, plc.size(), cp);
+  f.Tables.push_back({0xF2, plc});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  TDoc& doc = *r.Doc;
+  ASSERT_EQ(doc.SectionCount(), 2);
+  const TSection& first = *doc.GetSection(0);
+  const TSection& second = *doc.GetSection(1);
+  EXPECT_EQ(first.HeadersFooters[hfEvenHeader], nullptr);
+  ASSERT_NE(first.HeadersFooters[hfHeader], nullptr);
+  ASSERT_NE(first.HeadersFooters[hfFooter], nullptr);
+  for (int slot = 0; slot < HeaderFooterCount; ++slot) EXPECT_EQ(second.HeadersFooters[slot], nullptr) << slot;
+  ASSERT_EQ(doc.StoryCounts[stHeadersFooters], 2);
+  const int32_t start = doc.StoryStart(stHeadersFooters);
+  TParText header(*doc.GetPar(start)), footer(*doc.GetPar(start + 1));
+  EXPECT_EQ(std::u16string(header.Text), u"Head one\x02");
+  EXPECT_EQ(std::u16string(footer.Text), u"Foot\x02");
 }
 
 TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
