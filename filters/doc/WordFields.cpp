@@ -209,8 +209,7 @@ void TReader::FieldEnd() {
   if (!open.Field || FCodeLevels > 0) return;
   const bool indexEntry = open.Field->TypeId == ftIndexEntry;
   // An empty result shows one space.
-  if (!indexEntry && open.Par == FContext.CurrentPar && open.Offset == FContext.CurrentPar->CharCount)
-    AppendText(u' ');
+  if (!indexEntry && open.Par == FContext.CurrentPar && open.Offset == FContext.CurrentPar->CharCount) AppendText(u' ');
   const TDoc& doc = FContext.Doc;
   const bool only = !FStoryPars && doc.ParCount() == 1;
   PlaceEndMark(*open.Field, indexEntry || only);

@@ -31,9 +31,9 @@ constexpr size_t FbseSize = 36;
 // the blip flag) and the text-box index.
 void ReadOptProperties(std::string_view body, uint16_t instance, bool floating, TShapeProps& props, int32_t& pib,
                        int32_t& textBox) {
-  static constexpr int32_t InlineIds[] = {spLockAspectRatio, spFillColor, spFilled,      spLine,     spPctHR,
-                                          spAlignHR,         spHeightHR,  spWidthHR,     spStandardHR,
-                                          spNoshadeHR,       spHorizRule};
+  static constexpr int32_t InlineIds[] = {spLockAspectRatio, spFillColor, spFilled,   spLine,
+                                          spPctHR,           spAlignHR,   spHeightHR, spWidthHR,
+                                          spStandardHR,      spNoshadeHR, spHorizRule};
   static constexpr int32_t FloatingIds[] = {spLockAspectRatio, spWrapDistLeft, spWrapDistTop, spWrapDistRight,
                                             spWrapDistBottom,  spPosH,         spPosRelH,     spPosV,
                                             spPosRelV,         spLayoutInCell};
@@ -55,7 +55,8 @@ void ReadOptProperties(std::string_view body, uint16_t instance, bool floating, 
         for (size_t k = 0; k < points && at + 6 + (k + 1) * step <= complexAt; ++k) {
           const size_t p = at + 6 + k * step;
           if (step == 4)
-            props.WrapPolygon.push_back({static_cast<int16_t>(Get16(body, p)), static_cast<int16_t>(Get16(body, p + 2))});
+            props.WrapPolygon.push_back(
+                {static_cast<int16_t>(Get16(body, p)), static_cast<int16_t>(Get16(body, p + 2))});
           else
             props.WrapPolygon.push_back(
                 {static_cast<int32_t>(Get32(body, p)), static_cast<int32_t>(Get32(body, p + 4))});
@@ -165,8 +166,8 @@ void TReader::ReadInlinePicture() {
     source.MetafileHeader[2] = source.HeightTwips;
   }
   // A horizontal rule has no picture of its own: it shows its fill colour.
-  const bool rule = props.HasProp(spPctHR) || props.HasProp(spHeightHR) || props.HasProp(spWidthHR) ||
-                    props.GetProp(spHorizRule) > 0;
+  const bool rule =
+      props.HasProp(spPctHR) || props.HasProp(spHeightHR) || props.HasProp(spWidthHR) || props.GetProp(spHorizRule) > 0;
   if (bytes.empty() && !rule) return;
   EmitFormat();
   source.Bytes = bytes;
@@ -254,9 +255,8 @@ void TReader::ReadDrawnObject(int32_t cp) {
   source.MetafileHeader[1] = source.WidthTwips;
   source.MetafileHeader[2] = source.HeightTwips;
   const int32_t wrap = (flags >> 5) & 0xF;
-  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(), [](const TOpenField& open) {
-    return open.Field && open.Field->TypeId == 95;
-  });
+  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(),
+                                        [](const TOpenField& open) { return open.Field && open.Field->TypeId == 95; });
   const bool floating = wrap != wkInline && wrap <= wkThrough && !inShapeField && !FContext.Doc.Mode(mfPasteIntoNote);
   EmitFormat();
   if (!floating) {
@@ -293,8 +293,7 @@ void TReader::ReadDrawnObject(int32_t cp) {
 void TReader::FlowTextBox(int32_t index) {
   if (FStory != stText && FStory != stHdd) return;
   const bool header = FStory == stHdd;
-  const std::vector<int32_t> cps =
-      ReadPlcCps(TableBytes(header ? FFib.PlcfHdrtxbxTxt : FFib.PlcftxbxTxt, false), 22);
+  const std::vector<int32_t> cps = ReadPlcCps(TableBytes(header ? FFib.PlcfHdrtxbxTxt : FFib.PlcftxbxTxt, false), 22);
   if (index < 0 || static_cast<size_t>(index) + 1 >= cps.size()) return;
   const int story = header ? stHdrTxbx : stTxbx;
   const int64_t start = FFib.StoryStart(story), end = start + FFib.Ccp[story];

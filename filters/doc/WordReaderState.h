@@ -124,7 +124,6 @@ struct TFkpCache {
   std::string Bytes;
 };
 
-
 // A field whose marks the text has opened (WordFields.cpp).
 struct TOpenField {
   TField* Field = nullptr;
@@ -318,8 +317,8 @@ class TReader {
   // made when its code ends (at its separator, or at its end when it has
   // none); its start mark goes where its result begins.
   std::vector<TOpenField> FFields;
-  size_t FCodeLevels = 0;      // open fields whose code is being read
-  size_t FFieldOverflow = 0;   // fields opened past the deepest level kept
+  size_t FCodeLevels = 0;     // open fields whose code is being read
+  size_t FFieldOverflow = 0;  // fields opened past the deepest level kept
   TFieldPlex FFieldPlexes[StoryKinds];
   // Bookmarks and their boundaries in CP order.
   std::vector<TBookmark> FBookmarks;

@@ -98,11 +98,21 @@ TEST_F(WordFields, FieldsTakeTheirCodeAndTypeAndMarkTheirResult) {
     std::vector<std::pair<uint8_t, std::u16string>> WantFields;
   };
   const TCase cases[] = {
-      {"page number", u"Page \x13 PAGE \x14" u"7\x15 end\r", {33}, "Page {<F0}7{>F0} end", {{33, u"PAGE"}}},
+      {"page number",
+       u"Page \x13 PAGE \x14"
+       u"7\x15 end\r",
+       {33},
+       "Page {<F0}7{>F0} end",
+       {{33, u"PAGE"}}},
       // The plex's type wins over the code's first word.
       {"type from the plex", u"\x13 whatever \x14r\x15\r", {37}, "{<F0}r{>F0}", {{37, u"whatever"}}},
       // No plex entry: the type comes from the code's name.
-      {"type from the name", u"\x13 DATE \\@ \"d\" \x14" u"3\x15\r", {}, "{<F0}3{>F0}", {{31, u"DATE \\@ \"d\""}}},
+      {"type from the name",
+       u"\x13 DATE \\@ \"d\" \x14"
+       u"3\x15\r",
+       {},
+       "{<F0}3{>F0}",
+       {{31, u"DATE \\@ \"d\""}}},
       // An empty result shows one space; an index entry stays empty.
       {"empty result", u"a\x13 PAGE \x14\x15z\r", {33}, "a{<F0} {>F0}z", {{33, u"PAGE"}}},
       {"index entry", u"a\x13 XE \"x\" \x15z\r", {4}, "a{<F0}{>F0}z", {{4, u"XE \"x\""}}},
@@ -148,7 +158,8 @@ TEST_F(WordFields, ASymbolCharacterBecomesASymbolField) {
   TWordTestFile f;
   f.Text = u"a(b\r";
   f.Fonts = {{u"Times New Roman"}, {u"Symbol", 2}};
-  f.CharRuns = {{1, ""}, {1, TWordTestFile::Sprm(0x0855, {1}) + TWordTestFile::Sprm(0x6A09, {1, 0, 0xB7, 0xF0})}, {2, ""}};
+  f.CharRuns = {
+      {1, ""}, {1, TWordTestFile::Sprm(0x0855, {1}) + TWordTestFile::Sprm(0x6A09, {1, 0, 0xB7, 0xF0})}, {2, ""}};
   TRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   ASSERT_EQ(r.Fields().size(), 1u);
@@ -184,13 +195,24 @@ TEST_F(WordFields, DamagedMarkSequencesReadWithoutFaults) {
   };
   const TCase cases[] = {
       // A separator and an end without a begin separate and end nothing.
-      {"separator without begin", u"a\x14" u"b\x15" u"c\r", u"abc\n"},
+      {"separator without begin",
+       u"a\x14"
+       u"b\x15"
+       u"c\r",
+       u"abc\n"},
       // Fields never ended are closed at the end of the text.
-      {"never ended", u"a\x13 PAGE \x14" u"b\r", u"ab\n"},
+      {"never ended",
+       u"a\x13 PAGE \x14"
+       u"b\r",
+       u"ab\n"},
       {"code never ended", u"a\x13 PAGE \r", u"a\n"},
       {"deep nesting", deep + u"\r", u"r\n"},
       {"deeper than tracked", tooDeep + u"\r", u" \n"},
-      {"double separator", u"\x13 PAGE \x14" u"1\x14" u"2\x15\r", u"12\n"},
+      {"double separator",
+       u"\x13 PAGE \x14"
+       u"1\x14"
+       u"2\x15\r",
+       u"12\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
