@@ -157,7 +157,7 @@ TEST_F(WordFields, ASymbolWithoutResultShowsItsCharacter) {
 TEST_F(WordFields, ASymbolCharacterBecomesASymbolField) {
   TWordTestFile f;
   f.Text = u"a(b\r";
-  f.Fonts = {{u"Times New Roman"}, {u"Symbol", 2}};
+  f.Fonts = {{u"Times New Roman", 0, u""}, {u"Symbol", 2, u""}};
   f.CharRuns = {
       {1, ""}, {1, TWordTestFile::Sprm(0x0855, {1}) + TWordTestFile::Sprm(0x6A09, {1, 0, 0xB7, 0xF0})}, {2, ""}};
   TRead r(f.Build());
