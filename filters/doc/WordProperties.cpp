@@ -1250,9 +1250,12 @@ void TReader::ApplySectionState(TSection& section, const TSectionState& s) {
   p.HeaderDistance = s.HeaderTop;
   p.FooterDistance = s.FooterBottom;
   p.TitlePage = s.TitlePage ? 1 : 0;
-  p.LineNumberStep = s.LineNumberStep;
-  p.LineNumberDistance = s.LineNumberDistance;
-  p.LineNumberStart = s.LineNumberStart;
+  // Line numbering: the file keeps the first number less one; values out of
+  // range take the defaults.
+  p.LineNumberStep = s.LineNumberStep >= 0 && s.LineNumberStep <= 100 ? s.LineNumberStep : 0;
+  p.LineNumberDistance = s.LineNumberDistance >= 0 && s.LineNumberDistance <= 31680 ? s.LineNumberDistance : 0;
+  const int64_t lineStart = int64_t(s.LineNumberStart) + 1;
+  p.LineNumberStart = lineStart >= 1 && lineStart <= 32767 ? static_cast<int32_t>(lineStart) : 1;
   p.LineNumberRestart = static_cast<uint8_t>(std::clamp(s.LineNumberRestart, 0, 2));
   ClampPageParams(p);
   section.PageNumberFormat = WordNfcToPageNumberFormat(s.PageNumberFormat);

@@ -349,6 +349,27 @@ TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
   EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240);
 }
 
+TEST_F(WordReader, LineNumberingOfSectionsKeepsItsLimits) {
+  // Section 1: step 5, distance 360, first number 1 (stored as 0);
+  // section 2: step 500, distance 40000 and first number 40000, all out of
+  // range; 100 columns become 64.
+  const TWordTestFile f = SectionFile(
+      u"first\x0Csecond\r", {0, 6, 13},
+      {Sprm(0x5015, {5, 0}) + Sprm(0x9016, {0x68, 0x01}),
+       Sprm(0x5015, {0xF4, 0x01}) + Sprm(0x9016, {0x40, 0x9C}) + Sprm(0x501B, {0x40, 0x9C}) + Sprm(0x500B, {99, 0})});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TPageParams& first = r.Doc->GetSection(0)->PageParams;
+  const TPageParams& second = r.Doc->GetSection(1)->PageParams;
+  EXPECT_EQ(first.LineNumberStep, 5);
+  EXPECT_EQ(first.LineNumberDistance, 360);
+  EXPECT_EQ(first.LineNumberStart, 1);
+  EXPECT_EQ(second.LineNumberStep, 0);
+  EXPECT_EQ(second.LineNumberDistance, 0);
+  EXPECT_EQ(second.LineNumberStart, 1);
+  EXPECT_EQ(r.Doc->GetSection(1)->Props.ColumnCount, 64);
+}
+
 TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark) {
   const TWordTestFile f = SectionFile(u"first\x0C\r", {0, 6, 7}, {Sprm(0x300A, {1}), Sprm(0x301D, {2})});
   TWordRead r(f.Build());
