@@ -105,6 +105,10 @@ struct TSectionState {
   // Word 6/95: which of the six header and footer texts the section has
   // (bits 0-5 in slot order).
   int32_t HeaderPresence = 0;
+  // Note options the section sets (undefined: the first section's).
+  int32_t FootnotePosition = UndefinedProp, FootnoteFormat = UndefinedProp, FootnoteStart = UndefinedProp,
+          FootnoteRestart = UndefinedProp;
+  int32_t EndnoteFormat = UndefinedProp, EndnoteStart = UndefinedProp, EndnoteRestart = UndefinedProp;
   TSectionState();
 };
 

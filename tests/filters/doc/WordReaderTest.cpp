@@ -13,6 +13,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
+#include "filters/doc/WordDates.h"
 #include "filters/doc/WordReader.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
@@ -368,6 +369,25 @@ TEST_F(WordReader, LineNumberingOfSectionsKeepsItsLimits) {
   EXPECT_EQ(second.LineNumberDistance, 0);
   EXPECT_EQ(second.LineNumberStart, 1);
   EXPECT_EQ(r.Doc->GetSection(1)->Props.ColumnCount, 64);
+}
+
+TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
+  // The second section numbers footnotes in lower roman from 5, restarting
+  // in each section, and endnotes from 3; the first keeps the defaults.
+  const TWordTestFile f =
+      SectionFile(u"first\x0Csecond\r", {0, 6, 13},
+                  {"", Sprm(0x5040, {2, 0}) + Sprm(0x503F, {5, 0}) + Sprm(0x303C, {1}) + Sprm(0x5041, {3, 0})});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TSection& first = *r.Doc->GetSection(0);
+  const TSection& second = *r.Doc->GetSection(1);
+  EXPECT_EQ(second.Footnotes.NumberFormat, WordNfcToPageNumberFormat(2));
+  EXPECT_NE(second.Footnotes.NumberFormat, first.Footnotes.NumberFormat);
+  EXPECT_EQ(second.Footnotes.StartNumber, 5);
+  EXPECT_EQ(second.Footnotes.Restart, 1);
+  EXPECT_EQ(second.Footnotes.Position, first.Footnotes.Position);
+  EXPECT_EQ(second.Endnotes.StartNumber, 3);
+  EXPECT_EQ(first.Footnotes.StartNumber, 1);
 }
 
 TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark) {
