@@ -1199,6 +1199,7 @@ void TReader::ApplySectionSprms(const uint8_t* grpprl, size_t size, TSectionStat
     const uint8_t b = opSize >= 1 ? op[0] : 0;
     const int16_t w = opSize >= 2 ? static_cast<int16_t>(Get16(op)) : 0;
     const uint16_t uw = static_cast<uint16_t>(w);
+    if (!FFib.Word97 && sprm[0] == 153) s.HeaderPresence = b;
     switch (code) {
       case 0x3005: s.EvenlySpaced = b; break;
       case 0x3009: s.BreakCode = b; break;
@@ -1230,6 +1231,13 @@ void TReader::ApplySectionSprms(const uint8_t* grpprl, size_t size, TSectionStat
       case 0xB022: s.Right = uw; break;
       case 0x9023: s.Top = std::abs(w); break;
       case 0x9024: s.Bottom = std::abs(w); break;
+      case 0x303B: s.FootnotePosition = b; break;
+      case 0x303C: s.FootnoteRestart = b; break;
+      case 0x303E: s.EndnoteRestart = b; break;
+      case 0x503F: s.FootnoteStart = uw; break;
+      case 0x5040: s.FootnoteFormat = w; break;
+      case 0x5041: s.EndnoteStart = uw; break;
+      case 0x5042: s.EndnoteFormat = w; break;
       case 0xB017: s.HeaderTop = uw; break;
       case 0xB018: s.FooterBottom = uw; break;
       default: break;
@@ -1249,12 +1257,29 @@ void TReader::ApplySectionState(TSection& section, const TSectionState& s) {
   p.HeaderDistance = s.HeaderTop;
   p.FooterDistance = s.FooterBottom;
   p.TitlePage = s.TitlePage ? 1 : 0;
-  p.LineNumberStep = s.LineNumberStep;
-  p.LineNumberDistance = s.LineNumberDistance;
-  p.LineNumberStart = s.LineNumberStart;
+  // Line numbering: the file keeps the first number less one; values out of
+  // range take the defaults.
+  p.LineNumberStep = s.LineNumberStep >= 0 && s.LineNumberStep <= 100 ? s.LineNumberStep : 0;
+  p.LineNumberDistance = s.LineNumberDistance >= 0 && s.LineNumberDistance <= 31680 ? s.LineNumberDistance : 0;
+  const int64_t lineStart = int64_t(s.LineNumberStart) + 1;
+  p.LineNumberStart = lineStart >= 1 && lineStart <= 32767 ? static_cast<int32_t>(lineStart) : 1;
   p.LineNumberRestart = static_cast<uint8_t>(std::clamp(s.LineNumberRestart, 0, 2));
   ClampPageParams(p);
   section.PageNumberFormat = WordNfcToPageNumberFormat(s.PageNumberFormat);
+  // Note options: the first section's, with the values this one sets.
+  const TSection& first = *FContext.Doc.GetSection(0);
+  if (&section != &first) {
+    section.Footnotes = first.Footnotes;
+    section.Endnotes = first.Endnotes;
+  }
+  auto notes = [](TNoteSettings& n, int32_t position, int32_t format, int32_t start, int32_t restart) {
+    if (position != UndefinedProp) n.Position = static_cast<uint8_t>(std::clamp(position, 0, 3));
+    if (format != UndefinedProp) n.NumberFormat = WordNfcToPageNumberFormat(format);
+    if (start != UndefinedProp) n.StartNumber = std::clamp(start, 1, 16383);
+    if (restart != UndefinedProp) n.Restart = static_cast<uint8_t>(std::clamp(restart, 0, 2));
+  };
+  notes(section.Footnotes, s.FootnotePosition, s.FootnoteFormat, s.FootnoteStart, s.FootnoteRestart);
+  notes(section.Endnotes, UndefinedProp, s.EndnoteFormat, s.EndnoteStart, s.EndnoteRestart);
   section.PageNumberStart = s.PageNumberRestart ? s.PageNumberStart : -1;
   TSectionProps& props = section.Props;
   props.ColumnCount = s.Columns + 1;

@@ -11,6 +11,8 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -68,6 +70,9 @@ TFib ParseFib(std::string_view stream) {
     f.BtePapx = Pair(fib, 0x102);
     f.SttbfFfn = Pair(fib, 0x112);
     f.PlcfFldMom = Pair(fib, 0x11A);
+    f.PlcfFldHdr = Pair(fib, 0x122);
+    f.PlcfFldFtn = Pair(fib, 0x12A);
+    f.PlcfFldEdn = Pair(fib, 0x21A);
     f.SttbfBkmk = Pair(fib, 0x142);
     f.PlcfBkf = Pair(fib, 0x14A);
     f.PlcfBkl = Pair(fib, 0x152);
@@ -96,6 +101,9 @@ TFib ParseFib(std::string_view stream) {
     f.BtePapx = Pair(fib, 0xC0);
     f.SttbfFfn = Pair(fib, 0xD0);
     f.PlcfFldMom = Pair(fib, 0xD8);
+    f.PlcfFldHdr = Pair(fib, 0xE0);
+    f.PlcfFldFtn = Pair(fib, 0xE8);
+    f.PlcfFldEdn = Pair(fib, 0x1E2);
     f.SttbfBkmk = Pair(fib, 0x100);
     f.PlcfBkf = Pair(fib, 0x108);
     f.PlcfBkl = Pair(fib, 0x110);
@@ -138,24 +146,27 @@ void TReader::NewReaderParagraph() {
 std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
   TDoc& doc = FContext.Doc;
   TPar* const savedPar = FContext.CurrentPar;
+  std::vector<TPar*>* const savedStoryPars = FStoryPars;
   const TCharFormat savedEmitted = FEmitted;
   const int32_t savedCells = FCellsInRow;
-  std::vector<bool> savedFields = std::move(FFields);
-  const size_t savedLevels = FCodeLevels;
+  std::vector<TOpenField> savedFields = std::move(FFields);
+  const size_t savedLevels = FCodeLevels, savedOverflow = FFieldOverflow;
   std::vector<TPar*> pars{doc.NewPar()};
   FContext.CurrentPar = pars.back();
   FEmitted = FContext.DefaultCharFormat;
   FCellsInRow = 0;
   FFields.clear();
   FCodeLevels = 0;
+  FFieldOverflow = 0;
   FStoryPars = &pars;
   auto restore = [&] {
-    FStoryPars = nullptr;
+    FStoryPars = savedStoryPars;
     FContext.CurrentPar = savedPar;
     FEmitted = savedEmitted;
     FCellsInRow = savedCells;
     FFields = std::move(savedFields);
     FCodeLevels = savedLevels;
+    FFieldOverflow = savedOverflow;
   };
   try {
     for (const TPiece& piece : FPieces) {
@@ -163,6 +174,7 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
       if (piece.CpStart >= to) break;
       ReadPiece(piece, std::max(piece.CpStart, from), std::min(piece.CpEnd, to));
     }
+    CloseOpenFields();
   } catch (...) {
     restore();
     for (TPar* par : pars) delete par;
@@ -186,11 +198,75 @@ void TReader::ReadNotes() {
       auto cp = [start](int32_t offset) {
         return static_cast<int32_t>(std::clamp<int64_t>(start + offset, 0, INT32_MAX));
       };
+      FStory = note.Endnote ? stEdn : stFtn;
       pars = ReadStoryText(cp(texts[note.Index]), cp(texts[note.Index + 1]));
+      FStory = stText;
     }
     FStoryBuilder->AddNoteBody(*note.Reference, std::move(pars));
   }
+  ReadHeadersFooters();
   FStoryBuilder->Commit();
+}
+
+std::vector<int32_t> TReader::NormalizeHeaderPlex() {
+  std::vector<int32_t> cps = FStories.HeaderTexts;
+  if (cps.size() < 2) return {};
+  if (!FFib.Word97) {
+    // Word 6/95 lists only the texts a separator slot or section has: an
+    // empty entry goes where each missing one would be.
+    std::vector<int32_t> full;
+    size_t next = 0;
+    const size_t texts = cps.size() - 1;
+    auto slot = [&](bool present) {
+      if (present && next < texts)
+        full.push_back(cps[next++]);
+      else
+        full.push_back(cps[std::min(next, texts)]);
+    };
+    for (int k = 0; k < 6; ++k) slot(((FDopHeaderFlags & 0xE0) >> k & 1) != 0);
+    for (size_t section = 0; section < FSedFcs.size() && next < texts; ++section) {
+      const int32_t presence = SectionStateAt(section).HeaderPresence;
+      for (int k = 0; k < 6; ++k) slot((presence >> k & 1) != 0);
+    }
+    full.push_back(cps.back());
+    cps = std::move(full);
+  }
+  // A separator of two characters (its mark and its paragraph's end) shows
+  // no line.
+  TDoc& doc = FContext.Doc;
+  auto length = [&](size_t i) { return i + 1 < cps.size() ? int64_t(cps[i + 1]) - cps[i] : 0; };
+  if (length(0) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~1u);
+  if (length(3) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~2u);
+  if (cps.size() <= 6) return {};
+  cps.erase(cps.begin(), cps.begin() + 6);
+  return cps;
+}
+
+void TReader::ReadHeadersFooters() {
+  const std::vector<int32_t> cps = NormalizeHeaderPlex();
+  if (cps.size() < 2) return;
+  TDoc& doc = FContext.Doc;
+  const int64_t start = FFib.StoryStart(stHdd);
+  const int64_t end = start + FFib.Ccp[stHdd];
+  auto cp = [&](int32_t offset) { return static_cast<int32_t>(std::clamp<int64_t>(start + offset, start, end)); };
+  const int32_t savedStory = FStory;
+  FStory = stHdd;
+  for (size_t i = 0; i + 1 < cps.size(); ++i) {
+    const size_t section = i / 6;
+    if (section >= static_cast<size_t>(doc.SectionCount())) break;
+    // An empty text leaves the slot to the section before.
+    const int32_t from = cp(cps[i]), to = cp(cps[i + 1]);
+    if (to <= from) continue;
+    std::vector<TPar*> pars = ReadStoryText(from, to);
+    // Each text ends with an empty paragraph of its own.
+    if (pars.size() >= 2 && pars.back()->CharCount <= 1 && GetParEndChar(*pars.back()) == chParMark) {
+      delete pars.back();
+      pars.pop_back();
+    }
+    FStoryBuilder->AddHeaderFooter(*doc.GetSection(static_cast<int32_t>(section)), static_cast<int>(i % 6),
+                                   std::move(pars));
+  }
+  FStory = savedStory;
 }
 
 std::string_view TReader::TableBytes(const TFcLcb& pair, bool required) const {
@@ -236,6 +312,8 @@ void TReader::Read(bool propertiesOnly) {
   ReadStyleSheet();
   ReadBinTables();
   ReadSections();
+  ReadFieldPlexes();
+  ReadBookmarks();
   ReadPieces();
   ReadText();
 }
@@ -461,27 +539,15 @@ void TReader::SectionBreak(int32_t cp) {
 
 void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
   TDoc& doc = FContext.Doc;
+  if (!FBookmarkStarts.empty()) HandleMarkers(cp);
   const bool sectionEnd =
       c == 12 && std::binary_search(FSedCps.begin() + (FSedCps.empty() ? 0 : 1), FSedCps.end(), cp + 1);
   if (FRunDeleted && !sectionEnd && c != 7) return;
   if (special) {
     switch (c) {
-      case 19:
-        FFields.push_back(true);
-        ++FCodeLevels;
-        return;
-      case 20:
-        if (!FFields.empty() && FFields.back()) {
-          FFields.back() = false;
-          --FCodeLevels;
-        }
-        return;
-      case 21:
-        if (!FFields.empty()) {
-          if (FFields.back()) --FCodeLevels;
-          FFields.pop_back();
-        }
-        return;
+      case 19: FieldBegin(cp); return;
+      case 20: FieldSeparator(); return;
+      case 21: FieldEnd(); return;
       default: break;
     }
     if (FCodeLevels > 0) return;
@@ -508,19 +574,46 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
       if (FSymbolFont >= 0) FRunFormat[cpFont] = FSymbolFont;
       char16_t ch = FSymbolChar;
       if (ch >= 0xF020 && ch <= 0xF0FF) ch = static_cast<char16_t>(ch - 0xF000);
-      AppendText(ch);
+      if (ch < 32) {
+        AppendText(ch);
+      } else {
+        // A SYMBOL field that shows the character in its font.
+        std::u16string fontName;
+        for (const TFontEntry& entry : FFonts)
+          if (entry.Handle == FSymbolFont) {
+            fontName = entry.Name;
+            break;
+          }
+        TField* field = NewFieldOfType(ftSymbol);
+        doc.ReaderOwnedObjects.emplace_back(field);
+        field->Code = BuildSymbolField(ch, fontName);
+        EmitFormat();
+        FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
+        AppendText(ch);
+        FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+      }
       FRunFormat[cpFont] = font;
       return;
     }
-    // Pictures, drawn objects, note references and the other marks of
-    // objects are not text.
+    if (c == 1) {
+      ReadInlinePicture();
+      return;
+    }
+    if (c == 8) {
+      ReadDrawnObject(cp);
+      return;
+    }
+    // The other marks of objects are not text.
     if (c < 32 || c == 40) return;
   }
   if (FSkipToFieldSeparator) {
     if (c == 20 || c == 21) FSkipToFieldSeparator = false;
     return;
   }
-  if (FCodeLevels > 0 && c >= 32) return;
+  if (FCodeLevels > 0 && (c >= 32 || c == 9)) {
+    AddCodeChar(c);
+    return;
+  }
   const bool pasteOutside = FStoryPars || doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
   const int32_t tableLevel = ParFormatGetProp(FParFormat, ppTableLevel);
   const bool inTable = tableLevel != UndefinedProp && tableLevel > 0;
@@ -580,6 +673,7 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
 
 void TReader::FinishText() {
   TDoc& doc = FContext.Doc;
+  CloseOpenFields();
   // The last section takes the properties of the last descriptor.
   if (!FSedCps.empty()) ApplySectionState(*doc.GetSection(doc.SectionCount() - 1), SectionStateAt(FNextSection));
   // An empty paragraph after a final section break (the story's last mark

@@ -20,6 +20,7 @@
 
 class TField;
 class TReaderContext;
+class TPar;
 class TSection;
 class TStoryBuilder;
 class TStyleList;
@@ -42,7 +43,7 @@ struct TFib {
   int32_t Ccp[StoryKinds] = {};
   TFcLcb Stshf, PlcffndRef, PlcffndTxt, PlcfSed, PlcfHdd, BteChpx, BtePapx, SttbfFfn, PlcfFldMom, SttbfBkmk, PlcfBkf,
       PlcfBkl, Dop, SttbfAssoc, Clx, PlcSpaMom, PlcSpaHdr, PlcfendRef, PlcfendTxt, DggInfo, PlcftxbxTxt, PlcfHdrtxbxTxt,
-      PlcfLst, PlfLfo;
+      PlcfLst, PlfLfo, PlcfFldHdr, PlcfFldFtn, PlcfFldEdn;
   // The CP where a story starts.
   int32_t StoryStart(int story) const;
 };
@@ -101,6 +102,13 @@ struct TSectionState {
   int32_t PageNumberFormat, PageNumberStart, PageNumberRestart;
   int32_t LineNumberRestart, LineNumberStep, LineNumberDistance, LineNumberStart;
   std::vector<std::pair<int32_t, int32_t>> ColumnWidths;  // width and spacing by column, -1 unset
+  // Word 6/95: which of the six header and footer texts the section has
+  // (bits 0-5 in slot order).
+  int32_t HeaderPresence = 0;
+  // Note options the section sets (undefined: the first section's).
+  int32_t FootnotePosition = UndefinedProp, FootnoteFormat = UndefinedProp, FootnoteStart = UndefinedProp,
+          FootnoteRestart = UndefinedProp;
+  int32_t EndnoteFormat = UndefinedProp, EndnoteStart = UndefinedProp, EndnoteRestart = UndefinedProp;
   TSectionState();
 };
 
@@ -118,6 +126,31 @@ struct TFkpCache {
   uint32_t RunStart = 1, RunEnd = 0;  // the run found last (empty when start > end)
   uint16_t RunOffset = 0;             // its properties' offset in the page, 0 none
   std::string Bytes;
+};
+
+// A field whose marks the text has opened (WordFields.cpp).
+struct TOpenField {
+  TField* Field = nullptr;
+  int32_t StartCp = 0;
+  bool InCode = true;
+  bool Collect = true;  // the code text is kept (the first levels only)
+  std::u16string Code;
+  TPar* Par = nullptr;  // where the result starts
+  int32_t Offset = 0;
+};
+// A story's field plex: start CPs and the field types there.
+struct TFieldPlex {
+  std::vector<int32_t> Cps;
+  std::vector<uint8_t> Types;  // 0xFF where the entry is no field start
+};
+// A bookmark: its field, start and end CPs, where and whether its start
+// mark was placed.
+struct TBookmark {
+  TField* Field = nullptr;
+  int32_t Start = 0, End = 0;
+  TPar* StartPar = nullptr;
+  int32_t Story = 0;
+  bool Open = false, Closed = false;
 };
 
 class TReader {
@@ -144,6 +177,11 @@ class TReader {
   std::vector<TPar*> ReadStoryText(int32_t from, int32_t to);
   void NewReaderParagraph();
   void ReadNotes();
+  void ReadHeadersFooters();
+  // The header plex with an entry for every slot (Word 6/95 files leave
+  // out the texts they do not have) and the separator texts removed: six
+  // start CPs per section, then the end of the last text.
+  std::vector<int32_t> NormalizeHeaderPlex();
   void ReadText();
   void ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo);
   void HandleChar(char16_t c, bool special, int32_t cp);
@@ -155,6 +193,41 @@ class TReader {
   void AppendText(char16_t c);
   void AppendSpecial(char16_t kind);
   void FinishText();
+
+  // ---- Fields and bookmarks (WordFields.cpp)
+  void ReadFieldPlexes();
+  void ReadBookmarks();
+  void HandleMarkers(int32_t cp);
+  void FieldBegin(int32_t cp);
+  void FieldSeparator();
+  void FieldEnd();
+  // Adds a character of a field's code; false when no code is being read.
+  bool AddCodeChar(char16_t c);
+  // The field of a code: its type from the story's plex, else from the
+  // code's first word; nil when the type is unknown.
+  TField* MakeField(const std::u16string& code, int32_t startCp, uint8_t plexType);
+  uint8_t FieldTypeAt(int32_t cp) const;
+  void StartFieldResult(TOpenField& open);
+  // The field's end mark: on the paragraph being read when it holds text
+  // (or always), else before the end mark of the paragraph before.
+  void PlaceEndMark(TField& field, bool always);
+  // Closes the fields still open at the end of a story, and the bookmarks
+  // that started in it.
+  void CloseOpenFields();
+  void EndBookmark(TBookmark& bookmark);
+  TPar* PreviousParagraph() const;
+
+  // ---- Pictures (WordPictures.cpp)
+  // The inline picture of the special character 1 at the run's picture
+  // location; the floating picture anchored at a special character 8.
+  void ReadInlinePicture();
+  void ReadDrawnObject(int32_t cp);
+  // The picture bytes of an FBSE's body: its BLIP follows the FBSE or lies
+  // in the document stream at its delay offset.
+  bool PictureOfFbse(std::string_view fbse, std::string& bytes) const;
+  // The paragraphs of a text box (its index in the main or header text-box
+  // story) flowed into the text at the anchor.
+  void FlowTextBox(int32_t index);
   char16_t Decode8(uint8_t b);
 
   // ---- Properties (WordProperties.cpp)
@@ -199,6 +272,8 @@ class TReader {
   // The handle of the document list made for each list override, 0 none.
   std::vector<uint32_t> FListHandles;
   TWordStoryPlexes FStories;
+  uint8_t FDopHeaderFlags = 0;
+  int32_t FStory = stText;  // the story being read  // Word 6/95: the separator texts the file has
   // Notes: the builder that takes them, the references met in the main text
   // (field, endnote, index) and the paragraphs of a story being read.
   std::unique_ptr<TStoryBuilder> FStoryBuilder;
@@ -242,13 +317,32 @@ class TReader {
   std::vector<uint32_t> FSedFcs;
   size_t FNextSection = 0;  // index of the section the text is in
 
-  // Fields: for each open field, whether its code is still being read.
-  std::vector<bool> FFields;
-  size_t FCodeLevels = 0;  // open fields whose code is being read
+  // Fields (WordFields.cpp): the open fields, innermost last.  A field is
+  // made when its code ends (at its separator, or at its end when it has
+  // none); its start mark goes where its result begins.
+  std::vector<TOpenField> FFields;
+  size_t FCodeLevels = 0;     // open fields whose code is being read
+  size_t FFieldOverflow = 0;  // fields opened past the deepest level kept
+  TFieldPlex FFieldPlexes[StoryKinds];
+  // Bookmarks and their boundaries in CP order.
+  std::vector<TBookmark> FBookmarks;
+  std::vector<std::pair<int32_t, size_t>> FBookmarkStarts, FBookmarkEnds;
+  size_t FNextBookmarkStart = 0, FNextBookmarkEnd = 0;
+  int32_t FLastMarkerCp = -2;
   bool FSkipToFieldSeparator = false;
   int32_t FCellsInRow = 0;
   bool FParHasText = false;
 };
+
+// The picture of a BLIP record (header included): PNG and JPEG bytes as
+// they are, metafiles inflated when compressed.  False for bitmaps, other
+// kinds and damaged records.
+bool ReadWordBlip(std::string_view record, std::string& bytes);
+
+// The strings of a string table (STTB): the extended UTF-16 form of Word
+// 97, else 8-bit strings in code page 1252.  A damaged table gives the
+// strings before the damage.
+std::vector<std::u16string> ReadWordSttb(std::string_view table, bool word97);
 
 // Colour of a Word colour number (ico): 0 and above 16 automatic.
 int32_t IcoColor(uint32_t ico);

@@ -45,6 +45,7 @@ void TReader::ReadDop() {
   TSection& first = *doc.GetSection(0);
   const auto* p = reinterpret_cast<const uint8_t*>(dop.data());
   first.PageParams.OddEvenHeaders = p[0] & 1;
+  FDopHeaderFlags = p[1];
   first.PageParams.MirrorMargins = (p[6] >> 5) & 1;
   const uint16_t ftn = Get16(p + 2);
   SetNoteSettings(first.Footnotes, ftn & 3, ftn >> 2, (p[0] >> 5) & 3);
@@ -77,36 +78,42 @@ void TReader::ReadDop() {
   }
 }
 
+std::vector<std::u16string> ReadWordSttb(std::string_view t, bool word97) {
+  std::vector<std::u16string> strings;
+  if (t.size() < 2) return strings;
+  TBoundedReader in(t);
+  try {
+    if (word97 && Get16(t, 0) == 0xFFFF) {
+      in.Skip(2);
+      const uint16_t count = in.U16LE();
+      const uint16_t extra = in.U16LE();
+      for (uint16_t i = 0; i < count && !in.AtEnd(); ++i) {
+        const uint16_t n = in.U16LE();
+        std::u16string s(in.CheckCount(n, 2), u'\0');
+        for (char16_t& c : s) c = static_cast<char16_t>(in.U16LE());
+        in.Skip(std::min<size_t>(extra, in.Left()));
+        strings.push_back(CutAtZero(s));
+      }
+    } else {
+      const uint16_t count = in.U16LE();
+      const uint16_t extra = word97 ? in.U16LE() : 0;
+      for (uint16_t i = 0; i < count && !in.AtEnd(); ++i) {
+        const uint8_t n = in.U8();
+        strings.push_back(CutAtZero(CodePageToUtf16(in.String(n), 1252)));
+        in.Skip(std::min<size_t>(extra, in.Left()));
+      }
+    }
+  } catch (const EBadInput&) {
+    // The strings read so far are kept.
+  }
+  return strings;
+}
+
 void TReader::ReadDocProperties() {
   TDoc& doc = FContext.Doc;
   const std::string_view t = TableBytes(FFib.SttbfAssoc, false);
   if (t.size() >= 2) {
-    std::vector<std::u16string> strings;
-    TBoundedReader in(t);
-    try {
-      if (FFib.Word97 && Get16(t, 0) == 0xFFFF) {
-        in.Skip(2);
-        const uint16_t count = in.U16LE();
-        const uint16_t extra = in.U16LE();
-        for (uint16_t i = 0; i < count && !in.AtEnd(); ++i) {
-          const uint16_t n = in.U16LE();
-          std::u16string s(in.CheckCount(n, 2), u'\0');
-          for (char16_t& c : s) c = static_cast<char16_t>(in.U16LE());
-          in.Skip(std::min<size_t>(extra, in.Left()));
-          strings.push_back(CutAtZero(s));
-        }
-      } else {
-        const uint16_t count = in.U16LE();
-        const uint16_t extra = FFib.Word97 ? in.U16LE() : 0;
-        for (uint16_t i = 0; i < count && !in.AtEnd(); ++i) {
-          const uint8_t n = in.U8();
-          strings.push_back(CutAtZero(CodePageToUtf16(in.String(n), 1252)));
-          in.Skip(std::min<size_t>(extra, in.Left()));
-        }
-      }
-    } catch (const EBadInput&) {
-      // The strings read so far are kept.
-    }
+    const std::vector<std::u16string> strings = ReadWordSttb(t, FFib.Word97);
     auto at = [&](size_t i) { return i < strings.size() ? strings[i] : std::u16string(); };
     if (!at(6).empty()) doc.Author = at(6);
     if (!at(7).empty()) doc.LastSavedBy = at(7);

@@ -11,7 +11,9 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
+#include "filters/doc/WordDates.h"
 #include "filters/doc/WordReader.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
@@ -305,6 +307,33 @@ TWordTestFile SectionFile(std::u16string text, const std::vector<uint32_t>& cps,
   return f;
 }
 
+TEST_F(WordReader, HeadersAndFootersGoToTheirSectionsSlots) {
+  // Section 1 has a header and a footer; section 2 has empty texts, which
+  // leave its slots to section 1's.  Each text ends with an empty
+  // paragraph of its own.
+  TWordTestFile f = SectionFile(u"first\x0Csecond\rHead one\r\rFoot\r\r", {0, 6, 13}, {"", ""});
+  f.FibPatches = {{0x4C, 13}, {0x54, 16}};
+  std::string plc;
+  for (uint32_t cp : {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 16, 16, 16, 16, 16, 16, 16, 16, 16})
+    TWordTestFile::Put32(plc, plc.size(), cp);
+  f.Tables.push_back({0xF2, plc});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  TDoc& doc = *r.Doc;
+  ASSERT_EQ(doc.SectionCount(), 2);
+  const TSection& first = *doc.GetSection(0);
+  const TSection& second = *doc.GetSection(1);
+  EXPECT_EQ(first.HeadersFooters[hfEvenHeader], nullptr);
+  ASSERT_NE(first.HeadersFooters[hfHeader], nullptr);
+  ASSERT_NE(first.HeadersFooters[hfFooter], nullptr);
+  for (int slot = 0; slot < HeaderFooterCount; ++slot) EXPECT_EQ(second.HeadersFooters[slot], nullptr) << slot;
+  ASSERT_EQ(doc.StoryCounts[stHeadersFooters], 2);
+  const int32_t start = doc.StoryStart(stHeadersFooters);
+  TParText header(*doc.GetPar(start)), footer(*doc.GetPar(start + 1));
+  EXPECT_EQ(std::u16string(header.Text), u"Head one\x02");
+  EXPECT_EQ(std::u16string(footer.Text), u"Foot\x02");
+}
+
 TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
   // The second section starts on an odd page (bkc 4) and is landscape.
   const TWordTestFile f = SectionFile(
@@ -319,6 +348,46 @@ TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
   EXPECT_EQ(doc.GetSection(1)->PageParams.Orientation, 1);
   EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15808);
   EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240);
+}
+
+TEST_F(WordReader, LineNumberingOfSectionsKeepsItsLimits) {
+  // Section 1: step 5, distance 360, first number 1 (stored as 0);
+  // section 2: step 500, distance 40000 and first number 40000, all out of
+  // range; 100 columns become 64.
+  const TWordTestFile f = SectionFile(
+      u"first\x0Csecond\r", {0, 6, 13},
+      {Sprm(0x5015, {5, 0}) + Sprm(0x9016, {0x68, 0x01}),
+       Sprm(0x5015, {0xF4, 0x01}) + Sprm(0x9016, {0x40, 0x9C}) + Sprm(0x501B, {0x40, 0x9C}) + Sprm(0x500B, {99, 0})});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TPageParams& first = r.Doc->GetSection(0)->PageParams;
+  const TPageParams& second = r.Doc->GetSection(1)->PageParams;
+  EXPECT_EQ(first.LineNumberStep, 5);
+  EXPECT_EQ(first.LineNumberDistance, 360);
+  EXPECT_EQ(first.LineNumberStart, 1);
+  EXPECT_EQ(second.LineNumberStep, 0);
+  EXPECT_EQ(second.LineNumberDistance, 0);
+  EXPECT_EQ(second.LineNumberStart, 1);
+  EXPECT_EQ(r.Doc->GetSection(1)->Props.ColumnCount, 64);
+}
+
+TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
+  // The second section numbers footnotes in lower roman from 5, restarting
+  // in each section, and endnotes from 3; the first keeps the defaults.
+  const TWordTestFile f =
+      SectionFile(u"first\x0Csecond\r", {0, 6, 13},
+                  {"", Sprm(0x5040, {2, 0}) + Sprm(0x503F, {5, 0}) + Sprm(0x303C, {1}) + Sprm(0x5041, {3, 0})});
+  TWordRead r(f.Build());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  const TSection& first = *r.Doc->GetSection(0);
+  const TSection& second = *r.Doc->GetSection(1);
+  EXPECT_EQ(second.Footnotes.NumberFormat, WordNfcToPageNumberFormat(2));
+  EXPECT_NE(second.Footnotes.NumberFormat, first.Footnotes.NumberFormat);
+  EXPECT_EQ(second.Footnotes.StartNumber, 5);
+  EXPECT_EQ(second.Footnotes.Restart, 1);
+  EXPECT_EQ(second.Footnotes.Position, first.Footnotes.Position);
+  EXPECT_EQ(second.Endnotes.StartNumber, 3);
+  EXPECT_EQ(first.Footnotes.StartNumber, 1);
 }
 
 TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark) {

@@ -12,6 +12,9 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordLists.h"
 #include "filters/doc/WordReader.h"
@@ -197,11 +200,18 @@ TEST_F(WordRealFiles, NotesAndHeadersAreFoundWhereTheFileSays) {
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
   ASSERT_EQ(doc.StoryCounts[stFootnotes], 1);
-  EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount() - 1);
+  EXPECT_EQ(doc.StoryCounts[stMain], 2);
   TParText note(*doc.GetPar(doc.StoryStart(stFootnotes)));
   EXPECT_NE(std::u16string(note.Text).find(u"The note."), std::u16string::npos);
   TParText first(*doc.GetPar(0));
   EXPECT_EQ(std::u16string(first.Text), std::u16string(u"Main text\x10 goes on.\x02"));
+  // The header is the section's, the first text of the header and footer
+  // story, one paragraph without the text's closing empty one.
+  ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfHeader], nullptr);
+  ASSERT_GE(doc.StoryCounts[stHeadersFooters], 1) << DumpDocument(doc);
+  TParText header(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  EXPECT_EQ(std::u16string(header.Text), std::u16string(u"Header text\x02"));
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 TEST_F(WordRealFiles, ListTablesAndListIndents) {
@@ -254,6 +264,47 @@ TEST_F(WordRealFiles, ListTablesAndListIndents) {
   doc.RenumberListLabels();
   EXPECT_EQ(doc.GetListLabelText(1), u"1. ");
   EXPECT_EQ(doc.GetListLabelText(2), u"2. ");
+}
+
+TEST_F(WordRealFiles, FieldsBookmarksHeaderFieldsAndPictures) {
+  if (Office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of its DOC files is skipped";
+  TTempFolders folders;
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+      "{\\header \\pard\\plain Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}\n"
+      "\\pard\\plain{\\field{\\*\\fldinst TOC \\\\o \"1-3\" }{\\fldrslt Contents entry\\par}}\n"
+      "\\pard\\plain\\s1 Heading\\par\n"
+      "\\pard\\plain Some {\\*\\bkmkstart mark}marked{\\*\\bkmkend mark} text.\\par\n"
+      "\\pard\\plain Picture: {\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal600 "
+      "89504e470d0a1a0a0000000d4948445200000004000000040802000000269309290000001049444154789c63f8cfc000470cc471"
+      "00ae930ff1d05f239e0000000049454e44ae426082}\\par\n"
+      "}\n";
+  const TConverted c = Convert(Office, folders, "fields.rtf", rtf);
+  ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
+  TDoc doc;
+  TReaderContext context(doc, c.Doc);
+  ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
+  const std::string dump = DumpDocument(doc);
+  bool toc = false, page = false, mark = false;
+  for (const auto& object : doc.ReaderOwnedObjects) {
+    const auto* field = dynamic_cast<const TField*>(object.get());
+    if (!field) continue;
+    const std::string handle = std::to_string(field->Handle()) + "}";
+    EXPECT_NE(dump.find("{<#" + handle), std::string::npos) << dump;
+    EXPECT_NE(dump.find("{>#" + handle), std::string::npos) << dump;
+    if (field->Kind == fkField && field->TypeId == 13 && field->Code.rfind(u"TOC", 0) == 0) toc = true;
+    if (field->Kind == fkField && field->TypeId == 33) page = true;
+    if (field->Kind == fkBookmark && field->Code == u"mark") mark = true;
+  }
+  EXPECT_TRUE(toc) << dump;
+  EXPECT_TRUE(page) << dump;
+  EXPECT_TRUE(mark) << dump;
+  // The field codes are not text; the picture is one inline shape.
+  EXPECT_EQ(dump.find("PAGE"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("TOC"), std::string::npos) << dump;
+  ASSERT_EQ(doc.Shapes.size(), 1u) << dump;
+  EXPECT_EQ(doc.Shapes[0]->Picture->Kind, gkPng);
+  EXPECT_FALSE(doc.Shapes[0]->IsFloating());
 }
 
 }  // namespace

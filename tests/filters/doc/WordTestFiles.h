@@ -50,6 +50,12 @@ struct TWordTestFile {
   // property pages: 0x2000 and up).
   std::vector<std::pair<uint32_t, std::string>> Extra;
 
+  // Tables for the table stream (the document stream in the Word 6 form),
+  // each named by the FIB offset of its fc/lcb pair.
+  std::vector<std::pair<uint32_t, std::string>> Tables;
+  // The "Data" stream (pictures), empty none.
+  std::string Data;
+
   static constexpr uint32_t TextAt = 0x600;
 
   static void Put16(std::string& s, size_t at, uint32_t v) {
@@ -162,6 +168,11 @@ struct TWordTestFile {
         Put32(main, 0x164, static_cast<uint32_t>(clx.size()));
         main += clx;
       }
+      for (const auto& [at, bytes] : Tables) {
+        Put32(main, at, static_cast<uint32_t>(main.size()));
+        Put32(main, at + 4, static_cast<uint32_t>(bytes.size()));
+        main += bytes;
+      }
       for (auto [at, value] : FibPatches) Put32(main, at, value);
       return WriteCompoundFile({{"WordDocument", main}});
     }
@@ -223,10 +234,16 @@ struct TWordTestFile {
       Put32(main, 0xA6, static_cast<uint32_t>(StyleSheet.size()));
       table += StyleSheet;
     }
+    for (const auto& [at, bytes] : Tables) {
+      Put32(main, at, static_cast<uint32_t>(table.size()));
+      Put32(main, at + 4, static_cast<uint32_t>(bytes.size()));
+      table += bytes;
+    }
     for (auto [at, value] : FibPatches) Put32(main, at, value);
     if (PadDocumentStream && main.size() < 4096) main.resize(4096, '\0');
     std::vector<TCompoundStream> streams{{"WordDocument", main}};
     if (!TableStreamMissing) streams.push_back({"1Table", table});
+    if (!Data.empty()) streams.push_back({"Data", Data});
     return WriteCompoundFile(streams);
   }
 };
