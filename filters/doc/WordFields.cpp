@@ -29,30 +29,6 @@ constexpr size_t MaxCodeLevels = 16, MaxFieldLevels = 1000;
 constexpr size_t MaxCodeLength = 32767;
 constexpr uint8_t NoFieldType = 0xFF;
 
-// The type id of a code's first word; 0 when unknown.
-uint8_t FieldTypeOfName(const std::u16string& code) {
-  size_t i = 0;
-  while (i < code.size() && (code[i] == u' ' || code[i] == u'\t')) ++i;
-  std::string word;
-  if (i < code.size() && code[i] == u'=') word = "=";
-  while (word != "=" && i < code.size() && word.size() < 40) {
-    char16_t c = code[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) break;
-    word += static_cast<char>(c);
-    ++i;
-  }
-  if (word.empty()) return 0;
-  for (int k = 0; k < FieldNameList.Count(); ++k) {
-    const std::string& name = FieldNameList[k];
-    if (name == word && name != "?") {
-      const int32_t id = ListItemId(FieldNameList, k);
-      return id > 0 && id < 96 ? static_cast<uint8_t>(id) : 0;
-    }
-  }
-  return 0;
-}
-
 std::u16string Trimmed(const std::u16string& code) {
   size_t start = 0, end = code.size();
   while (start < end && (code[start] == u' ' || code[start] == u'\t')) ++start;
@@ -103,7 +79,7 @@ uint8_t TReader::FieldTypeAt(int32_t cp) const {
 TField* TReader::MakeField(const std::u16string& code, int32_t startCp, uint8_t plexType) {
   (void)startCp;
   uint8_t type = plexType;
-  if (type == 0 || type >= 96) type = FieldTypeOfName(code);
+  if (type == 0 || type >= 96) type = FieldTypeOfCode(code);
   if (type == 0) return nullptr;
   TField* field = NewFieldOfType(type);
   FContext.Doc.ReaderOwnedObjects.emplace_back(field);

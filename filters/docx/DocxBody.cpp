@@ -196,31 +196,6 @@ std::string SafeExtension(std::string_view path) {
   return ext.size() <= 8 ? ext : "";
 }
 
-// The type id of a field instruction's first word; 0 when unknown.
-uint8_t FieldTypeOfCode(const std::u16string& code) {
-  size_t i = 0;
-  while (i < code.size() && (code[i] == u' ' || code[i] == u'\t')) ++i;
-  // A name is letters and digits ("=" is a name of its own).
-  std::string word;
-  if (i < code.size() && code[i] == u'=') word = "=";
-  while (word != "=" && i < code.size() && word.size() < 40) {
-    char16_t c = code[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) break;
-    word += static_cast<char>(c);
-    ++i;
-  }
-  if (word.empty()) return 0;
-  for (int k = 0; k < FieldNameList.Count(); ++k) {
-    const std::string& name = FieldNameList[k];
-    if (name == word && name != "?") {
-      const int32_t id = ListItemId(FieldNameList, k);
-      return id > 0 && id < 96 ? static_cast<uint8_t>(id) : 0;
-    }
-  }
-  return 0;
-}
-
 // Replaces the paragraph's closing mark (the object code at its end) by
 // another object code; false when it does not end with one.
 bool ReplaceEndMark(TPar& par, uint8_t code, int32_t value) {

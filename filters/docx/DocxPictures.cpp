@@ -49,18 +49,8 @@ void SetFloatingProps(TShapeProps& props, const TDocxPicture& picture) {
 }  // namespace
 
 uint32_t TDocxModelPictureInserter::InsertPicture(TReaderContext& context, const TDocxPicture& picture) {
-  TPictureSource source;
-  source.Bytes = picture.Data;
-  TShape* shape = nullptr;
-  try {
-    shape = NewPictureShape(context.Doc, source);
-  } catch (const std::exception&) {
-    return 0;  // a picture that cannot be kept is left out
-  }
-  if (shape->Picture->Kind == gkNone) {
-    context.Doc.DeleteShape(shape);
-    return 0;
-  }
+  TShape* shape = NewPictureShapeOrNone(context, picture.Data);
+  if (!shape) return 0;
   TShapeProps& props = shape->Props;
   if (picture.WidthEmu > 0) props.ScaleX = ScaleFromEmu(picture.WidthEmu, props.PictureWidth);
   if (picture.HeightEmu > 0) props.ScaleY = ScaleFromEmu(picture.HeightEmu, props.PictureHeight);

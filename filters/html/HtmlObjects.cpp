@@ -9,18 +9,8 @@
 #include "document/model/shapes/Shape.h"
 
 bool THtmlModelObjectSink::InsertPicture(TReaderContext& context, const THtmlPicture& picture) {
-  TPictureSource source;
-  source.Bytes = picture.Data;
-  TShape* shape = nullptr;
-  try {
-    shape = NewPictureShape(context.Doc, source);
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (shape->Picture->Kind == gkNone) {
-    context.Doc.DeleteShape(shape);
-    return false;
-  }
+  TShape* shape = NewPictureShapeOrNone(context, picture.Data);
+  if (!shape) return false;
   TShapeProps& props = shape->Props;
   ComputeHtmlPictureScale(picture, props.PictureWidth, props.PictureHeight, props.ScaleX, props.ScaleY);
   // The scales of a shape reach 1000 percent at most; both shrink alike.

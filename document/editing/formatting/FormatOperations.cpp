@@ -99,22 +99,20 @@ void TDoc::ChangePageParams(const TPageParams& changes, const TTextRange* range)
     TPageParams p = section->PageParams;
     // Width with the left and right margins, then height with the top and
     // bottom margins.
-    if (given(c.PageWidth) && given(c.LeftMargin) && given(c.RightMargin)) {
-      p.PageWidth = c.PageWidth, p.LeftMargin = c.LeftMargin, p.RightMargin = c.RightMargin;
-    } else {
-      if (given(c.PageWidth)) p.PageWidth = c.PageWidth;
-      if (given(c.LeftMargin)) p.LeftMargin = c.LeftMargin;
-      if (given(c.RightMargin)) p.RightMargin = c.RightMargin;
-      LimitMargins(p.PageWidth, p.LeftMargin, p.RightMargin, given(c.LeftMargin), given(c.RightMargin));
-    }
-    if (given(c.PageHeight) && given(c.TopMargin) && given(c.BottomMargin)) {
-      p.PageHeight = c.PageHeight, p.TopMargin = c.TopMargin, p.BottomMargin = c.BottomMargin;
-    } else {
-      if (given(c.PageHeight)) p.PageHeight = c.PageHeight;
-      if (given(c.TopMargin)) p.TopMargin = c.TopMargin;
-      if (given(c.BottomMargin)) p.BottomMargin = c.BottomMargin;
-      LimitMargins(p.PageHeight, p.TopMargin, p.BottomMargin, given(c.TopMargin), given(c.BottomMargin));
-    }
+    // One direction: all three given are taken as they are; otherwise the
+    // given ones, with the margins kept within the size.
+    const auto axis = [&](int32_t size, int32_t low, int32_t high, int32_t& pSize, int32_t& pLow, int32_t& pHigh) {
+      if (given(size) && given(low) && given(high)) {
+        pSize = size, pLow = low, pHigh = high;
+        return;
+      }
+      if (given(size)) pSize = size;
+      if (given(low)) pLow = low;
+      if (given(high)) pHigh = high;
+      LimitMargins(pSize, pLow, pHigh, given(low), given(high));
+    };
+    axis(c.PageWidth, c.LeftMargin, c.RightMargin, p.PageWidth, p.LeftMargin, p.RightMargin);
+    axis(c.PageHeight, c.TopMargin, c.BottomMargin, p.PageHeight, p.TopMargin, p.BottomMargin);
     const int32_t maxDistance = MulDivRound(p.PageHeight, 40, 100);
     if (given(c.HeaderDistance)) p.HeaderDistance = std::clamp(c.HeaderDistance, 0, std::max(0, maxDistance));
     if (given(c.FooterDistance)) p.FooterDistance = std::clamp(c.FooterDistance, 0, std::max(0, maxDistance));

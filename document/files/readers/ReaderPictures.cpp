@@ -13,6 +13,22 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
 
+TShape* NewPictureShapeOrNone(TReaderContext& context, std::string_view bytes) {
+  TPictureSource source;
+  source.Bytes = bytes;
+  TShape* shape = nullptr;
+  try {
+    shape = NewPictureShape(context.Doc, source);
+  } catch (const std::exception&) {
+    return nullptr;  // a picture that cannot be kept is left out
+  }
+  if (shape->Picture->Kind == gkNone) {
+    context.Doc.DeleteShape(shape);
+    return nullptr;
+  }
+  return shape;
+}
+
 TShape* AppendPictureToParagraph(TReaderContext& context, const TPictureSource& source) {
   TShape* shape = NewPictureShape(context.Doc, source);
   AppendShapeToParagraph(context, *shape);

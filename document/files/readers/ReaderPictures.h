@@ -14,6 +14,9 @@ struct TPictureSource;
 // Makes an inline picture shape of the context's document from the
 // source (document/model/shapes/Shape.h) and appends its code to the
 // current paragraph, where it counts as one character.
+// A new picture shape of the document made of a picture's bytes; nil when
+// they cannot be kept or are not a picture (nothing is left behind then).
+TShape* NewPictureShapeOrNone(TReaderContext& context, std::string_view bytes);
 TShape* AppendPictureToParagraph(TReaderContext& context, const TPictureSource& source);
 // Appends the code of a shape of the document (made by the reader) to the
 // current paragraph as an inline object.

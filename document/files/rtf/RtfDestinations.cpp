@@ -24,13 +24,6 @@
 
 namespace {
 
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A style's based-on number that means "no base".
 constexpr int32_t NoBaseStyleNumber = 222;
 constexpr size_t MaxStyleNameLength = 255;
@@ -272,12 +265,7 @@ std::u16string TRtfReader::ReadGroupText(size_t limit) {
       FIn.Skip(1);
       int value = -1;
       if (d == '\'') {
-        const int hi = FIn.Left() >= 1 ? HexValue(FIn.Peek()) : -1;
-        const int lo = FIn.Left() >= 2 ? HexValue(FIn.Data()[FIn.Position() + 1]) : -1;
-        if (hi >= 0 && lo >= 0) {
-          FIn.Skip(2);
-          value = hi << 4 | lo;
-        }
+        value = ReadHexByte();
       } else if (d == '\\' || d == '{' || d == '}') {
         value = d;
       } else if (d == '~') {
@@ -578,11 +566,7 @@ void TRtfReader::ReadStyleShortcut(TStyle& style) {
       if (!IsAsciiLetter(FIn.Peek())) {
         const int d = FIn.U8();
         if (d == '\'' && FIn.Left() >= 2) {
-          const int hi = HexValue(FIn.Peek()), lo = HexValue(FIn.Data()[FIn.Position() + 1]);
-          if (hi >= 0 && lo >= 0) {
-            FIn.Skip(2);
-            key = static_cast<uint32_t>(hi << 4 | lo);
-          }
+          if (const int b = ReadHexByte(); b >= 0) key = static_cast<uint32_t>(b);
         }
         continue;
       }

@@ -23,13 +23,6 @@ namespace {
 // 255 after its length byte).
 constexpr size_t MaxLevelTextChars = 1024;
 
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void TRtfReader::ReadGroupItems(const std::function<void(const TRtfToken&)>& word,
@@ -91,12 +84,7 @@ void TRtfReader::ReadGroupItems(const std::function<void(const TRtfToken&)>& wor
       FIn.Skip(1);
       int value = -1;
       if (d == '\'') {
-        const int hi = FIn.Left() >= 1 ? HexValue(FIn.Peek()) : -1;
-        const int lo = FIn.Left() >= 2 ? HexValue(FIn.Data()[FIn.Position() + 1]) : -1;
-        if (hi >= 0 && lo >= 0) {
-          FIn.Skip(2);
-          value = hi << 4 | lo;
-        }
+        value = ReadHexByte();
       } else if (d == '\\' || d == '{' || d == '}' || d == ':') {
         value = d;
       }

@@ -91,6 +91,18 @@ int32_t TRtfReader::ColorByIndex(int32_t index) const {
 // ---------------------------------------------------------------------------
 // Group parser
 
+// The byte of a hex escape's two digits at the current position (the
+// reader stands after the escape's apostrophe); -1, and nothing stepped over, when they are
+// not two hex digits.
+int TRtfReader::ReadHexByte() {
+  const uint8_t* p = FIn.Data() + FIn.Position();
+  const int hi = FIn.Left() >= 1 ? HexDigitValue(p[0]) : -1;
+  const int lo = FIn.Left() >= 2 ? HexDigitValue(p[1]) : -1;
+  if (hi < 0 || lo < 0) return -1;
+  FIn.Skip(2);
+  return hi << 4 | lo;
+}
+
 void TRtfReader::Read() {
   // The whole input is the document's group; its brace is taken without a
   // state of its own, and its closing brace ends the read.
@@ -384,15 +396,13 @@ void TRtfReader::Backslash() {
     case '\'': {
       // A hex escape: a byte of text in the current code page.  A cut or
       // broken escape is dropped.
-      const uint8_t* p = FIn.Data() + FIn.Position();
-      const int hi = FIn.Left() >= 1 ? HexDigitValue(p[0]) : -1;
-      const int lo = FIn.Left() >= 2 ? HexDigitValue(p[1]) : -1;
-      if (hi < 0 || lo < 0) {
-        FIn.Skip(std::min<size_t>(hi < 0 ? 0 : 1, FIn.Left()));
+      const int b = ReadHexByte();
+      if (b < 0) {
+        // One good digit is stepped over with the escape.
+        if (FIn.Left() >= 1 && HexDigitValue(FIn.Peek()) >= 0) FIn.Skip(1);
         break;
       }
-      FIn.Skip(2);
-      AddTextByte(static_cast<uint8_t>(hi << 4 | lo));
+      AddTextByte(static_cast<uint8_t>(b));
       break;
     }
     case '-':
@@ -596,13 +606,7 @@ void TRtfReader::ReadFontTable() {
         if (token.Index == kw_bin) SkipBinary(token);
       } else if (d == '\'') {
         FIn.Skip(1);
-        const uint8_t* p = FIn.Data() + FIn.Position();
-        const int hi = FIn.Left() >= 1 ? HexDigitValue(p[0]) : -1;
-        const int lo = FIn.Left() >= 2 ? HexDigitValue(p[1]) : -1;
-        if (hi >= 0 && lo >= 0) {
-          FIn.Skip(2);
-          name += static_cast<char>(hi << 4 | lo);
-        }
+        if (const int b = ReadHexByte(); b >= 0) name += static_cast<char>(b);
       } else {
         FIn.Skip(1);
       }

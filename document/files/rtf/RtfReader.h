@@ -150,6 +150,9 @@ class TRtfReader {
   void GroupClosed(uint8_t close);
   // The destination dispatch (RtfDestinations.cpp).
   void Destination(int index);
+  // The byte of the two hex digits of an escape at the current position,
+  // -1 (nothing stepped over) when they are not two hex digits.
+  int ReadHexByte();
   // Moves past the rest of the group whose opening brace was taken:
   // braces counted, escapes and \bin data stepped over by their length.
   void SkipGroupRest();

@@ -670,18 +670,22 @@ std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<T
       o.Left[i] = EdgeWidthAt(edges, i > 0 ? d.Cells[i - 1].RightEdge : d.Left);
       o.Right[i] = EdgeWidthAt(edges, c.RightEdge);
       const bool continuation = c.Merged && !c.MergeFirst;
+      // Whether the row below continues a vertical merge in this cell's
+      // column.
+      const auto continuesBelow = [&] {
+        if (r + 1 >= rows.size()) return false;
+        const TRowDefinition& below = rows[r + 1]->Def;
+        for (int k = 0; k < below.CellCount(); ++k)
+          if (below.Cells[k].Merged && !below.Cells[k].MergeFirst &&
+              NearlyEqualTwips(below.Cells[k].RightEdge, c.RightEdge))
+            return true;
+        return false;
+      };
       o.Top[i] = continuation ? 0 : SideWidth(c.Borders[bsTop]);
       o.Bottom[i] = SideWidth(c.Borders[bsBottom]);
       if (c.Merged && c.MergeFirst) {
         // The merge's bottom border belongs to its last continuation.
-        bool continues = false;
-        if (r + 1 < rows.size()) {
-          const TRowDefinition& below = rows[r + 1]->Def;
-          for (int k = 0; k < below.CellCount(); ++k)
-            if (below.Cells[k].Merged && !below.Cells[k].MergeFirst &&
-                NearlyEqualTwips(below.Cells[k].RightEdge, c.RightEdge))
-              continues = true;
-        }
+        const bool continues = continuesBelow();
         if (continues) o.Bottom[i] = 0;
       } else if (continuation) {
         // Find the merge's first cell above and whether the merge goes on.
@@ -696,14 +700,7 @@ std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<T
             }
           if (found) break;
         }
-        bool continues = false;
-        if (r + 1 < rows.size()) {
-          const TRowDefinition& below = rows[r + 1]->Def;
-          for (int k = 0; k < below.CellCount(); ++k)
-            if (below.Cells[k].Merged && !below.Cells[k].MergeFirst &&
-                NearlyEqualTwips(below.Cells[k].RightEdge, c.RightEdge))
-              continues = true;
-        }
+        const bool continues = continuesBelow();
         o.Bottom[i] = continues ? 0 : startBottom;
       }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/model/formats/Styles.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/NumberFormat.h"
 #include "platform/base/CharCase.h"
@@ -544,4 +545,28 @@ int32_t SnapRulerPosition(int32_t position, int32_t extra, const std::vector<int
     }
   }
   return result;
+}
+
+uint8_t FieldTypeOfCode(std::u16string_view code) {
+  size_t i = 0;
+  while (i < code.size() && (code[i] == u' ' || code[i] == u'\t')) ++i;
+  // A name is letters and digits ("=" is a name of its own).
+  std::string word;
+  if (i < code.size() && code[i] == u'=') word = "=";
+  while (word != "=" && i < code.size() && word.size() < 40) {
+    char16_t c = code[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) break;
+    word += static_cast<char>(c);
+    ++i;
+  }
+  if (word.empty()) return 0;
+  for (int k = 0; k < FieldNameList.Count(); ++k) {
+    const std::string& name = FieldNameList[k];
+    if (name == word && name != "?") {
+      const int32_t id = ListItemId(FieldNameList, k);
+      return id > 0 && id < 96 ? static_cast<uint8_t>(id) : 0;
+    }
+  }
+  return 0;
 }

@@ -12,6 +12,10 @@
 
 class TStyleList;
 
+// The type id of the field an instruction's first word names (letters and
+// digits, without regard to case; "=" names a formula), 0 when unknown.
+uint8_t FieldTypeOfCode(std::u16string_view code);
+
 // The arguments after the instruction's keyword; quotes (straight or
 // curly) group blanks, a backslash takes a quote or backslash literally.
 std::vector<std::u16string> TokenizeFieldCode(std::u16string_view code);

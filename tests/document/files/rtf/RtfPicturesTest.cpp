@@ -12,32 +12,11 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsBlobs.h"
 #include "document/files/rtf/RtfWriter.h"
+#include "tests/document/files/rtf/RtfPictureData.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    out += digits[uint8_t(c) >> 4];
-    out += digits[uint8_t(c) & 15];
-  }
-  return out;
-}
-
-std::string Bytes(TMemoryStream& s) { return std::string(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size())); }
-
-std::string Png(int32_t w, int32_t h) {
-  TPNGImage png;
-  png.SetSize(w, h);
-  png.PixelFormat = TPixelFormat::pf24bit;
-  png.Fill(clRed);
-  TMemoryStream s;
-  png.SaveToStream(s);
-  return Bytes(s);
-}
 
 std::string Jpeg() {
   TBitmap bmp(8, 4);
