@@ -13,9 +13,9 @@ class TCompoundFragment;
 class TDoc;
 class TPage;
 
-// Paints a box with its top-left corner at (x, y) device pixels; with a
-// fragment only the lines whose ranges meet it (and up to four rows around
-// them), whose bands go to the document's update rectangles.
+// Paints a box with its top-left corner at (x, y) device pixels.  The
+// fragment is meant for partial repaints; it is not used yet and the whole
+// box paints.
 void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragment* fragment);
 
 // View option flags the box painter reads: gridlines (0x04), white space
