@@ -1,0 +1,33 @@
+// Painting one page tree: cell shading and selection, the lines of every
+// line box, table borders and gridlines, note separators, column rules and
+// the page view's margin shading and text boundaries.  The paint-pass byte
+// of the document says which layers a call paints (see LinePainter.h).
+#pragma once
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+class TBox;
+class TCanvas;
+class TCompoundFragment;
+class TDoc;
+class TPage;
+
+// Paints a box with its top-left corner at (x, y) device pixels.  The
+// fragment is meant for partial repaints; it is not used yet and the whole
+// box paints.
+void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragment* fragment);
+
+// View option flags the box painter reads: gridlines (0x04), white space
+// hidden (0x08), text boundaries (0x20).
+constexpr uint32_t vfGridlines = 0x04;
+constexpr uint32_t vfHideWhiteSpace = 0x08;
+constexpr uint32_t vfTextBoundaries = 0x20;
+
+// The cell's left and right edges in twips (the previous entry's right edge
+// or the row's left, and its own); (0x3fffffff, 0x3fffffff) for a row end.
+TPoint GetCellXBounds(const TBox& cell);
+
+// Paints a whole page into a bitmap canvas at (x, y): the page colour, then
+// the page's tree with every pass.  For tools and previews of pages.
+void PaintPageAt(TPage& page, TCanvas& dc, int32_t x, int32_t y);

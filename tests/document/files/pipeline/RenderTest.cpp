@@ -1,0 +1,155 @@
+// The render program: page pictures of a document, and a one-line message
+// with exit status 2 when the file cannot be read or the request is wrong.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/layout/pictures/PNG.h"
+#include "platform/base/Streams.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct TRenderRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+TRenderRun RunRender(const TTempFolders& tmp, std::vector<std::string> args) {
+  const std::string exe = BuildDir() + "/tools/render/render";
+  EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+  const std::string out = tmp.Path("render.out"), err = tmp.Path("render.err");
+  std::filesystem::create_directories(tmp.Path("temp"));
+  // Qt warns when the runtime folder is not set.
+  std::filesystem::create_directories(tmp.Path("runtime"));
+  std::filesystem::permissions(tmp.Path("runtime"), std::filesystem::perms::owner_all);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  TRenderRun run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.Status = WEXITSTATUS(status);
+  run.Out = ReadFileBytes(out);
+  run.Err = ReadFileBytes(err);
+  return run;
+}
+
+// Pages of 2880 by 1440 twips with margins of 360, one paragraph a page.
+const char* const ThreePages =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw2880\\paperh1440\\margl360\\margr360\\margt360\\margb360"
+    "\\f0\\fs24 One\\page Two\\page Three\\par}";
+
+struct TPicture {
+  bool Read = false;
+  int32_t Width = 0, Height = 0;
+  int Inked = 0;        // pixels that are not white
+  int InkedMargin = 0;  // of them, left of the text's left margin
+};
+
+TPicture ReadPicture(const std::string& path, int32_t margin) {
+  TPicture p;
+  if (!std::filesystem::exists(path)) return p;
+  TPNGImage png;
+  TFileStream in(path, fmOpenRead);
+  png.LoadFromStream(in);
+  p.Read = true;
+  p.Width = png.Width();
+  p.Height = png.Height();
+  for (int32_t y = 0; y < p.Height; ++y)
+    for (int32_t x = 0; x < p.Width; ++x)
+      if ((png.Pixel(x, y) & 0xFFFFFF) != clWhite) {
+        ++p.Inked;
+        p.InkedMargin += x < margin;
+      }
+  return p;
+}
+
+TEST(Render, WritesTheAskedPagesAtTheZoom) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"), ThreePages);
+  struct {
+    std::vector<std::string> Options;
+    int32_t Zoom;
+    std::vector<int> Pages;  // the pictures written, of pages 1 to 3
+  } cases[] = {
+      {{}, 100, {1, 2, 3}},
+      {{"--zoom", "50"}, 50, {1, 2, 3}},
+      {{"--pages", "2-3", "--zoom", "200"}, 200, {2, 3}},
+      {{"--pages", "2"}, 100, {2}},
+      {{"--pages", "3-9"}, 100, {3}},
+  };
+  int n = 0;
+  for (auto& c : cases) {
+    // A folder that does not exist yet is made.
+    const std::string folder = tmp.Path("out" + std::to_string(++n) + "/pages");
+    std::vector<std::string> args{tmp.Path("a.rtf"), folder};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TRenderRun run = RunRender(tmp, args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    for (int page = 1; page <= 3; ++page) {
+      const bool asked = std::find(c.Pages.begin(), c.Pages.end(), page) != c.Pages.end();
+      const TPicture p = ReadPicture(folder + "/page-" + std::to_string(page) + ".png", 360 * c.Zoom / 1500);
+      ASSERT_EQ(p.Read, asked) << n << " page " << page;
+      if (!asked) continue;
+      EXPECT_EQ(p.Width, 2880 * c.Zoom / 1500) << n;
+      EXPECT_EQ(p.Height, 1440 * c.Zoom / 1500) << n;
+      // The page's word, inside the margins.
+      EXPECT_GT(p.Inked, 10) << n << " page " << page;
+      EXPECT_EQ(p.InkedMargin, 0) << n << " page " << page;
+    }
+  }
+}
+
+TEST(Render, FilesThatCannotBeReadAndWrongRequests) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"), ThreePages);
+  WriteFileBytes(tmp.Path("file"), "not a folder");
+  const std::string usage = "render: usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]\n";
+  struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } cases[] = {
+      {{tmp.Path("missing.rtf"), tmp.Path("out")}, "render: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
+      {{tmp.Root(), tmp.Path("out")}, "render: Cannot open file \"" + tmp.Root() + "\".\n"},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--zoom", "5"}, "render: the zoom runs from 10 to 500\n"},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--zoom", "x"}, "render: the zoom runs from 10 to 500\n"},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--pages", "3-1"}, usage},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--pages", "0"}, usage},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--pages"}, usage},
+      {{tmp.Path("a.rtf"), tmp.Path("out"), "--colour"}, usage},
+      {{tmp.Path("a.rtf")}, usage},
+  };
+  for (auto& c : cases) {
+    const TRenderRun run = RunRender(tmp, c.Args);
+    EXPECT_EQ(run.Status, 2) << c.Err;
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.Path("out")));
+  // The output folder cannot be made: one line, status 2.
+  const TRenderRun run = RunRender(tmp, {tmp.Path("a.rtf"), tmp.Path("file/out")});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err.rfind("render: cannot make the folder \"" + tmp.Path("file/out") + "\"", 0), 0u) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1);
+}
+
+}  // namespace

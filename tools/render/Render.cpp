@@ -1,0 +1,136 @@
+// render: opens a document through the open pipeline and paints its pages
+// as the print layout view shows them, one PNG picture per page.
+//   render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]
+// writes OUTDIR/page-1.png, ... (page numbers from 1; OUTDIR is made when
+// missing).  Exit status 0 on
+// success, 2 with a one-line message on standard error when the file cannot
+// be read or the pictures cannot be written.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/model/doc/Document.h"
+#include "document/model/managers/ColorManager.h"
+#include "document/model/managers/FontManager.h"
+#include "filters/registry/FilterReaders.h"
+#include "platform/base/Streams.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/App.h"
+#include "platform/testing/TestSeams.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::string line = message;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::fprintf(stderr, "render: %s\n", line.c_str());
+  return 2;
+}
+
+int Usage() { return Fail("usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]"); }
+
+std::string FirstMessage(const std::string& path) {
+  const auto& shown = TMessageBoxScript::Instance().Shown();
+  if (shown.empty()) return "cannot read \"" + path + "\"";
+  std::string text;
+  const std::string& raw = shown.front().Text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    text += raw[i];
+    if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&') ++i;
+  }
+  return text;
+}
+
+// Read-only and without questions, as docdump loads.
+bool Load(TDoc& doc, const std::string& path, std::string& error) {
+  TMessageBoxScript::Instance().Begin();
+  TDocDispFlagsScope flags(ddfOpenReadOnly);
+  doc.WholeDocument = true;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc.LoadDocument(options);
+  if (!loaded) error = FirstMessage(path);
+  TMessageBoxScript::Instance().End();
+  return loaded;
+}
+
+bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
+  char* end = nullptr;
+  const long a = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || a < 1) return false;
+  long b = a;
+  if (*end == '-') {
+    const char* rest = end + 1;
+    b = std::strtol(rest, &end, 10);
+    if (end == rest || b < a) return false;
+  }
+  if (*end) return false;
+  first = static_cast<int32_t>(a);
+  last = static_cast<int32_t>(std::min<long>(b, 100000));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string file = argv[1], folder = argv[2];
+  int32_t first = 1, last = INT32_MAX, zoom = 100;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--pages" && i + 1 < argc) {
+      if (!ParseRange(argv[++i], first, last)) return Usage();
+    } else if (a == "--zoom" && i + 1 < argc) {
+      zoom = std::atoi(argv[++i]);
+      if (zoom < MinZoom || zoom > MaxZoom)
+        return Fail("the zoom runs from " + std::to_string(MinZoom) + " to " + std::to_string(MaxZoom));
+    } else {
+      return Usage();
+    }
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  TApp app(argc, argv);
+  RegisterFilterReaders();
+  TFontManager fonts;
+  TDoc doc;
+  std::string error;
+  if (!Load(doc, file, error)) return Fail(error);
+  doc.SetMode(mfNoWindow, true);
+  doc.SetZoom(zoom);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return Fail("cannot make the folder \"" + folder + "\": " + made.message());
+  PaginateAll(doc);
+  const int32_t count = GetPageCount(doc);
+  for (int32_t n = first; n <= std::min(last, count); ++n) {
+    TPage* page = GetPage(doc, n - 1);
+    if (!page) break;
+    page->Pixels = TRect{};
+    page->UpdatePixelRects();
+    TBitmap bitmap(page->Pixels.Right - page->Pixels.Left, page->Pixels.Bottom - page->Pixels.Top);
+    bitmap.Fill(clWhite);
+    PaintPageAt(*page, bitmap.Canvas(), 0, 0);
+    const std::string out = folder + "/page-" + std::to_string(n) + ".png";
+    try {
+      TPNGImage png;
+      static_cast<TBitmap&>(png) = bitmap;
+      png.PixelFormat = TPixelFormat::pf24bit;
+      TFileStream stream(out, fmCreate);
+      png.SaveToStream(stream);
+    } catch (const std::exception& e) {
+      return Fail("cannot write \"" + out + "\": " + e.what());
+    }
+  }
+  return 0;
+}
