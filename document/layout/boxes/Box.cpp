@@ -23,8 +23,10 @@ bool AreaInSet(uint8_t areaKind, TAreaSet set) {
 
 namespace {
 
+// The pools live as long as the program: a box handed back stays reachable
+// from them until TrimBoxPools frees it, also while the program ends.
 std::vector<TBox*>& Pool(uint8_t kind) {
-  static std::vector<TBox*> pools[4];
+  static auto* const pools = new std::vector<TBox*>[4];
   return pools[kind & 3];
 }
 
