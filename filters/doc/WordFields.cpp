@@ -36,20 +36,6 @@ std::u16string Trimmed(const std::u16string& code) {
   return code.substr(start, end - start);
 }
 
-// Inserts a code before the paragraph's closing mark, or appends it when
-// the paragraph has none.
-void InsertBeforeMark(TPar& par, uint8_t code, int32_t value) {
-  TMemory& text = *par.Text;
-  const int32_t length = text.Length();
-  if (length >= InlineCodeSize && IsCodeAt(text.Data() + length - InlineCodeSize) &&
-      IsObjectCode(CodeAt(text.Data() + length - InlineCodeSize))) {
-    InsertFormatCode(text, length - InlineCodeSize, code, value);
-    par.TextChanged();
-  } else {
-    par.AppendCode(code, value);
-  }
-}
-
 }  // namespace
 
 void TReader::ReadFieldPlexes() {
@@ -108,7 +94,7 @@ void TReader::PlaceEndMark(TField& field, bool always) {
     EmitFormat();
     par.AppendCode(icFieldEnd, handle);
   } else {
-    InsertBeforeMark(*previous, icFieldEnd, handle);
+    InsertBeforeEndMark(*previous, icFieldEnd, handle);
   }
 }
 
@@ -247,7 +233,7 @@ void TReader::EndBookmark(TBookmark& bookmark) {
   if (par.CharCount > 0 || bookmark.StartPar == &par || !previous)
     par.AppendCode(icFieldEnd, handle);
   else
-    InsertBeforeMark(*previous, icFieldEnd, handle);
+    InsertBeforeEndMark(*previous, icFieldEnd, handle);
 }
 
 void TReader::HandleMarkers(int32_t cp) {

@@ -219,18 +219,6 @@ bool EndsWithMark(TPar& par, uint8_t code, char16_t kind) {
 
 }  // namespace
 
-void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
-  TMemory& text = *par.Text;
-  const int32_t length = text.Length();
-  if (length >= InlineCodeSize && IsCodeAt(text.Data() + length - InlineCodeSize) &&
-      IsObjectCode(CodeAt(text.Data() + length - InlineCodeSize))) {
-    InsertFormatCode(text, length - InlineCodeSize, code, value);
-    par.TextChanged();
-  } else {
-    par.AppendCode(code, value);
-  }
-}
-
 // Fills the undefined properties from another format; two tab tables are
 // merged: the source's stops at positions the format has no stop at (clear
 // stops included) are added.

@@ -259,3 +259,15 @@ bool RunReader(TReaderContext& context, const std::function<void()>& read) {
   }
   return false;
 }
+
+void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
+  TMemory& text = *par.Text;
+  const int32_t length = text.Length();
+  if (length >= InlineCodeSize && IsCodeAt(text.Data() + length - InlineCodeSize) &&
+      IsObjectCode(CodeAt(text.Data() + length - InlineCodeSize))) {
+    InsertFormatCode(text, length - InlineCodeSize, code, value);
+    par.TextChanged();
+  } else {
+    par.AppendCode(code, value);
+  }
+}

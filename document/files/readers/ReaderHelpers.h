@@ -74,5 +74,8 @@ void TranslateFieldFormatWords(std::u16string& instruction);
 // (character-property codes and field marks only) that holds the start
 // mark of the field with that handle.
 bool FieldStartsParagraph(const TPar& par, uint32_t fieldHandle);
+// Puts a code (a field mark) before the paragraph's closing mark, at its end
+// when it has none.
+void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value);
 // Every "/" becomes "\" and every doubled backslash a single one.
 std::u16string NormalizeFieldPath(std::u16string_view text);

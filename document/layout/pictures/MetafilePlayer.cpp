@@ -181,6 +181,18 @@ double TPlayer::ScaleX() const {
 }
 double TPlayer::ScaleY() const { return MapY(1) - MapY(0); }
 
+// Millimetres per logical unit of the metric and English mapping modes
+// (2 to 6: 0.1 mm, 0.01 mm, 0.01 inch, 0.001 inch, twips).
+double MmPerUnit(int32_t mapMode) {
+  switch (mapMode) {
+    case 2: return 0.1;
+    case 3: return 0.01;
+    case 4: return 0.254;
+    case 5: return 0.0254;
+    default: return 25.4 / 1440;
+  }
+}
+
 double TPlayer::MapX(double x) const {
   const TState& s = FState;
   if (!FEnhanced) {
@@ -200,11 +212,11 @@ double TPlayer::MapX(double x) const {
       device =
           s.WindowExt.cx == 0 ? x : (x - s.WindowOrg.X) * s.ViewportExt.cx / double(s.WindowExt.cx) + s.ViewportOrg.X;
       break;
-    case 2: device = (x - s.WindowOrg.X) * 0.1 * FDevicePerMmX + s.ViewportOrg.X; break;
-    case 3: device = (x - s.WindowOrg.X) * 0.01 * FDevicePerMmX + s.ViewportOrg.X; break;
-    case 4: device = (x - s.WindowOrg.X) * 0.254 * FDevicePerMmX + s.ViewportOrg.X; break;
-    case 5: device = (x - s.WindowOrg.X) * 0.0254 * FDevicePerMmX + s.ViewportOrg.X; break;
-    case 6: device = (x - s.WindowOrg.X) * (25.4 / 1440) * FDevicePerMmX + s.ViewportOrg.X; break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: device = (x - s.WindowOrg.X) * MmPerUnit(s.MapMode) * FDevicePerMmX + s.ViewportOrg.X; break;
     default: device = x - s.WindowOrg.X + s.ViewportOrg.X;
   }
   return FDest.Left + (device - FFrameLeft) * FDest.Width() / FFrameWidth;
@@ -229,11 +241,11 @@ double TPlayer::MapY(double y) const {
           s.WindowExt.cy == 0 ? y : (y - s.WindowOrg.Y) * s.ViewportExt.cy / double(s.WindowExt.cy) + s.ViewportOrg.Y;
       break;
     // The metric and English modes count y upwards.
-    case 2: device = -(y - s.WindowOrg.Y) * 0.1 * FDevicePerMmY + s.ViewportOrg.Y; break;
-    case 3: device = -(y - s.WindowOrg.Y) * 0.01 * FDevicePerMmY + s.ViewportOrg.Y; break;
-    case 4: device = -(y - s.WindowOrg.Y) * 0.254 * FDevicePerMmY + s.ViewportOrg.Y; break;
-    case 5: device = -(y - s.WindowOrg.Y) * 0.0254 * FDevicePerMmY + s.ViewportOrg.Y; break;
-    case 6: device = -(y - s.WindowOrg.Y) * (25.4 / 1440) * FDevicePerMmY + s.ViewportOrg.Y; break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: device = -(y - s.WindowOrg.Y) * MmPerUnit(s.MapMode) * FDevicePerMmY + s.ViewportOrg.Y; break;
     default: device = y - s.WindowOrg.Y + s.ViewportOrg.Y;
   }
   return FDest.Top + (device - FFrameTop) * FDest.Height() / FFrameHeight;

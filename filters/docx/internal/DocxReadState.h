@@ -65,10 +65,6 @@ struct TDocxOpenField {
   int32_t Id = 0;      // bookmarks: the w:id
 };
 
-// Puts a field mark before the paragraph's closing mark (at its end when
-// it has none).
-void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value);
-
 class TDocxReader {
  public:
   explicit TDocxReader(TReaderContext& context);

@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string WriteToMemory(TDoc& doc) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
-}
-
 // Each paragraph's label text (without the follow character) after the
 // numbering pass.
 std::vector<std::string> Labels(TDoc& doc) {

@@ -37,16 +37,6 @@ std::string Wmf() {
 const std::string SvgSource =
     "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'><rect width='9' height='9'/></svg>";
 
-std::string WriteToMemory(TDoc& doc) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
-}
-
 struct TPictureFacts {
   uint8_t Kind;
   std::string Bytes;

@@ -87,16 +87,6 @@ TEST(RtfStories, NotesInsideNotesAreSteppedOver) {
 }
 
 // The RTF of a whole document, written to memory.
-std::string WriteToMemory(TDoc& doc) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
-}
-
 TEST(RtfStories, NotesHeadersAndFootersComeBackFromTheirRtf) {
   TRtfRead first(
       "{\\rtf1 {\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\header Head\\par}{\\headerl Even}{\\footerf First "

@@ -3,14 +3,19 @@
 // paragraph properties that differ from the default in brackets, then its
 // text and codes ({par} for a paragraph mark).
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "tests/support/DocumentDump.h"
 
 struct TRtfRead {
@@ -25,3 +30,15 @@ struct TRtfRead {
   std::string Dump() const { return DumpDocument(*Doc); }
   std::u16string Text() const { return DocumentText(*Doc); }
 };
+
+// The RTF of a whole document, written to memory.
+inline std::string WriteToMemory(TDoc& doc, uint8_t flags = 0) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Flags = flags;
+  options.Range = MainTextRange(doc);
+  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  return std::string(memory.AsStringView());
+}

@@ -18,18 +18,6 @@
 
 namespace {
 
-// The RTF of a whole document, written to memory.
-std::string WriteToMemory(TDoc& doc, uint8_t flags = 0) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Flags = flags;
-  options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
-}
-
 // Everything of a read document that the reader fills: paragraphs with
 // their formats and text, the sections, the table rows and the document
 // settings.
