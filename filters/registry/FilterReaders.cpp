@@ -10,6 +10,7 @@
 #include "filters/docx/DocxWriter.h"
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/html/HtmlWriter.h"
 #include "filters/html/HtmlWebFetcher.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
@@ -38,4 +39,5 @@ void RegisterFilterReaders() {
   // Writers, with the save pipeline.
   RegisterDocxWriter();
   RegisterWordWriter();
+  RegisterHtmlWriter();
 }

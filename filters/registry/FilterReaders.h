@@ -4,6 +4,6 @@
 
 // Registers every reader the filters have (Windows Write, Word binary, DOCX,
 // OpenDocument text, HTML), the picture inserter of the Write reader and the
-// OpenDocument reader's sinks, and the DOCX and Word binary writers with the
+// OpenDocument reader's sinks, and the DOCX, Word binary and HTML writers with the
 // save pipeline.  Safe to call more than once.
 void RegisterFilterReaders();

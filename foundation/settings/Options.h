@@ -201,7 +201,7 @@ struct TPrintOptions {
 // Section "SaveAsWeb".
 struct TSaveAsWebOptions {
   bool SepFldr = false;
-  uint32_t BkClr = 0;  // 0x80000000: no background colour
+  uint32_t BkClr = 0x80000000u;  // 0x80000000: no background colour (the setting's default)
   std::string BkImg;
 };
 

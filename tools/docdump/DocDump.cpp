@@ -3,7 +3,9 @@
 //   docdump --text FILE              the plain text, UTF-8, as the plain-text
 //                                    writer writes it (the document's own
 //                                    line-break style)
-//   docdump --save FORMAT FILE OUT   the document written in a format
+//   docdump --save FORMAT FILE OUT   the document written in a format (a
+//                                    short name such as "DOCX", or "html"
+//                                    for a web page)
 //   docdump --pages FILE             the number of pages in print layout
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
@@ -19,6 +21,7 @@
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
 #include "filters/registry/FilterReaders.h"
+#include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 
 namespace {
@@ -77,7 +80,8 @@ int DumpText(const std::string& path) {
 }
 
 int SaveAs(const std::string& formatName, const std::string& path, const std::string& target) {
-  const int32_t format = DocFormatFromShortName(formatName);
+  const bool html = SameText(formatName, "html");
+  const int32_t format = html ? dfRtf : DocFormatFromShortName(formatName);
   if (format < 0) return Fail("unknown format \"" + formatName + "\"");
   TDoc doc;
   std::string error;
@@ -86,6 +90,7 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
   options.Destination = sdFile;
   options.FileName = target;
   options.Format = static_cast<TDocFormat>(format);
+  if (html) options.Flags |= sfHtml | sfCopy;
   options.Encoding = teUtf8;
   options.LineBreakStyle = doc.LineBreakStyle;
   options.Range = MainTextRange(doc);
