@@ -16,6 +16,7 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
@@ -34,6 +35,7 @@
 #include "tests/support/DocumentDump.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -463,6 +465,42 @@ TEST_F(HtmlWriter, SpacesEmptyParagraphsAndBreaks) {
   EXPECT_EQ(CheckWellFormed(page), "");
 }
 
+TEST_F(HtmlWriter, TabFillersFillTheTabsWidthOnItsLine) {
+  // The test font: every character half an em wide, 120 twips at 12 points.
+  TTestFontScope font;
+  auto manager = std::make_unique<TFontManager>();
+  const int32_t fixed = FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle;
+  struct TReset {
+    ~TReset() { SetDefaultFormatFonts(0, 0); }
+  } reset;
+  TTabTable dots;
+  AddTabStop(dots, 2880, taLeft, tlDots);
+  TTabTable plain;
+  AddTabStop(plain, 2880, taLeft, tlNone);
+  const struct {
+    TTabTable* Table;
+    const char* Filler;
+  } cases[] = {{&dots, "."}, {&plain, "&nbsp;"}};
+  for (const auto& c : cases) {
+    TTestDoc t("{font=" + std::to_string(fixed) + "}{size=24}a{tab}b");
+    ParFormatSetProp(t.Par(0).Format, ppTabTable, GetTabManager().Intern(*c.Table));
+    t.Par(0).Relayout(true, 10000);
+    ASSERT_TRUE(t.Par(0).Flags & pfLaidOut);
+    const std::string page = SaveHtml(t.Doc());
+    // From the end of "a" (120 twips) to the stop at 2880: 23 fillers.
+    std::string run;
+    for (int i = 0; i < 23; ++i) run += c.Filler;
+    EXPECT_TRUE(Has(page, "a" + run + "b")) << page;
+  }
+  // A font that cannot be measured gives one filler, never a division by
+  // zero or an endless run.
+  TTestDoc t("{font=" + std::to_string(fixed) + "}a{font=987654}{tab}{font=" + std::to_string(fixed) + "}b");
+  ParFormatSetProp(t.Par(0).Format, ppTabTable, GetTabManager().Intern(dots));
+  t.Par(0).Relayout(true, 10000);
+  const std::string page = SaveHtml(t.Doc());
+  EXPECT_TRUE(Has(page, "<p>a.b</p>")) << page;
+}
+
 TEST_F(HtmlWriter, QuotesAndAngleBracketsInDocumentStringsInjectNoMarkup) {
   const int32_t evil = FindFontByName(u"Evil';}\"</style><script>alert(1)</script>", DEFAULT_CHARSET)->Handle;
   TTestDoc t("{font=" + std::to_string(evil) +
@@ -515,6 +553,27 @@ TEST_F(HtmlWriter, CommonParagraphRuleTakesTheMostUsedFormat) {
   EXPECT_TRUE(Has(page, "<span style=\"font-family:'Times New Roman';font-size:15pt\">Big</span>") ||
               Has(page, "font-size:15pt\">Big</span>"))
       << page;
+}
+
+TEST_F(HtmlWriter, BorderGroupsShareOneBox) {
+  TBorderSet set;
+  ClearBorderSet(set);
+  for (int side : {bsLeft, bsTop, bsRight, bsBottom}) {
+    set.Sides[side].Style = 1;
+    set.Sides[side].Width = 20;
+    set.Sides[side].Color = 0;
+    set.Sides[side].Spacing = 40;
+  }
+  set.Sides[bsBetween] = set.Sides[bsTop];
+  const std::string border = std::to_string(InternBorderSet(set));
+  TTestDoc t("before\n[border=" + border + "]one\n[border=" + border + "]two\nafter");
+  const std::string page = SaveHtml(t.Doc());
+  EXPECT_TRUE(Has(page,
+                  "<div style=\"border:1pt solid black;padding:2pt;\">\r\n<p>one</p>\r\n"
+                  "<div style=\"border-top:1pt solid black;padding-bottom:2pt\"></div>\r\n<p>two</p>\r\n"
+                  "</div>\r\n<p>after"))
+      << page;
+  EXPECT_EQ(CheckWellFormed(page), "");
 }
 
 TEST_F(HtmlWriter, AutomaticTextOnDarkShadingIsLight) {
