@@ -740,7 +740,7 @@ void THtmlWriter::HandleFieldMark(TField* field, bool start, const uint8_t* next
       break;
     }
     case fkBookmark:
-      if (field->Flags & PrivateBookmarkFlag) break;
+      if ((field->Flags & PrivateBookmarkFlag) || field->Code.empty()) break;
       Html += OpenLinkField ? "<span id=\"" + HtmlAttrValue(field->Code) + "\"></span>"
                             : "<a id=\"" + HtmlAttrValue(field->Code) + "\"></a>";
       break;

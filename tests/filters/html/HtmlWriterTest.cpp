@@ -201,14 +201,18 @@ std::string PlainText(const TDoc& doc) {
       out += '\n';
       continue;
     }
-    if (c == chNonBreakingSpace || c == u'\u00A0') c = u' ';
+    if (c == chNonBreakingSpace || c == u'\u00A0' || c == chTab) c = u' ';
     if (c < 32) continue;
     out += Utf16ToUtf8(std::u16string(1, c));
   }
-  // Runs of blank lines and blanks count once.
+  // Runs of blanks count once; lines of nothing but blanks not at all.
   std::string squeezed;
   for (char c : out) {
-    if ((c == '\n' || c == ' ') && !squeezed.empty() && squeezed.back() == c) continue;
+    if (c == ' ' && !squeezed.empty() && squeezed.back() == c) continue;
+    if (c == '\n' && !squeezed.empty() && squeezed.back() == ' ' &&
+        (squeezed.size() == 1 || squeezed[squeezed.size() - 2] == '\n'))
+      squeezed.pop_back();
+    if (c == '\n' && !squeezed.empty() && squeezed.back() == c) continue;
     squeezed += c;
   }
   while (!squeezed.empty() && (squeezed.back() == '\n' || squeezed.back() == ' ')) squeezed.pop_back();
@@ -433,6 +437,28 @@ TEST_F(HtmlWriter, FixtureIsWellFormedAndReadsBackAsTheDocumentsText) {
   EXPECT_TRUE(Has(text, "1 The note text.")) << text;
   EXPECT_TRUE(Has(expected, "Last"));
   EXPECT_TRUE(Has(text, "Last"));
+}
+
+TEST_F(HtmlWriter, PagesOfFixturesReadBackToTheSameText) {
+  const char* const fixtures[] = {
+      "Plain {b}bold{/b}, {i}italic{/i}, {c6=1}under{c6=0} & <tags> \"quoted\"\n"
+      "[align=1 left=720]Centred{br}second line\n"
+      "  two leading spaces and   three inside\n"
+      "\n"
+      "{<L:0:88}a link{>L} and {<B}a bookmark{>B}",
+      "a{cell}\nb{cell}\n{row 0 2000 4000}\nc{cell}\nd{cell}\n{row 0 2000 4000}\nafter the table",
+      "caf\u00E9 \u20AC {size=40}big{size=24} {c17=1}sup{c17=0} x{tab}y",
+  };
+  for (const char* description : fixtures) {
+    TTestDoc t(description);
+    if (std::string(description).find("{<L") != std::string::npos)
+      t.Field("L").Code = u"HYPERLINK \"http://example.com/\"";
+    for (const uint8_t flags : {uint8_t(0), sfFragment}) {
+      const std::string page = SaveHtml(t.Doc(), flags);
+      EXPECT_EQ(CheckWellFormed(page), "") << page;
+      EXPECT_EQ(ReadBackText(page), PlainText(t.Doc())) << page;
+    }
+  }
 }
 
 TEST_F(HtmlWriter, FragmentModeHasNoDoctypeAndMarksTheFragment) {
