@@ -569,6 +569,18 @@ TEST_F(HtmlWriter, LinksToWebAddressesAndBookmarks) {
   EXPECT_EQ(CheckWellFormed(page), "");
 }
 
+TEST_F(HtmlWriter, DropCapsAndSymbolFieldFonts) {
+  TTestDoc t("{<D:8}W{>D}ord after\nsign {<S:0:57}J{>S} here");
+  t.Field("D").Scratch = 144;
+  t.Field("S").Code = u"SYMBOL 74 \\f \"Wingdings\"";
+  const std::string page = SaveHtml(t.Doc());
+  EXPECT_TRUE(Has(page, "<p><span style=\"float:left;margin-right:7.2pt\">W</span>ord after</p>")) << page;
+  // The font of a SYMBOL field is CSS: HTML has no face attribute on spans.
+  EXPECT_TRUE(Has(page, "<span style=\"font-family:'Wingdings'\">J</span>")) << page;
+  EXPECT_FALSE(Has(page, "face="));
+  EXPECT_EQ(CheckWellFormed(page), "");
+}
+
 TEST_F(HtmlWriter, CommonParagraphRuleTakesTheMostUsedFormat) {
   const int32_t calibri = FindFontByName(u"Calibri", DEFAULT_CHARSET)->Handle;
   const std::string run = "{font=" + std::to_string(calibri) + "}{size=22}";
