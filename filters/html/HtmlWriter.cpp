@@ -434,7 +434,10 @@ void THtmlWriter::WriteParagraph(int32_t index) {
     DropCap = nullptr;
   }
   if (OpenLinkField) {
+    // A link that runs on into the next paragraph ends here, and with it
+    // the number it stood for.
     Html += "</a>";
+    if (Suppressed == OpenLinkField) Suppressed = nullptr;
     OpenLinkField = nullptr;
   }
   if (par.CharCount <= 1 && !inList) {

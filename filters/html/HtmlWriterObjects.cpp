@@ -121,10 +121,23 @@ void THtmlWriter::WriteBackgroundPicture(std::string& body) {
 // ---- Tables
 
 int32_t THtmlWriter::WriteTable(int32_t index) {
-  std::vector<TTableRow*> rows;
+  std::vector<TTableRow*> all;
   TTextRange range{};
-  D.GetTableRows(index, rows, range);
+  D.GetTableRows(index, all, range);
   const int32_t lastPar = std::min(range.End.Pos.Par, D.ParCount() - 1);
+  // The rows of this table's own level (a table nested in a cell belongs
+  // to the cell), each with its row-end paragraph.
+  int32_t level = INT32_MAX;
+  for (int32_t p = index; p <= lastPar; ++p)
+    level = std::min(level, std::max(1, ParFormatGetProp(D.GetPar(p)->Format, ppTableLevel)));
+  std::vector<TTableRow*> rows;
+  std::vector<int32_t> rowEnds;
+  for (int32_t p = index; p <= lastPar; ++p)
+    if (D.IsRowEndPar(p) && ParFormatGetProp(D.GetPar(p)->Format, ppTableLevel) <= level)
+      if (TTableRow* row = D.GetTableRow(p)) {
+        rows.push_back(row);
+        rowEnds.push_back(p);
+      }
   if (rows.empty() || lastPar < index) {
     WriteParagraph(index);
     return index + 1;
@@ -183,7 +196,7 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
   int32_t par = index;
   for (size_t r = 0; r < rows.size() && par <= lastPar; ++r) {
     const TRowDefinition& def = rows[r]->Def;
-    const int32_t rowEnd = std::min(D.GetRowEndPar(par), lastPar);
+    const int32_t rowEnd = rowEnds[r];
     Html += def.Height != 0 ? "<tr style=\"height:" + TwipsToCssPt(std::abs(def.Height)) + "\">\r\n"
                             : std::string("<tr>\r\n");
     int32_t previous = std::max(0, FindColumnEdge(edges, def.Left));
@@ -192,8 +205,12 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
     int32_t cell = 0;
     while (par < rowEnd) {
       // The paragraphs of one cell.
+      // The paragraphs of one cell (the cell ends of a table nested in it
+      // do not end it).
       int32_t cellEnd = par;
-      while (cellEnd < rowEnd - 1 && GetParEndChar(*D.GetPar(cellEnd)) != chCellEnd) ++cellEnd;
+      while (cellEnd < rowEnd - 1 && !(GetParEndChar(*D.GetPar(cellEnd)) == chCellEnd &&
+                                       ParFormatGetProp(D.GetPar(cellEnd)->Format, ppTableLevel) <= level))
+        ++cellEnd;
       const bool known = cell < def.CellCount();
       const TTableCell* c = known ? &def.Cells[cell] : nullptr;
       int32_t right = c ? FindColumnEdge(edges, c->RightEdge) : -1;
@@ -224,7 +241,9 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
       }
       td += " style=\"" + HtmlAttrValue8(css) + "\">\r\n";
       Html += td;
-      for (int32_t p = par; p <= cellEnd; ++p) WriteParagraph(p);
+      // A table nested in the cell is written as plain paragraphs.
+      for (int32_t p = par; p <= cellEnd; ++p)
+        if (p == par || !D.IsRowEndPar(p)) WriteParagraph(p);
       Html += "</td>\r\n";
       previous = right;
       par = cellEnd + 1;

@@ -668,6 +668,18 @@ TEST_F(HtmlWriter, TablesWithFillersSpansAndWidthRows) {
   }
 }
 
+TEST_F(HtmlWriter, TablesNestedInCellsBecomeParagraphsOfTheCell) {
+  TTestDoc t(
+      "[table=2]in1{cell}\n[table=2]in2{cell}\n[table=2]{row 0 1000 2000}\n[table=1]tail{cell}\nb{cell}\n"
+      "{row 0 3000 6000}\nafter");
+  ASSERT_EQ(ParFormatGetProp(t.Par(2).Format, ppTableLevel), 2);
+  const std::string page = SaveHtml(t.Doc());
+  EXPECT_EQ(CheckWellFormed(page), "") << page;
+  EXPECT_EQ(Count(page, "<table"), 1u) << page;
+  EXPECT_EQ(Count(page, "<td"), 2u) << page;
+  EXPECT_EQ(ReadBackText(page), "in1\nin2\ntail\nb\nafter") << page;
+}
+
 TEST_F(HtmlWriter, PicturesGoIntoTheFolderBesideThePage) {
   TTempFolders folders;
   TTestDoc t("before");
