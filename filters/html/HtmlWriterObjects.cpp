@@ -318,20 +318,20 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
     return;
   }
   const int32_t position = props.GetProp(spPosH);  // 1 left, 2 centre, 3 right
+  const std::string top = WrapDistance(shape, spWrapDistTop), bottom = WrapDistance(shape, spWrapDistBottom);
   std::string style;
   if (props.WrapKind == wkTopBottom) {
-    style = std::string("display:block;margin-left:") + (position == 1 ? "0" : "auto") +
-            ";margin-right:" + (position == 3 ? "0" : "auto");
+    // A block of its own, placed by its side margins; one margin
+    // declaration, so the wrap distances above and below do not undo the
+    // placement.
+    style =
+        "display:block;margin:" + top + (position == 3 ? " 0 " : " auto ") + bottom + (position == 1 ? " 0" : " auto");
   } else {
     const bool right = position == 3;
-    style = std::string("float:") + (right ? "right" : "left");
+    style = std::string("float:") + (right ? "right" : "left") + ";margin:" + top + " " +
+            (right ? std::string("0") : WrapDistance(shape, spWrapDistRight)) + " " + bottom + " " +
+            (right ? WrapDistance(shape, spWrapDistLeft) : std::string("0"));
   }
-  const bool floatsRight = props.WrapKind != wkTopBottom && position == 3;
-  const bool floatsLeft = props.WrapKind != wkTopBottom && !floatsRight;
-  style += ";margin:" + WrapDistance(shape, spWrapDistTop) + " " +
-           (floatsLeft ? WrapDistance(shape, spWrapDistRight) : std::string("0")) + " " +
-           WrapDistance(shape, spWrapDistBottom) + " " +
-           (floatsRight ? WrapDistance(shape, spWrapDistLeft) : std::string("0"));
   int64_t w = shape.Rectangle.Right - shape.Rectangle.Left;
   int64_t h = shape.Rectangle.Bottom - shape.Rectangle.Top;
   if (w <= 0 || h <= 0) {

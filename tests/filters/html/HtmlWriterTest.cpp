@@ -698,6 +698,30 @@ TEST_F(HtmlWriter, PicturesGoIntoTheFolderBesideThePage) {
   EXPECT_EQ(CheckWellFormed(page), "");
 }
 
+TEST_F(HtmlWriter, FloatingPicturesComeFirstWithTheirPlaceAndMargins) {
+  TTestDoc t("text {<A:7}{>A}here");
+  TShape* shape = AddPicture(t.Doc(), 1440, 720);
+  ASSERT_NE(shape, nullptr);
+  shape->Props.WrapKind = wkSquare;
+  shape->Props.SetProp(spPosH, 3);
+  shape->Props.SetProp(spWrapDistLeft, 144 * EmuPerTwip);
+  shape->Props.SetProp(spWrapDistTop, 0);
+  shape->Props.SetProp(spWrapDistBottom, 0);
+  t.Field("A").Object = shape->Handle();
+  std::string page = SaveHtml(t.Doc());
+  EXPECT_TRUE(Has(page, "<p><img alt=\"\" src=\"file://")) << page;
+  EXPECT_TRUE(Has(page, "style=\"float:right;margin:0 0 0 7.2pt\" width=\"96\" height=\"48\">text here</p>")) << page;
+  shape->Props.WrapKind = wkTopBottom;
+  shape->Props.SetProp(spPosH, 1);
+  page = SaveHtml(t.Doc());
+  // The distances above and below do not undo the placement at the left.
+  EXPECT_TRUE(Has(page, "style=\"display:block;margin:0 auto 0 0\"")) << page;
+  shape->Props.SetProp(spPosH, 2);
+  page = SaveHtml(t.Doc());
+  EXPECT_TRUE(Has(page, "style=\"display:block;margin:0 auto 0 auto\"")) << page;
+  EXPECT_EQ(CheckWellFormed(page), "");
+}
+
 TEST_F(HtmlWriter, HorizontalRules) {
   TTestDoc t("x");
   TShape* shape = AddPicture(t.Doc(), 1440, 720);
