@@ -370,10 +370,17 @@ void THtmlWriter::WriteSymbolGlyph(char16_t c, int32_t par) {
     image.Fill(clWhite);
     canvas.Brush.Style = TBrushStyle::bsClear;
     canvas.TextOutW(0, 0, text);
-    ReduceToPaletteBitmap(image);
-    TMemoryStream stream;
-    image.SaveToStream(stream);
-    const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    std::string bytes;
+    try {
+      ReduceToPaletteBitmap(image);
+      TMemoryStream stream;
+      image.SaveToStream(stream);
+      bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    } catch (const Exception&) {
+      bytes.clear();
+    }
+    // A picture that cannot be made leaves the character out, as a picture
+    // file that cannot be written does.
     path = WritePictureFile("symbol", "png", bytes);
     if (path.empty()) return;
     Glyphs.push_back({key, c, path});

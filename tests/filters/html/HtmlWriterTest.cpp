@@ -461,6 +461,20 @@ TEST_F(HtmlWriter, PagesOfFixturesReadBackToTheSameText) {
   }
 }
 
+TEST_F(HtmlWriter, TheViewAndTheDocumentAreAsBefore) {
+  TFixture fixture;
+  TDoc& doc = fixture.T.Doc();
+  doc.ViewMode = vmPrintLayout;
+  const int depth = doc.ModeStackDepth();
+  const std::string before = fixture.T.DescribeAll();
+  const std::string first = SaveHtml(doc);
+  EXPECT_EQ(doc.ViewMode, vmPrintLayout) << "the draft view used for writing is left again";
+  EXPECT_FALSE(doc.Mode(mfTempViewMode));
+  EXPECT_EQ(doc.ModeStackDepth(), depth);
+  EXPECT_EQ(fixture.T.DescribeAll(), before);
+  EXPECT_EQ(SaveHtml(doc), first) << "a second write gives the same page";
+}
+
 TEST_F(HtmlWriter, FragmentModeHasNoDoctypeAndMarksTheFragment) {
   TTestDoc t("one\ntwo");
   const std::string page = SaveHtml(t.Doc(), sfFragment);
