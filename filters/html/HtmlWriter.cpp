@@ -191,8 +191,14 @@ std::string HtmlLinkTarget(const std::string& raw, const std::string& pageFolder
 }
 
 int WriteHtml(TWriterContext& context) {
-  THtmlWriter writer(context);
-  writer.Write();
+  // The writer puts the view back on every path; what stopped it is
+  // reported by the save pipeline as a failed save.
+  try {
+    THtmlWriter writer(context);
+    writer.Write();
+  } catch (const std::exception&) {
+    return srFailed;
+  }
   return srWritten;
 }
 

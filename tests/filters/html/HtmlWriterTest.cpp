@@ -696,12 +696,12 @@ TEST_F(HtmlWriter, TablesNestedInCellsBecomeParagraphsOfTheCell) {
 
 TEST_F(HtmlWriter, PicturesGoIntoTheFolderBesideThePage) {
   TTempFolders folders;
-  TTestDoc t("before");
+  TTestDoc t("before{nopar}");
   TShape* shape = AddPicture(t.Doc(), 1440, 720);
   ASSERT_NE(shape, nullptr);
   t.Par(0).AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
+  t.Par(0).AppendCode(icSpecialChar, chParMark);
   t.Par(0).TextChanged();
-  ++t.Par(0).CharCount;
   // A file already in the folder is never replaced.
   fs::create_directories(folders.Path("my page_files"));
   { std::ofstream(folders.Path("my page_files/image1.png")) << "keep"; }
@@ -737,14 +737,14 @@ TEST_F(HtmlWriter, FloatingPicturesComeFirstWithTheirPlaceAndMargins) {
 }
 
 TEST_F(HtmlWriter, HorizontalRules) {
-  TTestDoc t("x");
+  TTestDoc t("x{nopar}");
   TShape* shape = AddPicture(t.Doc(), 1440, 720);
   ASSERT_NE(shape, nullptr);
   shape->Props.SetProp(spHorizRule, 1);
   shape->Props.SetProp(spPctHR, 500);
   shape->Props.SetProp(spAlignHR, 1);
   t.Par(0).AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
-  ++t.Par(0).CharCount;
+  t.Par(0).AppendCode(icSpecialChar, chParMark);
   t.Par(0).TextChanged();
   std::string page = SaveHtml(t.Doc());
   EXPECT_TRUE(Has(page, "<hr style=\"width:50%;margin-left:25%;margin-right:25%;height:1.5pt;")) << page;
