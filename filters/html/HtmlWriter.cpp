@@ -212,8 +212,10 @@ void THtmlWriter::Write() {
   const TDocSavingOptions& o = Save.Options;
   Fragment = (o.Flags & sfFragment) != 0;
   if (o.Destination == sdFile && !o.FileName.empty()) {
-    PageFolder = FolderOf(o.FileName);
-    std::string name = o.FileName.substr(PageFolder.size());
+    std::error_code ec;
+    const std::string page = fs::absolute(o.FileName, ec).lexically_normal().string();
+    PageFolder = FolderOf(page);
+    std::string name = page.substr(PageFolder.size());
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     PageStem = name;

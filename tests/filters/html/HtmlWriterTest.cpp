@@ -710,6 +710,14 @@ TEST_F(HtmlWriter, PicturesGoIntoTheFolderBesideThePage) {
   EXPECT_EQ(ReadFile(folders.Path("my page_files/image1.png")), "keep");
   EXPECT_EQ(ReadFile(folders.Path("my page_files/image2.png")).substr(1, 3), "PNG");
   EXPECT_EQ(CheckWellFormed(page), "");
+
+  // A page named relative to the working folder gets its folder there.
+  const fs::path previous = fs::current_path();
+  fs::current_path(folders.Root());
+  const std::string relative = SaveHtmlFile(t.Doc(), "rel.html");
+  fs::current_path(previous);
+  EXPECT_TRUE(Has(relative, "src=\"rel_files/image1.png\"")) << relative;
+  EXPECT_TRUE(fs::exists(folders.Path("rel_files/image1.png")));
 }
 
 TEST_F(HtmlWriter, FloatingPicturesComeFirstWithTheirPlaceAndMargins) {
