@@ -223,7 +223,8 @@ void WriteShapeAnchor(TWordWriteContext& c, TShape& shape) {
                          (props.WrapKind & 15) << 5 | (props.WrapSide & 15) << 9 |
                          (PropOr(props, spBehindDocument, 0) > 0 ? 1u : 0u) << 14;
   Put16(spa, flags);
-  Put16(spa, 0);
+  // The anchor record is 26 bytes: the text-box count (none) ends it.
+  Put32(spa, 0);
   d.Spas.push_back(spa);
   SetHasPicture(c);
 }

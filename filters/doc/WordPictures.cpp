@@ -154,10 +154,12 @@ void TReader::ReadInlinePicture() {
       const TEscherRecord& record = *records.Child(i);
       if (record.Type == ertSpContainer) {
         afterShape = true;
-        if (const TEscherRecord* opt = record.FindChild(ertOpt)) {
-          int32_t pib = 0, textBox = -1;
-          ReadOptProperties(opt->Body, opt->Instance(), false, props, pib, textBox);
-        }
+        // A horizontal rule keeps its properties in the tertiary table.
+        for (const uint16_t type : {ertOpt, ertTertiaryOpt})
+          if (const TEscherRecord* opt = record.FindChild(type)) {
+            int32_t pib = 0, textBox = -1;
+            ReadOptProperties(opt->Body, opt->Instance(), false, props, pib, textBox);
+          }
       } else if (record.Type == ertBse && afterShape) {
         if (!PictureOfFbse(record.Body, bytes)) bytes.clear();
       }

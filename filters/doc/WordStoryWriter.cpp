@@ -97,6 +97,11 @@ bool FieldRange(TDoc& doc, TField* field, TTextRange& range) {
   const TTextRange* r = doc.GetFieldRangePtr(field);
   if (!r || r->Start.Pos.Par < 0 || r->End.Pos.Par >= doc.ParCount() || r->Start.Pos.Par > r->End.Pos.Par) return false;
   range = *r;
+  // An end mark behind a paragraph mark ends the range at that mark.
+  if (range.End.Pos.Offset == 0 && range.End.Pos.Par > range.Start.Pos.Par) {
+    --range.End.Pos.Par;
+    range.End.Pos.Offset = doc.GetPar(range.End.Pos.Par)->CharCount;
+  }
   return true;
 }
 

@@ -269,8 +269,10 @@ int32_t TrailingFieldEnds(const TPar& par) {
 // last paragraph of the range.
 void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int32_t lastChar, bool isLast) {
   par.Normalize();
-  const int32_t from = par.CharToOffset(firstChar);
-  const TCharFormat start = CharFormatAtByte(*par.Text, from);
+  // From its start a paragraph is written with the marks before its first
+  // character.
+  const int32_t from = firstChar <= 0 ? 0 : par.CharToOffset(firstChar);
+  const TCharFormat start = CharFormatAtByte(*par.Text, par.CharToOffset(firstChar));
   if (c.RunStart < c.FcMac && !CharFormatsEqual(start, c.Running)) FlushCharRun(c);
   c.Running = start;
   c.ParStart = c.FcMac;

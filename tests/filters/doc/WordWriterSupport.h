@@ -125,6 +125,18 @@ inline std::string Normalized(TDoc& doc) {
       out.replace(from, to - from, "#" + std::to_string(n));
     }
   }
+  // Fields as the order they first appear in (starts and ends alike).
+  {
+    std::map<std::string, int> seen;
+    for (size_t at = out.find("#"); at != std::string::npos; at = out.find("#", at + 1)) {
+      if (at < 2 || out[at - 2] != '{' || (out[at - 1] != '<' && out[at - 1] != '>')) continue;
+      const size_t from = at + 1;
+      const size_t to = out.find_first_not_of("0123456789", from);
+      const std::string handle = out.substr(from, to - from);
+      const int n = seen.emplace(handle, static_cast<int>(seen.size()) + 1).first->second;
+      out.replace(from, to - from, "F" + std::to_string(n));
+    }
+  }
   // An empty paragraph behind the last mark is no paragraph in a Word file.
   const size_t lastLine = out.rfind('\n');
   if (lastLine != std::string::npos) {
