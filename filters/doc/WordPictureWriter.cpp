@@ -40,7 +40,6 @@ std::string PictureData(TShape& shape, uint32_t& kind) {
   kind = KindPng;
   TDocGraphic* picture = shape.Picture.get();
   if (!picture) return {};
-  const bool wasUnloaded = picture->Unloaded;
   std::string bytes;
   if (picture->Kind == gkPng || picture->Kind == gkJpeg) {
     kind = picture->Kind == gkJpeg ? KindJpeg : KindPng;
@@ -48,7 +47,7 @@ std::string PictureData(TShape& shape, uint32_t& kind) {
   } else if (picture->Kind != gkNone) {
     bytes = picture->EnsurePngData();
   }
-  if (wasUnloaded && IsPictureMemoryExceeded()) picture->SetUnloaded(true);
+  if (IsPictureMemoryExceeded()) picture->SetUnloaded(true);
   return bytes;
 }
 

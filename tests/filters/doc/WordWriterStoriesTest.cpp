@@ -265,6 +265,26 @@ TEST_F(WordWriterStories, FieldMarksFollowTheRange) {
   EXPECT_EQ(Word(plc, 32), 0x8095);
 }
 
+TEST_F(WordWriterStories, FieldEndsBehindTheLastMarkGetAParagraphMarkOfTheirOwn) {
+  // The field's end mark stands behind the paragraph mark that ends the
+  // document's text.
+  TTestDoc source("a{<f:0:33}3{par}{>f}");
+  source.Field("f").Code = u"PAGE";
+  const TWrittenDoc w(SaveToMemory(source.Doc()));
+  EXPECT_EQ(WrittenText(w),
+            u"a\x13 PAGE \x14"
+            u"3\r\x15\r");
+  // The first paragraph ends at its own mark; the field's end belongs to
+  // the added one.
+  const std::string_view bin = w.Structure(13);
+  const std::string_view page = std::string_view(w.Main).substr(Long(bin, 8) * 512, 512);
+  ASSERT_EQ(uint8_t(page[511]), 2);
+  EXPECT_EQ(Longs(page, 3), (std::vector<uint32_t>{0x600, 0x600 + 11, 0x600 + 13}));
+  TWordReadBack back(w.File);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(back.Doc->FieldCount(), 1);
+}
+
 TEST_F(WordWriterStories, IndexEntriesAreHiddenAndInNoFieldTable) {
   TTestDoc source("word{<x:0:4}{>x} more");
   source.Field("x").Code = u"XE \"word\"";
