@@ -129,8 +129,10 @@ void HandleFieldMark(TWordWriteContext& c, TField& field, bool isStart) {
         c.Bookmarks.push_back(&field);
         break;
       case fkNoteReference: {
+        // Notes are referred to from the main text only; a reference met in
+        // a note's text is not followed (a note cannot contain itself).
         TField* body = field.Link;
-        if (!body || body->Kind != fkNoteBody) break;
+        if (!body || body->Kind != fkNoteBody || c.Story != 0) break;
         const int kind = body->NoteClass == 1 ? 1 : 0;
         c.NoteRefCps[kind].push_back(static_cast<uint32_t>(CurrentCp(c)));
         c.NoteRefAuto[kind].push_back((field.Flags & AutoNumberFlag) ? 1 : 0);
