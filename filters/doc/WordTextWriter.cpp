@@ -251,20 +251,6 @@ void EndDropCapParagraph(TWordWriteContext& c, const TPar& par, const TField& dr
   c.ParStart = c.FcMac;
 }
 
-// The number of field-end marks of ordinary fields behind the paragraph's
-// last character that the paragraph's text ends with.
-int32_t TrailingFieldEnds(const TPar& par) {
-  const uint8_t* text = par.Text->Data();
-  const int32_t after = par.OffsetAfterChar(par.CharCount - 1);
-  int32_t count = 0;
-  for (int32_t at = after; at + InlineCodeSize <= par.Text->Length(); at += InlineCodeSize) {
-    if (!IsCodeAt(text + at) || CodeAt(text + at) != icFieldEnd) return 0;
-    const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(text + at)));
-    if (field && field->Kind == fkField && !field->IsIndexEntry()) ++count;
-  }
-  return count;
-}
-
 // Characters firstChar to lastChar (inclusive) of a paragraph; isLast: the
 // last paragraph of the range.
 void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int32_t lastChar, bool isLast) {
@@ -282,7 +268,11 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
   int32_t to = lastChar >= firstChar ? par.OffsetAfterChar(lastChar) : from;
   // Field-end marks right behind the last character belong to it.
   while (to + InlineCodeSize <= size && IsCodeAt(text + to) && CodeAt(text + to) == icFieldEnd) to += InlineCodeSize;
-  const bool wholeEnd = lastChar >= par.CharCount - 1;
+  // Where the paragraph's last character ends, and the position behind its
+  // mark once written: field ends written behind the mark are no part of
+  // the paragraph.
+  const int32_t markEnd = par.CharCount > 0 ? par.OffsetAfterChar(par.CharCount - 1) : -1;
+  uint32_t afterMark = 0;
   // The drop cap at the start of a paragraph written from its start.
   const TField* dropCap = nullptr;
   if (firstChar == 0 && (par.Flags & pfDropCap)) {
@@ -299,6 +289,7 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
     lastWritten = ch;
   };
   for (int32_t at = from; at < to && at < size; at += ItemSizeAt(text + at)) {
+    if (at == markEnd && (lastWritten == 13 || lastWritten == 7)) afterMark = c.FcMac;
     const uint8_t* p = text + at;
     if (!IsCodeAt(p)) {
       put(CharAt(p));
@@ -377,15 +368,19 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
       default: break;
     }
   }
+  if (afterMark == 0 && to == markEnd && (lastWritten == 13 || lastWritten == 7)) afterMark = c.FcMac;
   if (isLast) CloseOpenFields(c);
   // A range that ends inside the paragraph, or a last paragraph without its
   // mark, still ends with a paragraph mark.
-  if (lastChar < par.CharCount - 1 || (isLast && lastWritten != 13 && lastWritten != 7)) put(13);
+  if (lastChar < par.CharCount - 1 || (isLast && lastWritten != 13 && lastWritten != 7)) {
+    put(13);
+    afterMark = 0;
+  }
   TParFormat own = par.Format;
   if (hadDropCap) ParFormatSetProp(own, ppPageBreakBefore, UndefinedProp);
-  const int32_t trailing = wholeEnd ? TrailingFieldEnds(par) : 0;
+  const uint32_t trailing = afterMark != 0 ? c.FcMac - afterMark : 0;
   const std::string block = ParagraphBlock(c, par, &own);
-  AddPapxRun(c, c.ParStart, c.FcMac - (static_cast<uint32_t>(trailing) << c.Shift), block);
+  AddPapxRun(c, c.ParStart, c.FcMac - trailing, block);
   if (trailing > 0 && isLast) {
     // The field ends behind the last mark get a paragraph mark of their own.
     FlushCharRun(c);

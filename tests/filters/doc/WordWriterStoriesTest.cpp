@@ -283,6 +283,23 @@ TEST_F(WordWriterStories, FieldEndsBehindTheLastMarkGetAParagraphMarkOfTheirOwn)
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(back.Doc->FieldCount(), 1);
+
+  // From inside the field its end is not written, and the paragraph keeps
+  // its mark.
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Format = dfDoc;
+  options.Range.Start.Pos = {0, 1};
+  options.Range.End.Pos = {0, 3};
+  ASSERT_EQ(source.Doc().SaveDocument(options), srWritten);
+  const TWrittenDoc inside{std::string(memory.AsStringView())};
+  EXPECT_EQ(WrittenText(inside), u"3\r");
+  const std::string_view insideBin = inside.Structure(13);
+  const std::string_view insidePage = std::string_view(inside.Main).substr(Long(insideBin, 8) * 512, 512);
+  ASSERT_EQ(uint8_t(insidePage[511]), 1);
+  EXPECT_EQ(Long(insidePage, 4), 0x600u + 2);
 }
 
 TEST_F(WordWriterStories, IndexEntriesAreHiddenAndInNoFieldTable) {
