@@ -61,6 +61,9 @@ void ReadOptProperties(std::string_view body, uint16_t instance, bool floating, 
             props.WrapPolygon.push_back(
                 {static_cast<int32_t>(Get32(body, p)), static_cast<int32_t>(Get32(body, p + 4))});
         }
+        // A closed polygon repeats its first vertex at its end.
+        if (props.WrapPolygon.size() > 3 && props.WrapPolygon.back() == props.WrapPolygon.front())
+          props.WrapPolygon.pop_back();
       }
       continue;
     }

@@ -607,7 +607,11 @@ TEST_F(WordWriterStories, FloatingPicturesComeBackAtTheirAnchors) {
     EXPECT_EQ(read.Picture->Kind, n == 0 ? gkPng : gkJpeg);
     EXPECT_EQ(read.Picture->ReadBytes(), n == 0 ? png : jpeg);
   }
-  EXPECT_EQ(back.Doc->Shapes[0]->Props.WrapPolygon.size(), 5u) << "the first vertex repeated";
+  // Written with its first vertex repeated at its end, read as it was.
+  const std::string_view info = w.Structure(DggInfo);
+  const std::string vertices = Sprm(5, {}) + Sprm(5, {}) + Sprm(8, {});  // count, count, size
+  EXPECT_NE(info.find(vertices), std::string::npos);
+  EXPECT_EQ(back.Doc->Shapes[0]->Props.WrapPolygon, square->Props.WrapPolygon);
   EXPECT_EQ(back.Doc->Shapes[1]->Props.GetProp(spBehindDocument), 1);
   EXPECT_EQ(StoryText(*back.Doc, stMain), StoryText(doc, stMain));
 }
