@@ -298,9 +298,9 @@ void InsertPrivateBookmarks(TWordWriteContext& c) {
   int32_t p = std::clamp(c.Range.End.Pos.Par, 0, doc.ParCount() - 1);
   int32_t endOffset = c.Range.End.Pos.Offset;
   if (p > std::clamp(c.Range.Start.Pos.Par, 0, doc.ParCount() - 1) && doc.GetPar(p)->CharCount == 0) {
+    // The empty paragraph behind the last mark is not written.
     --p;
     endOffset = doc.GetPar(p)->CharCount;
-    c.Range.End.Pos = {p, endOffset};
   }
   TPar& par = *doc.GetPar(p);
   const int32_t o = std::max(0, std::min(par.CharCount - 1, endOffset));

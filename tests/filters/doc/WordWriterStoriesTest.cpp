@@ -363,6 +363,17 @@ TEST_F(WordWriterStories, PrivateBookmarksKeepTheCaretAndCollapsedHeadings) {
       EXPECT_EQ(Long(w.Structure(PlcfBkf), 16), 29u);
     }
   }
+  {
+    SCOPED_TRACE("the range keeps its end: the last section's header is written");
+    TRtfRead source("{\\rtf1\\ansi{\\header\\pard Head}Body\\par}");
+    ASSERT_TRUE(source.Ok);
+    source.Doc->Caret.Pos = {0, 2};
+    const TWrittenDoc w(SaveToMemory(*source.Doc));
+    EXPECT_EQ(BookmarkNames(w), (std::vector<std::u16string>{u"_CursorPos_0_2"}));
+    TWordReadBack back(w.File);
+    ASSERT_TRUE(back.Ok);
+    EXPECT_EQ(StoryText(*back.Doc, stHeadersFooters), u"Head|");
+  }
   LoadSaveOptions.Flags = flags;
 }
 
