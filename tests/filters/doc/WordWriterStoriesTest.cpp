@@ -697,17 +697,27 @@ TEST_F(WordWriterStories, PictureBulletsAreHiddenPicturesInTheirBookmark) {
   EXPECT_TRUE(picture->Flags & 0x10);
 }
 
-TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsAndPictures) {
+TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsPicturesAndDropCaps) {
   const std::string office = FindLibreOffice();
   if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of the written DOC is skipped";
   TRtfRead source(
       "{\\rtf1\\ansi{\\header\\pard Header text\\par}{\\footer\\pard Footer text\\par}Body{\\chftn{\\footnote"
       "\\pard{\\chftn} Note text.\\par}} with {\\*\\bkmkstart place}a bookmark{\\*\\bkmkend place} and "
-      "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt a link}}.\\par}");
+      "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt a link}}.\\par Word by word\\par}");
   ASSERT_TRUE(source.Ok);
   TShape* shape = NewPicture(*source.Doc, PngBytes(4, 4));
   InsertBeforeMark(*source.Doc->GetPar(0), icShape, shape->Handle(), true);
   AnchorFloating(*source.Doc, 0, JpegBytes(4, 4), wkSquare);
+  // A drop cap of three lines over the second paragraph's first letter.
+  TField* dropCap = NewFieldOfKind(fkDropCap);
+  source.Doc->ReaderOwnedObjects.emplace_back(dropCap);
+  dropCap->NoteClass = 1;
+  dropCap->Number = 3;
+  dropCap->Object = static_cast<uint32_t>(-720);
+  TPar& second = *source.Doc->GetPar(1);
+  InsertFormatCode(*second.Text, second.OffsetAfterChar(0), icFieldEnd, static_cast<int32_t>(dropCap->Handle()));
+  InsertFormatCode(*second.Text, 0, icFieldStart, static_cast<int32_t>(dropCap->Handle()));
+  second.TextChanged();
   const std::string path = FFolders.Path("check.doc");
   TDocSavingOptions options;
   options.FileName = path;
@@ -725,8 +735,8 @@ TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsAndPictures) {
   ASSERT_TRUE(zip.ExtractToMemory("/styles.xml", styles));
   EXPECT_NE(styles.find("Header text"), std::string::npos);
   EXPECT_NE(styles.find("Footer text"), std::string::npos);
-  for (const char* want :
-       {"<text:note ", "Note text.", "text:name=\"place\"", "http://example.com/", "a link", "image/png", "image/jpeg"})
+  for (const char* want : {"<text:note ", "Note text.", "text:name=\"place\"", "http://example.com/", "a link",
+                           "image/png", "image/jpeg", "<style:drop-cap style:lines=\"3\""})
     EXPECT_NE(content.find(want), std::string::npos) << want;
 }
 
