@@ -61,6 +61,9 @@ void ReadOptProperties(std::string_view body, uint16_t instance, bool floating, 
             props.WrapPolygon.push_back(
                 {static_cast<int32_t>(Get32(body, p)), static_cast<int32_t>(Get32(body, p + 4))});
         }
+        // A closed polygon repeats its first vertex at its end.
+        if (props.WrapPolygon.size() > 3 && props.WrapPolygon.back() == props.WrapPolygon.front())
+          props.WrapPolygon.pop_back();
       }
       continue;
     }
@@ -154,10 +157,12 @@ void TReader::ReadInlinePicture() {
       const TEscherRecord& record = *records.Child(i);
       if (record.Type == ertSpContainer) {
         afterShape = true;
-        if (const TEscherRecord* opt = record.FindChild(ertOpt)) {
-          int32_t pib = 0, textBox = -1;
-          ReadOptProperties(opt->Body, opt->Instance(), false, props, pib, textBox);
-        }
+        // A horizontal rule keeps its properties in the tertiary table.
+        for (const uint16_t type : {ertOpt, ertTertiaryOpt})
+          if (const TEscherRecord* opt = record.FindChild(type)) {
+            int32_t pib = 0, textBox = -1;
+            ReadOptProperties(opt->Body, opt->Instance(), false, props, pib, textBox);
+          }
       } else if (record.Type == ertBse && afterShape) {
         if (!PictureOfFbse(record.Body, bytes)) bytes.clear();
       }

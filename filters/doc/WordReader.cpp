@@ -339,7 +339,18 @@ void TReader::ReadStoryPlexes() {
   if (FFib.Word97 && FFib.DggInfo.Lcb > 0) {
     auto drawings = std::make_unique<TEscherRecord>(0, 0);
     try {
-      ReadEscherRecords(TableBytes(FFib.DggInfo, false), *drawings, FFib.DggInfo.Fc);
+      // The drawing group, then each drawing after the byte that tells
+      // whose it is (main text or headers).
+      const std::string_view all = TableBytes(FFib.DggInfo, false);
+      size_t at = 0;
+      while (all.size() - at >= 8) {
+        if (at > 0 && all.size() - at >= 9 && static_cast<uint8_t>(all[at]) <= 1 && Get16(all, at + 1) == 0x000F &&
+            Get16(all, at + 3) == ertDgContainer)
+          ++at;
+        const size_t size = 8 + std::min<size_t>(Get32(all, at + 4), all.size() - at - 8);
+        ReadEscherRecords(all.substr(at, size), *drawings, FFib.DggInfo.Fc + at);
+        at += size;
+      }
       FDrawings = std::move(drawings);
     } catch (const EBadInput&) {
     }

@@ -257,10 +257,12 @@ void WriteLists(TWordWriteContext& c) {
       }
       std::string chpx;
       EncodeCharSprms(c, level.CharFormat, chpx);
+      const auto bullet = c.PictureBulletNumbers.find(&level);
+      const bool picture = bullet != c.PictureBulletNumbers.end();
       Put16(chpx, 0x6887);
-      Put32(chpx, 0);  // picture-bullet number
+      Put32(chpx, picture ? static_cast<uint32_t>(bullet->second) : 0);  // picture-bullet number
       Put16(chpx, 0x4888);
-      Put16(chpx, level.Picture ? 1 : 0);
+      Put16(chpx, picture ? 1 : 0);
       papx.resize(std::min<size_t>(papx.size(), 255));
       chpx.resize(std::min<size_t>(chpx.size(), 255));
       Put32(t, static_cast<uint32_t>(level.StartNumber));

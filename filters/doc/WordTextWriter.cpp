@@ -10,6 +10,8 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordWriteContext.h"
@@ -35,26 +37,6 @@ int Cp1252Byte(char16_t ch) {
 }
 
 constexpr uint32_t ChpEntrySize = 1, PapEntrySize = 13;
-
-void WriteChar(TWordWriteContext& c, char16_t ch) {
-  if (c.Shift == 0) {
-    const int b = Cp1252Byte(ch);
-    Put8(c.Main, static_cast<uint32_t>(b < 0 ? '?' : b));
-  } else {
-    Put16(c.Main, ch);
-  }
-  c.FcMac += 1u << c.Shift;
-}
-
-void FlushCharRun(TWordWriteContext& c) {
-  if (c.RunStart >= c.FcMac) return;
-  TCharFormat f = c.Running;
-  CharFormatRemoveEqual(f, c.StyleChar);
-  std::string sprms;
-  EncodeCharSprms(c, f, sprms);
-  AddChpxRun(c, c.RunStart, c.FcMac, sprms);
-  c.RunStart = c.FcMac;
-}
 
 // The page's bytes: boundaries, entries, blocks and the run count.
 std::array<uint8_t, PageSize> FinishPage(const TFkpPage& page, bool paragraph) {
@@ -113,23 +95,33 @@ void AddRun(TWordWriteContext& c, bool paragraph, uint32_t firstFc, uint32_t las
   page.Offsets.push_back(offset);
 }
 
-// The CP of the next character to be written.
-int32_t CurrentCp(const TWordWriteContext& c) { return static_cast<int32_t>((c.FcMac - TextStart) >> c.Shift); }
-
+// The text is 8-bit when every character, and every character of the
+// fields' codes, has a Windows-1252 byte.
 bool IsTextEightBit(const TDoc& doc) {
   for (int32_t p = 0; p < doc.ParCount(); ++p) {
     const TPar& par = *doc.GetPar(p);
     const uint8_t* q = par.Text->Data();
     const uint8_t* e = q + par.Text->Length();
-    for (; q < e; q += ItemSizeAt(q))
-      if (!IsCodeAt(q) && Cp1252Byte(CharAt(q)) < 0) return false;
+    for (; q < e; q += ItemSizeAt(q)) {
+      if (!IsCodeAt(q)) {
+        if (Cp1252Byte(CharAt(q)) < 0) return false;
+        continue;
+      }
+      if (CodeAt(q) != icFieldStart) continue;
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
+      if (!field || field->Kind != fkField) continue;
+      for (const char16_t ch : field->Code)
+        if (Cp1252Byte(ch) < 0) return false;
+    }
   }
   return true;
 }
 
-// The paragraph block of a paragraph just written (or of a stand-alone mark).
-std::string ParagraphBlock(TWordWriteContext& c, const TPar& par) {
-  TParFormat f = par.Format;
+// The paragraph block of a paragraph just written (or of a stand-alone
+// mark), from its format or the one given, with a drop cap's sprms.
+std::string ParagraphBlock(TWordWriteContext& c, const TPar& par, const TParFormat* format = nullptr,
+                           const TField* dropCap = nullptr) {
+  TParFormat f = format ? *format : par.Format;
   const int32_t list = ParFormatGetProp(f, ppList);
   const TAutoList* autoList = list != UndefinedProp && list != 0 ? TAutoList::FromHandle(list) : nullptr;
   // A hanging list paragraph gets a list tab at its left indent.
@@ -160,8 +152,9 @@ std::string ParagraphBlock(TWordWriteContext& c, const TPar& par) {
   ParFormatSetProp(f, ppStyle, std::max(c.GroupStyle, 0));
   std::string block;
   EncodeParSprms(c, f, block, false);
-  if (c.Save.WithTables && ParFormatGetProp(par.Format, ppTableLevel) > 0 && GetParEndChar(par) == chRowEnd)
+  if (!dropCap && c.Save.WithTables && ParFormatGetProp(par.Format, ppTableLevel) > 0 && GetParEndChar(par) == chRowEnd)
     EncodeRowSprms(c, par, block);
+  if (dropCap) EncodeDropCapSprms(*dropCap, block);
   if (block.size() > 480) {
     // Too long for a page: the sprms go to the Data stream.
     const std::string sprms = block.substr(2);
@@ -192,20 +185,6 @@ void SetGroupStyle(TWordWriteContext& c, int32_t styleIndex) {
     c.StyleChar = WriterBaseCharFormat();
     c.StylePar = WriterBaseParFormat(true);
   }
-}
-
-// A paragraph mark of its own with a paragraph's properties and the
-// character format at that paragraph's end.
-void WriteParagraphMark(TWordWriteContext& c, const TPar& par) {
-  FlushCharRun(c);
-  SetGroupStyle(c, ParFormatGetProp(par.Format, ppStyle));
-  c.ParStart = c.FcMac;
-  WriteChar(c, 13);
-  AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par));
-  std::string sprms;
-  EncodeCharSprms(c, CharFormatAtByte(*par.Text, par.Text->Length()), sprms);
-  AddChpxRun(c, c.ParStart, c.FcMac, sprms);
-  c.RunStart = c.FcMac;
 }
 
 void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int32_t lastChar, bool isLast);
@@ -253,28 +232,64 @@ void EndRowOfRange(TWordWriteContext& c, int32_t first, int32_t last) {
   WriteParagraphMark(c, *doc.GetPar(std::max(doc.GetStoryEnd(stMain), 0)));
 }
 
-void WriteParagraphEnd(TWordWriteContext& c, const TPar& par) {
-  AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par));
+// The drop-cap letters end a paragraph of their own: the paragraph's left
+// indent, page break and style with the drop cap's line height, kept with
+// the next paragraph, and the drop cap's sprms.
+void EndDropCapParagraph(TWordWriteContext& c, const TPar& par, const TField& dropCap) {
+  c.OpenFields.erase(std::remove(c.OpenFields.begin(), c.OpenFields.end(), &dropCap), c.OpenFields.end());
+  WriteChar(c, 13);
+  TParFormat f = GetDefaultParFormat();
+  ParFormatSetProp(f, ppLineSpacing, static_cast<int32_t>(dropCap.Object));
+  ParFormatSetProp(f, ppLineRule, 0);
+  ParFormatCopyProp(f, par.Format, ppLeftIndent);
+  ParFormatCopyProp(f, par.Format, ppPageBreakBefore);
+  ParFormatSetProp(f, ppKeepWithNext, 1);
+  ParFormatCopyProp(f, par.Format, ppStyle);
+  c.DropCap = &dropCap;
+  WriteParagraphEnd(c, par, &f, &dropCap);
+  c.DropCap = nullptr;
+  c.ParStart = c.FcMac;
 }
 
 // Characters firstChar to lastChar (inclusive) of a paragraph; isLast: the
 // last paragraph of the range.
 void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int32_t lastChar, bool isLast) {
   par.Normalize();
-  const int32_t from = par.CharToOffset(firstChar);
-  const TCharFormat start = CharFormatAtByte(*par.Text, from);
+  // From its start a paragraph is written with the marks before its first
+  // character.
+  const int32_t from = firstChar <= 0 ? 0 : par.CharToOffset(firstChar);
+  const TCharFormat start = CharFormatAtByte(*par.Text, par.CharToOffset(firstChar));
   if (c.RunStart < c.FcMac && !CharFormatsEqual(start, c.Running)) FlushCharRun(c);
   c.Running = start;
   c.ParStart = c.FcMac;
+  if (firstChar == 0 && c.Story == 0) MarkCollapsedHeading(c, par);
   const uint8_t* text = par.Text->Data();
   const int32_t size = par.Text->Length();
-  const int32_t to = lastChar >= firstChar ? par.OffsetAfterChar(lastChar) : from;
+  int32_t to = lastChar >= firstChar ? par.OffsetAfterChar(lastChar) : from;
+  // Field-end marks right behind the last character belong to it.
+  while (to + InlineCodeSize <= size && IsCodeAt(text + to) && CodeAt(text + to) == icFieldEnd) to += InlineCodeSize;
+  // Where the paragraph's last character ends, and the position behind its
+  // mark once written: field ends written behind the mark are no part of
+  // the paragraph.
+  const int32_t markEnd = par.CharCount > 0 ? par.OffsetAfterChar(par.CharCount - 1) : -1;
+  uint32_t afterMark = 0;
+  // The drop cap at the start of a paragraph written from its start.
+  const TField* dropCap = nullptr;
+  if (firstChar == 0 && (par.Flags & pfDropCap)) {
+    for (int32_t at = 0; at < size && IsCodeAt(text + at) && !dropCap; at += InlineCodeSize)
+      if (CodeAt(text + at) == icFieldStart) {
+        const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(text + at)));
+        if (field && field->Kind == fkDropCap) dropCap = field;
+      }
+  }
+  bool hadDropCap = false;
   char16_t lastWritten = 0;
   auto put = [&](char16_t ch) {
     WriteChar(c, ch);
     lastWritten = ch;
   };
   for (int32_t at = from; at < to && at < size; at += ItemSizeAt(text + at)) {
+    if (at == markEnd && (lastWritten == 13 || lastWritten == 7)) afterMark = c.FcMac;
     const uint8_t* p = text + at;
     if (!IsCodeAt(p)) {
       put(CharAt(p));
@@ -303,14 +318,10 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
           case chNoteReference: {
             FlushCharRun(c);
             put(2);
-            TCharFormat f = c.Running;
-            CharFormatRemoveEqual(f, c.StyleChar);
-            std::string sprms;
-            EncodeCharSprms(c, f, sprms);
-            Put16(sprms, 0x0855);
-            Put8(sprms, 1);
-            AddChpxRun(c, c.RunStart, c.FcMac, sprms);
-            c.RunStart = c.FcMac;
+            std::string special;
+            Put16(special, 0x0855);
+            Put8(special, 1);
+            AddCharRunWith(c, c.Running, special);
             break;
           }
           default: break;
@@ -326,16 +337,61 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
         break;
       case icCellEnd:
       case icRowEnd: put(7); break;
-      // Inline objects and the marks of fields, bookmarks and notes: their
-      // text and tables are not written yet.
+      case icShape:
+        if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(value))) {
+          WriteInlinePicture(c, *shape);
+          lastWritten = 1;
+        }
+        break;
+      case icFieldStart:
+      case icFieldEnd: {
+        TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+        if (!field || (c.Save.Options.Flags & sfNoFieldMarks)) break;
+        if (code == icFieldStart) {
+          // The format codes right behind the mark are the field's own.
+          c.FieldInside = c.Running;
+          for (const uint8_t* q = p + InlineCodeSize; q < text + size && IsCodeAt(q); q += InlineCodeSize)
+            if (IsFormatCode(CodeAt(q)))
+              c.FieldInside[CodeAt(q)] = CodeValueAt(q);
+            else if (!IsFieldMark(CodeAt(q)))
+              break;
+        }
+        if (code == icFieldEnd && field == dropCap) {
+          EndDropCapParagraph(c, par, *field);
+          hadDropCap = true;
+          lastWritten = 13;
+          break;
+        }
+        HandleFieldMark(c, *field, code == icFieldStart);
+        break;
+      }
       default: break;
     }
   }
+  if (afterMark == 0 && to == markEnd && (lastWritten == 13 || lastWritten == 7)) afterMark = c.FcMac;
+  if (isLast) CloseOpenFields(c);
   // A range that ends inside the paragraph, or a last paragraph without its
   // mark, still ends with a paragraph mark.
-  if (lastChar < par.CharCount - 1 || (isLast && lastWritten != 13 && lastWritten != 7)) put(13);
-  WriteParagraphEnd(c, par);
+  if (lastChar < par.CharCount - 1 || (isLast && lastWritten != 13 && lastWritten != 7)) {
+    put(13);
+    afterMark = 0;
+  }
+  TParFormat own = par.Format;
+  if (hadDropCap) ParFormatSetProp(own, ppPageBreakBefore, UndefinedProp);
+  const uint32_t trailing = afterMark != 0 ? c.FcMac - afterMark : 0;
+  const std::string block = ParagraphBlock(c, par, &own);
+  AddPapxRun(c, c.ParStart, c.FcMac - trailing, block);
+  if (trailing > 0 && isLast) {
+    // The field ends behind the last mark get a paragraph mark of their own.
+    FlushCharRun(c);
+    const uint32_t markStart = c.FcMac;
+    WriteChar(c, 13);
+    AddPapxRun(c, markStart, c.FcMac, block);
+    FlushCharRun(c);
+  }
 }
+
+}  // namespace
 
 // The paragraphs of a range in groups of the same style; the number of
 // characters written.
@@ -363,6 +419,8 @@ int32_t WriteRange(TWordWriteContext& c, const TTextRange& range) {
   return CurrentCp(c) - startCp;
 }
 
+namespace {
+
 // Writes the pages of one kind and their bin table.
 void WritePages(TWordWriteContext& c, const std::vector<std::array<uint8_t, PageSize>>& pages, int pair,
                 uint32_t countOffset) {
@@ -380,6 +438,54 @@ void WritePages(TWordWriteContext& c, const std::vector<std::array<uint8_t, Page
 }
 
 }  // namespace
+
+void WriteChar(TWordWriteContext& c, char16_t ch) {
+  if (c.Shift == 0) {
+    const int b = Cp1252Byte(ch);
+    Put8(c.Main, static_cast<uint32_t>(b < 0 ? '?' : b));
+  } else {
+    Put16(c.Main, ch);
+  }
+  c.FcMac += 1u << c.Shift;
+}
+
+void WriteChars(TWordWriteContext& c, std::u16string_view text) {
+  for (const char16_t ch : text) WriteChar(c, ch);
+}
+
+void FlushCharRun(TWordWriteContext& c) {
+  if (c.RunStart >= c.FcMac) return;
+  AddCharRunWith(c, c.Running, {});
+}
+
+void AddCharRunWith(TWordWriteContext& c, const TCharFormat& format, const std::string& extraSprms) {
+  if (c.RunStart >= c.FcMac) return;
+  TCharFormat f = format;
+  CharFormatRemoveEqual(f, c.StyleChar);
+  std::string sprms;
+  EncodeCharSprms(c, f, sprms);
+  sprms += extraSprms;
+  AddChpxRun(c, c.RunStart, c.FcMac, sprms);
+  c.RunStart = c.FcMac;
+}
+
+void WriteParagraphEnd(TWordWriteContext& c, const TPar& par, const TParFormat* format, const TField* dropCap) {
+  AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par, format, dropCap));
+}
+
+// A paragraph mark of its own with a paragraph's properties and the
+// character format at that paragraph's end.
+void WriteParagraphMark(TWordWriteContext& c, const TPar& par) {
+  FlushCharRun(c);
+  SetGroupStyle(c, ParFormatGetProp(par.Format, ppStyle));
+  c.ParStart = c.FcMac;
+  WriteChar(c, 13);
+  AddPapxRun(c, c.ParStart, c.FcMac, ParagraphBlock(c, par));
+  std::string sprms;
+  EncodeCharSprms(c, CharFormatAtByte(*par.Text, par.Text->Length()), sprms);
+  AddChpxRun(c, c.ParStart, c.FcMac, sprms);
+  c.RunStart = c.FcMac;
+}
 
 void AddChpxRun(TWordWriteContext& c, uint32_t firstFc, uint32_t lastFc, const std::string& sprms) {
   std::string block;
@@ -406,7 +512,19 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   c.RunStart = c.ParStart = TextStart;
   c.Shift = IsTextEightBit(c.Doc) ? 0 : 1;
   c.Running = GetDefaultCharFormat();
-  c.Ccp[0] = WriteRange(c, c.Save.Options.Range);
+  c.Story = 0;
+  c.StoryStart = 0;
+  c.Ccp[0] = WriteRange(c, c.Range);
+  const int32_t lastPar = std::clamp(c.Range.End.Pos.Par, 0, c.Doc.ParCount() - 1);
+  // The other stories, and a paragraph mark that ends them.
+  c.StoryStart = c.Ccp[0];
+  c.ExtraStories = true;
+  bool extra = WriteNoteStory(c, 0);
+  extra = WriteHeaderStory(c) || extra;
+  extra = WriteNoteStory(c, 1) || extra;
+  c.Story = 0;
+  if (extra) WriteParagraphMark(c, *c.Doc.GetPar(lastPar));
+  c.ExtraStories = false;
   // The piece: one for the whole text.
   const int32_t total = CurrentCp(c);
   c.PieceCps = {0, static_cast<uint32_t>(total)};
@@ -414,11 +532,15 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   c.ChpPages.push_back(FinishPage(c.ChpPage, false));
   c.PapPages.push_back(FinishPage(c.PapPage, true));
   c.ChpPage = c.PapPage = TFkpPage{};
-  const int32_t lastPar = std::clamp(c.Save.Options.Range.End.Pos.Par, 0, c.Doc.ParCount() - 1);
   c.Sections.emplace_back(total, c.Doc.GetSectionOfPar(lastPar));
   c.SetFib32(28, c.FcMac);
   c.SetFib32(76, static_cast<uint32_t>(c.Ccp[0]));
+  c.SetFib32(80, static_cast<uint32_t>(c.Ccp[1]));
+  c.SetFib32(84, static_cast<uint32_t>(c.Ccp[2]));
+  c.SetFib32(96, static_cast<uint32_t>(c.Ccp[3]));
 
+  WriteDrawings(c);
+  WriteHeaderPositions(c);
   WritePages(c, c.ChpPages, fpPlcfBteChpx, 116);
   WritePages(c, c.PapPages, fpPlcfBtePapx, 128);
   // The list cache: one page that caches nothing.
@@ -430,6 +552,7 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   lvc[509] = lvc[510] = lvc[511] = 1;
   WritePages(c, {lvc}, fpPlcfBteLvc, 140);
   WriteSectionTable(c);
+  WriteShapeAnchors(c);
 }
 
 void WritePieceTable(TWordWriteContext& c) {

@@ -9,17 +9,24 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/text/TextPositions.h"
 
 class TAutoList;
 class TDoc;
+class TField;
 class TPar;
 class TSection;
+class TShape;
 class TWriterContext;
+struct TListLevel;
+struct TTextRange;
 
 namespace wordwrite {
 
@@ -40,6 +47,7 @@ enum TFibPair : int {
   fpPlcfFldMom = 16,
   fpPlcfFldHdr = 17,
   fpPlcfFldFtn = 18,
+  fpPlcfFldAtn = 19,
   fpSttbfBkmk = 21,
   fpPlcfBkf = 22,
   fpPlcfBkl = 23,
@@ -138,6 +146,58 @@ struct TWordWriteContext {
   // Pairs of the CP of the first character after a section and the section.
   std::vector<std::pair<int32_t, TSection*>> Sections;
   int32_t Ccp[4] = {0, 0, 0, 0};  // main text, footnotes, headers, endnotes
+  // The range being saved (the save's range; private bookmarks may
+  // lengthen its last paragraph).
+  TTextRange Range{};
+  // The CP at which the story being written starts.
+  int32_t StoryStart = 0;
+  // Per story kind (0 main text, 1 footnotes, 2 endnotes, 3 headers) the
+  // field marks' CPs, relative to the story, and their descriptors.
+  std::vector<uint32_t> FieldCps[4];
+  std::vector<uint16_t> FieldFlds[4];
+  // Fields whose start mark was written and whose end was not, and the
+  // character format at the first character of each field written.
+  std::vector<TField*> OpenFields;
+  std::map<const TField*, TCharFormat> FieldFormats;
+  // The character format at the first character inside the field whose
+  // start mark is being handled.
+  TCharFormat FieldInside{};
+  // Per note kind (0 footnotes, 1 endnotes): the references' CPs, whether
+  // each is numbered automatically, the note bodies in reference order and
+  // the CPs of the note texts in their story.
+  std::vector<uint32_t> NoteRefCps[2];
+  std::vector<uint16_t> NoteRefAuto[2];
+  std::vector<TField*> NoteBodies[2];
+  std::vector<uint32_t> NoteTextCps[2];
+  // The CPs of the header story's texts.
+  std::vector<uint32_t> HeaderCps;
+  // Bookmarks in start order, their start CPs, the index of each one's end
+  // and the end CPs in text order.
+  std::vector<TField*> Bookmarks;
+  std::vector<uint32_t> BookmarkStarts;
+  std::map<const TField*, int32_t> BookmarkEndIndex;
+  std::vector<uint32_t> BookmarkEnds;
+  // The drop cap whose paragraph is being ended.
+  const TField* DropCap = nullptr;
+  int32_t CollapsedCounter = 0;
+  // Bookmarks made for the write, and the paragraph they were put into with
+  // its state before (restored at the end).
+  std::vector<std::unique_ptr<TField>> TempBookmarks;
+  TPar* MarkedPar = nullptr;
+  TParSnapshot MarkedParState{};
+
+  // ---- Drawings: 0 the main text (and notes), 1 headers and footers.
+  struct TDrawing {
+    std::vector<TShape*> Shapes;
+    std::vector<uint32_t> AnchorCps;
+    std::vector<std::string> Spas;
+  };
+  TDrawing Drawings[2];
+  // The id each floating shape has in its drawing.
+  std::map<const TShape*, uint32_t> ShapeIds;
+  std::vector<TShape*> PictureBullets;
+  // Picture-bullet number of each list level that has one.
+  std::map<const TListLevel*, int32_t> PictureBulletNumbers;
 
   // ---- Numbering of fonts, styles and lists (valid during the write)
   // Written font number by registered font handle, and the handles in
@@ -198,6 +258,23 @@ void WriteFontTable(TWordWriteContext& c);
 
 // ---- Text, pieces and property pages (WordTextWriter.cpp)
 void WriteTextAndProperties(TWordWriteContext& c);
+// The CP of the next character to be written.
+inline int32_t CurrentCp(const TWordWriteContext& c) { return static_cast<int32_t>((c.FcMac - TextStart) >> c.Shift); }
+// Characters in the text's width.
+void WriteChar(TWordWriteContext& c, char16_t ch);
+void WriteChars(TWordWriteContext& c, std::u16string_view text);
+// Ends the pending character run with the running format.
+void FlushCharRun(TWordWriteContext& c);
+// Ends the pending character run with a format of its own plus sprms.
+void AddCharRunWith(TWordWriteContext& c, const TCharFormat& format, const std::string& extraSprms);
+// The paragraphs of a range in style groups: the number of characters.
+int32_t WriteRange(TWordWriteContext& c, const TTextRange& range);
+// A paragraph mark of its own with a paragraph's properties.
+void WriteParagraphMark(TWordWriteContext& c, const TPar& par);
+// The paragraph run of the text since the paragraph's start, with a format
+// in place of the paragraph's own (nil: its own) and a drop cap's sprms.
+void WriteParagraphEnd(TWordWriteContext& c, const TPar& par, const TParFormat* format = nullptr,
+                       const TField* dropCap = nullptr);
 void WritePieceTable(TWordWriteContext& c);
 // Adds a run to the open property page of its kind.
 void AddChpxRun(TWordWriteContext& c, uint32_t firstFc, uint32_t lastFc, const std::string& sprms);
@@ -205,6 +282,33 @@ void AddPapxRun(TWordWriteContext& c, uint32_t firstFc, uint32_t lastFc, const s
 // The section block and the section table.
 std::string EncodeSectionSprms(const TSection& section, const TSection* previous);
 void WriteSectionTable(TWordWriteContext& c);
+
+// ---- Stories, notes, fields and bookmarks (WordStoryWriter.cpp)
+// A field's start or end mark met in the text of a paragraph (index par).
+void HandleFieldMark(TWordWriteContext& c, TField& field, bool isStart);
+// Ends every field still open, the most recently opened first.
+void CloseOpenFields(TWordWriteContext& c);
+[[nodiscard]] bool WriteNoteStory(TWordWriteContext& c, int kind);
+[[nodiscard]] bool WriteHeaderStory(TWordWriteContext& c);
+// An empty bookmark before a collapsed heading written from its start.
+void MarkCollapsedHeading(TWordWriteContext& c, const TPar& par);
+void InsertPrivateBookmarks(TWordWriteContext& c);
+void RemovePrivateBookmarks(TWordWriteContext& c);
+void WriteHeaderPositions(TWordWriteContext& c);
+void WriteNotePlcs(TWordWriteContext& c);
+void WriteBookmarks(TWordWriteContext& c);
+void WriteFieldPlcs(TWordWriteContext& c);
+// The paragraph sprms of a drop cap.
+void EncodeDropCapSprms(const TField& dropCap, std::string& out);
+
+// ---- Pictures and drawings (WordPictureWriter.cpp)
+void NumberPictureBullets(TWordWriteContext& c);
+void WriteInlinePicture(TWordWriteContext& c, TShape& shape);
+void WriteShapeAnchor(TWordWriteContext& c, TShape& shape);
+void WriteDrawings(TWordWriteContext& c);
+void WriteShapeAnchors(TWordWriteContext& c);
+// The picture record of an inline picture, as put into the Data stream.
+std::string BuildInlinePictureRecord(TShape& shape);
 
 // ---- Document properties (WordDocProperties.cpp)
 void WriteDop(TWordWriteContext& c);

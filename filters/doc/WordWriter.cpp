@@ -9,6 +9,7 @@
 #include "filters/doc/WordStorage.h"
 #include "filters/doc/WordWriteContext.h"
 #include <algorithm>
+#include "document/model/objects/Field.h"
 #include "platform/base/SysUtils.h"
 
 namespace wordwrite {
@@ -80,12 +81,17 @@ std::string BuildCompoundFile(TWordWriteContext& c) {
 
 void WriteAll(TWordWriteContext& c) {
   FillFixedFib(c);
+  c.Range = c.Save.Options.Range;
   AssignFontIndexes(c);
   AddWriterStyles(c);
   NumberLists(c);
+  NumberPictureBullets(c);
+  InsertPrivateBookmarks(c);
   WriteStyleSheet(c);
   WriteTextAndProperties(c);
-  // Notes, bookmarks and fields have no tables yet.
+  WriteNotePlcs(c);
+  WriteBookmarks(c);
+  WriteFieldPlcs(c);
   WriteLists(c);
   WritePieceTable(c);
   WriteFontTable(c);
@@ -151,8 +157,10 @@ int WriteWordDoc(TWriterContext& context) {
   } catch (const std::exception&) {
     // Out of memory, or a structure too large for its fields.
   }
-  // The document gets back the styles it had, also after a failure.
+  // The document gets back the styles and the paragraph it had, also after
+  // a failure.
   RemoveWriterStyles(c);
+  RemovePrivateBookmarks(c);
   if (!written) return srFailed;
   context.OutputWriteBytes(file.data(), file.size());
   return srWritten;

@@ -204,7 +204,8 @@ TEST_F(WordPictures, APictureDescriptionPastItsStreamStopsTheLoad) {
 
 // A floating picture: the anchor character 8 in "x\x08y", its FSPA, and a
 // drawing group of one picture and the drawing's shapes.
-TWordTestFile FloatingFile(uint32_t fspaSpid, uint16_t wrapFlags, const std::string& shapes) {
+TWordTestFile FloatingFile(uint32_t fspaSpid, uint16_t wrapFlags, const std::string& shapes,
+                           const std::string& drawingLabel = "") {
   TWordTestFile f;
   f.Text = u"x\x08y\r";
   f.CharRuns = {{1, ""}, {1, F::Sprm(0x0855, {1})}, {2, ""}};
@@ -221,8 +222,20 @@ TWordTestFile FloatingFile(uint32_t fspaSpid, uint16_t wrapFlags, const std::str
   f.Tables.push_back({0x1DA, spa + fspa});
   const std::string dgg = Rec(0x000F, 0xF000, Rec(0x001F, 0xF001, Fbse(PngBlip())));
   const std::string dg = Rec(0x000F, 0xF002, Rec(0x000F, 0xF003, shapes));
-  f.Tables.push_back({0x22A, dgg + dg});
+  f.Tables.push_back({0x22A, dgg + drawingLabel + dg});
   return f;
+}
+
+TEST_F(WordPictures, DrawingsAreFoundBehindTheByteThatNamesTheirStory) {
+  // Word puts a byte (0 main text, 1 headers) before each drawing.
+  const std::string shape = Rec(0x000F, 0xF004, Fsp(1026, 75) + Opt({{0x4104, 1}}));
+  for (const std::string label : {std::string(), std::string(1, '\0')}) {
+    SCOPED_TRACE(label.size());
+    TRead r(FloatingFile(1026, 2 << 5, shape, label).Build());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    ASSERT_EQ(r.Doc->Shapes.size(), 1u);
+    EXPECT_TRUE(r.Doc->Shapes[0]->IsFloating());
+  }
 }
 
 TEST_F(WordPictures, FloatingPicturesAreFoundByTheirShapeId) {
