@@ -303,7 +303,7 @@ std::string MixedRtf(int units, const std::string& picture) {
       out += Table(random);
     } else if (i % 24 == 21) {
       out += ListItems(random, true);
-    } else if (i % 36 == 15) {
+    } else if (i % 36 == 8) {
       out += "\\pard\\plain\\s0\\qc\\sa120{\\pict\\pngblip\\picw160\\pich100\\picwgoal2400\\pichgoal1500\n" + picture +
              "}\\par\n";
     } else if (i % 12 == 10) {
@@ -633,16 +633,35 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
 
 // ---- Calibration: paragraphs (units) per page of each kind
 
-// Units per page measured on a sample of about 20 pages.
-double UnitsPerPage(TKind kind, const std::string& folder) {
-  const int sample = kind == kPlain ? 160 : 240;
-  const std::string path = folder + "/sample-" + KindName(kind) + ".rtf";
-  if (!WriteFile(path, MakeRtf(kind, sample))) return 0;
+// The pages of a file once laid out; 0 when it cannot be read.
+int32_t PagesOf(const std::string& path) {
   auto doc = Open(path);
-  std::filesystem::remove(path);
   if (!doc) return 0;
   PaginateAll(*doc);
-  return static_cast<double>(sample) / std::max(GetPageCount(*doc), 1);
+  return GetPageCount(*doc);
+}
+
+// Writes a document of about the page count: the units per page of a
+// sample of up to 20 pages, corrected once by the pages the first try
+// gave.  False when a document cannot be written or read.
+bool WriteDocument(TKind kind, int pages, double& perPage, const std::string& path, std::string& rtf) {
+  if (perPage <= 0) {
+    const int sample = (kind == kPlain ? 6 : 17) * std::min(pages + 2, 20);
+    if (!WriteFile(path, MakeRtf(kind, sample))) return false;
+    const int32_t got = PagesOf(path);
+    if (got == 0) return false;
+    perPage = static_cast<double>(sample) / got;
+  }
+  int units = std::max(1, static_cast<int>(std::lround(perPage * pages)));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    rtf = MakeRtf(kind, units);
+    if (!WriteFile(path, rtf)) return false;
+    const int32_t got = PagesOf(path);
+    if (got == 0) return false;
+    if (std::abs(got - pages) <= pages / 100) break;
+    units = std::max(1, static_cast<int>(std::lround(static_cast<double>(units) * pages / got)));
+  }
+  return true;
 }
 
 int CpusAllowed() {
@@ -677,13 +696,13 @@ int Run(const TOptions& o) {
 
   for (TKind kind : o.Kinds) {
     const std::string k = KindName(kind);
-    const double perPage = UnitsPerPage(kind, folder);
-    if (perPage <= 0) return Fail("cannot lay out the " + k + " sample: " + LoadError);
+    double perPage = 0;
     for (size_t s = 0; s < o.Pages.size(); ++s) {
       const int pages = o.Pages[s];
       const std::string path = folder + "/" + k + "-" + std::to_string(pages) + ".rtf";
-      const std::string rtf = MakeRtf(kind, std::max(1, static_cast<int>(std::lround(perPage * pages))));
-      if (!WriteFile(path, rtf)) return Fail("cannot write \"" + path + "\"");
+      std::string rtf;
+      if (!WriteDocument(kind, pages, perPage, path, rtf))
+        return Fail(LoadError.empty() ? "cannot write \"" + path + "\"" : LoadError);
       const std::string name = k + "_" + std::to_string(pages);
       Report(name + "_file_size", static_cast<double>(rtf.size()) / 1024, "kB");
 
