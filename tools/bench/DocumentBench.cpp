@@ -2,7 +2,7 @@
 // documents of 10, 100 and 500 pages, measured on RTF files that it writes
 // itself into a private temporary folder.
 //
-//   bench_document [--json] [--pages N,N,...] [--kinds plain,mixed]
+//   bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed]
 //                  [--runs N] [--keystrokes N] [--keep-documents DIR]
 //
 // Two kinds of document: "plain" (Letter pages, 12-point Times New Roman,
@@ -31,11 +31,11 @@
 // error when a document cannot be written or read.
 #include <fcntl.h>
 #include <sched.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,11 +71,17 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// Times are read from the wall clock, or with --cpu-time from the process's
+// processor time (steadier on a machine that other work shares).
+bool CpuTime = false;
 
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+double NowMs() {
+  timespec t{};
+  clock_gettime(CpuTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+double MsSince(double start) { return NowMs() - start; }
 
 // ---- Figures
 
@@ -385,7 +391,11 @@ int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
 
 // ---- Typing: a window and a view service that lays out and paints the way
 // the document window does after an edit: pages again from the page before
-// the edit to five pages past the one shown, then the page shown painted.
+// the edit to five pages past the one shown, then a repaint of the page
+// shown.  The repaint is either the whole page or, as a window repaints
+// what it invalidated, the band of the lines the keystroke changed: the
+// lines of the paragraph typed into, down to the page's bottom when the
+// paragraph gained or lost a line.
 
 class TBenchWindow : public TDocWindow {
  public:
@@ -411,14 +421,26 @@ constexpr int32_t PageGapPx = 16;
 class TBenchViewService : public NullDocViewService {
  public:
   void Paginate(TDoc& doc, int32_t first, int32_t last) override {
-    const auto start = TClock::now();
+    const auto start = NowMs();
     ::Paginate(doc, first, last);
     LayoutMs += MsSince(start);
   }
   void Repaint(TDoc& doc) override {
-    const auto start = TClock::now();
+    const double start = NowMs();
     const int32_t page = CaretPage(doc);
-    if (TPage* p = GetPage(doc, page)) PaintPage(*p);
+    if (TPage* p = GetPage(doc, page)) {
+      TServiceBitmap& sb = *ServiceBitmap();
+      TRect band{};
+      if (!FullPage && ChangedBand(doc, *p, band)) {
+        p->Pixels = TRect{};
+        p->UpdatePixelRects();
+        sb.Clip = Rect(0, std::max(band.Top, 0), sb.Bitmap().Width(), std::min(band.Bottom, sb.Bitmap().Height()));
+        PaintPageAt(*p, sb.Canvas(), 0, 0);
+        sb.ResetClip();
+      } else {
+        PaintPage(*p);
+      }
+    }
     PaintMs += MsSince(start);
   }
   int32_t LastVisiblePage(TDoc& doc) override { return std::max(CaretPage(doc), 0); }
@@ -449,8 +471,33 @@ class TBenchViewService : public NullDocViewService {
 
   double LayoutMs = 0;
   double PaintMs = 0;
+  bool FullPage = false;
 
  private:
+  // The pixel rows of the caret paragraph's lines on the page (laid out
+  // again), to the page's bottom when its line count changed.
+  bool ChangedBand(TDoc& doc, TPage& page, TRect& band) {
+    TPar& par = *doc.GetPar(doc.Caret.Pos.Par);
+    const int32_t lines = par.GetLineCount();
+    const bool moved = lines != LineCount;
+    LineCount = lines;
+    band = Rect(0, INT32_MAX, 0, INT32_MIN);
+    page.Pixels = TRect{};
+    page.UpdatePixelRects();
+    for (int32_t i = 0; i < lines; ++i) {
+      const TLine& line = *static_cast<const TLine*>(par.Lines->Items(i));
+      const TBox* box = static_cast<const TBox*>(line.Box);
+      if (!box || box->Page != &page) continue;
+      const int32_t top = box->GetOriginPixels({}, nullptr).Y + box->MarginsPx.Top + doc.TwipsToPixelsY(line.Y);
+      band.Top = std::min(band.Top, top);
+      band.Bottom = std::max(band.Bottom, top + line.GetPixelHeight());
+    }
+    if (band.Top > band.Bottom) return false;
+    if (moved) band.Bottom = page.Pixels.Bottom;
+    return true;
+  }
+  int32_t LineCount = -1;
+
   static int32_t CaretPage(TDoc& doc) { return PageOfPar(doc, doc.Caret.Pos.Par); }
   static int32_t PageHeightPx(TDoc& doc) {
     TPage* first = GetPage(doc, 0);
@@ -472,9 +519,10 @@ struct TTypingResult {
   double LayoutMs = 0, PaintMs = 0;
 };
 
-TTypingResult Type(TDoc& doc, int keystrokes) {
+TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   static const std::u16string typed = u"the quick brown fox jumps over the lazy dog ";
   TBenchViewService view;
+  view.FullPage = fullPage;
   SetDocViewService(&view);
   doc.Window = new TBenchWindow;
   doc.SetMode(mfNoWindow, false);
@@ -491,7 +539,7 @@ TTypingResult Type(TDoc& doc, int keystrokes) {
   for (int k = 0; k < keystrokes; ++k) {
     std::u16string one(1, typed[static_cast<size_t>(k) % typed.size()]);
     uint32_t flags = 0;
-    const auto start = TClock::now();
+    const auto start = NowMs();
     // Typing does not yet tell the layout which paragraph changed: the
     // pages are built again from the one before the paragraph's, the way
     // the post-edit work re-paginates after any other edit.
@@ -572,7 +620,7 @@ int Fail(const std::string& message) {
 
 int Usage() {
   return Fail(
-      "usage: bench_document [--json] [--pages N,N,...] [--kinds plain,mixed] [--runs N] [--keystrokes N] "
+      "usage: bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed] [--runs N] [--keystrokes N] "
       "[--keep-documents DIR]");
 }
 
@@ -598,6 +646,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
     const bool hasValue = i + 1 < argc;
     if (a == "--json") {
       Json = true;
+    } else if (a == "--cpu-time") {
+      CpuTime = true;
     } else if (a == "--pages" && hasValue) {
       o.Pages.clear();
       for (const std::string& p : Split(argv[++i])) {
@@ -691,6 +741,7 @@ int Run(const TOptions& o) {
 
   Report("cores", static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)), "count");
   Report("cores_allowed", CpusAllowed(), "count");
+  Report("cpu_time", CpuTime ? 1 : 0, "flag");
   CreateServiceBitmap(1600, 1100);
   ServiceBitmap()->AllocateDib();
 
@@ -709,25 +760,25 @@ int Run(const TOptions& o) {
       std::vector<double> open, paginate, openPaginate, paint, save, saveMemory;
       int32_t pageCount = 0, parCount = 0;
       for (int r = 0; r < o.Runs; ++r) {
-        auto start = TClock::now();
+        auto start = NowMs();
         std::unique_ptr<TDoc> doc = Open(path);
         if (!doc) return Fail(LoadError);
         open.push_back(MsSince(start));
-        start = TClock::now();
+        start = NowMs();
         PaginateAll(*doc);
         paginate.push_back(MsSince(start));
         openPaginate.push_back(open.back() + paginate.back());
         pageCount = GetPageCount(*doc);
         parCount = doc->ParCount();
-        start = TClock::now();
+        start = NowMs();
         PaintAllPages(*doc);
         paint.push_back(MsSince(start));
-        start = TClock::now();
+        start = NowMs();
         if (SaveRtf(*doc, folder + "/saved-" + name + ".rtf", nullptr) != srWritten)
           return Fail("cannot save \"" + name + "\"");
         save.push_back(MsSince(start));
         TMemory memory;
-        start = TClock::now();
+        start = NowMs();
         if (SaveRtf(*doc, std::string(), &memory) != srWritten) return Fail("cannot write \"" + name + "\" to memory");
         saveMemory.push_back(MsSince(start));
       }
@@ -747,15 +798,18 @@ int Run(const TOptions& o) {
       }
 
       if (s + 1 == o.Pages.size() && o.Keystrokes > 0) {
-        std::unique_ptr<TDoc> doc = Open(path);
-        if (!doc) return Fail(LoadError);
-        const TTypingResult typing = Type(*doc, o.Keystrokes);
-        const double n = static_cast<double>(typing.Keystrokes.size());
-        Report("keystroke_" + name + "_median", Median(typing.Keystrokes), "ms");
-        Report("keystroke_" + name + "_p99", Quantile(typing.Keystrokes, 0.99), "ms");
-        Report("keystroke_" + name + "_max", Quantile(typing.Keystrokes, 1), "ms");
-        Report("keystroke_" + name + "_layout_mean", typing.LayoutMs / n, "ms");
-        Report("keystroke_" + name + "_paint_mean", typing.PaintMs / n, "ms");
+        for (const bool fullPage : {false, true}) {
+          std::unique_ptr<TDoc> doc = Open(path);
+          if (!doc) return Fail(LoadError);
+          const TTypingResult typing = Type(*doc, o.Keystrokes, fullPage);
+          const double n = static_cast<double>(typing.Keystrokes.size());
+          const std::string t = (fullPage ? "keystroke_full_page_" : "keystroke_") + name;
+          Report(t + "_median", Median(typing.Keystrokes), "ms");
+          Report(t + "_p99", Quantile(typing.Keystrokes, 0.99), "ms");
+          Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
+          Report(t + "_layout_mean", typing.LayoutMs / n, "ms");
+          Report(t + "_paint_mean", typing.PaintMs / n, "ms");
+        }
       }
     }
   }

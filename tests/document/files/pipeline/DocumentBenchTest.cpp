@@ -149,15 +149,18 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       EXPECT_GT(figures.at("rss_peak_" + name).Value, figures.at("rss_start_" + name).Value) << name;
       EXPECT_EQ(figures.at("rss_peak_" + name).Unit, "MB");
     }
-    // Typing is measured on the largest size only.
-    const std::string typing = "keystroke_" + kind + "_3";
+    // Typing is measured on the largest size only, repainting the lines
+    // that changed and repainting the whole page.
     EXPECT_EQ(figures.count("keystroke_" + kind + "_1_median"), 0u);
-    EXPECT_GT(figures.at(typing + "_median").Value, 0);
-    EXPECT_GE(figures.at(typing + "_p99").Value, figures.at(typing + "_median").Value);
-    EXPECT_GE(figures.at(typing + "_max").Value, figures.at(typing + "_p99").Value);
-    // Every keystroke lays out and paints again.
-    EXPECT_GT(figures.at(typing + "_layout_mean").Value, 0);
-    EXPECT_GT(figures.at(typing + "_paint_mean").Value, 0);
+    for (const std::string repaint : {"keystroke_", "keystroke_full_page_"}) {
+      const std::string typing = repaint + kind + "_3";
+      EXPECT_GT(figures.at(typing + "_median").Value, 0);
+      EXPECT_GE(figures.at(typing + "_p99").Value, figures.at(typing + "_median").Value);
+      EXPECT_GE(figures.at(typing + "_max").Value, figures.at(typing + "_p99").Value);
+      // Every keystroke lays out and paints again.
+      EXPECT_GT(figures.at(typing + "_layout_mean").Value, 0);
+      EXPECT_GT(figures.at(typing + "_paint_mean").Value, 0);
+    }
   }
   EXPECT_GE(figures.at("cores").Value, figures.at("cores_allowed").Value);
   EXPECT_GE(figures.at("cores_allowed").Value, 1);
