@@ -390,9 +390,9 @@ int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
 }
 
 // ---- Typing: a window and a view service that lays out and paints the way
-// the document window does after an edit: pages again from the page before
-// the edit to five pages past the one shown, then a repaint of the page
-// shown.  The repaint is either the whole page or, as a window repaints
+// the document window does after an edit, through the post-edit work of the
+// dispatcher: pages again from the queued page to five pages past the one
+// shown, then a repaint of the page shown.  The repaint is either the whole page or, as a window repaints
 // what it invalidated, the band of the lines the keystroke changed: the
 // lines of the paragraph typed into, down to the page's bottom when the
 // paragraph gained or lost a line.
@@ -461,7 +461,12 @@ class TBenchViewService : public NullDocViewService {
     return TPoint{0, std::max(page, 0) * (PageHeightPx(doc) + PageGapPx)};
   }
   int32_t PageGap() override { return PageGapPx; }
+  // Pages are added until the paragraph is placed; a paragraph within the
+  // pages built (whose lines an edit let go) waits for the pagination the
+  // edit queued.
   void EnsureParLaidOut(TDoc& doc, int32_t par) override {
+    const TLine* last = FindLastPlacedLine(doc);
+    if (last && last->Par && last->Par->GetIndex() >= par) return;
     while (!doc.GetPar(par)->IsPlaced() && !IsPaginationComplete(doc)) {
       const int32_t count = GetPageCount(doc);
       ::Paginate(doc, count, count);
@@ -517,6 +522,9 @@ int32_t MiddleParagraph(TDoc& doc) {
 struct TTypingResult {
   std::vector<double> Keystrokes;
   double LayoutMs = 0, PaintMs = 0;
+  // Keystrokes after which the paragraph typed into was no longer on its
+  // page, so that the benchmark laid the pages out again itself.
+  int Repaginated = 0;
 };
 
 TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
@@ -540,11 +548,18 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
     std::u16string one(1, typed[static_cast<size_t>(k) % typed.size()]);
     uint32_t flags = 0;
     const auto start = NowMs();
-    // Typing does not yet tell the layout which paragraph changed: the
-    // pages are built again from the one before the paragraph's, the way
-    // the post-edit work re-paginates after any other edit.
-    doc.MarkPageDirty(doc.Caret.Pos.Par);
+    const int32_t typedInto = doc.Caret.Pos.Par;
+    const int32_t page = PageOfPar(doc, typedInto);
     doc.DoRangeOperation(ocTypeText, &one, &flags);
+    // An edit that only lets go of the paragraph's lines leaves the pages
+    // to be built again: from the page before the paragraph's to five past
+    // it, as the post-edit work paginates after other edits, then the page
+    // is painted.
+    if (!doc.GetPar(typedInto)->IsPlaced()) {
+      ++result.Repaginated;
+      view.Paginate(doc, std::max(page - 1, 0), page + 5);
+      view.Repaint(doc);
+    }
     result.Keystrokes.push_back(MsSince(start));
   }
   result.LayoutMs = view.LayoutMs;
@@ -809,6 +824,7 @@ int Run(const TOptions& o) {
           Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
           Report(t + "_layout_mean", typing.LayoutMs / n, "ms");
           Report(t + "_paint_mean", typing.PaintMs / n, "ms");
+          Report(t + "_repaginated", typing.Repaginated, "keystrokes");
         }
       }
     }
