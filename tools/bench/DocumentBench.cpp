@@ -522,13 +522,14 @@ int32_t MiddleParagraph(TDoc& doc) {
 struct TTypingResult {
   std::vector<double> Keystrokes;
   double LayoutMs = 0, PaintMs = 0;
-  // Keystrokes after which the paragraph typed into was no longer on its
-  // page, so that the benchmark laid the pages out again itself.
-  int Repaginated = 0;
+  // The edit lays its paragraph out again itself; otherwise the pages are
+  // laid out again from the one before the paragraph's.
+  bool EditRelaysOut = false;
 };
 
+const std::u16string typed = u"the quick brown fox jumps over the lazy dog ";
+
 TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
-  static const std::u16string typed = u"the quick brown fox jumps over the lazy dog ";
   TBenchViewService view;
   view.FullPage = fullPage;
   SetDocViewService(&view);
@@ -544,22 +545,25 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   doc.PlaceCaret(par, offset, 0, 0);
   TTypingResult result;
   result.Keystrokes.reserve(static_cast<size_t>(keystrokes));
-  for (int k = 0; k < keystrokes; ++k) {
+  auto typeOne = [&doc](int k) {
     std::u16string one(1, typed[static_cast<size_t>(k) % typed.size()]);
     uint32_t flags = 0;
-    const auto start = NowMs();
-    const int32_t typedInto = doc.Caret.Pos.Par;
-    const int32_t page = PageOfPar(doc, typedInto);
     doc.DoRangeOperation(ocTypeText, &one, &flags);
-    // An edit that only lets go of the paragraph's lines leaves the pages
-    // to be built again: from the page before the paragraph's to five past
-    // it, as the post-edit work paginates after other edits, then the page
-    // is painted.
-    if (!doc.GetPar(typedInto)->IsPlaced()) {
-      ++result.Repaginated;
-      view.Paginate(doc, std::max(page - 1, 0), page + 5);
-      view.Repaint(doc);
-    }
+  };
+  // A first keystroke, not measured, shows whether the edit lays its
+  // paragraph out again itself (the paragraph stays on its page) or only
+  // lets go of its lines.  Then each keystroke queues the pages from the
+  // one before the paragraph's for the post-edit work, which lays them out
+  // again the way it does after other edits.
+  const int32_t page = PageOfPar(doc, par);
+  typeOne(0);
+  result.EditRelaysOut = doc.GetPar(par)->IsPlaced();
+  if (!result.EditRelaysOut) ::Paginate(doc, std::max(page - 1, 0), page + 5);
+  view.LayoutMs = view.PaintMs = 0;
+  for (int k = 1; k <= keystrokes; ++k) {
+    const double start = NowMs();
+    if (!result.EditRelaysOut) doc.MarkPageDirty(doc.Caret.Pos.Par);
+    typeOne(k);
     result.Keystrokes.push_back(MsSince(start));
   }
   result.LayoutMs = view.LayoutMs;
@@ -824,7 +828,7 @@ int Run(const TOptions& o) {
           Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
           Report(t + "_layout_mean", typing.LayoutMs / n, "ms");
           Report(t + "_paint_mean", typing.PaintMs / n, "ms");
-          Report(t + "_repaginated", typing.Repaginated, "keystrokes");
+          Report(t + "_edit_relays_out", typing.EditRelaysOut ? 1 : 0, "flag");
         }
       }
     }

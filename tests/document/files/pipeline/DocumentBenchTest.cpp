@@ -160,6 +160,8 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       // Every keystroke lays out and paints again.
       EXPECT_GT(figures.at(typing + "_layout_mean").Value, 0);
       EXPECT_GT(figures.at(typing + "_paint_mean").Value, 0);
+      const double relays = figures.at(typing + "_edit_relays_out").Value;
+      EXPECT_TRUE(relays == 0 || relays == 1) << relays;
     }
   }
   EXPECT_GE(figures.at("cores").Value, figures.at("cores_allowed").Value);
