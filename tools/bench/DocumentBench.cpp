@@ -137,11 +137,12 @@ void WriteJson() {
 
 // Words in RTF form (the accented ones as code page 1252 escapes).
 const char* const Words[] = {
-    "the",      "layout",     "of",      "a",          "paragraph", "breaks",     "its",     "text",
-    "into",     "lines",      "measuring", "every",    "character", "with",       "fonts",   "made",
-    "at",       "sixteen",    "times",   "their",      "size",      "and",        "records", "positions",
-    "where",    "hyphens,",   "spaces",  "or",         "tabs",      "allow",      "breaking.", "Kestrane",
-    "caf\\'e9", "na\\'efve",  "r\\'e9sum\\'e9", "document", "pages",  "boxes",      "tables",  "painting"};
+    "the",      "layout",  "of",        "a",         "paragraph", "breaks",    "its",
+    "text",     "into",    "lines",     "measuring", "every",     "character", "with",
+    "fonts",    "made",    "at",        "sixteen",   "times",     "their",     "size",
+    "and",      "records", "positions", "where",     "hyphens,",  "spaces",    "or",
+    "tabs",     "allow",   "breaking.", "Kestrane",  "caf\\'e9",  "na\\'efve", "r\\'e9sum\\'e9",
+    "document", "pages",   "boxes",     "tables",    "painting"};
 constexpr int WordCount = sizeof(Words) / sizeof(Words[0]);
 
 struct TRandom {
@@ -232,7 +233,8 @@ std::string Table(TRandom& random) {
   const int rows = 4 + static_cast<int>(random.Next() % 4);
   std::string definition = "\\trowd\\trgaph108\\trleft0";
   for (int c = 0; c < columns; ++c) {
-    definition += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+    definition +=
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
     definition += "\\cellx" + std::to_string((c + 1) * 9360 / columns);
   }
   std::string out;
@@ -241,9 +243,10 @@ std::string Table(TRandom& random) {
     if (r == 0) {
       row = "\\trowd\\trgaph108\\trleft0\\trhdr";
       for (int c = 0; c < columns; ++c)
-        row += "\\clcbpat3\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
-               std::to_string((c + 1) * 9360 / columns);
+        row +=
+            "\\clcbpat3\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+            "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+            std::to_string((c + 1) * 9360 / columns);
     }
     out += row + "\n";
     for (int c = 0; c < columns; ++c) {
@@ -292,8 +295,7 @@ std::string MixedRtf(int units, const std::string& picture) {
       "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
       "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n";
   out += PageSetup;
-  out +=
-      "{\\footer\\pard\\plain\\qc\\f0\\fs20 Page {\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
+  out += "{\\footer\\pard\\plain\\qc\\f0\\fs20 Page {\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
   TRandom random{43};
   int heading = 0;
   for (int i = 0; i < units; ++i) {
