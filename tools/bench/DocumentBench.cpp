@@ -21,8 +21,10 @@
 // are printed.  On the largest document of each kind one character at a
 // time is typed in the middle, --keystrokes times (1000 by default), each a
 // typing operation of the edit dispatcher in a document with a window, which
-// re-lays out and repaints through the post-edit work: its median and 99th
-// percentile are printed, with the share of the layout and of the painting.
+// re-lays out and repaints through the post-edit work: its median, 99th
+// percentile and maximum are printed, with the mean time of the post-edit
+// pagination and of the painting, once repainting the lines the keystroke
+// changed and once the whole page.
 // Peak resident memory after opening and paginating is measured for each
 // size in a process of its own (the program runs itself with --memory).
 //
@@ -425,7 +427,7 @@ class TBenchViewService : public NullDocViewService {
   void Paginate(TDoc& doc, int32_t first, int32_t last) override {
     const auto start = NowMs();
     ::Paginate(doc, first, last);
-    LayoutMs += MsSince(start);
+    PaginateMs += MsSince(start);
   }
   void Repaint(TDoc& doc) override {
     const double start = NowMs();
@@ -476,7 +478,7 @@ class TBenchViewService : public NullDocViewService {
     }
   }
 
-  double LayoutMs = 0;
+  double PaginateMs = 0;
   double PaintMs = 0;
   bool FullPage = false;
 
@@ -523,7 +525,7 @@ int32_t MiddleParagraph(TDoc& doc) {
 
 struct TTypingResult {
   std::vector<double> Keystrokes;
-  double LayoutMs = 0, PaintMs = 0;
+  double PaginateMs = 0, PaintMs = 0;
   // The edit lays its paragraph out again itself; otherwise the pages are
   // laid out again from the one before the paragraph's.
   bool EditRelaysOut = false;
@@ -561,14 +563,14 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   typeOne(0);
   result.EditRelaysOut = doc.GetPar(par)->IsPlaced();
   if (!result.EditRelaysOut) ::Paginate(doc, std::max(page - 1, 0), page + 5);
-  view.LayoutMs = view.PaintMs = 0;
+  view.PaginateMs = view.PaintMs = 0;
   for (int k = 1; k <= keystrokes; ++k) {
     const double start = NowMs();
     if (!result.EditRelaysOut) doc.MarkPageDirty(doc.Caret.Pos.Par);
     typeOne(k);
     result.Keystrokes.push_back(MsSince(start));
   }
-  result.LayoutMs = view.LayoutMs;
+  result.PaginateMs = view.PaginateMs;
   result.PaintMs = view.PaintMs;
   SetDocViewService(nullptr);
   return result;
@@ -828,7 +830,7 @@ int Run(const TOptions& o) {
           Report(t + "_median", Median(typing.Keystrokes), "ms");
           Report(t + "_p99", Quantile(typing.Keystrokes, 0.99), "ms");
           Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
-          Report(t + "_layout_mean", typing.LayoutMs / n, "ms");
+          Report(t + "_paginate_mean", typing.PaginateMs / n, "ms");
           Report(t + "_paint_mean", typing.PaintMs / n, "ms");
           Report(t + "_edit_relays_out", typing.EditRelaysOut ? 1 : 0, "flag");
         }

@@ -157,9 +157,11 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       EXPECT_GT(figures.at(typing + "_median").Value, 0);
       EXPECT_GE(figures.at(typing + "_p99").Value, figures.at(typing + "_median").Value);
       EXPECT_GE(figures.at(typing + "_max").Value, figures.at(typing + "_p99").Value);
-      // Every keystroke lays out and paints again.
-      EXPECT_GT(figures.at(typing + "_layout_mean").Value, 0);
+      // Every keystroke paints again; the post-edit pagination runs only
+      // when the edit moved lines (or always, while edits do not re-lay out
+      // their paragraph themselves).
       EXPECT_GT(figures.at(typing + "_paint_mean").Value, 0);
+      EXPECT_GE(figures.at(typing + "_paginate_mean").Value, 0);
       const double relays = figures.at(typing + "_edit_relays_out").Value;
       EXPECT_TRUE(relays == 0 || relays == 1) << relays;
     }
