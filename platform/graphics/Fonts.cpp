@@ -698,6 +698,7 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
   }
   if (lim.Width() <= 0 || lim.Height() <= 0 || text.empty()) return Rect(0, 0, 0, 0);
   const uint32_t fr = GetRValue(color), fg = GetGValue(color), fb = GetBValue(color);
+  const uint32_t solid = 0xFF000000u | (fr << 16) | (fg << 8) | fb;
   const double angle = orientation * std::numbers::pi / 1800.0;
   const double ca = std::cos(angle), sa = std::sin(angle);
   double pen = 0;
@@ -725,23 +726,33 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
                   uint8_t((antialiased ? 0 : 1) | (impl.SyntheticBold ? 2 : 0) | (impl.SyntheticItalic ? 4 : 0))};
     const TGlyphImage& img = RenderGlyph(key, face->Face);
     const int32_t left = ix + img.Left, top = iy - img.Top;
-    for (int32_t y = 0; y < img.Rows; ++y) {
+    // The rows and columns of the glyph inside the limits.
+    const int32_t y0 = std::max(0, lim.Top - top), y1 = std::min(img.Rows, lim.Bottom - top);
+    const int32_t x0 = std::max(0, lim.Left - left), x1 = std::min(img.Width, lim.Right - left);
+    for (int32_t y = y0; y < y1; ++y) {
       const int32_t py = top + y;
-      if (py < lim.Top || py >= lim.Bottom) continue;
-      uint32_t* line = target.ScanLine(py);
-      for (int32_t xx = 0; xx < img.Width; ++xx) {
-        const int32_t px = left + xx;
-        if (px < lim.Left || px >= lim.Right) continue;
-        const uint32_t a = img.Coverage[size_t(y) * img.Width + xx];
+      uint32_t* line = target.ScanLine(py) + left;
+      const uint8_t* coverage = img.Coverage.data() + size_t(y) * img.Width;
+      int32_t first = -1, last = -1;
+      for (int32_t xx = x0; xx < x1; ++xx) {
+        const uint32_t a = coverage[xx];
         if (!a) continue;
-        const uint32_t d = line[px];
+        if (first < 0) first = xx;
+        last = xx;
+        if (a == 255) {
+          // Full coverage blends to the text colour whatever lies below.
+          line[xx] = solid;
+          continue;
+        }
+        const uint32_t d = line[xx];
         const uint32_t r = Blend((d >> 16) & 0xFF, fr, a), g = Blend((d >> 8) & 0xFF, fg, a), b = Blend(d & 0xFF, fb, a);
-        line[px] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        area.Left = std::min(area.Left, px);
-        area.Top = std::min(area.Top, py);
-        area.Right = std::max(area.Right, px + 1);
-        area.Bottom = std::max(area.Bottom, py + 1);
+        line[xx] = 0xFF000000u | (r << 16) | (g << 8) | b;
       }
+      if (first < 0) continue;
+      area.Left = std::min(area.Left, left + first);
+      area.Top = std::min(area.Top, py);
+      area.Right = std::max(area.Right, left + last + 1);
+      area.Bottom = std::max(area.Bottom, py + 1);
     }
   }
   if (area.Left > area.Right) return Rect(0, 0, 0, 0);

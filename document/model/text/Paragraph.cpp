@@ -357,6 +357,11 @@ TPar* CachedTextPar() { return Ring().CachedPar; }
 
 char16_t TPar::GetChar(int32_t index) const {
   if (index < 0) return 0;
+  // The layout's cached plain text of this paragraph answers at once (the
+  // layout and the painter ask for characters near the ends of lines).
+  const TTextRing& ring = Ring();
+  if (ring.CachedPar == this && ring.Cache && index < CharCount && (index + 1) * 2 <= ring.Cache->Length())
+    return reinterpret_cast<const char16_t*>(ring.Cache->Data())[index];
   const uint8_t* p = Text->Data();
   const uint8_t* end = p + Text->Length();
   int32_t n = 0;

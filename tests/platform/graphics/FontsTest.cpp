@@ -383,6 +383,43 @@ TEST(Fonts, WholePixelPathIsCrispAndGlyphRunPathIsSmoothAndFractional) {
   EXPECT_LT(CountPixels(wide, Rect(95, 0, 110, 40), clWhite), 15 * 40);
 }
 
+// A clip that cuts through glyphs keeps exactly the pixels of the unclipped
+// drawing inside it and leaves the rest alone; edges blend with the colour
+// beneath, fully covered pixels take the text colour.
+TEST(Fonts, ClippedTextMatchesTheUnclippedDrawingInsideTheClip) {
+  constexpr TColor Beneath = 0x3080C0, Ink = 0x102050;
+  auto draw = [](const TRect* clip) {
+    TBitmap b(140, 50);
+    b.Fill(Beneath);
+    TCanvas& k = b.Canvas();
+    k.Font.Name = "Liberation Serif";
+    k.Font.EmPixels = 31.5;
+    k.Font.Color = Ink;
+    k.GlyphRunOut(4.25, 36, u"Wgj@B", nullptr, clip);
+    return b;
+  };
+  const TBitmap whole = draw(nullptr);
+  const TRect clip = Rect(17, 13, 96, 31);
+  const TBitmap clipped = draw(&clip);
+  int inked = 0, blended = 0, outsideChanged = 0, insideDiffers = 0;
+  for (int32_t y = 0; y < whole.Height(); ++y)
+    for (int32_t x = 0; x < whole.Width(); ++x) {
+      const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+      const TColor c = clipped.Pixel(x, y);
+      if (!inside) {
+        outsideChanged += c != Beneath;
+        continue;
+      }
+      insideDiffers += c != whole.Pixel(x, y);
+      inked += c == Ink;
+      blended += c != Ink && c != Beneath;
+    }
+  EXPECT_EQ(outsideChanged, 0);
+  EXPECT_EQ(insideDiffers, 0);
+  EXPECT_GT(inked, 20);
+  EXPECT_GT(blended, 20);
+}
+
 TEST(Fonts, MeasuringAndDrawingAgreeOnTheCell) {
   TBitmap b(300, 60);
   b.Fill(clWhite);

@@ -275,6 +275,16 @@ TEST(ParCodes, CharactersAndOffsetsSkipFormatCodesAndFieldMarks) {
   }
   EXPECT_EQ(doc.Doc().GetParChar(0, 3), chTab);
   EXPECT_EQ(doc.Doc().GetParLength(0), 6);
+  // The layout's cached text answers the same, and a change of the text
+  // is seen at once.
+  CacheParText(&par);
+  for (const auto& c : cases) EXPECT_EQ(par.GetChar(c.Index), c.Char) << "cached " << c.Index;
+  par.AppendText(u"e");
+  EXPECT_EQ(par.GetChar(6), u'e');
+  CacheParText(&par);
+  EXPECT_EQ(par.GetChar(6), u'e');
+  EXPECT_EQ(par.GetChar(7), 0);
+  ClearParTextCache();
 }
 
 TEST(ParCodes, InsertingAtACharacterOffset) {

@@ -1,0 +1,857 @@
+// The document benchmark: opening, laying out, painting, editing and saving
+// documents of 10, 100 and 500 pages, measured on RTF files that it writes
+// itself into a private temporary folder.
+//
+//   bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed]
+//                  [--runs N] [--keystrokes N] [--keep-documents DIR]
+//
+// Two kinds of document: "plain" (Letter pages, 12-point Times New Roman,
+// paragraphs of 60 to 140 words with a few bold and italic words) and
+// "mixed" (a style sheet with headings and a quotation style, bulleted and
+// numbered lists, bordered tables with a shaded heading row, inline PNG
+// pictures and a footer with the page number).  The number of paragraphs
+// for a page count is found by laying out a sample of each kind first; the
+// page counts reached are printed with the figures.
+//
+// Each size and kind is measured over --runs runs (5 by default), each run
+// on a document opened anew: open (the open pipeline reading the RTF file),
+// paginate every page, paint every page into the service bitmap, save as
+// RTF (to a file, flushed and renamed like every save; and to memory, the
+// writer alone).  A figure's median and spread (slowest less fastest run)
+// are printed.  On the largest document of each kind one character at a
+// time is typed in the middle, --keystrokes times (1000 by default), each a
+// typing operation of the edit dispatcher in a document with a window, which
+// re-lays out and repaints through the post-edit work: its median, 99th
+// percentile and maximum are printed, with the mean time of the post-edit
+// pagination and of the painting, once repainting the lines the keystroke
+// changed and once the whole page.
+// Peak resident memory after opening and paginating is measured for each
+// size in a process of its own (the program runs itself with --memory).
+//
+// Output: one line per figure, "name value unit"; with --json the same
+// figures as one JSON object.  Exit status 0, 2 with a message on standard
+// error when a document cannot be written or read.
+#include <fcntl.h>
+#include <sched.h>
+#include <time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/managers/ColorManager.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+#include "platform/base/Streams.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/App.h"
+#include "platform/testing/TestSeams.h"
+
+namespace {
+
+// Times are read from the wall clock, or with --cpu-time from the process's
+// processor time (steadier on a machine that other work shares).
+bool CpuTime = false;
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CpuTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double MsSince(double start) { return NowMs() - start; }
+
+// ---- Figures
+
+struct TFigure {
+  std::string Name;
+  double Value;
+  std::string Unit;
+};
+
+std::vector<TFigure> Figures;
+bool Json = false;
+
+void Report(const std::string& name, double value, const std::string& unit) {
+  Figures.push_back({name, value, unit});
+  if (!Json) {
+    std::printf("%s %.*f %s\n", name.c_str(), unit == "ms" ? 3 : (value == std::floor(value) ? 0 : 1), value,
+                unit.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// The value at a fraction of the sorted samples (nearest rank).
+double Quantile(std::vector<double> samples, double q) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(samples.size())));
+  return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+}
+
+double Median(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const size_t n = samples.size();
+  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+void ReportRuns(const std::string& name, const std::vector<double>& ms) {
+  Report(name + "_median", Median(ms), "ms");
+  Report(name + "_spread", *std::max_element(ms.begin(), ms.end()) - *std::min_element(ms.begin(), ms.end()), "ms");
+}
+
+void WriteJson() {
+  std::printf("{\n");
+  for (size_t i = 0; i < Figures.size(); ++i) {
+    const TFigure& f = Figures[i];
+    std::printf("  \"%s\": {\"value\": %.6g, \"unit\": \"%s\"}%s\n", f.Name.c_str(), f.Value, f.Unit.c_str(),
+                i + 1 < Figures.size() ? "," : "");
+  }
+  std::printf("}\n");
+}
+
+// ---- The documents
+
+// Words in RTF form (the accented ones as code page 1252 escapes).
+const char* const Words[] = {
+    "the",      "layout",  "of",        "a",         "paragraph", "breaks",    "its",
+    "text",     "into",    "lines",     "measuring", "every",     "character", "with",
+    "fonts",    "made",    "at",        "sixteen",   "times",     "their",     "size",
+    "and",      "records", "positions", "where",     "hyphens,",  "spaces",    "or",
+    "tabs",     "allow",   "breaking.", "Kestrane",  "caf\\'e9",  "na\\'efve", "r\\'e9sum\\'e9",
+    "document", "pages",   "boxes",     "tables",    "painting"};
+constexpr int WordCount = sizeof(Words) / sizeof(Words[0]);
+
+struct TRandom {
+  uint32_t Seed;
+  uint32_t Next() {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) & 0x7FFF;
+  }
+};
+
+std::string Hex(const uint8_t* data, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2 + size / 64);
+  for (size_t i = 0; i < size; ++i) {
+    out += digits[data[i] >> 4];
+    out += digits[data[i] & 15];
+    if (i % 64 == 63) out += '\n';
+  }
+  return out;
+}
+
+// A 160 by 100 pixel picture with a colour gradient, as PNG in hex.
+std::string PictureHex() {
+  TPNGImage png;
+  png.SetSize(160, 100);
+  png.PixelFormat = TPixelFormat::pf24bit;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 160; ++x) png.SetPixel(x, y, TColor((x * 255 / 159) | ((y * 255 / 99) << 8) | 0x400000));
+  TMemoryStream stream;
+  png.SaveToStream(stream);
+  return Hex(stream.Memory(), static_cast<size_t>(stream.Size()));
+}
+
+// A run of words; with formats, some bold, italic, coloured or in the
+// character style.
+std::string Sentence(TRandom& random, int words, bool formats, bool mixed) {
+  std::string out;
+  for (int w = 0; w < words; ++w) {
+    const uint32_t r = random.Next();
+    const char* word = Words[r % WordCount];
+    std::string piece = word;
+    if (formats && r % 23 == 0) {
+      piece = "{\\b " + piece + "}";
+    } else if (formats && r % 29 == 0) {
+      piece = "{\\i " + piece + "}";
+    } else if (mixed && r % 37 == 0) {
+      piece = "{\\cs10\\b\\cf2 " + piece + "}";
+    } else if (mixed && r % 41 == 0) {
+      piece = "{\\f1\\fs20 " + piece + "}";
+    } else if (mixed && r % 43 == 0) {
+      piece = "{\\ul " + piece + "}";
+    }
+    out += piece;
+    if (w + 1 < words) out += ' ';
+  }
+  return out;
+}
+
+const char* const FontAndColorTables =
+    "{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
+    "{\\f2\\fmodern\\fcharset0 Courier New;}}\n"
+    "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;\\red222\\green230\\blue240;}\n";
+
+const char* const PageSetup = "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\n";
+
+const char* const Normal = "\\pard\\plain\\s0\\sa120\\f0\\fs24 ";
+
+std::string BodyParagraph(TRandom& random, bool mixed) {
+  const int words = 60 + static_cast<int>(random.Next() % 80);
+  std::string out = Normal;
+  out += random.Next() % 2 ? "\\qj " : "\\ql ";
+  return out + Sentence(random, words, true, mixed) + "\\par\n";
+}
+
+std::string PlainRtf(int paragraphs) {
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\n";
+  out += FontAndColorTables;
+  out += "{\\stylesheet{\\s0\\sa120\\f0\\fs24 Normal;}}\n";
+  out += PageSetup;
+  TRandom random{20};
+  for (int i = 0; i < paragraphs; ++i) out += BodyParagraph(random, false);
+  return out + "}\n";
+}
+
+std::string Table(TRandom& random) {
+  const int columns = 3 + static_cast<int>(random.Next() % 2);
+  const int rows = 4 + static_cast<int>(random.Next() % 4);
+  std::string definition = "\\trowd\\trgaph108\\trleft0";
+  for (int c = 0; c < columns; ++c) {
+    definition +=
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+    definition += "\\cellx" + std::to_string((c + 1) * 9360 / columns);
+  }
+  std::string out;
+  for (int r = 0; r < rows; ++r) {
+    std::string row = definition;
+    if (r == 0) {
+      row = "\\trowd\\trgaph108\\trleft0\\trhdr";
+      for (int c = 0; c < columns; ++c)
+        row +=
+            "\\clcbpat3\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+            "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+            std::to_string((c + 1) * 9360 / columns);
+    }
+    out += row + "\n";
+    for (int c = 0; c < columns; ++c) {
+      out += "\\pard\\plain\\intbl\\f0\\fs20 ";
+      if (r == 0) out += "\\b ";
+      out += Sentence(random, r == 0 ? 2 : 2 + static_cast<int>(random.Next() % 10), false, false);
+      out += "\\cell ";
+    }
+    out += "\\row\n";
+  }
+  return out;
+}
+
+std::string ListItems(TRandom& random, bool numbered) {
+  std::string out;
+  const int items = 3 + static_cast<int>(random.Next() % 3);
+  for (int i = 0; i < items; ++i) {
+    const bool nested = !numbered && i == 1;
+    out += "\\pard\\plain\\s0\\sa60\\f0\\fs24";
+    out += numbered ? "\\fi-360\\li720\\ls2\\ilvl0{\\listtext " + std::to_string(i + 1) + ".\\tab}"
+                    : (nested ? "\\fi-360\\li1440\\ls1\\ilvl1{\\listtext o\\tab}"
+                              : "\\fi-360\\li720\\ls1\\ilvl0{\\listtext \\'95\\tab}");
+    out += Sentence(random, 8 + static_cast<int>(random.Next() % 20), true, true) + "\\par\n";
+  }
+  return out;
+}
+
+std::string MixedRtf(int units, const std::string& picture) {
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\n";
+  out += FontAndColorTables;
+  out +=
+      "{\\stylesheet{\\s0\\sa120\\f0\\fs24 Normal;}"
+      "{\\s1\\sb240\\sa120\\keepn\\b\\f1\\fs32\\sbasedon0\\snext0 heading 1;}"
+      "{\\s2\\sb180\\sa60\\keepn\\b\\i\\f1\\fs28\\sbasedon0\\snext0 heading 2;}"
+      "{\\s3\\li720\\ri720\\sa120\\f2\\fs20\\sbasedon0\\snext3 Quote;}"
+      "{\\*\\cs10\\b\\cf2 Strong;}}\n"
+      "{\\*\\listtable"
+      "{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}"
+      "\\fi-360\\li720}"
+      "{\\listlevel\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01o;}{\\levelnumbers;}"
+      "\\fi-360\\li1440}\\listid1}"
+      "{\\list\\listtemplateid2\\listsimple1"
+      "{\\listlevel\\levelnfc0\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"
+      "\\fi-360\\li720}\\listid2}}\n"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n";
+  out += PageSetup;
+  out += "{\\footer\\pard\\plain\\qc\\f0\\fs20 Page {\\field{\\*\\fldinst  PAGE }{\\fldrslt 1}}\\par}\n";
+  TRandom random{43};
+  int heading = 0;
+  for (int i = 0; i < units; ++i) {
+    if (i % 12 == 0) {
+      out += "\\pard\\plain\\s1\\sb240\\sa120\\keepn\\b\\f1\\fs32 " + std::to_string(++heading) + " " +
+             Sentence(random, 3 + static_cast<int>(random.Next() % 4), false, false) + "\\par\n";
+    } else if (i % 12 == 6) {
+      out += "\\pard\\plain\\s2\\sb180\\sa60\\keepn\\b\\i\\f1\\fs28 " +
+             Sentence(random, 2 + static_cast<int>(random.Next() % 5), false, false) + "\\par\n";
+    } else if (i % 12 == 3) {
+      out += ListItems(random, false);
+    } else if (i % 24 == 9) {
+      out += Table(random);
+    } else if (i % 24 == 21) {
+      out += ListItems(random, true);
+    } else if (i % 36 == 8) {
+      out += "\\pard\\plain\\s0\\qc\\sa120{\\pict\\pngblip\\picw160\\pich100\\picwgoal2400\\pichgoal1500\n" + picture +
+             "}\\par\n";
+    } else if (i % 12 == 10) {
+      out += "\\pard\\plain\\s3\\li720\\ri720\\sa120\\f2\\fs20 " +
+             Sentence(random, 20 + static_cast<int>(random.Next() % 30), false, false) + "\\par\n";
+    } else {
+      out += BodyParagraph(random, true);
+    }
+  }
+  return out + "}\n";
+}
+
+enum TKind { kPlain, kMixed };
+const char* KindName(TKind kind) { return kind == kPlain ? "plain" : "mixed"; }
+
+std::string MakeRtf(TKind kind, int units) {
+  static const std::string picture = PictureHex();
+  return kind == kPlain ? PlainRtf(units) : MixedRtf(units, picture);
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// ---- Opening, layout, painting
+
+std::string LoadError;
+
+// Opens a file as the program opens a document, without questions.
+std::unique_ptr<TDoc> Open(const std::string& path) {
+  auto doc = std::make_unique<TDoc>();
+  TMessageBoxScript::Instance().Begin();
+  doc->WholeDocument = true;
+  doc->NoSharingQuestion = true;
+  doc->NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  const bool loaded = doc->LoadDocument(options);
+  const auto& shown = TMessageBoxScript::Instance().Shown();
+  if (!loaded) LoadError = shown.empty() ? "cannot read \"" + path + "\"" : shown.front().Text;
+  TMessageBoxScript::Instance().End();
+  if (!loaded) return nullptr;
+  doc->SetMode(mfNoWindow, true);
+  return doc;
+}
+
+// Paints a page into the service bitmap, as the window paints it at 100%.
+void PaintPage(TPage& page) {
+  TServiceBitmap& sb = *ServiceBitmap();
+  page.Pixels = TRect{};
+  page.UpdatePixelRects();
+  sb.ResetClip();
+  PaintPageAt(page, sb.Canvas(), 0, 0);
+}
+
+int32_t PaintAllPages(TDoc& doc) {
+  int32_t painted = 0;
+  for (int32_t n = 0; n < GetPageCount(doc); ++n) {
+    PaintPage(*GetPage(doc, n));
+    ++painted;
+  }
+  return painted;
+}
+
+int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
+  TDocSavingOptions options;
+  options.Format = dfRtf;
+  options.Range = MainTextRange(doc);
+  if (memory) {
+    options.Destination = sdMemory;
+    options.Memory = memory;
+  } else {
+    options.FileName = path;
+  }
+  return doc.SaveDocument(options);
+}
+
+// ---- Typing: a window and a view service that lays out and paints the way
+// the document window does after an edit, through the post-edit work of the
+// dispatcher: pages again from the queued page to five pages past the one
+// shown, then a repaint of the page shown.  The repaint is either the whole page or, as a window repaints
+// what it invalidated, the band of the lines the keystroke changed: the
+// lines of the paragraph typed into, down to the page's bottom when the
+// paragraph gained or lost a line.
+
+class TBenchWindow : public TDocWindow {
+ public:
+  int32_t ClientWidth() override { return 1600; }
+  int32_t ClientHeight() override { return 1100; }
+  bool IsSplit() override { return false; }
+  void CloseSplitView() override {}
+  void ZoomChanged() override {}
+  void Relayout() override {}
+  void UpdateRulers() override {}
+  void UpdateScrollBars() override {}
+  void InvalidateAll() override {}
+  void ScrollContents(int32_t, int32_t) override {}
+  TDoc* SyncScrollPartner(int32_t& offset) override {
+    offset = 0;
+    return nullptr;
+  }
+  void Release(bool) override { delete this; }
+};
+
+constexpr int32_t PageGapPx = 16;
+
+class TBenchViewService : public NullDocViewService {
+ public:
+  void Paginate(TDoc& doc, int32_t first, int32_t last) override {
+    const auto start = NowMs();
+    ::Paginate(doc, first, last);
+    PaginateMs += MsSince(start);
+  }
+  void Repaint(TDoc& doc) override {
+    const double start = NowMs();
+    const int32_t page = CaretPage(doc);
+    if (TPage* p = GetPage(doc, page)) {
+      TServiceBitmap& sb = *ServiceBitmap();
+      TRect band{};
+      if (!FullPage && ChangedBand(doc, *p, band)) {
+        p->Pixels = TRect{};
+        p->UpdatePixelRects();
+        sb.Clip = Rect(0, std::max(band.Top, 0), sb.Bitmap().Width(), std::min(band.Bottom, sb.Bitmap().Height()));
+        PaintPageAt(*p, sb.Canvas(), 0, 0);
+        sb.ResetClip();
+      } else {
+        PaintPage(*p);
+      }
+    }
+    PaintMs += MsSince(start);
+  }
+  int32_t LastVisiblePage(TDoc& doc) override { return std::max(CaretPage(doc), 0); }
+  int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
+  TPoint LineBoxOrigin(TDoc& doc, const TLine& line) override {
+    const TBox* box = static_cast<const TBox*>(line.Box);
+    if (!box) return {};
+    const TPoint page = PagePosition(doc, ::PageOfLine(line));
+    const TPoint inside = box->GetOriginPixels({}, nullptr);
+    return TPoint{page.X + inside.X, page.Y + inside.Y};
+  }
+  int32_t PageCount(TDoc& doc) override { return GetPageCount(doc); }
+  TSection* SectionOfPage(TDoc& doc, int32_t page) override {
+    TPage* p = GetPage(doc, page);
+    return p ? p->Section : nullptr;
+  }
+  TPoint PagePosition(TDoc& doc, int32_t page) override {
+    return TPoint{0, std::max(page, 0) * (PageHeightPx(doc) + PageGapPx)};
+  }
+  int32_t PageGap() override { return PageGapPx; }
+  // Pages are added until the paragraph is placed; a paragraph within the
+  // pages built (whose lines an edit let go) waits for the pagination the
+  // edit queued.
+  void EnsureParLaidOut(TDoc& doc, int32_t par) override {
+    const TLine* last = FindLastPlacedLine(doc);
+    if (last && last->Par && last->Par->GetIndex() >= par) return;
+    while (!doc.GetPar(par)->IsPlaced() && !IsPaginationComplete(doc)) {
+      const int32_t count = GetPageCount(doc);
+      ::Paginate(doc, count, count);
+      if (GetPageCount(doc) == count) break;
+    }
+  }
+
+  double PaginateMs = 0;
+  double PaintMs = 0;
+  bool FullPage = false;
+
+ private:
+  // The pixel rows of the caret paragraph's lines on the page (laid out
+  // again), to the page's bottom when its line count changed.
+  bool ChangedBand(TDoc& doc, TPage& page, TRect& band) {
+    TPar& par = *doc.GetPar(doc.Caret.Pos.Par);
+    const int32_t lines = par.GetLineCount();
+    const bool moved = lines != LineCount;
+    LineCount = lines;
+    band = Rect(0, INT32_MAX, 0, INT32_MIN);
+    page.Pixels = TRect{};
+    page.UpdatePixelRects();
+    for (int32_t i = 0; i < lines; ++i) {
+      const TLine& line = *static_cast<const TLine*>(par.Lines->Items(i));
+      const TBox* box = static_cast<const TBox*>(line.Box);
+      if (!box || box->Page != &page) continue;
+      const int32_t top = box->GetOriginPixels({}, nullptr).Y + box->MarginsPx.Top + doc.TwipsToPixelsY(line.Y);
+      band.Top = std::min(band.Top, top);
+      band.Bottom = std::max(band.Bottom, top + line.GetPixelHeight());
+    }
+    if (band.Top > band.Bottom) return false;
+    if (moved) band.Bottom = page.Pixels.Bottom;
+    return true;
+  }
+  int32_t LineCount = -1;
+
+  static int32_t CaretPage(TDoc& doc) { return PageOfPar(doc, doc.Caret.Pos.Par); }
+  static int32_t PageHeightPx(TDoc& doc) {
+    TPage* first = GetPage(doc, 0);
+    return first ? doc.TwipsToPixelsY(first->Height()) : 1056;
+  }
+};
+
+// A paragraph of the main text near the middle, outside tables, with room
+// for a caret in its middle.
+int32_t MiddleParagraph(TDoc& doc) {
+  const int32_t first = doc.StoryStart(stMain), last = doc.GetStoryEnd(stMain);
+  for (int32_t p = first + (last - first) / 2; p <= last; ++p)
+    if (!doc.IsTablePar(p) && doc.GetParLength(p) > 200 && !doc.GetParList(p)) return p;
+  return first;
+}
+
+struct TTypingResult {
+  std::vector<double> Keystrokes;
+  double PaginateMs = 0, PaintMs = 0;
+  // The edit lays its paragraph out again itself; otherwise the pages are
+  // laid out again from the one before the paragraph's.
+  bool EditRelaysOut = false;
+};
+
+const std::u16string typed = u"the quick brown fox jumps over the lazy dog ";
+
+TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
+  TBenchViewService view;
+  view.FullPage = fullPage;
+  SetDocViewService(&view);
+  doc.Window = new TBenchWindow;
+  doc.SetMode(mfNoWindow, false);
+  PaginateAll(doc);
+  const int32_t par = MiddleParagraph(doc);
+  int32_t offset = doc.GetParLength(par) / 2;
+  {
+    TParText text(*doc.GetPar(par));
+    while (offset > 0 && text.Text[offset - 1] != u' ') --offset;
+  }
+  doc.PlaceCaret(par, offset, 0, 0);
+  TTypingResult result;
+  result.Keystrokes.reserve(static_cast<size_t>(keystrokes));
+  auto typeOne = [&doc](int k) {
+    std::u16string one(1, typed[static_cast<size_t>(k) % typed.size()]);
+    uint32_t flags = 0;
+    doc.DoRangeOperation(ocTypeText, &one, &flags);
+  };
+  // A first keystroke, not measured, shows whether the edit lays its
+  // paragraph out again itself (the paragraph stays on its page) or only
+  // lets go of its lines.  Then each keystroke queues the pages from the
+  // one before the paragraph's for the post-edit work, which lays them out
+  // again the way it does after other edits.
+  const int32_t page = PageOfPar(doc, par);
+  typeOne(0);
+  result.EditRelaysOut = doc.GetPar(par)->IsPlaced();
+  if (!result.EditRelaysOut) ::Paginate(doc, std::max(page - 1, 0), page + 5);
+  view.PaginateMs = view.PaintMs = 0;
+  for (int k = 1; k <= keystrokes; ++k) {
+    const double start = NowMs();
+    if (!result.EditRelaysOut) doc.MarkPageDirty(doc.Caret.Pos.Par);
+    typeOne(k);
+    result.Keystrokes.push_back(MsSince(start));
+  }
+  result.PaginateMs = view.PaginateMs;
+  result.PaintMs = view.PaintMs;
+  SetDocViewService(nullptr);
+  return result;
+}
+
+// ---- Memory
+
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(key);
+  while (std::getline(status, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+// The child's side: opens and paginates a file, then prints the peak
+// resident set before and after, kB.
+int MemoryChild(const std::string& path) {
+  const long before = StatusKb("VmHWM");
+  auto doc = Open(path);
+  if (!doc) return 2;
+  PaginateAll(*doc);
+  std::printf("%ld %ld\n", before, StatusKb("VmHWM"));
+  return 0;
+}
+
+// Runs this program with --memory on the file; false when that fails.
+bool MeasureMemory(const std::string& path, long& baseline, long& peak) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    close(fds[0]);
+    close(fds[1]);
+    char self[] = "/proc/self/exe";
+    std::string flag = "--memory", file = path;
+    char* argv[] = {self, flag.data(), file.data(), nullptr};
+    execv(self, argv);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return std::sscanf(out.c_str(), "%ld %ld", &baseline, &peak) == 2;
+}
+
+// ---- Options
+
+struct TOptions {
+  std::vector<int> Pages{10, 100, 500};
+  std::vector<TKind> Kinds{kPlain, kMixed};
+  int Runs = 5;
+  int Keystrokes = 1000;
+  std::string KeepFolder;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "bench_document: %s\n", message.c_str());
+  return 2;
+}
+
+int Usage() {
+  return Fail(
+      "usage: bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed] [--runs N] [--keystrokes N] "
+      "[--keep-documents DIR]");
+}
+
+bool ParseCount(const std::string& text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end || v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  return parts;
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--json") {
+      Json = true;
+    } else if (a == "--cpu-time") {
+      CpuTime = true;
+    } else if (a == "--pages" && hasValue) {
+      o.Pages.clear();
+      for (const std::string& p : Split(argv[++i])) {
+        int n = 0;
+        if (!ParseCount(p, 1, 5000, n)) return false;
+        o.Pages.push_back(n);
+      }
+      if (o.Pages.empty()) return false;
+      std::sort(o.Pages.begin(), o.Pages.end());
+    } else if (a == "--kinds" && hasValue) {
+      o.Kinds.clear();
+      for (const std::string& k : Split(argv[++i])) {
+        if (k == "plain")
+          o.Kinds.push_back(kPlain);
+        else if (k == "mixed")
+          o.Kinds.push_back(kMixed);
+        else
+          return false;
+      }
+      if (o.Kinds.empty()) return false;
+    } else if (a == "--runs" && hasValue) {
+      if (!ParseCount(argv[++i], 1, 1000, o.Runs)) return false;
+    } else if (a == "--keystrokes" && hasValue) {
+      if (!ParseCount(argv[++i], 0, 1000000, o.Keystrokes)) return false;
+    } else if (a == "--keep-documents" && hasValue) {
+      o.KeepFolder = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Calibration: paragraphs (units) per page of each kind
+
+// The pages of a file once laid out; 0 when it cannot be read.
+int32_t PagesOf(const std::string& path) {
+  auto doc = Open(path);
+  if (!doc) return 0;
+  PaginateAll(*doc);
+  return GetPageCount(*doc);
+}
+
+// Writes a document of about the page count: the units per page of a
+// sample of up to 20 pages, corrected once by the pages the first try
+// gave.  False when a document cannot be written or read.
+bool WriteDocument(TKind kind, int pages, double& perPage, const std::string& path, std::string& rtf) {
+  if (perPage <= 0) {
+    const int sample = (kind == kPlain ? 6 : 17) * std::min(pages + 2, 20);
+    if (!WriteFile(path, MakeRtf(kind, sample))) return false;
+    const int32_t got = PagesOf(path);
+    if (got == 0) return false;
+    perPage = static_cast<double>(sample) / got;
+  }
+  int units = std::max(1, static_cast<int>(std::lround(perPage * pages)));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    rtf = MakeRtf(kind, units);
+    if (!WriteFile(path, rtf)) return false;
+    const int32_t got = PagesOf(path);
+    if (got == 0) return false;
+    if (std::abs(got - pages) <= pages / 100) break;
+    units = std::max(1, static_cast<int>(std::lround(static_cast<double>(units) * pages / got)));
+  }
+  return true;
+}
+
+int CpusAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+int Run(const TOptions& o) {
+  std::error_code error;
+  std::string folder = o.KeepFolder;
+  if (folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "kst-bench-XXXXXX").string();
+    if (error || !mkdtemp(pattern.data())) return Fail("cannot make a temporary folder");
+    folder = pattern;
+  } else {
+    std::filesystem::create_directories(folder, error);
+    if (error) return Fail("cannot make the folder \"" + folder + "\": " + error.message());
+  }
+  struct TRemove {
+    std::string Folder;
+    ~TRemove() {
+      std::error_code ignored;
+      if (!Folder.empty()) std::filesystem::remove_all(Folder, ignored);
+    }
+  } remove{o.KeepFolder.empty() ? folder : std::string()};
+
+  Report("cores", static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)), "count");
+  Report("cores_allowed", CpusAllowed(), "count");
+  Report("cpu_time", CpuTime ? 1 : 0, "flag");
+  CreateServiceBitmap(1600, 1100);
+  ServiceBitmap()->AllocateDib();
+
+  for (TKind kind : o.Kinds) {
+    const std::string k = KindName(kind);
+    double perPage = 0;
+    for (size_t s = 0; s < o.Pages.size(); ++s) {
+      const int pages = o.Pages[s];
+      const std::string path = folder + "/" + k + "-" + std::to_string(pages) + ".rtf";
+      std::string rtf;
+      if (!WriteDocument(kind, pages, perPage, path, rtf))
+        return Fail(LoadError.empty() ? "cannot write \"" + path + "\"" : LoadError);
+      const std::string name = k + "_" + std::to_string(pages);
+      Report(name + "_file_size", static_cast<double>(rtf.size()) / 1024, "kB");
+
+      std::vector<double> open, paginate, openPaginate, paint, save, saveMemory;
+      int32_t pageCount = 0, parCount = 0;
+      for (int r = 0; r < o.Runs; ++r) {
+        auto start = NowMs();
+        std::unique_ptr<TDoc> doc = Open(path);
+        if (!doc) return Fail(LoadError);
+        open.push_back(MsSince(start));
+        start = NowMs();
+        PaginateAll(*doc);
+        paginate.push_back(MsSince(start));
+        openPaginate.push_back(open.back() + paginate.back());
+        pageCount = GetPageCount(*doc);
+        parCount = doc->ParCount();
+        start = NowMs();
+        PaintAllPages(*doc);
+        paint.push_back(MsSince(start));
+        start = NowMs();
+        if (SaveRtf(*doc, folder + "/saved-" + name + ".rtf", nullptr) != srWritten)
+          return Fail("cannot save \"" + name + "\"");
+        save.push_back(MsSince(start));
+        TMemory memory;
+        start = NowMs();
+        if (SaveRtf(*doc, std::string(), &memory) != srWritten) return Fail("cannot write \"" + name + "\" to memory");
+        saveMemory.push_back(MsSince(start));
+      }
+      Report(name + "_pages", pageCount, "pages");
+      Report(name + "_paragraphs", parCount, "paragraphs");
+      ReportRuns("open_" + name, open);
+      ReportRuns("paginate_" + name, paginate);
+      ReportRuns("open_paginate_" + name, openPaginate);
+      ReportRuns("paint_" + name, paint);
+      ReportRuns("save_" + name, save);
+      ReportRuns("save_memory_" + name, saveMemory);
+
+      long baseline = 0, peak = 0;
+      if (MeasureMemory(path, baseline, peak)) {
+        Report("rss_start_" + name, static_cast<double>(baseline) / 1024, "MB");
+        Report("rss_peak_" + name, static_cast<double>(peak) / 1024, "MB");
+      }
+
+      if (s + 1 == o.Pages.size() && o.Keystrokes > 0) {
+        for (const bool fullPage : {false, true}) {
+          std::unique_ptr<TDoc> doc = Open(path);
+          if (!doc) return Fail(LoadError);
+          const TTypingResult typing = Type(*doc, o.Keystrokes, fullPage);
+          const double n = static_cast<double>(typing.Keystrokes.size());
+          const std::string t = (fullPage ? "keystroke_full_page_" : "keystroke_") + name;
+          Report(t + "_median", Median(typing.Keystrokes), "ms");
+          Report(t + "_p99", Quantile(typing.Keystrokes, 0.99), "ms");
+          Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
+          Report(t + "_paginate_mean", typing.PaginateMs / n, "ms");
+          Report(t + "_paint_mean", typing.PaintMs / n, "ms");
+          Report(t + "_edit_relays_out", typing.EditRelaysOut ? 1 : 0, "flag");
+        }
+      }
+    }
+  }
+  FreeServiceBitmap();
+  if (Json) WriteJson();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const bool memoryChild = argc == 3 && std::string(argv[1]) == "--memory";
+  TOptions options;
+  if (!memoryChild && !ParseOptions(argc, argv, options)) return Usage();
+  TApp app(argc, argv);
+  TFontManager fonts;
+  CreateColorManager();
+  if (memoryChild) return MemoryChild(argv[2]);
+  return Run(options);
+}
