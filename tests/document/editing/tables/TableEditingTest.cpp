@@ -1,0 +1,172 @@
+// The table editing operations of the dispatcher: each one on small fixture
+// tables as a table of cases (the document before and after as compact
+// text), undo giving back the exact bytes and redo the result; the cell
+// limit of a row refused before anything changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/tables/TableTemplate.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+const std::string T = "[table=1]";
+
+// Everything an edit may change but the caret.
+std::string ContentBytes(TDoc& doc) {
+  const std::string bytes = Snapshot(doc);
+  return bytes.substr(0, bytes.size() - sizeof(TTextPos));
+}
+
+void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+}
+
+void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
+
+// A table paragraph line of the description.
+std::string Cell(const std::string& text) { return T + text + "{cell}\n"; }
+std::string Row(const std::string& def) { return T + "{row " + def + "}\n"; }
+
+struct TCase {
+  const char* Title;
+  std::string Before;
+  std::function<void(TTestDoc&)> Setup;
+  uint8_t Code;
+  void* Data;
+  std::string After;  // empty: nothing changes and nothing is recorded
+};
+
+class TableEditing : public ::testing::Test {
+ protected:
+  // Runs each case in a windowed document: the result, one undo step that
+  // gives the bytes back, and redo that gives the result again.
+  void Run(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Title);
+      TTestDoc t(c.Before);
+      TDoc& doc = t.Doc();
+      AttachWindow(doc);
+      t.ShowRowDefinitions = true;
+      if (c.Setup) c.Setup(t);
+      const std::string before = t.DescribeAll();
+      const std::string bytesBefore = ContentBytes(doc);
+      doc.DoDataOperation(c.Code, c.Data);
+      if (c.After.empty()) {
+        EXPECT_EQ(t.DescribeAll(), before);
+        EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
+        EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+        continue;
+      }
+      EXPECT_EQ(t.DescribeAll(), c.After);
+      EXPECT_EQ(doc.ModeStackDepth(), 0);
+      ASSERT_NE(doc.UndoList, nullptr);
+      ASSERT_EQ(doc.UndoList->Count(), 1);
+      EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format table");
+      const std::string after = ContentBytes(doc);
+      doc.Undo();
+      EXPECT_EQ(t.DescribeAll(), before);
+      EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
+      doc.Redo();
+      EXPECT_EQ(t.DescribeAll(), c.After);
+      EXPECT_TRUE(ContentBytes(doc) == after);
+    }
+  }
+
+  TInstalledTableEditor Editor;
+  TFakeDocHost Host;
+  TLineLayoutService View;
+};
+
+// Message boxes answered OK for the life of the object.
+class TScriptedBoxes {
+ public:
+  TScriptedBoxes() { TMessageBoxScript::Instance().Begin({1, 1, 1, 1}); }
+  ~TScriptedBoxes() { TMessageBoxScript::Instance().End(); }
+  const std::vector<TShownMessage>& Shown() const { return TMessageBoxScript::Instance().Shown(); }
+};
+
+// Two rows of three cells between two paragraphs: paragraphs 1 to 4 are the
+// first row (4 its row end), 5 to 8 the second.
+const std::string Grid = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") +
+                         Cell("E") + Cell("F") + Row("0 1000 2000 3000") + "after";
+
+TEST_F(TableEditing, InsertTable) {
+  TInsertTableRequest twoByThree{2, 3, false, nullptr};
+  TInsertTableRequest oneByOne{1, 1, false, nullptr};
+  const std::string undefinedRow3 = Row("0 ? ? ?");
+  Run({
+      {"in the middle of a paragraph: split, 2 x (3 cells + row end)", "abcd",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocInsertTable, &twoByThree,
+       "ab\n" + Cell("") + Cell("") + Cell("") + undefinedRow3 + Cell("") + Cell("") + Cell("") + undefinedRow3 + "cd"},
+      {"at the start of a paragraph: before it", "x\nabcd", [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); }, ocInsertTable,
+       &oneByOne, "x\n" + Cell("") + Row("0 ?") + "abcd"},
+      {"right below a table: an empty paragraph keeps the tables apart", Cell("A") + Row("0 1000") + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertTable, &oneByOne,
+       Cell("A") + Row("0 1000") + "\n" + Cell("") + Row("0 ?") + "after"},
+  });
+  // The new table's paragraphs are a table of their own, with the default
+  // row definition.
+  TTestDoc t("abcd");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 0, 2);
+  doc.DoDataOperation(ocInsertTable, &twoByThree);
+  EXPECT_EQ(doc.ParCount(), 10);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_FALSE(doc.IsTablePar(0));
+  EXPECT_FALSE(doc.IsTablePar(9));
+  const TRowDefinition& d = doc.GetTableRow(1)->Def;
+  EXPECT_EQ(d.CellCount(), 3);
+  EXPECT_EQ(d.PreferredWidth, 5000);
+  EXPECT_EQ(d.Padding[0], 108);
+  EXPECT_EQ(d.Cells[2].Borders[3].Width, 10);
+}
+
+TEST_F(TableEditing, InsertTableRefusesMoreThan63Columns) {
+  TInsertTableRequest wide{1, MaxRowCells + 1, false, nullptr};
+  TScriptedBoxes boxes;
+  Run({{"64 columns", "abcd", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocInsertTable, &wide, ""}});
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+}
+
+TEST_F(TableEditing, InsertRows) {
+  Run({
+      {"above the caret's row", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 6, 0); }, ocInsertRowsAbove, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("") + Cell("") + Cell("") +
+           Row("0 1000 2000 3000") + Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000") + "after"},
+      {"below two selected rows: two rows after the second", Grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 6, 1); },
+       ocInsertRowsBelow, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("E") + Cell("F") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("") + Cell("") + Row("0 1000 2000 3000") + Cell("") + Cell("") +
+           Cell("") + Row("0 1000 2000 3000") + "after"},
+  });
+}
+
+TEST_F(TableEditing, InsertColumns) {
+  Run({
+      {"left of the caret's cell: as wide as the narrowest cell beside it", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertColumnsLeft, nullptr,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
+           Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000") + "after"},
+      {"right of two selected cells: two columns", Grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); },
+       ocInsertColumnsRight, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("") + Cell("C") + Row("0 1000 2000 3000 4000 5000") +
+           Cell("D") + Cell("E") + Cell("") + Cell("") + Cell("F") + Row("0 1000 2000 3000 4000 5000") + "after"},
+  });
+}
+
+}  // namespace
