@@ -11,8 +11,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
@@ -74,7 +77,8 @@ class TableEditing : public ::testing::Test {
       EXPECT_EQ(doc.ModeStackDepth(), 0);
       ASSERT_NE(doc.UndoList, nullptr);
       ASSERT_EQ(doc.UndoList->Count(), 1);
-      EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format table");
+      EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(),
+                   c.Code == ocAutoCorrectTable ? "AutoCorrect" : "format table");
       const std::string after = ContentBytes(doc);
       doc.Undo();
       EXPECT_EQ(t.DescribeAll(), before);
@@ -166,6 +170,100 @@ TEST_F(TableEditing, InsertColumns) {
        ocInsertColumnsRight, nullptr,
        "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("") + Cell("C") + Row("0 1000 2000 3000 4000 5000") +
            Cell("D") + Cell("E") + Cell("") + Cell("") + Cell("F") + Row("0 1000 2000 3000 4000 5000") + "after"},
+  });
+}
+
+TEST_F(TableEditing, TextToTable) {
+  TTextToTableRequest commas{3, 1, u','};
+  TTextToTableRequest pars{2, 3, 2};
+  TTextToTableRequest tabs{2, 1, u'\t'};
+  TTextToTableRequest dash{2, 1, u'\u2013'};
+  InitCharClasses();
+  Run({
+      {"comma, 3 columns: further separators stay in the last cell", "one,two,three,four\nafter",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocConvertTextToTable, &commas,
+       Cell("one") + Cell("two") + Cell("three,four") + Row("0 ? ? ?") + "after"},
+      {"paragraph marks, 2 x 3 from 5 paragraphs: the last cell is added empty", "a\nb\nc\nd\ne\nafter",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 5, 0); }, ocConvertTextToTable, &pars,
+       Cell("a") + Cell("b") + Row("0 ? ?") + Cell("c") + Cell("d") + Row("0 ? ?") + Cell("e") + Cell("") +
+           Row("0 ? ?") + "after"},
+      {"tabs: the tabs that open the last cell go", "A\t\tB\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); },
+       ocConvertTextToTable, &tabs, Cell("A") + Cell("B") + Row("0 ? ?") + "after"},
+      {"a dash separator is the hyphen-minus", "A-B\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); },
+       ocConvertTextToTable, &dash, Cell("A") + Cell("B") + Row("0 ? ?") + "after"},
+      {"text inside paragraphs is cut out; the story's last paragraph keeps a paragraph after the table", "xx a,b",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 3, 0, 6); }, ocConvertTextToTable, &commas,
+       "xx \n" + Cell("a") + Cell("b") + Cell("") + Row("0 ? ? ?") + ""},
+      {"below a table: its row is the template, edges spread over its width",
+       Cell("T") + Row("0 2000") + "x,y,z\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocConvertTextToTable,
+       &commas, Cell("T") + Row("0 2000") + Cell("x") + Cell("y") + Cell("z") + Row("0 667 1333 2000") + "after"},
+      {"column and page breaks become line breaks", "a{page}b{col}c,d\nafter",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocConvertTextToTable, &commas,
+       Cell("a{br}b{br}c") + Cell("d") + Cell("") + Row("0 ? ? ?") + "after"},
+  });
+}
+
+TEST_F(TableEditing, TextToTableJoinsSections) {
+  // Two sections: the first one's break ends paragraph 0.
+  auto* first = new TSection(nullptr);
+  TTestDoc t("a{sect=" + std::to_string(first->Handle()) + "}\nb\nafter");
+  TDoc& doc = t.Doc();
+  first->Doc = &doc;
+  doc.Sections->Insert(0, first);
+  doc.SetMode(mfSectionTableDirty, true);
+  AttachWindow(doc);
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  first->PageParams.PageWidth = 11111;
+  const std::string before = ContentBytes(doc);
+  Select(doc, 0, 0, 2, 0);
+  TTextToTableRequest pars{1, 2, 2};
+  doc.DoDataOperation(ocConvertTextToTable, &pars);
+  EXPECT_EQ(t.DescribeAll(), Cell("a") + T + "{row}\n" + Cell("b") + T + "{row}\nafter");
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 11111);
+  doc.Undo();
+  EXPECT_TRUE(ContentBytes(doc) == before);
+}
+
+TEST_F(TableEditing, TableToText) {
+  int32_t comma = u',', pars = 2;
+  Run({
+      {"comma: one paragraph per row", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocConvertTableToText, &comma,
+       "before\nA,B,C\nD,E,F\nafter"},
+      {"paragraph marks: one paragraph per cell", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocConvertTableToText, &pars, "before\nA\nB\nC\nD\nE\nF\nafter"},
+      {"a whole selected row alone", Grid, [](TTestDoc& t) { Select(t.Doc(), 5, 0, 8, 1); }, ocConvertTableToText,
+       &comma, "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "D,E,F\nafter"},
+  });
+  // With tabs, every row's paragraph gets a tab stop at each inner edge.
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 1, 0);
+  int32_t tab = 9;
+  doc.DoDataOperation(ocConvertTableToText, &tab);
+  ASSERT_EQ(doc.ParCount(), 4);
+  EXPECT_EQ(t.Describe(1), "A{tab}B{tab}C");
+  const TTabTable& stops = GetTabManager().Get(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable));
+  ASSERT_EQ(stops.Count(), 2);
+  EXPECT_EQ(TabStopPos(stops.Stop(0)), 1000);
+  EXPECT_EQ(TabStopPos(stops.Stop(1)), 2000);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+}
+
+TEST_F(TableEditing, MatchPreviousTable) {
+  int32_t lower = 3;
+  const std::string upper = Cell("A") + Cell("B") + Row("0 1000 2000");
+  Run({
+      {"same cell count: the upper row's edges", upper + Cell("C") + Cell("D") + Row("100 1100 2050"), nullptr,
+       ocAutoCorrectTable, &lower, upper + Cell("C") + Cell("D") + Row("0 1000 2000")},
+      {"another count, widths within 10 %: scaled to the upper width",
+       upper + Cell("C") + Cell("D") + Cell("E") + Row("0 700 1400 2100"), nullptr, ocAutoCorrectTable, &lower,
+       upper + Cell("C") + Cell("D") + Cell("E") + Row("0 667 1333 2000")},
+      {"widths 10 % apart or more: nothing", upper + Cell("C") + Cell("D") + Cell("E") + Row("0 700 1400 2200"),
+       nullptr, ocAutoCorrectTable, &lower, ""},
   });
 }
 
