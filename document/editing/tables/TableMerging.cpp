@@ -15,7 +15,253 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 
-void TDoc::MergeCells() {}
+namespace {
+
+// The selected cells of one row of a block: cells First..Last of row Row.
+struct TBlockRun {
+  int32_t Row;
+  int32_t First;
+  int32_t Last;
+};
+
+// The selected cells by row index (cell indexes sorted), row ends left
+// out; empty when the selection is not within one table.
+std::map<int32_t, std::set<int32_t>> SelectedCells(TDoc& doc, const std::vector<TRowInfo>& rows) {
+  std::map<int32_t, std::set<int32_t>> byRow;
+  for (int32_t p : doc.GetSelectedCellStarts()) {
+    if (!doc.IsTablePar(p) || doc.IsRowEndPar(p)) continue;
+    const int32_t k = RowIndexOf(rows, p);
+    if (k < 0) return {};
+    byRow[k].insert(doc.GetCellIndex(p));
+  }
+  return byRow;
+}
+
+// The cells of merges that start in a selected cell join the selection,
+// row by row below it (same right edge).
+bool ExtendOverMerges(const std::vector<TRowInfo>& rows, std::map<int32_t, std::set<int32_t>>& byRow) {
+  bool merges = false;
+  const auto snapshot = byRow;
+  for (const auto& [k, cells] : snapshot)
+    for (int32_t c : cells) {
+      const TTableCell& cell = rows[k].Row->Def.Cells[c];
+      if (!cell.MergeFirst || cell.RightEdge == UndefinedProp) continue;
+      for (size_t j = static_cast<size_t>(k) + 1; j < rows.size(); ++j) {
+        const int32_t below = CellEndingAt(rows[j].Row->Def, cell.RightEdge);
+        if (below < 0 || !IsContinuationCell(rows[j].Row->Def.Cells[below])) break;
+        byRow[static_cast<int32_t>(j)].insert(below);
+        merges = true;
+      }
+    }
+  return merges;
+}
+
+bool SameEdge(int32_t a, int32_t b) {
+  if (a == UndefinedProp || b == UndefinedProp) return a == b;
+  return NearlyEqualTwips(a, b);
+}
+
+// The runs of a block that may be merged: one run per row of consecutive
+// rows, each run without gaps, every run with the same left and right
+// edge, and more than one cell in all.  Empty otherwise.  The cell block of
+// distributing columns asks the same edges only when vertical merges are
+// involved, and no continuation cell in the first run.
+std::vector<TBlockRun> MergeBlock(TDoc& doc, const std::vector<TRowInfo>& rows, bool cellBlock = false) {
+  auto byRow = SelectedCells(doc, rows);
+  if (byRow.empty()) return {};
+  const bool merges = ExtendOverMerges(rows, byRow);
+  std::vector<TBlockRun> runs;
+  int32_t cells = 0;
+  for (const auto& [k, set] : byRow) {
+    const int32_t first = *set.begin(), last = *set.rbegin();
+    if (last - first + 1 != static_cast<int32_t>(set.size())) return {};
+    if (!runs.empty() && runs.back().Row + 1 != k) return {};
+    runs.push_back({k, first, last});
+    cells += static_cast<int32_t>(set.size());
+  }
+  if (cells < 2) return {};
+  if (cellBlock) {
+    for (int32_t c = runs[0].First; c <= runs[0].Last; ++c)
+      if (IsContinuationCell(rows[runs[0].Row].Row->Def.Cells[c])) return {};
+    if (!merges) return runs;
+  }
+  const TRowDefinition& d0 = rows[runs[0].Row].Row->Def;
+  const int32_t left = CellLeft(d0, runs[0].First), right = d0.Cells[runs[0].Last].RightEdge;
+  for (const TBlockRun& r : runs) {
+    const TRowDefinition& d = rows[r.Row].Row->Def;
+    if (left == UndefinedProp || right == UndefinedProp) {
+      if (r.First != runs[0].First || r.Last != runs[0].Last) return {};
+    } else if (!SameEdge(CellLeft(d, r.First), left) || !SameEdge(d.Cells[r.Last].RightEdge, right)) {
+      return {};
+    }
+  }
+  return runs;
+}
+
+// The cell is one empty paragraph that anchors nothing.
+bool IsBareCell(TDoc& doc, int32_t first, int32_t last) {
+  if (!IsEmptyCell(doc, first, last)) return false;
+  const TMemory& text = *doc.GetPar(first)->Text;
+  for (const uint8_t *p = text.Data(), *end = p + text.Length(); p < end; p += ItemSizeAt(p))
+    if (IsCodeAt(p) && IsFieldMark(CodeAt(p))) return false;
+  return true;
+}
+
+// The evenly spread right edges of cells first..last between left and the
+// last cell's right edge.
+void SpreadEdges(TRowDefinition& d, int32_t first, int32_t last) {
+  const int32_t left = CellLeft(d, first), right = d.Cells[last].RightEdge;
+  if (left == UndefinedProp || right == UndefinedProp) return;
+  const int32_t n = last - first + 1;
+  for (int32_t k = 0; k < n - 1; ++k)
+    d.Cells[first + k].RightEdge =
+        left + static_cast<int32_t>(std::llround(static_cast<double>(right - left) * (k + 1) / n));
+}
+
+}  // namespace
+
+void TDoc::MergeCells() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  const std::vector<TBlockRun> runs = MergeBlock(*this, rows);
+  if (runs.empty()) return;
+  // The new definitions, top to bottom.
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TBlockRun& r = runs[i];
+    TRowDefinition d = rows[r.Row].Row->Def;
+    TTableCell& joined = d.Cells[r.First];
+    joined.RightEdge = d.Cells[r.Last].RightEdge;
+    if (i == 0) joined.Borders[bsRight] = d.Cells[r.Last].Borders[bsRight];
+    joined.MergeFirst = i == 0 ? 1 : 0;
+    joined.Merged = 1;
+    for (int32_t c = r.Last; c > r.First; --c) (void)d.DeleteCell(c);
+    changed.push_back(rows[r.Row].Row);
+    defs.push_back(d);
+  }
+  const TBorderSide bottom = defs.back().Cells[runs.back().First].Borders[bsBottom];
+  for (size_t i = 0; i + 1 < defs.size(); ++i) defs[i].Cells[runs[i].First].Borders[bsBottom] = bottom;
+
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    // The cells of each run join, last row first: bare cells go (the first
+    // only when a later one stays), the cell ends of the kept ones but the
+    // last become paragraph marks.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      if (it->Last == it->First) continue;
+      const TRowInfo row = CollectTableRows(*this, tablePar)[it->Row];
+      bool keptLater = false;
+      for (int32_t c = it->Last; c >= it->First; --c) {
+        const int32_t first = row.CellStarts[c], last = row.CellEnds[c];
+        if (IsBareCell(*this, first, last) && (c != it->First || keptLater)) {
+          RecordDeleteText(*this, MakePos(first, 0), MakePos(last + 1, 0));
+          continue;
+        }
+        if (keptLater) RecordEndKind(*this, last, chParMark);
+        keptLater = true;
+      }
+    }
+    (void)RecordRowDefinitions(*this, changed, defs);
+    // The later rows' contents move into the first row's cell.
+    for (size_t i = 1; i < runs.size(); ++i) {
+      rows = CollectTableRows(*this, tablePar);
+      const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
+      const int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
+      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First];
+      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First];
+      if (IsEmptyCell(*this, from, to)) continue;
+      if (IsEmptyCell(*this, topFirst, topLast)) {
+        // The moved paragraphs take the empty paragraph's place, which goes
+        // to the later row.
+        RecordMovePars(*this, from, to, topFirst);
+        RecordMovePars(*this, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
+      } else {
+        RecordEndKind(*this, topLast, chParMark);
+        RecordParBreak(*this, MakePos(from, 0), GetPar(from)->Format);
+        RecordEndKind(*this, from, chCellEnd);
+        RecordMovePars(*this, from + 1, to + 1, topLast + 1);
+      }
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  if (runs[0].Row < static_cast<int32_t>(rows.size())) {
+    const TRowInfo& r = rows[runs[0].Row];
+    const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
+    QueueTableSelection(*this, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
+  }
+}
+
+void TDoc::SplitTable() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  const int32_t k = RowIndexOf(rows, anchor);
+  if (k < 0) return;
+  // Continuation cells of the row start merges of their own with a copy of
+  // their merge's first cell.
+  TRowDefinition d = rows[k].Row->Def;
+  for (int32_t c = 0; c < d.CellCount(); ++c) {
+    if (!IsContinuationCell(d.Cells[c])) continue;
+    for (int32_t j = k - 1; j >= 0; --j) {
+      const int32_t above = CellEndingAt(rows[j].Row->Def, d.Cells[c].RightEdge);
+      if (above < 0) break;
+      const TTableCell& cell = rows[j].Row->Def.Cells[above];
+      if (cell.MergeFirst) {
+        const int32_t right = d.Cells[c].RightEdge;
+        d.Cells[c] = cell;
+        d.Cells[c].RightEdge = right;
+        break;
+      }
+      if (!cell.Merged) break;
+    }
+    d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
+  }
+  if (RecordRowDefinitions(*this, {rows[k].Row}, {d})) CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  const int32_t rowStart = rows[k].First;
+  TParFormat format = GetPar(rowStart)->Format;
+  ParFormatSetProp(format, ppTableLevel, 0);
+  RecordParBreak(*this, MakePos(rowStart, 0), format);
+  QueueTableCaret(*this, MakePos(rowStart, 0));
+}
+
+void TDoc::DistributeColumns() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TBlockRun> runs;
+  if (HasSelection()) {
+    runs = MergeBlock(*this, rows, true);
+    if (runs.empty()) return;
+  } else {
+    for (size_t k = 0; k < rows.size(); ++k)
+      if (rows[k].Row->Def.CellCount() > 0)
+        runs.push_back({static_cast<int32_t>(k), 0, rows[k].Row->Def.CellCount() - 1});
+  }
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (const TBlockRun& r : runs) {
+    TRowDefinition d = rows[r.Row].Row->Def;
+    SpreadEdges(d, r.First, r.Last);
+    changed.push_back(rows[r.Row].Row);
+    defs.push_back(d);
+  }
+  SaveSelectionToPostActions();
+  SnapRowDefinitions(tablePar, defs);
+  if (RecordRowDefinitions(*this, changed, defs)) {
+    MarkPageDirty(tablePar);
+    CheckTable(tablePar);
+  }
+}
+
 void TDoc::SplitCells(int32_t, int32_t) {}
-void TDoc::SplitTable() {}
-void TDoc::DistributeColumns() {}

@@ -267,4 +267,65 @@ TEST_F(TableEditing, MatchPreviousTable) {
   });
 }
 
+// Selects whole cells given by their paragraphs, one range each.
+void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
+  doc.Selection->SetCount(0);
+  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
+  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
+}
+
+TEST_F(TableEditing, MergeCells) {
+  const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
+  Run({
+      {"two cells of a row: one cell as wide as both with both texts; no merge marks", Grid,
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); }, ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("B") + Cell("C") + Row("0 2000 3000") + row2 + "after"},
+      {"an empty cell goes", "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + row2 + "after",
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); }, ocMergeCells, nullptr,
+       "before\n" + Cell("A") + Cell("C") + Row("0 2000 3000") + row2 + "after"},
+      {"two cells of a column: a merge start over a continuation, the lower text moved up", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 5});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("D") + Cell("B") + Cell("C") + Row("0 1000+ 2000 3000") + Cell("") + Cell("E") +
+           Cell("F") + Row("0 1000^ 2000 3000") + "after"},
+      {"an empty upper cell takes the lower cell's paragraphs",
+       "before\n" + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + row2 + "after",
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 5});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + Cell("D") + Cell("B") + Cell("C") + Row("0 1000+ 2000 3000") + Cell("") + Cell("E") + Cell("F") +
+           Row("0 1000^ 2000 3000") + "after"},
+      {"cells that are no block (gap in a row): nothing", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 3});
+       },
+       ocMergeCells, nullptr, ""},
+      {"a single cell: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocMergeCells, nullptr, ""},
+  });
+}
+
+TEST_F(TableEditing, SplitTableAndDistributeColumns) {
+  Run({
+      {"split at the second row: a paragraph outside the table between", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 6, 0); }, ocSplitTable, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "\n" + Cell("D") + Cell("E") +
+           Cell("F") + Row("0 1000 2000 3000") + "after"},
+      {"split below a merge: the continuation cell starts a merge of its own copy",
+       Cell("A") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("C") + Row("0 1000^ 2000") + Cell("") + Cell("D") +
+           Row("0 1000^ 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocSplitTable, nullptr,
+       Cell("A") + Cell("B") + Row("0 1000 2000") + "\n" + Cell("") + Cell("C") + Row("0 1000+ 2000") + Cell("") +
+           Cell("D") + Row("0 1000^ 2000")},
+      {"three columns between 0 and 1000", Cell("A") + Cell("B") + Cell("C") + Row("0 100 200 1000") + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocDistributeColumnsEvenly, nullptr,
+       Cell("A") + Cell("B") + Cell("C") + Row("0 333 667 1000") + "after"},
+      {"a selected block only", Cell("A") + Cell("B") + Cell("C") + Row("0 100 900 1000") + "after",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 1, 1); }, ocDistributeColumnsEvenly, nullptr,
+       Cell("A") + Cell("B") + Cell("C") + Row("0 450 900 1000") + "after"},
+  });
+}
+
 }  // namespace
