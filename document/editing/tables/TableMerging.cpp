@@ -264,4 +264,233 @@ void TDoc::DistributeColumns() {
   }
 }
 
-void TDoc::SplitCells(int32_t, int32_t) {}
+namespace {
+
+// The sizes of the shares of count paragraphs over parts: the quotient
+// each, the first ones one more for the remainder.
+std::vector<int32_t> Shares(int32_t count, int32_t parts) {
+  std::vector<int32_t> shares(static_cast<size_t>(parts), count / parts);
+  for (int32_t i = 0; i < count % parts; ++i) ++shares[static_cast<size_t>(i)];
+  return shares;
+}
+
+int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+// Which of the rows below a split cell start its parts when it already
+// spans more rows than parts are asked: the n-th row below (from 1) starts
+// the next part k when n x w rounds to k, unless the next row rounds to the
+// same k at least as closely.
+std::vector<int32_t> PartStartRows(int32_t spanned, int32_t parts) {
+  std::vector<int32_t> starts;  // n of each part 1..parts-1
+  if (spanned <= parts - 1) {
+    for (int32_t n = 1; n <= parts - 1; ++n) starts.push_back(n);
+    return starts;
+  }
+  const double w = static_cast<double>(parts) / (spanned + 1);
+  int32_t k = 1;
+  for (int32_t n = 1; n <= spanned && k <= parts - 1; ++n) {
+    if (RoundHalfEven(n * w) != k) continue;
+    const double next = (n + 1) * w;
+    if (n + 1 <= spanned && RoundHalfEven(next) == k && std::abs(next - k) <= std::abs(n * w - k)) continue;
+    starts.push_back(n);
+    ++k;
+  }
+  return starts;
+}
+
+// Splits the cell of paragraph par into parts rows (the cell and the rows
+// it spans below, rows inserted where too few).  Returns the rows (indexes)
+// whose cell at the split edge holds each part, first the cell's own.
+std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t parts) {
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const int32_t right = rows[rowIndex].Row->Def.Cells[cellIndex].RightEdge;
+  const std::vector<int32_t> spannedCols = doc.GetContinuationColumns(rows[rowIndex].CellStarts[cellIndex]);
+  const int32_t S = static_cast<int32_t>(spannedCols.size());
+  if (S < parts - 1) {
+    // Missing rows go into the gaps below the cell's row and each spanned
+    // row, last gap first.
+    const std::vector<int32_t> perGap = Shares(parts - 1 - S, S + 1);
+    for (int32_t g = S; g >= 0; --g) {
+      for (int32_t n = 0; n < perGap[static_cast<size_t>(g)]; ++n) {
+        rows = CollectTableRows(doc, tablePar);
+        const TRowInfo& above = rows[static_cast<size_t>(rowIndex + g)];
+        TRowDefinition aboveDef = above.Row->Def;
+        TRowDefinition def = aboveDef;
+        const int32_t own = right == UndefinedProp ? cellIndex : CellEndingAt(def, right);
+        for (int32_t c = 0; c < def.CellCount(); ++c) {
+          if (c == own) {
+            def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
+            continue;
+          }
+          def.Cells[c].MergeFirst = 0;
+          def.Cells[c].Merged = 1;
+          if (!aboveDef.Cells[c].Merged && !aboveDef.Cells[c].MergeFirst)
+            aboveDef.Cells[c].MergeFirst = aboveDef.Cells[c].Merged = 1;
+        }
+        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef});
+        TTableRow* row = doc.NewTableRow();
+        row->Def = def;
+        const TParFormat format = doc.GetPar(above.First)->Format;
+        const TCharFormat charFormat = doc.GetParCharFormat(above.First, 0);
+        std::unique_ptr<TMemory> text(NewMemory());
+        for (int32_t c = 0; c < def.CellCount(); ++c) AppendEmptyCell(*text, format, charFormat);
+        AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
+        AppendParBreakWithFormat(*text, doc.GetPar(above.RowEnd)->Format);
+        RecordInsertText(doc, MakePos(above.RowEnd + 1, 0), *text);
+      }
+    }
+  }
+  rows = CollectTableRows(doc, tablePar);
+  const int32_t spanned = std::max(parts - 1, S);
+  std::vector<int32_t> partRows{rowIndex};
+  for (int32_t n : PartStartRows(spanned, parts)) partRows.push_back(rowIndex + n);
+  // Each part's row gets a merge start at the edge.
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (int32_t r : partRows) {
+    TRowDefinition d = rows[static_cast<size_t>(r)].Row->Def;
+    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(d, right);
+    if (c < 0) continue;
+    d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
+    changed.push_back(rows[static_cast<size_t>(r)].Row);
+    defs.push_back(d);
+  }
+  (void)RecordRowDefinitions(doc, changed, defs);
+  // The cell's paragraphs are shared out over the parts.
+  rows = CollectTableRows(doc, tablePar);
+  const int32_t f = rows[static_cast<size_t>(rowIndex)].CellStarts[static_cast<size_t>(cellIndex)];
+  const int32_t l = rows[static_cast<size_t>(rowIndex)].CellEnds[static_cast<size_t>(cellIndex)];
+  const std::vector<int32_t> shares = Shares(l - f + 1, static_cast<int32_t>(partRows.size()));
+  std::vector<int32_t> targets(partRows.size(), -1);
+  for (size_t i = 1; i < partRows.size(); ++i) {
+    const TRowInfo& r = rows[static_cast<size_t>(partRows[i])];
+    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(r.Row->Def, right);
+    if (c >= 0 && c < static_cast<int32_t>(r.CellStarts.size()) && IsEmptyCell(doc, r.CellStarts[c], r.CellEnds[c]))
+      targets[i] = r.CellStarts[c];
+  }
+  std::vector<int32_t> a(partRows.size()), b(partRows.size());
+  for (size_t i = 0, p = static_cast<size_t>(f); i < partRows.size(); ++i) {
+    a[i] = static_cast<int32_t>(p);
+    b[i] = static_cast<int32_t>(p) + shares[i] - 1;
+    p += static_cast<size_t>(shares[i]);
+  }
+  for (size_t i = 0; i < partRows.size(); ++i)
+    if (shares[i] > 0 && b[i] != l && (i == 0 || targets[i] >= 0)) RecordEndKind(doc, b[i], chCellEnd);
+  for (size_t i = partRows.size(); i-- > 1;) {
+    if (shares[i] == 0 || targets[i] < 0) continue;
+    const int32_t n = shares[i];
+    RecordMovePars(doc, a[i], b[i], targets[i]);
+    RecordDeleteText(doc, MakePos(targets[i], 0), MakePos(targets[i] + 1, 0));
+    for (size_t j = 1; j < i; ++j)
+      if (targets[j] >= 0) targets[j] -= n;
+  }
+  return partRows;
+}
+
+// Splits the cell at the edge of a row (and the continuation cells below
+// it) into count cells; the cell's paragraphs are shared out over them.
+void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t count) {
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const TRowInfo& row = rows[static_cast<size_t>(rowIndex)];
+  std::vector<int32_t> below = doc.GetContinuationColumns(row.CellStarts[static_cast<size_t>(cellIndex)]);
+  // Bottom up: the continuation cells first, then the cell itself.
+  for (int32_t j = static_cast<int32_t>(below.size()); j >= 0; --j) {
+    rows = CollectTableRows(doc, tablePar);
+    const TRowInfo& r = rows[static_cast<size_t>(rowIndex + j)];
+    const int32_t c = j == 0 ? cellIndex : below[static_cast<size_t>(j - 1)];
+    TRowDefinition d = r.Row->Def;
+    const int32_t left = CellLeft(d, c), right = d.Cells[c].RightEdge;
+    const bool known = left != UndefinedProp && right != UndefinedProp;
+    const int32_t step = known ? (right - left) / count : 0;
+    const TTableCell record = d.Cells[c];
+    for (int32_t k = 1; k < count; ++k) (void)d.InsertCell(c, record);
+    for (int32_t k = 0; k < count && known; ++k) d.Cells[c + k].RightEdge = right - step * (count - 1 - k);
+    (void)RecordRowDefinitions(doc, {r.Row}, {d});
+    // The text: the cell's paragraphs shared out, empty cells for the
+    // shares that get none.
+    const int32_t f = r.CellStarts[static_cast<size_t>(c)], l = r.CellEnds[static_cast<size_t>(c)];
+    const std::vector<int32_t> shares = Shares(l - f + 1, count);
+    int32_t p = f, empty = 0;
+    for (int32_t share : shares) {
+      if (share == 0) {
+        ++empty;
+        continue;
+      }
+      p += share;
+      if (p - 1 != l) RecordEndKind(doc, p - 1, chCellEnd);
+    }
+    if (empty > 0) {
+      std::unique_ptr<TMemory> text(NewMemory());
+      const TParFormat format = doc.GetPar(f)->Format;
+      const TCharFormat charFormat = doc.GetParCharFormat(f, 0);
+      for (int32_t k = 0; k < empty; ++k) AppendEmptyCell(*text, format, charFormat);
+      RecordInsertText(doc, MakePos(l + 1, 0), *text);
+    }
+  }
+}
+
+}  // namespace
+
+void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
+  columns = std::clamp(columns, 1, MaxRowCells);
+  rowCount = std::clamp(rowCount, 1, MaxRowCells);
+  if (columns == 1 && rowCount == 1) return;
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  // The selected cells (row, cell), continuation cells left out.
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (int32_t p : GetSelectedCellStarts()) {
+    if (!IsTablePar(p) || IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
+    const int32_t k = RowIndexOf(rows, p);
+    if (k >= 0) cells.emplace_back(k, GetCellIndex(p));
+  }
+  if (cells.empty()) return;
+  // No row may pass the cell limit.
+  if (columns > 1) {
+    std::map<int32_t, int32_t> added;
+    for (const auto& [k, c] : cells) {
+      added[k] += columns - 1;
+      int32_t below = rows[static_cast<size_t>(k)].RowEnd + 1;
+      for (size_t n = 0;
+           n < GetContinuationColumns(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)]).size(); ++n) {
+        const int32_t j = RowIndexOf(rows, below);
+        if (j < 0) break;
+        added[j] += columns - 1;
+        below = rows[static_cast<size_t>(j)].RowEnd + 1;
+      }
+    }
+    for (const auto& [k, n] : added)
+      if (rows[static_cast<size_t>(k)].Row->Def.CellCount() + n > MaxRowCells) {
+        ShowColumnLimitMessage();
+        return;
+      }
+  }
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+      std::vector<int32_t> partRows{it->first};
+      if (rowCount > 1) partRows = SplitCellRows(*this, tablePar, it->first, it->second, rowCount);
+      if (columns > 1) {
+        rows = CollectTableRows(*this, tablePar);
+        const int32_t right = rows[static_cast<size_t>(it->first)].Row->Def.Cells[it->second].RightEdge;
+        for (auto r = partRows.rbegin(); r != partRows.rend(); ++r) {
+          rows = CollectTableRows(*this, tablePar);
+          const int32_t c =
+              right == UndefinedProp ? it->second : CellEndingAt(rows[static_cast<size_t>(*r)].Row->Def, right);
+          if (c >= 0) SplitCellColumns(*this, tablePar, *r, c, columns);
+        }
+      }
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  const auto& [k, c] = cells.front();
+  if (k < static_cast<int32_t>(rows.size()) && c < static_cast<int32_t>(rows[static_cast<size_t>(k)].CellStarts.size()))
+    QueueTableCaret(*this, MakePos(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)], 0));
+}

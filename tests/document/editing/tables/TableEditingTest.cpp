@@ -328,4 +328,91 @@ TEST_F(TableEditing, SplitTableAndDistributeColumns) {
   });
 }
 
+TEST_F(TableEditing, SplitCells) {
+  TSplitCellsRequest twoColumns{2, 1}, threeRows{1, 3}, twoRows{1, 2};
+  std::string span6 = Cell("A") + Cell("b1") + Row("0 1000+ 2000");
+  std::string split6 = Cell("A") + Cell("b1") + Row("0 1000+ 2000");
+  for (int n = 2; n <= 6; ++n) {
+    span6 += Cell("") + Cell("b" + std::to_string(n)) + Row("0 1000^ 2000");
+    split6 += Cell("") + Cell("b" + std::to_string(n)) + Row(n == 4 ? "0 1000+ 2000" : "0 1000^ 2000");
+  }
+  Run({
+      {"5 paragraphs into 2 columns: 3 and 2",
+       T + "1\n" + T + "2\n" + T + "3\n" + T + "4\n" + Cell("5") + Cell("B") + Row("0 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoColumns,
+       T + "1\n" + T + "2\n" + Cell("3") + T + "4\n" + Cell("5") + Cell("B") + Row("0 500 1000 2000")},
+      {"one paragraph into 2 columns: an empty cell beside it", Cell("A") + Cell("B") + Row("0 1001 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoColumns,
+       Cell("A") + Cell("") + Cell("B") + Row("0 501 1001 2000")},
+      {"into 3 rows with no span: 2 rows below, the other column merged over them",
+       Cell("A") + Cell("B") + Row("0 1000 2000"), [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells,
+       &threeRows,
+       Cell("A") + Cell("B") + Row("0 1000 2000+") + Cell("") + Cell("") + Row("0 1000 2000^") + Cell("") + Cell("") +
+           Row("0 1000 2000^")},
+      {"2 paragraphs into 2 rows: one each", T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows,
+       Cell("A1") + Cell("B") + Row("0 1000 2000+") + Cell("A2") + Cell("") + Row("0 1000 2000^")},
+      {"a cell spanning six rows into 2 rows: the third row below starts the second part", span6,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows, split6},
+  });
+}
+
+// Every operation that adds cells refuses a row of more than 63 cells
+// before it changes anything, with the column-limit message.
+TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
+  std::string full, edges = "0";
+  for (int c = 1; c <= MaxRowCells; ++c) {
+    full += Cell("");
+    edges += " " + std::to_string(100 * c);
+  }
+  const std::string table = full + Row(edges) + Cell("A") + Cell("B") + Row("0 100 6350") + "after";
+  TSplitCellsRequest split{2, 1};
+  TTextToTableRequest wide{MaxRowCells + 1, 1, u','};
+  uint8_t right = 0;
+  struct TLimitCase {
+    const char* Title;
+    std::string Before;
+    int32_t Caret;
+    uint8_t Code;
+    void* Data;
+  };
+  const std::vector<TLimitCase> cases = {
+      {"a column left of a cell of the full row", table, 0, ocInsertColumnsLeft, nullptr},
+      {"a column right of the first cell, in the full row too", table, 64, ocInsertColumnsRight, nullptr},
+      {"a cell shifting right", table, 3, ocInsertCells, &right},
+      {"a split into columns", table, 5, ocSplitCells, &split},
+      {"text into 64 columns", "a,b\nafter", 0, ocConvertTextToTable, &wide},
+  };
+  for (const TLimitCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TScriptedBoxes boxes;
+    TTestDoc t(c.Before);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    t.ShowRowDefinitions = true;
+    CaretAt(doc, c.Caret, 0);
+    const std::string before = ContentBytes(doc);
+    doc.DoDataOperation(c.Code, c.Data);
+    EXPECT_TRUE(ContentBytes(doc) == before);
+    EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+  }
+  // A row without the edge does not count: the other row gets the column.
+  TTestDoc t(table);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  t.ShowRowDefinitions = true;
+  CaretAt(doc, 65, 0);
+  doc.DoSimpleOperation(ocInsertColumnsRight);
+  EXPECT_EQ(t.Describe(67), "{row 0 100 6350 12600}");
+  // The column handle's test.
+  doc.Tables.HotSpot = TTableHotSpot{2, 0, nullptr, nullptr, 100};
+  EXPECT_FALSE(doc.CanAddColumn());
+  doc.Tables.HotSpot.X = 6300;
+  EXPECT_FALSE(doc.CanAddColumn());
+  doc.Tables.HotSpot.X = 12600;
+  EXPECT_TRUE(doc.CanAddColumn());
+}
+
 }  // namespace
