@@ -479,7 +479,7 @@ void TDoc::InsertCells(bool shiftDown) {
       // the appended rows, empty); then each goes L cells further down.
       std::vector<std::unique_ptr<TMemory>> texts(m);
       for (int32_t i = m - 1; i >= 0; --i) {
-        const TRowInfo& r = CollectTableRows(*this, tablePar)[cells[i].first];
+        const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
         (void)TakeCellText(*this, r.CellStarts[cells[i].second], &texts[i]);
       }
       for (int32_t i = m - 1; i >= L; --i) {

@@ -112,6 +112,34 @@ void TDoc::NextCellOrNewRow(int32_t par) {
   QueueCaret(*this, MakePos(newRow, 0));
 }
 
+void TDoc::PreviousCell() {
+  TCellMove move;
+  FindCellMove(Caret.Pos.Par, false, move);
+  if (move.Kind != TCellMove::cmMove) return;
+  Selection->Reset();
+  *Selection->GetItem(0) = move.Target;
+  SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+}
+
+bool TDoc::MoveCaretPastRowEnd() {
+  if (!IsRowEndPar(Caret.Pos.Par)) return false;
+  const TTextPos pos = GetPosPastRowEnd(Caret.Pos);
+  if (pos == Caret.Pos) return false;
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), pos.Par, pos.Offset);
+  SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
+  SelectionChanged();
+  return false;
+}
+
+void TDoc::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition) {
+  TRowsFormatRequest request;
+  request.Rows = {row};
+  request.Defs = {definition};
+  request.Par = par;
+  FormatTableRows(request);
+}
+
 void TDoc::FormatTableRows(const TRowsFormatRequest& request) {
   if (request.Rows.empty() || request.Rows.size() != request.Defs.size() || !IsTablePar(request.Par)) return;
   SaveSelectionToPostActions();

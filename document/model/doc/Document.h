@@ -623,6 +623,14 @@ class TDoc : public TDocZoom {
   void ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator);
   void ConvertTableToText(char16_t separator);
   void MatchPreviousTable(int32_t par);
+  // Shift+Tab: the previous cell's text selected (a caret in an empty
+  // cell); nothing at the table's first cell.  Records nothing.
+  void PreviousCell();
+  // A caret in a row-end paragraph moves to the start of the next
+  // paragraph, past continuation cells; always false.
+  bool MoveCaretPastRowEnd();
+  // One row's new definition, without paragraph alignment.
+  void SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition);
 
   // Post-edit actions: the work an edit queues, done once per operation.
   // The queue in use (the suspended one while recording is suspended).

@@ -415,4 +415,69 @@ TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
   EXPECT_TRUE(doc.CanAddColumn());
 }
 
+TEST_F(TableEditing, InsertCellsAndTheHandles) {
+  uint8_t right = 0, down = 1;
+  const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
+  Run({
+      {"shift right: a cell before the caret's, in its row only", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocInsertCells, &right,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"shift down: the cell's content and the cells below it one row down, one more row", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("B") + Cell("F") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("E") + Cell("") + Row("0 1000 2000 3000") + "after"},
+      {"at a row end the cells always shift right", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocInsertCells,
+       &down,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Cell("") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"the column handle: a column at its edge in every row", Grid,
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 1000};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
+           Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000") + "after"},
+      {"the row handle after the last row: a copy without merge marks",
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + "after",
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r1"), nullptr, 0};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + Cell("") +
+           Cell("") + Row("0 1000 2000") + "after"},
+      {"a row inserted inside a merge goes on with it",
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + T +
+           "{row:r2 0 1000^ 2000}\nafter",
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r2"), &t.Row("r2"), 0};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("") + Row("0 1000^ 2000") + Cell("") +
+           Cell("C") + T + "{row:r2 0 1000^ 2000}\nafter"},
+  });
+}
+
+TEST_F(TableEditing, ShiftTabAndTheCaretPastARowEnd) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 2, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 1));
+  // From the first cell of a row to the last of the row above.
+  CaretAt(doc, 5, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
+  // In the table's first cell nothing moves.
+  CaretAt(doc, 1, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  // A caret on a row end goes on to the next row.
+  CaretAt(doc, 4, 0);
+  EXPECT_FALSE(doc.MoveCaretPastRowEnd());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(5, 0));
+  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+}
+
 }  // namespace
