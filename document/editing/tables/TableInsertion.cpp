@@ -1,5 +1,6 @@
 // Inserting tables, rows, columns and cells.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -212,6 +213,51 @@ void TDoc::InsertAtHotSpot() {
     if (w != UndefinedProp) width = std::min(width, w);
   }
   if (width == INT32_MAX || width <= 0) return;
+  // Whole columns (or the whole table) selected and wide enough: they give
+  // up the new column's width, so the table keeps its own.
+  std::vector<int32_t> shrinkEdges;
+  int32_t shrinkN = 0;
+  if (const int selection = GetTableSelectionType(); selection == 1 || selection == 3) {
+    const TRowInfo& top = rows.front();
+    const TRowDefinition& d0 = top.Row->Def;
+    std::vector<int32_t> selected;
+    for (int32_t p : GetSelectedCellStarts())
+      if (p >= top.First && p < top.RowEnd) selected.push_back(GetCellIndex(p));
+    const int32_t n = static_cast<int32_t>(selected.size());
+    int32_t narrowest = INT32_MAX;
+    int64_t total = 0;
+    bool known = n > 0;
+    for (int32_t c : selected) {
+      const int32_t w = CellWidth(d0, c);
+      if (w == UndefinedProp) {
+        known = false;
+        break;
+      }
+      narrowest = std::min(narrowest, w);
+      total += w;
+    }
+    if (known && static_cast<int64_t>(n) * narrowest / (n + 1) > 179) {
+      int32_t a = *std::min_element(selected.begin(), selected.end());
+      int32_t b = *std::max_element(selected.begin(), selected.end());
+      const int32_t edgeCell = d0.Left != UndefinedProp && NearlyEqualTwips(d0.Left, x) ? 0 : CellEndingAt(d0, x);
+      if (edgeCell >= 0) {
+        a = std::min(a, edgeCell);
+        b = std::max(b, edgeCell);
+      }
+      bool same = true;
+      for (size_t k = 1; k < rows.size() && same; ++k) {
+        const TRowDefinition& d = rows[k].Row->Def;
+        same = d.CellCount() > b;
+        for (int32_t c = a; c <= b && same; ++c)
+          same = d.Cells[c].RightEdge != UndefinedProp && NearlyEqualTwips(d.Cells[c].RightEdge, d0.Cells[c].RightEdge);
+      }
+      if (same) {
+        width = static_cast<int32_t>(total / (n + 1));
+        for (int32_t c : selected) shrinkEdges.push_back(d0.Cells[c].RightEdge);
+        shrinkN = n;
+      }
+    }
+  }
   std::vector<TTableRow*> changed;
   std::vector<TRowDefinition> defs;
   std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>> texts;
@@ -234,6 +280,18 @@ void TDoc::InsertAtHotSpot() {
         if (c >= d.CellCount()) continue;
         ShiftEdges(d, c, width);
       } else {
+        // The selected columns shrink first, the cells after each moving
+        // left.
+        const TRowDefinition& old = r.Row->Def;
+        for (int32_t c = 0; c < d.CellCount() && shrinkN > 0; ++c) {
+          const int32_t w = CellWidth(old, c);
+          if (w == UndefinedProp) continue;
+          bool selected = false;
+          for (int32_t e : shrinkEdges) selected = selected || NearlyEqualTwips(e, old.Cells[c].RightEdge);
+          if (!selected) continue;
+          const int32_t narrower = static_cast<int32_t>(std::llround(static_cast<double>(w) * shrinkN / (shrinkN + 1)));
+          ShiftEdges(d, c, narrower - w);
+        }
         std::unique_ptr<TMemory> text(NewMemory());
         TTextPos pos;
         if (!InsertCellsInRow(*this, r, d, at, 1, at == 0 ? 0 : at - 1, width, *text, pos)) continue;

@@ -75,6 +75,7 @@ class TableEditing : public ::testing::Test {
       }
       EXPECT_EQ(t.DescribeAll(), c.After);
       EXPECT_EQ(doc.ModeStackDepth(), 0);
+      EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
       ASSERT_NE(doc.UndoList, nullptr);
       ASSERT_EQ(doc.UndoList->Count(), 1);
       EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(),
@@ -106,6 +107,13 @@ class TScriptedBoxes {
 // first row (4 its row end), 5 to 8 the second.
 const std::string Grid = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") +
                          Cell("E") + Cell("F") + Row("0 1000 2000 3000") + "after";
+
+// Selects whole cells given by their paragraphs, one range each.
+void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
+  doc.Selection->SetCount(0);
+  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
+  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
+}
 
 TEST_F(TableEditing, InsertTable) {
   TInsertTableRequest twoByThree{2, 3, false, nullptr};
@@ -265,13 +273,6 @@ TEST_F(TableEditing, MatchPreviousTable) {
       {"widths 10 % apart or more: nothing", upper + Cell("C") + Cell("D") + Cell("E") + Row("0 700 1400 2200"),
        nullptr, ocAutoCorrectTable, &lower, ""},
   });
-}
-
-// Selects whole cells given by their paragraphs, one range each.
-void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
-  doc.Selection->SetCount(0);
-  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
-  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
 }
 
 TEST_F(TableEditing, MergeCells) {
@@ -436,6 +437,14 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
        ocInsertRowAtRowEnd, nullptr,
        "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
            Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000") + "after"},
+      {"the column handle beside a selected whole column: the column gives up its width", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 6});
+         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 2000};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("C") + Row("0 1000 1500 2000 3000") + Cell("D") +
+           Cell("E") + Cell("") + Cell("F") + Row("0 1000 1500 2000 3000") + "after"},
       {"the row handle after the last row: a copy without merge marks",
        Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + "after",
        [](TTestDoc& t) {
