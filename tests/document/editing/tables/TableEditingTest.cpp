@@ -465,6 +465,21 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
   });
 }
 
+TEST_F(TableEditing, OutsideATableTheTableOperationsChangeNothing) {
+  TSplitCellsRequest split{2, 2};
+  uint8_t down = 1;
+  int32_t comma = u',';
+  std::vector<TCase> cases;
+  for (uint8_t code : {ocMergeCells, ocSplitTable, ocDistributeColumnsEvenly, ocInsertRowAtRowEnd, ocInsertRowsAbove,
+                       ocInsertRowsBelow, ocInsertColumnsLeft, ocInsertColumnsRight})
+    cases.push_back({"a code without a record", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, code, nullptr, ""});
+  cases.push_back({"split cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocSplitCells, &split, ""});
+  cases.push_back({"insert cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 9, 0); }, ocInsertCells, &down, ""});
+  cases.push_back(
+      {"table to text", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 9, 1); }, ocConvertTableToText, &comma, ""});
+  Run(cases);
+}
+
 TEST_F(TableEditing, ShiftTabAndTheCaretPastARowEnd) {
   TTestDoc t(Grid);
   TDoc& doc = t.Doc();
