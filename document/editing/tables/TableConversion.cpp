@@ -83,11 +83,8 @@ TRowDefinition RowFromTemplate(const TRowDefinition& templ, int32_t columns) {
 
 // The definition of a new row without a row template: the default one with
 // the settings of the default table template.
-TRowDefinition DefaultRow(TDoc& doc, int32_t columns, const std::vector<TTemplateRow>& templ, int32_t k, int32_t rows) {
+TRowDefinition DefaultRow(int32_t columns, const std::vector<TTemplateRow>& templ, int32_t k, int32_t rows) {
   if (templ.empty()) return MakeDefaultRowDefinition(columns);
-  // The text of a throw-away table built from the template gives the rows;
-  // only its definitions are wanted here.
-  (void)doc;
   TRowDefinition d = MakeDefaultRowDefinition(columns);
   const TRowDefinition& first = templ.front().Def;
   const TRowDefinition& t = templ[TemplateIndexFor(k, rows, static_cast<int32_t>(templ.size()))].Def;
@@ -211,7 +208,7 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
       }
       // The row's record.
       TRowDefinition def =
-          templateRow ? RowFromTemplate(templateDef, columns) : DefaultRow(*this, columns, tableTemplate, r, rows);
+          templateRow ? RowFromTemplate(templateDef, columns) : DefaultRow(columns, tableTemplate, r, rows);
       TTableRow* row = NewTableRow();
       row->Def = def;
       const TParFormat rowFormat =

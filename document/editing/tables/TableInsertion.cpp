@@ -473,7 +473,6 @@ void TDoc::InsertCells(bool shiftDown) {
   // Shift down: the selected cells by (row, cell index), continuation cells
   // and row ends left out.
   std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
-  std::map<int32_t, int32_t> topOfColumn;  // cell edges key -> topmost selected row
   struct TColumn {
     int32_t Left, Right, Index, TopRow;
   };
