@@ -168,6 +168,20 @@ TEST_F(TableEditing, InsertRows) {
   });
 }
 
+TEST_F(TableEditing, UndoAndRedoLeaveNoStaleTableRanges) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 6, 0);
+  doc.DoSimpleOperation(ocInsertRowsBelow);
+  EXPECT_EQ(doc.GetTableEndPar(1), 12);  // the cache now holds the longer table
+  doc.Undo();
+  EXPECT_EQ(doc.GetTableEndPar(1), 8);
+  EXPECT_FALSE(doc.IsTablePar(9));
+  doc.Redo();
+  EXPECT_EQ(doc.GetTableEndPar(1), 12);
+}
+
 TEST_F(TableEditing, InsertColumns) {
   Run({
       {"left of the caret's cell: as wide as the narrowest cell beside it", Grid,
