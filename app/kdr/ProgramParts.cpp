@@ -1,6 +1,7 @@
 #include "app/kdr/ProgramParts.h"
 
 #include "document/editing/tables/TableOperations.h"
+#include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/ColorModeLink.h"
@@ -26,6 +27,8 @@ void RegisterProgramParts() {
   SetStartupRoutine(srDocumentModule, InitDocumentModule);
   // Editing: the table routines of the model record their changes.
   InstallTableEditor();
+  // Document files: template documents (the default table template).
+  RegisterTemplateDocumentReader();
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] {
     // The favourites and the option to list only them come from the

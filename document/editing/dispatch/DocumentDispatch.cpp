@@ -44,8 +44,8 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {63, 0}, {63, 0}, {0, W}, {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T}, {47, 0}, {46, T},  // 30-39
     {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
-    {59, W}, {61, T}, {61, W}, {61, W}, {61, T}, {61, T}, {61, T}, {61, T | W}, {61, 0}, {61, 0},  // 60-69
-    {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {61, T}, {40, 0}, {61, T}, {61, T}, {62, W},  // 70-79
+    {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, 0}, {61, W},  // 60-69
+    {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
     {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, 0}, {67, 0},  // 80-86
 };
 // clang-format on
@@ -181,6 +181,38 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.FormatTableRows(*static_cast<const TRowsFormatRequest*>(data));
       break;
     case ocDeleteCells: doc.DeleteCells(ByteOf(data)); break;
+    // Table editing: inserting, merging, splitting, distributing, and the
+    // conversions between tables and text.
+    case ocInsertTable:
+      if (data) {
+        const auto& r = *RecordOf<TInsertTableRequest>(data);
+        doc.InsertTable(r.Rows, r.Columns, r.AfterTable, r.Templates);
+      }
+      break;
+    case ocInsertRowAtRowEnd: doc.InsertAtHotSpot(); break;
+    case ocInsertRowsAbove: doc.InsertRows(true); break;
+    case ocInsertRowsBelow: doc.InsertRows(false); break;
+    case ocInsertColumnsLeft: (void)doc.InsertColumns(true, false); break;
+    case ocInsertColumnsRight: (void)doc.InsertColumns(false, false); break;
+    case ocInsertCells: doc.InsertCells(ByteOf(data) != 0); break;
+    case ocMergeCells: doc.MergeCells(); break;
+    case ocSplitCells:
+      if (data) doc.SplitCells(RecordOf<TSplitCellsRequest>(data)->Columns, RecordOf<TSplitCellsRequest>(data)->Rows);
+      break;
+    case ocSplitTable: doc.SplitTable(); break;
+    case ocDistributeColumnsEvenly: doc.DistributeColumns(); break;
+    case ocAutoCorrectTable: doc.MatchPreviousTable(Int32Of(data)); break;
+    case ocConvertTableToText: {
+      const int32_t sep = data ? Int32Of(data) : GeneralOptions.TableToTextCellSep;
+      doc.ConvertTableToText(static_cast<char16_t>(sep >= 2 && sep <= 255 ? sep : 2));
+      break;
+    }
+    case ocConvertTextToTable:
+      if (data) {
+        const auto& r = *RecordOf<TTextToTableRequest>(data);
+        doc.ConvertTextToTable(r.Columns, r.Rows, r.Separator);
+      }
+      break;
     case ocInsertBookmark:
       if (data) doc.AddBookmark(*static_cast<const std::u16string*>(data));
       break;

@@ -135,3 +135,28 @@ struct TRowsFormatRequest {
 // The data byte of code 67 for a partial cell selection: how the cells
 // after the deleted ones move (the Delete Cells dialog's choice).
 constexpr uint8_t dcdShiftUp = 0, dcdShiftLeft = 1;
+
+// The record of code 61 (insert a table): rows and columns, whether the
+// table may follow a table directly above it, and row templates (each new
+// row an exact copy of its template; nil: the default table template).
+struct TInsertTableRequest {
+  int32_t Rows = 1;
+  int32_t Columns = 1;
+  bool AfterTable = false;
+  const std::vector<TRowDefinition>* Templates = nullptr;
+};
+
+// The record of code 65 (split cells): the columns and rows each selected
+// cell is split into (1 to 63).
+struct TSplitCellsRequest {
+  int32_t Columns = 1;
+  int32_t Rows = 1;
+};
+
+// The record of code 78 (convert text to a table): columns, rows and the
+// separator (2 paragraph marks, 9 tab, 44 comma, or any other character).
+struct TTextToTableRequest {
+  int32_t Columns = 1;
+  int32_t Rows = 1;
+  char16_t Separator = 9;
+};

@@ -8,6 +8,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/postedit/PostActions.h"
+#include "document/editing/tables/TableEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -52,20 +53,6 @@ void QueueCaret(TDoc& doc, const TTextPos& pos) {
   MakeEmptyRange(*post.Selection->GetItem(0), p.Par, p.Offset);
 }
 
-// The text of the cell that starts at paragraph first, without its cell
-// end: deleted as one record, whose parked stretch is copied when wanted.
-// Returns the paragraph breaks the text held.
-int32_t DeleteCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
-  const int32_t last = doc.GetCellEndPar(first);
-  const int32_t end = doc.GetParLength(last) - 1;
-  if (last == first && end <= 0) return 0;
-  auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
-  record->ExecuteAndRecord();
-  if (text) text->reset(record->Stored->Clone());
-  doc.ClearTableCaches();
-  return last - first;
-}
-
 // Deleting the selected cells with the cells below them moving up: every
 // cell of a column takes the text of the cell below it, and the column's
 // last cell is left with one empty paragraph.
@@ -81,7 +68,7 @@ void DeleteCellsShiftUp(TDoc& doc) {
     // dropped); no cell above a deletion moves.
     std::vector<std::unique_ptr<TMemory>> texts(column.size());
     std::vector<int32_t> breaks(column.size(), 0);
-    for (size_t k = column.size(); k-- > 0;) breaks[k] = DeleteCellText(doc, column[k], k > 0 ? &texts[k] : nullptr);
+    for (size_t k = column.size(); k-- > 0;) breaks[k] = TakeCellText(doc, column[k], k > 0 ? &texts[k] : nullptr);
     // Where each cell starts now.
     int32_t removed = 0;
     for (size_t k = 0; k < column.size(); ++k) {
@@ -123,6 +110,34 @@ void TDoc::NextCellOrNewRow(int32_t par) {
   (new TInsDelOperation(*this, story, MakePos(newRow, 0), *text))->ExecuteAndRecord();
   ClearTableCaches();
   QueueCaret(*this, MakePos(newRow, 0));
+}
+
+void TDoc::PreviousCell() {
+  TCellMove move;
+  FindCellMove(Caret.Pos.Par, false, move);
+  if (move.Kind != TCellMove::cmMove) return;
+  Selection->Reset();
+  *Selection->GetItem(0) = move.Target;
+  SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+}
+
+bool TDoc::MoveCaretPastRowEnd() {
+  if (!IsRowEndPar(Caret.Pos.Par)) return false;
+  const TTextPos pos = GetPosPastRowEnd(Caret.Pos);
+  if (pos == Caret.Pos) return false;
+  Selection->Reset();
+  MakeEmptyRange(*Selection->GetItem(0), pos.Par, pos.Offset);
+  SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
+  SelectionChanged();
+  return false;
+}
+
+void TDoc::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition) {
+  TRowsFormatRequest request;
+  request.Rows = {row};
+  request.Defs = {definition};
+  request.Par = par;
+  FormatTableRows(request);
 }
 
 void TDoc::FormatTableRows(const TRowsFormatRequest& request) {

@@ -112,6 +112,7 @@ void TOperation::Undo() {
   for (int i = Count() - 1; i >= 0; --i) {
     Doc->GetPostActions().ScrollAnchorX = NoScrollAnchor;
     Record(i)->Undo();
+    Doc->ClearTableCaches();
   }
   RestoreSelection(SelectionBefore, CaretBefore);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
@@ -126,7 +127,10 @@ void TOperation::Undo() {
 }
 
 void TOperation::Redo() {
-  for (int i = 0; i < Count(); ++i) Record(i)->Redo();
+  for (int i = 0; i < Count(); ++i) {
+    Record(i)->Redo();
+    Doc->ClearTableCaches();
+  }
   RestoreSelection(SelectionAfter, CaretAfter);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;

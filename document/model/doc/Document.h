@@ -604,6 +604,33 @@ class TDoc : public TDocZoom {
   void NextCellOrNewRow(int32_t par);
   void FormatTableRows(const TRowsFormatRequest& request);
   void DeleteCells(int mode);
+  // Table editing (document/editing/tables/): inserting tables, rows,
+  // columns and cells, merging, splitting and distributing, conversions
+  // between tables and text.  Each runs inside an open operation.
+  void InsertTable(int32_t rows, int32_t columns, bool afterTable, const std::vector<TRowDefinition>* templates);
+  void InsertRows(bool above);
+  void InsertAtHotSpot();
+  // False when a row would get more than 63 cells (with a message unless
+  // testOnly); in test mode nothing changes either way.
+  bool InsertColumns(bool left, bool testOnly);
+  void InsertCells(bool shiftDown);
+  // The column handle may add a column to the table of the hot spot.
+  bool CanAddColumn();
+  void MergeCells();
+  void SplitCells(int32_t columns, int32_t rows);
+  void SplitTable();
+  void DistributeColumns();
+  void ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator);
+  void ConvertTableToText(char16_t separator);
+  void MatchPreviousTable(int32_t par);
+  // Shift+Tab: the previous cell's text selected (a caret in an empty
+  // cell); nothing at the table's first cell.  Records nothing.
+  void PreviousCell();
+  // A caret in a row-end paragraph moves to the start of the next
+  // paragraph, past continuation cells; always false.
+  bool MoveCaretPastRowEnd();
+  // One row's new definition, without paragraph alignment.
+  void SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition);
 
   // Post-edit actions: the work an edit queues, done once per operation.
   // The queue in use (the suspended one while recording is suspended).

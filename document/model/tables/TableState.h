@@ -46,6 +46,17 @@ struct TCellMove {
   int32_t RowEndPar = -1;
 };
 
+// Where the row and column handles of the document window insert: kind 1
+// a row (a copy of the reference row, before the given row or, when nil,
+// after the table's last row), else a column at the x edge.
+struct TTableHotSpot {
+  uint8_t Kind = 0;
+  int32_t TablePar = -1;  // the table's first paragraph
+  TTableRow* RefRow = nullptr;
+  TTableRow* BeforeRow = nullptr;
+  int32_t X = 0;
+};
+
 class TTableState {
  public:
   TTableState();
@@ -68,6 +79,9 @@ class TTableState {
   // paragraph of the cell it led to (-1 when none).
   int32_t PassedContinuationPar = -1;
   int32_t ContinuationTargetPar = -1;
+
+  // The insertion point of the row and column handles.
+  TTableHotSpot HotSpot;
 
   // Rows made by this document's table code; they live as long as the
   // document, so undo records may bring their row-end marks back.

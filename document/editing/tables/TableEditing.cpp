@@ -1,0 +1,164 @@
+#include "document/editing/tables/TableEditing.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
+
+void QueueTableCaret(TDoc& doc, const TTextPos& pos) {
+  TTextPos p = pos;
+  if (p.Par >= doc.ParCount()) p = MakePos(doc.ParCount() - 1, 0);
+  if (p.Par < 0) p = MakePos(0, 0);
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = TCaretPos{p, 0, LineNotLocated};
+  post.Selection->Reset();
+  MakeEmptyRange(*post.Selection->GetItem(0), p.Par, p.Offset);
+  doc.Caret = post.Caret;
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), p.Par, p.Offset);
+}
+
+void QueueTableSelection(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = TCaretPos{start, 0, LineNotLocated};
+  post.Selection->Reset();
+  MakeRangeFromPositions(*post.Selection->GetItem(0), start, end);
+  doc.Caret = post.Caret;
+  doc.Selection->Reset();
+  MakeRangeFromPositions(*doc.Selection->GetItem(0), start, end);
+}
+
+void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text) {
+  const int story = doc.GetStoryOfPar(std::min(pos.Par, doc.ParCount() - 1));
+  doc.MarkPageDirty(std::min(pos.Par, doc.ParCount() - 1));
+  (new TInsDelOperation(doc, story, pos, text))->ExecuteAndRecord();
+  doc.ClearTableCaches();
+}
+
+void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+  if (ComparePos(start, end) >= 0) return;
+  doc.MarkPageDirty(start.Par);
+  (new TInsDelOperation(doc, doc.GetStoryOfPar(start.Par), start, end))->ExecuteAndRecord();
+  doc.ClearTableCaches();
+}
+
+int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
+  const int32_t last = doc.GetCellEndPar(first);
+  const int32_t end = doc.GetParLength(last) - 1;
+  if (last == first && end <= 0) return 0;
+  doc.MarkPageDirty(first);
+  auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
+  record->ExecuteAndRecord();
+  if (text) text->reset(record->Stored->Clone());
+  doc.ClearTableCaches();
+  return last - first;
+}
+
+void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
+  std::unique_ptr<TMemory> text(NewMemory());
+  AppendFormatCode(*text, icSpecialChar, chParMark);
+  AppendParBreakWithFormat(*text, format);
+  RecordInsertText(doc, pos, *text);
+}
+
+void RecordEndKind(TDoc& doc, int32_t par, char16_t kind) {
+  if (GetParEndChar(*doc.GetPar(par)) == kind) return;
+  doc.MarkPageDirty(par);
+  doc.RecordBreakKindChange(par, doc.GetParLength(par) - 1, static_cast<uint8_t>(kind));
+  doc.ClearTableCaches();
+}
+
+void RecordParFormat(TDoc& doc, int32_t first, int32_t last, const TParFormat& change) {
+  for (int32_t p = first; p <= last; ++p) {
+    const TParFormat& f = doc.GetPar(p)->Format;
+    bool differs = false;
+    for (int n = 0; n < ParPropCount && !differs; ++n)
+      differs = !ParFormatIsUndefined(change, n) && ParFormatGetProp(f, n) != ParFormatGetProp(change, n);
+    if (!differs) continue;
+    doc.MarkPageDirty(p);
+    TFormatParsOperation::ForRange(doc, p, p, change)->ExecuteAndRecord();
+  }
+  doc.ClearTableCaches();
+}
+
+void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target) {
+  if (last < first || (target >= first && target <= last + 1)) return;
+  doc.MarkPageDirty(std::min(first, target));
+  doc.MovePars(first, last, target);
+  doc.ClearTableCaches();
+}
+
+bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
+  if (rows.empty() || rows.size() != defs.size()) return false;
+  auto record = std::make_unique<TFormatRowsOperation>(doc);
+  if (!record->Swap.Capture(rows, defs)) return false;
+  record.release()->ExecuteAndRecord();
+  return true;
+}
+
+void AppendEmptyCell(TMemory& text, const TParFormat& format, const TCharFormat& charFormat) {
+  const TCharFormat base = GetDefaultCharFormat();
+  AppendCharFormatCodes(text, charFormat, &base);
+  AppendFormatCode(text, icCellEnd, 0);
+  AppendParBreakWithFormat(text, format);
+}
+
+void AppendCharCodesAt(TDoc& doc, const TTextPos& pos, TMemory& codes) {
+  const TCharFormat base = GetDefaultCharFormat();
+  AppendCharFormatCodes(codes, doc.GetParCharFormat(pos.Par, pos.Offset), &base);
+}
+
+std::vector<TRowInfo> CollectTableRows(TDoc& doc, int32_t par) {
+  std::vector<TRowInfo> rows;
+  if (!doc.IsTablePar(par)) return rows;
+  const int32_t start = doc.GetTableStartPar(par), end = doc.GetTableEndPar(par);
+  for (int32_t p = start; p <= end;) {
+    TRowInfo row;
+    row.First = p;
+    row.RowEnd = doc.GetRowEndPar(p);
+    row.Row = doc.GetTableRow(p);
+    for (int32_t q = p; q < row.RowEnd;) {
+      const int32_t last = doc.GetCellEndPar(q);
+      row.CellStarts.push_back(q);
+      row.CellEnds.push_back(last);
+      q = last + 1;
+    }
+    const int32_t next = row.RowEnd + 1;
+    if (row.Row) rows.push_back(std::move(row));
+    p = next;
+  }
+  return rows;
+}
+
+int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par) {
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].First <= par && par <= rows[k].RowEnd) return static_cast<int32_t>(k);
+  return -1;
+}
+
+int32_t CellLeft(const TRowDefinition& d, int32_t c) { return c == 0 ? d.Left : d.Cells[c - 1].RightEdge; }
+
+int32_t CellEndingAt(const TRowDefinition& d, int32_t x) {
+  if (x == UndefinedProp) return -1;
+  for (int32_t c = 0; c < d.CellCount(); ++c)
+    if (d.Cells[c].RightEdge != UndefinedProp && NearlyEqualTwips(d.Cells[c].RightEdge, x)) return c;
+  return -1;
+}
+
+bool IsContinuationCell(const TTableCell& cell) { return cell.Merged && !cell.MergeFirst; }
+
+bool IsEmptyCell(TDoc& doc, int32_t first, int32_t last) { return first == last && doc.GetParLength(first) <= 1; }
+
+void ShowColumnLimitMessage() { InfoMsg(Txt(txtTableColumnLimit)); }

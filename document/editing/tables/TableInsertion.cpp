@@ -1,0 +1,576 @@
+// Inserting tables, rows, columns and cells.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/tables/TableEditing.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/tables/TableTemplate.h"
+#include "document/model/tables/TableText.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// The first paragraph of every selected cell by row start, or the caret's
+// cell; row-end paragraphs count as cells of their own.
+std::map<int32_t, std::vector<int32_t>> SelectedCellsByRow(TDoc& doc) {
+  std::map<int32_t, std::vector<int32_t>> byRow;
+  for (int32_t p : doc.GetSelectedCellStarts())
+    if (doc.IsTablePar(p)) byRow[doc.GetRowStartPar(p)].push_back(p);
+  return byRow;
+}
+
+// Where cells go into a row for a column edge: the index of the first cell
+// after the edge, or -1 when the row has no cell edge there.  To the left
+// the edge is the row's left position or a right edge with a cell after
+// it; to the right a cell's right edge.
+int32_t InsertionIndex(const TRowDefinition& d, int32_t x, bool left) {
+  if (x == UndefinedProp) return -1;
+  if (left && d.Left != UndefinedProp && NearlyEqualTwips(d.Left, x)) return 0;
+  const int32_t c = CellEndingAt(d, x);
+  if (c < 0) return -1;
+  if (left && c + 1 >= d.CellCount()) return -1;
+  return c + 1;
+}
+
+// Moves the right edges of cells from..count-1 by dx (undefined ones stay).
+void ShiftEdges(TRowDefinition& d, int32_t from, int32_t dx) {
+  for (int32_t c = from; c < d.CellCount(); ++c)
+    if (d.Cells[c].RightEdge != UndefinedProp) d.Cells[c].RightEdge += dx;
+}
+
+int32_t CellWidth(const TRowDefinition& d, int32_t c) {
+  const int32_t left = CellLeft(d, c), right = d.Cells[c].RightEdge;
+  if (left == UndefinedProp || right == UndefinedProp) return UndefinedProp;
+  return right - left;
+}
+
+// Inserts count cells at index at of a row: each copies the neighbour
+// cell's record and is width wide (undefined widths leave the edges
+// undefined); the text gets as many empty paragraphs, typed at the start of
+// the cell at the insertion point (before the row end at the row's end),
+// in the neighbour cell's last paragraph format and the character format at
+// its end.  Returns false when the row would pass the cell limit.
+bool InsertCellsInRow(TDoc& doc, const TRowInfo& row, TRowDefinition& def, int32_t at, int32_t count, int32_t neighbour,
+                      int32_t width, TMemory& text, TTextPos& textPos) {
+  if (def.CellCount() + count > MaxRowCells) return false;
+  TTableCell cell = def.Cells[neighbour];
+  cell.MergeFirst = cell.Merged = 0;
+  const bool known = width != UndefinedProp && CellLeft(def, at) != UndefinedProp;
+  const int32_t base = known ? CellLeft(def, at) : UndefinedProp;
+  if (known) ShiftEdges(def, at, width * count);
+  for (int32_t k = 0; k < count; ++k) {
+    cell.RightEdge = known ? base + width * (k + 1) : UndefinedProp;
+    if (!def.InsertCell(at + k, cell)) return false;
+  }
+  const int32_t lastPar = row.CellEnds[neighbour];
+  const TParFormat format = doc.GetPar(lastPar)->Format;
+  const TCharFormat charFormat = doc.GetParCharFormat(lastPar, std::max(0, doc.GetParLength(lastPar) - 1));
+  for (int32_t k = 0; k < count; ++k) AppendEmptyCell(text, format, charFormat);
+  textPos = MakePos(at < static_cast<int32_t>(row.CellStarts.size()) ? row.CellStarts[at] : row.RowEnd, 0);
+  return true;
+}
+
+}  // namespace
+
+void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std::vector<TRowDefinition>* templates) {
+  if (templates && !templates->empty()) {
+    rows = static_cast<int32_t>(templates->size());
+    columns = templates->front().CellCount();
+  }
+  if (rows < 1 || columns < 1) return;
+  if (columns > MaxRowCells) {
+    ShowColumnLimitMessage();
+    return;
+  }
+  TTextPos point = HasSelection() ? Selection->Last()->End.Pos : Caret.Pos;
+  point.Par = std::clamp(point.Par, 0, ParCount() - 1);
+  const int story = GetStoryOfPar(point.Par);
+  if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
+  if (point.Par > GetStoryEnd(story)) {
+    // Past the story's last paragraph: before its mark, with a break.
+    const int32_t last = GetStoryEnd(story);
+    point = MakePos(last, std::max(0, GetParLength(last) - 1));
+    RecordParBreak(*this, point, GetPar(last)->Format);
+    point = MakePos(last + 1, 0);
+  } else if (point.Offset > 0 || (!afterTable && point.Par > StoryStart(story) && IsTablePar(point.Par - 1))) {
+    RecordParBreak(*this, point, GetPar(point.Par)->Format);
+    point = MakePos(point.Par + 1, 0);
+  }
+  const TParFormat format = MakeNewTableParFormat(GetPar(point.Par)->Format);
+  std::unique_ptr<TMemory> codes(NewMemory());
+  AppendCharCodesAt(*this, point, *codes);
+  std::unique_ptr<TMemory> text(NewMemory());
+  bool built;
+  if (templates && !templates->empty()) {
+    built = AppendTableText(*this, *text, rows, columns, format, codes.get(), templates);
+  } else {
+    const std::vector<TTemplateRow> templ = ReadDefaultTableTemplate();
+    built = templ.empty() ? AppendTableText(*this, *text, rows, columns, format, codes.get())
+                          : AppendTableTextFromTemplate(*this, *text, rows, columns, format, codes.get(), templ);
+  }
+  if (!built) return;
+  RecordInsertText(*this, point, *text);
+  QueueTableCaret(*this, point);
+}
+
+void TDoc::InsertRows(bool above) {
+  std::set<int32_t> rowStarts;
+  for (const auto& [rowStart, cells] : SelectedCellsByRow(*this)) rowStarts.insert(rowStart);
+  if (rowStarts.empty()) return;
+  const int32_t tablePar = GetTableStartPar(*rowStarts.begin());
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  // Runs of consecutive rows (indexes into rows).
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  for (int32_t start : rowStarts) {
+    const int32_t k = RowIndexOf(rows, start);
+    if (k < 0) continue;
+    if (!runs.empty() && runs.back().second + 1 == k)
+      runs.back().second = k;
+    else
+      runs.emplace_back(k, k);
+  }
+  if (runs.empty()) return;
+  TTextPos caret = MakePos(-1, 0);
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      TTableHotSpot& spot = Tables.HotSpot;
+      spot = TTableHotSpot{};
+      spot.Kind = 1;
+      spot.TablePar = tablePar;
+      if (above) {
+        spot.RefRow = spot.BeforeRow = rows[it->first].Row;
+      } else {
+        spot.RefRow = rows[it->second].Row;
+        spot.BeforeRow = it->second + 1 < static_cast<int32_t>(rows.size()) ? rows[it->second + 1].Row : nullptr;
+      }
+      for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
+      caret = GetPostActions().Caret.Pos;
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  if (caret.Par >= 0) QueueTableCaret(*this, caret);
+}
+
+void TDoc::InsertAtHotSpot() {
+  const TTableHotSpot spot = Tables.HotSpot;
+  if (!IsTablePar(spot.TablePar)) return;
+  std::vector<TRowInfo> rows = CollectTableRows(*this, spot.TablePar);
+  if (rows.empty()) return;
+  if (spot.Kind == 1) {
+    int32_t ref = -1, before = -1;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (rows[k].Row == spot.RefRow) ref = static_cast<int32_t>(k);
+      if (spot.BeforeRow && rows[k].Row == spot.BeforeRow) before = static_cast<int32_t>(k);
+    }
+    if (ref < 0 || (spot.BeforeRow && before < 0)) return;
+    const TRowInfo& r = rows[ref];
+    TRowDefinition def = r.Row->Def;
+    // Appended after the last row, the row starts no merge and continues
+    // none; elsewhere a merge across the insertion point goes on.
+    if (before < 0)
+      for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
+    TTableRow* row = NewTableRow();
+    row->Def = def;
+    std::unique_ptr<TMemory> text(NewMemory());
+    for (int32_t c = 0; c < static_cast<int32_t>(r.CellStarts.size()); ++c)
+      AppendEmptyCell(*text, GetPar(r.CellStarts[c])->Format, GetParCharFormat(r.CellStarts[c], 0));
+    {
+      const TCharFormat base = GetDefaultCharFormat();
+      AppendCharFormatCodes(*text, GetParCharFormat(r.RowEnd, 0), &base);
+    }
+    AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
+    AppendParBreakWithFormat(*text, GetPar(r.RowEnd)->Format);
+    const TTextPos at = before >= 0 ? MakePos(rows[before].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
+    RecordInsertText(*this, at, *text);
+    QueueTableCaret(*this, at);
+    return;
+  }
+  // A column at the hot spot's edge.
+  const int32_t x = spot.X;
+  int32_t width = INT32_MAX;
+  for (const TRowInfo& r : rows) {
+    const TRowDefinition& d = r.Row->Def;
+    if (d.CellCount() < 1) continue;
+    int32_t w = UndefinedProp;
+    if (d.Left != UndefinedProp && NearlyEqualTwips(d.Left, x))
+      w = CellWidth(d, 0);
+    else if (const int32_t c = CellEndingAt(d, x); c >= 0)
+      w = CellWidth(d, c);
+    if (w != UndefinedProp) width = std::min(width, w);
+  }
+  if (width == INT32_MAX || width <= 0) return;
+  // Whole columns (or the whole table) selected and wide enough: they give
+  // up the new column's width, so the table keeps its own.
+  std::vector<int32_t> shrinkEdges;
+  int32_t shrinkN = 0;
+  if (const int selection = GetTableSelectionType(); selection == 1 || selection == 3) {
+    const TRowInfo& top = rows.front();
+    const TRowDefinition& d0 = top.Row->Def;
+    std::vector<int32_t> selected;
+    for (int32_t p : GetSelectedCellStarts())
+      if (p >= top.First && p < top.RowEnd) selected.push_back(GetCellIndex(p));
+    const int32_t n = static_cast<int32_t>(selected.size());
+    int32_t narrowest = INT32_MAX;
+    int64_t total = 0;
+    bool known = n > 0;
+    for (int32_t c : selected) {
+      const int32_t w = CellWidth(d0, c);
+      if (w == UndefinedProp) {
+        known = false;
+        break;
+      }
+      narrowest = std::min(narrowest, w);
+      total += w;
+    }
+    if (known && static_cast<int64_t>(n) * narrowest / (n + 1) > 179) {
+      int32_t a = *std::min_element(selected.begin(), selected.end());
+      int32_t b = *std::max_element(selected.begin(), selected.end());
+      const int32_t edgeCell = d0.Left != UndefinedProp && NearlyEqualTwips(d0.Left, x) ? 0 : CellEndingAt(d0, x);
+      if (edgeCell >= 0) {
+        a = std::min(a, edgeCell);
+        b = std::max(b, edgeCell);
+      }
+      bool same = true;
+      for (size_t k = 1; k < rows.size() && same; ++k) {
+        const TRowDefinition& d = rows[k].Row->Def;
+        same = d.CellCount() > b;
+        for (int32_t c = a; c <= b && same; ++c)
+          same = d.Cells[c].RightEdge != UndefinedProp && NearlyEqualTwips(d.Cells[c].RightEdge, d0.Cells[c].RightEdge);
+      }
+      if (same) {
+        width = static_cast<int32_t>(total / (n + 1));
+        for (int32_t c : selected) shrinkEdges.push_back(d0.Cells[c].RightEdge);
+        shrinkN = n;
+      }
+    }
+  }
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>> texts;
+  TTextPos caret = MakePos(-1, 0);
+  for (const TRowInfo& r : rows) {
+    TRowDefinition d = r.Row->Def;
+    if (d.CellCount() < 1 || d.Left == UndefinedProp) continue;
+    if (DiffBeyondTolerance(d.Left, x) > 0) {
+      // The row starts right of the edge: it moves right.
+      d.Left += width;
+      ShiftEdges(d, 0, width);
+    } else {
+      int32_t at = NearlyEqualTwips(d.Left, x) ? 0 : -1;
+      if (at < 0)
+        if (const int32_t c = CellEndingAt(d, x); c >= 0) at = c + 1;
+      if (at < 0) {
+        // No edge there: the cell that spans it widens.
+        int32_t c = 0;
+        while (c < d.CellCount() && d.Cells[c].RightEdge != UndefinedProp && d.Cells[c].RightEdge < x) ++c;
+        if (c >= d.CellCount()) continue;
+        ShiftEdges(d, c, width);
+      } else {
+        // The selected columns shrink first, the cells after each moving
+        // left.
+        const TRowDefinition& old = r.Row->Def;
+        for (int32_t c = 0; c < d.CellCount() && shrinkN > 0; ++c) {
+          const int32_t w = CellWidth(old, c);
+          if (w == UndefinedProp) continue;
+          bool selected = false;
+          for (int32_t e : shrinkEdges) selected = selected || NearlyEqualTwips(e, old.Cells[c].RightEdge);
+          if (!selected) continue;
+          const int32_t narrower = static_cast<int32_t>(std::llround(static_cast<double>(w) * shrinkN / (shrinkN + 1)));
+          ShiftEdges(d, c, narrower - w);
+        }
+        std::unique_ptr<TMemory> text(NewMemory());
+        TTextPos pos;
+        if (!InsertCellsInRow(*this, r, d, at, 1, at == 0 ? 0 : at - 1, width, *text, pos)) continue;
+        if (caret.Par < 0) caret = pos;
+        texts.emplace_back(pos, std::move(text));
+      }
+    }
+    changed.push_back(r.Row);
+    defs.push_back(d);
+  }
+  (void)RecordRowDefinitions(*this, changed, defs);
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(*this, it->first, *it->second);
+  if (caret.Par >= 0) {
+    // The new cell of the topmost row that got one: its position moved by
+    // nothing above it.
+    QueueTableCaret(*this, caret);
+  }
+}
+
+bool TDoc::CanAddColumn() {
+  const TTableHotSpot& spot = Tables.HotSpot;
+  if (!IsTablePar(spot.TablePar)) return false;
+  for (const TRowInfo& r : CollectTableRows(*this, spot.TablePar)) {
+    const TRowDefinition& d = r.Row->Def;
+    const bool hasEdge = (d.Left != UndefinedProp && NearlyEqualTwips(d.Left, spot.X)) || CellEndingAt(d, spot.X) >= 0;
+    if (hasEdge && d.CellCount() >= MaxRowCells) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Inserts columns beside the selected cells of one row (cells: their first
+// paragraphs, in order): to the left of the first or to the right of the
+// last, in every row that has a cell edge there, or only in that row.  The
+// new columns are as many as the selected cells and as wide as the
+// narrowest cell beside which they go.  False when a row would pass the
+// cell limit (with the message unless testOnly); in test mode nothing
+// changes.
+bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& cells, bool left, bool testOnly,
+                     bool onlyThisRow, TTextPos* caret) {
+  std::vector<TRowInfo> rows = CollectTableRows(doc, rowStart);
+  const int32_t own = RowIndexOf(rows, rowStart);
+  if (own < 0) return false;
+  std::vector<int32_t> indexes;
+  bool atRowEnd = false;
+  for (int32_t p : cells) {
+    if (doc.IsRowEndPar(p))
+      atRowEnd = true;
+    else
+      indexes.push_back(doc.GetCellIndex(p));
+  }
+  std::sort(indexes.begin(), indexes.end());
+  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+  const int32_t n = std::max<int32_t>(1, static_cast<int32_t>(indexes.size()));
+  const TRowDefinition& ownDef = rows[own].Row->Def;
+  if (ownDef.CellCount() < 1) return false;
+  const bool atEnd = indexes.empty() && atRowEnd;
+  if (indexes.empty() && !atEnd) return false;
+  const int32_t c0 = atEnd ? 0 : indexes.front(), c1 = atEnd ? 0 : indexes.back();
+  const int32_t x = atEnd ? UndefinedProp : left ? CellLeft(ownDef, c0) : ownDef.Cells[c1].RightEdge;
+
+  // Where each row gets its cells (-1: none) and beside which cell.
+  struct TPlace {
+    int32_t At = -1;
+    int32_t Neighbour = -1;
+  };
+  std::vector<TPlace> places(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (onlyThisRow && static_cast<int32_t>(k) != own) continue;
+    const TRowDefinition& d = rows[k].Row->Def;
+    if (d.CellCount() < 1) continue;
+    TPlace& place = places[k];
+    if (atEnd) {
+      place.At = d.CellCount();
+    } else if (x != UndefinedProp) {
+      place.At = InsertionIndex(d, x, left);
+    } else {
+      // Edges left to the layout: the cells go by index.
+      const int32_t c = left ? c0 : c1 + 1;
+      if (c <= d.CellCount() && (left ? c < d.CellCount() : true)) place.At = c;
+    }
+    if (place.At >= 0) place.Neighbour = left && !atEnd ? place.At : place.At - 1;
+    if (place.Neighbour < 0 || place.Neighbour >= d.CellCount()) place.At = -1;
+  }
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (places[k].At >= 0 && rows[k].Row->Def.CellCount() + n > MaxRowCells) {
+      if (!testOnly) ShowColumnLimitMessage();
+      return false;
+    }
+  if (testOnly) return true;
+
+  int32_t width = INT32_MAX;
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (places[k].At >= 0) {
+      const int32_t w = CellWidth(rows[k].Row->Def, places[k].Neighbour);
+      if (w != UndefinedProp) width = std::min(width, w);
+    }
+  if (width == INT32_MAX) {
+    const TRowDefinition& d = rows.front().Row->Def;
+    width = CellWidth(d, d.CellCount() - 1);
+  }
+
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>> texts;
+  TTextPos ownPos = MakePos(-1, 0);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (places[k].At < 0) continue;
+    TRowDefinition d = rows[k].Row->Def;
+    std::unique_ptr<TMemory> text(NewMemory());
+    TTextPos pos;
+    if (!InsertCellsInRow(doc, rows[k], d, places[k].At, n, places[k].Neighbour, width, *text, pos)) continue;
+    if (static_cast<int32_t>(k) == own) ownPos = pos;
+    changed.push_back(rows[k].Row);
+    defs.push_back(d);
+    texts.emplace_back(pos, std::move(text));
+  }
+  doc.PushModeOn(mfTableCheckSuspended);
+  try {
+    doc.SnapRowDefinitions(rowStart, defs);
+    (void)RecordRowDefinitions(doc, changed, defs);
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(doc, it->first, *it->second);
+  } catch (...) {
+    doc.PopMode();
+    throw;
+  }
+  doc.PopMode();
+  if (caret && ownPos.Par >= 0) {
+    // Rows above the own row got n paragraphs each.
+    int32_t shift = 0;
+    for (const auto& [pos, text] : texts)
+      if (pos.Par < ownPos.Par) shift += n;
+    *caret = MakePos(ownPos.Par + shift, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TDoc::InsertColumns(bool left, bool testOnly) {
+  const auto byRow = SelectedCellsByRow(*this);
+  if (byRow.empty()) return false;
+  const auto& [rowStart, cells] = *byRow.begin();
+  TTextPos caret = MakePos(-1, 0);
+  if (!InsertColumnsAt(*this, rowStart, cells, left, testOnly, false, &caret)) return false;
+  if (testOnly) return true;
+  CheckTable(rowStart);
+  if (caret.Par >= 0) QueueTableCaret(*this, caret);
+  return true;
+}
+
+void TDoc::InsertCells(bool shiftDown) {
+  const auto byRow = SelectedCellsByRow(*this);
+  if (byRow.empty()) return;
+  if (IsAtRowEnd()) shiftDown = false;
+  const int32_t tablePar = GetTableStartPar(byRow.begin()->first);
+  if (!shiftDown) {
+    for (const auto& [rowStart, cells] : byRow)
+      if (!InsertColumnsAt(*this, rowStart, cells, true, true, true, nullptr)) {
+        ShowColumnLimitMessage();
+        return;
+      }
+    TTextPos caret = MakePos(-1, 0);
+    PushModeOn(mfTableCheckSuspended);
+    try {
+      // Last row first, so the rows above keep their places.
+      for (auto it = byRow.rbegin(); it != byRow.rend(); ++it)
+        (void)InsertColumnsAt(*this, it->first, it->second, true, false, true, &caret);
+    } catch (...) {
+      PopMode();
+      throw;
+    }
+    PopMode();
+    CheckTable(tablePar);
+    if (caret.Par >= 0) QueueTableCaret(*this, caret);
+    return;
+  }
+  // Shift down: the selected cells by (row, cell index), continuation cells
+  // and row ends left out.
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  struct TColumn {
+    int32_t Left, Right, Index, TopRow;
+  };
+  std::vector<TColumn> columns;
+  std::set<int32_t> selectedRows;
+  for (const auto& [rowStart, cells] : byRow) {
+    const int32_t k = RowIndexOf(rows, rowStart);
+    if (k < 0) continue;
+    for (int32_t p : cells) {
+      if (IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
+      const int32_t c = GetCellIndex(p);
+      const TRowDefinition& d = rows[k].Row->Def;
+      if (c >= d.CellCount()) continue;
+      selectedRows.insert(k);
+      const TColumn col{CellLeft(d, c), d.Cells[c].RightEdge, c, k};
+      bool known = false;
+      for (TColumn& other : columns) {
+        const bool same = col.Left == UndefinedProp || col.Right == UndefinedProp
+                              ? other.Index == col.Index
+                              : other.Left == col.Left && NearlyEqualTwips(other.Right, col.Right);
+        if (same) {
+          other.TopRow = std::min(other.TopRow, k);
+          known = true;
+        }
+      }
+      if (!known) columns.push_back(col);
+    }
+  }
+  const int32_t L = static_cast<int32_t>(selectedRows.size());
+  if (L == 0) return;
+  // Every column's cells from its topmost selected row down; each must fit
+  // the rows appended below (a row without the column's cell keeps its
+  // content where it is).
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    TTableHotSpot& spot = Tables.HotSpot;
+    spot = TTableHotSpot{};
+    spot.Kind = 1;
+    spot.TablePar = tablePar;
+    spot.RefRow = rows.back().Row;
+    for (int32_t n = 0; n < L; ++n) InsertAtHotSpot();
+    rows = CollectTableRows(*this, tablePar);
+    for (const TColumn& col : columns) {
+      // (row, cell) of the column from its top row down.
+      std::vector<std::pair<int32_t, int32_t>> cells;
+      for (int32_t k = col.TopRow; k < static_cast<int32_t>(rows.size()); ++k) {
+        const TRowDefinition& d = rows[k].Row->Def;
+        int32_t found = -1;
+        for (int32_t c = 0; c < d.CellCount() && found < 0; ++c) {
+          const bool same = col.Left == UndefinedProp || col.Right == UndefinedProp
+                                ? c == col.Index
+                                : CellLeft(d, c) == col.Left && d.Cells[c].RightEdge != UndefinedProp &&
+                                      NearlyEqualTwips(d.Cells[c].RightEdge, col.Right);
+          if (same && !IsContinuationCell(d.Cells[c])) found = c;
+        }
+        if (found >= 0) cells.emplace_back(k, found);
+      }
+      const int32_t m = static_cast<int32_t>(cells.size());
+      if (m <= L) continue;
+      // Bottom up, the texts come out (the last L cells' texts are those of
+      // the appended rows, empty); then each goes L cells further down.
+      std::vector<std::unique_ptr<TMemory>> texts(m);
+      for (int32_t i = m - 1; i >= 0; --i) {
+        const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
+        (void)TakeCellText(*this, r.CellStarts[cells[i].second], &texts[i]);
+      }
+      for (int32_t i = m - 1; i >= L; --i) {
+        const std::unique_ptr<TMemory>& text = texts[i - L];
+        if (!text || text->Length() == 0) continue;
+        const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
+        RecordInsertText(*this, MakePos(r.CellStarts[cells[i].second], 0), *text);
+      }
+      rows = CollectTableRows(*this, tablePar);
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  // The empty cells at the selected places.
+  rows = CollectTableRows(*this, tablePar);
+  const int32_t top = *selectedRows.begin();
+  if (top < static_cast<int32_t>(rows.size())) {
+    const TRowInfo& r = rows[top];
+    QueueTableCaret(*this, MakePos(r.CellStarts.empty() ? r.First : r.CellStarts.front(), 0));
+    int32_t firstCell = INT32_MAX, lastCell = -1;
+    for (const TColumn& col : columns)
+      for (int32_t k = col.TopRow; k < col.TopRow + L && k < static_cast<int32_t>(rows.size()); ++k) {
+        const TRowDefinition& d = rows[k].Row->Def;
+        for (int32_t c = 0; c < d.CellCount() && c < static_cast<int32_t>(rows[k].CellStarts.size()); ++c)
+          if ((col.Left == UndefinedProp || col.Right == UndefinedProp)
+                  ? c == col.Index
+                  : CellLeft(d, c) == col.Left && NearlyEqualTwips(d.Cells[c].RightEdge, col.Right)) {
+            firstCell = std::min(firstCell, rows[k].CellStarts[c]);
+            lastCell = std::max(lastCell, rows[k].CellEnds[c]);
+          }
+      }
+    if (lastCell >= 0) QueueTableSelection(*this, MakePos(firstCell, 0), MakePos(lastCell, GetParLength(lastCell)));
+  }
+}

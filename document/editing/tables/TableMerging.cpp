@@ -1,0 +1,496 @@
+// Merging, splitting and distributing cells, and splitting a table.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/tables/TableEditing.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// The selected cells of one row of a block: cells First..Last of row Row.
+struct TBlockRun {
+  int32_t Row;
+  int32_t First;
+  int32_t Last;
+};
+
+// The selected cells by row index (cell indexes sorted), row ends left
+// out; empty when the selection is not within one table.
+std::map<int32_t, std::set<int32_t>> SelectedCells(TDoc& doc, const std::vector<TRowInfo>& rows) {
+  std::map<int32_t, std::set<int32_t>> byRow;
+  for (int32_t p : doc.GetSelectedCellStarts()) {
+    if (!doc.IsTablePar(p) || doc.IsRowEndPar(p)) continue;
+    const int32_t k = RowIndexOf(rows, p);
+    if (k < 0) return {};
+    byRow[k].insert(doc.GetCellIndex(p));
+  }
+  return byRow;
+}
+
+// The cells of merges that start in a selected cell join the selection,
+// row by row below it (same right edge).
+bool ExtendOverMerges(const std::vector<TRowInfo>& rows, std::map<int32_t, std::set<int32_t>>& byRow) {
+  bool merges = false;
+  const auto snapshot = byRow;
+  for (const auto& [k, cells] : snapshot)
+    for (int32_t c : cells) {
+      const TTableCell& cell = rows[k].Row->Def.Cells[c];
+      if (!cell.MergeFirst || cell.RightEdge == UndefinedProp) continue;
+      for (size_t j = static_cast<size_t>(k) + 1; j < rows.size(); ++j) {
+        const int32_t below = CellEndingAt(rows[j].Row->Def, cell.RightEdge);
+        if (below < 0 || !IsContinuationCell(rows[j].Row->Def.Cells[below])) break;
+        byRow[static_cast<int32_t>(j)].insert(below);
+        merges = true;
+      }
+    }
+  return merges;
+}
+
+bool SameEdge(int32_t a, int32_t b) {
+  if (a == UndefinedProp || b == UndefinedProp) return a == b;
+  return NearlyEqualTwips(a, b);
+}
+
+// The runs of a block that may be merged: one run per row of consecutive
+// rows, each run without gaps, every run with the same left and right
+// edge, and more than one cell in all.  Empty otherwise.  The cell block of
+// distributing columns asks the same edges only when vertical merges are
+// involved, and no continuation cell in the first run.
+std::vector<TBlockRun> MergeBlock(TDoc& doc, const std::vector<TRowInfo>& rows, bool cellBlock = false) {
+  auto byRow = SelectedCells(doc, rows);
+  if (byRow.empty()) return {};
+  const bool merges = ExtendOverMerges(rows, byRow);
+  std::vector<TBlockRun> runs;
+  int32_t cells = 0;
+  for (const auto& [k, set] : byRow) {
+    const int32_t first = *set.begin(), last = *set.rbegin();
+    if (last - first + 1 != static_cast<int32_t>(set.size())) return {};
+    if (!runs.empty() && runs.back().Row + 1 != k) return {};
+    runs.push_back({k, first, last});
+    cells += static_cast<int32_t>(set.size());
+  }
+  if (cells < 2) return {};
+  if (cellBlock) {
+    for (int32_t c = runs[0].First; c <= runs[0].Last; ++c)
+      if (IsContinuationCell(rows[runs[0].Row].Row->Def.Cells[c])) return {};
+    if (!merges) return runs;
+  }
+  const TRowDefinition& d0 = rows[runs[0].Row].Row->Def;
+  const int32_t left = CellLeft(d0, runs[0].First), right = d0.Cells[runs[0].Last].RightEdge;
+  for (const TBlockRun& r : runs) {
+    const TRowDefinition& d = rows[r.Row].Row->Def;
+    if (left == UndefinedProp || right == UndefinedProp) {
+      if (r.First != runs[0].First || r.Last != runs[0].Last) return {};
+    } else if (!SameEdge(CellLeft(d, r.First), left) || !SameEdge(d.Cells[r.Last].RightEdge, right)) {
+      return {};
+    }
+  }
+  return runs;
+}
+
+// The cell is one empty paragraph that anchors nothing.
+bool IsBareCell(TDoc& doc, int32_t first, int32_t last) {
+  if (!IsEmptyCell(doc, first, last)) return false;
+  const TMemory& text = *doc.GetPar(first)->Text;
+  for (const uint8_t *p = text.Data(), *end = p + text.Length(); p < end; p += ItemSizeAt(p))
+    if (IsCodeAt(p) && IsFieldMark(CodeAt(p))) return false;
+  return true;
+}
+
+// The evenly spread right edges of cells first..last between left and the
+// last cell's right edge.
+void SpreadEdges(TRowDefinition& d, int32_t first, int32_t last) {
+  const int32_t left = CellLeft(d, first), right = d.Cells[last].RightEdge;
+  if (left == UndefinedProp || right == UndefinedProp) return;
+  const int32_t n = last - first + 1;
+  for (int32_t k = 0; k < n - 1; ++k)
+    d.Cells[first + k].RightEdge =
+        left + static_cast<int32_t>(std::llround(static_cast<double>(right - left) * (k + 1) / n));
+}
+
+}  // namespace
+
+void TDoc::MergeCells() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  const std::vector<TBlockRun> runs = MergeBlock(*this, rows);
+  if (runs.empty()) return;
+  // The new definitions, top to bottom.
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TBlockRun& r = runs[i];
+    TRowDefinition d = rows[r.Row].Row->Def;
+    TTableCell& joined = d.Cells[r.First];
+    joined.RightEdge = d.Cells[r.Last].RightEdge;
+    if (i == 0) joined.Borders[bsRight] = d.Cells[r.Last].Borders[bsRight];
+    joined.MergeFirst = i == 0 ? 1 : 0;
+    joined.Merged = 1;
+    for (int32_t c = r.Last; c > r.First; --c) (void)d.DeleteCell(c);
+    changed.push_back(rows[r.Row].Row);
+    defs.push_back(d);
+  }
+  const TBorderSide bottom = defs.back().Cells[runs.back().First].Borders[bsBottom];
+  for (size_t i = 0; i + 1 < defs.size(); ++i) defs[i].Cells[runs[i].First].Borders[bsBottom] = bottom;
+
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    // The cells of each run join, last row first: bare cells go (the first
+    // only when a later one stays), the cell ends of the kept ones but the
+    // last become paragraph marks.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      if (it->Last == it->First) continue;
+      const TRowInfo row = CollectTableRows(*this, tablePar)[it->Row];
+      bool keptLater = false;
+      for (int32_t c = it->Last; c >= it->First; --c) {
+        const int32_t first = row.CellStarts[c], last = row.CellEnds[c];
+        if (IsBareCell(*this, first, last) && (c != it->First || keptLater)) {
+          RecordDeleteText(*this, MakePos(first, 0), MakePos(last + 1, 0));
+          continue;
+        }
+        if (keptLater) RecordEndKind(*this, last, chParMark);
+        keptLater = true;
+      }
+    }
+    (void)RecordRowDefinitions(*this, changed, defs);
+    // The later rows' contents move into the first row's cell.
+    for (size_t i = 1; i < runs.size(); ++i) {
+      rows = CollectTableRows(*this, tablePar);
+      const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
+      const int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
+      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First];
+      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First];
+      if (IsEmptyCell(*this, from, to)) continue;
+      if (IsEmptyCell(*this, topFirst, topLast)) {
+        // The moved paragraphs take the empty paragraph's place, which goes
+        // to the later row.
+        RecordMovePars(*this, from, to, topFirst);
+        RecordMovePars(*this, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
+      } else {
+        RecordEndKind(*this, topLast, chParMark);
+        RecordParBreak(*this, MakePos(from, 0), GetPar(from)->Format);
+        RecordEndKind(*this, from, chCellEnd);
+        RecordMovePars(*this, from + 1, to + 1, topLast + 1);
+      }
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  if (runs[0].Row < static_cast<int32_t>(rows.size())) {
+    const TRowInfo& r = rows[runs[0].Row];
+    const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
+    QueueTableSelection(*this, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
+  }
+}
+
+void TDoc::SplitTable() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  const int32_t k = RowIndexOf(rows, anchor);
+  if (k < 0) return;
+  // Continuation cells of the row start merges of their own with a copy of
+  // their merge's first cell.
+  TRowDefinition d = rows[k].Row->Def;
+  for (int32_t c = 0; c < d.CellCount(); ++c) {
+    if (!IsContinuationCell(d.Cells[c])) continue;
+    for (int32_t j = k - 1; j >= 0; --j) {
+      const int32_t above = CellEndingAt(rows[j].Row->Def, d.Cells[c].RightEdge);
+      if (above < 0) break;
+      const TTableCell& cell = rows[j].Row->Def.Cells[above];
+      if (cell.MergeFirst) {
+        const int32_t right = d.Cells[c].RightEdge;
+        d.Cells[c] = cell;
+        d.Cells[c].RightEdge = right;
+        break;
+      }
+      if (!cell.Merged) break;
+    }
+    d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
+  }
+  if (RecordRowDefinitions(*this, {rows[k].Row}, {d})) CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  const int32_t rowStart = rows[k].First;
+  TParFormat format = GetPar(rowStart)->Format;
+  ParFormatSetProp(format, ppTableLevel, 0);
+  RecordParBreak(*this, MakePos(rowStart, 0), format);
+  QueueTableCaret(*this, MakePos(rowStart, 0));
+}
+
+void TDoc::DistributeColumns() {
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TBlockRun> runs;
+  if (HasSelection()) {
+    runs = MergeBlock(*this, rows, true);
+    if (runs.empty()) return;
+  } else {
+    for (size_t k = 0; k < rows.size(); ++k)
+      if (rows[k].Row->Def.CellCount() > 0)
+        runs.push_back({static_cast<int32_t>(k), 0, rows[k].Row->Def.CellCount() - 1});
+  }
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (const TBlockRun& r : runs) {
+    TRowDefinition d = rows[r.Row].Row->Def;
+    SpreadEdges(d, r.First, r.Last);
+    changed.push_back(rows[r.Row].Row);
+    defs.push_back(d);
+  }
+  SaveSelectionToPostActions();
+  SnapRowDefinitions(tablePar, defs);
+  if (RecordRowDefinitions(*this, changed, defs)) {
+    MarkPageDirty(tablePar);
+    CheckTable(tablePar);
+  }
+}
+
+namespace {
+
+// The sizes of the shares of count paragraphs over parts: the quotient
+// each, the first ones one more for the remainder.
+std::vector<int32_t> Shares(int32_t count, int32_t parts) {
+  std::vector<int32_t> shares(static_cast<size_t>(parts), count / parts);
+  for (int32_t i = 0; i < count % parts; ++i) ++shares[static_cast<size_t>(i)];
+  return shares;
+}
+
+int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+// Which of the rows below a split cell start its parts when it already
+// spans more rows than parts are asked: the n-th row below (from 1) starts
+// the next part k when n x w rounds to k, unless the next row rounds to the
+// same k at least as closely.
+std::vector<int32_t> PartStartRows(int32_t spanned, int32_t parts) {
+  std::vector<int32_t> starts;  // n of each part 1..parts-1
+  if (spanned <= parts - 1) {
+    for (int32_t n = 1; n <= parts - 1; ++n) starts.push_back(n);
+    return starts;
+  }
+  const double w = static_cast<double>(parts) / (spanned + 1);
+  int32_t k = 1;
+  for (int32_t n = 1; n <= spanned && k <= parts - 1; ++n) {
+    if (RoundHalfEven(n * w) != k) continue;
+    const double next = (n + 1) * w;
+    if (n + 1 <= spanned && RoundHalfEven(next) == k && std::abs(next - k) <= std::abs(n * w - k)) continue;
+    starts.push_back(n);
+    ++k;
+  }
+  return starts;
+}
+
+// Splits the cell of paragraph par into parts rows (the cell and the rows
+// it spans below, rows inserted where too few).  Returns the rows (indexes)
+// whose cell at the split edge holds each part, first the cell's own.
+std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t parts) {
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const int32_t right = rows[rowIndex].Row->Def.Cells[cellIndex].RightEdge;
+  const std::vector<int32_t> spannedCols = doc.GetContinuationColumns(rows[rowIndex].CellStarts[cellIndex]);
+  const int32_t S = static_cast<int32_t>(spannedCols.size());
+  if (S < parts - 1) {
+    // Missing rows go into the gaps below the cell's row and each spanned
+    // row, last gap first.
+    const std::vector<int32_t> perGap = Shares(parts - 1 - S, S + 1);
+    for (int32_t g = S; g >= 0; --g) {
+      for (int32_t n = 0; n < perGap[static_cast<size_t>(g)]; ++n) {
+        rows = CollectTableRows(doc, tablePar);
+        const TRowInfo& above = rows[static_cast<size_t>(rowIndex + g)];
+        TRowDefinition aboveDef = above.Row->Def;
+        TRowDefinition def = aboveDef;
+        const int32_t own = right == UndefinedProp ? cellIndex : CellEndingAt(def, right);
+        for (int32_t c = 0; c < def.CellCount(); ++c) {
+          if (c == own) {
+            def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
+            continue;
+          }
+          def.Cells[c].MergeFirst = 0;
+          def.Cells[c].Merged = 1;
+          if (!aboveDef.Cells[c].Merged && !aboveDef.Cells[c].MergeFirst)
+            aboveDef.Cells[c].MergeFirst = aboveDef.Cells[c].Merged = 1;
+        }
+        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef});
+        TTableRow* row = doc.NewTableRow();
+        row->Def = def;
+        const TParFormat format = doc.GetPar(above.First)->Format;
+        const TCharFormat charFormat = doc.GetParCharFormat(above.First, 0);
+        std::unique_ptr<TMemory> text(NewMemory());
+        for (int32_t c = 0; c < def.CellCount(); ++c) AppendEmptyCell(*text, format, charFormat);
+        AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
+        AppendParBreakWithFormat(*text, doc.GetPar(above.RowEnd)->Format);
+        RecordInsertText(doc, MakePos(above.RowEnd + 1, 0), *text);
+      }
+    }
+  }
+  rows = CollectTableRows(doc, tablePar);
+  const int32_t spanned = std::max(parts - 1, S);
+  std::vector<int32_t> partRows{rowIndex};
+  for (int32_t n : PartStartRows(spanned, parts)) partRows.push_back(rowIndex + n);
+  // Each part's row gets a merge start at the edge.
+  std::vector<TTableRow*> changed;
+  std::vector<TRowDefinition> defs;
+  for (int32_t r : partRows) {
+    TRowDefinition d = rows[static_cast<size_t>(r)].Row->Def;
+    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(d, right);
+    if (c < 0) continue;
+    d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
+    changed.push_back(rows[static_cast<size_t>(r)].Row);
+    defs.push_back(d);
+  }
+  (void)RecordRowDefinitions(doc, changed, defs);
+  // The cell's paragraphs are shared out over the parts.
+  rows = CollectTableRows(doc, tablePar);
+  const int32_t f = rows[static_cast<size_t>(rowIndex)].CellStarts[static_cast<size_t>(cellIndex)];
+  const int32_t l = rows[static_cast<size_t>(rowIndex)].CellEnds[static_cast<size_t>(cellIndex)];
+  const std::vector<int32_t> shares = Shares(l - f + 1, static_cast<int32_t>(partRows.size()));
+  std::vector<int32_t> targets(partRows.size(), -1);
+  for (size_t i = 1; i < partRows.size(); ++i) {
+    const TRowInfo& r = rows[static_cast<size_t>(partRows[i])];
+    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(r.Row->Def, right);
+    if (c >= 0 && c < static_cast<int32_t>(r.CellStarts.size()) && IsEmptyCell(doc, r.CellStarts[c], r.CellEnds[c]))
+      targets[i] = r.CellStarts[c];
+  }
+  std::vector<int32_t> a(partRows.size()), b(partRows.size());
+  for (size_t i = 0, p = static_cast<size_t>(f); i < partRows.size(); ++i) {
+    a[i] = static_cast<int32_t>(p);
+    b[i] = static_cast<int32_t>(p) + shares[i] - 1;
+    p += static_cast<size_t>(shares[i]);
+  }
+  for (size_t i = 0; i < partRows.size(); ++i)
+    if (shares[i] > 0 && b[i] != l && (i == 0 || targets[i] >= 0)) RecordEndKind(doc, b[i], chCellEnd);
+  for (size_t i = partRows.size(); i-- > 1;) {
+    if (shares[i] == 0 || targets[i] < 0) continue;
+    const int32_t n = shares[i];
+    RecordMovePars(doc, a[i], b[i], targets[i]);
+    RecordDeleteText(doc, MakePos(targets[i], 0), MakePos(targets[i] + 1, 0));
+    for (size_t j = 1; j < i; ++j)
+      if (targets[j] >= 0) targets[j] -= n;
+  }
+  return partRows;
+}
+
+// Splits the cell at the edge of a row (and the continuation cells below
+// it) into count cells; the cell's paragraphs are shared out over them.
+void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t count) {
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const TRowInfo& row = rows[static_cast<size_t>(rowIndex)];
+  std::vector<int32_t> below = doc.GetContinuationColumns(row.CellStarts[static_cast<size_t>(cellIndex)]);
+  // Bottom up: the continuation cells first, then the cell itself.
+  for (int32_t j = static_cast<int32_t>(below.size()); j >= 0; --j) {
+    rows = CollectTableRows(doc, tablePar);
+    const TRowInfo& r = rows[static_cast<size_t>(rowIndex + j)];
+    const int32_t c = j == 0 ? cellIndex : below[static_cast<size_t>(j - 1)];
+    TRowDefinition d = r.Row->Def;
+    const int32_t left = CellLeft(d, c), right = d.Cells[c].RightEdge;
+    const bool known = left != UndefinedProp && right != UndefinedProp;
+    const int32_t step = known ? (right - left) / count : 0;
+    const TTableCell record = d.Cells[c];
+    for (int32_t k = 1; k < count; ++k) (void)d.InsertCell(c, record);
+    for (int32_t k = 0; k < count && known; ++k) d.Cells[c + k].RightEdge = right - step * (count - 1 - k);
+    (void)RecordRowDefinitions(doc, {r.Row}, {d});
+    // The text: the cell's paragraphs shared out, empty cells for the
+    // shares that get none.
+    const int32_t f = r.CellStarts[static_cast<size_t>(c)], l = r.CellEnds[static_cast<size_t>(c)];
+    const std::vector<int32_t> shares = Shares(l - f + 1, count);
+    int32_t p = f, empty = 0;
+    for (int32_t share : shares) {
+      if (share == 0) {
+        ++empty;
+        continue;
+      }
+      p += share;
+      if (p - 1 != l) RecordEndKind(doc, p - 1, chCellEnd);
+    }
+    if (empty > 0) {
+      std::unique_ptr<TMemory> text(NewMemory());
+      const TParFormat format = doc.GetPar(f)->Format;
+      const TCharFormat charFormat = doc.GetParCharFormat(f, 0);
+      for (int32_t k = 0; k < empty; ++k) AppendEmptyCell(*text, format, charFormat);
+      RecordInsertText(doc, MakePos(l + 1, 0), *text);
+    }
+  }
+}
+
+}  // namespace
+
+void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
+  columns = std::clamp(columns, 1, MaxRowCells);
+  rowCount = std::clamp(rowCount, 1, MaxRowCells);
+  if (columns == 1 && rowCount == 1) return;
+  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  if (!IsTablePar(anchor)) return;
+  const int32_t tablePar = GetTableStartPar(anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  // The selected cells (row, cell), continuation cells left out.
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (int32_t p : GetSelectedCellStarts()) {
+    if (!IsTablePar(p) || IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
+    const int32_t k = RowIndexOf(rows, p);
+    if (k >= 0) cells.emplace_back(k, GetCellIndex(p));
+  }
+  if (cells.empty()) return;
+  // No row may pass the cell limit.
+  if (columns > 1) {
+    std::map<int32_t, int32_t> added;
+    for (const auto& [k, c] : cells) {
+      added[k] += columns - 1;
+      int32_t below = rows[static_cast<size_t>(k)].RowEnd + 1;
+      for (size_t n = 0;
+           n < GetContinuationColumns(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)]).size(); ++n) {
+        const int32_t j = RowIndexOf(rows, below);
+        if (j < 0) break;
+        added[j] += columns - 1;
+        below = rows[static_cast<size_t>(j)].RowEnd + 1;
+      }
+    }
+    for (const auto& [k, n] : added)
+      if (rows[static_cast<size_t>(k)].Row->Def.CellCount() + n > MaxRowCells) {
+        ShowColumnLimitMessage();
+        return;
+      }
+  }
+  PushModeOn(mfTableCheckSuspended);
+  try {
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+      std::vector<int32_t> partRows{it->first};
+      if (rowCount > 1) partRows = SplitCellRows(*this, tablePar, it->first, it->second, rowCount);
+      if (columns > 1) {
+        rows = CollectTableRows(*this, tablePar);
+        const int32_t right = rows[static_cast<size_t>(it->first)].Row->Def.Cells[it->second].RightEdge;
+        for (auto r = partRows.rbegin(); r != partRows.rend(); ++r) {
+          rows = CollectTableRows(*this, tablePar);
+          const int32_t c =
+              right == UndefinedProp ? it->second : CellEndingAt(rows[static_cast<size_t>(*r)].Row->Def, right);
+          if (c >= 0) SplitCellColumns(*this, tablePar, *r, c, columns);
+        }
+      }
+    }
+  } catch (...) {
+    PopMode();
+    throw;
+  }
+  PopMode();
+  CheckTable(tablePar);
+  rows = CollectTableRows(*this, tablePar);
+  const auto& [k, c] = cells.front();
+  if (k < static_cast<int32_t>(rows.size()) && c < static_cast<int32_t>(rows[static_cast<size_t>(k)].CellStarts.size()))
+    QueueTableCaret(*this, MakePos(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)], 0));
+}

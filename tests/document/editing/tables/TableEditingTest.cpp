@@ -1,0 +1,521 @@
+// The table editing operations of the dispatcher: each one on small fixture
+// tables as a table of cases (the document before and after as compact
+// text), undo giving back the exact bytes and redo the result; the cell
+// limit of a row refused before anything changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/tables/TableTemplate.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+
+namespace {
+
+const std::string T = "[table=1]";
+
+// Everything an edit may change but the caret.
+std::string ContentBytes(TDoc& doc) {
+  const std::string bytes = Snapshot(doc);
+  return bytes.substr(0, bytes.size() - sizeof(TTextPos));
+}
+
+void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+}
+
+void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
+
+// A table paragraph line of the description.
+std::string Cell(const std::string& text) { return T + text + "{cell}\n"; }
+std::string Row(const std::string& def) { return T + "{row " + def + "}\n"; }
+
+struct TCase {
+  const char* Title;
+  std::string Before;
+  std::function<void(TTestDoc&)> Setup;
+  uint8_t Code;
+  void* Data;
+  std::string After;  // empty: nothing changes and nothing is recorded
+};
+
+class TableEditing : public ::testing::Test {
+ protected:
+  // Runs each case in a windowed document: the result, one undo step that
+  // gives the bytes back, and redo that gives the result again.
+  void Run(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Title);
+      TTestDoc t(c.Before);
+      TDoc& doc = t.Doc();
+      AttachWindow(doc);
+      t.ShowRowDefinitions = true;
+      if (c.Setup) c.Setup(t);
+      const std::string before = t.DescribeAll();
+      const std::string bytesBefore = ContentBytes(doc);
+      doc.DoDataOperation(c.Code, c.Data);
+      if (c.After.empty()) {
+        EXPECT_EQ(t.DescribeAll(), before);
+        EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
+        EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+        continue;
+      }
+      EXPECT_EQ(t.DescribeAll(), c.After);
+      EXPECT_EQ(doc.ModeStackDepth(), 0);
+      EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
+      ASSERT_NE(doc.UndoList, nullptr);
+      ASSERT_EQ(doc.UndoList->Count(), 1);
+      EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(),
+                   c.Code == ocAutoCorrectTable ? "AutoCorrect" : "format table");
+      const std::string after = ContentBytes(doc);
+      doc.Undo();
+      EXPECT_EQ(t.DescribeAll(), before);
+      EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
+      doc.Redo();
+      EXPECT_EQ(t.DescribeAll(), c.After);
+      EXPECT_TRUE(ContentBytes(doc) == after);
+    }
+  }
+
+  TInstalledTableEditor Editor;
+  TFakeDocHost Host;
+  TLineLayoutService View;
+};
+
+// Message boxes answered OK for the life of the object.
+class TScriptedBoxes {
+ public:
+  TScriptedBoxes() { TMessageBoxScript::Instance().Begin({1, 1, 1, 1}); }
+  ~TScriptedBoxes() { TMessageBoxScript::Instance().End(); }
+  const std::vector<TShownMessage>& Shown() const { return TMessageBoxScript::Instance().Shown(); }
+};
+
+// Two rows of three cells between two paragraphs: paragraphs 1 to 4 are the
+// first row (4 its row end), 5 to 8 the second.
+const std::string Grid = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") +
+                         Cell("E") + Cell("F") + Row("0 1000 2000 3000") + "after";
+
+// Selects whole cells given by their paragraphs, one range each.
+void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
+  doc.Selection->SetCount(0);
+  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
+  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
+}
+
+TEST_F(TableEditing, InsertTable) {
+  TInsertTableRequest twoByThree{2, 3, false, nullptr};
+  TInsertTableRequest oneByOne{1, 1, false, nullptr};
+  const std::string undefinedRow3 = Row("0 ? ? ?");
+  Run({
+      {"in the middle of a paragraph: split, 2 x (3 cells + row end)", "abcd",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocInsertTable, &twoByThree,
+       "ab\n" + Cell("") + Cell("") + Cell("") + undefinedRow3 + Cell("") + Cell("") + Cell("") + undefinedRow3 + "cd"},
+      {"at the start of a paragraph: before it", "x\nabcd", [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); }, ocInsertTable,
+       &oneByOne, "x\n" + Cell("") + Row("0 ?") + "abcd"},
+      {"right below a table: an empty paragraph keeps the tables apart", Cell("A") + Row("0 1000") + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertTable, &oneByOne,
+       Cell("A") + Row("0 1000") + "\n" + Cell("") + Row("0 ?") + "after"},
+  });
+  // The new table's paragraphs are a table of their own, with the default
+  // row definition.
+  TTestDoc t("abcd");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 0, 2);
+  doc.DoDataOperation(ocInsertTable, &twoByThree);
+  EXPECT_EQ(doc.ParCount(), 10);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_FALSE(doc.IsTablePar(0));
+  EXPECT_FALSE(doc.IsTablePar(9));
+  const TRowDefinition& d = doc.GetTableRow(1)->Def;
+  EXPECT_EQ(d.CellCount(), 3);
+  EXPECT_EQ(d.PreferredWidth, 5000);
+  EXPECT_EQ(d.Padding[0], 108);
+  EXPECT_EQ(d.Cells[2].Borders[3].Width, 10);
+}
+
+TEST_F(TableEditing, InsertTableRefusesMoreThan63Columns) {
+  TInsertTableRequest wide{1, MaxRowCells + 1, false, nullptr};
+  TScriptedBoxes boxes;
+  Run({{"64 columns", "abcd", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocInsertTable, &wide, ""}});
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+}
+
+TEST_F(TableEditing, InsertRows) {
+  Run({
+      {"above the caret's row", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 6, 0); }, ocInsertRowsAbove, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("") + Cell("") + Cell("") +
+           Row("0 1000 2000 3000") + Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000") + "after"},
+      {"below two selected rows: two rows after the second", Grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 6, 1); },
+       ocInsertRowsBelow, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("E") + Cell("F") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("") + Cell("") + Row("0 1000 2000 3000") + Cell("") + Cell("") +
+           Cell("") + Row("0 1000 2000 3000") + "after"},
+  });
+}
+
+TEST_F(TableEditing, UndoAndRedoLeaveNoStaleTableRanges) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 6, 0);
+  doc.DoSimpleOperation(ocInsertRowsBelow);
+  EXPECT_EQ(doc.GetTableEndPar(1), 12);  // the cache now holds the longer table
+  doc.Undo();
+  EXPECT_EQ(doc.GetTableEndPar(1), 8);
+  EXPECT_FALSE(doc.IsTablePar(9));
+  doc.Redo();
+  EXPECT_EQ(doc.GetTableEndPar(1), 12);
+}
+
+TEST_F(TableEditing, InsertColumns) {
+  Run({
+      {"left of the caret's cell: as wide as the narrowest cell beside it", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertColumnsLeft, nullptr,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
+           Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000") + "after"},
+      {"right of two selected cells: two columns", Grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); },
+       ocInsertColumnsRight, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("") + Cell("C") + Row("0 1000 2000 3000 4000 5000") +
+           Cell("D") + Cell("E") + Cell("") + Cell("") + Cell("F") + Row("0 1000 2000 3000 4000 5000") + "after"},
+  });
+}
+
+TEST_F(TableEditing, TextToTable) {
+  TTextToTableRequest commas{3, 1, u','};
+  TTextToTableRequest pars{2, 3, 2};
+  TTextToTableRequest tabs{2, 1, u'\t'};
+  TTextToTableRequest dash{2, 1, u'\u2013'};
+  InitCharClasses();
+  Run({
+      {"comma, 3 columns: further separators stay in the last cell", "one,two,three,four\nafter",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocConvertTextToTable, &commas,
+       Cell("one") + Cell("two") + Cell("three,four") + Row("0 ? ? ?") + "after"},
+      {"paragraph marks, 2 x 3 from 5 paragraphs: the last cell is added empty", "a\nb\nc\nd\ne\nafter",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 5, 0); }, ocConvertTextToTable, &pars,
+       Cell("a") + Cell("b") + Row("0 ? ?") + Cell("c") + Cell("d") + Row("0 ? ?") + Cell("e") + Cell("") +
+           Row("0 ? ?") + "after"},
+      {"tabs: the tabs that open the last cell go", "A\t\tB\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); },
+       ocConvertTextToTable, &tabs, Cell("A") + Cell("B") + Row("0 ? ?") + "after"},
+      {"a dash separator is the hyphen-minus", "A-B\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); },
+       ocConvertTextToTable, &dash, Cell("A") + Cell("B") + Row("0 ? ?") + "after"},
+      {"text inside paragraphs is cut out; the story's last paragraph keeps a paragraph after the table", "xx a,b",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 3, 0, 6); }, ocConvertTextToTable, &commas,
+       "xx \n" + Cell("a") + Cell("b") + Cell("") + Row("0 ? ? ?") + ""},
+      {"below a table: its row is the template, edges spread over its width",
+       Cell("T") + Row("0 2000") + "x,y,z\nafter", [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocConvertTextToTable,
+       &commas, Cell("T") + Row("0 2000") + Cell("x") + Cell("y") + Cell("z") + Row("0 667 1333 2000") + "after"},
+      {"column and page breaks become line breaks", "a{page}b{col}c,d\nafter",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocConvertTextToTable, &commas,
+       Cell("a{br}b{br}c") + Cell("d") + Cell("") + Row("0 ? ? ?") + "after"},
+  });
+}
+
+TEST_F(TableEditing, TextToTableJoinsSections) {
+  // Two sections: the first one's break ends paragraph 0.
+  auto* first = new TSection(nullptr);
+  TTestDoc t("a{sect=" + std::to_string(first->Handle()) + "}\nb\nafter");
+  TDoc& doc = t.Doc();
+  first->Doc = &doc;
+  doc.Sections->Insert(0, first);
+  doc.SetMode(mfSectionTableDirty, true);
+  AttachWindow(doc);
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  first->PageParams.PageWidth = 11111;
+  const std::string before = ContentBytes(doc);
+  Select(doc, 0, 0, 2, 0);
+  TTextToTableRequest pars{1, 2, 2};
+  doc.DoDataOperation(ocConvertTextToTable, &pars);
+  EXPECT_EQ(t.DescribeAll(), Cell("a") + T + "{row}\n" + Cell("b") + T + "{row}\nafter");
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 11111);
+  doc.Undo();
+  EXPECT_TRUE(ContentBytes(doc) == before);
+}
+
+TEST_F(TableEditing, TableToText) {
+  int32_t comma = u',', pars = 2;
+  Run({
+      {"comma: one paragraph per row", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocConvertTableToText, &comma,
+       "before\nA,B,C\nD,E,F\nafter"},
+      {"paragraph marks: one paragraph per cell", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocConvertTableToText, &pars, "before\nA\nB\nC\nD\nE\nF\nafter"},
+      {"a whole selected row alone", Grid, [](TTestDoc& t) { Select(t.Doc(), 5, 0, 8, 1); }, ocConvertTableToText,
+       &comma, "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "D,E,F\nafter"},
+  });
+  // With tabs, every row's paragraph gets a tab stop at each inner edge.
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 1, 0);
+  int32_t tab = 9;
+  doc.DoDataOperation(ocConvertTableToText, &tab);
+  ASSERT_EQ(doc.ParCount(), 4);
+  EXPECT_EQ(t.Describe(1), "A{tab}B{tab}C");
+  const TTabTable& stops = GetTabManager().Get(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable));
+  ASSERT_EQ(stops.Count(), 2);
+  EXPECT_EQ(TabStopPos(stops.Stop(0)), 1000);
+  EXPECT_EQ(TabStopPos(stops.Stop(1)), 2000);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+}
+
+TEST_F(TableEditing, MatchPreviousTable) {
+  int32_t lower = 3;
+  const std::string upper = Cell("A") + Cell("B") + Row("0 1000 2000");
+  Run({
+      {"same cell count: the upper row's edges", upper + Cell("C") + Cell("D") + Row("100 1100 2050"), nullptr,
+       ocAutoCorrectTable, &lower, upper + Cell("C") + Cell("D") + Row("0 1000 2000")},
+      {"another count, widths within 10 %: scaled to the upper width",
+       upper + Cell("C") + Cell("D") + Cell("E") + Row("0 700 1400 2100"), nullptr, ocAutoCorrectTable, &lower,
+       upper + Cell("C") + Cell("D") + Cell("E") + Row("0 667 1333 2000")},
+      {"widths 10 % apart or more: nothing", upper + Cell("C") + Cell("D") + Cell("E") + Row("0 700 1400 2200"),
+       nullptr, ocAutoCorrectTable, &lower, ""},
+  });
+}
+
+TEST_F(TableEditing, MergeCells) {
+  const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
+  Run({
+      {"two cells of a row: one cell as wide as both with both texts; no merge marks", Grid,
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); }, ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("B") + Cell("C") + Row("0 2000 3000") + row2 + "after"},
+      {"an empty cell goes", "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + row2 + "after",
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); }, ocMergeCells, nullptr,
+       "before\n" + Cell("A") + Cell("C") + Row("0 2000 3000") + row2 + "after"},
+      {"two cells of a column: a merge start over a continuation, the lower text moved up", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 5});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("D") + Cell("B") + Cell("C") + Row("0 1000+ 2000 3000") + Cell("") + Cell("E") +
+           Cell("F") + Row("0 1000^ 2000 3000") + "after"},
+      {"an empty upper cell takes the lower cell's paragraphs",
+       "before\n" + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + row2 + "after",
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 5});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + Cell("D") + Cell("B") + Cell("C") + Row("0 1000+ 2000 3000") + Cell("") + Cell("E") + Cell("F") +
+           Row("0 1000^ 2000 3000") + "after"},
+      {"cells that are no block (gap in a row): nothing", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 3});
+       },
+       ocMergeCells, nullptr, ""},
+      {"a single cell: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocMergeCells, nullptr, ""},
+  });
+}
+
+TEST_F(TableEditing, SplitTableAndDistributeColumns) {
+  Run({
+      {"split at the second row: a paragraph outside the table between", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 6, 0); }, ocSplitTable, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "\n" + Cell("D") + Cell("E") +
+           Cell("F") + Row("0 1000 2000 3000") + "after"},
+      {"split below a merge: the continuation cell starts a merge of its own copy",
+       Cell("A") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("C") + Row("0 1000^ 2000") + Cell("") + Cell("D") +
+           Row("0 1000^ 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocSplitTable, nullptr,
+       Cell("A") + Cell("B") + Row("0 1000 2000") + "\n" + Cell("") + Cell("C") + Row("0 1000+ 2000") + Cell("") +
+           Cell("D") + Row("0 1000^ 2000")},
+      {"three columns between 0 and 1000", Cell("A") + Cell("B") + Cell("C") + Row("0 100 200 1000") + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocDistributeColumnsEvenly, nullptr,
+       Cell("A") + Cell("B") + Cell("C") + Row("0 333 667 1000") + "after"},
+      {"a selected block only", Cell("A") + Cell("B") + Cell("C") + Row("0 100 900 1000") + "after",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 1, 1); }, ocDistributeColumnsEvenly, nullptr,
+       Cell("A") + Cell("B") + Cell("C") + Row("0 450 900 1000") + "after"},
+  });
+}
+
+TEST_F(TableEditing, SplitCells) {
+  TSplitCellsRequest twoColumns{2, 1}, threeRows{1, 3}, twoRows{1, 2};
+  std::string span6 = Cell("A") + Cell("b1") + Row("0 1000+ 2000");
+  std::string split6 = Cell("A") + Cell("b1") + Row("0 1000+ 2000");
+  for (int n = 2; n <= 6; ++n) {
+    span6 += Cell("") + Cell("b" + std::to_string(n)) + Row("0 1000^ 2000");
+    split6 += Cell("") + Cell("b" + std::to_string(n)) + Row(n == 4 ? "0 1000+ 2000" : "0 1000^ 2000");
+  }
+  Run({
+      {"5 paragraphs into 2 columns: 3 and 2",
+       T + "1\n" + T + "2\n" + T + "3\n" + T + "4\n" + Cell("5") + Cell("B") + Row("0 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoColumns,
+       T + "1\n" + T + "2\n" + Cell("3") + T + "4\n" + Cell("5") + Cell("B") + Row("0 500 1000 2000")},
+      {"one paragraph into 2 columns: an empty cell beside it", Cell("A") + Cell("B") + Row("0 1001 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoColumns,
+       Cell("A") + Cell("") + Cell("B") + Row("0 501 1001 2000")},
+      {"into 3 rows with no span: 2 rows below, the other column merged over them",
+       Cell("A") + Cell("B") + Row("0 1000 2000"), [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells,
+       &threeRows,
+       Cell("A") + Cell("B") + Row("0 1000 2000+") + Cell("") + Cell("") + Row("0 1000 2000^") + Cell("") + Cell("") +
+           Row("0 1000 2000^")},
+      {"2 paragraphs into 2 rows: one each", T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows,
+       Cell("A1") + Cell("B") + Row("0 1000 2000+") + Cell("A2") + Cell("") + Row("0 1000 2000^")},
+      {"a cell spanning six rows into 2 rows: the third row below starts the second part", span6,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows, split6},
+  });
+}
+
+// Every operation that adds cells refuses a row of more than 63 cells
+// before it changes anything, with the column-limit message.
+TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
+  std::string full, edges = "0";
+  for (int c = 1; c <= MaxRowCells; ++c) {
+    full += Cell("");
+    edges += " " + std::to_string(100 * c);
+  }
+  const std::string table = full + Row(edges) + Cell("A") + Cell("B") + Row("0 100 6350") + "after";
+  TSplitCellsRequest split{2, 1};
+  TTextToTableRequest wide{MaxRowCells + 1, 1, u','};
+  uint8_t right = 0;
+  struct TLimitCase {
+    const char* Title;
+    std::string Before;
+    int32_t Caret;
+    uint8_t Code;
+    void* Data;
+  };
+  const std::vector<TLimitCase> cases = {
+      {"a column left of a cell of the full row", table, 0, ocInsertColumnsLeft, nullptr},
+      {"a column right of the first cell, in the full row too", table, 64, ocInsertColumnsRight, nullptr},
+      {"a cell shifting right", table, 3, ocInsertCells, &right},
+      {"a split into columns", table, 5, ocSplitCells, &split},
+      {"text into 64 columns", "a,b\nafter", 0, ocConvertTextToTable, &wide},
+  };
+  for (const TLimitCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TScriptedBoxes boxes;
+    TTestDoc t(c.Before);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    t.ShowRowDefinitions = true;
+    CaretAt(doc, c.Caret, 0);
+    const std::string before = ContentBytes(doc);
+    doc.DoDataOperation(c.Code, c.Data);
+    EXPECT_TRUE(ContentBytes(doc) == before);
+    EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+  }
+  // A row without the edge does not count: the other row gets the column.
+  TTestDoc t(table);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  t.ShowRowDefinitions = true;
+  CaretAt(doc, 65, 0);
+  doc.DoSimpleOperation(ocInsertColumnsRight);
+  EXPECT_EQ(t.Describe(67), "{row 0 100 6350 12600}");
+  // The column handle's test.
+  doc.Tables.HotSpot = TTableHotSpot{2, 0, nullptr, nullptr, 100};
+  EXPECT_FALSE(doc.CanAddColumn());
+  doc.Tables.HotSpot.X = 6300;
+  EXPECT_FALSE(doc.CanAddColumn());
+  doc.Tables.HotSpot.X = 12600;
+  EXPECT_TRUE(doc.CanAddColumn());
+}
+
+TEST_F(TableEditing, InsertCellsAndTheHandles) {
+  uint8_t right = 0, down = 1;
+  const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
+  Run({
+      {"shift right: a cell before the caret's, in its row only", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocInsertCells, &right,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"shift down: the cell's content and the cells below it one row down, one more row", Grid,
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("B") + Cell("F") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("E") + Cell("") + Row("0 1000 2000 3000") + "after"},
+      {"at a row end the cells always shift right", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocInsertCells,
+       &down,
+       "before\n" + Cell("A") + Cell("B") + Cell("C") + Cell("") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"the column handle: a column at its edge in every row", Grid,
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 1000};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
+           Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000") + "after"},
+      {"the column handle beside a selected whole column: the column gives up its width", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 6});
+         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 2000};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("C") + Row("0 1000 1500 2000 3000") + Cell("D") +
+           Cell("E") + Cell("") + Cell("F") + Row("0 1000 1500 2000 3000") + "after"},
+      {"the row handle after the last row: a copy without merge marks",
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + "after",
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r1"), nullptr, 0};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + Cell("") +
+           Cell("") + Row("0 1000 2000") + "after"},
+      {"a row inserted inside a merge goes on with it",
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + T +
+           "{row:r2 0 1000^ 2000}\nafter",
+       [](TTestDoc& t) {
+         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r2"), &t.Row("r2"), 0};
+       },
+       ocInsertRowAtRowEnd, nullptr,
+       Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("") + Row("0 1000^ 2000") + Cell("") +
+           Cell("C") + T + "{row:r2 0 1000^ 2000}\nafter"},
+  });
+}
+
+TEST_F(TableEditing, OutsideATableTheTableOperationsChangeNothing) {
+  TSplitCellsRequest split{2, 2};
+  uint8_t down = 1;
+  int32_t comma = u',';
+  std::vector<TCase> cases;
+  for (uint8_t code : {ocMergeCells, ocSplitTable, ocDistributeColumnsEvenly, ocInsertRowAtRowEnd, ocInsertRowsAbove,
+                       ocInsertRowsBelow, ocInsertColumnsLeft, ocInsertColumnsRight})
+    cases.push_back({"a code without a record", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, code, nullptr, ""});
+  cases.push_back({"split cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocSplitCells, &split, ""});
+  cases.push_back({"insert cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 9, 0); }, ocInsertCells, &down, ""});
+  cases.push_back(
+      {"table to text", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 9, 1); }, ocConvertTableToText, &comma, ""});
+  Run(cases);
+}
+
+TEST_F(TableEditing, ShiftTabAndTheCaretPastARowEnd) {
+  TTestDoc t(Grid);
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 2, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 1));
+  // From the first cell of a row to the last of the row above.
+  CaretAt(doc, 5, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
+  // In the table's first cell nothing moves.
+  CaretAt(doc, 1, 0);
+  doc.PreviousCell();
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  // A caret on a row end goes on to the next row.
+  CaretAt(doc, 4, 0);
+  EXPECT_FALSE(doc.MoveCaretPastRowEnd());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(5, 0));
+  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+}
+
+}  // namespace
