@@ -533,6 +533,61 @@ void PaintAnchorSymbol(TBoxPaint& p, const TRect& r) {
   }
 }
 
+// The marker of a row or column insertion the mouse hovers over: a square
+// in the page colour framed in red with a plus sign, and a guide across the
+// row (interrupted at vertically merged cells) or down the column edge
+// through the cells that meet it.  It may stand outside the page.
+void PaintInsertionHover(TBoxPaint& p, TPage& page, TTableBox& table, TPoint origin, int32_t x, int32_t y) {
+  TDoc& doc = p.Doc;
+  const TViewGeometry& g = doc.GetGeometry();
+  if (g.InsertHoverKind != 1 && g.InsertHoverKind != 2) return;
+  if (g.InsertMarker.Left >= g.InsertMarker.Right || g.InsertMarker.Top >= g.InsertMarker.Bottom) return;
+  const int32_t dx = x - page.Pixels.Left, dy = y - page.Pixels.Top;
+  const TRect m =
+      Rect(g.InsertMarker.Left + dx, g.InsertMarker.Top + dy, g.InsertMarker.Right + dx, g.InsertMarker.Bottom + dy);
+  TRect savedClip{};
+  if (p.Bitmap) {
+    savedClip = p.Bitmap->Clip;
+    p.Bitmap->ResetClip();
+  }
+  const TColor red = Contrast(0x0000FF), pageColor = PaletteColor(csPageBackground, clWhite);
+  const int32_t t = BorderThickness();
+  const int32_t cx = (m.Left + m.Right) / 2, cy = (m.Top + m.Bottom) / 2;
+  // The guide: a band of twice the border thickness between two red lines.
+  auto guideH = [&](int32_t from, int32_t to) {
+    if (from >= to) return;
+    p.Fill(Rect(from, cy - t - 1, to, cy - t), red);
+    p.Fill(Rect(from, cy - t, to, cy + t), pageColor);
+    p.Fill(Rect(from, cy + t, to, cy + t + 1), red);
+  };
+  auto guideV = [&](int32_t from, int32_t to) {
+    if (from >= to) return;
+    p.Fill(Rect(cx - t - 1, from, cx - t, to), red);
+    p.Fill(Rect(cx - t, from, cx + t, to), pageColor);
+    p.Fill(Rect(cx + t, from, cx + t + 1, to), red);
+  };
+  const int32_t near = std::max(doc.TwipsToPixelsX(3), 1);
+  for (int i = 0; i < table.ChildCount(); ++i) {
+    TBox* child = table.Child(i);
+    if (child->Kind != bkCell || child->Is(bfRowEnd)) continue;
+    const TRect c = Rect(origin.X + child->Pixels.Left, origin.Y + child->Pixels.Top, origin.X + child->Pixels.Right,
+                         origin.Y + child->Pixels.Bottom);
+    if (g.InsertHoverKind == 1) {
+      const TTableCell* e = static_cast<TCellBox*>(child)->Entry();
+      const bool merged = child->Is(bfMergedCont) || (e && e->Merged && !e->MergeFirst);
+      if (cy >= c.Top && cy < c.Bottom && !merged) guideH(std::max(c.Left, m.Right), c.Right);
+    } else if (!child->Is(bfMergedCont) && (std::abs(c.Left - cx) <= near || std::abs(c.Right - cx) <= near)) {
+      guideV(std::max(c.Top, m.Bottom), c.Bottom);
+    }
+  }
+  p.Fill(m, red);
+  p.Fill(Rect(m.Left + t, m.Top + t, m.Right - t, m.Bottom - t), pageColor);
+  const int32_t half = std::max((m.Right - m.Left) / 4, 1);
+  p.Fill(Rect(cx - half, cy - t / 2 - t % 2, cx + half, cy + t / 2), red);
+  p.Fill(Rect(cx - t / 2 - t % 2, cy - half, cx + t / 2, cy + half), red);
+  if (p.Bitmap) p.Bitmap->Clip = savedClip;
+}
+
 // The move handle of a table that begins on the page and the size handle
 // of one that ends there, for the table under the mouse.
 void PaintTableHandles(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
@@ -582,6 +637,7 @@ void PaintTableHandles(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
     const TRect m = table->SizeHandle;
     frame(Rect(origin.X + m.Left, origin.Y + m.Top, origin.X + m.Right, origin.Y + m.Bottom));
   }
+  PaintInsertionHover(p, page, *table, origin, x, y);
 }
 
 }  // namespace
@@ -786,12 +842,23 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     // (its page fields show this page's values), unless it is being edited
     // here and holds its live lines.
     bool laidOutNow = false;
+    // The paragraphs of a container edited on another page keep their live
+    // lines aside meanwhile.
+    std::vector<std::pair<TPar*, TParSnapshot>> saved;
     if (box.Is(bfArea) && box.AreaKind == akHeaderFooter && box.ChildCount() == 0 && box.Page && !p.Fragment) {
       TPage& page = *box.Page;
       TField* container = &box == page.HeaderArea   ? page.HeaderShown
                           : &box == page.FooterArea ? page.FooterShown
                                                     : nullptr;
       if (container && !(doc.EditedHeaderFooter == container && doc.EditedPage == page.PageIndex)) {
+        if (doc.EditedHeaderFooter == container) {
+          TTextRange range;
+          doc.GetFieldRange(container, range);
+          for (int32_t i = range.Start.Pos.Par; i <= range.End.Pos.Par && i < doc.ParCount(); ++i) {
+            saved.emplace_back(doc.GetPar(i), TParSnapshot{});
+            saved.back().first->SaveState(saved.back().second);
+          }
+        }
         RelayoutHeaderFooter(page, container);
         laidOutNow = true;
       }
@@ -799,6 +866,7 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     if (box.LineCount() > 0) PaintLines(p, box, x, y);
     PaintChildren(p, box, x, y, depth);
     if (laidOutNow) ReleaseChildren(&box);
+    for (auto& [par, snapshot] : saved) par->RestoreState(snapshot);
     if (box.Kind == bkTable && (doc.PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
     if ((doc.PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
         ((box.AreaKind == akFootnotes && (doc.NoteSeparators & 1)) ||

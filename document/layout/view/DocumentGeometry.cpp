@@ -14,7 +14,9 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/controls/ScreenUnits.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "foundation/core/ListView.h"
@@ -458,4 +460,32 @@ void TDoc::AddHighlightBounds(int32_t left, int32_t top, int32_t width, int32_t 
 
 void TDoc::AddUpdateRect(TRect rect) {
   if (ClipToBitmap(rect)) GetGeometry().UpdateRects.push_back(rect);
+}
+
+// ---------------------------------------------------------------------------
+// The screen font of a format
+
+TFormatFont TDoc::SelectFormatFont(const TCharFormat& format, uint32_t flags) {
+  TFormatFont out;
+  TFontManager* manager = FontManager();
+  if (!manager) return out;
+  auto height = [&](int32_t halfPoints) {
+    halfPoints = std::max(halfPoints, 1);
+    return (flags & sffZoomed) ? FontSizeToLogicalHeight(halfPoints) : HalfPointsToFontHeight(halfPoints);
+  };
+  const int32_t full = format[cpSize] == UndefinedProp ? 24 : format[cpSize];
+  const bool script = format[cpScript] == 1 || format[cpScript] == 2;
+  out.Size = (flags & sffReduceScript) && script ? full * 80 / 100 : full;
+  const bool select = (flags & sffSelect) != 0;
+  out.Font = manager->SelectSharedFont(format, height(out.Size), select);
+  if ((flags & sffSmallCaps) && format[cpSmallCaps] == 1) {
+    out.SmallSize = full * ((flags & sffReduceScript) && script ? 52 : 65) / 100;
+    out.SmallFont = manager->SelectSharedFont(format, height(out.SmallSize), select);
+  }
+  const int32_t threshold = format[cpKerning];
+  if ((flags & sffKerning) && threshold > 0 && threshold != UndefinedProp && out.Size >= threshold)
+    out.Pairs = manager->GetKerningPairs(format, height(out.Size));
+  // The format's own font is the current one again.
+  if (out.SmallFont || out.Pairs) out.Font = manager->SelectSharedFont(format, height(out.Size), select);
+  return out;
 }

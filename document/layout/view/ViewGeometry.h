@@ -10,6 +10,8 @@
 #include "platform/base/Types.h"
 
 class TShape;
+class TSharedFont;
+class TKerningPairs;
 
 // The document width of the draft views, twips: the margin left of the
 // text, the width the content needs (tables and floating shapes included)
@@ -79,3 +81,19 @@ int32_t ScrollBarWidth();
 // The size of the anchor symbol of selected shapes, pixels.
 constexpr int32_t AnchorSymbolWidth = 14;
 constexpr int32_t AnchorSymbolHeight = 16;
+
+// Flags of TDoc::SelectFormatFont: the height at the document's zoom (else
+// at 100 %), the kerning pairs loaded, the font of small capitals made,
+// super- and subscript reduced to 80 %, the font selected into the
+// measuring device context.
+constexpr uint32_t sffZoomed = 1, sffKerning = 2, sffSmallCaps = 4, sffReduceScript = 8, sffSelect = 16;
+// What TDoc::SelectFormatFont made: the font of the format and its size
+// in half-points, the font of the small letters of small capitals (nil
+// when none) and its size, and the kerning pairs (nil when none).
+struct TFormatFont {
+  TSharedFont* Font = nullptr;
+  int32_t Size = 0;
+  TSharedFont* SmallFont = nullptr;
+  int32_t SmallSize = 0;
+  TKerningPairs* Pairs = nullptr;
+};

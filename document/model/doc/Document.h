@@ -78,6 +78,7 @@ class TCanvas;
 struct TViewGeometry;
 struct TDocWidth;
 struct TPageMargins;
+struct TFormatFont;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -543,6 +544,9 @@ class TDoc : public TDocZoom {
   void FreePages();
   void GetPageMargins(const TPageParams& params, int32_t page, TPageMargins& margins) const;
   const TDocWidth& ComputeDocWidth();
+  // The screen font of a character format (flags sffZoomed, ... of
+  // ViewGeometry.h) in the shared measuring device context.
+  TFormatFont SelectFormatFont(const TCharFormat& format, uint32_t flags);
   int32_t GetFirstVisiblePage();
   int32_t GetLastVisiblePage();
   int32_t GetBestVisiblePage();

@@ -3,6 +3,7 @@
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
@@ -195,7 +196,15 @@ TEST_F(DocumentPaintingTest, LabelsAppearOnlyWhileHeadersAndFootersAreEdited) {
   EXPECT_EQ(CountDark(Paint(doc), above), 0);
   doc.EditedHeaderFooter = &Doc->Field("h");
   doc.EditedPage = 1;  // edited on another page: this page lays it out itself
+  TPar& header = Doc->Par(1);
+  const int32_t lines = header.GetLineCount();
+  void* firstLine = lines > 0 ? header.Lines->Items(0) : nullptr;
   const TBitmap edited = Paint(doc);
+  // The edited text keeps its own lines.
+  EXPECT_EQ(header.GetLineCount(), lines);
+  if (lines > 0) {
+    EXPECT_EQ(header.Lines->Items(0), firstLine);
+  }
   EXPECT_GT(CountDark(edited, Rect(10, 0, 120, 20)), 0);
   // The header's own text is laid out and painted for the page.
   EXPECT_GT(CountColor(edited, Rect(30, 20, 60, 40), 0xFFFFFF), 0);
@@ -218,8 +227,93 @@ TEST_F(DocumentPaintingTest, TheTableUnderTheMouseShowsItsHandlesInRed) {
   };
   EXPECT_EQ(reds(Paint(doc)), 0);
   doc.GetGeometry().TableUnderMouse = 1;
-  EXPECT_GT(reds(Paint(doc)), 20);
+  const int handles = reds(Paint(doc));
+  EXPECT_GT(handles, 20);
+  // Hovering the insertion of a row: a marker square left of the first row
+  // and a guide across it.
+  TViewGeometry& g = doc.GetGeometry();
+  const TRect* page = doc.GetPageScreenRect(0);
+  const int32_t rowMiddle = page->Top + 20 + 20 + 10;  // the second line, below "intro"
+  g.InsertHoverKind = 1;
+  g.InsertMarker = Rect(page->Left + 4, rowMiddle - 6, page->Left + 16, rowMiddle + 6);
+  const TBitmap hovered = Paint(doc);
+  EXPECT_GT(reds(hovered), handles + 100);
+  // The guide across the second cell: red lines around a band of the page
+  // colour.
+  EXPECT_EQ(hovered.Pixel(page->Left + 150, rowMiddle), clWhite);
+  EXPECT_EQ(GetRValue(hovered.Pixel(page->Left + 150, rowMiddle - 2)), 255);
+  EXPECT_EQ(GetGValue(hovered.Pixel(page->Left + 150, rowMiddle - 2)), 0);
+  g.InsertHoverKind = 0;
   doc.GetGeometry().TableUnderMouse = -1;
+}
+
+TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol) {
+  TextFont = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  TDoc& doc = Build("anchor paragraph\nmore", 240, 240);
+  GeneralOptions.FlagsDOff |= 0x02;
+  Arrange(doc, 100);  // the page at (10, 10)
+  TShape* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  shape->Props.WrapKind = wkSquare;
+  shape->AnchorPar = doc.GetPar(0);
+  shape->Rectangle = Rect(1500, 1500, 2400, 2400);  // pixels 110 to 170 on the window
+  TPage& page = *GetPage(doc, 0);
+  page.Shapes->Add(shape);
+  const TBitmap plain = Paint(doc);
+  EXPECT_EQ(doc.GetGeometry().AnchorMarker, TRect{});
+  doc.GetGeometry().SelectedShapes = {shape};
+  const TBitmap selected = Paint(doc);
+  // The top-left handle: framed in the text colour, filled with the page's.
+  EXPECT_EQ(selected.Pixel(110, 110), clBlack);
+  EXPECT_EQ(selected.Pixel(114, 114), clWhite);
+  EXPECT_NE(plain.Pixel(110, 110), clBlack);
+  // The selection frame just outside the rectangle, halfway down its left.
+  EXPECT_NE(selected.Pixel(109, 140), plain.Pixel(109, 140));
+  // The anchor symbol stands left of the anchor paragraph's first line.
+  const TRect marker = doc.GetGeometry().AnchorMarker;
+  EXPECT_EQ(marker.Right - marker.Left, AnchorSymbolWidth);
+  EXPECT_LT(marker.Left, 30);
+  EXPECT_GE(marker.Top, 30);
+  EXPECT_LT(marker.Top, 50);
+  int inverted = 0;
+  for (int32_t y = marker.Top; y < marker.Bottom; ++y)
+    for (int32_t x = marker.Left; x < marker.Right; ++x) inverted += selected.Pixel(x, y) != plain.Pixel(x, y);
+  EXPECT_GT(inverted, 10);
+  page.Shapes->Clear();
+  doc.GetGeometry().SelectedShapes.clear();
+}
+
+TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) {
+  TextFont = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  TDoc& doc = Build("anchor paragraph\nmore", 240, 240);
+  GeneralOptions.FlagsDOff |= 0x02;
+  Arrange(doc, 100);
+  TShape* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  shape->Props.WrapKind = wkSquare;
+  shape->AnchorPar = doc.GetPar(0);
+  shape->Rectangle = Rect(1500, 1500, 2400, 2400);
+  TPage& page = *GetPage(doc, 0);
+  page.Shapes->Add(shape);
+  const TBitmap plain = Paint(doc);
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 0, 1, 0);
+  const TBitmap selected = Paint(doc);
+  // The enlarged rectangle is blended with the selection colour.
+  EXPECT_NE(selected.Pixel(140, 140), plain.Pixel(140, 140));
+  EXPECT_EQ(doc.GetGeometry().HighlightedShapes.size(), 1u);
+  // A partial repaint of such a page paints it whole.
+  TCompoundFragment* changed = AcquireFragment();
+  changed->SetCount(0);
+  changed->Add(1, 0, 1, 0);
+  TBitmap marked(240, 240);
+  marked.Fill(Marker);
+  const TBitmap partial = Paint(doc, changed, &marked);
+  ReleaseFragment(changed);
+  EXPECT_EQ(CountColor(partial, Rect(10, 10, 210, 210), Marker), 0);
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 0, 0, 0);
+  page.Shapes->Clear();
 }
 
 TEST_F(DocumentPaintingTest, AScheduledRepaintKeepsItsDueTime) {

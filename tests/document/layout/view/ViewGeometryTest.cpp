@@ -252,4 +252,34 @@ TEST_F(ViewGeometryTest, TheViewServiceAnswersFromTheDocumentsOwnPages) {
   EXPECT_EQ(view.PageCount(doc), 0);
 }
 
+TEST_F(ViewGeometryTest, TheFontOfAFormatShrinksForScriptsAndSmallCapitals) {
+  TDoc& doc = Build("x");
+  struct TCase {
+    int32_t Script, SmallCaps;
+    uint32_t Flags;
+    int32_t Size, SmallSize;
+  } const cases[] = {
+      {0, 0, sffReduceScript | sffSmallCaps, 20, 0},
+      {1, 0, sffReduceScript | sffSmallCaps, 16, 0},
+      {1, 0, sffSmallCaps, 20, 0},  // not reduced without the flag
+      {0, 1, sffReduceScript | sffSmallCaps, 20, 13},
+      {1, 1, sffReduceScript | sffSmallCaps, 16, 10},  // 80 % and 52 %
+      {2, 1, sffSmallCaps, 20, 13},
+      {0, 1, sffReduceScript, 20, 0},  // small capitals not asked for
+  };
+  for (const TCase& c : cases) {
+    TCharFormat f{};
+    CharFormatClear(f);
+    f[cpFont] = TestFont;
+    f[cpSize] = 20;
+    f[cpScript] = c.Script;
+    f[cpSmallCaps] = c.SmallCaps;
+    const TFormatFont font = doc.SelectFormatFont(f, c.Flags);
+    ASSERT_NE(font.Font, nullptr);
+    EXPECT_EQ(font.Size, c.Size) << c.Script << c.SmallCaps << c.Flags;
+    EXPECT_EQ(font.SmallSize, c.SmallSize) << c.Script << c.SmallCaps << c.Flags;
+    EXPECT_EQ(font.SmallFont != nullptr, c.SmallSize > 0);
+  }
+}
+
 }  // namespace
