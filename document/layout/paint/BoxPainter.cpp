@@ -524,7 +524,7 @@ void PaintAnchorSymbol(TBoxPaint& p, const TRect& r) {
   invert(ringLeft, ringTop + h, ringLeft + h, ringTop + ringSize - h);
   invert(ringLeft + ringSize - h, ringTop + h, ringLeft + ringSize, ringTop + ringSize - h);
   // The shank.
-  invert(cx - h / 2 - (h > 1 ? 0 : 0), ringTop + ringSize, cx - h / 2 + h, r.Bottom);
+  invert(cx - h / 2, ringTop + ringSize, cx - h / 2 + h, r.Bottom);
   // The arms: steps rising outwards from the shank's foot.
   for (int k = 1; k <= 3; ++k) {
     const int32_t bottom = r.Bottom - (k - 1) * h, top = bottom - h;

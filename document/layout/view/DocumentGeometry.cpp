@@ -4,6 +4,8 @@
 // collects.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
