@@ -4,6 +4,7 @@
 
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/ColorManager.h"
@@ -27,6 +28,11 @@ void RegisterProgramParts() {
   // Pages, their places in the window and painting: the layout works on
   // each document's own pages and view geometry.
   SetDocViewService(&LayoutViewService());
+  // The text Spotlight keeps bright is the editing layer's.
+  SetSpotlightRangeSource([](TDoc& doc, TTextRange& range) {
+    doc.GetSpotlightRange(range);
+    return true;
+  });
   // SVG pictures are drawn by the platform's renderer.
   RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,

@@ -10,10 +10,12 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/paint/DocumentPaint.h"
 #include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/graphics/Graphics.h"
 
@@ -146,6 +148,31 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     }
   }
 
+  if (sb && IsSpotlightOn()) {
+    // Spotlight: everything outside the lit text greys (within the update
+    // rectangles' rows in a partial repaint).
+    TTextRange range{};
+    const TSpotlightRangeSource source = GetSpotlightRangeSource();
+    const uint32_t options = ViewOptions.Spotlight;
+    const int level = SpotlightDimLevel(options);
+    TRect area{};
+    if (source && (level > 0 || (options & soBlur)) && source(*this, range) &&
+        !(range.Start.Pos.Par == range.End.Pos.Par && range.Start.Pos.Offset == range.End.Pos.Offset) &&
+        GetSpotlightArea(*this, range, ViewOptions.SpotlightH, area)) {
+      if (fragment) {
+        if (!g.UpdateRects.empty()) {
+          TRect rows = g.UpdateRects.front();
+          for (const TRect& u : g.UpdateRects) {
+            rows.Top = std::min(rows.Top, u.Top);
+            rows.Bottom = std::max(rows.Bottom, u.Bottom);
+          }
+          SpotlightDimBitmap(*sb, area, level, (options & soBlur) != 0, &rows);
+        }
+      } else {
+        SpotlightDimBitmap(*sb, area, level, (options & soBlur) != 0);
+      }
+    }
+  }
   if (sb) {
     // The highlight kinds over the painted text (kind 0 with the frames of
     // highlighted shapes).

@@ -2,6 +2,7 @@
 
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -314,6 +315,47 @@ TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) 
   doc.Selection->SetCount(0);
   doc.Selection->Add(0, 0, 0, 0);
   page.Shapes->Clear();
+}
+
+// The Spotlight source of the test: the second paragraph.
+bool SecondParagraph(TDoc& doc, TTextRange& range) {
+  MakeParRange(range, 1, 0, doc.GetParLength(1));
+  return true;
+}
+
+TEST_F(DocumentPaintingTest, SpotlightGreysEverythingOutsideItsText) {
+  struct TSourceScope {
+    TSourceScope() { SetSpotlightRangeSource(SecondParagraph); }
+    ~TSourceScope() { SetSpotlightRangeSource(nullptr); }
+  } source;
+  TextFont = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  TDoc& doc = Build("first\nsecond\nthird", 240, 240);
+  GeneralOptions.FlagsDOff |= 0x02;
+  Arrange(doc, 100);
+  ViewOptions.Spotlight = soDimLevels[2];  // strong, no blur
+  ViewOptions.SpotlightH = 0;
+  const TBitmap plain = Paint(doc);
+  doc.Spotlight = 1;
+  const TBitmap lit = Paint(doc);
+  TRect area;
+  TTextRange range;
+  SecondParagraph(doc, range);
+  ASSERT_TRUE(GetSpotlightArea(doc, range, 0, area));
+  // The second line's band across the page's column (the page spans the
+  // window's 10 to 210).
+  EXPECT_EQ(area.Left, 10);
+  EXPECT_EQ(area.Right, 210);
+  const int32_t middle = (area.Top + area.Bottom) / 2;
+  for (int32_t x = 12; x < 200; x += 5) ASSERT_EQ(lit.Pixel(x, middle), plain.Pixel(x, middle)) << x;
+  // White below turns grey: 765 x (6 - 3) / 18.
+  EXPECT_EQ(lit.Pixel(100, area.Bottom + 30), RGBColor(127, 127, 127));
+  EXPECT_EQ(lit.Pixel(100, area.Top - 3), RGBColor(127, 127, 127));
+  // A minimum height widens the area around its middle.
+  TRect tall;
+  ASSERT_TRUE(GetSpotlightArea(doc, range, 100, tall));
+  EXPECT_EQ(tall.Bottom - tall.Top, 100);
+  EXPECT_EQ((tall.Top + tall.Bottom) / 2, middle);
+  doc.Spotlight = 0;
 }
 
 TEST_F(DocumentPaintingTest, AScheduledRepaintKeepsItsDueTime) {
