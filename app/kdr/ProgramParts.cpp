@@ -1,8 +1,13 @@
 #include "app/kdr/ProgramParts.h"
 
+#include <algorithm>
+
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/TemplateDocuments.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/ColorModeLink.h"
 #include "document/model/doc/Document.h"
@@ -15,11 +20,20 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
+#include "platform/system/Desktop.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
+  // Pages, their places in the window and painting: the layout works on
+  // each document's own pages and view geometry.
+  SetDocViewService(&LayoutViewService());
+  // The text Spotlight keeps bright is the editing layer's.
+  SetSpotlightRangeSource([](TDoc& doc, TTextRange& range) {
+    doc.GetSpotlightRange(range);
+    return true;
+  });
   // SVG pictures are drawn by the platform's renderer.
   RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,
@@ -39,6 +53,16 @@ void RegisterProgramParts() {
     CreateFontManager(options);
   };
   h.FreeFontManager = DestroyFontManager;
+  // One service bitmap of the largest screen's size for every window.
+  h.CreateServiceBitmap = [] {
+    int32_t width = 0, height = 0;
+    for (const TRect& screen : DesktopScreens()) {
+      width = std::max(width, screen.Right - screen.Left);
+      height = std::max(height, screen.Bottom - screen.Top);
+    }
+    CreateServiceBitmap(std::max(width, 640), std::max(height, 480));
+  };
+  h.FreeServiceBitmap = FreeServiceBitmap;
   h.CreateColorManager = [] {
     // The colour modes of the settings give the colour manager its scheme.
     LinkColorModesToColorManager();

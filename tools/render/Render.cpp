@@ -15,12 +15,15 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/layout/paint/BoxPainter.h"
+#include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/pictures/PNG.h"
+#include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
@@ -64,6 +67,28 @@ bool Load(TDoc& doc, const std::string& path, std::string& error) {
   TMessageBoxScript::Instance().End();
   return loaded;
 }
+
+// The window the pages are shown in: one page at a time, as large as the
+// page, and the picture it receives.
+class TRenderWindow : public TDocWindow {
+ public:
+  int32_t ClientWidth() override { return Size.cx; }
+  int32_t ClientHeight() override { return Size.cy; }
+  bool IsSplit() override { return false; }
+  void CloseSplitView() override {}
+  void ZoomChanged() override {}
+  void Relayout() override {}
+  void UpdateRulers() override {}
+  void UpdateScrollBars() override {}
+  void InvalidateAll() override {}
+  void ScrollContents(int32_t, int32_t) override {}
+  TDoc* SyncScrollPartner(int32_t&) override { return nullptr; }
+  TCanvas* PaintCanvas() override { return Picture ? &Picture->Canvas() : nullptr; }
+  void Release(bool) override {}
+
+  TSize Size{};
+  TBitmap* Picture = nullptr;
+};
 
 bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
   char* end = nullptr;
@@ -111,16 +136,39 @@ int main(int argc, char** argv) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   if (made) return Fail("cannot make the folder \"" + folder + "\": " + made.message());
+  // The print layout in one column of pages, each shown alone in a window
+  // of its size, painted as the document window paints.
+  SetDocViewService(&LayoutViewService());
+  GeneralOptions.FlagsDOff |= 0x02;
+  TRenderWindow window;
+  doc.SetMode(mfNoWindow, false);
+  doc.Window = &window;
+  doc.ViewMode = vmPrintLayout;
   PaginateAll(doc);
   const int32_t count = GetPageCount(doc);
-  for (int32_t n = first; n <= std::min(last, count); ++n) {
+  int32_t widest = 1, tallest = 1;
+  for (int32_t i = 0; i < count; ++i) {
+    TPage& page = *GetPage(doc, i);
+    page.UpdatePixelRects();
+    widest = std::max(widest, page.Pixels.Right - page.Pixels.Left);
+    tallest = std::max(tallest, page.Pixels.Bottom - page.Pixels.Top);
+  }
+  CreateServiceBitmap(widest, tallest);
+  window.Size = TSize{widest, tallest};
+  doc.ArrangePages();
+  doc.SetMode(mfFirstVisiblePageOnly, true);
+  int status = 0;
+  for (int32_t n = first; n <= std::min(last, count) && status == 0; ++n) {
     TPage* page = GetPage(doc, n - 1);
     if (!page) break;
-    page->Pixels = TRect{};
-    page->UpdatePixelRects();
-    TBitmap bitmap(page->Pixels.Right - page->Pixels.Left, page->Pixels.Bottom - page->Pixels.Top);
+    const TRect r = page->Pixels;
+    TBitmap bitmap(r.Right - r.Left, r.Bottom - r.Top);
     bitmap.Fill(clWhite);
-    PaintPageAt(*page, bitmap.Canvas(), 0, 0);
+    window.Size = TSize{bitmap.Width(), bitmap.Height()};
+    window.Picture = &bitmap;
+    doc.ViewOrigin = TPoint{r.Left, r.Top};
+    doc.PaintDocument(nullptr, nullptr);
+    window.Picture = nullptr;
     const std::string out = folder + "/page-" + std::to_string(n) + ".png";
     try {
       TPNGImage png;
@@ -129,8 +177,11 @@ int main(int argc, char** argv) {
       TFileStream stream(out, fmCreate);
       png.SaveToStream(stream);
     } catch (const std::exception& e) {
-      return Fail("cannot write \"" + out + "\": " + e.what());
+      status = Fail("cannot write \"" + out + "\": " + e.what());
     }
   }
-  return 0;
+  doc.Window = nullptr;
+  FreeServiceBitmap();
+  SetDocViewService(nullptr);
+  return status;
 }

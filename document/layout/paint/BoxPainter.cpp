@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -14,15 +16,26 @@
 #include "document/model/managers/ColorManager.h"
 #include "document/model/text/Line.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapePlacement.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/SystemFonts.h"
 
 namespace {
 
 constexpr TColor Silver = 0xC0C0C0;
+// The room between a highlighted shape and its selection frame, pixels.
+constexpr int32_t ShapeSelectionMargin = 2;
 constexpr TColor Grey = 0x808080;
 
 bool IsAuto(int32_t color) { return color == AutoColor || color == UndefinedProp || (color & 0xFF000000) != 0; }
@@ -47,6 +60,8 @@ struct TBoxPaint {
   TCanvas& Dc;
   TServiceBitmap* Bitmap = nullptr;
   bool Preview = false;
+  // The changed ranges of a partial repaint; nil paints everything.
+  const TCompoundFragment* Fragment = nullptr;
 
   void Fill(const TRect& r, TColor color) {
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
@@ -96,12 +111,63 @@ bool GridlinesShown(const TDoc& doc) {
   return (ViewOptions.Flags & vfGridlines) && !doc.Mode(mfPreview) && !doc.PrintPreview;
 }
 
+bool PosBefore(const TTextPos& a, const TTextPos& b) {
+  return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset);
+}
+
+// A range of the fragment meets the line's characters (its end included).
+bool LineMeetsFragment(const TLine& line, const TCompoundFragment& fragment) {
+  const int32_t par = line.Par->GetIndex();
+  const TTextPos start{par, line.FirstChar}, end{par, line.FirstChar + line.Count};
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    const TTextRange& r = *fragment.GetItem(i);
+    TTextPos a = r.Start.Pos, b = r.End.Pos;
+    if (PosBefore(b, a)) std::swap(a, b);
+    if (!PosBefore(end, a) && !PosBefore(b, start)) return true;
+  }
+  return false;
+}
+
+// The lines of a line box that a partial repaint paints: those the changed
+// ranges meet with up to four lines before and after each (all of them
+// when the box holds a drop cap); the bands of the hit lines go to the
+// update region.
+std::vector<bool> LinesToRepaint(TBoxPaint& p, TBox& box, int32_t x, int32_t y) {
+  const int n = box.LineCount();
+  std::vector<bool> paint(static_cast<size_t>(n), false);
+  bool dropCap = false;
+  for (int i = 0; i < box.ChildCount(); ++i) dropCap |= box.Child(i)->Is(bfDropCap);
+  const int32_t top = y + box.MarginsPx.Top;
+  const int32_t innerBottom = y + (box.Pixels.Bottom - box.Pixels.Top) - box.MarginsPx.Bottom;
+  const int32_t width = box.Pixels.Right - box.Pixels.Left;
+  auto lineTop = [&](int i) { return top + p.Doc.TwipsToPixelsY(box.Line(i)->Y); };
+  auto lineBottom = [&](int i) { return lineTop(i) + box.Line(i)->GetPixelHeight(); };
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    const TLine* line = box.Line(i);
+    if (!line || !line->Par || !LineMeetsFragment(*line, *p.Fragment)) continue;
+    any = true;
+    for (int k = std::max(0, i - 4); k <= std::min(n - 1, i + 4); ++k) paint[static_cast<size_t>(k)] = true;
+    int32_t bandTop = i > 0 ? lineTop(i - 1) : lineTop(i);
+    int32_t bandBottom = lineBottom(i) + 3;
+    if (i + 1 < n) bandBottom = std::max(bandBottom, lineBottom(i + 1));
+    bandBottom = std::min(bandBottom, innerBottom);
+    bandTop = std::min(bandTop, lineTop(i));
+    p.Doc.AddUpdateRect(Rect(x, bandTop, x + width, std::max(bandBottom, bandTop)));
+  }
+  if (any && dropCap) paint.assign(static_cast<size_t>(n), true);
+  return paint;
+}
+
 void PaintLines(TBoxPaint& p, TBox& box, int32_t x, int32_t y) {
   TRect clip = p.Bitmap ? p.Bitmap->Clip : Rect(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
   const int32_t top = y + box.MarginsPx.Top;
+  std::vector<bool> selected;
+  if (p.Fragment) selected = LinesToRepaint(p, box, x, y);
   for (int i = 0; i < box.LineCount(); ++i) {
     TLine* line = box.Line(i);
     if (!line || !line->Par) continue;
+    if (p.Fragment && !selected[static_cast<size_t>(i)]) continue;
     const int32_t ly = top + p.Doc.TwipsToPixelsY(line->Y);
     const int32_t h = line->GetPixelHeight();
     if (ly + h + 5 < clip.Top || ly - 5 > clip.Bottom) continue;
@@ -111,7 +177,7 @@ void PaintLines(TBoxPaint& p, TBox& box, int32_t x, int32_t y) {
 }
 
 void PaintCellBackground(TBoxPaint& p, TCellBox& cell, const TRect& r) {
-  if (!p.Preview && cell.IsCellSelected()) p.Doc.HighlightRects[0].push_back(r);
+  if (!p.Preview && cell.IsCellSelected()) p.Doc.AddHighlightRect(r);
   const int32_t shading = GetCellShadingColor(cell);
   if (IsAuto(shading) || p.Doc.IsParDimmed(cell.CellRange.Start.Pos.Par)) return;
   p.Fill(r, TColor(shading) & 0xFFFFFF);
@@ -330,6 +396,339 @@ void PaintTextBoundaries(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
 
 void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth);
 
+// The anchor paragraph lies wholly inside a range of the selection.
+bool AnchorWhollySelected(TDoc& doc, const TShape& shape) {
+  if (!shape.AnchorPar || !doc.Selection) return false;
+  const int32_t par = shape.AnchorPar->GetIndex();
+  const TTextPos start{par, 0}, end{par, doc.GetParLength(par)};
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+    const TTextRange& r = *doc.Selection->GetItem(i);
+    TTextPos a = r.Start.Pos, b = r.End.Pos;
+    if (PosBefore(b, a)) std::swap(a, b);
+    if (PosBefore(a, b) && !PosBefore(start, a) && !PosBefore(b, end)) return true;
+  }
+  return false;
+}
+
+// A shape whose anchor paragraph is wholly selected is drawn as part of the
+// selection: a frame of four bars around it in the extra highlight region,
+// the enlarged rectangle in the selection's.  In a partial repaint its
+// rectangle goes to the update region instead.
+void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
+  TViewGeometry& g = p.Doc.GetGeometry();
+  auto& marked = g.HighlightedShapes;
+  const auto it = std::find(marked.begin(), marked.end(), &shape);
+  if (p.Fragment) {
+    p.Doc.AddUpdateRect(r);
+    if (it != marked.end()) marked.erase(it);
+    return;
+  }
+  if (!AnchorWhollySelected(p.Doc, shape)) {
+    if (it != marked.end()) marked.erase(it);
+    return;
+  }
+  const int32_t m = ShapeSelectionMargin, f = BorderThickness();
+  const TRect e = Rect(r.Left - m, r.Top - m, r.Right + m, r.Bottom + m);
+  g.ExtraHighlight.push_back(Rect(e.Left - f, e.Top - f, e.Right + f, e.Top));
+  g.ExtraHighlight.push_back(Rect(e.Left - f, e.Bottom, e.Right + f, e.Bottom + f));
+  g.ExtraHighlight.push_back(Rect(e.Left - f, e.Top, e.Left, e.Bottom));
+  g.ExtraHighlight.push_back(Rect(e.Right, e.Top, e.Right + f, e.Bottom));
+  p.Doc.AddHighlightRect(e);
+  if (it == marked.end()) marked.push_back(&shape);
+}
+
+// The frames and sizing handles of the shapes selected in the window.
+void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
+  TDoc& doc = p.Doc;
+  TViewGeometry& g = doc.GetGeometry();
+  if (g.SelectedShapes.empty() || !page.Shapes) return;
+  if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return;
+  const TColor frame = PaletteColor(csSelection, 0xFF9933);
+  const TColor handle = PaletteColor(csPageBackground, clWhite);
+  const TColor handleFrame = PaletteColor(csAutoText, clBlack);
+  for (TShape* shape : g.SelectedShapes) {
+    if (page.Shapes->IndexOf(shape) < 0) continue;
+    const TRect pr = doc.TwipsRectToPixels(shape->Rectangle);
+    const TRect r = Rect(x + pr.Left, y + pr.Top, x + pr.Right, y + pr.Bottom);
+    const int32_t t = BorderThickness();
+    for (int k = 0; k < t; ++k) {
+      const TRect f = Rect(r.Left - 1 - k, r.Top - 1 - k, r.Right + 1 + k, r.Bottom + 1 + k);
+      p.Fill(Rect(f.Left, f.Top, f.Right, f.Top + 1), frame);
+      p.Fill(Rect(f.Left, f.Bottom - 1, f.Right, f.Bottom), frame);
+      p.Fill(Rect(f.Left, f.Top, f.Left + 1, f.Bottom), frame);
+      p.Fill(Rect(f.Right - 1, f.Top, f.Right, f.Bottom), frame);
+    }
+    const TShapeHandles handles = GetShapeHandles(r);
+    for (int h = 1; h <= 8; ++h) {
+      if (!(handles.Mask & (1u << h))) continue;
+      const TRect& q = handles.Squares[h];
+      p.Fill(q, handleFrame);
+      p.Fill(Rect(q.Left + t, q.Top + t, q.Right - t, q.Bottom - t), handle);
+      if (p.Fragment) doc.AddUpdateRect(q);
+    }
+  }
+}
+
+// The anchor symbol of the selected shapes: the line of their common anchor
+// paragraph on this page, left of its first character.  Answers false when
+// no symbol stands on the page.
+bool PlaceAnchorMarker(TDoc& doc, TPage& page, TRect& marker) {
+  TViewGeometry& g = doc.GetGeometry();
+  if (g.SelectedShapes.empty() || !page.Shapes) return false;
+  if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
+  TPar* anchor = nullptr;
+  for (TShape* shape : g.SelectedShapes) {
+    if (page.Shapes->IndexOf(shape) < 0 || !shape->AnchorPar) return false;
+    if (anchor && shape->AnchorPar != anchor) return false;
+    anchor = shape->AnchorPar;
+  }
+  TLine* line = nullptr;
+  for (int32_t i = 0; i < anchor->GetLineCount(); ++i) {
+    TLine* l = static_cast<TLine*>(anchor->Lines->Items(i));
+    if (l->Box && static_cast<TBox*>(l->Box)->Page == &page) {
+      line = l;
+      break;
+    }
+  }
+  if (!line) return false;
+  TBox& box = *static_cast<TBox*>(line->Box);
+  const int32_t W = AnchorSymbolWidth, H = AnchorSymbolHeight;
+  const bool inTable = box.GetCellBox() != nullptr;
+  const TPoint o = box.GetOriginPixels({}, &page);
+  int32_t left = line->GetCharX(0) - W * 8 / 3;
+  if (inTable) left = std::max(left, -W / 3);
+  left += box.MarginsPx.Left;
+  int32_t top = doc.TwipsToPixelsY(line->Y + line->GetTopSpace()) + box.MarginsPx.Top;
+  if (!inTable) {
+    const int32_t bw = box.Pixels.Right - box.Pixels.Left, bh = box.Pixels.Bottom - box.Pixels.Top;
+    left = std::clamp(left, W / 3, std::max(W / 3, bw - W));
+    top = std::clamp(top, 0, std::max(0, bh - H));
+  }
+  marker = Bounds(page.Pixels.Left + o.X + left, page.Pixels.Top + o.Y + top, W, H);
+  return true;
+}
+
+// The anchor symbol by inverting rectangles: a ring at the top, a shank
+// down from it, and stepped arms at the bottom on both sides.
+void PaintAnchorSymbol(TBoxPaint& p, const TRect& r) {
+  const int32_t u = std::max((r.Right - r.Left) / 7, 2), h = std::max(u / 2, 1);
+  const int32_t cx = r.Left + (r.Right - r.Left) / 2;
+  auto invert = [&](int32_t l, int32_t t, int32_t rr, int32_t b) {
+    if (l < rr && t < b) p.Dc.InvertRect(Rect(l, t, rr, b));
+  };
+  // The ring: a square frame of h around a hole of u.
+  const int32_t ringLeft = cx - u / 2 - h, ringTop = r.Top;
+  const int32_t ringSize = u + 2 * h;
+  invert(ringLeft, ringTop, ringLeft + ringSize, ringTop + h);
+  invert(ringLeft, ringTop + ringSize - h, ringLeft + ringSize, ringTop + ringSize);
+  invert(ringLeft, ringTop + h, ringLeft + h, ringTop + ringSize - h);
+  invert(ringLeft + ringSize - h, ringTop + h, ringLeft + ringSize, ringTop + ringSize - h);
+  // The shank.
+  invert(cx - h / 2, ringTop + ringSize, cx - h / 2 + h, r.Bottom);
+  // The arms: steps rising outwards from the shank's foot.
+  for (int k = 1; k <= 3; ++k) {
+    const int32_t bottom = r.Bottom - (k - 1) * h, top = bottom - h;
+    invert(cx - h / 2 - k * 2 * h, top, cx - h / 2 - (k - 1) * 2 * h, bottom);
+    invert(cx - h / 2 + h + (k - 1) * 2 * h, top, cx - h / 2 + h + k * 2 * h, bottom);
+  }
+}
+
+// The marker of a row or column insertion the mouse hovers over: a square
+// in the page colour framed in red with a plus sign, and a guide across the
+// row (interrupted at vertically merged cells) or down the column edge
+// through the cells that meet it.  It may stand outside the page.
+void PaintInsertionHover(TBoxPaint& p, TPage& page, TTableBox& table, TPoint origin, int32_t x, int32_t y) {
+  TDoc& doc = p.Doc;
+  const TViewGeometry& g = doc.GetGeometry();
+  if (g.InsertHoverKind != 1 && g.InsertHoverKind != 2) return;
+  if (g.InsertMarker.Left >= g.InsertMarker.Right || g.InsertMarker.Top >= g.InsertMarker.Bottom) return;
+  const int32_t dx = x - page.Pixels.Left, dy = y - page.Pixels.Top;
+  const TRect m =
+      Rect(g.InsertMarker.Left + dx, g.InsertMarker.Top + dy, g.InsertMarker.Right + dx, g.InsertMarker.Bottom + dy);
+  TRect savedClip{};
+  if (p.Bitmap) {
+    savedClip = p.Bitmap->Clip;
+    p.Bitmap->ResetClip();
+  }
+  const TColor red = Contrast(0x0000FF), pageColor = PaletteColor(csPageBackground, clWhite);
+  const int32_t t = BorderThickness();
+  const int32_t cx = (m.Left + m.Right) / 2, cy = (m.Top + m.Bottom) / 2;
+  // The guide: a band of twice the border thickness between two red lines.
+  auto guideH = [&](int32_t from, int32_t to) {
+    if (from >= to) return;
+    p.Fill(Rect(from, cy - t - 1, to, cy - t), red);
+    p.Fill(Rect(from, cy - t, to, cy + t), pageColor);
+    p.Fill(Rect(from, cy + t, to, cy + t + 1), red);
+  };
+  auto guideV = [&](int32_t from, int32_t to) {
+    if (from >= to) return;
+    p.Fill(Rect(cx - t - 1, from, cx - t, to), red);
+    p.Fill(Rect(cx - t, from, cx + t, to), pageColor);
+    p.Fill(Rect(cx + t, from, cx + t + 1, to), red);
+  };
+  const int32_t near = std::max(doc.TwipsToPixelsX(3), 1);
+  for (int i = 0; i < table.ChildCount(); ++i) {
+    TBox* child = table.Child(i);
+    if (child->Kind != bkCell || child->Is(bfRowEnd)) continue;
+    const TRect c = Rect(origin.X + child->Pixels.Left, origin.Y + child->Pixels.Top, origin.X + child->Pixels.Right,
+                         origin.Y + child->Pixels.Bottom);
+    if (g.InsertHoverKind == 1) {
+      const TTableCell* e = static_cast<TCellBox*>(child)->Entry();
+      const bool merged = child->Is(bfMergedCont) || (e && e->Merged && !e->MergeFirst);
+      if (cy >= c.Top && cy < c.Bottom && !merged) guideH(std::max(c.Left, m.Right), c.Right);
+    } else if (!child->Is(bfMergedCont) && (std::abs(c.Left - cx) <= near || std::abs(c.Right - cx) <= near)) {
+      guideV(std::max(c.Top, m.Bottom), c.Bottom);
+    }
+  }
+  p.Fill(m, red);
+  p.Fill(Rect(m.Left + t, m.Top + t, m.Right - t, m.Bottom - t), pageColor);
+  const int32_t half = std::max((m.Right - m.Left) / 4, 1);
+  p.Fill(Rect(cx - half, cy - t / 2 - t % 2, cx + half, cy + t / 2), red);
+  p.Fill(Rect(cx - t / 2 - t % 2, cy - half, cx + t / 2, cy + half), red);
+  if (p.Bitmap) p.Bitmap->Clip = savedClip;
+}
+
+// The move handle of a table that begins on the page and the size handle
+// of one that ends there, for the table under the mouse.
+void PaintTableHandles(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
+  TDoc& doc = p.Doc;
+  const int32_t first = doc.GetGeometry().TableUnderMouse;
+  if (first < 0) return;
+  TTableBox* table = nullptr;
+  TPoint origin{};
+  std::vector<std::pair<TBox*, TPoint>> stack{{&page, TPoint{x, y}}};
+  while (!stack.empty() && !table) {
+    auto [b, o] = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < b->ChildCount(); ++i) {
+      TBox* c = b->Child(i);
+      const TPoint co{o.X + c->Pixels.Left, o.Y + c->Pixels.Top};
+      if (c->Kind == bkTable && static_cast<TTableBox*>(c)->FirstPar == first) {
+        table = static_cast<TTableBox*>(c);
+        origin = co;
+        break;
+      }
+      if (c->Kind != bkCell || c->ChildCount() > 0) stack.push_back({c, co});
+    }
+  }
+  if (!table) return;
+  const TColor red = Contrast(0x0000FF);
+  const int32_t t = BorderThickness();
+  auto frame = [&](const TRect& r) {
+    p.Fill(Rect(r.Left, r.Top, r.Right, r.Top + t), red);
+    p.Fill(Rect(r.Left, r.Bottom - t, r.Right, r.Bottom), red);
+    p.Fill(Rect(r.Left, r.Top, r.Left + t, r.Bottom), red);
+    p.Fill(Rect(r.Right - t, r.Top, r.Right, r.Bottom), red);
+  };
+  // Handles are in pixels relative to the table box.
+  if (table->Is(bfTableBegins) && doc.ViewMode == vmPrintLayout && table->MoveHandle.Right > table->MoveHandle.Left) {
+    const TRect m = table->MoveHandle;
+    const TRect r = Rect(origin.X + m.Left, origin.Y + m.Top, origin.X + m.Right, origin.Y + m.Bottom);
+    frame(r);
+    const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+    const int32_t mid = r.Top + h / 2;
+    p.Fill(Rect(r.Left + 2 * t, mid - t / 2, r.Right - 2 * t, mid - t / 2 + t), red);
+    const int32_t tick = std::max(h / 4, 1);
+    p.Fill(Rect(r.Left + 2 * t, mid - tick, r.Left + 3 * t, mid + tick), red);
+    p.Fill(Rect(r.Right - 3 * t, mid - tick, r.Right - 2 * t, mid + tick), red);
+    (void)w;
+  }
+  if (table->Is(bfTableEnds) && table->SizeHandle.Right > table->SizeHandle.Left) {
+    const TRect m = table->SizeHandle;
+    frame(Rect(origin.X + m.Left, origin.Y + m.Top, origin.X + m.Right, origin.Y + m.Bottom));
+  }
+  PaintInsertionHover(p, page, *table, origin, x, y);
+}
+
+}  // namespace
+
+std::string HeaderFooterLabel(TPage& page, bool footer, bool& sameAsPrevious) {
+  sameAsPrevious = false;
+  TDoc& doc = *page.Doc;
+  TSection* section = page.GetSection();
+  if (!section) section = page.Section;
+  if (!section) return {};
+  const TPageParams& g = section->PageParams;
+  // The page is the section's first when its first main-text line is the
+  // first line of the section's first paragraph.
+  bool firstPage = false;
+  if (g.TitlePage == 1)
+    if (const TLine* first = page.GetFirstLine(AreaBit(akMain)))
+      firstPage = first->Par->GetIndex() == section->FirstPar && first->FirstChar == 0;
+  const bool odd = (page.PageIndex + 1) % 2 == 1;
+  uint16_t id = footer ? txtLabelFooter : txtLabelHeader;
+  if (firstPage)
+    id = footer ? txtLabelFirstPageFooter : txtLabelFirstPageHeader;
+  else if (g.OddEvenHeaders == 1)
+    id = footer ? (odd ? txtLabelOddPageFooter : txtLabelEvenPageFooter)
+                : (odd ? txtLabelOddPageHeader : txtLabelEvenPageHeader);
+  std::string label = Txt(id);
+  if (doc.SectionCount() > 1) label = Format(Txt(txtLabelSectionArea), {section->Index + 1, label});
+  const TField* shown = footer ? page.FooterShown : page.HeaderShown;
+  bool own = false;
+  for (const TField* f : section->HeadersFooters) own |= f != nullptr && f == shown;
+  sameAsPrevious = shown != nullptr && !own;
+  return label;
+}
+
+namespace {
+
+// The labels of the header and footer areas while they are edited.
+void PaintHeaderFooterLabels(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
+  TDoc& doc = p.Doc;
+  if (!page.Section) return;
+  const int32_t w = page.Pixels.Right - page.Pixels.Left;
+  const TColor lineColor = PaletteColor(csPageMarginBorder, Silver);
+  const bool boundaries = (ViewOptions.Flags & vfTextBoundaries) != 0;
+  TPageMargins margins;
+  doc.GetPageMargins(page.Section->PageParams, page.PageIndex, margins);
+  const TSystemFontInfo ui = SystemMessageFont();
+  const int32_t points = doc.Zoom <= 50 ? 7 : 8;
+  TCanvas& dc = p.Dc;
+  const TFontSpec savedFont = dc.Font;
+  const TBrushSpec savedBrush = dc.Brush;
+  dc.Font = TFontSpec{};
+  dc.Font.Name = ui.FaceName.empty() ? "Arial" : ui.FaceName;
+  dc.Font.Height = -(points * UiMetrics.Dpi + 36) / 72;
+  dc.Font.Color = PaletteColor(csAutoText, clBlack);
+  dc.Brush.Style = TBrushStyle::bsClear;
+  const int32_t indent = LabelIndent(), gapPx = 2;
+  for (int k = 0; k < 2; ++k) {
+    TBox* area = k == 0 ? page.HeaderArea : page.FooterArea;
+    if (!area) continue;
+    const TRect a = Rect(x + area->Pixels.Left, y + area->Pixels.Top, x + area->Pixels.Right, y + area->Pixels.Bottom);
+    p.DashH(x, x + w - 1, 3, lineColor, a.Top - BorderThickness());
+    p.DashH(x, x + w - 1, 3, lineColor, a.Bottom);
+    bool same = false;
+    const std::string label = HeaderFooterLabel(page, k == 1, same);
+    const int32_t height = dc.TextHeight(label);
+    const int32_t top = k == 0 ? a.Top - gapPx - height : a.Bottom + gapPx;
+    dc.TextOut(x + (boundaries ? margins.LeftPx : 0) + indent, top, label);
+    if (same) {
+      const std::string text = Txt(txtLabelSameAsPrevious);
+      const int32_t right = x + w - (boundaries ? margins.RightPx : 0) - indent;
+      dc.TextOut(right - dc.TextWidth(text), top, text);
+    }
+  }
+  dc.Font = savedFont;
+  dc.Brush = savedBrush;
+}
+
+// A partial repaint of the page must become a full one when a shape lies
+// behind the text or was or must be drawn as selected.
+bool NeedsFullRepaint(TBoxPaint& p, TPage& page) {
+  if (!page.Shapes) return false;
+  const auto& marked = p.Doc.GetGeometry().HighlightedShapes;
+  for (int i = 0; i < page.Shapes->Count(); ++i) {
+    const TShape* shape = static_cast<const TShape*>(page.Shapes->Items(i));
+    if (!shape) continue;
+    if (shape->IsBehindTextOrPolygon() || shape->Props.WrapKind == wkNone ||
+        std::find(marked.begin(), marked.end(), shape) != marked.end() || AnchorWhollySelected(p.Doc, *shape))
+      return true;
+  }
+  return false;
+}
+
 // The floating shapes of one layer of the page (1 headers and footers, 0 the
 // body), behind the text (over false) or in front of it.
 void PaintShapes(TBoxPaint& p, TPage& page, int32_t x, int32_t y, int layer, bool over) {
@@ -340,6 +739,7 @@ void PaintShapes(TBoxPaint& p, TPage& page, int32_t x, int32_t y, int layer, boo
     if ((shape->Story == stHeadersFooters ? 1 : 0) != layer) continue;
     if (shape->IsBehindTextOrPolygon() == over) continue;
     const TRect r = p.Doc.TwipsRectToPixels(shape->Rectangle);
+    if (!p.Preview) HighlightShape(p, *shape, Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom));
     TPicturePaint paint;
     paint.Rect = Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
     paint.AutoColor = PaletteColor(csAutoText, clBlack);
@@ -397,8 +797,13 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     g_cellClip = r;
     if (doc.PaintPass & pmBackground) PaintCellBackground(p, static_cast<TCellBox&>(box), r);
   }
+  const TCompoundFragment* savedFragment = p.Fragment;
   if (box.Kind == bkPage) {
     TPage& page = static_cast<TPage&>(box);
+    if (p.Fragment && !p.Preview && NeedsFullRepaint(p, page)) {
+      doc.AddUpdateRect(r);
+      p.Fragment = nullptr;
+    }
     if (!p.Preview && !doc.PrintPreview && doc.ViewMode == vmPrintLayout && PageHasText(page))
       PaintMarginShading(p, page, x, y);
     // The direct children's subtrees, in the passes of the text renderer.
@@ -413,13 +818,55 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
       PaintPageChildren(p, page, x, y, depth);
     }
     doc.PaintPass = pmAll;
-    if (!p.Preview && !doc.PrintPreview && doc.ViewMode == vmPrintLayout && PageHasText(page) &&
-        (ViewOptions.Flags & vfTextBoundaries))
-      PaintTextBoundaries(p, page, x, y);
+    if (!p.Preview && !doc.PrintPreview && doc.ViewMode == vmPrintLayout && PageHasText(page)) {
+      if (ViewOptions.Flags & vfTextBoundaries) PaintTextBoundaries(p, page, x, y);
+      if (doc.EditedHeaderFooter) PaintHeaderFooterLabels(p, page, x, y);
+    }
+    if (!p.Preview) {
+      PaintTableHandles(p, page, x, y);
+      PaintShapeSelection(p, page, x, y);
+      TRect marker;
+      if (PlaceAnchorMarker(doc, page, marker)) {
+        doc.GetGeometry().AnchorMarker = marker;
+        // The marker is in canvas pixels; the page stands at (x, y).
+        PaintAnchorSymbol(p, Rect(marker.Left - page.Pixels.Left + x, marker.Top - page.Pixels.Top + y,
+                                  marker.Right - page.Pixels.Left + x, marker.Bottom - page.Pixels.Top + y));
+        if (p.Fragment)
+          doc.AddUpdateRect(Rect(marker.Left - page.Pixels.Left + x, marker.Top - page.Pixels.Top + y,
+                                 marker.Right - page.Pixels.Left + x, marker.Bottom - page.Pixels.Top + y));
+      }
+    }
     doc.PaintPass = 0;
   } else {
+    // A header or footer area is laid out for this page while it paints
+    // (its page fields show this page's values), unless it is being edited
+    // here and holds its live lines.
+    bool laidOutNow = false;
+    // The paragraphs of a container edited on another page keep their live
+    // lines aside meanwhile.
+    std::vector<std::pair<TPar*, TParSnapshot>> saved;
+    if (box.Is(bfArea) && box.AreaKind == akHeaderFooter && box.ChildCount() == 0 && box.Page && !p.Fragment) {
+      TPage& page = *box.Page;
+      TField* container = &box == page.HeaderArea   ? page.HeaderShown
+                          : &box == page.FooterArea ? page.FooterShown
+                                                    : nullptr;
+      if (container && !(doc.EditedHeaderFooter == container && doc.EditedPage == page.PageIndex)) {
+        if (doc.EditedHeaderFooter == container) {
+          TTextRange range;
+          doc.GetFieldRange(container, range);
+          for (int32_t i = range.Start.Pos.Par; i <= range.End.Pos.Par && i < doc.ParCount(); ++i) {
+            saved.emplace_back(doc.GetPar(i), TParSnapshot{});
+            saved.back().first->SaveState(saved.back().second);
+          }
+        }
+        RelayoutHeaderFooter(page, container);
+        laidOutNow = true;
+      }
+    }
     if (box.LineCount() > 0) PaintLines(p, box, x, y);
     PaintChildren(p, box, x, y, depth);
+    if (laidOutNow) ReleaseChildren(&box);
+    for (auto& [par, snapshot] : saved) par->RestoreState(snapshot);
     if (box.Kind == bkTable && (doc.PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
     if ((doc.PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
         ((box.AreaKind == akFootnotes && (doc.NoteSeparators & 1)) ||
@@ -428,6 +875,7 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     if (box.Is(bfSectionBody) && box.ColumnRuleHeight > 0 && (doc.PaintPass & pmOverlay))
       PaintColumnRules(p, box, x, y);
   }
+  p.Fragment = savedFragment;
   g_inCell = savedInCell;
   g_cellClip = savedCell;
   if (p.Bitmap) p.Bitmap->Clip = savedClip;
@@ -435,10 +883,11 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
 
 }  // namespace
 
-void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragment* /*fragment*/) {
+void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragment* fragment) {
   if (!box.Doc) return;
   SetLineBoxQuery(&LineGeometry);
   TBoxPaint p(*box.Doc, dc);
+  p.Fragment = fragment;
   if (box.Kind != bkPage && box.Doc->PaintPass == 0) box.Doc->PaintPass = pmAll;
   PaintTree(p, box, x, y, 0);
 }

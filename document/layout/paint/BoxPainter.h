@@ -4,6 +4,7 @@
 // of the document says which layers a call paints (see LinePainter.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/base/Types.h"
 
@@ -13,9 +14,11 @@ class TCompoundFragment;
 class TDoc;
 class TPage;
 
-// Paints a box with its top-left corner at (x, y) device pixels.  The
-// fragment is meant for partial repaints; it is not used yet and the whole
-// box paints.
+// Paints a box with its top-left corner at (x, y) device pixels.  With a
+// fragment (a partial repaint) only the lines its ranges meet are painted,
+// with up to four lines before and after each, and the bands of those lines
+// go to the document's update rectangles; a page whose shapes lie behind
+// the text or are drawn as selected paints whole.
 void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragment* fragment);
 
 // View option flags the box painter reads: gridlines (0x04), white space
@@ -31,3 +34,9 @@ TPoint GetCellXBounds(const TBox& cell);
 // Paints a whole page into a bitmap canvas at (x, y): the page colour, then
 // the page's tree with every pass.  For tools and previews of pages.
 void PaintPageAt(TPage& page, TCanvas& dc, int32_t x, int32_t y);
+
+// The label of a page's header (footer) area while headers and footers are
+// edited: "Header", or the first-page, odd-page or even-page kind, with the
+// section's number when the document has several; sameAsPrevious tells
+// whether the area shows an earlier section's container.
+std::string HeaderFooterLabel(TPage& page, bool footer, bool& sameAsPrevious);

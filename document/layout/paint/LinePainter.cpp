@@ -609,7 +609,7 @@ void CollectSelection(TLinePaint& p) {
     if (to < from || (to == from && !(s.Par < par && e.Par > par))) continue;
     const int32_t x0 = p.CharX(from - first);
     const int32_t x1 = std::max(p.CharX(to - first), x0 + 2);
-    p.Doc.HighlightRects[0].push_back(Rect(x0, p.Y, x1, p.Y + p.H));
+    p.Doc.AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
   }
 }
 
@@ -1155,7 +1155,7 @@ void PaintListLabel(TLinePaint& p) {
     TTextPos start{p.Par.GetIndex(), 0};
     if (PosInFragment(start, *p.Doc.Selection)) {
       const int32_t l = x + p.Box.PixelLeft + p.Doc.ApplyZoom(ll.GetCharX(0));
-      p.Doc.HighlightRects[0].push_back(Rect(l, p.Y, l + p.Doc.ApplyZoom(width), p.Y + p.H));
+      p.Doc.AddHighlightRect(Rect(l, p.Y, l + p.Doc.ApplyZoom(width), p.Y + p.H));
     }
   }
   ll.Paint(p.Dc, x, p.Mode, p.Y);

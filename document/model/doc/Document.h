@@ -74,6 +74,11 @@ class TFormatStyleListInfo;
 struct TLayoutChoice;
 struct TPageNumberFormat;
 struct TEnvelopeRequest;
+class TCanvas;
+struct TViewGeometry;
+struct TDocWidth;
+struct TPageMargins;
+struct TFormatFont;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -527,6 +532,42 @@ class TDoc : public TDocZoom {
   int32_t RepaintBandBottom = INT32_MIN;
   bool ListLabelsSelected = false;
   bool ShowBookmarkMarks = false;
+
+  // ---- View geometry and document painting (document/layout/view/,
+  // document/layout/paint/DocumentPainting.cpp): where the pages stand on
+  // the window's canvas, the visible pages, and the paint of the window.
+  void ArrangePages();
+  // The view origin with the window's client width and height.
+  TRect GetViewRect() const;
+  void SetZoomMode(uint8_t fitMode);
+  void ResetPagination();
+  void FreePages();
+  void GetPageMargins(const TPageParams& params, int32_t page, TPageMargins& margins) const;
+  const TDocWidth& ComputeDocWidth();
+  // The screen font of a character format (flags sffZoomed, ... of
+  // ViewGeometry.h) in the shared measuring device context.
+  TFormatFont SelectFormatFont(const TCharFormat& format, uint32_t flags);
+  int32_t GetFirstVisiblePage();
+  int32_t GetLastVisiblePage();
+  int32_t GetBestVisiblePage();
+  // The page's rectangle on the canvas (built or estimated); nil when the
+  // pages were never arranged.
+  const TRect* GetPageScreenRect(int32_t page);
+  // Highlight rectangles of the kind being collected, and the update
+  // rectangles of a partial repaint (both clipped to the service bitmap's
+  // clip rectangle).
+  void AddHighlightRect(TRect rect);
+  void AddHighlightRectLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void AddHighlightBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  void AddUpdateRect(TRect rect);
+  // Paints the visible pages (dc nil: the window's; fragment nil: a full
+  // repaint).
+  void PaintDocument(TCanvas* dc, const TCompoundFragment* fragment);
+  void Repaint();
+  void ScheduleRepaint(int32_t delayMs);
+  void RefreshLayout();
+  std::shared_ptr<TViewGeometry> Geometry;
+  TViewGeometry& GetGeometry();
 
  private:
   void PushMode(int n, uint8_t value);

@@ -11,6 +11,7 @@
 
 #include "platform/base/Types.h"
 
+class TCanvas;
 class TDoc;
 class TSection;
 class TLine;
@@ -40,6 +41,10 @@ class TDocWindow {
   // The other document of a synchronously scrolled side-by-side pair and
   // its vertical offset; nil when there is none.
   virtual TDoc* SyncScrollPartner(int32_t& offset) = 0;
+  // The device context a paint copies the finished picture to, and where
+  // the client area (the pages' canvas) begins in it; nil: nothing shows.
+  virtual TCanvas* PaintCanvas() { return nullptr; }
+  virtual TPoint ClientOffset() { return {}; }
   // The document lets go of its window: destroy it, or detach and close it.
   // The document does not use the object afterwards.
   virtual void Release(bool destroy) = 0;

@@ -1,0 +1,225 @@
+// Painting a document window: the visible pages go into the service bitmap
+// (paginated first when they are not built yet), the highlight kinds are
+// blended over them, and the finished picture is copied to the window in
+// one step.  Preview and sample documents paint straight into the device
+// context they are given.
+#include <algorithm>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/layout/paint/DocumentPaint.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/paint/SpotlightArea.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/managers/ColorManager.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+// A paint runs: another one started meanwhile does nothing.
+bool g_painting = false;
+
+TColor PaletteColor(int32_t slot, TColor fallback) {
+  if (TColorManager* m = ColorManager()) return m->ActivePalette().Color(slot) & 0xFFFFFF;
+  return fallback;
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmptyRect(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
+void FillDc(TCanvas& dc, const TRect& r, TColor color) {
+  const TBrushSpec saved = dc.Brush;
+  dc.Brush.Color = color;
+  dc.Brush.Style = TBrushStyle::bsSolid;
+  dc.FillRect(r);
+  dc.Brush = saved;
+}
+
+// Ends the paint however it is left.
+struct TPaintScope {
+  TDoc& Doc;
+  explicit TPaintScope(TDoc& doc) : Doc(doc) {
+    g_painting = true;
+    Doc.GetGeometry().Painting = true;
+  }
+  ~TPaintScope() {
+    for (auto& rects : Doc.HighlightRects) rects.clear();
+    TViewGeometry& g = Doc.GetGeometry();
+    g.ExtraHighlight.clear();
+    g.UpdateRects.clear();
+    g.Partial = false;
+    g.Painting = false;
+    if (TServiceBitmap* sb = ServiceBitmap()) sb->ResetClip();
+    g_painting = false;
+  }
+};
+
+}  // namespace
+
+void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
+  if (g_painting) return;
+  const bool preview = Mode(mfPreview);
+  TServiceBitmap* sb = preview ? nullptr : ServiceBitmap();
+  if (preview ? dc == nullptr : (sb == nullptr || !sb->Allocated())) return;
+  TViewGeometry& g = GetGeometry();
+  TPaintScope scope(*this);
+  for (auto& rects : HighlightRects) rects.clear();
+  g.ExtraHighlight.clear();
+  g.HighlightKind = 0;
+
+  // The area painted: the bitmap within the window's client area.
+  const int32_t cw = Window ? Window->ClientWidth() : (sb ? sb->Width() : 0);
+  const int32_t ch = Window ? Window->ClientHeight() : (sb ? sb->Height() : 0);
+  const TPoint offset = Window ? Window->ClientOffset() : TPoint{};
+  TRect clip = Bounds(offset.X, offset.Y, cw, ch);
+  if (sb) {
+    sb->ResetClip();
+    clip = Intersect(clip, sb->Clip);
+    sb->Clip = clip;
+    sb->ViewOrigin = ViewOrigin;
+  }
+
+  // The background: the desk around the pages of the print layout, the
+  // page colour in the draft views.
+  const bool print = ViewMode == vmPrintLayout;
+  const TColor desk = PaletteColor(csInterpageSpace, 0x808080);
+  const TColor pageColor = PaletteColor(csPageBackground, clWhite);
+  const bool pageBackground = !print;
+  if (!fragment) {
+    if (preview)
+      FillDc(*dc, clip, pageBackground ? pageColor : desk);
+    else
+      sb->FillRect(clip, pageBackground ? pageColor : desk);
+  } else {
+    if (sb && !print) sb->FillRect(clip, pageColor);
+    g.UpdateRects.clear();
+    g.Partial = true;
+  }
+
+  TPushedMode noRefresh(*this, mfInterfaceRefresh, false);
+  TCanvas& target = preview ? *dc : sb->Canvas();
+  const int32_t pagesBefore = GetPageCount(*this);
+  const int32_t first = GetFirstVisiblePage();
+  int32_t last = Mode(mfFirstVisiblePageOnly) ? first : GetLastVisiblePage();
+  for (int32_t i = first; i <= last; ++i) {
+    TPage* page = GetPage(*this, i);
+    if (!page) {
+      if (IsPaginationComplete(*this)) break;
+      Paginate(*this, GetPageCount(*this), last);
+      ArrangePages();
+      last = Mode(mfFirstVisiblePageOnly) ? first : GetLastVisiblePage();
+      page = GetPage(*this, i);
+      if (!page) break;
+    }
+    const TRect r = Bounds(page->Pixels.Left + offset.X - ViewOrigin.X, page->Pixels.Top + offset.Y - ViewOrigin.Y,
+                           page->Pixels.Right - page->Pixels.Left, page->Pixels.Bottom - page->Pixels.Top);
+    if (IsEmptyRect(r)) continue;
+    if (!pageBackground) {
+      if (preview)
+        FillDc(*dc, r, pageColor);
+      else
+        sb->FillRect(r, pageColor);
+    }
+    PaintBox(*page, target, r.Left, r.Top, fragment);
+    if (print && !fragment) {
+      // The page's frame, just outside it.
+      const int32_t t = BorderThickness();
+      const TRect frame{r.Left - t, r.Top - t, r.Right + t, r.Bottom + t};
+      const TColor color = PaletteColor(csPageBorder, clBlack);
+      if (preview) {
+        const TBrushSpec saved = dc->Brush;
+        dc->Brush.Color = color;
+        dc->Brush.Style = TBrushStyle::bsSolid;
+        for (int k = 0; k < t; ++k)
+          dc->FrameRect(TRect{frame.Left + k, frame.Top + k, frame.Right - k, frame.Bottom - k});
+        dc->Brush = saved;
+      } else {
+        sb->DrawThickFrame(frame, color);
+      }
+    }
+  }
+
+  if (sb && IsSpotlightOn()) {
+    // Spotlight: everything outside the lit text greys (within the update
+    // rectangles' rows in a partial repaint).
+    TTextRange range{};
+    const TSpotlightRangeSource source = GetSpotlightRangeSource();
+    const uint32_t options = ViewOptions.Spotlight;
+    const int level = SpotlightDimLevel(options);
+    TRect area{};
+    if (source && (level > 0 || (options & soBlur)) && source(*this, range) &&
+        !(range.Start.Pos.Par == range.End.Pos.Par && range.Start.Pos.Offset == range.End.Pos.Offset) &&
+        GetSpotlightArea(*this, range, ViewOptions.SpotlightH, area)) {
+      if (fragment) {
+        if (!g.UpdateRects.empty()) {
+          TRect rows = g.UpdateRects.front();
+          for (const TRect& u : g.UpdateRects) {
+            rows.Top = std::min(rows.Top, u.Top);
+            rows.Bottom = std::max(rows.Bottom, u.Bottom);
+          }
+          SpotlightDimBitmap(*sb, area, level, (options & soBlur) != 0, &rows);
+        }
+      } else {
+        SpotlightDimBitmap(*sb, area, level, (options & soBlur) != 0);
+      }
+    }
+  }
+  if (sb) {
+    // The highlight kinds over the painted text (kind 0 with the frames of
+    // highlighted shapes).
+    const TColor selection = PaletteColor(csSelection, 0xFF9933);
+    for (int kind = 0; kind < 4; ++kind) {
+      std::vector<TRect> rects = HighlightRects[kind];
+      if (kind == 0) rects.insert(rects.end(), g.ExtraHighlight.begin(), g.ExtraHighlight.end());
+      if (!rects.empty()) BlendHighlightRects(*sb, rects, HighlightBaseColor(selection, kind), kind);
+    }
+    // The copy to the window: the update rectangles of a partial repaint,
+    // else everything painted.
+    TCanvas* out = dc ? dc : (Window ? Window->PaintCanvas() : nullptr);
+    if (out) {
+      if (fragment) {
+        for (const TRect& u : g.UpdateRects) out->CopyRect(u, sb->Bitmap(), u);
+      } else {
+        out->CopyRect(clip, sb->Bitmap(), clip);
+      }
+    }
+  }
+  if (!preview) SetMode(mfPainted, true);
+  if (GetPageCount(*this) != pagesBefore && Window) Window->UpdateScrollBars();
+}
+
+void TDoc::Repaint() {
+  if (Mode(mfNoRepaint)) return;
+  PaintDocument(nullptr, nullptr);
+  if (Window && !Mode(mfNoWindowUpdate)) Window->UpdateRulers();
+}
+
+void TDoc::ScheduleRepaint(int32_t delayMs) {
+  GetGeometry().RepaintDue = delayMs <= 0 ? static_cast<uint32_t>(delayMs) : (GetTickCount() & 0x7FFFFFFF) + delayMs;
+  SetMode(mfRepaintPending, true);
+}
+
+void TDoc::RefreshLayout() {
+  TDocViewService& view = GetDocViewService();
+  if (EditedHeaderFooter) view.LeaveHeaderFooterEditing(*this);
+  DiscardLayout(*this);
+  SetMode(mfLayoutPending, true);
+  SetMode(mfDocWidthComputed, false);
+  FreePages();
+  {
+    TPushedMode quiet(*this, mfNoWindowUpdate);
+    view.RelocateCaret(*this);
+  }
+  ArrangePages();
+  RequestSpotlightCentering();
+  Repaint();
+}
