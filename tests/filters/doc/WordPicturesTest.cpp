@@ -229,7 +229,7 @@ TWordTestFile FloatingFile(uint32_t fspaSpid, uint16_t wrapFlags, const std::str
 TEST_F(WordPictures, DrawingsAreFoundBehindTheByteThatNamesTheirStory) {
   // Word puts a byte (0 main text, 1 headers) before each drawing.
   const std::string shape = Rec(0x000F, 0xF004, Fsp(1026, 75) + Opt({{0x4104, 1}}));
-  for (const std::string label : {std::string(), std::string(1, '\0')}) {
+  for (const std::string& label : {std::string(), std::string(1, '\0')}) {
     SCOPED_TRACE(label.size());
     TRead r(FloatingFile(1026, 2 << 5, shape, label).Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
