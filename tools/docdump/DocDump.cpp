@@ -4,6 +4,8 @@
 //                                    writer writes it (the document's own
 //                                    line-break style)
 //   docdump --save FORMAT FILE OUT   the document written in a format
+//                                    ("epub": as an eBook, titled with
+//                                    the document's file name)
 //   docdump --pages FILE             the number of pages in print layout
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
@@ -18,7 +20,9 @@
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
+#include "filters/epub/EpubExport.h"
 #include "filters/registry/FilterReaders.h"
+#include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 
 namespace {
@@ -76,7 +80,30 @@ int DumpText(const std::string& path) {
   return 0;
 }
 
+// The document as an eBook with the default eBook options, titled with its
+// file name.
+int SaveAsEpub(const std::string& path, const std::string& target) {
+  TDoc doc;
+  std::string error;
+  if (!Load(doc, path, error)) return Fail(error);
+  TEbookMetadata metadata;
+  std::string title = path.substr(path.find_last_of('/') + 1);
+  if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.erase(dot);
+  metadata.Title = Utf8ToUtf16(title);
+  metadata.Author = doc.Author;
+  TMessageBoxScript::Instance().Begin();
+  try {
+    ExportEpub(doc, target, metadata, TEbookOptions());
+  } catch (const std::exception& e) {
+    TMessageBoxScript::Instance().End();
+    return Fail(e.what());
+  }
+  TMessageBoxScript::Instance().End();
+  return 0;
+}
+
 int SaveAs(const std::string& formatName, const std::string& path, const std::string& target) {
+  if (formatName == "epub") return SaveAsEpub(path, target);
   const int32_t format = DocFormatFromShortName(formatName);
   if (format < 0) return Fail("unknown format \"" + formatName + "\"");
   TDoc doc;

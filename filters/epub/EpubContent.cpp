@@ -1,0 +1,559 @@
+// The EPUB export's content files: XHTML 1.1 pages of paragraphs, tables,
+// rules, pictures, links, bookmarks and notes.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/epub/internal/EpubWriteState.h"
+#include "filters/html/HtmlColors.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/texts/TextLocalization.h"
+#include "foundation/TextIds.h"
+#include "platform/base/CharCase.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+constexpr uint8_t ftPageRef = 37, ftNoteRef = 72;
+const char* const Nbsp = "\xC2\xA0";
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsBreakKind(char16_t c) { return c == chLineBreak || c == chPageBreak || c == chColumnBreak; }
+
+// The characters of a paragraph in plain-text terms, objects as their
+// kinds, for looking ahead.
+std::u16string PlainChars(const TPar& par) {
+  std::u16string chars;
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* e = p + par.Text->Length();
+  for (; p < e; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) {
+      chars.push_back(CharAt(p));
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    if (IsFormatCode(code) || IsFieldMark(code)) continue;
+    chars.push_back(code == icSpecialChar ? static_cast<char16_t>(CodeValueAt(p) & 0xFF)
+                    : code == icShape     ? chShape
+                                          : chParMark);
+  }
+  return chars;
+}
+
+}  // namespace
+
+std::string EpubEscape(std::u16string_view text, bool quotes) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += quotes ? "&quot;" : "\""; break;
+      default:
+        if (c < 0x20 && c != '\t') break;  // control characters are not XML
+        AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string TEpubWriter::FileOfPar(int32_t par) const {
+  for (const TEpubFile& file : Files)
+    if (par >= file.First && par < file.End) return file.Name;
+  return std::string();
+}
+
+std::string TEpubWriter::FieldAnchor(const TField* field) const {
+  const auto at = FieldNumbers.find(field);
+  return "a" + std::to_string(at == FieldNumbers.end() ? 0 : at->second);
+}
+
+std::string TEpubWriter::BookmarkTarget(const TField* bookmark) const {
+  if (!bookmark) return std::string();
+  const TTextRange* range = D.GetFieldRangePtr(const_cast<TField*>(bookmark));
+  if (!range) return std::string();
+  const std::string file = FileOfPar(range->Start.Pos.Par);
+  if (file.empty()) return std::string();
+  return (file == Files[CurrentFile].Name ? std::string() : file) + "#" + FieldAnchor(bookmark);
+}
+
+void TEpubWriter::FlushAnchors(std::string& out) {
+  for (const std::string& id : WaitingAnchors) out += "<a id=\"" + id + "\"></a>";
+  WaitingAnchors.clear();
+}
+
+void TEpubWriter::CollectParAnchors(int32_t par) {
+  if (ContinuationStarts.count(par)) WaitingAnchors.push_back("ncx" + std::to_string(par));
+  const TPar& p = *D.GetPar(par);
+  const uint8_t* q = p.Text->Data();
+  const uint8_t* e = q + p.Text->Length();
+  for (; q < e; q += ItemSizeAt(q)) {
+    if (!IsCodeAt(q) || CodeAt(q) != icFieldStart) continue;
+    const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
+    if (!field) continue;
+    if ((field->Kind == fkBookmark && !(field->Flags & 0x02)) || field->Kind == fkNoteReference ||
+        field->Kind == fkNoteBody)
+      WaitingAnchors.push_back(FieldAnchor(field));
+  }
+}
+
+int64_t TEpubWriter::WriteContentFile(size_t index) {
+  const TEpubFile& file = Files[index];
+  CurrentFile = index;
+  InCoverFile = file.Cover;
+  InPictureTopic = file.PictureTopic;
+  WaitingAnchors.clear();
+  std::string out;
+  const auto line = [&](const std::string& text) { out += text + "\r\n"; };
+  line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+  line("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">");
+  line("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"" + Lang + "\">");
+  line("<head>");
+  line("<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; charset=utf-8\"/>");
+  line("<meta name=\"Generator\" content=\"Kestrane Word Processor 4.4.5.6\"/>");
+  line(std::string("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + (file.Cover ? "cover" : "style") +
+       ".css\"/>");
+  line("<title>" + EpubEscape(file.Title, true) + "</title>");
+  line("</head>");
+  line("<body>");
+  const size_t bodyStart = out.size();
+  for (int32_t p = file.First; p < file.End;) {
+    if (D.GetParLength(p) == 0) {
+      ++p;
+      continue;
+    }
+    if (D.IsTablePar(p)) {
+      const int32_t last = std::min(D.GetTableEndPar(p), file.End - 1);
+      WriteEpubTable(p, last, out);
+      p = last + 1;
+      continue;
+    }
+    WriteEpubParagraph(p, out);
+    ++p;
+  }
+  if (!WaitingAnchors.empty()) {
+    std::string anchors;
+    FlushAnchors(anchors);
+    line("<p>" + anchors + "</p>");
+  } else if (out.size() == bodyStart) {
+    line("<p></p>");
+  }
+  line("</body>");
+  out += "</html>";
+
+  const std::string path = Ops + file.Name;
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+  stream.close();
+  if (!stream) throw EWriteError(Format(Txt(txtErrorWritingFile), {path}));
+  if (TEpubProgressHook hook = EpubProgressHook()) hook(file.Name);
+  return static_cast<int64_t>(out.size());
+}
+
+void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
+  if (IsEmptyTopicPar(par)) {
+    CollectParAnchors(par);
+    return;
+  }
+  TShape* first = FirstCharShape(par);
+  if (first && first->IsHorizontalRule() && VisibleLength(par) == 1) {
+    WriteRuleParagraph(par, *first, out);
+    return;
+  }
+  const int32_t level = ParLevel(par);
+  const std::string tag = level == 0 ? "p" : "h" + std::to_string(level);
+  const int32_t cls = InCoverFile ? 0 : ParClass(par);
+  out += "<" + tag + " class=\"" + tag + std::to_string(cls) + "\">";
+  FlushAnchors(out);
+  if (ContinuationStarts.count(par)) out += "<a id=\"ncx" + std::to_string(par) + "\"></a>";
+  std::u16string label = D.GetListLabelText(par);
+  for (char16_t& c : label)
+    if (c == u'\t') c = u' ';
+  out += EpubEscape(label, false);
+  const size_t textStart = out.size();
+  WriteInlineText(par, out, level);
+  if (out.size() == textStart && label.empty()) {
+    // An empty paragraph keeps its height.
+    const TPar& p = *D.GetPar(par);
+    TCharFormat end = GetDefaultCharFormat();
+    const uint8_t* q = p.Text->Data();
+    const uint8_t* e = q + p.Text->Length();
+    for (; q < e; q += ItemSizeAt(q))
+      if (IsCodeAt(q) && IsFormatCode(CodeAt(q))) end[CodeAt(q)] = CodeValueAt(q);
+    const int32_t cls = InCoverFile ? -1 : CharClass(level, {NormaliseEpubCharFormat(end, par), RunLineSpacing(par)});
+    if (cls >= 0)
+      out += "<span class=\"t" + (level == 0 ? std::string() : "h" + std::to_string(level)) + std::to_string(cls) +
+             "\">&nbsp;</span>";
+    else
+      out += "&nbsp;";
+  }
+  out += "</" + tag + ">\r\n";
+}
+
+void TEpubWriter::WriteRuleParagraph(int32_t par, TShape& rule, std::string& out) {
+  CollectParAnchors(par);
+  for (const std::string& id : WaitingAnchors) out += "<div id=\"" + id + "\"></div>";
+  WaitingAnchors.clear();
+  const TShapeProps& props = rule.Props;
+  std::string css = "width:";
+  const int32_t pct = props.HasProp(spPctHR) ? props.GetProp(spPctHR) / 10 : 0;
+  const int32_t width = props.HasProp(spWidthHR) ? props.GetProp(spWidthHR) : 0;
+  if (pct >= 1 && pct <= 100)
+    css += std::to_string(pct) + "%;margin-left:" + std::to_string((100 - pct) / 2) +
+           "%;margin-right:" + std::to_string((100 - pct) / 2) + "%;";
+  else if (width > 0)
+    css += EpubEm(width, 22) + ";";
+  else
+    css += "100%;";
+  int32_t height = props.HasProp(spHeightHR) ? props.GetProp(spHeightHR) : 30;
+  if (height < 2 || height > 31680) height = 30;
+  css += "height:" + EpubEm(height, 22) + ";";
+  const int32_t fill = props.HasProp(spFillColor) ? props.GetProp(spFillColor) : 0x808080;
+  css += "background:" + ColorToCss(static_cast<TColor>(fill & 0xFFFFFF)) + ";border:0";
+  const int32_t align = props.HasProp(spAlignHR) ? props.GetProp(spAlignHR) : 1;
+  if (align == 0) css += ";text-align:left;margin-left:0";
+  if (align == 2) css += ";text-align:right;margin-right:0";
+  TParFormat spacing = UndefinedParFormat();
+  const TParFormat f = EpubParFormat(par, false);
+  ParFormatCopyProp(spacing, f, ppSpaceBefore);
+  ParFormatCopyProp(spacing, f, ppSpaceAfter);
+  css += ";" + EpubParCss(spacing, 22);
+  auto at = std::find(RuleClasses.begin(), RuleClasses.end(), css);
+  if (at == RuleClasses.end()) at = RuleClasses.insert(RuleClasses.end(), css);
+  out += "<hr class=\"hr" + std::to_string(at - RuleClasses.begin()) + "\"/>\r\n";
+}
+
+void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) {
+  const TPar& p = *D.GetPar(par);
+  const std::u16string chars = PlainChars(p);
+  const std::string prefix = level == 0 ? std::string() : "h" + std::to_string(level);
+  const int32_t lineSpacing = RunLineSpacing(par);
+  TCharFormat running = GetDefaultCharFormat();
+  int32_t spanClass = -1;
+  const auto openSpan = [&](int32_t cls) {
+    if (cls == spanClass) return;
+    if (spanClass >= 0) out += "</span>";
+    spanClass = cls;
+    if (cls >= 0) out += "<span class=\"t" + prefix + std::to_string(cls) + "\">";
+  };
+  const auto closeSpan = [&] { openSpan(-1); };
+  const auto classOf = [&](const TCharFormat& f) {
+    return InCoverFile ? -1 : CharClass(level, {NormaliseEpubCharFormat(f, par), lineSpacing});
+  };
+
+  bool leading = true;
+  int32_t ci = 0;
+  TField* link = nullptr;      // the field whose link is open
+  TField* skipping = nullptr;  // content written by its mark instead
+  const uint8_t* q = p.Text->Data();
+  const uint8_t* e = q + p.Text->Length();
+  for (; q < e; q += ItemSizeAt(q)) {
+    if (!IsCodeAt(q)) {
+      const char16_t raw = CharAt(q);
+      const int32_t index = ci++;
+      if (skipping) continue;
+      FlushAnchors(out);
+      char16_t c = raw;
+      if (running[cpAllCaps] > 0) c = UpperCaseChar16(c);
+      TCharFormat f = running;
+      if (running[cpSmallCaps] > 0 && UpperCaseChar16(c) != c) {
+        c = UpperCaseChar16(c);
+        const TCharFormat normal = NormaliseEpubCharFormat(running, par);
+        TCharFormat small = normal;
+        small[cpSize] = (normal[cpSize] * 8 + 5) / 10;
+        openSpan(InCoverFile ? -1 : CharClass(level, {small, lineSpacing}));
+      } else {
+        openSpan(classOf(f));
+      }
+      if (c == u' ') {
+        const bool nextSpace = index + 1 < static_cast<int32_t>(chars.size()) && chars[index + 1] == u' ';
+        out += leading || nextSpace ? Nbsp : " ";
+        continue;
+      }
+      leading = false;
+      out += EpubEscape(std::u16string_view(&c, 1), false);
+      continue;
+    }
+    const uint8_t code = CodeAt(q);
+    const int32_t value = CodeValueAt(q);
+    if (IsFormatCode(code)) {
+      running[code] = value;
+      continue;
+    }
+    if (IsFieldMark(code)) {
+      TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (!field) continue;
+      const bool start = code == icFieldStart;
+      if (!start) {
+        if (field == skipping) skipping = nullptr;
+        if (field == link) {
+          closeSpan();
+          if (field->Kind == fkNoteReference && Options.EncloseNoteRefs) out += "}";
+          out += "</a>";
+          link = nullptr;
+        }
+        continue;
+      }
+      if (skipping) continue;
+      switch (field->Kind) {
+        case fkBookmark:
+          if (field->Flags & 0x02) break;
+          if (link)
+            out += "<span id=\"" + FieldAnchor(field) + "\"></span>";
+          else
+            WaitingAnchors.push_back(FieldAnchor(field));
+          break;
+        case fkNoteBody:
+          CurrentNoteBody = field;
+          WaitingAnchors.push_back(FieldAnchor(field));
+          break;
+        case fkNoteReference: {
+          if (link) break;
+          closeSpan();
+          FlushAnchors(out);
+          const TField* body = field->Link;
+          const std::string target =
+              body ? (FileOfPar(D.GetFieldRangePtr(const_cast<TField*>(body))->Start.Pos.Par) + "#" + FieldAnchor(body))
+                   : std::string();
+          out += "<a id=\"" + FieldAnchor(field) + "\"></a><a href=\"" + target + "\">";
+          if (Options.EncloseNoteRefs) out += "{";
+          link = field;
+          leading = false;
+          break;
+        }
+        case fkNoteNumber: {
+          if (link) break;
+          closeSpan();
+          FlushAnchors(out);
+          const auto ref = BodyReferences.find(CurrentNoteBody);
+          std::string target;
+          if (ref != BodyReferences.end()) {
+            const TTextRange* range = D.GetFieldRangePtr(ref->second);
+            if (range) target = FileOfPar(range->Start.Pos.Par) + "#" + FieldAnchor(ref->second);
+          }
+          out += "<a href=\"" + target + "\">";
+          link = field;
+          leading = false;
+          break;
+        }
+        case fkField: {
+          if (link) break;
+          std::string href;
+          if (field->TypeId == ftHyperlink) {
+            const THyperlinkParts parts = ParseHyperlinkField(field->Code);
+            if (!parts.Bookmark.empty() && parts.Address.empty()) {
+              href = BookmarkTarget(D.FindBookmark(parts.Bookmark));
+              if (href.empty()) href = "#";
+            } else {
+              std::string address = Utf16ToUtf8(parts.Address);
+              std::string lower = address.substr(0, 4);
+              for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+              if (lower == "www.")
+                href = "http://" + address;
+              else if (address.rfind("http", 0) == 0 || address.find('@') != std::string::npos)
+                href = address;
+              if (!href.empty() && !parts.Bookmark.empty()) href += "#" + Utf16ToUtf8(parts.Bookmark);
+            }
+          } else if ((field->TypeId == ftPageRef || field->TypeId == ftNoteRef) && field->HasHyperlinkSwitch()) {
+            const std::vector<std::u16string> tokens = TokenizeFieldCode(field->Code);
+            if (tokens.size() > 1) href = BookmarkTarget(D.FindBookmark(tokens[1]));
+            if (href.empty()) href = "#";
+          }
+          if (href.empty()) break;
+          closeSpan();
+          FlushAnchors(out);
+          out += "<a href=\"" + EpubEscape(Utf8ToUtf16(href), true) + "\">";
+          link = field;
+          break;
+        }
+        case fkShapeAnchor:
+          if (TShape* shape = TShape::FromHandle(field->Object)) {
+            if (shape->IsHorizontalRule()) break;
+            closeSpan();
+            FlushAnchors(out);
+            out += PictureElement(*shape, par);
+            leading = false;
+          }
+          break;
+        default: break;
+      }
+      continue;
+    }
+    // Objects.
+    const int32_t index = ci++;
+    if (skipping) continue;
+    if (code == icSpecialChar) {
+      const char16_t kind = static_cast<char16_t>(value & 0xFF);
+      switch (kind) {
+        case chLineBreak:
+          closeSpan();
+          FlushAnchors(out);
+          out += "<br/>";
+          if (index + 1 < static_cast<int32_t>(chars.size()) && IsBreakKind(chars[index + 1])) out += Nbsp;
+          leading = true;
+          break;
+        case chPageBreak:
+        case chColumnBreak: leading = true; break;
+        case chTab:
+          FlushAnchors(out);
+          openSpan(classOf(running));
+          out += leading ? Nbsp : " ";
+          break;
+        case chNonBreakingSpace:
+          FlushAnchors(out);
+          openSpan(classOf(running));
+          out += Nbsp;
+          leading = false;
+          break;
+        case chNonBreakingHyphen:
+          FlushAnchors(out);
+          openSpan(classOf(running));
+          out += "\xE2\x80\x91";
+          leading = false;
+          break;
+        case chNoteReference: {
+          FlushAnchors(out);
+          std::u16string mark;
+          if (link && link->Kind == fkNoteReference) {
+            const auto at = NoteMarks.find(link);
+            if (at != NoteMarks.end()) mark = at->second;
+          } else if (link && link->Kind == fkNoteNumber) {
+            const auto ref = BodyReferences.find(CurrentNoteBody);
+            if (ref != BodyReferences.end()) {
+              const auto at = NoteMarks.find(ref->second);
+              if (at != NoteMarks.end()) mark = at->second;
+            }
+          }
+          openSpan(classOf(running));
+          out += EpubEscape(mark, false);
+          leading = false;
+          break;
+        }
+        default: break;
+      }
+      continue;
+    }
+    if (code == icShape) {
+      TShape* shape = TShape::FromHandle(static_cast<uint32_t>(value));
+      if (!shape || shape->IsHorizontalRule()) continue;
+      closeSpan();
+      FlushAnchors(out);
+      out += PictureElement(*shape, par);
+      leading = false;
+    }
+  }
+  closeSpan();
+  if (link) {
+    if (link->Kind == fkNoteReference && Options.EncloseNoteRefs) out += "}";
+    out += "</a>";
+  }
+  FlushAnchors(out);
+}
+
+void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) {
+  out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
+  int32_t p = first;
+  while (p <= last) {
+    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
+    TTableRow* row = D.GetTableRow(rowEnd);
+    if (row && row->Def.Height > 0)
+      out += "<tr style=\"height:" + EpubEm(row->Def.Height, 22) + "\">";
+    else
+      out += "<tr>";
+    int32_t cell = p;
+    int32_t cellIndex = 0;
+    while (cell < rowEnd) {
+      const int32_t cellEnd = std::max(cell, std::min(D.GetCellEndPar(cell), rowEnd - 1));
+      const TTableCell* def = row && cellIndex < row->Def.CellCount() ? &row->Def.Cells[cellIndex] : nullptr;
+      if (!D.IsMergedCellContinuation(cell)) {
+        // A merge's first cell spans the rows whose cells at the same
+        // edges continue it.
+        int32_t rowspan = 1;
+        if (def && def->MergeFirst) {
+          int32_t left = 0, right = 0;
+          D.GetCellXBounds(cell, left, right);
+          for (int32_t next = rowEnd + 1; next <= last && D.IsTablePar(next);) {
+            const int32_t nextEnd = D.GetRowEndPar(next);
+            bool continues = false;
+            for (int32_t c = next; c < nextEnd; c = D.GetCellEndPar(c) + 1) {
+              int32_t l = 0, r = 0;
+              D.GetCellXBounds(c, l, r);
+              if (std::abs(l - left) < 4 && D.IsMergedCellContinuation(c)) continues = true;
+              if (D.GetCellEndPar(c) < c) break;
+            }
+            if (!continues) break;
+            ++rowspan;
+            next = nextEnd + 1;
+          }
+        }
+        static const char* const valigns[] = {"top", "middle", "bottom"};
+        const int va = def ? std::min<int>(def->VertAlign, 2) : 0;
+        out += std::string("<td  valign=\"") + valigns[va] + "\"";
+        if (rowspan > 1) out += " rowspan=\"" + std::to_string(rowspan) + "\"";
+        std::string css = "padding:0 .1em;";
+        if (def) {
+          const int32_t bg = def->BgColor;
+          if (bg != AutoColor && bg != UndefinedProp && bg != 0 && def->Shading != 0)
+            css += "background:" + ColorToCss(static_cast<TColor>(bg & 0xFFFFFF)) + ";";
+          const TBorderSide* sides = def->Borders;
+          std::string borders;
+          for (int s = 0; s < 4; ++s) {
+            static const char* const names[] = {"border-left", "border-top", "border-right", "border-bottom"};
+            const TBorderSide& side = sides[s];
+            if (side.Style == 255 || side.Style == UndefinedProp || side.Width <= 0) continue;
+            borders += std::string(names[s]) + ":solid " + EpubEm(side.Width, 22);
+            if (side.Color != AutoColor) borders += " " + ColorToCss(static_cast<TColor>(side.Color & 0xFFFFFF));
+            borders += ";";
+          }
+          css += borders;
+        }
+        css.pop_back();
+        auto at = std::find(CellClasses.begin(), CellClasses.end(), css);
+        if (at == CellClasses.end()) at = CellClasses.insert(CellClasses.end(), css);
+        out += " class=\"td" + std::to_string(at - CellClasses.begin()) + "\">";
+        for (int32_t q = cell; q <= cellEnd; ++q)
+          if (D.GetParLength(q) > 0) WriteEpubParagraph(q, out);
+        FlushAnchors(out);
+        out += "</td>";
+      }
+      cell = cellEnd + 1;
+      ++cellIndex;
+    }
+    out += "</tr>\r\n";
+    p = rowEnd + 1;
+  }
+  out += "</table>\r\n";
+}
