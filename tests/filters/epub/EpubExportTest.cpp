@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -501,6 +502,43 @@ TEST_F(EpubExport, AMissingPictureFailsTheExportAndLeavesNoBook) {
   const std::string fresh = Folders.Path("new.epub");
   EXPECT_THROW(ExportEpub(doc, fresh, Titled("T"), NoLimit()), std::exception);
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(EpubExport, EmbeddedFontsAreCopiedAndAFontWithoutAFileFailsTheExport) {
+  TEbookOptions embed = NoLimit();
+  embed.Fonts = 2;
+  const int32_t dejaVu = FindFontByName(u"DejaVu Sans", DEFAULT_CHARSET)->Handle;
+  {
+    TTestDoc t("{font=" + std::to_string(dejaVu) + "}plain {b}bold{/b}");
+    TBook book(Export(t.Doc(), Folders.Path("f.epub"), Titled("T"), embed));
+    const std::string& css = book["Ops/style.css"];
+    std::smatch normal;
+    ASSERT_TRUE(std::regex_search(css, normal,
+                                  std::regex("@font-face\\{font-family:\"DejaVu Sans\";font-style:normal;"
+                                             "font-weight:normal;src:url\\(fonts/([^)]+)\\)\\}")))
+        << css;
+    EXPECT_NE(css.find("font-weight:bold;src:url(fonts/"), std::string::npos);
+    EXPECT_TRUE(book.Has("Ops/fonts/" + normal[1].str()));
+    EXPECT_NE(book["Ops/content.opf"].find("<item id=\"idfont1\" href=\"fonts/" + normal[1].str() +
+                                           "\" media-type=\"application/vnd.ms-opentype\"/>"),
+              std::string::npos);
+    // Fonts never embedded are left out.
+    embed.FontsNeverEmbedded = u"Arial||DejaVu Sans";
+    TBook left(Export(t.Doc(), Folders.Path("g.epub"), Titled("T"), embed));
+    EXPECT_EQ(left["Ops/style.css"].find("@font-face"), std::string::npos);
+    embed.FontsNeverEmbedded.clear();
+  }
+  {
+    const int32_t missing = FindFontByName(u"Nowhere Installed Face", DEFAULT_CHARSET)->Handle;
+    TTestDoc t("{font=" + std::to_string(missing) + "}text");
+    const std::string path = Folders.Path("m.epub");
+    EXPECT_THROW(ExportEpub(t.Doc(), path, Titled("T"), embed), std::exception);
+    EXPECT_FALSE(fs::exists(path));
+    // Saved but not embedded, the same document exports.
+    embed.Fonts = 1;
+    TBook book(Export(t.Doc(), path, Titled("T"), embed));
+    EXPECT_NE(book["Ops/style.css"].find("font-family:\"Nowhere Installed Face\""), std::string::npos);
+  }
 }
 
 void ThrowAfterTheFirstFile(const std::string&) { throw std::runtime_error("stopped"); }
