@@ -60,9 +60,9 @@ std::u16string PlainChars(const TPar& par) {
     }
     const uint8_t code = CodeAt(p);
     if (IsFormatCode(code) || IsFieldMark(code)) continue;
-    chars.push_back(code == icSpecialChar ? static_cast<char16_t>(CodeValueAt(p) & 0xFF)
-                    : code == icShape     ? chShape
-                                          : chParMark);
+    // A tab is written as a space.
+    const char16_t kind = static_cast<char16_t>(CodeValueAt(p) & 0xFF);
+    chars.push_back(code == icSpecialChar ? (kind == chTab ? u' ' : kind) : code == icShape ? chShape : chParMark);
   }
   return chars;
 }
@@ -354,21 +354,6 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           leading = false;
           break;
         }
-        case fkNoteNumber: {
-          if (link) break;
-          closeSpan();
-          FlushAnchors(out);
-          const auto ref = BodyReferences.find(CurrentNoteBody);
-          std::string target;
-          if (ref != BodyReferences.end()) {
-            const TTextRange* range = D.GetFieldRangePtr(ref->second);
-            if (range) target = FileOfPar(range->Start.Pos.Par) + "#" + FieldAnchor(ref->second);
-          }
-          out += "<a href=\"" + target + "\">";
-          link = field;
-          leading = false;
-          break;
-        }
         case fkField: {
           if (link) break;
           std::string href;
@@ -446,19 +431,30 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           break;
         case chNoteReference: {
           FlushAnchors(out);
+          // A reference shows its mark; the number in a note body shows
+          // the mark of its reference and links back to it.
+          const TField* reference = link && link->Kind == fkNoteReference ? link : nullptr;
+          const auto back = BodyReferences.find(CurrentNoteBody);
+          const bool inBody = !reference && D.IsNoteStoryPar(par) && back != BodyReferences.end();
+          if (inBody) reference = back->second;
           std::u16string mark;
-          if (link && link->Kind == fkNoteReference) {
-            const auto at = NoteMarks.find(link);
+          if (reference) {
+            const auto at = NoteMarks.find(reference);
             if (at != NoteMarks.end()) mark = at->second;
-          } else if (link && link->Kind == fkNoteNumber) {
-            const auto ref = BodyReferences.find(CurrentNoteBody);
-            if (ref != BodyReferences.end()) {
-              const auto at = NoteMarks.find(ref->second);
-              if (at != NoteMarks.end()) mark = at->second;
-            }
           }
-          openSpan(classOf(running));
-          out += EpubEscape(mark, false);
+          if (inBody && !link) {
+            closeSpan();
+            const TTextRange* range = D.GetFieldRangePtr(const_cast<TField*>(reference));
+            const std::string file = range ? FileOfPar(range->Start.Pos.Par) : std::string();
+            out += "<a href=\"" + file + "#" + FieldAnchor(reference) + "\">";
+            openSpan(classOf(running));
+            out += EpubEscape(mark, false);
+            closeSpan();
+            out += "</a>";
+          } else {
+            openSpan(classOf(running));
+            out += EpubEscape(mark, false);
+          }
           leading = false;
           break;
         }

@@ -272,7 +272,10 @@ TEST_F(EpubExport, ContentTextEqualsTheDocumentsText) {
       "a{tab}b{nbsp}c{nbhy}d\n"
       "line{br}break\n"
       "\n"
+      "see {<h:0:88}the site{>h} and {<g:0:88}www{>g}\n"
       "last");
+  t.Field("h").Code = u"HYPERLINK \"http://example.com/a?b&c\"";
+  t.Field("g").Code = u"HYPERLINK \"www.example.org\"";
   TBook book(Export(t.Doc(), Folders.Path("b.epub"), Titled("T")));
   EXPECT_EQ(AllText(book),
             "First bold and italic & <tags> \"quoted\"\n"
@@ -281,10 +284,13 @@ TEST_F(EpubExport, ContentTextEqualsTheDocumentsText) {
             "d\n"
             "linebreak\n"
             "\xC2\xA0\n"
+            "see the site and www\n"
             "last\n");
   const std::string& html = book["Ops/001.html"];
   EXPECT_NE(html.find("line<br/>break"), std::string::npos);
   EXPECT_NE(html.find("&amp; &lt;tags&gt; \"quoted\""), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"http://example.com/a?b&amp;c\">the site</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"http://www.example.org\">www</a>"), std::string::npos);
   // Bold and italic runs are spans of their own classes.
   EXPECT_EQ(Count(html, "<span class=\"t"), 2) << html;
 }
@@ -292,10 +298,8 @@ TEST_F(EpubExport, ContentTextEqualsTheDocumentsText) {
 TEST_F(EpubExport, SpacesThatWouldCollapseBecomeNoBreakSpaces) {
   const std::string nb = "\xC2\xA0";
   const std::pair<const char*, std::string> cases[] = {
-      {"   x", nb + nb + nb + "x"},
-      {"a  b", "a" + nb + " b"},
-      {"a b", "a b"},
-      {"a{br} b", "a" + nb + "b"},
+      {"   x", nb + nb + nb + "x"}, {"a  b", "a" + nb + " b"},     {"a b", "a b"},
+      {"a{br} b", "a" + nb + "b"},  {"a {tab}b", "a" + nb + " b"},
   };
   for (const auto& [description, expected] : cases) {
     TTestDoc t(description);
