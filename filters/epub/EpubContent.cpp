@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -136,6 +137,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
   InCoverFile = file.Cover;
   InPictureTopic = file.PictureTopic;
   WaitingAnchors.clear();
+  OpenLists.clear();
   std::string out;
   const auto line = [&](const std::string& text) { out += text + "\r\n"; };
   line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -156,6 +158,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
       continue;
     }
     if (D.IsTablePar(p)) {
+      CloseHtmlLists(out);
       const int32_t last = std::min(D.GetTableEndPar(p), file.End - 1);
       WriteEpubTable(p, last, out);
       p = last + 1;
@@ -164,6 +167,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
     WriteEpubParagraph(p, out);
     ++p;
   }
+  CloseHtmlLists(out);
   if (!WaitingAnchors.empty()) {
     std::string anchors;
     FlushAnchors(anchors);
@@ -188,6 +192,8 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
     CollectParAnchors(par);
     return;
   }
+  const bool listItem = IsHtmlListPar(par);
+  if (!listItem) CloseHtmlLists(out);
   TShape* first = FirstCharShape(par);
   if (first && first->IsHorizontalRule() && VisibleLength(par) == 1) {
     WriteRuleParagraph(par, *first, out);
@@ -195,13 +201,16 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
   }
   const int32_t level = ParLevel(par);
   const std::string tag = level == 0 ? "p" : "h" + std::to_string(level);
-  const int32_t cls = InCoverFile ? 0 : ParClass(par);
-  out += "<" + tag + " class=\"" + tag + std::to_string(cls) + "\">";
+  if (listItem) {
+    OpenHtmlListItem(par, out);
+  } else {
+    const int32_t cls = InCoverFile ? 0 : ParClass(par);
+    out += "<" + tag + " class=\"" + tag + std::to_string(cls) + "\">";
+  }
   FlushAnchors(out);
   if (ContinuationStarts.count(par)) out += "<a id=\"ncx" + std::to_string(par) + "\"></a>";
-  std::u16string label = D.GetListLabelText(par);
-  for (char16_t& c : label)
-    if (c == u'\t') c = u' ';
+  std::u16string label;
+  if (!listItem) label = ListLabelText(par);
   out += EpubEscape(label, false);
   const size_t textStart = out.size();
   WriteInlineText(par, out, level);
@@ -220,7 +229,23 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
     else
       out += "&nbsp;";
   }
-  out += "</" + tag + ">\r\n";
+  out += listItem ? std::string("</li>\r\n") : "</" + tag + ">\r\n";
+}
+
+std::u16string TEpubWriter::ListLabelText(int32_t par) {
+  std::u16string label = D.GetListLabelText(par);
+  const TAutoList* list = D.GetParList(par);
+  if (label.empty() && list) {
+    // Bullets: their character, a symbol font's bullet as a bullet.
+    const TListLevel& level = list->Level(D.GetParListLevel(par));
+    if (IsBulletNumberType(level.NumberType) && level.LevelText.size() == 1) {
+      const char16_t c = level.LevelText[0];
+      label = std::u16string(1, c >= 0xF000 && c <= 0xF0FF ? u'\u2022' : c) + u" ";
+    }
+  }
+  for (char16_t& c : label)
+    if (c == u'\t') c = u' ';
+  return label;
 }
 
 void TEpubWriter::WriteRuleParagraph(int32_t par, TShape& rule, std::string& out) {
@@ -542,6 +567,7 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
         out += " class=\"td" + std::to_string(at - CellClasses.begin()) + "\">";
         for (int32_t q = cell; q <= cellEnd; ++q)
           if (D.GetParLength(q) > 0) WriteEpubParagraph(q, out);
+        CloseHtmlLists(out);
         FlushAnchors(out);
         out += "</td>";
       }

@@ -162,10 +162,13 @@ void TEpubWriter::CollectEpubFormats() {
       const TParFormat& f = D.GetPar(p)->Format;
       if (ParFormatGetProp(f, ppLineSpacing) != 240 || ParFormatGetProp(f, ppLineRule) != 1) SingleSpacing = false;
     }
+  FindHtmlLists();
+  ListItems.clear();
   for (const TEpubFile& file : Files)
     for (int32_t p = file.First; p < file.End; ++p) {
       if (D.GetParLength(p) == 0 || D.IsRowEndPar(p)) continue;
       AddParFormats(p, p == D.GetStoryStart(D.GetStoryOfPar(p)));
+      if (IsHtmlListPar(p)) ListItemClass(p);
     }
   ChooseBases();
 }
@@ -348,7 +351,13 @@ std::string TEpubWriter::WriteEpubStyles() {
     if (level.CharFormats.empty()) continue;
     const std::string tag = l == 0 ? "p" : "h" + std::to_string(l);
     const TEpubCharKey& base = level.CharFormats[level.Base];
-    line(tag + "{" + EpubCharCss(base.Format, base.LineSpacing, true, level.BaseSize, l > 0) + "}");
+    const std::string baseCss = EpubCharCss(base.Format, base.LineSpacing, true, level.BaseSize, l > 0);
+    line(tag + "{" + baseCss + "}");
+    if (l == 0 && !ListItems.empty()) {
+      line("ol,ul{margin:0}");
+      line("li{" + baseCss + "}");
+      line(".linone{list-style-type:none}");
+    }
     for (size_t i = 0; i < level.ParFormats.size(); ++i) {
       const TParFormat& f = level.ParFormats[i];
       TParFormat reduced = f;
@@ -358,6 +367,7 @@ std::string TEpubWriter::WriteEpubStyles() {
       line("." + tag + std::to_string(i) + "{" + EpubParCss(reduced, level.BaseSize) + "}");
     }
   }
+  for (size_t i = 0; i < ListItems.size(); ++i) line(".li" + std::to_string(i) + "{" + ListItemCss(ListItems[i]) + "}");
   for (int l = 0; l < 10; ++l) {
     const TEpubLevel& level = Levels[l];
     const std::string prefix = l == 0 ? "" : "h" + std::to_string(l);

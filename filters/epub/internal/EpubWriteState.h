@@ -6,6 +6,7 @@
 // and style sheets, EpubPictures.cpp the picture and font files.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "filters/epub/EpubExport.h"
 
+class TAutoList;
 class TDoc;
 class TField;
 class TShape;
@@ -68,6 +70,25 @@ struct TEpubLevel {
   int32_t Base = -1;         // index of the base character format
   std::vector<bool> NoSpan;  // per character format
   int32_t BaseSize = 22;     // half-points
+};
+
+// A list item's format: the paragraph format without first-line indent,
+// the list level and the number type.
+struct TEpubListKey {
+  TParFormat Format;
+  int32_t Level = 0;
+  int32_t NumberType = 0;
+  bool operator==(const TEpubListKey& o) const {
+    return std::memcmp(Format.Bytes, o.Format.Bytes, sizeof Format.Bytes) == 0 && Level == o.Level &&
+           NumberType == o.NumberType;
+  }
+};
+
+struct TEpubOpenList {
+  std::string Tag;  // "ol" or "ul"
+  const TAutoList* List = nullptr;
+  int32_t NumberType = 0;
+  int32_t Number = 0;  // of the last item
 };
 
 class TEpubWriter {
@@ -131,11 +152,20 @@ class TEpubWriter {
   void WriteEpubTable(int32_t first, int32_t last, std::string& out);
   void WriteRuleParagraph(int32_t par, TShape& rule, std::string& out);
   void WriteInlineText(int32_t par, std::string& out, int32_t level);
+  std::u16string ListLabelText(int32_t par);
   std::string FileOfPar(int32_t par) const;
   std::string BookmarkTarget(const TField* bookmark) const;
   std::string FieldAnchor(const TField* field) const;
   void FlushAnchors(std::string& out);
   void CollectParAnchors(int32_t par);
+  // EpubLists.cpp
+  void FindHtmlLists();
+  bool IsHtmlListPar(int32_t par) const;
+  TEpubListKey ListItemKey(int32_t par);
+  int32_t ListItemClass(int32_t par);
+  std::string ListItemCss(const TEpubListKey& key) const;
+  void CloseHtmlLists(std::string& out);
+  void OpenHtmlListItem(int32_t par, std::string& out);
   // EpubPictures.cpp
   std::string SaveEpubPicture(TShape& shape);
   std::string PictureElement(TShape& shape, int32_t par);
@@ -170,6 +200,9 @@ class TEpubWriter {
   // Formats.
   TEpubLevel Levels[10];
   bool SingleSpacing = true;
+  std::set<const TAutoList*> HtmlLists;
+  std::vector<TEpubListKey> ListItems;
+  std::vector<TEpubOpenList> OpenLists;
   std::vector<std::string> CellClasses;
   std::vector<std::string> RuleClasses;
   // Writing.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/model/formats/Styles.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -114,7 +115,7 @@ std::string BodyText(const std::string& html) {
   const size_t start = html.find("<body>");
   const size_t end = html.find("</body>");
   std::string body = html.substr(start + 6, end - start - 6);
-  body = std::regex_replace(body, std::regex("</(p|h[1-9]|td)>"), "\n");
+  body = std::regex_replace(body, std::regex("</(p|h[1-9]|td|li)>"), "\n");
   body = std::regex_replace(body, std::regex("<[^>]*>"), "");
   body = std::regex_replace(body, std::regex("\r\n"), "");
   body = std::regex_replace(body, std::regex("&nbsp;"), "\xC2\xA0");
@@ -305,6 +306,43 @@ TEST_F(EpubExport, SpacesThatWouldCollapseBecomeNoBreakSpaces) {
     TTestDoc t(description);
     TBook book(Export(t.Doc(), Folders.Path("s.epub"), Titled("T")));
     EXPECT_EQ(AllText(book), expected + "\n") << description;
+  }
+}
+
+TEST_F(EpubExport, SimpleNumberedListsBecomeHtmlListsAndOthersKeepTheirLabels) {
+  const auto make = [](TTestDoc& t, const char16_t* levelText, int32_t type) {
+    TAutoList* list = t.Doc().AddAutoList(NewAutoList());
+    list->Simple = 1;
+    list->Levels[0].NumberType = type;
+    list->Levels[0].LevelText =
+        std::u16string(levelText, levelText[0] == 0 ? 2 : std::char_traits<char16_t>::length(levelText));
+    for (int i = 0; i < 3; ++i) t.Doc().SetParList(i, list, 0);
+  };
+  {
+    TTestDoc t("one\ntwo\nthree\nafter");
+    make(t, u"\u0000.", ntLowerRoman);
+    TBook book(Export(t.Doc(), Folders.Path("l.epub"), Titled("T")));
+    const std::string& html = book["Ops/001.html"];
+    EXPECT_NE(html.find("<ol><li class=\"li0\">one</li>\r\n<li class=\"li0\">two</li>\r\n<li class=\"li0\">three</li>"
+                        "\r\n</ol>\r\n<p class=\"p0\">after</p>"),
+              std::string::npos)
+        << html;
+    const std::string& css = book["Ops/style.css"];
+    EXPECT_NE(css.find("ol,ul{margin:0}"), std::string::npos) << css;
+    EXPECT_NE(css.find(".li0{list-style-type:lower-roman"), std::string::npos);
+    // Saved as manual lists, the labels are text.
+    TEbookOptions manual = NoLimit();
+    manual.SaveManualLists = true;
+    TBook text(Export(t.Doc(), Folders.Path("m.epub"), Titled("T"), manual));
+    EXPECT_EQ(AllText(text), "i. one\nii. two\niii. three\nafter\n");
+  }
+  {
+    // "1)" is not an HTML list's label.
+    TTestDoc t("one\ntwo\nthree");
+    make(t, u"\u0000)", ntArabic);
+    TBook book(Export(t.Doc(), Folders.Path("k.epub"), Titled("T")));
+    EXPECT_EQ(book["Ops/001.html"].find("<ol>"), std::string::npos);
+    EXPECT_EQ(AllText(book), "1) one\n2) two\n3) three\n");
   }
 }
 
