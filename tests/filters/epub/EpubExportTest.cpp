@@ -620,9 +620,22 @@ TEST_F(EpubExport, BooksPassEpubcheck) {
   TTestDoc t(
       "[style=1]Chapter & one\n[style=2]Section\nText with {b}bold{/b}, {<m}a mark{>m} and   spaces.\n"
       "[pagebreak=1 style=1]Chapter two\nx{br}y\n"
-      "A{cell}\nB{cell}\n{row 0 1000 2000}\nafter the table");
+      "A{cell}\nB{cell}\n{row 0 1000 2000}\nafter the table\n"
+      "bullet\nnested\nback\nend");
   AddHeadingStyles(t.Doc());
   TDoc& doc = t.Doc();
+  // A two-level list of bullets in a symbol font.
+  TAutoList* bullets = doc.AddAutoList(NewAutoList());
+  const int32_t symbol = FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle;
+  for (int level = 0; level < 2; ++level) {
+    bullets->Levels[level].NumberType = ntBullet;
+    bullets->Levels[level].LevelText = u"\uF0B7";
+    bullets->Levels[level].CharFormat[cpFont] = symbol;
+  }
+  const int32_t first = doc.ParCount() - 4;
+  doc.SetParList(first, bullets, 0);
+  doc.SetParList(first + 1, bullets, 1);
+  doc.SetParList(first + 2, bullets, 0);
   const uint32_t picture = AddPicture(doc, SquarePng(3), 45);
   SetParItems(doc, 4, "x{br}y{shape=" + std::to_string(picture) + "}{par}");
   TEbookMetadata meta = Titled("Checked");
@@ -637,6 +650,12 @@ TEST_F(EpubExport, BooksPassEpubcheck) {
   if (tool.size() > 4 && tool.substr(tool.size() - 4) == ".jar") command = {"java", "-jar", tool, path};
   std::string output;
   EXPECT_EQ(RunTool(command, &output), 0) << output;
+  TBook book(path);
+  EXPECT_NE(book["Ops/002.html"].find(
+                "<ul><li class=\"li0\">bullet</li>\r\n<li class=\"linone\"><ul><li class=\"li1\">nested</li>\r\n"
+                "</ul></li><li class=\"li0\">back</li>\r\n</ul>\r\n<p class=\"p0\">end</p>"),
+            std::string::npos)
+      << book["Ops/002.html"];
 }
 
 TEST_F(EpubExport, XmlMembersAreWellFormed) {
