@@ -68,7 +68,65 @@ std::u16string PlainChars(const TPar& par) {
   return chars;
 }
 
+const char* BorderStyle(int32_t kind) {
+  switch (kind) {
+    case 3:
+    case 10:
+    case 21: return "double";
+    case 6:
+    case 9: return "dotted";
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 22:
+    case 23: return "dashed";
+    case 24: return "ridge";
+    case 25: return "groove";
+    case 26: return "outset";
+    case 27: return "inset";
+    default: return "solid";
+  }
+}
+
+std::string BorderSideCss(const char* property, const TBorderSide& side) {
+  if (side.Style == 255 || side.Style == UndefinedProp) return std::string(property) + ":none;";
+  std::string css = std::string(property) + ":" + BorderStyle(side.Style);
+  if (side.Color != AutoColor && side.Color != UndefinedProp)
+    css += " " + ColorToCss(static_cast<TColor>(side.Color & 0xFFFFFF));
+  return css + ";";
+}
+
 }  // namespace
+
+std::string EpubBorderCss(const TBorderSide* sides, const int32_t* padding, int32_t baseSize) {
+  // Sides in the order left, top, right, bottom; padding top, right,
+  // bottom, left.
+  static const char* const names[] = {"border-left", "border-top", "border-right", "border-bottom"};
+  std::string css;
+  const std::string first = BorderSideCss("border", sides[0]);
+  bool equal = true;
+  for (int i = 1; i < 4; ++i) equal = equal && BorderSideCss("border", sides[i]) == first;
+  if (equal)
+    css = first;
+  else
+    for (int i = 0; i < 4; ++i) css += BorderSideCss(names[i], sides[i]);
+  if (padding) {
+    if (padding[0] == padding[1] && padding[1] == padding[2] && padding[2] == padding[3])
+      css += "padding:" + EpubEm(padding[0], baseSize) + ";";
+    else
+      css += "padding:" + EpubEm(padding[0], baseSize) + " " + EpubEm(padding[1], baseSize) + " " +
+             EpubEm(padding[2], baseSize) + " " + EpubEm(padding[3], baseSize) + ";";
+  }
+  return css;
+}
 
 std::string EpubEscape(std::u16string_view text, bool quotes) {
   std::string out;
@@ -89,6 +147,12 @@ std::string EpubEscape(std::u16string_view text, bool quotes) {
     }
   }
   return out;
+}
+
+void TEpubWriter::CloseBorderGroup(std::string& out) {
+  if (BorderGroupEnd < 0) return;
+  out += "</div>\r\n";
+  BorderGroupEnd = -1;
 }
 
 std::string TEpubWriter::FileOfPar(int32_t par) const {
@@ -138,6 +202,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
   InPictureTopic = file.PictureTopic;
   WaitingAnchors.clear();
   OpenLists.clear();
+  BorderGroupEnd = -1;
   std::string out;
   const auto line = [&](const std::string& text) { out += text + "\r\n"; };
   line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -159,6 +224,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
     }
     if (D.IsTablePar(p)) {
       CloseHtmlLists(out);
+      CloseBorderGroup(out);
       const int32_t last = std::min(D.GetTableEndPar(p), file.End - 1);
       WriteEpubTable(p, last, out);
       p = last + 1;
@@ -168,6 +234,7 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
     ++p;
   }
   CloseHtmlLists(out);
+  CloseBorderGroup(out);
   if (!WaitingAnchors.empty()) {
     std::string anchors;
     FlushAnchors(anchors);
@@ -194,6 +261,42 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
   }
   const bool listItem = IsHtmlListPar(par);
   if (!listItem) CloseHtmlLists(out);
+  // Borders around a group of paragraphs, shading around one.
+  const TParFormat& format = D.GetPar(par)->Format;
+  const TBorderSet* borders = nullptr;
+  const int32_t setIndex = ParFormatGetProp(format, ppBorderSet);
+  if (!listItem && setIndex > 0 && setIndex != UndefinedProp) borders = GetBorderSet(setIndex);
+  const int32_t base = Levels[ParLevel(par)].BaseSize;
+  if (borders) {
+    if (BorderGroupEnd < par) {
+      int32_t groupFirst = par, groupLast = par;
+      D.GetBorderGroup(par, groupFirst, groupLast);
+      const int32_t padding[4] = {borders->Sides[bsTop].Spacing, borders->Sides[bsRight].Spacing,
+                                  borders->Sides[bsBottom].Spacing, borders->Sides[bsLeft].Spacing};
+      out += "<div style=\"" + EpubBorderCss(borders->Sides, padding, base) + "\">";
+      BorderGroupEnd = std::max(groupLast, par);
+    } else {
+      const TBorderSide& between = borders->Sides[bsBetween];
+      if (between.Style != 255 && between.Style != UndefinedProp && between.Width > 0)
+        out += "<div style=\"" + BorderSideCss("border-top", between) +
+               "padding-bottom:" + EpubEm(between.Spacing, base) + "\"></div>";
+    }
+  } else if (BorderGroupEnd >= 0) {
+    out += "</div>\r\n";
+    BorderGroupEnd = -1;
+  }
+  const int32_t shading = ParFormatGetProp(format, ppShading);
+  const bool shaded = !listItem && shading != UndefinedProp && shading != AutoColor;
+  if (shaded) out += "<div style=\"background:" + ColorToCss(static_cast<TColor>(shading & 0xFFFFFF)) + "\">";
+  WriteParagraphBody(par, listItem, out);
+  if (shaded) out += "</div>\r\n";
+  if (borders && par >= BorderGroupEnd) {
+    out += "</div>\r\n";
+    BorderGroupEnd = -1;
+  }
+}
+
+void TEpubWriter::WriteParagraphBody(int32_t par, bool listItem, std::string& out) {
   TShape* first = FirstCharShape(par);
   if (first && first->IsHorizontalRule() && VisibleLength(par) == 1) {
     WriteRuleParagraph(par, *first, out);
@@ -544,22 +647,22 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
         const int va = def ? std::min<int>(def->VertAlign, 2) : 0;
         out += std::string("<td  valign=\"") + valigns[va] + "\"";
         if (rowspan > 1) out += " rowspan=\"" + std::to_string(rowspan) + "\"";
-        std::string css = "padding:0 .1em;";
+        std::string css;
         if (def) {
           const int32_t bg = def->BgColor;
-          if (bg != AutoColor && bg != UndefinedProp && bg != 0 && def->Shading != 0)
+          if (bg != AutoColor && bg != UndefinedProp && def->Shading != 0)
             css += "background:" + ColorToCss(static_cast<TColor>(bg & 0xFFFFFF)) + ";";
-          const TBorderSide* sides = def->Borders;
-          std::string borders;
-          for (int s = 0; s < 4; ++s) {
-            static const char* const names[] = {"border-left", "border-top", "border-right", "border-bottom"};
-            const TBorderSide& side = sides[s];
-            if (side.Style == 255 || side.Style == UndefinedProp || side.Width <= 0) continue;
-            borders += std::string(names[s]) + ":solid " + EpubEm(side.Width, 22);
-            if (side.Color != AutoColor) borders += " " + ColorToCss(static_cast<TColor>(side.Color & 0xFFFFFF));
-            borders += ";";
+          int32_t padding[4];
+          // The cell's own padding, else the row's (top, right, bottom,
+          // left from the records' orders).
+          const int32_t cellOrder[4] = {0, 2, 3, 1}, rowOrder[4] = {1, 2, 3, 0};
+          for (int i = 0; i < 4; ++i) {
+            const int32_t own = def->Padding[cellOrder[i]];
+            padding[i] = own != UndefinedProp ? own : std::max(0, row->Def.Padding[rowOrder[i]]);
           }
-          css += borders;
+          css += EpubBorderCss(def->Borders, padding, 22);
+        } else {
+          css = "border:none;";
         }
         css.pop_back();
         auto at = std::find(CellClasses.begin(), CellClasses.end(), css);

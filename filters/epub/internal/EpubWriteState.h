@@ -149,6 +149,8 @@ class TEpubWriter {
   int64_t WriteContentFile(size_t fileIndex);
   void WriteEpubParagraphs(int32_t first, int32_t last, std::string& out);
   void WriteEpubParagraph(int32_t par, std::string& out);
+  void WriteParagraphBody(int32_t par, bool listItem, std::string& out);
+  void CloseBorderGroup(std::string& out);
   void WriteEpubTable(int32_t first, int32_t last, std::string& out);
   void WriteRuleParagraph(int32_t par, TShape& rule, std::string& out);
   void WriteInlineText(int32_t par, std::string& out, int32_t level);
@@ -210,6 +212,7 @@ class TEpubWriter {
   bool InCoverFile = false;
   bool InPictureTopic = false;
   std::vector<std::string> WaitingAnchors;
+  int32_t BorderGroupEnd = -1;  // last paragraph of the open border group
   TField* CurrentNoteBody = nullptr;
   std::map<const TField*, TField*> BodyReferences;  // note body -> its reference
   std::vector<std::string> ContentNames;
@@ -221,6 +224,10 @@ TEpubProgressHook EpubProgressHook();
 // The title of a title page in a primary language.
 std::u16string EpubTitlePageText(int32_t primaryLanguage);
 
+struct TBorderSide;
+// The CSS of four border sides (left, top, right, bottom) and, when given,
+// the padding (top, right, bottom, left, twips).
+std::string EpubBorderCss(const TBorderSide* sides, const int32_t* padding, int32_t baseSize);
 // Text for XHTML: "&", "<" and ">" escaped (and the double quote with
 // quotes), UTF-8.
 std::string EpubEscape(std::u16string_view text, bool quotes);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -344,6 +345,22 @@ TEST_F(EpubExport, SimpleNumberedListsBecomeHtmlListsAndOthersKeepTheirLabels) {
     EXPECT_EQ(book["Ops/001.html"].find("<ol>"), std::string::npos);
     EXPECT_EQ(AllText(book), "1) one\n2) two\n3) three\n");
   }
+}
+
+TEST_F(EpubExport, BorderedGroupsAndShadedParagraphsStandInDivs) {
+  TBorderSet set;
+  ClearBorderSet(set);
+  for (int i = 0; i < 4; ++i) set.Sides[i] = TBorderSide{20, 1, 0x0000FF, 0, {0, 0, 0}};
+  set.Sides[bsBetween] = TBorderSide{20, 6, AutoColor, 40, {0, 0, 0}};
+  const std::string border = std::to_string(InternBorderSet(set));
+  TTestDoc t("[border=" + border + "]one\n[border=" + border + "]two\n[shading=0x00FFFF]three\nfour");
+  TBook book(Export(t.Doc(), Folders.Path("b.epub"), Titled("T")));
+  const std::string& html = book["Ops/001.html"];
+  const std::regex expected(
+      "<div style=\"border:solid red;padding:0;\"><p class=\"p0\">one</p>\r\n"
+      "<div style=\"border-top:dotted;padding-bottom:[^\"]*\"></div><p class=\"p0\">two</p>\r\n</div>\r\n"
+      "<div style=\"background:yellow\"><p class=\"p0\">three</p>\r\n</div>\r\n<p class=\"p0\">four</p>");
+  EXPECT_TRUE(std::regex_search(html, expected)) << html;
 }
 
 // ---------------------------------------------------------------- topics
