@@ -524,6 +524,31 @@ TEST_F(EpubExport, BookmarksNamedTocAndStartAreTheGuide) {
   EXPECT_NE(html.find("<a id=\"" + text[1].str() + "\"></a>"), std::string::npos);
 }
 
+TEST_F(EpubExport, ATableOfContentsGetsABookmarkForTheRunAndItsFirstLinkIsTheText) {
+  TTestDoc t("{<toc:0:13}{<h:0:88}Chapter{>h}{>toc}\n{<_Toc1}Chapter{>_Toc1}\ntext");
+  t.Field("toc").Code = u"TOC \\o \"1-3\" \\h";
+  t.Field("h").Code = u"HYPERLINK \\l \"_Toc1\"";
+  t.Field("_Toc1").Code = u"_Toc1";
+  TDoc& doc = t.Doc();
+  const std::string before = t.DescribeAll();
+  const size_t bookmarks = doc.GetBookmarkNames().size();
+  TBook book(Export(doc, Folders.Path("t.epub"), Titled("T")));
+  const std::string& opf = book["Ops/content.opf"];
+  std::smatch toc, text;
+  ASSERT_TRUE(
+      std::regex_search(opf, toc, std::regex("type=\"toc\" title=\"Table of Contents\" href=\"001.html#(a\\d+)\"")))
+      << opf;
+  ASSERT_TRUE(std::regex_search(opf, text, std::regex("type=\"text\" title=\"Beginning\" href=\"001.html#(a\\d+)\"")));
+  const std::string& html = book["Ops/001.html"];
+  EXPECT_NE(html.find("<a id=\"" + toc[1].str() + "\"></a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a id=\"" + text[1].str() + "\"></a>Chapter"), std::string::npos);
+  // The link inside the table of contents points at the heading's anchor.
+  EXPECT_NE(html.find("<a href=\"#" + text[1].str() + "\">Chapter</a>"), std::string::npos);
+  // The bookmark over the table of contents was the run's only.
+  EXPECT_EQ(doc.GetBookmarkNames().size(), bookmarks);
+  EXPECT_EQ(t.DescribeAll(), before);
+}
+
 TEST_F(EpubExport, AFootnoteGoesToTheNotesFileWithLinksBothWays) {
   TTestDoc t("Text{<ref:3}{noteref}{>ref} more\n#footnotes\n{<body:2}{<num:4}{noteref}{>num} The note.{>body}");
   t.Field("ref").Link = &t.Field("body");
