@@ -9,6 +9,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -414,6 +415,13 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
       const int32_t index = ci++;
       if (skipping) continue;
       FlushAnchors(out);
+      // Characters of a symbol font are pictures of themselves.
+      if (const TRegFont* font = RegFontFromHandle(running[cpFont]); font && font->Symbol) {
+        const std::string name = SaveSymbolGlyph(raw, running);
+        out += "<img src=\"images/" + name + "\" alt=\"" + name + "\"/>";
+        leading = false;
+        continue;
+      }
       char16_t c = raw;
       if (running[cpAllCaps] > 0) c = UpperCaseChar16(c);
       TCharFormat f = running;

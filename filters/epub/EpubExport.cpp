@@ -253,6 +253,7 @@ TEpubPassResult TEpubWriter::WritePackage(int32_t limit, const std::string& book
   FontItems.clear();
   SavedPictures.clear();
   PictureNames.clear();
+  GlyphNames.clear();
   PictureNumber = 0;
   CellClasses.clear();
   RuleClasses.clear();

@@ -8,7 +8,9 @@
 #include <memory>
 #include <set>
 
+#include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/PNG.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -130,6 +132,50 @@ std::string TEpubWriter::PictureElement(TShape& shape, int32_t par) {
   }
   out += "\" alt=\"" + name + "\"/>";
   return out;
+}
+
+std::string TEpubWriter::SaveSymbolGlyph(char16_t c, const TCharFormat& format) {
+  const TRegFont* font = RegFontFromHandle(format[cpFont]);
+  const int32_t size = format[cpSize] > 0 ? format[cpSize] : 24;
+  const bool bold = format[cpBold] > 0, italic = format[cpItalic] > 0;
+  const TColor color = format[cpColor] == AutoColor || format[cpColor] == UndefinedProp
+                           ? clBlack
+                           : static_cast<TColor>(format[cpColor] & 0xFFFFFF);
+  const std::string key = std::to_string(c) + "/" + std::to_string(format[cpFont]) + "/" + std::to_string(size) + "/" +
+                          std::to_string(bold) + std::to_string(italic) + "/" + std::to_string(color);
+  const auto known = GlyphNames.find(key);
+  if (known != GlyphNames.end()) return known->second;
+
+  // The character drawn in its font on white, at the size in points as
+  // pixels of 96 dpi.
+  TFontRequest request;
+  request.Name = font ? Utf16ToUtf8(font->Name) : std::string();
+  request.EmPixels = size / 2.0 * 96.0 / 72.0;
+  request.Bold = bold;
+  request.Italic = italic;
+  const std::shared_ptr<TPlatformFont> face = TPlatformFont::Create(request);
+  std::string bytes;
+  if (face) {
+    const TTextMetric& metric = face->TextMetric();
+    const int32_t width = std::max(1, static_cast<int32_t>(face->CharAdvance(c) + 0.999));
+    const int32_t height = std::max(1, metric.tmAscent + metric.tmDescent);
+    TPNGImage png;
+    png.SetSize(width, height);
+    png.Fill(clWhite);
+    const std::u16string text(1, c);
+    RenderText(png, nullptr, *face, 0, metric.tmAscent, text, nullptr, color, true);
+    ReduceToPaletteBitmap(png);
+    TMemoryStream stream;
+    png.SaveToStream(stream);
+    bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  }
+  if (bytes.empty()) throw EWriteError(Txt(txtEpubPictureNotSaved));
+  ++PictureNumber;
+  const std::string id = "img" + std::to_string(PictureNumber), name = id + ".png";
+  WriteBytes(Ops + "images/" + name, bytes);
+  PictureItems.push_back({id, "images/" + name, "image/png"});
+  GlyphNames[key] = name;
+  return name;
 }
 
 void TEpubWriter::SaveFontFiles(std::string& css) {

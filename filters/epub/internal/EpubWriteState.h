@@ -171,6 +171,7 @@ class TEpubWriter {
   // EpubPictures.cpp
   std::string SaveEpubPicture(TShape& shape);
   std::string PictureElement(TShape& shape, int32_t par);
+  std::string SaveSymbolGlyph(char16_t c, const TCharFormat& format);
   void SaveFontFiles(std::string& css);
 
   // EpubExport.cpp
@@ -197,6 +198,7 @@ class TEpubWriter {
   std::vector<TEpubManifestItem> FontItems;
   std::vector<std::pair<std::string, std::string>> SavedPictures;  // file name, bytes
   std::map<const TShape*, std::string> PictureNames;
+  std::map<std::string, std::string> GlyphNames;
   int32_t PictureNumber = 0;
   bool CoverSaved = false;
   // Formats.

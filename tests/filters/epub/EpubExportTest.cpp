@@ -508,6 +508,20 @@ TEST_F(EpubExport, TheSamePictureTwiceIsStoredOnce) {
   EXPECT_EQ(book["Ops/images/img1.png"], png);
 }
 
+TEST_F(EpubExport, SymbolFontCharactersArePicturesOneForEachLook) {
+  const std::string symbol = std::to_string(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle);
+  const std::string plain = std::to_string(GetDefaultCharFormat()[cpFont]);
+  TTestDoc t("a{font=" + symbol + "}\\uF0B7\\uF0B7{color=255}\\uF0B7{font=" + plain + "}b");
+  TBook book(Export(t.Doc(), Folders.Path("s.epub"), Titled("T")));
+  const std::string& html = book["Ops/001.html"];
+  EXPECT_EQ(Count(html, "<img src=\"images/img1.png\" alt=\"img1.png\"/>"), 2) << html;
+  EXPECT_EQ(Count(html, "<img src=\"images/img2.png\""), 1);
+  EXPECT_EQ(book["Ops/images/img1.png"].substr(1, 3), "PNG");
+  EXPECT_NE(book["Ops/content.opf"].find("<item id=\"img2\" href=\"images/img2.png\" media-type=\"image/png\"/>"),
+            std::string::npos);
+  EXPECT_EQ(AllText(book), "ab\n");
+}
+
 TEST_F(EpubExport, BookmarksNamedTocAndStartAreTheGuide) {
   TTestDoc t("{<toc}Contents{>toc}\n{<start}Story{>start} begins");
   t.Field("toc").Code = u"toc";
