@@ -617,6 +617,33 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
 
 void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) {
   out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
+  // The column grid: the distinct cell edges of all rows (edges less than
+  // 4 twips apart are one).
+  std::vector<int32_t> grid;
+  for (int32_t p = first; p <= last;) {
+    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
+    if (const TTableRow* row = D.GetTableRow(rowEnd)) {
+      grid.push_back(row->Def.Left);
+      for (int32_t c = 0; c < row->Def.CellCount(); ++c)
+        if (row->Def.Cells[c].RightEdge != UndefinedProp) grid.push_back(row->Def.Cells[c].RightEdge);
+    }
+    p = std::max(rowEnd, p) + 1;
+  }
+  std::sort(grid.begin(), grid.end());
+  std::vector<int32_t> edges;
+  for (int32_t x : grid)
+    if (edges.empty() || x - edges.back() >= 4) edges.push_back(x);
+  const auto column = [&](int32_t x) {
+    for (size_t i = 0; i < edges.size(); ++i)
+      if (std::abs(edges[i] - x) < 4) return static_cast<int32_t>(i);
+    return -1;
+  };
+  std::string none = "border:none";
+  auto at = std::find(CellClasses.begin(), CellClasses.end(), none);
+  if (at == CellClasses.end()) at = CellClasses.insert(CellClasses.end(), none);
+  const std::string filler = "\" class=\"td" + std::to_string(at - CellClasses.begin()) + "\"></td>";
+  bool fullRow = edges.size() < 2;
+
   int32_t p = first;
   while (p <= last) {
     const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
@@ -625,6 +652,9 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
       out += "<tr style=\"height:" + EpubEm(row->Def.Height, 22) + "\">";
     else
       out += "<tr>";
+    int32_t firstColumn = row ? column(row->Def.Left) : 0;
+    if (firstColumn > 0) out += "<td colspan=\"" + std::to_string(firstColumn) + filler;
+    int32_t lastColumn = firstColumn;
     int32_t cell = p;
     int32_t cellIndex = 0;
     while (cell < rowEnd) {
@@ -655,6 +685,10 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
         const int va = def ? std::min<int>(def->VertAlign, 2) : 0;
         out += std::string("<td  valign=\"") + valigns[va] + "\"";
         if (rowspan > 1) out += " rowspan=\"" + std::to_string(rowspan) + "\"";
+        if (def && def->RightEdge != UndefinedProp) {
+          const int32_t right = column(def->RightEdge);
+          if (right > lastColumn + 1) out += " colspan=\"" + std::to_string(right - lastColumn) + "\"";
+        }
         std::string css;
         if (def) {
           const int32_t bg = def->BgColor;
@@ -682,11 +716,23 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
         FlushAnchors(out);
         out += "</td>";
       }
+      if (def && def->RightEdge != UndefinedProp && column(def->RightEdge) > lastColumn)
+        lastColumn = column(def->RightEdge);
       cell = cellEnd + 1;
       ++cellIndex;
     }
+    const int32_t columns = static_cast<int32_t>(edges.size()) - 1;
+    if (row && lastColumn < columns && lastColumn >= 0)
+      out += "<td colspan=\"" + std::to_string(columns - lastColumn) + filler;
+    if (firstColumn == 0 && lastColumn == columns) fullRow = true;
     out += "</tr>\r\n";
     p = rowEnd + 1;
+  }
+  // No row covers every column: an empty row fixes the grid.
+  if (!fullRow) {
+    out += "<tr style=\"height:0;border:none\">";
+    for (size_t i = 1; i < edges.size(); ++i) out += "<td" + filler.substr(1);
+    out += "</tr>\r\n";
   }
   out += "</table>\r\n";
 }

@@ -363,6 +363,26 @@ TEST_F(EpubExport, BorderedGroupsAndShadedParagraphsStandInDivs) {
   EXPECT_TRUE(std::regex_search(html, expected)) << html;
 }
 
+TEST_F(EpubExport, TablesSpanMergedCellsAndKeepTheirColumnGrid) {
+  TTestDoc t(
+      "A{cell}\nB{cell}\n{row 0 1000 2000+}\n"
+      "C{cell}\nD{cell}\n{row 0 1000 2000^}\n"
+      "E{cell}\n{row 1000 2000}\nafter");
+  TBook book(Export(t.Doc(), Folders.Path("t.epub"), Titled("T")));
+  const std::string& html = book["Ops/001.html"];
+  const std::string body = html.substr(html.find("<table"));
+  EXPECT_EQ(Count(body, "<tr"), 3) << body;
+  EXPECT_EQ(Count(body, "rowspan=\"2\""), 1);
+  EXPECT_NE(body.find("rowspan=\"2\" class=\"td1\"><p class=\"p0\">B</p>"), std::string::npos);
+  // The covered cell is left out; the row that starts a column later
+  // begins with a filler.
+  EXPECT_EQ(body.find(">D<"), std::string::npos);
+  EXPECT_NE(
+      body.find("<tr><td colspan=\"1\" class=\"td0\"></td><td  valign=\"top\" class=\"td1\"><p class=\"p0\">E</p>"),
+      std::string::npos);
+  EXPECT_NE(book["Ops/style.css"].find(".td0{border:none}"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- topics
 
 TEST_F(EpubExport, HeadingsMakeNavigationPointsAndPageBreaksMakeFiles) {
