@@ -11,6 +11,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -480,10 +481,14 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
   TEpubWriter writer(doc, metadata, options);
   TEpubDocChanges changes(doc);
 
-  // Note marks: automatically numbered references counted by kind in
-  // document order.
+  // Note marks of automatically numbered references: counted by kind in
+  // document order, continuously in the first section's format when asked,
+  // else as the sections number them.
   {
+    doc.UpdateSectionTable();
     int32_t counts[2] = {0, 0};
+    const TSection* first = doc.SectionCount() > 0 ? doc.GetSection(0) : nullptr;
+    const TSection* current[2] = {nullptr, nullptr};
     const int32_t last = doc.GetStoryEnd(stMain);
     for (int32_t p = 0; p <= last; ++p) {
       const TPar& par = *doc.GetPar(p);
@@ -494,7 +499,22 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
         const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
         if (!field || field->Kind != fkNoteReference || !field->Link) continue;
         const int kind = field->Link->NoteClass > 1 ? 1 : field->Link->NoteClass;
-        writer.NoteMarks[field] = Utf8ToUtf16(std::to_string(++counts[kind]));
+        const TSection* section = doc.GetSectionOfPar(p);
+        int32_t number = ++counts[kind];
+        const TSection* numbering = options.NumberNotesContinuously ? first : section;
+        if (numbering) {
+          const TNoteSettings& settings = kind == 0 ? numbering->Footnotes : numbering->Endnotes;
+          if (!options.NumberNotesContinuously) {
+            // A section that restarts the numbering starts again at its
+            // start number.
+            if (section != current[kind] && settings.Restart == 1) counts[kind] = 1;
+            current[kind] = section;
+            number = counts[kind] + std::max(settings.StartNumber, 1) - 1;
+          }
+          writer.NoteMarks[field] = FormatNumberInStyle(number, settings.NumberFormat);
+        } else {
+          writer.NoteMarks[field] = Utf8ToUtf16(std::to_string(number));
+        }
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/model/formats/Borders.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -596,6 +597,38 @@ TEST_F(EpubExport, AFootnoteGoesToTheNotesFileWithLinksBothWays) {
   EXPECT_NE(notes.find("<a id=\"" + ref[2].str() + "\"></a>"), std::string::npos) << notes;
   EXPECT_NE(notes.find("<a href=\"001.html#" + ref[1].str() + "\">1</a>"), std::string::npos);
   EXPECT_NE(BodyText(notes).find("The note."), std::string::npos);
+}
+
+TEST_F(EpubExport, NoteMarksFollowTheSectionsFormatsAndTheOptions) {
+  const char* description =
+      "A{<r1:3}{noteref}{>r1} B{<r2:3}{noteref}{>r2} C{<r3:3}{noteref}{>r3}\n"
+      "#footnotes\n{<b1:2}{noteref} one{>b1}\n{<b2:2}{noteref} two{>b2}\n"
+      "#endnotes\n{<b3:2}{noteref} three{>b3}";
+  const auto marks = [&](const TEbookOptions& options) {
+    TTestDoc t(description);
+    t.Field("r1").Link = &t.Field("b1");
+    t.Field("r2").Link = &t.Field("b2");
+    t.Field("r3").Link = &t.Field("b3");
+    t.Field("b3").NoteClass = 1;
+    t.Doc().UpdateSectionTable();
+    TSection* section = t.Doc().GetSection(0);
+    section->Footnotes.NumberFormat = 9;  // symbols
+    section->Endnotes.NumberFormat = 2;   // lower roman
+    section->Endnotes.StartNumber = 3;
+    TBook book(Export(t.Doc(), Folders.Path("n.epub"), Titled("T"), options));
+    std::string out;
+    const std::string& html = book["Ops/001.html"];
+    const std::regex link("<a href=\"notes.html#a\\d+\">([^<]*)</a>");
+    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) out += (*it)[1].str() + " ";
+    return out;
+  };
+  EXPECT_EQ(marks(NoLimit()), "* \xE2\x80\xA0 iii ");
+  TEbookOptions braces = NoLimit();
+  braces.EncloseNoteRefs = true;
+  EXPECT_EQ(marks(braces), "{*} {\xE2\x80\xA0} {iii} ");
+  TEbookOptions continuous = NoLimit();
+  continuous.NumberNotesContinuously = true;
+  EXPECT_EQ(marks(continuous), "* \xE2\x80\xA0 i ");
 }
 
 // ---------------------------------------------------------------- failures and the document
