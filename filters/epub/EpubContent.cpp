@@ -407,6 +407,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
   int32_t ci = 0;
   TField* link = nullptr;      // the field whose link is open
   TField* skipping = nullptr;  // content written by its mark instead
+  TField* dropCap = nullptr;   // the open drop cap
   const uint8_t* q = p.Text->Data();
   const uint8_t* e = q + p.Text->Length();
   for (; q < e; q += ItemSizeAt(q)) {
@@ -455,6 +456,11 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
       const bool start = code == icFieldStart;
       if (!start) {
         if (field == skipping) skipping = nullptr;
+        if (field == dropCap) {
+          closeSpan();
+          out += "</span>";
+          dropCap = nullptr;
+        }
         if (field == link) {
           closeSpan();
           if (field->Kind == fkNoteReference && Options.EncloseNoteRefs) out += "}";
@@ -520,6 +526,14 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           link = field;
           break;
         }
+        case fkDropCap:
+          if (dropCap || link) break;
+          closeSpan();
+          FlushAnchors(out);
+          out += "<span style=\"float:left;margin-right:" +
+                 EpubEm(field->Scratch == UndefinedProp ? 0 : field->Scratch, Levels[level].BaseSize) + "\">";
+          dropCap = field;
+          break;
         case fkShapeAnchor:
           if (TShape* shape = TShape::FromHandle(field->Object)) {
             if (shape->IsHorizontalRule()) break;
@@ -612,6 +626,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
     if (link->Kind == fkNoteReference && Options.EncloseNoteRefs) out += "}";
     out += "</a>";
   }
+  if (dropCap) out += "</span>";
   FlushAnchors(out);
 }
 

@@ -276,7 +276,9 @@ TEST_F(EpubExport, ContentTextEqualsTheDocumentsText) {
       "line{br}break\n"
       "\n"
       "see {<h:0:88}the site{>h} and {<g:0:88}www{>g}\n"
+      "{<d:8}W{>d}ord\n"
       "last");
+  t.Field("d").Scratch = 144;
   t.Field("h").Code = u"HYPERLINK \"http://example.com/a?b&c\"";
   t.Field("g").Code = u"HYPERLINK \"www.example.org\"";
   TBook book(Export(t.Doc(), Folders.Path("b.epub"), Titled("T")));
@@ -288,12 +290,14 @@ TEST_F(EpubExport, ContentTextEqualsTheDocumentsText) {
             "linebreak\n"
             "\xC2\xA0\n"
             "see the site and www\n"
+            "Word\n"
             "last\n");
   const std::string& html = book["Ops/001.html"];
   EXPECT_NE(html.find("line<br/>break"), std::string::npos);
   EXPECT_NE(html.find("&amp; &lt;tags&gt; \"quoted\""), std::string::npos);
   EXPECT_NE(html.find("<a href=\"http://example.com/a?b&amp;c\">the site</a>"), std::string::npos) << html;
   EXPECT_NE(html.find("<a href=\"http://www.example.org\">www</a>"), std::string::npos);
+  EXPECT_NE(html.find("<span style=\"float:left;margin-right:.6em\">W</span>ord"), std::string::npos);
   // Bold and italic runs are spans of their own classes.
   EXPECT_EQ(Count(html, "<span class=\"t"), 2) << html;
 }
