@@ -463,7 +463,9 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
         }
         if (field == link) {
           closeSpan();
-          if (field->Kind == fkNoteReference && Options.EncloseNoteRefs) out += "}";
+          if ((field->Kind == fkNoteReference || (field->Kind == fkField && field->TypeId == ftNoteRef)) &&
+              Options.EncloseNoteRefs)
+            out += "}";
           out += "</a>";
           link = nullptr;
         }
@@ -499,6 +501,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
         case fkField: {
           if (link) break;
           std::string href;
+          TField* noteRef = nullptr;
           if (field->TypeId == ftHyperlink) {
             const THyperlinkParts parts = ParseHyperlinkField(field->Code);
             if (!parts.Bookmark.empty() && parts.Address.empty()) {
@@ -516,14 +519,37 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
             }
           } else if ((field->TypeId == ftPageRef || field->TypeId == ftNoteRef) && field->HasHyperlinkSwitch()) {
             const std::vector<std::u16string> tokens = TokenizeFieldCode(field->Code);
-            if (tokens.size() > 1) href = BookmarkTarget(D.FindBookmark(tokens[1]));
+            TField* target = tokens.empty() ? nullptr : D.FindBookmark(tokens[0]);
+            href = BookmarkTarget(target);
             if (href.empty()) href = "#";
+            // A NOTEREF shows the mark of the note its bookmark holds.
+            if (field->TypeId == ftNoteRef && target) {
+              TTextRange range;
+              D.GetFieldRange(target, range);
+              for (TField* inside : D.GetFieldsInRange(range))
+                if (inside->Kind == fkNoteReference) {
+                  noteRef = inside;
+                  break;
+                }
+            }
           }
           if (href.empty()) break;
           closeSpan();
           FlushAnchors(out);
           out += "<a href=\"" + EpubEscape(Utf8ToUtf16(href), true) + "\">";
           link = field;
+          if (noteRef) {
+            const auto mark = NoteMarks.find(noteRef);
+            if (Options.EncloseNoteRefs) out += "{";
+            if (mark != NoteMarks.end()) {
+              // An automatically numbered note: its mark instead of the
+              // field's result.
+              openSpan(classOf(running));
+              out += EpubEscape(mark->second, false);
+              closeSpan();
+              skipping = field;
+            }
+          }
           break;
         }
         case fkDropCap:

@@ -498,6 +498,15 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
         if (!IsCodeAt(q) || CodeAt(q) != icFieldStart) continue;
         const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
         if (!field || field->Kind != fkNoteReference || !field->Link) continue;
+        // Only a reference that shows the automatic number has a mark
+        // here; one with its own mark shows its text.
+        bool automatic = false;
+        for (const uint8_t* r = q + InlineCodeSize; r < e && !automatic; r += ItemSizeAt(r)) {
+          if (!IsCodeAt(r)) continue;
+          if (CodeAt(r) == icFieldEnd && static_cast<uint32_t>(CodeValueAt(r)) == field->Handle()) break;
+          automatic = CodeAt(r) == icSpecialChar && (CodeValueAt(r) & 0xFF) == chNoteReference;
+        }
+        if (!automatic) continue;
         const int kind = field->Link->NoteClass > 1 ? 1 : field->Link->NoteClass;
         const TSection* section = doc.GetSectionOfPar(p);
         int32_t number = ++counts[kind];

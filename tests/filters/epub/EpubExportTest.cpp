@@ -605,15 +605,24 @@ TEST_F(EpubExport, AFootnoteGoesToTheNotesFileWithLinksBothWays) {
 
 TEST_F(EpubExport, NoteMarksFollowTheSectionsFormatsAndTheOptions) {
   const char* description =
-      "A{<r1:3}{noteref}{>r1} B{<r2:3}{noteref}{>r2} C{<r3:3}{noteref}{>r3}\n"
+      "A{<r1:3}{noteref}{>r1} B{<r2:3}{noteref}{>r2} C{<r3:3}{noteref}{>r3} D{<r4:3}#{>r4}\n"
+      "see {<n:0:72}result{>n} again\n"
       "#footnotes\n{<b1:2}{noteref} one{>b1}\n{<b2:2}{noteref} two{>b2}\n"
-      "#endnotes\n{<b3:2}{noteref} three{>b3}";
+      "#endnotes\n{<b3:2}{noteref} three{>b3}\n{<b4:2}# four{>b4}";
   const auto marks = [&](const TEbookOptions& options) {
     TTestDoc t(description);
     t.Field("r1").Link = &t.Field("b1");
     t.Field("r2").Link = &t.Field("b2");
     t.Field("r3").Link = &t.Field("b3");
+    t.Field("r4").Link = &t.Field("b4");
     t.Field("b3").NoteClass = 1;
+    t.Field("b4").NoteClass = 1;
+    // A NOTEREF to the bookmark around the second footnote's reference.
+    t.Field("n").Code = u"NOTEREF mark \\h";
+    TTextRange range;
+    t.Doc().GetFieldRange(&t.Field("r2"), range);
+    t.Doc().SetSelectionRange(range, 0);
+    t.Doc().AddBookmark(u"mark");
     t.Doc().UpdateSectionTable();
     TSection* section = t.Doc().GetSection(0);
     section->Footnotes.NumberFormat = 9;  // symbols
@@ -621,18 +630,21 @@ TEST_F(EpubExport, NoteMarksFollowTheSectionsFormatsAndTheOptions) {
     section->Endnotes.StartNumber = 3;
     TBook book(Export(t.Doc(), Folders.Path("n.epub"), Titled("T"), options));
     std::string out;
-    const std::string& html = book["Ops/001.html"];
-    const std::regex link("<a href=\"notes.html#a\\d+\">([^<]*)</a>");
-    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) out += (*it)[1].str() + " ";
+    // Anchors inside the links left out.
+    const std::string html = std::regex_replace(book["Ops/001.html"], std::regex("<span id=[^>]*></span>"), "");
+    const std::regex link("<a href=\"(?:notes.html)?#a\\d+\">(?:<span[^>]*>)?([^<]*)(?:</span>)?(\\}?)</a>");
+    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it)
+      out += (*it)[1].str() + (*it)[2].str() + " ";
     return out;
   };
-  EXPECT_EQ(marks(NoLimit()), "* \xE2\x80\xA0 iii ");
+  // The fourth note has its own mark; the NOTEREF shows the second's.
+  EXPECT_EQ(marks(NoLimit()), "* \xE2\x80\xA0 iii # \xE2\x80\xA0 ");
   TEbookOptions braces = NoLimit();
   braces.EncloseNoteRefs = true;
-  EXPECT_EQ(marks(braces), "{*} {\xE2\x80\xA0} {iii} ");
+  EXPECT_EQ(marks(braces), "{*} {\xE2\x80\xA0} {iii} {#} {\xE2\x80\xA0} ");
   TEbookOptions continuous = NoLimit();
   continuous.NumberNotesContinuously = true;
-  EXPECT_EQ(marks(continuous), "* \xE2\x80\xA0 i ");
+  EXPECT_EQ(marks(continuous), "* \xE2\x80\xA0 i # \xE2\x80\xA0 ");
 }
 
 // ---------------------------------------------------------------- failures and the document
