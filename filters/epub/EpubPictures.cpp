@@ -69,9 +69,15 @@ std::string TEpubWriter::SaveEpubPicture(TShape& shape) {
       jpeg = true;
     } else if (picture->Kind == gkPng) {
       bytes = picture->ReadBytes();
-    } else {
-      picture->SetUnloaded(false);
-      bytes = picture->EnsurePngData();
+    } else if (std::unique_ptr<TBitmap> bitmap = picture->CreateBitmap()) {
+      // A metafile or SVG picture as PNG, with a palette where its colours
+      // allow it.
+      TPNGImage png;
+      static_cast<TBitmap&>(png) = *bitmap;
+      ReduceToPaletteBitmap(png);
+      TMemoryStream stream;
+      png.SaveToStream(stream);
+      bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
     }
     if (wasUnloaded && IsPictureMemoryExceeded()) picture->SetUnloaded(true);
   }

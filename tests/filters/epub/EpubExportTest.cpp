@@ -234,6 +234,15 @@ TEST_F(EpubExport, ContainerHasTheStoredMimetypeFirstAndItsDocuments) {
   EXPECT_NE(book["Ops/001.html"].find("<title>My Book</title>"), std::string::npos);
 }
 
+TEST_F(EpubExport, AnEmptyDocumentGivesOnePage) {
+  TTestDoc t("");
+  TBook book(Export(t.Doc(), Folders.Path("e.epub"), Titled("Empty")));
+  EXPECT_EQ(book.ContentFiles(), std::vector<std::string>{"001.html"});
+  EXPECT_NE(book["Ops/001.html"].find("<body>\r\n<p class=\"p0\">&nbsp;</p>\r\n</body>"), std::string::npos)
+      << book["Ops/001.html"];
+  EXPECT_NE(book["Ops/toc.ncx"].find("<text>Empty</text>"), std::string::npos);
+}
+
 TEST_F(EpubExport, MetadataFieldsAndCustomMarkup) {
   TTestDoc t("x");
   TEbookMetadata meta = Titled("T");
