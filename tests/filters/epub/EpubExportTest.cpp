@@ -556,6 +556,21 @@ TEST_F(EpubExport, SymbolFontCharactersArePicturesOneForEachLook) {
   EXPECT_EQ(AllText(book), "ab\n");
 }
 
+TEST_F(EpubExport, AnSvgPictureIsSavedAsAPalettePng) {
+  TTestDoc t("x");
+  TDoc& doc = t.Doc();
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+      "<rect width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>";
+  const uint32_t picture = AddPicture(doc, svg, 300);
+  SetParItems(doc, 0, "a{shape=" + std::to_string(picture) + "}{par}");
+  TBook book(Export(doc, Folders.Path("v.epub"), Titled("T")));
+  const std::string& png = book["Ops/images/img1.png"];
+  ASSERT_GT(png.size(), 26u) << book["Ops/001.html"];
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(png[25], 3) << "indexed colour";
+}
+
 TEST_F(EpubExport, BookmarksNamedTocAndStartAreTheGuide) {
   TTestDoc t("{<toc}Contents{>toc}\n{<start}Story{>start} begins");
   t.Field("toc").Code = u"toc";
