@@ -684,6 +684,21 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
   if (at == CellClasses.end()) at = CellClasses.insert(CellClasses.end(), none);
   const std::string filler = "\" class=\"td" + std::to_string(at - CellClasses.begin()) + "\"></td>";
   bool fullRow = edges.size() < 2;
+  const auto cellClass = [&](const std::string& css) {
+    auto found = std::find(CellClasses.begin(), CellClasses.end(), css);
+    if (found == CellClasses.end()) found = CellClasses.insert(CellClasses.end(), css);
+    return "td" + std::to_string(found - CellClasses.begin());
+  };
+  // A merged cell that starts in a row with a height: every row ends with
+  // an empty cell of its height, so that the rows keep their heights.
+  bool heightCells = false;
+  for (int32_t p = first; p <= last && !heightCells;) {
+    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
+    if (const TTableRow* row = D.GetTableRow(rowEnd))
+      for (int32_t c = 0; c < row->Def.CellCount() && !heightCells; ++c)
+        heightCells = row->Def.Cells[c].MergeFirst && row->Def.Height != 0;
+    p = std::max(rowEnd, p) + 1;
+  }
 
   int32_t p = first;
   while (p <= last) {
@@ -766,6 +781,10 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
     if (row && lastColumn < columns && lastColumn >= 0)
       out += "<td colspan=\"" + std::to_string(columns - lastColumn) + filler;
     if (firstColumn == 0 && lastColumn == columns) fullRow = true;
+    if (heightCells) {
+      const int32_t height = row ? std::abs(row->Def.Height) : 0;
+      out += "<td class=\"" + cellClass("width:0;height:" + EpubEm(height, 22) + ";border:none") + "\"></td>";
+    }
     out += "</tr>\r\n";
     p = rowEnd + 1;
   }
@@ -773,6 +792,7 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
   if (!fullRow) {
     out += "<tr style=\"height:0;border:none\">";
     for (size_t i = 1; i < edges.size(); ++i) out += "<td" + filler.substr(1);
+    if (heightCells) out += "<td class=\"" + cellClass("width:0;height:0;border:none") + "\"></td>";
     out += "</tr>\r\n";
   }
   out += "</table>\r\n";

@@ -395,6 +395,19 @@ TEST_F(EpubExport, TablesSpanMergedCellsAndKeepTheirColumnGrid) {
       body.find("<tr><td colspan=\"1\" class=\"td0\"></td><td  valign=\"top\" class=\"td1\"><p class=\"p0\">E</p>"),
       std::string::npos);
   EXPECT_NE(book["Ops/style.css"].find(".td0{border:none}"), std::string::npos);
+  // Without row heights, no height cells.
+  EXPECT_EQ(book["Ops/style.css"].find("width:0"), std::string::npos);
+
+  // With a height in the row where the merge starts, every row ends with
+  // a cell of its height.
+  TTestDoc h("A{cell}\nB{cell}\n{row:one 0 1000 2000+}\nC{cell}\nD{cell}\n{row:two 0 1000 2000^}\nafter");
+  h.Row("one").Def.Height = 440;
+  TBook high(Export(h.Doc(), Folders.Path("h.epub"), Titled("T")));
+  const std::string& rows = high["Ops/001.html"];
+  EXPECT_EQ(Count(rows, "<td class=\""), 2) << rows;
+  const std::string& css = high["Ops/style.css"];
+  EXPECT_NE(css.find("{width:0;height:2em;border:none}"), std::string::npos) << css;
+  EXPECT_NE(css.find("{width:0;height:0;border:none}"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- topics
