@@ -26,6 +26,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/TextIds.h"
+#include "platform/base/Assert.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -477,6 +478,7 @@ void TEpubWriter::WriteNcx(const std::string& identifier) {
 }
 
 void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& metadata, const TEbookOptions& options) {
+  KST_ASSERT(!metadata.Title.empty());
   PassLimits.clear();
   TEpubWriter writer(doc, metadata, options);
   TEpubDocChanges changes(doc);
