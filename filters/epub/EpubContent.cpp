@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "document/model/doc/Document.h"
@@ -399,8 +400,15 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
     if (cls >= 0) out += "<span class=\"t" + prefix + std::to_string(cls) + "\">";
   };
   const auto closeSpan = [&] { openSpan(-1); };
+  // The class of the last format asked for is kept: runs are long.
+  TCharFormat cachedFormat{};
+  int32_t cachedClass = -2;
   const auto classOf = [&](const TCharFormat& f) {
-    return InCoverFile ? -1 : CharClass(level, {NormaliseEpubCharFormat(f, par), lineSpacing});
+    if (InCoverFile) return -1;
+    if (cachedClass != -2 && std::memcmp(cachedFormat.Props, f.Props, sizeof f.Props) == 0) return cachedClass;
+    cachedFormat = f;
+    cachedClass = CharClass(level, {NormaliseEpubCharFormat(f, par), lineSpacing});
+    return cachedClass;
   };
 
   bool leading = true;
@@ -489,9 +497,9 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           closeSpan();
           FlushAnchors(out);
           const TField* body = field->Link;
+          const TTextRange* bodyRange = body ? D.GetFieldRangePtr(const_cast<TField*>(body)) : nullptr;
           const std::string target =
-              body ? (FileOfPar(D.GetFieldRangePtr(const_cast<TField*>(body))->Start.Pos.Par) + "#" + FieldAnchor(body))
-                   : std::string();
+              bodyRange ? FileOfPar(bodyRange->Start.Pos.Par) + "#" + FieldAnchor(body) : std::string("#");
           out += "<a id=\"" + FieldAnchor(field) + "\"></a><a href=\"" + target + "\">";
           if (Options.EncloseNoteRefs) out += "{";
           link = field;
