@@ -231,7 +231,7 @@ void TEpubWriter::NameTopics() {
       continue;
     }
     topic.Continuation = false;
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "%.3d.html", ++number);
     topic.Name = name;
     if (!Files.empty()) Files.back().End = topic.First;
