@@ -174,7 +174,7 @@ uint32_t AddPicture(TDoc& doc, const std::string& bytes, int32_t twips) {
 void SetParItems(TDoc& doc, int32_t par, const std::string& items) {
   static TTestDoc builder("");
   doc.GetPar(par)->Text->SetLength(0);
-  builder.AppendItems(*doc.GetPar(par)->Text, items);
+  doc.GetPar(par)->CharCount = builder.AppendItems(*doc.GetPar(par)->Text, items);
   doc.GetPar(par)->TextChanged();
 }
 
