@@ -65,6 +65,7 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -852,6 +853,7 @@ int main(int argc, char** argv) {
   TApp app(argc, argv);
   TFontManager fonts;
   CreateColorManager();
+  InitConstants(1024, 96, 1024);  // field names among them, so the documents' fields are read
   if (memoryChild) return MemoryChild(argv[2]);
   return Run(options);
 }

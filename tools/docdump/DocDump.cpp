@@ -4,8 +4,9 @@
 //                                    writer writes it (the document's own
 //                                    line-break style)
 //   docdump --save FORMAT FILE OUT   the document written in a format (a
-//                                    short name such as "DOCX", or "html"
-//                                    for a web page)
+//                                    short name such as "DOCX", "html"
+//                                    for a web page, or "epub" for an
+//                                    eBook titled with the file's name)
 //   docdump --pages FILE             the number of pages in print layout
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
@@ -20,7 +21,9 @@
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
+#include "filters/epub/EpubExport.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/core/Constant.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 
@@ -79,7 +82,30 @@ int DumpText(const std::string& path) {
   return 0;
 }
 
+// The document as an eBook with the default eBook options, titled with its
+// file name.
+int SaveAsEpub(const std::string& path, const std::string& target) {
+  TDoc doc;
+  std::string error;
+  if (!Load(doc, path, error)) return Fail(error);
+  TEbookMetadata metadata;
+  std::string title = path.substr(path.find_last_of('/') + 1);
+  if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.erase(dot);
+  metadata.Title = Utf8ToUtf16(title);
+  metadata.Author = doc.Author;
+  TMessageBoxScript::Instance().Begin();
+  try {
+    ExportEpub(doc, target, metadata, TEbookOptions());
+  } catch (const std::exception& e) {
+    TMessageBoxScript::Instance().End();
+    return Fail(e.what());
+  }
+  TMessageBoxScript::Instance().End();
+  return 0;
+}
+
 int SaveAs(const std::string& formatName, const std::string& path, const std::string& target) {
+  if (SameText(formatName, "epub")) return SaveAsEpub(path, target);
   const bool html = SameText(formatName, "html");
   const int32_t format = html ? dfRtf : DocFormatFromShortName(formatName);
   if (format < 0) return Fail("unknown format \"" + formatName + "\"");
@@ -107,6 +133,8 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   RegisterFilterReaders();
+  // The program's start-up constants (field names among them), for a 1024-pixel screen at 96 dpi.
+  InitConstants(1024, 96, 1024);
   const std::string command = argv[1];
   if (command == "--text" && argc == 3) return DumpText(argv[2]);
   if (command == "--save" && argc == 5) return SaveAs(argv[2], argv[3], argv[4]);

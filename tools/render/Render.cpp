@@ -23,6 +23,7 @@
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TApp app(argc, argv);
   RegisterFilterReaders();
+  // The program's start-up constants (field names among them), for a 1024-pixel screen at 96 dpi.
+  InitConstants(1024, 96, 1024);
   TFontManager fonts;
   TDoc doc;
   std::string error;

@@ -19,6 +19,9 @@ struct TInlineShapeMetrics;
 // Shape flags.
 constexpr uint8_t sfRemovedFromZOrder = 0x04;
 constexpr uint8_t sfWrapBandsValid = 0x08;
+// The picture fills a page of its own (an eBook cover or a full-page
+// illustration).
+constexpr uint8_t sfFullPage = 0x10;
 // The largest device size of a picture, in pixels each way.
 constexpr int32_t MaxPictureDeviceSize = 4000;
 

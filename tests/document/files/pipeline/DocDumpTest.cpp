@@ -79,6 +79,10 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   EXPECT_EQ(save.Status, 0) << save.Err;
   EXPECT_EQ(ReadFileBytes(tmp.Path("c.doc")).rfind("\xD0\xCF\x11\xE0", 0), 0u) << "a compound file";
   EXPECT_EQ(RunDocDump(tmp, {"--text", tmp.Path("c.doc")}).Out, "Caf\xC3\xA9 bold\r\nSecond");
+  // An eBook: the stored "mimetype" first.
+  save = RunDocDump(tmp, {"--save", "epub", tmp.Path("a.rtf"), tmp.Path("a.epub")});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_EQ(ReadFileBytes(tmp.Path("a.epub")).substr(30, 28), "mimetypeapplication/epub+zip");
 }
 
 TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
