@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -105,6 +106,24 @@ void TDoc::MarkPageDirty(int32_t par) {
     SetMode(mfPagesChangedSinceFieldUpdate, true);
     if (story == stHeadersFooters) SetMode(mfPageFieldsForced, true);
   }
+}
+
+void TDoc::ReformatPar(int32_t par) {
+  if (par < 0 || par >= ParCount()) return;
+  TPar& p = *GetPar(par);
+  TPostActions& post = GetPostActions();
+  if (p.IsPlaced()) {
+    const bool queued = post.FirstPage != NoPostPage;
+    const TTextRange repaint = post.RepaintRange;
+    MarkPageDirty(par);
+    // The fast path: only this paragraph changes on the pages.
+    if (!queued && IsEmptyRange(repaint) && RelayoutPlacedPar(*this, par)) {
+      MakeParRange(post.RepaintRange, par, 0, GetParLength(par));
+      post.FirstPage = NoPostPage;
+      return;
+    }
+  }
+  p.Relayout(false, 0);
 }
 
 void TDoc::ApplyPostActions() {

@@ -129,6 +129,37 @@ void TouchPar(TPar& par) {
   par.FreeLines();
 }
 
+// True when the text holds a page or column break character.
+bool HoldsPageOrColumnBreak(const TMemory& text) {
+  const uint8_t* p = text.Data();
+  for (int32_t at = 0; at < text.Length();) {
+    if (IsCodeAt(p + at)) {
+      at += InlineCodeSize;
+      continue;
+    }
+    const char16_t c = CharAt(p + at);
+    if (c == chPageBreak || c == chColumnBreak) return true;
+    at += 2;
+  }
+  return false;
+}
+
+// A paragraph's text changed within it: it is broken again at once, and
+// keeps its places on the pages when its lines do not move.  A removed
+// break or a note reference in it always lays the pages out again.
+void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
+  TPar& par = *doc.GetPar(index);
+  const uint32_t laidOut = par.Flags & pfLaidOut;
+  par.TextChanged();
+  par.Flags |= laidOut;
+  if (breakRemoved || par.HasNoteReference()) {
+    doc.MarkPageDirty(index);
+    TouchPar(par);
+  } else {
+    doc.ReformatPar(index);
+  }
+}
+
 void AppendWhole(TMemory& stored, const TPar& par) {
   stored.AppendBytes(par.Text->Data(), par.Text->Length());
   AppendParBreakWithFormat(stored, par.Format);
@@ -232,7 +263,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FFirstLength = text.Length();
   delete cut;
   par.CharCount -= CountChars(*Stored);
-  TouchPar(par);
+  ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
   Doc->UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
 }
 
@@ -261,7 +292,7 @@ void TInsDelOperation::InsertWithinPar() {
   FEndByte = at + Stored->Length();
   FCutCodes = 0;
   FFirstLength = text.Length();
-  TouchPar(par);
+  ReformatChangedPar(*Doc, Start.Par, false);
 }
 
 void TInsDelOperation::RemoveAcrossPars() {

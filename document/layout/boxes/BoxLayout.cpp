@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <utility>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -130,6 +131,27 @@ bool KeepsWithNext(TDoc& doc, int32_t p) {
 }
 
 int32_t StoryEndOf(TDoc& doc, int32_t p) { return doc.GetStoryEnd(doc.GetStoryOfPar(p)); }
+
+// After a heading of the main text whose body is collapsed the range goes
+// on behind the hidden paragraphs: lrUsedUp when they reach the range's
+// end, lrSectionBreak when a section ends among them.
+uint32_t SkipCollapsedRange(TDoc& doc, int32_t heading, TTextRange& range) {
+  const int32_t level = Prop(*doc.GetPar(heading), ppOutlineLevel, 9);
+  if (level < 0 || level >= 9 || doc.IsTablePar(heading)) return 0;
+  const std::pair<int32_t, int32_t> hidden = CollapsedRangeAt(doc, heading + 1);
+  if (hidden.first < 0) return 0;
+  const int32_t last = hidden.second;
+  uint32_t flags = 0;
+  if (doc.GetSectionOfPar(hidden.first) != doc.GetSectionOfPar(last) || doc.GetPar(last)->GetEndingSection())
+    flags |= lrSectionBreak;
+  if (last >= range.End.Pos.Par) {
+    range.Start.Pos = range.End.Pos;
+    flags |= lrUsedUp;
+  } else {
+    range.Start.Pos = TTextPos{last + 1, 0};
+  }
+  return flags;
+}
 
 void DropKeepChain() {
   TKeepChain& c = State().Chain;
@@ -1300,6 +1322,15 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       flags = (flags & ~lrBoxFull) | lrUsedUp | breaks;
     } else {
       flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
+      if (box.AreaKind == akMain && range.Start.Pos.Offset == 0 && range.Start.Pos.Par == p + 1) {
+        const uint32_t skipped = SkipCollapsedRange(doc, p, range);
+        if (skipped) DropKeepChain();
+        if (skipped & lrUsedUp) flags = (flags & ~lrBoxFull) | lrUsedUp;
+        if (skipped & lrSectionBreak) {
+          flags |= lrSectionBreak;
+          break;
+        }
+      }
     }
     if (breaks) {
       DropKeepChain();

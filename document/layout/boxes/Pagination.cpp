@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -69,17 +70,32 @@ int32_t ColumnCount(const TSection& s) { return std::clamp(s.Props.ColumnCount, 
 // The paragraph whose section a new page or body continues with.
 int32_t NextParToPlace(TDoc& doc, const TLine* last) {
   if (!last) return doc.StoryStart(stMain);
-  const int32_t p = last->Par->GetIndex();
+  const int32_t p = LastPlacedPar(doc, *last);
   if (LineEndsPar(*last) && p < doc.GetStoryEnd(stMain)) return p + 1;
   return p;
 }
 
-TSection* SectionEndedBy(const TLine* last) {
+TSection* SectionEndedBy(TDoc& doc, const TLine* last) {
   if (!last || !LineEndsPar(*last)) return nullptr;
-  return last->Par->GetEndingSection();
+  return doc.GetPar(LastPlacedPar(doc, *last))->GetEndingSection();
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> CollapsedRangeAt(TDoc& doc, int32_t par) {
+  TDocViewService& view = GetDocViewService();
+  if (par < 0 || par >= doc.ParCount() || !view.IsParHidden(doc, par)) return {-1, -1};
+  for (const std::pair<int32_t, int32_t>& r : view.CollapsedRanges(doc))
+    if (r.first == par && r.second >= par) return r;
+  return {-1, -1};
+}
+
+int32_t LastPlacedPar(TDoc& doc, const TLine& line) {
+  const int32_t p = line.Par->GetIndex();
+  if (!LineEndsPar(line)) return p;
+  const int32_t last = CollapsedRangeAt(doc, p + 1).second;
+  return last >= 0 ? std::min(last, doc.GetStoryEnd(stMain)) : p;
+}
 
 int32_t GetPageCount(TDoc& doc) { return doc.PageList ? doc.PageList->Count() : 0; }
 
@@ -133,6 +149,33 @@ void DiscardLayout(TDoc& doc) {
     TPar& par = *doc.GetPar(i);
     par.FreeLines();
     par.Flags &= ~pfLaidOut;
+  }
+}
+
+void CollectSectionEndnotes(TPage& page, TSection& section) {
+  TDoc& doc = *page.Doc;
+  const int32_t last = doc.SectionCount() - 1;
+  if (section.PageParams.NoEndnotes == 1 && section.Index != last) return;
+  int32_t first = section.Index;
+  while (first > 0 && doc.GetSection(first - 1)->PageParams.NoEndnotes == 1) --first;
+  TDocViewService& view = GetDocViewService();
+  const int32_t from = doc.GetSection(first)->FirstPar;
+  const int32_t to = std::min(section.LastPar, doc.ParCount() - 1);
+  for (int32_t p = std::max(from, 0); p <= to; ++p) {
+    if (view.IsParHidden(doc, p)) continue;
+    const TPar& par = *doc.GetPar(p);
+    const uint8_t* at = par.Text->Data();
+    const uint8_t* end = at + par.Text->Length();
+    for (; at < end; at += ItemSizeAt(at)) {
+      if (!IsCodeAt(at) || CodeAt(at) != icFieldEnd) continue;
+      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(at)));
+      if (!f || f->Kind != fkNoteReference || !f->Link || f->Link->NoteClass != 1) continue;
+      TTextRange r;
+      doc.GetFieldRange(f->Link, r);
+      EnsureFragment(page.PendingEndnotes);
+      if (IsCaretFragment(page.PendingEndnotes)) page.PendingEndnotes->SetCount(0);
+      page.PendingEndnotes->Insert(page.PendingEndnotes->Count(), r);
+    }
   }
 }
 
@@ -302,7 +345,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
   TTextRange range{};
   for (int32_t i = 0; i < columns; ++i) {
     TLine* last = FindLastPlacedLine(doc);
-    TSection* ended = SectionEndedBy(last);
+    TSection* ended = SectionEndedBy(doc, last);
     if (i == 0) {
       section = doc.GetSectionOfPar(NextParToPlace(doc, last));
       if (!section) section = doc.GetSection(0);
@@ -321,7 +364,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       (void)LayoutPendingNotes(column, akFootnotes);
       notesFill = HasPendingNotes(page.PendingFootnotes);
     }
-    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && IsMainTextPlaced(doc)) {
+    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && (!print || ended || IsMainTextPlaced(doc))) {
       (void)LayoutPendingNotes(column, akEndnotes);
       notesFill = HasPendingNotes(page.PendingEndnotes);
     }
@@ -340,7 +383,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
         doc.GetTableRange(p, table);
         start = (t && (t->Flags & bfTableEnds)) ? TTextPos{table.End.Pos.Par + 1, 0} : table.Start.Pos;
       } else if (LineEndsPar(*last)) {
-        start = TTextPos{p + 1, 0};
+        start = TTextPos{LastPlacedPar(doc, *last) + 1, 0};
       } else {
         start = TTextPos{p, last->FirstChar + last->Count};
       }
@@ -363,6 +406,14 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     }
     if (f & lrSectionBreak) {
       breakMet = true;
+      // Endnotes at the end of each section follow its text.
+      if (print && section->Endnotes.Position == 0) {
+        if (TSection* ended = SectionEndedBy(doc, FindLastPlacedLine(doc))) {
+          CollectSectionEndnotes(page, *ended);
+          (void)LayoutPendingNotes(column, akEndnotes);
+          if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+        }
+      }
       break;
     }
     if (f & lrUsedUp) {
@@ -370,7 +421,11 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       // follow it.
       TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
       const int32_t first = doc.StoryStart(stEndnotes), last = doc.GetStoryEnd(stEndnotes);
-      if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
+      if (print && lastSection && lastSection->Endnotes.Position == 0) {
+        CollectSectionEndnotes(page, *lastSection);
+        (void)LayoutPendingNotes(column, akEndnotes);
+        if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+      } else if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
         EnsureFragment(page.PendingEndnotes);
         page.PendingEndnotes->SetCount(0);
         page.PendingEndnotes->Add(first, 0, last, doc.GetParLength(last));

@@ -721,4 +721,152 @@ TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   EXPECT_EQ(PageLines(doc), expectedLines);
 }
 
+// Every page tree of the document, one after the other.
+std::string DescribeAll(TDoc& doc) {
+  std::string s;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) s += DescribeTree(doc, k);
+  return s;
+}
+
+TEST_F(PaginationTest, AnEditedParagraphIsBrokenAgainInPlaceOrThePagesFollow) {
+  // Paragraph 3 lies on page 0; paragraph 9 crosses into page 1, where a
+  // table cell (paragraph 10) follows.
+  std::vector<std::string> base;
+  for (int i = 0; i < 9; ++i) base.push_back("par" + std::to_string(i));
+  base.push_back(Words(8));
+  base.push_back("cell{cell}");
+  base.push_back("b{cell}");
+  base.push_back("{row 0 1200 2400}");
+  base.push_back("last");
+  auto join = [](const std::vector<std::string>& lines) {
+    std::string d;
+    for (const std::string& l : lines) d += (d.empty() ? "" : "\n") + l;
+    return d;
+  };
+  struct TCase {
+    const char* Name;
+    int32_t Par;
+    std::string Line;  // the paragraph's description after the edit
+    bool InPlace;
+  };
+  const TCase cases[] = {
+      {"a typed character that keeps the lines", 3, "parx3", true},
+      {"a deleted character that keeps the lines", 3, "pr3", true},
+      {"typing in a paragraph that crosses the page", 9, "wxyzw" + Words(8).substr(4), true},
+      {"typing in a table cell", 10, "cells{cell}", true},
+      {"an insertion that adds a line", 3, "par3 " + Words(5), false},
+      {"a deletion that removes a line", 9, "wxyz wxyz", false},
+      {"a character that makes a line taller", 3, "par3{size=40}x", false},
+      {"a table cell that gets a line more", 10, "cell " + Words(3) + "{cell}", false},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> edited = base;
+    edited[static_cast<size_t>(c.Par)] = c.Line;
+    TDoc& fresh = Build(join(edited));
+    Paginate(fresh, 0, INT32_MAX);
+    const std::string expected = DescribeAll(fresh);
+    const TPages expectedLines = PageLines(fresh);
+
+    TDoc& doc = Build(join(base));
+    Paginate(doc, 0, INT32_MAX);
+    const int32_t page = PageOfPar(doc, c.Par);
+    const TPage* firstPage = GetPage(doc, 0);
+    TPar& par = *doc.GetPar(c.Par);
+    const bool cell = c.Line.find("{cell}") != std::string::npos;
+    par.Text->SetLength(0);
+    par.CharCount =
+        Doc->AppendItems(*par.Text, "{font=" + std::to_string(TestFont) + "}" + c.Line + (cell ? "" : "{par}"));
+    // The text changed; the lines are still in their boxes.
+    const uint32_t laidOut = par.Flags & pfLaidOut;
+    par.TextChanged();
+    par.Flags |= laidOut;
+    EXPECT_TRUE(CanRelayoutInPlace(par)) << c.Name;
+    EXPECT_EQ(RelayoutPlacedPar(doc, c.Par), c.InPlace) << c.Name;
+    if (c.InPlace) {
+      EXPECT_EQ(GetPage(doc, 0), firstPage) << c.Name;  // nothing was laid out again
+    } else {
+      EXPECT_FALSE(par.IsPlaced()) << c.Name;
+      Paginate(doc, std::max(page - 1, 0), INT32_MAX);
+    }
+    EXPECT_EQ(DescribeAll(doc), expected) << c.Name;
+    EXPECT_EQ(PageLines(doc), expectedLines) << c.Name;
+    if (cell) {
+      const TBox* box = static_cast<TBox*>(doc.GetLine(c.Par, 0)->Box)->GetCellBox();
+      ASSERT_TRUE(box && box->Kind == bkCell) << c.Name;
+      EXPECT_EQ(static_cast<const TCellBox*>(box)->CellRange.End.Pos.Offset, doc.GetParLength(c.Par)) << c.Name;
+    }
+  }
+}
+
+TEST_F(PaginationTest, ParagraphsThatMayNotKeepTheirPlaces) {
+  struct TCase {
+    const char* Name;
+    std::string Description;  // paragraph 1 is the one asked about
+  };
+  const TCase cases[] = {
+      {"a page break", "a\nb{page}c\nd"},
+      {"a column break", "a\nb{col}c\nd"},
+      {"a note reference", "a\nb{<r:3}{noteref}{>r}\nd\n#footnotes\n{<b:2}note{>b}"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    if (c.Description.find("{<r") != std::string::npos) {
+      Doc->Field("r").Link = &Doc->Field("b");
+      Doc->Field("b").Link = &Doc->Field("r");
+    }
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
+    EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1))) << c.Name;
+    EXPECT_FALSE(RelayoutPlacedPar(doc, 1)) << c.Name;
+    // Nothing was broken or freed: the pages are intact.
+    EXPECT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
+  }
+  // Lines that were never placed.
+  TDoc& doc = Build("a\nb");
+  EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1)));
+}
+
+TEST_F(PaginationTest, EndnotesAtTheEndOfEachSection) {
+  // Two sections on pages of their own, an endnote reference in each; the
+  // endnote story holds the first note (paragraph 3) and the second
+  // (paragraph 4).
+  struct TCase {
+    const char* Name;
+    uint8_t PassOn;  // the first section passes its endnotes on
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"each section's notes follow its text", 0, {"0.0@300 3.0@870", "1.0@300 2.0@600 4.0@1170"}},
+      {"notes passed on to the next section", 1, {"0.0@300", "1.0@300 2.0@600 3.0@1170 4.0@1470"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("a{<r1:3}1{>r1}{S}\nb\nc{<r2:3}2{>r2}\n#endnotes\n{<e1:2}one{>e1}\n{<e2:2}two{>e2}");
+    for (const char* n : {"1", "2"}) {
+      TField& r = Doc->Field(std::string("r") + n);
+      TField& e = Doc->Field(std::string("e") + n);
+      r.Link = &e;
+      e.Link = &r;
+      e.NoteClass = 1;
+    }
+    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = 0;
+    doc.GetSection(0)->PageParams.NoEndnotes = c.PassOn;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<std::string> got;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(asMainAndNotes);
+      std::string s;
+      for (int n = 0; n < lines->Count(); ++n) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(n));
+        if (static_cast<const TBox*>(l.Box)->AreaKind == akFootnotes) continue;
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        if (!s.empty()) s += ' ';
+        s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+      }
+      ReleaseList(lines);
+      got.push_back(s);
+    }
+    EXPECT_EQ(got, c.Expected) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
 }  // namespace
