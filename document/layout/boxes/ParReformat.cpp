@@ -47,6 +47,7 @@ bool RelayoutPlacedPar(TDoc& doc, int32_t p) {
   for (int i = 0; i < old->Count(); ++i) saved.emplace_back(LineAt(*old, i));
   const TBox& firstBox = *static_cast<const TBox*>(saved.front().Box);
   par.Flags &= ~pfNormalized;
+  CacheParText(&par);
   par.Relayout(true, firstBox.GetTextWidth(p));
 
   bool kept = par.GetLineCount() == static_cast<int32_t>(saved.size());
