@@ -9,6 +9,7 @@
 #include "document/layout/boxes/BoxLayout.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
@@ -867,6 +868,54 @@ TEST_F(PaginationTest, EndnotesAtTheEndOfEachSection) {
     }
     EXPECT_EQ(got, c.Expected) << c.Name;
     EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
+
+// A window that shows the document with some heading ranges collapsed.
+class TCollapsedView : public NullDocViewService {
+ public:
+  explicit TCollapsedView(std::vector<std::pair<int32_t, int32_t>> ranges) : Ranges(std::move(ranges)) {
+    SetDocViewService(this);
+  }
+  ~TCollapsedView() override { SetDocViewService(nullptr); }
+  bool IsParHidden(TDoc&, int32_t par) override {
+    for (const auto& r : Ranges)
+      if (r.first <= par && par <= r.second) return true;
+    return false;
+  }
+  int32_t VisibleParIndex(TDoc& doc, int32_t par) override {
+    while (par > 0 && IsParHidden(doc, par)) --par;
+    return par;
+  }
+  std::vector<std::pair<int32_t, int32_t>> CollapsedRanges(TDoc&) override { return Ranges; }
+  std::vector<std::pair<int32_t, int32_t>> Ranges;
+};
+
+TEST_F(PaginationTest, TheLayoutJumpsOverCollapsedHeadingRanges) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int32_t, int32_t>> Collapsed;
+    TPages Expected;
+  };
+  // Headings (outline level 0) are paragraphs 0, 3 and 6; paragraph 4 ends
+  // the first section.
+  const std::string d = "[p16=0]h0\nb1\nb2\n[p16=0]h3\nb4{S}\nb5\n[p16=0]h6\nb7";
+  const TCase cases[] = {
+      {"nothing collapsed", {}, {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500", "5.0@300 6.0@600 7.0@900"}},
+      {"a body in the middle", {{1, 2}}, {"0.0@300 3.0@600 4.0@900", "5.0@300 6.0@600 7.0@900"}},
+      {"a body with the section's end goes on a new page",
+       {{4, 5}},
+       {"0.0@300 1.0@600 2.0@900 3.0@1200", "6.0@300 7.0@600"}},
+      {"a body that ends the text", {{7, 7}}, {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500", "5.0@300 6.0@600"}},
+  };
+  for (const TCase& c : cases) {
+    TCollapsedView view(c.Collapsed);
+    TDoc& doc = Build(d);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    for (const auto& r : c.Collapsed)
+      for (int32_t p = r.first; p <= r.second; ++p) EXPECT_FALSE(doc.GetPar(p)->IsPlaced()) << c.Name << " " << p;
   }
 }
 }  // namespace
