@@ -362,6 +362,30 @@ bool HasPendingNotes(const TCompoundFragment* pending) {
   return pending && pending->Count() > 0 && !IsCaretFragment(pending);
 }
 
+namespace {
+
+// Least width of a section mark that shares the line before, twips.
+constexpr int32_t JoinedMarkWidth = 150;
+
+bool IsSectionMarkOnly(const TPar& par) { return par.CharCount == 1 && par.GetChar(0) == chSectionBreak; }
+
+// Puts the line on the row of the line before: the same y, and x positions
+// that continue that line's.
+void JoinLine(TDoc& doc, TLine& before, TLine& line) {
+  line.Y = before.Y;
+  line.LineNumber = 0;
+  before.Flags |= lfSharedY;
+  line.Flags |= lfSharedY;
+  if (!before.XArray || !line.XArray) return;
+  const int32_t shift = before.XArray[1 + before.Count] - line.XArray[1];
+  for (int32_t k = 1; k <= line.Count + 1; ++k) line.XArray[k] += shift;
+  const int32_t least = TwipsToDocUnits(JoinedMarkWidth, &doc);
+  int32_t& end = line.XArray[1 + line.Count];
+  end = std::max(end, line.XArray[1] + least);
+}
+
+}  // namespace
+
 uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind) {
   TPage& page = *column.Page;
   TCompoundFragment*& pending = areaKind == akFootnotes ? page.PendingFootnotes : page.PendingEndnotes;
@@ -472,6 +496,10 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
 
   // Spacing, then the lines.
   bool rebreak = !(par.Flags & pfLaidOut) || par.GetLineCount() == 0;
+  // A section mark joined to a line before starts afresh in every attempt.
+  const bool markOnly = IsSectionMarkOnly(par);
+  if (markOnly && par.GetLineCount() > 0 && (static_cast<const TLine*>(par.Lines->Items(0))->Flags & lfSharedY))
+    rebreak = true;
   if (start.Offset == 0) {
     int32_t before = 0, after = 0;
     ComputeSpacing(lb, p, inCell, boxEmpty, before, after);
@@ -537,8 +565,11 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       page.PushSnapshot();
       noteSnapshot = page.LastSnapshot();
     }
+    // A paragraph of nothing but a section mark takes no row of its own: it
+    // goes on the line before.
+    TLine* joinedTo = markOnly && lb.LineCount() > 0 ? lb.Line(lb.LineCount() - 1) : nullptr;
     // Fit.
-    const int32_t bottom = lb.FillPos + line.Height;
+    const int32_t bottom = (joinedTo ? joinedTo->Y : lb.FillPos) + line.Height;
     const int32_t room = lb.InnerHeight();
     if (bottom > room) {
       const bool loneBreak = IsLoneBreak(line);
@@ -560,12 +591,17 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
     // Placed.
-    NumberLine(lb, line, inCell);
     line.Box = &lb;
     line.IndexInBox = static_cast<uint16_t>(lb.Lines->Count());
     lb.Lines->Add(&line);
-    line.Y = lb.FillPos;
-    lb.FillPos += line.Height;
+    if (joinedTo) {
+      JoinLine(doc, *joinedTo, line);
+      lb.FillPos = std::max(lb.FillPos, line.Y + line.Height);
+    } else {
+      NumberLine(lb, line, inCell);
+      line.Y = lb.FillPos;
+      lb.FillPos += line.Height;
+    }
     ++placedInCall;
     range.Start.Pos.Par = p;
     range.Start.Pos.Offset = line.FirstChar + line.Count;

@@ -8,6 +8,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
@@ -917,5 +918,39 @@ TEST_F(PaginationTest, TheLayoutJumpsOverCollapsedHeadingRanges) {
     for (const auto& r : c.Collapsed)
       for (int32_t p = r.first; p <= r.second; ++p) EXPECT_FALSE(doc.GetPar(p)->IsPlaced()) << c.Name << " " << p;
   }
+}
+
+TEST_F(PaginationTest, AParagraphOfOnlyASectionMarkSharesTheLineBefore) {
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"after a line", "abc\n{S}\nnext", {"0.0@300 1.0@300", "2.0@300"}},
+      {"after a table cell it takes its own row",
+       "x{cell}\n{row 0 1200}\n{S}\nnext",
+       {"0.0@300 1.0@300 2.0@600", "3.0@300"}},
+      {"a mark alone at the top of the text", "{S}\nnext", {"0.0@300", "1.0@300"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+  }
+  // The mark's x positions continue the line before, at least 150 twips wide.
+  TDoc& doc = Build("abc\n{S}\nnext");
+  Paginate(doc, 0, INT32_MAX);
+  const TLine& before = *doc.GetLine(0, 0);
+  const TLine& mark = *doc.GetLine(1, 0);
+  EXPECT_EQ(mark.XArray[1], before.XArray[1 + before.Count]);
+  EXPECT_GE(mark.XArray[2] - mark.XArray[1], TwipsToDocUnits(150, &doc));
+  EXPECT_TRUE(mark.Flags & lfSharedY);
+  EXPECT_TRUE(before.Flags & lfSharedY);
+  EXPECT_EQ(mark.Box, before.Box);
+  // Laid out again (the mark's paragraph alone, from its page), it joins the
+  // same line once more.
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(doc.GetLine(1, 0)->XArray[1], doc.GetLine(0, 0)->XArray[1 + doc.GetLine(0, 0)->Count]);
 }
 }  // namespace
