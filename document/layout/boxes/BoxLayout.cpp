@@ -364,6 +364,39 @@ bool HasPendingNotes(const TCompoundFragment* pending) {
 
 namespace {
 
+// Numbers the note references of a paragraph from its line first on: an
+// automatically numbered reference takes the page's next footnote or
+// endnote number, which then rises; a reference with a mark of its own
+// records the number before.  True when a number changed (the lines that
+// show them must be broken again).
+bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnote) {
+  if (!par.Text || first < 0 || first >= par.GetLineCount()) return false;
+  const uint8_t* p = par.Text->Data() + static_cast<const TLine*>(par.Lines->Items(first))->ByteOffset;
+  const uint8_t* end = par.Text->Data() + par.Text->Length();
+  bool changed = false;
+  bool sawMark = false;
+  for (; p < end; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) continue;
+    const uint8_t code = CodeAt(p);
+    if (code == icSpecialChar && (CodeValueAt(p) & 0xff) == chNoteReference) sawMark = true;
+    if (code != icFieldStart && code != icFieldEnd) continue;
+    TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (!f || f->Kind != fkNoteReference || !f->Link) continue;
+    if (code == icFieldStart) {
+      sawMark = false;
+      continue;
+    }
+    // Automatic when the reference shows the note's number.
+    int32_t& counter = f->Link->NoteClass == 1 ? endnote : footnote;
+    const int32_t number = sawMark ? counter++ : counter - 1;
+    if (f->Number != number) {
+      f->Number = number;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 // Least width of a section mark that shares the line before, twips.
 constexpr int32_t JoinedMarkWidth = 150;
 
@@ -529,6 +562,11 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
   }
+  // References of notes numbered on this page.
+  firstLine = LineOfOffset(par, start.Offset);
+  if (lb.AreaKind == akMain && par.GetLineCount() > 0 &&
+      RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote))
+    par.LayoutLines(firstLine, LineWidthFor(par, width));
   const int32_t lineCount = par.GetLineCount();
   if (lineCount == 0) return lrNothingPlaced;
   firstLine = LineOfOffset(par, start.Offset);
@@ -603,6 +641,10 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       lb.FillPos += line.Height;
     }
     ++placedInCall;
+    if (lb.AreaKind == akMain) {
+      if (line.FootnoteRef) page.NextFootnote = static_cast<TField*>(line.FootnoteRef)->Number + 1;
+      if (line.EndnoteRef) page.NextEndnote = static_cast<TField*>(line.EndnoteRef)->Number + 1;
+    }
     range.Start.Pos.Par = p;
     range.Start.Pos.Offset = line.FirstChar + line.Count;
     flags |= LineBreakFlags(doc, line);

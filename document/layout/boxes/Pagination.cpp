@@ -275,6 +275,26 @@ namespace {
 // The section that a LayoutSectionBody call laid out.
 TSection* LastSectionLaidOut = nullptr;
 
+// The numbers the next note references on the page get: those of the page
+// that holds the last placed line, restarting in print layout as the
+// section asks; the first section's starting numbers on the first page.
+void NumberPageNotes(TPage& page, const TSection& section, const TLine* last, bool sectionEnded) {
+  TDoc& doc = *page.Doc;
+  const TPage* holder = last ? GetPage(doc, PageOfLine(*last)) : nullptr;
+  if (!holder) {
+    const TSection& first = doc.GetSection(0) ? *doc.GetSection(0) : section;
+    page.NextFootnote = first.Footnotes.StartNumber;
+    page.NextEndnote = first.Endnotes.StartNumber;
+    return;
+  }
+  page.NextFootnote = holder->NextFootnote;
+  page.NextEndnote = holder->NextEndnote;
+  if (!IsPrint(doc)) return;
+  if ((sectionEnded && section.Footnotes.Restart == 1) || (section.Footnotes.Restart == 2 && holder != &page))
+    page.NextFootnote = section.Footnotes.StartNumber;
+  if (sectionEnded && section.Endnotes.Restart == 1) page.NextEndnote = section.Endnotes.StartNumber;
+}
+
 void MakeColumn(TPage& page, TBox& body, TSection& section, int32_t i, int32_t count) {
   TDoc& doc = *page.Doc;
   const TPageParams& g = page.Section ? page.Section->PageParams : section.PageParams;
@@ -351,6 +371,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       if (!section) section = doc.GetSection(0);
       if (!section) break;
       columns = print ? ColumnCount(*section) : 1;
+      NumberPageNotes(page, *section, last, ended != nullptr);
     }
     MakeColumn(page, *body, *section, i, columns);
     TBox& column = *body->Child(i);

@@ -953,4 +953,44 @@ TEST_F(PaginationTest, AParagraphOfOnlyASectionMarkSharesTheLineBefore) {
   Paginate(doc, 0, INT32_MAX);
   EXPECT_EQ(doc.GetLine(1, 0)->XArray[1], doc.GetLine(0, 0)->XArray[1 + doc.GetLine(0, 0)->Count]);
 }
+
+TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
+  struct TCase {
+    const char* Name;
+    uint8_t Restart;  // 0 continuous, 2 each page
+    int32_t Start;
+    std::vector<int32_t> Expected;  // references 1 to 4
+  };
+  const TCase cases[] = {
+      {"continuous", 0, 1, {0, 1, 2, 3}},
+      {"from a starting number", 0, 5, {4, 5, 6, 7}},
+      {"restarting on each page", 2, 1, {0, 1, 2, 1}},
+  };
+  // Reference 1 has a mark of its own (it records the number before the
+  // next); 2 and 3 are on page 0, 4 on page 1.
+  std::string d = "a{<r1:3}*{>r1}\nb{<r2:3}{noteref}{>r2}\nc{<r3:3}{noteref}{>r3}\n";
+  for (int i = 0; i < 6; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "d{<r4:3}{noteref}{>r4}\n#footnotes\n";
+  for (int i = 1; i <= 4; ++i)
+    d += "{<b" + std::to_string(i) + ":2}n" + std::to_string(i) + "{>b" + std::to_string(i) + "}\n";
+  d.pop_back();
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(d);
+    for (int i = 1; i <= 4; ++i) {
+      TField& r = Doc->Field("r" + std::to_string(i));
+      TField& b = Doc->Field("b" + std::to_string(i));
+      r.Link = &b;
+      b.Link = &r;
+    }
+    doc.GetSection(0)->Footnotes.Restart = c.Restart;
+    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_EQ(PageOfPar(doc, 2), 0) << c.Name;
+    ASSERT_EQ(PageOfPar(doc, 9), 1) << c.Name;
+    std::vector<int32_t> got;
+    for (int i = 1; i <= 4; ++i) got.push_back(Doc->Field("r" + std::to_string(i)).Number);
+    EXPECT_EQ(got, c.Expected) << c.Name;
+    EXPECT_EQ(GetPage(doc, 1)->NextFootnote, c.Expected[3] + 1) << c.Name;
+  }
+}
 }  // namespace
