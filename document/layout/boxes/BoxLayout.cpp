@@ -9,6 +9,8 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/boxes/ShapeLayout.h"
+#include "document/layout/lines/LineBreaker.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -551,7 +553,34 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     }
   }
   int32_t firstLine = LineOfOffset(par, start.Offset);
-  {
+  // References of notes numbered on this page.
+  if (lb.AreaKind == akMain && par.GetLineCount() > 0 &&
+      RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote)) {
+    par.LayoutLines(firstLine, LineWidthFor(par, width));
+    firstLine = LineOfOffset(par, start.Offset);
+  }
+  // Floating shapes of the page in the way of the text: the lines flow
+  // around them from here.
+  bool wrapped = false;
+  if (page.Shapes && page.Shapes->Count() > 0 && (lb.AreaKind == akMain || lb.AreaKind == akHeaderFooter) &&
+      par.GetLineCount() > 0) {
+    TWrapContext wrap;
+    wrap.Exclusions = CollectWrapRects(lb, p);
+    if (!wrap.Exclusions.empty()) {
+      wrap.Y = lb.FillPos;
+      wrap.Right = LineWidthFor(par, width);
+      par.LayoutLines(firstLine, wrap.Right, &wrap);
+      wrapped = true;
+    }
+  }
+  if (!wrapped)
+    for (int32_t i = firstLine; i < par.GetLineCount(); ++i)
+      if (static_cast<const TLine*>(par.Lines->Items(i))->Flags & (lfBesideShapes | lfWrapPlaced)) {
+        // The shapes they went around are gone.
+        par.LayoutLines(firstLine, LineWidthFor(par, width));
+        break;
+      }
+  if (!wrapped) {
     // Lines broken for another width are broken again from there.
     const int32_t key = LineWidthFor(par, width);
     for (int32_t i = firstLine; i < par.GetLineCount(); ++i) {
@@ -562,11 +591,6 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
   }
-  // References of notes numbered on this page.
-  firstLine = LineOfOffset(par, start.Offset);
-  if (lb.AreaKind == akMain && par.GetLineCount() > 0 &&
-      RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote))
-    par.LayoutLines(firstLine, LineWidthFor(par, width));
   const int32_t lineCount = par.GetLineCount();
   if (lineCount == 0) return lrNothingPlaced;
   firstLine = LineOfOffset(par, start.Offset);
@@ -584,6 +608,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   int32_t placedInCall = 0;
   uint32_t flags = 0;
   bool stopped = false;
+  bool retry = false;
 
   for (int32_t i = firstLine; i <= lastLine; ++i) {
     TLine& line = *static_cast<TLine*>(par.Lines->Items(i));
@@ -603,11 +628,20 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       page.PushSnapshot();
       noteSnapshot = page.LastSnapshot();
     }
+    // A floating shape anchored in the line is placed first; the layout
+    // then runs again with the shape in the way of the text.
+    if (!doc.FloatingShapes.empty() && PlaceAnchoredShapes(lb, line)) {
+      if (noteSnapshot) page.DropSnapshot(noteSnapshot);
+      retry = true;
+      stopped = true;
+      break;
+    }
     // A paragraph of nothing but a section mark takes no row of its own: it
     // goes on the line before.
     TLine* joinedTo = markOnly && lb.LineCount() > 0 ? lb.Line(lb.LineCount() - 1) : nullptr;
     // Fit.
-    const int32_t bottom = (joinedTo ? joinedTo->Y : lb.FillPos) + line.Height;
+    const bool ownY = (line.Flags & lfWrapPlaced) != 0;
+    const int32_t bottom = (joinedTo ? joinedTo->Y : ownY ? line.Y : lb.FillPos) + line.Height;
     const int32_t room = lb.InnerHeight();
     if (bottom > room) {
       const bool loneBreak = IsLoneBreak(line);
@@ -637,8 +671,8 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       lb.FillPos = std::max(lb.FillPos, line.Y + line.Height);
     } else {
       NumberLine(lb, line, inCell);
-      line.Y = lb.FillPos;
-      lb.FillPos += line.Height;
+      if (!ownY) line.Y = lb.FillPos;
+      lb.FillPos = std::max(lb.FillPos, line.Y + line.Height);
     }
     ++placedInCall;
     if (lb.AreaKind == akMain) {
@@ -679,6 +713,12 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     if (flags & lrBreaks) break;
   }
 
+  if (retry) {
+    if (widowPoint) page.DropSnapshot(widowPoint);
+    if (orphanPoint) page.DropSnapshot(orphanPoint);
+    range.Start.Pos = start;
+    return lrNothingPlaced | lrRetry;
+  }
   if (stopped) {
     if (widowPoint) {
       // The last line did not come: the line before it moves along.

@@ -7,10 +7,12 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/ShapeLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -66,6 +68,23 @@ bool IsTextFullyPlaced(TDoc& doc) {
 }
 
 int32_t ColumnCount(const TSection& s) { return std::clamp(s.Props.ColumnCount, 1, MaxColumns); }
+
+// How often a page or an area is laid out again for the floating shapes
+// placed on it, at most.
+constexpr int MaxShapeAttempts = 64;
+
+// Puts the page back as the snapshot recorded it, keeping the shapes placed
+// since.
+void RestoreForRetry(TPage& page, TPageSnapshot* snapshot) {
+  while (page.LastSnapshot() && page.LastSnapshot() != snapshot) page.DropLastSnapshot();
+  page.Flags |= bfRestoring;
+  page.RestoreSnapshot();
+  page.Flags &= ~bfRestoring;
+}
+
+// Where the main text placed on the page being built ends early: before
+// the anchor of a shape deferred to the next page.  Par -1: nowhere.
+TTextPos MainTextCut{-1, 0};
 
 // The paragraph whose section a new page or body continues with.
 int32_t NextParToPlace(TDoc& doc, const TLine* last) {
@@ -183,6 +202,34 @@ void CollectSectionEndnotes(TPage& page, TSection& section) {
 
 namespace {
 
+// Empties the page's shape list, giving what it held.
+std::vector<void*> TakeShapes(TPage& page) {
+  std::vector<void*> out;
+  for (int i = 0; page.Shapes && i < page.Shapes->Count(); ++i) out.push_back(page.Shapes->Items(i));
+  if (page.Shapes) page.Shapes->Clear();
+  return out;
+}
+
+// Lays a range out in a box of the page, again (with the shapes it placed
+// kept) for as long as a floating shape placed on the way asks for it.
+void LayoutRangeWithShapes(TBox& box, TTextRange range) {
+  TPage& page = *box.Page;
+  TDoc& doc = *page.Doc;
+  if (doc.FloatingShapes.empty()) {
+    (void)LayoutBox(box, range);
+    return;
+  }
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  const TTextRange start = range;
+  for (int attempt = 0; attempt < MaxShapeAttempts; ++attempt) {
+    range = start;
+    if (!(LayoutBox(box, range) & lrRetry)) break;
+    RestoreForRetry(page, snapshot);
+  }
+  page.DropSnapshot(snapshot);
+}
+
 void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   TDoc& doc = *page.Doc;
   TField* container = doc.GetHeaderFooter(section.Index, slot);
@@ -205,7 +252,10 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
     page.Insert(0, area);
   TTextRange range;
   doc.GetFieldRange(container, range);
-  (void)LayoutBox(*area, range);
+  const std::vector<void*> kept = TakeShapes(page);
+  LayoutRangeWithShapes(*area, range);
+  const std::vector<void*> placed = TakeShapes(page);
+  for (void* shape : kept) page.Shapes->Add(shape);
   if (!footer) {
     area->Twips.Bottom = std::max(area->Twips.Bottom, g.TopMargin);
     area->AlignChildrenTop();
@@ -227,6 +277,7 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   area->HeightLimit = area->Height();
   // The area keeps its size; painting lays the text out again.
   ReleaseChildren(area);
+  for (void* shape : placed) page.Shapes->Add(shape);
 }
 
 }  // namespace
@@ -410,7 +461,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       }
     }
     range.Start.Pos = start;
-    range.End.Pos = TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
+    range.End.Pos = MainTextCut.Par >= 0 ? MainTextCut : TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
     page.PushSnapshot();
     TBox* area = column.GetAreaBox(akMain);
     const uint32_t f = LayoutBox(*area, range);
@@ -437,6 +488,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       }
       break;
     }
+    if ((f & lrUsedUp) && MainTextCut.Par >= 0) break;
     if (f & lrUsedUp) {
       // The text is done: endnotes that go to the end of the document
       // follow it.
@@ -562,6 +614,59 @@ int LayoutPageBody(TPage& page) {
 
 // ---- Pages
 
+namespace {
+
+// The page's bodies until it is full.  A floating shape placed on the way
+// makes the page be laid out again with the shape in the way of the text;
+// a shape that pushes its own anchor off the page is deferred to the next
+// page, and the text of this page then ends before its anchor.
+void LayoutPageWithShapes(TPage& page) {
+  TDoc& doc = *page.Doc;
+  if (!page.DeferredShapes) page.DeferredShapes = new TList;
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  TShape* remembered = nullptr;
+  auto anchorPlaced = [&page](const TShape* shape) { return IsShapeAnchorOnPage(page, *shape); };
+  for (int attempt = 0; attempt < MaxShapeAttempts; ++attempt) {
+    int r = 0;
+    for (int bodies = 0; bodies < 10000; ++bodies)
+      if ((r = LayoutPageBody(page)) != 0) break;
+    if (r == 2) {
+      if (remembered && !anchorPlaced(remembered) &&
+          !(remembered->AnchorPar == doc.GetPar(0) && remembered->AnchorOffset == 0))
+        page.DeferredShapes->Add(remembered);
+      remembered = page.Shapes->Count() > 0 ? static_cast<TShape*>(page.Shapes->Last()) : nullptr;
+      RestoreForRetry(page, snapshot);
+      continue;
+    }
+    if (!remembered || anchorPlaced(remembered)) break;
+    // The shape went to the page but its anchor did not: the page ends
+    // before the anchor and the shape waits for the next page.
+    const int32_t p = remembered->AnchorPar ? remembered->AnchorPar->GetIndex() : -1;
+    if (p < 0) break;
+    const int32_t length = doc.GetParLength(p);
+    if (remembered->AnchorOffset > 0 && remembered->AnchorOffset < length - 1)
+      MainTextCut = TTextPos{p, remembered->AnchorOffset};
+    else if (p > doc.StoryStart(stMain))
+      MainTextCut = TTextPos{p - 1, doc.GetParLength(p - 1)};
+    else
+      break;
+    page.DeferredShapes->Add(remembered);
+    remembered = nullptr;
+    RestoreForRetry(page, snapshot);
+    for (int i = page.Shapes->Count() - 1; i >= 0; --i) {
+      const TShape* shape = static_cast<const TShape*>(page.Shapes->Items(i));
+      if (shape->Story != stHeadersFooters && !anchorPlaced(shape)) page.Shapes->Delete(i);
+    }
+  }
+  MainTextCut = TTextPos{-1, 0};
+  page.DropSnapshot(snapshot);
+  delete page.DeferredShapes;
+  page.DeferredShapes = nullptr;
+}
+
+}  // namespace
+
 void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   TPageList& list = Pages(doc);
   doc.UpdateSectionTable();
@@ -599,11 +704,13 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     } else {
       page->Twips = Rect(0, 0, g.TextWidth, doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
     }
-    int r;
-    int bodies = 0;
-    do {
-      r = LayoutPageBody(*page);
-    } while (r == 0 && ++bodies < 10000);
+    if (doc.FloatingShapes.empty()) {
+      int bodies = 0;
+      while (LayoutPageBody(*page) == 0 && ++bodies < 10000) {
+      }
+    } else {
+      LayoutPageWithShapes(*page);
+    }
     // A page with nothing but its header and footer shows neither.
     int areas = 0;
     for (int i = 0; i < page->ChildCount(); ++i)

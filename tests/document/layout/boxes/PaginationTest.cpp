@@ -14,6 +14,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -991,6 +992,115 @@ TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
     for (int i = 1; i <= 4; ++i) got.push_back(Doc->Field("r" + std::to_string(i)).Number);
     EXPECT_EQ(got, c.Expected) << c.Name;
     EXPECT_EQ(GetPage(doc, 1)->NextFootnote, c.Expected[3] + 1) << c.Name;
+  }
+}
+
+// Main-text lines with their left edge: "paragraph.first character@x,y",
+// page twips.
+std::vector<std::string> PageLinesAt(TDoc& doc) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(AreaBit(akMain));
+    std::string s;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+      const TBox& box = *static_cast<const TBox*>(l.Box);
+      const TPoint o = box.GetOriginTwips(TPoint{box.Margins.Left, l.Y}, nullptr);
+      const int32_t x = o.X + DocUnitsToTwips(l.XArray ? l.XArray[1] : 0, &doc);
+      if (!s.empty()) s += ' ';
+      s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(x) + "," +
+           std::to_string(o.Y);
+    }
+    ReleaseList(lines);
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
+  struct TCase {
+    const char* Name;
+    int32_t WrapKind;
+    int32_t RelV;       // 0 the margin, 2 the paragraph
+    int32_t AnchorPar;  // the anchor field stands at the start of it
+    int32_t Pars;
+    TRect Position;  // stored offsets and size
+    TPages Expected;
+    std::vector<int32_t> ShapePages;  // the pages whose shape lists hold the shape
+    TRect Placed;
+  };
+  const std::string words = Words(8);  // two lines of 20 characters
+  const TCase cases[] = {
+      {"square: the lines go beside it",
+       wkSquare,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       // Beside it (180 twips of wrap distance on its right) one word a
+       // row.
+       {"0.0@1680,300 0.5@1680,600 0.10@300,900 0.30@300,1200 1.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      {"top and bottom: the lines go below it",
+       wkTopBottom,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,900 0.20@300,1200 1.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      {"in front of the text: the lines go on as if it were not there",
+       wkNone,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,300 0.20@300,600 1.0@300,900"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      // Placed by its paragraph near the page's end, the shape is kept
+      // inside the page and pushes its own anchor off it: the page ends
+      // before the anchor, and the shape goes to the next page with it.
+      {"a shape that pushes its anchor off the page",
+       wkTopBottom,
+       2,
+       6,
+       8,
+       Rect(0, 0, 1200, 1200),
+       {"0.0@300,300 1.0@300,600 2.0@300,900 3.0@300,1200 4.0@300,1500 5.0@300,1800", "6.0@300,1500 7.0@300,1800"},
+       {1},
+       Rect(300, 300, 1500, 1500)},
+  };
+  for (const TCase& c : cases) {
+    std::string d;
+    for (int32_t i = 0; i < c.Pars; ++i)
+      d += (i == c.AnchorPar ? "{<a:7}" + (i == 0 ? words : std::string("anchor")) + "{>a}" : "p" + std::to_string(i)) +
+           (i + 1 < c.Pars ? "\n" : "");
+    TDoc& doc = Build(d);
+    auto* shape = new TShape(&doc);
+    doc.AddShape(shape);
+    doc.FloatingShapes.push_back(shape);
+    shape->Props.WrapKind = c.WrapKind;
+    shape->Props.Position = c.Position;
+    shape->Props.SetProp(spPosH, 0);
+    shape->Props.SetProp(spPosRelH, 0);
+    shape->Props.SetProp(spPosV, 0);
+    shape->Props.SetProp(spPosRelV, c.RelV);
+    shape->AnchorPar = doc.GetPar(c.AnchorPar);
+    shape->AnchorOffset = 0;
+    Doc->Field("a").Object = shape->Handle();
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLinesAt(doc), c.Expected) << c.Name;
+    std::vector<int32_t> pages;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k)
+      if (GetPage(doc, k)->Shapes->IndexOf(shape) >= 0) pages.push_back(k);
+    EXPECT_EQ(pages, c.ShapePages) << c.Name;
+    EXPECT_EQ(shape->Rectangle, c.Placed) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) EXPECT_EQ(GetPage(doc, k)->SnapshotCount(), 0) << c.Name;
   }
 }
 }  // namespace
