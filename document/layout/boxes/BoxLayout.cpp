@@ -371,6 +371,11 @@ namespace {
 // endnote number, which then rises; a reference with a mark of its own
 // records the number before.  True when a number changed (the lines that
 // show them must be broken again).
+bool DocHasNotes(TDoc& doc) {
+  return doc.GetStoryEnd(stFootnotes) >= doc.StoryStart(stFootnotes) ||
+         doc.GetStoryEnd(stEndnotes) >= doc.StoryStart(stEndnotes);
+}
+
 bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnote) {
   if (!par.Text || first < 0 || first >= par.GetLineCount()) return false;
   const uint8_t* p = par.Text->Data() + static_cast<const TLine*>(par.Lines->Items(first))->ByteOffset;
@@ -554,7 +559,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   }
   int32_t firstLine = LineOfOffset(par, start.Offset);
   // References of notes numbered on this page.
-  if (lb.AreaKind == akMain && par.GetLineCount() > 0 &&
+  if (lb.AreaKind == akMain && par.GetLineCount() > 0 && DocHasNotes(doc) &&
       RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote)) {
     par.LayoutLines(firstLine, LineWidthFor(par, width));
     firstLine = LineOfOffset(par, start.Offset);

@@ -7,6 +7,7 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/ShapeLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -252,6 +253,7 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
     page.Insert(0, area);
   TTextRange range;
   doc.GetFieldRange(container, range);
+  UpdatePageFields(doc, page.PageIndex, range);
   const std::vector<void*> kept = TakeShapes(page);
   LayoutRangeWithShapes(*area, range);
   const std::vector<void*> placed = TakeShapes(page);
@@ -298,6 +300,19 @@ void LayoutHeadersFooters(TPage& page) {
   }
   LayoutHeaderFooter(page, *section, header);
   LayoutHeaderFooter(page, *section, footer);
+  // The shapes of the header and footer, in their order of painting; their
+  // rectangles are kept for painting.
+  if (page.Shapes && page.Shapes->Count() > 0) {
+    std::vector<TShape*> shapes;
+    for (int i = 0; i < page.Shapes->Count(); ++i) shapes.push_back(static_cast<TShape*>(page.Shapes->Items(i)));
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const TShape* a, const TShape* b) { return a->Props.ZOrder < b->Props.ZOrder; });
+    page.HeaderFooterShapeRects.clear();
+    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) {
+      page.Shapes->SetItem(i, shapes[static_cast<size_t>(i)]);
+      page.HeaderFooterShapeRects.push_back(shapes[static_cast<size_t>(i)]->Rectangle);
+    }
+  }
 }
 
 void RelayoutHeaderFooter(TPage& page, TField* container) {
@@ -311,7 +326,13 @@ void RelayoutHeaderFooter(TPage& page, TField* container) {
   ReleaseChildren(area);
   TTextRange range;
   doc.GetFieldRange(container, range);
-  (void)LayoutBox(*area, range);
+  UpdatePageFields(doc, page.PageIndex, range);
+  // The page keeps the shapes it had: those of its header and footer are
+  // among them already.
+  const std::vector<void*> kept = TakeShapes(page);
+  LayoutRangeWithShapes(*area, range);
+  page.Shapes->Clear();
+  for (void* shape : kept) page.Shapes->Add(shape);
   if (area->Flags & bfFooterArea)
     area->AlignChildrenBottom(true);
   else

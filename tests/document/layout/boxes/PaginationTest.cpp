@@ -7,6 +7,7 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
@@ -196,6 +197,9 @@ TEST_F(PaginationTest, FlowOfParagraphsOverPages) {
       {"a keep chain that begins at the page top is placed as far as it fits",
        "[p6=1]k0\n[p6=1]k1\n[p6=1]k2\n[p6=1]k3\n[p6=1]k4\n[p6=1]k5\n[p6=1]k6\n[p6=1]k7\n[p6=1]k8\nk9",
        {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400", "8.0@300 9.0@600"}},
+      {"a keep chain longer than a page moves to the next page, then is placed as far as it fits",
+       "p0\n[p6=1]k1\n[p6=1]k2\n[p6=1]k3\n[p6=1]k4\n[p6=1]k5\n[p6=1]k6\n[p6=1]k7\n[p6=1]k8\n[p6=1]k9\nk10",
+       {"0.0@300", "1.0@300 2.0@600 3.0@900 4.0@1200 5.0@1500 6.0@1800 7.0@2100 8.0@2400", "9.0@300 10.0@600"}},
       {"page break before", "a\nb\n[p8=1]c\nd", {"0.0@300 1.0@600", "2.0@300 3.0@600"}},
       {"a page break character ends the page", "aa{page}bb\ncc", {"0.0@300", "0.3@300 1.0@600"}},
       // A line's top is where its space before begins.
@@ -1102,5 +1106,34 @@ TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
     EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
     for (int32_t k = 0; k < GetPageCount(doc); ++k) EXPECT_EQ(GetPage(doc, k)->SnapshotCount(), 0) << c.Name;
   }
+}
+
+// Records the page-field updates that pagination asks for.
+class TRecordingPageFields : public TPageFieldService {
+ public:
+  TRecordingPageFields() { SetPageFieldService(this); }
+  ~TRecordingPageFields() override { SetPageFieldService(nullptr); }
+  void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
+    Calls.push_back(std::to_string(page) + ":" + std::to_string(range.Start.Pos.Par) +
+                    (doc.Mode(mfNoPageDirty) ? "" : " pages marked"));
+  }
+  std::vector<std::string> Calls;
+};
+
+TEST_F(PaginationTest, HeadersAndFootersHaveTheirPageFieldsUpdatedForEachPage) {
+  // Two pages; the header is paragraph 10, the footer 11.
+  std::string d;
+  for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
+  TDoc& doc = Build(d + "#headers\n{<h:5}Head{>h}\n{<f:5}Foot{>f}");
+  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+  TRecordingPageFields fields;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  EXPECT_EQ(fields.Calls, (std::vector<std::string>{"0:10", "0:11", "1:10", "1:11"}));
+  // Laid out again on its own, the footer of page 1 is updated for it.
+  fields.Calls.clear();
+  RelayoutHeaderFooter(*GetPage(doc, 1), GetPage(doc, 1)->FooterShown);
+  EXPECT_EQ(fields.Calls, (std::vector<std::string>{"1:11"}));
 }
 }  // namespace
