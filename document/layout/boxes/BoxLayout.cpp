@@ -1419,7 +1419,8 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       if (pushed) RestoreLayoutState(lsLineBox, saved, retry);
       TKeepChain& c = State().Chain;
       if (c.Active) {
-        if (c.AtPageTop || (breaks & lrPageBreak))
+        // A retry lays the whole page out again: the chain goes with it.
+        if (c.AtPageTop || (breaks & lrPageBreak) || retry)
           DropKeepChain();
         else
           RestoreKeepChain(range, flags);

@@ -1076,11 +1076,25 @@ TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
        {"0.0@300,300 1.0@300,600 2.0@300,900 3.0@300,1200 4.0@300,1500 5.0@300,1800", "6.0@300,1500 7.0@300,1800"},
        {1},
        Rect(300, 300, 1500, 1500)},
+      // The anchor keeps with the next paragraph: the chain is laid out
+      // again with the rest of the page.
+      {"an anchor in a keep chain",
+       wkTopBottom,
+       0,
+       1,
+       3,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,900 1.0@300,1200 2.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
   };
   for (const TCase& c : cases) {
+    // An anchor paragraph after the first keeps with the next paragraph.
     std::string d;
     for (int32_t i = 0; i < c.Pars; ++i)
-      d += (i == c.AnchorPar ? "{<a:7}" + (i == 0 ? words : std::string("anchor")) + "{>a}" : "p" + std::to_string(i)) +
+      d += (i == c.AnchorPar
+                ? std::string(i > 0 ? "[p6=1]" : "") + "{<a:7}" + (i == 0 ? words : std::string("anchor")) + "{>a}"
+                : "p" + std::to_string(i)) +
            (i + 1 < c.Pars ? "\n" : "");
     TDoc& doc = Build(d);
     auto* shape = new TShape(&doc);
