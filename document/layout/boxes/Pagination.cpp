@@ -565,6 +565,16 @@ int LayoutPageBody(TPage& page) {
       if (page.Child(i)->Flags & bfSectionBody) return page.Child(i);
     return nullptr;
   };
+  // A floating shape placed on the way lays the body out again with the
+  // shape kept.
+  auto layOut = [&page, &doc, snapshot](int32_t limit) {
+    int r = LayoutSectionBody(page, limit);
+    for (int attempt = 0; r == 2 && !doc.FloatingShapes.empty() && attempt < MaxShapeAttempts; ++attempt) {
+      RestoreForRetry(page, snapshot);
+      r = LayoutSectionBody(page, limit);
+    }
+    return r;
+  };
   if (result == 0 && section && ColumnCount(*section) > 1 && print) {
     // The smallest body height at which the section still ends here.
     TBox* body = lastBody();
@@ -574,7 +584,7 @@ int LayoutPageBody(TPage& page) {
       while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         page.RestoreSnapshot();
-        const int r = LayoutSectionBody(page, mid);
+        const int r = layOut(mid);
         if (r == 0)
           hi = mid;
         else
@@ -582,7 +592,7 @@ int LayoutPageBody(TPage& page) {
       }
       page.RestoreSnapshot();
     }
-    result = LayoutSectionBody(page, hi);
+    result = layOut(hi);
   }
   if (result != 2) {
     TBox* body = lastBody();

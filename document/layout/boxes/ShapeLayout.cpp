@@ -99,6 +99,11 @@ std::vector<TRect> CollectWrapRects(TBox& lineBox, int32_t par) {
     if (kind == wkNone || kind == wkInline || !BelongsTo(lineBox, shape)) continue;
     TRect r = shape.Rectangle;
     r = Rect(r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X, r.Bottom - origin.Y);
+    // Only a shape that stands over the box's width (with its distances)
+    // is in the way.
+    if (r.Right + shape.Props.GetProp(spWrapDistRight) / EmuPerTwip <= 0 ||
+        r.Left - shape.Props.GetProp(spWrapDistLeft) / EmuPerTwip >= width)
+      continue;
     const TRect wrap = GetShapeWrapRect(r, width, kind, shape.Props);
     if (wrap.Bottom <= 0 || wrap.Right <= 0 || wrap.Left >= width) continue;
     if ((kind == wkTight || kind == wkThrough) && shape.Props.HasWrapPolygon()) {

@@ -1150,4 +1150,27 @@ TEST_F(PaginationTest, HeadersAndFootersHaveTheirPageFieldsUpdatedForEachPage) {
   RelayoutHeaderFooter(*GetPage(doc, 1), GetPage(doc, 1)->FooterShown);
   EXPECT_EQ(fields.Calls, (std::vector<std::string>{"1:11"}));
 }
+
+TEST_F(PaginationTest, BalancedColumnsMakeRoomForAFloatingShape) {
+  // Two balanced columns; a shape over the top of the first column only
+  // (page twips 300 to 900 across, 300 to 600 down) takes one line's room
+  // there.
+  TDoc& doc = Build("{<a:7}a1{>a}\na2\na3\na4\na5{S}\nafter");
+  TSection& s = *doc.GetSection(0);
+  s.Props.ColumnCount = 2;
+  s.Props.BreakKind = sbContinuous;
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  doc.FloatingShapes.push_back(shape);
+  shape->Props.WrapKind = wkTopBottom;
+  shape->Props.Position = Rect(0, 0, 600, 300);
+  for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+  shape->AnchorPar = doc.GetPar(0);
+  Doc->Field("a").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@600 1.0@900 2.0@300 3.0@600 4.0@900 5.0@1200"}));
+  EXPECT_EQ(shape->Rectangle, Rect(300, 300, 900, 600));
+  EXPECT_EQ(GetPage(doc, 0)->Shapes->Count(), 1);
+  EXPECT_EQ(GetPage(doc, 0)->SnapshotCount(), 0);
+}
 }  // namespace
