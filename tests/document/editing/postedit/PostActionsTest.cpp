@@ -228,9 +228,13 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     RunOperation(doc, [&] { c.Edit(doc); });
     doc.ApplyPostActions();
     EXPECT_EQ(View.Paginations, c.Paginated ? 1 : 0);
-    if (!c.Paginated) EXPECT_EQ(GetPage(doc, 0), first);
+    if (!c.Paginated) {
+      EXPECT_EQ(GetPage(doc, 0), first);
+    }
     const std::string got = Lines(doc);
-    if (c.Paginated) EXPECT_NE(got, before);
+    if (c.Paginated) {
+      EXPECT_NE(got, before);
+    }
     // The same as laying the whole edited document out from scratch.
     DiscardLayout(doc);
     Paginate(doc, 0, INT32_MAX);
