@@ -1173,4 +1173,36 @@ TEST_F(PaginationTest, BalancedColumnsMakeRoomForAFloatingShape) {
   EXPECT_EQ(GetPage(doc, 0)->Shapes->Count(), 1);
   EXPECT_EQ(GetPage(doc, 0)->SnapshotCount(), 0);
 }
+
+TEST_F(PaginationTest, AHeaderPlacesItsFloatingShapeOnEveryPage) {
+  std::string d;
+  for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "#headers\n{<h:5}{<a:7}Head{>a}{>h}";
+  TDoc& plain = Build(d);
+  plain.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  Paginate(plain, 0, INT32_MAX);
+  const TPages without = PageLines(plain);
+  TDoc& doc = Build(d);
+  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  doc.FloatingShapes.push_back(shape);
+  shape->Story = stHeadersFooters;
+  shape->Props.WrapKind = wkSquare;
+  shape->Props.Position = Rect(0, 0, 600, 150);
+  for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+  shape->AnchorPar = doc.GetPar(10);
+  Doc->Field("a").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  // Above the body, from the top of the page: the text does not move.
+  EXPECT_EQ(PageLines(doc), without);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  for (int32_t k = 0; k < 2; ++k) {
+    const TPage& page = *GetPage(doc, k);
+    ASSERT_EQ(page.Shapes->Count(), 1) << k;
+    EXPECT_EQ(page.Shapes->Items(0), shape) << k;
+    EXPECT_EQ(page.HeaderFooterShapeRects, (std::vector<TRect>{Rect(300, 0, 900, 150)})) << k;
+    EXPECT_EQ(page.SnapshotCount(), 0) << k;
+  }
+}
 }  // namespace
