@@ -142,6 +142,18 @@ bool PlaceAnchoredShapes(TBox& lineBox, const TLine& line) {
     if (frame.InTable)
       r = Rect(r.Left + frame.BoxOffsetX, r.Top + frame.BoxOffsetY, r.Right + frame.BoxOffsetX,
                r.Bottom + frame.BoxOffsetY);
+    // The draft views stack shapes: one that meets a shape of the page
+    // goes down below it.
+    for (bool moved = frame.DraftView; moved;) {
+      moved = false;
+      for (int k = 0; k < page.Shapes->Count(); ++k) {
+        const TRect& other = static_cast<const TShape*>(page.Shapes->Items(k))->Rectangle;
+        if (RectsMeet(r, other)) {
+          r = Rect(r.Left, other.Bottom, r.Right, other.Bottom + r.Height());
+          moved = true;
+        }
+      }
+    }
     // Inside the box's width, and (outside cells and footers) the page's
     // height.
     const int32_t left = frame.BoxOffsetX, right = frame.BoxOffsetX + lineBox.Width();

@@ -1205,4 +1205,28 @@ TEST_F(PaginationTest, AHeaderPlacesItsFloatingShapeOnEveryPage) {
     EXPECT_EQ(page.SnapshotCount(), 0) << k;
   }
 }
+
+TEST_F(PaginationTest, DraftViewsStackFloatingShapes) {
+  // Two shapes by the first two paragraphs, each as high as three lines:
+  // beside the first, the second paragraph's shape would meet it.
+  TDoc& doc = Build("{<a:7}a{>a}\n{<b:7}b{>b}\nc\nd\ne\nf\ng");
+  doc.ViewMode = vmDraft;
+  std::vector<TShape*> shapes;
+  for (const char* name : {"a", "b"}) {
+    auto* shape = new TShape(&doc);
+    doc.AddShape(shape);
+    doc.FloatingShapes.push_back(shape);
+    shape->Props.WrapKind = wkSquare;
+    shape->Props.Position = Rect(0, 0, 600, 900);
+    for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+    shape->AnchorPar = doc.GetPar(name[0] == 'a' ? 0 : 1);
+    Doc->Field(name).Object = shape->Handle();
+    shapes.push_back(shape);
+  }
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPage(doc, 0)->Shapes->Count(), 2);
+  EXPECT_EQ(shapes[0]->Rectangle.Top, 0);
+  EXPECT_EQ(shapes[1]->Rectangle.Top, shapes[0]->Rectangle.Bottom);
+  EXPECT_EQ(shapes[1]->Rectangle.Height(), 900);
+}
 }  // namespace
