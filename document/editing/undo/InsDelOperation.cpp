@@ -153,7 +153,7 @@ void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
   par.TextChanged();
   par.Flags |= laidOut;
   if (breakRemoved || par.HasNoteReference()) {
-    doc.MarkPageDirty(index);
+    if (par.IsPlaced()) doc.MarkPageDirty(index);
     TouchPar(par);
   } else {
     doc.ReformatPar(index);

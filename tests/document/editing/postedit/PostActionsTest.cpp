@@ -198,6 +198,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     const char* Name;
     std::function<void(TDoc&)> Edit;
     bool Paginated;
+    std::string Par3 = "par3";
   };
   const TCase cases[] = {
       {"a typed character",
@@ -213,6 +214,8 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
          doc.InsertPlainText(u" and more words to wrap", MakePos(3, 4), 0);
        },
        true},
+      {"a deleted page break", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 2), MakePos(3, 3), 0); }, true,
+       "pa{page}r3"},
       {"a deletion that joins the lines of a paragraph crossing the page",
        [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(7, 3), MakePos(7, 40), 0); }, true},
   };
@@ -220,6 +223,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     SCOPED_TRACE(c.Name);
     std::vector<std::string> pars = base;
     pars[7] = "par7 " + std::string(50, 'w');  // three lines, the last two on page 1
+    pars[3] = c.Par3;
     std::unique_ptr<TTestDoc> t = Build(pars);
     TDoc& doc = t->Doc();
     const std::string before = Lines(doc);
