@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -297,6 +298,7 @@ void TInsDelOperation::InsertWithinPar() {
 
 void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
+  NoteParsChanged(doc, Start.Par);
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
@@ -342,6 +344,7 @@ void TInsDelOperation::RemoveAcrossPars() {
 
 void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
+  NoteParsChanged(doc, Start.Par);
   TPar& first = *doc.GetPar(Start.Par);
   const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
   const int32_t at = valid ? FStartByte : InsertionByte();
@@ -394,6 +397,8 @@ void TInsDelOperation::InsertAcrossPars() {
 
 void TInsDelOperation::RemoveWholePars() {
   TDoc& doc = *Doc;
+  // The paragraph before stays and shows where the pages change.
+  NoteParsChanged(doc, Start.Par > doc.StoryStart(Story) ? Start.Par - 1 : Start.Par);
   for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
   TList gone;
   doc.DeletePars(Start.Par, End.Par - Start.Par, &gone);
@@ -405,6 +410,7 @@ void TInsDelOperation::RemoveWholePars() {
 
 void TInsDelOperation::InsertWholePars() {
   TDoc& doc = *Doc;
+  if (Start.Par > doc.StoryStart(Story)) NoteParsChanged(doc, Start.Par - 1);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t count = static_cast<int32_t>(parts.size()) - 1;
   // Text behind the last boundary would make a paragraph without a mark.

@@ -113,6 +113,7 @@ void TOperation::Undo() {
     Doc->GetPostActions().ScrollAnchorX = NoScrollAnchor;
     Record(i)->Undo();
   }
+  MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionBefore, CaretBefore);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;
@@ -127,6 +128,7 @@ void TOperation::Undo() {
 
 void TOperation::Redo() {
   for (int i = 0; i < Count(); ++i) Record(i)->Redo();
+  MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionAfter, CaretAfter);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;
