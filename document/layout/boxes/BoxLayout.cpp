@@ -19,6 +19,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -366,20 +367,30 @@ bool HasPendingNotes(const TCompoundFragment* pending) {
 
 namespace {
 
-// Numbers the note references of a paragraph from its line first on: an
-// automatically numbered reference takes the page's next footnote or
-// endnote number, which then rises; a reference with a mark of its own
-// records the number before.  True when a number changed (the lines that
-// show them must be broken again).
 bool DocHasNotes(TDoc& doc) {
   return doc.GetStoryEnd(stFootnotes) >= doc.StoryStart(stFootnotes) ||
          doc.GetStoryEnd(stEndnotes) >= doc.StoryStart(stEndnotes);
 }
 
+// The note text of a reference whose number text changed shows that number
+// too: its paragraphs are broken again when they are next placed.
+void MarkNoteBodyForRelayout(TDoc& doc, TField& body) {
+  const TTextRange& range = *doc.GetFieldRangePtr(&body);
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p)
+    doc.GetPar(p)->Flags &= ~pfLaidOut;
+}
+
+// Numbers the note references of a paragraph from its line first on: an
+// automatically numbered reference takes the page's next footnote or
+// endnote number, which then rises, and shows it in the section's number
+// format; a reference with a mark of its own records the number before.
+// True when a number or its text changed (the lines that show them must be
+// broken again).
 bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnote) {
   if (!par.Text || first < 0 || first >= par.GetLineCount()) return false;
   const uint8_t* p = par.Text->Data() + static_cast<const TLine*>(par.Lines->Items(first))->ByteOffset;
   const uint8_t* end = par.Text->Data() + par.Text->Length();
+  const TSection* section = nullptr;
   bool changed = false;
   bool sawMark = false;
   for (; p < end; p += ItemSizeAt(p)) {
@@ -394,10 +405,20 @@ bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnot
       continue;
     }
     // Automatic when the reference shows the note's number.
-    int32_t& counter = f->Link->NoteClass == 1 ? endnote : footnote;
+    const bool endnoteRef = f->Link->NoteClass == 1;
+    int32_t& counter = endnoteRef ? endnote : footnote;
     const int32_t number = sawMark ? counter++ : counter - 1;
     if (f->Number != number) {
       f->Number = number;
+      changed = true;
+    }
+    if (!sawMark) continue;
+    if (!section) section = par.Doc->GetSectionOfPar(par.GetIndex());
+    const uint8_t format = section ? (endnoteRef ? section->Endnotes : section->Footnotes).NumberFormat : 0;
+    std::u16string text = FormatNumberInStyle(number, format);
+    if (f->Result != text) {
+      f->Result = std::move(text);
+      MarkNoteBodyForRelayout(*par.Doc, *f->Link);
       changed = true;
     }
   }

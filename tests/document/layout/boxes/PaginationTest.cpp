@@ -15,6 +15,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Line.h"
@@ -996,6 +997,49 @@ TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
     for (int i = 1; i <= 4; ++i) got.push_back(Doc->Field("r" + std::to_string(i)).Number);
     EXPECT_EQ(got, c.Expected) << c.Name;
     EXPECT_EQ(GetPage(doc, 1)->NextFootnote, c.Expected[3] + 1) << c.Name;
+  }
+}
+
+// What the line painter draws for a note reference mark: the number the
+// layout gave the reference, in the section's number format, both at the
+// reference and at the note's own mark.
+TEST_F(PaginationTest, NoteReferenceMarksShowTheirNumbers) {
+  struct TCase {
+    const char* Name;
+    uint8_t Format;
+    int32_t Start;
+    std::u16string First, Third;  // references 1 and 3 (2 has a mark of its own)
+  };
+  const TCase cases[] = {
+      {"decimal", 0, 1, u"1", u"2"},
+      {"upper-case Roman from four", 1, 4, u"IV", u"V"},
+      {"lower-case letters", 4, 1, u"a", u"b"},
+      {"symbols", 9, 1, u"*", u"\u2020"},
+  };
+  const std::string d =
+      "a{<r1:3}{noteref}{>r1}\nb{<r2:3}*{>r2}\nc{<r3:3}{noteref}{>r3}\n#footnotes\n"
+      "{<b1:2}{noteref} n1{>b1}\n{<b2:2}* n2{>b2}\n{<b3:2}{noteref} n3{>b3}";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Build(d);
+    for (int i = 1; i <= 3; ++i) {
+      TField& r = Doc->Field("r" + std::to_string(i));
+      TField& b = Doc->Field("b" + std::to_string(i));
+      r.Link = &b;
+      b.Link = &r;
+    }
+    doc.GetSection(0)->Footnotes.NumberFormat = c.Format;
+    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    Paginate(doc, 0, INT32_MAX);
+    TLineObjectServices& services = GetLineObjectServices();
+    // The mark is character 1 of a reference's paragraph, 0 of a note's.
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(0), 1), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(2), 1), c.Third);
+    const int32_t notes = doc.StoryStart(stFootnotes);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes), 0), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes + 2), 0), c.Third);
+    // A reference with a mark of its own gets no number text.
+    EXPECT_EQ(Doc->Field("r2").Result, u"");
   }
 }
 
