@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -26,6 +27,7 @@ void TPostActions::Reset() {
   Selection->Reset();
   MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   ScrollAnchorX = NoScrollAnchor;
+  ChangedPar = -1;
 }
 
 namespace {
@@ -75,42 +77,115 @@ void TDoc::SaveSelectionToPostActions() {
   post.Caret = Caret;
 }
 
-void TDoc::MarkPageDirty(int32_t par) {
-  if (Mode(mfNoPageDirty) || par < 0 || par >= ParCount()) return;
-  TPostActions& post = GetPostActions();
-  const int story = GetStoryOfPar(par);
+namespace {
+
+// The page from which a change of paragraph par is laid out again: the
+// page before the one that shows it (for a header or footer, the page being
+// edited with it), further back over keep-with-next chains and to a table
+// row's end; -1 when the paragraph is not on the pages.
+int32_t PageOfChange(TDoc& doc, int32_t par) {
+  const int story = doc.GetStoryOfPar(par);
   int32_t page = -1;
   if (story == stHeadersFooters) {
     // The page whose header or footer the container at the paragraph is.
-    TField* container = FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
-    if (container && EditedHeaderFooter == container) page = EditedPage;
+    if (!doc.EditedHeaderFooter) return -1;
+    TField* container = doc.FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
+    if (container && doc.EditedHeaderFooter == container) page = doc.EditedPage;
   } else {
-    int32_t p = VisibleParIndex(par);
-    const int32_t storyStart = StoryStart(story);
-    while (p > storyStart && ParFormatGetProp(GetPar(p - 1)->Format, ppKeepWithNext) == 1) --p;
-    if (IsTablePar(p)) {
-      const int32_t rowStart = GetRowStartPar(p);
-      if (rowStart > storyStart && IsTablePar(rowStart - 1))
+    int32_t p = doc.VisibleParIndex(par);
+    const int32_t storyStart = doc.StoryStart(story);
+    while (p > storyStart && ParFormatGetProp(doc.GetPar(p - 1)->Format, ppKeepWithNext) == 1) --p;
+    if (doc.IsTablePar(p)) {
+      const int32_t rowStart = doc.GetRowStartPar(p);
+      if (rowStart > storyStart && doc.IsTablePar(rowStart - 1))
         p = rowStart - 1;  // the row end of the row before
       else
-        p = PageOfParStart(*this, GetRowEndPar(p)) >= 0 ? GetRowEndPar(p) : rowStart;
+        p = PageOfParStart(doc, doc.GetRowEndPar(p)) >= 0 ? doc.GetRowEndPar(p) : rowStart;
     }
-    page = PageOfParStart(*this, p);
+    page = PageOfParStart(doc, p);
   }
-  if (page < 0) return;
-  if (page > 0) --page;
+  return page < 0 ? -1 : std::max(0, page - 1);
+}
+
+void QueuePage(TPostActions& post, int32_t page) {
   if (post.FirstPage == NoPostPage || post.FirstPage > page) post.FirstPage = page;
   ClearRange(post.RepaintRange);
-  if (CurrentOperation()) {
-    SetMode(mfPagesChangedSinceFieldUpdate, true);
-    if (story == stHeadersFooters) SetMode(mfPageFieldsForced, true);
+}
+
+// Page fields depend on the pages an operation changes.
+void NotePagesChanged(TDoc& doc, int story) {
+  if (!doc.CurrentOperation()) return;
+  doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+  if (story == stHeadersFooters) doc.SetMode(mfPageFieldsForced, true);
+}
+
+// The page from which a paragraph noted before an edit across paragraphs is
+// laid out again.  The edit dropped its lines and may have put unplaced
+// paragraphs before it: the nearest paragraph of its story still on the
+// pages stands for it, and with none the pages are laid out from the start.
+int32_t PageOfChangedPar(TDoc& doc, int32_t par) {
+  const int story = doc.GetStoryOfPar(par);
+  if (story == stHeadersFooters) return PageOfChange(doc, par);
+  const int32_t storyStart = doc.StoryStart(story);
+  int32_t p = par;
+  while (p > storyStart && !doc.GetPar(p)->IsPlaced()) --p;
+  if (doc.GetPar(p)->IsPlaced()) return PageOfChange(doc, p);
+  return GetDocViewService().PageCount(doc) > 0 ? 0 : -1;
+}
+
+}  // namespace
+
+void TDoc::MarkPageDirty(int32_t par) {
+  if (Mode(mfNoPageDirty) || par < 0 || par >= ParCount()) return;
+  const int32_t page = PageOfChange(*this, par);
+  if (page < 0) return;
+  QueuePage(GetPostActions(), page);
+  NotePagesChanged(*this, GetStoryOfPar(par));
+}
+
+void NoteParsChanged(TDoc& doc, int32_t par) {
+  if (doc.Mode(mfNoPageDirty) || par < 0 || par >= doc.ParCount()) return;
+  const int story = doc.GetStoryOfPar(par);
+  if (story != stHeadersFooters && !doc.GetPar(par)->IsPlaced()) return;
+  TPostActions& post = doc.GetPostActions();
+  if (post.ChangedPar < 0 || post.ChangedPar > par) post.ChangedPar = par;
+  NotePagesChanged(doc, story);
+}
+
+void MarkChangedPagesDirty(TDoc& doc) {
+  for (TPostActions* post : {doc.PostActions.get(), doc.SuspendedPostActions.get()}) {
+    if (!post || post->ChangedPar < 0) continue;
+    const int32_t par = std::min(post->ChangedPar, doc.ParCount() - 1);
+    post->ChangedPar = -1;
+    if (doc.Mode(mfNoPageDirty) || par < 0) continue;
+    const int32_t page = PageOfChangedPar(doc, par);
+    if (page >= 0) QueuePage(*post, page);
   }
+}
+
+void TDoc::ReformatPar(int32_t par) {
+  if (par < 0 || par >= ParCount()) return;
+  TPar& p = *GetPar(par);
+  TPostActions& post = GetPostActions();
+  if (p.IsPlaced()) {
+    const bool queued = post.FirstPage != NoPostPage;
+    const TTextRange repaint = post.RepaintRange;
+    MarkPageDirty(par);
+    // The fast path: only this paragraph changes on the pages.
+    if (!queued && IsEmptyRange(repaint) && RelayoutPlacedPar(*this, par)) {
+      MakeParRange(post.RepaintRange, par, 0, GetParLength(par));
+      post.FirstPage = NoPostPage;
+      return;
+    }
+  }
+  p.Relayout(false, 0);
 }
 
 void TDoc::ApplyPostActions() {
   EnsurePostActions(*this);
   TPostActions& post = *PostActions;
   TDocViewService& view = GetDocViewService();
+  MarkChangedPagesDirty(*this);
   // 1-2: the window is being brought up to date; layout values that depend
   // on the text are computed again.
   SetMode(mfApplyingPostActions, true);

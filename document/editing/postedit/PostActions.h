@@ -39,4 +39,20 @@ class TPostActions {
   int32_t ScrollAnchorX = NoScrollAnchor;
   int32_t ScrollAnchorY = 0;
   TCaretPos ScrollAnchorPos{};
+  // The first paragraph an edit across paragraphs changed while it was on
+  // the pages; its page is marked dirty once the text is whole again
+  // (MarkChangedPagesDirty).  -1: none.
+  int32_t ChangedPar = -1;
 };
+
+class TDoc;
+
+// An edit across paragraphs is about to change paragraph par (before its
+// lines are dropped): repagination is queued from it when the operation's
+// records have all run.  Queuing at once would look the paragraph up while
+// another record of the same undo may have left the text half changed.
+void NoteParsChanged(TDoc& doc, int32_t par);
+// The pages of the paragraphs NoteParsChanged noted are marked dirty: at the
+// end of an operation's execution, undo or redo, and before the post actions
+// are carried out.
+void MarkChangedPagesDirty(TDoc& doc);

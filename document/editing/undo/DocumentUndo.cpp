@@ -2,6 +2,7 @@
 // stack, committing to the undo list with its index and its three markers,
 // the modified state derived from them, and Undo, Redo, Undo All and Redo
 // All with the grouping of typed characters and the chaining of operations.
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/SubOperation.h"
 #include "document/model/doc/Document.h"
@@ -66,6 +67,7 @@ void TDoc::EndOperation() {
 }
 
 void TDoc::CommitOperation(TOperation* operation) {
+  MarkChangedPagesDirty(*this);
   if (operation->Count() == 0) {
     delete operation;
     return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -129,6 +130,37 @@ void TouchPar(TPar& par) {
   par.FreeLines();
 }
 
+// True when the text holds a page or column break character.
+bool HoldsPageOrColumnBreak(const TMemory& text) {
+  const uint8_t* p = text.Data();
+  for (int32_t at = 0; at < text.Length();) {
+    if (IsCodeAt(p + at)) {
+      at += InlineCodeSize;
+      continue;
+    }
+    const char16_t c = CharAt(p + at);
+    if (c == chPageBreak || c == chColumnBreak) return true;
+    at += 2;
+  }
+  return false;
+}
+
+// A paragraph's text changed within it: it is broken again at once, and
+// keeps its places on the pages when its lines do not move.  A removed
+// break or a note reference in it always lays the pages out again.
+void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
+  TPar& par = *doc.GetPar(index);
+  const uint32_t laidOut = par.Flags & pfLaidOut;
+  par.TextChanged();
+  par.Flags |= laidOut;
+  if (breakRemoved || par.HasNoteReference()) {
+    if (par.IsPlaced()) doc.MarkPageDirty(index);
+    TouchPar(par);
+  } else {
+    doc.ReformatPar(index);
+  }
+}
+
 void AppendWhole(TMemory& stored, const TPar& par) {
   stored.AppendBytes(par.Text->Data(), par.Text->Length());
   AppendParBreakWithFormat(stored, par.Format);
@@ -232,7 +264,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FFirstLength = text.Length();
   delete cut;
   par.CharCount -= CountChars(*Stored);
-  TouchPar(par);
+  ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
   Doc->UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
 }
 
@@ -261,11 +293,12 @@ void TInsDelOperation::InsertWithinPar() {
   FEndByte = at + Stored->Length();
   FCutCodes = 0;
   FFirstLength = text.Length();
-  TouchPar(par);
+  ReformatChangedPar(*Doc, Start.Par, false);
 }
 
 void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
+  NoteParsChanged(doc, Start.Par);
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
@@ -311,6 +344,7 @@ void TInsDelOperation::RemoveAcrossPars() {
 
 void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
+  NoteParsChanged(doc, Start.Par);
   TPar& first = *doc.GetPar(Start.Par);
   const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
   const int32_t at = valid ? FStartByte : InsertionByte();
@@ -363,6 +397,8 @@ void TInsDelOperation::InsertAcrossPars() {
 
 void TInsDelOperation::RemoveWholePars() {
   TDoc& doc = *Doc;
+  // The paragraph before stays and shows where the pages change.
+  NoteParsChanged(doc, Start.Par > doc.StoryStart(Story) ? Start.Par - 1 : Start.Par);
   for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
   TList gone;
   doc.DeletePars(Start.Par, End.Par - Start.Par, &gone);
@@ -374,6 +410,7 @@ void TInsDelOperation::RemoveWholePars() {
 
 void TInsDelOperation::InsertWholePars() {
   TDoc& doc = *Doc;
+  if (Start.Par > doc.StoryStart(Story)) NoteParsChanged(doc, Start.Par - 1);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t count = static_cast<int32_t>(parts.size()) - 1;
   // Text behind the last boundary would make a paragraph without a mark.

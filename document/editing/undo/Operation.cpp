@@ -114,6 +114,7 @@ void TOperation::Undo() {
     Record(i)->Undo();
     Doc->ClearTableCaches();
   }
+  MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionBefore, CaretBefore);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;
@@ -131,6 +132,7 @@ void TOperation::Redo() {
     Record(i)->Redo();
     Doc->ClearTableCaches();
   }
+  MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionAfter, CaretAfter);
   if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;

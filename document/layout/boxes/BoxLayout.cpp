@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <utility>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/boxes/ShapeLayout.h"
+#include "document/layout/lines/LineBreaker.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -16,6 +19,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -130,6 +134,27 @@ bool KeepsWithNext(TDoc& doc, int32_t p) {
 }
 
 int32_t StoryEndOf(TDoc& doc, int32_t p) { return doc.GetStoryEnd(doc.GetStoryOfPar(p)); }
+
+// After a heading of the main text whose body is collapsed the range goes
+// on behind the hidden paragraphs: lrUsedUp when they reach the range's
+// end, lrSectionBreak when a section ends among them.
+uint32_t SkipCollapsedRange(TDoc& doc, int32_t heading, TTextRange& range) {
+  const int32_t level = Prop(*doc.GetPar(heading), ppOutlineLevel, 9);
+  if (level < 0 || level >= 9 || doc.IsTablePar(heading)) return 0;
+  const std::pair<int32_t, int32_t> hidden = CollapsedRangeAt(doc, heading + 1);
+  if (hidden.first < 0) return 0;
+  const int32_t last = hidden.second;
+  uint32_t flags = 0;
+  if (doc.GetSectionOfPar(hidden.first) != doc.GetSectionOfPar(last) || doc.GetPar(last)->GetEndingSection())
+    flags |= lrSectionBreak;
+  if (last >= range.End.Pos.Par) {
+    range.Start.Pos = range.End.Pos;
+    flags |= lrUsedUp;
+  } else {
+    range.Start.Pos = TTextPos{last + 1, 0};
+  }
+  return flags;
+}
 
 void DropKeepChain() {
   TKeepChain& c = State().Chain;
@@ -340,6 +365,88 @@ bool HasPendingNotes(const TCompoundFragment* pending) {
   return pending && pending->Count() > 0 && !IsCaretFragment(pending);
 }
 
+namespace {
+
+bool DocHasNotes(TDoc& doc) {
+  return doc.GetStoryEnd(stFootnotes) >= doc.StoryStart(stFootnotes) ||
+         doc.GetStoryEnd(stEndnotes) >= doc.StoryStart(stEndnotes);
+}
+
+// The note text of a reference whose number text changed shows that number
+// too: its paragraphs are broken again when they are next placed.
+void MarkNoteBodyForRelayout(TDoc& doc, TField& body) {
+  const TTextRange& range = *doc.GetFieldRangePtr(&body);
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p)
+    doc.GetPar(p)->Flags &= ~pfLaidOut;
+}
+
+// Numbers the note references of a paragraph from its line first on: an
+// automatically numbered reference takes the page's next footnote or
+// endnote number, which then rises, and shows it in the section's number
+// format; a reference with a mark of its own records the number before.
+// True when a number or its text changed (the lines that show them must be
+// broken again).
+bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnote) {
+  if (!par.Text || first < 0 || first >= par.GetLineCount()) return false;
+  const uint8_t* p = par.Text->Data() + static_cast<const TLine*>(par.Lines->Items(first))->ByteOffset;
+  const uint8_t* end = par.Text->Data() + par.Text->Length();
+  const TSection* section = nullptr;
+  bool changed = false;
+  bool sawMark = false;
+  for (; p < end; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) continue;
+    const uint8_t code = CodeAt(p);
+    if (code == icSpecialChar && (CodeValueAt(p) & 0xff) == chNoteReference) sawMark = true;
+    if (code != icFieldStart && code != icFieldEnd) continue;
+    TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (!f || f->Kind != fkNoteReference || !f->Link) continue;
+    if (code == icFieldStart) {
+      sawMark = false;
+      continue;
+    }
+    // Automatic when the reference shows the note's number.
+    const bool endnoteRef = f->Link->NoteClass == 1;
+    int32_t& counter = endnoteRef ? endnote : footnote;
+    const int32_t number = sawMark ? counter++ : counter - 1;
+    if (f->Number != number) {
+      f->Number = number;
+      changed = true;
+    }
+    if (!sawMark) continue;
+    if (!section) section = par.Doc->GetSectionOfPar(par.GetIndex());
+    const uint8_t format = section ? (endnoteRef ? section->Endnotes : section->Footnotes).NumberFormat : 0;
+    std::u16string text = FormatNumberInStyle(number, format);
+    if (f->Result != text) {
+      f->Result = std::move(text);
+      MarkNoteBodyForRelayout(*par.Doc, *f->Link);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Least width of a section mark that shares the line before, twips.
+constexpr int32_t JoinedMarkWidth = 150;
+
+bool IsSectionMarkOnly(const TPar& par) { return par.CharCount == 1 && par.GetChar(0) == chSectionBreak; }
+
+// Puts the line on the row of the line before: the same y, and x positions
+// that continue that line's.
+void JoinLine(TDoc& doc, TLine& before, TLine& line) {
+  line.Y = before.Y;
+  line.LineNumber = 0;
+  before.Flags |= lfSharedY;
+  line.Flags |= lfSharedY;
+  if (!before.XArray || !line.XArray) return;
+  const int32_t shift = before.XArray[1 + before.Count] - line.XArray[1];
+  for (int32_t k = 1; k <= line.Count + 1; ++k) line.XArray[k] += shift;
+  const int32_t least = TwipsToDocUnits(JoinedMarkWidth, &doc);
+  int32_t& end = line.XArray[1 + line.Count];
+  end = std::max(end, line.XArray[1] + least);
+}
+
+}  // namespace
+
 uint32_t LayoutPendingNotes(TBox& column, uint8_t areaKind) {
   TPage& page = *column.Page;
   TCompoundFragment*& pending = areaKind == akFootnotes ? page.PendingFootnotes : page.PendingEndnotes;
@@ -450,6 +557,10 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
 
   // Spacing, then the lines.
   bool rebreak = !(par.Flags & pfLaidOut) || par.GetLineCount() == 0;
+  // A section mark joined to a line before starts afresh in every attempt.
+  const bool markOnly = IsSectionMarkOnly(par);
+  if (markOnly && par.GetLineCount() > 0 && (static_cast<const TLine*>(par.Lines->Items(0))->Flags & lfSharedY))
+    rebreak = true;
   if (start.Offset == 0) {
     int32_t before = 0, after = 0;
     ComputeSpacing(lb, p, inCell, boxEmpty, before, after);
@@ -468,7 +579,34 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     }
   }
   int32_t firstLine = LineOfOffset(par, start.Offset);
-  {
+  // References of notes numbered on this page.
+  if (lb.AreaKind == akMain && par.GetLineCount() > 0 && DocHasNotes(doc) &&
+      RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote)) {
+    par.LayoutLines(firstLine, LineWidthFor(par, width));
+    firstLine = LineOfOffset(par, start.Offset);
+  }
+  // Floating shapes of the page in the way of the text: the lines flow
+  // around them from here.
+  bool wrapped = false;
+  if (page.Shapes && page.Shapes->Count() > 0 && (lb.AreaKind == akMain || lb.AreaKind == akHeaderFooter) &&
+      par.GetLineCount() > 0) {
+    TWrapContext wrap;
+    wrap.Exclusions = CollectWrapRects(lb, p);
+    if (!wrap.Exclusions.empty()) {
+      wrap.Y = lb.FillPos;
+      wrap.Right = LineWidthFor(par, width);
+      par.LayoutLines(firstLine, wrap.Right, &wrap);
+      wrapped = true;
+    }
+  }
+  if (!wrapped)
+    for (int32_t i = firstLine; i < par.GetLineCount(); ++i)
+      if (static_cast<const TLine*>(par.Lines->Items(i))->Flags & (lfBesideShapes | lfWrapPlaced)) {
+        // The shapes they went around are gone.
+        par.LayoutLines(firstLine, LineWidthFor(par, width));
+        break;
+      }
+  if (!wrapped) {
     // Lines broken for another width are broken again from there.
     const int32_t key = LineWidthFor(par, width);
     for (int32_t i = firstLine; i < par.GetLineCount(); ++i) {
@@ -496,6 +634,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   int32_t placedInCall = 0;
   uint32_t flags = 0;
   bool stopped = false;
+  bool retry = false;
 
   for (int32_t i = firstLine; i <= lastLine; ++i) {
     TLine& line = *static_cast<TLine*>(par.Lines->Items(i));
@@ -515,8 +654,20 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       page.PushSnapshot();
       noteSnapshot = page.LastSnapshot();
     }
+    // A floating shape anchored in the line is placed first; the layout
+    // then runs again with the shape in the way of the text.
+    if (!doc.FloatingShapes.empty() && PlaceAnchoredShapes(lb, line)) {
+      if (noteSnapshot) page.DropSnapshot(noteSnapshot);
+      retry = true;
+      stopped = true;
+      break;
+    }
+    // A paragraph of nothing but a section mark takes no row of its own: it
+    // goes on the line before.
+    TLine* joinedTo = markOnly && lb.LineCount() > 0 ? lb.Line(lb.LineCount() - 1) : nullptr;
     // Fit.
-    const int32_t bottom = lb.FillPos + line.Height;
+    const bool ownY = (line.Flags & lfWrapPlaced) != 0;
+    const int32_t bottom = (joinedTo ? joinedTo->Y : ownY ? line.Y : lb.FillPos) + line.Height;
     const int32_t room = lb.InnerHeight();
     if (bottom > room) {
       const bool loneBreak = IsLoneBreak(line);
@@ -538,13 +689,22 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
     // Placed.
-    NumberLine(lb, line, inCell);
     line.Box = &lb;
     line.IndexInBox = static_cast<uint16_t>(lb.Lines->Count());
     lb.Lines->Add(&line);
-    line.Y = lb.FillPos;
-    lb.FillPos += line.Height;
+    if (joinedTo) {
+      JoinLine(doc, *joinedTo, line);
+      lb.FillPos = std::max(lb.FillPos, line.Y + line.Height);
+    } else {
+      NumberLine(lb, line, inCell);
+      if (!ownY) line.Y = lb.FillPos;
+      lb.FillPos = std::max(lb.FillPos, line.Y + line.Height);
+    }
     ++placedInCall;
+    if (lb.AreaKind == akMain) {
+      if (line.FootnoteRef) page.NextFootnote = static_cast<TField*>(line.FootnoteRef)->Number + 1;
+      if (line.EndnoteRef) page.NextEndnote = static_cast<TField*>(line.EndnoteRef)->Number + 1;
+    }
     range.Start.Pos.Par = p;
     range.Start.Pos.Offset = line.FirstChar + line.Count;
     flags |= LineBreakFlags(doc, line);
@@ -579,6 +739,12 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     if (flags & lrBreaks) break;
   }
 
+  if (retry) {
+    if (widowPoint) page.DropSnapshot(widowPoint);
+    if (orphanPoint) page.DropSnapshot(orphanPoint);
+    range.Start.Pos = start;
+    return lrNothingPlaced | lrRetry;
+  }
   if (stopped) {
     if (widowPoint) {
       // The last line did not come: the line before it moves along.
@@ -1274,7 +1440,8 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       if (pushed) RestoreLayoutState(lsLineBox, saved, retry);
       TKeepChain& c = State().Chain;
       if (c.Active) {
-        if (c.AtPageTop || (breaks & lrPageBreak))
+        // A retry lays the whole page out again: the chain goes with it.
+        if (c.AtPageTop || (breaks & lrPageBreak) || retry)
           DropKeepChain();
         else
           RestoreKeepChain(range, flags);
@@ -1300,6 +1467,15 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       flags = (flags & ~lrBoxFull) | lrUsedUp | breaks;
     } else {
       flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
+      if (box.AreaKind == akMain && range.Start.Pos.Offset == 0 && range.Start.Pos.Par == p + 1) {
+        const uint32_t skipped = SkipCollapsedRange(doc, p, range);
+        if (skipped) DropKeepChain();
+        if (skipped & lrUsedUp) flags = (flags & ~lrBoxFull) | lrUsedUp;
+        if (skipped & lrSectionBreak) {
+          flags |= lrSectionBreak;
+          break;
+        }
+      }
     }
     if (breaks) {
       DropKeepChain();

@@ -7,9 +7,13 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/PageFields.h"
+#include "document/layout/boxes/ShapeLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -66,20 +70,52 @@ bool IsTextFullyPlaced(TDoc& doc) {
 
 int32_t ColumnCount(const TSection& s) { return std::clamp(s.Props.ColumnCount, 1, MaxColumns); }
 
+// How often a page or an area is laid out again for the floating shapes
+// placed on it, at most.
+constexpr int MaxShapeAttempts = 64;
+
+// Puts the page back as the snapshot recorded it, keeping the shapes placed
+// since.
+void RestoreForRetry(TPage& page, TPageSnapshot* snapshot) {
+  while (page.LastSnapshot() && page.LastSnapshot() != snapshot) page.DropLastSnapshot();
+  page.Flags |= bfRestoring;
+  page.RestoreSnapshot();
+  page.Flags &= ~bfRestoring;
+}
+
+// Where the main text placed on the page being built ends early: before
+// the anchor of a shape deferred to the next page.  Par -1: nowhere.
+TTextPos MainTextCut{-1, 0};
+
 // The paragraph whose section a new page or body continues with.
 int32_t NextParToPlace(TDoc& doc, const TLine* last) {
   if (!last) return doc.StoryStart(stMain);
-  const int32_t p = last->Par->GetIndex();
+  const int32_t p = LastPlacedPar(doc, *last);
   if (LineEndsPar(*last) && p < doc.GetStoryEnd(stMain)) return p + 1;
   return p;
 }
 
-TSection* SectionEndedBy(const TLine* last) {
+TSection* SectionEndedBy(TDoc& doc, const TLine* last) {
   if (!last || !LineEndsPar(*last)) return nullptr;
-  return last->Par->GetEndingSection();
+  return doc.GetPar(LastPlacedPar(doc, *last))->GetEndingSection();
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> CollapsedRangeAt(TDoc& doc, int32_t par) {
+  TDocViewService& view = GetDocViewService();
+  if (par < 0 || par >= doc.ParCount() || !view.IsParHidden(doc, par)) return {-1, -1};
+  for (const std::pair<int32_t, int32_t>& r : view.CollapsedRanges(doc))
+    if (r.first == par && r.second >= par) return r;
+  return {-1, -1};
+}
+
+int32_t LastPlacedPar(TDoc& doc, const TLine& line) {
+  const int32_t p = line.Par->GetIndex();
+  if (!LineEndsPar(line)) return p;
+  const int32_t last = CollapsedRangeAt(doc, p + 1).second;
+  return last >= 0 ? std::min(last, doc.GetStoryEnd(stMain)) : p;
+}
 
 int32_t GetPageCount(TDoc& doc) { return doc.PageList ? doc.PageList->Count() : 0; }
 
@@ -136,9 +172,64 @@ void DiscardLayout(TDoc& doc) {
   }
 }
 
+void CollectSectionEndnotes(TPage& page, TSection& section) {
+  TDoc& doc = *page.Doc;
+  const int32_t last = doc.SectionCount() - 1;
+  if (section.PageParams.NoEndnotes == 1 && section.Index != last) return;
+  int32_t first = section.Index;
+  while (first > 0 && doc.GetSection(first - 1)->PageParams.NoEndnotes == 1) --first;
+  TDocViewService& view = GetDocViewService();
+  const int32_t from = doc.GetSection(first)->FirstPar;
+  const int32_t to = std::min(section.LastPar, doc.ParCount() - 1);
+  for (int32_t p = std::max(from, 0); p <= to; ++p) {
+    if (view.IsParHidden(doc, p)) continue;
+    const TPar& par = *doc.GetPar(p);
+    const uint8_t* at = par.Text->Data();
+    const uint8_t* end = at + par.Text->Length();
+    for (; at < end; at += ItemSizeAt(at)) {
+      if (!IsCodeAt(at) || CodeAt(at) != icFieldEnd) continue;
+      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(at)));
+      if (!f || f->Kind != fkNoteReference || !f->Link || f->Link->NoteClass != 1) continue;
+      TTextRange r;
+      doc.GetFieldRange(f->Link, r);
+      EnsureFragment(page.PendingEndnotes);
+      if (IsCaretFragment(page.PendingEndnotes)) page.PendingEndnotes->SetCount(0);
+      page.PendingEndnotes->Insert(page.PendingEndnotes->Count(), r);
+    }
+  }
+}
+
 // ---- Headers and footers
 
 namespace {
+
+// Empties the page's shape list, giving what it held.
+std::vector<void*> TakeShapes(TPage& page) {
+  std::vector<void*> out;
+  for (int i = 0; page.Shapes && i < page.Shapes->Count(); ++i) out.push_back(page.Shapes->Items(i));
+  if (page.Shapes) page.Shapes->Clear();
+  return out;
+}
+
+// Lays a range out in a box of the page, again (with the shapes it placed
+// kept) for as long as a floating shape placed on the way asks for it.
+void LayoutRangeWithShapes(TBox& box, TTextRange range) {
+  TPage& page = *box.Page;
+  TDoc& doc = *page.Doc;
+  if (doc.FloatingShapes.empty()) {
+    (void)LayoutBox(box, range);
+    return;
+  }
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  const TTextRange start = range;
+  for (int attempt = 0; attempt < MaxShapeAttempts; ++attempt) {
+    range = start;
+    if (!(LayoutBox(box, range) & lrRetry)) break;
+    RestoreForRetry(page, snapshot);
+  }
+  page.DropSnapshot(snapshot);
+}
 
 void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   TDoc& doc = *page.Doc;
@@ -162,7 +253,11 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
     page.Insert(0, area);
   TTextRange range;
   doc.GetFieldRange(container, range);
-  (void)LayoutBox(*area, range);
+  UpdatePageFields(doc, page.PageIndex, range);
+  const std::vector<void*> kept = TakeShapes(page);
+  LayoutRangeWithShapes(*area, range);
+  const std::vector<void*> placed = TakeShapes(page);
+  for (void* shape : kept) page.Shapes->Add(shape);
   if (!footer) {
     area->Twips.Bottom = std::max(area->Twips.Bottom, g.TopMargin);
     area->AlignChildrenTop();
@@ -184,6 +279,7 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   area->HeightLimit = area->Height();
   // The area keeps its size; painting lays the text out again.
   ReleaseChildren(area);
+  for (void* shape : placed) page.Shapes->Add(shape);
 }
 
 }  // namespace
@@ -204,6 +300,19 @@ void LayoutHeadersFooters(TPage& page) {
   }
   LayoutHeaderFooter(page, *section, header);
   LayoutHeaderFooter(page, *section, footer);
+  // The shapes of the header and footer, in their order of painting; their
+  // rectangles are kept for painting.
+  if (page.Shapes && page.Shapes->Count() > 0) {
+    std::vector<TShape*> shapes;
+    for (int i = 0; i < page.Shapes->Count(); ++i) shapes.push_back(static_cast<TShape*>(page.Shapes->Items(i)));
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const TShape* a, const TShape* b) { return a->Props.ZOrder < b->Props.ZOrder; });
+    page.HeaderFooterShapeRects.clear();
+    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) {
+      page.Shapes->SetItem(i, shapes[static_cast<size_t>(i)]);
+      page.HeaderFooterShapeRects.push_back(shapes[static_cast<size_t>(i)]->Rectangle);
+    }
+  }
 }
 
 void RelayoutHeaderFooter(TPage& page, TField* container) {
@@ -217,7 +326,13 @@ void RelayoutHeaderFooter(TPage& page, TField* container) {
   ReleaseChildren(area);
   TTextRange range;
   doc.GetFieldRange(container, range);
-  (void)LayoutBox(*area, range);
+  UpdatePageFields(doc, page.PageIndex, range);
+  // The page keeps the shapes it had: those of its header and footer are
+  // among them already.
+  const std::vector<void*> kept = TakeShapes(page);
+  LayoutRangeWithShapes(*area, range);
+  page.Shapes->Clear();
+  for (void* shape : kept) page.Shapes->Add(shape);
   if (area->Flags & bfFooterArea)
     area->AlignChildrenBottom(true);
   else
@@ -231,6 +346,26 @@ namespace {
 
 // The section that a LayoutSectionBody call laid out.
 TSection* LastSectionLaidOut = nullptr;
+
+// The numbers the next note references on the page get: those of the page
+// that holds the last placed line, restarting in print layout as the
+// section asks; the first section's starting numbers on the first page.
+void NumberPageNotes(TPage& page, const TSection& section, const TLine* last, bool sectionEnded) {
+  TDoc& doc = *page.Doc;
+  const TPage* holder = last ? GetPage(doc, PageOfLine(*last)) : nullptr;
+  if (!holder) {
+    const TSection& first = doc.GetSection(0) ? *doc.GetSection(0) : section;
+    page.NextFootnote = first.Footnotes.StartNumber;
+    page.NextEndnote = first.Endnotes.StartNumber;
+    return;
+  }
+  page.NextFootnote = holder->NextFootnote;
+  page.NextEndnote = holder->NextEndnote;
+  if (!IsPrint(doc)) return;
+  if ((sectionEnded && section.Footnotes.Restart == 1) || (section.Footnotes.Restart == 2 && holder != &page))
+    page.NextFootnote = section.Footnotes.StartNumber;
+  if (sectionEnded && section.Endnotes.Restart == 1) page.NextEndnote = section.Endnotes.StartNumber;
+}
 
 void MakeColumn(TPage& page, TBox& body, TSection& section, int32_t i, int32_t count) {
   TDoc& doc = *page.Doc;
@@ -302,12 +437,13 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
   TTextRange range{};
   for (int32_t i = 0; i < columns; ++i) {
     TLine* last = FindLastPlacedLine(doc);
-    TSection* ended = SectionEndedBy(last);
+    TSection* ended = SectionEndedBy(doc, last);
     if (i == 0) {
       section = doc.GetSectionOfPar(NextParToPlace(doc, last));
       if (!section) section = doc.GetSection(0);
       if (!section) break;
       columns = print ? ColumnCount(*section) : 1;
+      NumberPageNotes(page, *section, last, ended != nullptr);
     }
     MakeColumn(page, *body, *section, i, columns);
     TBox& column = *body->Child(i);
@@ -321,7 +457,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       (void)LayoutPendingNotes(column, akFootnotes);
       notesFill = HasPendingNotes(page.PendingFootnotes);
     }
-    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && IsMainTextPlaced(doc)) {
+    if (!notesFill && HasPendingNotes(page.PendingEndnotes) && (!print || ended || IsMainTextPlaced(doc))) {
       (void)LayoutPendingNotes(column, akEndnotes);
       notesFill = HasPendingNotes(page.PendingEndnotes);
     }
@@ -340,13 +476,13 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
         doc.GetTableRange(p, table);
         start = (t && (t->Flags & bfTableEnds)) ? TTextPos{table.End.Pos.Par + 1, 0} : table.Start.Pos;
       } else if (LineEndsPar(*last)) {
-        start = TTextPos{p + 1, 0};
+        start = TTextPos{LastPlacedPar(doc, *last) + 1, 0};
       } else {
         start = TTextPos{p, last->FirstChar + last->Count};
       }
     }
     range.Start.Pos = start;
-    range.End.Pos = TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
+    range.End.Pos = MainTextCut.Par >= 0 ? MainTextCut : TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
     page.PushSnapshot();
     TBox* area = column.GetAreaBox(akMain);
     const uint32_t f = LayoutBox(*area, range);
@@ -363,14 +499,27 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     }
     if (f & lrSectionBreak) {
       breakMet = true;
+      // Endnotes at the end of each section follow its text.
+      if (print && section->Endnotes.Position == 0) {
+        if (TSection* ended = SectionEndedBy(doc, FindLastPlacedLine(doc))) {
+          CollectSectionEndnotes(page, *ended);
+          (void)LayoutPendingNotes(column, akEndnotes);
+          if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+        }
+      }
       break;
     }
+    if ((f & lrUsedUp) && MainTextCut.Par >= 0) break;
     if (f & lrUsedUp) {
       // The text is done: endnotes that go to the end of the document
       // follow it.
       TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
       const int32_t first = doc.StoryStart(stEndnotes), last = doc.GetStoryEnd(stEndnotes);
-      if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
+      if (print && lastSection && lastSection->Endnotes.Position == 0) {
+        CollectSectionEndnotes(page, *lastSection);
+        (void)LayoutPendingNotes(column, akEndnotes);
+        if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
+      } else if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
         EnsureFragment(page.PendingEndnotes);
         page.PendingEndnotes->SetCount(0);
         page.PendingEndnotes->Add(first, 0, last, doc.GetParLength(last));
@@ -416,6 +565,16 @@ int LayoutPageBody(TPage& page) {
       if (page.Child(i)->Flags & bfSectionBody) return page.Child(i);
     return nullptr;
   };
+  // A floating shape placed on the way lays the body out again with the
+  // shape kept.
+  auto layOut = [&page, &doc, snapshot](int32_t limit) {
+    int r = LayoutSectionBody(page, limit);
+    for (int attempt = 0; r == 2 && !doc.FloatingShapes.empty() && attempt < MaxShapeAttempts; ++attempt) {
+      RestoreForRetry(page, snapshot);
+      r = LayoutSectionBody(page, limit);
+    }
+    return r;
+  };
   if (result == 0 && section && ColumnCount(*section) > 1 && print) {
     // The smallest body height at which the section still ends here.
     TBox* body = lastBody();
@@ -425,7 +584,7 @@ int LayoutPageBody(TPage& page) {
       while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         page.RestoreSnapshot();
-        const int r = LayoutSectionBody(page, mid);
+        const int r = layOut(mid);
         if (r == 0)
           hi = mid;
         else
@@ -433,7 +592,7 @@ int LayoutPageBody(TPage& page) {
       }
       page.RestoreSnapshot();
     }
-    result = LayoutSectionBody(page, hi);
+    result = layOut(hi);
   }
   if (result != 2) {
     TBox* body = lastBody();
@@ -486,6 +645,59 @@ int LayoutPageBody(TPage& page) {
 
 // ---- Pages
 
+namespace {
+
+// The page's bodies until it is full.  A floating shape placed on the way
+// makes the page be laid out again with the shape in the way of the text;
+// a shape that pushes its own anchor off the page is deferred to the next
+// page, and the text of this page then ends before its anchor.
+void LayoutPageWithShapes(TPage& page) {
+  TDoc& doc = *page.Doc;
+  if (!page.DeferredShapes) page.DeferredShapes = new TList;
+  page.PushSnapshot();
+  TPageSnapshot* snapshot = page.LastSnapshot();
+  TShape* remembered = nullptr;
+  auto anchorPlaced = [&page](const TShape* shape) { return IsShapeAnchorOnPage(page, *shape); };
+  for (int attempt = 0; attempt < MaxShapeAttempts; ++attempt) {
+    int r = 0;
+    for (int bodies = 0; bodies < 10000; ++bodies)
+      if ((r = LayoutPageBody(page)) != 0) break;
+    if (r == 2) {
+      if (remembered && !anchorPlaced(remembered) &&
+          !(remembered->AnchorPar == doc.GetPar(0) && remembered->AnchorOffset == 0))
+        page.DeferredShapes->Add(remembered);
+      remembered = page.Shapes->Count() > 0 ? static_cast<TShape*>(page.Shapes->Last()) : nullptr;
+      RestoreForRetry(page, snapshot);
+      continue;
+    }
+    if (!remembered || anchorPlaced(remembered)) break;
+    // The shape went to the page but its anchor did not: the page ends
+    // before the anchor and the shape waits for the next page.
+    const int32_t p = remembered->AnchorPar ? remembered->AnchorPar->GetIndex() : -1;
+    if (p < 0) break;
+    const int32_t length = doc.GetParLength(p);
+    if (remembered->AnchorOffset > 0 && remembered->AnchorOffset < length - 1)
+      MainTextCut = TTextPos{p, remembered->AnchorOffset};
+    else if (p > doc.StoryStart(stMain))
+      MainTextCut = TTextPos{p - 1, doc.GetParLength(p - 1)};
+    else
+      break;
+    page.DeferredShapes->Add(remembered);
+    remembered = nullptr;
+    RestoreForRetry(page, snapshot);
+    for (int i = page.Shapes->Count() - 1; i >= 0; --i) {
+      const TShape* shape = static_cast<const TShape*>(page.Shapes->Items(i));
+      if (shape->Story != stHeadersFooters && !anchorPlaced(shape)) page.Shapes->Delete(i);
+    }
+  }
+  MainTextCut = TTextPos{-1, 0};
+  page.DropSnapshot(snapshot);
+  delete page.DeferredShapes;
+  page.DeferredShapes = nullptr;
+}
+
+}  // namespace
+
 void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   TPageList& list = Pages(doc);
   doc.UpdateSectionTable();
@@ -523,11 +735,13 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     } else {
       page->Twips = Rect(0, 0, g.TextWidth, doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
     }
-    int r;
-    int bodies = 0;
-    do {
-      r = LayoutPageBody(*page);
-    } while (r == 0 && ++bodies < 10000);
+    if (doc.FloatingShapes.empty()) {
+      int bodies = 0;
+      while (LayoutPageBody(*page) == 0 && ++bodies < 10000) {
+      }
+    } else {
+      LayoutPageWithShapes(*page);
+    }
     // A page with nothing but its header and footer shows neither.
     int areas = 0;
     for (int i = 0; i < page->ChildCount(); ++i)

@@ -7,12 +7,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TDoc;
 class TField;
 class TLine;
 class TPage;
+class TPar;
+class TSection;
 
 // The page list of a document (TDoc::PageList): owns the pages.
 class TPageList {
@@ -53,10 +56,37 @@ bool IsPaginationComplete(TDoc& doc);
 void DiscardLayout(TDoc& doc);
 // The last main-text line placed on the pages, nil when none is.
 TLine* FindLastPlacedLine(TDoc& doc);
+// The hidden paragraphs of the collapsed heading range that begins at the
+// paragraph, first and last; (-1, -1) when none begins there.
+std::pair<int32_t, int32_t> CollapsedRangeAt(TDoc& doc, int32_t par);
+// The last paragraph that the line places: its own, or, when it ends its
+// paragraph and a collapsed range follows, the range's last paragraph.
+int32_t LastPlacedPar(TDoc& doc, const TLine& line);
 // The index of the page that holds a placed line; -1 when it is on none.
 int32_t PageOfLine(const TLine& line);
 // The page that holds the first placed line of a paragraph; -1 when none.
 int32_t PageOfPar(TDoc& doc, int32_t par);
+
+// Re-breaking an edited paragraph whose lines still hold their places (the
+// text changed, the lines not yet freed).  It may keep its places when it
+// wraps around no shape, has no drop cap, no page or column break and no
+// note reference, and all its lines were broken for one width with none
+// joined to a neighbour or holding a section mark.
+bool CanRelayoutInPlace(const TPar& par);
+// Breaks the paragraph again for the width of its first line's box.  When
+// the line count and every line's height stay (and no line holds a scaled
+// shape), each new line takes its old line's place in the page trees and
+// the answer is true: no page needs laying out again.  Otherwise the new
+// lines stay unplaced, and the pages from the paragraph's on must be
+// paginated again.  False without breaking when the paragraph may not
+// keep its places.
+bool RelayoutPlacedPar(TDoc& doc, int32_t par);
+
+// Endnotes at the end of each section: the endnotes whose references lie
+// in the section, and in the sections before it that pass their endnotes
+// on, join the page's pending endnotes.  A section that passes its own on
+// collects nothing unless it is the last one.
+void CollectSectionEndnotes(TPage& page, TSection& section);
 
 // The steps of one page (print layout unless the document's view mode says
 // otherwise).  LayoutPageBody: 0 the next section continues on this page,

@@ -678,6 +678,10 @@ class TDoc : public TDocZoom {
   TPostActions& GetPostActions();
   void SaveSelectionToPostActions();
   void MarkPageDirty(int32_t par);
+  // Re-breaks a paragraph whose text an edit changed (its lines, still in
+  // their boxes, not freed): when nothing moves only the paragraph is
+  // repainted, else the pages are laid out again from its page.
+  void ReformatPar(int32_t par);
   void ApplyPostActions();
   std::shared_ptr<TPostActions> PostActions;
   std::shared_ptr<TPostActions> SuspendedPostActions;

@@ -1,10 +1,34 @@
 #include "document/model/objects/LineObjectServices.h"
 
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "foundation/seams/SeamRegistry.h"
 
 namespace {
 TLineObjectServices* gServices = nullptr;
 }  // namespace
+
+std::u16string TLineObjectServices::GetNoteReferenceText(TPar& par, int32_t charIndex) {
+  if (!par.Text) return {};
+  const int story = par.Doc ? par.Doc->GetStoryOfPar(par.GetIndex()) : stMain;
+  const bool inNotes = story == stFootnotes || story == stEndnotes;
+  const uint8_t* data = par.Text->Data();
+  const int32_t length = par.Text->Length();
+  for (int32_t at = inNotes ? 0 : par.CharToOffset(charIndex); at < length; at += ItemSizeAt(data + at)) {
+    const uint8_t* p = data + at;
+    if (!IsCodeAt(p)) continue;
+    const uint8_t code = CodeAt(p);
+    if (code != (inNotes ? icFieldStart : icFieldEnd)) continue;
+    const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (!f) continue;
+    if (inNotes && f->Kind == fkNoteBody) return f->Link ? f->Link->Result : std::u16string();
+    if (!inNotes && f->Kind == fkNoteReference) return f->Result;
+  }
+  return {};
+}
 
 TLineObjectServices& GetLineObjectServices() {
   static TNullLineObjectServices null;

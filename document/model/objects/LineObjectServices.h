@@ -3,8 +3,9 @@
 // shapes and horizontal rules, drop caps, list labels, the texts of note
 // reference marks and the fonts of SYMBOL fields.  Those parts register the real service; until they do
 // the null service knows nothing about any object (a shape takes no room,
-// no paragraph has a drop cap or a label shift, a note mark has no text, a
-// SYMBOL field names no font).
+// no paragraph has a drop cap or a label shift, a SYMBOL field names no
+// font).  The text of a note reference mark is the model's own: the
+// pagination writes each reference's number text into its field.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,8 +44,10 @@ class TLineObjectServices {
   // (document units); 0 when none.
   virtual int32_t GetListLabelShift(TPar& par) = 0;
   // The number text of the note reference mark at a character of a
-  // paragraph; empty when none is found.
-  virtual std::u16string GetNoteReferenceText(TPar& par, int32_t charIndex) = 0;
+  // paragraph: in a note story that of the reference of the note that
+  // starts in the paragraph, elsewhere that of the note reference whose end
+  // mark follows the character; empty when none is found.
+  virtual std::u16string GetNoteReferenceText(TPar& par, int32_t charIndex);
   // The registered font (handle) that a SYMBOL field names; 0 when it
   // names none.
   virtual int32_t GetSymbolFieldFont(const TField& field) = 0;
@@ -55,7 +58,6 @@ class TNullLineObjectServices : public TLineObjectServices {
   bool GetInlineShapeMetrics(uint32_t, TInlineShapeMetrics&) override { return false; }
   bool GetDropCap(TPar&, int32_t&, int32_t&) override { return false; }
   int32_t GetListLabelShift(TPar&) override { return 0; }
-  std::u16string GetNoteReferenceText(TPar&, int32_t) override { return {}; }
   int32_t GetSymbolFieldFont(const TField&) override { return 0; }
 };
 

@@ -6,8 +6,14 @@
 #include <string>
 
 #include "document/editing/postedit/PostActions.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/TestFont.h"
 
 namespace {
 
@@ -127,6 +133,161 @@ TEST_F(PostActions, TheScrollAnchorIsBroughtIntoViewInsteadOfTheCaret) {
   // window's bottom.
   EXPECT_EQ(doc.ViewOrigin.Y, 5000 + 20 + 50 - 600);
   EXPECT_EQ(doc.GetPostActions().ScrollAnchorX, NoScrollAnchor);
+}
+
+// The pages laid out by the layout engine.
+class TPagesViewService : public TFakeViewService {
+ public:
+  void Paginate(TDoc& doc, int32_t first, int32_t last) override {
+    ++Paginations;
+    ::Paginate(doc, first, last);
+  }
+  int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
+  int32_t LastVisiblePage(TDoc&) override { return 0; }
+  int Paginations = 0;
+};
+
+class TypingOnPages : public ::testing::Test {
+ protected:
+  void TearDown() override { SetDefaultFormatFonts(0, 0); }
+
+  // Paragraphs in the test font (20 characters a line) on pages of eight
+  // lines.
+  std::unique_ptr<TTestDoc> Build(const std::vector<std::string>& pars) {
+    const std::string font =
+        "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
+    std::string d;
+    for (const std::string& p : pars) d += (d.empty() ? "" : "\n") + font + p;
+    auto t = std::make_unique<TTestDoc>(d);
+    TDoc& doc = t->Doc();
+    TPageParams& g = doc.GetSection(0)->PageParams;
+    g.PageWidth = g.PageHeight = 3000;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+    g.TextWidth = 2400;
+    AttachWindow(doc);
+    Paginate(doc, 0, INT32_MAX);
+    return t;
+  }
+
+  // Every main-text line of every page: "page: paragraph.first character@y".
+  static std::string Lines(TDoc& doc) {
+    std::string s;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(AreaBit(akMain));
+      for (int i = 0; i < lines->Count(); ++i) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        s += std::to_string(k) + ":" + std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" +
+             std::to_string(o.Y) + " ";
+      }
+      ReleaseList(lines);
+    }
+    return s;
+  }
+
+  TFakeDocHost Host;
+  TTestFontScope Font;
+  TFontManager Fonts;
+  TPagesViewService View;
+};
+
+TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
+  std::vector<std::string> base;
+  for (int i = 0; i < 12; ++i) base.push_back("par" + std::to_string(i));
+  struct TCase {
+    const char* Name;
+    std::function<void(TDoc&)> Edit;
+    bool Paginated;
+    std::string Par3 = "par3";
+    // Undo gives back the text as it was.  Not yet when a removal ends at
+    // the start of a paragraph: the paragraph that comes back loses the
+    // format code at its head.
+    bool SameTextAfterUndo = true;
+  };
+  const TCase cases[] = {
+      {"a typed character",
+       [](TDoc& doc) {
+         doc.GetTypingFormat(MakePos(3, 1), true);
+         doc.InsertPlainText(u"x", MakePos(3, 1), 0);
+       },
+       false},
+      {"a deleted character", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 1), MakePos(3, 2), 0); }, false},
+      {"typing that adds lines",
+       [](TDoc& doc) {
+         doc.GetTypingFormat(MakePos(3, 4), true);
+         doc.InsertPlainText(u" and more words to wrap", MakePos(3, 4), 0);
+       },
+       true},
+      {"a deleted page break", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 2), MakePos(3, 3), 0); }, true,
+       "pa{page}r3"},
+      {"a deletion that joins the lines of a paragraph crossing the page",
+       [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(7, 3), MakePos(7, 40), 0); }, true},
+      // Edits across paragraphs.
+      {"a typed paragraph break",
+       [](TDoc& doc) {
+         doc.GetTypingFormat(MakePos(3, 2), true);
+         doc.InsertPlainText(u"\r", MakePos(3, 2), 0);
+       },
+       true},
+      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true,
+       "par3", false},
+      {"a deletion from the middle of one paragraph into the one crossing the page",
+       [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(5, 2), MakePos(7, 30), 0); }, true},
+      {"whole paragraphs inserted",
+       [](TDoc& doc) {
+         doc.GetTypingFormat(MakePos(5, 0), true);
+         doc.InsertPlainText(u"new one\rnew two\r", MakePos(5, 0), 0);
+       },
+       true},
+      {"whole paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(4, 0), MakePos(6, 0), 0); },
+       true, "par3", false},
+      {"the last paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(9, 0), MakePos(12, 0), 0); },
+       true},
+      {"a paragraph break typed on the second page",
+       [](TDoc& doc) {
+         doc.GetTypingFormat(MakePos(10, 1), true);
+         doc.InsertPlainText(u"\r", MakePos(10, 1), 0);
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> pars = base;
+    pars[7] = "par7 " + std::string(50, 'w');  // three lines, the last two on page 1
+    pars[3] = c.Par3;
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    const std::string before = Lines(doc);
+    const TPage* first = GetPage(doc, 0);
+    View.Paginations = 0;
+    RunOperation(doc, [&] { c.Edit(doc); });
+    doc.ApplyPostActions();
+    EXPECT_EQ(View.Paginations, c.Paginated ? 1 : 0);
+    if (!c.Paginated) {
+      EXPECT_EQ(GetPage(doc, 0), first);
+    }
+    const std::string got = Lines(doc);
+    if (c.Paginated) {
+      EXPECT_NE(got, before);
+    }
+    // The same as laying the whole edited document out from scratch, after
+    // the edit, its undo and its redo.
+    auto equalsFullLayout = [&doc] {
+      const std::string incremental = Lines(doc);
+      DiscardLayout(doc);
+      Paginate(doc, 0, INT32_MAX);
+      EXPECT_EQ(incremental, Lines(doc));
+      return incremental;
+    };
+    equalsFullLayout();
+    doc.Undo();
+    const std::string undone = equalsFullLayout();
+    if (c.SameTextAfterUndo) {
+      EXPECT_EQ(undone, before);
+    }
+    doc.Redo();
+    equalsFullLayout();
+  }
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
+#include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/LineObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -193,6 +198,9 @@ TEST_F(PaginationTest, FlowOfParagraphsOverPages) {
       {"a keep chain that begins at the page top is placed as far as it fits",
        "[p6=1]k0\n[p6=1]k1\n[p6=1]k2\n[p6=1]k3\n[p6=1]k4\n[p6=1]k5\n[p6=1]k6\n[p6=1]k7\n[p6=1]k8\nk9",
        {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400", "8.0@300 9.0@600"}},
+      {"a keep chain longer than a page moves to the next page, then is placed as far as it fits",
+       "p0\n[p6=1]k1\n[p6=1]k2\n[p6=1]k3\n[p6=1]k4\n[p6=1]k5\n[p6=1]k6\n[p6=1]k7\n[p6=1]k8\n[p6=1]k9\nk10",
+       {"0.0@300", "1.0@300 2.0@600 3.0@900 4.0@1200 5.0@1500 6.0@1800 7.0@2100 8.0@2400", "9.0@300 10.0@600"}},
       {"page break before", "a\nb\n[p8=1]c\nd", {"0.0@300 1.0@600", "2.0@300 3.0@600"}},
       {"a page break character ends the page", "aa{page}bb\ncc", {"0.0@300", "0.3@300 1.0@600"}},
       // A line's top is where its space before begins.
@@ -721,4 +729,548 @@ TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   EXPECT_EQ(PageLines(doc), expectedLines);
 }
 
+// Every page tree of the document, one after the other.
+std::string DescribeAll(TDoc& doc) {
+  std::string s;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) s += DescribeTree(doc, k);
+  return s;
+}
+
+TEST_F(PaginationTest, AnEditedParagraphIsBrokenAgainInPlaceOrThePagesFollow) {
+  // Paragraph 3 lies on page 0; paragraph 9 crosses into page 1, where a
+  // table cell (paragraph 10) follows.
+  std::vector<std::string> base;
+  for (int i = 0; i < 9; ++i) base.push_back("par" + std::to_string(i));
+  base.push_back(Words(8));
+  base.push_back("cell{cell}");
+  base.push_back("b{cell}");
+  base.push_back("{row 0 1200 2400}");
+  base.push_back("last");
+  auto join = [](const std::vector<std::string>& lines) {
+    std::string d;
+    for (const std::string& l : lines) d += (d.empty() ? "" : "\n") + l;
+    return d;
+  };
+  struct TCase {
+    const char* Name;
+    int32_t Par;
+    std::string Line;  // the paragraph's description after the edit
+    bool InPlace;
+  };
+  const TCase cases[] = {
+      {"a typed character that keeps the lines", 3, "parx3", true},
+      {"a deleted character that keeps the lines", 3, "pr3", true},
+      {"typing in a paragraph that crosses the page", 9, "wxyzw" + Words(8).substr(4), true},
+      {"typing in a table cell", 10, "cells{cell}", true},
+      {"an insertion that adds a line", 3, "par3 " + Words(5), false},
+      {"a deletion that removes a line", 9, "wxyz wxyz", false},
+      {"a character that makes a line taller", 3, "par3{size=40}x", false},
+      {"a table cell that gets a line more", 10, "cell " + Words(3) + "{cell}", false},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> edited = base;
+    edited[static_cast<size_t>(c.Par)] = c.Line;
+    TDoc& fresh = Build(join(edited));
+    Paginate(fresh, 0, INT32_MAX);
+    const std::string expected = DescribeAll(fresh);
+    const TPages expectedLines = PageLines(fresh);
+
+    TDoc& doc = Build(join(base));
+    Paginate(doc, 0, INT32_MAX);
+    const int32_t page = PageOfPar(doc, c.Par);
+    const TPage* firstPage = GetPage(doc, 0);
+    TPar& par = *doc.GetPar(c.Par);
+    const bool cell = c.Line.find("{cell}") != std::string::npos;
+    par.Text->SetLength(0);
+    par.CharCount =
+        Doc->AppendItems(*par.Text, "{font=" + std::to_string(TestFont) + "}" + c.Line + (cell ? "" : "{par}"));
+    // The text changed; the lines are still in their boxes.
+    const uint32_t laidOut = par.Flags & pfLaidOut;
+    par.TextChanged();
+    par.Flags |= laidOut;
+    EXPECT_TRUE(CanRelayoutInPlace(par)) << c.Name;
+    EXPECT_EQ(RelayoutPlacedPar(doc, c.Par), c.InPlace) << c.Name;
+    if (c.InPlace) {
+      EXPECT_EQ(GetPage(doc, 0), firstPage) << c.Name;  // nothing was laid out again
+    } else {
+      EXPECT_FALSE(par.IsPlaced()) << c.Name;
+      Paginate(doc, std::max(page - 1, 0), INT32_MAX);
+    }
+    EXPECT_EQ(DescribeAll(doc), expected) << c.Name;
+    EXPECT_EQ(PageLines(doc), expectedLines) << c.Name;
+    if (cell) {
+      const TBox* box = static_cast<TBox*>(doc.GetLine(c.Par, 0)->Box)->GetCellBox();
+      ASSERT_TRUE(box && box->Kind == bkCell) << c.Name;
+      EXPECT_EQ(static_cast<const TCellBox*>(box)->CellRange.End.Pos.Offset, doc.GetParLength(c.Par)) << c.Name;
+    }
+  }
+}
+
+TEST_F(PaginationTest, ParagraphsThatMayNotKeepTheirPlaces) {
+  struct TCase {
+    const char* Name;
+    std::string Description;  // paragraph 1 is the one asked about
+  };
+  const TCase cases[] = {
+      {"a page break", "a\nb{page}c\nd"},
+      {"a column break", "a\nb{col}c\nd"},
+      {"a note reference", "a\nb{<r:3}{noteref}{>r}\nd\n#footnotes\n{<b:2}note{>b}"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    if (c.Description.find("{<r") != std::string::npos) {
+      Doc->Field("r").Link = &Doc->Field("b");
+      Doc->Field("b").Link = &Doc->Field("r");
+    }
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
+    EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1))) << c.Name;
+    EXPECT_FALSE(RelayoutPlacedPar(doc, 1)) << c.Name;
+    // Nothing was broken or freed: the pages are intact.
+    EXPECT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
+  }
+  // Lines that were never placed.
+  TDoc& doc = Build("a\nb");
+  EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1)));
+}
+
+TEST_F(PaginationTest, EndnotesAtTheEndOfEachSection) {
+  // Two sections on pages of their own, an endnote reference in each; the
+  // endnote story holds the first note (paragraph 3) and the second
+  // (paragraph 4).
+  struct TCase {
+    const char* Name;
+    uint8_t PassOn;  // the first section passes its endnotes on
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"each section's notes follow its text", 0, {"0.0@300 3.0@870", "1.0@300 2.0@600 4.0@1170"}},
+      {"notes passed on to the next section", 1, {"0.0@300", "1.0@300 2.0@600 3.0@1170 4.0@1470"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("a{<r1:3}1{>r1}{S}\nb\nc{<r2:3}2{>r2}\n#endnotes\n{<e1:2}one{>e1}\n{<e2:2}two{>e2}");
+    for (const char* n : {"1", "2"}) {
+      TField& r = Doc->Field(std::string("r") + n);
+      TField& e = Doc->Field(std::string("e") + n);
+      r.Link = &e;
+      e.Link = &r;
+      e.NoteClass = 1;
+    }
+    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = 0;
+    doc.GetSection(0)->PageParams.NoEndnotes = c.PassOn;
+    Paginate(doc, 0, INT32_MAX);
+    std::vector<std::string> got;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(asMainAndNotes);
+      std::string s;
+      for (int n = 0; n < lines->Count(); ++n) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(n));
+        if (static_cast<const TBox*>(l.Box)->AreaKind == akFootnotes) continue;
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        if (!s.empty()) s += ' ';
+        s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(o.Y);
+      }
+      ReleaseList(lines);
+      got.push_back(s);
+    }
+    EXPECT_EQ(got, c.Expected) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+  }
+}
+
+// A window that shows the document with some heading ranges collapsed.
+class TCollapsedView : public NullDocViewService {
+ public:
+  explicit TCollapsedView(std::vector<std::pair<int32_t, int32_t>> ranges) : Ranges(std::move(ranges)) {
+    SetDocViewService(this);
+  }
+  ~TCollapsedView() override { SetDocViewService(nullptr); }
+  bool IsParHidden(TDoc&, int32_t par) override {
+    for (const auto& r : Ranges)
+      if (r.first <= par && par <= r.second) return true;
+    return false;
+  }
+  int32_t VisibleParIndex(TDoc& doc, int32_t par) override {
+    while (par > 0 && IsParHidden(doc, par)) --par;
+    return par;
+  }
+  std::vector<std::pair<int32_t, int32_t>> CollapsedRanges(TDoc&) override { return Ranges; }
+  std::vector<std::pair<int32_t, int32_t>> Ranges;
+};
+
+TEST_F(PaginationTest, TheLayoutJumpsOverCollapsedHeadingRanges) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int32_t, int32_t>> Collapsed;
+    TPages Expected;
+  };
+  // Headings (outline level 0) are paragraphs 0, 3 and 6; paragraph 4 ends
+  // the first section.
+  const std::string d = "[p16=0]h0\nb1\nb2\n[p16=0]h3\nb4{S}\nb5\n[p16=0]h6\nb7";
+  const TCase cases[] = {
+      {"nothing collapsed", {}, {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500", "5.0@300 6.0@600 7.0@900"}},
+      {"a body in the middle", {{1, 2}}, {"0.0@300 3.0@600 4.0@900", "5.0@300 6.0@600 7.0@900"}},
+      {"a body with the section's end goes on a new page",
+       {{4, 5}},
+       {"0.0@300 1.0@600 2.0@900 3.0@1200", "6.0@300 7.0@600"}},
+      {"a body that ends the text", {{7, 7}}, {"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500", "5.0@300 6.0@600"}},
+  };
+  for (const TCase& c : cases) {
+    TCollapsedView view(c.Collapsed);
+    TDoc& doc = Build(d);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    for (const auto& r : c.Collapsed)
+      for (int32_t p = r.first; p <= r.second; ++p) EXPECT_FALSE(doc.GetPar(p)->IsPlaced()) << c.Name << " " << p;
+  }
+}
+
+TEST_F(PaginationTest, AParagraphOfOnlyASectionMarkSharesTheLineBefore) {
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    TPages Expected;
+  };
+  const TCase cases[] = {
+      {"after a line", "abc\n{S}\nnext", {"0.0@300 1.0@300", "2.0@300"}},
+      {"after a table cell it takes its own row",
+       "x{cell}\n{row 0 1200}\n{S}\nnext",
+       {"0.0@300 1.0@300 2.0@600", "3.0@300"}},
+      {"a mark alone at the top of the text", "{S}\nnext", {"0.0@300", "1.0@300"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
+  }
+  // The mark's x positions continue the line before, at least 150 twips wide.
+  TDoc& doc = Build("abc\n{S}\nnext");
+  Paginate(doc, 0, INT32_MAX);
+  const TLine& before = *doc.GetLine(0, 0);
+  const TLine& mark = *doc.GetLine(1, 0);
+  EXPECT_EQ(mark.XArray[1], before.XArray[1 + before.Count]);
+  EXPECT_GE(mark.XArray[2] - mark.XArray[1], TwipsToDocUnits(150, &doc));
+  EXPECT_TRUE(mark.Flags & lfSharedY);
+  EXPECT_TRUE(before.Flags & lfSharedY);
+  EXPECT_EQ(mark.Box, before.Box);
+  // Laid out again (the mark's paragraph alone, from its page), it joins the
+  // same line once more.
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(doc.GetLine(1, 0)->XArray[1], doc.GetLine(0, 0)->XArray[1 + doc.GetLine(0, 0)->Count]);
+}
+
+TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
+  struct TCase {
+    const char* Name;
+    uint8_t Restart;  // 0 continuous, 2 each page
+    int32_t Start;
+    std::vector<int32_t> Expected;  // references 1 to 4
+  };
+  const TCase cases[] = {
+      {"continuous", 0, 1, {0, 1, 2, 3}},
+      {"from a starting number", 0, 5, {4, 5, 6, 7}},
+      {"restarting on each page", 2, 1, {0, 1, 2, 1}},
+  };
+  // Reference 1 has a mark of its own (it records the number before the
+  // next); 2 and 3 are on page 0, 4 on page 1.
+  std::string d = "a{<r1:3}*{>r1}\nb{<r2:3}{noteref}{>r2}\nc{<r3:3}{noteref}{>r3}\n";
+  for (int i = 0; i < 6; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "d{<r4:3}{noteref}{>r4}\n#footnotes\n";
+  for (int i = 1; i <= 4; ++i)
+    d += "{<b" + std::to_string(i) + ":2}n" + std::to_string(i) + "{>b" + std::to_string(i) + "}\n";
+  d.pop_back();
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(d);
+    for (int i = 1; i <= 4; ++i) {
+      TField& r = Doc->Field("r" + std::to_string(i));
+      TField& b = Doc->Field("b" + std::to_string(i));
+      r.Link = &b;
+      b.Link = &r;
+    }
+    doc.GetSection(0)->Footnotes.Restart = c.Restart;
+    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_EQ(PageOfPar(doc, 2), 0) << c.Name;
+    ASSERT_EQ(PageOfPar(doc, 9), 1) << c.Name;
+    std::vector<int32_t> got;
+    for (int i = 1; i <= 4; ++i) got.push_back(Doc->Field("r" + std::to_string(i)).Number);
+    EXPECT_EQ(got, c.Expected) << c.Name;
+    EXPECT_EQ(GetPage(doc, 1)->NextFootnote, c.Expected[3] + 1) << c.Name;
+  }
+}
+
+// What the line painter draws for a note reference mark: the number the
+// layout gave the reference, in the section's number format, both at the
+// reference and at the note's own mark.
+TEST_F(PaginationTest, NoteReferenceMarksShowTheirNumbers) {
+  struct TCase {
+    const char* Name;
+    uint8_t Format;
+    int32_t Start;
+    std::u16string First, Third;  // references 1 and 3 (2 has a mark of its own)
+  };
+  const TCase cases[] = {
+      {"decimal", 0, 1, u"1", u"2"},
+      {"upper-case Roman from four", 1, 4, u"IV", u"V"},
+      {"lower-case letters", 4, 1, u"a", u"b"},
+      {"symbols", 9, 1, u"*", u"\u2020"},
+  };
+  const std::string d =
+      "a{<r1:3}{noteref}{>r1}\nb{<r2:3}*{>r2}\nc{<r3:3}{noteref}{>r3}\n#footnotes\n"
+      "{<b1:2}{noteref} n1{>b1}\n{<b2:2}* n2{>b2}\n{<b3:2}{noteref} n3{>b3}";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Build(d);
+    for (int i = 1; i <= 3; ++i) {
+      TField& r = Doc->Field("r" + std::to_string(i));
+      TField& b = Doc->Field("b" + std::to_string(i));
+      r.Link = &b;
+      b.Link = &r;
+    }
+    doc.GetSection(0)->Footnotes.NumberFormat = c.Format;
+    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    Paginate(doc, 0, INT32_MAX);
+    TLineObjectServices& services = GetLineObjectServices();
+    // The mark is character 1 of a reference's paragraph, 0 of a note's.
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(0), 1), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(2), 1), c.Third);
+    const int32_t notes = doc.StoryStart(stFootnotes);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes), 0), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes + 2), 0), c.Third);
+    // A reference with a mark of its own gets no number text.
+    EXPECT_EQ(Doc->Field("r2").Result, u"");
+  }
+}
+
+// Main-text lines with their left edge: "paragraph.first character@x,y",
+// page twips.
+std::vector<std::string> PageLinesAt(TDoc& doc) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(AreaBit(akMain));
+    std::string s;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+      const TBox& box = *static_cast<const TBox*>(l.Box);
+      const TPoint o = box.GetOriginTwips(TPoint{box.Margins.Left, l.Y}, nullptr);
+      const int32_t x = o.X + DocUnitsToTwips(l.XArray ? l.XArray[1] : 0, &doc);
+      if (!s.empty()) s += ' ';
+      s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(x) + "," +
+           std::to_string(o.Y);
+    }
+    ReleaseList(lines);
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
+  struct TCase {
+    const char* Name;
+    int32_t WrapKind;
+    int32_t RelV;       // 0 the margin, 2 the paragraph
+    int32_t AnchorPar;  // the anchor field stands at the start of it
+    int32_t Pars;
+    TRect Position;  // stored offsets and size
+    TPages Expected;
+    std::vector<int32_t> ShapePages;  // the pages whose shape lists hold the shape
+    TRect Placed;
+  };
+  const std::string words = Words(8);  // two lines of 20 characters
+  const TCase cases[] = {
+      {"square: the lines go beside it",
+       wkSquare,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       // Beside it (180 twips of wrap distance on its right) one word a
+       // row.
+       {"0.0@1680,300 0.5@1680,600 0.10@300,900 0.30@300,1200 1.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      {"top and bottom: the lines go below it",
+       wkTopBottom,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,900 0.20@300,1200 1.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      {"in front of the text: the lines go on as if it were not there",
+       wkNone,
+       0,
+       0,
+       2,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,300 0.20@300,600 1.0@300,900"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+      // Placed by its paragraph near the page's end, the shape is kept
+      // inside the page and pushes its own anchor off it: the page ends
+      // before the anchor, and the shape goes to the next page with it.
+      {"a shape that pushes its anchor off the page",
+       wkTopBottom,
+       2,
+       6,
+       8,
+       Rect(0, 0, 1200, 1200),
+       {"0.0@300,300 1.0@300,600 2.0@300,900 3.0@300,1200 4.0@300,1500 5.0@300,1800", "6.0@300,1500 7.0@300,1800"},
+       {1},
+       Rect(300, 300, 1500, 1500)},
+      // The anchor keeps with the next paragraph: the chain is laid out
+      // again with the rest of the page.
+      {"an anchor in a keep chain",
+       wkTopBottom,
+       0,
+       1,
+       3,
+       Rect(0, 0, 1200, 600),
+       {"0.0@300,900 1.0@300,1200 2.0@300,1500"},
+       {0},
+       Rect(300, 300, 1500, 900)},
+  };
+  for (const TCase& c : cases) {
+    // An anchor paragraph after the first keeps with the next paragraph.
+    std::string d;
+    for (int32_t i = 0; i < c.Pars; ++i)
+      d += (i == c.AnchorPar
+                ? std::string(i > 0 ? "[p6=1]" : "") + "{<a:7}" + (i == 0 ? words : std::string("anchor")) + "{>a}"
+                : "p" + std::to_string(i)) +
+           (i + 1 < c.Pars ? "\n" : "");
+    TDoc& doc = Build(d);
+    auto* shape = new TShape(&doc);
+    doc.AddShape(shape);
+    doc.FloatingShapes.push_back(shape);
+    shape->Props.WrapKind = c.WrapKind;
+    shape->Props.Position = c.Position;
+    shape->Props.SetProp(spPosH, 0);
+    shape->Props.SetProp(spPosRelH, 0);
+    shape->Props.SetProp(spPosV, 0);
+    shape->Props.SetProp(spPosRelV, c.RelV);
+    shape->AnchorPar = doc.GetPar(c.AnchorPar);
+    shape->AnchorOffset = 0;
+    Doc->Field("a").Object = shape->Handle();
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(PageLinesAt(doc), c.Expected) << c.Name;
+    std::vector<int32_t> pages;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k)
+      if (GetPage(doc, k)->Shapes->IndexOf(shape) >= 0) pages.push_back(k);
+    EXPECT_EQ(pages, c.ShapePages) << c.Name;
+    EXPECT_EQ(shape->Rectangle, c.Placed) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) EXPECT_EQ(GetPage(doc, k)->SnapshotCount(), 0) << c.Name;
+  }
+}
+
+// Records the page-field updates that pagination asks for.
+class TRecordingPageFields : public TPageFieldService {
+ public:
+  TRecordingPageFields() { SetPageFieldService(this); }
+  ~TRecordingPageFields() override { SetPageFieldService(nullptr); }
+  void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
+    Calls.push_back(std::to_string(page) + ":" + std::to_string(range.Start.Pos.Par) +
+                    (doc.Mode(mfNoPageDirty) ? "" : " pages marked"));
+  }
+  std::vector<std::string> Calls;
+};
+
+TEST_F(PaginationTest, HeadersAndFootersHaveTheirPageFieldsUpdatedForEachPage) {
+  // Two pages; the header is paragraph 10, the footer 11.
+  std::string d;
+  for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
+  TDoc& doc = Build(d + "#headers\n{<h:5}Head{>h}\n{<f:5}Foot{>f}");
+  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+  TRecordingPageFields fields;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  EXPECT_EQ(fields.Calls, (std::vector<std::string>{"0:10", "0:11", "1:10", "1:11"}));
+  // Laid out again on its own, the footer of page 1 is updated for it.
+  fields.Calls.clear();
+  RelayoutHeaderFooter(*GetPage(doc, 1), GetPage(doc, 1)->FooterShown);
+  EXPECT_EQ(fields.Calls, (std::vector<std::string>{"1:11"}));
+}
+
+TEST_F(PaginationTest, BalancedColumnsMakeRoomForAFloatingShape) {
+  // Two balanced columns; a shape over the top of the first column only
+  // (page twips 300 to 900 across, 300 to 600 down) takes one line's room
+  // there.
+  TDoc& doc = Build("{<a:7}a1{>a}\na2\na3\na4\na5{S}\nafter");
+  TSection& s = *doc.GetSection(0);
+  s.Props.ColumnCount = 2;
+  s.Props.BreakKind = sbContinuous;
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  doc.FloatingShapes.push_back(shape);
+  shape->Props.WrapKind = wkTopBottom;
+  shape->Props.Position = Rect(0, 0, 600, 300);
+  for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+  shape->AnchorPar = doc.GetPar(0);
+  Doc->Field("a").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@600 1.0@900 2.0@300 3.0@600 4.0@900 5.0@1200"}));
+  EXPECT_EQ(shape->Rectangle, Rect(300, 300, 900, 600));
+  EXPECT_EQ(GetPage(doc, 0)->Shapes->Count(), 1);
+  EXPECT_EQ(GetPage(doc, 0)->SnapshotCount(), 0);
+}
+
+TEST_F(PaginationTest, AHeaderPlacesItsFloatingShapeOnEveryPage) {
+  std::string d;
+  for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
+  d += "#headers\n{<h:5}{<a:7}Head{>a}{>h}";
+  TDoc& plain = Build(d);
+  plain.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  Paginate(plain, 0, INT32_MAX);
+  const TPages without = PageLines(plain);
+  TDoc& doc = Build(d);
+  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  doc.FloatingShapes.push_back(shape);
+  shape->Story = stHeadersFooters;
+  shape->Props.WrapKind = wkSquare;
+  shape->Props.Position = Rect(0, 0, 600, 150);
+  for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+  shape->AnchorPar = doc.GetPar(10);
+  Doc->Field("a").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  // Above the body, from the top of the page: the text does not move.
+  EXPECT_EQ(PageLines(doc), without);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  for (int32_t k = 0; k < 2; ++k) {
+    const TPage& page = *GetPage(doc, k);
+    ASSERT_EQ(page.Shapes->Count(), 1) << k;
+    EXPECT_EQ(page.Shapes->Items(0), shape) << k;
+    EXPECT_EQ(page.HeaderFooterShapeRects, (std::vector<TRect>{Rect(300, 0, 900, 150)})) << k;
+    EXPECT_EQ(page.SnapshotCount(), 0) << k;
+  }
+}
+
+TEST_F(PaginationTest, DraftViewsStackFloatingShapes) {
+  // Two shapes by the first two paragraphs, each as high as three lines:
+  // beside the first, the second paragraph's shape would meet it.
+  TDoc& doc = Build("{<a:7}a{>a}\n{<b:7}b{>b}\nc\nd\ne\nf\ng");
+  doc.ViewMode = vmDraft;
+  std::vector<TShape*> shapes;
+  for (const char* name : {"a", "b"}) {
+    auto* shape = new TShape(&doc);
+    doc.AddShape(shape);
+    doc.FloatingShapes.push_back(shape);
+    shape->Props.WrapKind = wkSquare;
+    shape->Props.Position = Rect(0, 0, 600, 900);
+    for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+    shape->AnchorPar = doc.GetPar(name[0] == 'a' ? 0 : 1);
+    Doc->Field(name).Object = shape->Handle();
+    shapes.push_back(shape);
+  }
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPage(doc, 0)->Shapes->Count(), 2);
+  EXPECT_EQ(shapes[0]->Rectangle.Top, 0);
+  EXPECT_EQ(shapes[1]->Rectangle.Top, shapes[0]->Rectangle.Bottom);
+  EXPECT_EQ(shapes[1]->Rectangle.Height(), 900);
+}
 }  // namespace
