@@ -519,6 +519,7 @@ void ExchangeLoadSave(TSettingsExchange& x, TLoadSaveOptions& l) {
   x.Int("Backup_AutoRemoveAfter", l.BackupAutoRemoveAfter, 120, 1, 3650, TWriteRule::Changed);
   x.Int("AutoSave", l.AutoSave, 3, 0, 120, TWriteRule::Changed);
   x.Int("ReuseEncPass", l.ReuseEncPass, 0, 0, 3, TWriteRule::NonZero);
+  x.Text("EncHashKey", l.EncHashKey, DefaultEncHashKey, TWriteRule::Changed);
   x.Int("EbookMargUnit", l.EbookMargUnit, 2, 0, 5, TWriteRule::Changed);
   x.Text("EbookMargL", l.EbookMargL, "0.5", TWriteRule::Changed);
   x.Text("EbookMargR", l.EbookMargR, "0.5", TWriteRule::Changed);
