@@ -1,5 +1,6 @@
 #include "app/kdr/ProgramParts.h"
 
+#include "document/files/backup/BackupCopies.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/managers/ColorManager.h"
@@ -45,6 +46,10 @@ void RegisterProgramParts() {
     GetStyleManager();
     GetTabManager();
   };
+  // Document files: old backups go at exit, and the settings file is
+  // backed up when it is written then.
+  h.CleanOldBackups = CleanOldBackups;
+  RegisterSettingsFileBackup();
   // Import and export filters: the DOCX keyword index and the XML node
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);

@@ -16,6 +16,7 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/StringList.h"
@@ -326,4 +327,25 @@ bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags) {
     if (CreatePrivateFolders(FolderOf(target)) && PutBackup(source, target, (flags & bcMove) != 0)) return true;
     if (ReportBackupError(target, mbRetryCancel) != idRetry) return false;
   }
+}
+
+void CleanOldBackups() {
+  if (LoadSaveOptions.Flags & lsRemoveOldBackups) (void)CreateBackupCopy(nullptr, std::string(), bcCleanUpOnly);
+}
+
+namespace {
+
+// Backs up the settings file before the program writes it at exit.
+class TSettingsFileBackup : public TSettingsClient {
+ public:
+  void BeforeSettingsSaved(const std::string& path, bool atExit) override {
+    if (atExit) (void)CreateBackupCopy(nullptr, path, bcOwnName);
+  }
+};
+
+}  // namespace
+
+void RegisterSettingsFileBackup() {
+  static TSettingsFileBackup client;
+  RegisterSettingsClient(TSettingsSlot::LoadSave, &client);
 }

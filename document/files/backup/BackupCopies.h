@@ -59,3 +59,9 @@ std::string BackupSourceFolderName(const std::string& documentPath);
 // failed; a failed copy asks Retry / Cancel, and Cancel gives false.  A name
 // that cannot be made short enough is reported and gives false.
 bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags);
+
+// At program exit: removes the old backups when the options ask for it.
+void CleanOldBackups();
+// Registers the settings client that backs up the settings file when the
+// program saves it at exit.
+void RegisterSettingsFileBackup();

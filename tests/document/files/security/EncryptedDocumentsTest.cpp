@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,35 @@ TEST_F(EncryptedDocuments, SavingWithoutAPasswordOrToMemoryWritesNothing) {
   source.Doc->Password = GetEncryptionManager().Scramble(Password);
   EXPECT_EQ(source.Doc->SaveDocument(options), srFailed);
   EXPECT_EQ(memory.Length(), 0);
+}
+
+// The seeds of the fuzz target are sound encrypted files that open with its
+// password (KST_MAKE_REFERENCES=1 writes them again); they and every input
+// that once broke the check are replayed.
+TEST_F(EncryptedDocuments, FuzzInputs) {
+  const std::string seeds = SourceDir() + "/tools/fuzz/seeds/cod/";
+  if (std::getenv("KST_MAKE_REFERENCES")) {
+    const std::pair<const char*, const char*> files[] = {
+        {"text.cod", DocumentRtf},
+        {"fields.cod",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\author A}}\\pard\\qc Title\\par\\pard "
+         "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} caf\\'e9\\tab\\u1046 end\\par}"},
+    };
+    for (const auto& [name, rtf] : files) {
+      TRtfRead source(rtf);
+      ASSERT_EQ(Save(*source.Doc, seeds + name, "fuzz password"), srWritten);
+    }
+  }
+  const std::string scrambled = GetEncryptionManager().Scramble("fuzz password");
+  const std::vector<std::string> files = FilesInFolder(seeds);
+  EXPECT_FALSE(files.empty()) << "no seeds under " << seeds;
+  for (const std::string& f : files) {
+    std::string plain;
+    EXPECT_TRUE(VerifyEncryptedFile(ReadFileBytes(f), scrambled, &plain)) << f;
+    EXPECT_EQ(plain.rfind("{\\rtf1", 0), 0u) << f;
+  }
+  for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/cod/"))
+    EXPECT_NO_THROW((void)VerifyEncryptedFile(ReadFileBytes(f), scrambled)) << f;
 }
 
 TEST(EncryptionManager, CipherStreamsDoNotDependOnHowTheyAreCut) {
