@@ -1,6 +1,7 @@
 #include "app/kdr/ProgramParts.h"
 
 #include "document/files/backup/BackupCopies.h"
+#include "document/files/security/PasswordForms.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/managers/ColorManager.h"
@@ -50,6 +51,8 @@ void RegisterProgramParts() {
   // backed up when it is written then.
   h.CleanOldBackups = CleanOldBackups;
   RegisterSettingsFileBackup();
+  // Encrypted documents ask for their passwords in the dialogs.
+  InstallPasswordDialogs();
   // Import and export filters: the DOCX keyword index and the XML node
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
