@@ -329,6 +329,54 @@ bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags) {
   }
 }
 
+namespace {
+
+std::string BackupFolderPath() {
+  std::string folder = LoadSaveOptions.BackupFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The backups below the folder, sorted by document and age.
+std::vector<TBackupFile> BackupsIn(const std::string& folder) {
+  TStringList listed;
+  if (!folder.empty()) ListFiles(folder, "", listed);
+  std::vector<std::string> paths;
+  for (int i = 0; i < listed.Count(); ++i) paths.push_back(listed[i]);
+  return SortedBackups(paths);
+}
+
+}  // namespace
+
+std::vector<std::string> BackupBaseNames() {
+  std::vector<std::string> names;
+  for (const TBackupFile& f : BackupsIn(BackupFolderPath())) names.push_back(std::string(FileNameOf(f.Group)));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+void DeleteBackupsOf(const std::vector<std::string>& baseNames) {
+  const std::string folder = BackupFolderPath();
+  for (const TBackupFile& f : BackupsIn(folder))
+    if (std::find(baseNames.begin(), baseNames.end(), FileNameOf(f.Group)) != baseNames.end())
+      DeleteFileToRecycleBin(f.Path);
+  if (!folder.empty()) RemoveEmptyBackupFolders(folder);
+}
+
+void ReduceBackups(int32_t kept) {
+  if (kept <= 0) return;
+  const std::string folder = BackupFolderPath();
+  const std::vector<TBackupFile> files = BackupsIn(folder);
+  for (size_t first = 0; first < files.size();) {
+    size_t end = first;
+    while (end < files.size() && files[end].Group == files[first].Group) ++end;
+    for (size_t i = first; end - i > static_cast<size_t>(kept); ++i) DeleteFileToRecycleBin(files[i].Path);
+    first = end;
+  }
+  if (!folder.empty()) RemoveEmptyBackupFolders(folder);
+}
+
 void CleanOldBackups() {
   if (LoadSaveOptions.Flags & lsRemoveOldBackups) (void)CreateBackupCopy(nullptr, std::string(), bcCleanUpOnly);
 }

@@ -60,6 +60,14 @@ std::string BackupSourceFolderName(const std::string& documentPath);
 // that cannot be made short enough is reported and gives false.
 bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags);
 
+// For the backup dialogs: the base names of the backups in the backup
+// folder, sorted, each once; sending every backup of some base names to the
+// trash; reducing every document's copies to a number, oldest first (0:
+// all stay).  Folders left empty go, and files without a backup date stay.
+std::vector<std::string> BackupBaseNames();
+void DeleteBackupsOf(const std::vector<std::string>& baseNames);
+void ReduceBackups(int32_t kept);
+
 // At program exit: removes the old backups when the options ask for it.
 void CleanOldBackups();
 // Registers the settings client that backs up the settings file when the

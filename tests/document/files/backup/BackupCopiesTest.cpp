@@ -328,6 +328,29 @@ TEST_F(BackupCopies, OverLongNamesShrinkOrFail) {
   }
 }
 
+TEST_F(BackupCopies, DeletingAndReducingForTheDialogs) {
+  LoadSaveOptions.BackupMaxFiles = 9;  // all
+  const std::string a = Document("a/Letter.rtf", March5), b = Document("b/Letter.rtf", March5);
+  const std::string memo = Document("a/Memo.rtf", March5);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(BackUp(a, March5 + i * 10 * Minute));
+    ASSERT_TRUE(BackUp(b, March5 + i * 10 * Minute));
+    ASSERT_TRUE(BackUp(memo, March5 + i * 10 * Minute));
+  }
+  WriteFileBytes(Folder + "notes.txt", "mine");
+  EXPECT_EQ(BackupBaseNames(), (std::vector<std::string>{"Letter.rtf", "Memo.rtf"}));
+  // Lowered to two copies: each document keeps its two newest.
+  ReduceBackups(2);
+  EXPECT_EQ(BackupsOf(b), (std::vector<std::string>{"Letter 24-03-05 1417.rtf", "Letter 24-03-05 1427.rtf"}));
+  EXPECT_EQ(BackupsOf(a).size(), 4u);
+  // Deleting a name takes every copy of that name, and nothing else.
+  DeleteBackupsOf({"Letter.rtf"});
+  EXPECT_EQ(BackupsOf(a), (std::vector<std::string>{"Memo 24-03-05 1417.rtf", "Memo 24-03-05 1427.rtf"}));
+  EXPECT_FALSE(fs::exists(Folder + BackupSourceFolderName(b)));
+  EXPECT_EQ(BackupBaseNames(), std::vector<std::string>{"Memo.rtf"});
+  EXPECT_EQ(ReadFileBytes(Folder + "notes.txt"), "mine");
+}
+
 TEST_F(BackupCopies, FailedCopyAsksToRetry) {
   // The backup folder cannot be made: a file stands in its place.
   WriteFileBytes(Temp.Path("Backup"), "in the way");
