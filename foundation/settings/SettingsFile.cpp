@@ -1,5 +1,7 @@
 #include "foundation/settings/SettingsFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -764,7 +766,10 @@ void LoadSettings() {
   TSettingsStorage& s = LiveSettingsStore();
   TSettingsExchange x(s, false);
   ExchangeAll(x, LiveOptions());
-  CreateDirectoryPath(LoadSaveOptions.BackupFolder);
+  // A backup folder made here is for this user alone.
+  const bool backupFolderExisted = DirectoryExists(LoadSaveOptions.BackupFolder);
+  if (CreateDirectoryPath(LoadSaveOptions.BackupFolder) && !backupFolderExisted)
+    ::chmod(LoadSaveOptions.BackupFolder.c_str(), 0700);
   CopyFileHelperSettings();
 }
 
