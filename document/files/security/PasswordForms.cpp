@@ -131,8 +131,10 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(TComponent* owner) : TStdDlgForm(ow
   if (suggest) {
     const TSecretText suggested = SuggestedSavingPassword();
     if (!suggested.Empty()) {
-      FEdit->SetCaption(std::string(suggested.View()));
-      FEdit2->SetCaption(std::string(suggested.View()));
+      std::string text(suggested.View());
+      FEdit->SetCaption(text);
+      FEdit2->SetCaption(text);
+      WipeString(text);
     }
   }
   OnShow = [this](TForm*) {
