@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/files/backup/BackupCopies.h"
+#include "document/files/security/PasswordForms.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -72,6 +74,12 @@ void RegisterProgramParts() {
     GetStyleManager();
     GetTabManager();
   };
+  // Document files: old backups go at exit, and the settings file is
+  // backed up when it is written then.
+  h.CleanOldBackups = CleanOldBackups;
+  RegisterSettingsFileBackup();
+  // Encrypted documents ask for their passwords in the dialogs.
+  InstallPasswordDialogs();
   // Import and export filters: the DOCX keyword index and the XML node
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);

@@ -67,7 +67,8 @@ std::vector<std::string> StaleFolders(const std::string& base) {
   return stale;
 }
 
-// The safe copies (".kad" files) in a folder.
+// The safe copies (".kad" files) in a folder: regular files of this user
+// only, so that no one else's file is ever offered for restoring.
 std::vector<std::string> SafeCopiesIn(const std::string& folder) {
   std::vector<std::string> names;
   DIR* d = ::opendir(folder.c_str());
@@ -76,7 +77,8 @@ std::vector<std::string> SafeCopiesIn(const std::string& folder) {
     const std::string name = e->d_name;
     struct stat st{};
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".kad") == 0 &&
-        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::getuid())
       names.push_back(name);
   }
   ::closedir(d);

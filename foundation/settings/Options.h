@@ -124,6 +124,10 @@ struct TEditOptions {
 constexpr uint32_t lsCompactRtf = 0x01;
 constexpr uint32_t lsKeepCaret = 0x08;
 
+// The default of "EncHashKey": files are exchangeable between installations
+// whose settings hold the same key.
+constexpr const char* DefaultEncHashKey = "4b53543a20d5a1f36e0c97b2481f7ce9";
+
 // Section "LoadSave".
 struct TLoadSaveOptions {
   uint32_t Flags = 0;  // bit 4 backups, bit 6 reopen the last run's documents, bit 14 remove old backups
@@ -137,6 +141,9 @@ struct TLoadSaveOptions {
   int32_t BackupAutoRemoveAfter = 0;
   int32_t AutoSave = 0;
   int32_t ReuseEncPass = 0;
+  // The hash key of encrypted documents ("EncHashKey", 32 hexadecimal
+  // digits; DefaultEncHashKey when malformed).
+  std::string EncHashKey;
   int32_t EbookMargUnit = 0;
   std::string EbookMargL, EbookMargR, EbookMargT, EbookMargB;
   int32_t EbookFntSave = 0;

@@ -1,5 +1,7 @@
 #include "foundation/settings/SettingsFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -519,6 +521,7 @@ void ExchangeLoadSave(TSettingsExchange& x, TLoadSaveOptions& l) {
   x.Int("Backup_AutoRemoveAfter", l.BackupAutoRemoveAfter, 120, 1, 3650, TWriteRule::Changed);
   x.Int("AutoSave", l.AutoSave, 3, 0, 120, TWriteRule::Changed);
   x.Int("ReuseEncPass", l.ReuseEncPass, 0, 0, 3, TWriteRule::NonZero);
+  x.Text("EncHashKey", l.EncHashKey, DefaultEncHashKey, TWriteRule::Changed);
   x.Int("EbookMargUnit", l.EbookMargUnit, 2, 0, 5, TWriteRule::Changed);
   x.Text("EbookMargL", l.EbookMargL, "0.5", TWriteRule::Changed);
   x.Text("EbookMargR", l.EbookMargR, "0.5", TWriteRule::Changed);
@@ -763,7 +766,10 @@ void LoadSettings() {
   TSettingsStorage& s = LiveSettingsStore();
   TSettingsExchange x(s, false);
   ExchangeAll(x, LiveOptions());
-  CreateDirectoryPath(LoadSaveOptions.BackupFolder);
+  // A backup folder made here is for this user alone.
+  const bool backupFolderExisted = DirectoryExists(LoadSaveOptions.BackupFolder);
+  if (CreateDirectoryPath(LoadSaveOptions.BackupFolder) && !backupFolderExisted)
+    ::chmod(LoadSaveOptions.BackupFolder.c_str(), 0700);
   CopyFileHelperSettings();
 }
 

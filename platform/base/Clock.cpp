@@ -22,6 +22,12 @@ TClock* g_clock = &g_systemClock;
 uint32_t GetTickCount() { return g_clock->TickCount(); }
 void SleepMs(uint32_t ms) { g_clock->Sleep(ms); }
 TClock& CurrentClock() { return *g_clock; }
+int64_t CurrentUnixTime() { return g_clock->UnixTime(); }
+
+int64_t TClock::UnixTime() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
 
 TClock* SetClock(TClock* clock) {
   TClock* old = g_clock;

@@ -116,6 +116,8 @@ int32_t TEdit::MaxLength() const { return As<QLineEdit>(this)->maxLength(); }
 void TEdit::SetMaxLength(int32_t n) { As<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
 bool TEdit::ReadOnly() const { return As<QLineEdit>(this)->isReadOnly(); }
 void TEdit::SetReadOnly(bool v) { As<QLineEdit>(this)->setReadOnly(v); }
+bool TEdit::Hidden() const { return As<QLineEdit>(this)->echoMode() != QLineEdit::Normal; }
+void TEdit::SetHidden(bool v) { As<QLineEdit>(this)->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal); }
 
 bool TEdit::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "MaxLength") && v.Kind == TPropValue::vkInteger)

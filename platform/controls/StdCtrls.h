@@ -49,6 +49,9 @@ class TEdit : public TWinControl {
   void SetMaxLength(int32_t n);
   bool ReadOnly() const;
   void SetReadOnly(bool v);
+  // Hidden text (passwords): shown as dots, never copied out.
+  bool Hidden() const;
+  void SetHidden(bool v);
   std::function<void(TControl*)> OnChange;
   // Called after every change of the text (typed or set); calls OnChange.
   virtual void Change();

@@ -213,7 +213,8 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   if (source.ReadOnly) SetMode(mfReadOnly, true);
   OpenedAsCopy = source.AsCopy;
 
-  // The reader.
+  // The reader (which may replace the input with what it decoded).
+  const int64_t inputSize = static_cast<int64_t>(context.Input().size());
   bool result = false;
   if (TDocumentReader reader = DocumentReaderOf(format)) {
     TDecimalPointScope decimalPoint;
@@ -233,7 +234,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
 
   if (fromFile) {
     FilePath = options.FileName;
-    SizeAtOpen = static_cast<int64_t>(context.Input().size());
+    SizeAtOpen = inputSize;
     if (Mode(mfReadOnly) || OpenedAsCopy || IsRemovableDrive(context.OpenedPath)) {
       context.File.reset();
       if (OpenedAsCopy) SizeAtOpen = 0;

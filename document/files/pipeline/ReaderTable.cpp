@@ -5,6 +5,7 @@
 #include "document/files/plaintext/PlainTextReader.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
+#include "document/files/security/EncryptedDocuments.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ TDocumentReader DocumentReaderOf(TDocFormat format) {
   if (const auto it = Readers().find(format); it != Readers().end()) return it->second;
   switch (format) {
     case dfRtf: return ReadRtfDocument;
+    case dfEncrypted: return ReadEncryptedDocument;
     case dfDoc:
     case dfDocx:
     case dfOdt:
-    case dfEncrypted:  // RTF behind a password: read once decryption is registered
     case dfWri:
     case dfHtml: return nullptr;
     default: return ReadPlainText;

@@ -1,5 +1,5 @@
-// The readers of the open pipeline by format.  RTF and plain text are
-// built in; the filters register the readers of the other formats when the
+// The readers of the open pipeline by format.  RTF, encrypted RTF and
+// plain text are built in; the filters register the readers of the other formats when the
 // program starts.  A format without a reader cannot be opened: the load
 // fails with the pipeline's error message, never with an empty document.
 #pragma once
@@ -12,11 +12,11 @@ class TReaderContext;
 using TDocumentReader = bool (*)(TReaderContext& context);
 
 // Registers (or, with nullptr, removes) the reader of a format: DOC, DOCX,
-// ODT, WRI, HTML, and the encrypted format once decryption exists.
+// ODT, WRI, HTML.
 void RegisterDocumentReader(TDocFormat format, TDocumentReader reader);
-// The reader of a format: RTF for 0, plain text for 6 and every format
-// that has no entry of its own; nullptr for a known format without a
-// registered reader.
+// The reader of a format: RTF for 0, encrypted RTF for 4, plain text for 6
+// and every format that has no entry of its own; nullptr for a known
+// format without a registered reader.
 TDocumentReader DocumentReaderOf(TDocFormat format);
 // Removes every registered reader (tests).
 void ResetDocumentReaders();

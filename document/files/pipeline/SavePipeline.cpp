@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/files/rtf/RtfWriter.h"
+#include "document/files/security/EncryptedDocuments.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/formats/Borders.h"
@@ -45,7 +46,8 @@ int WritePlainTextDocument(TWriterContext& c) {
 }
 
 std::map<TDocFormat, TDocWriter>& Writers() {
-  static std::map<TDocFormat, TDocWriter> writers{{dfRtf, &WriteRtf}, {dfPlainText, &WritePlainTextDocument}};
+  static std::map<TDocFormat, TDocWriter> writers{
+      {dfRtf, &WriteRtf}, {dfEncrypted, &WriteEncryptedDocument}, {dfPlainText, &WritePlainTextDocument}};
   return writers;
 }
 
@@ -260,6 +262,8 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
     if (!(EditOptions.Flags & UndoAfterSave)) ClearUndoList();
     SavedUndoIndex = UndoIndex;
     SetModified(false);
+    // The saved file is the document now: its safe copy goes.
+    RemoveSafeCopy();
     RecentFileLists().RecentDocs.AddRecent(o.FileName.empty() ? FilePath : o.FileName);
   }
   GetMainWindowService().MarkUiDirty();

@@ -135,6 +135,11 @@ void TWriterContext::OutputWriteWord(uint16_t w) {
 
 void TWriterContext::OutputFlush() {
   if (Options.Destination != sdFile || Pending == 0 || !FFile) return;
+  if (Cipher) {
+    // Encrypted once, before the first try: a retried write sends the same bytes.
+    const int64_t skip = std::clamp<int64_t>(CipherFrom - Written, 0, static_cast<int64_t>(Pending));
+    Cipher->Encrypt(Buffer.data() + skip, Pending - static_cast<size_t>(skip));
+  }
   size_t done = 0;
   while (done < Pending) {
     const long n = FFile->WriteSome(Buffer.data() + done, Pending - done);

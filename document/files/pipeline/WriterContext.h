@@ -71,6 +71,14 @@ class TSaveFile {
 using TSaveWriteFunction = long (*)(int fd, const void* data, size_t count);
 void SetSaveWriteFunction(TSaveWriteFunction f);
 
+// Encrypts the output of a file destination as it is flushed (the body of
+// encrypted documents).
+class TOutputCipher {
+ public:
+  virtual ~TOutputCipher() = default;
+  virtual void Encrypt(uint8_t* data, size_t count) = 0;
+};
+
 class TWriterContext {
  public:
   TWriterContext(TDoc& doc, const TDocSavingOptions& options);
@@ -118,6 +126,10 @@ class TWriterContext {
   bool HasEndnotes = false;
   bool WithTables = false;
   int32_t Result = 0;
+  // Set by a writer: the bytes from file offset CipherFrom on pass the
+  // cipher once, just before they are written.
+  TOutputCipher* Cipher = nullptr;
+  int64_t CipherFrom = 0;
 
  private:
   std::unique_ptr<TSaveFile> FFile;

@@ -27,4 +27,15 @@ TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
   ClearBorderSet(PendingBorders);
 }
 
-TReaderContext::~TReaderContext() = default;
+TReaderContext::~TReaderContext() {
+  // The input may be the plaintext of an encrypted document.
+  if (!FInput.empty()) ::explicit_bzero(FInput.data(), FInput.size());
+}
+
+void TReaderContext::ReplaceInput(std::string_view input) {
+  std::vector<uint8_t> copy = PaddedCopy(input);
+  if (!FInput.empty()) ::explicit_bzero(FInput.data(), FInput.size());
+  FInput.swap(copy);
+  FSize = input.size();
+  In = TBoundedReader(FInput.data(), input.size());
+}

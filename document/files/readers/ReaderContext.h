@@ -55,6 +55,11 @@ class TReaderContext {
   TReaderContext(const TReaderContext&) = delete;
   TReaderContext& operator=(const TReaderContext&) = delete;
 
+  // Replaces the input (a reader that decodes its file and reads the
+  // result, such as the reader of encrypted documents); the old copy is
+  // wiped.  The input is wiped again when the context ends.
+  void ReplaceInput(std::string_view input);
+
   TDoc& Doc;
   TBoundedReader In;
   // The paragraph that receives text: the document's last paragraph.

@@ -450,13 +450,32 @@ void TRtfWriter::WriteInfo() {
   WriteText(Generator);
   WriteText("}");
   OpenGroupKeyword(kw_info);
+  // A safe copy names the document it was made of and that document's
+  // format, for restoring it after a crash.
+  if (FDoc.WritingSafeCopy) {
+    const std::string path = FDoc.GetFilePath();
+    if (!path.empty()) {
+      OpenStarGroup(kw_autosavedorigname);
+      WriteText(" ");
+      WriteEscaped(Utf8ToUtf16(path));
+      WriteText("}");
+    }
+    if (const char* format = DocFormatShortName(FDoc.Format)) {
+      OpenStarGroup(kw_autosavedorigfmt);
+      WriteText(" ");
+      WriteText(format);
+      WriteText("}");
+    }
+  }
   WriteInfoString(kw_operator, FDoc.LastSavedBy.empty() ? FDoc.Author : FDoc.LastSavedBy);
   WriteDateGroup(kw_creatim, FDoc.CreationTime);
   if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
   WriteInfoString(kw_author, FDoc.Author);
-  // The caret, for the next opening, when the user wants it kept; a caret
-  // inside a header or footer being edited is not a place in the text.
-  if ((LoadSaveOptions.Flags & lsKeepCaret) && !(FContext.Options.Flags & sfCopy) && !FDoc.EditedHeaderFooter) {
+  // The caret, for the next opening, when the user wants it kept and in
+  // safe copies; a caret inside a header or footer being edited is not a
+  // place in the text.
+  const bool keepCaret = (LoadSaveOptions.Flags & lsKeepCaret) && !(FContext.Options.Flags & sfCopy);
+  if ((keepCaret || FDoc.WritingSafeCopy) && !FDoc.EditedHeaderFooter) {
     const TTextPos& caret = FDoc.Caret.Pos;
     if (caret.Par > 0) WriteKeywordNum(kw_dskparnr, caret.Par);
     if (caret.Offset > 0) WriteKeywordNum(kw_dskcharnr, caret.Offset);

@@ -1169,6 +1169,26 @@ class TDoc : public TDocZoom {
   // The file is a safe copy being restored.
   bool SafeCopyRestore = false;
 
+  // ---- Encrypted documents, backup copies and safe copies (document/files/security, backup, safecopy)
+  // The password of an encrypted document, scrambled for this program run
+  // (wiped when the document goes).
+  std::string Password;
+  // The safe copy: its path (empty until the first), the handle kept open
+  // on it, and whether it holds a complete copy.  The destructor deletes it.
+  std::string SafeCopyPath;
+  std::shared_ptr<TFileStream> SafeCopyHandle;
+  bool SafeCopyExists = false;
+  // Set by the callers around writing a safe copy or a backup copy.
+  bool WritingSafeCopy = false;
+  bool WritingBackup = false;
+  // The time of the last backup copy (seconds since 1970, 0 none).
+  int64_t LastBackupTime = 0;
+  // Writes or rewrites the safe copy when one is due (changed since the
+  // last one, modified or with a safe copy, not being saved).
+  void WriteSafeCopy();
+  // After a save: closes and deletes the safe copy.
+  void RemoveSafeCopy();
+
   // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
   // Every shape of the document, inline and floating, in the order added;
   // the floating ones are also listed on their own.

@@ -1,5 +1,7 @@
 // The document's creation and destruction, its paragraph list and its
 // character-format table, the module state of the document unit.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +90,11 @@ TDoc::TDoc(bool makeWindow)
 
 TDoc::~TDoc() {
   if (ActiveDoc == this) ActiveDoc = nullptr;
+  // A document that goes takes its safe copy with it, and leaves no
+  // password behind.
+  SafeCopyHandle.reset();
+  if (!SafeCopyPath.empty()) ::unlink(SafeCopyPath.c_str());
+  if (!Password.empty()) ::explicit_bzero(Password.data(), Password.size());
   ReleaseWindow();
   // Operations may own objects cut out of the text (sections): they go
   // first.

@@ -408,6 +408,8 @@ TEST_F(SettingsFileTest, AFileOfDefaultsHoldsOnlyWhatIsAlwaysWritten) {
   EXPECT_EQ(AutocorrectSettings.FileExts.size(), 35u);
   EXPECT_EQ(LoadSaveOptions.KindlegenCmdline, "\"%1\"");
   EXPECT_TRUE(fs::is_directory(DataFolder + "Backup/")) << "the backup folder is made";
+  EXPECT_EQ(fs::status(DataFolder + "Backup/").permissions() & fs::perms::all, fs::perms::owner_all)
+      << "for this user alone";
   EXPECT_EQ(GetOptionsHolder()->MainWindow.Placement, Bounds(320, 180, 1280, 720));
   ASSERT_TRUE(SaveSettings(true));
   const std::string written = ReadFileBytes(SettingsPath());

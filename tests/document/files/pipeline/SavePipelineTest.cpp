@@ -198,7 +198,7 @@ TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
   TRtfRead source("{\\rtf1 text\\par}");
   const std::string path = Path("doc.out");
   WriteFileBytes(path, "old");
-  for (const TDocFormat format : {dfDoc, dfDocx, dfOdt, dfEncrypted, dfWri, dfHtml}) {
+  for (const TDocFormat format : {dfDoc, dfDocx, dfOdt, dfWri, dfHtml}) {
     SCOPED_TRACE(format);
     EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path, format)), srNotAvailable);
     EXPECT_EQ(ReadFileBytes(path), "old");

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "document/files/pipeline/FormatDetection.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/files/security/EncryptedDocuments.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes a set number of bytes, then fails like a full disk.
+long BytesLeft = 0;
+long FailingWrite(int fd, const void* data, size_t count) {
+  if (BytesLeft <= 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const long n = ::write(fd, data, std::min<size_t>(count, static_cast<size_t>(BytesLeft)));
+  if (n > 0) BytesLeft -= n;
+  return n;
+}
+
+std::string LongRtf(const char* word) {
+  std::string rtf = "{\\rtf1\\ansi";
+  for (int i = 0; i < 4000; ++i) rtf += "\\pard " + std::string(word) + " " + std::to_string(i) + " of the text\\par ";
+  return rtf + "}";
+}
+
+// A document opened from a file and then edited.
+struct TEditedDoc {
+  TRtfRead Read;
+  explicit TEditedDoc(const std::string& path, const std::string& rtf = "{\\rtf1 edited text\\par}") : Read(rtf) {
+    Doc().FilePath = path;
+    Edit();
+  }
+  TDoc& Doc() { return *Read.Doc; }
+  void Edit() {
+    ++Doc().UndoIndex;
+    Doc().SetModified(true);
+    Doc().SetMode(mfChangedSinceSafeCopy, true);
+  }
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+struct SafeCopies : ::testing::Test {
+  TTempFolders Temp;
+  void SetUp() override { TMessageBoxScript::Instance().Begin(); }
+  void TearDown() override {
+    SetSaveWriteFunction(nullptr);
+    EXPECT_EQ(TMessageBoxScript::Instance().Unexpected(), 0);
+    TMessageBoxScript::Instance().End();
+  }
+};
+
+TEST_F(SafeCopies, WrittenWhenDueAndPrivate) {
+  const std::string path = Temp.Path("docs/Letter.rtf");
+  {
+    // Never modified: no safe copy.
+    TRtfRead unmodified("{\\rtf1 text\\par}");
+    unmodified.Doc->SetMode(mfChangedSinceSafeCopy, true);
+    unmodified.Doc->WriteSafeCopy();
+    EXPECT_TRUE(unmodified.Doc->SafeCopyPath.empty());
+  }
+  TEditedDoc edited(path);
+  TDoc& doc = edited.Doc();
+  doc.Format = fmtDocx;
+  doc.WriteSafeCopy();
+  const std::string copy = doc.SafeCopyPath;
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(doc.SafeCopyExists);
+  EXPECT_FALSE(doc.Mode(mfChangedSinceSafeCopy));
+  EXPECT_EQ(doc.SafeCopyUndoIndex, doc.UndoIndex);
+  // A copy only: the document stays modified and keeps its name and format.
+  EXPECT_TRUE(doc.IsModifiedOrNew());
+  EXPECT_EQ(doc.FilePath, path);
+  EXPECT_EQ(doc.Format, fmtDocx);
+  // In the running copy's private folder, for this user alone.
+  EXPECT_EQ(copy.rfind(GetTempFolder() + "~Kst", 0), 0u);
+  EXPECT_EQ(fs::path(copy).extension(), ".kad");
+  EXPECT_EQ(ModeOf(GetTempFolder()), 0700u);
+  EXPECT_EQ(ModeOf(copy), 0600u);
+
+  // The copy names the document and its format, for restoring.
+  const std::string first = ReadFileBytes(copy);
+  EXPECT_NE(first.find("{\\*\\autosavedorigname " + path + "}"), std::string::npos);
+  EXPECT_NE(first.find("{\\*\\autosavedorigfmt DOCX}"), std::string::npos);
+  {
+    TDoc restored;
+    restored.SafeCopyRestore = true;
+    TReaderContext context(restored, first);
+    ASSERT_TRUE(ReadRtf(context));
+    EXPECT_EQ(restored.FilePath, path);
+    EXPECT_EQ(context.RecordedFormat, dfDocx);
+  }
+
+  // Not rewritten until the document changes again; then the same file is.
+  WriteFileBytes(copy, "untouched");
+  doc.WriteSafeCopy();
+  EXPECT_EQ(ReadFileBytes(copy), "untouched");
+  edited.Edit();
+  doc.WriteSafeCopy();
+  EXPECT_EQ(doc.SafeCopyPath, copy);
+  EXPECT_EQ(ReadFileBytes(copy), first);
+  EXPECT_EQ(ModeOf(copy), 0600u);
+  // Nothing while the document is being saved.
+  edited.Edit();
+  doc.SetMode(mfSaving, true);
+  WriteFileBytes(copy, "untouched");
+  doc.WriteSafeCopy();
+  EXPECT_EQ(ReadFileBytes(copy), "untouched");
+  doc.SetMode(mfSaving, false);
+}
+
+TEST_F(SafeCopies, SavingOrClosingTheDocumentRemovesIt) {
+  std::string copy;
+  {
+    TEditedDoc edited(Temp.Path("closed.rtf"));
+    edited.Doc().WriteSafeCopy();
+    copy = edited.Doc().SafeCopyPath;
+    ASSERT_TRUE(fs::exists(copy));
+  }
+  EXPECT_FALSE(fs::exists(copy));
+
+  const std::string path = Temp.Path("saved.rtf");
+  TEditedDoc edited(path);
+  TDoc& doc = edited.Doc();
+  doc.WriteSafeCopy();
+  copy = doc.SafeCopyPath;
+  ASSERT_TRUE(fs::exists(copy));
+  TDocSavingOptions options;
+  options.FileName = path;
+  options.Range = MainTextRange(doc);
+  ASSERT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(doc.SafeCopyPath.empty());
+  EXPECT_FALSE(doc.SafeCopyExists);
+  EXPECT_EQ(doc.SafeCopyUndoIndex, NoUndoIndex);
+  // Saved and unchanged: none is made until it changes again.
+  doc.WriteSafeCopy();
+  EXPECT_TRUE(doc.SafeCopyPath.empty());
+}
+
+TEST_F(SafeCopies, RewriteFailingHalfWayKeepsTheEarlierCopy) {
+  TEditedDoc edited(Temp.Path("long.rtf"), LongRtf("first"));
+  TDoc& doc = edited.Doc();
+  doc.WriteSafeCopy();
+  const std::string copy = doc.SafeCopyPath;
+  const std::string earlier = ReadFileBytes(copy);
+  ASSERT_GT(earlier.size(), 100000u);
+
+  // Changed, then the disk fills half-way through the rewrite; the user
+  // cancels the retry.
+  doc.Author = u"Second Author";
+  edited.Edit();
+  BytesLeft = 70000;
+  SetSaveWriteFunction(FailingWrite);
+  TMessageBoxScript::Instance().Begin({idCancel});
+  doc.WriteSafeCopy();
+  SetSaveWriteFunction(nullptr);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(ReadFileBytes(copy), earlier);
+  EXPECT_EQ(doc.SafeCopyPath, copy);
+  EXPECT_TRUE(doc.SafeCopyExists);
+  EXPECT_TRUE(doc.Mode(mfChangedSinceSafeCopy));
+  // Nothing of the failed rewrite is left beside it.
+  for (const auto& e : fs::directory_iterator(fs::path(copy).parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << e.path();
+  // The next pass writes it.
+  doc.WriteSafeCopy();
+  EXPECT_NE(ReadFileBytes(copy).find("Second Author"), std::string::npos);
+  EXPECT_FALSE(doc.Mode(mfChangedSinceSafeCopy));
+}
+
+TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
+  TEditedDoc edited(Temp.Path("long.rtf"), LongRtf("first"));
+  BytesLeft = 1000;
+  SetSaveWriteFunction(FailingWrite);
+  TMessageBoxScript::Instance().Begin({idCancel});
+  edited.Doc().WriteSafeCopy();
+  SetSaveWriteFunction(nullptr);
+  EXPECT_TRUE(edited.Doc().SafeCopyPath.empty());
+  EXPECT_FALSE(edited.Doc().SafeCopyExists);
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) EXPECT_NE(e.path().extension(), ".kad") << e.path();
+}
+
+TEST_F(SafeCopies, EncryptedDocumentsStayEncrypted) {
+  TEditedDoc edited(Temp.Path("secret.cod"), "{\\rtf1 secret words\\par}");
+  TDoc& doc = edited.Doc();
+  doc.Format = fmtEncrypted;
+  // Without a password there is nothing to encrypt with: plain RTF.
+  doc.WriteSafeCopy();
+  EXPECT_EQ(ReadFileBytes(doc.SafeCopyPath).rfind("{\\rtf1", 0), 0u);
+  // With one, the safe copy is encrypted with the document's password.
+  doc.Password = GetEncryptionManager().Scramble("secret password");
+  edited.Edit();
+  doc.WriteSafeCopy();
+  const std::string bytes = ReadFileBytes(doc.SafeCopyPath);
+  EXPECT_EQ(bytes.rfind(EncryptedSignature, 0), 0u);
+  EXPECT_EQ(bytes.find("secret words"), std::string::npos);
+  std::string plain;
+  ASSERT_TRUE(VerifyEncryptedFile(bytes, doc.Password, &plain));
+  EXPECT_NE(plain.find("secret words"), std::string::npos);
+  EXPECT_NE(plain.find("autosavedorigfmt COD"), std::string::npos);
+}
+
+}  // namespace
