@@ -518,7 +518,9 @@ TEST_F(WordWriterStories, InlinePicturesComeBackWithTheirBytes) {
     EXPECT_FALSE(read.IsFloating());
     ASSERT_TRUE(read.Picture);
     EXPECT_EQ(read.Picture->Kind, c.Kind);
-    if (c.SameBytes) EXPECT_EQ(read.Picture->ReadBytes(), c.Bytes);
+    if (c.SameBytes) {
+      EXPECT_EQ(read.Picture->ReadBytes(), c.Bytes);
+    }
     EXPECT_EQ(read.Props.ScaleX, 50);
     EXPECT_EQ(read.Props.ScaleY, 200);
     EXPECT_EQ(read.Props.PictureWidth, shape->Props.PictureWidth);
@@ -664,7 +666,9 @@ TEST_F(WordWriterStories, HeaderShapesHaveADrawingOfTheirOwn) {
     else
       EXPECT_EQ(drawings, (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_EQ(w.Lcb(PlcSpaHdr) != 0, c.HeaderShape);
-    if (c.HeaderShape) EXPECT_EQ(Long(w.Structure(PlcSpaHdr), 8), 2049u) << "the header shape's id";
+    if (c.HeaderShape) {
+      EXPECT_EQ(Long(w.Structure(PlcSpaHdr), 8), 2049u) << "the header shape's id";
+    }
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
     EXPECT_EQ(back.Doc->Shapes.size(), c.HeaderShape ? 2u : 1u);
