@@ -344,22 +344,39 @@ TEST_F(CalculateCommand, EveryFailingRangeIsSelectedAndReportedAndNothingIsDeliv
   };
   const std::vector<TCase> cases = {
       {"division by zero", "x 7/0", {{0, 2, 0, 5}}, {"Calculation error: division by zero."}, MakePos(0, 5), ""},
-      {"a word", "12 apples", {{0, 0, 0, 9}}, {"Calculation error: invalid number \"apples\"."}, MakePos(0, 3), "0:3-0:9"},
+      {"a word",
+       "12 apples",
+       {{0, 0, 0, 9}},
+       {"Calculation error: invalid number \"apples\"."},
+       MakePos(0, 3),
+       "0:3-0:9"},
       {"the second range",
        "1+1 (2+3",
        {{0, 0, 0, 3}, {0, 4, 0, 8}},
        {"Calculation error: closing bracket \")\" expected."},
-       MakePos(0, 8), ""},
+       MakePos(0, 8),
+       ""},
       {"the first and the second range",
        "2*-3\n7/0",
        {{0, 0, 0, 4}, {1, 0, 1, 3}},
        {"Calculation error: expression expected.", "Calculation error: division by zero."},
-       MakePos(1, 3), ""},
+       MakePos(1, 3),
+       ""},
       // The rest of a failing range is skipped: the bad third paragraph is
       // not reported.
-      {"the rest of a range", "1\nx\ny", {{0, 0, 2, 1}}, {"Calculation error: invalid number \"x\"."}, MakePos(1, 0), "1:0-1:1"},
+      {"the rest of a range",
+       "1\nx\ny",
+       {{0, 0, 2, 1}},
+       {"Calculation error: invalid number \"x\"."},
+       MakePos(1, 0),
+       "1:0-1:1"},
       // Every paragraph is finite, their total is not.
-      {"a total out of range", "1e4932\n1e4932", {{0, 0, 1, 6}}, {"Calculation error: overflow."}, MakePos(1, 0), "1:0-1:6"},
+      {"a total out of range",
+       "1e4932\n1e4932",
+       {{0, 0, 1, 6}},
+       {"Calculation error: overflow."},
+       MakePos(1, 0),
+       "1:0-1:6"},
   };
   for (const TCase& c : cases) {
     TTestDoc t(c.Text);
