@@ -64,9 +64,9 @@ std::u16string FormatCalculationResult(long double value, bool twoDecimals);
 // The formatted result with the currency of the first matching word found.
 std::u16string DecorateWithCurrency(const std::u16string& number, const std::vector<int32_t>& found);
 
-// The sum of parts (the paragraph shares of a selection) as the command
-// forms it: parts that fail are reported through onError (with the part's
-// index and the context) and make the whole sum fail; so does a sum that
+// The sum of parts (the paragraph shares of a selection, all of one range):
+// parts that fail are listed in Errors (with the part's index and the
+// stretch to select) and make the whole sum fail; so does a sum that
 // leaves the extended range.  Empty parts are skipped.
 struct TCalcPartError {
   int32_t Part = 0;
