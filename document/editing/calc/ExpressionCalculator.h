@@ -64,7 +64,7 @@ std::u16string FormatCalculationResult(long double value, bool twoDecimals);
 // The formatted result with the currency of the first matching word found.
 std::u16string DecorateWithCurrency(const std::u16string& number, const std::vector<int32_t>& found);
 
-// The sum of parts (the paragraph shares of a selection, all of one range):
+// The sum of parts, each evaluated as a range of its own:
 // parts that fail are listed in Errors (with the part's index and the
 // stretch to select) and make the whole sum fail; so does a sum that
 // leaves the extended range.  Empty parts are skipped.
