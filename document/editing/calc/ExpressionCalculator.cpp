@@ -1,11 +1,21 @@
 #include "document/editing/calc/ExpressionCalculator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/words/WordsAndSentences.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/system/Clipboard.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
@@ -134,6 +144,19 @@ long double ReadNumber(std::u16string_view t, int32_t offset, bool& empty, TCalc
   if (trimmed.size() > 3 && trimmed.substr(trimmed.size() - 3, separator.size()) == separator)
     context.TwoDecimals = true;
   return value;
+}
+
+// Adds a part's value to the running total.  A total that leaves the
+// extended range is that part's overflow (false): no "inf" is ever written.
+bool AddToSum(long double& sum, long double value, int32_t partLength, TCalcContext& context) {
+  if (!std::isfinite(sum + value)) {
+    context.ErrorText = Txt(txtCalcOverflow);
+    context.ErrorOffset = 0;
+    context.ErrorLength = partLength;
+    return false;
+  }
+  sum += value;
+  return true;
 }
 
 }  // namespace
@@ -394,17 +417,9 @@ TCalcResult CalculateParts(const std::vector<std::u16string>& parts) {
   for (size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].empty()) continue;
     long double value = 0;
-    const bool ok = TryEvaluateExpression(parts[i], false, value, context);
-    if (ok && !std::isfinite(sum + value)) {
-      // The total leaves the extended range: that part overflows, and no
-      // "inf" is ever written.
-      context.ErrorText = Txt(txtCalcOverflow);
-      context.ErrorOffset = 0;
-      context.ErrorLength = static_cast<int32_t>(parts[i].size());
-    } else if (ok) {
-      sum += value;
+    if (TryEvaluateExpression(parts[i], false, value, context) &&
+        AddToSum(sum, value, static_cast<int32_t>(parts[i].size()), context))
       continue;
-    }
     allGood = false;
     result.Errors.push_back({static_cast<int32_t>(i), context.ErrorOffset, context.ErrorLength, context.ErrorText});
   }
@@ -451,4 +466,100 @@ bool DetectExpressionInText(std::u16string_view text, int32_t left, int32_t righ
     end = bestEnd;
   }
   return found;
+}
+
+// ---------------------------------------------------------------------------
+// The command
+
+namespace {
+
+constexpr uint8_t kCalcTextFlags = rtPlainSpaces | rtOptionalHyphenAsSpace;
+constexpr uint8_t kDetectExpressionMessage = 28;
+constexpr uint32_t kCalculateSound = 2660;
+// The native flag word on the clipboard: not one plain range of whole words.
+constexpr uint16_t kCalcNativeFlags = 4;
+
+// Selects the faulty stretch of a part (in paragraph par from offset
+// start), puts the caret at its start and names the fault.
+void ShowCalculationError(TDoc& doc, int32_t par, int32_t start, const TCalcContext& context) {
+  if (context.Silent) return;
+  doc.SelectInPar(par, start + context.ErrorOffset, context.ErrorLength, 0);
+  doc.PlaceCaret(par, start + context.ErrorOffset, 0, 0);
+  doc.ScrollCaretIntoView(1);
+  ErrorMsg(Format(Txt(txtCalcErrorMessage), {context.ErrorText}));
+}
+
+void DeliverResult(TDoc& doc, const std::u16string& result) {
+  if (GeneralOptions.FlagsDOff & goCalcReplacesSelection) {
+    std::u16string text = result;
+    doc.DoDataOperation(ocTypeText, &text);
+  } else {
+    TDataObject data;
+    data.SetText(result);
+    const char flags[2] = {static_cast<char>(kCalcNativeFlags & 0xff), static_cast<char>(kCalcNativeFlags >> 8)};
+    data.SetData(RegisterClipboardFormat("KDR Data"), std::string(flags, 2));
+    Clipboard().SetDataObject(data);
+  }
+  FireSoundEvent(kCalculateSound);
+  if (ProgramHooks().UpdateUiNow) ProgramHooks().UpdateUiNow();
+}
+
+}  // namespace
+
+bool DetectExpressionAtCaret(TDoc& doc) {
+  const TTextPos caret = doc.Caret.Pos;
+  if (caret.Par < 0 || caret.Par >= doc.ParCount()) return false;
+  int32_t left = 0, right = 0;
+  ExpressionWindow(caret.Offset, doc.GetParLength(caret.Par), left, right);
+  if (left + right <= 0) return false;
+  TTextRange window;
+  MakeRange(window, caret.Par, caret.Offset - left, caret.Par, caret.Offset + right);
+  std::u16string text;
+  doc.GetRangeText(window, kCalcTextFlags, text);
+  int32_t start = 0, end = 0;
+  if (!DetectExpressionInText(text, left, right, start, end)) return false;
+  const int32_t base = caret.Offset - left;
+  doc.SetSelection(caret.Par, base + start, caret.Par, base + end, 0);
+  doc.ScrollCaretIntoView(0);
+  return true;
+}
+
+void CalculateExpression(TDoc& doc) {
+  if (!doc.HasSelection()) {
+    if (ShowOptionalMessage(Txt(txtOptDetectExpression), mkConfirm, kDetectExpressionMessage) == idYes &&
+        !DetectExpressionAtCaret(doc))
+      InfoMsg(Txt(txtCalcNothingDetected));
+    return;
+  }
+  // The ranges are taken first: reporting an error selects its stretch, and
+  // the ranges after it are still to be evaluated.
+  std::vector<TTextRange> ranges;
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  TCalcContext context;
+  long double sum = 0;
+  bool allGood = true;
+  for (const TTextRange& range : ranges) {
+    const int32_t lastPar = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+    for (int32_t par = std::max(range.Start.Pos.Par, 0); par <= lastPar; ++par) {
+      // The paragraph's share, never its mark.
+      const int32_t length = doc.GetParLength(par);
+      const int32_t start = par == range.Start.Pos.Par ? std::clamp(range.Start.Pos.Offset, 0, length) : 0;
+      int32_t end = par == range.End.Pos.Par ? std::clamp(range.End.Pos.Offset, 0, length) : length;
+      if (end == length) --end;
+      if (end <= start) continue;
+      TTextRange part;
+      MakeRange(part, par, start, par, end);
+      std::u16string text;
+      doc.GetRangeText(part, kCalcTextFlags, text);
+      long double value = 0;
+      if (TryEvaluateExpression(text, false, value, context) &&
+          AddToSum(sum, value, static_cast<int32_t>(text.size()), context))
+        continue;
+      allGood = false;
+      ShowCalculationError(doc, par, start, context);
+      break;  // the rest of this range; the next range is evaluated
+    }
+  }
+  if (allGood)
+    DeliverResult(doc, DecorateWithCurrency(FormatCalculationResult(sum, context.TwoDecimals), context.CurrencyFound));
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class TDoc;
+
 // The currency words the operands may carry, in the order they are removed.
 extern const char* const CurrencyWords[10];
 
@@ -62,9 +64,9 @@ std::u16string FormatCalculationResult(long double value, bool twoDecimals);
 // The formatted result with the currency of the first matching word found.
 std::u16string DecorateWithCurrency(const std::u16string& number, const std::vector<int32_t>& found);
 
-// The sum of parts (the paragraph shares of a selection) as the command
-// forms it: parts that fail are reported through onError (with the part's
-// index and the context) and make the whole sum fail; so does a sum that
+// The sum of parts, each evaluated as a range of its own:
+// parts that fail are listed in Errors (with the part's index and the
+// stretch to select) and make the whole sum fail; so does a sum that
 // leaves the extended range.  Empty parts are skipped.
 struct TCalcPartError {
   int32_t Part = 0;
@@ -89,3 +91,20 @@ TCalcResult CalculateParts(const std::vector<std::u16string>& parts);
 // length characters (its mark included): at most 32 on a side, up to 64 in
 // all when one side is short.
 void ExpressionWindow(int32_t offset, int32_t length, int32_t& left, int32_t& right);
+
+// The bit of the general flag word "FlagsDOff" that makes the "Calculate"
+// command type its result over the selection (clear: the result goes to
+// the clipboard).
+constexpr uint32_t goCalcReplacesSelection = 0x10;
+
+// The "Calculate" command.  With a selection: every paragraph's share of
+// every selected range is evaluated and the values are added; the result
+// replaces the selection (as typing does, one undo step) or goes to the
+// clipboard as plain text, as the option says.  A failing part selects its
+// faulty stretch and says what is wrong; the other ranges are still
+// evaluated and reported, and nothing is delivered.  Without a selection
+// it offers to find an expression around the caret and only selects it.
+void CalculateExpression(TDoc& doc);
+// Selects the longest expression through the caret in its paragraph; false
+// when none evaluates.
+[[nodiscard]] bool DetectExpressionAtCaret(TDoc& doc);

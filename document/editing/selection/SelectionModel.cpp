@@ -576,6 +576,7 @@ void TDoc::InvertSelection() {
   GetCurrentStoryRange(bound);
   ComplementFragment(*Selection, bound);
   if (IsCaretFragment(Selection)) Selection->Reset();
+  SelectionChanged();
   GetMainWindowService().MarkUiDirty();
   GetDocViewService().Repaint(*this);
 }

@@ -232,10 +232,19 @@ void TFastReplaceTextOperation2::Undo() {
 // ---------------------------------------------------------------------------
 // Moving paragraphs
 
+TMoveParsOperation* TMoveParsOperation::ToStory(TDoc& doc, int32_t first, int32_t count, int32_t target,
+                                                uint8_t targetStory) {
+  auto* record = new TMoveParsOperation(doc, first, count, target);
+  record->StoryMove = true;
+  record->SourceStory = static_cast<uint8_t>(doc.GetStoryOfPar(first));
+  record->TargetStory = targetStory;
+  return record;
+}
+
 void TMoveParsOperation::Undo() {
-  if (Target >= First && Target <= First + Count) return;
+  if (Target >= First && Target <= First + Count && !StoryMove) return;
   TDoc& doc = *Doc;
-  const int story = doc.GetStoryOfPar(First);
+  const int story = StoryMove ? TargetStory : doc.GetStoryOfPar(First);
   TList block;
   doc.DeletePars(First, Count, &block);
   const int32_t to = Target > First ? Target - Count : Target;
@@ -244,6 +253,7 @@ void TMoveParsOperation::Undo() {
   // The next execution moves the block back.
   Target = Target > First ? First : First + Count;
   First = to;
+  if (StoryMove) std::swap(SourceStory, TargetStory);
   doc.SetMode(mfListLabelsStale, true);
   doc.SetMode(mfFieldIndexDirty, true);
   doc.SetMode(mfCollapsedRangesDirty, true);

@@ -121,18 +121,25 @@ class TFastReplaceTextOperation2 : public TSubOperation {
   uint8_t Kind;
 };
 
-// A block of paragraphs of one story moved: the count paragraphs from
-// First go to the gap opened before paragraph Target (Target outside the
-// block, in the same story).  Each execution stores where the block went
-// and where it came from, so the next one moves it back.
+// A block of paragraphs moved: the count paragraphs from First go to the
+// gap opened before paragraph Target (Target outside the block, in the same
+// story).  Each execution stores where the block went and where it came
+// from, so the next one moves it back.  A move to another story names both
+// stories (StoryMove): the block leaves the source story's count and joins
+// the target story at Target, which may be one past the target story's
+// last paragraph; the next execution takes it back.
 class TMoveParsOperation : public TSubOperation {
  public:
   TMoveParsOperation(TDoc& doc, int32_t first, int32_t count, int32_t target)
       : TSubOperation(doc), First(first), Count(count), Target(target) {}
+  static TMoveParsOperation* ToStory(TDoc& doc, int32_t first, int32_t count, int32_t target, uint8_t targetStory);
   void Undo() override;
   int32_t First;
   int32_t Count;
   int32_t Target;
+  bool StoryMove = false;
+  uint8_t SourceStory = 0;
+  uint8_t TargetStory = 0;
 };
 
 // Paragraphs first..last sorted by their texts (the user's locale, case

@@ -1217,6 +1217,15 @@ class TDoc : public TDocZoom {
   // temporary files (the document is about to be stored encrypted).
   void MakePicturesPrivate();
 
+  // ---- Shape undo records (document/editing/undo/ShapeRecords.cpp)
+  // The selected shapes.  RemoveShapeFromZOrder records a floating shape
+  // leaving the drawing order (nothing for one already out);
+  // RecordShapeSelection records the selected shapes, so that undo and redo
+  // bring them back.
+  std::vector<TShape*> SelectedShapes;
+  void RemoveShapeFromZOrder(TShape* shape);
+  void RecordShapeSelection();
+
   // ---- Formatting operations, case and keyboard-layout conversion, page
   // numbers and envelopes (the editing layer: document/editing/formatting/).
   // The routines of codes 0 to 11, 23, 47 and 48 and ApplySectionFormat;

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "document/editing/calc/ExpressionCalculator.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -193,4 +204,230 @@ TEST_F(ExpressionCalculator, TheWindowTakesUpToSixtyFourCharacters) {
   ExpressionWindow(3, 200, left, right);
   EXPECT_EQ(left, 3);
   EXPECT_EQ(right, 61);
+}
+
+// ---------------------------------------------------------------------------
+// The "Calculate" command on a document
+
+namespace {
+
+class TRecordedSounds : public NullSoundService {
+ public:
+  void FireSoundEvent(uint32_t eventId) override { Events.push_back(eventId); }
+  std::vector<uint32_t> Events;
+};
+
+class CalculateCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FOldFormat = FormatSettings();
+    TFormatSettings dot;
+    dot.DecimalSeparator = ".";
+    SetFormatSettings(dot);
+    FOldFlags = GeneralOptions.FlagsDOff;
+    Clipboard().SetAsText(u"before");
+    Boxes.Begin();
+  }
+  void TearDown() override {
+    Boxes.End();
+    GeneralOptions.FlagsDOff = FOldFlags;
+    SetFormatSettings(FOldFormat);
+  }
+  static void ReplaceSelection(bool on) {
+    if (on)
+      GeneralOptions.FlagsDOff |= goCalcReplacesSelection;
+    else
+      GeneralOptions.FlagsDOff &= ~goCalcReplacesSelection;
+  }
+  static void Select(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
+    doc.Selection->Reset();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      const auto& r = ranges[i];
+      if (i == 0)
+        MakeRange(*doc.Selection->GetItem(0), r[0], r[1], r[2], r[3]);
+      else
+        doc.Selection->Add(r[0], r[1], r[2], r[3]);
+    }
+  }
+  static std::string Ranges(const TCompoundFragment& f) {
+    std::string out;
+    for (int32_t i = 0; i < f.Count(); ++i) {
+      const TTextRange& r = *f.GetItem(i);
+      if (i) out += " ";
+      out += std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
+             std::to_string(r.End.Pos.Par) + ":" + std::to_string(r.End.Pos.Offset);
+    }
+    return out;
+  }
+  int CalcSounds() const { return static_cast<int>(std::count(Sounds.Events.begin(), Sounds.Events.end(), 2660u)); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const TShownMessage& m : Boxes.Shown()) out.push_back(m.Text);
+    return out;
+  }
+
+  TFakeDocHost Host;
+  TLineLayoutService View;
+  TRecordedSounds Sounds;
+  TScopedSeam<TSoundService> SoundSeam{SetSoundService, GetSoundService, &Sounds};
+  TMessageBoxScript& Boxes = TMessageBoxScript::Instance();
+
+ private:
+  TFormatSettings FOldFormat;
+  uint32_t FOldFlags = 0;
+};
+
+}  // namespace
+
+TEST_F(CalculateCommand, TheTotalOfEveryParagraphShareReplacesTheSelectionAsOneUndoStep) {
+  ReplaceSelection(true);
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    std::string After;
+  };
+  const std::vector<TCase> cases = {
+      {"a column of numbers", "10\n20\n30", {{0, 0, 2, 2}}, "60"},
+      {"part of a paragraph", "total 5 dollars + 3 here", {{0, 6, 0, 19}}, "total $8 here"},
+      {"only a paragraph mark", "a\nb", {{0, 1, 1, 0}}, "a0b"},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t(c.Text);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    const std::string before = t.DescribeAll();
+    Select(doc, c.Ranges);
+    Sounds.Events.clear();
+    CalculateExpression(doc);
+    std::string after = t.DescribeAll();
+    EXPECT_EQ(after, c.After) << c.Name;
+    EXPECT_TRUE(Messages().empty()) << c.Name;
+    EXPECT_EQ(CalcSounds(), 1) << c.Name;
+    EXPECT_EQ(Clipboard().AsText(), u"before") << c.Name;
+    doc.Undo();
+    EXPECT_EQ(t.DescribeAll(), before) << c.Name;
+  }
+}
+
+TEST_F(CalculateCommand, TheResultGoesToTheClipboardWithTheNativeWord) {
+  ReplaceSelection(false);
+  TTestDoc t("19.99 + 5.01");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  Select(doc, {{0, 0, 0, 12}});
+  CalculateExpression(doc);
+  EXPECT_EQ(t.DescribeAll(), before);
+  EXPECT_EQ(Clipboard().AsText(), u"25.00");
+  EXPECT_EQ(Clipboard().GetData(RegisterClipboardFormat("KDR Data")), std::string("\x04\x00", 2));
+  EXPECT_EQ(CalcSounds(), 1);
+  EXPECT_EQ(doc.UndoIndex, -1);
+  // Two ranges add up.
+  Select(doc, {{0, 0, 0, 5}, {0, 8, 0, 12}});
+  CalculateExpression(doc);
+  EXPECT_EQ(Clipboard().AsText(), u"25.00");
+  Select(doc, {{0, 0, 0, 2}, {0, 8, 0, 9}});
+  CalculateExpression(doc);
+  EXPECT_EQ(Clipboard().AsText(), u"24");
+}
+
+TEST_F(CalculateCommand, EveryFailingRangeIsSelectedAndReportedAndNothingIsDelivered) {
+  ReplaceSelection(true);
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    std::vector<std::string> Messages;
+    TTextPos Caret;        // at the start of the last error's stretch
+    std::string Selected;  // that stretch, when it is not empty
+  };
+  const std::vector<TCase> cases = {
+      {"division by zero", "x 7/0", {{0, 2, 0, 5}}, {"Calculation error: division by zero."}, MakePos(0, 5), ""},
+      {"a word",
+       "12 apples",
+       {{0, 0, 0, 9}},
+       {"Calculation error: invalid number \"apples\"."},
+       MakePos(0, 3),
+       "0:3-0:9"},
+      {"the second range",
+       "1+1 (2+3",
+       {{0, 0, 0, 3}, {0, 4, 0, 8}},
+       {"Calculation error: closing bracket \")\" expected."},
+       MakePos(0, 8),
+       ""},
+      {"the first and the second range",
+       "2*-3\n7/0",
+       {{0, 0, 0, 4}, {1, 0, 1, 3}},
+       {"Calculation error: expression expected.", "Calculation error: division by zero."},
+       MakePos(1, 3),
+       ""},
+      // The rest of a failing range is skipped: the bad third paragraph is
+      // not reported.
+      {"the rest of a range",
+       "1\nx\ny",
+       {{0, 0, 2, 1}},
+       {"Calculation error: invalid number \"x\"."},
+       MakePos(1, 0),
+       "1:0-1:1"},
+      // Every paragraph is finite, their total is not.
+      {"a total out of range",
+       "1e4932\n1e4932",
+       {{0, 0, 1, 6}},
+       {"Calculation error: overflow."},
+       MakePos(1, 0),
+       "1:0-1:6"},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t(c.Text);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    const std::string before = t.DescribeAll();
+    Select(doc, c.Ranges);
+    Boxes.End();
+    Boxes.Begin(std::deque<int32_t>(c.Messages.size(), idOK));
+    Sounds.Events.clear();
+    CalculateExpression(doc);
+    EXPECT_EQ(Messages(), c.Messages) << c.Name;
+    EXPECT_EQ(doc.Caret.Pos, c.Caret) << c.Name;
+    EXPECT_EQ(doc.HasSelection() ? Ranges(*doc.Selection) : "", c.Selected) << c.Name;
+    EXPECT_EQ(t.DescribeAll(), before) << c.Name;
+    EXPECT_EQ(CalcSounds(), 0) << c.Name;
+    EXPECT_EQ(doc.UndoIndex, -1) << c.Name;
+  }
+}
+
+TEST_F(CalculateCommand, WithoutASelectionItOffersToFindAnExpressionAndOnlySelectsIt) {
+  ReplaceSelection(true);
+  TTestDoc t("the total 12*3 units\n");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  // No: nothing happens.
+  doc.PlaceCaret(0, 11, 0, 0);
+  Boxes.End();
+  Boxes.Begin({idNo});
+  CalculateExpression(doc);
+  EXPECT_FALSE(doc.HasSelection());
+  ASSERT_EQ(Boxes.Shown().size(), 1u);
+  EXPECT_EQ(Boxes.Shown()[0].Kind, mkConfirm);
+  // Yes: the expression is selected, not calculated.
+  Boxes.End();
+  Boxes.Begin({idYes});
+  CalculateExpression(doc);
+  EXPECT_EQ(Ranges(*doc.Selection), "0:10-0:14");
+  EXPECT_EQ(t.DescribeAll(), before);
+  EXPECT_EQ(CalcSounds(), 0);
+  // Running the command again calculates it.
+  CalculateExpression(doc);
+  EXPECT_EQ(t.Describe(0), "the total 36 units");
+  // In an empty paragraph nothing is found, and the user is told so.
+  doc.PlaceCaret(1, 0, 0, 0);
+  Boxes.End();
+  Boxes.Begin({idYes, idOK});
+  CalculateExpression(doc);
+  ASSERT_EQ(Boxes.Shown().size(), 2u);
+  EXPECT_EQ(Boxes.Shown()[1].Kind, mkInformation);
+  EXPECT_NE(Boxes.Shown()[1].Text.find("could not detect"), std::string::npos);
+  EXPECT_FALSE(doc.HasSelection());
 }

@@ -72,6 +72,20 @@ TEST_F(SelectionSetting, TheCommonFormatsMarkWhatDiffersAsMixed) {
   EXPECT_EQ(ParFormatGetProp(doc.SelectionParFormat, ppLeftIndent), 100);
 }
 
+TEST_F(SelectionSetting, InvertingTheSelectionUpdatesTheCurrentFormats) {
+  // The bold words are what the inverted selection holds: the current
+  // format must follow it, not stay with the plain word selected before.
+  TTestDoc t("{b}bold {/b}plain\nmore");
+  TDoc& doc = t.Doc();
+  doc.SetSelection(0, 5, 1, 5, 0);
+  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 0);
+  doc.InvertSelection();
+  EXPECT_EQ(Ranges(*doc.Selection), "0:0-0:5");
+  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
+  ASSERT_EQ(TypingStateOf(doc).FullSelection.size(), 1u);
+  EXPECT_EQ(TypingStateOf(doc).FullSelection[0].End.Pos, Pos(0, 5));
+}
+
 TEST_F(SelectionSetting, TypingAtAFieldsEndTakesTheFormatOutsideIt) {
   const int32_t blue = 0xff0000;
   const std::string link = "a {<h:0:88}{ul=1}{color=" + std::to_string(blue) + "}link{ul=0}{color=0}{>h} b";

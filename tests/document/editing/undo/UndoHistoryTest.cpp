@@ -3,10 +3,14 @@
 #include <random>
 
 #include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/ShapeRecords.h"
+#include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
 namespace {
@@ -62,13 +66,15 @@ class TRandomEditor {
     Record(new TInsDelOperation(Doc, story, at, *text));
   }
 
+  TShape* PickShape() { return Doc.Shapes[Pick(0, static_cast<int32_t>(Doc.Shapes.size()) - 1)].get(); }
+
   // One random change, recorded in the open operation.
   void Edit() {
     const int story = PickStory();
     const int32_t par = PickPar(story);
     const int32_t storyEnd = Doc.GetStoryEnd(story);
     // Insertions come up more often than deletions, so the text grows.
-    switch (Pick(0, 15)) {
+    switch (Pick(0, 21)) {
       case 11:
       case 12:
       case 0: {
@@ -137,6 +143,40 @@ class TRandomEditor {
         if (Doc.GetPar(par)->GetEndingSection())
           Record(new TChangeSectBreakOperation(Doc, par, static_cast<uint8_t>(Pick(0, 3))));
         break;
+      // Shapes and document-wide settings.
+      case 16: {
+        TShape* shape = PickShape();
+        if (!(shape->Flags & sfRemovedFromZOrder)) Record(new TChangeShapeZOrderOperation(Doc, shape, Pick(0, 3)));
+        break;
+      }
+      case 17: {
+        TShape* shape = PickShape();
+        TShapeProps props = shape->Props;
+        props.WrapSide = Pick(0, 3);
+        props.Position = TRect{Pick(0, 500), Pick(0, 500), Pick(600, 900), Pick(600, 900)};
+        props.SetProp(spFillColor, Pick(0, 0xFFFFFF));
+        Record(new TFormatShapeOperation(Doc, shape, props));
+        break;
+      }
+      case 18: Doc.RemoveShapeFromZOrder(PickShape()); break;
+      case 19: {
+        TDocProps props = Doc.Properties;
+        props.Title = u"title " + Utf8ToUtf16(std::to_string(Pick(0, 9)));
+        props.Auto.Pages = Pick(1, 9);  // the program's part stays the document's
+        Record(new TChangeDocPropsOperation(Doc, props));
+        break;
+      }
+      case 20: Record(new TNoteSeparatorOperation(Doc, static_cast<uint8_t>(Pick(0, 3)))); break;
+      case 21:
+        // Note paragraphs change between the footnote and endnote stories.
+        if (story == stFootnotes || story == stEndnotes) {
+          const int other = story == stFootnotes ? stEndnotes : stFootnotes;
+          const int32_t count = Pick(1, storyEnd - par + 1);
+          const int32_t target = Doc.StoryStart(other) + Pick(0, Doc.StoryCounts[other]);
+          if (target < par || target > par + count)
+            Record(TMoveParsOperation::ToStory(Doc, par, count, target, static_cast<uint8_t>(other)));
+        }
+        break;
     }
   }
 
@@ -145,11 +185,41 @@ class TRandomEditor {
   std::mt19937 Random;
 };
 
+// The text snapshot, the shapes (drawing order, whether in it, properties),
+// the document properties and the note separators.
+std::string WholeSnapshot(TDoc& doc) {
+  std::string out = Snapshot(doc);
+  for (const auto& s : doc.Shapes) {
+    const TShapeProps& p = s->Props;
+    AppendRaw(out, static_cast<uint8_t>(s->Flags & sfRemovedFromZOrder));
+    AppendRaw(out, p.ZOrder);
+    AppendRaw(out, p.WrapKind);
+    AppendRaw(out, p.WrapSide);
+    AppendRaw(out, p.Position);
+    for (const auto& pair : p.Pairs()) AppendRaw(out, pair);
+    AppendRaw(out, s->Picture.get());
+  }
+  const TDocProps& props = doc.Properties;
+  out += Utf16ToUtf8(props.Title);
+  AppendRaw(out, props.Auto.Pages);
+  AppendRaw(out, doc.NoteSeparators);
+  return out;
+}
+
 TEST(UndoHistory, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
   TEditFlags flags(GroupUndoOff);
   TUndoTestDoc d(Fixture);
   TDoc& doc = d.Doc();
-  const std::string start = Snapshot(doc);
+  // Floating shapes, one behind the text.  Their anchors are left out: the
+  // random deletions would take the paragraphs away from under them.
+  for (int32_t z = 0; z < 4; ++z) {
+    auto* shape = new TShape(&doc);
+    shape->Props.WrapKind = wkSquare;
+    shape->Props.ZOrder = z;
+    if (z == 2) shape->Props.SetProp(spBehindDocument, 1);
+    doc.AddShape(shape);
+  }
+  const std::string start = WholeSnapshot(doc);
   TRandomEditor editor(d, 32);
   for (int i = 0; i < 400; ++i) {
     const int records = editor.Pick(1, 3);
@@ -165,21 +235,21 @@ TEST(UndoHistory, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
       for (int n = editor.Pick(1, 3); n > 0; --n) doc.Undo();
   }
   ASSERT_GT(doc.UndoIndex, 200);
-  const std::string end = Snapshot(doc);
+  const std::string end = WholeSnapshot(doc);
   const std::string endText = d.T().DescribeAll();
 
   doc.UndoAll();
   EXPECT_EQ(doc.UndoIndex, -1);
-  EXPECT_TRUE(Snapshot(doc) == start) << d.T().DescribeAll();
+  EXPECT_TRUE(WholeSnapshot(doc) == start) << d.T().DescribeAll();
   doc.RedoAll();
-  EXPECT_TRUE(Snapshot(doc) == end);
+  EXPECT_TRUE(WholeSnapshot(doc) == end);
   EXPECT_EQ(d.T().DescribeAll(), endText);
 
   // Step by step, chained operations going together.
   while (doc.UndoIndex >= 0) doc.Undo();
-  EXPECT_TRUE(Snapshot(doc) == start);
+  EXPECT_TRUE(WholeSnapshot(doc) == start);
   while (doc.UndoIndex + 1 < doc.UndoList->Count()) doc.Redo();
-  EXPECT_TRUE(Snapshot(doc) == end);
+  EXPECT_TRUE(WholeSnapshot(doc) == end);
 }
 
 // ---------------------------------------------------------------------------

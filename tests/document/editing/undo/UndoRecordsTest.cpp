@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
@@ -90,6 +92,29 @@ TEST(UndoRecords, MovedParagraphsGoBackWithTheirMarksAndSections) {
     d.Doc().UpdateSectionTable();
     const bool s1First = after.find(std::to_string(s1->Handle())) < after.find(std::to_string(s2->Handle()));
     EXPECT_EQ(d.Doc().GetSection(0), s1First ? s1 : s2);
+  }
+}
+
+TEST(UndoRecords, ParagraphsMovedToAnotherStoryChangeBothCountsAndGoBack) {
+  const struct {
+    const char* Name;
+    int32_t First, Count, Target;
+    uint8_t Story;
+    const char* After;
+    std::array<int32_t, 3> Counts;  // main, footnotes, endnotes
+  } cases[] = {
+      {"to the start of the footnotes", 1, 1, 3, stFootnotes, "a\nc\nb\nn1\nn2\ne1", {2, 3, 1}},
+      {"to the end of the main text", 3, 2, 3, stMain, "a\nb\nc\nn1\nn2\ne1", {5, 0, 1}},
+      {"from the endnotes to the end of the footnotes", 5, 1, 5, stFootnotes, "a\nb\nc\nn1\nn2\ne1", {3, 3, 0}},
+      {"from the footnotes to the endnotes' end", 3, 1, 6, stEndnotes, "a\nb\nc\nn2\ne1\nn1", {3, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("a\nb\nc\n#footnotes\nn1\nn2\n#endnotes\ne1");
+    ExpectSwap(d, TMoveParsOperation::ToStory(d.Doc(), c.First, c.Count, c.Target, c.Story), c.After);
+    EXPECT_EQ(d.Doc().StoryCounts[stMain], c.Counts[0]);
+    EXPECT_EQ(d.Doc().StoryCounts[stFootnotes], c.Counts[1]);
+    EXPECT_EQ(d.Doc().StoryCounts[stEndnotes], c.Counts[2]);
   }
 }
 
