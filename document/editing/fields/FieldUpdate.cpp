@@ -25,6 +25,14 @@ namespace {
 
 constexpr size_t kMaxResultLength = 256;
 
+// The page (1-based) and section whose header and footer fields a
+// per-page update brings up to date; page 0 outside one.
+struct TPageContext {
+  int32_t Page = 0;
+  TSection* Section = nullptr;
+};
+TPageContext PageContext;
+
 std::u16string Text16(const char* text) { return Utf8ToUtf16(text); }
 
 // The 1-based page that shows a position, or 0 when its paragraph is not
@@ -170,7 +178,8 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
   const TTextRange range = *doc.GetFieldRangePtr(&field);
   const TDocProps& props = doc.Properties;
   const int32_t language = doc.GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
-  TSection* section = SectionOf(doc, range.Start.Pos.Par);
+  const bool pageUpdate = doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0;
+  TSection* section = pageUpdate && PageContext.Section ? PageContext.Section : SectionOf(doc, range.Start.Pos.Par);
   std::u16string result;
   switch (field.TypeId) {
     case ftStyleRef: result = StyleRefResult(doc, field, range); break;
@@ -200,7 +209,7 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
     case 31:
     case 32: result = field.FormatDateResult(language, GetDocumentHost().Now()); break;
     case ftPage: {
-      int32_t page = PageOfPosition(doc, range.End.Pos);
+      int32_t page = pageUpdate ? PageContext.Page : PageOfPosition(doc, range.End.Pos);
       if (page <= 0) page = PageCountOf(doc);
       result = field.FormatNumberResult(NumberedPage(doc, section, page), section ? section->PageNumberFormat : 0);
       break;
@@ -291,8 +300,9 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text) {
   auto* out = new TInsDelFieldOperation(doc, 1, field);
   out->StartPos = range.Start.Pos;
   out->EndPos = range.End.Pos;
-  out->ExecuteAndRecord();
+  out->Redo();
   const int32_t startIndex = out->StartMarkIndex;
+  doc.AddSubOperation(out);  // may free the record: not used after this
   {
     // The new text takes the format of the old one's first character (of
     // the character before an empty field).
@@ -384,4 +394,31 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
     if (doc.Selection && !doc.HasSelection())
       MakeEmptyRange(*doc.Selection->GetItem(0), restored.Pos.Par, restored.Pos.Offset);
   }
+}
+
+void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) {
+  if (doc.FieldCount() == 0 || range.Start.Pos.Par < 0 || range.End.Pos.Par >= doc.ParCount()) return;
+  TDocViewService& view = GetDocViewService();
+  const TPageContext saved = PageContext;
+  PageContext.Page = page + 1;
+  PageContext.Section = page >= 0 && page < view.PageCount(doc) ? view.SectionOfPage(doc, page) : nullptr;
+  const TCaretPos caret = doc.Caret;
+  std::vector<TTextRange> selection;
+  if (doc.Selection)
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) selection.push_back(*doc.Selection->GetItem(i));
+  {
+    TPushedMode updating(doc, mfUpdatingPageFields);
+    // What the layout writes into headers and footers is no undo step.
+    doc.PushOpenOperation(nullptr);
+    UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
+    doc.EndOperation();
+  }
+  range.End.Pos.Offset = doc.GetParLength(range.End.Pos.Par);
+  doc.Caret = caret;
+  if (doc.Selection && !selection.empty()) {
+    doc.Selection->Reset();
+    *doc.Selection->GetItem(0) = selection[0];
+    for (size_t i = 1; i < selection.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), selection[i]);
+  }
+  PageContext = saved;
 }

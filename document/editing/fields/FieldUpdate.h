@@ -42,3 +42,9 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text);
 // The note reference that a NOTEREF field names through its bookmark; nil
 // for an unknown bookmark.
 TField* FindReferencedNote(TDoc& doc, const TField& field);
+
+// Brings the fields of a header or footer range up to date for a page
+// (0-based) while the pages are laid out: page numbers show that page's,
+// the section fields that page's section.  No undo step is recorded; the
+// range's end moves with the results, to the end of its paragraph.
+void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range);

@@ -10,6 +10,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
@@ -189,4 +190,50 @@ TEST_F(FieldUpdate, ANoteReferenceShowsTheNumberOfTheNoteItsBookmarkMarks) {
   // A reference numbered by hand shows its mark's text.
   t.Field("ref").Flags = 0;
   EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("r"))), "\u00a7");
+}
+
+TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
+  TTestDoc t("one\ntwo\n#headers\nPage {<p:0:33}x{>p} of {<n:0:26}xy{>n} in {<s:0:65}x{>s}");
+  TDoc& doc = t.Doc();
+  View.PageSections.assign(3, doc.GetSection(0));
+  AttachWindow(doc);
+  const int32_t header = doc.StoryStart(stHeadersFooters);
+  TTextRange range{};
+  MakeRange(range, header, 0, header, doc.GetParLength(header));
+  UpdatePageFields(doc, 1, range);
+  EXPECT_EQ(t.Describe(header), "Page {<p}2{>p} of {<n}3{>n} in {<s}1{>s}");
+  EXPECT_EQ(range.End.Pos.Offset, doc.GetParLength(header));
+  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  // Numbering that restarts at 5 in the page's section.
+  doc.GetSection(0)->PageNumberStart = 5;
+  UpdatePageFields(doc, 2, range);
+  EXPECT_EQ(t.Describe(header), "Page {<p}7{>p} of {<n}3{>n} in {<s}1{>s}");
+}
+
+TEST_F(FieldUpdate, AStyleReferenceShowsTheNearestParagraphOfTheStyle) {
+  struct TCase {
+    const char* Description;
+    const char16_t* Code;
+    const char* Result;
+  };
+  // Backwards from the field first, then forwards; an empty paragraph of
+  // the style does not count.
+  const TCase cases[] = {
+      {"First heading\nbody {<r:0:10}x{>r}\n\nSecond heading", u"STYLEREF Chapter", "First heading"},
+      {"\nbody {<r:0:10}x{>r}\nbody\nSecond heading", u"STYLEREF \"Chapter\"", "Second heading"},
+      {"First heading\nbody {<r:0:10}x{>r}\nbody\nSecond heading", u"STYLEREF Missing",
+       "No paragraph with style \"Missing\" could be found!"},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t(c.Description);
+    TDoc& doc = t.Doc();
+    doc.Styles->AddStyle();
+    const int32_t heading = doc.Styles->AddStyle();
+    doc.Styles->Style(heading)->DisplayName = u"Chapter";
+    doc.Styles->Style(heading)->InternalName = u"Chapter";
+    for (int32_t p : {0, 2, 3})
+      if (t.Describe(p).find("body") == std::string::npos) ParFormatSetProp(doc.GetPar(p)->Format, ppStyle, heading);
+    t.Field("r").Code = c.Code;
+    EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("r"))), c.Result) << c.Description;
+  }
 }
