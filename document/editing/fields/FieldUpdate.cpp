@@ -396,7 +396,7 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   }
 }
 
-void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) {
+void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range) {
   if (doc.FieldCount() == 0 || range.Start.Pos.Par < 0 || range.End.Pos.Par >= doc.ParCount()) return;
   TDocViewService& view = GetDocViewService();
   const TPageContext saved = PageContext;

@@ -47,4 +47,4 @@ TField* FindReferencedNote(TDoc& doc, const TField& field);
 // (0-based) while the pages are laid out: page numbers show that page's,
 // the section fields that page's section.  No undo step is recorded; the
 // range's end moves with the results, to the end of its paragraph.
-void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range);
+void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range);

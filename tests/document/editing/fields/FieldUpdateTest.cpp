@@ -200,13 +200,13 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   const int32_t header = doc.StoryStart(stHeadersFooters);
   TTextRange range{};
   MakeRange(range, header, 0, header, doc.GetParLength(header));
-  UpdatePageFields(doc, 1, range);
+  UpdatePageFieldsForLayout(doc, 1, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}2{>p} of {<n}3{>n} in {<s}1{>s}");
   EXPECT_EQ(range.End.Pos.Offset, doc.GetParLength(header));
   EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
   // Numbering that restarts at 5 in the page's section.
   doc.GetSection(0)->PageNumberStart = 5;
-  UpdatePageFields(doc, 2, range);
+  UpdatePageFieldsForLayout(doc, 2, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}7{>p} of {<n}3{>n} in {<s}1{>s}");
 }
 
