@@ -163,11 +163,19 @@ int32_t Statistic(TDoc& doc, TRunCounts* counts, bool words) {
   TRunCounts local;
   TRunCounts& c = counts ? *counts : local;
   if (!c.Counted) {
+    // The whole document is counted: the selection is cleared meanwhile.
     TPushedMode reduced(doc, mfReducedCount);
-    TCompoundFragment* kept = doc.Selection;
-    doc.Selection = nullptr;
+    std::vector<TTextRange> kept;
+    if (doc.Selection) {
+      for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
+      doc.Selection->Reset();
+    }
     doc.CountStatistics(false, c.Stats);
-    doc.Selection = kept;
+    if (doc.Selection && !kept.empty()) {
+      doc.Selection->Reset();
+      *doc.Selection->GetItem(0) = kept[0];
+      for (size_t i = 1; i < kept.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), kept[i]);
+    }
     c.Counted = true;
   }
   return words ? c.Stats.Words : c.Stats.CharsWithoutSpaces;

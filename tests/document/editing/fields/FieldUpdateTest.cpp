@@ -102,6 +102,18 @@ TEST_F(FieldUpdate, EveryComputedTypeGivesItsResult) {
   std::remove(sizeFile.c_str());
 }
 
+TEST_F(FieldUpdate, CountsTakeTheWholeDocumentAndKeepTheSelection) {
+  TTestDoc t("{<w:0:27}x{>w} one two\nthree four five");
+  TDoc& doc = t.Doc();
+  t.Field("w").Code = u"NUMWORDS";
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 1, 0, 1, 5);
+  EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("w"))), "6");
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 5));
+}
+
 TEST_F(FieldUpdate, PageNumbersFollowTheSectionsRestartAndFormat) {
   TTestDoc t(kFixture);
   TDoc& doc = t.Doc();
