@@ -249,3 +249,19 @@ TEST_F(FieldUpdate, AStyleReferenceShowsTheNearestParagraphOfTheStyle) {
     EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("r"))), c.Result) << c.Description;
   }
 }
+
+TEST_F(FieldUpdate, AResultOverSeveralParagraphsBecomesOneAndUndoesBack) {
+  TTestDoc t("Before {<a:0:15}old\nresult{>a} after\nlast");
+  TDoc& doc = t.Doc();
+  t.Field("a").Code = u"TITLE";
+  doc.Properties.Title = u"New";
+  AttachWindow(doc);
+  doc.RebuildFieldIndex();
+  const std::string before = t.DescribeAll();
+  TTextRange all{};
+  MakeRange(all, 0, 0, 2, 4);
+  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(t.DescribeAll(), "Before {<a}New{>a} after\nlast");
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+}
