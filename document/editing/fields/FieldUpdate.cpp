@@ -292,12 +292,12 @@ TField* FindReferencedNote(TDoc& doc, const TField& field) {
   return nullptr;
 }
 
-void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text) {
+void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, const TCharFormat* format) {
   const TTextRange range = *doc.GetFieldRangePtr(field);
   const std::u16string old = FieldText(doc, range);
-  if (old == text) return;
+  if (old == text && !format) return;
   const int32_t length = static_cast<int32_t>(text.size());
-  if (range.Start.Pos.Par == range.End.Pos.Par && old.size() == text.size() && IsAsciiAlnum(old) &&
+  if (!format && range.Start.Pos.Par == range.End.Pos.Par && old.size() == text.size() && IsAsciiAlnum(old) &&
       IsAsciiAlnum(text)) {
     (new TFastReplaceTextOperation(doc, range.Start.Pos.Par, range.Start.Pos.Offset, text))->ExecuteAndRecord();
     doc.MarkFieldPositionsDirty(range.Start.Pos.Par, range.Start.Pos.Par);
@@ -319,6 +319,7 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text) {
       const bool empty = ComparePos(range.Start.Pos, range.End.Pos) == 0;
       doc.GetTypingFormat(MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + (empty ? 0 : 1)), true);
     }
+    if (format) doc.TypingFormat = *format;
     TPushedMode keepLanguage(doc, mfKeepLanguage);
     TPushedMode keepLink(doc, mfKeepHyperlinkOnReplace);
     TPushedMode detached(doc, mfFieldEdgesDetached);
@@ -361,6 +362,8 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
     TField* Field;
     TTextRange Range;
     std::u16string Text;
+    bool HasFormat = false;
+    TCharFormat Format{};
   };
   std::vector<TChange> changes;
   TRunCounts counts;
@@ -372,8 +375,18 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
     const size_t cr = result.find(u'\r');
     if (cr != std::u16string::npos) result.resize(cr);
     if (result.empty()) result = Text16(Txt(txtNone));
-    if (result == FieldText(doc, r)) continue;
-    changes.push_back({f, r, std::move(result)});
+    TChange change{f, r, std::move(result)};
+    // A note reference with \f shows its result in the note mark's format.
+    if (f->TypeId == ftNoteRef && !doc.Mode(mfRestoringFieldResults) && ParseNoteRefSwitches(f->Code).NoteMarkFormat)
+      if (TField* reference = FindReferencedNote(doc, *f)) {
+        const TTextPos mark = doc.GetFieldRangePtr(reference)->Start.Pos;
+        TPushedMode raw(doc, mfIgnoreFieldResults);
+        change.Format = doc.GetParCharFormat(mark.Par, mark.Offset + 1);
+        const TCharFormat now = doc.GetParCharFormat(r.Start.Pos.Par, r.Start.Pos.Offset + 1);
+        change.HasFormat = !IsEmptyRange(r) ? !CharFormatsEqual(now, change.Format) : true;
+      }
+    if (change.Text == FieldText(doc, r) && !change.HasFormat) continue;
+    changes.push_back(std::move(change));
   }
   // A change inside another one's text goes with that one.
   std::vector<TChange> kept;
@@ -391,7 +404,7 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   for (const TChange& c : kept) {
     if (!IsInText(doc, c.Field)) continue;
     c.Field->SavedResult = c.Text;
-    ReplaceFieldResult(doc, c.Field, c.Text);
+    ReplaceFieldResult(doc, c.Field, c.Text, c.HasFormat ? &c.Format : nullptr);
   }
   if (!kept.empty()) {
     TCaretPos restored = caret;

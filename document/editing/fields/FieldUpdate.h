@@ -36,8 +36,9 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
 
 // Puts a new result between a field's marks, recorded: in place when both
 // texts are letters and digits of one length, else by replacing the text
-// with the marks taken out and put back around the new text.
-void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text);
+// with the marks taken out and put back around the new text.  The new text
+// takes the format of the old one's first character, or the format given.
+void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, const TCharFormat* format = nullptr);
 
 // The note reference that a NOTEREF field names through its bookmark; nil
 // for an unknown bookmark.

@@ -265,3 +265,29 @@ TEST_F(FieldUpdate, AResultOverSeveralParagraphsBecomesOneAndUndoesBack) {
   doc.Undo();
   EXPECT_EQ(t.DescribeAll(), before);
 }
+
+TEST_F(FieldUpdate, ANoteReferenceWithTheMarkFormatSwitchTakesTheMarksFormat) {
+  TTestDoc t("See {<r:0:72}x{>r} and {<bm}{<ref:3}{b}7{/b}{>ref}{>bm} here");
+  TDoc& doc = t.Doc();
+  t.Field("bm").Code = u"_Ref1";
+  t.Field("ref").Flags = 1;
+  t.Field("ref").Result = u"7";
+  t.Field("r").Code = u"NOTEREF _Ref1 \\f";
+  AttachWindow(doc);
+  doc.RebuildFieldIndex();
+  const std::string before = t.DescribeAll();
+  TTextRange all{};
+  MakeRange(all, 0, 0, 0, 10);
+  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  const TTextRange r = *doc.GetFieldRangePtr(&t.Field("r"));
+  ASSERT_EQ(r.End.Pos.Offset - r.Start.Pos.Offset, 1);
+  TPushedMode raw(doc, mfIgnoreFieldResults);
+  EXPECT_EQ(doc.GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
+  EXPECT_NE(doc.GetParCharFormat(0, r.End.Pos.Offset + 1)[cpBold], 1);  // the text behind keeps its format
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  // Without the switch the result keeps the format at the field.
+  t.Field("r").Code = u"NOTEREF _Ref1";
+  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(doc.GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
+}
