@@ -14,8 +14,10 @@
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/texts/TextLocalization.h"
@@ -258,6 +260,29 @@ bool IsAsciiAlnum(const std::u16string& text) {
   });
 }
 
+// A header or footer field keeps its result when its text holds another
+// field's mark, an inline shape or a special character of kinds 2 to 5.
+bool HoldsObjectsOrMarks(TDoc& doc, const TField& field, int32_t par) {
+  const TMemory& text = *doc.GetPar(par)->Text;
+  const uint8_t* p = text.Data();
+  const uint8_t* e = p + text.Length();
+  bool inside = false;
+  for (; p < e; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) continue;
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (IsFieldMark(code) && static_cast<uint32_t>(value) == field.Handle()) {
+      if (code == icFieldEnd) return false;
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (IsFieldMark(code) || code == icShape) return true;
+    if (code == icSpecialChar && (value & 0xFF) >= 2 && (value & 0xFF) <= 5) return true;
+  }
+  return false;
+}
+
 bool IsInText(TDoc& doc, TField* field) {
   doc.RebuildFieldIndex();
   const std::vector<TField*>& fields = doc.FieldIndex->Fields;
@@ -370,7 +395,9 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   for (TField* f : fields) {
     if (f->TypeId >= 96 || !types.test(f->TypeId)) continue;
     const TTextRange r = *doc.GetFieldRangePtr(f);
-    if (r.Start.Pos.Par >= headerStart && r.Start.Pos.Par != r.End.Pos.Par) continue;
+    if (r.Start.Pos.Par >= headerStart &&
+        (r.Start.Pos.Par != r.End.Pos.Par || HoldsObjectsOrMarks(doc, *f, r.Start.Pos.Par)))
+      continue;
     std::u16string result = ComputeResult(doc, *f, &counts);
     const size_t cr = result.find(u'\r');
     if (cr != std::u16string::npos) result.resize(cr);

@@ -220,6 +220,17 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   doc.GetSection(0)->PageNumberStart = 5;
   UpdatePageFieldsForLayout(doc, 2, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}7{>p} of {<n}3{>n} in {<s}1{>s}");
+
+  // A header field whose text holds another field's marks or a shape
+  // keeps it.
+  TTestDoc held("body\n#headers\n{<p:0:33}x{<b}{>b}{>p} {<q:0:33}y{shape}{>q} {<r:0:33}z{>r}");
+  TDoc& d = held.Doc();
+  View.PageSections.assign(3, d.GetSection(0));
+  const int32_t h = d.StoryStart(stHeadersFooters);
+  TTextRange hr{};
+  MakeRange(hr, h, 0, h, d.GetParLength(h));
+  UpdatePageFieldsForLayout(d, 1, hr);
+  EXPECT_EQ(held.Describe(h), "{<p}x{<b}{>b}{>p} {<q}y{shape}{>q} {<r}2{>r}");
 }
 
 TEST_F(FieldUpdate, AStyleReferenceShowsTheNearestParagraphOfTheStyle) {
