@@ -7,6 +7,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/formatting/CaseConversion.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/postedit/PostActions.h"
@@ -41,8 +42,8 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
     {8, W}, {27, W}, {15, TW}, {15, TW}, {13, T}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
-    {63, 0}, {63, 0}, {0, W}, {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T}, {47, 0}, {46, T},  // 30-39
-    {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
+    {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, T}, {47, W}, {46, TW},  // 30-39
+    {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, 0}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
@@ -261,6 +262,31 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocEditFieldCode:
       if (data && first) doc.EditFieldCode(static_cast<TField*>(data), *static_cast<const std::u16string*>(first));
       break;
+    // Index entries, fields and hyperlinks.
+    case ocMarkIndexEntry:
+      if (data) doc.MarkIndexEntry(*RecordOf<std::u16string>(data));
+      break;
+    case ocMarkAllIndexEntries:
+      if (data && first)
+        doc.MarkAllIndexEntries(*RecordOf<std::vector<std::u16string>>(data),
+                                *RecordOf<std::vector<std::u16string>>(first));
+      break;
+    case ocUnlinkHyperlink: doc.RemoveHyperlink(static_cast<TField*>(data)); break;
+    case ocDeactivateHyperlinks: doc.RemoveSelectedHyperlinks(); break;
+    case ocInsertHyperlink:
+      if (data) doc.InsertHyperlink(*RecordOf<std::u16string>(data), first ? *RecordOf<std::u16string>(first) : u"");
+      break;
+    case ocResetHyperlinkTexts: doc.ShowLinkAddresses(); break;
+    case ocRemoveToc: doc.RemoveTocField(static_cast<TField*>(data)); break;
+    case ocInsertFieldMarks: doc.InsertFieldAtCaret(static_cast<TField*>(data)); break;
+    case ocInsertFieldOfType:
+      if (data) (void)doc.InsertField(ByteOf(data), first ? *RecordOf<std::u16string>(first) : u"");
+      break;
+    case ocUpdateFields:
+      UpdateFields(doc, nullptr, RecordOf<TTextRange>(data),
+                   first ? *RecordOf<TFieldTypeSet>(first) : UpdatableFieldTypes());
+      break;
+    case ocRemoveFields: doc.RemoveField(static_cast<TField*>(data)); break;
     default: break;
   }
 }

@@ -5,14 +5,26 @@
 #include <algorithm>
 #include <climits>
 
+#include "document/editing/dispatch/ScopedOptionBits.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
 #include "foundation/files/ShellUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "foundation/files/UrlUtils.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -137,6 +149,7 @@ void TDoc::EditFieldCode(TField* field, const std::u16string& code) {
 bool TDoc::GoToBookmark(std::u16string_view name, bool select, TField* link) {
   TField* bookmark = FindBookmark(name);
   if (!bookmark) return false;
+  if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
   const TTextRange range = *GetFieldRangePtr(bookmark);
   if (Selection) {
     Selection->Reset();
@@ -220,4 +233,348 @@ void TDoc::LinkHistoryBack() {
   if (Selection) Selection->Reset();
   Caret = TCaretPos{range.Start.Pos, 0, 0};
   --LinkHistoryIndex;
+}
+
+void TDoc::LinkHistoryForward() {
+  const int32_t count = static_cast<int32_t>(LinkHistory.size());
+  int32_t next = LinkHistoryIndex + 1;
+  while (next < count && !IsInText(*this, LinkHistory[next])) ++next;
+  if (next >= count) return;
+  LinkHistoryIndex = next - 1;
+  if (Mode(mfFollowingLinkHistory)) {
+    TField* entry = LinkHistory[next];
+    if (entry->Kind == fkField && entry->TypeId == ftPageRef && entry->HasHyperlinkSwitch()) {
+      GoToBookmark(ParsePageRefSwitches(entry->Code).Bookmark, false, nullptr);
+    } else if (entry->Kind == fkField && entry->TypeId == ftNoteRef && entry->HasHyperlinkSwitch()) {
+      if (TField* reference = FindReferencedNote(*this, *entry); reference && reference->Link) {
+        if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
+        if (Selection) Selection->Reset();
+        Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
+      }
+    } else {
+      FollowHyperlink(entry);
+    }
+  }
+  LinkHistoryIndex = next;
+}
+
+namespace {
+
+// The instruction keyword of a field type ("?" when it has none).
+std::u16string KeywordOfType(uint8_t type) {
+  for (int i = 0; i < FieldNameList.Count(); ++i) {
+    if (ListItemId(FieldNameList, i) != type) continue;
+    const std::string& name = FieldNameList[i];
+    if (type == ftIndexEntry && name != "XE") continue;
+    return Utf8ToUtf16(name);
+  }
+  return u"?";
+}
+
+bool IsLetterOrDigit(char16_t c) { return IsCharAlphaNumericW(c); }
+
+// The characters of a paragraph (inline objects as one character each).
+std::u16string ParChars(TDoc& doc, int32_t par) {
+  std::u16string text;
+  TTextRange r{};
+  MakeRange(r, par, 0, par, doc.GetParLength(par));
+  doc.GetMultiParText(r, 0, text);
+  return text;
+}
+
+// An XE field of the instruction, an INDEX or a TOC field at the position
+// already (fields ending there count).
+bool IndexEntryBlocked(TDoc& doc, const TTextPos& pos, const std::u16string& instruction) {
+  TPushedMode inclusive(doc, mfFieldEndInclusive);
+  TTextRange at{};
+  MakeRangeFromPositions(at, pos, pos);
+  for (TField* f : doc.GetFieldsInRange(at)) {
+    if (f->Kind != fkField) continue;
+    const bool holds = ComparePos(f->Range.Start.Pos, pos) <= 0 && ComparePos(pos, f->Range.End.Pos) <= 0;
+    if (!holds) continue;
+    if (f->TypeId == ftIndexEntry && f->Code == instruction) return true;
+    if (f->TypeId == ftIndex || f->TypeId == ftToc) return true;
+  }
+  return false;
+}
+
+TField* NewIndexEntry(TDoc& doc, const std::u16string& instruction) {
+  TField* field = doc.NewStoryField(fkField);
+  field->TypeId = ftIndexEntry;
+  field->Code = instruction;
+  return field;
+}
+
+}  // namespace
+
+void TDoc::MarkIndexEntry(const std::u16string& instruction) {
+  if (instruction.empty()) return;
+  const std::vector<TTextRange> ranges = SelectedRanges(*this);
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+    InsertFieldMarks(*this, NewIndexEntry(*this, instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
+  SaveSelectionToPostActions();
+}
+
+void TDoc::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
+                               const std::vector<std::u16string>& instructions) {
+  TTextRange scope{};
+  GetMainAndNotesRange(scope);
+  const size_t count = std::min(texts.size(), instructions.size());
+  for (size_t k = 0; k < count; ++k) {
+    const std::u16string& word = texts[k];
+    if (word.empty()) continue;
+    const int32_t n = static_cast<int32_t>(word.size());
+    const bool letterFirst = IsLetterOrDigit(word.front()), letterLast = IsLetterOrDigit(word.back());
+    for (int32_t par = scope.Start.Pos.Par; par <= scope.End.Pos.Par && par < ParCount(); ++par) {
+      const std::u16string text = ParChars(*this, par);
+      const int32_t length = static_cast<int32_t>(text.size());
+      if (length <= n) continue;
+      for (int32_t i = 0; i + n < length; ++i) {
+        if (text.compare(i, n, word) != 0) continue;
+        if (letterFirst && i > 0 && IsLetterOrDigit(text[i - 1])) continue;
+        if (letterLast && IsLetterOrDigit(text[i + n])) continue;
+        const TTextPos at = MakePos(par, i);
+        if (!IndexEntryBlocked(*this, at, instructions[k]))
+          InsertFieldMarks(*this, NewIndexEntry(*this, instructions[k]), at, 0, at, INT_MAX);
+        break;
+      }
+    }
+  }
+  SaveSelectionToPostActions();
+}
+
+void TDoc::InsertFieldAtCaret(TField* field) {
+  if (!field) return;
+  // Both marks behind the codes at the caret: the start mark is the last
+  // of them, so the end mark follows it at once.
+  InsertFieldMarks(*this, field, Caret.Pos, INT_MAX, Caret.Pos, INT_MAX);
+  SaveSelectionToPostActions();
+}
+
+TField* TDoc::InsertField(uint8_t typeId, const std::u16string& arguments) {
+  if (typeId >= 96) return nullptr;
+  const std::u16string placeholder = typeId == ftNumWords ? u"a" : u"?";
+  if (HasSelection()) DeleteSelection(nullptr, Selection->GetItem(0)->Start.Pos, Selection->GetItem(0)->End.Pos, 0);
+  GetTypingFormat(Caret.Pos, true);
+  InsertPlainText(placeholder, Caret.Pos, 0);
+  if (Selection) Selection->Reset();
+  const TTextPos end = Caret.Pos;
+  const TTextPos start = MakePos(end.Par, end.Offset - 1);
+  TField* field = NewStoryField(fkField);
+  field->TypeId = typeId;
+  field->Code = KeywordOfType(typeId);
+  if (!arguments.empty()) field->Code += u" " + arguments;
+  InsertFieldMarks(*this, field, start, INT_MAX, end, 0);
+  TTextRange range{};
+  MakeRangeFromPositions(range, start, end);
+  TFieldTypeSet types;
+  types.set(typeId);
+  UpdateFields(*this, nullptr, &range, types);
+  Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
+  SaveSelectionToPostActions();
+  return field;
+}
+
+void TDoc::RemoveTocField(TField* toc) {
+  if (!toc) {
+    TTextRange unused{};
+    toc = FindFieldAtCaret(&unused, ftToc);
+  }
+  if (!toc || toc->Kind != fkField || toc->TypeId != ftToc || !IsInText(*this, toc)) return;
+  const TTextRange range = *GetFieldRangePtr(toc);
+  std::vector<TField*> inside;
+  for (TField* f : GetFieldsInRange(range))
+    if (f->Kind == fkField && (f->TypeId == ftPageRef || f->TypeId == ftHyperlink) &&
+        ComparePos(f->Range.Start.Pos, range.Start.Pos) >= 0 && ComparePos(f->Range.Start.Pos, range.End.Pos) < 0)
+      inside.push_back(f);
+  for (auto it = inside.rbegin(); it != inside.rend(); ++it) RemoveField(*it);
+  RemoveField(toc);
+  SaveSelectionToPostActions();
+}
+
+TField* TDoc::FindFieldAtCaret(TTextRange* range, uint8_t typeId) {
+  TTextPos pos = Caret.Pos;
+  if (Selection && Selection->Count() > 0 && !IsEmptyRange(*Selection->GetItem(0))) {
+    bool inside = false;
+    for (int32_t i = 0; i < Selection->Count() && !inside; ++i) {
+      const TTextRange& r = *Selection->GetItem(i);
+      inside = ComparePos(r.Start.Pos, pos) <= 0 && ComparePos(pos, r.End.Pos) <= 0;
+    }
+    if (!inside) pos = Selection->GetItem(0)->Start.Pos;
+  }
+  TField* field = FindFieldAt(pos, range, nullptr, typeId, fkField);
+  if (!field) {
+    // A caret right behind a field still finds it.
+    TPushedMode inclusive(*this, mfFieldEndInclusive);
+    field = FindFieldAt(pos, range, nullptr, typeId, fkField);
+  }
+  return field;
+}
+
+namespace {
+
+// The underline kind and colour that a link's text takes when the link
+// goes: those of the character before it, else of the one behind it, and
+// those of the paragraph style when the link is the whole paragraph.
+TCharFormat SurroundingLinkFormat(TDoc& doc, const TTextRange& link) {
+  TPushedMode raw(doc, mfIgnoreFieldResults);
+  const int32_t par = link.Start.Pos.Par;
+  if (link.Start.Pos.Offset > 0) return doc.GetParCharFormat(par, link.Start.Pos.Offset);
+  const int32_t last = doc.GetParLength(link.End.Pos.Par) - 1;
+  if (link.End.Pos.Offset < last) return doc.GetParCharFormat(link.End.Pos.Par, link.End.Pos.Offset + 1);
+  TCharFormat format = GetDefaultCharFormat();
+  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
+  if (doc.Styles && doc.Styles->IsValidIndex(style)) ApplyStyleChain(*doc.Styles->Style(style), &format, nullptr, 0);
+  return format;
+}
+
+// The hyperlinks that the selection (or the caret) touches.
+std::vector<TField*> SelectedHyperlinks(TDoc& doc) {
+  std::vector<TField*> links;
+  if (doc.HasSelection()) {
+    doc.CollectFields(doc.Selection, nullptr, links, ftHyperlink, fkField);
+  } else {
+    TTextRange unused{};
+    if (TField* link = doc.FindFieldAtCaret(&unused, ftHyperlink)) links.push_back(link);
+  }
+  std::sort(links.begin(), links.end(), [&doc](TField* a, TField* b) {
+    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+  });
+  return links;
+}
+
+void RestoreSelection(TDoc& doc, const TCaretPos& caret, const std::vector<TTextRange>& ranges) {
+  doc.Caret = caret;
+  if (!doc.Selection) return;
+  doc.Selection->Reset();
+  if (ranges.empty()) return;
+  *doc.Selection->GetItem(0) = ranges[0];
+  for (size_t i = 1; i < ranges.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), ranges[i]);
+}
+
+std::vector<TTextRange> SelectionRanges(TDoc& doc) {
+  std::vector<TTextRange> ranges;
+  if (doc.Selection)
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  return ranges;
+}
+
+}  // namespace
+
+void TDoc::RemoveHyperlink(TField* link) {
+  if (!link) {
+    TTextRange unused{};
+    link = FindFieldAtCaret(&unused, ftHyperlink);
+  }
+  if (!link || link->Kind != fkField || link->TypeId != ftHyperlink || !IsInText(*this, link)) return;
+  const TTextRange range = *GetFieldRangePtr(link);
+  const TCharFormat around = SurroundingLinkFormat(*this, range);
+  RemoveField(link);
+  if (!IsEmptyRange(range)) {
+    TCharFormat change = UndefinedCharFormat();
+    change[cpUnderline] = around[cpUnderline];
+    change[cpColor] = around[cpColor];
+    const TCaretPos caret = Caret;
+    const std::vector<TTextRange> ranges = SelectionRanges(*this);
+    FormatFont(nullptr, &range, change, 0);
+    RestoreSelection(*this, caret, ranges);
+  }
+  SaveSelectionToPostActions();
+}
+
+void TDoc::RemoveSelectedHyperlinks() {
+  const std::vector<TField*> links = SelectedHyperlinks(*this);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) RemoveHyperlink(*it);
+}
+
+void TDoc::InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText) {
+  if (instruction.empty()) return;
+  for (TField* link : SelectedHyperlinks(*this)) RemoveField(link);
+  std::vector<TTextRange> ranges = SelectedRanges(*this);
+  TCharFormat linkFormat = UndefinedCharFormat();
+  linkFormat[cpUnderline] = static_cast<int32_t>(EditOptions.HLinkULine);
+  linkFormat[cpColor] = static_cast<int32_t>(EditOptions.HLinkColor & 0xFFFFFF);
+  TTextPos lastEnd{};
+  bool first = true;
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+    TTextRange target = *it;
+    if (IsEmptyRange(target) || !shownText.empty()) {
+      const std::u16string text = shownText.empty() ? instruction : shownText;
+      TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
+      TScopedOptionBits noAutoFormat(EditOptions.Flags, 0, 0x20);
+      ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
+      target.End.Pos = Caret.Pos;
+    }
+    TField* field = NewStoryField(fkField);
+    field->TypeId = ftHyperlink;
+    field->Code = instruction;
+    InsertFieldMarks(*this, field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
+    if (!IsEmptyRange(target)) FormatFont(nullptr, &target, linkFormat, 0);
+    if (first) lastEnd = GetFieldRangePtr(field)->End.Pos;
+    first = false;
+  }
+  if (Selection) Selection->Reset();
+  Caret = TCaretPos{lastEnd, 0, 0};
+  SaveSelectionToPostActions();
+}
+
+void TDoc::ShowLinkAddresses() {
+  const std::vector<TField*> links = SelectedHyperlinks(*this);
+  const TCaretPos caret = Caret;
+  const std::vector<TTextRange> ranges = SelectionRanges(*this);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    TField* link = *it;
+    const TTextRange range = *GetFieldRangePtr(link);
+    const THyperlinkParts parts = ParseHyperlinkField(link->Code);
+    const std::u16string address = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
+    std::u16string shown;
+    GetMultiParText(range, 0, shown);
+    if (shown == address || address.empty()) continue;
+    const int story = GetStoryOfPar(range.End.Pos.Par);
+    TField* body =
+        story == stFootnotes || story == stEndnotes ? FindFieldOfKindAt(range.Start.Pos, fkNoteBody) : nullptr;
+    if (body && range.End.Pos.Par >= GetFieldRangePtr(body)->End.Pos.Par &&
+        range.End.Pos.Offset >= GetParLength(range.End.Pos.Par)) {
+      ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
+      continue;
+    }
+    TPushedMode keepLanguage(*this, mfKeepLanguage);
+    TPushedMode keepLink(*this, mfKeepHyperlinkOnReplace);
+    TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
+    ReplaceFieldResult(*this, link, address);
+  }
+  RestoreSelection(*this, caret, ranges);
+  SaveSelectionToPostActions();
+}
+
+std::vector<TField*> TDoc::CheckBrokenLinks() {
+  RebuildFieldIndex();
+  std::vector<TField*> broken;
+  const int32_t footerStart = StoryStart(stHeadersFooters);
+  for (TField* f : FieldIndex->Fields) {
+    if (f->Kind != fkField || f->TypeId != ftHyperlink) continue;
+    if (StoryCounts[stHeadersFooters] > 0 && f->Range.Start.Pos.Par >= footerStart) continue;
+    const THyperlinkParts parts = ParseHyperlinkField(f->Code);
+    if (parts.Address.empty() && !parts.Bookmark.empty() && !BookmarkExists(parts.Bookmark)) broken.push_back(f);
+  }
+  if (broken.empty()) return broken;
+  if (ShowOptionalMessage(Txt(txtOptSelectBrokenHyperlinks), mkConfirm, 31) != idYes) return broken;
+  if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
+  if (Selection) {
+    Selection->Reset();
+    for (size_t i = 0; i < broken.size(); ++i) {
+      const TTextRange& r = *GetFieldRangePtr(broken[i]);
+      if (i == 0)
+        *Selection->GetItem(0) = r;
+      else
+        Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
+    Selection->Normalize();
+  }
+  {
+    TPushedMode noWindowUpdate(*this, mfNoWindowUpdate);
+    Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
+  }
+  ScrollCaretIntoView(0);
+  return broken;
 }

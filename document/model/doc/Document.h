@@ -1101,6 +1101,36 @@ class TDoc : public TDocZoom {
   void PushLinkHistory(TField* field);
   void ForgetField(TField* field);
   void LinkHistoryBack();
+  // Steps forward through the history to the next entry that is still in
+  // the document; with mfFollowingLinkHistory set it is followed.
+  void LinkHistoryForward();
+  // Index entries: code 30 puts an empty XE field of the instruction at the
+  // start of every selected range (or the caret); code 31 marks the first
+  // whole-word occurrence of each text in every paragraph of the main text
+  // and the notes with the matching instruction.
+  void MarkIndexEntry(const std::u16string& instruction);
+  void MarkAllIndexEntries(const std::vector<std::u16string>& texts, const std::vector<std::u16string>& instructions);
+  // Code 39: an empty field at the caret, innermost among the marks there.
+  void InsertFieldAtCaret(TField* field);
+  // Code 40: a field of the type (its keyword, a blank and the arguments
+  // when given) around a placeholder typed at the caret, then updated.
+  TField* InsertField(uint8_t typeId, const std::u16string& arguments);
+  // Code 38: the table of contents field and the PAGEREF and HYPERLINK
+  // fields that start inside it lose their marks (their text stays).
+  void RemoveTocField(TField* toc);
+  // The innermost field of the type at the caret (at the first selected
+  // range's start when the caret lies outside the selection).
+  TField* FindFieldAtCaret(TTextRange* range, uint8_t typeId);
+  // Hyperlinks: code 33 removes one (its text takes the underline and the
+  // colour around it), 34 every one of the selection, 35 makes links over
+  // the selected ranges (or a typed text), 36 shows their addresses.
+  void RemoveHyperlink(TField* link);
+  void RemoveSelectedHyperlinks();
+  void InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText);
+  void ShowLinkAddresses();
+  // Links without an address whose bookmark no longer exists; with the
+  // user's consent they become the selection.
+  std::vector<TField*> CheckBrokenLinks();
   std::vector<TField*> LinkHistory;
   int32_t LinkHistoryIndex = -1;
 

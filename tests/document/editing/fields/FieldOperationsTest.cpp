@@ -8,9 +8,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
+#include "foundation/settings/Options.h"
+#include "platform/testing/TestSeams.h"
 #include "foundation/core/List.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
@@ -52,6 +57,7 @@ class FieldOperations : public ::testing::Test {
  protected:
   void SetUp() override {
     InitCharClasses();
+    InitConstants(1024, 96, 1024);
     Opened.clear();
     SetHyperlinkOpener(&RecordOpen);
   }
@@ -253,4 +259,313 @@ TEST_F(FieldOperations, TheHistoryDropsForwardEntriesAndForgetsFreedFields) {
   doc.ForgetField(a);
   EXPECT_EQ(doc.LinkHistory, (std::vector<TField*>{c}));
   EXPECT_EQ(doc.LinkHistoryIndex, 0);
+}
+
+namespace {
+
+// The fields of a type as code@range, in document order.
+std::string FieldsOfType(TDoc& doc, uint8_t type) {
+  std::string out;
+  doc.RebuildFieldIndex();
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TField* f = doc.GetField(i);
+    if (f->Kind != fkField || f->TypeId != type) continue;
+    if (!out.empty()) out += " ";
+    out += Utf16ToUtf8(f->Code) + "@" + Range(doc, f);
+  }
+  return out;
+}
+
+std::string ParText(TDoc& doc, int32_t par) {
+  std::u16string text;
+  TTextRange r{};
+  MakeRange(r, par, 0, par, doc.GetParLength(par) - 1);
+  doc.GetMultiParText(r, 0, text);
+  return Utf16ToUtf8(text);
+}
+
+// Undo of the last step gives the description back.
+void ExpectUndoRestores(TTestDoc& t, const std::string& before) {
+  ASSERT_GE(t.Doc().UndoIndex, 0);
+  t.Doc().Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+}
+
+}  // namespace
+
+TEST_F(FieldOperations, IndexEntriesAtTheSelectionAndForEveryWholeWord) {
+  {
+    TTestDoc t("one two three\nfour");
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    const std::string before = t.DescribeAll();
+    SelectRanges(doc, {{0, 4, 0, 7}, {1, 0, 1, 4}});
+    std::u16string entry = u"XE \"Numbers\"";
+    doc.DoDataOperation(ocMarkIndexEntry, &entry);
+    EXPECT_EQ(FieldsOfType(doc, 4), "XE \"Numbers\"@0,4-0,4 XE \"Numbers\"@1,0-1,0");
+    ExpectUndoRestores(t, before);
+  }
+  TTestDoc t(
+      "the party starts\n"
+      "art and art\n"
+      "modern art.\n"
+      "art\n"
+      "{<x:0:4}{>x}art again");
+  TDoc& doc = t.Doc();
+  t.Field("x").Code = u"XE \"art\"";
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  std::vector<std::u16string> texts = {u"art", u"modern"};
+  std::vector<std::u16string> codes = {u"XE \"art\"", u"XE \"modern\""};
+  doc.DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
+  // Not inside "party"; once per paragraph; not where the same entry
+  // stands already.
+  EXPECT_EQ(FieldsOfType(doc, 4),
+            "XE \"art\"@1,0-1,0 XE \"modern\"@2,0-2,0 XE \"art\"@2,7-2,7 XE \"art\"@3,0-3,0 XE \"art\"@4,0-4,0");
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ExpectUndoRestores(t, before);
+}
+
+TEST_F(FieldOperations, InsertingFieldsByTypeAndAtTheCaret) {
+  TTestDoc t("Total: ");
+  TDoc& doc = t.Doc();
+  View.PageSections.assign(1, doc.GetSection(0));
+  AttachWindow(doc);
+  doc.Properties.Title = u"Plan";
+  const std::string before = t.DescribeAll();
+  CaretAt(doc, 0, 7);
+  uint8_t type = 15;
+  std::u16string none;
+  doc.DoOperation(ocInsertFieldOfType, &type, &none, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldsOfType(doc, 15), "TITLE@0,7-0,11");
+  EXPECT_EQ(ParText(doc, 0), "Total: Plan");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 11));
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ExpectUndoRestores(t, before);
+
+  // Arguments follow the keyword.
+  CaretAt(doc, 0, 0);
+  type = 37;
+  std::u16string args = u"Intro \\h";
+  doc.DoOperation(ocInsertFieldOfType, &type, &args, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldsOfType(doc, 37), "PAGEREF Intro \\h@0,0-0,1");
+  EXPECT_EQ(ParText(doc, 0), "?Total: ");
+  ExpectUndoRestores(t, before);
+
+  // An empty field at the caret goes behind the marks already there.
+  TTestDoc m("ab{<x}{>x}cd");
+  AttachWindow(m.Doc());
+  CaretAt(m.Doc(), 0, 2);
+  TField* field = m.Doc().NewStoryField(fkField);
+  field->TypeId = 33;
+  field->Code = u"PAGE";
+  const std::string plain = m.DescribeAll();
+  m.Doc().DoOperation(ocInsertFieldMarks, field, nullptr, nullptr, nullptr, nullptr);
+  const std::string h = "#" + std::to_string(field->Handle());
+  EXPECT_EQ(m.Describe(0), "ab{<x}{>x}{<" + h + "}{>" + h + "}cd");
+  ExpectUndoRestores(m, plain);
+}
+
+TEST_F(FieldOperations, RemovingFieldsAndATableOfContentsKeepsTheirText) {
+  TTestDoc t(
+      "{<toc:0:13}{<h:0:88}Intro{>h} {<r:0:37}1{>r}\n"
+      "{<b}Sec{>b} {<r2:0:37}2{>r2}{>toc}\n"
+      "after {<o:0:37}3{>o}");
+  TDoc& doc = t.Doc();
+  t.Field("toc").Code = u"TOC \\o \"1-3\"";
+  t.Field("b").Code = u"Sec";
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  CaretAt(doc, 1, 1);
+  doc.DoOperation(ocRemoveToc, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // The links and page references inside go with it; the bookmark and the
+  // reference after it stay.
+  EXPECT_EQ(t.DescribeAll(), "Intro 1\n{<b}Sec{>b} 2\nafter {<o}3{>o}");
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ExpectUndoRestores(t, before);
+
+  doc.DoOperation(ocRemoveFields, &t.Field("o"), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(t.Describe(2), "after 3");
+  ExpectUndoRestores(t, before);
+}
+
+TEST_F(FieldOperations, RemovedLinksTakeTheUnderlineAndColourAroundThem) {
+  struct TCase {
+    const char* Description;
+    int32_t CaretOffset;
+    int32_t Underline;  // expected on the link's text afterwards
+    int32_t Color;
+  };
+  // Underline (6) and colour (15) of the character before, else after,
+  // else of the paragraph style.
+  const TCase cases[] = {
+      {"{c6=3}{c15=200}ab{c6=1}{c15=255}{<l:0:88}link{>l}{c6=2}{c15=100} cd", 6, 3, 200},
+      {"{c6=1}{c15=255}{<l:0:88}link{>l}{c6=2}{c15=100} cd", 2, 2, 100},
+      {"{c6=1}{c15=255}{<l:0:88}link{>l}", 4, -1, -1},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t(c.Description);
+    TDoc& doc = t.Doc();
+    t.Field("l").Code = u"HYPERLINK \"https://example.org\"";
+    AttachWindow(doc);
+    doc.RebuildFieldIndex();  // puts the marks before the format codes at their places
+    const std::string before = t.DescribeAll();
+    CaretAt(doc, 0, c.CaretOffset);  // a caret right behind the link finds it too
+    doc.DoOperation(ocUnlinkHyperlink, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(FieldsOfType(doc, 88), "") << c.Description;
+    const TTextPos first = doc.GetFieldRangePtr(&t.Field("l"))->Start.Pos;
+    TCharFormat expected{};
+    if (c.Underline < 0) {
+      // The paragraph style's, here the default format's.
+      expected = GetDefaultCharFormat();
+      ASSERT_NE(expected[cpUnderline], 1);
+    } else {
+      expected[cpUnderline] = c.Underline;
+      expected[cpColor] = c.Color;
+    }
+    for (int32_t k = 1; k <= 4; ++k) {
+      TPushedMode raw(doc, mfIgnoreFieldResults);
+      const TCharFormat got = doc.GetParCharFormat(0, first.Offset + k);
+      EXPECT_EQ(got[cpUnderline], expected[cpUnderline]) << c.Description << " " << k;
+      EXPECT_EQ(got[cpColor], expected[cpColor]) << c.Description << " " << k;
+    }
+    ExpectUndoRestores(t, before);
+  }
+}
+
+TEST_F(FieldOperations, RemovingTheSelectedLinksKeepsTheSelection) {
+  TTestDoc t("{<a:0:88}one{>a} two {<b:0:88}three{>b} {<c:0:88}four{>c}");
+  TDoc& doc = t.Doc();
+  for (const char* n : {"a", "b", "c"}) t.Field(n).Code = u"HYPERLINK \"https://example.org\"";
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  SelectRanges(doc, {{0, 1, 0, 9}});
+  doc.DoOperation(ocDeactivateHyperlinks, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldsOfType(doc, 88), "HYPERLINK \"https://example.org\"@0,14-0,18");
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 1));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 9));
+  ExpectUndoRestores(t, before);
+}
+
+TEST_F(FieldOperations, InsertingLinksOverRangesOrATypedText) {
+  EditOptions.HLinkULine = 1;
+  EditOptions.HLinkColor = 0xFF0000;
+  TTestDoc t("see the report now\nmore");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  const std::u16string code = BuildHyperlinkField(u"https://example.org/r", u"", u"");
+  SelectRanges(doc, {{0, 8, 0, 14}, {1, 0, 1, 4}});
+  std::u16string noText;
+  std::u16string instruction = code;
+  doc.DoOperation(ocInsertHyperlink, &instruction, &noText, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldsOfType(doc, 88),
+            "HYPERLINK \"https://example.org/r\"@0,8-0,14 HYPERLINK \"https://example.org/r\"@1,0-1,4");
+  EXPECT_EQ(ParText(doc, 0), "see the report now");
+  TCharFormat linked = doc.GetParCharFormat(0, 10);
+  EXPECT_EQ(linked[cpUnderline], 1);
+  EXPECT_EQ(linked[cpColor], 0xFF0000);
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 4));  // behind the last link
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ExpectUndoRestores(t, before);
+
+  // At a caret the shown text is typed and becomes the link.
+  CaretAt(doc, 1, 4);
+  std::u16string shown = u" (web)";
+  doc.DoOperation(ocInsertHyperlink, &instruction, &shown, nullptr, nullptr, nullptr);
+  EXPECT_EQ(ParText(doc, 1), "more (web)");
+  EXPECT_EQ(FieldsOfType(doc, 88), "HYPERLINK \"https://example.org/r\"@1,4-1,10");
+  ExpectUndoRestores(t, before);
+  EditOptions.HLinkULine = 0;
+  EditOptions.HLinkColor = 0;
+}
+
+TEST_F(FieldOperations, ShowingAddressesReplacesTheShownTextsInsideTheMarks) {
+  TTestDoc t("Go {<a:0:88}here{>a} or {<b:0:88}x{>b}.");
+  TDoc& doc = t.Doc();
+  t.Field("a").Code = u"HYPERLINK \"https://example.org\" \\l \"top\"";
+  t.Field("b").Code = u"HYPERLINK \\l \"Intro\"";
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  SelectRanges(doc, {{0, 0, 0, 12}});
+  doc.DoOperation(ocResetHyperlinkTexts, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(t.Describe(0), "Go {<a}https://example.org#top{>a} or {<b}#Intro{>b}.");
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ExpectUndoRestores(t, before);
+}
+
+TEST_F(FieldOperations, BrokenLinksAreSelectedWhenTheUserAgrees) {
+  TTestDoc t("{<a:0:88}ok{>a} {<b:0:88}gone{>b} {<w:0:88}web{>w} {<m}mark{>m}");
+  TDoc& doc = t.Doc();
+  t.Field("a").Code = u"HYPERLINK \\l \"Mark\"";
+  t.Field("b").Code = u"HYPERLINK \\l \"Lost\"";
+  t.Field("w").Code = u"HYPERLINK \"https://example.org\" \\l \"Lost\"";
+  t.Field("m").Code = u"Mark";
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  CaretAt(doc, 0, 0);
+  boxes.Begin({7});  // No
+  EXPECT_EQ(doc.CheckBrokenLinks(), std::vector<TField*>{&t.Field("b")});
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  boxes.End();
+  boxes.Begin({6});  // Yes
+  (void)doc.CheckBrokenLinks();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  boxes.End();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 3));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 7));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
+}
+
+TEST_F(FieldOperations, TheHistoryGoesForwardOverRemovedEntries) {
+  TTestDoc t("{<a:0:88}a{>a} {<b:0:88}b{>b} {<c:0:88}c{>c}\n{<m}Mark{>m}");
+  TDoc& doc = t.Doc();
+  t.Field("m").Code = u"Mark";
+  for (const char* n : {"a", "b", "c"}) t.Field(n).Code = u"HYPERLINK \\l \"Mark\"";
+  AttachWindow(doc);
+  doc.PushLinkHistory(&t.Field("a"));
+  doc.PushLinkHistory(&t.Field("b"));
+  doc.PushLinkHistory(&t.Field("c"));
+  doc.LinkHistoryBack();
+  doc.LinkHistoryBack();
+  doc.LinkHistoryBack();
+  EXPECT_EQ(doc.LinkHistoryIndex, -1);
+  doc.RemoveField(&t.Field("a"));
+  // Forward skips the removed link and, while the history is followed,
+  // follows the next one to its bookmark.
+  CaretAt(doc, 0, 2);
+  doc.SetMode(mfFollowingLinkHistory, true);
+  doc.LinkHistoryForward();
+  doc.SetMode(mfFollowingLinkHistory, false);
+  EXPECT_EQ(doc.LinkHistoryIndex, 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(doc.LinkHistory.size(), 3u);  // following recorded nothing
+  doc.LinkHistoryForward();
+  EXPECT_EQ(doc.LinkHistoryIndex, 2);
+  doc.LinkHistoryForward();  // at the end: stays
+  EXPECT_EQ(doc.LinkHistoryIndex, 2);
+}
+
+namespace {
+class TLeavingView : public TLineLayoutService {
+ public:
+  void LeaveHeaderFooterEditing(TDoc& doc) override {
+    ++Leaves;
+    doc.EditedHeaderFooter = nullptr;
+  }
+  int Leaves = 0;
+};
+}  // namespace
+
+TEST_F(FieldOperations, GoingToABookmarkLeavesHeaderAndFooterEditing) {
+  TLeavingView view;
+  TTestDoc t("text {<m}Mark{>m}");
+  TDoc& doc = t.Doc();
+  t.Field("m").Code = u"Mark";
+  doc.EditedHeaderFooter = &t.Field("m");  // stands for a container being edited
+  EXPECT_FALSE(doc.GoToBookmark(u"Other", false, nullptr));
+  EXPECT_EQ(view.Leaves, 0);
+  EXPECT_TRUE(doc.GoToBookmark(u"mark", true, nullptr));
+  EXPECT_EQ(view.Leaves, 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
 }

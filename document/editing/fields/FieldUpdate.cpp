@@ -1,0 +1,472 @@
+// Field results and the update run.
+#include "document/editing/fields/FieldUpdate.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "document/editing/statistics/DocStatistics.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/objects/FieldIndex.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+constexpr size_t kMaxResultLength = 256;
+
+// The page (1-based) and section whose header and footer fields a
+// per-page update brings up to date; page 0 outside one.
+struct TPageContext {
+  int32_t Page = 0;
+  TSection* Section = nullptr;
+};
+TPageContext PageContext;
+
+std::u16string Text16(const char* text) { return Utf8ToUtf16(text); }
+
+// The 1-based page that shows a position, or 0 when its paragraph is not
+// placed on a page.
+int32_t PageOfPosition(TDoc& doc, const TTextPos& pos) {
+  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return 0;
+  TDocViewService& view = GetDocViewService();
+  view.EnsureParLaidOut(doc, pos.Par);
+  TPar* par = doc.GetPar(pos.Par);
+  if (par && par->GetLineCount() > 0) {
+    const int32_t index = par->FindLineOfChar(pos.Offset, INT32_MAX, false);
+    if (TLine* line = index >= 0 ? doc.GetLine(pos.Par, index) : nullptr) {
+      const int32_t page = view.PageOfLine(doc, *line);
+      if (page >= 0) return page + 1;
+    }
+  }
+  const int32_t page = view.PageOfPos(doc, pos);
+  return page >= 0 ? page + 1 : 0;
+}
+
+int32_t PageCountOf(TDoc& doc) { return std::max(GetDocViewService().PageCount(doc), 1); }
+
+// The section that holds a paragraph of the main text (the first for the
+// other stories).
+TSection* SectionOf(TDoc& doc, int32_t par) {
+  TSection* section = par < doc.StoryStart(stFootnotes) ? doc.GetSectionOfPar(par) : nullptr;
+  return section ? section : (doc.SectionCount() > 0 ? doc.GetSection(0) : nullptr);
+}
+
+// A 1-based page as the page numbering of the section shows it: counted on
+// from the last section before it (or itself) that restarts its numbering.
+int32_t NumberedPage(TDoc& doc, TSection* section, int32_t page) {
+  if (!section) return page;
+  int32_t index = section->Index;
+  while (index > 0 && doc.GetSection(index)->PageNumberStart == -1) --index;
+  TSection* restart = doc.GetSection(index);
+  if (restart->PageNumberStart == -1) return page;
+  const int32_t first = PageOfPosition(doc, MakePos(restart->FirstPar, 0));
+  const int32_t firstIndex = first > 0 ? first - 1 : PageCountOf(doc);
+  return restart->PageNumberStart + page - 1 - firstIndex;
+}
+
+bool Contains(const std::u16string& code, std::u16string_view what) { return code.find(what) != std::u16string::npos; }
+
+std::u16string ParText(TDoc& doc, int32_t par) {
+  std::u16string text;
+  TTextRange r{};
+  MakeRange(r, par, 0, par, std::max(doc.GetParLength(par) - 1, 0));
+  doc.GetMultiParText(r, 0, text);
+  return text;
+}
+
+std::u16string FieldText(TDoc& doc, const TTextRange& range) {
+  std::u16string text;
+  doc.GetMultiParText(range, 0, text);
+  return text;
+}
+
+std::u16string FormatWithName(int32_t id, const std::u16string& name) {
+  const std::string utf8 = Utf16ToUtf8(name);
+  return Utf8ToUtf16(Format(Txt(id), {TFormatArg(utf8)}));
+}
+
+std::u16string StyleRefResult(TDoc& doc, TField& field, const TTextRange& range) {
+  if (!doc.Styles) return {};
+  const TStyleRefParts parts = ParseStyleRefField(*doc.Styles, field.Code);
+  const int32_t mainEnd = doc.StoryStart(stFootnotes);
+  auto qualifies = [&](int32_t par) {
+    return par >= 0 && par < mainEnd && ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) == parts.Style &&
+           doc.GetParLength(par) > 1;
+  };
+  int32_t found = -1;
+  if (parts.Style >= 0) {
+    const int32_t at = std::min(range.Start.Pos.Par, mainEnd);
+    for (int32_t p = at - 1; p >= 0 && found < 0; --p)
+      if (qualifies(p)) found = p;
+    for (int32_t p = at + 1; p < mainEnd && found < 0; ++p)
+      if (qualifies(p)) found = p;
+  }
+  if (found < 0) return FormatWithName(txtStyleRefNotFound, parts.Name);
+  if (parts.ParagraphNumber) {
+    std::u16string labelled;
+    doc.GetParTextWithListLabel(found, labelled);
+    const std::u16string plain = ParText(doc, found);
+    std::u16string label = labelled.size() > plain.size() ? labelled.substr(0, labelled.size() - plain.size()) : u"";
+    while (!label.empty() && (label.back() < u' ' || label.back() == u'.' || label.back() == u' ')) label.pop_back();
+    if (label.empty()) return FormatWithName(txtStyleRefNoNumbering, parts.Name);
+    return label;
+  }
+  return ParText(doc, found);
+}
+
+std::u16string PageRefResult(TDoc& doc, TField& field, const TTextRange& range) {
+  const TRefSwitches switches = ParsePageRefSwitches(field.Code);
+  TField* bookmark = doc.FindBookmark(switches.Bookmark);
+  if (!bookmark) return u"?";
+  const TTextPos at = doc.GetFieldRangePtr(bookmark)->Start.Pos;
+  const int32_t page = PageOfPosition(doc, at);
+  if (page <= 0) {
+    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    return u"?";
+  }
+  TSection* section = SectionOf(doc, at.Par);
+  const int32_t number = NumberedPage(doc, section, page);
+  const std::u16string text = field.FormatNumberResult(number, section ? section->PageNumberFormat : 0);
+  const bool inHeaders =
+      doc.StoryCounts[stHeadersFooters] > 0 && range.Start.Pos.Par >= doc.StoryStart(stHeadersFooters);
+  if (!switches.Relative || inHeaders) return text;
+  if (PageOfPosition(doc, range.Start.Pos) == page)
+    return Text16(Txt(ComparePos(at, range.Start.Pos) < 0 ? txtFieldAbove : txtFieldBelow));
+  return Utf8ToUtf16(Format(Txt(txtFieldOnPage), {TFormatArg(Utf16ToUtf8(text))}));
+}
+
+std::u16string NoteRefResult(TDoc& doc, TField& field) {
+  TField* reference = FindReferencedNote(doc, field);
+  if (!reference) return Text16(Txt(txtNoteReferenceNotFound));
+  if (reference->Flags & 1) return reference->Result;
+  return FieldText(doc, *doc.GetFieldRangePtr(reference));
+}
+
+// The statistics that NUMWORDS and NUMCHARS read, counted once per run.
+struct TRunCounts {
+  bool Counted = false;
+  TDocStatistics Stats{};
+};
+
+int32_t Statistic(TDoc& doc, TRunCounts* counts, bool words) {
+  TRunCounts local;
+  TRunCounts& c = counts ? *counts : local;
+  if (!c.Counted) {
+    // The whole document is counted: the selection is cleared meanwhile.
+    TPushedMode reduced(doc, mfReducedCount);
+    std::vector<TTextRange> kept;
+    if (doc.Selection) {
+      for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
+      doc.Selection->Reset();
+    }
+    doc.CountStatistics(false, c.Stats);
+    if (doc.Selection && !kept.empty()) {
+      doc.Selection->Reset();
+      *doc.Selection->GetItem(0) = kept[0];
+      for (size_t i = 1; i < kept.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), kept[i]);
+    }
+    c.Counted = true;
+  }
+  return words ? c.Stats.Words : c.Stats.CharsWithoutSpaces;
+}
+
+std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
+  if (doc.Mode(mfRestoringFieldResults)) return field.SavedResult;
+  const TTextRange range = *doc.GetFieldRangePtr(&field);
+  const TDocProps& props = doc.Properties;
+  const int32_t language = doc.GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
+  const bool pageUpdate = doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0;
+  TSection* section = pageUpdate && PageContext.Section ? PageContext.Section : SectionOf(doc, range.Start.Pos.Par);
+  std::u16string result;
+  switch (field.TypeId) {
+    case ftStyleRef: result = StyleRefResult(doc, field, range); break;
+    case 15: result = props.Title; break;
+    case 16: result = props.Subject; break;
+    case 17: result = doc.Mode(mfAuthorIsUser) ? GetDocumentHost().UserName() : props.Author; break;
+    case 18: result = props.Keywords; break;
+    case 19: result = props.Comments; break;
+    case 20:
+      if (doc.Mode(mfAuthorIsUser))
+        result = GetDocumentHost().UserName();
+      else
+        result = !props.Auto.LastSavedBy.empty() ? props.Auto.LastSavedBy : props.Author;
+      break;
+    case 21: result = field.FormatDateResult(language, props.Auto.Created); break;
+    case 22: result = field.FormatDateResult(language, props.Auto.Modified); break;
+    case 23: result = field.FormatDateResult(language, props.Auto.Printed); break;
+    case 26: result = field.FormatNumberResult(PageCountOf(doc), 0); break;
+    case ftNumWords: result = field.FormatNumberResult(Statistic(doc, counts, true), 0); break;
+    case 28: result = field.FormatNumberResult(Statistic(doc, counts, false), 0); break;
+    case 29: {
+      const std::string& path = doc.FilePath;
+      const size_t slash = path.rfind('/');
+      result = Utf8ToUtf16(Contains(field.Code, u"\\p") || slash == std::string::npos ? path : path.substr(slash + 1));
+      break;
+    }
+    case 31:
+    case 32: result = field.FormatDateResult(language, GetDocumentHost().Now()); break;
+    case ftPage: {
+      int32_t page = pageUpdate ? PageContext.Page : PageOfPosition(doc, range.End.Pos);
+      if (page <= 0) page = PageCountOf(doc);
+      result = field.FormatNumberResult(NumberedPage(doc, section, page), section ? section->PageNumberFormat : 0);
+      break;
+    }
+    case ftPageRef: result = PageRefResult(doc, field, range); break;
+    case 65: result = field.FormatNumberResult(section ? section->Index + 1 : 1, 0); break;
+    case 66: {
+      int32_t pages = 1;
+      if (section) {
+        const int32_t first = PageOfPosition(doc, MakePos(section->FirstPar, 0));
+        const int32_t last = PageOfPosition(doc, MakePos(section->LastPar, 0));
+        pages = first > 0 && last >= first ? last - first + 1 : section->PageCount;
+      }
+      result = field.FormatNumberResult(pages, 0);
+      break;
+    }
+    case 69: {
+      int64_t size = doc.FilePath.empty() ? -1 : GetFileSizeByName(doc.FilePath);
+      if (size < 0) size = props.Auto.FileSize;
+      if (Contains(field.Code, u"\\k"))
+        size >>= 10;
+      else if (Contains(field.Code, u"\\m"))
+        size >>= 20;
+      result = Utf8ToUtf16(std::to_string(size));
+      break;
+    }
+    case ftNoteRef: result = NoteRefResult(doc, field); break;
+    default: break;
+  }
+  result = field.ApplyCaseSwitches(result);
+  if (result.size() > kMaxResultLength) result.resize(kMaxResultLength);
+  return result;
+}
+
+bool IsAsciiAlnum(const std::u16string& text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  });
+}
+
+// A header or footer field keeps its result when its text holds another
+// field's mark, an inline shape or a special character of kinds 2 to 5.
+bool HoldsObjectsOrMarks(TDoc& doc, const TField& field, int32_t par) {
+  const TMemory& text = *doc.GetPar(par)->Text;
+  const uint8_t* p = text.Data();
+  const uint8_t* e = p + text.Length();
+  bool inside = false;
+  for (; p < e; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p)) continue;
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (IsFieldMark(code) && static_cast<uint32_t>(value) == field.Handle()) {
+      if (code == icFieldEnd) return false;
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (IsFieldMark(code) || code == icShape) return true;
+    if (code == icSpecialChar && (value & 0xFF) >= 2 && (value & 0xFF) <= 5) return true;
+  }
+  return false;
+}
+
+bool IsInText(TDoc& doc, TField* field) {
+  doc.RebuildFieldIndex();
+  const std::vector<TField*>& fields = doc.FieldIndex->Fields;
+  return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
+}  // namespace
+
+TFieldTypeSet UpdatableFieldTypes() {
+  TFieldTypeSet set;
+  for (int type : {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72})
+    set.set(static_cast<size_t>(type));
+  return set;
+}
+
+TFieldTypeSet PageDependentFieldTypes() {
+  TFieldTypeSet set;
+  for (int type : {10, 26, 33, 37, 66, 72}) set.set(static_cast<size_t>(type));
+  return set;
+}
+
+std::u16string ComputeFieldResult(TDoc& doc, TField& field) { return ComputeResult(doc, field, nullptr); }
+
+TField* FindReferencedNote(TDoc& doc, const TField& field) {
+  doc.RebuildFieldIndex();
+  TField* bookmark = doc.FindBookmark(ParseNoteRefSwitches(field.Code).Bookmark);
+  if (!bookmark) return nullptr;
+  const TTextRange range = *doc.GetFieldRangePtr(bookmark);
+  if (TField* at = doc.FindFieldOfKindAt(range.Start.Pos, fkNoteReference)) return at;
+  if (!IsEmptyRange(range) && range.End.Pos.Offset > 0)
+    return doc.FindFieldOfKindAt(MakePos(range.End.Pos.Par, range.End.Pos.Offset - 1), fkNoteReference);
+  return nullptr;
+}
+
+void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, const TCharFormat* format) {
+  const TTextRange range = *doc.GetFieldRangePtr(field);
+  const std::u16string old = FieldText(doc, range);
+  if (old == text && !format) return;
+  const int32_t length = static_cast<int32_t>(text.size());
+  if (!format && range.Start.Pos.Par == range.End.Pos.Par && old.size() == text.size() && IsAsciiAlnum(old) &&
+      IsAsciiAlnum(text)) {
+    (new TFastReplaceTextOperation(doc, range.Start.Pos.Par, range.Start.Pos.Offset, text))->ExecuteAndRecord();
+    doc.MarkFieldPositionsDirty(range.Start.Pos.Par, range.Start.Pos.Par);
+    return;
+  }
+  // The marks go out, the text is replaced, and the marks come back at
+  // their places among the codes there, around the new text.
+  auto* out = new TInsDelFieldOperation(doc, 1, field);
+  out->StartPos = range.Start.Pos;
+  out->EndPos = range.End.Pos;
+  out->Redo();
+  const int32_t startIndex = out->StartMarkIndex;
+  doc.AddSubOperation(out);  // may free the record: not used after this
+  {
+    // The new text takes the format of the old one's first character (of
+    // the character before an empty field).
+    {
+      TPushedMode raw(doc, mfIgnoreFieldResults);
+      const bool empty = ComparePos(range.Start.Pos, range.End.Pos) == 0;
+      doc.GetTypingFormat(MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + (empty ? 0 : 1)), true);
+    }
+    if (format) doc.TypingFormat = *format;
+    TPushedMode keepLanguage(doc, mfKeepLanguage);
+    TPushedMode keepLink(doc, mfKeepHyperlinkOnReplace);
+    TPushedMode detached(doc, mfFieldEdgesDetached);
+    // The new text goes in before the old one, so that the codes behind
+    // the old text (the marks of fields that follow) stay behind it.
+    {
+      TPushedMode noMarks(doc, mfNoMarksOutOnInsert);
+      if (length > 0) doc.InsertPlainText(text, range.Start.Pos, 0);
+    }
+    TTextPos oldStart = range.Start.Pos, oldEnd = range.End.Pos;
+    oldStart.Offset += length;
+    if (oldEnd.Par == range.Start.Pos.Par) oldEnd.Offset += length;
+    if (ComparePos(oldStart, oldEnd) < 0) doc.DeleteSelection(nullptr, oldStart, oldEnd, 0);
+  }
+  auto* in = new TInsDelFieldOperation(doc, 0, field);
+  in->StartPos = range.Start.Pos;
+  in->StartMarkIndex = startIndex;
+  in->EndPos = MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + length);
+  in->EndMarkIndex = length == 0 ? startIndex + 1 : 0;
+  in->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+}
+
+void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange* range, const TFieldTypeSet& types) {
+  if (doc.FieldCount() == 0) return;
+  if ((types & PageDependentFieldTypes()).any() && !doc.Mode(mfUpdatingPageFields) &&
+      !doc.Mode(mfRestoringFieldResults))
+    GetDocViewService().PaginateToEnd(doc);
+  std::vector<TField*> fields;
+  if (fragment || range) {
+    doc.CollectFields(fragment, range, fields, 255, fkField);
+  } else if (doc.HasSelection()) {
+    doc.CollectFields(doc.Selection, nullptr, fields, 255, fkField);
+  } else {
+    TPushedMode inclusive(doc, mfFieldEndInclusive);
+    if (TField* f = doc.FindFieldAt(doc.Caret.Pos, nullptr, nullptr, 255, fkField)) fields.push_back(f);
+  }
+  const int32_t headerStart = doc.StoryCounts[stHeadersFooters] > 0 ? doc.StoryStart(stHeadersFooters) : doc.ParCount();
+  struct TChange {
+    TField* Field;
+    TTextRange Range;
+    std::u16string Text;
+    bool HasFormat = false;
+    TCharFormat Format{};
+  };
+  std::vector<TChange> changes;
+  TRunCounts counts;
+  for (TField* f : fields) {
+    if (f->TypeId >= 96 || !types.test(f->TypeId)) continue;
+    const TTextRange r = *doc.GetFieldRangePtr(f);
+    if (r.Start.Pos.Par >= headerStart &&
+        (r.Start.Pos.Par != r.End.Pos.Par || HoldsObjectsOrMarks(doc, *f, r.Start.Pos.Par)))
+      continue;
+    std::u16string result = ComputeResult(doc, *f, &counts);
+    const size_t cr = result.find(u'\r');
+    if (cr != std::u16string::npos) result.resize(cr);
+    if (result.empty()) result = Text16(Txt(txtNone));
+    TChange change{f, r, std::move(result)};
+    // A note reference with \f shows its result in the note mark's format.
+    if (f->TypeId == ftNoteRef && !doc.Mode(mfRestoringFieldResults) && ParseNoteRefSwitches(f->Code).NoteMarkFormat)
+      if (TField* reference = FindReferencedNote(doc, *f)) {
+        const TTextPos mark = doc.GetFieldRangePtr(reference)->Start.Pos;
+        TPushedMode raw(doc, mfIgnoreFieldResults);
+        change.Format = doc.GetParCharFormat(mark.Par, mark.Offset + 1);
+        const TCharFormat now = doc.GetParCharFormat(r.Start.Pos.Par, r.Start.Pos.Offset + 1);
+        change.HasFormat = !IsEmptyRange(r) ? !CharFormatsEqual(now, change.Format) : true;
+      }
+    if (change.Text == FieldText(doc, r) && !change.HasFormat) continue;
+    changes.push_back(std::move(change));
+  }
+  // A change inside another one's text goes with that one.
+  std::vector<TChange> kept;
+  for (const TChange& c : changes) {
+    const bool inner = std::any_of(changes.begin(), changes.end(), [&](const TChange& o) {
+      return o.Field != c.Field && ComparePos(o.Range.Start.Pos, c.Range.Start.Pos) <= 0 &&
+             ComparePos(c.Range.End.Pos, o.Range.End.Pos) <= 0 && !RangesEqual(o.Range, c.Range);
+    });
+    if (!inner) kept.push_back(c);
+  }
+  // Last first, so that the earlier ranges stay where they are.
+  std::sort(kept.begin(), kept.end(),
+            [](const TChange& a, const TChange& b) { return ComparePos(a.Range.Start.Pos, b.Range.Start.Pos) > 0; });
+  const TCaretPos caret = doc.Caret;
+  for (const TChange& c : kept) {
+    if (!IsInText(doc, c.Field)) continue;
+    c.Field->SavedResult = c.Text;
+    ReplaceFieldResult(doc, c.Field, c.Text, c.HasFormat ? &c.Format : nullptr);
+  }
+  if (!kept.empty()) {
+    TCaretPos restored = caret;
+    if (restored.Pos.Par >= doc.ParCount()) restored.Pos = MakePos(doc.ParCount() - 1, 0);
+    const int32_t last = doc.GetParLength(restored.Pos.Par) - 1;
+    if (restored.Pos.Offset > last) restored.Pos.Offset = std::max(last, 0);
+    doc.Caret = restored;
+    if (doc.Selection && !doc.HasSelection())
+      MakeEmptyRange(*doc.Selection->GetItem(0), restored.Pos.Par, restored.Pos.Offset);
+  }
+}
+
+void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range) {
+  if (doc.FieldCount() == 0 || range.Start.Pos.Par < 0 || range.End.Pos.Par >= doc.ParCount()) return;
+  TDocViewService& view = GetDocViewService();
+  const TPageContext saved = PageContext;
+  PageContext.Page = page + 1;
+  PageContext.Section = page >= 0 && page < view.PageCount(doc) ? view.SectionOfPage(doc, page) : nullptr;
+  const TCaretPos caret = doc.Caret;
+  std::vector<TTextRange> selection;
+  if (doc.Selection)
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) selection.push_back(*doc.Selection->GetItem(i));
+  {
+    TPushedMode updating(doc, mfUpdatingPageFields);
+    // What the layout writes into headers and footers is no undo step.
+    doc.PushOpenOperation(nullptr);
+    UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
+    doc.EndOperation();
+  }
+  range.End.Pos.Offset = doc.GetParLength(range.End.Pos.Par);
+  doc.Caret = caret;
+  if (doc.Selection && !selection.empty()) {
+    doc.Selection->Reset();
+    *doc.Selection->GetItem(0) = selection[0];
+    for (size_t i = 1; i < selection.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), selection[i]);
+  }
+  PageContext = saved;
+}

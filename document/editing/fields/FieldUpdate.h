@@ -1,0 +1,51 @@
+// Field results: what each field type the program computes shows (document
+// properties, dates, page and section numbers, page and note references,
+// style references, counts, the file's name and size), and the update run
+// that writes them between the fields' marks as undoable changes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/model/doc/Document.h"
+
+class TCompoundFragment;
+class TField;
+
+// Type ids that the field operations and results tell apart.
+constexpr uint8_t ftIndex = 8;
+constexpr uint8_t ftStyleRef = 10;
+constexpr uint8_t ftToc = 13;
+constexpr uint8_t ftNumWords = 27;
+constexpr uint8_t ftPage = 33;
+constexpr uint8_t ftPageRef = 37;
+constexpr uint8_t ftNoteRef = 72;
+
+// The types whose results are computed, those that depend on pages, and
+// the counting ones.
+TFieldTypeSet UpdatableFieldTypes();
+TFieldTypeSet PageDependentFieldTypes();
+
+// The result a field of a computed type shows now ("(None)" never: the
+// update run puts that in for an empty result).
+std::u16string ComputeFieldResult(TDoc& doc, TField& field);
+
+// Recomputes the kind-0 fields of the types in the set that overlap the
+// fragment's ranges (or the one range); nil for both: the selection, or
+// the caret's field.
+void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange* range, const TFieldTypeSet& types);
+
+// Puts a new result between a field's marks, recorded: in place when both
+// texts are letters and digits of one length, else by replacing the text
+// with the marks taken out and put back around the new text.  The new text
+// takes the format of the old one's first character, or the format given.
+void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, const TCharFormat* format = nullptr);
+
+// The note reference that a NOTEREF field names through its bookmark; nil
+// for an unknown bookmark.
+TField* FindReferencedNote(TDoc& doc, const TField& field);
+
+// Brings the fields of a header or footer range up to date for a page
+// (0-based) while the pages are laid out: page numbers show that page's,
+// the section fields that page's section.  No undo step is recorded; the
+// range's end moves with the results, to the end of its paragraph.
+void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range);
