@@ -2,6 +2,7 @@
 
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/TemplateDocuments.h"
+#include "document/layout/boxes/PlacedCellQuery.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/ColorModeLink.h"
@@ -20,6 +21,8 @@ void RegisterProgramParts() {
   RegisterFilterReaders();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
+  // The table queries answer from the laid-out cells.
+  InstallPlacedCellQuery();
   // SVG pictures are drawn by the platform's renderer.
   RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,

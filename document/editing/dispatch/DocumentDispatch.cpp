@@ -44,7 +44,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {63, 0}, {63, 0}, {0, W}, {43, 0}, {44, 0}, {43, 0}, {43, 0}, {45, T}, {47, 0}, {46, T},  // 30-39
     {46, T}, {48, 0}, {47, 0}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
-    {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, 0}, {61, W},  // 60-69
+    {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
     {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, 0}, {67, 0},  // 80-86
 };
@@ -200,6 +200,7 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.SplitCells(RecordOf<TSplitCellsRequest>(data)->Columns, RecordOf<TSplitCellsRequest>(data)->Rows);
       break;
     case ocSplitTable: doc.SplitTable(); break;
+    case ocDistributeRowsEvenly: doc.DistributeRows(); break;
     case ocDistributeColumnsEvenly: doc.DistributeColumns(); break;
     case ocAutoCorrectTable: doc.MatchPreviousTable(Int32Of(data)); break;
     case ocConvertTableToText: {
