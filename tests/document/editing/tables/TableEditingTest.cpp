@@ -566,6 +566,17 @@ class LaidOutTables : public ::testing::Test {
     return *Doc;
   }
 
+  // Pages of 3000 by 3000 twips with margins of 300: eight lines a page.
+  void SmallPages() {
+    TDoc& doc = Doc->Doc();
+    doc.SetMode(mfSectionTableDirty, true);
+    doc.UpdateSectionTable();
+    TPageParams& g = doc.GetSection(0)->PageParams;
+    g.PageWidth = g.PageHeight = 3000;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+    g.TextWidth = 2400;
+  }
+
   // The height of each row's tallest cell box on the pages, by row name.
   std::map<std::string, int32_t> RowBoxHeights(const std::vector<std::string>& names) {
     TDoc& doc = Doc->Doc();
@@ -659,6 +670,22 @@ TEST_F(LaidOutTables, DistributeRowsMakesRowsEquallyHigh) {
   }
 }
 
+TEST_F(LaidOutTables, DistributeRowsAveragesARowOverThePagesItSpans) {
+  // Six lines, then row a of four lines, which breaks after its second
+  // line, and row b of one line: row a is 600 high on each page, so both
+  // rows get 600 (not the 1200 of the whole row).
+  TTestDoc& t = Build("p0\np1\np2\np3\np4\np5\n" + T + "1\n" + T + "2\n" + T + "3\n" + Cell("4") + T +
+                      "{row:a 0 2000}\n" + Cell("b") + T + "{row:b 0 2000}\nafter");
+  SmallPages();
+  Paginate(t.Doc(), 0, INT32_MAX);
+  ASSERT_EQ(PageOfPar(t.Doc(), 6), 0);
+  ASSERT_EQ(PageOfPar(t.Doc(), 8), 1);
+  CaretAt(t.Doc(), 6, 0);
+  RunAndUndo(ocDistributeRowsEvenly);
+  EXPECT_EQ(t.Row("a").Def.Height, 2 * LineH);
+  EXPECT_EQ(t.Row("b").Def.Height, 2 * LineH);
+}
+
 TEST_F(LaidOutTables, MergingRowsKeepsTheLaidOutHeightOfRowsBesideAMerge) {
   // Cell 1 of rows a and b is merged; cell 0 already spans both rows, or
   // (second case) is an ordinary cell.
@@ -695,12 +722,7 @@ TEST_F(LaidOutTables, MergedCellQueriesAnswerFromTheLayout) {
          Row(std::string("0 1000") + (k ? "^" : "+") + " 2000");
   TTestDoc& t = Build(d + "after");
   TDoc& doc = t.Doc();
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.UpdateSectionTable();
-  TPageParams& g = doc.GetSection(0)->PageParams;
-  g.PageWidth = g.PageHeight = 3000;
-  g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
-  g.TextWidth = 2400;
+  SmallPages();
   Paginate(doc, 0, INT32_MAX);
   ASSERT_EQ(PageOfPar(doc, 27), 1);
   // The records now say there is no merge; the layout was made with it.
