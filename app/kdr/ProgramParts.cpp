@@ -8,6 +8,7 @@
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
+#include "document/layout/boxes/PlacedCellQuery.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/ColorManager.h"
@@ -36,6 +37,8 @@ void RegisterProgramParts() {
     doc.GetSpotlightRange(range);
     return true;
   });
+  // The table queries answer from the laid-out cells.
+  InstallPlacedCellQuery();
   // SVG pictures are drawn by the platform's renderer.
   RegisterSvgSupportProbe(SvgRendererAvailable);
   // Document model: default format records, the shared font, colour,

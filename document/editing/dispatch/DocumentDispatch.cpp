@@ -45,7 +45,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, T}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
-    {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, 0}, {61, W},  // 60-69
+    {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
     {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, 0}, {67, 0},  // 80-86
 };
@@ -201,6 +201,7 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.SplitCells(RecordOf<TSplitCellsRequest>(data)->Columns, RecordOf<TSplitCellsRequest>(data)->Rows);
       break;
     case ocSplitTable: doc.SplitTable(); break;
+    case ocDistributeRowsEvenly: doc.DistributeRows(); break;
     case ocDistributeColumnsEvenly: doc.DistributeColumns(); break;
     case ocAutoCorrectTable: doc.MatchPreviousTable(Int32Of(data)); break;
     case ocConvertTableToText: {

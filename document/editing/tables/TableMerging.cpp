@@ -7,6 +7,7 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
+#include "document/editing/tables/TableLayoutMeasures.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
@@ -118,6 +119,24 @@ void SpreadEdges(TRowDefinition& d, int32_t first, int32_t last) {
         left + static_cast<int32_t>(std::llround(static_cast<double>(right - left) * (k + 1) / n));
 }
 
+// The minimum height a row of a block of several rows takes when its height
+// is automatic and every cell outside the run already belongs to a vertical
+// merge: the laid-out height of the first cell of the run that belongs to
+// none yet.  0 keeps the height automatic.
+int32_t MergedRowHeight(TDoc& doc, int32_t tablePar, const TRowInfo& row, const TBlockRun& run, bool& laidOut) {
+  const TRowDefinition& d = row.Row->Def;
+  if (d.Height != 0) return 0;
+  for (int32_t c = 0; c < d.CellCount(); ++c)
+    if ((c < run.First || c > run.Last) && !d.Cells[c].Merged) return 0;
+  for (int32_t c = run.First; c <= run.Last; ++c) {
+    if (d.Cells[c].Merged) continue;
+    if (!laidOut) (void)LayOutTableToEnd(doc, tablePar);
+    laidOut = true;
+    return std::max(0, PlacedCellBoxHeight(doc, row.CellStarts[static_cast<size_t>(c)]));
+  }
+  return 0;
+}
+
 }  // namespace
 
 void TDoc::MergeCells() {
@@ -130,9 +149,13 @@ void TDoc::MergeCells() {
   // The new definitions, top to bottom.
   std::vector<TTableRow*> changed;
   std::vector<TRowDefinition> defs;
+  bool laidOut = false;
   for (size_t i = 0; i < runs.size(); ++i) {
     const TBlockRun& r = runs[i];
     TRowDefinition d = rows[r.Row].Row->Def;
+    if (runs.size() > 1)
+      if (const int32_t height = MergedRowHeight(*this, tablePar, rows[r.Row], r, laidOut); height > 0)
+        d.Height = height;
     TTableCell& joined = d.Cells[r.First];
     joined.RightEdge = d.Cells[r.Last].RightEdge;
     if (i == 0) joined.Borders[bsRight] = d.Cells[r.Last].Borders[bsRight];

@@ -660,6 +660,9 @@ class TDoc : public TDocZoom {
   void MergeCells();
   void SplitCells(int32_t columns, int32_t rows);
   void SplitTable();
+  // Rows evenly high, measured in the layout (laid out first as far as the
+  // table's end).
+  void DistributeRows();
   void DistributeColumns();
   void ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator);
   void ConvertTableToText(char16_t separator);

@@ -7,9 +7,12 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/tables/PlacedCells.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -204,10 +207,25 @@ bool TDoc::InSameTable(int32_t a, int32_t b) {
   return IsTablePar(a) && IsTablePar(b) && GetTableStartPar(a) == GetTableStartPar(b);
 }
 
+namespace {
+
+// The layout's record of the cell box that holds the paragraph's first line,
+// while the layout is current: the paragraph is placed and no operation, undo
+// or redo is changing the document.
+bool PlacedCellOf(TDoc& doc, int32_t par, TPlacedCell& cell) {
+  if (doc.Mode(mfOperationRunning) || doc.Mode(mfUndoRedoRunning)) return false;
+  const TPar& p = *doc.GetPar(par);
+  if (!p.IsPlaced()) return false;
+  cell = QueryPlacedCell(*static_cast<const TLine*>(p.Lines->Items(0)));
+  return cell.Known;
+}
+
+}  // namespace
+
 bool TDoc::IsMergedCellContinuation(int32_t par) {
-  // The row record decides; the layout's cell boxes hold the same answer
-  // once the table is laid out.
+  // The laid-out cell box decides when there is one; else the row record.
   if (!IsTablePar(par)) return false;
+  if (TPlacedCell placed; PlacedCellOf(*this, par, placed)) return placed.MergedContinuation;
   const TTableRow* row = GetTableRow(par);
   const int32_t c = GetCellIndex(par);
   if (!row || c >= row->Def.CellCount()) return false;
@@ -217,6 +235,7 @@ bool TDoc::IsMergedCellContinuation(int32_t par) {
 
 int32_t TDoc::GetMergedCellFirstPar(int32_t par) {
   if (!IsMergedCellContinuation(par)) return par;
+  if (TPlacedCell placed; PlacedCellOf(*this, par, placed) && placed.MergeFirstPar >= 0) return placed.MergeFirstPar;
   int32_t left, right;
   GetCellXBounds(par, left, right);
   if (right == UndefinedProp) return par;

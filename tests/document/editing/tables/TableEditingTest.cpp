@@ -5,21 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/boxes/PlacedCellQuery.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/TestFont.h"
 
 namespace {
 
@@ -484,8 +493,9 @@ TEST_F(TableEditing, OutsideATableTheTableOperationsChangeNothing) {
   uint8_t down = 1;
   int32_t comma = u',';
   std::vector<TCase> cases;
-  for (uint8_t code : {ocMergeCells, ocSplitTable, ocDistributeColumnsEvenly, ocInsertRowAtRowEnd, ocInsertRowsAbove,
-                       ocInsertRowsBelow, ocInsertColumnsLeft, ocInsertColumnsRight})
+  for (uint8_t code :
+       {ocMergeCells, ocSplitTable, ocDistributeColumnsEvenly, ocDistributeRowsEvenly, ocInsertRowAtRowEnd,
+        ocInsertRowsAbove, ocInsertRowsBelow, ocInsertColumnsLeft, ocInsertColumnsRight})
     cases.push_back({"a code without a record", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, code, nullptr, ""});
   cases.push_back({"split cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 0, 2); }, ocSplitCells, &split, ""});
   cases.push_back({"insert cells", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 9, 0); }, ocInsertCells, &down, ""});
@@ -516,6 +526,234 @@ TEST_F(TableEditing, ShiftTabAndTheCaretPastARowEnd) {
   EXPECT_FALSE(doc.MoveCaretPastRowEnd());
   EXPECT_EQ(doc.Caret.Pos, MakePos(5, 0));
   EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+}
+
+// Tables laid out by the page layout in the test font: at 12 points every
+// line is 300 twips high.
+constexpr int32_t LineH = 300;
+
+class LaidOutTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Font = std::make_unique<TTestFontScope>();
+    Manager = std::make_unique<TFontManager>();
+    FontCode = "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
+  }
+  void TearDown() override {
+    Doc.reset();
+    Manager.reset();
+    Font.reset();
+    SetDefaultFormatFonts(0, 0);
+  }
+
+  // A windowed document of the description with every paragraph in the test
+  // font.
+  TTestDoc& Build(const std::string& description) {
+    std::string text;
+    size_t start = 0;
+    while (start <= description.size()) {
+      size_t end = description.find('\n', start);
+      if (end == std::string::npos) end = description.size();
+      std::string line = description.substr(start, end - start);
+      line.insert(line.empty() || line[0] != '[' ? 0 : line.find(']') + 1, FontCode);
+      text += line;
+      if (end < description.size()) text += '\n';
+      start = end + 1;
+    }
+    Doc = std::make_unique<TTestDoc>(text);
+    AttachWindow(Doc->Doc());
+    Doc->ShowRowDefinitions = true;
+    return *Doc;
+  }
+
+  // Pages of 3000 by 3000 twips with margins of 300: eight lines a page.
+  void SmallPages() {
+    TDoc& doc = Doc->Doc();
+    doc.SetMode(mfSectionTableDirty, true);
+    doc.UpdateSectionTable();
+    TPageParams& g = doc.GetSection(0)->PageParams;
+    g.PageWidth = g.PageHeight = 3000;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+    g.TextWidth = 2400;
+  }
+
+  // The height of each row's tallest cell box on the pages, by row name.
+  std::map<std::string, int32_t> RowBoxHeights(const std::vector<std::string>& names) {
+    TDoc& doc = Doc->Doc();
+    Paginate(doc, 0, INT32_MAX);
+    std::map<const TTableRow*, int32_t> byRow;
+    std::function<void(TBox&)> walk = [&](TBox& box) {
+      for (int i = 0; i < box.ChildCount(); ++i) {
+        TBox& child = *box.Child(i);
+        if (child.Kind == bkCell && !(child.Flags & (bfRowEnd | bfMergedCont))) {
+          const TCellBox& cell = static_cast<const TCellBox&>(child);
+          byRow[cell.Row] = std::max(byRow[cell.Row], cell.Height());
+        }
+        walk(child);
+      }
+    };
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) walk(*GetPage(doc, k));
+    std::map<std::string, int32_t> heights;
+    for (const std::string& name : names) heights[name] = byRow[&Doc->Row(name)];
+    return heights;
+  }
+
+  // Runs the operation: one undo step that gives the exact bytes back, and
+  // redo that gives the result again.
+  void RunAndUndo(uint8_t code) {
+    TDoc& doc = Doc->Doc();
+    const std::string before = Doc->DescribeAll();
+    const std::string bytesBefore = ContentBytes(doc);
+    doc.DoDataOperation(code, nullptr);
+    ASSERT_NE(doc.UndoList, nullptr);
+    ASSERT_EQ(doc.UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format table");
+    const std::string after = ContentBytes(doc);
+    const std::string described = Doc->DescribeAll();
+    doc.Undo();
+    EXPECT_EQ(Doc->DescribeAll(), before);
+    EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
+    doc.Redo();
+    EXPECT_EQ(Doc->DescribeAll(), described);
+    EXPECT_TRUE(ContentBytes(doc) == after);
+  }
+
+  TInstalledTableEditor Editor;
+  TFakeDocHost Host;
+  std::unique_ptr<TTestFontScope> Font;
+  std::unique_ptr<TFontManager> Manager;
+  std::unique_ptr<TTestDoc> Doc;
+  std::string FontCode;
+};
+
+// Three rows of one cell each, of one, three and two lines.
+const std::string Uneven = "before\n" + Cell("one") + T + "{row:a 0 2000}\n" + T + "one\n" + T + "two\n" +
+                           Cell("three") + T + "{row:b 0 2000}\n" + T + "one\n" + Cell("two") + T +
+                           "{row:c 0 2000}\nafter";
+
+TEST_F(LaidOutTables, DistributeRowsMakesRowsEquallyHigh) {
+  struct TCase {
+    const char* Title;
+    std::function<void(TTestDoc&)> Setup;
+    std::map<std::string, int32_t> Heights;  // the row heights afterwards
+    bool Equal;                              // the laid-out rows are then equally high
+  };
+  const std::vector<TCase> cases = {
+      {"the caret's table, not laid out yet: the tallest content wins over the average",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); },
+       {{"a", 3 * LineH}, {"b", 3 * LineH}, {"c", 3 * LineH}},
+       true},
+      {"an exact height stays exact; a minimum above the content raises the average",
+       [](TTestDoc& t) {
+         t.Row("a").Def.Height = 2400;
+         t.Row("c").Def.Height = -600;
+         CaretAt(t.Doc(), 1, 0);
+       },
+       {{"a", 1300}, {"b", 1300}, {"c", -1300}},
+       true},
+      {"the selected rows only",
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 3, 1); },
+       {{"a", 3 * LineH}, {"b", 3 * LineH}, {"c", 0}},
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc& t = Build(Uneven);
+    c.Setup(t);
+    RunAndUndo(ocDistributeRowsEvenly);
+    for (const auto& [name, height] : c.Heights) EXPECT_EQ(t.Row(name).Def.Height, height) << name;
+    const std::map<std::string, int32_t> boxes = RowBoxHeights({"a", "b", "c"});
+    if (c.Equal) {
+      EXPECT_EQ(boxes.at("a"), boxes.at("b"));
+      EXPECT_EQ(boxes.at("b"), boxes.at("c"));
+    }
+  }
+}
+
+TEST_F(LaidOutTables, DistributeRowsAveragesARowOverThePagesItSpans) {
+  // Six lines, then row a of four lines, which breaks after its second
+  // line, and row b of one line: row a is 600 high on each page, so both
+  // rows get 600 (not the 1200 of the whole row).
+  TTestDoc& t = Build("p0\np1\np2\np3\np4\np5\n" + T + "1\n" + T + "2\n" + T + "3\n" + Cell("4") + T +
+                      "{row:a 0 2000}\n" + Cell("b") + T + "{row:b 0 2000}\nafter");
+  SmallPages();
+  Paginate(t.Doc(), 0, INT32_MAX);
+  ASSERT_EQ(PageOfPar(t.Doc(), 6), 0);
+  ASSERT_EQ(PageOfPar(t.Doc(), 8), 1);
+  CaretAt(t.Doc(), 6, 0);
+  RunAndUndo(ocDistributeRowsEvenly);
+  EXPECT_EQ(t.Row("a").Def.Height, 2 * LineH);
+  EXPECT_EQ(t.Row("b").Def.Height, 2 * LineH);
+}
+
+TEST_F(LaidOutTables, MergingRowsKeepsTheLaidOutHeightOfRowsBesideAMerge) {
+  // Cell 1 of rows a and b is merged; cell 0 already spans both rows, or
+  // (second case) is an ordinary cell.
+  struct TCase {
+    const char* Title;
+    const char* Left;  // the edge marks of cell 0 in rows a and b
+    const char* Below;
+    int32_t HeightA, HeightB;
+  };
+  const TCase cases[] = {
+      {"the other cells are merged already: each row keeps its laid-out height", "+", "^", LineH, 3 * LineH},
+      {"an ordinary cell beside the run: the heights stay automatic", "", "", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc& t = Build("before\n" + Cell("A") + Cell("one") + T + "{row:a 0 1000" + c.Left + " 2000}\n" + Cell("") +
+                        T + "x\n" + T + "y\n" + Cell("z") + T + "{row:b 0 1000" + c.Below + " 2000}\nafter");
+    SelectCells(t.Doc(), {2, 5});
+    RunAndUndo(ocMergeCells);
+    EXPECT_EQ(t.Row("a").Def.Height, c.HeightA);
+    EXPECT_EQ(t.Row("b").Def.Height, c.HeightB);
+  }
+}
+
+// The merged-cell queries answer from the laid-out cell boxes while the
+// layout is current, and from the row records otherwise.
+TEST_F(LaidOutTables, MergedCellQueriesAnswerFromTheLayout) {
+  // Ten rows of one line on pages of eight lines: cell 0 of the first row
+  // spans all of them, so the merge continues on the second page.  Row k's
+  // cells are paragraphs 3k and 3k + 1.
+  std::string d;
+  for (int k = 0; k < 10; ++k)
+    d += Cell(k == 0 ? "A" : "") + Cell("r" + std::to_string(k)) +
+         Row(std::string("0 1000") + (k ? "^" : "+") + " 2000");
+  TTestDoc& t = Build(d + "after");
+  TDoc& doc = t.Doc();
+  SmallPages();
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(PageOfPar(doc, 27), 1);
+  // The records now say there is no merge; the layout was made with it.
+  for (int32_t p = 2; p < 30; p += 3) {
+    TTableRow* row = doc.GetTableRow(p);
+    row->Def.Cells[0].Merged = row->Def.Cells[0].MergeFirst = 0;
+  }
+  doc.ClearTableCaches();
+  struct TCase {
+    const char* Title;
+    bool Installed;
+    bool Operation;
+    bool Continuation;
+    int32_t FirstPar;
+  };
+  const TCase cases[] = {
+      {"the layout: a continuation on the second page, its merge starting on the first", true, false, true, 0},
+      {"during an operation: the record", true, true, false, 27},
+      {"without the layout's answer: the record", false, false, false, 27},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    SetPlacedCellQuery(c.Installed ? &PlacedCellOfLine : nullptr);
+    doc.SetMode(mfOperationRunning, c.Operation);
+    EXPECT_EQ(doc.IsMergedCellContinuation(27), c.Continuation);
+    EXPECT_EQ(doc.GetMergedCellFirstPar(27), c.FirstPar);
+    // A cell outside the merge is no continuation either way.
+    EXPECT_FALSE(doc.IsMergedCellContinuation(28));
+    doc.SetMode(mfOperationRunning, false);
+  }
+  SetPlacedCellQuery(nullptr);
 }
 
 }  // namespace
