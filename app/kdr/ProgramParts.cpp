@@ -4,6 +4,7 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/security/PasswordForms.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -46,6 +47,8 @@ void RegisterProgramParts() {
   SetStartupRoutine(srDocumentModule, InitDocumentModule);
   // Editing: the table routines of the model record their changes.
   InstallTableEditor();
+  // Editing: pagination brings header and footer fields up to date.
+  InstallPageFieldService();
   // Document files: template documents (the default table template).
   RegisterTemplateDocumentReader();
   TProgramHooks& h = ProgramHooks();

@@ -6,6 +6,7 @@
 
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/layout/boxes/PageFields.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
@@ -469,4 +470,22 @@ void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range) {
     for (size_t i = 1; i < selection.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), selection[i]);
   }
   PageContext = saved;
+}
+
+namespace {
+
+// Pagination asks through this for the fields of each header and footer it
+// lays out.
+class TFieldsPageFieldService : public TPageFieldService {
+ public:
+  void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
+    UpdatePageFieldsForLayout(doc, page, range);
+  }
+};
+
+}  // namespace
+
+void InstallPageFieldService() {
+  static TFieldsPageFieldService service;
+  SetPageFieldService(&service);
 }

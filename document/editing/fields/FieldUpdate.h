@@ -49,3 +49,6 @@ TField* FindReferencedNote(TDoc& doc, const TField& field);
 // the section fields that page's section.  No undo step is recorded; the
 // range's end moves with the results, to the end of its paragraph.
 void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range);
+// Makes pagination bring header and footer fields up to date through
+// UpdatePageFieldsForLayout (done at start-up).
+void InstallPageFieldService();

@@ -9,6 +9,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/layout/boxes/PageFields.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -231,6 +232,24 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   MakeRange(hr, h, 0, h, d.GetParLength(h));
   UpdatePageFieldsForLayout(d, 1, hr);
   EXPECT_EQ(held.Describe(h), "{<p}x{<b}{>b}{>p} {<q}y{shape}{>q} {<r}2{>r}");
+}
+
+// Pagination reaches the field updating through its page-field service
+// once the program has installed it.
+TEST_F(FieldUpdate, PaginationUpdatesHeaderFieldsThroughTheInstalledService) {
+  TTestDoc t("one\ntwo\n#headers\nPage {<p:0:33}x{>p}");
+  TDoc& doc = t.Doc();
+  View.PageSections.assign(3, doc.GetSection(0));
+  AttachWindow(doc);
+  const int32_t header = doc.StoryStart(stHeadersFooters);
+  TTextRange range{};
+  MakeRange(range, header, 0, header, doc.GetParLength(header));
+  UpdatePageFields(doc, 2, range);
+  EXPECT_EQ(t.Describe(header), "Page {<p}x{>p}") << "nothing installed: the fields keep their results";
+  InstallPageFieldService();
+  UpdatePageFields(doc, 2, range);
+  SetPageFieldService(nullptr);
+  EXPECT_EQ(t.Describe(header), "Page {<p}3{>p}");
 }
 
 TEST_F(FieldUpdate, AStyleReferenceShowsTheNearestParagraphOfTheStyle) {
