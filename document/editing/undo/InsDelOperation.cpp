@@ -359,6 +359,12 @@ void TInsDelOperation::InsertAcrossPars() {
   // The first paragraph is cut at the insertion byte; its tail goes to the
   // last new paragraph, which takes its format.
   const TParFormat firstFormat = first.Format;
+  // A removed stretch comes back without the cut codes to take back (the
+  // paragraph was normalised since): the tail keeps the character format it
+  // has here, and since a paragraph's codes start from the default, the last
+  // new paragraph gets codes for it.
+  const bool keepTailFormat = FFromDocument && !valid;
+  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
   first.Text->SetLength(at);
@@ -379,6 +385,10 @@ void TInsDelOperation::InsertAcrossPars() {
       par->Format = firstFormat;
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
+      if (keepTailFormat) {
+        const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
+        AppendCharFormatCodes(*par->Text, tailFormat, &reached);
+      }
       par->Text->AppendMemory(*tail);
       FLastLength = par->Text->Length();
     }

@@ -199,10 +199,6 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     std::function<void(TDoc&)> Edit;
     bool Paginated;
     std::string Par3 = "par3";
-    // Undo gives back the text as it was.  Not yet when a removal ends at
-    // the start of a paragraph: the paragraph that comes back loses the
-    // format code at its head.
-    bool SameTextAfterUndo = true;
   };
   const TCase cases[] = {
       {"a typed character",
@@ -229,8 +225,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
          doc.InsertPlainText(u"\r", MakePos(3, 2), 0);
        },
        true},
-      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true,
-       "par3", false},
+      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true},
       {"a deletion from the middle of one paragraph into the one crossing the page",
        [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(5, 2), MakePos(7, 30), 0); }, true},
       {"whole paragraphs inserted",
@@ -240,7 +235,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
        },
        true},
       {"whole paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(4, 0), MakePos(6, 0), 0); },
-       true, "par3", false},
+       true},
       {"the last paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(9, 0), MakePos(12, 0), 0); },
        true},
       {"a paragraph break typed on the second page",
@@ -281,10 +276,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     };
     equalsFullLayout();
     doc.Undo();
-    const std::string undone = equalsFullLayout();
-    if (c.SameTextAfterUndo) {
-      EXPECT_EQ(undone, before);
-    }
+    EXPECT_EQ(equalsFullLayout(), before);
     doc.Redo();
     equalsFullLayout();
   }
