@@ -143,8 +143,9 @@ class TPagesViewService : public TFakeViewService {
     ::Paginate(doc, first, last);
   }
   int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
-  int32_t LastVisiblePage(TDoc&) override { return 0; }
+  int32_t LastVisiblePage(TDoc&) override { return LastVisible; }
   int Paginations = 0;
+  int32_t LastVisible = 0;
 };
 
 class TypingOnPages : public ::testing::Test {
@@ -280,6 +281,49 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     doc.Redo();
     equalsFullLayout();
   }
+}
+
+// The paragraphs before a removed or inserted section break change their
+// page setup: the pages are laid out again from their section's start, not
+// only from the page before the break.
+TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSection) {
+  std::vector<std::string> pars;
+  for (int i = 0; i < 30; ++i) pars.push_back("p" + std::to_string(10 + i) + " twelve chars");
+  TSection* wide = new TSection(nullptr);
+  pars[20] += "{sect=" + std::to_string(wide->Handle()) + "}";
+  View.LastVisible = 20;  // every page is laid out again
+  std::unique_ptr<TTestDoc> t = Build(pars);
+  TDoc& doc = t->Doc();
+  wide->Doc = &doc;
+  doc.Sections->Insert(0, wide);
+  doc.SetMode(mfSectionTableDirty, true);
+  doc.UpdateSectionTable();
+  // The first section (ending with paragraph 20) has room for a paragraph
+  // on one line, the last one breaks each into two.
+  ASSERT_EQ(doc.GetSectionOfPar(0), wide);
+  TPageParams& last = doc.GetSectionOfPar(25)->PageParams;
+  wide->PageParams = last;
+  last.TextWidth = 1200;
+  last.RightMargin = 1500;
+  DiscardLayout(doc);
+  Paginate(doc, 0, INT32_MAX);
+  const TTextPos breakAt = MakePos(20, doc.GetParLength(20) - 1);
+  ASSERT_GE(::PageOfLine(*doc.GetLine(20, 0)), 2);
+  const std::string before = Lines(doc);
+  auto equalsFullLayout = [&doc] {
+    const std::string incremental = Lines(doc);
+    DiscardLayout(doc);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(incremental, Lines(doc));
+    return incremental;
+  };
+  RunOperation(doc, [&] { doc.DeleteSelection(nullptr, breakAt, MakePos(21, 0), 0); });
+  doc.ApplyPostActions();
+  EXPECT_NE(equalsFullLayout(), before);
+  doc.Undo();
+  EXPECT_EQ(equalsFullLayout(), before);
+  doc.Redo();
+  equalsFullLayout();
 }
 
 }  // namespace
