@@ -27,7 +27,7 @@ void TPostActions::Reset() {
   Selection->Reset();
   MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   ScrollAnchorX = NoScrollAnchor;
-  ChangedPar = -1;
+  for (int32_t& par : ChangedPars) par = -1;
 }
 
 namespace {
@@ -147,19 +147,24 @@ void NoteParsChanged(TDoc& doc, int32_t par) {
   if (doc.Mode(mfNoPageDirty) || par < 0 || par >= doc.ParCount()) return;
   const int story = doc.GetStoryOfPar(par);
   if (story != stHeadersFooters && !doc.GetPar(par)->IsPlaced()) return;
-  TPostActions& post = doc.GetPostActions();
-  if (post.ChangedPar < 0 || post.ChangedPar > par) post.ChangedPar = par;
+  int32_t& noted = doc.GetPostActions().ChangedPars[story];
+  if (noted < 0 || noted > par) noted = par;
   NotePagesChanged(doc, story);
 }
 
 void MarkChangedPagesDirty(TDoc& doc) {
   for (TPostActions* post : {doc.PostActions.get(), doc.SuspendedPostActions.get()}) {
-    if (!post || post->ChangedPar < 0) continue;
-    const int32_t par = std::min(post->ChangedPar, doc.ParCount() - 1);
-    post->ChangedPar = -1;
-    if (doc.Mode(mfNoPageDirty) || par < 0) continue;
-    const int32_t page = PageOfChangedPar(doc, par);
-    if (page >= 0) QueuePage(*post, page);
+    if (!post) continue;
+    for (int story = stMain; story <= stHeadersFooters; ++story) {
+      int32_t& noted = post->ChangedPars[story];
+      if (noted < 0) continue;
+      // Later records of the operation may have shortened the story.
+      const int32_t par = std::min(noted, doc.GetStoryEnd(story));
+      noted = -1;
+      if (doc.Mode(mfNoPageDirty) || par < doc.StoryStart(story)) continue;
+      const int32_t page = PageOfChangedPar(doc, par);
+      if (page >= 0) QueuePage(*post, page);
+    }
   }
 }
 

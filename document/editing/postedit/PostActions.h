@@ -39,10 +39,10 @@ class TPostActions {
   int32_t ScrollAnchorX = NoScrollAnchor;
   int32_t ScrollAnchorY = 0;
   TCaretPos ScrollAnchorPos{};
-  // The first paragraph an edit across paragraphs changed while it was on
-  // the pages; its page is marked dirty once the text is whole again
+  // By story, the first paragraph an edit across paragraphs changed while it
+  // was on the pages; its page is marked dirty once the text is whole again
   // (MarkChangedPagesDirty).  -1: none.
-  int32_t ChangedPar = -1;
+  int32_t ChangedPars[4] = {-1, -1, -1, -1};
 };
 
 class TDoc;

@@ -161,6 +161,24 @@ void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
   }
 }
 
+// The paragraph from which an edit across paragraphs lays the pages out
+// again: its first paragraph, or in the main text the first paragraph of its
+// section when the edit takes a section break out or brings one in, since
+// the paragraphs before it in the section change their page setup.
+int32_t FirstChangedPar(TDoc& doc, int story, int32_t par, bool sectionBreak) {
+  if (!sectionBreak || story != stMain) return par;
+  const int32_t storyStart = doc.StoryStart(story);
+  while (par > storyStart && !doc.GetPar(par - 1)->GetEndingSection()) --par;
+  return par;
+}
+
+// True when one of the paragraphs first..last ends with a section break.
+bool EndsASection(TDoc& doc, int32_t first, int32_t last) {
+  for (int32_t p = first; p <= last; ++p)
+    if (doc.GetPar(p)->GetEndingSection()) return true;
+  return false;
+}
+
 void AppendWhole(TMemory& stored, const TPar& par) {
   stored.AppendBytes(par.Text->Data(), par.Text->Length());
   AppendParBreakWithFormat(stored, par.Format);
@@ -298,7 +316,7 @@ void TInsDelOperation::InsertWithinPar() {
 
 void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
-  NoteParsChanged(doc, Start.Par);
+  NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, EndsASection(doc, Start.Par, End.Par - 1)));
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
@@ -344,7 +362,7 @@ void TInsDelOperation::RemoveAcrossPars() {
 
 void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
-  NoteParsChanged(doc, Start.Par);
+  NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
   const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
   const int32_t at = valid ? FStartByte : InsertionByte();
@@ -359,6 +377,12 @@ void TInsDelOperation::InsertAcrossPars() {
   // The first paragraph is cut at the insertion byte; its tail goes to the
   // last new paragraph, which takes its format.
   const TParFormat firstFormat = first.Format;
+  // A removed stretch comes back without the cut codes to take back (the
+  // paragraph was normalised since): the tail keeps the character format it
+  // has here, and since a paragraph's codes start from the default, the last
+  // new paragraph gets codes for it.
+  const bool keepTailFormat = FFromDocument && !valid;
+  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
   first.Text->SetLength(at);
@@ -379,6 +403,10 @@ void TInsDelOperation::InsertAcrossPars() {
       par->Format = firstFormat;
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
+      if (keepTailFormat) {
+        const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
+        AppendCharFormatCodes(*par->Text, tailFormat, &reached);
+      }
       par->Text->AppendMemory(*tail);
       FLastLength = par->Text->Length();
     }
@@ -398,7 +426,8 @@ void TInsDelOperation::InsertAcrossPars() {
 void TInsDelOperation::RemoveWholePars() {
   TDoc& doc = *Doc;
   // The paragraph before stays and shows where the pages change.
-  NoteParsChanged(doc, Start.Par > doc.StoryStart(Story) ? Start.Par - 1 : Start.Par);
+  const int32_t before = Start.Par > doc.StoryStart(Story) ? Start.Par - 1 : Start.Par;
+  NoteParsChanged(doc, FirstChangedPar(doc, Story, before, EndsASection(doc, Start.Par, End.Par - 1)));
   for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
   TList gone;
   doc.DeletePars(Start.Par, End.Par - Start.Par, &gone);
@@ -410,7 +439,8 @@ void TInsDelOperation::RemoveWholePars() {
 
 void TInsDelOperation::InsertWholePars() {
   TDoc& doc = *Doc;
-  if (Start.Par > doc.StoryStart(Story)) NoteParsChanged(doc, Start.Par - 1);
+  if (Start.Par > doc.StoryStart(Story))
+    NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par - 1, !SectionsOfStored(*Stored).empty()));
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t count = static_cast<int32_t>(parts.size()) - 1;
   // Text behind the last boundary would make a paragraph without a mark.

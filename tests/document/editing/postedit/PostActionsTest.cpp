@@ -143,8 +143,9 @@ class TPagesViewService : public TFakeViewService {
     ::Paginate(doc, first, last);
   }
   int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
-  int32_t LastVisiblePage(TDoc&) override { return 0; }
+  int32_t LastVisiblePage(TDoc&) override { return LastVisible; }
   int Paginations = 0;
+  int32_t LastVisible = 0;
 };
 
 class TypingOnPages : public ::testing::Test {
@@ -199,10 +200,6 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     std::function<void(TDoc&)> Edit;
     bool Paginated;
     std::string Par3 = "par3";
-    // Undo gives back the text as it was.  Not yet when a removal ends at
-    // the start of a paragraph: the paragraph that comes back loses the
-    // format code at its head.
-    bool SameTextAfterUndo = true;
   };
   const TCase cases[] = {
       {"a typed character",
@@ -229,8 +226,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
          doc.InsertPlainText(u"\r", MakePos(3, 2), 0);
        },
        true},
-      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true,
-       "par3", false},
+      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true},
       {"a deletion from the middle of one paragraph into the one crossing the page",
        [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(5, 2), MakePos(7, 30), 0); }, true},
       {"whole paragraphs inserted",
@@ -240,7 +236,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
        },
        true},
       {"whole paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(4, 0), MakePos(6, 0), 0); },
-       true, "par3", false},
+       true},
       {"the last paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(9, 0), MakePos(12, 0), 0); },
        true},
       {"a paragraph break typed on the second page",
@@ -281,13 +277,53 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     };
     equalsFullLayout();
     doc.Undo();
-    const std::string undone = equalsFullLayout();
-    if (c.SameTextAfterUndo) {
-      EXPECT_EQ(undone, before);
-    }
+    EXPECT_EQ(equalsFullLayout(), before);
     doc.Redo();
     equalsFullLayout();
   }
+}
+
+// The paragraphs before a removed or inserted section break change their
+// page setup: the pages are laid out again from their section's start, not
+// only from the page before the break.
+TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSection) {
+  std::vector<std::string> pars;
+  for (int i = 0; i < 30; ++i) pars.push_back("p" + std::to_string(10 + i) + " twelve chars");
+  TSection* wide = new TSection(nullptr);
+  pars[20] += "{sect=" + std::to_string(wide->Handle()) + "}";
+  View.LastVisible = 20;  // every page is laid out again
+  std::unique_ptr<TTestDoc> t = Build(pars);
+  TDoc& doc = t->Doc();
+  wide->Doc = &doc;
+  doc.Sections->Insert(0, wide);
+  doc.SetMode(mfSectionTableDirty, true);
+  doc.UpdateSectionTable();
+  // The first section (ending with paragraph 20) has room for a paragraph
+  // on one line, the last one breaks each into two.
+  ASSERT_EQ(doc.GetSectionOfPar(0), wide);
+  TPageParams& last = doc.GetSectionOfPar(25)->PageParams;
+  wide->PageParams = last;
+  last.TextWidth = 1200;
+  last.RightMargin = 1500;
+  DiscardLayout(doc);
+  Paginate(doc, 0, INT32_MAX);
+  const TTextPos breakAt = MakePos(20, doc.GetParLength(20) - 1);
+  ASSERT_GE(::PageOfLine(*doc.GetLine(20, 0)), 2);
+  const std::string before = Lines(doc);
+  auto equalsFullLayout = [&doc] {
+    const std::string incremental = Lines(doc);
+    DiscardLayout(doc);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(incremental, Lines(doc));
+    return incremental;
+  };
+  RunOperation(doc, [&] { doc.DeleteSelection(nullptr, breakAt, MakePos(21, 0), 0); });
+  doc.ApplyPostActions();
+  EXPECT_NE(equalsFullLayout(), before);
+  doc.Undo();
+  EXPECT_EQ(equalsFullLayout(), before);
+  doc.Redo();
+  equalsFullLayout();
 }
 
 }  // namespace

@@ -61,6 +61,22 @@ TEST(InsDelRecord, DeletionsUndoAndRedoByteForByte) {
   }
 }
 
+// Laying the joined paragraph out normalises it, and drops the codes at the
+// join that repeat the format in effect there; the paragraph that comes
+// back on undo still starts in the format its text had.
+TEST(InsDelRecord, AParagraphThatComesBackAfterItsJoinWasNormalisedKeepsItsFormat) {
+  TUndoTestDoc d("{b}one\n{b}two{/b} plain\nthird");
+  TDoc& doc = d.Doc();
+  const std::string described = d.T().DescribeAll();
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 3), Pos(1, 0))); });
+  doc.GetPar(0)->Normalize();
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), described);
+  doc.Redo();
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), described);
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;
