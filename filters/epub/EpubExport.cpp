@@ -333,10 +333,7 @@ TEpubPassResult TEpubWriter::WritePackage(int32_t limit, const std::string& book
 void TEpubWriter::WritePackageDocument(const std::string& identifier) {
   XmlIndent = 1;
   TXML* root = AcquireXmlNode();
-  struct TTree {
-    TXML* Root;
-    ~TTree() { ReleaseXmlTree(Root); }
-  } tree{root};
+  TXmlTreeRelease tree{root};
   root->Name = "package";
   root->FileName = Ops + "content.opf";
   root->AddAttr("xmlns", "http://www.idpf.org/2007/opf");
@@ -427,10 +424,7 @@ void TEpubWriter::WritePackageDocument(const std::string& identifier) {
 void TEpubWriter::WriteNcx(const std::string& identifier) {
   XmlIndent = 1;
   TXML* root = AcquireXmlNode();
-  struct TTree {
-    TXML* Root;
-    ~TTree() { ReleaseXmlTree(Root); }
-  } tree{root};
+  TXmlTreeRelease tree{root};
   root->Name = "ncx";
   root->FileName = Ops + "toc.ncx";
   root->AddAttr("xmlns", "http://www.daisy.org/z3986/2005/ncx/");

@@ -105,6 +105,11 @@ TXML* AcquireXmlNode();
 // Releases a tree (the node and everything below it) to the pool.  Nil and
 // the empty node release nothing.
 void ReleaseXmlTree(TXML* node);
+// Releases the tree it holds when it goes out of scope.
+struct TXmlTreeRelease {
+  TXML* Root = nullptr;
+  ~TXmlTreeRelease() { ReleaseXmlTree(Root); }
+};
 void ReleaseXmlTrees(std::vector<TXML*>& trees);
 // Frees every pooled node.
 void TrimXmlNodePool();

@@ -271,8 +271,8 @@ void TDoc::ConvertTableToText(char16_t separator) {
       ParFormatSetProp(change, ppTabTable, GetTabManager().Intern(tabs));
     }
     int32_t removed = 0;
-    PushModeOn(mfTableCheckSuspended);
-    try {
+    {
+      TPushedMode checkSuspended(*this, mfTableCheckSuspended);
       {
         TPushedMode noRowEnd(*this, mfNoRowEndFormat);
         RecordParFormat(*this, r.First, r.RowEnd, change);
@@ -301,11 +301,7 @@ void TDoc::ConvertTableToText(char16_t separator) {
       // The rows below moved up.
       for (auto& [first, last] : converted)
         if (first > r.RowEnd) first -= removed + 1, last -= removed + 1;
-    } catch (...) {
-      PopMode();
-      throw;
     }
-    PopMode();
     const int32_t after = r.RowEnd - removed;
     if (after < ParCount() && IsTablePar(after)) CheckTable(after);
   }

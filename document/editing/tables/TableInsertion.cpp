@@ -140,8 +140,8 @@ void TDoc::InsertRows(bool above) {
   }
   if (runs.empty()) return;
   TTextPos caret = MakePos(-1, 0);
-  PushModeOn(mfTableCheckSuspended);
-  try {
+  {
+    TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       TTableHotSpot& spot = Tables.HotSpot;
       spot = TTableHotSpot{};
@@ -156,11 +156,7 @@ void TDoc::InsertRows(bool above) {
       for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
       caret = GetPostActions().Caret.Pos;
     }
-  } catch (...) {
-    PopMode();
-    throw;
   }
-  PopMode();
   CheckTable(tablePar);
   if (caret.Par >= 0) QueueTableCaret(*this, caret);
 }
@@ -410,16 +406,12 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
     defs.push_back(d);
     texts.emplace_back(pos, std::move(text));
   }
-  doc.PushModeOn(mfTableCheckSuspended);
-  try {
+  {
+    TPushedMode checkSuspended(doc, mfTableCheckSuspended);
     doc.SnapRowDefinitions(rowStart, defs);
     (void)RecordRowDefinitions(doc, changed, defs);
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(doc, it->first, *it->second);
-  } catch (...) {
-    doc.PopMode();
-    throw;
   }
-  doc.PopMode();
   if (caret && ownPos.Par >= 0) {
     // Rows above the own row got n paragraphs each.
     int32_t shift = 0;
@@ -456,16 +448,12 @@ void TDoc::InsertCells(bool shiftDown) {
         return;
       }
     TTextPos caret = MakePos(-1, 0);
-    PushModeOn(mfTableCheckSuspended);
-    try {
+    {
+      TPushedMode checkSuspended(*this, mfTableCheckSuspended);
       // Last row first, so the rows above keep their places.
       for (auto it = byRow.rbegin(); it != byRow.rend(); ++it)
         (void)InsertColumnsAt(*this, it->first, it->second, true, false, true, &caret);
-    } catch (...) {
-      PopMode();
-      throw;
     }
-    PopMode();
     CheckTable(tablePar);
     if (caret.Par >= 0) QueueTableCaret(*this, caret);
     return;
@@ -506,8 +494,8 @@ void TDoc::InsertCells(bool shiftDown) {
   // Every column's cells from its topmost selected row down; each must fit
   // the rows appended below (a row without the column's cell keeps its
   // content where it is).
-  PushModeOn(mfTableCheckSuspended);
-  try {
+  {
+    TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     TTableHotSpot& spot = Tables.HotSpot;
     spot = TTableHotSpot{};
     spot.Kind = 1;
@@ -547,11 +535,7 @@ void TDoc::InsertCells(bool shiftDown) {
       }
       rows = CollectTableRows(*this, tablePar);
     }
-  } catch (...) {
-    PopMode();
-    throw;
   }
-  PopMode();
   CheckTable(tablePar);
   // The empty cells at the selected places.
   rows = CollectTableRows(*this, tablePar);

@@ -168,8 +168,8 @@ void TDoc::MergeCells() {
   const TBorderSide bottom = defs.back().Cells[runs.back().First].Borders[bsBottom];
   for (size_t i = 0; i + 1 < defs.size(); ++i) defs[i].Cells[runs[i].First].Borders[bsBottom] = bottom;
 
-  PushModeOn(mfTableCheckSuspended);
-  try {
+  {
+    TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     // The cells of each run join, last row first: bare cells go (the first
     // only when a later one stays), the cell ends of the kept ones but the
     // last become paragraph marks.
@@ -208,11 +208,7 @@ void TDoc::MergeCells() {
         RecordMovePars(*this, from + 1, to + 1, topLast + 1);
       }
     }
-  } catch (...) {
-    PopMode();
-    throw;
   }
-  PopMode();
   CheckTable(tablePar);
   rows = CollectTableRows(*this, tablePar);
   if (runs[0].Row < static_cast<int32_t>(rows.size())) {
@@ -490,8 +486,8 @@ void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
         return;
       }
   }
-  PushModeOn(mfTableCheckSuspended);
-  try {
+  {
+    TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
       std::vector<int32_t> partRows{it->first};
       if (rowCount > 1) partRows = SplitCellRows(*this, tablePar, it->first, it->second, rowCount);
@@ -506,11 +502,7 @@ void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
         }
       }
     }
-  } catch (...) {
-    PopMode();
-    throw;
   }
-  PopMode();
   CheckTable(tablePar);
   rows = CollectTableRows(*this, tablePar);
   const auto& [k, c] = cells.front();
