@@ -38,6 +38,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A symbol font of its own: whether "Symbol" itself counts as a symbol font
+// depends on how the first test that named it registered it.
+const std::u16string SymbolTestFont = u"Kst Test Symbol";
+
 class EpubExport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -556,7 +560,7 @@ TEST_F(EpubExport, TheSamePictureTwiceIsStoredOnce) {
 }
 
 TEST_F(EpubExport, SymbolFontCharactersArePicturesOneForEachLook) {
-  const std::string symbol = std::to_string(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle);
+  const std::string symbol = std::to_string(FindFontByName(SymbolTestFont, SYMBOL_CHARSET)->Handle);
   const std::string plain = std::to_string(GetDefaultCharFormat()[cpFont]);
   TTestDoc t("a{font=" + symbol + "}\\uF0B7\\uF0B7{color=255}\\uF0B7{font=" + plain + "}b");
   TBook book(Export(t.Doc(), Folders.Path("s.epub"), Titled("T")));
@@ -788,7 +792,7 @@ TEST_F(EpubExport, BooksPassEpubcheck) {
   TDoc& doc = t.Doc();
   // A two-level list of bullets in a symbol font.
   TAutoList* bullets = doc.AddAutoList(NewAutoList());
-  const int32_t symbol = FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle;
+  const int32_t symbol = FindFontByName(SymbolTestFont, SYMBOL_CHARSET)->Handle;
   for (int level = 0; level < 2; ++level) {
     bullets->Levels[level].NumberType = ntBullet;
     bullets->Levels[level].LevelText = u"\uF0B7";
