@@ -537,7 +537,9 @@ void TDoc::FinishPageDependentFields(bool forced) {
       view.ResetPagination(doc);
       view.PaginateToEnd(doc);
     }
-    view.RefreshLayout(doc);
+    // The pages just made are kept: a full layout refresh would throw them
+    // away and lay the headers and footers out again without the stored
+    // counts.
     {
       TPushedMode keepView(doc, mfKeepView);
       TPushedMode keepPane(doc, mfKeepPaneItems);

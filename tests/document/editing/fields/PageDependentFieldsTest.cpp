@@ -9,12 +9,17 @@
 
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/layout/boxes/PageFields.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/startup/UserActivity.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -104,15 +109,15 @@ TEST_F(PageDependentFields, EveryPagesFooterShowsTheFinishedCounts) {
   doc.FinishPageDependentFields(false);
   ASSERT_GE(doc.StoredWordCount, 3);
   const std::string words = std::to_string(doc.StoredWordCount) + " words";
-  EXPECT_EQ(View.Footers, (std::vector<std::string>{"Page 1 of 3, section 1, " + words,
-                                                    "Page 2 of 3, section 2, " + words,
-                                                    "Page 3 of 3, section 2, " + words}));
+  EXPECT_EQ(View.Footers,
+            (std::vector<std::string>{"Page 1 of 3, section 1, " + words, "Page 2 of 3, section 2, " + words,
+                                      "Page 3 of 3, section 2, " + words}));
   EXPECT_EQ(doc.StoredPageCount, 3);
   EXPECT_EQ(doc.GetSection(0)->PageCount, 1);
   EXPECT_EQ(doc.GetSection(1)->PageCount, 2);
-  // The layout is refreshed and the caret placed again; the selection and
+  // The caret is placed again on the pages just made; the selection and
   // the flags are as before, less the pending work.
-  EXPECT_EQ(View.Refreshes, 1);
+  EXPECT_EQ(View.Refreshes, 0) << "a full refresh would lay the footers out again without the stored counts";
   EXPECT_EQ(View.CaretPlacements, 1);
   EXPECT_GE(View.Repaints, 1);
   ASSERT_EQ(doc.Selection->Count(), 1);
@@ -146,7 +151,14 @@ TEST_F(PageDependentFields, RunsOnlyWhenPaginatedInPrintLayoutWithPagesChanged) 
       {"updates switched off", kPageOfPages, {mfNoPageFieldUpdate}, {}, false, 3, false, kIdleNo, false},
       {"draft view", kPageOfPages, {}, {}, true, 3, false, kIdleNo, false},
       {"only page and section fields", kPageOnly, {}, {}, false, 3, false, kIdleNo, false},
-      {"only page and section fields, forced flag", kPageOnly, {mfPageFieldsForced}, {}, false, 3, false, kIdleNo,
+      {"only page and section fields, forced flag",
+       kPageOnly,
+       {mfPageFieldsForced},
+       {},
+       false,
+       3,
+       false,
+       kIdleNo,
        true},
       {"999 pages, user busy", kPageOfPages, {}, {}, false, 999, false, kIdleNo, true},
       {"1000 pages, user busy", kPageOfPages, {}, {}, false, 1000, false, kIdleNo, false},
@@ -176,4 +188,68 @@ TEST_F(PageDependentFields, RunsOnlyWhenPaginatedInPrintLayoutWithPagesChanged) 
     const bool waiting = c.Pages >= 1000 && !c.Runs;
     EXPECT_EQ(doc.Mode(mfPagesChangedSinceFieldUpdate), waiting) << c.Name;
   }
+}
+
+// A section that no page shows (its first and last page are still the
+// "none" markers) stores no page count rather than their overflowing
+// difference.
+TEST_F(PageDependentFields, ASectionOnNoPageStoresNoPages) {
+  auto t = Build(kPageOfPages);
+  TDoc& doc = t->Doc();
+  View.TextAreas = {{0, 0}};
+  doc.FinishPageDependentFields(true);
+  EXPECT_EQ(doc.GetSection(0)->PageCount, 1);
+  EXPECT_EQ(doc.GetSection(1)->PageCount, 0);
+}
+
+namespace {
+
+// Keeps each footer as the real pagination lays it out: the field updating
+// brings its fields up to date for the page, then the text is taken.
+class TFooterRecorder : public TPageFieldService {
+ public:
+  explicit TFooterRecorder(TTestDoc& t) : Test(t) { SetPageFieldService(this); }
+  ~TFooterRecorder() override { SetPageFieldService(nullptr); }
+  void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
+    UpdatePageFieldsForLayout(doc, page, range);
+    Footers.push_back(std::to_string(page + 1) + ": " +
+                      std::regex_replace(Test.Describe(range.Start.Pos.Par), std::regex(R"(\{[^}]*\})"), ""));
+  }
+  TTestDoc& Test;
+  std::vector<std::string> Footers;
+};
+
+}  // namespace
+
+TEST(PageDependentFieldsLaidOut, EveryPageOfTheRealPaginationShowsThePageCount) {
+  TTestFontScope fontFile;
+  TFontManager fonts;
+  const std::string font =
+      "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
+  // Pages of 3000 twips with margins of 300: 8 lines of the test font a
+  // page, so 20 paragraphs make 3 pages.
+  std::string d;
+  for (int i = 0; i < 20; ++i) d += font + "p" + std::to_string(i) + "\n";
+  TTestDoc t(d + "#headers\n" + font + "{<f:5}Page {<p:0:33}x{>p} of {<n:0:26}x{>n}{>f}");
+  TDoc& doc = t.Doc();
+  TSection& s = *doc.GetSection(0);
+  s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
+  s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
+  s.PageParams.HeaderDistance = s.PageParams.FooterDistance = 150;
+  s.PageParams.TextWidth = 2400;
+  s.HeadersFooters[hfFooter] = &t.Field("f");
+  SetDocViewService(&LayoutViewService());
+  TFooterRecorder recorder(t);
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 3);
+  // Made one by one, each page counted only the pages before it.
+  EXPECT_EQ(recorder.Footers, (std::vector<std::string>{"1: Page 1 of 1", "2: Page 2 of 2", "3: Page 3 of 3"}));
+
+  recorder.Footers.clear();
+  doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+  doc.FinishPageDependentFields(false);
+  SetDocViewService(nullptr);
+  EXPECT_EQ(GetPageCount(doc), 3);
+  EXPECT_EQ(recorder.Footers, (std::vector<std::string>{"1: Page 1 of 3", "2: Page 2 of 3", "3: Page 3 of 3"}));
+  SetDefaultFormatFonts(0, 0);
 }
