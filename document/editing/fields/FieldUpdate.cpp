@@ -21,6 +21,7 @@
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
+#include "foundation/startup/UserActivity.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 
@@ -191,6 +192,9 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
   const int32_t language = doc.GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
   const bool pageUpdate = doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0;
   TSection* section = pageUpdate && PageContext.Section ? PageContext.Section : SectionOf(doc, range.Start.Pos.Par);
+  // While the pages are laid out again after pagination, the counts are
+  // the ones stored before, not those of the pages made so far.
+  const bool stored = doc.Mode(mfUseStoredPageCounts);
   std::u16string result;
   switch (field.TypeId) {
     case ftStyleRef: result = StyleRefResult(doc, field, range); break;
@@ -208,9 +212,11 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
     case 21: result = field.FormatDateResult(language, props.Auto.Created); break;
     case 22: result = field.FormatDateResult(language, props.Auto.Modified); break;
     case 23: result = field.FormatDateResult(language, props.Auto.Printed); break;
-    case 26: result = field.FormatNumberResult(PageCountOf(doc), 0); break;
-    case ftNumWords: result = field.FormatNumberResult(Statistic(doc, counts, true), 0); break;
-    case 28: result = field.FormatNumberResult(Statistic(doc, counts, false), 0); break;
+    case 26: result = field.FormatNumberResult(stored ? doc.StoredPageCount : PageCountOf(doc), 0); break;
+    case ftNumWords:
+      result = field.FormatNumberResult(stored ? doc.StoredWordCount : Statistic(doc, counts, true), 0);
+      break;
+    case 28: result = field.FormatNumberResult(stored ? doc.StoredCharCount : Statistic(doc, counts, false), 0); break;
     case 29: {
       const std::string& path = doc.FilePath;
       const size_t slash = path.rfind('/');
@@ -229,7 +235,9 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
     case 65: result = field.FormatNumberResult(section ? section->Index + 1 : 1, 0); break;
     case 66: {
       int32_t pages = 1;
-      if (section) {
+      if (section && stored) {
+        pages = section->PageCount;
+      } else if (section) {
         const int32_t first = PageOfPosition(doc, MakePos(section->FirstPar, 0));
         const int32_t last = PageOfPosition(doc, MakePos(section->LastPar, 0));
         pages = first > 0 && last >= first ? last - first + 1 : section->PageCount;
@@ -488,4 +496,57 @@ class TFieldsPageFieldService : public TPageFieldService {
 void InstallPageFieldService() {
   static TFieldsPageFieldService service;
   SetPageFieldService(&service);
+}
+
+void TDoc::FinishPageDependentFields(bool forced) {
+  TDoc& doc = *this;
+  const bool laidOut = Mode(mfPaginationComplete) && Mode(mfPagesChangedSinceFieldUpdate) &&
+                       !Mode(mfNoPageFieldUpdate) && ViewMode == vmPrintLayout;
+  TFieldTypeSet others;
+  others.set();
+  others.reset(ftPage);
+  others.reset(65);
+  if (laidOut && (Mode(mfPageFieldsForced) || HeaderFooterHasFieldOf(others))) {
+    TDocViewService& view = GetDocViewService();
+    // A long document waits until the user has left it alone for a while;
+    // the pages stay marked as changed, so a later call does the work.
+    constexpr int32_t kLongDocumentPages = 1000;
+    constexpr uint32_t kIdleWaitMs = 30000;
+    if (!forced && view.PageCount(doc) >= kLongDocumentPages && !IsUserIdleFor(kIdleWaitMs)) return;
+    TPushedMode findState(doc, mfKeepFindState);
+    TPushedMode shapes(doc, mfKeepSelectedShapes);
+    TFieldTypeSet statistics;
+    statistics.set(ftNumWords);
+    statistics.set(28);
+    if (HeaderFooterHasFieldOf(statistics)) {
+      TRunCounts counts;
+      StoredWordCount = Statistic(doc, &counts, true);
+      StoredCharCount = Statistic(doc, &counts, false);
+    }
+    StoredPageCount = PageCountOf(doc);
+    UpdateSectionPages();
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+      TSection* s = GetSection(i);
+      s->PageCount = s->LastPage >= s->FirstPage ? s->LastPage - s->FirstPage + 1 : 0;
+    }
+    {
+      TPushedMode useStored(doc, mfUseStoredPageCounts);
+      TPushedMode noInterface(doc, mfInterfaceRefresh, false);
+      TPushedMode keepScroll(doc, mfKeepScrollState);
+      TPushedMode paginating(doc, mfPaginating);
+      view.ResetPagination(doc);
+      view.PaginateToEnd(doc);
+    }
+    // The pages just made are kept: a full layout refresh would throw them
+    // away and lay the headers and footers out again without the stored
+    // counts.
+    {
+      TPushedMode keepView(doc, mfKeepView);
+      TPushedMode keepPane(doc, mfKeepPaneItems);
+      view.RelocateCaret(doc);
+    }
+    view.Repaint(doc);
+    SetMode(mfPageFieldsForced, false);
+  }
+  SetMode(mfPagesChangedSinceFieldUpdate, false);
 }

@@ -442,6 +442,18 @@ class TDoc : public TDocZoom {
   void CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
                      uint8_t typeId, uint8_t kind);
   bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
+
+  // ---- Page-dependent header and footer fields after pagination: the
+  // counts they show while the pages are laid out again under
+  // mfUseStoredPageCounts (each section keeps its own in PageCount).
+  int32_t StoredPageCount = 1;
+  int32_t StoredWordCount = 0;
+  int32_t StoredCharCount = 0;
+  // Lays the pages out again so that page-dependent header and footer
+  // fields show the finished counts; not forced, a long document waits for
+  // the user to be idle.
+  void FinishPageDependentFields(bool forced);
+
   // The XE fields in document order (or sorted by instruction when the
   // general options ask).
   const std::vector<TField*>& GetIndexEntries();
