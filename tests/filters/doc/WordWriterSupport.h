@@ -91,7 +91,23 @@ struct TWordReadBack {
 // readers emit the codes of one place in different orders.
 inline std::string Normalized(TDoc& doc) {
   for (int i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Normalize();
-  const std::string dump = DumpDocument(doc);
+  std::string dump = DumpDocument(doc);
+  // Fields named by the order their starts appear in before the tags of one
+  // place are sorted, so that the sort does not depend on handle values.
+  {
+    std::map<std::string, std::string> names;
+    for (size_t at = dump.find("{<#"); at != std::string::npos; at = dump.find("{<#", at + 1)) {
+      const size_t from = at + 3, to = dump.find_first_not_of("0123456789", from);
+      if (to == from) continue;
+      names.emplace(dump.substr(from, to - from), "F" + std::to_string(names.size() + 1));
+    }
+    for (size_t at = dump.find('#'); at != std::string::npos; at = dump.find('#', at + 1)) {
+      if (at < 2 || dump[at - 2] != '{' || (dump[at - 1] != '<' && dump[at - 1] != '>')) continue;
+      const size_t from = at + 1, to = dump.find_first_not_of("0123456789", from);
+      const auto name = names.find(dump.substr(from, to - from));
+      if (to != from && name != names.end()) dump.replace(from, to - from, name->second);
+    }
+  }
   std::string out;
   std::vector<std::string> tags;
   auto flush = [&] {
@@ -132,6 +148,7 @@ inline std::string Normalized(TDoc& doc) {
       if (at < 2 || out[at - 2] != '{' || (out[at - 1] != '<' && out[at - 1] != '>')) continue;
       const size_t from = at + 1;
       const size_t to = out.find_first_not_of("0123456789", from);
+      if (to == from) continue;  // named above
       const std::string handle = out.substr(from, to - from);
       const int n = seen.emplace(handle, static_cast<int>(seen.size()) + 1).first->second;
       out.replace(from, to - from, "F" + std::to_string(n));
