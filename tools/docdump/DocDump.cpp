@@ -23,57 +23,21 @@
 #include "document/model/doc/Document.h"
 #include "filters/epub/EpubExport.h"
 #include "filters/registry/FilterReaders.h"
+#include "tools/common/QuietLoad.h"
 #include "foundation/core/Constant.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 
 namespace {
 
-int Fail(const std::string& message) {
-  std::string line = message;
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  std::fprintf(stderr, "docdump: %s\n", line.c_str());
-  return 2;
-}
+int Fail(const std::string& message) { return FailLine("docdump", message); }
 
 int Usage() { return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE"); }
-
-// The first message the load showed, with the escaped ampersands undone.
-std::string FirstMessage(const std::string& path) {
-  const auto& shown = TMessageBoxScript::Instance().Shown();
-  if (shown.empty()) return "cannot read \"" + path + "\"";
-  std::string text;
-  const std::string& raw = shown.front().Text;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    text += raw[i];
-    if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&') ++i;
-  }
-  return text;
-}
-
-// Loads a file through the open pipeline as the user's open would, but
-// asks nothing: a file in use is read through a copy, a file that does not
-// have the format it claims is detected; the file is opened read-only and
-// never changed.  The message of a failure goes to error.
-bool Load(TDoc& doc, const std::string& path, std::string& error) {
-  TMessageBoxScript::Instance().Begin();
-  TDocDispFlagsScope flags(ddfOpenReadOnly);
-  doc.WholeDocument = true;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
-  TDocOpeningOptions options;
-  options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
-  if (!loaded) error = FirstMessage(path);
-  TMessageBoxScript::Instance().End();
-  return loaded;
-}
 
 int DumpText(const std::string& path) {
   TDoc doc;
   std::string error;
-  if (!Load(doc, path, error)) return Fail(error);
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
   std::string out;
   if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
   if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
@@ -87,7 +51,7 @@ int DumpText(const std::string& path) {
 int SaveAsEpub(const std::string& path, const std::string& target) {
   TDoc doc;
   std::string error;
-  if (!Load(doc, path, error)) return Fail(error);
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
   TEbookMetadata metadata;
   std::string title = path.substr(path.find_last_of('/') + 1);
   if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.erase(dot);
@@ -111,7 +75,7 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
   if (format < 0) return Fail("unknown format \"" + formatName + "\"");
   TDoc doc;
   std::string error;
-  if (!Load(doc, path, error)) return Fail(error);
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
   TDocSavingOptions options;
   options.Destination = sdFile;
   options.FileName = target;

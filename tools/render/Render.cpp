@@ -23,6 +23,7 @@
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "tools/common/QuietLoad.h"
 #include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
@@ -32,42 +33,9 @@
 
 namespace {
 
-int Fail(const std::string& message) {
-  std::string line = message;
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  std::fprintf(stderr, "render: %s\n", line.c_str());
-  return 2;
-}
+int Fail(const std::string& message) { return FailLine("render", message); }
 
 int Usage() { return Fail("usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]"); }
-
-std::string FirstMessage(const std::string& path) {
-  const auto& shown = TMessageBoxScript::Instance().Shown();
-  if (shown.empty()) return "cannot read \"" + path + "\"";
-  std::string text;
-  const std::string& raw = shown.front().Text;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    text += raw[i];
-    if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&') ++i;
-  }
-  return text;
-}
-
-// Read-only and without questions, as docdump loads.
-bool Load(TDoc& doc, const std::string& path, std::string& error) {
-  TMessageBoxScript::Instance().Begin();
-  TDocDispFlagsScope flags(ddfOpenReadOnly);
-  doc.WholeDocument = true;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
-  TDocOpeningOptions options;
-  options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
-  if (!loaded) error = FirstMessage(path);
-  TMessageBoxScript::Instance().End();
-  return loaded;
-}
 
 // The window the pages are shown in: one page at a time, as large as the
 // page, and the picture it receives.
@@ -133,7 +101,7 @@ int main(int argc, char** argv) {
   TFontManager fonts;
   TDoc doc;
   std::string error;
-  if (!Load(doc, file, error)) return Fail(error);
+  if (!LoadQuietly(doc, file, error)) return Fail(error);
   doc.SetMode(mfNoWindow, true);
   doc.SetZoom(zoom);
   std::error_code made;
