@@ -1,0 +1,63 @@
+// The command layer's single door: every user action is a command id.
+// Menus, command bars, hot keys, the document window and dialogs run
+// commands through ExecuteCommand / ExecuteParamCommand and draw them with
+// their caption, hint, enabled and checked state.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TDoc;
+class TStringList;
+
+using TCommandId = int32_t;
+
+// Pseudo-ids of toolbar lists: a separator and a row break (always disabled).
+constexpr TCommandId cmdToolbarSeparator = 150100;
+constexpr TCommandId cmdToolbarRowBreak = 150101;
+// Drop-down commands with a value start here (six blocks of 3000 ids).
+constexpr TCommandId cmdFirstDropDown = 200000;
+
+// Flags of GetCommandCaption.
+constexpr uint8_t ccWithHotKey = 1;      // append " (hot key)" when the command has one
+constexpr uint8_t ccEmptyIfUnknown = 2;  // "" instead of "Unknown command"
+
+// Answers of GetCommandChecked.
+constexpr int csUnchecked = 0, csChecked = 1, csMixed = 2;
+
+class TCommandManager {
+ public:
+  // The caption of a command (flags above).
+  std::string GetCommandCaption(TCommandId id, uint8_t flags = 0);
+  // The display text of the first hot key bound to a command; "" when none.
+  std::string GetCommandHotKeyText(TCommandId id);
+  // The rich hint of a command bar button with its mark-up; helpContext is
+  // the command's help context, 0 when it has none.
+  std::string GetCommandHint(TCommandId id, int32_t& helpContext);
+  // Adds the commands of the groups whose bit is set in the mask (captions
+  // as strings, ids as objects); ids already in the list are skipped.
+  void ListCommandGroups(TStringList& list, uint32_t groupMask);
+  // The caption of a clipboard command in a context menu.
+  std::string GetClipboardCommandCaption(TCommandId id);
+
+  // Runs a command: hides completion pop-ups, ends the target document's
+  // range preview, runs the executor when the command is enabled, and
+  // records user activity in any case.
+  void ExecuteCommand(TCommandId id);
+  // The same for a drop-down command with its value record.
+  void ExecuteParamCommand(TCommandId id, const void* value);
+  // The reason text of the outermost refusal of IsCommandEnabled.
+  std::string GetUnavailableReasonText();
+};
+
+TCommandManager& GetCommandManager();
+void ExecuteCommand(TCommandId id);
+void ExecuteParamCommand(TCommandId id, const void* value);
+// True when the command can run now; a refusal leaves its reason for
+// GetUnavailableReasonText.
+bool IsCommandEnabled(TCommandId id);
+// csUnchecked, csChecked or csMixed.
+int GetCommandChecked(TCommandId id);
+// The document commands act on: a pushed one, else the active document.
+TDoc* GetCommandTargetDoc();
+void PushCommandTargetDoc(TDoc* doc);
+void PopCommandTargetDoc();
