@@ -25,6 +25,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -90,4 +91,8 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands: the hot-key manager from its table, the user's hot keys from
+  // the settings, the key of "Show next misspelling" while the program is
+  // active.
+  RegisterHotKeyParts();
 }

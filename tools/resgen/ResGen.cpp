@@ -9,6 +9,8 @@
 namespace {
 const TResGenEntry kConverters[] = {
     {"texts", RunTexts, "texts <out header> <out source> <text files...>"},
+    {"menus", RunMenus, "menus <out folder> <menu texts...>"},
+    {"hotkeys", RunHotKeys, "hotkeys <out file> <table text>"},
 };
 }
 
