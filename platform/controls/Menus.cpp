@@ -251,7 +251,9 @@ struct TMainMenu::TBar {
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner, 0) {}
 
 TMainMenu::~TMainMenu() {
-  if (FForm) FForm->SetMenuBarHeight(0);
+  // While the bar lives its form does: a form that is being destroyed has
+  // already taken its bar with its window.
+  if (FForm && FBar && FBar->Bar) FForm->SetMenuBarHeight(0);
   // The entries go before the bar.
   for (int i = Items()->Count() - 1; i >= 0; --i) Items()->Items(i)->FNative.reset();
   Items()->FNative.reset();
@@ -270,7 +272,7 @@ void TMainMenu::AttachTo(TForm* form) {
     drop(c.get());
   }
   root->FNative.reset();
-  if (FForm) FForm->SetMenuBarHeight(0);
+  if (FForm && FBar && FBar->Bar) FForm->SetMenuBarHeight(0);
   FBar.reset();
   FForm = form;
   if (!form) return;

@@ -15,9 +15,8 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
 #include "platform/base/SysUtils.h"
-#include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
-#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/CommandCalls.h"
 
 namespace {
 
@@ -383,10 +382,10 @@ void THotKeyManager::ListFreeHotKeys(std::vector<uint32_t>& list, bool withChord
 
 bool THotKeyManager::Available(int32_t id) {
   FFlags |= 1;
-  if (IsCommandEnabled(id)) return true;
+  if (CommandCalls().Enabled(id)) return true;
   if (std::find(std::begin(kSilentIds), std::end(kSilentIds), id) != std::end(kSilentIds)) return false;
-  const std::string reason = GetCommandManager().GetUnavailableReasonText();
-  const std::string caption = GetCommandManager().GetCommandCaption(id, ccEmptyIfUnknown);
+  const std::string reason = CommandCalls().UnavailableReason();
+  const std::string caption = CommandCalls().Caption(id);
   FUnavailableMessage = caption.empty() ? Format(Txt(txtCommandUnavailableBecause), {reason})
                                         : Format(Txt(txtOptCommandUnavailable), {caption, reason});
   return false;
@@ -418,25 +417,25 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   if (FindComplexHotKey(key, kind, value) >= 0) {
     switch (kind) {
       case hkcFont:
-        if (Available(cmdFontName)) ExecuteParamCommand(cmdFontName, &value);
+        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value);
         break;
       case hkcFontSize:
-        if (Available(cmdFontSize)) ExecuteParamCommand(cmdFontSize, &value);
+        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value);
         break;
       case hkcFontColor:
         t.SetCurrentFontColor(static_cast<uint32_t>(value.Number));
         if (t.MouseToolMode() == 5) {
-          if (Available(cmdApplyFontColor) && t.ActiveDocumentHasSelection()) ExecuteCommand(cmdApplyFontColor);
+          if (Available(cmdApplyFontColor) && t.ActiveDocumentHasSelection()) CommandCalls().Execute(cmdApplyFontColor);
         } else if (Available(cmdFontColorTool)) {
-          ExecuteCommand(cmdFontColorTool);
+          CommandCalls().Execute(cmdFontColorTool);
         }
         break;
       default:
         t.SetCurrentHighlightColor(static_cast<uint32_t>(value.Number));
         if (t.MouseToolMode() == 4) {
-          if (Available(cmdApplyHighlight) && t.ActiveDocumentHasSelection()) ExecuteCommand(cmdApplyHighlight);
+          if (Available(cmdApplyHighlight) && t.ActiveDocumentHasSelection()) CommandCalls().Execute(cmdApplyHighlight);
         } else if (Available(cmdHighlightTool)) {
-          ExecuteCommand(cmdHighlightTool);
+          CommandCalls().Execute(cmdHighlightTool);
         }
         break;
     }
@@ -477,7 +476,7 @@ bool THotKeyManager::ExecuteKey(uint32_t key) {
       FFlags |= 1;
       handled = true;
     } else if (id > 0) {
-      if (Available(id)) ExecuteCommand(id);
+      if (Available(id)) CommandCalls().Execute(id);
       handled = true;
     } else if (g_targets->HasActiveDocument() && g_targets->ActiveDocumentCanEdit()) {
       handled = RunDocumentKeys(key);
@@ -495,8 +494,9 @@ bool THotKeyManager::ExecuteKey(uint32_t key) {
 }
 
 bool THotKeyManager::HandleKey(uint8_t modifiers, uint16_t vk) {
+  // (AltGr is a level shift of the keyboard layout here: the characters it
+  // types never come with Alt.)
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == 0) return false;
-  if (IsVirtualKeyDown(VK_RMENU)) return false;
   modifiers &= hkShift | hkAlt | hkCtrl;
   if (modifiers != hkAlt && vk == VK_CLEAR) vk = VK_NUMPAD0 + 5;
   if (IsChordPrefix(FKeyState))
@@ -510,7 +510,7 @@ bool THotKeyManager::HandleKey(uint8_t modifiers, uint16_t vk) {
 
 bool THotKeyManager::CNKeyDown(const TKeyStroke& stroke) {
   if (stroke.Key == VK_ESCAPE && g_targets->FullScreen()) {
-    ExecuteCommand(cmdFullScreen);
+    CommandCalls().Execute(cmdFullScreen);
     return true;
   }
   return HandleKey(static_cast<uint8_t>(stroke.Shift & 7), stroke.Key);

@@ -17,7 +17,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
-#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/CommandCalls.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool InRanges(int32_t id, const TIdRange* first, const TIdRange* last) {
   return std::any_of(first, last, [id](const TIdRange& r) { return id >= r.First && id <= r.Last; });
 }
 
-bool CommandChecked(int32_t id) { return GetCommandChecked(id) == csChecked; }
+bool CommandChecked(int32_t id) { return CommandCalls().Checked(id) == csChecked; }
 
 // The part of a "|"-separated text.
 std::string TextPart(std::string_view text, size_t index) {
@@ -102,7 +102,7 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.Default = true;
       break;
     case 3360:
-      r.Caption = GetCommandManager().GetClipboardCommandCaption(3360);
+      r.Caption = CommandCalls().ClipboardCaption(3360);
       r.FixedCaption = true;
       break;
     case 3669:
@@ -117,7 +117,7 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       break;
     case 880:
     case 150330:
-      r.Visible = IsCommandEnabled(880);
+      r.Visible = CommandCalls().Enabled(880);
       break;
     case 15000:
       r.Default = !r.InMainMenu && r.Enabled;
@@ -129,11 +129,11 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.Break = true;
       break;
     case 150205:
-      r.Visible = IsCommandEnabled(15050);
+      r.Visible = CommandCalls().Enabled(15050);
       break;
     case 150310:
     case 150311:
-      r.Visible = IsCommandEnabled(15650);
+      r.Visible = CommandCalls().Enabled(15650);
       break;
     default:
       break;
@@ -271,7 +271,7 @@ void HandleMenuClick(TMenuItem* item) {
     bool Value;
     ~TRestore() { g_mainMenuCommand = Value; }
   } restore{outer};
-  ExecuteCommand(static_cast<TCommandId>(item->Tag));
+  CommandCalls().Execute(static_cast<TCommandId>(item->Tag));
 }
 
 bool MainMenuCommandRunning() { return g_mainMenuCommand; }
@@ -292,7 +292,7 @@ bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
   r.Item = &item;
   r.Id = static_cast<int32_t>(item.Tag);
   r.InMainMenu = inMainMenu;
-  r.Enabled = IsCommandEnabled(r.Id);
+  r.Enabled = CommandCalls().Enabled(r.Id);
   r.Caption = item.Caption().substr(0, item.Caption().find('\t'));
   r.Visible = item.Visible();
   r.Checked = item.Checked();
@@ -381,11 +381,9 @@ void TidyMenuSeparators(TMenuItem& item) {
       continue;
     }
     bool realAfter = false;
-    for (int k = i + 1; k < item.Count(); ++k) {
+    for (int k = i + 1; k < item.Count() && !realAfter; ++k) {
       const TMenuItem* n = item.Items(k);
-      if (isPlaceholder(n)) continue;
-      realAfter = !n->IsLine();
-      break;
+      realAfter = !isPlaceholder(n) && !n->IsLine();
     }
     if (!realBefore || !realAfter) {
       item.Delete(i);
