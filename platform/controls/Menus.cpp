@@ -169,8 +169,7 @@ void TMenuItem::NativeChildAdded(int index) {
     QObject::connect(a, &QAction::triggered, a, [item] {
       // The click runs once the menu has closed, from the message loop.
       QMetaObject::invokeMethod(
-          item->FNative->Action.data(), [item] { CallProtected([item] { item->Click(); }); },
-          Qt::QueuedConnection);
+          item->FNative->Action.data(), [item] { CallProtected([item] { item->Click(); }); }, Qt::QueuedConnection);
     });
     if (item->Count() > 0) {
       item->FNative->Submenu = MakeSubmenu(item);
@@ -202,7 +201,8 @@ void TMenuItem::RebuildHandle() {
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* owner, uint8_t kind) : TComponent(owner), FItems(std::make_unique<TMenuItem>(kind)), FKind(kind) {
+TMenu::TMenu(TComponent* owner, uint8_t kind)
+    : TComponent(owner), FItems(std::make_unique<TMenuItem>(kind)), FKind(kind) {
   FItems->FMenu = this;
 }
 

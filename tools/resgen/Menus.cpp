@@ -19,8 +19,7 @@ int RunMenus(const std::vector<std::string>& args) {
     std::string records, error;
     if (!MenuTextToRecords(ReadWholeFile(path), records, &error)) return SourceError(path, 0, error);
     // Read back once: what the program reads must be what was meant.
-    const TMenuRecords tree =
-        ReadMenuRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size());
+    const TMenuRecords tree = ReadMenuRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size());
     if (tree.empty()) return SourceError(path, 0, "the menu is empty");
     const std::string name = std::filesystem::path(path).stem().string();
     WriteIfChanged(args[0] + "/" + name + ".bin", records);

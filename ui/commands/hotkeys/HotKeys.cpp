@@ -77,8 +77,8 @@ std::string TextPart(std::string_view text, size_t index) {
 
 // The name of one key without modifiers.
 std::string KeyName(uint16_t vk) {
-  static const uint16_t kNamed[] = {VK_BACK, VK_TAB,  VK_RETURN, VK_ESCAPE, VK_SPACE,  VK_PRIOR,  VK_NEXT,   VK_END,
-                                    VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,  VK_DOWN,   VK_INSERT, VK_DELETE, VK_PAUSE};
+  static const uint16_t kNamed[] = {VK_BACK, VK_TAB,  VK_RETURN, VK_ESCAPE, VK_SPACE, VK_PRIOR,  VK_NEXT,   VK_END,
+                                    VK_HOME, VK_LEFT, VK_UP,     VK_RIGHT,  VK_DOWN,  VK_INSERT, VK_DELETE, VK_PAUSE};
   for (size_t i = 0; i < std::size(kNamed); ++i)
     if (kNamed[i] == vk) return TextPart(Txt(txtHotKeyNames), i);
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, static_cast<char>(vk));
@@ -93,9 +93,9 @@ std::string KeyName(uint16_t vk) {
   if (!pad.empty()) return Format(Txt(txtHotKeyNumPad), {pad});
   // The punctuation keys by the characters they type on an English layout.
   static const std::pair<uint16_t, const char*> kSigns[] = {
-      {VK_OEM_1, ";"},  {VK_OEM_PLUS, "="}, {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"}, {VK_OEM_PERIOD, "."},
-      {VK_OEM_2, "/"},  {VK_OEM_3, "`"},    {VK_OEM_4, "["},     {VK_OEM_5, "\\"},    {VK_OEM_6, "]"},
-      {VK_OEM_7, "'"},  {VK_DECIMAL, "."},  {VK_OEM_102, "\\"},
+      {VK_OEM_1, ";"}, {VK_OEM_PLUS, "="}, {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"}, {VK_OEM_PERIOD, "."},
+      {VK_OEM_2, "/"}, {VK_OEM_3, "`"},    {VK_OEM_4, "["},     {VK_OEM_5, "\\"},    {VK_OEM_6, "]"},
+      {VK_OEM_7, "'"}, {VK_DECIMAL, "."},  {VK_OEM_102, "\\"},
   };
   for (const auto& [k, s] : kSigns)
     if (k == vk) return s;
@@ -211,7 +211,8 @@ std::vector<uint32_t> THotKeyManager::GetHotKeys(int32_t id) const {
 std::vector<uint32_t> THotKeyManager::GetDefaultHotKeys(int32_t id) const {
   std::vector<uint32_t> keys;
   auto it = std::lower_bound(FDefaultIds.begin(), FDefaultIds.end(), id);
-  for (; it != FDefaultIds.end() && *it == id; ++it) keys.push_back(FDefaultKeys[static_cast<size_t>(it - FDefaultIds.begin())]);
+  for (; it != FDefaultIds.end() && *it == id; ++it)
+    keys.push_back(FDefaultKeys[static_cast<size_t>(it - FDefaultIds.begin())]);
   return keys;
 }
 
@@ -352,7 +353,8 @@ void THotKeyManager::ListFreeHotKeys(std::vector<uint32_t>& list, bool withChord
     if (FindComplexHotKey(key, kind, value) >= 0 || FindSymbolHotKey(key, code, font) >= 0) return false;
     return g_targets->FindFormatPaletteItem(key) < 0;
   };
-  const uint8_t sets[] = {0, hkCtrl, hkShift, hkCtrl | hkShift, hkCtrl | hkAlt, hkAlt | hkShift, hkCtrl | hkAlt | hkShift};
+  const uint8_t sets[] = {
+      0, hkCtrl, hkShift, hkCtrl | hkShift, hkCtrl | hkAlt, hkAlt | hkShift, hkCtrl | hkAlt | hkShift};
   for (uint8_t m : sets) {
     std::vector<uint16_t> keys;
     if (m == (hkAlt | hkShift) || m == hkCtrl || m == (hkCtrl | hkShift) || m == (hkCtrl | hkAlt | hkShift))
@@ -525,8 +527,8 @@ bool THotKeyManager::WMSysKeyDown(const TKeyStroke& stroke) {
   const bool altOnly = (stroke.Shift & ssAlt) && !(stroke.Shift & ssShift);
   // Keypad keys only: with Num Lock off the keypad gives the navigation
   // keys' codes, and the dedicated navigation keys must not count.
-  const bool padKey = (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || vk == VK_CLEAR ||
-                      (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT;
+  const bool padKey =
+      (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || vk == VK_CLEAR || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT;
   AltNumpad = altOnly && stroke.Keypad && padKey;
   if (vk == 'X') {
     FCollecting = false;

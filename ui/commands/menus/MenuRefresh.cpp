@@ -37,12 +37,12 @@ struct TIdRange {
 
 // Items checked when their command's checked state is 1.
 const TIdRange kCheckedIds[] = {
-    {121, 121},     {290, 291},     {700, 706},     {825, 825},     {828, 828},     {861, 862},     {865, 865},
-    {875, 875},     {1430, 1430},   {1500, 1506},   {1601, 1605},   {3485, 3486},   {3670, 3672},   {3675, 3675},
-    {4534, 4535},   {5315, 5316},   {5801, 5803},   {6000, 6000},   {6020, 6020},   {6070, 6072},   {6075, 6079},
-    {6120, 6125},   {6131, 6132},   {6141, 6141},   {6170, 6190},   {6420, 6479},   {6500, 6500},   {6505, 6507},
-    {6510, 6510},   {6520, 6528},   {6586, 6587},   {7000, 7000},   {7200, 7200},   {7300, 7300},   {7340, 7340},
-    {8100, 8102},   {8110, 8110},   {8120, 8120},   {8125, 8125},   {8129, 8132},   {8140, 8142},   {9320, 9322},
+    {121, 121},     {290, 291},     {700, 706},     {825, 825},   {828, 828},   {861, 862},   {865, 865},
+    {875, 875},     {1430, 1430},   {1500, 1506},   {1601, 1605}, {3485, 3486}, {3670, 3672}, {3675, 3675},
+    {4534, 4535},   {5315, 5316},   {5801, 5803},   {6000, 6000}, {6020, 6020}, {6070, 6072}, {6075, 6079},
+    {6120, 6125},   {6131, 6132},   {6141, 6141},   {6170, 6190}, {6420, 6479}, {6500, 6500}, {6505, 6507},
+    {6510, 6510},   {6520, 6528},   {6586, 6587},   {7000, 7000}, {7200, 7200}, {7300, 7300}, {7340, 7340},
+    {8100, 8102},   {8110, 8110},   {8120, 8120},   {8125, 8125}, {8129, 8132}, {8140, 8142}, {9320, 9322},
     {15088, 15088}, {15095, 15096}, {16100, 16100},
 };
 // Checked as above in the main menu only.
@@ -67,8 +67,7 @@ std::string TextPart(std::string_view text, size_t index) {
 void ApplyBuiltInRules(TMenuItemRefresh& r) {
   const int32_t id = r.Id;
   if (InRanges(id, std::begin(kCheckedIds), std::end(kCheckedIds))) r.Checked = CommandChecked(id);
-  if (std::find(std::begin(kMainMenuCheckedIds), std::end(kMainMenuCheckedIds), id) !=
-      std::end(kMainMenuCheckedIds))
+  if (std::find(std::begin(kMainMenuCheckedIds), std::end(kMainMenuCheckedIds), id) != std::end(kMainMenuCheckedIds))
     r.Checked = r.InMainMenu && CommandChecked(id);
   switch (id) {
     case 6133:
@@ -81,33 +80,23 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.Checked = CommandChecked(id);
       r.Default = true;
       break;
-    case 8139:
-      r.Checked = CommandChecked(id);
-      break;
+    case 8139: r.Checked = CommandChecked(id); break;
     case 340:
     case 345:
-    case 351:
-      r.Visible = !(GeneralOptions.FlagsDOff & 0x100);
-      break;
+    case 351: r.Visible = !(GeneralOptions.FlagsDOff & 0x100); break;
     case cmdFavoritesStart:
     case cmdFavoritesEnd:
     case cmdRecentDocsStart:
     case cmdRecentDocsEnd:
     case cmdWindowsStart:
-    case cmdWindowsEnd:
-      r.Visible = false;
-      break;
+    case cmdWindowsEnd: r.Visible = false; break;
     case 1600:
-    case 5200:
-      r.Default = true;
-      break;
+    case 5200: r.Default = true; break;
     case 3360:
       r.Caption = CommandCalls().ClipboardCaption(3360);
       r.FixedCaption = true;
       break;
-    case 3669:
-      r.Visible = GeneralOptions.Histories > 0;
-      break;
+    case 3669: r.Visible = GeneralOptions.Histories > 0; break;
     case 3840:
     case 3860:
       // The name of the step comes with the command layer's own rule; alone
@@ -116,27 +105,16 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.FixedCaption = true;
       break;
     case 880:
-    case 150330:
-      r.Visible = CommandCalls().Enabled(880);
-      break;
-    case 15000:
-      r.Default = !r.InMainMenu && r.Enabled;
-      break;
+    case 150330: r.Visible = CommandCalls().Enabled(880); break;
+    case 15000: r.Default = !r.InMainMenu && r.Enabled; break;
     case 15100:
     case 15103:
     case 16121:
-    case 16122:
-      r.Break = true;
-      break;
-    case 150205:
-      r.Visible = CommandCalls().Enabled(15050);
-      break;
+    case 16122: r.Break = true; break;
+    case 150205: r.Visible = CommandCalls().Enabled(15050); break;
     case 150310:
-    case 150311:
-      r.Visible = CommandCalls().Enabled(15650);
-      break;
-    default:
-      break;
+    case 150311: r.Visible = CommandCalls().Enabled(15650); break;
+    default: break;
   }
   if ((id >= 3381 && id <= 3384) || (id >= 15050 && id <= 15057) || id == 15089) r.Visible = r.Enabled;
   if (id >= 15650 && id <= 15653) r.Checked = r.Enabled && CommandChecked(id);

@@ -63,7 +63,10 @@ class TMenuDocumentSource {
   virtual ~TMenuDocumentSource() = default;
   // The window captions of the open documents in the window order, and the
   // index of the active one (-1 for none).
-  virtual std::vector<std::string> OpenWindowCaptions(int32_t& activeIndex) { activeIndex = -1; return {}; }
+  virtual std::vector<std::string> OpenWindowCaptions(int32_t& activeIndex) {
+    activeIndex = -1;
+    return {};
+  }
   virtual bool IsDocumentOpen(const std::string& path) { return false; }
   // Opens a file (format detected); false when it did not open.
   virtual bool OpenDocument(const std::string& path) { return false; }

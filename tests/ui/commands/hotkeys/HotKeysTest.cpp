@@ -46,7 +46,9 @@ class TFixtureTargets : public THotKeyTargets {
   }
   int32_t FindStyleByShortcut(uint32_t key) override { return key == StyleKey ? 7 : -1; }
   void ApplyStyle(int32_t style) override { Styles.push_back(style); }
-  void InsertSymbol(uint32_t code, const std::string& font) override { Symbols.push_back(font + ":" + std::to_string(code)); }
+  void InsertSymbol(uint32_t code, const std::string& font) override {
+    Symbols.push_back(font + ":" + std::to_string(code));
+  }
   bool FullScreen() override { return FullScreenOn; }
   bool Document = true;
   bool FullScreenOn = false;
@@ -117,38 +119,79 @@ TEST_F(HotKeys, KeyScenarios) {
   const TScenario scenarios[] = {
       {"a chord runs its command", nullptr, {{'K', kCtrl}, {'Y'}}, {3280}, {}, {}},
       {"an unbound chord is swallowed", nullptr, {{'K', kCtrl}, {'Q'}, {'B', kCtrl}}, {12120}, {}, {}},
-      {"Shift alone keeps a chord waiting", nullptr, {{'K', kCtrl}, {VK_SHIFT, kShift}, {'Y', kShift}}, {3280}, {}, {VK_SHIFT}},
+      {"Shift alone keeps a chord waiting",
+       nullptr,
+       {{'K', kCtrl}, {VK_SHIFT, kShift}, {'Y', kShift}},
+       {3280},
+       {},
+       {VK_SHIFT}},
       {"a default key", nullptr, {{'S', kCtrl}, {VK_F2}}, {180, 180}, {}, {}},
       {"a moved key runs its new command and leaves the other keys",
        [](HotKeys& t) { t.Manager().AddHotKey(12120, 0x005304); },
        {{'S', kCtrl}, {VK_F2}},
-       {12120, 180}, {}, {}},
+       {12120, 180},
+       {},
+       {}},
       {"an override without keys frees the default keys",
        [](HotKeys& t) { t.Manager().SetOverride(180, {}); },
        {{'S', kCtrl}, {VK_F2}},
-       {}, {}, {'S', VK_F2}},
-      {"Ctrl+digit goes to a set mark", [](HotKeys& t) { t.Targets.Marks = {1}; }, {{'1', kCtrl}, {'2', kCtrl}}, {9220}, {}, {}},
+       {},
+       {},
+       {'S', VK_F2}},
+      {"Ctrl+digit goes to a set mark",
+       [](HotKeys& t) { t.Targets.Marks = {1}; },
+       {{'1', kCtrl}, {'2', kCtrl}},
+       {9220},
+       {},
+       {}},
       {"Alt and keypad digits type a code on release",
        nullptr,
-       {{VK_MENU, kAlt}, {VK_NUMPAD0, kAlt}, {VK_NUMPAD0 + 2, kAlt}, {VK_NUMPAD0 + 3, kAlt}, {VK_NUMPAD0 + 3, kAlt},
+       {{VK_MENU, kAlt},
+        {VK_NUMPAD0, kAlt},
+        {VK_NUMPAD0 + 2, kAlt},
+        {VK_NUMPAD0 + 3, kAlt},
+        {VK_NUMPAD0 + 3, kAlt},
         {VK_MENU, 0, TStroke::Up}},
-       {}, {"0233"}, {VK_MENU}},
+       {},
+       {"0233"},
+       {VK_MENU}},
       {"digits with a key between them start again",
        nullptr,
-       {{VK_NUMPAD0 + 9, kAlt}, {VK_NUMPAD0 + 2, kAlt}, {'Z', kAlt | kShift}, {VK_NUMPAD0 + 6, kAlt},
+       {{VK_NUMPAD0 + 9, kAlt},
+        {VK_NUMPAD0 + 2, kAlt},
+        {'Z', kAlt | kShift},
+        {VK_NUMPAD0 + 6, kAlt},
         {VK_MENU, 0, TStroke::Up}},
-       {}, {"6"}, {'Z'}},
+       {},
+       {"6"},
+       {'Z'}},
       {"Alt+X converts the code before the caret", nullptr, {{'X', kAlt, TStroke::Down, u'x'}}, {}, {"X"}, {}},
       {"Alt+X with a command bound runs the command",
        [](HotKeys& t) { t.Manager().AddHotKey(3500, 0x005802); },
        {{'X', kAlt, TStroke::Down, u'x'}},
-       {3500}, {}, {}},
-      {"Alt+X without a document is not converted", [](HotKeys& t) { t.Targets.Document = false; }, {{'X', kAlt}}, {}, {}, {'X'}},
-      {"Clear with Ctrl selects all, with Alt centres", nullptr,
-       {{VK_CLEAR, kCtrl, TStroke::PadDown}, {VK_CLEAR, kAlt, TStroke::PadDown}}, {3740, 4220}, {}, {}},
+       {3500},
+       {},
+       {}},
+      {"Alt+X without a document is not converted",
+       [](HotKeys& t) { t.Targets.Document = false; },
+       {{'X', kAlt}},
+       {},
+       {},
+       {'X'}},
+      {"Clear with Ctrl selects all, with Alt centres",
+       nullptr,
+       {{VK_CLEAR, kCtrl, TStroke::PadDown}, {VK_CLEAR, kAlt, TStroke::PadDown}},
+       {3740, 4220},
+       {},
+       {}},
       {"Escape leaves full screen", [](HotKeys& t) { t.Targets.FullScreenOn = true; }, {{VK_ESCAPE}}, {7000}, {}, {}},
       {"a key no one binds reaches the control", nullptr, {{'Q'}, {'B', kCtrl}, {VK_F11}}, {12120}, {}, {'Q', VK_F11}},
-      {"a style shortcut applies the style", [](HotKeys& t) { t.Targets.StyleKey = 0x003106; }, {{'1', kCtrl | kAlt}}, {}, {}, {}},
+      {"a style shortcut applies the style",
+       [](HotKeys& t) { t.Targets.StyleKey = 0x003106; },
+       {{'1', kCtrl | kAlt}},
+       {},
+       {},
+       {}},
   };
   for (const TScenario& s : scenarios) {
     SCOPED_TRACE(s.What);
@@ -203,9 +246,15 @@ TEST_F(HotKeys, LookupTablesFollowTheOverrides) {
 TEST_F(HotKeys, KeyTextsAndReservedKeys) {
   THotKeyManager& m = Manager();
   const std::pair<uint32_t, const char*> texts[] = {
-      {0x007404, "Ctrl+F5"},          {0x424B04, "Ctrl+K, B"},           {0x002E07, "Ctrl+Alt+Shift+Del"},
-      {0x006504, "Ctrl+5 (NumPad)"},  {0x000C02, "Alt+5 (NumPad)"},      {0x00BD05, "Ctrl+Shift+-"},
-      {0x000800, "BkSp"},             {0x084B04, "Ctrl+K, BkSp"},        {0, ""},
+      {0x007404, "Ctrl+F5"},
+      {0x424B04, "Ctrl+K, B"},
+      {0x002E07, "Ctrl+Alt+Shift+Del"},
+      {0x006504, "Ctrl+5 (NumPad)"},
+      {0x000C02, "Alt+5 (NumPad)"},
+      {0x00BD05, "Ctrl+Shift+-"},
+      {0x000800, "BkSp"},
+      {0x084B04, "Ctrl+K, BkSp"},
+      {0, ""},
   };
   for (const auto& [key, text] : texts) EXPECT_EQ(m.HotKeyToText(key), text) << std::hex << key;
   EXPECT_EQ(AppendHotKeyText("Bold", 0x004204), "Bold (Ctrl+B)");
@@ -276,9 +325,9 @@ TEST_F(HotKeys, OverrideRecordsRoundTripAndRejectDamagedData) {
   // A lone 32-bit zero ("Restore All") holds no record.
   EXPECT_TRUE(ReadHotKeyOverrides(std::string(4, '\0')).empty());
   const std::string damaged[] = {
-      bytes.substr(0, bytes.size() - 2),                          // a key cut short
-      bytes.substr(0, 6),                                         // a count cut short
-      std::string("\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 8),         // a count beyond the data
+      bytes.substr(0, bytes.size() - 2),                                                 // a key cut short
+      bytes.substr(0, 6),                                                                // a count cut short
+      std::string("\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 8),                                // a count beyond the data
       std::string("\x01\x00\x00\x00\x41\x00\x00\x00", 8) + std::string(65 * 4, '\x01'),  // too many keys
   };
   for (const std::string& d : damaged) EXPECT_THROW(ReadHotKeyOverrides(d), EBadHotKeyOverrides) << d.size();

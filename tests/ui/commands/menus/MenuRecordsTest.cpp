@@ -49,7 +49,9 @@ TEST(MenuRecords, DamagedRecordsAreRejected) {
     const char* What;
     std::string Bytes;
   } cases[] = {
-      {"caption past the end", std::string("\x05" "ab", 3)},
+      {"caption past the end", std::string("\x05"
+                                           "ab",
+                                           3)},
       {"id cut short", Item("A", 1).substr(0, 4)},
       {"level closed at the top", Item("A", 1) + "\xFF" + Item("B", 2)},
       {"submenu before any item", std::string("\xFE") + Item("A", 1)},
@@ -86,17 +88,16 @@ TEST(MenuRecords, AJumpOfTwoBlanksOpensOneLevelAndClosesInOneStep) {
   };
   EXPECT_EQ(tree, expected);
   // A line between the two depths stays in the level that was opened.
-  EXPECT_EQ(FromText("A\n  B~1\n C~2\nD~3\n"),
-            (TMenuRecords{{"A", 0, {{"B", 1, {}}, {"C", 2, {}}}}, {"D", 3, {}}}));
+  EXPECT_EQ(FromText("A\n  B~1\n C~2\nD~3\n"), (TMenuRecords{{"A", 0, {{"B", 1, {}}, {"C", 2, {}}}}, {"D", 3, {}}}));
 }
 
 TEST(MenuRecords, InvalidTextsAreRefused) {
   const char* cases[] = {
-      "&File\n ~120\n",           // no caption
-      "&Open~12x\n",              // id not a number
-      "&Open~\n",                 // empty id
-      "&Open~99999999999\n",      // id out of range
-      "; only a comment\n\n",     // no item
+      "&File\n ~120\n",        // no caption
+      "&Open~12x\n",           // id not a number
+      "&Open~\n",              // empty id
+      "&Open~99999999999\n",   // id out of range
+      "; only a comment\n\n",  // no item
   };
   for (const char* text : cases) {
     std::string records;

@@ -155,9 +155,9 @@ TEST_F(MenuRefreshing, AccessKeysAreMadeUniqueAndLiteralAmpersandsStay) {
   AssignAccessKeys(root);
   EXPECT_EQ(root.Items(1)->Caption(), "O&ptions");
   EXPECT_EQ(root.Items(3)->Caption(), "P&rint && Preview");  // P is taken by "O&ptions"
-  EXPECT_EQ(root.Items(4)->Caption(), "Pp");                   // no free letter left
+  EXPECT_EQ(root.Items(4)->Caption(), "Pp");                 // no free letter left
   EXPECT_EQ(root.Items(5)->Caption(), "Ooo");
-  EXPECT_EQ(root.Items(7)->Caption(), "S&ize\tS");             // never in the key text
+  EXPECT_EQ(root.Items(7)->Caption(), "S&ize\tS");  // never in the key text
 }
 
 TEST_F(MenuRefreshing, ClicksRunTheCommandOnceTheMenuClosed) {
