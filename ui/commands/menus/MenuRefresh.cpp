@@ -1,6 +1,7 @@
 #include "ui/commands/menus/MenuRefresh.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -8,12 +9,15 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ProgramLocation.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/TextCompare.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -27,6 +31,13 @@ std::map<int32_t, TMenuItemRule>& Rules() {
   static std::map<int32_t, TMenuItemRule> rules;
   return rules;
 }
+
+// Paths of the Favorites listing relative to the Favorites folder; folders
+// end with "/".
+std::vector<std::string> g_favorites;
+bool g_favoritesStale = true;
+// Folder submenus of the Favorites tree.
+constexpr intptr_t kFavoriteFolderTag = 1;
 
 TMenuDocumentSource g_nullDocuments;
 TMenuDocumentSource* g_documents = &g_nullDocuments;
@@ -203,7 +214,9 @@ void RefreshTree(TMenuItem& item, bool inMainMenu, std::vector<TMenuItem*>& rebu
 void FillDynamicLists(TMenuItem& item) {
   for (int i = 0; i < item.Count(); ++i) {
     TMenuItem* child = item.Items(i);
-    if (child->Tag == cmdRecentDocsStart) {
+    if (child->Tag == cmdFavoritesStart) {
+      ListFavorites(item, i + 1);
+    } else if (child->Tag == cmdRecentDocsStart) {
       ListRecentDocuments(item, i + 1);
     } else if (child->Tag == cmdWindowsStart) {
       ListOpenWindows(item, i + 1);
@@ -264,8 +277,9 @@ void SetMenuItemRule(int32_t id, TMenuItemRule rule) {
 void ClearMenuItemRules() { Rules().clear(); }
 
 bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
-  // Items without a command and the entries of the dynamic lists stay.
-  if (item.Tag <= 0) return false;
+  // Items without a command, the entries of the dynamic lists and the
+  // folders of the Favorites tree stay.
+  if (item.Tag <= 0 || item.Tag == kFavoriteFolderTag) return false;
   TMenuItemRefresh r;
   r.Item = &item;
   r.Id = static_cast<int32_t>(item.Tag);
@@ -431,4 +445,98 @@ void OpenRecentDocument(TMenuItem* item) {
   const TFileList& list = closed ? lists.RecentlyClosed : lists.RecentDocs;
   if (index < 0 || index >= list.Count()) return;
   if (g_documents->OpenDocument(list[static_cast<int>(index)])) FireSoundEvent(2020);
+}
+
+void MarkFavoritesStale() { g_favoritesStale = true; }
+
+namespace {
+
+void ReadFavorites() {
+  g_favorites.clear();
+  namespace fs = std::filesystem;
+  const std::string root = FavoritesFolder();
+  std::error_code ec;
+  if (root.empty() || !fs::is_directory(root, ec)) return;
+  std::vector<std::string> found;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), root, ec).generic_string();
+    if (ec) break;
+    if (it->is_directory(ec))
+      found.push_back(rel + "/");
+    else if (rel.size() > 4 && SameText(std::string_view(rel).substr(rel.size() - 4), ".lnk"))
+      found.push_back(rel);
+  }
+  std::sort(found.begin(), found.end());
+  g_favorites = std::move(found);
+}
+
+// The submenu of a folder path ("a/b/") under parent, made when missing.
+TMenuItem* FolderItem(TMenuItem& parent, std::string_view folders) {
+  TMenuItem* at = &parent;
+  while (!folders.empty()) {
+    const size_t slash = folders.find('/');
+    const std::string name = EscapeMenuCaption(std::string(folders.substr(0, slash)));
+    folders.remove_prefix(slash == std::string_view::npos ? folders.size() : slash + 1);
+    TMenuItem* next = nullptr;
+    for (int i = 0; i < at->Count() && !next; ++i)
+      if (at->Items(i)->Tag == kFavoriteFolderTag && at->Items(i)->Caption() == name) next = at->Items(i);
+    if (!next) next = at->Add(NewItem(*at, name, kFavoriteFolderTag));
+    at = next;
+  }
+  return at;
+}
+
+void SortFavorites(TMenuItem& item) {
+  std::vector<std::unique_ptr<TMenuItem>> children;
+  while (item.Count() > 0) children.push_back(item.Extract(0));
+  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+    const bool fa = a->Tag == kFavoriteFolderTag, fb = b->Tag == kFavoriteFolderTag;
+    if (fa != fb) return fa;
+    return AnsiCompareText(a->Caption(), b->Caption()) < 0;
+  });
+  for (auto& c : children) {
+    TMenuItem* added = item.Add(std::move(c));
+    if (added->Tag == kFavoriteFolderTag) SortFavorites(*added);
+  }
+}
+
+}  // namespace
+
+void ListFavorites(TMenuItem& item, int index) {
+  RemoveListed(item, index, cmdFavoritesEnd);
+  if (g_favoritesStale) {
+    g_favoritesStale = false;
+    ReadFavorites();
+  }
+  if (g_favorites.empty()) return;
+  TMenuItem tree(item.MenuKind());
+  for (size_t k = 0; k < g_favorites.size(); ++k) {
+    const std::string& entry = g_favorites[k];
+    if (!entry.empty() && entry.back() == '/') {
+      TMenuItem* folder = FolderItem(tree, std::string_view(entry).substr(0, entry.size() - 1));
+      // A folder with nothing in it.
+      const bool hasContent = k + 1 < g_favorites.size() && g_favorites[k + 1].rfind(entry, 0) == 0;
+      if (!hasContent) folder->Add(NewItem(*folder, Txt(txtMenuEmpty), 0))->SetEnabled(false);
+      continue;
+    }
+    const size_t slash = entry.rfind('/');
+    TMenuItem* folder = slash == std::string::npos ? &tree : FolderItem(tree, std::string_view(entry).substr(0, slash));
+    const std::string target = ResolveShortcut(FavoritesFolder() + entry);
+    const std::string caption = EscapeMenuCaption(std::filesystem::path(target).filename().string());
+    folder->Add(NewItem(*folder, caption, -static_cast<intptr_t>(k)))->OnClick = OpenFavorite;
+  }
+  SortFavorites(tree);
+  int at = index;
+  item.Insert(at++, NewItem(item, "-", 0));
+  while (tree.Count() > 0) item.Insert(at++, tree.Extract(0));
+  item.Insert(at, NewItem(item, "?", cmdFavoritesEnd))->SetVisible(false);
+  TidyMenuSeparators(item);
+}
+
+void OpenFavorite(TMenuItem* item) {
+  if (!item || item->Tag > 0) return;
+  const size_t index = static_cast<size_t>(-item->Tag);
+  if (index >= g_favorites.size()) return;
+  if (g_documents->OpenPath(ResolveShortcut(FavoritesFolder() + g_favorites[index]))) FireSoundEvent(2020);
 }

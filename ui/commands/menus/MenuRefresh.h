@@ -70,6 +70,9 @@ class TMenuDocumentSource {
   virtual bool IsDocumentOpen(const std::string& path) { return false; }
   // Opens a file (format detected); false when it did not open.
   virtual bool OpenDocument(const std::string& path) { return false; }
+  // Opens what a favourite names: a document, a document project or a
+  // folder; false when nothing opened.
+  virtual bool OpenPath(const std::string& path) { return false; }
 };
 void SetMenuDocumentSource(TMenuDocumentSource* source);
 TMenuDocumentSource& MenuDocumentSource();
@@ -81,6 +84,14 @@ void ListRecentDocuments(TMenuItem& item, int index);
 void ListOpenWindows(TMenuItem& item, int index);
 // The click of a recent or recently closed document's item.
 void OpenRecentDocument(TMenuItem* item);
+// The Favorites tree: every shortcut (".lnk") and folder below the Favorites
+// folder, folders as submenus (tag 1) before the shortcuts, each level sorted
+// by caption; an empty folder shows a disabled "(Empty)".  A shortcut's tag
+// is minus its index in the listing.  The listing is read again after
+// MarkFavoritesStale (and the first time).
+void ListFavorites(TMenuItem& item, int index);
+void MarkFavoritesStale();
+void OpenFavorite(TMenuItem* item);
 
 // Menu ids of this part.
 constexpr int32_t cmdRecentDocsStart = 1300, cmdRecentDocsEnd = 1301, cmdRecentlyClosed = 1302;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -14,7 +16,9 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/menus/CommandCalls.h"
+#include "ui/commands/menus/MenuRecords.h"
 
 namespace {
 
@@ -375,6 +379,37 @@ TEST_F(HotKeys, CancelledDialogRestoresOverridesAndComplexLists) {
   EXPECT_EQ(m.OverrideBuffer(), before);
   EXPECT_EQ(m.ComplexList(hkcFontSize).Count(), 1);
   EXPECT_EQ(m.FindCommand(0x007A04), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds and every input that once made it fail read
+// without faults.
+TEST(HotKeyFuzzInputs, SeedsAndCrashesReadOrFailCleanly) {
+  for (const char* folder : {"/tools/fuzz/seeds/hotkeys", "/tools/fuzz/crashes/hotkeys"}) {
+    for (const std::string& f : FilesInFolder(SourceDir() + folder)) {
+      SCOPED_TRACE(f);
+      std::ifstream in(f, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      try {
+        const std::vector<THotKeyOverride> records = ReadHotKeyOverrides(bytes);
+        EXPECT_EQ(ReadHotKeyOverrides(WriteHotKeyOverrides(records)), records);
+      } catch (const EBadHotKeyOverrides&) {
+      }
+      try {
+        const TMenuRecords menu = ReadMenuRecords(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        const std::string again = WriteMenuRecords(menu);
+        EXPECT_EQ(ReadMenuRecords(reinterpret_cast<const uint8_t*>(again.data()), again.size()), menu);
+      } catch (const EMenuRecordError&) {
+      }
+      std::string records;
+      if (MenuTextToRecords(bytes, records)) {
+        EXPECT_NO_THROW(ReadMenuRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size()));
+      }
+    }
+  }
 }
 
 }  // namespace

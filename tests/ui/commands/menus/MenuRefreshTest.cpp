@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
+#include "foundation/settings/SettingsFile.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/App.h"
@@ -46,6 +49,10 @@ class TFixtureDocuments : public TMenuDocumentSource {
   }
   bool OpenDocument(const std::string& path) override {
     Opened.push_back(path);
+    return true;
+  }
+  bool OpenPath(const std::string& path) override {
+    Opened.push_back("path " + path);
     return true;
   }
   std::vector<std::string> Windows;
@@ -250,6 +257,41 @@ TEST_F(MenuRefreshing, TenOpenDocumentsGiveNineEntriesAndOther) {
   EXPECT_EQ(FindMenuItemByCommand(main, 90100), nullptr);
   EXPECT_TRUE(FindMenuItemByCommand(main, 90106)->Checked());
   EXPECT_EQ(FindMenuItemByCommand(main, 90107), nullptr);
+}
+
+TEST_F(MenuRefreshing, FavoritesMirrorTheirFoldersSortedWithFoldersFirst) {
+  namespace fs = std::filesystem;
+  const std::string root = FavoritesFolder();
+  fs::remove_all(root);
+  fs::create_directories(root + "Sub");
+  fs::create_directories(root + "Empty");
+  ASSERT_TRUE(CreateShellLink(root + "b.lnk", "/docs/Beta.rtf", "", "", "/docs"));
+  ASSERT_TRUE(CreateShellLink(root + "a.lnk", "/docs/alpha & co.rtf", "", "", "/docs"));
+  ASSERT_TRUE(CreateShellLink(root + "Sub/z.lnk", "/docs/Zed.rtf", "", "", "/docs"));
+  MarkFavoritesStale();
+  TPopupMenu menu(&Owner);
+  LoadMenuFromResource(menu, "FAVORITES");
+  RefreshMenu(menu);
+  RefreshMenu(menu);
+  EXPECT_EQ(Captions(menu.Items()), "&Organize Favorites...|-|Empty|Sub|alpha && co.rtf|Beta.rtf");
+  TMenuItem* empty = menu.Items()->Items(3);
+  ASSERT_EQ(empty->Count(), 1);
+  EXPECT_EQ(empty->Items(0)->Caption(), "(Empty)");
+  EXPECT_FALSE(empty->Items(0)->Enabled());
+  EXPECT_TRUE(empty->Enabled());
+  TMenuItem* sub = menu.Items()->Items(4);
+  ASSERT_EQ(sub->Count(), 1);
+  EXPECT_EQ(sub->Items(0)->Caption(), "Zed.rtf");
+  menu.Items()->Items(5)->Click();
+  EXPECT_EQ(Documents.Opened, std::vector<std::string>{"path /docs/alpha & co.rtf"});
+
+  // Without any shortcut or folder the menu gets no entries.
+  fs::remove_all(root);
+  fs::create_directories(root);
+  MarkFavoritesStale();
+  RefreshMenu(menu);
+  EXPECT_EQ(Captions(menu.Items()), "&Organize Favorites...");
+  fs::remove_all(root);
 }
 
 TEST_F(MenuRefreshing, SeparatorsNextToPlaceholdersOnlyAreTidied) {
