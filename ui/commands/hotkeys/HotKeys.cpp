@@ -15,6 +15,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "ui/commands/menus/CommandCalls.h"
 
@@ -671,7 +672,13 @@ void LoadHotKeyTable() {
   if (g_manager) return;
   g_manager = std::make_unique<THotKeyManager>();
   SetHotKeyService(g_manager.get());
-  SetKeyHook([](TControl*, const TKeyStroke& stroke) { return g_manager && g_manager->HandleStroke(stroke); });
+  SetKeyHook([](TControl* control, const TKeyStroke& stroke) {
+    // A modal dialog keeps its keys: its Enter, Tab and edit keys (and the
+    // keys typed into the Hot Keys dialog) must not run commands on the
+    // document behind it.
+    if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
+    return g_manager && g_manager->HandleStroke(stroke);
+  });
 }
 
 void FreeHotKeyManager() {

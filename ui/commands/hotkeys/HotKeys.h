@@ -199,7 +199,8 @@ class THotKeyManager : public THotKeyService {
 };
 
 // Made by the start-up routine of the hot keys, which also registers it as
-// the hot-key service and installs the key hook; null before.
+// the hot-key service and installs the key hook (which leaves the keys of
+// controls on modal dialogs to them); null before.
 THotKeyManager* GetHotKeyManager();
 void LoadHotKeyTable();
 void FreeHotKeyManager();

@@ -16,6 +16,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuRecords.h"
@@ -212,6 +213,24 @@ TEST_F(HotKeys, KeyScenarios) {
     EXPECT_EQ(Manager().KeyState(), 0u);
   }
   EXPECT_EQ(Targets.Styles, std::vector<int32_t>{7});
+}
+
+TEST_F(HotKeys, ModalDialogsKeepTheirKeys) {
+  TForm dialog(nullptr);
+  TKeyCatcher edit(&dialog);
+  edit.SetParent(&dialog);
+  TModalDriver driver;
+  driver.Then([&] {
+    SimulateKeyDown(&edit, VK_RETURN);
+    SimulateKeyDown(&edit, 'S', kCtrl);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(Commands.Run.empty());
+  EXPECT_EQ(edit.Reached, (std::vector<uint16_t>{VK_RETURN, 'S'}));
+  // The same keys on the main window run their commands.
+  Press({{VK_RETURN}, {'S', kCtrl}});
+  EXPECT_EQ(Commands.Run, (std::vector<TCommandId>{3000, 180}));
 }
 
 TEST_F(HotKeys, KeypadFlagTellsKeypadFromNavigationKeys) {
