@@ -14,6 +14,7 @@
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
@@ -127,6 +128,34 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
     case 150311: r.Visible = CommandCalls().Enabled(15650); break;
     default: break;
   }
+  switch (id) {
+    case 349:
+    case 350:
+    case 150315:
+    case 150320:
+      // The recent pictures.
+      r.Visible = RecentFileLists().InsertPics.Count() > 0 && !(id == 349 && (GeneralOptions.FlagsDOff & 0x100));
+      break;
+    case 646:
+    case 150333:
+      // The document bar lies embedded in the toolbars (position 0).
+      r.Visible = ViewOptions.DocBar[1] == 0;
+      break;
+    case 3677:
+      r.Visible = !GeneralOptions.SavedSearches.empty();
+      break;
+    case 3681:
+      r.Visible = !GeneralOptions.BFR.empty();
+      break;
+    case 12600:
+    case 12601:
+    case 12602:
+      r.Visible = GetLangManager() && GetLangManager()->Recent.Count() > 0;
+      break;
+    default:
+      break;
+  }
+  if (id >= 1000 && id <= 1099) r.Default = !r.InMainMenu && id == 1000 + LiveOptions().DefDocTemplates.DefDocFmt;
   if ((id >= 3381 && id <= 3384) || (id >= 15050 && id <= 15057) || id == 15089) r.Visible = r.Enabled;
   if (id >= 15650 && id <= 15653) r.Checked = r.Enabled && CommandChecked(id);
   if (id >= 16120 && id <= 16128) {

@@ -8,6 +8,7 @@
 
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
@@ -147,6 +148,41 @@ TEST_F(MenuRefreshing, ItemsShownOnlyWhenEnabledAndRulesOfOtherParts) {
   TMenuItem* upper = FindMenuItemByCommand(edit, 3980);
   EXPECT_EQ(upper->Caption(), "&UPPER\tShift+F3");
   EXPECT_TRUE(upper->Default());
+}
+
+TEST_F(MenuRefreshing, SettingsDecideWhichItemsShow) {
+  TPopupMenu pictures(&Owner), docbar(&Owner), formats(&Owner);
+  LoadMenuFromResource(pictures, "INSPIC");
+  LoadMenuFromResource(docbar, "DOCBAR");
+  LoadMenuFromResource(formats, "NEW");
+  const uint32_t flags = GeneralOptions.FlagsDOff;
+  const uint8_t position = ViewOptions.DocBar[1];
+  const int32_t format = LiveOptions().DefDocTemplates.DefDocFmt;
+  RecentFileLists().InsertPics.Clear();
+  ViewOptions.DocBar[1] = 2;
+  LiveOptions().DefDocTemplates.DefDocFmt = 2;
+  RefreshMenu(pictures);
+  RefreshMenu(docbar);
+  RefreshMenu(formats);
+  // No recent pictures: only the gallery.
+  EXPECT_EQ(Captions(pictures.Items()), "Clipart &Gallery...");
+  EXPECT_FALSE(FindMenuItemByCommand(docbar, 646)->Visible());
+  EXPECT_TRUE(FindMenuItemByCommand(formats, 1002)->Default());
+  EXPECT_FALSE(FindMenuItemByCommand(formats, 1000)->Default());
+
+  RecentFileLists().InsertPics.Add("/pics/a.png");
+  GeneralOptions.FlagsDOff |= 0x100;  // missing entries go by themselves
+  ViewOptions.DocBar[1] = 0;          // embedded in the toolbars
+  RefreshMenu(pictures);
+  RefreshMenu(docbar);
+  EXPECT_EQ(Captions(pictures.Items()), "-|Remove &All|-|Clipart &Gallery...");
+  EXPECT_TRUE(FindMenuItemByCommand(docbar, 646)->Visible());
+  EXPECT_TRUE(FindMenuItemByCommand(docbar, 150333)->Visible());
+
+  GeneralOptions.FlagsDOff = flags;
+  ViewOptions.DocBar[1] = position;
+  LiveOptions().DefDocTemplates.DefDocFmt = format;
+  RecentFileLists().InsertPics.Clear();
 }
 
 TEST_F(MenuRefreshing, AccessKeysAreMadeUniqueAndLiteralAmpersandsStay) {
