@@ -141,19 +141,12 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       // The document bar lies embedded in the toolbars (position 0).
       r.Visible = ViewOptions.DocBar[1] == 0;
       break;
-    case 3677:
-      r.Visible = !GeneralOptions.SavedSearches.empty();
-      break;
-    case 3681:
-      r.Visible = !GeneralOptions.BFR.empty();
-      break;
+    case 3677: r.Visible = !GeneralOptions.SavedSearches.empty(); break;
+    case 3681: r.Visible = !GeneralOptions.BFR.empty(); break;
     case 12600:
     case 12601:
-    case 12602:
-      r.Visible = GetLangManager() && GetLangManager()->Recent.Count() > 0;
-      break;
-    default:
-      break;
+    case 12602: r.Visible = GetLangManager() && GetLangManager()->Recent.Count() > 0; break;
+    default: break;
   }
   if (id >= 1000 && id <= 1099) r.Default = !r.InMainMenu && id == 1000 + LiveOptions().DefDocTemplates.DefDocFmt;
   if ((id >= 3381 && id <= 3384) || (id >= 15050 && id <= 15057) || id == 15089) r.Visible = r.Enabled;
