@@ -8,6 +8,7 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/HelpService.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/SettingsExchange.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -656,6 +657,11 @@ void THotKeyManager::SaveForDialog() {
   for (int k = 0; k < 4; ++k) FSavedComplex[k].Assign(FComplex[k]);
 }
 
+void THotKeyManager::DropDialogCopy() {
+  FSavedComplex.reset();
+  FSavedOverrides.clear();
+}
+
 void THotKeyManager::RestoreAfterDialog() {
   if (!FSavedComplex) return;
   FOverrides = FSavedOverrides;
@@ -707,6 +713,28 @@ bool IsReservedHotKey(uint32_t key) {
   if (const uint32_t second = (key >> 16) & 0xFF) k = modifiers | second << 8;
   static const uint32_t kReserved[] = {0x007901, 0x007504, 0x007304, 0x002002, 0x007302};
   return std::find(std::begin(kReserved), std::end(kReserved), k) != std::end(kReserved);
+}
+
+void RunHotKeysDialog(const std::function<bool()>& runDialog) {
+  if (!g_manager) return;
+  THotKeyManager& m = *g_manager;
+  m.UnregisterAppHotKeys();
+  m.SaveForDialog();
+  bool ok = false;
+  try {
+    ok = runDialog && runDialog();
+  } catch (...) {
+    m.RestoreAfterDialog();
+    m.RegisterAppHotKeys({845});
+    throw;
+  }
+  if (ok) {
+    m.DropDialogCopy();
+    GetMainWindowService().MarkUiDirty();
+  } else {
+    m.RestoreAfterDialog();
+  }
+  m.RegisterAppHotKeys({845});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 // chord's second stroke in bits 16-23.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -176,6 +177,7 @@ class THotKeyManager : public THotKeyService {
   // complex lists are saved, and restored when the dialog is cancelled.
   void SaveForDialog();
   void RestoreAfterDialog();
+  void DropDialogCopy();
 
  private:
   std::vector<uint32_t> FDefaultKeys;
@@ -212,6 +214,12 @@ std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption);
 std::string AppendHotKeyText(const std::string& caption, uint32_t key);
 // Keys that cannot be assigned.
 bool IsReservedHotKey(uint32_t key);
+// The Hot Keys dialog's bracket: the system hot keys are let go and the
+// overrides and complex lists copied; runDialog shows the dialog (true for
+// OK).  OK asks for an interface refresh (menus and hints show the new
+// keys), Cancel puts the copies back (the symbol list stays as the dialog
+// left it); then the system hot keys are registered again.
+void RunHotKeysDialog(const std::function<bool()>& runDialog);
 // Start-up: the table, the settings client of the overrides, the hooks of
 // start-up and shut-down.
 void RegisterHotKeyParts();

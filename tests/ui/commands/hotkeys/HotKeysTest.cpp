@@ -383,21 +383,41 @@ TEST_F(HotKeys, OverrideRecordsRoundTripAndRejectDamagedData) {
   EXPECT_EQ(GetHotKeyManager()->FindCommand(0x004204), 12120);
 }
 
-TEST_F(HotKeys, CancelledDialogRestoresOverridesAndComplexLists) {
+TEST_F(HotKeys, CancelledDialogRestoresOverridesAndComplexListsAndOkKeepsThem) {
   THotKeyManager& m = Manager();
   m.SetOverride(100, {0x007A04});
   TVarCommandParam v;
   v.Number = 12;
   m.AddComplexHotKey(hkcFontSize, v, 0x003106);
+  // Only a command with a key is registered.
+  m.RegisterAppHotKeys({845});
+  EXPECT_TRUE(m.RegisteredIds().empty());
+  m.SetOverride(845, {0x007707});
+  m.RegisterAppHotKeys({845});
+  EXPECT_EQ(m.RegisteredIds(), std::vector<int32_t>{845});
   const std::string before = m.OverrideBuffer();
-  m.SaveForDialog();
-  m.DeleteOverride(100);
-  m.AddHotKey(3280, 0x007A05);
-  m.ComplexList(hkcFontSize).Clear();
-  m.RestoreAfterDialog();
+  auto edit = [&] {
+    EXPECT_TRUE(m.RegisteredIds().empty());  // let go while the dialog runs
+    m.DeleteOverride(100);
+    m.AddHotKey(3280, 0x007A05);
+    m.ComplexList(hkcFontSize).Clear();
+  };
+  RunHotKeysDialog([&] {
+    edit();
+    return false;
+  });
   EXPECT_EQ(m.OverrideBuffer(), before);
   EXPECT_EQ(m.ComplexList(hkcFontSize).Count(), 1);
   EXPECT_EQ(m.FindCommand(0x007A04), 100);
+  EXPECT_EQ(m.RegisteredIds(), std::vector<int32_t>{845});
+
+  RunHotKeysDialog([&] {
+    edit();
+    return true;
+  });
+  EXPECT_EQ(m.FindCommand(0x007A04), -1);
+  EXPECT_EQ(m.FindCommand(0x007A05), 3280);
+  EXPECT_EQ(m.ComplexList(hkcFontSize).Count(), 0);
 }
 
 }  // namespace
