@@ -26,6 +26,7 @@
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/menus/MenuLoader.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -95,4 +96,6 @@ void RegisterProgramParts() {
   // the settings, the key of "Show next misspelling" while the program is
   // active.
   RegisterHotKeyParts();
+  // Commands: the main window's menu bar and context menus.
+  RegisterMenuParts();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/TextIds.h"
+#include "foundation/startup/Startup.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
@@ -11,6 +12,8 @@
 #include "ui/commands/menus/MenuRefresh.h"
 
 namespace {
+
+TMainWindowMenus g_mainWindowMenus;
 
 // A translated menu larger than this is not a menu.
 constexpr size_t kMaxMenuTextBytes = 1 << 20;
@@ -114,4 +117,13 @@ TMainWindowMenus CreateMainWindowMenus(TForm& mainForm) {
   GetPopupMenu(menus.DocumentBar, "DOCBAR", &mainForm);
   GetPopupMenu(menus.StatusBar, "STATBAR", &mainForm);
   return menus;
+}
+
+const TMainWindowMenus& MainWindowMenus() { return g_mainWindowMenus; }
+
+void RegisterMenuParts() {
+  TProgramHooks& h = ProgramHooks();
+  h.CreateMenus = [] {
+    if (Application && Application->MainForm) g_mainWindowMenus = CreateMainWindowMenus(*Application->MainForm);
+  };
 }

@@ -52,3 +52,9 @@ struct TMainWindowMenus {
   TPopupMenu* StatusBar = nullptr;
 };
 TMainWindowMenus CreateMainWindowMenus(TForm& mainForm);
+// The menus start-up made for the main window (all null before); they belong
+// to the main window and live as long as it does.
+const TMainWindowMenus& MainWindowMenus();
+// Start-up: the main window's menus are made right after the main window
+// (the CreateMenus step).
+void RegisterMenuParts();
