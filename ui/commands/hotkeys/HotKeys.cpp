@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <map>
 
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
@@ -25,6 +26,44 @@ namespace {
 THotKeyTargets g_nullTargets;
 THotKeyTargets* g_targets = &g_nullTargets;
 std::unique_ptr<THotKeyManager> g_manager;
+std::map<const TControl*, THotKeyBypass>& Bypasses() {
+  static std::map<const TControl*, THotKeyBypass> bypasses;
+  return bypasses;
+}
+
+// A key a control leaves unhandled goes on to its parents, and each asks the
+// hook again.  The hook decides once, where the key arrived first: a stroke
+// equal to the previous one, now at an ancestor of the control that had it,
+// is that key on its way up.
+struct TLastStroke {
+  // The control that had the stroke last and its ancestors, as they were
+  // then (only compared, never followed: a control may be gone since).
+  std::vector<const TControl*> Chain;
+  TKeyStroke Stroke;
+};
+TLastStroke g_last;
+
+bool SameStroke(const TKeyStroke& a, const TKeyStroke& b) {
+  return a.Key == b.Key && a.Shift == b.Shift && a.Up == b.Up && a.Repeat == b.Repeat && a.Char == b.Char &&
+         a.Keypad == b.Keypad;
+}
+
+bool PassingUp(const TControl* control, const TKeyStroke& stroke) {
+  const bool same = !g_last.Chain.empty() && SameStroke(stroke, g_last.Stroke);
+  const bool up = same && std::find(g_last.Chain.begin() + 1, g_last.Chain.end(), control) != g_last.Chain.end();
+  g_last.Chain.clear();
+  for (const TControl* c = control; c; c = c->Parent()) g_last.Chain.push_back(c);
+  g_last.Stroke = stroke;
+  return up;
+}
+
+bool Bypassed(const TControl* control, const TKeyStroke& stroke) {
+  auto& bypasses = Bypasses();
+  if (bypasses.empty()) return false;
+  for (const TControl* c = control; c; c = c->Parent())
+    if (auto it = bypasses.find(c); it != bypasses.end() && it->second(stroke)) return true;
+  return false;
+}
 
 constexpr uint32_t kChordPrefixes[] = {0x004B04, 0x004B05, 0x004B03};
 // A stored override buffer larger than this is not the program's.
@@ -678,11 +717,14 @@ void LoadHotKeyTable() {
   if (g_manager) return;
   g_manager = std::make_unique<THotKeyManager>();
   SetHotKeyService(g_manager.get());
+  g_last = TLastStroke();
   SetKeyHook([](TControl* control, const TKeyStroke& stroke) {
+    if (PassingUp(control, stroke)) return false;
     // A modal dialog keeps its keys: its Enter, Tab and edit keys (and the
     // keys typed into the Hot Keys dialog) must not run commands on the
     // document behind it.
     if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
+    if (Bypassed(control, stroke)) return false;
     return g_manager && g_manager->HandleStroke(stroke);
   });
 }
@@ -692,6 +734,13 @@ void FreeHotKeyManager() {
   SetKeyHook(nullptr);
   SetHotKeyService(nullptr);
   g_manager.reset();
+}
+
+void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass) {
+  if (bypass)
+    Bypasses()[control] = std::move(bypass);
+  else
+    Bypasses().erase(control);
 }
 
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption) {

@@ -19,6 +19,7 @@
 #include "foundation/seams/HotKeyService.h"
 #include "platform/base/StringList.h"
 
+class TControl;
 class TSettingsStorage;
 struct TKeyStroke;
 
@@ -206,6 +207,13 @@ class THotKeyManager : public THotKeyService {
 THotKeyManager* GetHotKeyManager();
 void LoadHotKeyTable();
 void FreeHotKeyManager();
+// A control that keeps some of its keys from the hot keys (a pane's edit box
+// keeps Enter and Delete, a key-entry box keeps every key): the bypass says
+// which strokes go straight to the control.  Strokes of the control's
+// children are asked too.  An empty bypass removes the entry; the owner
+// removes it before the control goes.
+using THotKeyBypass = std::function<bool(const TKeyStroke& stroke)>;
+void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass);
 // The menu caption with the command's key text (the caption alone without a
 // manager).
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption);

@@ -233,6 +233,22 @@ TEST_F(HotKeys, ModalDialogsKeepTheirKeys) {
   EXPECT_EQ(Commands.Run, (std::vector<TCommandId>{3000, 180}));
 }
 
+TEST_F(HotKeys, AControlCanKeepSomeKeys) {
+  // A pane's edit keeps Enter and Delete; its other keys still run commands.
+  TKeyCatcher pane(&Form);
+  pane.SetParent(&Form);
+  TKeyCatcher edit(&pane);
+  edit.SetParent(&pane);
+  SetHotKeyBypass(&pane, [](const TKeyStroke& k) { return k.Key == VK_RETURN || k.Key == VK_DELETE; });
+  SimulateKeyDown(&edit, VK_RETURN);
+  SimulateKeyDown(&edit, VK_DELETE);
+  SimulateKeyDown(&edit, 'B', kCtrl);
+  SetHotKeyBypass(&pane, nullptr);
+  SimulateKeyDown(&edit, VK_RETURN);
+  EXPECT_EQ(edit.Reached, (std::vector<uint16_t>{VK_RETURN, VK_DELETE}));
+  EXPECT_EQ(Commands.Run, (std::vector<TCommandId>{12120, 3000}));
+}
+
 TEST_F(HotKeys, KeypadFlagTellsKeypadFromNavigationKeys) {
   // Num Lock off: the keypad's 7 gives Home with the keypad flag.
   SimulateKeypadKeyDown(&Control, VK_HOME, kAlt);
