@@ -47,6 +47,13 @@ class TCommandManager {
   void ExecuteParamCommand(TCommandId id, const void* value);
   // The reason text of the outermost refusal of IsCommandEnabled.
   std::string GetUnavailableReasonText();
+
+  // The paste command a plain paste into a table runs (3360, 3381, 3382 or
+  // 3383).
+  TCommandId ChoosePasteCommand();
+  // The table-selection kind of copied table cells (1 columns, 2 rows, 3
+  // tables), 255 while unknown; the paste rule reads it from the clipboard.
+  uint8_t TablePasteKind = 255;
 };
 
 TCommandManager& GetCommandManager();
