@@ -9,6 +9,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/settings/Options.h"
+#include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -71,7 +72,7 @@ int DocRule(TDoc& doc, TCommandId id, const TCharFormat& cf, const TParFormat& p
     case 121: return Bool(doc.IsReadOnly());
     case 290: return Bool(doc.PrintPreview != 0);
     case 875: return Bool(Query(TCommandQuery::AutoHyphenation));
-    case 5350: return Bool(const_cast<TDoc&>(doc).GetLockedRanges().Count() > 0);
+    case 5350: return Bool(HasLockedFragments(doc));
     case 7200: return Bool(doc.EditedHeaderFooter != nullptr);
     case 7300: return Bool(Query(TCommandQuery::MainTextHidden));
     case 7340: return Bool(doc.EditedHeaderFooter && Query(TCommandQuery::HeaderFooterOfOtherPage));
@@ -149,9 +150,7 @@ int DocRule(TDoc& doc, TCommandId id, const TCharFormat& cf, const TParFormat& p
   }
   if (id == 16190) {
     if (!IsCommandEnabled(16190)) return csUnchecked;
-    std::vector<TTableRow*> rows;
-    TTextRange range{};
-    doc.GetSelectionTableRows(rows, range);
+    const std::vector<TTableRow*> rows = SelectedTableRows(doc);
     int header = 0;
     for (TTableRow* row : rows) header += row->Def.Header ? 1 : 0;
     if (header == 0) return csUnchecked;

@@ -21,6 +21,29 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 
+// Shared with the checked rules.
+bool HasLockedFragments(TDoc& doc) {
+  const TCompoundFragment& locked = doc.GetLockedRanges();
+  for (int32_t i = 0; i < locked.Count(); ++i) {
+    const TTextRange& r = *locked.GetItem(i);
+    if (!(r.Start.Pos == r.End.Pos)) return true;
+  }
+  return false;
+}
+
+// The rows of the selection or the caret, in order (each once).
+std::vector<TTableRow*> SelectedTableRows(TDoc& doc) {
+  std::vector<TTableRow*> rows;
+  const TTextRange span = doc.HasSelection() ? doc.Selection->GetSpan() : TTextRange{doc.Caret, doc.Caret};
+  for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
+    if (!doc.IsTablePar(p)) continue;
+    const int32_t end = doc.GetRowEndPar(p);
+    if (TTableRow* row = doc.GetTableRow(end)) rows.push_back(row);
+    p = std::max(p, end);
+  }
+  return rows;
+}
+
 namespace {
 
 // Field type ids of tables of contents and indexes.
@@ -324,14 +347,6 @@ bool CanMergeCells(TDoc& doc) {
   return true;
 }
 
-// The rows of the selection or the caret, in order.
-std::vector<TTableRow*> SelectedRows(TDoc& doc) {
-  std::vector<TTableRow*> rows;
-  TTextRange range{};
-  doc.GetSelectionTableRows(rows, range);
-  return rows;
-}
-
 bool DistributeRowsRule(TDoc& doc) {
   if (!doc.HasSelection()) {
     TTextRange table{}, row{};
@@ -340,20 +355,21 @@ bool DistributeRowsRule(TDoc& doc) {
     const bool oneRow = row.Start.Pos.Par == table.Start.Pos.Par && row.End.Pos.Par >= table.End.Pos.Par - 1;
     return !oneRow || Refuse(49);
   }
-  return SelectedRows(doc).size() > 1 || Refuse(48);
+  return SelectedTableRows(doc).size() > 1 || Refuse(48);
 }
 
 // Header rows repeat only from the table's first row down, without gaps.
 bool CanRepeatHeaderRows(TDoc& doc) {
-  const std::vector<TTableRow*> rows = SelectedRows(doc);
+  const std::vector<TTableRow*> rows = SelectedTableRows(doc);
   if (rows.empty()) return Refuse(90);
   for (TTableRow* row : rows)
     if (row->Def.Header) return true;
-  TTextRange table{}, first{};
+  // The rows start at the table's first row or right after a header row.
   const int32_t start = SelectionSpan(doc).Start.Pos.Par;
-  doc.GetTableRange(start, table);
-  doc.GetRowRange(start, first);
-  return first.Start.Pos.Par == table.Start.Pos.Par || Refuse(90);
+  const int32_t rowStart = doc.GetRowStartPar(start);
+  if (rowStart == doc.GetTableStartPar(start)) return true;
+  TTableRow* before = doc.GetTableRow(rowStart - 1);
+  return (before && before->Def.Header) || Refuse(90);
 }
 
 // ---------------------------------------------------------------- file
@@ -683,14 +699,14 @@ bool EditRule(TCommandId id) {
     case 5335:
       if (TouchedFields(doc, fkField, ftIndex).empty()) return Refuse(95);
       return (id != 5330 && id != 5331) || NotesF2();
-    case 5350: return Free() && NotHf() && (doc.HasSelection() || doc.GetLockedRanges().Count() > 0 || Refuse(7));
+    case 5350: return Free() && NotHf() && (doc.HasSelection() || HasLockedFragments(doc) || Refuse(7));
     case 5351:
     case 5352:
     case 5353:
     case 5354:
     case 5355: {
       if (id <= 5353 && !NotHf()) return false;
-      if (doc.GetLockedRanges().Count() == 0) return Refuse(96);
+      if (!HasLockedFragments(doc)) return Refuse(96);
       if (id == 5351) {
         if (!Free() || !HasSelection()) return false;
         return SelectionHasUnlockedRange(doc) || Refuse(98);

@@ -6,7 +6,11 @@
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/seams/DocColorService.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"
@@ -15,6 +19,7 @@
 #include "platform/base/Assert.h"
 #include "platform/base/Locale.h"
 #include "platform/base/StringList.h"
+#include "platform/base/SysUtils.h"
 #include "ui/commands/manager/CommandCheckedRules.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandExecutors.h"
@@ -283,6 +288,71 @@ TCommandId TCommandManager::ChoosePasteCommand() {
       (doc && !doc->HasSelection() && doc->IsRowEndPar(doc->Caret.Pos.Par)))
     return 3383;
   return 3381;
+}
+
+bool TCommandManager::HandleClipboardMessage(uint32_t message) {
+  switch (message) {
+    case 0x300: ExecuteCommand(3420); return true;
+    case 0x301: ExecuteCommand(3340); return true;
+    case 0x302: ExecuteCommand(3360); return true;
+    case 0x303: ExecuteCommand(3200); return true;
+    default: return false;
+  }
+}
+
+std::string TCommandManager::DescribeComplexCommand(uint8_t kind, const std::u16string& fontName, uint32_t value) {
+  constexpr uint32_t automatic = 0xFF000000;
+  switch (kind) {
+    case 0: return Format(Txt(txtComplexCmdFont), {Utf16ToUtf8(fontName)});
+    case 1: {
+      std::string points = std::to_string(value / 2);
+      if (value % 2) points += FormatSettings().DecimalSeparator + "5";
+      return Format(Txt(txtComplexCmdFontSize), {points});
+    }
+    case 2:
+      return Format(Txt(txtComplexCmdFontColor),
+                    {value == automatic ? std::string(Txt(txtAuto)) : GetDocColorService().ColorName(value)});
+    case 3:
+      return Format(Txt(txtComplexCmdHighlightColor),
+                    {value == automatic ? std::string(Txt(txtNone)) : GetDocColorService().ColorName(value)});
+    default: return {};
+  }
+}
+
+void ApplyFormatToolToSelection() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc || !doc->HasSelection()) return;
+  switch (GetMouseFormatTool()) {
+    case mftFormatBrush: ExecuteCommand(15550); break;
+    case mftHighlight:
+    case mftFontColor: {
+      const bool highlight = GetMouseFormatTool() == mftHighlight;
+      const TCommandId id = highlight ? 12500 : 12520;
+      // The coming undo step is named after the tool ("highlight", "font
+      // color"), only when the command will run.
+      if (IsCommandEnabled(id)) doc->OperationNameOverride = highlight ? 11 : 12;
+      ExecuteCommand(id);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool SelectionIsDelimitersOnly() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return false;
+  bool result = false;
+  for (int32_t i = doc->Selection->Count() - 1; i >= 0; --i) {
+    const TTextRange& r = *doc->Selection->GetItem(i);
+    if (r.Start.Pos.Par != r.End.Pos.Par) continue;
+    TParText text(*doc->GetPar(r.Start.Pos.Par));
+    bool onlyDelimiters = true;
+    for (int32_t k = r.Start.Pos.Offset; k < r.End.Pos.Offset && onlyDelimiters; ++k)
+      onlyDelimiters = IsWordDelimiter(text.Text[k]) != 0;
+    if (!onlyDelimiters) break;
+    result = true;
+  }
+  return result;
 }
 
 void ResetCommandTargetStack() { Targets() = TTargetStack(); }

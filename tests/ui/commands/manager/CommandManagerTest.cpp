@@ -394,3 +394,86 @@ TEST_F(CommandTest, ReasonTextsFillTheirPlaceholders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandTest, ClipboardMessagesRunTheirCommands) {
+  TRecordingExecutor run;
+  TScopedExecutor scoped(run);
+  TTestDoc t("some text");
+  SetActiveDoc(&t.Doc());
+  t.Doc().Selection->Reset();
+  MakeRange(*t.Doc().Selection->GetItem(0), 0, 0, 0, 4);
+  auto& m = GetCommandManager();
+  // Paste runs only while the clipboard holds something pasteable.
+  EXPECT_TRUE(m.HandleClipboardMessage(0x302));
+  EXPECT_TRUE(run.Ran.empty());
+  Host.Pasteable = true;
+  CommandStateFlags() |= csfClipboardChanged;
+  EXPECT_TRUE(m.HandleClipboardMessage(0x302));
+  EXPECT_TRUE(m.HandleClipboardMessage(0x300));
+  EXPECT_TRUE(m.HandleClipboardMessage(0x301));
+  EXPECT_TRUE(m.HandleClipboardMessage(0x303));
+  EXPECT_FALSE(m.HandleClipboardMessage(0x304));
+  std::vector<TCommandId> ids;
+  for (auto& r : run.Ran) ids.push_back(r.first);
+  EXPECT_EQ(ids, (std::vector<TCommandId>{3360, 3420, 3340, 3200}));
+}
+
+TEST_F(CommandTest, ComplexCommandTexts) {
+  auto& m = GetCommandManager();
+  EXPECT_EQ(m.DescribeComplexCommand(0, u"Arial", 0), "Font (Arial)");
+  EXPECT_EQ(m.DescribeComplexCommand(1, u"", 21), "Font size (10.5 pt)");
+  EXPECT_EQ(m.DescribeComplexCommand(1, u"", 24), "Font size (12 pt)");
+  EXPECT_EQ(m.DescribeComplexCommand(2, u"", 0xFF000000), "Font color (Auto)");
+  EXPECT_EQ(m.DescribeComplexCommand(3, u"", 0xFF000000), "Highlight color ((None))");
+}
+
+TEST_F(CommandTest, FormatToolsApplyToAMouseSelection) {
+  TRecordingExecutor run;
+  TScopedExecutor scoped(run);
+  TTestDoc t("some text");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  SetMouseFormatTool(mftHighlight);
+  // Nothing happens without a selection.
+  ApplyFormatToolToSelection();
+  EXPECT_TRUE(run.Ran.empty());
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 4);
+  ApplyFormatToolToSelection();
+  ASSERT_EQ(run.Ran.size(), 1u);
+  EXPECT_EQ(run.Ran[0].first, 12500);
+  EXPECT_EQ(doc.OperationNameOverride, 11);
+  doc.OperationNameOverride = 255;
+  SetMouseFormatTool(mftFormatBrush);
+  ApplyFormatToolToSelection();
+  EXPECT_EQ(run.Ran.back().first, 15550);
+  // A tool whose command is not available leaves the undo name alone.
+  run.Unhandled = {12520};
+  SetMouseFormatTool(mftFontColor);
+  ApplyFormatToolToSelection();
+  EXPECT_EQ(doc.OperationNameOverride, 255);
+  EXPECT_EQ(run.Ran.size(), 2u);
+}
+
+TEST_F(CommandTest, DelimiterOnlySelections) {
+  TTestDoc t("word, next\nmore");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  struct TCase {
+    int32_t StartOffset, EndOffset;
+    bool Only;
+  };
+  for (const TCase& c : {TCase{4, 6, true}, TCase{3, 6, false}, TCase{4, 4, true}}) {
+    doc.Selection->Reset();
+    MakeRange(*doc.Selection->GetItem(0), 0, c.StartOffset, 0, c.EndOffset);
+    EXPECT_EQ(SelectionIsDelimitersOnly(), c.Only) << c.StartOffset << "-" << c.EndOffset;
+  }
+  // A range over two paragraphs is skipped.
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 4, 1, 0);
+  EXPECT_FALSE(SelectionIsDelimitersOnly());
+}
+
+}  // namespace
