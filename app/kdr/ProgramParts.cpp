@@ -26,6 +26,7 @@
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
 
 void RegisterProgramParts() {
@@ -92,6 +93,8 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands: the command unit's state (flags, reason and target stacks).
+  SetStartupRoutine(srCommandTable, InitCommandUnit);
   // Commands: the hot-key manager from its table, the user's hot keys from
   // the settings, the key of "Show next misspelling" while the program is
   // active.

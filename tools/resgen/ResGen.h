@@ -15,6 +15,7 @@ struct TResGenEntry {
 
 // Every converter registers itself in the table in ResGen.cpp.
 int RunTexts(const std::vector<std::string>& args);
+int RunCommands(const std::vector<std::string>& args);
 int RunMenus(const std::vector<std::string>& args);
 int RunHotKeys(const std::vector<std::string>& args);
 

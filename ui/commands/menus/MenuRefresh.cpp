@@ -22,12 +22,14 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/CommandCalls.h"
 
 namespace {
 
-bool g_mainMenuCommand = false;
-bool g_mainMenuAccessKeysDone = false;
+// Command state flags of the menus: a command chosen from the main menu is
+// running; the main menu has its access keys.
+constexpr uint32_t csfMainMenuCommand = 0x40, csfMainMenuAccessKeys = 0x80;
 std::map<int32_t, TMenuItemRule>& Rules() {
   static std::map<int32_t, TMenuItemRule> rules;
   return rules;
@@ -36,7 +38,6 @@ std::map<int32_t, TMenuItemRule>& Rules() {
 // Paths of the Favorites listing relative to the Favorites folder; folders
 // end with "/".
 std::vector<std::string> g_favorites;
-bool g_favoritesStale = true;
 // Folder submenus of the Favorites tree.
 constexpr intptr_t kFavoriteFolderTag = 1;
 
@@ -278,16 +279,16 @@ void BindMenuItems(TMenuItem& root) {
 void HandleMenuClick(TMenuItem* item) {
   if (!item) return;
   const bool fromMainMenu = item->MenuKind() == 0;
-  const bool outer = g_mainMenuCommand;
-  if (fromMainMenu) g_mainMenuCommand = true;
+  const uint32_t outer = CommandStateFlags() & csfMainMenuCommand;
+  if (fromMainMenu) CommandStateFlags() |= csfMainMenuCommand;
   struct TRestore {
-    bool Value;
-    ~TRestore() { g_mainMenuCommand = Value; }
+    uint32_t Value;
+    ~TRestore() { CommandStateFlags() = (CommandStateFlags() & ~csfMainMenuCommand) | Value; }
   } restore{outer};
   CommandCalls().Execute(static_cast<TCommandId>(item->Tag));
 }
 
-bool MainMenuCommandRunning() { return g_mainMenuCommand; }
+bool MainMenuCommandRunning() { return (CommandStateFlags() & csfMainMenuCommand) != 0; }
 
 void SetMenuItemRule(int32_t id, TMenuItemRule rule) {
   if (rule)
@@ -336,9 +337,9 @@ void RefreshMenu(TMenu& menu) {
   RefreshTree(root, mainMenu, rebuild);
   if (mainMenu)
     for (TMenuItem* parent : rebuild) parent->RebuildHandle();
-  if (!mainMenu || !g_mainMenuAccessKeysDone) {
+  if (!mainMenu || !(CommandStateFlags() & csfMainMenuAccessKeys)) {
     AssignAccessKeys(root);
-    if (mainMenu) g_mainMenuAccessKeysDone = true;
+    if (mainMenu) CommandStateFlags() |= csfMainMenuAccessKeys;
   }
 }
 
@@ -469,7 +470,7 @@ void OpenRecentDocument(TMenuItem* item) {
   if (g_documents->OpenDocument(list[static_cast<int>(index)])) FireSoundEvent(2020);
 }
 
-void MarkFavoritesStale() { g_favoritesStale = true; }
+void MarkFavoritesStale() { CommandStateFlags() |= csfFavoritesStale; }
 
 namespace {
 
@@ -527,8 +528,8 @@ void SortFavorites(TMenuItem& item) {
 
 void ListFavorites(TMenuItem& item, int index) {
   RemoveListed(item, index, cmdFavoritesEnd);
-  if (g_favoritesStale) {
-    g_favoritesStale = false;
+  if (CommandStateFlags() & csfFavoritesStale) {
+    CommandStateFlags() &= ~csfFavoritesStale;
     ReadFavorites();
   }
   if (g_favorites.empty()) return;

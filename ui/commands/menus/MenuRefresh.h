@@ -15,7 +15,8 @@ class TMenuItem;
 // the command click (HandleMenuClick).
 void BindMenuItems(TMenuItem& root);
 // The command click of menu items: runs the item's tag as a command.  While a
-// command chosen from the main menu runs, MainMenuCommandRunning is true.
+// command chosen from the main menu runs, MainMenuCommandRunning is true
+// (bit 6 of the command state flags).
 void HandleMenuClick(TMenuItem* item);
 bool MainMenuCommandRunning();
 
@@ -87,8 +88,8 @@ void OpenRecentDocument(TMenuItem* item);
 // The Favorites tree: every shortcut (".lnk") and folder below the Favorites
 // folder, folders as submenus (tag 1) before the shortcuts, each level sorted
 // by caption; an empty folder shows a disabled "(Empty)".  A shortcut's tag
-// is minus its index in the listing.  The listing is read again after
-// MarkFavoritesStale (and the first time).
+// is minus its index in the listing.  The listing is read again while bit 5
+// of the command state flags is set (at start, and by MarkFavoritesStale).
 void ListFavorites(TMenuItem& item, int index);
 void MarkFavoritesStale();
 void OpenFavorite(TMenuItem* item);
