@@ -16,6 +16,11 @@ class TCommandCalls {
   virtual std::string Caption(TCommandId id) { return GetCommandManager().GetCommandCaption(id, ccEmptyIfUnknown); }
   virtual std::string UnavailableReason() { return GetCommandManager().GetUnavailableReasonText(); }
   virtual std::string ClipboardCaption(TCommandId id) { return GetCommandManager().GetClipboardCommandCaption(id); }
+  // The paste command a plain paste runs now.
+  virtual TCommandId PasteCommand() { return GetCommandManager().ChoosePasteCommand(); }
+  // The name of the step Undo (or Redo) would undo (redo) in the target
+  // document; "" when there is none.
+  virtual std::string UndoStepName(bool redo);
 };
 TCommandCalls& CommandCalls();
 // nullptr puts the command manager back.

@@ -106,17 +106,20 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
     case 1600:
     case 5200: r.Default = true; break;
     case 3360:
-      r.Caption = CommandCalls().ClipboardCaption(3360);
+      r.Caption = CommandCalls().ClipboardCaption(CommandCalls().PasteCommand());
       r.FixedCaption = true;
       break;
     case 3669: r.Visible = GeneralOptions.Histories > 0; break;
     case 3840:
-    case 3860:
-      // The name of the step comes with the command layer's own rule; alone
-      // the item says just Undo or Redo.
-      r.Caption = TextPart(Txt(txtMenuUndoRedo), id == 3840 ? 0 : 1);
+    case 3860: {
+      // "&Undo %s" with the name of the step it would undo, else "&Undo".
+      const size_t part = id == 3840 ? 0 : 1;
+      const std::string name = r.Enabled ? CommandCalls().UndoStepName(id == 3860) : std::string();
+      r.Caption = name.empty() ? TextPart(Txt(txtMenuUndoRedo), part)
+                               : Format(TextPart(Txt(txtMenuUndoRedoStep), part), {EscapeMenuCaption(name)});
       r.FixedCaption = true;
       break;
+    }
     case 880:
     case 150330: r.Visible = CommandCalls().Enabled(880); break;
     case 15000: r.Default = !r.InMainMenu && r.Enabled; break;
@@ -151,6 +154,7 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
   }
   if (id >= 1000 && id <= 1099) r.Default = !r.InMainMenu && id == 1000 + LiveOptions().DefDocTemplates.DefDocFmt;
   if ((id >= 3381 && id <= 3384) || (id >= 15050 && id <= 15057) || id == 15089) r.Visible = r.Enabled;
+  if (id >= 3381 && id <= 3384) r.Default = r.Enabled && CommandCalls().PasteCommand() == id;
   if (id >= 15650 && id <= 15653) r.Checked = r.Enabled && CommandChecked(id);
   if (id >= 16120 && id <= 16128) {
     r.Caption.clear();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "foundation/core/List.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
@@ -13,6 +16,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/App.h"
+#include "tests/support/TestDocBuilder.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -31,7 +35,9 @@ class TFixtureCommands : public TCommandCalls {
   }
   std::string Caption(TCommandId) override { return ""; }
   std::string UnavailableReason() override { return "no reason"; }
-  std::string ClipboardCaption(TCommandId) override { return "&Paste Cells"; }
+  std::string ClipboardCaption(TCommandId id) override { return id == 3383 ? "&Paste Cells" : "&Paste"; }
+  TCommandId PasteCommand() override { return 3383; }
+  std::string UndoStepName(bool redo) override { return redo ? "" : "paste & match"; }
   std::set<TCommandId> EnabledIds, CheckedIds;
   std::vector<TCommandId> Run;
   std::vector<bool> FromMainMenu;
@@ -100,7 +106,7 @@ TEST_F(MenuRefreshing, EnabledCheckedVisibleAndHotKeyTextsFollowTheStates) {
   LoadMenuFromResource(main, "MAIN");
   TPopupMenu ruler(&Owner);
   LoadMenuFromResource(ruler, "RULER");
-  Commands.EnabledIds = {120, 6000, 6060, 15050};
+  Commands.EnabledIds = {120, 3840, 3860, 6000, 6060, 15050};
   Commands.CheckedIds = {6000, 6060};
   RefreshMenu(main);
   RefreshMenu(ruler);
@@ -119,7 +125,21 @@ TEST_F(MenuRefreshing, EnabledCheckedVisibleAndHotKeyTextsFollowTheStates) {
   // Placeholders stay hidden; the paste caption comes from the command layer.
   EXPECT_FALSE(FindMenuItemByCommand(main, 1300)->Visible());
   EXPECT_EQ(FindMenuItemByCommand(main, 3360)->Caption(), "&Paste Cells\tCtrl+V");
+  // Undo names the step it would undo (ampersands kept literal); Redo has none.
+  EXPECT_EQ(FindMenuItemByCommand(main, 3840)->Caption(), "&Undo paste && match\tCtrl+Z");
+  EXPECT_EQ(FindMenuItemByCommand(main, 3860)->Caption(), "&Redo\tCtrl+Y");
+  // Disabled, Undo says nothing more.
+  Commands.EnabledIds.erase(3840);
+  RefreshMenu(main);
   EXPECT_EQ(FindMenuItemByCommand(main, 3840)->Caption(), "&Undo\tCtrl+Z");
+  // The paste option a plain paste would run is the default item.
+  TPopupMenu paste(&Owner);
+  LoadMenuFromResource(paste, "PASTEOPTIONS");
+  Commands.EnabledIds.insert({3382, 3383});
+  RefreshMenu(paste);
+  EXPECT_TRUE(FindMenuItemByCommand(paste, 3383)->Default());
+  EXPECT_FALSE(FindMenuItemByCommand(paste, 3382)->Default());
+  EXPECT_FALSE(FindMenuItemByCommand(paste, 3381)->Visible());
 
   // A user's override changes the key text at the next refresh.
   GetHotKeyManager()->SetOverride(120, {0x007B04});
@@ -345,6 +365,32 @@ TEST_F(MenuRefreshing, SeparatorsNextToPlaceholdersOnlyAreTidied) {
   std::string shape;
   for (int i = 0; i < root.Count(); ++i) shape += root.Items(i)->Caption();
   EXPECT_EQ(shape, "?A-?B?");
+}
+
+}  // namespace
+
+namespace {
+
+// The command layer's calls of the menus: Undo and Redo name the steps of
+// the target document's undo list.
+TEST(MenuCommandCalls, UndoAndRedoNameTheStepsOfTheTargetDocument) {
+  TTestDoc t("text");
+  TDoc& doc = t.Doc();
+  TCommandCalls calls;
+  EXPECT_EQ(calls.UndoStepName(false), "");  // no target document
+  PushCommandTargetDoc(&doc);
+  EXPECT_EQ(calls.UndoStepName(false), "");  // nothing done yet
+  doc.UndoList = new TList;
+  doc.UndoList->Add(new TOperation(doc, 13));  // a paste
+  doc.UndoList->Add(new TOperation(doc, 9));   // a font format, undone
+  doc.UndoIndex = 0;
+  EXPECT_EQ(calls.UndoStepName(false), "paste");
+  EXPECT_EQ(calls.UndoStepName(true), "font format");
+  doc.UndoIndex = 1;
+  EXPECT_EQ(calls.UndoStepName(true), "");
+  doc.UndoIndex = -1;
+  EXPECT_EQ(calls.UndoStepName(false), "");
+  PopCommandTargetDoc();
 }
 
 }  // namespace
