@@ -22,6 +22,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/CommandCalls.h"
 
@@ -93,7 +94,14 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.Checked = CommandChecked(id);
       r.Default = true;
       break;
-    case 8139: r.Checked = CommandChecked(id); break;
+    case 8139:
+      r.Checked = CommandChecked(id);
+      r.Visible = GetCommandHost().Query(TCommandQuery::SystemTellsThemes);
+      break;
+    case 150340:
+      // The selected documents of the document bar.
+      r.Visible = GetCommandHost().DocumentBarSelectionCount() > 1;
+      break;
     case 340:
     case 345:
     case 351: r.Visible = !(GeneralOptions.FlagsDOff & 0x100); break;

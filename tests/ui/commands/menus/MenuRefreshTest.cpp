@@ -18,6 +18,7 @@
 #include "platform/input/App.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
@@ -198,6 +199,30 @@ TEST_F(MenuRefreshing, SettingsDecideWhichItemsShow) {
   EXPECT_EQ(Captions(pictures.Items()), "-|Remove &All|-|Clipart &Gallery...");
   EXPECT_TRUE(FindMenuItemByCommand(docbar, 646)->Visible());
   EXPECT_TRUE(FindMenuItemByCommand(docbar, 150333)->Visible());
+
+  // The light/dark item shows where the system tells the two apart; the
+  // selected-documents submenu with more than one selected document.
+  TPopupMenu modes(&Owner);
+  LoadMenuFromResource(modes, "COLORMODE");
+  class THost : public TCommandHost {
+   public:
+    bool Query(TCommandQuery q) override { return q == TCommandQuery::SystemTellsThemes && Themes; }
+    int DocumentBarSelectionCount() override { return Selected; }
+    bool Themes = false;
+    int Selected = 1;
+  } host;
+  SetCommandHost(&host);
+  RefreshMenu(modes);
+  RefreshMenu(docbar);
+  EXPECT_FALSE(FindMenuItemByCommand(modes, 8139)->Visible());
+  EXPECT_FALSE(FindMenuItemByCommand(docbar, 150340)->Visible());
+  host.Themes = true;
+  host.Selected = 2;
+  RefreshMenu(modes);
+  RefreshMenu(docbar);
+  EXPECT_TRUE(FindMenuItemByCommand(modes, 8139)->Visible());
+  EXPECT_TRUE(FindMenuItemByCommand(docbar, 150340)->Visible());
+  SetCommandHost(nullptr);
 
   GeneralOptions.FlagsDOff = flags;
   ViewOptions.DocBar[1] = position;
