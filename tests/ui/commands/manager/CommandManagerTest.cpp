@@ -332,8 +332,11 @@ TEST_F(CommandTest, ToolbarCustomisationOnlyKeepsToolbarSettings) {
   // A refusal during customisation leaves the reason stack alone.
   Host.Customizing = true;
   for (TCommandId id : {100, 3340, 9080, 150230, 1499, 1507}) EXPECT_FALSE(IsCommandEnabled(id)) << id;
-  for (TCommandId id = 1500; id <= 1506; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
   EXPECT_EQ(Reason(), "it is not available in this version of the program");
+  // The toolbar settings are asked as ever.
+  for (TCommandId id = 1500; id <= 1506; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
+  run.Unhandled = {1503};
+  EXPECT_FALSE(IsCommandEnabled(1503));
 }
 
 TEST_F(CommandTest, ReadOnlyDocumentsKeepReadingCommands) {

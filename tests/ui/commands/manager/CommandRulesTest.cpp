@@ -262,6 +262,25 @@ TEST_F(CommandRules, StartAndResumeLists) {
   Expect({{9350, false, 88}});
 }
 
+TEST_F(CommandRules, Hyperlinks) {
+  TTestDoc t("see {<one:0:88}the site{>one} and {<two:0:88}http://b.example{>two}");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  t.Field("one").Code = u"HYPERLINK \"http://a.example\"";
+  t.Field("two").Code = u"HYPERLINK \"http://b.example\"";
+  // The caret in the first link: one link, whose text is not its address.
+  CaretAt(doc, 0, 6);
+  Expect({{4541, true}, {4545, true}, {4561, true}});
+  // The second shows its address already.
+  CaretAt(doc, 0, 20);
+  Expect({{4541, true}, {4561, false, 31}});
+  // Both selected.
+  Select(doc, 0, 0, 0, 30);
+  Expect({{4541, false, 30}, {4565, true}, {4561, true}});
+  CaretAt(doc, 0, 1);
+  Expect({{4545, false, 0}});
+}
+
 // ---------------------------------------------------------------- checked states
 
 TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
