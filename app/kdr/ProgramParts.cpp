@@ -25,6 +25,9 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -90,4 +93,17 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Toolbars: the glyph strip's cells at start, the toolbar manager with
+  // its two layouts before the main window, the strip drawn for the
+  // active layout once the settings are read.
+  SetStartupRoutine(srToolbarImages, LoadToolbarImages);
+  SetFinaliser(fnToolbarImages, FreeToolbarImages);
+  h.CreateToolbarManager = [] { GetToolbarManager(); };
+  h.PrepareToolbarGlyphs = [] {
+    const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+    SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
+  };
+  h.RepaintToolBand = [] {
+    if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
+  };
 }

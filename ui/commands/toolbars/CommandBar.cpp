@@ -75,7 +75,7 @@ void ApplyButtonPixelPass(TBitmap& bmp, const TButtonLook& look) {
     for (int32_t x = 0; x < bmp.Width(); ++x) {
       const TColor px = PixelToColor(row[x]);
       int32_t c[3] = {GetRValue(px), GetGValue(px), GetBValue(px)};
-      const bool marked = look.State == bsDown || (look.State == bsMixed && (x + y) % (4 * B) < 2 * B);
+      const bool marked = look.State == btDown || (look.State == btMixed && (x + y) % (4 * B) < 2 * B);
       int32_t d = 0;
       if (tc.Dark) d = ((765 - c[0] - c[1] - c[2]) / (look.Lit ? 4 : 12)) * 10 / (e + 6) + (marked ? 48 : 0);
       for (int k = 0; k < 3; ++k) c[k] += e * (255 - c[k]) / 10;
@@ -469,7 +469,7 @@ void TCommandBar::UpdateState() {
           if (id == 1260) en = true;
         } else {
           const int checked = GetCommandChecked(id);
-          state = checked == csChecked ? bsDown : checked == csMixed ? bsMixed : bsNormalState;
+          state = checked == csChecked ? btDown : checked == csMixed ? btMixed : btNormal;
         }
       }
       if (en != b->Enabled() || state != b->State) {

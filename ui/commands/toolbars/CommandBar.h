@@ -24,7 +24,7 @@ constexpr uint32_t bcKeepSize = 1, bcListMode = 2, bcEmbedded = 4;
 // Border flags of a bar.
 constexpr uint8_t bfLeft = 1, bfRight = 2, bfTop = 4, bfBottom = 8;
 // Button states.
-constexpr uint8_t bsNormalState = 0, bsDown = 1, bsMixed = 2;
+constexpr uint8_t btNormal = 0, btDown = 1, btMixed = 2;
 
 // How a button looks in one paint: the inputs of the pixel pass.
 struct TButtonLook {
@@ -32,7 +32,7 @@ struct TButtonLook {
   bool Hot = false;
   bool Captured = false;
   bool Framed = true;
-  uint8_t State = bsNormalState;
+  uint8_t State = btNormal;
   uint8_t IconBrightness = 4;
 };
 // The pixel pass over a painted button: marking of checked and mixed
@@ -51,7 +51,7 @@ class TCommandBarButton : public TCustomControl {
   // The id whose glyph is drawn (a command id, resolved to its cell when
   // painted first).
   int32_t GlyphId = 0;
-  uint8_t State = bsNormalState;
+  uint8_t State = btNormal;
   bool Pressed = false;
   bool Framed = true;
   bool GreyFrame = false;

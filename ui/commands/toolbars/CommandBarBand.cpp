@@ -5,6 +5,7 @@
 
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/HintWindow.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -18,6 +19,7 @@
 namespace {
 
 std::function<TToolBandContext()> gContextSource;
+KST_SEAM("ToolBandContextSource", [] { return !gContextSource; });
 TCommandBarBand* gBand = nullptr;
 
 constexpr uint32_t Bit(int bar) { return 1u << bar; }

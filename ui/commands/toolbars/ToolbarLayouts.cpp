@@ -137,7 +137,7 @@ uint8_t DefaultToolBandButtonSize() {
   const TSettingsEnvironment& env = SettingsEnvironment();
   const int32_t dpi = env.ScreenDpi > 0 ? env.ScreenDpi : 96;
   // Wider than 13 inches: more than 13 * dpi pixels.
-  return env.ScreenWidth > 13 * dpi ? bsNormal : bsSmall;
+  return env.ScreenWidth > 13 * dpi ? tbsNormal : tbsSmall;
 }
 
 // ---------------------------------------------------------------- fields
@@ -151,7 +151,7 @@ void TToolbarSettings::SetDefaults() {
   IconBrightness = classic ? 4 : 1;
   CommandRows = classic ? 2 : 3;
   CompactSpacing = true;
-  ButtonSize = classic ? bsSmall : DefaultToolBandButtonSize();
+  ButtonSize = classic ? tbsSmall : DefaultToolBandButtonSize();
   HiddenBars.clear();
   if (!classic) HiddenBars = {7, 8, 9};
   ToolbarNames = true;

@@ -26,7 +26,7 @@ constexpr int32_t cmdZoomBox = 206100, cmdStyleBox = 209050, cmdOutlineLevelBox 
 bool IsDropDownBoxCommand(int32_t id);
 
 // Button sizes and toolbar styles.
-constexpr uint8_t bsSmall = 0, bsNormal = 1, bsLarge = 2;
+constexpr uint8_t tbsSmall = 0, tbsNormal = 1, tbsLarge = 2;
 constexpr uint8_t tsToolBands = 0, tsClassic = 1;
 // Hint modes of a bar (the tooltip mode of a layout).
 constexpr uint8_t hmBrief = 0, hmAdvanced = 1, hmBriefThenAdvanced = 2;
@@ -82,7 +82,7 @@ class TToolbarSettings : public TObject {
   uint8_t IconBrightness = 1;
   uint8_t CommandRows = 3;
   bool CompactSpacing = true;
-  uint8_t ButtonSize = bsNormal;
+  uint8_t ButtonSize = tbsNormal;
   std::vector<int> HiddenBars;  // bar indexes, sorted
   bool ToolbarNames = true;
   uint8_t TooltipMode = hmAdvanced;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/core/TextFormat.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
@@ -18,6 +19,7 @@ namespace {
 
 TToolbarUiService gNullService;
 TToolbarUiService* gService = &gNullService;
+KST_SEAM("ToolbarUiService", [] { return gService == &gNullService; });
 
 // The digits of a text with blanks (and for the zoom box "%") removed; the
 // number they make, or -1 when they are not a plain number.

@@ -25,10 +25,10 @@ uint32_t Bits(std::initializer_list<int> bars) {
 class ToolBand : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetToolbarMetrics(true, bsNormal, 96);
+    SetToolbarMetrics(true, tbsNormal, 96);
     ToolbarState() = TToolbarState();
     Layout().SetDefaults();
-    Layout().ButtonSize = bsNormal;
+    Layout().ButtonSize = tbsNormal;
     Window = std::make_unique<TForm>(nullptr);
     Window->SetClientSize(1200, 400);
     Band = new TCommandBarBand(Window.get());
@@ -229,7 +229,7 @@ TEST(ToolbarDropDownBoxes, TallMenusSplitIntoColumns) {
 }
 
 TEST(FloatingToolbar, TheBrowseObjectToolbarHasTwoRowsAndKeepsItsPlace) {
-  SetToolbarMetrics(true, bsNormal, 96);
+  SetToolbarMetrics(true, tbsNormal, 96);
   TFloatingToolbar toolbar(nullptr, 0);
   EXPECT_EQ(toolbar.Caption(), "Select object");
   std::vector<TControl*> controls = toolbar.Bar()->CommandControls();

@@ -22,11 +22,11 @@ namespace {
 class CommandBars : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetToolbarMetrics(true, bsNormal, 96);
+    SetToolbarMetrics(true, tbsNormal, 96);
     SetToolbarColorsFor(clWhite);
     ToolbarState() = TToolbarState();
     GetToolbarManager().ToolBandLayout().SetDefaults();
-    GetToolbarManager().ToolBandLayout().ButtonSize = bsNormal;
+    GetToolbarManager().ToolBandLayout().ButtonSize = tbsNormal;
     Form = std::make_unique<TForm>(nullptr);
     Form->SetClientSize(800, 300);
     Bar = new TCommandBar(Form.get());
@@ -167,7 +167,7 @@ TEST_F(CommandBars, ThePixelPassMarksGreysAndTints) {
   TButtonLook lit;
   lit.IconBrightness = 4;
   TButtonLook down = lit;
-  down.State = bsDown;
+  down.State = btDown;
   TButtonLook off = lit;
   off.Lit = false;
   TButtonLook faint = lit;
@@ -188,7 +188,7 @@ TEST_F(CommandBars, ThePixelPassMarksGreysAndTints) {
   }
   // The mixed state marks a checker of 2B squares.
   TButtonLook mixed = lit;
-  mixed.State = bsMixed;
+  mixed.State = btMixed;
   TBitmap bmp(4, 4);
   bmp.Fill(clWhite);
   ApplyButtonPixelPass(bmp, mixed);
@@ -212,8 +212,8 @@ TEST_F(CommandBars, ButtonsPaintEachState) {
   for (auto* b : buttons) b->SetEnabled(true);
   buttons[1]->SetEnabled(false);  // Cut: disabled
   buttons[2]->Hover = true;       // Copy: hot
-  buttons[3]->State = bsDown;     // Bold: checked
-  buttons[4]->State = bsMixed;    // Italic: mixed
+  buttons[3]->State = btDown;     // Bold: checked
+  buttons[4]->State = btMixed;    // Italic: mixed
   buttons[5]->Pressed = true;     // Align left: pressed and hot
   buttons[5]->Hover = true;
   TBitmap picture(buttons.back()->Left() + buttons.back()->Width() + M().P, Bar->Height());

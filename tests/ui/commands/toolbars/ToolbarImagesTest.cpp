@@ -11,9 +11,9 @@ namespace {
 
 class ToolbarImages : public ::testing::Test {
  protected:
-  void SetUp() override { SetToolbarMetrics(true, bsNormal, 96); }
+  void SetUp() override { SetToolbarMetrics(true, tbsNormal, 96); }
   void TearDown() override {
-    SetToolbarMetrics(true, bsNormal, 96);
+    SetToolbarMetrics(true, tbsNormal, 96);
     SetToolbarColorsFor(0xFFFFFF);
   }
 };
@@ -38,9 +38,9 @@ TEST_F(ToolbarImages, MetricsFollowButtonSizeSpacingAndScreen) {
     int32_t G, S, P, N, NG, F, B;
   };
   const TCase cases[] = {
-      {96, false, bsNormal, 24, 32, 4, 13, 9, 24, 1}, {96, true, bsNormal, 24, 30, 2, 11, 9, 24, 1},
-      {96, true, bsSmall, 20, 26, 2, 9, 7, 24, 1},    {96, false, bsLarge, 28, 36, 4, 15, 10, 24, 1},
-      {144, true, bsSmall, 30, 39, 3, 13, 11, 36, 1}, {192, false, bsNormal, 48, 64, 8, 26, 18, 48, 2},
+      {96, false, tbsNormal, 24, 32, 4, 13, 9, 24, 1}, {96, true, tbsNormal, 24, 30, 2, 11, 9, 24, 1},
+      {96, true, tbsSmall, 20, 26, 2, 9, 7, 24, 1},    {96, false, tbsLarge, 28, 36, 4, 15, 10, 24, 1},
+      {144, true, tbsSmall, 30, 39, 3, 13, 11, 36, 1}, {192, false, tbsNormal, 48, 64, 8, 26, 18, 48, 2},
   };
   for (const TCase& c : cases) {
     const TToolbarMetrics m = ComputeToolbarMetrics(c.Dpi, c.Compact, c.Size);
@@ -58,7 +58,7 @@ TEST_F(ToolbarImages, TheStripIsDrawnAtTheGlyphSizeAndTheFixedCellsKeepTheirs) {
   ASSERT_GT(GlyphCommands().size(), 1u);
   EXPECT_EQ(ToolbarStrip().Height(), 24);
   EXPECT_EQ(ToolbarStrip().Width(), 24 * static_cast<int32_t>(GlyphCommands().size()));
-  SetToolbarMetrics(true, bsSmall, 144);
+  SetToolbarMetrics(true, tbsSmall, 144);
   EXPECT_EQ(ToolbarStrip().Height(), 30);
   EXPECT_EQ(GlyphCellSize(GetGlyphIndex(100)), 30);
   EXPECT_EQ(GlyphCellSize(GetGlyphIndex(glyphSplitArrow)), 36);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
@@ -50,8 +54,8 @@ bool SameLayout(const TToolbarSettings& a, const TToolbarSettings& b) {
 
 class ToolbarLayouts : public ::testing::Test {
  protected:
-  void SetUp() override { SetCurrentToolbarMetrics(ComputeToolbarMetrics(96, true, bsNormal)); }
-  void TearDown() override { SetCurrentToolbarMetrics(ComputeToolbarMetrics(96, true, bsNormal)); }
+  void SetUp() override { SetCurrentToolbarMetrics(ComputeToolbarMetrics(96, true, tbsNormal)); }
+  void TearDown() override { SetCurrentToolbarMetrics(ComputeToolbarMetrics(96, true, tbsNormal)); }
 };
 
 }  // namespace
@@ -64,7 +68,7 @@ TEST_F(ToolbarLayouts, DefaultsDependOnTheStyle) {
   EXPECT_TRUE(classic.HiddenBars.empty());
   EXPECT_EQ(classic.IconBrightness, 4);
   EXPECT_EQ(classic.CommandRows, 2);
-  EXPECT_EQ(classic.ButtonSize, bsSmall);
+  EXPECT_EQ(classic.ButtonSize, tbsSmall);
   // The classic main toolbar holds its 46 ids until it has contents of its own.
   EXPECT_EQ(classic.Contents(tbClassicMain).size(), 46u);
   EXPECT_TRUE(bands.Contents(tbClassicMain).empty());
@@ -81,11 +85,11 @@ TEST_F(ToolbarLayouts, TheToolBandButtonSizeFollowsTheMonitorWidth) {
   env.ScreenDpi = 96;
   env.ScreenWidth = 13 * 96;  // exactly 13 inches: small
   SetSettingsEnvironment(env);
-  EXPECT_EQ(TToolbarSettings(tsToolBands).ButtonSize, bsSmall);
+  EXPECT_EQ(TToolbarSettings(tsToolBands).ButtonSize, tbsSmall);
   env.ScreenWidth = 13 * 96 + 1;
   SetSettingsEnvironment(env);
-  EXPECT_EQ(TToolbarSettings(tsToolBands).ButtonSize, bsNormal);
-  EXPECT_EQ(TToolbarSettings(tsClassic).ButtonSize, bsSmall);
+  EXPECT_EQ(TToolbarSettings(tsToolBands).ButtonSize, tbsNormal);
+  EXPECT_EQ(TToolbarSettings(tsClassic).ButtonSize, tbsSmall);
   SetSettingsEnvironment(saved);
 }
 
@@ -115,7 +119,7 @@ TEST_F(ToolbarLayouts, ACustomisedLayoutGoesThroughTheStoreUnchanged) {
   layout.IconBrightness = 3;
   layout.CommandRows = 2;
   layout.CompactSpacing = false;
-  layout.ButtonSize = bsLarge;
+  layout.ButtonSize = tbsLarge;
   layout.HiddenBars = {2, 13, 30};
   layout.ToolbarNames = false;
   layout.TooltipMode = hmBriefThenAdvanced;
@@ -162,9 +166,9 @@ TEST_F(ToolbarLayouts, DamagedOrOutOfRangeRecordsAreIgnoredOrClamped) {
        [](const TToolbarSettings& l) { return l.CommandRows == 3 && l.Changed; }},
       {"command rows of 0", Record(20, {0}), [](const TToolbarSettings& l) { return l.CommandRows == 3; }},
       {"icon brightness above 4", Record(10, {5}), [](const TToolbarSettings& l) { return l.IconBrightness == 1; }},
-      {"button size clamped", Record(35, {7}), [](const TToolbarSettings& l) { return l.ButtonSize == bsLarge; }},
+      {"button size clamped", Record(35, {7}), [](const TToolbarSettings& l) { return l.ButtonSize == tbsLarge; }},
       {"negative button size clamped", Record(35, {-3}),
-       [](const TToolbarSettings& l) { return l.ButtonSize == bsSmall; }},
+       [](const TToolbarSettings& l) { return l.ButtonSize == tbsSmall; }},
       {"tooltip mode above the three modes is clamped", Record(60, {7}),
        [](const TToolbarSettings& l) { return l.TooltipMode == hmBriefThenAdvanced; }},
       {"negative tooltip mode", Record(60, {-1}), [](const TToolbarSettings& l) { return l.TooltipMode == hmBrief; }},
@@ -248,7 +252,7 @@ TEST_F(ToolbarLayouts, TheManagerKeepsBothLayoutsInTheGeneralSettings) {
 
 TEST_F(ToolbarLayouts, BarWidthsComeFromTheTableTheStoreAndTheContents) {
   TToolbarSettings layout(tsToolBands);
-  layout.ButtonSize = bsNormal;
+  layout.ButtonSize = tbsNormal;
   layout.CompactSpacing = true;
   EXPECT_EQ(layout.DefaultBarWidth(0), 134);
   layout.CompactSpacing = false;
@@ -269,14 +273,14 @@ TEST_F(ToolbarLayouts, BarWidthsComeFromTheTableTheStoreAndTheContents) {
   TToolbarSettings classic(tsClassic);
   EXPECT_EQ(classic.DefaultBarWidth(tbClassicMain), 20 * m.S + 15 * m.N + 26 * m.P + 2);
   // Tables scale with the screen.
-  SetCurrentToolbarMetrics(ComputeToolbarMetrics(144, true, bsNormal));
+  SetCurrentToolbarMetrics(ComputeToolbarMetrics(144, true, tbsNormal));
   layout.CompactSpacing = true;
   EXPECT_EQ(layout.DefaultBarWidth(0), 201);
 }
 
 TEST_F(ToolbarLayouts, DropDownWidthsAreTheLastRecordClampedElseTheTable) {
   TToolbarSettings layout(tsToolBands);
-  layout.ButtonSize = bsSmall;
+  layout.ButtonSize = tbsSmall;
   layout.CompactSpacing = false;
   EXPECT_EQ(layout.DropDownWidth(2, cmdFontBox), 88);
   layout.LoadFromBytes(Record(110, {3, cmdFontBox, 150, 3, cmdFontBox, 160, 3, cmdFontBox, 1}));
@@ -288,4 +292,21 @@ TEST_F(ToolbarLayouts, DropDownWidthsAreTheLastRecordClampedElseTheTable) {
   layout.SetDropDownWidth(2, cmdFontBox, 0);
   EXPECT_TRUE(layout.DropDownWidths.empty());
   EXPECT_EQ(layout.DropDownWidth(4, cmdFontSizeBox), 44);
+}
+
+// The fuzz target's seeds and every stored layout that once broke the
+// reader read without harm, and what they give is written back unchanged.
+TEST_F(ToolbarLayouts, FuzzInputsReadBackTheirOwnValue) {
+  std::vector<std::string> files = FilesInFolder(SourceDir() + "/tools/fuzz/seeds/toolbars");
+  for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/toolbars")) files.push_back(f);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TToolbarSettings layout(tsToolBands);
+    layout.LoadFromBytes(bytes);
+    TToolbarSettings again(tsToolBands);
+    again.LoadFromBytes(layout.SaveToBytes());
+    EXPECT_TRUE(SameLayout(layout, again)) << file;
+  }
 }
