@@ -199,6 +199,14 @@ void TCommandBarButton::SetHover(bool on) {
   Invalidate();
 }
 
+std::string TCommandBarButton::HintAt(int32_t x, int32_t y, TRect& bound) {
+  if (const TCommandBar* bar = ParentBar()) {
+    const TCommandBar* owner = (bar->IsOverflowBar && bar->OwnerBar) ? bar->OwnerBar : bar;
+    if (ExtendedHintBar() == owner || bar->HintMode == hmAdvanced) return {};
+  }
+  return TCustomControl::HintAt(x, y, bound);
+}
+
 void TCommandBarButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseMove(shift, x, y);
   SetHover(true);
@@ -356,6 +364,7 @@ void TCommandBar::BuildControls(const std::vector<int32_t>& ids, size_t i0, uint
                                                            : TComboBoxStyle::csDropDown);
         box->Hint = BriefHint(id);
         box->ShowHint = HintMode != hmAdvanced;
+        if (!ToolbarColors().Dark) box->SetColor(ToolbarColors().Background);
         const int32_t bh = std::min(box->Height() > 0 ? box->Height() : m.S, m.S);
         box->SetBounds(x + m.P, y + (m.S - bh) / 2, w, bh);
         if (design) {

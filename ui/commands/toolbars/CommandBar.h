@@ -76,6 +76,9 @@ class TCommandBarButton : public TCustomControl {
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
 
+  // No brief hint while the bar's extended hint shows.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
+
   // Hover forced on or off (pointer enter and leave).
   void SetHover(bool on);
 

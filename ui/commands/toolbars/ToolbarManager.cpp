@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
@@ -257,7 +259,8 @@ void TToolbarManager::PrepareDropDownBox(TCommandBarComboBox& box, TCommandBar& 
       for (const std::string& n : names) box.AddItem(n);
       break;
     }
-    case cmdZoomBox: RefreshDropDownBox(box); break;
+    case cmdZoomBox:
+    case cmdStyleBox: RefreshDropDownBox(box); break;
     default: break;
   }
   box.OnSelect = [this, &box](TControl*) { DropDownClick(box); };
@@ -266,6 +269,22 @@ void TToolbarManager::PrepareDropDownBox(TCommandBarComboBox& box, TCommandBar& 
 }
 
 void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (box.Command() == cmdStyleBox) {
+    // The document's style names, filled again when the list changed.
+    std::vector<std::string> names;
+    if (doc && doc->Styles)
+      for (int i = 0; i < doc->Styles->Count(); ++i) names.push_back(Utf16ToUtf8(doc->Styles->Style(i)->DisplayName));
+    std::sort(names.begin(), names.end());
+    bool same = static_cast<int>(names.size()) == box.Count();
+    for (size_t i = 0; same && i < names.size(); ++i) same = box.Items()[static_cast<int>(i)] == names[i];
+    if (!same) {
+      if (box.DroppedDown()) box.CloseUp(false);
+      box.Clear();
+      for (const std::string& n : names) box.AddItem(n);
+    }
+    return;
+  }
   if (box.Command() != cmdZoomBox) return;
   // The levels, then the fit modes (the print layout view offers all four).
   static const int32_t kLevels[] = {500, 250, 200, 150, 100, 75, 50, 25, 10};
@@ -276,6 +295,7 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     for (int mode = 1; mode <= 4; ++mode)
       box.AddItem(SplitPart(modes, mode - 1), reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
   }
+  if (doc) box.SetCaption(std::to_string(doc->Zoom) + "%");
 }
 
 void TToolbarManager::DropDownClick(TCommandBarComboBox& box) {

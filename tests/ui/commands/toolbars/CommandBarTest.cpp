@@ -297,3 +297,37 @@ TEST_F(CommandBars, TheOverflowOpensAfterTheHoverTimeAndClosesAfterTheLeaveTime)
   Bar->CheckOverflow();
   EXPECT_FALSE(Bar->OverflowShown());
 }
+
+TEST_F(CommandBars, TheExtendedHintComesAfterTheDelayOfTheHintMode) {
+  TScopedManualClock clock(10000);
+  Form->Show();
+  struct TCase {
+    uint8_t Mode;
+    uint32_t Delay;  // 0: never
+  };
+  for (const TCase c : {TCase{hmAdvanced, 500}, TCase{hmBriefThenAdvanced, 3000}, TCase{hmBrief, 0}}) {
+    Bar->HintMode = c.Mode;
+    Bar->BuildControls({180, 240}, 0, 0, 0, INT32_MAX, 800);
+    TCommandBarButton* button = Buttons(Bar)[0];
+    button->SetHover(true);
+    clock.Clock.Now += 499;
+    Bar->Tick();
+    EXPECT_EQ(ExtendedHintBar(), nullptr) << int(c.Mode);
+    clock.Clock.Now += c.Delay == 3000 ? 2501 : 1;
+    Bar->Tick();
+    EXPECT_EQ(ExtendedHintBar(), c.Delay ? Bar : nullptr) << int(c.Mode);
+    // Leaving the button hides it.
+    button->SetHover(false);
+    EXPECT_EQ(ExtendedHintBar(), nullptr);
+  }
+  // Nothing while a menu is open: the hover is cancelled.
+  Bar->HintMode = hmAdvanced;
+  Bar->BuildControls({180}, 0, 0, 0, INT32_MAX, 800);
+  Buttons(Bar)[0]->SetHover(true);
+  ToolbarState().MenuActive = true;
+  clock.Clock.Now += 600;
+  Bar->Tick();
+  ToolbarState().MenuActive = false;
+  Bar->Tick();
+  EXPECT_EQ(ExtendedHintBar(), nullptr);
+}
