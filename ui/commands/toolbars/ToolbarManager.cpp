@@ -7,6 +7,8 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/controls/ColorPal.h"
+#include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
@@ -16,6 +18,8 @@
 #include "platform/graphics/Fonts.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/commands/toolbars/ToolbarState.h"
 
 namespace {
 
@@ -233,7 +237,79 @@ void TToolbarManager::DropDown(TCommandBarButton* button) {
   CurrentDropDownId = button->Command();
   OpenDropDownButton = button;
   const std::string_view menu = DropDownMenuOf(button->Command(), button->IsArrow);
+  if (menu == "<Colors>") {
+    ShowColorDropDown(*button);
+    return;
+  }
   ToolbarUiService().ShowDropDownMenu(*button, menu);
+}
+
+void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
+  const int32_t id = button.Command();
+  if (!FColorDropDown) {
+    FColorDropDown = new TColorPalForm(nullptr);
+    TColorPal* pal = FColorDropDown->Palette();
+    pal->OnSelect = [this](TColorPal* p) {
+      FColorDropDown->Hide();
+      ColorChosen(FColorCommand, p->CurrentColor);
+    };
+    pal->OnClose = [this](TColorPal*) { FColorDropDown->Hide(); };
+    pal->OnBeforeDialog = [this](TColorPal*) { FColorDropDown->Hide(); };
+    FColorDropDown->OnHide = [this](TForm*) {
+      ToolbarState().MenuActive = false;
+      ToolbarState().MenuOwnerBar = -1;
+      CloseAllOverflows();
+    };
+  }
+  FColorCommand = id;
+  TColorPal* pal = FColorDropDown->Palette();
+  const bool none = id == 704 || id == 16180;
+  // The empty value is the automatic colour: "(None)" with the background
+  // for highlight and shading, "Auto" with the text colour otherwise.
+  pal->SpecialColors[0] = clAutomatic;
+  pal->SpecialShownColors[0] = none ? SchemeBackgroundColor() : SchemeTextColor();
+  pal->SpecialCaptions[0] = none ? Txt(txtNone) : Txt(txtAuto);
+  pal->ShowSpecial[0] = true;
+  pal->CommandKind = (id == 704 || id == 705) ? id : 0;
+  pal->CurrentColor = id == 704 ? ToolbarState().HighlightColor : id == 705 ? ToolbarState().FontColor : clNoColor;
+  FColorDropDown->Popup();
+  const int32_t w = pal->Width(), h = pal->Height();
+  const TPoint below = button.ClientToScreen(TPoint{0, button.Height()});
+  const TScreenMetrics& sm = ScreenMetrics();
+  const int32_t x = std::max(sm.MonitorRect.Left, std::min(below.X, sm.MonitorRect.Right - w));
+  int32_t y = below.Y;
+  if (y + h > sm.WorkArea.Bottom) y = button.ClientToScreen(TPoint{0, 0}).Y - h;
+  FColorDropDown->SetBounds(x, y, w, h);
+  FColorDropDown->SetStayOnTop(true);
+  ToolbarState().MenuActive = true;
+  const TCommandBar* bar = dynamic_cast<TCommandBar*>(button.Parent());
+  if (bar && bar->IsOverflowBar && bar->OwnerBar) bar = bar->OwnerBar;
+  ToolbarState().MenuOwnerBar = (bar && bar->BandBar) ? static_cast<int>(bar->Tag) : -1;
+  FColorDropDown->Show();
+}
+
+void TToolbarManager::ColorChosen(int32_t command, TColor color) {
+  TToolbarState& st = ToolbarState();
+  switch (command) {
+    case 12150: {
+      const int32_t value = color == clAutomatic ? -1 : static_cast<int32_t>(color);
+      ExecuteParamCommand(212500, &value);
+      break;
+    }
+    case 16180: {
+      const int32_t value = static_cast<int32_t>(color);
+      ExecuteParamCommand(215100, &value);
+      break;
+    }
+    case 704:
+    case 705:
+      // The colour becomes the command's current colour, then the command
+      // applies it to the selection.
+      (command == 704 ? st.HighlightColor : st.FontColor) = color;
+      ExecuteCommand(command);
+      break;
+    default: break;
+  }
 }
 
 std::string TToolbarManager::UndoRedoName(bool redo) { return ToolbarUiService().UndoRedoName(redo); }

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Types.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 
 class TCommandBar;
 class TCommandBarButton;
 class TCommandBarComboBox;
 class TControl;
+class TColorPalForm;
 
 // The value record of the zoom box's command.
 struct TZoomValue {
@@ -93,6 +95,13 @@ class TToolbarManager {
   // Enter runs the click, Escape gives the focus back; both consumed.
   void DropDownKeyPress(TCommandBarComboBox& box, char16_t& key);
   std::string UndoRedoName(bool redo);
+  // The colour drop-down of a colour button (704 highlight, 705 font
+  // colour, 12150 underline colour, 16180 cell shading), under the button
+  // or above it when there is no room below; a choice runs the command.
+  void ShowColorDropDown(TCommandBarButton& button);
+  TColorPalForm* ColorDropDown() const { return FColorDropDown; }
+  // What choosing a colour in the drop-down of a command does.
+  void ColorChosen(int32_t command, TColor color);
 
   // The band registers its overflow closing here.
   std::function<void()> OnCloseAllOverflows;
@@ -106,6 +115,8 @@ class TToolbarManager {
   TToolbarSettings FClassic{tsClassic};
   struct TSettingsHook;
   std::unique_ptr<TSettingsHook> FHook;
+  TColorPalForm* FColorDropDown = nullptr;
+  int32_t FColorCommand = 0;
 };
 
 TToolbarManager& GetToolbarManager();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/model/managers/ColorManager.h"
 #include "foundation/settings/ColorModes.h"
 
 namespace {
@@ -84,3 +85,6 @@ TToolbarColors ComputeToolbarColors(TColor modeColor) {
 const TToolbarColors& ToolbarColors() { return gColors; }
 void SetToolbarColorsFor(TColor modeColor) { gColors = ComputeToolbarColors(modeColor); }
 void UpdateToolbarColors() { SetToolbarColorsFor(CurrentColorMode().InterfaceColor); }
+
+TColor SchemeBackgroundColor() { return GetSchemeColor(CurrentColorMode().Scheme, csPageBackground); }
+TColor SchemeTextColor() { return GetSchemeColor(CurrentColorMode().Scheme, csAutoText); }

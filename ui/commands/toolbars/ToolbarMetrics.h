@@ -73,3 +73,7 @@ const TToolbarColors& ToolbarColors();
 // Recomputes the colours from the current colour mode.
 void UpdateToolbarColors();
 void SetToolbarColorsFor(TColor modeColor);
+// The display scheme's background and automatic text colours of the
+// current colour mode.
+TColor SchemeBackgroundColor();
+TColor SchemeTextColor();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "document/layout/pictures/PNG.h"
+#include "foundation/controls/ColorPal.h"
 #include "platform/base/Streams.h"
 #include "platform/controls/Forms.h"
 #include "tests/support/TestSupport.h"
@@ -330,4 +331,30 @@ TEST_F(CommandBars, TheExtendedHintComesAfterTheDelayOfTheHintMode) {
   ToolbarState().MenuActive = false;
   Bar->Tick();
   EXPECT_EQ(ExtendedHintBar(), nullptr);
+}
+
+TEST_F(CommandBars, TheColourArrowDropsThePaletteAndAChoiceBecomesTheCommandsColour) {
+  Form->Show();
+  Bar->BuildControls({704, 705}, 0, 0, 0, INT32_MAX, 800);
+  auto buttons = Buttons(Bar);
+  ASSERT_EQ(buttons.size(), 4u);
+  TCommandBarButton* fontArrow = buttons[3];
+  ASSERT_TRUE(fontArrow->IsArrow);
+  fontArrow->MouseDown(TMouseButton::mbLeft, 0, 2, 2);
+  fontArrow->MouseUp(TMouseButton::mbLeft, 0, 2, 2);
+  TColorPalForm* drop = GetToolbarManager().ColorDropDown();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_TRUE(drop->Visible());
+  EXPECT_TRUE(ToolbarState().MenuActive);
+  EXPECT_EQ(drop->Palette()->SpecialCaptions[0], "Auto");
+  EXPECT_GE(drop->Top(), fontArrow->ClientToScreen(TPoint{0, fontArrow->Height()}).Y);
+  drop->Palette()->Choose(RGBColor(0, 128, 0));
+  EXPECT_FALSE(drop->Visible());
+  EXPECT_FALSE(ToolbarState().MenuActive);
+  EXPECT_EQ(ToolbarState().FontColor, RGBColor(0, 128, 0));
+  // The highlight's empty value is "(None)".
+  buttons[1]->MouseDown(TMouseButton::mbLeft, 0, 2, 2);
+  buttons[1]->MouseUp(TMouseButton::mbLeft, 0, 2, 2);
+  EXPECT_EQ(drop->Palette()->SpecialCaptions[0], "(None)");
+  drop->Hide();
 }
