@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/texts/LanguagePack.h"
 #include "platform/base/Resources.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/SvgDocument.h"
@@ -45,6 +46,35 @@ TBitmap RenderStrip(TSvgDocument* svg, size_t cells, int32_t size) {
   bmp.Fill(clWhite);
   if (svg && !bmp.Empty()) svg->Render(bmp, TRect{0, 0, bmp.Width(), bmp.Height()});
   return bmp;
+}
+
+// The language pack's button pictures (24 x 24, named by command id)
+// replace their cells; a cell drawn at another size is resampled.
+void ApplyLanguagePackButtons(TSvgDocument* svg, const TToolbarMetrics& m) {
+  const size_t n = gImages->Commands.size();
+  TBitmap strip24 = m.G == 24 ? gImages->Strip : RenderStrip(svg, n, 24);
+  const TBitmap before = strip24;
+  ApplyPackButtonImages(strip24, [](int32_t id) {
+    const auto& c = gImages->Commands;
+    const auto it = std::lower_bound(c.begin(), c.end(), id);
+    return (it != c.end() && *it == id && it != c.begin()) ? static_cast<int>(it - c.begin()) : -1;
+  });
+  for (size_t cell = 1; cell < n; ++cell) {
+    const int32_t x0 = static_cast<int32_t>(cell) * 24;
+    bool replaced = false;
+    for (int32_t y = 0; y < 24 && !replaced; ++y)
+      replaced = !std::equal(before.ScanLine(y) + x0, before.ScanLine(y) + x0 + 24, strip24.ScanLine(y) + x0);
+    if (!replaced) continue;
+    TBitmap& target = IsFixedSizeCell(cell) ? gImages->FixedStrip : gImages->Strip;
+    const int32_t size = target.Height();
+    TBitmap cellBitmap(24, 24);
+    cellBitmap.Canvas().CopyRect(TRect{0, 0, 24, 24}, strip24, TRect{x0, 0, x0 + 24, 24});
+    const int32_t tx = static_cast<int32_t>(cell) * size;
+    if (size == 24)
+      target.Canvas().Draw(tx, 0, cellBitmap);
+    else
+      target.Canvas().StretchDraw(TRect{tx, 0, tx + size, size}, cellBitmap);
+  }
 }
 
 }  // namespace
@@ -104,8 +134,10 @@ void SetToolbarMetrics(bool compact, uint8_t buttonSize, int32_t dpi) {
     const double n = static_cast<double>(gImages->Commands.size());
     if (svg && !svg->Prepare(24 * n, 24)) svg.reset();
   }
-  gImages->Strip = RenderStrip(svg.get(), gImages->Commands.size(), m.G);
-  gImages->FixedStrip = RenderStrip(svg.get(), gImages->Commands.size(), m.F);
+  const size_t n = gImages->Commands.size();
+  gImages->Strip = RenderStrip(svg.get(), n, m.G);
+  gImages->FixedStrip = RenderStrip(svg.get(), n, m.F);
+  ApplyLanguagePackButtons(svg.get(), m);
   UpdateToolbarColors();
 }
 

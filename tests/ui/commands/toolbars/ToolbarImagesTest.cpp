@@ -1,7 +1,12 @@
 // The glyph strip, its cells and aliases, the toolbar metrics and colours.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "foundation/texts/LanguagePack.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TestZip.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -125,4 +130,45 @@ TEST_F(ToolbarImages, ColoursFollowTheColourMode) {
 
   EXPECT_EQ(ToolbarBackgroundFor(RGBColor(30, 30, 30)), RGBColor(56, 56, 56));
   EXPECT_EQ(ToolbarBackgroundFor(RGBColor(200, 100, 50)), RGBColor(200, 100, 50));
+}
+
+namespace {
+// A 24-bit Windows bitmap of one colour.
+std::string SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::string s = "BM";
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (uint32_t v : {static_cast<uint32_t>(54 + row * h), 0u, 54u, 40u, static_cast<uint32_t>(w),
+                     static_cast<uint32_t>(h)})
+    put(v, 4);
+  put(1, 2);
+  put(24, 2);
+  for (uint32_t v : {0u, static_cast<uint32_t>(row * h), 2835u, 2835u, 0u, 0u}) put(v, 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) s += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    s.append(static_cast<size_t>(row - w * 3), '\0');
+  }
+  return s;
+}
+}  // namespace
+
+TEST_F(ToolbarImages, ALanguagePacksButtonPicturesReplaceTheirCellsAtEverySize) {
+  TTempFolders folders;
+  std::filesystem::create_directories(LanguagePackFolder());
+  TTestZip zip;
+  zip.Add("Buttons/120.bmp", SolidBmp(24, 24, 255, 0, 0), false);
+  WriteFileBytes(LanguagePackFolder() + "de.zip", zip.Bytes());
+  SetInterfaceLanguageCode("de");
+  LoadLanguagePack();
+  SetToolbarMetrics(true, tbsSmall, 96);
+  const int32_t g = ToolbarStrip().Height(), cell = GetGlyphIndex(120);
+  ASSERT_EQ(g, 20);
+  EXPECT_EQ(ToolbarStrip().Pixel(cell * g + g / 2, g / 2), clRed);
+  EXPECT_NE(ToolbarStrip().Pixel(GetGlyphIndex(100) * g + g / 2, g - 2), clRed);
+  CloseLanguagePack();
+  SetInterfaceLanguageCode("");
+  SetToolbarMetrics(true, tbsSmall, 96);
+  EXPECT_NE(ToolbarStrip().Pixel(cell * g + g / 2, g / 2), clRed);
 }
