@@ -140,8 +140,8 @@ std::string SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
-  for (uint32_t v : {static_cast<uint32_t>(54 + row * h), 0u, 54u, 40u, static_cast<uint32_t>(w),
-                     static_cast<uint32_t>(h)})
+  for (uint32_t v :
+       {static_cast<uint32_t>(54 + row * h), 0u, 54u, 40u, static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
     put(v, 4);
   put(1, 2);
   put(24, 2);
