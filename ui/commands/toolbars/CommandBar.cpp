@@ -716,6 +716,8 @@ TExtCommandBarForm::TExtCommandBarForm(TCommandBar* owner) : THintWindow(nullptr
   FBar = new TCommandBar(this);
   FBar->SetParent(this);
   FBar->IsOverflowBar = true;
+  // Its hover and hints are the owner bar's: it needs no timer of its own.
+  KillTimer(FBar->Handle(), kTimerId);
   FBar->OwnerBar = owner;
   FBar->BandBar = owner->BandBar;
   FBar->Tag = owner->Tag;

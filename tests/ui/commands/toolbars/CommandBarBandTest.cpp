@@ -136,6 +136,29 @@ TEST_F(ToolBand, ANarrowWindowScrollsTheBand) {
   EXPECT_FALSE(Band->Scrolling());
 }
 
+TEST_F(ToolBand, AVerticalBandStacksItsBarsAndScrollsWhenTooShort) {
+  ToolbarState().BandPosition = bpRight;
+  Band->Fill(2000);
+  EXPECT_EQ(Band->Width(), Layout().VerticalBandWidth());
+  EXPECT_EQ(Band->Left(), 1200 - Band->Width());
+  EXPECT_FALSE(Band->Scrolling());
+  TCommandBar* file = Band->Bar(0);
+  TCommandBar* edit = Band->Bar(1);
+  EXPECT_EQ(file->Width(), Band->Width());
+  EXPECT_EQ(edit->Top(), file->Top() + file->Height() - ToolbarMetrics().B);
+  // A bar of a band at the right resizes from its start edge.
+  EXPECT_TRUE(file->StartEdge);
+
+  Band->RequestRebuild();
+  Band->Fill(200);
+  EXPECT_TRUE(Band->Scrolling());
+  for (int bar = 0; bar < ToolbarCount; ++bar) {
+    if (Band->Bar(bar) && Band->Bar(bar)->Visible()) {
+      EXPECT_LE(Band->Bar(bar)->Top() + Band->Bar(bar)->Height(), Band->ScrollForwardButton()->Top()) << bar;
+    }
+  }
+}
+
 TEST_F(ToolBand, ANewContextBarIsScrolledIntoView) {
   Window->SetClientSize(400, 400);
   Band->Fill();
