@@ -25,6 +25,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
@@ -93,6 +94,8 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands: the command unit's state (flags, reason and target stacks).
+  SetStartupRoutine(srCommandTable, InitCommandUnit);
   // Toolbars: the glyph strip's cells at start, the toolbar manager with
   // its two layouts before the main window, the strip drawn for the
   // active layout once the settings are read.
