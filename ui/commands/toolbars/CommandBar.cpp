@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -165,14 +166,23 @@ void TCommandBarButton::PaintTo(TBitmap& bmp) {
     FrameRectThick(c, TRect{bar.Left - m.B, bar.Top - m.B, bar.Right + m.B, bar.Bottom + m.B}, m.B,
                    RGBColor(226, 226, 226));
   }
+  // The Format Brush marks the buttons of the formats it carries.
+  const bool marker = IsFormatBrushOn() && !st.Customising && IsFormatBrushCommand(id);
+  if (marker) {
+    FrameRectThick(c, area, m.B, RGBColor(255, 0, 0));
+    FrameRectThick(c, TRect{2 * m.B, 2 * m.B, w - 2 * m.B, h - 2 * m.B}, m.B, RGBColor(255, 0, 0));
+  }
   if (Framed) {
     const TColor grey = GreyFrame ? RGBColor(176, 176, 176) : ToolbarColors().Background;
+    bool draw = true;
     TColor frame = grey;
     if (Pressed)
       frame = RGBColor(0, 0, 139);
     else if (look.Lit && look.Hot)
       frame = st.MouseCaptured ? grey : ToolbarColors().Set[tcHotFrame];
-    FrameRectThick(c, area, m.B, frame);
+    else
+      draw = !marker;
+    if (draw) FrameRectThick(c, area, m.B, frame);
     if (Pressed && look.Hot)
       FrameRectThick(c, TRect{m.B, m.B, w - m.B, h - m.B}, m.B, ToolbarColors().Set[tcPressedFrame]);
   }
@@ -708,6 +718,15 @@ void TCommandBar::Paint() {
   }
   c.Brush = TBrushSpec{tc.Background};
   c.FillRect(r);
+  // The Format Brush marks the boxes of the formats it carries.
+  if (IsFormatBrushOn() && !st.Customising) {
+    for (TControl* ctl : FControls) {
+      if (!dynamic_cast<TCommandBarComboBox*>(ctl) || !IsFormatBrushCommand(static_cast<int32_t>(ctl->Tag))) continue;
+      const TRect b = ctl->BoundsRect();
+      FrameRectThick(c, TRect{b.Left - 2 * m.B, b.Top - 2 * m.B, b.Right + 2 * m.B, b.Bottom + 2 * m.B}, 2 * m.B,
+                     RGBColor(255, 0, 0));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- overflow window

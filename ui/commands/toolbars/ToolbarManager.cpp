@@ -17,6 +17,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Fonts.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
@@ -306,7 +307,13 @@ void TToolbarManager::ColorChosen(int32_t command, TColor color) {
       // The colour becomes the command's current colour, then the command
       // applies it to the selection.
       (command == 704 ? st.HighlightColor : st.FontColor) = color;
-      ExecuteCommand(command);
+      if (GetMouseFormatTool() != (command == 704 ? mftHighlight : mftFontColor)) {
+        ExecuteCommand(command);
+      } else {
+        // The painter tool is on: the colour goes on the selection now.
+        TDoc* doc = GetCommandTargetDoc();
+        if (doc && doc->HasSelection()) ExecuteCommand(command == 704 ? 12500 : 12520);
+      }
       break;
     default: break;
   }

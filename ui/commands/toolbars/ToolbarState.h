@@ -26,8 +26,7 @@ struct TToolbarState {
   int MenuOwnerBar = -1;
   bool MouseCaptured = false;
   bool DocumentBusy = false;
-  // Format Brush tool mode and the colours the colour buttons show.
-  bool FormatBrushOn = false;
+  // The colours the colour buttons show and apply.
   TColor HighlightColor = 0x00FFFF;
   TColor FontColor = 0x0000FF;
   bool Vertical() const { return BandPosition != bpTop; }

@@ -11,6 +11,7 @@
 #include "platform/controls/Forms.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -357,4 +358,21 @@ TEST_F(CommandBars, TheColourArrowDropsThePaletteAndAChoiceBecomesTheCommandsCol
   buttons[1]->MouseUp(TMouseButton::mbLeft, 0, 2, 2);
   EXPECT_EQ(drop->Palette()->SpecialCaptions[0], "(None)");
   drop->Hide();
+}
+
+TEST_F(CommandBars, TheFormatBrushMarksTheButtonsOfTheFormatsItCarries) {
+  Bar->BuildControls({12120, 180}, 0, 0, 0, INT32_MAX, 800);
+  auto buttons = Buttons(Bar);
+  ASSERT_EQ(buttons.size(), 2u);
+  SetMouseFormatTool(mftFormatBrush);
+  TBitmap bold, other;
+  buttons[0]->PaintTo(bold);
+  buttons[1]->PaintTo(other);
+  SetMouseFormatTool(mftNone);
+  const int32_t B = M().B, s = M().S;
+  // A red frame at the edge and a second one 2B inside; not on other buttons.
+  EXPECT_EQ(At(bold, 0, s / 2), RGBColor(255, 0, 0));
+  EXPECT_EQ(At(bold, 2 * B, s / 2), RGBColor(255, 0, 0));
+  EXPECT_NE(At(bold, B, s / 2), RGBColor(255, 0, 0));
+  EXPECT_NE(At(other, 0, s / 2), RGBColor(255, 0, 0));
 }
