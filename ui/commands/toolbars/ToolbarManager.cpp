@@ -6,7 +6,9 @@
 #include <set>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
@@ -366,6 +368,23 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
       box.Clear();
       for (const std::string& n : names) box.AddItem(n);
     }
+    return;
+  }
+  if (box.Command() == cmdFontBox || box.Command() == cmdFontSizeBox) {
+    // The selection's font and size; empty when they differ or objects are
+    // selected as objects.
+    std::string text;
+    if (doc && !AreObjectsSelected()) {
+      const int32_t value = doc->CurrentCharFormat.Props[box.Command() == cmdFontBox ? cpFont : cpSize];
+      if (value != UndefinedProp) {
+        if (box.Command() == cmdFontSizeBox) {
+          text = TrimmedSize(value);
+        } else if (const TRegFont* font = RegFontFromHandle(value)) {
+          text = Utf16ToUtf8(font->Name);
+        }
+      }
+    }
+    if (box.Caption() != text) box.SetCaption(text);
     return;
   }
   if (box.Command() != cmdZoomBox) return;

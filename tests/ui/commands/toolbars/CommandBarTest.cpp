@@ -6,9 +6,13 @@
 #include <cstdlib>
 
 #include "document/layout/pictures/PNG.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/controls/ColorPal.h"
 #include "platform/base/Streams.h"
 #include "platform/controls/Forms.h"
+#include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -375,4 +379,23 @@ TEST_F(CommandBars, TheFormatBrushMarksTheButtonsOfTheFormatsItCarries) {
   EXPECT_EQ(At(bold, 2 * B, s / 2), RGBColor(255, 0, 0));
   EXPECT_NE(At(bold, B, s / 2), RGBColor(255, 0, 0));
   EXPECT_NE(At(other, 0, s / 2), RGBColor(255, 0, 0));
+}
+
+TEST_F(CommandBars, TheFontBoxesShowTheSelectionsFontAndSize) {
+  TTestDoc t("some text");
+  TDoc& doc = t.Doc();
+  doc.CurrentCharFormat.Props[cpSize] = 21;
+  doc.CurrentCharFormat.Props[cpFont] = FindFontByName(u"Arial", 0)->Handle;
+  PushCommandTargetDoc(&doc);
+  Bar->BuildControls({cmdFontBox, cmdFontSizeBox}, 0, 0, 0, INT32_MAX, 800);
+  Bar->UpdateState();
+  auto controls = Bar->CommandControls();
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[0]->Caption(), "Arial");
+  EXPECT_EQ(controls[1]->Caption(), "10.5");
+  // Mixed sizes leave the box empty.
+  doc.CurrentCharFormat.Props[cpSize] = UndefinedProp;
+  Bar->UpdateState();
+  EXPECT_EQ(controls[1]->Caption(), "");
+  PopCommandTargetDoc();
 }
