@@ -28,6 +28,9 @@
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -101,4 +104,17 @@ void RegisterProgramParts() {
   RegisterHotKeyParts();
   // Commands: the main window's menu bar and context menus.
   RegisterMenuParts();
+  // Toolbars: the glyph strip's cells at start, the toolbar manager with
+  // its two layouts before the main window, the strip drawn for the
+  // active layout once the settings are read.
+  SetStartupRoutine(srToolbarImages, LoadToolbarImages);
+  SetFinaliser(fnToolbarImages, FreeToolbarImages);
+  h.CreateToolbarManager = [] { GetToolbarManager(); };
+  h.PrepareToolbarGlyphs = [] {
+    const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+    SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
+  };
+  h.RepaintToolBand = [] {
+    if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
+  };
 }
