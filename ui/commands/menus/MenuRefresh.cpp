@@ -11,6 +11,7 @@
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/SettingsFile.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
@@ -423,6 +424,7 @@ void TidyMenuSeparators(TMenuItem& item) {
 
 void SetMenuDocumentSource(TMenuDocumentSource* source) { g_documents = source ? source : &g_nullDocuments; }
 TMenuDocumentSource& MenuDocumentSource() { return *g_documents; }
+KST_SEAM("MenuDocumentSource", [] { return g_documents == &g_nullDocuments; });
 
 void ListRecentDocuments(TMenuItem& item, int index) {
   // What the last refresh put here goes first.
