@@ -328,6 +328,11 @@ bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
   r.Break = item.Break();
   ApplyBuiltInRules(r);
   if (auto it = Rules().find(r.Id); it != Rules().end()) it->second(r);
+  // A caption left to run time that no rule filled shows the command's own.
+  if (!r.FixedCaption && r.Caption == "?") {
+    const std::string own = CommandCalls().Caption(r.Id);
+    if (!own.empty()) r.Caption = own;
+  }
   item.SetEnabled(r.Enabled);
   item.SetChecked(r.Checked);
   item.SetDefault(r.Default);
