@@ -10,6 +10,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/SettingsExchange.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -189,6 +190,7 @@ std::string WriteHotKeyOverrides(const std::vector<THotKeyOverride>& records) {
 
 void SetHotKeyTargets(THotKeyTargets* targets) { g_targets = targets ? targets : &g_nullTargets; }
 THotKeyTargets& HotKeyTargets() { return *g_targets; }
+KST_SEAM("HotKeyTargets", [] { return g_targets == &g_nullTargets; });
 
 // ---- the manager
 

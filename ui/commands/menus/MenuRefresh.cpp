@@ -11,6 +11,7 @@
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/SettingsFile.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
@@ -327,6 +328,11 @@ bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
   r.Break = item.Break();
   ApplyBuiltInRules(r);
   if (auto it = Rules().find(r.Id); it != Rules().end()) it->second(r);
+  // A caption left to run time that no rule filled shows the command's own.
+  if (!r.FixedCaption && r.Caption == "?") {
+    const std::string own = CommandCalls().Caption(r.Id);
+    if (!own.empty()) r.Caption = own;
+  }
   item.SetEnabled(r.Enabled);
   item.SetChecked(r.Checked);
   item.SetDefault(r.Default);
@@ -423,6 +429,7 @@ void TidyMenuSeparators(TMenuItem& item) {
 
 void SetMenuDocumentSource(TMenuDocumentSource* source) { g_documents = source ? source : &g_nullDocuments; }
 TMenuDocumentSource& MenuDocumentSource() { return *g_documents; }
+KST_SEAM("MenuDocumentSource", [] { return g_documents == &g_nullDocuments; });
 
 void ListRecentDocuments(TMenuItem& item, int index) {
   // What the last refresh put here goes first.

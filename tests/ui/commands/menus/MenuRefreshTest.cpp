@@ -34,7 +34,7 @@ class TFixtureCommands : public TCommandCalls {
     Run.push_back(id);
     FromMainMenu.push_back(MainMenuCommandRunning());
   }
-  std::string Caption(TCommandId) override { return ""; }
+  std::string Caption(TCommandId id) override { return id == 90400 ? "View Side by Side" : ""; }
   std::string UnavailableReason() override { return "no reason"; }
   std::string ClipboardCaption(TCommandId id) override { return id == 3383 ? "&Paste Cells" : "&Paste"; }
   TCommandId PasteCommand() override { return 3383; }
@@ -141,6 +141,11 @@ TEST_F(MenuRefreshing, EnabledCheckedVisibleAndHotKeyTextsFollowTheStates) {
   EXPECT_TRUE(FindMenuItemByCommand(paste, 3383)->Default());
   EXPECT_FALSE(FindMenuItemByCommand(paste, 3382)->Default());
   EXPECT_FALSE(FindMenuItemByCommand(paste, 3381)->Visible());
+
+  // A run-time caption no rule fills is the command's own; without one it
+  // stays as it is.
+  EXPECT_EQ(FindMenuItemByCommand(main, 90400)->Caption(), "View Side by Side");
+  EXPECT_EQ(FindMenuItemByCommand(main, 660)->Caption(), "?");
 
   // A user's override changes the key text at the next refresh.
   GetHotKeyManager()->SetOverride(120, {0x007B04});
