@@ -411,7 +411,10 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     for (int mode = 1; mode <= 4; ++mode)
       box.AddItem(SplitPart(modes, mode - 1), reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
   }
-  if (doc) box.SetCaption(std::to_string(doc->Zoom) + "%");
+  if (doc) {
+    const std::string text = std::to_string(doc->Zoom) + "%";
+    if (box.Caption() != text) box.SetCaption(text);
+  }
 }
 
 void TToolbarManager::DropDownClick(TCommandBarComboBox& box) {
