@@ -141,6 +141,8 @@ TCommandBarBand::TCommandBarBand(TComponent* owner) : TCustomControl(owner) {
 }
 
 TCommandBarBand::~TCommandBarBand() {
+  // The main window owns the band: the entry point forgets it with it.
+  if (gBand == this) gBand = nullptr;
   if (GetToolbarManager().OnCloseAllOverflows) GetToolbarManager().OnCloseAllOverflows = nullptr;
   for (TCommandBar*& bar : FBars) {
     delete bar;

@@ -328,9 +328,11 @@ void TToolbarManager::PrepareDropDownBox(TCommandBarComboBox& box, TCommandBar& 
   const int32_t id = box.Command();
   switch (id) {
     case cmdOutlineLevelBox: {
-      box.AddItem(Txt(txtOutlineBodyText), reinterpret_cast<void*>(intptr_t{0}));
+      // Item data is the outline level the command takes: 9 body text,
+      // 0 to 8 the heading levels shown as "Level 1" to "Level 9".
+      box.AddItem(Txt(txtOutlineBodyText), reinterpret_cast<void*>(intptr_t{9}));
       for (int level = 1; level <= 9; ++level)
-        box.AddItem(Format(Txt(txtOutlineLevelN), {level}), reinterpret_cast<void*>(intptr_t{level}));
+        box.AddItem(Format(Txt(txtOutlineLevelN), {level}), reinterpret_cast<void*>(intptr_t{level - 1}));
       break;
     }
     case cmdFontSizeBox:
@@ -370,6 +372,18 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     }
     return;
   }
+  if (box.Command() == cmdOutlineLevelBox) {
+    // The selection's outline level; none when mixed or objects are selected.
+    int index = -1;
+    if (doc && !AreObjectsSelected()) {
+      TParFormat format{};
+      doc->GetSelParFormat(doc->Selection, TTextRange{}, format);
+      const int32_t level = ParFormatGetProp(format, ppOutlineLevel);
+      if (level >= 0 && level <= 9) index = level == 9 ? 0 : level + 1;
+    }
+    if (box.ItemIndex() != index) box.SetItemIndex(index);
+    return;
+  }
   if (box.Command() == cmdFontBox || box.Command() == cmdFontSizeBox) {
     // The selection's font and size; empty when they differ or objects are
     // selected as objects.
@@ -397,7 +411,10 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     for (int mode = 1; mode <= 4; ++mode)
       box.AddItem(SplitPart(modes, mode - 1), reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
   }
-  if (doc) box.SetCaption(std::to_string(doc->Zoom) + "%");
+  if (doc) {
+    const std::string text = std::to_string(doc->Zoom) + "%";
+    if (box.Caption() != text) box.SetCaption(text);
+  }
 }
 
 void TToolbarManager::DropDownClick(TCommandBarComboBox& box) {

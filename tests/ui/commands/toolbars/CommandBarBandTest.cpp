@@ -286,3 +286,17 @@ TEST(FullListPreview, TheWindowStaysInTheWorkAreaAndLinesUpWithTheItem) {
   EXPECT_EQ(r.Left, 0);
   EXPECT_EQ(r.Top, 0);
 }
+
+TEST(ToolBandEntryPoints, TheBandLivesInsideTheMainWindowAndGoesWithIt) {
+  auto window = std::make_unique<TForm>(nullptr);
+  window->SetClientSize(900, 300);
+  TCommandBarBand* band = CreateCommandBarBand(*window);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(CreateCommandBarBand(*window), band);
+  EXPECT_EQ(band->Parent(), window.get());
+  band->Fill();
+  EXPECT_EQ(band->Width(), 900);
+  EXPECT_FALSE(ToolbarStrip().Empty());
+  window.reset();
+  EXPECT_EQ(CommandBarBand(), nullptr);
+}

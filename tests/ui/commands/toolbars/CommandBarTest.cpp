@@ -399,3 +399,22 @@ TEST_F(CommandBars, TheFontBoxesShowTheSelectionsFontAndSize) {
   EXPECT_EQ(controls[1]->Caption(), "");
   PopCommandTargetDoc();
 }
+
+TEST_F(CommandBars, TheOutlineLevelBoxGivesTheLevelsTheCommandTakes) {
+  TTestDoc t("some text");
+  PushCommandTargetDoc(&t.Doc());
+  Bar->BuildControls({cmdOutlineLevelBox}, 0, 0, 0, INT32_MAX, 800);
+  auto* box = dynamic_cast<TCommandBarComboBox*>(Bar->CommandControls()[0]);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->Count(), 10);
+  // Body text is level 9, "Level 1" to "Level 9" are 0 to 8.
+  EXPECT_EQ(box->Items()[0], "Body text");
+  EXPECT_EQ(reinterpret_cast<intptr_t>(box->Items().Objects(0)), 9);
+  EXPECT_EQ(box->Items()[1], "Level 1");
+  EXPECT_EQ(reinterpret_cast<intptr_t>(box->Items().Objects(1)), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(box->Items().Objects(9)), 8);
+  // A body-text paragraph selects "Body text".
+  Bar->UpdateState();
+  EXPECT_EQ(box->ItemIndex(), 0);
+  PopCommandTargetDoc();
+}
