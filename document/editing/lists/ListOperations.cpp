@@ -505,7 +505,7 @@ void TDoc::StartNewList(TAutoList* list) {
   TParFormat parFormats[ListLevelCount];
   TCharFormat charFormats[ListLevelCount];
   GetListLevelFormats(list, parFormats, charFormats);
-  TAutoList* copy = AddAutoList(CloneAutoList(*list));
+  TAutoList* copy = RecordAddAutoList(*this, CloneAutoList(*list));
   ApplyList(copy);
   for (int32_t n = copy->HighestLevelInUse(); n >= 0; --n)
     for (int32_t p : ListPars(*this, copy, 0)) {

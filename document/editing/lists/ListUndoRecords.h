@@ -32,6 +32,25 @@ class TFormatAutoListOperation : public TSubOperation {
   std::unique_ptr<TAutoList> Other;
 };
 
+// A definition taken into the document's lists.  Undone, it leaves the
+// lists and the record keeps it (its handle stays valid for the records
+// that name it); redone, it goes back to the place it had.
+class TAddAutoListOperation : public TSubOperation {
+ public:
+  TAddAutoListOperation(TDoc& doc, std::unique_ptr<TAutoList> list);
+  ~TAddAutoListOperation() override;
+  void Undo() override;
+  void Redo() override;
+  TAutoList* List;
+  // The definition while it is out of the document's lists.
+  std::unique_ptr<TAutoList> Held;
+  int32_t Index = -1;
+};
+
+// Adds a definition to the document's lists through a recorded
+// TAddAutoListOperation; returns it.
+TAutoList* RecordAddAutoList(TDoc& doc, std::unique_ptr<TAutoList> list);
+
 // The list and list level of a style's paragraph format.
 class TStyleListLevelOperation : public TSubOperation {
  public:

@@ -270,6 +270,26 @@ TEST(StartNewList, SelectedParagraphsNumberFromTheCopysStart) {
   // common to the level, so nothing is laid over the marks.
   EXPECT_EQ(doc.T.Describe(2), "c{b}");
   doc.CheckUndoRedo();
+  // The copy leaves the document's lists with the undo and comes back, the
+  // same definition, with the redo.
+  ASSERT_EQ(doc.D().AutoListCount(), 2);
+  doc.D().Undo(false);
+  EXPECT_EQ(doc.D().AutoListCount(), 1);
+  EXPECT_EQ(doc.D().IndexOfAutoList(copy), -1);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3.", "4."}));
+  doc.D().Redo();
+  EXPECT_EQ(doc.D().IndexOfAutoList(copy), 1);
+  EXPECT_EQ(doc.D().GetParList(2), copy);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "1.", "2."}));
+  // Undone and then replaced by another edit, the held copy is freed with
+  // the redo list.
+  const uint32_t handle = copy->Handle();
+  doc.D().Undo(false);
+  SelectPars(doc.D(), 0, 0);
+  RunOperation(
+      doc.D(), [&] { doc.D().RemoveListFromSelection(); }, opnLists);
+  EXPECT_EQ(doc.D().AutoListCount(), 1);
+  EXPECT_EQ(TAutoList::FromHandle(handle), nullptr);
 }
 
 TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
