@@ -20,6 +20,7 @@
 #include "document/model/lists/ListLabels.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/ParObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -532,12 +533,22 @@ void TDoc::ConvertToManualList(TAutoList* list) {
     TMemory text;
     AppendCharFormatCodes(text, GetDefaultCharFormat());
     int32_t chars = 0;
-    // Without a shape of its own a picture bullet has nothing to leave in
-    // the text; its code is left out.
     const uint8_t* b = label->Text->Data();
     for (int32_t at = 0; at < label->Text->Length(); at += ItemSizeAt(b + at)) {
       const bool code = IsCodeAt(b + at);
-      if (code && CodeAt(b + at) == icShape && CodeValueAt(b + at) == 0) continue;
+      if (code && CodeAt(b + at) == icShape) {
+        // The text gets a picture of its own, drawn at the label's scale;
+        // without one the picture has nothing to leave in the text.
+        const TPictureBullet* picture = GetLabelPicture(*label);
+        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(*this, *picture)) : nullptr;
+        if (!shape) continue;
+        const int64_t scale = label->PictureScale > 0 ? label->PictureScale : 100;
+        shape->Props.ScaleX = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleX * scale / 100, 1, 10000));
+        shape->Props.ScaleY = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleY * scale / 100, 1, 10000));
+        AppendFormatCode(text, icShape, static_cast<int32_t>(shape->Handle()));
+        ++chars;
+        continue;
+      }
       text.AppendBytes(b + at, ItemSizeAt(b + at));
       if (!code || IsObjectCode(CodeAt(b + at))) ++chars;
     }

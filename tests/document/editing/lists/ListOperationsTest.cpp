@@ -10,7 +10,9 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -18,6 +20,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -312,6 +315,51 @@ TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
   EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -360);
   EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 4}));
   EXPECT_FALSE(doc.D().Mode(mfKeepIndents));
+  doc.CheckUndoRedo();
+}
+
+TEST(ConvertToManualList, APictureBulletBecomesAPictureOfItsOwnAtTheLabelsScale) {
+  TListOpDoc doc("one\ntwo");
+  TDoc& d = doc.D();
+  const std::string png = RedPngBytes(4, 4);
+  TPictureSource source;
+  source.Bytes = png;
+  TShape* bulletShape = NewPictureShape(d, source);
+  bulletShape->Props.ScaleX = bulletShape->Props.ScaleY = 50;
+  auto bullet = std::make_shared<TPictureBullet>();
+  bullet->Data.assign(png.begin(), png.end());
+  bullet->Width = bullet->Height = 30;
+  bullet->Shape = bulletShape->Handle();
+  TAutoList* list = AddBulletList(d);
+  list->Levels[0].Picture = bullet;
+  d.SetParList(0, list, 0);
+  d.SetParList(1, list, 0);
+  d.RenumberListLabels();
+  const int32_t scale = GetListLabelPar(doc.T.Par(0))->PictureScale;
+  ASSERT_GT(scale, 0);
+  d.Selection->Reset();
+  d.Caret.Pos = TTextPos{0, 0};
+  doc.Run([&] { d.ConvertToManualList(list); });
+  // Each paragraph begins with a picture of its own, then the tab.
+  std::vector<const TShape*> pictures;
+  for (int32_t p = 0; p < 2; ++p) {
+    const TPar& par = doc.T.Par(p);
+    const uint8_t* b = par.Text->Data();
+    const TShape* found = nullptr;
+    for (int32_t at = 0; at < par.Text->Length() && !found; at += ItemSizeAt(b + at))
+      if (IsCodeAt(b + at) && CodeAt(b + at) == icShape)
+        found = TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(b + at)));
+    ASSERT_NE(found, nullptr) << p;
+    EXPECT_NE(found, bulletShape);
+    EXPECT_EQ(found->Props.ScaleX, 50 * scale / 100);
+    EXPECT_EQ(found->Props.ScaleY, 50 * scale / 100);
+    pictures.push_back(found);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_EQ(d.GetParList(0), nullptr);
+  // The bullet keeps its own shape as it was.
+  EXPECT_EQ(bullet->Shape, bulletShape->Handle());
+  EXPECT_EQ(bulletShape->Props.ScaleX, 50);
   doc.CheckUndoRedo();
 }
 
