@@ -21,6 +21,7 @@
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -319,6 +320,7 @@ TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
 }
 
 TEST(ConvertToManualList, APictureBulletBecomesAPictureOfItsOwnAtTheLabelsScale) {
+  TTempFolders folders;
   TListOpDoc doc("one\ntwo");
   TDoc& d = doc.D();
   const std::string png = RedPngBytes(4, 4);

@@ -15,6 +15,7 @@
 #include "platform/base/SysUtils.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ TEST(AutoLists, EqualityComparesWhatTheModeAsks) {
 }
 
 TEST(AutoLists, CopiesNeverLoseAPictureTheSourceStillUses) {
+  TTempFolders folders;  // picture files made for the copy
   auto source = NewAutoList();
   source->Levels[2].Picture = std::make_shared<TPictureBullet>(TPictureBullet{{9, 8, 7}, 100, 100, 0});
   std::weak_ptr<TPictureBullet> original = source->Levels[2].Picture;
@@ -397,6 +399,7 @@ TEST(AutoLists, CopiesNeverLoseAPictureTheSourceStillUses) {
 }
 
 TEST(AutoLists, ACopyForAnotherDocumentRegistersItsOwnBulletShape) {
+  TTempFolders folders;
   TTestDoc from("x"), to("y");
   const std::string png = RedPngBytes(4, 4);
   TPictureSource source;
