@@ -14,6 +14,7 @@
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Constant.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/sections/StoryText.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/FakeDocServices.h"
@@ -233,6 +234,29 @@ TEST(NoteNumbering, BodiesAndNumbersFollowTheReferencesAfterInsertsMovesAndDelet
   EXPECT_TRUE(Snapshot(doc) == beforeDelete);
   EXPECT_EQ(refs[1]->Result, u"3");
   EXPECT_EQ(refs[0]->Result, u"2");
+}
+
+TEST(NoteNumbering, FootnotesRestartingOnEachPageFollowTheLaidOutPages) {
+  TFakeDocHost host;
+  TLineLayoutService view;
+  // Three paragraphs, one page each once laid out.
+  TUndoTestDoc d(std::string(30, 'a') + "\n" + std::string(31, 'b') + "\n" + std::string(31, 'c'));
+  TDoc& doc = d.Doc();
+  InsertNoteAt(doc, 0, 1, Footnote());
+  InsertNoteAt(doc, 0, 3, Footnote());
+  InsertNoteAt(doc, 2, 1, Footnote());
+  doc.GetSection(0)->Footnotes.Restart = 2;
+  // Not laid out yet: the numbers run on.
+  (void)doc.RenumberNotes();
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
+  view.EnsureParLaidOut(doc, doc.GetStoryEnd(stMain));
+  ASSERT_EQ(view.PageOfLine(doc, *doc.GetLine(2, 0)), 2);
+  EXPECT_TRUE(doc.RenumberNotes());
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"1"}));
+  // The draft views have no pages to restart on.
+  doc.ViewMode = vmDraft;
+  (void)doc.RenumberNotes();
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
 }
 
 TEST(ConvertNotes, AFootnoteBecomesAnEndnoteAndComesBackToItsPlace) {
