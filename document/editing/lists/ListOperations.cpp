@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
@@ -25,15 +26,17 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 
-TStyleListFormatEditor StyleListFormatEditor = nullptr;
+TListFormatDialog ListFormatDialog = nullptr;
 
 using TFragmentRef = std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)>;
 TFragmentRef Hold(TCompoundFragment* f) { return TFragmentRef(f, ReleaseFragment); }
@@ -319,8 +322,8 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
 
 }  // namespace
 
-void SetStyleListFormatEditor(TStyleListFormatEditor editor) { StyleListFormatEditor = editor; }
-KST_SEAM("StyleListFormatEditor", [] { return StyleListFormatEditor == nullptr; });
+void SetListFormatDialog(TListFormatDialog dialog) { ListFormatDialog = dialog; }
+KST_SEAM("ListFormatDialog", [] { return ListFormatDialog == nullptr; });
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -669,5 +672,45 @@ bool TDoc::CheckListNotStyleControlled() {
 }
 
 void TDoc::EditStyleListFormat(int32_t style) {
-  if (StyleListFormatEditor && Styles->IsValidIndex(style)) StyleListFormatEditor(*this, style);
+  if (!Styles->IsValidIndex(style)) return;
+  const TStyle& s = *Styles->Style(style);
+  // The level shown: the style's list level, a heading's number less one,
+  // the style's outline level, else the first.
+  int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
+  if (level == UndefinedProp) {
+    const int32_t outline = ParFormatGetProp(s.ParFormat, ppOutlineLevel);
+    if (s.IsHeading())
+      level = s.BuiltInId - bsHeading1;
+    else
+      level = outline == UndefinedProp ? 0 : outline;
+  }
+  level = std::clamp<int32_t>(level, 0, ListLevelCount - 1);
+  const int32_t handle = ParFormatGetProp(s.ParFormat, ppList);
+  TAutoList* current = handle == UndefinedProp || handle == 0 ? nullptr : TAutoList::FromHandle(uint32_t(handle));
+  if (current && IndexOfAutoList(current) < 0) current = nullptr;
+  std::vector<std::unique_ptr<TAutoList>> saved = SaveAutoLists();
+  std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
+  const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
+  if (!ListFormatDialog || !ListFormatDialog(*this, edited, level, caption, style)) return;
+  // The chosen definition: the style's list takes it, or it joins the
+  // document's lists; the saved copies tell the change what to record.
+  TAutoList* chosen = nullptr;
+  if (edited && current) {
+    current->Assign(*edited);
+    chosen = current;
+  } else if (edited) {
+    chosen = AddAutoList(std::move(edited));
+  }
+  auto* styles = new TStyleList(this);
+  styles->Assign(*Styles);
+  TParFormat& format = styles->Style(style)->ParFormat;
+  ParFormatSetProp(format, ppList, chosen ? static_cast<int32_t>(chosen->Handle()) : 0);
+  if (chosen)
+    ParFormatSetProp(format, ppListLevel, std::clamp<int32_t>(level, 0, ListLevelCount - 1));
+  else
+    ParFormatClearProp(format, ppListLevel);
+  auto* info = new TFormatStyleListInfo(styles);
+  info->MarkStyleAndDerived(style);
+  info->Lists = std::move(saved);
+  DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
 }

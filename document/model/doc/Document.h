@@ -984,8 +984,9 @@ class TDoc : public TDocZoom {
   // a list (direct list formatting cannot override it); a Yes lets the
   // style's list format be edited (EditStyleListFormat).  True otherwise.
   bool CheckListNotStyleControlled();
-  // Edits the list format of a style through the editor the dialogs
-  // register (SetStyleListFormatEditor); nothing without one.
+  // Edits the list format of a style in the list format dialog the dialogs
+  // register (SetListFormatDialog); on OK the style takes the chosen list
+  // and level (or loses its list) as one style-list change.
   void EditStyleListFormat(int32_t style);
 
   std::vector<std::unique_ptr<TAutoList>> AutoLists;

@@ -18,6 +18,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -484,7 +485,10 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   d.Styles->Style(1)->DisplayName = u"Numbered";
   static int32_t edited = -1;
   edited = -1;
-  SetStyleListFormatEditor([](TDoc&, int32_t style) { edited = style; });
+  SetListFormatDialog([](TDoc&, std::unique_ptr<TAutoList>&, int32_t&, const std::string&, int32_t style) {
+    edited = style;
+    return false;
+  });
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({idNo, idYes});
   SelectPars(d, 0, 1);
@@ -501,7 +505,84 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   EXPECT_TRUE(d.CheckListNotStyleControlled());
   EXPECT_EQ(boxes.Shown().size(), 2u);
   boxes.End();
-  SetStyleListFormatEditor(nullptr);
+  SetListFormatDialog(nullptr);
+}
+
+// The list format dialog of a style, scripted: what it was shown and what
+// it answers.
+struct TScriptedListDialog {
+  static inline std::string Caption;
+  static inline int32_t ShownLevel = -1;
+  static inline bool HadList = false;
+  static inline int Answer = 0;  // 0 Cancel, 1 roman at level 2, 2 remove
+  static bool Run(TDoc&, std::unique_ptr<TAutoList>& list, int32_t& level, const std::string& caption, int32_t) {
+    Caption = caption;
+    ShownLevel = level;
+    HadList = list != nullptr;
+    if (Answer == 0) return false;
+    if (Answer == 2) {
+      list.reset();
+      return true;
+    }
+    if (!list) list = NewAutoList();
+    list->Levels[2].NumberType = ntUpperRoman;
+    level = 2;
+    return true;
+  }
+};
+
+TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
+  TLineLayoutService view;
+  TTestDoc t("[style=1]a\nb");
+  TDoc& d = t.Doc();
+  AttachWindow(d);
+  TAutoList* list = AddNumberedList(d);
+  while (d.Styles->Count() < 3) d.Styles->AddStyle();
+  TStyle& numbered = *d.Styles->Style(1);
+  numbered.DisplayName = u"Numbered";
+  ParFormatSetProp(numbered.ParFormat, ppList, int32_t(list->Handle()));
+  TStyle& heading = *d.Styles->Style(2);
+  heading.DisplayName = u"Heading 4";
+  heading.BuiltInId = bsHeading1 + 3;
+  SetListFormatDialog(TScriptedListDialog::Run);
+
+  // Cancel changes nothing; the level shown is the style's, else the
+  // heading's number less one.
+  TScriptedListDialog::Answer = 0;
+  const int32_t start = d.UndoIndex;
+  ParFormatSetProp(numbered.ParFormat, ppListLevel, 1);
+  d.EditStyleListFormat(1);
+  EXPECT_EQ(TScriptedListDialog::Caption, "\"Numbered\" Style - List Format");
+  EXPECT_EQ(TScriptedListDialog::ShownLevel, 1);
+  EXPECT_TRUE(TScriptedListDialog::HadList);
+  d.EditStyleListFormat(2);
+  EXPECT_EQ(TScriptedListDialog::ShownLevel, 3);
+  EXPECT_FALSE(TScriptedListDialog::HadList);
+  EXPECT_EQ(d.UndoIndex, start);
+
+  // OK: the style's own list takes the new definition and the chosen level.
+  TScriptedListDialog::Answer = 1;
+  d.EditStyleListFormat(1);
+  EXPECT_EQ(list->Levels[2].NumberType, ntUpperRoman);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 2);
+  ASSERT_EQ(d.UndoIndex, start + 1);
+  d.Undo();
+  EXPECT_EQ(list->Levels[2].NumberType, ntArabic);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 1);
+
+  // A style without a list gets a new one; removing takes it away.
+  d.EditStyleListFormat(2);
+  const int32_t handle = ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList);
+  TAutoList* made = TAutoList::FromHandle(uint32_t(handle));
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, list);
+  EXPECT_GE(d.IndexOfAutoList(made), 0);
+  TScriptedListDialog::Answer = 2;
+  d.EditStyleListFormat(2);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppListLevel), UndefinedProp);
+  SetListFormatDialog(nullptr);
 }
 
 TEST(ListQueries, SelectionAndNeighbours) {
