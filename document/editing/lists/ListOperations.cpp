@@ -491,11 +491,22 @@ void TDoc::RemoveListFromSelection() {
 
 void TDoc::RemoveList(TAutoList* list) {
   if (!list) return;
+  // The styles that name the list lose it, as one style-list change.
   const int32_t handle = static_cast<int32_t>(list->Handle());
-  for (int32_t i = 0; i < Styles->Count(); ++i) {
-    const TParFormat& f = Styles->Style(i)->ParFormat;
-    if (ParFormatGetProp(f, ppList) == handle)
-      (new TStyleListLevelOperation(*this, i, 0, ParFormatGetProp(f, ppListLevel)))->ExecuteAndRecord();
+  auto* styles = new TStyleList(this);
+  styles->Assign(*Styles);
+  auto* info = new TFormatStyleListInfo(styles);
+  for (int32_t i = 0; i < styles->Count(); ++i) {
+    TParFormat& f = styles->Style(i)->ParFormat;
+    if (ParFormatGetProp(f, ppList) != handle) continue;
+    ParFormatSetProp(f, ppList, 0);
+    info->MarkStyleAndDerived(i);
+  }
+  if (info->Names.empty()) {
+    delete info->Styles;
+    delete info;
+  } else {
+    ApplyStyleListChanges(nullptr, nullptr, info);
   }
   RemoveListFromPars(*this, ListPars(*this, list, 3));
   const std::vector<int32_t> pars = ListPars(*this, list, 0);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
-#include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 
 void TFormatListLevelOperation::Undo() {
@@ -51,15 +50,4 @@ TAutoList* RecordAddAutoList(TDoc& doc, std::unique_ptr<TAutoList> list) {
   TAutoList* added = list.get();
   (new TAddAutoListOperation(doc, std::move(list)))->ExecuteAndRecord();
   return added;
-}
-
-void TStyleListLevelOperation::Undo() {
-  if (!Doc->Styles->IsValidIndex(Style)) return;
-  TParFormat& format = Doc->Styles->Style(Style)->ParFormat;
-  const int32_t list = ParFormatGetProp(format, ppList), level = ParFormatGetProp(format, ppListLevel);
-  ParFormatSetProp(format, ppList, List);
-  ParFormatSetProp(format, ppListLevel, Level);
-  List = list;
-  Level = level;
-  Doc->SetMode(mfListLabelsStale, true);
 }

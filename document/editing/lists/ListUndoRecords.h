@@ -50,14 +50,3 @@ class TAddAutoListOperation : public TSubOperation {
 // Adds a definition to the document's lists through a recorded
 // TAddAutoListOperation; returns it.
 TAutoList* RecordAddAutoList(TDoc& doc, std::unique_ptr<TAutoList> list);
-
-// The list and list level of a style's paragraph format.
-class TStyleListLevelOperation : public TSubOperation {
- public:
-  TStyleListLevelOperation(TDoc& doc, int32_t style, int32_t list, int32_t level)
-      : TSubOperation(doc), Style(style), List(list), Level(level) {}
-  void Undo() override;
-  int32_t Style;
-  int32_t List;
-  int32_t Level;
-};
