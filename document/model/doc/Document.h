@@ -1168,6 +1168,11 @@ class TDoc : public TDocZoom {
   // main text and the notes; of languages with as many, the one whose last
   // paragraph comes earliest.
   int32_t GetDominantLanguage();
+  // The document window is in one of its drag or selection states, or a
+  // ruler is being dragged: layout and background work wait.  The paint
+  // test leaves out one of those states.
+  bool IsWindowBusy() const;
+  bool IsWindowBusyForPaint() const;
   // Milliseconds; the tick of the previous keystroke (0 before the first);
   // the keystrokes counted by the document window.
   double EditingTime = 0;
