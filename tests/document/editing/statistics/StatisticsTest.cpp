@@ -249,8 +249,8 @@ TEST(WindowBusy, DragAndSelectionStatesAndRulersHoldBackWork) {
     bool Busy, BusyForPaint;
   };
   const TCase cases[] = {
-      {0, false, false, false},          {0x1, false, true, true},         {0x20, false, true, false},
-      {0x2, false, false, false},        {0x01000000, false, true, true},  {0, true, true, true},
+      {0, false, false, false},           {0x1, false, true, true},        {0x20, false, true, false},
+      {0x2, false, false, false},         {0x01000000, false, true, true}, {0, true, true, true},
       {0x40000 | 0x2, false, true, true},
   };
   TTestDoc t("a");
