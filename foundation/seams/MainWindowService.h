@@ -33,7 +33,14 @@ class TMainWindowService {
   virtual bool Closing() { return false; }
   // Sets the status bar's message (kind 0 with no text clears it).
   virtual void ShowStatusMessage(uint8_t /*kind*/, std::string_view /*text*/) {}
+  // Sets one of the main window's pending-work flags (the numbers below),
+  // whose work the idle handler does.
+  virtual void SetPendingWork(int /*flag*/) {}
 };
+
+// Pending-work flags that the document layers set: the lists pane and the
+// sections pane of the side panel must read the document again.
+constexpr int PendingWorkListsPane = 2, PendingWorkSectionsPane = 6;
 
 // The default: no main window.
 class NullMainWindowService : public TMainWindowService {

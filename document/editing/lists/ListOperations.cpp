@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
@@ -20,19 +21,22 @@
 #include "document/model/lists/ListLabels.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/ParObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 
-TStyleListFormatEditor StyleListFormatEditor = nullptr;
+TListFormatDialog ListFormatDialog = nullptr;
 
 using TFragmentRef = std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)>;
 TFragmentRef Hold(TCompoundFragment* f) { return TFragmentRef(f, ReleaseFragment); }
@@ -318,8 +322,8 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
 
 }  // namespace
 
-void SetStyleListFormatEditor(TStyleListFormatEditor editor) { StyleListFormatEditor = editor; }
-KST_SEAM("StyleListFormatEditor", [] { return StyleListFormatEditor == nullptr; });
+void SetListFormatDialog(TListFormatDialog dialog) { ListFormatDialog = dialog; }
+KST_SEAM("ListFormatDialog", [] { return ListFormatDialog == nullptr; });
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -487,11 +491,22 @@ void TDoc::RemoveListFromSelection() {
 
 void TDoc::RemoveList(TAutoList* list) {
   if (!list) return;
+  // The styles that name the list lose it, as one style-list change.
   const int32_t handle = static_cast<int32_t>(list->Handle());
-  for (int32_t i = 0; i < Styles->Count(); ++i) {
-    const TParFormat& f = Styles->Style(i)->ParFormat;
-    if (ParFormatGetProp(f, ppList) == handle)
-      (new TStyleListLevelOperation(*this, i, 0, ParFormatGetProp(f, ppListLevel)))->ExecuteAndRecord();
+  auto* styles = new TStyleList(this);
+  styles->Assign(*Styles);
+  auto* info = new TFormatStyleListInfo(styles);
+  for (int32_t i = 0; i < styles->Count(); ++i) {
+    TParFormat& f = styles->Style(i)->ParFormat;
+    if (ParFormatGetProp(f, ppList) != handle) continue;
+    ParFormatSetProp(f, ppList, 0);
+    info->MarkStyleAndDerived(i);
+  }
+  if (info->Names.empty()) {
+    delete info->Styles;
+    delete info;
+  } else {
+    ApplyStyleListChanges(nullptr, nullptr, info);
   }
   RemoveListFromPars(*this, ListPars(*this, list, 3));
   const std::vector<int32_t> pars = ListPars(*this, list, 0);
@@ -505,7 +520,7 @@ void TDoc::StartNewList(TAutoList* list) {
   TParFormat parFormats[ListLevelCount];
   TCharFormat charFormats[ListLevelCount];
   GetListLevelFormats(list, parFormats, charFormats);
-  TAutoList* copy = AddAutoList(CloneAutoList(*list));
+  TAutoList* copy = RecordAddAutoList(*this, CloneAutoList(*list));
   ApplyList(copy);
   for (int32_t n = copy->HighestLevelInUse(); n >= 0; --n)
     for (int32_t p : ListPars(*this, copy, 0)) {
@@ -532,12 +547,22 @@ void TDoc::ConvertToManualList(TAutoList* list) {
     TMemory text;
     AppendCharFormatCodes(text, GetDefaultCharFormat());
     int32_t chars = 0;
-    // Without a shape of its own a picture bullet has nothing to leave in
-    // the text; its code is left out.
     const uint8_t* b = label->Text->Data();
     for (int32_t at = 0; at < label->Text->Length(); at += ItemSizeAt(b + at)) {
       const bool code = IsCodeAt(b + at);
-      if (code && CodeAt(b + at) == icShape && CodeValueAt(b + at) == 0) continue;
+      if (code && CodeAt(b + at) == icShape) {
+        // The text gets a picture of its own, drawn at the label's scale;
+        // without one the picture has nothing to leave in the text.
+        const TPictureBullet* picture = GetLabelPicture(*label);
+        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(*this, *picture)) : nullptr;
+        if (!shape) continue;
+        const int64_t scale = label->PictureScale > 0 ? label->PictureScale : 100;
+        shape->Props.ScaleX = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleX * scale / 100, 1, 10000));
+        shape->Props.ScaleY = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleY * scale / 100, 1, 10000));
+        AppendFormatCode(text, icShape, static_cast<int32_t>(shape->Handle()));
+        ++chars;
+        continue;
+      }
       text.AppendBytes(b + at, ItemSizeAt(b + at));
       if (!code || IsObjectCode(CodeAt(b + at))) ++chars;
     }
@@ -658,5 +683,45 @@ bool TDoc::CheckListNotStyleControlled() {
 }
 
 void TDoc::EditStyleListFormat(int32_t style) {
-  if (StyleListFormatEditor && Styles->IsValidIndex(style)) StyleListFormatEditor(*this, style);
+  if (!Styles->IsValidIndex(style)) return;
+  const TStyle& s = *Styles->Style(style);
+  // The level shown: the style's list level, a heading's number less one,
+  // the style's outline level, else the first.
+  int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
+  if (level == UndefinedProp) {
+    const int32_t outline = ParFormatGetProp(s.ParFormat, ppOutlineLevel);
+    if (s.IsHeading())
+      level = s.BuiltInId - bsHeading1;
+    else
+      level = outline == UndefinedProp ? 0 : outline;
+  }
+  level = std::clamp<int32_t>(level, 0, ListLevelCount - 1);
+  const int32_t handle = ParFormatGetProp(s.ParFormat, ppList);
+  TAutoList* current = handle == UndefinedProp || handle == 0 ? nullptr : TAutoList::FromHandle(uint32_t(handle));
+  if (current && IndexOfAutoList(current) < 0) current = nullptr;
+  std::vector<std::unique_ptr<TAutoList>> saved = SaveAutoLists();
+  std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
+  const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
+  if (!ListFormatDialog || !ListFormatDialog(*this, edited, level, caption, style)) return;
+  // The chosen definition: the style's list takes it, or it joins the
+  // document's lists; the saved copies tell the change what to record.
+  TAutoList* chosen = nullptr;
+  if (edited && current) {
+    current->Assign(*edited);
+    chosen = current;
+  } else if (edited) {
+    chosen = AddAutoList(std::move(edited));
+  }
+  auto* styles = new TStyleList(this);
+  styles->Assign(*Styles);
+  TParFormat& format = styles->Style(style)->ParFormat;
+  ParFormatSetProp(format, ppList, chosen ? static_cast<int32_t>(chosen->Handle()) : 0);
+  if (chosen)
+    ParFormatSetProp(format, ppListLevel, std::clamp<int32_t>(level, 0, ListLevelCount - 1));
+  else
+    ParFormatClearProp(format, ppListLevel);
+  auto* info = new TFormatStyleListInfo(styles);
+  info->MarkStyleAndDerived(style);
+  info->Lists = std::move(saved);
+  DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
 }

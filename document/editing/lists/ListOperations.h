@@ -11,7 +11,16 @@ class TDoc;
 // The name index of the operations' undo step ("Lists").
 constexpr uint8_t opnLists = 57;
 
-// The list format dialog of a style: the dialogs layer registers it; until
-// then editing a style's list format does nothing.
-using TStyleListFormatEditor = void (*)(TDoc& doc, int32_t style);
-void SetStyleListFormatEditor(TStyleListFormatEditor editor);
+#include <memory>
+#include <string>
+
+class TAutoList;
+
+// The list format dialog, which the dialogs layer registers.  It edits a
+// copy of a list definition (nil in: the style has none; nil out: the list
+// is removed) and the level, with a preview that names the style (its
+// index; -1 for none) and the caption given; true on OK.  Until one is
+// registered the dialog answers Cancel.
+using TListFormatDialog = bool (*)(TDoc& doc, std::unique_ptr<TAutoList>& list, int32_t& level,
+                                   const std::string& caption, int32_t style);
+void SetListFormatDialog(TListFormatDialog dialog);

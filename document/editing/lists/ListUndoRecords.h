@@ -32,13 +32,21 @@ class TFormatAutoListOperation : public TSubOperation {
   std::unique_ptr<TAutoList> Other;
 };
 
-// The list and list level of a style's paragraph format.
-class TStyleListLevelOperation : public TSubOperation {
+// A definition taken into the document's lists.  Undone, it leaves the
+// lists and the record keeps it (its handle stays valid for the records
+// that name it); redone, it goes back to the place it had.
+class TAddAutoListOperation : public TSubOperation {
  public:
-  TStyleListLevelOperation(TDoc& doc, int32_t style, int32_t list, int32_t level)
-      : TSubOperation(doc), Style(style), List(list), Level(level) {}
+  TAddAutoListOperation(TDoc& doc, std::unique_ptr<TAutoList> list);
+  ~TAddAutoListOperation() override;
   void Undo() override;
-  int32_t Style;
-  int32_t List;
-  int32_t Level;
+  void Redo() override;
+  TAutoList* List;
+  // The definition while it is out of the document's lists.
+  std::unique_ptr<TAutoList> Held;
+  int32_t Index = -1;
 };
+
+// Adds a definition to the document's lists through a recorded
+// TAddAutoListOperation; returns it.
+TAutoList* RecordAddAutoList(TDoc& doc, std::unique_ptr<TAutoList> list);

@@ -11,7 +11,9 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -47,12 +49,27 @@ TCharFormat Overlay(const TCharFormat& base, const TCharFormat& change) {
   return f;
 }
 
-// The note mark: the automatic number or the custom text.
-void AppendMark(TMemory& text, const std::u16string& customMark) {
-  if (customMark.empty())
+// The note mark: the automatic number or the custom text.  A custom mark
+// in a font of its own is a SYMBOL field of its first character and that
+// font, written in the font, which is switched back behind it.
+void AppendMark(TDoc& doc, TMemory& text, const TInsertNote_Options& options, const TCharFormat& around) {
+  if (options.CustomMark.empty()) {
     AppendFormatCode(text, icSpecialChar, chNoteReference);
-  else
-    text.AppendWideString(customMark);
+    return;
+  }
+  if (options.MarkFont.empty()) {
+    text.AppendWideString(options.CustomMark);
+    return;
+  }
+  TField* symbol = doc.NewStoryField(fkField);
+  symbol->TypeId = ftSymbol;
+  symbol->Code = BuildSymbolField(options.CustomMark[0], options.MarkFont);
+  const int32_t font = FindFontByName(options.MarkFont, DEFAULT_CHARSET)->Handle;
+  AppendFormatCode(text, icFieldStart, static_cast<int32_t>(symbol->Handle()));
+  AppendFormatCode(text, cpFont, font);
+  text.AppendWideString(options.CustomMark);
+  AppendFormatCode(text, icFieldEnd, static_cast<int32_t>(symbol->Handle()));
+  AppendFormatCode(text, cpFont, around[cpFont]);
 }
 
 // One note body as a block of whole paragraphs of its story.
@@ -114,12 +131,39 @@ void DeleteBlock(TDoc& doc, int story, int32_t first, int32_t count) {
   (new TInsDelOperation(doc, story, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
 }
 
-// The paragraph format of note text: the note style's when the document
-// has it.
-TParFormat NoteParFormat(TDoc& doc, int story) {
+// The note text style of a story's notes; added to the document's styles
+// from the built-in ones when the document has none.  -1 when there is
+// none to add.
+int32_t NoteTextStyle(TDoc& doc, int story) {
+  const int32_t id = story == stEndnotes ? kEndnoteTextStyle : kFootnoteTextStyle;
+  const int32_t style = doc.Styles->FindByBuiltInId(id);
+  if (style >= 0) return style;
+  const TStyleList& source = *GetStyleManager().DefaultList;
+  const int32_t from = source.FindByBuiltInId(id);
+  if (from < 0) return -1;
+  TImportStylesInfo import;
+  import.Flags = 1;
+  import.Source = &source;
+  import.Queue = {from};
+  auto* styles = new TStyleList(&doc);
+  styles->Assign(*doc.Styles);
+  auto* info = new TFormatStyleListInfo(styles);
+  (void)styles->ImportStyles(import, info, false);
+  doc.ApplyStyleListChanges(nullptr, nullptr, info);
+  return doc.Styles->FindByBuiltInId(id);
+}
+
+// The paragraph format of note text: the note style's when there is one.
+TParFormat NoteParFormat(int32_t style) {
   TParFormat f = GetDefaultParFormat();
-  const int32_t style = doc.Styles->FindByBuiltInId(story == stEndnotes ? kEndnoteTextStyle : kFootnoteTextStyle);
   if (style >= 0) ParFormatSetProp(f, ppStyle, style);
+  return f;
+}
+
+// The character format of note text: the note style's with its bases.
+TCharFormat NoteCharFormat(TDoc& doc, int32_t style) {
+  TCharFormat f = GetDefaultCharFormat();
+  if (doc.Styles->IsValidIndex(style)) ApplyStyleChain(*doc.Styles->Style(style), &f, nullptr, 0);
   return f;
 }
 
@@ -186,7 +230,7 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(reference->Handle()));
   AppendCharFormatCodes(*text, marked, &point);
-  AppendMark(*text, options.CustomMark);
+  AppendMark(*this, *text, options, marked);
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(reference->Handle()));
   AppendCharFormatCodes(*text, point, &marked);
   (new TInsDelOperation(*this, stMain, at, *text))->ExecuteAndRecord();
@@ -194,19 +238,21 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   // The body: the note number in the reference format, a space, one
   // paragraph in the note style, at the end of its story and then in the
   // order of the references.
-  const TCharFormat base = GetDefaultCharFormat();
+  const int32_t style = NoteTextStyle(*this, story);
+  const TCharFormat defaults = GetDefaultCharFormat();
+  const TCharFormat base = NoteCharFormat(*this, style);
   const TCharFormat numbered = Overlay(base, noteFormat);
   text->SetLength(0);
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(body->Handle()));
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(number->Handle()));
-  AppendCharFormatCodes(*text, numbered, &base);
-  AppendMark(*text, options.CustomMark);
+  AppendCharFormatCodes(*text, numbered, &defaults);
+  AppendMark(*this, *text, options, numbered);
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(number->Handle()));
   AppendCharFormatCodes(*text, base, &numbered);
   text->AppendWideString(u" ");
   AppendFormatCode(*text, icSpecialChar, chParMark);
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(body->Handle()));
-  AppendParBreakWithFormat(*text, NoteParFormat(*this, story));
+  AppendParBreakWithFormat(*text, NoteParFormat(style));
   const int32_t end = StoryStart(story) + StoryCounts[story];
   (new TInsDelOperation(*this, story, MakePos(end, 0), *text))->ExecuteAndRecord();
   SortNoteBodies();
@@ -271,7 +317,7 @@ void TDoc::ConvertNotes(const std::vector<TField*>& bodies) {
     // The paragraphs take the other kind's note style, then go to the end
     // of the other story: taken out of this one and put in there whole.
     std::unique_ptr<TMemory> text(NewMemory());
-    const TParFormat style = NoteParFormat(*this, to);
+    const TParFormat style = NoteParFormat(NoteTextStyle(*this, to));
     for (int32_t p = first; p < first + count; ++p) {
       const TPar& par = *GetPar(p);
       text->AppendMemory(*par.Text);

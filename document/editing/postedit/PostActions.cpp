@@ -8,6 +8,7 @@
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
@@ -168,6 +169,32 @@ void MarkChangedPagesDirty(TDoc& doc) {
   }
 }
 
+namespace {
+
+// The labels the numbering pass changed wait to be laid out: the page of the
+// first such paragraph of each story is laid out again, and the lists pane
+// is asked to read the lists again.
+void NoteChangedListLabels(TDoc& doc) {
+  if (!doc.ListLabelsNeedLayout) return;
+  bool any = false;
+  for (int story = stMain; story <= stHeadersFooters; ++story)
+    for (int32_t p = doc.StoryStart(story); p <= doc.GetStoryEnd(story); ++p) {
+      const TAutoListPar* label = GetListLabelPar(*doc.GetPar(p));
+      if (!label || (label->Flags & pfLaidOut)) continue;
+      doc.MarkPageDirty(p);
+      any = true;
+      break;
+    }
+  if (any) GetMainWindowService().SetPendingWork(PendingWorkListsPane);
+}
+
+}  // namespace
+
+void NoteSectionsChanged(TDoc& doc, int32_t par) {
+  doc.MarkPageDirty(std::clamp(par, 0, std::max(0, doc.GetStoryEnd(stMain))));
+  GetMainWindowService().SetPendingWork(PendingWorkSectionsPane);
+}
+
 void TDoc::ReformatPar(int32_t par) {
   if (par < 0 || par >= ParCount()) return;
   TPar& p = *GetPar(par);
@@ -198,7 +225,11 @@ void TDoc::ApplyPostActions() {
   StopOccurrenceHighlight();
   // The list labels the edit put out of date are numbered and laid out
   // again before anything is paginated.
-  if (Mode(mfListLabelsStale) || ListLabelsNeedLayout) UpdateListLabels(*this);
+  if (Mode(mfListLabelsStale) || ListLabelsNeedLayout) {
+    if (Mode(mfListLabelsStale)) RenumberListLabels();
+    NoteChangedListLabels(*this);
+    UpdateListLabels(*this);
+  }
   SetMode(mfDocWidthComputed, false);
   SetMode(mfLayoutPending, true);
   // 3

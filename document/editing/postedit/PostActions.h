@@ -56,3 +56,8 @@ void NoteParsChanged(TDoc& doc, int32_t par);
 // end of an operation's execution, undo or redo, and before the post actions
 // are carried out.
 void MarkChangedPagesDirty(TDoc& doc);
+
+// The sections changed from paragraph par of the main text on (their
+// breaks, columns, headers and footers or note settings): pagination is
+// queued from its page and the sections pane is asked to read them again.
+void NoteSectionsChanged(TDoc& doc, int32_t par);

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
@@ -223,5 +226,16 @@ void TDoc::ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type,
     const std::u16string argument = i < arguments.size() ? arguments[i] : std::u16string();
     (new TChangeFieldPropsOperation(*this, fields[i], type, argument.empty() ? name : name + u" " + argument))
         ->ExecuteAndRecord();
+  }
+  // Each field in the text then shows the result of its new instruction.
+  TFieldTypeSet types;
+  if (type < types.size()) types.set(type);
+  std::unordered_set<const TField*> inText;
+  for (int32_t i = 0; i < FieldCount(); ++i) inText.insert(GetField(i));
+  for (size_t i = fields.size(); i-- > 0;) {
+    if (!inText.count(fields[i])) continue;
+    TTextRange range;
+    GetFieldRange(fields[i], range);
+    UpdateFields(*this, nullptr, &range, types);
   }
 }

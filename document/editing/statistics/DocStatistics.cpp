@@ -229,6 +229,22 @@ void TDoc::StoreEditingTime() {
   GeneralOptions.WritingData.Set(FilePath, record);
 }
 
+namespace {
+
+// The window states in which the window is busy, for work and for paints.
+constexpr uint32_t kBusyStates = 0x0F0506A1, kBusyStatesForPaint = 0x0F050681;
+
+bool WindowBusy(const TDoc& doc, uint32_t states) {
+  if (!doc.Window) return false;
+  return (doc.Window->StateFlags() & states) != 0 || doc.Window->RulerDragging();
+}
+
+}  // namespace
+
+bool TDoc::IsWindowBusy() const { return WindowBusy(*this, kBusyStates); }
+
+bool TDoc::IsWindowBusyForPaint() const { return WindowBusy(*this, kBusyStatesForPaint); }
+
 int32_t TDoc::GetDominantLanguage() {
   TPushedMode ignoreResults(*this, mfIgnoreFieldResults);
   struct TTally {

@@ -16,7 +16,10 @@ void TChangeDocPropsOperation::Undo() {
   Doc->DocPropsChanged = true;
 }
 
-void TNoteSeparatorOperation::Undo() { std::swap(Doc->NoteSeparators, Flags); }
+void TNoteSeparatorOperation::Undo() {
+  std::swap(Doc->NoteSeparators, Flags);
+  Doc->MarkPageDirty(0);
+}
 
 void TConvertNotesOperation::Undo() {
   for (TField* body : Bodies) {

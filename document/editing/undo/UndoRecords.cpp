@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Tabs.h"
@@ -12,6 +13,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
+#include "foundation/seams/MainWindowService.h"
 #include "platform/base/Locale.h"
 
 namespace {
@@ -332,6 +334,9 @@ void TChangeSectBreakOperation::Undo() {
   if (!section) return;
   std::swap(section->Props.BreakKind, Kind);
   Doc->SetMode(mfSectionTableDirty, true);
+  // A break that is or was continuous changes the section from its start.
+  Doc->UpdateSectionTable();
+  NoteSectionsChanged(*Doc, Kind == 0 || section->Props.BreakKind == 0 ? section->FirstPar : Par);
 }
 
 void TFormatSectOperation::Add(TSection* section, const TSectionProps& props) {
@@ -354,6 +359,7 @@ void TFormatSectOperation::Undo() {
     }
   }
   Doc->SetMode(mfFitColumnWidths, true);
+  if (!Entries.empty()) NoteSectionsChanged(*Doc, Entries.front().Section->FirstPar);
 }
 
 void TChangePageParamsOperation::Add(TSection* section, const TPageParams& params) {
@@ -402,6 +408,7 @@ void TAssignSectOperation::Redo() {
   Target->Props = Source->Props;
   Target->PageParams = Source->PageParams;
   Doc->SetMode(mfSectionTableDirty, true);
+  NoteAssignedSections();
 }
 
 void TAssignSectOperation::Undo() {
@@ -413,6 +420,12 @@ void TAssignSectOperation::Undo() {
   Target->Props = Props;
   Target->PageParams = PageParams;
   Doc->SetMode(mfSectionTableDirty, true);
+  NoteAssignedSections();
+}
+
+void TAssignSectOperation::NoteAssignedSections() {
+  Doc->UpdateSectionTable();
+  NoteSectionsChanged(*Doc, std::min(Target->FirstPar, Source->FirstPar));
 }
 
 void TFormatNotesOperation::Undo() {
@@ -440,6 +453,10 @@ void TFormatNotesOperation::Undo() {
   for (int k = 0; k < 2; ++k)
     if (!CharFormatsEqual(Formats[k], doc.NoteReferenceFormats[k])) std::swap(Formats[k], doc.NoteReferenceFormats[k]);
   Changed = changed;
+  if (changed)
+    NoteSectionsChanged(doc, 0);
+  else
+    GetMainWindowService().SetPendingWork(PendingWorkSectionsPane);
 }
 
 TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* section,
@@ -451,6 +468,8 @@ TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* se
 void TChangeSectHeadersOperation::Undo() {
   for (int i = 0; i < HeaderFooterCount; ++i) std::swap(Section->HeadersFooters[i], Containers[i]);
   Doc->SetMode(mfSectionTableDirty, true);
+  Doc->UpdateSectionTable();
+  NoteSectionsChanged(*Doc, Section->FirstPar);
 }
 
 // ---------------------------------------------------------------------------

@@ -248,6 +248,8 @@ class TAssignSectOperation : public TSubOperation {
       : TSubOperation(doc), Target(target), Source(source) {}
   void Undo() override;
   void Redo() override;
+  // Pagination from the earlier of the two sections.
+  void NoteAssignedSections();
   TField* Containers[HeaderFooterCount] = {};
   uint8_t PageNumberFormat = 0;
   int32_t PageNumberStart = 0;

@@ -265,6 +265,8 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
     // The saved file is the document now: its safe copy goes.
     RemoveSafeCopy();
     RecentFileLists().RecentDocs.AddRecent(o.FileName.empty() ? FilePath : o.FileName);
+    // The document's own file keeps its editing time in the settings.
+    if (o.FileName.empty() || o.FileName == FilePath) StoreEditingTime();
   }
   GetMainWindowService().MarkUiDirty();
   return result;

@@ -673,7 +673,8 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
       WriteKeywordNum(kw_tx, position);
     }
   }
-  if (differs(ppList) && !FInStylesheet)
+  // A style names its list by the same override number as a paragraph.
+  if (differs(ppList))
     if (const int32_t n = FDoc.IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(value(ppList)))); n >= 0)
       WriteKeywordNum(kw_ls, n + 1);
   if (differs(ppListLevel)) WriteKeywordNum(kw_ilvl, value(ppListLevel));

@@ -984,8 +984,9 @@ class TDoc : public TDocZoom {
   // a list (direct list formatting cannot override it); a Yes lets the
   // style's list format be edited (EditStyleListFormat).  True otherwise.
   bool CheckListNotStyleControlled();
-  // Edits the list format of a style through the editor the dialogs
-  // register (SetStyleListFormatEditor); nothing without one.
+  // Edits the list format of a style in the list format dialog the dialogs
+  // register (SetListFormatDialog); on OK the style takes the chosen list
+  // and level (or loses its list) as one style-list change.
   void EditStyleListFormat(int32_t style);
 
   std::vector<std::unique_ptr<TAutoList>> AutoLists;
@@ -1167,6 +1168,11 @@ class TDoc : public TDocZoom {
   // main text and the notes; of languages with as many, the one whose last
   // paragraph comes earliest.
   int32_t GetDominantLanguage();
+  // The document window is in one of its drag or selection states, or a
+  // ruler is being dragged: layout and background work wait.  The paint
+  // test leaves out one of those states.
+  bool IsWindowBusy() const;
+  bool IsWindowBusyForPaint() const;
   // Milliseconds; the tick of the previous keystroke (0 before the first);
   // the keystrokes counted by the document window.
   double EditingTime = 0;

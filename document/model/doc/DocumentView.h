@@ -45,6 +45,10 @@ class TDocWindow {
   // the client area (the pages' canvas) begins in it; nil: nothing shows.
   virtual TCanvas* PaintCanvas() { return nullptr; }
   virtual TPoint ClientOffset() { return {}; }
+  // The window's state flags (its drag and selection states) and whether
+  // one of its rulers is being dragged.
+  virtual uint32_t StateFlags() { return 0; }
+  virtual bool RulerDragging() { return false; }
   // The document lets go of its window: destroy it, or detach and close it.
   // The document does not use the object afterwards.
   virtual void Release(bool destroy) = 0;

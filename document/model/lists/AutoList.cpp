@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "document/model/doc/Document.h"
 #include "document/model/objects/ObjectHandles.h"
+#include "document/model/shapes/Shape.h"
 #include "foundation/core/NumberFormat.h"
 #include "platform/base/SysUtils.h"
 
@@ -34,10 +36,28 @@ void TAutoList::AssignToDoc(const TAutoList& source, TDoc* doc) {
     std::shared_ptr<TPictureBullet>& picture = Levels[n].Picture;
     if (!picture) continue;
     auto copy = std::make_shared<TPictureBullet>(*picture);
-    // A shape registered for the source's document is not this document's.
-    if (doc != source.Document) copy->Shape = 0;
+    // A shape registered for the source's document is not this document's:
+    // the copy gets one of its own there.
+    if (doc != source.Document) copy->Shape = doc ? CopyPictureBulletShape(*doc, *picture) : 0;
     picture = std::move(copy);
   }
+}
+
+uint32_t CopyPictureBulletShape(TDoc& doc, const TPictureBullet& picture) {
+  try {
+    if (TShape* shape = TShape::FromHandle(picture.Shape)) return doc.CopyShape(*shape)->Handle();
+    if (picture.Data.empty()) return 0;
+    TPictureSource source;
+    source.Bytes = std::string_view(reinterpret_cast<const char*>(picture.Data.data()), picture.Data.size());
+    source.WidthTwips = std::max(picture.Width, 0);
+    source.HeightTwips = std::max(picture.Height, 0);
+    TShape* shape = NewPictureShape(doc, source);
+    if (shape->Picture->Kind != gkNone) return shape->Handle();
+    doc.DeleteShape(shape);
+  } catch (const std::exception&) {
+    // The picture file could not be written: the copy goes without a shape.
+  }
+  return 0;
 }
 
 int32_t TAutoList::MapLevel(int32_t level) const {

@@ -98,7 +98,8 @@ class TAutoList : public TObject {
   // document, the file list numbers and the numbering sequence stay.
   void Assign(const TAutoList& source);
   // Assign, then every picture of a level in use is duplicated for the
-  // document (the copy shares no picture with the source).
+  // document (the copy shares no picture with the source); for another
+  // document the copy gets a shape of that document.
   void AssignToDoc(const TAutoList& source, TDoc* doc);
 
   bool IsSimple() const { return Simple != 0; }
@@ -131,6 +132,11 @@ class TAutoList : public TObject {
  private:
   uint32_t FHandle;
 };
+
+// Registers a shape of the document for a picture bullet: a copy of the
+// bullet's own shape when it has one, else a picture made from its bytes
+// at its size.  Returns the new shape's handle, 0 when none can be made.
+uint32_t CopyPictureBulletShape(TDoc& doc, const TPictureBullet& picture);
 
 std::unique_ptr<TAutoList> NewAutoList();
 // A copy of the kind and the levels.

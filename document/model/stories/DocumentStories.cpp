@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 
@@ -28,6 +30,38 @@ void ForEachFieldMark(const TPar& par, Fn fn) {
       if (TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)))) fn(f, CodeAt(p) == icFieldStart);
     p += ItemSizeAt(p);
   }
+}
+
+// The same, with the index of the character that follows each mark.
+template <typename Fn>
+void ForEachFieldMarkAt(const TPar& par, Fn fn) {
+  const uint8_t* p = par.Text->Data();
+  const uint8_t* end = p + par.Text->Length();
+  int32_t chars = 0;
+  for (; p < end; p += ItemSizeAt(p)) {
+    if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) {
+      ++chars;
+      continue;
+    }
+    if (IsFieldMark(CodeAt(p)))
+      if (TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p))))
+        fn(f, CodeAt(p) == icFieldStart, chars);
+  }
+}
+
+// The page that shows character n of a paragraph on the pages; -1 when the
+// paragraph is not placed.
+int32_t PageOfChar(TDoc& doc, int32_t par, int32_t n) {
+  TPar& p = *doc.GetPar(par);
+  if (!p.IsPlaced()) return -1;
+  const TLine* found = nullptr;
+  for (int32_t i = 0; i < p.GetLineCount(); ++i) {
+    const TLine* line = doc.GetLine(par, i);
+    if (!line) break;
+    if (line->FirstChar > n && found) break;
+    found = line;
+  }
+  return found ? GetDocViewService().PageOfLine(doc, *found) : -1;
 }
 
 }  // namespace
@@ -89,6 +123,10 @@ bool TDoc::RenumberNotes() {
   bool changed = false;
   int32_t counters[2] = {0, 0};
   int32_t sectionOfCounters = -1;
+  // In print layout, footnotes that restart on each page follow the pages
+  // as far as they are laid out (the pagination numbers the rest).
+  int32_t footnotePage = -1;
+  const bool byPage = ViewMode == vmPrintLayout;
   const int32_t mainEnd = GetStoryEnd(stMain);
   int32_t sectionIndex = 0;
   for (int32_t p = 0; p <= mainEnd; ++p) {
@@ -102,10 +140,15 @@ bool TDoc::RenumberNotes() {
         if (sectionOfCounters < 0 || settings[k]->Restart != 0) counters[k] = settings[k]->StartNumber;
       sectionOfCounters = sectionIndex;
     }
-    ForEachFieldMark(*GetPar(p), [&](TField* reference, bool isStart) {
+    ForEachFieldMarkAt(*GetPar(p), [&](TField* reference, bool isStart, int32_t at) {
       if (!isStart || reference->Kind != fkNoteReference || !reference->Link) return;
       const int k = reference->Link->NoteClass == 1 ? 1 : 0;
       int32_t& counter = counters[k];
+      if (k == 0 && byPage && section.Footnotes.Restart == 2) {
+        const int32_t page = PageOfChar(*this, p, at);
+        if (page >= 0 && page != footnotePage) counter = section.Footnotes.StartNumber;
+        if (page >= 0) footnotePage = page;
+      }
       if (!(reference->Flags & kAutoNumbered)) {
         reference->Number = counter - 1;
         return;

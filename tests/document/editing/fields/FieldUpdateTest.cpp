@@ -15,6 +15,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/List.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
@@ -320,4 +321,28 @@ TEST_F(FieldUpdate, ANoteReferenceWithTheMarkFormatSwitchTakesTheMarksFormat) {
   t.Field("r").Code = u"NOTEREF _Ref1";
   doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NE(doc.GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
+}
+
+TEST_F(FieldUpdate, ChangedFieldPropertiesShowTheNewResultAndUndoTogether) {
+  InitConstants(1024, 96, 1024);
+  TTestDoc t("{<a:0:15}old{>a} and {<b:0:15}kept{>b}");
+  TDoc& doc = t.Doc();
+  t.Field("a").Code = u"TITLE";
+  t.Field("b").Code = u"TITLE";
+  doc.Properties.Title = u"Plan";
+  doc.Properties.Author = u"Jo Writer";
+  View.CharsPerLine = 100;
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  TOperation* operation = doc.BeginOperation(0);
+  doc.ChangeFieldProps({&t.Field("a")}, 17, {u""});
+  doc.EndOperation();
+  doc.CommitOperation(operation);
+  // Only the changed field is brought up to date, in the one step.
+  EXPECT_EQ(t.Field("a").Code, u"AUTHOR");
+  EXPECT_EQ(t.DescribeAll(), "{<a}Jo Writer{>a} and {<b}kept{>b}");
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  EXPECT_EQ(t.Field("a").Code, u"TITLE");
+  EXPECT_EQ(t.Field("a").TypeId, 15);
 }

@@ -10,14 +10,19 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -270,6 +275,26 @@ TEST(StartNewList, SelectedParagraphsNumberFromTheCopysStart) {
   // common to the level, so nothing is laid over the marks.
   EXPECT_EQ(doc.T.Describe(2), "c{b}");
   doc.CheckUndoRedo();
+  // The copy leaves the document's lists with the undo and comes back, the
+  // same definition, with the redo.
+  ASSERT_EQ(doc.D().AutoListCount(), 2);
+  doc.D().Undo(false);
+  EXPECT_EQ(doc.D().AutoListCount(), 1);
+  EXPECT_EQ(doc.D().IndexOfAutoList(copy), -1);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3.", "4."}));
+  doc.D().Redo();
+  EXPECT_EQ(doc.D().IndexOfAutoList(copy), 1);
+  EXPECT_EQ(doc.D().GetParList(2), copy);
+  EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "1.", "2."}));
+  // Undone and then replaced by another edit, the held copy is freed with
+  // the redo list.
+  const uint32_t handle = copy->Handle();
+  doc.D().Undo(false);
+  SelectPars(doc.D(), 0, 0);
+  RunOperation(
+      doc.D(), [&] { doc.D().RemoveListFromSelection(); }, opnLists);
+  EXPECT_EQ(doc.D().AutoListCount(), 1);
+  EXPECT_EQ(TAutoList::FromHandle(handle), nullptr);
 }
 
 TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
@@ -292,6 +317,52 @@ TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
   EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -360);
   EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 4}));
   EXPECT_FALSE(doc.D().Mode(mfKeepIndents));
+  doc.CheckUndoRedo();
+}
+
+TEST(ConvertToManualList, APictureBulletBecomesAPictureOfItsOwnAtTheLabelsScale) {
+  TTempFolders folders;
+  TListOpDoc doc("one\ntwo");
+  TDoc& d = doc.D();
+  const std::string png = RedPngBytes(4, 4);
+  TPictureSource source;
+  source.Bytes = png;
+  TShape* bulletShape = NewPictureShape(d, source);
+  bulletShape->Props.ScaleX = bulletShape->Props.ScaleY = 50;
+  auto bullet = std::make_shared<TPictureBullet>();
+  bullet->Data.assign(png.begin(), png.end());
+  bullet->Width = bullet->Height = 30;
+  bullet->Shape = bulletShape->Handle();
+  TAutoList* list = AddBulletList(d);
+  list->Levels[0].Picture = bullet;
+  d.SetParList(0, list, 0);
+  d.SetParList(1, list, 0);
+  d.RenumberListLabels();
+  const int32_t scale = GetListLabelPar(doc.T.Par(0))->PictureScale;
+  ASSERT_GT(scale, 0);
+  d.Selection->Reset();
+  d.Caret.Pos = TTextPos{0, 0};
+  doc.Run([&] { d.ConvertToManualList(list); });
+  // Each paragraph begins with a picture of its own, then the tab.
+  std::vector<const TShape*> pictures;
+  for (int32_t p = 0; p < 2; ++p) {
+    const TPar& par = doc.T.Par(p);
+    const uint8_t* b = par.Text->Data();
+    const TShape* found = nullptr;
+    for (int32_t at = 0; at < par.Text->Length() && !found; at += ItemSizeAt(b + at))
+      if (IsCodeAt(b + at) && CodeAt(b + at) == icShape)
+        found = TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(b + at)));
+    ASSERT_NE(found, nullptr) << p;
+    EXPECT_NE(found, bulletShape);
+    EXPECT_EQ(found->Props.ScaleX, 50 * scale / 100);
+    EXPECT_EQ(found->Props.ScaleY, 50 * scale / 100);
+    pictures.push_back(found);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_EQ(d.GetParList(0), nullptr);
+  // The bullet keeps its own shape as it was.
+  EXPECT_EQ(bullet->Shape, bulletShape->Handle());
+  EXPECT_EQ(bulletShape->Props.ScaleX, 50);
   doc.CheckUndoRedo();
 }
 
@@ -414,7 +485,10 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   d.Styles->Style(1)->DisplayName = u"Numbered";
   static int32_t edited = -1;
   edited = -1;
-  SetStyleListFormatEditor([](TDoc&, int32_t style) { edited = style; });
+  SetListFormatDialog([](TDoc&, std::unique_ptr<TAutoList>&, int32_t&, const std::string&, int32_t style) {
+    edited = style;
+    return false;
+  });
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({idNo, idYes});
   SelectPars(d, 0, 1);
@@ -431,7 +505,84 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   EXPECT_TRUE(d.CheckListNotStyleControlled());
   EXPECT_EQ(boxes.Shown().size(), 2u);
   boxes.End();
-  SetStyleListFormatEditor(nullptr);
+  SetListFormatDialog(nullptr);
+}
+
+// The list format dialog of a style, scripted: what it was shown and what
+// it answers.
+struct TScriptedListDialog {
+  static inline std::string Caption;
+  static inline int32_t ShownLevel = -1;
+  static inline bool HadList = false;
+  static inline int Answer = 0;  // 0 Cancel, 1 roman at level 2, 2 remove
+  static bool Run(TDoc&, std::unique_ptr<TAutoList>& list, int32_t& level, const std::string& caption, int32_t) {
+    Caption = caption;
+    ShownLevel = level;
+    HadList = list != nullptr;
+    if (Answer == 0) return false;
+    if (Answer == 2) {
+      list.reset();
+      return true;
+    }
+    if (!list) list = NewAutoList();
+    list->Levels[2].NumberType = ntUpperRoman;
+    level = 2;
+    return true;
+  }
+};
+
+TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
+  TLineLayoutService view;
+  TTestDoc t("[style=1]a\nb");
+  TDoc& d = t.Doc();
+  AttachWindow(d);
+  TAutoList* list = AddNumberedList(d);
+  while (d.Styles->Count() < 3) d.Styles->AddStyle();
+  TStyle& numbered = *d.Styles->Style(1);
+  numbered.DisplayName = u"Numbered";
+  ParFormatSetProp(numbered.ParFormat, ppList, int32_t(list->Handle()));
+  TStyle& heading = *d.Styles->Style(2);
+  heading.DisplayName = u"Heading 4";
+  heading.BuiltInId = bsHeading1 + 3;
+  SetListFormatDialog(TScriptedListDialog::Run);
+
+  // Cancel changes nothing; the level shown is the style's, else the
+  // heading's number less one.
+  TScriptedListDialog::Answer = 0;
+  const int32_t start = d.UndoIndex;
+  ParFormatSetProp(numbered.ParFormat, ppListLevel, 1);
+  d.EditStyleListFormat(1);
+  EXPECT_EQ(TScriptedListDialog::Caption, "\"Numbered\" Style - List Format");
+  EXPECT_EQ(TScriptedListDialog::ShownLevel, 1);
+  EXPECT_TRUE(TScriptedListDialog::HadList);
+  d.EditStyleListFormat(2);
+  EXPECT_EQ(TScriptedListDialog::ShownLevel, 3);
+  EXPECT_FALSE(TScriptedListDialog::HadList);
+  EXPECT_EQ(d.UndoIndex, start);
+
+  // OK: the style's own list takes the new definition and the chosen level.
+  TScriptedListDialog::Answer = 1;
+  d.EditStyleListFormat(1);
+  EXPECT_EQ(list->Levels[2].NumberType, ntUpperRoman);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 2);
+  ASSERT_EQ(d.UndoIndex, start + 1);
+  d.Undo();
+  EXPECT_EQ(list->Levels[2].NumberType, ntArabic);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 1);
+
+  // A style without a list gets a new one; removing takes it away.
+  d.EditStyleListFormat(2);
+  const int32_t handle = ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList);
+  TAutoList* made = TAutoList::FromHandle(uint32_t(handle));
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, list);
+  EXPECT_GE(d.IndexOfAutoList(made), 0);
+  TScriptedListDialog::Answer = 2;
+  d.EditStyleListFormat(2);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppListLevel), UndefinedProp);
+  SetListFormatDialog(nullptr);
 }
 
 TEST(ListQueries, SelectionAndNeighbours) {

@@ -8,9 +8,13 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/core/Constant.h"
+#include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/sections/StoryText.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/FakeDocServices.h"
@@ -108,6 +112,67 @@ TEST(InsertNote, ACustomMarkIsNotNumberedAndPutsTheCaretBehindIt) {
   EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stFootnotes), 3));
 }
 
+TEST(InsertNote, ACustomMarkInAFontOfItsOwnIsASymbolFieldInThatFont) {
+  TFakeDocHost host;
+  InitConstants(1024, 96, 1024);
+  TUndoTestDoc d("ab");
+  TDoc& doc = d.Doc();
+  doc.Caret.Pos = MakePos(0, 1);
+  const std::string before = Snapshot(doc);
+  TInsertNote_Options options = Footnote(u"\u00a7");
+  options.MarkFont = u"Wingdings";
+  InsertNoteAt(doc, 0, 1, options);
+  EXPECT_EQ(ShowStory(doc, stMain), "a<3<0\xA7>0>3b|");
+  EXPECT_EQ(ShowStory(doc, stFootnotes), "<2<4<0\xA7>0>4 |>2");
+  const int32_t wingdings = FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle;
+  const int32_t text = PropAtChar(doc, 0, 0, cpFont);
+  ASSERT_NE(text, wingdings);
+  // The mark is in the font, the text behind it in the text's font again.
+  EXPECT_EQ(PropAtChar(doc, 0, 1, cpFont), wingdings);
+  EXPECT_EQ(PropAtChar(doc, 0, 2, cpFont), text);
+  EXPECT_EQ(PropAtChar(doc, doc.StoryStart(stFootnotes), 0, cpFont), wingdings);
+  EXPECT_NE(PropAtChar(doc, doc.StoryStart(stFootnotes), 1, cpFont), wingdings);
+  // The field of the reference's mark names the character and the font.
+  const TPar& par = *doc.GetPar(0);
+  const TField* symbol = nullptr;
+  for (const uint8_t* at = par.Text->Data(); at < par.Text->Data() + par.Text->Length() && !symbol;
+       at += ItemSizeAt(at))
+    if (IsCodeAt(at) && CodeAt(at) == icFieldStart)
+      if (const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(at))); f && f->Kind == fkField)
+        symbol = f;
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(symbol->TypeId, ftSymbol);
+  EXPECT_EQ(symbol->Code, BuildSymbolField(0xA7, u"Wingdings"));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stFootnotes), 2));
+  doc.Undo();
+  EXPECT_EQ(ShowStory(doc, stMain), "ab|");
+  EXPECT_TRUE(Snapshot(doc) == before);
+}
+
+TEST(InsertNote, TheNoteTextStyleIsAddedWhenTheDocumentHasNone) {
+  TFakeDocHost host;
+  TUndoTestDoc d("ab");
+  TDoc& doc = d.Doc();
+  ASSERT_LT(doc.Styles->FindByBuiltInId(29), 0);
+  const int32_t styles = doc.Styles->Count();
+  InsertNoteAt(doc, 0, 1, Footnote());
+  const int32_t style = doc.Styles->FindByBuiltInId(29);
+  ASSERT_GE(style, 0);
+  const int32_t added = doc.Styles->Count();
+  EXPECT_GT(added, styles);
+  const int32_t body = doc.StoryStart(stFootnotes);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(body)->Format, ppStyle), style);
+  // The body's text is in the style's size (10 points).
+  EXPECT_EQ(PropAtChar(doc, body, 1, cpSize), 20);
+  // A second note finds the style.
+  InsertNoteAt(doc, 0, 3, Footnote());
+  EXPECT_EQ(doc.Styles->Count(), added);
+  doc.Undo();
+  doc.Undo();
+  EXPECT_LT(doc.Styles->FindByBuiltInId(29), 0);
+  EXPECT_EQ(doc.Styles->Count(), styles);
+}
+
 TEST(InsertNote, OutsideTheMainTextNothingHappens) {
   TFakeDocHost host;
   TUndoTestDoc d("a\n#footnotes\nnote");
@@ -169,6 +234,29 @@ TEST(NoteNumbering, BodiesAndNumbersFollowTheReferencesAfterInsertsMovesAndDelet
   EXPECT_TRUE(Snapshot(doc) == beforeDelete);
   EXPECT_EQ(refs[1]->Result, u"3");
   EXPECT_EQ(refs[0]->Result, u"2");
+}
+
+TEST(NoteNumbering, FootnotesRestartingOnEachPageFollowTheLaidOutPages) {
+  TFakeDocHost host;
+  TLineLayoutService view;
+  // Three paragraphs, one page each once laid out.
+  TUndoTestDoc d(std::string(30, 'a') + "\n" + std::string(31, 'b') + "\n" + std::string(31, 'c'));
+  TDoc& doc = d.Doc();
+  InsertNoteAt(doc, 0, 1, Footnote());
+  InsertNoteAt(doc, 0, 3, Footnote());
+  InsertNoteAt(doc, 2, 1, Footnote());
+  doc.GetSection(0)->Footnotes.Restart = 2;
+  // Not laid out yet: the numbers run on.
+  (void)doc.RenumberNotes();
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
+  view.EnsureParLaidOut(doc, doc.GetStoryEnd(stMain));
+  ASSERT_EQ(view.PageOfLine(doc, *doc.GetLine(2, 0)), 2);
+  EXPECT_TRUE(doc.RenumberNotes());
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"1"}));
+  // The draft views have no pages to restart on.
+  doc.ViewMode = vmDraft;
+  (void)doc.RenumberNotes();
+  EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
 }
 
 TEST(ConvertNotes, AFootnoteBecomesAnEndnoteAndComesBackToItsPlace) {

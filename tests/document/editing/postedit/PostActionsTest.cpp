@@ -3,16 +3,21 @@
 // recording is suspended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/lists/AutoList.h"
+#include "foundation/seams/MainWindowService.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestFont.h"
 
 namespace {
@@ -71,6 +76,38 @@ TEST_F(PostActions, RepaginationStartsAPageBeforeTheChange) {
     EXPECT_EQ(doc.ModeStackDepth(), 0);
     EXPECT_FALSE(doc.Mode(mfApplyingPostActions));
   }
+}
+
+// Labels that the numbering changes lay their paragraphs out again: an
+// operation that changes only a list definition paginates from the page
+// before the first changed label and asks the lists pane to refresh.
+TEST_F(PostActions, ChangedListLabelsRepaginateFromTheirPage) {
+  struct TPendingWorkLog : NullMainWindowService {
+    void SetPendingWork(int flag) override { Flags.push_back(flag); }
+    std::vector<int> Flags;
+  } log;
+  const TScopedSeam<TMainWindowService> seam(SetMainWindowService, GetMainWindowService, &log);
+  TTestDoc t(TwelveParagraphs("", ""));
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].LevelText = std::u16string{0, u'.'};
+  list->Levels[0].CharFormat[cpSize] = 20;
+  for (int32_t par = 9; par < 12; ++par) doc.SetParList(par, list, 0);
+  doc.RenumberListLabels();
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), 10, 0);
+  doc.Caret.Pos = MakePos(10, 0);
+  RunOperation(doc, [&] { doc.ChangeLabelSize(true, true); });
+  ASSERT_EQ(list->Levels[0].CharFormat[cpSize], 24);
+  View.Paginations.clear();
+  doc.ApplyPostActions();
+  // Paragraph 9 is on page 2.
+  ASSERT_FALSE(View.Paginations.empty());
+  EXPECT_EQ(View.Paginations[0], "1-6");
+  EXPECT_NE(std::find(log.Flags.begin(), log.Flags.end(), PendingWorkListsPane), log.Flags.end());
 }
 
 TEST_F(PostActions, NothingIsQueuedWhilePagesMayNotBeMarkedOrRecordingIsSuspended) {

@@ -236,4 +236,34 @@ TEST(EditingTime, SavingStoresWholeSecondsKeystrokesAndTheDayUnderThePath) {
   GeneralOptions.WritingData.Entries = kept;
 }
 
+TEST(WindowBusy, DragAndSelectionStatesAndRulersHoldBackWork) {
+  struct TBusyWindow : TFakeDocWindow {
+    uint32_t StateFlags() override { return States; }
+    bool RulerDragging() override { return Ruler; }
+    uint32_t States = 0;
+    bool Ruler = false;
+  };
+  struct TCase {
+    uint32_t States;
+    bool Ruler;
+    bool Busy, BusyForPaint;
+  };
+  const TCase cases[] = {
+      {0, false, false, false},           {0x1, false, true, true},        {0x20, false, true, false},
+      {0x2, false, false, false},         {0x01000000, false, true, true}, {0, true, true, true},
+      {0x40000 | 0x2, false, true, true},
+  };
+  TTestDoc t("a");
+  TDoc& doc = t.Doc();
+  EXPECT_FALSE(doc.IsWindowBusy());  // no window
+  auto* window = new TBusyWindow;
+  doc.Window = window;
+  for (const TCase& c : cases) {
+    window->States = c.States;
+    window->Ruler = c.Ruler;
+    EXPECT_EQ(doc.IsWindowBusy(), c.Busy) << std::hex << c.States << " " << c.Ruler;
+    EXPECT_EQ(doc.IsWindowBusyForPaint(), c.BusyForPaint) << std::hex << c.States << " " << c.Ruler;
+  }
+}
+
 }  // namespace

@@ -304,4 +304,33 @@ TEST_F(SavePipeline, ASaveRecordsTheSavedStateTheAuthorAndTheRecentFile) {
   EXPECT_EQ(recent.Strings(0), path);
 }
 
+TEST_F(SavePipeline, SavingTheDocumentsOwnFileStoresItsEditingTime) {
+  TRtfRead read("{\\rtf1 text\\par}");
+  TDoc& doc = *read.Doc;
+  const std::string path = Path("timed.rtf");
+  doc.FilePath = path;
+  doc.EditingTime = 62500;  // halves go to the even second
+  doc.KeyStrokes = 7;
+  // A copy, or a file other than the document's, stores nothing.
+  TDocSavingOptions copy = FileOptions(doc, Path("copy.rtf"));
+  copy.Flags = sfCopy;
+  ASSERT_EQ(doc.SaveDocument(copy), srWritten);
+  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, Path("other.rtf"))), srWritten);
+  EXPECT_EQ(GeneralOptions.WritingData.Find(Path("copy.rtf")), nullptr);
+  EXPECT_EQ(GeneralOptions.WritingData.Find(Path("other.rtf")), nullptr);
+  EXPECT_EQ(GeneralOptions.WritingData.Find(path), nullptr);
+  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, path)), srWritten);
+  const std::string* record = GeneralOptions.WritingData.Find(path);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->size(), 12u);
+  auto word = [&](size_t i) {
+    uint32_t w = 0;
+    for (size_t b = 0; b < 4; ++b) w |= uint32_t(uint8_t((*record)[i * 4 + b])) << (8 * b);
+    return w;
+  };
+  EXPECT_EQ(word(0), 62u);
+  EXPECT_EQ(word(1), 7u);
+  EXPECT_GT(word(2), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/files/pipeline/SavePipeline.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "foundation/core/Memory.h"
@@ -110,6 +111,30 @@ TEST(RtfLists, WrittenListsReadBackTheSame) {
   EXPECT_EQ(Labels(b), Labels(a));
   // Written again, the same RTF.
   EXPECT_EQ(WriteToMemory(b), rtf);
+}
+
+TEST(RtfLists, StylesKeepTheirListsThroughAWriteAndARead) {
+  TRtfRead first(
+      "{\\rtf1{\\stylesheet{Normal;}{\\s1\\ls2\\ilvl1 List Para;}{\\s2 Plain;}}"
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid7}"
+      "{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}}\\listid8}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}}"
+      "\\pard\\ls1 a\\par\\pard\\s1\\ls2\\ilvl1 b\\par}");
+  ASSERT_TRUE(first.Ok);
+  TDoc& a = *first.Doc;
+  ASSERT_EQ(a.AutoListCount(), 2);
+  ASSERT_EQ(ParFormatGetProp(a.Styles->Style(1)->ParFormat, ppList), int32_t(a.GetAutoList(1)->Handle()));
+  const std::string rtf = WriteToMemory(a);
+  TRtfRead second(rtf);
+  ASSERT_TRUE(second.Ok) << rtf;
+  TDoc& b = *second.Doc;
+  ASSERT_EQ(b.AutoListCount(), 2) << rtf;
+  ASSERT_GE(b.Styles->Count(), 3);
+  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(1)->ParFormat, ppList), int32_t(b.GetAutoList(1)->Handle())) << rtf;
+  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(1)->ParFormat, ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(2)->ParFormat, ppList), UndefinedProp);
+  EXPECT_TRUE(b.IsStyleList(b.GetAutoList(1)));
+  EXPECT_FALSE(b.IsStyleList(b.GetAutoList(0)));
 }
 
 TEST(RtfLists, HostileListTablesAreBounded) {

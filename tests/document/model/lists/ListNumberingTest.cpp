@@ -8,11 +8,14 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -372,8 +375,9 @@ TEST(AutoLists, EqualityComparesWhatTheModeAsks) {
 }
 
 TEST(AutoLists, CopiesNeverLoseAPictureTheSourceStillUses) {
+  TTempFolders folders;  // picture files made for the copy
   auto source = NewAutoList();
-  source->Levels[2].Picture = std::make_shared<TPictureBullet>(TPictureBullet{{9, 8, 7}, 100, 100, 5});
+  source->Levels[2].Picture = std::make_shared<TPictureBullet>(TPictureBullet{{9, 8, 7}, 100, 100, 0});
   std::weak_ptr<TPictureBullet> original = source->Levels[2].Picture;
   {
     auto copy = CloneAutoList(*source);  // shares the picture
@@ -392,6 +396,47 @@ TEST(AutoLists, CopiesNeverLoseAPictureTheSourceStillUses) {
   EXPECT_EQ(copy->Levels[2].Picture->Shape, 0u);
   source.reset();
   EXPECT_EQ(copy->Levels[2].Picture->Data.size(), 3u);
+}
+
+TEST(AutoLists, ACopyForAnotherDocumentRegistersItsOwnBulletShape) {
+  TTempFolders folders;
+  TTestDoc from("x"), to("y");
+  const std::string png = RedPngBytes(4, 4);
+  TPictureSource source;
+  source.Bytes = png;
+  TShape* shape = NewPictureShape(from.Doc(), source);
+  auto bullet = std::make_shared<TPictureBullet>();
+  bullet->Data.assign(png.begin(), png.end());
+  bullet->Width = bullet->Height = 60;
+  bullet->Shape = shape->Handle();
+  TAutoList* list = from.Doc().AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].Picture = bullet;
+  list->Levels[0].NumberType = ntBullet;
+
+  // The same document shares the shape; another gets a copy of it, and a
+  // bullet without a shape gets one made from its bytes.
+  auto same = NewAutoList();
+  same->AssignToDoc(*list, &from.Doc());
+  EXPECT_EQ(same->Levels[0].Picture->Shape, shape->Handle());
+  for (const bool withShape : {true, false}) {
+    bullet->Shape = withShape ? shape->Handle() : 0;
+    auto copy = NewAutoList();
+    const size_t shapes = to.Doc().Shapes.size();
+    copy->AssignToDoc(*list, &to.Doc());
+    const TShape* made = TShape::FromHandle(copy->Levels[0].Picture->Shape);
+    ASSERT_NE(made, nullptr) << withShape;
+    EXPECT_NE(made, shape);
+    EXPECT_EQ(made->Document, &to.Doc());
+    EXPECT_EQ(to.Doc().Shapes.size(), shapes + 1);
+    EXPECT_EQ(made->Picture->Kind, gkPng);
+  }
+  // Bytes that are no picture give no shape.
+  bullet->Shape = 0;
+  bullet->Data = {1, 2, 3};
+  auto broken = NewAutoList();
+  broken->AssignToDoc(*list, &to.Doc());
+  EXPECT_EQ(broken->Levels[0].Picture->Shape, 0u);
 }
 
 TEST(AutoLists, SavedListsComeBackByIndex) {
