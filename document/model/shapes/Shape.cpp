@@ -7,10 +7,14 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/WrapOutline.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
+#include "foundation/core/ListView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 
@@ -75,6 +79,39 @@ void TShape::MoveDown(int32_t amount) {
   if (WaitingInBox || (ref != 2 && ref != 3)) return;
   Rectangle.Top += amount;
   Rectangle.Bottom += amount;
+}
+
+namespace {
+
+// The line of the anchor paragraph that holds the anchor character, when
+// it lies in a box.
+TLine* PlacedAnchorLine(const TShape& shape) {
+  const TPar* par = shape.AnchorPar;
+  if (!shape.Document || !par || par->Doc != shape.Document || !(par->Flags & pfLaidOut) || !par->Lines) return nullptr;
+  TLine* found = nullptr;
+  for (TLine* line : TListView<TLine>(par->Lines)) {
+    if (line->FirstChar > shape.AnchorOffset && found) break;
+    found = line;
+  }
+  return found && found->Box ? found : nullptr;
+}
+
+// Pages added per step while looking for an anchor.
+constexpr int32_t AnchorPaginationStep = 8;
+
+}  // namespace
+
+bool TShape::IsAnchorPlaced() const { return PlacedAnchorLine(*this) != nullptr; }
+
+TLine* TShape::GetAnchorLine() {
+  if (!Document || !AnchorPar) return nullptr;
+  TDocViewService& view = GetDocViewService();
+  for (;;) {
+    if (TLine* line = PlacedAnchorLine(*this)) return line;
+    const int32_t pages = view.PageCount(*Document);
+    view.Paginate(*Document, pages, pages + AnchorPaginationStep);
+    if (view.PageCount(*Document) <= pages) return PlacedAnchorLine(*this);
+  }
 }
 
 TRect TShape::GetPixelRect() const { return Document ? Document->TwipsRectToPixels(Rectangle) : Rectangle; }

@@ -14,6 +14,7 @@
 class TDoc;
 class TPar;
 class TField;
+class TLine;
 struct TInlineShapeMetrics;
 
 // Shape flags.
@@ -61,6 +62,13 @@ class TShape {
   void MoveDown(int32_t amount);
   // The placed rectangle at the document's zoom.
   TRect GetPixelRect() const;
+  // The line of the anchor paragraph that holds the anchor, once it lies
+  // in a box of a page; the document is paginated eight pages further at a
+  // time until it does.  Nil when the shape has no anchor in its document
+  // or pagination ends without placing it.
+  TLine* GetAnchorLine();
+  // The same test without paginating.
+  bool IsAnchorPlaced() const;
   // What the line breaker needs of an inline shape: its size, scales and,
   // for a horizontal rule, the rule's width, height and alignment.
   void GetLineMetrics(TInlineShapeMetrics& metrics) const;
