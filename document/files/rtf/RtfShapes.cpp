@@ -256,3 +256,18 @@ void TRtfReader::ReadPictureProps(TShapeProps& props) {
       },
       nullptr);
 }
+
+bool TShapeProps::LoadPictProps(std::string_view first, std::string_view second) {
+  std::string rtf = "{\\rtf1\\ansi{\\pict{\\*\\picprop";
+  rtf.append(first).append(second).append("}}}");
+  TDoc doc;
+  try {
+    TReaderContext context(doc, rtf);
+    if (!ReadRtf(context)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (doc.Shapes.empty()) return false;
+  Assign(doc.Shapes.front()->Props);
+  return true;
+}

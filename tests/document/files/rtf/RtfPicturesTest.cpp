@@ -184,3 +184,28 @@ TEST(RtfPictures, CompactAndBinaryFilesReadBack) {
 }
 
 }  // namespace
+
+TEST(RtfPictures, PicturePropertiesLoadFromTheirRtfText) {
+  // A horizontal line's property groups, in two parts, as ToRtf writes
+  // them.
+  TShapeProps rule;
+  rule.SetProp(spFillColor, 0x00FF00);
+  rule.SetProp(spPctHR, 500);
+  rule.SetProp(spHorizRule, 1);
+  const std::string text = rule.ToRtf();
+  const size_t half = text.find("{\\sp", 1);
+  TShapeProps loaded;
+  ASSERT_TRUE(loaded.LoadPictProps(text.substr(0, half), text.substr(half)));
+  for (const auto& [id, value] : rule.Pairs()) EXPECT_EQ(loaded.GetProp(id), value) << id;
+
+  // Without a picture only a horizontal line makes a shape; the
+  // properties then stay as they were.
+  TShapeProps plain;
+  plain.SetProp(spFillColor, 0x112233);
+  const TShapeProps before = plain;
+  EXPECT_FALSE(plain.LoadPictProps("{\\sp{\\sn fLockAspectRatio}{\\sv 1}}", ""));
+  EXPECT_TRUE(plain.Equals(before));
+  // Text that closes the groups early or is cut off does no harm.
+  EXPECT_FALSE(plain.LoadPictProps("}}}}{\\rtf1 text", "{\\sp{\\sn pctHR}{\\sv"));
+  EXPECT_TRUE(plain.Equals(before));
+}
