@@ -73,7 +73,11 @@ void TRtfReader::StoreShapeProp(TShapeProps& props, const std::string& name, con
   const int32_t id = ShapePropIdByName(name);
   if (id < 0 || id == spPib) return;
   if (id == spWrapPolygonVertices) {
-    for (const TWrapPoint& point : ParseWrapPolygon(value)) props.WrapPolygon.push_back(point);
+    // The text closes the polygon by repeating its first point; kept, it
+    // would make one point more at every save and reading back.
+    std::vector<TWrapPoint> points = ParseWrapPolygon(value);
+    if (points.size() > 3 && points.back() == points.front()) points.pop_back();
+    for (const TWrapPoint& point : points) props.WrapPolygon.push_back(point);
     return;
   }
   int32_t number = 0;

@@ -209,3 +209,35 @@ TEST(RtfPictures, PicturePropertiesLoadFromTheirRtfText) {
   EXPECT_FALSE(plain.LoadPictProps("}}}}{\\rtf1 text", "{\\sp{\\sn pctHR}{\\sv"));
   EXPECT_TRUE(plain.Equals(before));
 }
+
+TEST(RtfPictures, FloatingShapesKeepTheirPropertiesThroughWritingAndReading) {
+  TTempFolders folders;
+  const std::string rtf =
+      "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1540\\shpbottom1640\\shpwr4\\shpwrk2\\shpz3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 1}}"
+      "{\\sp{\\sn dxWrapDistLeft}{\\sv 63500}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+      "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;4;(0,0);(21600,0);(10800,21600);(0,0)}}"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(Png(2, 2)) + "}}}}{\\shprslt {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}b\\par}";
+  TRtfRead first(rtf);
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 1u);  // the result picture is not read
+  const TShapeProps& props = first.Doc->Shapes[0]->Props;
+  EXPECT_EQ(props.WrapKind, wkTight);
+  EXPECT_EQ(props.WrapSide, wsRightOnly);
+  EXPECT_EQ(props.ZOrder, 3);
+  EXPECT_EQ(props.Position, (TRect{100, 200, 1540, 1640}));
+  EXPECT_EQ(props.GetProp(spPosH), 2);
+  EXPECT_EQ(props.GetProp(spWrapDistLeft), 63500);
+  EXPECT_TRUE(props.HasWrapPolygon());
+  // Written and read twice, the properties stay the same each time.
+  TRtfRead second(WriteToMemory(*first.Doc));
+  ASSERT_TRUE(second.Ok) << second.Context->Error;
+  ASSERT_EQ(second.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(second.Doc->Shapes[0]->Props.Equals(props));
+  TRtfRead third(WriteToMemory(*second.Doc));
+  ASSERT_TRUE(third.Ok) << third.Context->Error;
+  ASSERT_EQ(third.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(third.Doc->Shapes[0]->Props.Equals(props));
+  EXPECT_EQ(third.Doc->Shapes[0]->Props.WrapPolygon.size(), props.WrapPolygon.size());
+}
