@@ -22,6 +22,9 @@ namespace {
 constexpr int32_t ShapeTypeTextBox = 202;
 // Points of a wrap polygon kept at most.
 constexpr size_t MaxWrapPolygonPoints = 10000;
+// Characters of a wrap polygon's text read at most: room for that many
+// points of two 6-digit numbers.
+constexpr size_t MaxWrapPolygonText = MaxWrapPolygonPoints * 16;
 
 // A decimal number of the whole text (a sign and digits, blanks around);
 // false when the text is no number.
@@ -77,7 +80,11 @@ void TRtfReader::StoreShapeProp(TShapeProps& props, const std::string& name, con
     // would make one point more at every save and reading back.
     std::vector<TWrapPoint> points = ParseWrapPolygon(value);
     if (points.size() > 3 && points.back() == points.front()) points.pop_back();
-    for (const TWrapPoint& point : points) props.WrapPolygon.push_back(point);
+    // Several groups add up, to the same limit as one.
+    for (const TWrapPoint& point : points) {
+      if (props.WrapPolygon.size() >= MaxWrapPolygonPoints) break;
+      props.WrapPolygon.push_back(point);
+    }
     return;
   }
   int32_t number = 0;
@@ -153,7 +160,7 @@ void TRtfReader::ReadShapeValue() {
     PushState(false);
     return;
   }
-  const std::string value = ReadGroupText8();
+  const std::string value = ReadGroupText8(id == spWrapPolygonVertices ? MaxWrapPolygonText : 1024);
   if (current) StoreShapeProp(FShapeFrames.back()->Props, FShapePropName, value);
 }
 
@@ -249,7 +256,7 @@ void TRtfReader::ReadPictureProps(TShapeProps& props) {
                 return true;
               }
               if (g.Index == kw_sv) {
-                value = ReadGroupText8();
+                value = ReadGroupText8(MaxWrapPolygonText);
                 return true;
               }
               return false;

@@ -241,3 +241,37 @@ TEST(RtfPictures, FloatingShapesKeepTheirPropertiesThroughWritingAndReading) {
   EXPECT_TRUE(third.Doc->Shapes[0]->Props.Equals(props));
   EXPECT_EQ(third.Doc->Shapes[0]->Props.WrapPolygon.size(), props.WrapPolygon.size());
 }
+
+TEST(RtfPictures, WrapPolygonGroupsAddUpToOneLimit) {
+  TTempFolders folders;
+  std::string points;
+  for (int i = 0; i < 8000; ++i) points += ";(" + std::to_string(i) + ",1)";
+  const std::string group = "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;8000" + points + "}}";
+  TRtfRead read("{\\rtf1 a{\\shp{\\*\\shpinst\\shpwr4{\\sp{\\sn shapeType}{\\sv 75}}" + group + group +
+                "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}}}b}");
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  ASSERT_EQ(read.Doc->Shapes.size(), 1u);
+  EXPECT_EQ(read.Doc->Shapes[0]->Props.WrapPolygon.size(), 10000u);
+  // A long polygon is written whole and read back whole.
+  TRtfRead back(WriteToMemory(*read.Doc));
+  ASSERT_TRUE(back.Ok) << back.Context->Error;
+  ASSERT_EQ(back.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(back.Doc->Shapes[0]->Props.WrapPolygon == read.Doc->Shapes[0]->Props.WrapPolygon);
+}
+
+TEST(RtfPictures, AFloatingPictureInTheLastParagraphIsSavedWithIt) {
+  TTempFolders folders;
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpwr2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(Png(1, 1)) + "}}}}}";
+  for (const std::string& body : {"a" + shape + "b", "first\\par a" + shape + "b", "a" + shape + "b\\par"}) {
+    SCOPED_TRACE(body);
+    TRtfRead read("{\\rtf1 " + body + "}");
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    ASSERT_EQ(read.Doc->FloatingShapes.size(), 1u);
+    TRtfRead back(WriteToMemory(*read.Doc));
+    ASSERT_TRUE(back.Ok) << back.Context->Error;
+    EXPECT_EQ(back.Doc->FloatingShapes.size(), 1u);
+    EXPECT_EQ(back.Text(), read.Text());
+  }
+}
