@@ -8,6 +8,7 @@
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/WrapOutline.h"
@@ -258,4 +259,29 @@ TShape* NewPictureShape(TDoc& doc, const TPictureSource& source) {
   TShape* result = shape.get();
   doc.AddShape(shape.release());
   return result;
+}
+
+TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
+  if (TShape* own = TShape::FromHandle(bullet.Shape); own && own->Document == &doc) return own;
+  if (bullet.Data.empty()) return nullptr;
+  TPictureSource source;
+  source.Bytes = std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size());
+  TShape* shape = nullptr;
+  try {
+    shape = NewPictureShape(doc, source);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (shape->Picture->Kind == gkNone) {
+    doc.DeleteShape(shape);
+    return nullptr;
+  }
+  // Drawn at the bullet's size.
+  const auto scale = [](int64_t size, int64_t natural) {
+    return size > 0 && natural > 0 ? static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000)) : 100;
+  };
+  shape->Props.ScaleX = scale(bullet.Width, shape->Props.PictureWidth);
+  shape->Props.ScaleY = scale(bullet.Height, shape->Props.PictureHeight);
+  bullet.Shape = shape->Handle();
+  return shape;
 }

@@ -16,6 +16,7 @@ class TPar;
 class TField;
 class TLine;
 struct TInlineShapeMetrics;
+struct TPictureBullet;
 
 // Shape flags.
 constexpr uint8_t sfRemovedFromZOrder = 0x04;
@@ -117,3 +118,10 @@ struct TPictureSource {
 // picture stays loaded only within the memory budget.  Raises the
 // platform's file errors when its temporary file cannot be written.
 TShape* NewPictureShape(TDoc& doc, const TPictureSource& source);
+
+// The shape that stands for a list's picture bullet in a document (its
+// label's code carries the handle): the bullet's own shape when it has one
+// in this document, else a new picture shape of the bullet's bytes drawn at
+// the bullet's size, whose handle the bullet keeps.  Nil (and the bullet
+// unchanged) when the bytes are no picture.
+TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet);
