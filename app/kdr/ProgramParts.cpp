@@ -16,6 +16,7 @@
 #include "document/model/managers/ColorModeLink.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "filters/docx/DocxKeywords.h"
@@ -51,6 +52,9 @@ void RegisterProgramParts() {
   // Document model: default format records, the shared font, colour,
   // style and tab managers.
   SetStartupRoutine(srDocumentModule, InitDocumentModule);
+  // Document model: normalisation and the line breaker learn about fonts
+  // and shapes from the model.
+  InstallModelObjectServices();
   // Editing: the table routines of the model record their changes.
   InstallTableEditor();
   // Editing: pagination brings header and footer fields up to date.

@@ -11,6 +11,7 @@
 #include "document/editing/formatting/CaseConversion.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/postedit/PostActions.h"
+#include "document/editing/shapes/ShapeOperations.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocProps.h"
@@ -47,7 +48,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
-    {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, 0}, {67, 0},  // 80-86
+    {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, 0},  // 80-86
 };
 // clang-format on
 
@@ -288,6 +289,11 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
                    first ? *RecordOf<TFieldTypeSet>(first) : UpdatableFieldTypes());
       break;
     case ocRemoveFields: doc.RemoveField(static_cast<TField*>(data)); break;
+    // Pictures: D the shapes, the kind byte, the kind's data.
+    case ocFormatShapes:
+      if (data && second)
+        doc.FormatShapes(*RecordOf<std::vector<TShape*>>(data), ByteOf(first), *RecordOf<TFormatShapesData>(second));
+      break;
     default: break;
   }
 }

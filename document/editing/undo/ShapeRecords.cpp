@@ -98,6 +98,14 @@ void TChangeShapeZOrderOperation::Undo() {
   RelayoutAnchor(*Doc, *Shape);
 }
 
+void TFloatingShapeListOperation::Undo() {
+  auto& list = Doc->FloatingShapes;
+  std::erase(list, Shape);
+  if (Join) list.push_back(Shape);
+  std::swap(Shape->Story, Story);
+  Join = !Join;
+}
+
 void TSelShapesOperation::Undo() {
   Doc->SelectedShapes = Shapes;
   Doc->SetMode(mfKeepSelectedShapes, true);

@@ -73,6 +73,18 @@ class TChangeShapeZOrderOperation : public TSubOperation {
   std::vector<std::pair<TShape*, int32_t>> FNumbers;
 };
 
+// A shape joins the document's floating shapes with the story of its
+// anchor, or leaves them; each execution does the other.
+class TFloatingShapeListOperation : public TSubOperation {
+ public:
+  TFloatingShapeListOperation(TDoc& doc, TShape* shape, bool join, uint8_t story)
+      : TSubOperation(doc), Shape(shape), Join(join), Story(story) {}
+  void Undo() override;
+  TShape* Shape;
+  bool Join;
+  uint8_t Story;
+};
+
 // The selected shapes of the document, set to the stored list in both
 // directions; the next caret or selection change keeps them.  Added without
 // being executed, before a change that may drop shapes.

@@ -295,8 +295,8 @@ std::u16string TRtfReader::ReadGroupText(size_t limit) {
   return out;
 }
 
-std::string TRtfReader::ReadGroupText8() {
-  const std::u16string text = ReadGroupText(1024);
+std::string TRtfReader::ReadGroupText8(size_t limit) {
+  const std::u16string text = ReadGroupText(limit);
   std::string out;
   for (const char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;

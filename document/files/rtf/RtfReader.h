@@ -199,7 +199,9 @@ class TRtfReader {
   // escapes, \u characters and the text of plain nested groups; nested
   // destinations are stepped over.  At most limit characters are kept.
   std::u16string ReadGroupText(size_t limit = MaxRtfGroupText);
-  std::string ReadGroupText8();
+  // ASCII text of a group (other characters as "?"), at most limit
+  // characters.
+  std::string ReadGroupText8(size_t limit = 1024);
 
   // Fields, bookmarks and index entries (RtfFields.cpp).
   void ReadField();

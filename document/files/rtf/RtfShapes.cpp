@@ -22,6 +22,9 @@ namespace {
 constexpr int32_t ShapeTypeTextBox = 202;
 // Points of a wrap polygon kept at most.
 constexpr size_t MaxWrapPolygonPoints = 10000;
+// Characters of a wrap polygon's text read at most: room for that many
+// points of two 6-digit numbers.
+constexpr size_t MaxWrapPolygonText = MaxWrapPolygonPoints * 16;
 
 // A decimal number of the whole text (a sign and digits, blanks around);
 // false when the text is no number.
@@ -73,7 +76,15 @@ void TRtfReader::StoreShapeProp(TShapeProps& props, const std::string& name, con
   const int32_t id = ShapePropIdByName(name);
   if (id < 0 || id == spPib) return;
   if (id == spWrapPolygonVertices) {
-    for (const TWrapPoint& point : ParseWrapPolygon(value)) props.WrapPolygon.push_back(point);
+    // The text closes the polygon by repeating its first point; kept, it
+    // would make one point more at every save and reading back.
+    std::vector<TWrapPoint> points = ParseWrapPolygon(value);
+    if (points.size() > 3 && points.back() == points.front()) points.pop_back();
+    // Several groups add up, to the same limit as one.
+    for (const TWrapPoint& point : points) {
+      if (props.WrapPolygon.size() >= MaxWrapPolygonPoints) break;
+      props.WrapPolygon.push_back(point);
+    }
     return;
   }
   int32_t number = 0;
@@ -149,7 +160,7 @@ void TRtfReader::ReadShapeValue() {
     PushState(false);
     return;
   }
-  const std::string value = ReadGroupText8();
+  const std::string value = ReadGroupText8(id == spWrapPolygonVertices ? MaxWrapPolygonText : 1024);
   if (current) StoreShapeProp(FShapeFrames.back()->Props, FShapePropName, value);
 }
 
@@ -245,7 +256,7 @@ void TRtfReader::ReadPictureProps(TShapeProps& props) {
                 return true;
               }
               if (g.Index == kw_sv) {
-                value = ReadGroupText8();
+                value = ReadGroupText8(MaxWrapPolygonText);
                 return true;
               }
               return false;
@@ -255,4 +266,19 @@ void TRtfReader::ReadPictureProps(TShapeProps& props) {
         return true;
       },
       nullptr);
+}
+
+bool TShapeProps::LoadPictProps(std::string_view first, std::string_view second) {
+  std::string rtf = "{\\rtf1\\ansi{\\pict{\\*\\picprop";
+  rtf.append(first).append(second).append("}}}");
+  TDoc doc;
+  try {
+    TReaderContext context(doc, rtf);
+    if (!ReadRtf(context)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (doc.Shapes.empty()) return false;
+  Assign(doc.Shapes.front()->Props);
+  return true;
 }

@@ -289,7 +289,9 @@ void TRtfWriter::WriteNoteSeparators() {
 
 void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t end) {
   FCurrentPar = &par;
-  const bool whole = start == 0 && end < 0;
+  // A range that ends at the paragraph's end (the last paragraph of a
+  // whole document) writes it whole, its shape anchors with it.
+  const bool whole = start == 0 && (end < 0 || end >= par.CharCount);
   const bool marks = !(FContext.Options.Flags & sfNoFieldMarks);
   // The character format at the start: the codes before the first written
   // character applied to the default format.  Written from its beginning,

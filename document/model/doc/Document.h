@@ -56,6 +56,7 @@ struct TDocStatistics;
 struct TWordFrequencyCache;
 struct TNoteSettings;
 class TShape;
+struct TFormatShapesData;
 // Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
 // class it does not see).
 struct TShapeDeleter {
@@ -1276,6 +1277,15 @@ class TDoc : public TDocZoom {
   std::vector<TShape*> SelectedShapes;
   void RemoveShapeFromZOrder(TShape* shape);
   void RecordShapeSelection();
+
+  // ---- Picture formatting (document/editing/shapes/ShapeOperations.cpp)
+  // A floating shape one step forward or backward, to the front or to the
+  // back of the drawing order of its story (zoForward .. zoToBack of
+  // ShapeOperations.h), recorded; nothing when it would not move.
+  void ChangeZOrder(TShape* shape, int32_t step);
+  // Code 85: the kind (fsm... of ShapeOperations.h) applied to the shapes
+  // with the data it reads (a TFormatShapesData), recorded.
+  void FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const TFormatShapesData& data);
 
   // ---- Formatting operations, case and keyboard-layout conversion, page
   // numbers and envelopes (the editing layer: document/editing/formatting/).

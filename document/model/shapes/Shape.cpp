@@ -7,10 +7,15 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/WrapOutline.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
+#include "foundation/core/ListView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 
@@ -75,6 +80,39 @@ void TShape::MoveDown(int32_t amount) {
   if (WaitingInBox || (ref != 2 && ref != 3)) return;
   Rectangle.Top += amount;
   Rectangle.Bottom += amount;
+}
+
+namespace {
+
+// The line of the anchor paragraph that holds the anchor character, when
+// it lies in a box.
+TLine* PlacedAnchorLine(const TShape& shape) {
+  const TPar* par = shape.AnchorPar;
+  if (!shape.Document || !par || par->Doc != shape.Document || !(par->Flags & pfLaidOut) || !par->Lines) return nullptr;
+  TLine* found = nullptr;
+  for (TLine* line : TListView<TLine>(par->Lines)) {
+    if (line->FirstChar > shape.AnchorOffset && found) break;
+    found = line;
+  }
+  return found && found->Box ? found : nullptr;
+}
+
+// Pages added per step while looking for an anchor.
+constexpr int32_t AnchorPaginationStep = 8;
+
+}  // namespace
+
+bool TShape::IsAnchorPlaced() const { return PlacedAnchorLine(*this) != nullptr; }
+
+TLine* TShape::GetAnchorLine() {
+  if (!Document || !AnchorPar) return nullptr;
+  TDocViewService& view = GetDocViewService();
+  for (;;) {
+    if (TLine* line = PlacedAnchorLine(*this)) return line;
+    const int32_t pages = view.PageCount(*Document);
+    view.Paginate(*Document, pages, pages + AnchorPaginationStep);
+    if (view.PageCount(*Document) <= pages) return PlacedAnchorLine(*this);
+  }
 }
 
 TRect TShape::GetPixelRect() const { return Document ? Document->TwipsRectToPixels(Rectangle) : Rectangle; }
@@ -221,4 +259,29 @@ TShape* NewPictureShape(TDoc& doc, const TPictureSource& source) {
   TShape* result = shape.get();
   doc.AddShape(shape.release());
   return result;
+}
+
+TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
+  if (TShape* own = TShape::FromHandle(bullet.Shape); own && own->Document == &doc) return own;
+  if (bullet.Data.empty()) return nullptr;
+  TPictureSource source;
+  source.Bytes = std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size());
+  TShape* shape = nullptr;
+  try {
+    shape = NewPictureShape(doc, source);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (shape->Picture->Kind == gkNone) {
+    doc.DeleteShape(shape);
+    return nullptr;
+  }
+  // Drawn at the bullet's size.
+  const auto scale = [](int64_t size, int64_t natural) {
+    return size > 0 && natural > 0 ? static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000)) : 100;
+  };
+  shape->Props.ScaleX = scale(bullet.Width, shape->Props.PictureWidth);
+  shape->Props.ScaleY = scale(bullet.Height, shape->Props.PictureHeight);
+  bullet.Shape = shape->Handle();
+  return shape;
 }

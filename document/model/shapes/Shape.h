@@ -14,7 +14,9 @@
 class TDoc;
 class TPar;
 class TField;
+class TLine;
 struct TInlineShapeMetrics;
+struct TPictureBullet;
 
 // Shape flags.
 constexpr uint8_t sfRemovedFromZOrder = 0x04;
@@ -61,6 +63,13 @@ class TShape {
   void MoveDown(int32_t amount);
   // The placed rectangle at the document's zoom.
   TRect GetPixelRect() const;
+  // The line of the anchor paragraph that holds the anchor, once it lies
+  // in a box of a page; the document is paginated eight pages further at a
+  // time until it does.  Nil when the shape has no anchor in its document
+  // or pagination ends without placing it.
+  TLine* GetAnchorLine();
+  // The same test without paginating.
+  bool IsAnchorPlaced() const;
   // What the line breaker needs of an inline shape: its size, scales and,
   // for a horizontal rule, the rule's width, height and alignment.
   void GetLineMetrics(TInlineShapeMetrics& metrics) const;
@@ -109,3 +118,10 @@ struct TPictureSource {
 // picture stays loaded only within the memory budget.  Raises the
 // platform's file errors when its temporary file cannot be written.
 TShape* NewPictureShape(TDoc& doc, const TPictureSource& source);
+
+// The shape that stands for a list's picture bullet in a document (its
+// label's code carries the handle): the bullet's own shape when it has one
+// in this document, else a new picture shape of the bullet's bytes drawn at
+// the bullet's size, whose handle the bullet keeps.  Nil (and the bullet
+// unchanged) when the bytes are no picture.
+TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet);

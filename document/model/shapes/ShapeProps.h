@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,12 @@ class TShapeProps {
   bool HasWrapPolygon() const;
   // "{\sp{\sn name}{\sv value}}" for every stored pair whose id has a name.
   std::string ToRtf() const;
+  // Reads "{\rtf1\ansi{\pict{\*\picprop<first><second>}}}" into a
+  // document of its own and takes the properties of the first shape it
+  // makes; false (the properties unchanged) when it makes none, as for a
+  // picture property set without a picture that is no horizontal line.
+  // Defined with the RTF reader (document/files/rtf/RtfShapes.cpp).
+  [[nodiscard]] bool LoadPictProps(std::string_view first, std::string_view second);
 
   int32_t PictureWidth = 0;   // twips (pixels x 15)
   int32_t PictureHeight = 0;  // twips

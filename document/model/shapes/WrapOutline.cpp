@@ -59,8 +59,13 @@ std::vector<TRect> MakeWrapBands(const std::vector<TWrapPoint>& polygon, int32_t
   std::vector<std::pair<double, double>> pts;
   double minY = 1e300, maxY = -1e300;
   for (const TWrapPoint& p : poly) {
-    const double x = std::trunc(double(widthTwips) * p.X / (8.0 * WrapPolygonUnit));
-    const double y = std::trunc(double(heightTwips) * p.Y / (8.0 * WrapPolygonUnit));
+    // Points from files may lie anywhere; the outline is kept within one
+    // shape size around the shape, so that a far point cannot make
+    // countless rows.
+    const int32_t px = std::clamp(p.X, -WrapPolygonUnit, 2 * WrapPolygonUnit);
+    const int32_t py = std::clamp(p.Y, -WrapPolygonUnit, 2 * WrapPolygonUnit);
+    const double x = std::trunc(double(widthTwips) * px / (8.0 * WrapPolygonUnit));
+    const double y = std::trunc(double(heightTwips) * py / (8.0 * WrapPolygonUnit));
     pts.emplace_back(x, y);
     minY = std::min(minY, y);
     maxY = std::max(maxY, y);

@@ -184,3 +184,94 @@ TEST(RtfPictures, CompactAndBinaryFilesReadBack) {
 }
 
 }  // namespace
+
+TEST(RtfPictures, PicturePropertiesLoadFromTheirRtfText) {
+  // A horizontal line's property groups, in two parts, as ToRtf writes
+  // them.
+  TShapeProps rule;
+  rule.SetProp(spFillColor, 0x00FF00);
+  rule.SetProp(spPctHR, 500);
+  rule.SetProp(spHorizRule, 1);
+  const std::string text = rule.ToRtf();
+  const size_t half = text.find("{\\sp", 1);
+  TShapeProps loaded;
+  ASSERT_TRUE(loaded.LoadPictProps(text.substr(0, half), text.substr(half)));
+  for (const auto& [id, value] : rule.Pairs()) EXPECT_EQ(loaded.GetProp(id), value) << id;
+
+  // Without a picture only a horizontal line makes a shape; the
+  // properties then stay as they were.
+  TShapeProps plain;
+  plain.SetProp(spFillColor, 0x112233);
+  const TShapeProps before = plain;
+  EXPECT_FALSE(plain.LoadPictProps("{\\sp{\\sn fLockAspectRatio}{\\sv 1}}", ""));
+  EXPECT_TRUE(plain.Equals(before));
+  // Text that closes the groups early or is cut off does no harm.
+  EXPECT_FALSE(plain.LoadPictProps("}}}}{\\rtf1 text", "{\\sp{\\sn pctHR}{\\sv"));
+  EXPECT_TRUE(plain.Equals(before));
+}
+
+TEST(RtfPictures, FloatingShapesKeepTheirPropertiesThroughWritingAndReading) {
+  TTempFolders folders;
+  const std::string rtf =
+      "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1540\\shpbottom1640\\shpwr4\\shpwrk2\\shpz3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 1}}"
+      "{\\sp{\\sn dxWrapDistLeft}{\\sv 63500}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+      "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;4;(0,0);(21600,0);(10800,21600);(0,0)}}"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(Png(2, 2)) + "}}}}{\\shprslt {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}b\\par}";
+  TRtfRead first(rtf);
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 1u);  // the result picture is not read
+  const TShapeProps& props = first.Doc->Shapes[0]->Props;
+  EXPECT_EQ(props.WrapKind, wkTight);
+  EXPECT_EQ(props.WrapSide, wsRightOnly);
+  EXPECT_EQ(props.ZOrder, 3);
+  EXPECT_EQ(props.Position, (TRect{100, 200, 1540, 1640}));
+  EXPECT_EQ(props.GetProp(spPosH), 2);
+  EXPECT_EQ(props.GetProp(spWrapDistLeft), 63500);
+  EXPECT_TRUE(props.HasWrapPolygon());
+  // Written and read twice, the properties stay the same each time.
+  TRtfRead second(WriteToMemory(*first.Doc));
+  ASSERT_TRUE(second.Ok) << second.Context->Error;
+  ASSERT_EQ(second.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(second.Doc->Shapes[0]->Props.Equals(props));
+  TRtfRead third(WriteToMemory(*second.Doc));
+  ASSERT_TRUE(third.Ok) << third.Context->Error;
+  ASSERT_EQ(third.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(third.Doc->Shapes[0]->Props.Equals(props));
+  EXPECT_EQ(third.Doc->Shapes[0]->Props.WrapPolygon.size(), props.WrapPolygon.size());
+}
+
+TEST(RtfPictures, WrapPolygonGroupsAddUpToOneLimit) {
+  TTempFolders folders;
+  std::string points;
+  for (int i = 0; i < 8000; ++i) points += ";(" + std::to_string(i) + ",1)";
+  const std::string group = "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;8000" + points + "}}";
+  TRtfRead read("{\\rtf1 a{\\shp{\\*\\shpinst\\shpwr4{\\sp{\\sn shapeType}{\\sv 75}}" + group + group +
+                "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}}}b}");
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  ASSERT_EQ(read.Doc->Shapes.size(), 1u);
+  EXPECT_EQ(read.Doc->Shapes[0]->Props.WrapPolygon.size(), 10000u);
+  // A long polygon is written whole and read back whole.
+  TRtfRead back(WriteToMemory(*read.Doc));
+  ASSERT_TRUE(back.Ok) << back.Context->Error;
+  ASSERT_EQ(back.Doc->Shapes.size(), 1u);
+  EXPECT_TRUE(back.Doc->Shapes[0]->Props.WrapPolygon == read.Doc->Shapes[0]->Props.WrapPolygon);
+}
+
+TEST(RtfPictures, AFloatingPictureInTheLastParagraphIsSavedWithIt) {
+  TTempFolders folders;
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpwr2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(Png(1, 1)) + "}}}}}";
+  for (const std::string& body : {"a" + shape + "b", "first\\par a" + shape + "b", "a" + shape + "b\\par"}) {
+    SCOPED_TRACE(body);
+    TRtfRead read("{\\rtf1 " + body + "}");
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    ASSERT_EQ(read.Doc->FloatingShapes.size(), 1u);
+    TRtfRead back(WriteToMemory(*read.Doc));
+    ASSERT_TRUE(back.Ok) << back.Context->Error;
+    EXPECT_EQ(back.Doc->FloatingShapes.size(), 1u);
+    EXPECT_EQ(back.Text(), read.Text());
+  }
+}

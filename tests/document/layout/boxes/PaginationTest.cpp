@@ -10,6 +10,7 @@
 #include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
@@ -21,6 +22,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestFont.h"
 
@@ -1274,3 +1276,32 @@ TEST_F(PaginationTest, DraftViewsStackFloatingShapes) {
   EXPECT_EQ(shapes[1]->Rectangle.Height(), 900);
 }
 }  // namespace
+
+TEST_F(PaginationTest, AShapeFindsItsAnchorLineByPaginatingOnlyAsFarAsNeeded) {
+  TScopedSeam<TDocViewService> view(SetDocViewService, GetDocViewService, &LayoutViewService());
+  // Forty paragraphs of five lines: far more than eight pages.
+  std::string d;
+  for (int i = 0; i < 40; ++i) d += (i ? "\n" : "") + Words(20);
+  TDoc& doc = Build(d);
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  shape->AnchorPar = doc.GetPar(12);
+  shape->AnchorOffset = 45;  // on the third line
+  EXPECT_FALSE(shape->IsAnchorPlaced());
+  TLine* line = shape->GetAnchorLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Par, doc.GetPar(12));
+  EXPECT_EQ(line->FirstChar, 40);
+  EXPECT_NE(line->Box, nullptr);
+  EXPECT_TRUE(shape->IsAnchorPlaced());
+  EXPECT_FALSE(IsPaginationComplete(doc));
+  // An anchor past the last line of its paragraph belongs to that line;
+  // one that no document paragraph holds has no line.
+  shape->AnchorOffset = 1000;
+  ASSERT_NE(shape->GetAnchorLine(), nullptr);
+  EXPECT_EQ(shape->GetAnchorLine()->FirstChar, 80);
+  TTestDoc other("elsewhere");
+  shape->AnchorPar = &other.Par(0);
+  EXPECT_EQ(shape->GetAnchorLine(), nullptr);
+  EXPECT_FALSE(shape->IsAnchorPlaced());
+}

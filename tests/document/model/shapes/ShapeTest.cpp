@@ -7,6 +7,7 @@
 
 #include "document/layout/pictures/PNG.h"
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/settings/Options.h"
@@ -224,4 +225,32 @@ TEST(Shape, FillPicturesRenditionsAndLineMetrics) {
     s.MoveDown(50);
     EXPECT_EQ(s.Rectangle.Top, move.Top) << move.RelV << move.Waiting;
   }
+}
+
+TEST(Shape, APictureBulletIsRegisteredAsAShapeOncePerDocument) {
+  TTempFolders folders;
+  TDoc doc, other;
+  const std::string png = TwoColourPng();  // 150 twips square
+  TPictureBullet bullet;
+  bullet.Data.assign(png.begin(), png.end());
+  bullet.Width = 300;
+  bullet.Height = 75;
+  TShape* shape = RegisterPictureBulletShape(doc, bullet);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(bullet.Shape, shape->Handle());
+  EXPECT_EQ(shape->Picture->Kind, gkPng);
+  EXPECT_EQ(shape->GetScale(), (TSize{200, 50}));
+  EXPECT_EQ(RegisterPictureBulletShape(doc, bullet), shape);
+  EXPECT_EQ(doc.Shapes.size(), 1u);
+  // Another document gets a shape of its own.
+  TShape* copy = RegisterPictureBulletShape(other, bullet);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, shape);
+  EXPECT_EQ(copy->Document, &other);
+  // Bytes that are no picture make none and leave the bullet as it was.
+  TPictureBullet broken;
+  broken.Data = {1, 2, 3};
+  EXPECT_EQ(RegisterPictureBulletShape(doc, broken), nullptr);
+  EXPECT_EQ(broken.Shape, 0u);
+  EXPECT_EQ(doc.Shapes.size(), 1u);
 }

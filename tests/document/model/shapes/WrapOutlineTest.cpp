@@ -44,6 +44,18 @@ TEST(WrapBands, SquareTriangleAndGaps) {
   EXPECT_GT(tight.size(), open.size());
 }
 
+TEST(WrapBands, AFarPointIsBroughtWithinOneShapeSize) {
+  // A point of a file's polygon far below the shape: the bands reach one
+  // shape height below it, no further.
+  const std::vector<TWrapPoint> spike = {{0, 0}, {21600, 0}, {21600, 21600}, {10800, 2000000000}, {0, 21600}};
+  const std::vector<TRect> bands = MakeWrapBands(spike, 800, 800, false);
+  ASSERT_FALSE(bands.empty());
+  EXPECT_LE(bands.back().Bottom, 200);
+  EXPECT_GT(bands.back().Bottom, 190);
+  EXPECT_TRUE(Covers(bands, 50, 150));
+  EXPECT_EQ(bands.front().Top, 0);
+}
+
 TEST(WrapOutline, TracedPolygonsFollowTheInkAndStayInRange) {
   // A black disk in the middle of a white picture.
   TBitmap disk(200, 100);

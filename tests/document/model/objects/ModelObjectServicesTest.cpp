@@ -1,0 +1,123 @@
+#include "document/model/objects/ModelObjectServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/managers/FontManager.h"
+#include "foundation/core/List.h"
+#include "document/model/shapes/Shape.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+// Installs the model's services for one test and puts the previous ones
+// back.
+class ModelObjectServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FParBefore = &GetParObjectServices();
+    FLineBefore = &GetLineObjectServices();
+    InstallModelObjectServices();
+  }
+  void TearDown() override {
+    SetParObjectServices(FParBefore);
+    SetLineObjectServices(dynamic_cast<TNullLineObjectServices*>(FLineBefore) &&
+                                  !dynamic_cast<TModelLineObjectServices*>(FLineBefore)
+                              ? nullptr
+                              : FLineBefore);
+  }
+
+  // A shape not yet in a document, to be added once the test document
+  // that names its handle exists.
+  static TShape* NewShape(int32_t width, int32_t height) {
+    auto* shape = new TShape(nullptr);
+    shape->Props.PictureWidth = width;
+    shape->Props.PictureHeight = height;
+    return shape;
+  }
+
+ private:
+  TParObjectServices* FParBefore = nullptr;
+  TLineObjectServices* FLineBefore = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ModelObjectServices, NormalisingTellsShapesWhereTheyStand) {
+  TShape* picture = NewShape(1440, 720);
+  TShape* rule = NewShape(0, 0);
+  rule->Props.SetProp(spPctHR, 500);
+  TShape* floating = NewShape(600, 600);
+  floating->Props.WrapKind = wkSquare;
+  const std::string h1 = std::to_string(picture->Handle()), h2 = std::to_string(rule->Handle());
+  TTestDoc doc("ab{shape=" + h1 + "}c{<f:7}d{>f}\nx{shape=" + h2 + "}");
+  for (TShape* s : {picture, rule, floating}) doc.Doc().AddShape(s);
+  doc.Field("f").Object = floating->Handle();
+
+  TPar& first = doc.Par(0);
+  first.TextChanged();
+  first.Normalize();
+  EXPECT_EQ(picture->AnchorPar, &first);
+  EXPECT_EQ(picture->AnchorOffset, 2);
+  EXPECT_EQ(picture->AnchorField, nullptr);
+  EXPECT_EQ(floating->AnchorPar, &first);
+  EXPECT_EQ(floating->AnchorOffset, 4);
+  EXPECT_EQ(floating->AnchorField, &doc.Field("f"));
+  EXPECT_TRUE(first.Flags & pfPicture);
+  EXPECT_FALSE(first.Flags & pfHorizontalRule);
+
+  TPar& second = doc.Par(1);
+  second.TextChanged();
+  second.Normalize();
+  EXPECT_TRUE(second.Flags & pfHorizontalRule);
+  EXPECT_FALSE(second.Flags & pfPicture);
+  EXPECT_EQ(rule->AnchorPar, &second);
+  EXPECT_EQ(rule->AnchorOffset, 1);
+
+  // A copy of the text in another document does not take the shape away.
+  TTestDoc other("{shape=" + h1 + "}");
+  other.Par(0).TextChanged();
+  other.Par(0).Normalize();
+  EXPECT_EQ(picture->AnchorPar, &first);
+}
+
+TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {
+  TDoc doc;
+  TShape* picture = NewShape(1440, 720);
+  doc.AddShape(picture);
+  picture->Props.ScaleX = 50;
+  picture->Props.ScaleY = 200;
+  TInlineShapeMetrics m;
+  ASSERT_TRUE(GetLineObjectServices().GetInlineShapeMetrics(picture->Handle(), m));
+  EXPECT_EQ(m.Width, 1440);
+  EXPECT_EQ(m.Height, 720);
+  EXPECT_EQ(m.ScaleX, 50);
+  EXPECT_EQ(m.ScaleY, 200);
+  EXPECT_FALSE(m.HorizontalRule);
+  // A freed shape's handle is unknown.
+  const uint32_t gone = picture->Handle();
+  doc.DeleteShape(picture);
+  EXPECT_FALSE(GetLineObjectServices().GetInlineShapeMetrics(gone, m));
+  EXPECT_FALSE(GetParObjectServices().IsHorizontalRule(gone));
+}
+
+TEST_F(ModelObjectServices, FontsAnswerFromTheRegisteredFonts) {
+  TRegFont* font = FindFontByName(u"Kestrane Services Test Font", DEFAULT_CHARSET);
+  ASSERT_NE(font, nullptr);
+  const uint8_t symbol = font->Symbol, available = font->Available;
+  font->Symbol = 1;
+  font->Available = 0;
+  TTestDoc doc("{font=" + std::to_string(font->Handle) + "}x");
+  doc.Par(0).TextChanged();
+  doc.Par(0).Normalize();
+  EXPECT_TRUE(doc.Par(0).Flags & pfSymbolFont);
+  ASSERT_NE(font->UnavailableDocs, nullptr);
+  EXPECT_GE(font->UnavailableDocs->IndexOfInt(doc.Doc().Serial), 0);
+  // Handles no font has count as available plain fonts.
+  EXPECT_TRUE(GetParObjectServices().IsFontAvailable(0x7FFFFF));
+  EXPECT_FALSE(GetParObjectServices().IsSymbolCharsetFont(0x7FFFFF));
+  font->Symbol = symbol;
+  font->Available = available;
+  font->FreeOwned();
+}
