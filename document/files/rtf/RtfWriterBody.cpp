@@ -254,7 +254,7 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       ParFormatSetProp(format, ppTabTable, GetTabManager().Intern(tabs));
     }
   }
-  FDropCap = start == 0 && (par.Flags & pfDropCap) && !table ? FDoc.GetDropCapField(index) : nullptr;
+  FDropCap = start == 0 && !table ? FDoc.GetDropCapField(index) : nullptr;
   if (FDropCap) {
     FDropCapFormat = format;
     WriteDropCapFormat(*FDropCap, format);
