@@ -119,10 +119,14 @@ bool SizeLetters(TDoc& doc, int32_t par, int32_t letters, TCharFormat& format, i
     int32_t above = 0, below = 0;
     for (const char16_t c : text) {
       int32_t a = 0, b = 0;
-      if (font->Font->GlyphExtent(c, a, b)) {
-        above = std::max(above, a);
-        below = std::max(below, b);
+      if (!font->Font->GlyphExtent(c, a, b) || (a == 0 && b == 0)) {
+        // A glyph without an outline is measured by its font: the ascent
+        // without the internal leading.
+        a = font->Metrics.tmAscent - font->Metrics.tmInternalLeading;
+        b = 0;
       }
+      above = std::max(above, a);
+      below = std::max(below, b);
     }
     if (above + below >= target) break;
     const int32_t outer = font->Metrics.tmInternalLeading + above + below + font->Descent / 2;
@@ -255,7 +259,8 @@ void TDoc::CheckDropCaps(int32_t par) {
     TField* f = dropCaps[k];
     const TTextRange r = *GetFieldRangePtr(f);
     const int32_t p = r.Start.Pos.Par;
-    bool invalid = r.End.Pos.Par != p || r.Start.Pos.Offset != 0 || r.End.Pos.Offset >= GetParLength(p) ||
+    // Letters up to the paragraph mark leave nothing to flow beside them.
+    bool invalid = r.End.Pos.Par != p || r.Start.Pos.Offset != 0 || r.End.Pos.Offset >= GetParLength(p) - 1 ||
                    p >= StoryStart(stFootnotes);
     const int32_t tableLevel = ParFormatGetProp(GetPar(p)->Format, ppTableLevel);
     invalid = invalid || (tableLevel != 0 && tableLevel != UndefinedProp);
