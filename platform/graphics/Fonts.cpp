@@ -421,6 +421,18 @@ int32_t TPlatformFont::CharWidth(char32_t c) const { return F->WholeAdvance(c); 
 double TPlatformFont::CharAdvance(char32_t c) const { return F->ExactAdvance(c); }
 bool TPlatformFont::HasChar(char32_t c) const { return F->Face->Glyph(c) != 0; }
 
+bool TPlatformFont::GlyphExtent(char32_t c, int32_t& above, int32_t& below) const {
+  above = below = 0;
+  auto [face, g] = F->FaceFor(c);
+  if (!face->Face || !g) return false;
+  if (FT_Load_Glyph(face->Face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+  const FT_Glyph_Metrics& m = face->Face->glyph->metrics;
+  const double scale = F->Ppem / std::max(1, face->Upem);
+  above = static_cast<int32_t>(std::ceil(double(m.horiBearingY) * scale));
+  below = static_cast<int32_t>(std::ceil(double(m.height - m.horiBearingY) * scale));
+  return true;
+}
+
 std::vector<TKerningPair> TPlatformFont::KerningPairs() const {
   TFace& f = *F->Face;
   f.ReadKerning();

@@ -111,6 +111,10 @@ class TPlatformFont {
   double CharAdvance(char32_t c) const;
   // True when the chosen face itself maps the character.
   bool HasChar(char32_t c) const;
+  // How far the outline of a character's glyph reaches above and below the
+  // baseline, in pixels (rounded outwards); false for a character without
+  // a glyph.
+  bool GlyphExtent(char32_t c, int32_t& above, int32_t& below) const;
   // The kerning pairs of the characters of the Basic Multilingual Plane
   // (from "GPOS" kerning, else the "kern" table), sorted by first, then
   // second character; amounts in whole pixels, pairs that round to 0 left out.

@@ -1,10 +1,12 @@
 // The edit operation dispatcher: every change the interface asks for runs
 // here as one named operation, with one pass of post-edit work and one undo
 // step for a windowed document.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "document/editing/contents/Contents.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/fields/FieldUpdate.h"
@@ -19,6 +21,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/DropCaps.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Memory.h"
@@ -43,12 +47,12 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
     {8, W}, {27, W}, {15, TW}, {15, TW}, {13, T}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
-    {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, T}, {47, W}, {46, TW},  // 30-39
+    {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
-    {63, 0}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, 0},  // 80-86
+    {63, W}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, W},  // 80-86
 };
 // clang-format on
 
@@ -294,13 +298,60 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data && second)
         doc.FormatShapes(*RecordOf<std::vector<TShape*>>(data), ByteOf(first), *RecordOf<TFormatShapesData>(second));
       break;
+    // Tables of contents, indexes and drop caps.
+    case ocGenerateToc:
+      if (data) doc.GenerateTOC(*RecordOf<TTOC_Options>(data));
+      break;
+    case ocGenerateIndex:
+      if (data) doc.GenerateIndex(*RecordOf<std::u16string>(data));
+      break;
+    case ocFormatDropCap:
+      doc.ApplyDropCaps(RecordOf<std::vector<int32_t>>(first), RecordOf<TDropCapRequest>(data));
+      break;
     default: break;
   }
 }
 
+// An index is being made again because it moved its own entries to other
+// pages: the generations it runs do not start further rounds.
+bool RegeneratingIndex = false;
+
 // The follow-up steps that run only after a commit.
-void RunFirstFollowUps(TDoc& doc, uint8_t code, const TCharFormat& typingFormatBefore) {
+void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& typingFormatBefore) {
   switch (code) {
+    case ocGenerateToc:
+      // The page references of the new table show their pages.
+      if (TField* toc = FindTocAtCaret(doc)) {
+        TTextRange range = *doc.GetFieldRangePtr(toc);
+        TFieldTypeSet types;
+        types.set(ftPageRef);
+        doc.OperationNameOverride = GetOperationCodeInfo(ocGenerateToc).NameIndex;
+        doc.DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
+        ChainFollowUpOperation(doc);
+        // The caret stays at the table's end.
+        doc.RestoreCaret(TCaretPos{doc.GetFieldRangePtr(toc)->End.Pos, 0, 0}, 0);
+      }
+      break;
+    case ocGenerateIndex: {
+      // An index that moved its own entries to other pages is made again
+      // (a few times at most; the last one stays), as one undo step.
+      if (!data || RegeneratingIndex) break;
+      RegeneratingIndex = true;
+      struct TReset {
+        ~TReset() { RegeneratingIndex = false; }
+      } reset;
+      for (int n = 0; n < MaxIndexRegenerations && IndexEntriesMoved(doc); ++n) {
+        // Again in place: the caret goes back into the index it made.
+        if (doc.Caret.Pos.Offset == 0 && doc.Caret.Pos.Par > 0) {
+          const int32_t par = doc.Caret.Pos.Par - 1;
+          doc.Caret = TCaretPos{MakePos(par, std::max(doc.GetParLength(par) - 1, 0)), 0, 0};
+        }
+        if (doc.Selection) doc.Selection->Reset();
+        doc.DoOperation(ocGenerateIndex, data, nullptr, nullptr, nullptr, nullptr);
+        ChainFollowUpOperation(doc);
+      }
+      break;
+    }
     case ocInsertSymbol: {
       // The symbol takes the typing format that was in effect before it was
       // inserted, as a chained step; formatting without a selection is off
@@ -417,7 +468,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
       OperationNameOverride = 255;
     }
     CommitOperation(operation);
-    RunFirstFollowUps(*this, code, typingFormatBefore);
+    RunFirstFollowUps(*this, code, data, typingFormatBefore);
     SetMode(mfLastOperationHadRecords, true);
   } else {
     // Documents without a window and operations that changed nothing leave

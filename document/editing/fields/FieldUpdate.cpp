@@ -550,3 +550,10 @@ void TDoc::FinishPageDependentFields(bool forced) {
   }
   SetMode(mfPagesChangedSinceFieldUpdate, false);
 }
+
+int32_t PageOfTextPos(TDoc& doc, const TTextPos& pos) { return PageOfPosition(doc, pos); }
+
+std::u16string PageNumberTextAt(TDoc& doc, const TTextPos& pos, int32_t page) {
+  TSection* section = SectionOf(doc, pos.Par);
+  return FormatNumberAs(NumberedPage(doc, section, page), section ? section->PageNumberFormat : 0);
+}

@@ -52,3 +52,10 @@ void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range);
 // Makes pagination bring header and footer fields up to date through
 // UpdatePageFieldsForLayout (done at start-up).
 void InstallPageFieldService();
+
+// The 1-based page that shows a position (laying its paragraph out first),
+// 0 when it is on no page.
+int32_t PageOfTextPos(TDoc& doc, const TTextPos& pos);
+// A 1-based page as the page numbering of the section that holds the
+// position shows it (restarts counted), in the section's number format.
+std::u16string PageNumberTextAt(TDoc& doc, const TTextPos& pos, int32_t page);

@@ -230,6 +230,8 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
     const int32_t tableEnd = p - 1;
     PopMode();
     CheckTable(firstPar);
+    // Drop caps cannot stand in a table.
+    for (int32_t k = tableEnd; k >= firstPar; --k) CheckDropCaps(k);
     QueueTableSelection(*this, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
     return;
   } catch (...) {

@@ -339,6 +339,7 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   }
   // 19
   FollowHyperlinkTexts(doc, links);
+  if (!(flags & ifKeepObjects)) doc.CheckDropCaps(std::min(start.Par, doc.ParCount() - 1));
   ++d.Deleted;
   if (crossesTable) {
     const int32_t at = std::min(start.Par, doc.ParCount() - 1);
@@ -517,6 +518,8 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
 void TDoc::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
   TTextPos end = from;
   AdjustRangeEnd(start, end, flags);
+  // A drop cap whose letters are replaced comes back over the new ones.
+  SaveDropCapForEdit(start);
   // The paragraph formats to hand on to the new paragraphs.
   std::vector<TParFormat> formats;
   const bool spans = end.Par > start.Par || (end.Offset >= ParLength(*this, end.Par) && end.Par + 1 < ParCount());
@@ -558,6 +561,7 @@ void TDoc::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16str
         TFormatParsOperation::ForRange(*this, p, p, formats[k])->ExecuteAndRecord();
     }
   }
+  RestoreDropCapAfterEdit();
   if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
 }
 

@@ -7,6 +7,8 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/DropCaps.h"
+#include "document/model/objects/Field.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -339,6 +341,30 @@ void TRtfReader::FinishParagraph() {
 }
 
 void TRtfReader::EndParagraph() {
+  TPar& par = *FContext.CurrentPar;
+  const TParFormat& format = par.Format;
+  const int32_t tableLevel = ParFormatGetProp(format, ppTableLevel);
+  TDoc& doc = FContext.Doc;
+  if ((FDropCapKind == dcDropped || FDropCapKind == dcInMargin) && par.CharCount > 0 &&
+      (tableLevel == 0 || tableLevel == UndefinedProp) && !(FFlags & (rfInNote | rfInHeaderFooter)) &&
+      !doc.Mode(mfPasteOutsideMain) && !doc.Mode(mfPasteIntoTable)) {
+    // The letters and the next paragraph's text make one paragraph that
+    // begins with the drop cap.
+    TField* field = NewFieldOfKind(fkDropCap);
+    doc.ReaderOwnedObjects.emplace_back(field);
+    TDropCapSettings settings{};
+    settings.Position = static_cast<uint8_t>(FDropCapKind);
+    settings.Lines = static_cast<uint8_t>(std::clamp(FDropCapLines, 1, dcMaxLines));
+    settings.Distance = static_cast<int16_t>(FDropCapDistance);
+    const int32_t spacing = ParFormatGetProp(format, ppLineSpacing);
+    if (ParFormatGetProp(format, ppLineRule) == 0 && spacing < 0 && spacing != UndefinedProp) settings.Height = spacing;
+    SetDropCapSettings(*field, settings);
+    InsertFormatCode(*par.Text, 0, icFieldStart, static_cast<int32_t>(field->Handle()));
+    par.AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+    par.TextChanged();
+    FDropCapKind = FDropCapLines = FDropCapDistance = 0;
+    return;
+  }
   AppendSpecialChar(FContext, chParMark);
   FinishParagraph();
 }

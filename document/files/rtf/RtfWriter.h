@@ -101,6 +101,10 @@ class TRtfWriter {
   void WriteBody();
   void ResetFormat();
   void WriteParagraph(int32_t index, int32_t start, int32_t end);
+  // The drop cap's letters go out as a framed paragraph of their own; its
+  // end mark ends that paragraph and writes the paragraph's own format.
+  void WriteDropCapFormat(const TField& dropCap, const TParFormat& format);
+  void EndDropCapParagraph();
   // The definition of a row's cells firstCell to lastCell.
   void WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell);
   void WriteSectionProps(const TSection& section, bool first);
@@ -165,6 +169,10 @@ class TRtfWriter {
   bool FInSymbolField = false;
   // The paragraph whose text is being written.
   TPar* FCurrentPar = nullptr;
+  // The drop cap of the paragraph being written from its start, and that
+  // paragraph's format.
+  const TField* FDropCap = nullptr;
+  TParFormat FDropCapFormat{};
   // The added character styles: "Default Paragraph Font", then the footnote
   // reference (the endnote one follows it).
   int32_t FDefaultParaFontStyle = 0;

@@ -17,6 +17,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
 #include "foundation/core/Constant.h"
+#include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/TableRow.h"
@@ -253,8 +254,47 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       ParFormatSetProp(format, ppTabTable, GetTabManager().Intern(tabs));
     }
   }
-  WriteParFormat(format);
+  FDropCap = start == 0 && !table ? FDoc.GetDropCapField(index) : nullptr;
+  if (FDropCap) {
+    FDropCapFormat = format;
+    WriteDropCapFormat(*FDropCap, format);
+  } else {
+    WriteParFormat(format);
+  }
   WriteParText(par, index, start, end);
+  FDropCap = nullptr;
+}
+
+void TRtfWriter::WriteDropCapFormat(const TField& dropCap, const TParFormat& format) {
+  const TDropCapSettings s = GetDropCapSettings(dropCap);
+  WriteKeyword(kw_pard);
+  FPar = FDefaultPar;
+  WriteWord("\\sl" + std::to_string(s.Height) + "\\slmult0");
+  ParFormatSetProp(FPar, ppLineSpacing, s.Height);
+  ParFormatSetProp(FPar, ppLineRule, 0);
+  const int32_t left = ParFormatGetProp(format, ppLeftIndent);
+  const int32_t indent = left == UndefinedProp ? 0 : left;
+  WriteKeywordNum(kw_li, indent);
+  ParFormatSetProp(FPar, ppLeftIndent, indent);
+  if (ParFormatGetProp(format, ppPageBreakBefore) == 1) {
+    WriteKeyword(kw_pagebb);
+    ParFormatSetProp(FPar, ppPageBreakBefore, 1);
+  }
+  WriteWord("\\keepn\\pvpara\\dropcapli" + std::to_string(s.Lines) + "\\dropcapt" + std::to_string(s.Position));
+  ParFormatSetProp(FPar, ppKeepWithNext, 1);
+  if (s.Position == dcInMargin) WriteWord("\\phpg");
+  if (s.Distance > 0)
+    WriteWord("\\dxfrtext" + std::to_string(s.Distance) + "\\dfrmtxtx" + std::to_string(s.Distance) + "\\dfrmtxty0");
+}
+
+void TRtfWriter::EndDropCapParagraph() {
+  WriteKeyword(kw_par);
+  WriteKeyword(kw_pard);
+  TParFormat own = FDropCapFormat;
+  ParFormatCopyProp(own, FDefaultPar, ppPageBreakBefore);
+  WriteParFormatDiff(own, FDefaultPar);
+  FPar = own;
+  FDropCap = nullptr;
 }
 
 void TRtfWriter::WriteListText(TPar& par) {
@@ -773,6 +813,9 @@ void TRtfWriter::WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t 
     case fkShapeAnchor:
       if (start)
         if (const TShape* shape = TShape::FromHandle(field.Object)) WriteShape(*shape, index);
+      break;
+    case fkDropCap:
+      if (!start && &field == FDropCap) EndDropCapParagraph();
       break;
     default: break;
   }

@@ -284,19 +284,28 @@ bool TBox::LinesWithinRange(TAreaSet set, const TTextRange& range) const {
   });
 }
 
+// A line box's drop cap (its paragraph's line 0) comes before the box's own
+// lines; other children after them.
 TLine* TBox::GetFirstLine(TAreaSet set) const {
   if (set && (Flags & bfLineBox) && !AreaInSet(AreaKind, set)) return nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (Child(i)->Is(bfDropCap))
+      if (TLine* l = Child(i)->GetFirstLine(set)) return l;
   if (LineCount() > 0) return Line(0);
   for (int i = 0; i < Count(); ++i)
-    if (TLine* l = Child(i)->GetFirstLine(set)) return l;
+    if (!Child(i)->Is(bfDropCap))
+      if (TLine* l = Child(i)->GetFirstLine(set)) return l;
   return nullptr;
 }
 
 TLine* TBox::GetLastLine(TAreaSet set) const {
   if (set && (Flags & bfLineBox) && !AreaInSet(AreaKind, set)) return nullptr;
   for (int i = Count() - 1; i >= 0; --i)
-    if (TLine* l = Child(i)->GetLastLine(set)) return l;
+    if (!Child(i)->Is(bfDropCap))
+      if (TLine* l = Child(i)->GetLastLine(set)) return l;
   if (LineCount() > 0) return Line(LineCount() - 1);
+  for (int i = Count() - 1; i >= 0; --i)
+    if (TLine* l = Child(i)->GetLastLine(set)) return l;
   return nullptr;
 }
 

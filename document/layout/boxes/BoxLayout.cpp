@@ -18,6 +18,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
@@ -530,6 +531,55 @@ void ResetLayoutState() { State() = TLayoutState{}; }
 
 // ---- FillLineBox
 
+namespace {
+
+// The drop cap's line (line 0 of the paragraph) in a drop-cap box at the
+// line box's fill position: as wide as the letters, the distance from the
+// text and 280 twips of inner margin, as high as the line.  The rest of the
+// paragraph is broken again from line 1 around it.
+uint32_t PlaceDropCap(TBox& lb, TPar& par, int32_t width, bool force) {
+  TDoc& doc = *lb.Doc;
+  TLine& line = *static_cast<TLine*>(par.Lines->Items(0));
+  TField* field = doc.GetDropCapField(par.GetIndex());
+  const TDropCapSettings settings = field ? GetDropCapSettings(*field) : TDropCapSettings{dcDropped, 1, 0, 0};
+  const int32_t height = std::max(-line.Height, 1);
+  // The line box must hold the drop cap's height.
+  const int32_t bottom = lb.FillPos + height;
+  if (bottom > lb.InnerHeight() &&
+      !RequestHeight(lb, bottom - lb.InnerHeight(), force && !lb.Doc->Mode(mfBalancingColumns)))
+    return lrNothingPlaced;
+  constexpr int32_t margin = 280;
+  const int32_t letters = DocUnitsToTwips(line.XBefore(line.Count), &doc);
+  const int32_t boxWidth = letters + std::max<int32_t>(settings.Distance, 0) + margin;
+  // The box starts its inner margin left of the indent (in the margin a box
+  // width further left), but the letters never leave the line box, which
+  // its painting clips to.
+  int32_t left = Prop(par, ppLeftIndent) - margin;
+  if (settings.Position == dcInMargin) left -= boxWidth;
+  left = std::max(left, -margin - lb.Margins.Left);
+  TBox* box = NewBox(&lb, bkBox);
+  box->Flags = bfLineBox | bfDropCap;
+  box->AreaKind = akMain;
+  box->Margins.Left = margin;
+  box->Twips = Rect(lb.Margins.Left + left, lb.Margins.Top + lb.FillPos, lb.Margins.Left + left + boxWidth,
+                    lb.Margins.Top + lb.FillPos + height);
+  if (!box->Lines) box->Lines = new TList;
+  line.Y = 0;
+  line.LineNumber = 0;
+  line.Box = box;
+  line.IndexInBox = 0;
+  box->Lines->Add(&line);
+  lb.Add(box);
+  TWrapContext wrap;
+  wrap.Exclusions = CollectWrapRects(lb, par.GetIndex());
+  wrap.Y = lb.FillPos;
+  wrap.Right = LineWidthFor(par, width);
+  par.LayoutLines(1, wrap.Right, &wrap);
+  return 0;
+}
+
+}  // namespace
+
 uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   TDoc& doc = *lb.Doc;
   TPage& page = *lb.Page;
@@ -570,6 +620,10 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       rebreak = true;
     }
   }
+  // A drop cap is laid out afresh whenever its paragraph starts in the box.
+  par.Normalize();
+  const bool dropCap = (par.Flags & pfDropCap) && start.Offset == 0 && lb.AreaKind != akHeaderFooter;
+  if (dropCap) rebreak = true;
   CacheParText(&par);
   if (rebreak) {
     if (start.Offset == 0 || par.GetLineCount() == 0) {
@@ -579,6 +633,30 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     }
   }
   int32_t firstLine = LineOfOffset(par, start.Offset);
+  // The drop cap's line goes into a box of its own that the next lines
+  // flow around.
+  bool wrapped = false;
+  const TLine* dropLine = par.GetLineCount() > 0 && (static_cast<const TLine*>(par.Lines->Items(0))->Flags & lfDropCap)
+                              ? static_cast<const TLine*>(par.Lines->Items(0))
+                              : nullptr;
+  if (dropCap && dropLine) {
+    const uint32_t placed = PlaceDropCap(lb, par, width, boxEmpty || headerFooter);
+    if (placed & lrNothingPlaced) return placed;
+    firstLine = 1;
+    wrapped = true;
+  } else if (dropLine && start.Offset == dropLine->FirstChar + dropLine->Count) {
+    // Laid out again from behind the letters (a layout attempt taken
+    // back): the lines still flow around the drop cap when this box holds
+    // it, else it is placed again.
+    bool held = false;
+    for (int i = 0; i < lb.ChildCount() && !held; ++i) held = lb.Child(i) == dropLine->Box;
+    if (!held) {
+      const uint32_t placed = PlaceDropCap(lb, par, width, boxEmpty || headerFooter);
+      if (placed & lrNothingPlaced) return placed;
+    }
+    firstLine = 1;
+    wrapped = true;
+  }
   // References of notes numbered on this page.
   if (lb.AreaKind == akMain && par.GetLineCount() > 0 && DocHasNotes(doc) &&
       RenumberNoteRefs(par, firstLine, page.NextFootnote, page.NextEndnote)) {
@@ -587,8 +665,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   }
   // Floating shapes of the page in the way of the text: the lines flow
   // around them from here.
-  bool wrapped = false;
-  if (page.Shapes && page.Shapes->Count() > 0 && (lb.AreaKind == akMain || lb.AreaKind == akHeaderFooter) &&
+  if (!wrapped && page.Shapes && page.Shapes->Count() > 0 && (lb.AreaKind == akMain || lb.AreaKind == akHeaderFooter) &&
       par.GetLineCount() > 0) {
     TWrapContext wrap;
     wrap.Exclusions = CollectWrapRects(lb, p);
@@ -619,7 +696,8 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   }
   const int32_t lineCount = par.GetLineCount();
   if (lineCount == 0) return lrNothingPlaced;
-  firstLine = LineOfOffset(par, start.Offset);
+  firstLine = std::max(firstLine, LineOfOffset(par, start.Offset));
+  if (firstLine >= lineCount) return lrNothingPlaced;
   int32_t lastLine = lineCount - 1;
   if (range.End.Pos.Par == p && range.End.Pos.Offset < par.CharCount)
     lastLine = std::max(firstLine, LineOfOffset(par, std::max(range.End.Pos.Offset - 1, 0)));

@@ -113,14 +113,13 @@ std::vector<TRect> CollectWrapRects(TBox& lineBox, int32_t par) {
       out.push_back(wrap);
     }
   }
-  // Drop caps of the box's area.
-  if (TBox* area = lineBox.Parent)
-    for (int i = 0; i < area->ChildCount(); ++i) {
-      const TBox& b = *area->Child(i);
-      if (!(b.Flags & bfDropCap)) continue;
-      const TPoint o = b.GetOriginTwips(TPoint{}, nullptr);
-      out.push_back(Rect(o.X - origin.X, o.Y - origin.Y, o.X - origin.X + b.Width(), o.Y - origin.Y + b.Height()));
-    }
+  // The drop caps the line box holds.
+  for (int i = 0; i < lineBox.ChildCount(); ++i) {
+    const TBox& b = *lineBox.Child(i);
+    if (!(b.Flags & bfDropCap)) continue;
+    const TPoint o = b.GetOriginTwips(TPoint{}, nullptr);
+    out.push_back(Rect(o.X - origin.X, o.Y - origin.Y, o.X - origin.X + b.Width(), o.Y - origin.Y + b.Height()));
+  }
   return out;
 }
 

@@ -79,6 +79,11 @@ class TCanvas;
 struct TViewGeometry;
 struct TDocWidth;
 struct TPageMargins;
+// Drop caps, tables of contents and indexes.
+struct TTOC_Options;
+struct TDropCapRequest;
+struct TPendingDropCap;
+struct TIndexEntryPage;
 struct TFormatFont;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
@@ -1430,6 +1435,36 @@ class TDoc : public TDocZoom {
   // The selection anchor, the kept ranges of a multi-selection, the full
   // selection as made, the typed-character animation and the languages.
   std::shared_ptr<TTypingState> TypingState;
+  // ---- Drop caps, tables of contents and indexes (the editing layer:
+  // document/editing/dropcaps/ and contents/).  The changes run inside an
+  // open operation and record every change there.
+  // Code 86: without a request the selected drop caps become ordinary text;
+  // with one its settings go to the drop caps of the listed paragraphs
+  // (nil: the first paragraph of every selected range, or the caret's).
+  void ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest* request);
+  // The letters keep the character format found at the drop cap's end.
+  void RemoveDropCap(TField* dropCap);
+  void RemoveSelectedDropCaps();
+  // Around an edit inside the letters of a paragraph's drop cap: the drop
+  // cap is taken off before and made again over as many letters after
+  // (when the paragraph is still in the main text and longer).
+  void SaveDropCapForEdit(const TTextPos& pos);
+  void RestoreDropCapAfterEdit();
+  // Removes the drop caps of the paragraph that are no longer valid.
+  void CheckDropCaps(int32_t par);
+  std::shared_ptr<TPendingDropCap> PendingDropCap;
+  // Code 37: builds (or rebuilds in place) a table of contents at the end
+  // of the selection or the caret.
+  void GenerateTOC(const TTOC_Options& options);
+  // Code 80: builds (or rebuilds in place) the index of the instruction at
+  // the caret from the document's XE fields.
+  void GenerateIndex(const std::u16string& instruction);
+  // A built-in style the document lacks is taken from the built-in styles,
+  // as one style-list change.
+  void EnsureStyles(const std::vector<int32_t>& builtInIds);
+  // The pages the last index generation found its entries on.
+  std::shared_ptr<std::vector<TIndexEntryPage>> IndexEntryPages;
+
   // ---- Pages (the layout: document/layout/boxes/): the box trees of the
   // pages laid out so far, in page order; made and freed by the layout.
   std::shared_ptr<TPageList> PageList;

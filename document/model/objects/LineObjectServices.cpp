@@ -1,6 +1,7 @@
 #include "document/model/objects/LineObjectServices.h"
 
 #include "document/model/doc/Document.h"
+#include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -28,6 +29,19 @@ std::u16string TLineObjectServices::GetNoteReferenceText(TPar& par, int32_t char
     if (!inNotes && f->Kind == fkNoteReference) return f->Result;
   }
   return {};
+}
+
+bool TLineObjectServices::GetDropCap(TPar& par, int32_t& charCount, int32_t& height) {
+  charCount = height = 0;
+  if (!par.Doc || !(par.Flags & pfDropCap)) return false;
+  const int32_t index = par.GetIndex();
+  TField* field = par.Doc->GetDropCapField(index);
+  if (!field) return false;
+  const TTextRange& range = *par.Doc->GetFieldRangePtr(field);
+  if (range.End.Pos.Par != index) return false;
+  charCount = range.End.Pos.Offset - range.Start.Pos.Offset;
+  height = -GetDropCapSettings(*field).Height;
+  return charCount > 0 && height > 0;
 }
 
 TLineObjectServices& GetLineObjectServices() {

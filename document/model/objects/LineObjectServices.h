@@ -3,9 +3,8 @@
 // shapes and horizontal rules, drop caps, list labels, the texts of note
 // reference marks and the fonts of SYMBOL fields.  Those parts register the real service; until they do
 // the null service knows nothing about any object (a shape takes no room,
-// no paragraph has a drop cap or a label shift, a SYMBOL field names no
-// font).  The text of a note reference mark is the model's own: the
-// pagination writes each reference's number text into its field.
+// no paragraph has a label shift, a SYMBOL field names no font).  The text of a note reference mark is the model's own:
+// the pagination writes each reference's number text into its field.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,8 +37,9 @@ class TLineObjectServices {
   virtual bool GetInlineShapeMetrics(uint32_t shape, TInlineShapeMetrics& metrics) = 0;
   // A paragraph that begins with a drop cap: the number of characters the
   // drop cap takes and its height (twips); false when the paragraph has
-  // none.
-  virtual bool GetDropCap(TPar& par, int32_t& charCount, int32_t& height) = 0;
+  // none or its height is not known.  The model answers from the drop-cap
+  // field.
+  virtual bool GetDropCap(TPar& par, int32_t& charCount, int32_t& height);
   // The label shift of the list level of a paragraph with a list label
   // (document units); 0 when none.
   virtual int32_t GetListLabelShift(TPar& par) = 0;
@@ -56,7 +56,6 @@ class TLineObjectServices {
 class TNullLineObjectServices : public TLineObjectServices {
  public:
   bool GetInlineShapeMetrics(uint32_t, TInlineShapeMetrics&) override { return false; }
-  bool GetDropCap(TPar&, int32_t&, int32_t&) override { return false; }
   int32_t GetListLabelShift(TPar&) override { return 0; }
   int32_t GetSymbolFieldFont(const TField&) override { return 0; }
 };

@@ -6,6 +6,7 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
@@ -252,3 +253,67 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drop cap of a paragraph as "kind/lines/distance/height over N
+// letters", or "none".
+std::string DropCapOf(TDoc& doc, int32_t par) {
+  TField* f = doc.GetDropCapField(par);
+  if (!f) return "none";
+  const TDropCapSettings s = GetDropCapSettings(*f);
+  const TTextRange& r = *doc.GetFieldRangePtr(f);
+  return std::to_string(s.Position) + "/" + std::to_string(s.Lines) + "/" + std::to_string(s.Distance) + "/" +
+         std::to_string(s.Height) + " over " + std::to_string(r.End.Pos.Offset - r.Start.Pos.Offset);
+}
+
+}  // namespace
+
+TEST(RtfWriterFields, DropCapsMakeAFramedParagraphAndReadBack) {
+  struct TCase {
+    const char* Name;
+    TDropCapSettings Settings;
+    const char* Expected;  // the drop-cap paragraph as written
+  };
+  const TCase cases[] = {
+      {"dropped",
+       {dcDropped, 3, 0, -900},
+       "\\pard\\sl-900\\slmult0\\li720\\keepn\\pvpara\\dropcapli3\\dropcapt1 We\\par\\pard\\li720 ll"},
+      {"in the margin, with a distance",
+       {dcInMargin, 2, 144, -600},
+       "\\pard\\sl-600\\slmult0\\li720\\keepn\\pvpara\\dropcapli2\\dropcapt2\\phpg\\dxfrtext144\\dfrmtxtx144"
+       "\\dfrmtxty0 We\\par\\pard\\li720 ll"},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t("[left=720]{<d:8}We{>d}ll done\nnext");
+    SetDropCapSettings(t.Field("d"), c.Settings);
+    const std::string rtf = WriteToMemory(t.Doc());
+    EXPECT_NE(rtf.find(c.Expected), std::string::npos) << c.Name << "\n" << rtf;
+    // Read back: one paragraph again, its first two letters the drop cap.
+    TRtfRead read(rtf);
+    ASSERT_TRUE(read.Ok) << c.Name;
+    TDoc& doc = *read.Doc;
+    ASSERT_GE(doc.ParCount(), 2) << c.Name << "\n" << read.Dump();
+    EXPECT_EQ(DocumentText(doc).substr(0, 14), u"Well done\u0002next") << c.Name << "\n" << read.Dump();
+    EXPECT_EQ(DropCapOf(doc, 0), DropCapOf(t.Doc(), 0)) << c.Name;
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 720) << c.Name;
+    EXPECT_EQ(DropCapOf(doc, 1), "none") << c.Name;
+  }
+}
+
+TEST(RtfWriterFields, DropCapWordsMakeADropCapOnlyInTheMainText) {
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+  const std::string dropCap = "\\pard\\sl-720\\slmult0\\dropcapli3\\dropcapt1 A\\par\\pard rest\\par ";
+  // In the main text the letter and the next paragraph make one paragraph.
+  TRtfRead main(head + dropCap + "}");
+  ASSERT_TRUE(main.Ok);
+  EXPECT_EQ(DropCapOf(*main.Doc, 0), "1/3/0/-720 over 1");
+  EXPECT_EQ(DocumentText(*main.Doc).substr(0, 5), u"Arest");
+  // In a table cell or a footnote no drop cap is made.
+  TRtfRead table(head + "\\trowd\\cellx2000\\pard\\intbl\\dropcapli3\\dropcapt1 A\\cell\\row\\pard x\\par }");
+  ASSERT_TRUE(table.Ok);
+  for (int32_t p = 0; p < table.Doc->ParCount(); ++p) EXPECT_EQ(DropCapOf(*table.Doc, p), "none");
+  TRtfRead note(head + "\\pard x{\\footnote \\pard\\dropcapli3\\dropcapt1 N\\par\\pard note\\par}\\par }");
+  ASSERT_TRUE(note.Ok);
+  for (int32_t p = 0; p < note.Doc->ParCount(); ++p) EXPECT_EQ(DropCapOf(*note.Doc, p), "none");
+}

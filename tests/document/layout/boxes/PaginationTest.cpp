@@ -16,6 +16,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/DropCaps.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -1304,4 +1305,62 @@ TEST_F(PaginationTest, AShapeFindsItsAnchorLineByPaginatingOnlyAsFarAsNeeded) {
   shape->AnchorPar = &other.Par(0);
   EXPECT_EQ(shape->GetAnchorLine(), nullptr);
   EXPECT_FALSE(shape->IsAnchorPlaced());
+}
+
+TEST_F(PaginationTest, ADropCapStandsInABoxThatTheFirstLinesFlowAround) {
+  struct TCase {
+    const char* Name;
+    int32_t LeftIndent;
+    uint8_t Position;
+    int16_t Distance;
+    int32_t BoxLeft;   // the drop-cap box's left, twips from the text area's left
+    int32_t TextLeft;  // where the lines beside it start
+  };
+  // The letter is 120 twips wide; the box holds it behind an inner margin
+  // of 280 twips.  In the margin the box stands a box width further left,
+  // but not beyond the line box (300 twips of page margin): the lines keep
+  // their indent.
+  const TCase cases[] = {
+      {"dropped", 0, dcDropped, 0, -280, 120},
+      {"dropped with distance and indent", 600, dcDropped, 120, 320, 840},
+      {"in the margin", 0, dcInMargin, 0, -580, 0},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build("[left=" + std::to_string(c.LeftIndent) + "]{<d:8}W{>d}" + std::string(150, 'x') + "\nnext");
+    SetDropCapSettings(Doc->Field("d"), TDropCapSettings{c.Position, 3, c.Distance, -3 * LineH});
+    doc.SetMode(mfFieldIndexDirty, true);
+    Paginate(doc, 0, INT32_MAX);
+    const TLine& drop = *doc.GetLine(0, 0);
+    ASSERT_TRUE(drop.Flags & lfDropCap) << c.Name;
+    const TBox& box = *static_cast<const TBox*>(drop.Box);
+    ASSERT_TRUE(box.Is(bfDropCap)) << c.Name;
+    ASSERT_TRUE(box.Parent && box.Parent->Is(bfLineBox)) << c.Name;
+    const TBox& lines = *box.Parent;
+    EXPECT_EQ(lines.Margins.Left, 300) << c.Name;
+    EXPECT_EQ(box.Twips.Left - lines.Margins.Left, c.BoxLeft) << c.Name;
+    EXPECT_EQ(box.Width(), 120 + c.Distance + 280) << c.Name;
+    EXPECT_EQ(box.Height(), 3 * LineH) << c.Name;
+    EXPECT_EQ(box.Margins.Left, 280) << c.Name;
+    // Three lines stand beside the letter; the next ones start at the
+    // indent again.
+    for (int32_t i = 1; i <= 3; ++i) {
+      const TLine& l = *doc.GetLine(0, i);
+      EXPECT_EQ(l.Box, &lines) << c.Name << " line " << i;
+      EXPECT_EQ(l.Y, (i - 1) * LineH) << c.Name << " line " << i;
+      EXPECT_NEAR(DocUnitsToTwips(l.XBefore(0), &doc), c.TextLeft, 10) << c.Name << " line " << i;
+    }
+    const TLine& below = *doc.GetLine(0, 4);
+    EXPECT_EQ(below.Y, 3 * LineH) << c.Name;
+    EXPECT_NEAR(DocUnitsToTwips(below.XBefore(0), &doc), c.LeftIndent, 10) << c.Name;
+    EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
+  }
+}
+
+TEST_F(PaginationTest, ADropCapWithoutAKnownHeightIsLaidOutAsText) {
+  TDoc& doc = Build("{<d:8}W{>d}ord and more");
+  SetDropCapSettings(Doc->Field("d"), TDropCapSettings{dcDropped, 3, 0, 0});
+  doc.SetMode(mfFieldIndexDirty, true);
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_FALSE(doc.GetLine(0, 0)->Flags & lfDropCap);
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@300"}));
 }
