@@ -26,6 +26,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/manager/CommandState.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -98,4 +99,6 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands: the command unit's state (flags, reason and target stacks).
+  SetStartupRoutine(srCommandTable, InitCommandUnit);
 }
