@@ -39,10 +39,12 @@ inline bool PasteClipboardFuzzInput(std::string_view input) {
   const int32_t before = doc->ParCount();
   const int32_t length = doc->GetParLength(0);
   doc->DoDataOperation(ocPasteData, &paste);
-  manager.ReadHtmlSourceUrl();
-  (void)manager.GetLocale();
-  (void)manager.ContentChanged();
-  manager.Close();
+  if (manager.Open(0)) {
+    manager.ReadHtmlSourceUrl();
+    (void)manager.GetLocale();
+    (void)manager.ContentChanged();
+    manager.Close();
+  }
   manager.SetDropData(nullptr);
   return doc->ParCount() != before || doc->GetParLength(0) != length;
 }

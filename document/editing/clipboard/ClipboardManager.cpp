@@ -76,6 +76,7 @@ void TClipboardManager::Close() {
   if (!FOpen) return;
   FOpen = false;
   FData = TDataObject();
+  FListed.clear();
 }
 
 bool TClipboardManager::HasFormat(uint32_t format) const {

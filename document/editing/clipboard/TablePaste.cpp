@@ -33,7 +33,7 @@ std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
   std::vector<int32_t> starts;
   for (int32_t p = doc.GetRowStartPar(rowEnd); p < rowEnd;) {
     starts.push_back(p);
-    p = doc.GetCellEndPar(p) + 1;
+    p = std::max(p + 1, doc.GetCellEndPar(p) + 1);
   }
   return starts;
 }

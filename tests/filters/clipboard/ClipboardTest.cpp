@@ -16,6 +16,7 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -261,6 +262,37 @@ TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
   EXPECT_TRUE(target.Doc().Shapes.empty());
 }
 
+TEST_F(ClipboardPaste, ADroppedLinkFileBecomesALinkOnlyForWebAndMailAddresses) {
+  struct TCase {
+    const char* Title;
+    const char* Contents;
+    bool Link;
+  };
+  const TCase cases[] = {
+      {"https", "[InternetShortcut]\r\nURL=https://example.org/a\r\n", true},
+      {"mailto", "[InternetShortcut]\r\nURL=mailto:a@example.org\r\n", true},
+      {"a local file stays text", "[InternetShortcut]\r\nURL=file:///etc/passwd\r\n", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TDataObject drop;
+    drop.SetData(FileGroupClipFormat(), "descriptor");
+    drop.SetData(FileContentsClipFormat(), c.Contents);
+    GetClipboardManager().SetDropData(&drop);
+    TTestDoc target("");
+    TPasteData data;
+    data.Options = poAtCaret;
+    target.Doc().DoDataOperation(ocPasteData, &data);
+    GetClipboardManager().SetDropData(nullptr);
+    const std::string address = std::string(c.Contents).substr(std::string(c.Contents).find('=') + 1);
+    EXPECT_EQ(Text(target.Doc()) + "\r\n", address);
+    EXPECT_EQ(target.Doc().FieldCount(), c.Link ? 1 : 0);
+    if (c.Link && target.Doc().FieldCount() == 1) {
+      EXPECT_EQ(target.Doc().GetField(0)->TypeId, ftHyperlink);
+    }
+  }
+}
+
 TEST_F(ClipboardPaste, PasteAsEnvironmentTakesTheTextAndTheCaretFormat) {
   CopyBoldWord();
   TTestDoc target("Start end");
@@ -365,6 +397,20 @@ TEST_F(ClipboardPaste, TablePasteModes) {
     Paste(target.Doc());
     EXPECT_EQ(Text(target.Doc()), c.After);
   }
+}
+
+TEST_F(ClipboardPaste, ATableRoundTripsOutsideTables) {
+  // Copied whole, pasted inside a paragraph: the table starts a paragraph
+  // of its own and keeps its rows' cell edges.
+  CopyTable("intro\n" + TableRow(2, "s") + TableRow(2, "r") + "end", 1, 6);
+  TTestDoc target("xy");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "x\ns0|\ns1|\n#\nr0|\nr1|\n#\ny");
+  const TTableRow* row = target.Doc().GetTableRow(3);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->Def.CellCount(), 2);
+  EXPECT_EQ(row->Def.Cells[1].RightEdge - row->Def.Cells[0].RightEdge, 1000);
 }
 
 TEST_F(ClipboardPaste, NewColumnsBeyondTheRowLimitAreRefused) {
