@@ -4,6 +4,7 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/security/PasswordForms.h"
+#include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/TemplateDocuments.h"
@@ -96,6 +97,13 @@ void RegisterProgramParts() {
   RegisterSettingsFileBackup();
   // Encrypted documents ask for their passwords in the dialogs.
   InstallPasswordDialogs();
+  // Clipboard: the one manager, its exit work (emptying the clipboard when
+  // asked, the clipboard folder) before it goes.
+  h.CreateClipboardManager = [] { GetClipboardManager(); };
+  h.FreeClipboardManager = [] {
+    GetClipboardManager().Shutdown();
+    FreeClipboardManager();
+  };
   // Import and export filters: the DOCX keyword index and the XML node
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);

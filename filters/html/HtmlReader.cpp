@@ -1444,7 +1444,8 @@ class THtmlConverter {
       return !data.empty();
     }
     std::string local;
-    if (LocalPicturePath(address, FBaseUrl, local)) return ReadLocalFile(local, MaxLocalPictureBytes, data);
+    if (LocalPicturePath(address, FBaseUrl, local))
+      return !(gPasteTarget && gPasteTarget->NoLocalFiles) && ReadLocalFile(local, MaxLocalPictureBytes, data);
     TURLComponents url;
     std::string resolved;
     CombineUrl(FBaseUrl, address, url, resolved);

@@ -40,6 +40,9 @@ struct THtmlPasteTarget {
   int32_t TextHeight = 15840;
   bool NoTables = false;      // the target takes no tables
   bool HeaderFooter = false;  // the target is a header or footer
+  // Pasted data never makes the reader open local files (its addresses and
+  // its "SourceURL:" base are the source program's, not ours).
+  bool NoLocalFiles = false;
 };
 void SetHtmlPasteTarget(const THtmlPasteTarget* target);
 

@@ -3,6 +3,7 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
+#include "filters/clipboard/ClipboardIo.h"
 #include "filters/doc/WordReader.h"
 #include "filters/doc/WordWriter.h"
 #include "filters/docx/DocxPictures.h"
@@ -40,4 +41,6 @@ void RegisterFilterReaders() {
   RegisterDocxWriter();
   RegisterWordWriter();
   RegisterHtmlWriter();
+  // The clipboard reads and writes documents through the pipelines.
+  InstallClipboardIo();
 }

@@ -1,6 +1,8 @@
 #include "platform/system/Clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -122,6 +124,8 @@ std::string GetClipboardFormatName(uint32_t format) {
 std::string ClipboardFormatMimeType(uint32_t format) {
   if (format == CF_TEXT || format == CF_UNICODETEXT) return "text/plain";
   if (format == CF_HDROP) return "text/uri-list";
+  if (format == CF_BITMAP) return "image/png";
+  if (format == CF_LOCALE) return "application/x-kestrane-locale";
   if (format == RtfFormat()) return "text/rtf";
   if (format == HtmlFormat()) return "text/html";
   const std::string name = GetClipboardFormatName(format);
@@ -133,6 +137,8 @@ uint32_t ClipboardFormatOfMimeType(const std::string& mime0) {
   if (const size_t semi = mime.find(';'); semi != std::string::npos) mime.resize(semi);
   if (mime == "text/plain") return CF_UNICODETEXT;
   if (mime == "text/uri-list") return CF_HDROP;
+  if (mime == "image/png") return CF_BITMAP;
+  if (mime == "application/x-kestrane-locale") return CF_LOCALE;
   if (mime == "text/rtf" || mime == "application/rtf" || mime == "text/richtext") return RtfFormat();
   if (mime == "text/html") return HtmlFormat();
   if (mime.compare(0, std::strlen(kPrivatePrefix), kPrivatePrefix) == 0) {
@@ -322,6 +328,9 @@ TDataObject DataObjectFromMime(const QMimeData* md) {
   if (!md) return TDataObject();
   if (auto* own = dynamic_cast<const TKstMimeData*>(md)) return own->Data;
   TDataObject d;
+  // A picture that another program offers only as the toolkit's image
+  // comes as PNG.
+  const bool pngOffered = md->hasFormat(QStringLiteral("image/png"));
   for (const QString& m : md->formats()) {
     const uint32_t f = ClipboardFormatOfMimeType(m.toStdString());
     if (f == 0 || d.HasFormat(f)) continue;
@@ -341,6 +350,13 @@ TDataObject DataObjectFromMime(const QMimeData* md) {
       }
       d.SetData(f, std::move(bytes));
     }
+  }
+  if (!pngOffered && md->hasImage() && !d.HasFormat(CF_BITMAP)) {
+    const QImage image = qvariant_cast<QImage>(md->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+      d.SetData(CF_BITMAP, std::string(png.constData(), static_cast<size_t>(png.size())));
   }
   return d;
 }
@@ -363,6 +379,7 @@ bool TClipboard::HasFormat(uint32_t format) const {
   if (auto* own = dynamic_cast<const TKstMimeData*>(md)) return own->Data.HasFormat(format);
   if (format == CF_TEXT || format == CF_UNICODETEXT) return md->hasText();
   if (format == CF_HDROP) return md->hasUrls() && !FilesFromUris(md->urls()).empty();
+  if (format == CF_BITMAP && md->hasImage()) return true;
   for (const QString& m : md->formats())
     if (ClipboardFormatOfMimeType(m.toStdString()) == format) return true;
   return false;

@@ -8,6 +8,8 @@
 //   "HTML Format"             text/html (the header of the format is taken
 //                             off when offered and made again when read)
 //   CF_HDROP (file names)     text/uri-list
+//   CF_BITMAP (PNG bytes)     image/png (pictures always travel as PNG)
+//   CF_LOCALE                 application/x-kestrane-locale
 //   any other name            application/x-kestrane-<name>
 #pragma once
 #include <cstdint>
@@ -21,8 +23,14 @@
 #include "platform/base/Types.h"
 
 constexpr uint32_t CF_TEXT = 1;
+constexpr uint32_t CF_BITMAP = 2;
+constexpr uint32_t CF_METAFILEPICT = 3;
+constexpr uint32_t CF_DIB = 8;
+constexpr uint32_t CF_PALETTE = 9;
 constexpr uint32_t CF_UNICODETEXT = 13;
+constexpr uint32_t CF_ENHMETAFILE = 14;
 constexpr uint32_t CF_HDROP = 15;
+constexpr uint32_t CF_LOCALE = 16;
 // Sent (posted) to the listeners when the clipboard's content changed.
 constexpr uint32_t WM_CLIPBOARDUPDATE = 0x031D;
 

@@ -1,4 +1,4 @@
-// The RTF, XML, OpenDocument, DOCX, HTML and Word binary fuzz targets' seed files and every input that once
+// The RTF, XML, OpenDocument, DOCX, HTML, Word binary and clipboard fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -23,6 +23,8 @@
 #include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
 #include "foundation/core/Constant.h"
+#include "filters/registry/FilterReaders.h"
+#include "tests/support/ClipboardFuzzInput.h"
 #include "tests/support/OdtFuzzPackage.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
@@ -132,12 +134,23 @@ void RegisterModelSinks() {
   RegisterOdtModelSinks();
 }
 
+// As the target: the items pasted as a drop's data into a new document.
+bool ReplayClipboard(const std::string& bytes) {
+  RegisterFilterReaders();
+  return PasteClipboardFuzzInput(bytes);
+}
+
 struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf},   {"xml", ReplayXml},   {"odt", ReplayOdt},
-                            {"docx", ReplayDocx}, {"html", ReplayHtml}, {"doc", ReplayDoc}};
+const TReader kReaders[] = {{"rtf", ReplayRtf},
+                            {"xml", ReplayXml},
+                            {"odt", ReplayOdt},
+                            {"docx", ReplayDocx},
+                            {"html", ReplayHtml},
+                            {"doc", ReplayDoc},
+                            {"clipboard", ReplayClipboard}};
 
 TEST(FuzzInputs, EverySeedReads) {
   RegisterModelSinks();

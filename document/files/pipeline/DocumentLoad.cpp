@@ -231,6 +231,8 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     LoadCancelled = false;
     return false;
   }
+  options.ShapeSelection = context.Settings.ShapeSelection;
+  options.TableSelectionKind = context.Settings.TableSelectionKind;
 
   if (fromFile) {
     FilePath = options.FileName;

@@ -22,6 +22,11 @@ struct TDocOpeningOptions {
   // On success: the number of paragraphs read, less one when the final
   // paragraph mark was dropped.
   int32_t ParCount = 0;
+  // On success: what the content says of itself (RTF of this program's
+  // clipboard: a selection of floating shapes only, the table selection
+  // type of the copy, 255 none).
+  bool ShapeSelection = false;
+  int32_t TableSelectionKind = 255;
 };
 
 // Options for reading a memory block: source 1, format RTF.

@@ -85,6 +85,7 @@ struct TDropCapRequest;
 struct TPendingDropCap;
 struct TIndexEntryPage;
 struct TFormatFont;
+struct TPasteData;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -1464,6 +1465,19 @@ class TDoc : public TDocZoom {
   void EnsureStyles(const std::vector<int32_t>& builtInIds);
   // The pages the last index generation found its entries on.
   std::shared_ptr<std::vector<TIndexEntryPage>> IndexEntryPages;
+  // ---- Clipboard, paste, inserted documents and pictures (the editing
+  // layer: document/editing/clipboard/).  PasteData runs inside an open
+  // operation (code 14); PasteFile opens one.
+  void PasteData(const TPasteData& data);
+  void PasteFile(const std::string& path, int32_t format);
+  // The room for an inserted picture at the caret, twips.
+  void GetInsertArea(int32_t& width, int32_t& height);
+  // A new picture shape of the document from a file (nil when it cannot
+  // be read; a message unless the flags ask for silence).
+  TShape* LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t flags);
+  // The quiet-paste mark: the selection is not reset by a paste and no
+  // smart spacing, field update or table repair follows.
+  bool QuietPaste = false;
 
   // ---- Pages (the layout: document/layout/boxes/): the box trees of the
   // pages laid out so far, in page order; made and freed by the layout.

@@ -28,12 +28,16 @@ TEST(ClipboardFormats, NamedFormatsMapToMimeTypes) {
                {CF_HDROP, "text/uri-list"},
                {rtf, "text/rtf"},
                {RegisterClipboardFormat("HTML Format"), "text/html"},
+               {CF_BITMAP, "image/png"},
+               {CF_LOCALE, "application/x-kestrane-locale"},
                {own, "application/x-kestrane-kestrane-fragment-2"}};
   for (const TCase& c : cases) EXPECT_EQ(ClipboardFormatMimeType(c.Format), c.Mime) << c.Format;
   EXPECT_EQ(ClipboardFormatOfMimeType("application/x-kestrane-kestrane-fragment-2"), own);
   EXPECT_EQ(ClipboardFormatOfMimeType("application/rtf"), rtf);
   EXPECT_EQ(ClipboardFormatOfMimeType("text/plain;charset=utf-8"), CF_UNICODETEXT);
-  EXPECT_EQ(ClipboardFormatOfMimeType("image/png"), 0u);
+  // Pictures travel as PNG only.
+  EXPECT_EQ(ClipboardFormatOfMimeType("image/png"), CF_BITMAP);
+  EXPECT_EQ(ClipboardFormatOfMimeType("image/bmp"), 0u);
   EXPECT_EQ(RegisterClipboardFormat(""), 0u);
 }
 

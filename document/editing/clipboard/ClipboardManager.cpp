@@ -1,0 +1,335 @@
+#include "document/editing/clipboard/ClipboardManager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardText.h"
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bit of the general flags (bits default off) that empties the
+// clipboard at exit.
+constexpr uint32_t goClearClipboardOnExit = 0x1000;
+
+// A private mark put beside every copy, so that the exit can tell whether
+// the clipboard still holds this running copy's data.
+uint32_t OwnerMarkFormat() { return RegisterClipboardFormat("KDR Owner"); }
+
+std::unique_ptr<TClipboardManager>& Instance() {
+  static std::unique_ptr<TClipboardManager> instance;
+  return instance;
+}
+
+std::string Utf16Bytes(std::u16string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+}  // namespace
+
+// What one copy found out about the source.
+struct TCopyState {
+  TTextRange Range{};
+  TShape* Picture = nullptr;
+  int32_t TableSelectionType = -1;
+  uint16_t NativeWord = 0;
+  int32_t Language = 0;
+  bool SeveralRanges = false;
+};
+
+TClipboardManager::TClipboardManager() = default;
+TClipboardManager::~TClipboardManager() = default;
+
+TDataObject TClipboardManager::Source() const { return FDrop ? *FDrop : Clipboard().GetDataObject(); }
+
+bool TClipboardManager::Open(uint32_t) {
+  if (FOpen) return true;
+  FData = Source();
+  FListed = FData.Formats();
+  // Plain text arrives in both text formats; the Unicode one stands for it.
+  std::erase(FListed, CF_TEXT);
+  if (FData.HasFormat(CF_TEXT) && !FData.HasFormat(CF_UNICODETEXT)) {
+    FData.SetText(FData.Text());
+    FListed.push_back(CF_UNICODETEXT);
+  }
+  FOpen = true;
+  return true;
+}
+
+void TClipboardManager::Close() {
+  if (!FOpen) return;
+  FOpen = false;
+  FData = TDataObject();
+  FListed.clear();
+}
+
+bool TClipboardManager::HasFormat(uint32_t format) const {
+  return std::find(FListed.begin(), FListed.end(), format) != FListed.end();
+}
+
+std::string TClipboardManager::GetData(uint32_t format) const {
+  if (!HasFormat(format)) return std::string();
+  return FData.GetData(format);
+}
+
+std::string TClipboardManager::GetDataWithFallback(uint32_t& format) const {
+  std::string data = GetData(format);
+  if (!data.empty()) return data;
+  const std::vector<uint32_t> fallback = PasteFallbackFormats();
+  for (size_t i = 0; i < 5; ++i) {
+    if (!HasFormat(fallback[i])) continue;
+    data = GetData(fallback[i]);
+    if (!data.empty()) {
+      format = fallback[i];
+      return data;
+    }
+  }
+  return std::string();
+}
+
+int32_t TClipboardManager::GetLocale() const { return HasFormat(CF_LOCALE) ? ReadClipLocale(GetData(CF_LOCALE)) : 0; }
+
+uint16_t TClipboardManager::GetNativeFlags() const {
+  return HasFormat(NativeClipFormat()) ? ReadNativeWord(GetData(NativeClipFormat())) : 0;
+}
+
+uint8_t TClipboardManager::GetPasteKind() const { return PasteKindOf(FListed, FDrop != nullptr); }
+
+uint32_t TClipboardManager::GetPreferredFormat() const {
+  return PreferredFormatOf(FListed, GetPasteKind(), FDrop != nullptr);
+}
+
+int64_t TClipboardManager::GetTextFormat() const {
+  for (uint32_t f : FListed) {
+    if (FDrop && f == FileGroupClipFormat()) return f;
+    if (f == CF_UNICODETEXT && (FDrop || !GetData(f).empty())) return f;
+  }
+  return -1;
+}
+
+bool TClipboardManager::ContentChanged() {
+  uint32_t format = GetPreferredFormat();
+  const std::string data = GetDataWithFallback(format);
+  std::string snapshot;
+  if (format == CF_UNICODETEXT || format == RtfClipFormat() || format == HtmlClipFormat() ||
+      format == FileGroupClipFormat() || format == CF_DIB || format == CF_BITMAP || format == CF_ENHMETAFILE)
+    snapshot = data;
+  const bool changed = format != FLastFormat || format == CF_HDROP || snapshot != FSnapshot;
+  FLastFormat = format;
+  FSnapshot = std::move(snapshot);
+  return changed;
+}
+
+void TClipboardManager::ReadHtmlSourceUrl() {
+  FSourceUrl.clear();
+  if (!HasFormat(HtmlClipFormat())) return;
+  FRawHtml = GetData(HtmlClipFormat());
+  FSourceUrl = ::ReadHtmlSourceUrl(FRawHtml);
+}
+
+void TClipboardManager::SetDropData(const TDataObject* data) {
+  FDrop = data;
+  FOpen = false;
+  FListed.clear();
+  FData = TDataObject();
+}
+
+std::string TClipboardManager::ClipFolder() const { return GetTempFolder() + "KstClip/"; }
+
+bool TClipboardManager::OwnsClipboard() const {
+  if (FPlacedMark.empty()) return false;
+  return Clipboard().GetData(OwnerMarkFormat()) == FPlacedMark;
+}
+
+std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopyState& state) {
+  TClipDocumentIo& io = ClipDocumentIo();
+  if (format == CF_UNICODETEXT) {
+    if (HyperlinkList) return Utf16Bytes(HyperlinkAddressesText(doc, *HyperlinkList));
+    if (state.SeveralRanges) {
+      std::string text;
+      const TCompoundFragment& selection = *doc.Selection;
+      for (int32_t i = 0; i < selection.Count(); ++i) {
+        if (i > 0) text += Utf16Bytes(u"\r\n");
+        TTextRange range = *selection.GetItem(i);
+        if (range.End.Pos.Par < range.Start.Pos.Par ||
+            (range.End.Pos.Par == range.Start.Pos.Par && range.End.Pos.Offset < range.Start.Pos.Offset))
+          std::swap(range.Start, range.End);
+        text += io.Write(doc, range, cdText, -1, std::string());
+      }
+      return text;
+    }
+    return io.Write(doc, state.Range, cdText, -1, std::string());
+  }
+  if (format == RtfClipFormat()) return io.Write(doc, state.Range, cdRtf, state.TableSelectionType, std::string());
+  if (format == HtmlClipFormat()) {
+    // The page is written into the clipboard folder (made afresh), with
+    // its pictures beside it.
+    const std::string folder = ClipFolder();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    if (ec) return std::string();
+    // The page is made of a clip document that holds only the selection
+    // (the web page writer writes whole paragraphs).
+    const std::string rtf = io.Write(doc, state.Range, cdRtf, -1, std::string());
+    if (rtf.empty()) return std::string();
+    std::unique_ptr<TDoc> clip(NewHeadlessDoc());
+    TClipReadRequest request;
+    request.Format = cdRtf;
+    request.Data = rtf;
+    TClipReadResult read;
+    if (!io.Read(*clip, request, read)) return std::string();
+    TTextRange range{};
+    int32_t last = std::max(0, clip->GetStoryEnd(stMain));
+    int32_t end = std::max(0, clip->GetParLength(last) - 1);
+    if (end == 0 && last > 0) {
+      --last;
+      end = std::max(0, clip->GetParLength(last) - 1);
+    }
+    range.End.Pos = MakePos(last, end);
+    return MakeClipboardHtml(io.Write(*clip, range, cdHtml, -1, folder));
+  }
+  if (format == CF_BITMAP) {
+    if (!state.Picture || !state.Picture->Picture) return std::string();
+    TDocGraphic& picture = *state.Picture->Picture;
+    const bool wasUnloaded = picture.Unloaded;
+    std::string png = picture.EnsurePngData();
+    if (wasUnloaded && IsPictureMemoryExceeded()) picture.SetUnloaded(true);
+    return png;
+  }
+  if (format == NativeClipFormat()) {
+    std::string word(2, '\0');
+    word[0] = static_cast<char>(state.NativeWord & 0xFF);
+    word[1] = static_cast<char>(state.NativeWord >> 8);
+    return word;
+  }
+  if (format == CF_LOCALE) return LocaleBytes(state.Language);
+  return std::string();
+}
+
+void TClipboardManager::Copy(TDoc& source, uint32_t format, TDataObject* dropMedium) {
+  TCopyState state;
+  const TCompoundFragment& selection = *source.Selection;
+  const bool shapesOnly = !source.SelectedShapes.empty() && IsCaretFragment(&selection);
+  const bool textSelection = !IsCaretFragment(&selection);
+  state.Range = ClipRangeOf(source);
+  const uint8_t off = EffectiveClipFormatsSetting(static_cast<uint8_t>(EditOptions.ClipFmts));
+
+  std::vector<uint32_t> formats;
+  // Several ranges travel as their texts, one per line: a rich copy of
+  // the span would take the text between them along.
+  state.SeveralRanges = textSelection && selection.Count() > 1;
+  if (!CopyWholeFile && !state.SeveralRanges) {
+    if (!(off & cfNoHtml)) formats.push_back(HtmlClipFormat());
+    if (!(off & cfNoRtf)) formats.push_back(RtfClipFormat());
+  }
+  if (TShape* object = SingleObjectShape(source, state.Range)) {
+    if (!object->IsHorizontalRule()) state.Picture = object;
+  } else {
+    if (textSelection && !(off & cfNoText)) formats.push_back(CF_UNICODETEXT);
+    if (!textSelection && shapesOnly) state.Picture = source.SelectedShapes.front();
+  }
+  if (state.Picture && !(off & cfNoPictures)) formats.push_back(CF_BITMAP);
+  const bool rtf = std::find(formats.begin(), formats.end(), RtfClipFormat()) != formats.end();
+  TNativeWordInput word;
+  word.BlockSelection = selection.Kind == TCompoundFragment::fkColumn;
+  word.Picture = state.Picture != nullptr;
+  word.RangeCount = shapesOnly ? 0 : selection.Count();
+  word.RangeOnWordBoundaries = textSelection && RangeOnWordBoundaries(source, *selection.GetItem(0));
+  word.RtfWritten = rtf;
+  word.CellSelection = textSelection && source.IsCellSelection(*source.Selection);
+  if (word.CellSelection) {
+    word.TableSelectionType = static_cast<uint8_t>(std::clamp(source.GetTableSelectionType(), 0, 3));
+    state.TableSelectionType = word.TableSelectionType;
+  }
+  state.NativeWord = MakeNativeWord(word);
+  formats.push_back(NativeClipFormat());
+  const int32_t language = source.TypingFormat[cpLanguage];
+  if (language != UndefinedProp && language > 0) {
+    state.Language = language;
+    formats.push_back(CF_LOCALE);
+  }
+
+  TPushedMode rendering(source, mfCopyingToClip);
+  if (dropMedium) {
+    const std::string bytes = Render(source, format, state);
+    if (!bytes.empty()) dropMedium->SetData(format, bytes);
+    return;
+  }
+  TDataObject data;
+  for (uint32_t f : formats) {
+    std::string bytes = Render(source, f, state);
+    if (bytes.empty()) continue;
+    if (f == CF_UNICODETEXT) {
+      std::u16string text(bytes.size() / 2, u'\0');
+      std::memcpy(text.data(), bytes.data(), text.size() * 2);
+      data.SetText(text);
+    } else {
+      data.SetData(f, std::move(bytes));
+    }
+  }
+  static uint32_t counter = 0;
+  FPlacedMark = std::to_string(::getpid()) + ":" + std::to_string(++counter);
+  data.SetData(OwnerMarkFormat(), FPlacedMark);
+  Clipboard().SetDataObject(data);
+  // What is listed now is stale.
+  if (FOpen && !FDrop) {
+    FData = Source();
+    FListed = FData.Formats();
+    std::erase(FListed, CF_TEXT);
+  }
+}
+
+void TClipboardManager::SetText(std::u16string_view text, bool close) {
+  if (text.empty()) return;
+  (void)Open(0);
+  TDataObject data;
+  data.SetText(text);
+  Clipboard().SetDataObject(data);
+  FPlacedMark.clear();
+  if (close) Close();
+}
+
+void TClipboardManager::Shutdown() {
+  bool emptied = false;
+  if (OwnsClipboard() && (GeneralOptions.FlagsDOff & goClearClipboardOnExit)) {
+    Clipboard().Clear();
+    FPlacedMark.clear();
+    emptied = true;
+  }
+  const std::string folder = ClipFolder();
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
+  bool holdsFiles = false;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (!it->is_directory(ec)) {
+      holdsFiles = true;
+      break;
+    }
+  if (emptied || !holdsFiles) fs::remove_all(folder, ec);
+}
+
+TClipboardManager& GetClipboardManager() {
+  std::unique_ptr<TClipboardManager>& instance = Instance();
+  if (!instance) instance = std::make_unique<TClipboardManager>();
+  return *instance;
+}
+
+void FreeClipboardManager() { Instance().reset(); }

@@ -1,0 +1,64 @@
+#include "document/editing/clipboard/ClipboardText.h"
+
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+bool Before(const TTextPos& a, const TTextPos& b) { return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset); }
+
+bool IsWordChar(char16_t c) { return c > chOptionalHyphen && !IsWordDelimiter(c); }
+}  // namespace
+
+TTextRange ClipRangeOf(TDoc& doc) {
+  const TCompoundFragment& selection = *doc.Selection;
+  TTextRange range = selection.Count() > 1 ? selection.GetSpan() : *selection.GetItem(0);
+  if (Before(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
+  return range;
+}
+
+TShape* SingleObjectShape(TDoc& doc, const TTextRange& range) {
+  const TTextPos& s = range.Start.Pos;
+  const TTextPos& e = range.End.Pos;
+  if (s.Par != e.Par || e.Offset != s.Offset + 1 || s.Par < 0 || s.Par >= doc.ParCount()) return nullptr;
+  TPar& par = *doc.GetPar(s.Par);
+  if (s.Offset < 0 || s.Offset >= par.CharCount) return nullptr;
+  const int32_t at = par.CharToOffset(s.Offset);
+  const TMemory& text = *par.Text;
+  if (at < 0 || at + InlineCodeSize > text.Length()) return nullptr;
+  const uint8_t* p = text.Data() + at;
+  if (!IsCodeAt(p) || CodeAt(p) != icShape) return nullptr;
+  return TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+}
+
+bool RangeOnWordBoundaries(TDoc& doc, const TTextRange& range) {
+  auto cutsWord = [&](const TTextPos& pos) {
+    if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return false;
+    TPar& par = *doc.GetPar(pos.Par);
+    if (pos.Offset >= par.CharCount) return false;
+    return IsWordChar(par.GetChar(pos.Offset - 1)) && IsWordChar(par.GetChar(pos.Offset));
+  };
+  return !cutsWord(range.Start.Pos) && !cutsWord(range.End.Pos);
+}
+
+std::u16string HyperlinkAddressesText(TDoc& doc, const std::vector<TField*>& links) {
+  std::vector<TField*> fields = links;
+  if (links.size() != 1) {
+    fields.clear();
+    doc.CollectFields(doc.Selection, nullptr, fields, ftHyperlink, fkField);
+  }
+  std::u16string text;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const THyperlinkParts parts = ParseHyperlinkField(fields[i]->Code);
+    if (i > 0) text += u"\r\n";
+    text += parts.Address;
+    if (!parts.Bookmark.empty()) text += u"#" + parts.Bookmark;
+  }
+  return text;
+}

@@ -1,0 +1,186 @@
+// Moving a carrier document's content into a target: styles by name,
+// lists, sections, shapes and reader-made objects change owners, and the
+// main text comes back as a fragment to insert.
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/PasteInternal.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+std::u16string StyleName(const TStyle& s) { return s.InternalName.empty() ? s.DisplayName : s.InternalName; }
+
+}  // namespace
+
+// Source style index -> target style index.
+class TStyleMap {
+ public:
+  TStyleMap(TDoc& target, TDoc& source, int32_t lastPar) : FTarget(target), FSource(source) {
+    const TStyleList& from = *source.Styles;
+    FMap.assign(static_cast<size_t>(std::max(0, from.Count())), -1);
+    for (int32_t i = 0; i < from.Count(); ++i)
+      FMap[static_cast<size_t>(i)] = target.Styles->FindByName(StyleName(*from.Style(i)));
+    std::vector<bool> used(FMap.size(), false);
+    auto use = [&](int32_t s) {
+      if (s >= 0 && s < static_cast<int32_t>(used.size())) used[static_cast<size_t>(s)] = true;
+    };
+    for (int32_t p = 0; p <= lastPar && p < source.ParCount(); ++p) {
+      TPar& par = *source.GetPar(p);
+      use(ParFormatGetProp(par.Format, ppStyle));
+      const uint8_t* d = par.Text->Data();
+      for (int32_t at = 0; at + 2 <= par.Text->Length(); at += ItemSizeAt(d + at))
+        if (IsCodeAt(d + at) && at + InlineCodeSize <= par.Text->Length() && CodeAt(d + at) == cpCharStyle)
+          use(CodeValueAt(d + at));
+    }
+    ImportMissing(used);
+  }
+
+  int32_t Map(int32_t s) const {
+    if (s < 0 || s >= static_cast<int32_t>(FMap.size())) return s < 0 ? s : 0;
+    return FMap[static_cast<size_t>(s)] >= 0 ? FMap[static_cast<size_t>(s)] : 0;
+  }
+
+ private:
+  // The used styles the target lacks are added as one recorded change of
+  // its style list.
+  void ImportMissing(const std::vector<bool>& used) {
+    std::vector<int32_t> missing;
+    for (size_t i = 0; i < used.size(); ++i)
+      if (used[i] && FMap[i] < 0) missing.push_back(static_cast<int32_t>(i));
+    if (missing.empty()) return;
+    auto* list = new TStyleList(&FTarget);
+    list->Assign(*FTarget.Styles);
+    auto* info = new TFormatStyleListInfo(list);
+    for (int32_t i : missing) {
+      const int32_t n = list->AddStyle(FSource.Styles->Style(i));
+      FMap[static_cast<size_t>(i)] = n;
+      info->Names.push_back(StyleName(*list->Style(n)));
+    }
+    for (int32_t i : missing) {
+      TStyle& s = *list->Style(FMap[static_cast<size_t>(i)]);
+      const TStyle& from = *FSource.Styles->Style(i);
+      s.BasedOn = from.BasedOn >= 0 && from.BasedOn < static_cast<int32_t>(FMap.size()) &&
+                          FMap[static_cast<size_t>(from.BasedOn)] >= 0
+                      ? FMap[static_cast<size_t>(from.BasedOn)]
+                      : NoStyle;
+      s.Next =
+          from.Next >= 0 && from.Next < static_cast<int32_t>(FMap.size()) && FMap[static_cast<size_t>(from.Next)] >= 0
+              ? FMap[static_cast<size_t>(from.Next)]
+              : FMap[static_cast<size_t>(i)];
+      ParFormatSetProp(s.ParFormat, ppStyle, FMap[static_cast<size_t>(i)]);
+      ParFormatSetProp(s.ParFormat, ppList, 0);
+    }
+    FTarget.ApplyStyleListChanges(nullptr, nullptr, info);
+  }
+
+  TDoc& FTarget;
+  TDoc& FSource;
+  std::vector<int32_t> FMap;
+};
+
+namespace {
+
+// A paragraph's text with its character-style codes mapped.
+void AppendMappedText(TMemory& out, const TMemory& text, const TStyleMap& styles, bool dropEnd) {
+  const uint8_t* d = text.Data();
+  int32_t length = text.Length();
+  if (dropEnd && length >= InlineCodeSize && IsCodeAt(d + length - InlineCodeSize)) {
+    // The paragraph's end (its mark, cell end, row end or section break)
+    // stays behind: the text merges into the paragraph it goes into.
+    const uint8_t code = CodeAt(d + length - InlineCodeSize);
+    const int32_t value = CodeValueAt(d + length - InlineCodeSize);
+    if ((code == icSpecialChar && (value & 0xFF) == chParMark) || code == icCellEnd || code == icRowEnd ||
+        code == icSectionBreak)
+      length -= InlineCodeSize;
+  }
+  for (int32_t at = 0; at + 2 <= length;) {
+    if (IsCodeAt(d + at) && at + InlineCodeSize <= length) {
+      const uint8_t code = CodeAt(d + at);
+      const int32_t value = CodeValueAt(d + at);
+      AppendFormatCode(out, code, code == cpCharStyle && value >= 0 ? styles.Map(value) : value);
+      at += InlineCodeSize;
+    } else {
+      out.AppendBytes(d + at, 2);
+      at += 2;
+    }
+  }
+}
+
+}  // namespace
+
+TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTarget(target), FSource(source) {
+  const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
+  lastPar = std::clamp(lastPar, 0, mainCount - 1);
+  FStyles = std::make_unique<TStyleMap>(target, source, lastPar);
+  // Sections of the section breaks that go along.
+  for (int32_t p = 0; p < lastPar; ++p)
+    if (TSection* s = source.GetPar(p)->GetEndingSection()) {
+      source.Sections->Remove(s);
+      if (source.SortedSections) source.SortedSections->Remove(s);
+      s->Doc = &target;
+    }
+  // Shapes, lists and the objects the reader made change owners.
+  for (auto& shape : source.Shapes) target.AddShape(shape.release());
+  source.Shapes.clear();
+  for (TShape* shape : source.FloatingShapes) target.FloatingShapes.push_back(shape);
+  source.FloatingShapes.clear();
+  for (int32_t p = 0; p <= lastPar; ++p) {
+    const int32_t handle = ParFormatGetProp(source.GetPar(p)->Format, ppList);
+    if (handle <= 0) continue;
+    for (auto it = source.AutoLists.begin(); it != source.AutoLists.end(); ++it)
+      if ((*it)->Handle() == static_cast<uint32_t>(handle)) {
+        std::unique_ptr<TAutoList> list = std::move(*it);
+        source.AutoLists.erase(it);
+        target.PastedLists.push_back(target.AddAutoList(std::move(list)));
+        break;
+      }
+  }
+  for (auto& object : source.ReaderOwnedObjects) target.ReaderOwnedObjects.push_back(std::move(object));
+  source.ReaderOwnedObjects.clear();
+}
+
+TCarrierMerge::~TCarrierMerge() = default;
+
+void TCarrierMerge::AppendPars(TMemory& fragment, int32_t first, int32_t last) {
+  for (int32_t p = std::max(0, first); p <= last && p < FSource.ParCount(); ++p) {
+    TPar& par = *FSource.GetPar(p);
+    AppendMappedText(fragment, *par.Text, *FStyles, false);
+    TParFormat format = par.Format;
+    if (!ParFormatIsUndefined(format, ppStyle))
+      ParFormatSetProp(format, ppStyle, FStyles->Map(ParFormatGetProp(format, ppStyle)));
+    const int32_t list = ParFormatGetProp(format, ppList);
+    if (list > 0) {
+      const TAutoList* owner = TAutoList::FromHandle(static_cast<uint32_t>(list));
+      if (!owner || std::find_if(FTarget.AutoLists.begin(), FTarget.AutoLists.end(),
+                                 [&](const auto& l) { return l.get() == owner; }) == FTarget.AutoLists.end())
+        ParFormatSetProp(format, ppList, 0);
+    }
+    AppendParBreakWithFormat(fragment, format);
+  }
+}
+
+void TCarrierMerge::AppendText(TMemory& fragment, int32_t par) {
+  if (par < 0 || par >= FSource.ParCount()) return;
+  AppendMappedText(fragment, *FSource.GetPar(par)->Text, *FStyles, true);
+}
+
+void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& fragment) {
+  const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
+  mainParCount = std::clamp(mainParCount, 0, mainCount);
+  if (mainParCount == 0 && source.GetParLength(0) <= 1) return;
+  TCarrierMerge merge(target, source, std::min(mainParCount, mainCount - 1));
+  AppendCharFormatCodes(fragment, GetDefaultCharFormat());
+  merge.AppendPars(fragment, 0, mainParCount - 1);
+  if (mainParCount < mainCount) merge.AppendText(fragment, mainParCount);
+}

@@ -1,0 +1,429 @@
+// TDoc::PasteData: outside content (the clipboard or a drop, a file, RTF
+// the program built) read into a headless carrier and inserted as one
+// change of the open operation, in the mode the content and the target
+// call for.
+#include "document/editing/clipboard/Paste.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+// The "Edit" flag of Smart Cut and Paste.
+constexpr uint32_t efSmartCutPaste = 0x20;
+
+std::u16string Utf16Of(const std::string& bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  while (!text.empty() && text.back() == 0) text.pop_back();
+  return text;
+}
+
+bool LooksLikeRtf(std::string_view data) {
+  const size_t start = data.find_first_not_of(" \t\r\n");
+  return start != std::string_view::npos && data.substr(start, 5) == "{\\rtf";
+}
+
+bool CarrierEmpty(TDoc& carrier) {
+  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && carrier.GetParLength(0) <= 1);
+}
+
+// Text of the carrier's main story as UTF-16 with CR LF breaks.
+std::u16string CarrierText(TDoc& carrier) {
+  const int32_t last = std::max(0, carrier.GetStoryEnd(stMain));
+  TTextRange range{};
+  range.End.Pos = MakePos(last, carrier.GetParLength(last));
+  return Utf16Of(ClipDocumentIo().Write(carrier, range, cdText, -1, std::string()));
+}
+
+}  // namespace
+
+TPasteState::TPasteState(TDoc& target, const TPasteData& data) : Target(target), Data(data) {}
+TPasteState::~TPasteState() = default;
+
+void TPasteState::NewCarrier() {
+  Carrier.reset(NewHeadlessDoc());
+  TDoc& c = *Carrier;
+  const int32_t par = Target.Caret.Pos.Par;
+  if (par >= 0 && par < Target.ParCount()) {
+    const int story = Target.GetStoryOfPar(par);
+    c.SetMode(mfPasteOutsideMain, story != stMain);
+    c.SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
+    c.SetMode(mfPasteIntoNote, story == stFootnotes || story == stEndnotes);
+    c.SetMode(mfPasteIntoTable, Target.IsTablePar(par));
+  }
+  c.SetMode(mfFlattenTables, FlattenTables);
+}
+
+bool TPasteState::ReadRich(int32_t format, std::string_view data, bool fromFile, const std::string& fileName) {
+  NewCarrier();
+  TClipReadRequest request;
+  request.Format = format;
+  request.Data = data;
+  request.FromFile = fromFile;
+  request.FileName = fileName;
+  request.BaseFormat = Target.TypingFormat;
+  request.TextWidth = AreaWidth;
+  request.TextHeight = AreaHeight;
+  request.NoTables = FlattenTables;
+  request.HeaderFooter = Carrier->Mode(mfPasteIntoHeaderFooter);
+  Result = TClipReadResult{};
+  if (!ClipDocumentIo().Read(*Carrier, request, Result)) return false;
+  if (CarrierEmpty(*Carrier)) return false;
+  const int32_t mainEnd = Carrier->GetStoryEnd(stMain);
+  if (mainEnd > 0) {
+    HasTables = false;
+    for (int32_t p = 0; p <= mainEnd && !HasTables; ++p) HasTables = Carrier->IsTablePar(p);
+    SingleTable = Carrier->IsTablePar(0) && Carrier->GetTableEndPar(0) >= mainEnd - 1;
+  }
+  return true;
+}
+
+bool TPasteState::ReadPicture(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  TPictureSource source;
+  source.Bytes = bytes;
+  TShape* shape = nullptr;
+  try {
+    shape = NewPictureShape(Target, source);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!shape) return false;
+  if (!shape->Picture || shape->Picture->Kind == gkNone) {
+    Target.DeleteShape(shape);
+    return false;
+  }
+  shape->Props.SetProp(spLockAspectRatio, 1);
+  FitPicture(*shape, AreaWidth, AreaHeight);
+  PictureShape = shape;
+  IsPicture = true;
+  return true;
+}
+
+bool TPasteState::ReadContent() {
+  PlainContent.clear();
+  PictureShape = nullptr;
+  IsPicture = false;
+  Carrier.reset();
+  if (Data.Source == psFile) {
+    if (IsPictureFile(Data.FileName)) {
+      TShape* shape = Target.LoadPictureFile(Data.FileName, pfkDetect, 0);
+      if (!shape) return false;
+      FitPicture(*shape, AreaWidth, AreaHeight);
+      PictureShape = shape;
+      IsPicture = true;
+      return true;
+    }
+    if (!ReadRich(Data.FileFormat, std::string_view(), true, Data.FileName)) return false;
+    if (Result.FormatUsed == cdText) {
+      PlainText = true;
+      PlainContent = CarrierText(*Carrier);
+      return !PlainContent.empty();
+    }
+    return true;
+  }
+  if (Data.Source == psRtfBlock) {
+    if (!Data.Memory) return false;
+    return ReadRich(cdRtf, Data.Memory->AsStringView(), false, std::string());
+  }
+  if (Data.Source == psCharacter) {
+    if (Data.Character == 0) return false;
+    PlainContent.assign(1, Data.Character);
+    PlainText = true;
+    return true;
+  }
+  // The clipboard or a drop: the format to read.
+  TClipboardManager& m = *Manager;
+  uint32_t format = Format;
+  if (format == 0 || !m.HasFormat(format)) {
+    if (PlainText) {
+      const int64_t text = m.GetTextFormat();
+      format = text >= 0                       ? static_cast<uint32_t>(text)
+               : m.HasFormat(HtmlClipFormat()) ? HtmlClipFormat()
+               : m.HasFormat(RtfClipFormat())  ? RtfClipFormat()
+                                               : 0;
+    } else {
+      format = m.GetPreferredFormat();
+    }
+  }
+  FormatUsed = format;
+  if (format == CF_UNICODETEXT || format == FileGroupClipFormat()) {
+    if (format == FileGroupClipFormat()) {
+      const std::string contents = m.GetData(FileContentsClipFormat());
+      if (contents.empty()) return false;
+      LinkAddress = LinkFileText(contents);
+      return !LinkAddress.empty();
+    }
+    PlainContent = Utf16Of(m.GetData(CF_UNICODETEXT));
+    PlainText = true;
+    return !PlainContent.empty();
+  }
+  if (format == RtfClipFormat() || format == HtmlClipFormat()) {
+    uint32_t used = format;
+    const std::string data = m.GetDataWithFallback(used);
+    if (data.empty()) return false;
+    if (used == CF_UNICODETEXT) {
+      PlainContent = Utf16Of(data);
+      PlainText = true;
+      return !PlainContent.empty();
+    }
+    FormatUsed = used;
+    // RTF is only what begins as RTF.
+    if (used == RtfClipFormat() && !LooksLikeRtf(data)) return false;
+    const bool read = ReadRich(used == HtmlClipFormat() ? cdHtml : cdRtf, data, false, std::string());
+    if (!read && m.HasFormat(CF_BITMAP) && Data.Format == 0) return ReadPicture(m.GetData(CF_BITMAP));
+    return read;
+  }
+  if (format == CF_BITMAP || format == CF_DIB || format == CF_ENHMETAFILE || format == CF_METAFILEPICT) {
+    FormatUsed = CF_BITMAP;
+    return ReadPicture(m.GetData(CF_BITMAP));
+  }
+  return false;
+}
+
+// ---- Insertion
+
+uint32_t TPasteState::InsertionFlags() const {
+  uint32_t flags = 0;
+  const bool modeAllows = Mode == pmPaste || Mode == pmPlainText;
+  bool sourceAllows = false;
+  if (Data.Source == psFile) sourceAllows = true;
+  if (Data.Source == psClipboard) sourceAllows = !(NativeWord & nfNotWholeWords);
+  if (Data.Source == psRtfBlock) sourceAllows = !(Data.Options & poNotWholeWords);
+  if ((EditOptions.Flags & efSmartCutPaste) && !Target.Mode(mfFindReplacePaste) && Data.Source != psCharacter &&
+      !IsPicture && !Target.QuietPaste && modeAllows && sourceAllows)
+    flags |= ifSmartSpaces;
+  return flags;
+}
+
+void TPasteState::InsertNormal() {
+  const uint32_t flags = InsertionFlags();
+  if (!LinkAddress.empty()) {
+    InsertLink();
+    return;
+  }
+  if (PlainText) {
+    TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
+    Target.TypeText(PlainContent, flags);
+    return;
+  }
+  if (IsPicture) {
+    std::unique_ptr<TMemory> fragment(NewMemory());
+    AppendFormatCode(*fragment, icShape, static_cast<int32_t>(PictureShape->Handle()));
+    Target.TypeFragment(*fragment, 0, flags);
+    return;
+  }
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  int32_t parCount = Result.ParCount;
+  const TTextPos start = InsertionStart();
+  if (Carrier->IsTablePar(0) && start.Offset != 0) {
+    // A table never begins inside a paragraph.
+    AppendFormatCode(*fragment, icSpecialChar, chParMark);
+    AppendParBreakWithFormat(*fragment, Target.GetPar(start.Par)->Format);
+    ++parCount;
+  }
+  InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
+  if (fragment->Length() == 0) return;
+  Target.TypeFragment(*fragment, parCount, flags);
+  Target.MergePastedLists();
+}
+
+TTextPos TPasteState::InsertionStart() const {
+  if (!(Data.Options & poAtCaret) && Target.HasSelection()) {
+    TTextRange r = *Target.Selection->GetItem(0);
+    if (r.End.Pos.Par < r.Start.Pos.Par || (r.End.Pos.Par == r.Start.Pos.Par && r.End.Pos.Offset < r.Start.Pos.Offset))
+      return r.End.Pos;
+    return r.Start.Pos;
+  }
+  return Target.Caret.Pos;
+}
+
+void TPasteState::InsertLink() {
+  // Only addresses of the schemes links may have become a link; any other
+  // stays plain text.
+  const std::u16string address = Utf8ToUtf16(LinkAddress);
+  if (!IsAllowedLinkAddress(LinkAddress)) {
+    Target.TypeText(address, 0);
+    return;
+  }
+  TField* field = NewFieldOfType(ftHyperlink);
+  field->Code = BuildHyperlinkField(address, u"", u"");
+  Target.ReaderOwnedObjects.emplace_back(field);
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  AppendFormatCode(*fragment, icFieldStart, static_cast<int32_t>(field->Handle()));
+  fragment->AppendWideString(address);
+  AppendFormatCode(*fragment, icFieldEnd, static_cast<int32_t>(field->Handle()));
+  Target.TypeFragment(*fragment, 0, 0);
+}
+
+void TPasteState::ChooseMode() {
+  Mode = Data.Mode;
+  if (Result.ShapeSelection) {
+    Mode = pmPaste;
+    return;
+  }
+  if (Mode != pmPaste || PlainText || IsPicture || !Carrier) return;
+  const int32_t caretPar = Target.Caret.Pos.Par;
+  const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
+  const bool selection = Target.HasSelection();
+  if (inTable && (!selection || (Data.Options & poAtCaret))) {
+    if (!HasTables) {
+      Mode = pmCellContents;
+      return;
+    }
+    const bool rowEnd = Target.IsRowEndPar(caretPar);
+    switch (Result.TableSelectionKind) {
+      case 0: Mode = pmCells; break;
+      case 1: Mode = IsFirstRow(caretPar) ? pmNewColumns : pmCells; break;
+      case 2:
+      case 3: Mode = rowEnd ? pmCells : pmNewRows; break;
+      default: Mode = SingleTable ? pmNewRows : pmCellContents; break;
+    }
+  }
+}
+
+bool TPasteState::IsFirstRow(int32_t par) { return Target.GetRowStartPar(par) == Target.GetTableStartPar(par); }
+
+void TPasteState::Insert() {
+  switch (Mode) {
+    case pmNewRows: PasteNewRows(); break;
+    case pmNewColumns: PasteNewColumns(); break;
+    case pmCells: PasteCells(); break;
+    case pmCellContents: PasteCellContents(); break;
+    default: InsertNormal(); break;
+  }
+}
+
+// ---- TDoc
+
+bool TPasteState::SelectionHoldsNoteEnd() {
+  if (!Target.HasSelection()) return false;
+  const TCompoundFragment& selection = *Target.Selection;
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    TTextRange range = *selection.GetItem(i);
+    if (range.End.Pos.Par < range.Start.Pos.Par) std::swap(range.Start, range.End);
+    const int story = Target.GetStoryOfPar(range.End.Pos.Par);
+    if (story != stFootnotes && story != stEndnotes) continue;
+    TField* body = Target.FindFieldOfKindAt(range.Start.Pos, fkNoteBody);
+    if (body && range.End.Pos.Par >= Target.GetFieldRangePtr(body)->End.Pos.Par &&
+        range.End.Pos.Offset >= Target.GetParLength(range.End.Pos.Par))
+      return true;
+  }
+  return false;
+}
+
+void TDoc::PasteData(const TPasteData& data) {
+  TPasteState state(*this, data);
+  if (!(data.Options & poAtCaret) && state.SelectionHoldsNoteEnd()) {
+    ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
+    return;
+  }
+  TClipboardManager* manager = nullptr;
+  if (data.Source == psClipboard) {
+    manager = &GetClipboardManager();
+    if (!manager->Open(10000)) return;
+  }
+  struct TCloser {
+    TClipboardManager* M;
+    ~TCloser() {
+      if (M) M->Close();
+    }
+  } closer{manager};
+  state.Manager = manager;
+  state.Format = data.Format;
+  if (manager) {
+    // Files: each is pasted as a file of its own.
+    if (data.Format == CF_HDROP || (data.Format == 0 && manager->GetPasteKind() == pkFiles)) {
+      if (QuietPaste) return;
+      TDataObject files;
+      files.SetData(CF_HDROP, manager->GetData(CF_HDROP));
+      const std::vector<std::string> paths = files.Files();
+      bool inserted = false;
+      for (const std::string& path : paths) {
+        TPasteData file;
+        file.Source = psFile;
+        file.Options = data.Options;
+        file.FileName = path;
+        file.FileFormat = 7;
+        const int32_t before = ParCount();
+        const TTextPos caret = Caret.Pos;
+        PasteData(file);
+        inserted |= ParCount() != before || !(Caret.Pos == caret);
+      }
+      if (inserted || !manager->HasFormat(CF_BITMAP)) return;
+      state.Format = CF_BITMAP;
+    }
+    if (!manager->CanPaste()) return;
+    state.NativeWord = manager->GetNativeFlags();
+    state.PlainText =
+        data.Mode == pmPlainText || state.Format == CF_UNICODETEXT || (state.Format == 0 && manager->IsPlainText());
+    if (data.Mode == pmPlainText && !(manager->HasFormat(CF_UNICODETEXT) || manager->HasFormat(RtfClipFormat()) ||
+                                      manager->HasFormat(HtmlClipFormat())))
+      state.PlainText = false;
+  }
+  GetInsertArea(state.AreaWidth, state.AreaHeight);
+  TPushedMode pasting(*this, mfPasting);
+  bool read = state.ReadContent();
+  if (!read && manager && data.Format == 0 &&
+      (state.FormatUsed == RtfClipFormat() || state.FormatUsed == HtmlClipFormat()) &&
+      manager->HasFormat(CF_UNICODETEXT)) {
+    state.PlainText = true;
+    state.Format = CF_UNICODETEXT;
+    read = state.ReadContent();
+  }
+  if (!read) return;
+  state.ChooseMode();
+  if (!QuietPaste && ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText))) {
+    ClearSelection(0);
+  }
+  state.Insert();
+  RenumberListLabels();
+}
+
+void TDoc::PasteFile(const std::string& path, int32_t format) {
+  TPasteData data;
+  data.Source = psFile;
+  data.FileName = path;
+  data.FileFormat = format;
+  DoDataOperation(14, &data);
+}
+
+void TDoc::GetInsertArea(int32_t& width, int32_t& height) {
+  width = 9360;
+  height = 12960;
+  const int32_t par = std::clamp(Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
+  if (TSection* section = ParCount() > 0 ? GetSectionOfPar(par) : nullptr) {
+    const TPageParams& p = section->PageParams;
+    width = std::max(1, p.PageWidth - p.LeftMargin - p.RightMargin);
+    height = std::max(1, p.PageHeight - p.TopMargin - p.BottomMargin);
+  }
+  if (ParCount() > 0 && IsTablePar(par) && !IsRowEndPar(par)) {
+    int32_t left = 0, right = 0;
+    GetCellXBounds(par, left, right);
+    if (right > left) width = std::min(width, right - left);
+  }
+}

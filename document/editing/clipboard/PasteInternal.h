@@ -1,0 +1,100 @@
+// The state of one paste, shared by the paste routine and the table, cell
+// and block insertions.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/model/doc/Document.h"
+
+class TClipboardManager;
+class TShape;
+
+struct TCarrierDeleter {
+  void operator()(TDoc* doc) const { delete doc; }
+};
+
+class TStyleMap;
+class TMemory;
+
+// The moves of a carrier's objects into the target (styles used up to the
+// paragraph, sections, shapes, lists, objects the reader made), done once;
+// then any of its main-text paragraphs as fragment text.
+class TCarrierMerge {
+ public:
+  TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar);
+  ~TCarrierMerge();
+  TCarrierMerge(const TCarrierMerge&) = delete;
+  TCarrierMerge& operator=(const TCarrierMerge&) = delete;
+  // Whole paragraphs first..last, each with its separator and format.
+  void AppendPars(TMemory& fragment, int32_t first, int32_t last);
+  // The text of one paragraph without its end (it merges where it goes).
+  void AppendText(TMemory& fragment, int32_t par);
+
+ private:
+  TDoc& FTarget;
+  TDoc& FSource;
+  std::unique_ptr<TStyleMap> FStyles;
+};
+
+// Shrinks a picture shape (keeping its aspect) to fit the area, twips.
+void FitPicture(TShape& shape, int32_t width, int32_t height);
+
+class TPasteState {
+ public:
+  TPasteState(TDoc& target, const TPasteData& data);
+  ~TPasteState();
+  TPasteState(const TPasteState&) = delete;
+  TPasteState& operator=(const TPasteState&) = delete;
+
+  // Reads the content; false when there is nothing to insert.
+  bool ReadContent();
+  void ChooseMode();
+  void Insert();
+  // The selection takes in the last paragraph mark of a note.
+  bool SelectionHoldsNoteEnd();
+
+  TDoc& Target;
+  const TPasteData& Data;
+  TClipboardManager* Manager = nullptr;
+  uint32_t Format = 0;
+  uint32_t FormatUsed = 0;
+  uint16_t NativeWord = 0;
+  bool PlainText = false;
+  bool FlattenTables = false;
+  int32_t AreaWidth = 9360, AreaHeight = 12960;
+  int32_t Mode = pmPaste;
+
+  // What was read: a carrier, a plain text, a picture shape of the target
+  // or the address of a dropped link file.
+  std::unique_ptr<TDoc, TCarrierDeleter> Carrier;
+  TClipReadResult Result;
+  bool HasTables = false;
+  bool SingleTable = false;
+  std::u16string PlainContent;
+  TShape* PictureShape = nullptr;
+  bool IsPicture = false;
+  std::string LinkAddress;
+
+ private:
+  void NewCarrier();
+  bool ReadRich(int32_t format, std::string_view data, bool fromFile, const std::string& fileName);
+  bool ReadPicture(std::string_view bytes);
+  uint32_t InsertionFlags() const;
+  TTextPos InsertionStart() const;
+  bool IsFirstRow(int32_t par);
+  void InsertNormal();
+  void InsertLink();
+  // The table insertions (TablePaste.cpp).
+  void PasteNewRows();
+  void PasteNewColumns();
+  void PasteCells();
+  void PasteCellContents();
+  // The carrier's first table: the row-end paragraphs of its rows.
+  std::vector<int32_t> CarrierRowEnds();
+  void AddRowsBelowTable(int32_t tablePar, int32_t count);
+};

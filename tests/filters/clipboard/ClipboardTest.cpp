@@ -1,0 +1,530 @@
+// Copy and paste through the clipboard of the offscreen platform: each
+// format this program writes read back by a paste, data that other
+// programs put there, pictures, files and the table paste modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Streams.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/ForeignData.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+}
+
+void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
+
+void Paste(TDoc& doc, int32_t mode = pmPaste, uint32_t format = 0) {
+  TPasteData data;
+  data.Mode = mode;
+  data.Format = format;
+  doc.DoDataOperation(ocPasteData, &data);
+}
+
+// The main text: "|" a cell end, "#" a row end, "@" an inline shape, a
+// line per paragraph.
+std::string Text(TDoc& doc) {
+  std::string out;
+  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    TPar& par = *doc.GetPar(p);
+    if (p > 0) out += '\n';
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+      const char16_t c = par.GetChar(i);
+      if (c == chParMark) continue;
+      if (c == chCellEnd)
+        out += '|';
+      else if (c == chRowEnd)
+        out += '#';
+      else if (c == chShape)
+        out += '@';
+      else if (c == chTab)
+        out += "\\t";
+      else if (c < 0x80)
+        out += static_cast<char>(c);
+      else
+        out += '?';
+    }
+  }
+  return out;
+}
+
+// The character at the offset is bold (the format at a position is that of
+// the character before it).
+bool BoldAt(TDoc& doc, int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset + 1)[cpBold] == 1; }
+
+// A row of n cells 1000 twips wide, the cells' texts from the prefix.
+std::string TableRow(int n, const std::string& prefix) {
+  std::string row, edges = "0";
+  for (int i = 0; i < n; ++i) {
+    row += prefix + std::to_string(i) + "{cell}\n";
+    edges += " " + std::to_string(1000 * (i + 1));
+  }
+  return row + "{row " + edges + "}\n";
+}
+
+// Message boxes answered OK for the life of the object.
+class TScriptedBoxes {
+ public:
+  TScriptedBoxes() { TMessageBoxScript::Instance().Begin({1, 1, 1, 1}); }
+  ~TScriptedBoxes() { TMessageBoxScript::Instance().End(); }
+  const std::vector<TShownMessage>& Shown() const { return TMessageBoxScript::Instance().Shown(); }
+};
+
+std::string SmallPng(int width, int height) {
+  TPNGImage png;
+  TBitmap bitmap(width, height);
+  bitmap.PixelFormat = TPixelFormat::pf24bit;
+  static_cast<TBitmap&>(png) = bitmap;
+  TMemoryStream s;
+  png.SaveToStream(s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+class ClipboardPaste : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFilterReaders();
+    InstallTableEditor();
+    Clipboard().Clear();
+    EditOptions.ClipFmts = 0;
+    EditOptions.Flags = 0;
+  }
+  void TearDown() override {
+    SetTableEditor(nullptr);
+    Clipboard().Clear();
+    EditOptions.ClipFmts = 0;
+    EditOptions.Flags = 0;
+    FreeClipboardManager();
+  }
+
+  // Copies "bold" out of "Hello bold world", "bold" in bold.
+  void CopyBoldWord() {
+    TTestDoc source("Hello {b}bold{/b} world");
+    Select(source.Doc(), 0, 6, 0, 10);
+    GetClipboardManager().Copy(source.Doc());
+  }
+};
+
+TEST_F(ClipboardPaste, EachWrittenFormatReadsBack) {
+  struct TCase {
+    const char* Title;
+    uint32_t Format;
+    const char* After;
+    bool KeepsBold;
+  };
+  const TCase cases[] = {
+      {"automatic (RTF)", 0, "Start boldend", true},
+      {"RTF", RtfClipFormat(), "Start boldend", true},
+      // The web page holds the word as a paragraph of its own.
+      {"HTML", HtmlClipFormat(), "Start bold\nend", true},
+      {"Unicode text", CF_UNICODETEXT, "Start boldend", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    CopyBoldWord();
+    TTestDoc target("Start end");
+    CaretAt(target.Doc(), 0, 6);
+    Paste(target.Doc(), pmPaste, c.Format);
+    EXPECT_EQ(Text(target.Doc()), c.After);
+    EXPECT_EQ(BoldAt(target.Doc(), 0, 7), c.KeepsBold);
+    EXPECT_FALSE(BoldAt(target.Doc(), 0, 5));
+    const int32_t last = target.Doc().GetStoryEnd(stMain);
+    EXPECT_FALSE(BoldAt(target.Doc(), last, target.Doc().GetParLength(last) - 2)) << "the text behind keeps its format";
+  }
+}
+
+TEST_F(ClipboardPaste, CopyOffersEveryFormatToOtherPrograms) {
+  CopyBoldWord();
+  const std::vector<std::string> types = ForeignClipboardTypes();
+  for (const char* t : {"text/html", "text/rtf", "application/rtf", "text/plain", "application/x-kestrane-kdr-data"})
+    EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << t;
+  EXPECT_EQ(ReadForeignClipboard("text/plain"), "bold");
+  EXPECT_NE(ReadForeignClipboard("text/rtf").find("bold"), std::string::npos);
+  const std::string html = ReadForeignClipboard("text/html");
+  EXPECT_NE(html.find("<!--StartFragment-->"), std::string::npos);
+  EXPECT_NE(html.find("bold"), std::string::npos);
+}
+
+TEST_F(ClipboardPaste, ClipFmtsSwitchesFormatsOffButAllOffMeansNone) {
+  EditOptions.ClipFmts = cfNoRtf | cfNoText;
+  CopyBoldWord();
+  TClipboardManager& m = GetClipboardManager();
+  ASSERT_TRUE(m.Open(0));
+  EXPECT_FALSE(m.HasFormat(RtfClipFormat()));
+  EXPECT_FALSE(m.HasFormat(CF_UNICODETEXT));
+  EXPECT_TRUE(m.HasFormat(HtmlClipFormat()));
+  EXPECT_TRUE(m.HasFormat(NativeClipFormat()));
+  m.Close();
+  EditOptions.ClipFmts = 15;
+  CopyBoldWord();
+  ASSERT_TRUE(m.Open(0));
+  for (uint32_t f : {RtfClipFormat(), HtmlClipFormat(), uint32_t(CF_UNICODETEXT), NativeClipFormat()})
+    EXPECT_TRUE(m.HasFormat(f)) << f;
+  m.Close();
+}
+
+TEST_F(ClipboardPaste, NativeWordTellsWholeWordsAndDrivesSmartSpacing) {
+  EditOptions.Flags = 0x20;  // Smart Cut and Paste
+  struct TCase {
+    const char* Title;
+    int32_t From, To;
+    bool NotWholeWords;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"whole word: smart spacing adds the space", 6, 10, false, "Start bold end"},
+      {"cut into a word: inserted as it is", 7, 10, true, "Start oldend"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc source("Hello bold world");
+    Select(source.Doc(), 0, c.From, 0, c.To);
+    GetClipboardManager().Copy(source.Doc());
+    ASSERT_TRUE(GetClipboardManager().Open(0));
+    EXPECT_EQ((GetClipboardManager().GetNativeFlags() & nfNotWholeWords) != 0, c.NotWholeWords);
+    GetClipboardManager().Close();
+    TTestDoc target("Start end");
+    CaretAt(target.Doc(), 0, 6);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+  }
+}
+
+TEST_F(ClipboardPaste, DataOfOtherPrograms) {
+  struct TCase {
+    const char* Title;
+    TMimeItems Items;
+    const char* After;
+    bool Bold;  // the character at offset 1
+  };
+  const TCase cases[] = {
+      {"RTF", {{"text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b XY}}"}}, "aXYb", true},
+      {"RTF and text: RTF wins", {{"text/plain", "plain"}, {"text/rtf", "{\\rtf1 {\\b XY}}"}}, "aXYb", true},
+      {"HTML: a paragraph stays one", {{"text/html", "<html><body><p><b>XY</b></p></body></html>"}}, "aXY\nb", true},
+      {"HTML without a paragraph merges", {{"text/html", "<html><body><b>XY</b></body></html>"}}, "aXYb", true},
+      {"plain text with two lines", {{"text/plain", "one\r\ntwo"}}, "aone\ntwob", false},
+      {"what is not RTF falls back to the text", {{"text/rtf", "not rtf at all"}, {"text/plain", "XY"}}, "aXYb", false},
+      {"RTF that reads as nothing falls back to the text",
+       {{"text/rtf", "{\\rtf1 }"}, {"text/plain", "XY"}},
+       "aXYb",
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    PutForeignClipboard(c.Items);
+    TTestDoc target("ab");
+    CaretAt(target.Doc(), 0, 1);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+    EXPECT_EQ(BoldAt(target.Doc(), 0, 1), c.Bold);
+  }
+}
+
+TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
+  TTempFolders folders;
+  const std::string picture = folders.Path("secret.png");
+  {
+    TMemory bytes;
+    bytes.AssignString(SmallPng(4, 4));
+    bytes.SaveToFile(picture);
+  }
+  PutForeignClipboard({{"text/html", "<html><body><p>x<img src=\"file://" + picture + "\">y</p></body></html>"}});
+  TTestDoc target("");
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "xy\n");
+  EXPECT_TRUE(target.Doc().Shapes.empty());
+}
+
+TEST_F(ClipboardPaste, ADroppedLinkFileBecomesALinkOnlyForWebAndMailAddresses) {
+  struct TCase {
+    const char* Title;
+    const char* Contents;
+    bool Link;
+  };
+  const TCase cases[] = {
+      {"https", "[InternetShortcut]\r\nURL=https://example.org/a\r\n", true},
+      {"mailto", "[InternetShortcut]\r\nURL=mailto:a@example.org\r\n", true},
+      {"a local file stays text", "[InternetShortcut]\r\nURL=file:///etc/passwd\r\n", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TDataObject drop;
+    drop.SetData(FileGroupClipFormat(), "descriptor");
+    drop.SetData(FileContentsClipFormat(), c.Contents);
+    GetClipboardManager().SetDropData(&drop);
+    TTestDoc target("");
+    TPasteData data;
+    data.Options = poAtCaret;
+    target.Doc().DoDataOperation(ocPasteData, &data);
+    GetClipboardManager().SetDropData(nullptr);
+    const std::string address = std::string(c.Contents).substr(std::string(c.Contents).find('=') + 1);
+    EXPECT_EQ(Text(target.Doc()) + "\r\n", address);
+    EXPECT_EQ(target.Doc().FieldCount(), c.Link ? 1 : 0);
+    if (c.Link && target.Doc().FieldCount() == 1) {
+      EXPECT_EQ(target.Doc().GetField(0)->TypeId, ftHyperlink);
+    }
+  }
+}
+
+TEST_F(ClipboardPaste, PasteAsEnvironmentTakesTheTextAndTheCaretFormat) {
+  CopyBoldWord();
+  TTestDoc target("Start end");
+  CaretAt(target.Doc(), 0, 6);
+  Paste(target.Doc(), pmPlainText);
+  EXPECT_EQ(Text(target.Doc()), "Start boldend");
+  EXPECT_FALSE(BoldAt(target.Doc(), 0, 7));
+}
+
+TEST_F(ClipboardPaste, PicturesTravelAsPng) {
+  // Another program's picture; a bitmap listed after text still makes the
+  // paste a picture.
+  PutForeignClipboard({{"text/plain", "caption"}, {"image/png", SmallPng(20, 10)}});
+  TTestDoc target("ab");
+  CaretAt(target.Doc(), 0, 1);
+  {
+    TClipboardManager& m = GetClipboardManager();
+    ASSERT_TRUE(m.Open(0));
+    EXPECT_EQ(m.GetPasteKind(), pkPicture);
+    m.Close();
+  }
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "a@b");
+  ASSERT_EQ(target.Doc().Shapes.size(), 1u);
+  TShape& shape = *target.Doc().Shapes[0];
+  EXPECT_EQ(shape.Props.PictureWidth, 300);
+  EXPECT_EQ(shape.Props.GetProp(spLockAspectRatio), 1);
+
+  // Copying the picture alone puts PNG on the clipboard and no text.
+  Select(target.Doc(), 0, 1, 0, 2);
+  GetClipboardManager().Copy(target.Doc());
+  const std::vector<std::string> types = ForeignClipboardTypes();
+  EXPECT_NE(std::find(types.begin(), types.end(), "image/png"), types.end());
+  EXPECT_EQ(std::find(types.begin(), types.end(), "text/plain"), types.end());
+  const std::string png = ReadForeignClipboard("image/png");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(ClipboardPaste, APictureLargerThanTheColumnIsScaledDown) {
+  PutForeignClipboard({{"image/png", SmallPng(2000, 100)}});
+  TTestDoc target("");
+  Paste(target.Doc());
+  ASSERT_EQ(target.Doc().Shapes.size(), 1u);
+  int32_t width = 0, height = 0;
+  target.Doc().GetInsertArea(width, height);
+  const TShapeProps& p = target.Doc().Shapes[0]->Props;
+  EXPECT_LE(p.PictureWidth * p.ScaleX / 100, width);
+  EXPECT_EQ(p.ScaleX, p.ScaleY);
+}
+
+TEST_F(ClipboardPaste, FilesAreInserted) {
+  TTempFolders folders;
+  const std::string text = folders.Path("note.txt");
+  const std::string picture = folders.Path("pic.png");
+  {
+    TMemory bytes;
+    bytes.AssignString("from a file");
+    bytes.SaveToFile(text);
+    bytes.AssignString(SmallPng(8, 8));
+    bytes.SaveToFile(picture);
+  }
+  TDataObject files;
+  files.SetFiles({text, picture});
+  Clipboard().SetDataObject(files);
+  TTestDoc target("()");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "(from a file@)");
+}
+
+// ---- Tables
+
+// A target table of two rows of three cells between two paragraphs.
+const std::string TwoRows = "before\n" + TableRow(3, "t") + TableRow(3, "u") + "after";
+
+void CopyTable(const std::string& description, int32_t firstPar, int32_t lastPar) {
+  TTestDoc source(description);
+  Select(source.Doc(), firstPar, 0, lastPar, source.Doc().GetParLength(lastPar));
+  GetClipboardManager().Copy(source.Doc());
+}
+
+TEST_F(ClipboardPaste, TablePasteModes) {
+  struct TCase {
+    const char* Title;
+    std::string Source;
+    int32_t First, Last;  // the copied paragraphs
+    int32_t Caret;        // the target paragraph
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"whole rows go in as new rows before the caret's row", TableRow(3, "s"), 0, 3, 5,
+       "before\nt0|\nt1|\nt2|\n#\ns0|\ns1|\ns2|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"cells go in cell by cell from the caret's cell, a row added below for the second",
+       TableRow(3, "s") + TableRow(3, "r") + "x", 1, 6, 5,
+       "before\nt0|\nt1|\nt2|\n#\ns1|\ns2|\nu2|\n#\nr0|\nr1|\nr2|\n#\nafter"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    CopyTable(c.Source, c.First, c.Last);
+    TTestDoc target(TwoRows);
+    CaretAt(target.Doc(), c.Caret, 0);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+  }
+}
+
+TEST_F(ClipboardPaste, ATableRoundTripsOutsideTables) {
+  // Copied whole, pasted inside a paragraph: the table starts a paragraph
+  // of its own and keeps its rows' cell edges.
+  CopyTable("intro\n" + TableRow(2, "s") + TableRow(2, "r") + "end", 1, 6);
+  TTestDoc target("xy");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "x\ns0|\ns1|\n#\nr0|\nr1|\n#\ny");
+  const TTableRow* row = target.Doc().GetTableRow(3);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->Def.CellCount(), 2);
+  EXPECT_EQ(row->Def.Cells[1].RightEdge - row->Def.Cells[0].RightEdge, 1000);
+}
+
+TEST_F(ClipboardPaste, NewColumnsBeyondTheRowLimitAreRefused) {
+  const std::string source = TableRow(40, "s") + "x";
+  CopyTable(source, 0, 40);
+  TTestDoc target("before\n" + TableRow(30, "t") + "after");
+  CaretAt(target.Doc(), 1, 0);
+  const std::string before = Text(target.Doc());
+  TScriptedBoxes boxes;
+  TPasteData data;
+  data.Mode = pmNewColumns;
+  target.Doc().DoDataOperation(ocPasteData, &data);
+  EXPECT_EQ(Text(target.Doc()), before);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+}
+
+TEST_F(ClipboardPaste, CellsThatWouldOverfillAnAddedRowAreRefusedBeforeAnyChange) {
+  // Pasted rows of 2 and 10 cells at cell 55 of a last row of 60 cells:
+  // that row takes 57, but the row added below it (a copy) would take 65.
+  CopyTable(TableRow(3, "s") + TableRow(10, "r") + "x", 1, 13);
+  TTestDoc target("before\n" + TableRow(1, "t") + TableRow(60, "u") + "after");
+  CaretAt(target.Doc(), 58, 0);
+  const std::string before = Text(target.Doc());
+  TScriptedBoxes boxes;
+  TPasteData data;
+  data.Mode = pmCells;
+  target.Doc().DoDataOperation(ocPasteData, &data);
+  EXPECT_EQ(Text(target.Doc()), before);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
+}
+
+TEST_F(ClipboardPaste, TextIntoACellStaysInTheCell) {
+  PutForeignClipboard({{"text/rtf", "{\\rtf1 one\\par two}"}});
+  TTestDoc target(TwoRows);
+  CaretAt(target.Doc(), 2, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "before\nt0|\ntone\ntwo1|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  for (int32_t p = 2; p <= 3; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
+}
+
+// ---- Inserted files and pictures
+
+std::string SmallJpeg() {
+  TBitmap bitmap(6, 4);
+  bitmap.PixelFormat = TPixelFormat::pf24bit;
+  TJPEGImage jpeg;
+  jpeg.Assign(bitmap);
+  TMemoryStream s;
+  jpeg.SaveToStream(s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  TMemory m;
+  m.AssignString(bytes);
+  m.SaveToFile(path);
+}
+
+TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
+  TTempFolders folders;
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"></svg>";
+  struct TCase {
+    const char* Title;
+    std::string Name, Bytes;
+    uint8_t Kind;
+    int Stored;  // gkNone: refused
+  };
+  const TCase cases[] = {
+      {"a JPEG named .png", "photo.png", SmallJpeg(), pfkDetect, gkJpeg},
+      {"PNG", "pic.png", SmallPng(3, 3), pfkDetect, gkPng},
+      {"SVG bytes in a file that is not named SVG", "art.png", svg, pfkDetect, gkNone},
+      {"SVG named so", "art.svg", svg, pfkDetect, gkSvg},
+      {"SVG asked for", "drawing", svg, pfkSvg, gkSvg},
+      {"not a picture", "text.png", "hello", pfkDetect, gkNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const std::string path = folders.Path(c.Name);
+    WriteFile(path, c.Bytes);
+    TTestDoc doc("x");
+    TShape* shape = doc.Doc().LoadPictureFile(path, c.Kind, lpSilent);
+    if (c.Stored == gkNone) {
+      EXPECT_EQ(shape, nullptr);
+      continue;
+    }
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Picture->Kind, c.Stored);
+    EXPECT_EQ(shape->Props.GetProp(spLockAspectRatio), 1);
+  }
+  TScriptedBoxes boxes;
+  TTestDoc doc("x");
+  EXPECT_EQ(doc.Doc().LoadPictureFile(folders.Path("missing.png"), pfkDetect, 0), nullptr);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, "Error opening picture \"" + folders.Path("missing.png") + "\".");
+}
+
+TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
+  TTempFolders folders;
+  const std::string path = folders.Path("styled.rtf");
+  WriteFile(path,
+            "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s15\\b Fancy;}}"
+            "\\pard\\s15\\b styled\\par\\pard\\s0 plain\\par}");
+  TTestDoc target("ab");
+  CaretAt(target.Doc(), 0, 1);
+  TDoc& doc = target.Doc();
+  ASSERT_LT(doc.Styles->FindByName(u"Fancy"), 0);
+  doc.PasteFile(path, 7);
+  EXPECT_EQ(Text(doc), "astyled\nplain\nb");
+  const int32_t fancy = doc.Styles->FindByName(u"Fancy");
+  ASSERT_GE(fancy, 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), fancy);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), doc.Styles->FindByName(u"Normal"));
+}
+
+}  // namespace
