@@ -25,6 +25,8 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -90,4 +92,7 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands and main window: the program's main window and its refresh.
+  h.CreateMainForm = CreateMainForm;
+  h.UpdateUiNow = UpdateUiNow;
 }
