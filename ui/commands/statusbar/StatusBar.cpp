@@ -7,6 +7,9 @@
 #include "foundation/core/NumberFormat.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
+#include "document/model/doc/Document.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/forms/BrowseStringList.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
@@ -202,6 +205,7 @@ TRect TStatusBar::GetFieldRect(int kind) {
 }
 
 uint8_t TStatusBar::FieldAt(TPoint p) {
+  if (BrowseStringListOpen()) return sbNone;
   FitFields();
   for (int k = sbFieldCount - 1; k >= 0; --k) {
     if (!FieldVisible(k)) continue;
@@ -421,6 +425,10 @@ void TStatusBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
 
 void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbRight) {
+    ShowFieldMenu(FieldAt(TPoint{x, y}), ClientToScreen(TPoint{x, y}));
+    return;
+  }
   if (button != TMouseButton::mbLeft) return;
   const uint8_t field = FieldAt(TPoint{x, y});
   if (FPressed != sbNone && field == FPressed) {
@@ -436,6 +444,19 @@ void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
   }
   FPressed = FPressedZoom = sbNone;
   Invalidate();
+}
+
+void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || (field != sbPage && field != sbLine) || doc->EditedHeaderFooter) return;
+  // The caret fields list the bookmarks to go to.
+  std::vector<std::string> names;
+  for (const std::u16string& name : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(name));
+  ShowBrowseStringList(names, screen, [names](int32_t index) {
+    TDoc* active = GetActiveDoc();
+    if (active && index >= 0 && index < static_cast<int32_t>(names.size()))
+      active->GoToBookmark(Utf8ToUtf16(names[static_cast<size_t>(index)]), false, nullptr);
+  });
 }
 
 void TStatusBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {

@@ -129,6 +129,8 @@ class TStatusBar : public TCustomControl {
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
 
+  // The right-click on a field: the caret fields list the bookmarks.
+  void ShowFieldMenu(uint8_t field, TPoint screen);
   // A click on a field of the active document: the command the field runs
   // (0 when it runs none).
   static int32_t FieldCommand(int kind);
