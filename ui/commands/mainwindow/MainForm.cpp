@@ -11,6 +11,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/input/App.h"
+#include "ui/commands/forms/WritingTarget.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -86,6 +87,17 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   FStatusBar->SetParent(this);
   FStatusBar->FieldSet = ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields;
   FStatusBar->FieldSet |= 1u << sbNotifications;
+  FStatusBar->OnWritingTarget = [] {
+    TDoc* doc = GetActiveDoc();
+    if (!doc) return;
+    // A reached target is cleared before the dialog opens.
+    if (doc->WritingTargetProgress == kTargetReached) {
+      doc->WritingTargetAmount = 0;
+      doc->WritingTargetProgress = 0;
+      ::MarkUiDirty();
+    }
+    ExecuteWritingTargetDialog(*doc);
+  };
   AlignControls();
 
   g_mainForm = this;
