@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "foundation/startup/Startup.h"
 #include "foundation/startup/UserActivity.h"
 #include "platform/input/App.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -350,4 +353,33 @@ TEST_F(MainWindow, RefreshRunsOnceForManyMarksAndNeverInsideItself) {
   UpdateUiNow();
   EXPECT_EQ(PendingWork(pwUiDirty), 1) << "a refresh inside a refresh returns at once";
   PendingWork(pwUiRunning) = 0;
+}
+
+// The window as a new user sees it; the picture is written where
+// KST_SCREENSHOT_DIR says (to look at it), else into the test's folder.
+TEST_F(MainWindow, ShowsItsStatusBarAlongTheBottom) {
+  SetActiveDoc(&A.Doc());
+  Change(A.Doc());
+  Form->SetBounds(0, 0, 720, 360);
+  Form->Show();
+  Form->UpdateUi();
+  Application->ProcessMessages();
+  TBitmap image(1, 1);
+  GrabWindowImage(*Form, image);
+  ASSERT_EQ(image.Width(), Form->ClientWidth());
+  TStatusBar& bar = *Form->StatusBar();
+  EXPECT_EQ(bar.Top() + bar.Height(), Form->ClientHeight());
+  EXPECT_EQ(bar.Width(), Form->ClientWidth());
+  // The "Modified" field is drawn in the warning colour.
+  const TRect modified = bar.GetFieldRect(sbModified);
+  bool red = false;
+  for (int32_t y = bar.Top() + modified.Top; y < bar.Top() + modified.Bottom && !red; ++y)
+    for (int32_t x = modified.Left; x < modified.Right && !red; ++x) {
+      const TColor c = image.Pixel(x, y);
+      red = GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+    }
+  EXPECT_TRUE(red);
+  const char* dir = std::getenv("KST_SCREENSHOT_DIR");
+  EXPECT_TRUE(SaveWindowImage(*Form, (dir ? std::string(dir) + "/" : Folders.Root()) + "MainWindow.png"));
+  Form->Hide();
 }
