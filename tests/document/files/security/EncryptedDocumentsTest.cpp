@@ -125,13 +125,22 @@ TEST_F(EncryptedDocuments, RoundTripKeepsTheDocumentAndHidesItsText) {
   EXPECT_EQ(GetEncryptionManager().Unscramble(doc.Password).View(), Password);
   EXPECT_TRUE(Shown().empty());
 
-  // Saved again with the password it opened with, it opens again.
+  // Saved again with the password it opened with, it opens again, as the
+  // same document saved as plain RTF would (the opened document has a style
+  // sheet of its own now, so its RTF can name its fonts differently).
+  const std::string plainAgain = Temp.Path("again.rtf");
+  options.FileName = plainAgain;
+  options.Range = MainTextRange(doc);
+  ASSERT_EQ(doc.SaveDocument(options), srWritten);
+  TDoc expectedAgain;
+  ASSERT_TRUE(Load(expectedAgain, plainAgain));
   const std::string again = Temp.Path("again.cod");
   ASSERT_EQ(Save(doc, again, Password), srWritten);
   Prompt.Answers = {Password};
   TDoc reopened;
   ASSERT_TRUE(Load(reopened, again));
-  EXPECT_EQ(DumpDocument(reopened), DumpDocument(expected));
+  EXPECT_EQ(DumpDocument(reopened), DumpDocument(expectedAgain));
+  EXPECT_EQ(DocumentText(reopened), DocumentText(expected));
 }
 
 TEST_F(EncryptedDocuments, LongDocumentsCrossManyOutputBuffers) {
