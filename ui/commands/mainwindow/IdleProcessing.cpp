@@ -10,6 +10,7 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -113,8 +114,12 @@ void TMainForm::TimerStep(uint32_t id) {
         PendingWork(pwSaveSettings) = 0;
         if (LoadSaveOptions.AutoSave >= 1) SaveSettingsAndDictionaries();
       }
+      FStatusBar->ZoomRepeat();
       // Page-dependent fields of the active document once the user rests.
       if (TDoc* doc = GetActiveDoc(); doc && IsUserIdleFor(5000)) doc->FinishPageDependentFields(false);
+      break;
+    case mtFontCache:
+      if (TFontManager* fonts = FontManager()) fonts->TrimSharedFonts(128);
       break;
     case mtSpelling: BlinkWritingTarget(); break;
     case mtSpellIcon:

@@ -11,6 +11,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/input/App.h"
+#include "platform/system/Clipboard.h"
 #include "ui/commands/forms/WritingTarget.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -99,6 +100,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
     ExecuteWritingTargetDialog(*doc);
   };
   AlignControls();
+  SetDropTarget((EditOptions.Flags & 1) != 0);
 
   g_mainForm = this;
   SetMainWindowService(this);
@@ -150,6 +152,20 @@ bool TMainForm::CloseQuery() {
   if (!TCommandForm::CloseQuery()) return false;
   FClosing = true;
   return true;
+}
+
+void TMainForm::DragOver(const TDataObject& data, TShiftState, TPoint, uint32_t& effect) {
+  effect = data.Files().empty() ? deNone : (effect & deCopy ? deCopy : effect & (deMove | deLink));
+}
+
+void TMainForm::DragDrop(const TDataObject& data, TShiftState, TPoint, uint32_t& effect) {
+  const std::vector<std::string> files = data.Files();
+  if (files.empty()) {
+    effect = deNone;
+    return;
+  }
+  for (const std::string& path : files) GetOpenDocumentsService().OpenPath(path);
+  effect = deCopy;
 }
 
 void TMainForm::StartupDone() {

@@ -47,6 +47,10 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   const char* ClassName() const override { return "TMainForm"; }
   void WndProc(TMessage& msg) override;
   bool CloseQuery() override;
+  // Files dropped from the desktop open, each of them (when the Edit
+  // options let the window take them).
+  void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
 
   // Requests of other copies (answered on the main thread, never opening
   // anything inside the request: files are queued for the idle handler).

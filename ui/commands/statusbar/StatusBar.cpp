@@ -6,6 +6,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/NumberFormat.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/startup/UserActivity.h"
 #include "foundation/texts/TextLocalization.h"
 #include "document/model/doc/Document.h"
 #include "platform/base/SysUtils.h"
@@ -43,7 +44,7 @@ std::string FormatElapsedTime(double ms) {
   const int64_t hours = total / 3600000;
   const int64_t minutes = (total - hours * 3600000) / 60000;
   const int64_t seconds = (total - hours * 3600000 - minutes * 60000) / 1000;
-  char buf[48];
+  char buf[80];
   std::snprintf(buf, sizeof buf, "%.2lld:%.2lld:%.2lld", static_cast<long long>(hours), static_cast<long long>(minutes),
                 static_cast<long long>(seconds));
   return buf;
@@ -414,12 +415,15 @@ void TStatusBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
     FPressed = field;
     Invalidate();
   }
+  FRepeatStepped = false;
   if (field == sbZoomSlider) {
     const uint8_t part = ZoomPartAt(TPoint{x, y});
     if (part != 1) {
       FPressedZoom = part;
       Invalidate();
     }
+    FPressTick = GetTickCount31();
+    FRepeatCount = 0;
   }
 }
 
@@ -435,13 +439,15 @@ void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
     ClickField(FPressed);
   } else if (field == sbZoomSlider && FFacts.HasDocument) {
     const uint8_t part = ZoomPartAt(TPoint{x, y});
-    int32_t zoom = FFacts.Zoom;
-    if ((FPressedZoom == 0 || FPressedZoom == 3) && part == FPressedZoom)
-      zoom = FPressedZoom == 0 ? std::max(10, zoom - 10) : std::min(500, zoom + 10);
-    else if (part == 1 && FPressedZoom == sbNone)
-      zoom = ZoomAt(x);
-    if (zoom != FFacts.Zoom) ExecuteParamCommand(cmdZoom, &zoom);
+    if ((FPressedZoom == 0 || FPressedZoom == 3) && part == FPressedZoom) {
+      // A short click steps once; a held button already stepped.
+      if (!FRepeatStepped) ZoomButtonStep();
+    } else if (part == 1 && FPressedZoom == sbNone) {
+      int32_t zoom = ZoomAt(x);
+      if (zoom != FFacts.Zoom) ExecuteParamCommand(cmdZoom, &zoom);
+    }
   }
+  FRepeatStepped = false;
   FPressed = FPressedZoom = sbNone;
   Invalidate();
 }
@@ -457,6 +463,26 @@ void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
     if (active && index >= 0 && index < static_cast<int32_t>(names.size()))
       active->GoToBookmark(Utf8ToUtf16(names[static_cast<size_t>(index)]), false, nullptr);
   });
+}
+
+void TStatusBar::ZoomButtonStep() {
+  if (FPressedZoom != 0 && FPressedZoom != 3) return;
+  int32_t zoom = FPressedZoom == 0 ? std::max(10, FFacts.Zoom - 10) : std::min(500, FFacts.Zoom + 10);
+  if (zoom != FFacts.Zoom) {
+    ExecuteParamCommand(cmdZoom, &zoom);
+    // The next step starts from the new value even before the refresh.
+    FFacts.Zoom = zoom;
+  }
+  FRepeatStepped = true;
+}
+
+void TStatusBar::ZoomRepeat() {
+  if (FPressedZoom != 0 && FPressedZoom != 3) return;
+  const uint32_t since = (GetTickCount31() - FPressTick) & 0x7FFFFFFF;
+  if (since <= (FRepeatCount == 0 ? 350u : 50u)) return;
+  ZoomButtonStep();
+  ++FRepeatCount;
+  FPressTick = GetTickCount31();
 }
 
 void TStatusBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {

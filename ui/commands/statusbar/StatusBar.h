@@ -119,6 +119,13 @@ class TStatusBar : public TCustomControl {
   uint8_t ZoomPartAt(TPoint p);
   int32_t ZoomAt(int32_t x);
 
+  // One step of the pressed zoom button (minus: -10 down to 10, plus: +10
+  // up to 500); marks that the button repeated.
+  void ZoomButtonStep();
+  // Timer 1 while a zoom button is held: the first repeat after 350 ms,
+  // then every 50 ms.
+  void ZoomRepeat();
+
   // The writing-target blink phase (timer 9).
   bool BlinkPhase = false;
   uint32_t LastBlinkTick = 0;
@@ -156,4 +163,7 @@ class TStatusBar : public TCustomControl {
   int32_t FMinimum = 0, FMaximum = 0, FPosition = 0;
   bool FInside = false;
   uint8_t FHovered = sbNone, FPressed = sbNone, FPressedZoom = sbNone;
+  bool FRepeatStepped = false;
+  int32_t FRepeatCount = 0;
+  uint32_t FPressTick = 0;
 };

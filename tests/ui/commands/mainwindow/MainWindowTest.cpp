@@ -22,6 +22,7 @@
 #include "foundation/startup/UserActivity.h"
 #include "platform/input/App.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Clipboard.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/support/ScopedSeam.h"
@@ -353,6 +354,21 @@ TEST_F(MainWindow, RefreshRunsOnceForManyMarksAndNeverInsideItself) {
   UpdateUiNow();
   EXPECT_EQ(PendingWork(pwUiDirty), 1) << "a refresh inside a refresh returns at once";
   PendingWork(pwUiRunning) = 0;
+}
+
+TEST_F(MainWindow, DroppedFilesOpenEachOfThem) {
+  TDataObject files;
+  files.SetFiles({"/d/b.rtf", "/d/a.rtf"});
+  uint32_t effect = deCopy | deMove;
+  Form->DragOver(files, 0, TPoint{5, 5}, effect);
+  EXPECT_EQ(effect, deCopy);
+  Form->DragDrop(files, 0, TPoint{5, 5}, effect);
+  EXPECT_EQ(Docs.Log, (std::vector<std::string>{"open /d/b.rtf", "open /d/a.rtf"}));
+  TDataObject text;
+  text.SetText(u"not a file");
+  effect = deCopy;
+  Form->DragOver(text, 0, TPoint{5, 5}, effect);
+  EXPECT_EQ(effect, deNone);
 }
 
 // The window as a new user sees it; the picture is written where

@@ -6,6 +6,8 @@
 
 #include "foundation/core/NumberFormat.h"
 #include "platform/controls/Forms.h"
+#include "platform/testing/TestInput.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -208,4 +210,47 @@ TEST_F(StatusBarFixture, FieldClicksRunTheirCommands) {
   EXPECT_EQ(run, (std::vector<int32_t>{180, 600, 600, 8100, 8102, 8101, 6200}));
   Bar->ClickField(sbTarget);
   EXPECT_TRUE(target);
+}
+
+TEST_F(StatusBarFixture, ZoomButtonsStepOnAClickAndRepeatWhileHeld) {
+  TScopedManualClock clock;
+  TStatusFacts f = Doc();
+  Bar->Fill(f);
+  SetWidth(900);
+  const auto parts = Bar->GetZoomParts(true);
+  const TPoint plus{parts[3].Left + 1, (parts[3].Top + parts[3].Bottom) / 2};
+  const TPoint minus{parts[0].Left + 1, plus.Y};
+  const auto zoom = [&] { return Bar->Facts().Zoom; };
+  // A short click steps once, on release.
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 100);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 110);
+  // Held: the first repeat after 350 ms, then every 50 ms; the release
+  // adds no step.
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  for (uint32_t ms : {300u, 51u}) {
+    clock.Clock.Advance(ms);
+    Bar->ZoomRepeat();
+  }
+  EXPECT_EQ(zoom(), 120);
+  clock.Clock.Advance(40);
+  Bar->ZoomRepeat();
+  EXPECT_EQ(zoom(), 120);
+  clock.Clock.Advance(11);
+  Bar->ZoomRepeat();
+  EXPECT_EQ(zoom(), 130);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 130);
+  // The limits hold.
+  f.Zoom = 10;
+  Bar->Fill(f);
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, minus.X, minus.Y);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, minus.X, minus.Y);
+  EXPECT_EQ(zoom(), 10);
+  f.Zoom = 500;
+  Bar->Fill(f);
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 500);
 }
