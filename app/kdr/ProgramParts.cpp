@@ -27,6 +27,7 @@
 #include "platform/system/Desktop.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandState.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -92,6 +93,8 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Commands: the command unit's state (flags, reason and target stacks).
+  SetStartupRoutine(srCommandTable, InitCommandUnit);
   // Commands and main window: the program's main window and its refresh.
   h.CreateMainForm = CreateMainForm;
   h.UpdateUiNow = UpdateUiNow;

@@ -23,6 +23,8 @@ class THotKeyService {
   // True when a command has the packed key (shortcuts that documents carry
   // are refused then).  Without a hot-key manager no command has a key.
   virtual bool IsCommandHotKey(uint32_t hotKey) { return false; }
+  // The first packed key bound to a command, 0 when it has none.
+  virtual uint32_t FirstHotKeyOfCommand(int32_t id) { return 0; }
 };
 
 class NullHotKeyService : public THotKeyService {

@@ -9,6 +9,9 @@
 namespace {
 const TResGenEntry kConverters[] = {
     {"texts", RunTexts, "texts <out header> <out source> <text files...>"},
+    {"commands", RunCommands,
+     "commands <out COMMANDS> <out COMMANDHINTS> <out COMMANDGROUPS> <Commands.txt> <CommandHints.txt> "
+     "<CommandGroups.txt>"},
 };
 }
 

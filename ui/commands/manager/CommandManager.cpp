@@ -1,20 +1,361 @@
 #include "ui/commands/manager/CommandManager.h"
 
-// Placeholder bodies: no command is known or enabled yet.
+#include <algorithm>
+#include <vector>
 
-std::string TCommandManager::GetCommandCaption(TCommandId, uint8_t flags) {
-  return (flags & ccEmptyIfUnknown) ? std::string() : std::string("Unknown command");
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/seams/DocColorService.h"
+#include "foundation/files/ProgramLocation.h"
+#include "foundation/seams/HotKeyService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/UserActivity.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Assert.h"
+#include "platform/base/Locale.h"
+#include "platform/base/StringList.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/manager/CommandCheckedRules.h"
+#include "ui/commands/manager/CommandEnabledRules.h"
+#include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandHost.h"
+#include "ui/commands/manager/CommandState.h"
+#include "ui/commands/manager/CommandTable.h"
+
+namespace {
+
+constexpr int kGroupSlots = 32;
+constexpr uint32_t efFormatWithoutSelection = 0x80;
+
+// The pushed target document and the documents pushed before it.
+struct TTargetStack {
+  TDoc* Pushed = nullptr;
+  std::vector<TDoc*> Earlier;
+};
+
+TTargetStack& Targets() {
+  static TTargetStack s;
+  return s;
 }
-std::string TCommandManager::GetCommandHotKeyText(TCommandId) { return {}; }
-std::string TCommandManager::GetCommandHint(TCommandId, int32_t& helpContext) {
-  helpContext = 0;
+
+TCommandId CaptionAlias(TCommandId id) {
+  if (id == 4537) return 4531;
+  if (id == 5301) return 5300;
+  return id;
+}
+
+TCommandId HotKeyOwner(TCommandId id) {
+  switch (id) {
+    case 291: return 290;
+    case 7410: return 7200;
+    case 206100: return 6160;
+    case 209050: return 9060;
+    case 212100: return 12060;
+    case 212200: return 12080;
+    default: return id;
+  }
+}
+
+bool InRange(TCommandId id, TCommandId first, TCommandId last) {
+  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
+}
+
+// The character property a font command shows, and its mixed-selection text.
+struct TShownProp {
+  TCommandId First, Last;
+  int Prop;
+  uint16_t MixedText;
+};
+// clang-format off
+constexpr TShownProp kShownCharProps[] = {
+    {12120, 12120, cpBold, txtHintMixedBold},           {12140, 12140, cpItalic, txtHintMixedItalic},
+    {12160, 12169, cpUnderline, txtHintMixedUnderline}, {12170, 12170, cpStrike, txtHintMixedStrike},
+    {12171, 12171, cpDoubleStrike, txtHintMixedDoubleStrike}, {12180, 12180, cpScript, txtHintMixedVertPos},
+    {12200, 12200, cpScript, txtHintMixedVertPos},      {12210, 12210, cpSmallCaps, txtHintMixedSmallCaps},
+    {12215, 12215, cpAllCaps, txtHintMixedAllCaps},     {12285, 12285, cpShadow, txtHintMixedShadow},
+    {212100, 212100, cpFont, txtHintMixedFont},         {212200, 212200, cpSize, txtHintMixedFontSize}};
+constexpr TShownProp kShownParProps[] = {
+    {9080, 9083, ppAlignment, txtHintMixedAlignment},   {9180, 9180, ppLineSpacing, txtHintMixedLineSpacing},
+    {9200, 9200, ppLineSpacing, txtHintMixedLineSpacing}, {9220, 9220, ppLineSpacing, txtHintMixedLineSpacing},
+    {9270, 9270, ppKeepWithNext, txtHintMixedKeepWithNext}, {9271, 9271, ppKeepTogether, txtHintMixedKeepLines},
+    {9272, 9272, ppPageBreakBefore, txtHintMixedPageBreakBefore},
+    {9273, 9273, ppWidowControl, txtHintMixedWidowControl},
+    {9274, 9274, ppNoSpaceSameStyle, txtHintMixedNoSpaceSameStyle}, {9320, 9322, ppList, txtHintMixedLists},
+    {209050, 209050, ppStyle, txtHintMixedStyle}};
+constexpr TCommandId kParHintIds[] = {9000, 9020, 9040, 9080, 9081, 9082, 9083, 9100, 9120, 9170, 9180, 9200, 9220,
+                                      9235, 9260, 9270, 9271, 9272, 9273, 9274, 9285, 9300, 9310, 9320, 9321, 9322,
+                                      209050};
+constexpr TCommandId kFontHintIds[] = {12000, 12040, 12120, 12140, 12150, 12160, 12161, 12162, 12163, 12164, 12165,
+                                       12166, 12167, 12168, 12169, 12170, 12171, 12180, 12200, 12210, 12215, 12220,
+                                       12240, 12285, 12320, 12340, 12360, 12380, 12400, 212100, 212200};
+// clang-format on
+
+const TShownProp* FindShown(const TShownProp* begin, const TShownProp* end, TCommandId id) {
+  for (auto* p = begin; p != end; ++p)
+    if (InRange(id, p->First, p->Last)) return p;
+  return nullptr;
+}
+
+bool Contains(const TCommandId* begin, const TCommandId* end, TCommandId id) {
+  return std::find(begin, end, id) != end;
+}
+
+bool BrushTargets(TCommandId id) { return IsFormatBrushOn() && IsFormatBrushCommand(id); }
+
+// The explanation of an enabled command's state (step 5 of the hint).
+std::string StateExplanation(TCommandId id) {
+  TDoc* doc = GetCommandTargetDoc();
+  const bool selection = doc && doc->HasSelection();
+  const TFormatBrush& brush = GetFormatBrush();
+  if (id == 702) {
+    if (IsFormatBrushOn()) return {};
+    return Txt(selection ? txtHintFormatBrushFromSelection : txtHintFormatBrushPick);
+  }
+  if (id == 704 || id == 705) {
+    const bool highlight = id == 704;
+    if (IsFormatBrushOn()) {
+      std::string s = Txt(txtHintChangesFormatBrush);
+      s += "^p^p";
+      const int32_t value = brush.CharFormat[highlight ? cpHighlight : cpColor];
+      if (value == UndefinedProp)
+        s += std::string(Txt(txtHintExcludedFromBrush)) +
+             Txt(highlight ? txtHintBrushHighlightSet : txtHintBrushFontColorSet);
+      else
+        s += Txt(highlight ? txtHintBrushHighlightChange : txtHintBrushFontColorChange);
+      return s;
+    }
+    if (GetMouseFormatTool() == (highlight ? mftHighlight : mftFontColor))
+      return Txt(highlight ? txtHintHighlightModeOn : txtHintFontColorModeOn);
+    if (selection) return Txt(highlight ? txtHintHighlightSelection : txtHintFontColorSelection);
+    return Txt(highlight ? txtHintHighlightMode : txtHintFontColorMode);
+  }
+  const bool isPar = Contains(std::begin(kParHintIds), std::end(kParHintIds), id);
+  const bool isFont = Contains(std::begin(kFontHintIds), std::end(kFontHintIds), id);
+  if (isPar || isFont) {
+    const bool toBrush = BrushTargets(id);
+    std::string s;
+    if (toBrush)
+      s = Txt(txtHintChangesFormatBrush);
+    else if (isPar)
+      s = Txt(selection ? txtHintAppliesToSelectedPars : txtHintAppliesToCurrentPar);
+    else if (selection)
+      s = Txt(txtHintAppliesToSelection);
+    else
+      s = Txt((EditOptions.Flags & efFormatWithoutSelection) ? txtHintAppliesToWord : txtHintAppliesToTyping);
+    bool undefined = false;
+    uint16_t mixed = 0;
+    if (isPar) {
+      if (const TShownProp* p = FindShown(std::begin(kShownParProps), std::end(kShownParProps), id)) {
+        const TParFormat& f = toBrush ? brush.ParFormat : (doc ? doc->SelectionParFormat : UndefinedParFormat());
+        undefined = ParFormatIsUndefined(f, p->Prop);
+        mixed = p->MixedText;
+      }
+    } else if (const TShownProp* p = FindShown(std::begin(kShownCharProps), std::end(kShownCharProps), id)) {
+      const TCharFormat& f = toBrush ? brush.CharFormat : (doc ? doc->CurrentCharFormat : UndefinedCharFormat());
+      undefined = f[p->Prop] == UndefinedProp;
+      mixed = p->MixedText;
+    }
+    if (undefined) s += std::string("^p^p") + Txt(toBrush ? uint16_t{txtHintExcludedFromBrush} : mixed);
+    return s;
+  }
+  if (id == 16190 && GetCommandChecked(16190) == csMixed) return Txt(txtHintMixedHeaderRows);
   return {};
 }
-void TCommandManager::ListCommandGroups(TStringList&, uint32_t) {}
-std::string TCommandManager::GetClipboardCommandCaption(TCommandId) { return "&Paste"; }
-void TCommandManager::ExecuteCommand(TCommandId) {}
-void TCommandManager::ExecuteParamCommand(TCommandId, const void*) {}
-std::string TCommandManager::GetUnavailableReasonText() { return "there is no active document"; }
+
+}  // namespace
+
+std::string TCommandManager::GetCommandCaption(TCommandId id, uint8_t flags) {
+  id = CaptionAlias(id);
+  std::string caption;
+  if (id == 660) {
+    caption = Txt(IsPortableCopy() ? txtInstallAsNonPortable : txtInstallAsPortable);
+  } else if (id == 4225 || id == 4226) {
+    const int kind = std::clamp(GeneralOptions.NavObjType, 0, 12);
+    caption = Txt(static_cast<uint16_t>((id == 4225 ? txtBrowsePreviousFind : txtBrowseNextFind) + kind));
+  } else {
+    caption = CommandTableCaption(id);
+  }
+  if (caption.empty()) return (flags & ccEmptyIfUnknown) ? std::string() : std::string(Txt(txtUnknownCommand));
+  if (flags & ccWithHotKey) {
+    const std::string key = GetCommandHotKeyText(id);
+    if (!key.empty()) caption = Format("%s (%s)", {caption, key});
+  }
+  return caption;
+}
+
+std::string TCommandManager::GetCommandHotKeyText(TCommandId id) {
+  const uint32_t key = GetHotKeyService().FirstHotKeyOfCommand(HotKeyOwner(id));
+  return key ? GetHotKeyService().HotKeyToText(key) : std::string();
+}
+
+std::string TCommandManager::GetCommandHint(TCommandId id, int32_t& helpContext) {
+  id = CaptionAlias(id);
+  std::string text = "^b" + GetCommandCaption(id, 0) + "^d";
+  const std::string key = GetCommandHotKeyText(id);
+  if (!key.empty()) text += "     ^b^C" + key + "^d";
+  helpContext = 0;
+  std::string hint = CommandTableHint(id);
+  if (!hint.empty()) {
+    helpContext = SplitHelpContext(hint);
+    if (id == 212200) {
+      const std::string& separator = FormatSettings().DecimalSeparator;
+      std::string replaced;
+      for (char c : hint) {
+        if (c == '%')
+          replaced += separator;
+        else
+          replaced += c;
+      }
+      hint = replaced;
+    }
+    text += "^p^p" + hint;
+  }
+  if (id == 180 || id == 220) {
+    TDoc* active = GetActiveDoc();
+    if (active && GetCommandHost().IsVedovoRuda(active)) {
+      text += "^p^p";
+      if (LoadSaveOptions.AutoSave != 0)
+        text += Format(Txt(txtHintVedovoRudaAutoSaved), {LoadSaveOptions.AutoSave});
+      else
+        text += Txt(txtHintVedovoRudaSavedAtExit);
+    }
+  }
+  if (IsCommandEnabled(id)) {
+    const std::string state = StateExplanation(id);
+    if (!state.empty()) text += "^p^p" + state;
+  } else if (!GetCommandHost().IsCustomizingToolbars()) {
+    text += Format(Txt(txtHintCommandUnavailable), {GetUnavailableReasonText()});
+  }
+  if (helpContext != 0) text += std::string("^p^p") + Txt(txtHintPressF1);
+  return text;
+}
+
+void TCommandManager::ListCommandGroups(TStringList& list, uint32_t groupMask) {
+  for (int slot = 0; slot < kGroupSlots; ++slot) {
+    if (!(groupMask & (1u << slot))) continue;
+    for (TCommandId id : CommandGroupIds(slot)) {
+      void* object = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+      bool present = false;
+      for (int i = 0; i < list.Count() && !present; ++i) present = list.Objects(i) == object;
+      if (present) continue;
+      list.Add(GetCommandCaption(id, ccEmptyIfUnknown), object);
+    }
+  }
+}
+
+std::string TCommandManager::GetClipboardCommandCaption(TCommandId id) {
+  switch (id) {
+    case 3200: return Txt(txtClipCmdDelete);
+    case 3340: return Txt(txtClipCmdCopy);
+    case 3381: return Txt(txtClipCmdPasteAsNewRows);
+    case 3382: return Txt(txtClipCmdPasteAsNewColumns);
+    case 3383: return Txt(txtClipCmdPasteCells);
+    case 3420: return Txt(txtClipCmdCut);
+    default: return Txt(txtClipCmdPaste);
+  }
+}
+
+void TCommandManager::ExecuteCommand(TCommandId id) { ExecuteParamCommand(id, nullptr); }
+
+void TCommandManager::ExecuteParamCommand(TCommandId id, const void* value) {
+  GetCommandHost().HideCompletionPopups();
+  if (TDoc* doc = GetCommandTargetDoc()) doc->CancelRangePreview();
+  // An id outside every command family runs nothing.
+  if (IsCommandEnabled(id) && IsExecutableCommandRange(id)) {
+    if (TCommandExecutor* executor = FindCommandExecutor(id)) executor->Execute(id, value);
+  }
+  NoteUserActivity();
+}
+
+std::string TCommandManager::GetUnavailableReasonText() {
+  const uint8_t code = OutermostUnavailableReason();
+  std::string text = UnavailableReasonText(code);
+  if (code == 57 || code == 59) return Format(text, {std::clamp(ViewOptions.DocMapLvls, 0, 8) + 1});
+  if (code == 65 || code == 66) return Format(text, {GetCommandHost().HighlightedStyleName()});
+  return text;
+}
+
+TCommandId TCommandManager::ChoosePasteCommand() {
+  if (!IsCommandEnabled(3383)) return 3360;
+  if (TablePasteKind == 1 && IsCommandEnabled(3382)) return 3382;
+  TDoc* doc = GetCommandTargetDoc();
+  if ((TablePasteKind != 2 && TablePasteKind != 3) ||
+      (doc && !doc->HasSelection() && doc->IsRowEndPar(doc->Caret.Pos.Par)))
+    return 3383;
+  return 3381;
+}
+
+bool TCommandManager::HandleClipboardMessage(uint32_t message) {
+  switch (message) {
+    case 0x300: ExecuteCommand(3420); return true;
+    case 0x301: ExecuteCommand(3340); return true;
+    case 0x302: ExecuteCommand(3360); return true;
+    case 0x303: ExecuteCommand(3200); return true;
+    default: return false;
+  }
+}
+
+std::string TCommandManager::DescribeComplexCommand(uint8_t kind, const std::u16string& fontName, uint32_t value) {
+  constexpr uint32_t automatic = 0xFF000000;
+  switch (kind) {
+    case 0: return Format(Txt(txtComplexCmdFont), {Utf16ToUtf8(fontName)});
+    case 1: {
+      std::string points = std::to_string(value / 2);
+      if (value % 2) points += FormatSettings().DecimalSeparator + "5";
+      return Format(Txt(txtComplexCmdFontSize), {points});
+    }
+    case 2:
+      return Format(Txt(txtComplexCmdFontColor),
+                    {value == automatic ? std::string(Txt(txtAuto)) : GetDocColorService().ColorName(value)});
+    case 3:
+      return Format(Txt(txtComplexCmdHighlightColor),
+                    {value == automatic ? std::string(Txt(txtNone)) : GetDocColorService().ColorName(value)});
+    default: return {};
+  }
+}
+
+void ApplyFormatToolToSelection() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc || !doc->HasSelection()) return;
+  switch (GetMouseFormatTool()) {
+    case mftFormatBrush: ExecuteCommand(15550); break;
+    case mftHighlight:
+    case mftFontColor: {
+      const bool highlight = GetMouseFormatTool() == mftHighlight;
+      const TCommandId id = highlight ? 12500 : 12520;
+      // The coming undo step is named after the tool ("highlight", "font
+      // color"), only when the command will run.
+      if (IsCommandEnabled(id)) doc->OperationNameOverride = highlight ? 11 : 12;
+      ExecuteCommand(id);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool SelectionIsDelimitersOnly() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return false;
+  bool result = false;
+  for (int32_t i = doc->Selection->Count() - 1; i >= 0; --i) {
+    const TTextRange& r = *doc->Selection->GetItem(i);
+    if (r.Start.Pos.Par != r.End.Pos.Par) continue;
+    TParText text(*doc->GetPar(r.Start.Pos.Par));
+    bool onlyDelimiters = true;
+    for (int32_t k = r.Start.Pos.Offset; k < r.End.Pos.Offset && onlyDelimiters; ++k)
+      onlyDelimiters = IsWordDelimiter(text.Text[k]) != 0;
+    if (!onlyDelimiters) break;
+    result = true;
+  }
+  return result;
+}
+
+void ResetCommandTargetStack() { Targets() = TTargetStack(); }
 
 TCommandManager& GetCommandManager() {
   static TCommandManager manager;
@@ -22,8 +363,55 @@ TCommandManager& GetCommandManager() {
 }
 void ExecuteCommand(TCommandId id) { GetCommandManager().ExecuteCommand(id); }
 void ExecuteParamCommand(TCommandId id, const void* value) { GetCommandManager().ExecuteParamCommand(id, value); }
-bool IsCommandEnabled(TCommandId) { return false; }
-int GetCommandChecked(TCommandId) { return csUnchecked; }
-TDoc* GetCommandTargetDoc() { return nullptr; }
-void PushCommandTargetDoc(TDoc*) {}
-void PopCommandTargetDoc() {}
+
+bool IsCommandEnabled(TCommandId id) {
+  if (GetCommandHost().IsCustomizingToolbars()) return InRange(id, 1500, 1506);
+  TReasonLevel level;
+  // The document's lists of what the selection touches are brought up to
+  // date by the rules that read them.
+  bool enabled = id >= 200000 ? IsDropDownCommandEnabled(id) : IsRangeCommandEnabled(id);
+  if (enabled) {
+    TDoc* doc = GetCommandTargetDoc();
+    if (doc && doc->IsReadOnly() && ReadOnlyRefuses(id)) {
+      SetUnavailableReason(urReadOnly);
+      enabled = false;
+    }
+  }
+  // A command of a family this program does not run yet is refused, never
+  // pretended.
+  if (enabled && IsExecutableCommandRange(id) && !FindCommandExecutor(id)) {
+    SetUnavailableReason(urNotAvailable);
+    enabled = false;
+  }
+  return enabled;
+}
+
+int GetCommandChecked(TCommandId id) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (IsFormatBrushOn() && IsFormatBrushCommand(id)) {
+    const TFormatBrush& brush = GetFormatBrush();
+    return CommandCheckedRule(id, brush.CharFormat, brush.ParFormat);
+  }
+  if (doc && doc->SelectedShapes.empty())
+    return CommandCheckedRule(id, doc->CurrentCharFormat, doc->SelectionParFormat);
+  return CommandCheckedRule(id, UndefinedCharFormat(), UndefinedParFormat());
+}
+
+TDoc* GetCommandTargetDoc() {
+  if (TDoc* pushed = Targets().Pushed) return pushed;
+  return GetActiveDoc();
+}
+
+void PushCommandTargetDoc(TDoc* doc) {
+  auto& t = Targets();
+  t.Earlier.push_back(t.Pushed);
+  t.Pushed = doc;
+}
+
+void PopCommandTargetDoc() {
+  auto& t = Targets();
+  KST_ASSERT(!t.Earlier.empty());
+  if (t.Earlier.empty()) return;
+  t.Pushed = t.Earlier.back();
+  t.Earlier.pop_back();
+}

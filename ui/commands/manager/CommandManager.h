@@ -47,6 +47,21 @@ class TCommandManager {
   void ExecuteParamCommand(TCommandId id, const void* value);
   // The reason text of the outermost refusal of IsCommandEnabled.
   std::string GetUnavailableReasonText();
+
+  // The paste command a plain paste into a table runs (3360, 3381, 3382 or
+  // 3383).
+  TCommandId ChoosePasteCommand();
+  // The table-selection kind of copied table cells (1 columns, 2 rows, 3
+  // tables), 255 while unknown; the paste rule reads it from the clipboard.
+  uint8_t TablePasteKind = 255;
+
+  // Runs the clipboard command of a clipboard message (cut 0x300, copy
+  // 0x301, paste 0x302, clear 0x303); true when the message was one.
+  bool HandleClipboardMessage(uint32_t message);
+  // The display text of a hot key bound to a command with a value: kind 0
+  // font (name), 1 font size (value in half-points), 2 font colour, 3
+  // highlight colour (0xFF000000 automatic or none).
+  std::string DescribeComplexCommand(uint8_t kind, const std::u16string& fontName, uint32_t value);
 };
 
 TCommandManager& GetCommandManager();
@@ -61,3 +76,10 @@ int GetCommandChecked(TCommandId id);
 TDoc* GetCommandTargetDoc();
 void PushCommandTargetDoc(TDoc* doc);
 void PopCommandTargetDoc();
+// After a mouse selection: applies the Format Brush, the highlight or the
+// font colour tool to the selection; nothing without a selection.
+void ApplyFormatToolToSelection();
+// The selected ranges, from the last, skipping those over several
+// paragraphs: true when one holds nothing but word delimiters before the
+// first that holds something else.
+bool SelectionIsDelimitersOnly();

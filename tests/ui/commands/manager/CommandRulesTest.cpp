@@ -1,0 +1,378 @@
+// The enabled and checked rules as tables over small fixture documents: no
+// document, a read-only one, the caret in a table, in a header, in a note,
+// a picture selected, undo available or not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/settings/Options.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/ui/commands/manager/CommandTestSupport.h"
+#include "ui/commands/manager/CommandEnabledRules.h"
+
+namespace {
+
+// Paragraph 0 before, 1 to 4 the first row (4 its end), 5 to 8 the second.
+const char* const TableDoc =
+    "before\n"
+    "[table=1]A{cell}\n[table=1]B{cell}\n[table=1]C{cell}\n{row:r1 0 1000 3000 4320}\n"
+    "[table=1]D{cell}\n[table=1]E{cell}\n[table=1]F{cell}\n{row:r2 0 1000 3000 4320}\n"
+    "after";
+
+void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+}
+
+void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
+
+// One expectation: the id, whether it is enabled and, when refused, the
+// reason code it leaves.
+struct TRule {
+  TCommandId Id;
+  bool Enabled;
+  int Reason = -1;
+};
+
+class CommandRules : public CommandTest {
+ protected:
+  CommandRules() : FScoped(Run) {}
+  // Every expectation against the range or drop-down rule (the executors
+  // are all there, so only the rules decide).
+  void Expect(std::initializer_list<TRule> rules) {
+    for (const TRule& r : rules) {
+      EXPECT_EQ(IsCommandEnabled(r.Id), r.Enabled) << r.Id;
+      if (!r.Enabled && r.Reason >= 0) {
+        EXPECT_EQ(Reason(), UnavailableReasonText(static_cast<uint8_t>(r.Reason))) << r.Id;
+      }
+    }
+  }
+  TRecordingExecutor Run;
+
+ private:
+  TScopedExecutor FScoped;
+};
+
+TEST_F(CommandRules, WithoutADocument) {
+  Expect({{100, true},        {120, true},        {1500, true},       {1506, true},     {3485, true},
+          {4230, true},       {100000, true},     {3340, false, 0},   {9080, false, 0}, {12120, false, 0},
+          {15000, false, 0},  {180, false, 0},    {209050, false, 0}, {200600, true},   {90400, false, 27},
+          {8122, false, 100}, {8126, false, 102}, {3460, false, 18},  {5200, false, 0}, {5205, false, 72},
+          {810, false, 0},    {360, true}});
+}
+
+TEST_F(CommandRules, PlainDocument) {
+  TTestDoc t("first paragraph\nsecond paragraph\nthird");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  CaretAt(doc, 0, 3);
+  // Without a selection: Copy needs one, case changes need the word option.
+  Expect({{3340, false, 7},   {3500, false, 7},  {3920, false, 7},  {3980, false, 7},  {9080, true},
+          {12120, true},      {3840, false, 5},  {3860, false, 6},  {4510, false, 60}, {15910, false, 82},
+          {15000, false, 83}, {4541, false, 30}, {4601, false, 94}, {5075, false, 77}, {5076, false, 78},
+          {5062, false, 79},  {7300, false, 89}, {9380, false, 88}, {3360, false, 9},  {12040, false, 19},
+          {9040, false, 20},  {3511, false, 74}, {5351, false, 96}, {15900, true},     {180, false, 1}});
+  // One paragraph selected.
+  Select(doc, 0, 0, 0, 5);
+  Expect({{3340, true}, {3500, true}, {3920, false, 12}, {3930, false, 12}, {3980, true}});
+  // Two paragraphs.
+  Select(doc, 0, 2, 1, 4);
+  Expect({{3920, true}, {3930, true}});
+  // Undo and redo follow the undo position.
+  doc.UndoIndex = 0;
+  Expect({{3840, true}, {3880, true}, {3860, false, 6}});
+  doc.UndoIndex = -1;
+}
+
+TEST_F(CommandRules, FormatBrushRefusesWhatItWouldChange) {
+  TTestDoc t("text");
+  SetActiveDoc(&t.Doc());
+  SetMouseFormatTool(mftFormatBrush);
+  Expect({{706, false, 21},
+          {9020, false, 21},
+          {12020, false, 21},
+          {3510, false, 21},
+          {15800, false, 21},
+          {209150, false, 21},
+          {9080, true},
+          {12120, true},
+          {209050, true}});
+}
+
+TEST_F(CommandRules, PictureSelected) {
+  TTestDoc t("a{shape}b");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  TShape picture(&doc);
+  TShape floating(&doc);
+  floating.Props.WrapKind = wkSquare;
+  doc.SelectedShapes = {&picture};
+  // Formatting is inapplicable; Copy copies the picture.
+  Expect({{9080, false, 104},
+          {12120, false, 104},
+          {212100, false, 104},
+          {3340, true},
+          {15000, true},
+          {15090, false, 84},
+          {15088, true},
+          {15089, false, 106},
+          {8050, true}});
+  doc.SelectedShapes = {&picture, &floating};
+  Expect({{15090, true}, {15088, false, 105}});
+  doc.SelectedShapes.clear();
+}
+
+TEST_F(CommandRules, CaretInATable) {
+  TTestDoc t(TableDoc);
+  TDoc& doc = t.Doc();
+  doc.HasTables = true;
+  SetActiveDoc(&doc);
+  CaretAt(doc, 2, 0);
+  Expect(
+      {{15910, true}, {16000, true}, {16112, true}, {15900, false, 13}, {16190, true}, {16155, true}, {16120, true}});
+  // At a row end the row-end rules refuse.
+  CaretAt(doc, 4, 0);
+  Expect({{9080, false, 8}, {12120, false, 8}, {4531, false, 8}, {16120, false, 8}, {209050, false, 8}});
+  // Outside the table.
+  CaretAt(doc, 0, 1);
+  Expect({{15910, false, 82}, {16190, false, 82}, {15900, true}});
+  // The second row alone is not where header rows start.
+  CaretAt(doc, 6, 0);
+  Expect({{16190, false, 90}});
+  t.Row("r1").Def.Header = 1;
+  Expect({{16190, true}});
+}
+
+TEST_F(CommandRules, PasteIntoATable) {
+  TTestDoc t(TableDoc);
+  TDoc& doc = t.Doc();
+  doc.HasTables = true;
+  SetActiveDoc(&doc);
+  Host.Pasteable = true;
+  Host.TableKind = 2;  // whole rows were copied
+  CaretAt(doc, 2, 0);
+  Expect({{3360, true}, {3381, true}, {3383, true}, {3382, false}});
+  EXPECT_EQ(GetCommandManager().TablePasteKind, 2);
+  // The clipboard is read again only after it changed.
+  const int reads = Host.ClipboardReads;
+  EXPECT_TRUE(IsCommandEnabled(3360));
+  EXPECT_EQ(Host.ClipboardReads, reads);
+  // With a selection the table pastes are refused.
+  Select(doc, 1, 0, 2, 1);
+  Expect({{3360, true}, {3381, false}});
+  // Whole columns go in as new columns only from the first row.
+  CommandStateFlags() |= csfClipboardChanged;
+  Host.TableKind = 1;
+  CaretAt(doc, 2, 0);
+  EXPECT_TRUE(IsCommandEnabled(3382));
+  CaretAt(doc, 6, 0);
+  EXPECT_FALSE(IsCommandEnabled(3382));
+  EXPECT_EQ(GetCommandManager().ChoosePasteCommand(), 3383);
+  // An empty clipboard.
+  CommandStateFlags() |= csfClipboardChanged;
+  Host.Pasteable = false;
+  Expect({{3360, false, 9}});
+  EXPECT_EQ(GetCommandManager().ChoosePasteCommand(), 3360);
+}
+
+TEST_F(CommandRules, HeaderBeingEdited) {
+  TTestDoc t("{<mark:1}text{>mark}\nmore");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  CaretAt(doc, 0, 1);
+  doc.EditedHeaderFooter = &t.Field("mark");
+  Expect({{3002, false, 22},
+          {4531, false, 22},
+          {5300, false, 22},
+          {15600, false, 22},
+          {7300, true},
+          {7410, true},
+          {9080, true}});
+  doc.EditedHeaderFooter = nullptr;
+  Expect({{3002, true}, {7410, false, 89}});
+}
+
+TEST_F(CommandRules, CaretInANote) {
+  TTestDoc t("main{noteref}\n#footnotes\nthe note");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  const int32_t note = doc.GetStoryStart(stFootnotes);
+  CaretAt(doc, note, 2);
+  Expect({{3002, false, 23}, {4600, false, 23}, {3080, false, 23}, {9080, true}});
+  CaretAt(doc, 0, 1);
+  Expect({{3002, true}});
+}
+
+TEST_F(CommandRules, ViewsAndWindows) {
+  TTestDoc t("text");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  // The browse object page needs Print Layout.
+  const int32_t kind = GeneralOptions.NavObjType;
+  GeneralOptions.NavObjType = 4;
+  doc.ViewMode = vmDraft;
+  Expect({{4225, false}, {4226, false}, {6020, false, 3}, {8110, false, 3}, {6065, false, 3}, {6060, true}});
+  GeneralOptions.NavObjType = 3;
+  Expect({{4225, true}});
+  GeneralOptions.NavObjType = kind;
+  doc.ViewMode = vmDraftWrapped;
+  Expect({{6060, false, 26}, {6171, false, 26}});
+  doc.ViewMode = vmPrintLayout;
+  doc.PrintPreview = 1;
+  Expect({{6000, false, 24}, {8100, false, 24}, {16100, false, 24}});
+  doc.PrintPreview = 0;
+  // Full screen keeps only what "FS_GUI" allows.
+  const uint32_t fs = ViewOptions.FS_GUI;
+  Host.FullScreen = true;
+  ViewOptions.FS_GUI = 0;
+  Expect({{6060, false, 25}, {6500, false, 25}, {6070, false}, {6140, false}});
+  ViewOptions.FS_GUI = 0x44;
+  Expect({{6060, true}, {6140, true}});
+  ViewOptions.FS_GUI = fs;
+  Host.FullScreen = false;
+  // Activating document #3 needs three documents.
+  Host.Documents = 2;
+  Expect({{90106, true}, {90107, false, 101}, {90400, true}});
+}
+
+TEST_F(CommandRules, StartAndResumeLists) {
+  TTestDoc t("one\ntwo\nthree\nplain\nfour");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  for (int32_t p : {0, 1, 2}) doc.SetParList(p, list, 0);
+  ASSERT_TRUE(list->IsNumberedLevel(0));
+  CaretAt(doc, 0, 0);
+  Expect({{9350, false, 43}, {9351, false, 44}, {9380, true}});
+  CaretAt(doc, 1, 0);
+  Expect({{9350, true}, {9351, false, 44}});
+  // A later list like the first one can resume it.
+  TAutoList* second = doc.AddAutoList(NewAutoList());
+  second->Assign(*list);
+  doc.SetParList(4, second, 0);
+  CaretAt(doc, 4, 0);
+  Expect({{9351, true}, {9350, false, 43}});
+  CaretAt(doc, 3, 0);
+  Expect({{9350, false, 88}});
+}
+
+// ---------------------------------------------------------------- checked states
+
+TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
+  TTestDoc t("text");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  doc.CurrentCharFormat = GetDefaultCharFormat();
+  doc.CurrentCharFormat[cpBold] = UndefinedProp;  // bold and plain selected
+  doc.CurrentCharFormat[cpUnderline] = 3;
+  doc.SelectionParFormat = GetDefaultParFormat();
+  ParFormatSetProp(doc.SelectionParFormat, ppLineRule, 1);
+  ParFormatSetProp(doc.SelectionParFormat, ppLineSpacing, 240);
+  ParFormatSetProp(doc.SelectionParFormat, ppAlignment, 2);
+  struct TCase {
+    TCommandId Id;
+    int Checked;
+  };
+  for (const TCase& c :
+       {TCase{12120, csMixed}, TCase{12140, csUnchecked}, TCase{12162, csChecked}, TCase{12160, csUnchecked},
+        TCase{9180, csChecked}, TCase{9200, csUnchecked}, TCase{9082, csChecked}, TCase{9080, csUnchecked}}) {
+    EXPECT_EQ(GetCommandChecked(c.Id), c.Checked) << c.Id;
+  }
+  // Single and double spaced paragraphs together.
+  ParFormatSetProp(doc.SelectionParFormat, ppLineSpacing, UndefinedProp);
+  EXPECT_EQ(GetCommandChecked(9180), csMixed);
+
+  // The Format Brush's own records answer for its commands.
+  TFormatBrush& brush = GetFormatBrush();
+  const TFormatBrush saved = brush;
+  brush.CharFormat = UndefinedCharFormat();
+  brush.CharFormat[cpBold] = 1;
+  SetMouseFormatTool(mftFormatBrush);
+  EXPECT_EQ(GetCommandChecked(12120), csChecked);
+  EXPECT_EQ(GetCommandChecked(702), csChecked);
+  EXPECT_EQ(GetCommandChecked(15830), csChecked);
+  SetMouseFormatTool(mftNone);
+  brush = saved;
+
+  // With an object selected every formatting toggle reads as mixed.
+  TShape picture(&doc);
+  doc.SelectedShapes = {&picture};
+  EXPECT_EQ(GetCommandChecked(12120), csMixed);
+  EXPECT_EQ(GetCommandChecked(9180), csMixed);
+  doc.SelectedShapes.clear();
+}
+
+TEST_F(CommandRules, CheckedZoomAndWrapping) {
+  TTestDoc t("a{shape}b");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  doc.FitMode = zfNone;
+  doc.Zoom = 100;
+  EXPECT_EQ(GetCommandChecked(6174), csChecked);
+  doc.Zoom = 120;
+  EXPECT_EQ(GetCommandChecked(6174), csUnchecked);
+  doc.FitMode = zfWholePage;
+  doc.Zoom = 37;
+  EXPECT_EQ(GetCommandChecked(6172), csChecked);
+  EXPECT_EQ(GetCommandChecked(6174), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(6180), csUnchecked);
+
+  TShape inLine(&doc), square(&doc), behind(&doc);
+  square.Props.WrapKind = wkSquare;
+  behind.Props.WrapKind = wkNone;
+  behind.Props.SetProp(spBehindDocument, 1);
+  doc.SelectedShapes = {&inLine};
+  EXPECT_EQ(GetCommandChecked(15081), csChecked);
+  doc.SelectedShapes = {&inLine, &square};
+  EXPECT_EQ(GetCommandChecked(15081), csMixed);
+  EXPECT_EQ(GetCommandChecked(15082), csMixed);
+  doc.SelectedShapes = {&behind};
+  EXPECT_EQ(GetCommandChecked(15084), csChecked);
+  EXPECT_EQ(GetCommandChecked(15085), csUnchecked);
+  doc.SelectedShapes.clear();
+  EXPECT_EQ(GetCommandChecked(15081), csUnchecked);
+}
+
+TEST_F(CommandRules, CheckedOptionsAndTools) {
+  const uint32_t general = GeneralOptions.Flags, edit = EditOptions.Flags;
+  GeneralOptions.Flags |= 0x20000;  // bookmarks by name
+  EditOptions.Flags |= 0x10000;     // instances not highlighted
+  EXPECT_EQ(GetCommandChecked(4534), csChecked);
+  EXPECT_EQ(GetCommandChecked(4535), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(5800), csUnchecked);
+  GeneralOptions.Flags = general;
+  EditOptions.Flags = edit;
+  EXPECT_EQ(GetCommandChecked(4535), csChecked);
+  SetMouseFormatTool(mftHighlight);
+  EXPECT_EQ(GetCommandChecked(704), csChecked);
+  EXPECT_EQ(GetCommandChecked(702), csUnchecked);
+  // Selected documents: the host tells the read-only mix.
+  Host.Counts[TCommandCount::SelectedDocsReadOnly] = csMixed;
+  EXPECT_EQ(GetCommandChecked(1430), csMixed);
+  // Ids without a rule, and document rules without a document.
+  EXPECT_EQ(GetCommandChecked(3340), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(12120), csUnchecked);
+}
+
+TEST_F(CommandRules, CheckedHeaderRowsOfTheSelection) {
+  TTestDoc t(TableDoc);
+  TDoc& doc = t.Doc();
+  doc.HasTables = true;
+  SetActiveDoc(&doc);
+  t.Row("r1").Def.Header = 1;
+  CaretAt(doc, 2, 0);
+  EXPECT_EQ(GetCommandChecked(16190), csChecked);
+  Select(doc, 2, 0, 6, 0);
+  EXPECT_EQ(GetCommandChecked(16190), csMixed);
+  t.Row("r1").Def.Header = 0;
+  CaretAt(doc, 2, 0);
+  EXPECT_EQ(GetCommandChecked(16190), csUnchecked);
+}
+
+}  // namespace

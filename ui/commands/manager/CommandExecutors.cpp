@@ -1,0 +1,38 @@
+#include "ui/commands/manager/CommandExecutors.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<TCommandExecutor*>& Executors() {
+  static std::vector<TCommandExecutor*> list;
+  return list;
+}
+
+bool InRange(TCommandId id, TCommandId first, TCommandId last) {
+  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
+}
+
+}  // namespace
+
+void RegisterCommandExecutor(TCommandExecutor* executor) {
+  if (executor) Executors().push_back(executor);
+}
+
+void UnregisterCommandExecutor(TCommandExecutor* executor) {
+  auto& list = Executors();
+  list.erase(std::remove(list.begin(), list.end(), executor), list.end());
+}
+
+TCommandExecutor* FindCommandExecutor(TCommandId id) {
+  auto& list = Executors();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->Handles(id)) return *it;
+  return nullptr;
+}
+
+bool IsExecutableCommandRange(TCommandId id) {
+  return InRange(id, 100, 17999) || InRange(id, 90000, 92999) || InRange(id, 100000, 102999) ||
+         InRange(id, 200000, 217999);
+}

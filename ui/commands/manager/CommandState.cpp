@@ -1,0 +1,199 @@
+#include "ui/commands/manager/CommandState.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Assert.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+// clang-format off
+constexpr TCommandId kFormatBrushIds[] = {
+    702, 704, 705, 9000, 9080, 9081, 9082, 9083, 9180, 9200, 9220, 9270, 9271, 9272, 9273, 9274, 9285, 12000,
+    12120, 12140, 12150, 12160, 12161, 12162, 12163, 12164, 12165, 12166, 12167, 12168, 12169, 12170, 12171,
+    12180, 12200, 12210, 12215, 12285, 12520, 209050, 212100, 212200, 212400, 212500};
+constexpr TCommandId kReadOnlyIds[] = {
+    240, 260, 265, 702, 704, 705, 800, 822, 840, 845, 850, 860, 870, 875, 880, 890, 3340, 3440, 3460, 3485, 3486,
+    3510, 3640, 3641, 3669, 3670, 3671, 3672, 3675, 3676, 3678, 3679, 3680, 3682, 3700, 3720, 3740, 3745, 3760,
+    3780, 3785, 3800, 3805, 3810, 3820, 4220, 4225, 4226, 4500, 4510, 4511, 4530, 4534, 4535, 4538, 4545, 4546,
+    4547, 4548, 4550, 4555, 4640, 4645, 4910, 4915, 5065, 5066, 5067, 5068, 5069, 5070, 5075, 5076, 5080, 5081,
+    5085, 5086, 5105, 5205, 5210, 5212, 5213, 5215, 5250, 5260, 5315, 5316, 5320, 5332, 5333, 5800, 5801, 5802,
+    5803, 5810, 5811, 5812, 5813, 6570, 6571, 6575, 6582, 6583, 7340, 9020, 9330, 9532, 9562, 9563, 9564, 9565,
+    9620, 12020, 12600, 15660, 15661, 15675, 15800, 15810, 15811, 15812, 15813, 15814, 15820, 15825, 15830,
+    15950, 15951, 15952, 15953, 15954, 16000, 16100, 17000, 17001, 17002, 203600};
+// clang-format on
+static_assert(std::size(kFormatBrushIds) == 44);
+static_assert(std::size(kReadOnlyIds) == 137);
+
+// Three levels are the deepest nesting the rules make; the rest is margin.
+constexpr int kReasonLevels = 8;
+
+struct TCommandModuleState {
+  uint32_t Flags = 0x21;
+  uint8_t Reasons[kReasonLevels] = {};
+  int Level = 0;
+  uint8_t Tool = mftNone;
+  bool Refreshing = false;
+  uint8_t Facts[10];
+  TCommandModuleState() { std::fill(std::begin(Facts), std::end(Facts), uint8_t{255}); }
+};
+
+TCommandModuleState& State() {
+  static TCommandModuleState s;
+  return s;
+}
+
+bool InSorted(const TCommandId* begin, const TCommandId* end, TCommandId id) {
+  return std::binary_search(begin, end, id);
+}
+
+bool InRange(TCommandId id, TCommandId first, TCommandId last) {
+  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
+}
+
+// Fact 0: the span from the first to the last selected position cuts a
+// bookmark or field of non-zero length.
+bool SpanCutsField(TDoc& doc) {
+  if (!doc.HasSelection()) return false;
+  const TTextRange span = doc.Selection->GetSpan();
+  return doc.RangeCutsField(span, false);
+}
+
+// Fact 1: a paragraph from the first to the last selected one holds a
+// page, column or section break.
+bool SelectionHoldsBreaks(TDoc& doc) {
+  if (!doc.HasSelection()) return false;
+  const TTextRange span = doc.Selection->GetSpan();
+  for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p)
+    if (doc.GetPar(p)->HasPageOrColumnBreak(true)) return true;
+  return false;
+}
+
+// Fact 3: the caret is inside a word.
+bool CaretInWord(TDoc& doc) {
+  TTextRun run;
+  doc.GetWordAt(doc.Caret.Pos, run);
+  return run.Length != 0;
+}
+
+bool ComputeFact(TDoc& doc, int fact) {
+  switch (fact) {
+    case 0: return SpanCutsField(doc);
+    case 1: return SelectionHoldsBreaks(doc);
+    case 2:
+      return doc.IsNoteStoryPar(doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par);
+    case 3: return CaretInWord(doc);
+    case 4: return doc.IsSelectionOnRowEnds();
+    case 5: return doc.SelectionSpansNote();
+    case 6: return doc.IsSelectionContiguous();
+    case 7: return doc.SelectionCrossesNotes();
+    case 8: return doc.IsAtRowEnd();
+    case 9: return doc.HasTables && doc.SelectionWithinOneTable();
+    default: return false;
+  }
+}
+
+}  // namespace
+
+const char* UnavailableReasonText(uint8_t code) {
+  if (code == urReadOnly) return Txt(txtReasonDocumentReadOnly);
+  if (code == urNotAvailable) return Txt(txtCmdReasonNotAvailable);
+  if (code > urReadOnly) return "";
+  // Codes 25 to 29 and 35 to 51 have ids of their own; the rest is 1535 + n.
+  if (code >= 25 && code <= 29) return Txt(static_cast<uint16_t>(txtCmdReason25 + (code - 25)));
+  if (code >= 35 && code <= 49) return Txt(static_cast<uint16_t>(txtCmdReason35 + (code - 35)));
+  if (code == 50) return Txt(txtCmdReason50);
+  if (code == 51) return Txt(txtCmdReason51);
+  return Txt(static_cast<uint16_t>(1535 + code));
+}
+
+uint32_t& CommandStateFlags() { return State().Flags; }
+
+void SetUnavailableReason(uint8_t code) { State().Reasons[State().Level] = code; }
+uint8_t CurrentUnavailableReason() { return State().Reasons[State().Level]; }
+uint8_t OutermostUnavailableReason() { return State().Reasons[1]; }
+
+TReasonLevel::TReasonLevel() {
+  auto& s = State();
+  KST_ASSERT(s.Level + 1 < kReasonLevels);
+  if (s.Level + 1 < kReasonLevels) ++s.Level;
+  s.Reasons[s.Level] = 0;
+}
+
+TReasonLevel::~TReasonLevel() {
+  auto& s = State();
+  if (s.Level > 0) --s.Level;
+}
+
+uint8_t GetMouseFormatTool() { return State().Tool; }
+void SetMouseFormatTool(uint8_t tool) { State().Tool = tool <= mftPickFormat ? tool : mftNone; }
+bool IsFormatBrushOn() { return State().Tool == mftFormatBrush; }
+
+bool IsFormatBrushCommand(TCommandId id) {
+  return InSorted(std::begin(kFormatBrushIds), std::end(kFormatBrushIds), id);
+}
+bool IsInReadOnlyList(TCommandId id) { return InSorted(std::begin(kReadOnlyIds), std::end(kReadOnlyIds), id); }
+
+bool IsEditingRangeCommand(TCommandId id) {
+  return InRange(id, 3000, 5999) || InRange(id, 9000, 17999) || InRange(id, 203000, 205999) ||
+         InRange(id, 209000, 217999);
+}
+
+bool ReadOnlyRefuses(TCommandId id) { return IsInReadOnlyList(id) != IsEditingRangeCommand(id); }
+
+int32_t UnderlineKindOfCommand(TCommandId id) {
+  switch (id) {
+    case 12160: return 1;
+    case 12161: return 2;
+    case 12162: return 3;
+    case 12163: return 4;
+    case 12164: return 7;
+    case 12165: return 9;
+    case 12166: return 11;
+    case 12167: return 39;
+    case 12168: return 43;
+    default: return 27;
+  }
+}
+
+bool GetSelectionFact(int fact) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc || fact < 0 || fact > 9) return false;
+  auto& s = State();
+  if (s.Refreshing && s.Facts[fact] != 255) return s.Facts[fact] != 0;
+  const bool value = ComputeFact(*doc, fact);
+  s.Facts[fact] = value ? 1 : 0;
+  return value;
+}
+
+void BeginCommandRefresh() {
+  auto& s = State();
+  s.Refreshing = true;
+  std::fill(std::begin(s.Facts), std::end(s.Facts), uint8_t{255});
+}
+
+void EndCommandRefresh() {
+  auto& s = State();
+  s.Refreshing = false;
+  std::fill(std::begin(s.Facts), std::end(s.Facts), uint8_t{255});
+}
+
+bool AreObjectsSelected() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc || doc->SelectedShapes.empty()) return false;
+  SetUnavailableReason(urObjectsSelected);
+  return true;
+}
+
+void ResetCommandState() {
+  State() = TCommandModuleState();
+  ResetCommandTargetStack();
+  GetCommandManager().TablePasteKind = 255;
+}
+
+void InitCommandUnit() { ResetCommandState(); }
