@@ -13,6 +13,7 @@
 #include "platform/input/App.h"
 #include "platform/system/Clipboard.h"
 #include "ui/commands/forms/WritingTarget.h"
+#include "ui/commands/mainwindow/MainCommandHost.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -104,6 +105,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
 
   g_mainForm = this;
   SetMainWindowService(this);
+  RegisterMainCommandHost();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
   if (Application) {
@@ -125,6 +127,7 @@ TMainForm::~TMainForm() {
   StopInstanceListener();
   if (&GetInstanceRequestHandler() == this) SetInstanceRequestHandler(nullptr);
   if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
+  UnregisterMainCommandHost();
   if (Application) {
     Application->OnIdle = nullptr;
     Application->OnException = nullptr;

@@ -30,6 +30,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
 namespace {
@@ -113,7 +114,14 @@ TEST_F(MainWindow, IsTheProgramsMainWindow) {
   ASSERT_NE(Form->StatusBar(), nullptr);
   EXPECT_EQ(Form->StatusBar()->Align, TAlign::alBottom);
   EXPECT_TRUE(InstanceListenerActive());
+  // The command rules see the window and its documents.
+  Docs.Open = {&A.Doc(), &B.Doc()};
+  Change(B.Doc());
+  EXPECT_EQ(GetCommandHost().OpenDocumentCount(), 2);
+  EXPECT_TRUE(GetCommandHost().SomeDocumentNeedsSaving());
+  EXPECT_EQ(GetCommandHost().Count(TCommandCount::ViewStatusBar), 1);
   Form.reset();
+  EXPECT_EQ(GetCommandHost().OpenDocumentCount(), 0);
   EXPECT_EQ(GetMainForm(), nullptr);
   EXPECT_EQ(GetMainWindowService().GetMainForm(), nullptr);
   EXPECT_FALSE(InstanceListenerActive());
@@ -304,8 +312,12 @@ TEST_F(MainWindow, AnErrorInsideAChangeSavesFirstAndNeverLosesTheChanges) {
     EXPECT_TRUE(A.Doc().SafeCopyExists);
     const bool closed = std::find(Docs.Open.begin(), Docs.Open.end(), &A.Doc()) == Docs.Open.end();
     EXPECT_EQ(closed, c.ClosedAfter);
-    if (c.Answer == idYes) EXPECT_EQ(Docs.Log.front(), "save-as /d/a.rtf -> /d/Emergency saving a.rtf");
-    if (!c.ClosedAfter) EXPECT_EQ(shown.size(), 3u) << "the failed save is reported";
+    if (c.Answer == idYes) {
+      EXPECT_EQ(Docs.Log.front(), "save-as /d/a.rtf -> /d/Emergency saving a.rtf");
+    }
+    if (!c.ClosedAfter) {
+      EXPECT_EQ(shown.size(), 3u) << "the failed save is reported";
+    }
     // The window is back and the next error starts afresh.
     EXPECT_EQ(GetEmergencyDoc(), nullptr);
     EXPECT_FALSE(HandlingException());
