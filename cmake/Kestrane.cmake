@@ -107,6 +107,9 @@ function(kst_resource_library target root)
             -DSYMBOL=${target} -P ${CMAKE_SOURCE_DIR}/cmake/PackResources.cmake
     DEPENDS ${deps} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/PackResources.cmake
     COMMENT "Packing resources into ${target}")
+  # The assembler embeds the files with .incbin, which its dependency scan
+  # does not see: a changed file must assemble the table again.
+  set_source_files_properties(${out_dir}/resources.S PROPERTIES OBJECT_DEPENDS "${deps}")
   add_library(${target} OBJECT ${out_dir}/resources.S ${out_dir}/resources.cpp)
   target_link_libraries(${target} PUBLIC kst_platform)
 endfunction()

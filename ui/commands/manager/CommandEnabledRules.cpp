@@ -236,9 +236,10 @@ bool HyperlinkShowsOtherText(TDoc& doc, TField* link) {
   doc.GetFieldRange(link, range);
   if (range.Start.Pos.Par != range.End.Pos.Par) return true;
   TParText text(*doc.GetPar(range.Start.Pos.Par));
-  const std::u16string shown(text.Text + range.Start.Pos.Offset,
-                             static_cast<size_t>(std::max(0, range.End.Pos.Offset - range.Start.Pos.Offset)));
-  return shown != address;
+  const std::u16string_view all(text.Text);
+  const size_t start = std::min(all.size(), static_cast<size_t>(std::max(0, range.Start.Pos.Offset)));
+  const size_t end = std::min(all.size(), static_cast<size_t>(std::max(0, range.End.Pos.Offset)));
+  return all.substr(start, end > start ? end - start : 0) != address;
 }
 
 // A table of contents holds page-reference fields (type 37).

@@ -346,9 +346,11 @@ bool SelectionIsDelimitersOnly() {
     const TTextRange& r = *doc->Selection->GetItem(i);
     if (r.Start.Pos.Par != r.End.Pos.Par) continue;
     TParText text(*doc->GetPar(r.Start.Pos.Par));
+    const std::u16string_view chars(text.Text);
     bool onlyDelimiters = true;
-    for (int32_t k = r.Start.Pos.Offset; k < r.End.Pos.Offset && onlyDelimiters; ++k)
-      onlyDelimiters = IsWordDelimiter(text.Text[k]) != 0;
+    for (int32_t k = std::max(0, r.Start.Pos.Offset);
+         k < r.End.Pos.Offset && static_cast<size_t>(k) < chars.size() && onlyDelimiters; ++k)
+      onlyDelimiters = IsWordDelimiter(chars[static_cast<size_t>(k)]) != 0;
     if (!onlyDelimiters) break;
     result = true;
   }
@@ -365,7 +367,8 @@ void ExecuteCommand(TCommandId id) { GetCommandManager().ExecuteCommand(id); }
 void ExecuteParamCommand(TCommandId id, const void* value) { GetCommandManager().ExecuteParamCommand(id, value); }
 
 bool IsCommandEnabled(TCommandId id) {
-  if (GetCommandHost().IsCustomizingToolbars()) return InRange(id, 1500, 1506);
+  // While the toolbars are customised only their own settings are asked.
+  if (GetCommandHost().IsCustomizingToolbars() && !InRange(id, 1500, 1506)) return false;
   TReasonLevel level;
   // The document's lists of what the selection touches are brought up to
   // date by the rules that read them.

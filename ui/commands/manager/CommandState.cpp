@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/texts/TextLocalization.h"
@@ -56,12 +57,21 @@ bool InRange(TCommandId id, TCommandId first, TCommandId last) {
   return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
 }
 
-// Fact 0: the span from the first to the last selected position cuts a
-// bookmark or field of non-zero length.
+// Fact 0: the span from the first to the last selected position holds a
+// bookmark or field of non-zero length that it cuts: one end of the field
+// lies inside the span (its ends included) and the other outside.
 bool SpanCutsField(TDoc& doc) {
   if (!doc.HasSelection()) return false;
   const TTextRange span = doc.Selection->GetSpan();
-  return doc.RangeCutsField(span, false);
+  auto inside = [&](const TTextPos& p) {
+    return ComparePos(span.Start.Pos, p) <= 0 && ComparePos(p, span.End.Pos) <= 0;
+  };
+  for (TField* f : doc.GetFieldsInRange(span)) {
+    if (f->Kind != fkField && f->Kind != fkBookmark) continue;
+    if (f->Range.Start.Pos == f->Range.End.Pos) continue;
+    if (inside(f->Range.Start.Pos) != inside(f->Range.End.Pos)) return true;
+  }
+  return false;
 }
 
 // Fact 1: a paragraph from the first to the last selected one holds a

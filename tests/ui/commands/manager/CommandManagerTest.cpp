@@ -64,13 +64,15 @@ TEST(CommandTable, NameTablesHaveTheirLayout) {
   }
 }
 
-TEST(CommandTable, EveryHintAndGroupedCommandHasACaption) {
+TEST(CommandTable, EveryHintHasACaptionAndEveryGroupedCommandBoth) {
   for (int32_t id : CommandHintIds()) EXPECT_FALSE(CommandTableCaption(id).empty()) << id;
   std::set<int> filled;
   for (int slot = 0; slot < 32; ++slot)
     for (int32_t id : CommandGroupIds(slot)) {
       filled.insert(slot);
       EXPECT_FALSE(CommandTableCaption(id).empty()) << "slot " << slot << " id " << id;
+      // What the dialogs and command bars list also explains itself.
+      EXPECT_FALSE(CommandTableHint(id).empty()) << "slot " << slot << " id " << id;
     }
   // Slots 7, 8, 9 and 31 are the empty ones.
   for (int slot : {7, 8, 9, 31}) EXPECT_FALSE(filled.count(slot)) << slot;
@@ -169,16 +171,19 @@ TEST_F(CommandTest, HintComposition) {
             "^bF1^d for more details.");
   EXPECT_EQ(context, 218300);
 
-  // A command without a hint and with a document: caption only.
+  // With a document: the hint, then what the command would act on.
   TTestDoc t("one");
   SetActiveDoc(&t.Doc());
-  EXPECT_EQ(m.GetCommandHint(9170, context),
-            "^bAdd/remove first line indent^d^p^pWould be applied to the current paragraph.");
+  const std::string caption = "^bAdd/remove first line indent^d";
+  const std::string hint = "^p^pIndents the first line of the paragraph, or removes its indent.";
+  EXPECT_EQ(m.GetCommandHint(9170, context), caption + hint + "^p^pWould be applied to the current paragraph.");
   EXPECT_EQ(context, 0);
+  // A command without a hint or a state to explain shows its caption.
+  EXPECT_EQ(m.GetCommandHint(9001, context), "^bParagraph format to find^d");
 
   // While toolbars are customised a disabled command gives no reason.
   Host.Customizing = true;
-  EXPECT_EQ(m.GetCommandHint(9170, context), "^bAdd/remove first line indent^d");
+  EXPECT_EQ(m.GetCommandHint(9170, context), caption + hint);
 }
 
 TEST_F(CommandTest, FontSizeHintUsesTheDecimalSeparator) {
@@ -327,8 +332,11 @@ TEST_F(CommandTest, ToolbarCustomisationOnlyKeepsToolbarSettings) {
   // A refusal during customisation leaves the reason stack alone.
   Host.Customizing = true;
   for (TCommandId id : {100, 3340, 9080, 150230, 1499, 1507}) EXPECT_FALSE(IsCommandEnabled(id)) << id;
-  for (TCommandId id = 1500; id <= 1506; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
   EXPECT_EQ(Reason(), "it is not available in this version of the program");
+  // The toolbar settings are asked as ever.
+  for (TCommandId id = 1500; id <= 1506; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
+  run.Unhandled = {1503};
+  EXPECT_FALSE(IsCommandEnabled(1503));
 }
 
 TEST_F(CommandTest, ReadOnlyDocumentsKeepReadingCommands) {

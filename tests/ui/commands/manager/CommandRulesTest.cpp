@@ -83,6 +83,9 @@ TEST_F(CommandRules, PlainDocument) {
   // Two paragraphs.
   Select(doc, 0, 2, 1, 4);
   Expect({{3920, true}, {3930, true}});
+  // A page break inside them stops sorting.
+  Select(doc, 1, 0, 2, 2);
+  Expect({{3930, true}});
   // Undo and redo follow the undo position.
   doc.UndoIndex = 0;
   Expect({{3840, true}, {3880, true}, {3860, false, 6}});
@@ -260,6 +263,61 @@ TEST_F(CommandRules, StartAndResumeLists) {
   Expect({{9351, true}, {9350, false, 43}});
   CaretAt(doc, 3, 0);
   Expect({{9350, false, 88}});
+}
+
+TEST_F(CommandRules, Hyperlinks) {
+  TTestDoc t("see {<one:0:88}the site{>one} and {<two:0:88}http://b.example{>two}");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  t.Field("one").Code = u"HYPERLINK \"http://a.example\"";
+  t.Field("two").Code = u"HYPERLINK \"http://b.example\"";
+  // The caret in the first link: one link, whose text is not its address.
+  CaretAt(doc, 0, 6);
+  Expect({{4541, true}, {4545, true}, {4561, true}});
+  // The second shows its address already.
+  CaretAt(doc, 0, 20);
+  Expect({{4541, true}, {4561, false, 31}});
+  // Both selected.
+  Select(doc, 0, 0, 0, 30);
+  Expect({{4541, false, 30}, {4565, true}, {4561, true}});
+  CaretAt(doc, 0, 1);
+  Expect({{4545, false, 0}});
+}
+
+TEST_F(CommandRules, SortingKeepsFieldsAndBreaksWhole) {
+  TTestDoc t("alpha {<bm}one\ntwo{>bm}\nthree{page}\nfour\nfive");
+  TDoc& doc = t.Doc();
+  SetActiveDoc(&doc);
+  // The bookmark from paragraph 0 to 1 lies whole inside.
+  Select(doc, 0, 0, 1, 3);
+  Expect({{3930, true}});
+  // A span from its middle on cuts it.
+  Select(doc, 0, 8, 2, 2);
+  Expect({{3930, false, 15}});
+  // Paragraphs 2 and 3: a page break.
+  Select(doc, 2, 0, 3, 2);
+  Expect({{3930, false, 16}, {3931, false, 16}});
+  Select(doc, 3, 0, 4, 2);
+  Expect({{3930, true}});
+}
+
+TEST_F(CommandRules, SelectionFactsHoldForOneRefresh) {
+  TTestDoc t(TableDoc);
+  TDoc& doc = t.Doc();
+  doc.HasTables = true;
+  SetActiveDoc(&doc);
+  CaretAt(doc, 2, 0);
+  BeginCommandRefresh();
+  EXPECT_TRUE(IsCommandEnabled(15910));
+  // Within one refresh the facts are computed once.
+  CaretAt(doc, 0, 1);
+  EXPECT_TRUE(IsCommandEnabled(15910));
+  EndCommandRefresh();
+  EXPECT_FALSE(IsCommandEnabled(15910));
+  // A new refresh starts afresh.
+  BeginCommandRefresh();
+  EXPECT_FALSE(IsCommandEnabled(15910));
+  EndCommandRefresh();
 }
 
 // ---------------------------------------------------------------- checked states
