@@ -103,6 +103,7 @@ TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
   for (int k = 0; k < sbFieldCount; ++k) FFields[static_cast<size_t>(k)].Width = ScaleByUiFont(kDefaultWidths[k]);
   SetHeight(Canvas().TextHeight("Ag") + LineWidth() + 2 * FInsetY);
   Align = TAlign::alBottom;
+  ShowHint = true;
   OnCommand = [](int32_t id) { ExecuteCommand(id); };
 }
 
@@ -379,6 +380,13 @@ void TStatusBar::Paint() {
 }
 
 // ---------------------------------------------------------------- mouse
+
+std::string TStatusBar::HintAt(int32_t x, int32_t y, TRect& bound) {
+  const uint8_t field = FieldAt(TPoint{x, y});
+  if (field != sbDraft && field != sbDraftWrap && field != sbPrintLayout) return {};
+  bound = GetFieldRect(field);
+  return GetCommandManager().GetCommandCaption(FieldCommand(field), ccEmptyIfUnknown);
+}
 
 int32_t TStatusBar::FieldCommand(int kind) {
   switch (kind) {

@@ -130,6 +130,8 @@ class TStatusBar : public TCustomControl {
   bool BlinkPhase = false;
   uint32_t LastBlinkTick = 0;
 
+  // The view buttons are hinted with their command's caption.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

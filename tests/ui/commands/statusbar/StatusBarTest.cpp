@@ -254,3 +254,16 @@ TEST_F(StatusBarFixture, ZoomButtonsStepOnAClickAndRepeatWhileHeld) {
   SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
   EXPECT_EQ(zoom(), 500);
 }
+
+TEST_F(StatusBarFixture, ViewButtonsAreHintedWithTheirCommandCaptions) {
+  Bar->Fill(Doc());
+  SetWidth(900);
+  const TRect draft = Bar->GetFieldRect(sbDraft);
+  TRect bound;
+  EXPECT_EQ(Bar->HintAt(draft.Left + 2, draft.Top + 2, bound), "Draft View");
+  EXPECT_EQ(bound.Left, draft.Left);
+  const TRect print = Bar->GetFieldRect(sbPrintLayout);
+  EXPECT_EQ(Bar->HintAt(print.Left + 2, print.Top + 2, bound), "Print Layout View");
+  const TRect zoom = Bar->GetFieldRect(sbZoom);
+  EXPECT_EQ(Bar->HintAt(zoom.Left + 2, zoom.Top + 2, bound), "");
+}
