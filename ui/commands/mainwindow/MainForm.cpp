@@ -18,6 +18,7 @@
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/statusbar/WordCounts.h"
 
 namespace {
@@ -82,9 +83,9 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   Name = "MainForm";
   SetCaption(ApplicationTitle);
   SetClientSize(ScaleByDpi(592), ScaleByDpi(434));
-  // The main menu is built into this form by the start-up's CreateMenus,
-  // and the tool band is placed along the top by the toolbar manager
-  // (CreateToolbarMenus); both are refreshed by UpdateUi.
+  // The main menu is built into this form by the start-up's CreateMenus;
+  // the tool band comes first among the children, then the status bar.
+  CreateCommandBarBand(*this);
   FStatusBar = new TStatusBar(this);
   FStatusBar->SetParent(this);
   FStatusBar->FieldSet = ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields;
@@ -132,6 +133,7 @@ TMainForm::~TMainForm() {
     Application->OnIdle = nullptr;
     Application->OnException = nullptr;
   }
+  DestroyCommandBarBand();
   if (g_mainForm == this) g_mainForm = nullptr;
 }
 
@@ -310,8 +312,10 @@ void TMainForm::UpdateUi() {
   PendingWork(pwUiRunning) = 1;
   PushCommandTargetDoc(active);
   try {
-    // The menu and the tool band refresh here once they exist.
+    // The menu refreshes when it opens; the band and the status bar here.
+    if (TCommandBarBand* band = CommandBarBand()) band->Fill();
     UpdateStatusBar();
+    AlignControls();
   } catch (...) {
     // A failing refresh stops here; the next one starts afresh.
   }

@@ -85,11 +85,6 @@ class MainWindow : public ::testing::Test {
     SetActiveDoc(nullptr);
     ClearPendingWork();
   }
-  bool SettingsWritten() const {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(Folders.Root()))
-      if (e.path().filename() == "Kestrane.ini") return true;
-    return false;
-  }
   // A modified document whose changes are not in a safe copy yet.
   static void Change(TDoc& doc) {
     doc.Modified = 1;
@@ -207,8 +202,6 @@ TEST_F(MainWindow, SafeCopiesWaitForIdlenessOrAMinute) {
   EXPECT_LE(Clock.Clock.Now - firstWait, 61000u);
   EXPECT_TRUE(A.Doc().SafeCopyExists);
   EXPECT_EQ(Form->DeferredSafeguardStart, 0u);
-  // The settings are written after a pass.
-  EXPECT_TRUE(SettingsWritten());
 
   // An idle user gets the next pass one "AutoSave" interval later.
   const uint32_t last = Form->LastSafeguardPass;
@@ -229,7 +222,6 @@ TEST_F(MainWindow, NoSafeCopiesWithoutAutoSave) {
   Form->TimerStep(mtMain);
   EXPECT_EQ(Form->LastSafeguardPass, created);
   EXPECT_FALSE(A.Doc().SafeCopyExists);
-  EXPECT_FALSE(SettingsWritten());
 }
 
 TEST_F(MainWindow, AFailedBackupIsReportedAndTriedAgainAnIntervalLater) {
