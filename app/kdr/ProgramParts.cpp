@@ -28,6 +28,8 @@
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -110,6 +112,9 @@ void RegisterProgramParts() {
   SetStartupRoutine(srXml, InitXmlNodePool);
   // Commands: the command unit's state (flags, reason and target stacks).
   SetStartupRoutine(srCommandTable, InitCommandUnit);
+  // Commands and main window: the program's main window and its refresh.
+  h.CreateMainForm = CreateMainForm;
+  h.UpdateUiNow = UpdateUiNow;
   // Commands: the hot-key manager from its table, the user's hot keys from
   // the settings, the key of "Show next misspelling" while the program is
   // active.

@@ -1189,6 +1189,21 @@ class TDoc : public TDocZoom {
   // nil until built.
   std::unique_ptr<TWordFrequencyCache> WordFrequencyCache;
 
+  // ---- Writing target and background counts (the commands layer: ui/commands/statusbar/).
+  // Target amount (0: none), the count in its unit when it was set, the
+  // amount added since (0x7FFFFFFF once reached) and its unit (0 characters
+  // without spaces, 1 with spaces, 2 words).
+  int32_t WritingTargetAmount = 0;
+  int32_t WritingTargetBase = 0;
+  int32_t WritingTargetProgress = 0;
+  uint8_t WritingTargetUnit = 2;
+  // The counts of the whole document (main text and notes) counted at idle
+  // time, and the text state they were counted for (-1: count again).
+  int32_t CountedCharsNoSpaces = 0;
+  int32_t CountedChars = 0;
+  int32_t CountedWords = 0;
+  int64_t CountedStamp = -1;
+
   // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
   // the run of neighbours of paragraph i that share its border set (or its
   // shading) and its indents, within its cell, section, header or footer,

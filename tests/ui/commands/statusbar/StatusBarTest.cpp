@@ -1,0 +1,269 @@
+#include "ui/commands/statusbar/StatusBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/core/NumberFormat.h"
+#include "platform/controls/Forms.h"
+#include "platform/testing/TestInput.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TStatusFacts Doc() {
+  TStatusFacts f;
+  f.HasDocument = true;
+  return f;
+}
+
+}  // namespace
+
+TEST(StatusBarTexts, FieldTextsFollowTheDocumentState) {
+  struct TCase {
+    const char* What;
+    int Kind;
+    TStatusFacts Facts;
+    std::string Expected;
+  };
+  std::vector<TCase> cases;
+  auto add = [&](const char* what, int kind, auto change, std::string expected) {
+    TStatusFacts f = Doc();
+    change(f);
+    cases.push_back({what, kind, f, std::move(expected)});
+  };
+  add(
+      "page and section", sbPage,
+      [](TStatusFacts& f) { f.Page = 3, f.PageTotal = 12, f.Section = 2, f.SectionCount = 4; }, "Page 3/12   Sec 2/4");
+  add(
+      "draft shows the section only", sbPage,
+      [](TStatusFacts& f) { f.PrintLayout = false, f.Section = 2, f.SectionCount = 3; }, "Sec 2/3");
+  add(
+      "pagination still running past 1000 pages", sbPage,
+      [](TStatusFacts& f) { f.PageTotal = 1500, f.PaginationComplete = false; }, "Page 1/1500+   Sec 1/1");
+  add(
+      "page limit reached", sbPage, [](TStatusFacts& f) { f.PageTotal = 1000, f.PageLimitReached = true; },
+      "Page 1/1000+   Sec 1/1");
+  add(
+      "running pagination below 1000 pages is exact", sbPage,
+      [](TStatusFacts& f) { f.PageTotal = 40, f.PaginationComplete = false; }, "Page 1/40   Sec 1/1");
+  add(
+      "modified", sbModified, [](TStatusFacts& f) { f.Modified = true; }, "Modified");
+  add(
+      "unmodified", sbModified, [](TStatusFacts&) {}, "");
+  add(
+      "words grouped", sbWords, [](TStatusFacts& f) { f.Words = 1234567; }, "Words: " + FormatNumberGrouped(1234567));
+  add(
+      "characters", sbChars, [](TStatusFacts& f) { f.Chars = 980; }, "Chars: 980");
+  add(
+      "characters without spaces", sbCharsNoSpaces, [](TStatusFacts& f) { f.CharsNoSpaces = 1000; },
+      "Chars: " + FormatNumberGrouped(1000));
+  add(
+      "file size", sbFileSize, [](TStatusFacts& f) { f.FileSize = 20480; }, FormatNumberGrouped(20480) + " bytes");
+  add(
+      "no file counted", sbFileSize, [](TStatusFacts&) {}, "");
+  add(
+      "writing time", sbWritingTime, [](TStatusFacts& f) { f.WritingTimeMs = 3723999; }, "01:02:03");
+  add(
+      "writing time of an hour and a few seconds", sbWritingTime, [](TStatusFacts& f) { f.WritingTimeMs = 3605000; },
+      "01:00:05");
+  add(
+      "no target", sbTarget, [](TStatusFacts&) {}, "");
+  add(
+      "target in words", sbTarget, [](TStatusFacts& f) { f.TargetAmount = 1000, f.TargetProgress = 10; },
+      "   10 of 1000 words   ");
+  add(
+      "target in characters", sbTarget,
+      [](TStatusFacts& f) { f.TargetAmount = 500, f.TargetProgress = 20, f.TargetUnit = 1; }, "   20 of 500 chars   ");
+  add(
+      "more removed than added shows 0", sbTarget, [](TStatusFacts& f) { f.TargetAmount = 50, f.TargetProgress = -7; },
+      "   0 of 50 words   ");
+  add(
+      "reached shows the target", sbTarget,
+      [](TStatusFacts& f) { f.TargetAmount = 50, f.TargetProgress = kTargetReached; }, "   50 of 50 words   ");
+  add(
+      "zoom", sbZoom, [](TStatusFacts& f) { f.Zoom = 125; }, "125%");
+  add(
+      "language", sbLanguage, [](TStatusFacts& f) { f.Language = "English (United States)"; },
+      "English (United States)");
+  TStatusFacts none;
+  none.Modified = true;
+  none.Words = 5;
+  cases.push_back({"no document, no text", sbModified, none, ""});
+  cases.push_back({"no document, no count", sbWords, none, ""});
+  for (const TCase& c : cases) EXPECT_EQ(StatusFieldText(c.Kind, c.Facts), c.Expected) << c.What;
+}
+
+TEST(StatusBarTexts, ElapsedTimeTakesTheRemainderOfTheMinute) {
+  EXPECT_EQ(FormatElapsedTime(0), "00:00:00");
+  EXPECT_EQ(FormatElapsedTime(59999), "00:00:59");
+  EXPECT_EQ(FormatElapsedTime(3600000 + 3000), "01:00:03");
+  EXPECT_EQ(FormatElapsedTime(100.0 * 3600000 + 61000), "100:01:01");
+  EXPECT_EQ(FormatElapsedTime(-5), "00:00:00");
+}
+
+TEST(StatusBarZoom, TrackPositionsMapToZoomValues) {
+  // Half width 100, snap zone 2.
+  struct {
+    int32_t Dx, Expected;
+  } cases[] = {{100, 100}, {98, 100}, {102, 100}, {0, 10},    {200, 500}, {50, 55},
+               {51, 55},   {52, 55},  {151, 310}, {175, 400}, {97, 95}};
+  for (auto& c : cases) EXPECT_EQ(ZoomOnTrack(c.Dx, 100, 2), c.Expected) << c.Dx;
+  // A track without width cannot divide by its half width.
+  EXPECT_EQ(ZoomOnTrack(0, 0, 2), 100);
+  EXPECT_EQ(ZoomOnTrack(7, 0, 2), 100);
+}
+
+class StatusBarFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 900, 200);
+    Bar = new TStatusBar(Form.get());
+    Bar->SetParent(Form.get());
+    Form->AlignControls();
+  }
+  void SetWidth(int32_t width) {
+    Form->SetBounds(0, 0, width, 200);
+    Form->AlignControls();
+  }
+  std::unique_ptr<TForm> Form;
+  TStatusBar* Bar = nullptr;
+};
+
+TEST_F(StatusBarFixture, NarrowBarsDropTheLeftFieldsFromTheRight) {
+  TStatusFacts f = Doc();
+  Bar->FieldSet = 0x1FFFFF;
+  Bar->NotificationShown = true;
+  f.TargetAmount = 100;
+  Bar->Fill(f);
+  SetWidth(2000);
+  Bar->FitFields();
+  EXPECT_EQ(Bar->AutoHidden(), 0u);
+  SetWidth(600);
+  Bar->FitFields();
+  // The writing target goes first, the caret position last; the right
+  // group stays.
+  EXPECT_FALSE(Bar->FieldVisible(sbTarget));
+  for (int k = sbDraft; k <= sbNotifications; ++k) EXPECT_TRUE(Bar->FieldVisible(k)) << k;
+  SetWidth(50);
+  Bar->FitFields();
+  for (int k = 0; k <= sbTarget; ++k) EXPECT_FALSE(Bar->FieldVisible(k)) << k;
+  for (int k = sbDraft; k <= sbNotifications; ++k) EXPECT_TRUE(Bar->FieldVisible(k)) << k;
+  // Fields left visible lie in kind order, the right group at the right edge.
+  SetWidth(1200);
+  const TRect page = Bar->GetFieldRect(sbPage), zoom = Bar->GetFieldRect(sbZoom);
+  EXPECT_LT(page.Right, zoom.Left);
+  EXPECT_EQ(Bar->GetFieldRect(sbNotifications).Right, 1200);
+}
+
+TEST_F(StatusBarFixture, HiddenNotificationsAndSpellingOfReadOnlyDocuments) {
+  TStatusFacts f = Doc();
+  f.ReadOnly = true;
+  Bar->Fill(f);
+  Bar->FitFields();
+  EXPECT_FALSE(Bar->FieldVisible(sbNotifications));
+  EXPECT_FALSE(Bar->FieldVisible(sbSpelling));
+  EXPECT_TRUE(Bar->FieldVisible(sbZoom));
+}
+
+TEST_F(StatusBarFixture, ProgressAndMessages) {
+  EXPECT_EQ(Bar->ProgressSegments(5), 0);  // an empty range draws nothing
+  Bar->SetProgressRange(0, 40);
+  Bar->SetProgress(100);
+  EXPECT_EQ(Bar->ProgressPosition(), 40);
+  EXPECT_EQ(Bar->ProgressSegments(10), 5);
+  Bar->ShowMessage(1, "Loading");
+  EXPECT_EQ(Bar->MessageKind(), 1);
+  Bar->ShowMessage(0, "");
+  EXPECT_EQ(Bar->MessageKind(), 0);
+  EXPECT_EQ(Bar->MessageText(), "");
+}
+
+TEST_F(StatusBarFixture, ZoomSliderPartsAndClicks) {
+  TStatusFacts f = Doc();
+  Bar->Fill(f);
+  SetWidth(900);
+  const auto parts = Bar->GetZoomParts(true);
+  const TRect& track = parts[1];
+  const int32_t mid = (track.Left + track.Right) / 2;
+  const int32_t y = (track.Top + track.Bottom) / 2;
+  EXPECT_EQ(Bar->ZoomAt(track.Left), 10);
+  EXPECT_EQ(Bar->ZoomAt(track.Left + (track.Right - track.Left) / 2), 100);
+  EXPECT_EQ(Bar->ZoomAt(track.Right), 500);
+  // The thumb wins over the track; the buttons lie at the ends.
+  EXPECT_EQ(Bar->ZoomPartAt(TPoint{parts[2].Left + 1, y}), 2);
+  EXPECT_EQ(Bar->ZoomPartAt(TPoint{parts[0].Left + 1, y}), 0);
+  EXPECT_EQ(Bar->ZoomPartAt(TPoint{parts[3].Left + 1, y}), 3);
+  EXPECT_EQ(Bar->ZoomPartAt(TPoint{mid + 20, y}), 1);
+  // At 100 % the thumb sits on the centre of the track.
+  EXPECT_NEAR((parts[2].Left + parts[2].Right) / 2, mid, 2);
+}
+
+TEST_F(StatusBarFixture, FieldClicksRunTheirCommands) {
+  std::vector<int32_t> run;
+  bool target = false;
+  Bar->OnCommand = [&](int32_t id) { run.push_back(id); };
+  Bar->OnWritingTarget = [&] { target = true; };
+  for (int k : {sbModified, sbWords, sbFileSize, sbDraft, sbDraftWrap, sbPrintLayout, sbZoom, sbIcons})
+    Bar->ClickField(k);
+  EXPECT_EQ(run, (std::vector<int32_t>{180, 600, 600, 8100, 8102, 8101, 6200}));
+  Bar->ClickField(sbTarget);
+  EXPECT_TRUE(target);
+}
+
+TEST_F(StatusBarFixture, ZoomButtonsStepOnAClickAndRepeatWhileHeld) {
+  TScopedManualClock clock;
+  TStatusFacts f = Doc();
+  Bar->Fill(f);
+  SetWidth(900);
+  const auto parts = Bar->GetZoomParts(true);
+  const TPoint plus{parts[3].Left + 1, (parts[3].Top + parts[3].Bottom) / 2};
+  const TPoint minus{parts[0].Left + 1, plus.Y};
+  const auto zoom = [&] { return Bar->Facts().Zoom; };
+  // A short click steps once, on release.
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 100);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 110);
+  // Held: the first repeat after 350 ms, then every 50 ms; the release
+  // adds no step.
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  for (uint32_t ms : {300u, 51u}) {
+    clock.Clock.Advance(ms);
+    Bar->ZoomRepeat();
+  }
+  EXPECT_EQ(zoom(), 120);
+  clock.Clock.Advance(40);
+  Bar->ZoomRepeat();
+  EXPECT_EQ(zoom(), 120);
+  clock.Clock.Advance(11);
+  Bar->ZoomRepeat();
+  EXPECT_EQ(zoom(), 130);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 130);
+  // The limits hold.
+  f.Zoom = 10;
+  Bar->Fill(f);
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, minus.X, minus.Y);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, minus.X, minus.Y);
+  EXPECT_EQ(zoom(), 10);
+  f.Zoom = 500;
+  Bar->Fill(f);
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, plus.X, plus.Y);
+  EXPECT_EQ(zoom(), 500);
+}
+
+TEST_F(StatusBarFixture, ViewButtonsAreHintedWithTheirCommandCaptions) {
+  Bar->Fill(Doc());
+  SetWidth(900);
+  const TRect draft = Bar->GetFieldRect(sbDraft);
+  TRect bound;
+  EXPECT_EQ(Bar->HintAt(draft.Left + 2, draft.Top + 2, bound), "Draft View");
+  EXPECT_EQ(bound.Left, draft.Left);
+  const TRect print = Bar->GetFieldRect(sbPrintLayout);
+  EXPECT_EQ(Bar->HintAt(print.Left + 2, print.Top + 2, bound), "Print Layout View");
+  const TRect zoom = Bar->GetFieldRect(sbZoom);
+  EXPECT_EQ(Bar->HintAt(zoom.Left + 2, zoom.Top + 2, bound), "");
+}

@@ -1,0 +1,93 @@
+#include "ui/commands/forms/WritingTarget.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/statusbar/WordCounts.h"
+
+namespace {
+
+constexpr uint32_t kHelpContext = 20030;
+constexpr int32_t kMinimum = 10, kMaximum = 1000000;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TTargetForm"};
+  return chain;
+}
+
+template <class T>
+T* Part(TForm* form, const char* name) {
+  T* c = form->Find<T>(name);
+  if (!c) {
+    c = new T(form);
+    c->Name = name;
+    c->SetParent(form);
+  }
+  return c;
+}
+
+}  // namespace
+
+TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
+  FCheck = Part<TCheckBox>(this, "ChkBx");
+  FEdit = Part<TUpDownEdit>(this, "Edt");
+  FUnit = Part<TComboBox>(this, "CmbBx");
+  SetHelpContext(kHelpContext);
+  FEdit->Min = kMinimum;
+  FEdit->Max = kMaximum;
+  FEdit->SetSepDigits(0);
+  if (FUnit->Count() < 3) {
+    FUnit->Items().Clear();
+    for (const char* item : {"characters (without spaces)", "characters (with spaces)", "words"}) FUnit->AddItem(item);
+  }
+  const bool hasTarget = doc.WritingTargetAmount > 0;
+  FCheck->SetChecked(hasTarget);
+  FEdit->SetValue(hasTarget ? doc.WritingTargetAmount : std::clamp(GeneralOptions.WritingTarget, kMinimum, kMaximum));
+  FUnit->SetItemIndex(hasTarget ? doc.WritingTargetUnit : std::clamp(GeneralOptions.WritingTargetType, 0, 2));
+  FCheck->OnClick = [this](TControl*) { ChkBxClick(); };
+  ChkBxClick();
+}
+
+void TTargetForm::ChkBxClick() {
+  FEdit->SetEnabled(FCheck->Checked());
+  FUnit->SetEnabled(FCheck->Checked());
+}
+
+void TTargetForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != mrOk) return;
+  if (FCheck->Checked() && !FEdit->Validate()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  if (FCheck->Checked()) {
+    const uint8_t unit = static_cast<uint8_t>(std::clamp(FUnit->ItemIndex(), 0, 2));
+    // A new target, or a new unit, starts from the document as it is now;
+    // a new amount in the same unit keeps the progress made.
+    if (FDoc.WritingTargetAmount < 1 || unit != FDoc.WritingTargetUnit) {
+      FDoc.WritingTargetProgress = 0;
+      FDoc.WritingTargetBase = CountWholeDocument(FDoc).InUnit(unit);
+    }
+    FDoc.WritingTargetAmount = FEdit->Value();
+    FDoc.WritingTargetUnit = unit;
+    GeneralOptions.WritingTarget = FEdit->Value();
+    GeneralOptions.WritingTargetType = unit;
+    // The background count starts over.
+    FDoc.CountedStamp = -1;
+  } else {
+    FDoc.WritingTargetAmount = 0;
+  }
+  MarkUiDirty();
+}
+
+bool ExecuteWritingTargetDialog(TDoc& doc) {
+  TTargetForm dialog(nullptr, doc);
+  return dialog.ShowModal() == mrOk;
+}

@@ -1,0 +1,355 @@
+#include "ui/commands/mainwindow/MainForm.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/CommandLine.h"
+#include "foundation/startup/Startup.h"
+#include "foundation/startup/UserActivity.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
+#include "platform/input/App.h"
+#include "platform/system/Clipboard.h"
+#include "ui/commands/forms/WritingTarget.h"
+#include "ui/commands/mainwindow/MainCommandHost.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/statusbar/WordCounts.h"
+
+namespace {
+
+TMainForm* g_mainForm = nullptr;
+
+// Commands of the clipboard messages.
+constexpr int32_t cmdCut = 3420, cmdCopy = 3340, cmdPaste = 3360, cmdClear = 3200;
+
+// Decodes one UTF-8 sequence; false for a malformed one.
+bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const uint8_t c = b(i);
+  size_t n = 0;
+  if (c < 0x80) {
+    cp = c;
+  } else if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F, n = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F, n = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07, n = 3;
+  } else {
+    return false;
+  }
+  if (i + n >= s.size()) return false;
+  for (size_t k = 1; k <= n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past the last code point.
+  static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+  i += n + 1;
+  return true;
+}
+
+}  // namespace
+
+bool IsAcceptableRequestPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  size_t count = 0;
+  for (size_t i = 0; i < path.size();) {
+    uint32_t cp = 0;
+    if (!NextCodePoint(path, i, cp) || cp < 0x20 || cp == 0x7F) return false;
+    count += cp >= 0x10000 ? 2 : 1;
+    if (count > kMaxRequestPathLength) return false;
+  }
+  return true;
+}
+
+TMainForm* GetMainForm() { return g_mainForm; }
+
+TForm* CreateMainForm() { return new TMainForm(); }
+
+bool IsStatusBarVisible() {
+  TMainForm* form = g_mainForm;
+  return form && form->StatusBar() && form->StatusBar()->Visible();
+}
+
+TMainForm::TMainForm() : TCommandForm(nullptr) {
+  Name = "MainForm";
+  SetCaption(ApplicationTitle);
+  SetClientSize(ScaleByDpi(592), ScaleByDpi(434));
+  // The main menu is built into this form by the start-up's CreateMenus;
+  // the tool band comes first among the children, then the status bar.
+  CreateCommandBarBand(*this);
+  FStatusBar = new TStatusBar(this);
+  FStatusBar->SetParent(this);
+  FStatusBar->FieldSet = ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields;
+  FStatusBar->FieldSet |= 1u << sbNotifications;
+  FStatusBar->OnWritingTarget = [] {
+    TDoc* doc = GetActiveDoc();
+    if (!doc) return;
+    // A reached target is cleared before the dialog opens.
+    if (doc->WritingTargetProgress == kTargetReached) {
+      doc->WritingTargetAmount = 0;
+      doc->WritingTargetProgress = 0;
+      ::MarkUiDirty();
+    }
+    ExecuteWritingTargetDialog(*doc);
+  };
+  AlignControls();
+  SetDropTarget((EditOptions.Flags & 1) != 0);
+
+  g_mainForm = this;
+  SetMainWindowService(this);
+  RegisterMainCommandHost();
+  SetInstanceRequestHandler(this);
+  StartInstanceListener();
+  if (Application) {
+    Application->OnIdle = [this](bool&) { AppIdle(); };
+    Application->OnException = [this](const std::exception& error) { AppException(error); };
+  }
+  LastSafeguardPass = GetTickCount31();
+  for (const auto& [id, ms] : {std::pair<uint32_t, uint32_t>{mtMain, 100},
+                               {mtFontCache, 10000},
+                               {mtSpelling, 10},
+                               {mtSpellIcon, 300},
+                               {mtTicker, 150}})
+    SetTimer(Handle(), id, ms);
+}
+
+TMainForm::~TMainForm() {
+  FClosing = true;
+  for (uint32_t id : {mtMain, mtFontCache, mtSpelling, mtSpellIcon, mtTicker}) KillTimer(Handle(), id);
+  StopInstanceListener();
+  if (&GetInstanceRequestHandler() == this) SetInstanceRequestHandler(nullptr);
+  if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
+  UnregisterMainCommandHost();
+  if (Application) {
+    Application->OnIdle = nullptr;
+    Application->OnException = nullptr;
+  }
+  DestroyCommandBarBand();
+  if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+void TMainForm::WndProc(TMessage& msg) {
+  switch (msg.Msg) {
+    case WM_STARTUP_DONE:
+      StartupDone();
+      msg.Result = 0;
+      return;
+    case WM_TIMER:
+      TimerStep(static_cast<uint32_t>(msg.WParam));
+      msg.Result = 0;
+      return;
+    default: TCommandForm::WndProc(msg);
+  }
+}
+
+bool TMainForm::CloseQuery() {
+  // The documents are closed by the shut-down, which asks about their
+  // changes.
+  if (!TCommandForm::CloseQuery()) return false;
+  FClosing = true;
+  return true;
+}
+
+void TMainForm::DragOver(const TDataObject& data, TShiftState, TPoint, uint32_t& effect) {
+  effect = data.Files().empty() ? deNone : (effect & deCopy ? deCopy : effect & (deMove | deLink));
+}
+
+void TMainForm::DragDrop(const TDataObject& data, TShiftState, TPoint, uint32_t& effect) {
+  const std::vector<std::string> files = data.Files();
+  if (files.empty()) {
+    effect = deNone;
+    return;
+  }
+  for (const std::string& path : files) GetOpenDocumentsService().OpenPath(path);
+  effect = deCopy;
+}
+
+void TMainForm::StartupDone() {
+  SetStartingUp(false);
+  MarkUiDirty();
+}
+
+// ---------------------------------------------------------------- other copies
+
+int64_t TMainForm::HandleInstanceRequest(uint32_t code, const std::string& path) {
+  if ((Application && Application->Terminated()) || HandlingException() || StartMode() >= smPrint) return 0;
+  switch (code) {
+    case irRestore:
+      if (WindowState() == TWindowState::wsMinimized) SetWindowState(TWindowState::wsNormal);
+      BringToFront();
+      return 0;
+    case irPing: return 1;
+    case irOpenFile:
+    case irPrintFile:
+      // Only absolute paths of a sane length are taken; opening waits for
+      // the idle handler, as it may ask questions.
+      if (!IsAcceptableRequestPath(path)) return 0;
+      FPendingRequests.push_back(TInstanceRequest{code, path});
+      return 1;
+    case irIsMinimized: return WindowState() == TWindowState::wsMinimized ? 1 : 0;
+    case irMinimize: SetWindowState(TWindowState::wsMinimized); return 0;
+    case irIsTestCopy: return HasSwitch(swDontLoadSettings) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+void TMainForm::ServeInstanceRequest() {
+  if (FPendingRequests.empty() || PendingWork(pwInstanceRequest) || !Enabled()) return;
+  PendingWork(pwInstanceRequest) = 1;
+  const TInstanceRequest request = FPendingRequests.front();
+  FPendingRequests.pop_front();
+  struct TClear {
+    ~TClear() { PendingWork(pwInstanceRequest) = 0; }
+  } clear;
+  TOpenDocumentsService& docs = GetOpenDocumentsService();
+  // A document open before the request stays open after printing it.
+  std::vector<TDoc*> before = docs.OpenDocuments();
+  TDoc* doc = docs.OpenPath(request.Path);
+  if (!doc || request.Code != irPrintFile) return;
+  const bool openedHere = std::find(before.begin(), before.end(), doc) == before.end();
+  PushCommandTargetDoc(doc);
+  struct TPop {
+    ~TPop() { PopCommandTargetDoc(); }
+  } pop;
+  ExecuteCommand(280);
+  if (openedHere && IsOpenDocument(doc)) docs.CloseDocument(*doc, false);
+}
+
+// ---------------------------------------------------------------- foundation's questions
+
+void TMainForm::MarkUiDirty() { ::MarkUiDirty(); }
+
+void TMainForm::PlaceFormAtBottom(TForm* form, uint8_t statusBarHeights) {
+  if (!form) return;
+  const TPoint origin = ClientToScreen(TPoint{0, 0});
+  const int32_t left = origin.X + (ClientWidth() - form->Width()) / 2;
+  const int32_t bottom = origin.Y + ClientHeight() - statusBarHeights * FStatusBar->Height();
+  form->SetBounds(left, bottom - form->Height(), form->Width(), form->Height());
+}
+
+void TMainForm::HandleClipboardMessage(TMessage& msg) {
+  int32_t id = 0;
+  switch (msg.Msg) {
+    case WM_CUT: id = cmdCut; break;
+    case WM_COPY: id = cmdCopy; break;
+    case WM_PASTE: id = cmdPaste; break;
+    case WM_CLEAR: id = cmdClear; break;
+    default: return;
+  }
+  ExecuteCommand(id);
+  msg.Result = 1;
+}
+
+void TMainForm::SetProgress(int32_t position) { FStatusBar->SetProgress(position); }
+
+void TMainForm::BeginProgress(int32_t maximum, const char* text) {
+  if (!FStatusBar->Visible()) return;
+  FStatusBar->SetProgressRange(0, maximum);
+  FStatusBar->SetProgress(0);
+  FStatusBar->ShowMessage(1, text ? text : "");
+  PendingWork(pwProgressShown) = 1;
+}
+
+void TMainForm::EndProgress(bool fill) {
+  if (!FStatusBar->Visible()) return;
+  if (fill) FStatusBar->SetProgress(FStatusBar->ProgressMaximum());
+  FStatusBar->ShowMessage(0, std::string());
+  PendingWork(pwProgressShown) = 0;
+}
+
+void TMainForm::ShowStatusMessage(uint8_t kind, std::string_view text) {
+  FStatusBar->ShowMessage(kind, std::string(text));
+}
+
+void TMainForm::SuspendProgress() {
+  if (!PendingWork(pwProgressShown)) return;
+  FProgressSaved = true;
+  FSavedPosition = FStatusBar->ProgressPosition();
+  FSavedMaximum = FStatusBar->ProgressMaximum();
+  FSavedProgressText = FStatusBar->MessageText();
+}
+
+void TMainForm::ResumeProgress() {
+  if (!FProgressSaved) return;
+  FProgressSaved = false;
+  FStatusBar->SetProgressRange(0, FSavedMaximum);
+  FStatusBar->SetProgress(FSavedPosition);
+  FStatusBar->ShowMessage(1, FSavedProgressText);
+  PendingWork(pwProgressShown) = 1;
+}
+
+void TMainForm::SaveStatusMessage() {
+  if (FStatusNesting == 0) {
+    FSavedKind = FStatusBar->MessageKind();
+    FSavedText = FStatusBar->MessageText();
+  }
+  ++FStatusNesting;
+}
+
+void TMainForm::RestoreStatusMessage() {
+  if (FStatusNesting <= 0) return;
+  if (--FStatusNesting == 0) FStatusBar->ShowMessage(FSavedKind, FSavedText);
+}
+
+// ---------------------------------------------------------------- interface refresh
+
+void TMainForm::UpdateUi() {
+  if (PendingWork(pwUiRunning) || (Application && Application->Terminated()) || HandlingException() ||
+      PendingWork(pwUiSuspended))
+    return;
+  TDoc* active = GetActiveDoc();
+  if (active && !active->OpenOperations.empty()) return;
+  PendingWork(pwUiDirty) = 0;
+  PendingWork(pwUiRunning) = 1;
+  PushCommandTargetDoc(active);
+  try {
+    // The menu refreshes when it opens; the band and the status bar here.
+    if (TCommandBarBand* band = CommandBarBand()) band->Fill();
+    UpdateStatusBar();
+    AlignControls();
+  } catch (...) {
+    // A failing refresh stops here; the next one starts afresh.
+  }
+  PopCommandTargetDoc();
+  PendingWork(pwUiRunning) = 0;
+}
+
+void TMainForm::UpdateStatusBar() {
+  TStatusFacts facts;
+  if (TDoc* doc = GetActiveDoc()) {
+    facts.HasDocument = true;
+    facts.PrintLayout = doc->ViewMode == vmPrintLayout;
+    facts.ViewMode = doc->ViewMode;
+    facts.Modified = doc->Modified != 0;
+    facts.ReadOnly = doc->IsReadOnly();
+    facts.SectionCount = std::max(1, doc->SectionCount());
+    facts.Zoom = doc->Zoom;
+    facts.CharsNoSpaces = doc->CountedCharsNoSpaces;
+    facts.Chars = doc->CountedChars;
+    facts.Words = doc->CountedWords;
+    if (doc->HasSelection()) {
+      const TWordCounts counts = CountSelection(*doc);
+      facts.CharsNoSpaces = counts.CharsNoSpaces;
+      facts.Chars = counts.Chars;
+      facts.Words = counts.Words;
+    }
+    if (doc->FileHandle) facts.FileSize = doc->SizeAtOpen;
+    facts.WritingTimeMs = doc->EditingTime;
+    facts.TargetAmount = doc->WritingTargetAmount;
+    facts.TargetProgress = doc->WritingTargetProgress;
+    facts.TargetUnit = doc->WritingTargetUnit;
+  }
+  FStatusBar->FieldSet =
+      (ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields) | (1u << sbNotifications);
+  FStatusBar->ClientWidth = ClientWidth();
+  FStatusBar->Fill(facts);
+}

@@ -1,0 +1,142 @@
+// The application's one main window: it holds the document windows, the
+// main menu, the tool band and the status bar, answers the requests of
+// other running copies, does the deferred work of the pending-work flags
+// when the message queue empties (the idle handler) and on its timers, and
+// takes over the errors that escape a command (emergency saving).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "foundation/forms/BaseForms.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/startup/InstanceHandOver.h"
+
+class TDoc;
+class TStatusBar;
+
+// Timers of the main window.
+enum : uint32_t {
+  mtMain = 1,        // 100 ms: memory, safeguards, zoom-button repeat, background layout
+  mtFontCache = 2,   // 10 s
+  mtSpelling = 9,    // 10 ms: writing-target blink
+  mtSpellIcon = 10,  // 300 ms: spelling-indicator animation
+  mtTicker = 12,     // 150 ms: the ticker hook of a focused pop-up list
+};
+
+// A file that another copy asked to open (irOpenFile) or print
+// (irPrintFile).
+struct TInstanceRequest {
+  uint32_t Code = 0;
+  std::string Path;
+  bool operator==(const TInstanceRequest&) const = default;
+};
+
+// The longest path another copy may hand over, in characters.
+constexpr size_t kMaxRequestPathLength = 1024;
+// True for a request path this copy takes: absolute, valid UTF-8 without
+// control characters, at most kMaxRequestPathLength characters.
+bool IsAcceptableRequestPath(const std::string& path);
+
+class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TMainWindowService {
+ public:
+  TMainForm();
+  ~TMainForm() override;
+  const char* ClassName() const override { return "TMainForm"; }
+  void WndProc(TMessage& msg) override;
+  bool CloseQuery() override;
+  // Files dropped from the desktop open, each of them (when the Edit
+  // options let the window take them).
+  void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+
+  // Requests of other copies (answered on the main thread, never opening
+  // anything inside the request: files are queued for the idle handler).
+  int64_t HandleInstanceRequest(uint32_t code, const std::string& path) override;
+  const std::deque<TInstanceRequest>& PendingRequests() const { return FPendingRequests; }
+
+  // What foundation code asks of the main window.
+  TForm* GetMainForm() override { return this; }
+  void MarkUiDirty() override;
+  void PlaceFormAtBottom(TForm* form, uint8_t statusBarHeights) override;
+  void HandleClipboardMessage(TMessage& msg) override;
+  void SetProgress(int32_t position) override;
+  void BeginProgress(int32_t maximum, const char* text) override;
+  void EndProgress(bool fill) override;
+  bool Closing() override { return FClosing; }
+  void ShowStatusMessage(uint8_t kind, std::string_view text) override;
+
+  // Status-bar message services for nested users.
+  void SuspendProgress();
+  void ResumeProgress();
+  void SaveStatusMessage();
+  void RestoreStatusMessage();
+  void ResetStatusNesting() { FStatusNesting = 0; }
+
+  // The interface refresh: does nothing while it runs, while the program
+  // terminates or handles an error, or while the refresh is suspended.
+  void UpdateUi();
+  void UpdateStatusBar();
+  TStatusBar* StatusBar() const { return FStatusBar; }
+
+  // The idle handler: runs once each time the message queue empties.
+  void AppIdle();
+  // The work of a timer.
+  void TimerStep(uint32_t id);
+  // The error event of the application: an error inside a change of a
+  // document gives that document up (after a recovery copy and an offer to
+  // save it); any other error is only shown.
+  void AppException(const std::exception& error);
+  // The start-up is done: the idle handler and the timers start working.
+  void StartupDone();
+  // The session ends: the settings are written once and every document is
+  // closed without questions, a modified one only after its safe copy.
+  void EndSession();
+  // The removable drive the program runs from is about to go (complete
+  // false) or has gone (true); false when the removal is refused.
+  bool ProgramDriveRemoval(bool complete);
+
+  // Timer 12 calls this while it is set (a focused pop-up list).
+  std::function<void()> TickerHook;
+  // The idle handler activates this document when it is still open.
+  TDoc* DocToActivate = nullptr;
+  // The tick at which a timed safeguard pass first became due (0 none),
+  // and the tick of the last safe-copy pass (0x7FFFFFFF while one runs).
+  uint32_t DeferredSafeguardStart = 0;
+  uint32_t LastSafeguardPass = 0;
+  // The tick of the first idle call after start-up (0 until then).
+  uint32_t FirstIdleTick = 0;
+  // The spelling-indicator frame (0..5, advanced by timer 10).
+  int32_t SpellFrame = 0;
+
+ private:
+  void ServeInstanceRequest();
+  void Safeguards();
+  void TimedBackups();
+  void SafeCopies();
+  void CountWords();
+  void BlinkWritingTarget();
+
+  TStatusBar* FStatusBar = nullptr;
+  std::deque<TInstanceRequest> FPendingRequests;
+  bool FClosing = false;
+  // Saved status message and progress.
+  int32_t FStatusNesting = 0;
+  uint8_t FSavedKind = 0;
+  std::string FSavedText;
+  bool FProgressSaved = false;
+  int32_t FSavedPosition = 0, FSavedMaximum = 0;
+  std::string FSavedProgressText;
+  uint32_t FLastCountSlice = 0;
+};
+
+// The main window; null outside its life.
+TMainForm* GetMainForm();
+// The main window made for the start-up (the program's CreateMainForm).
+TForm* CreateMainForm();
+// The name an emergency save suggests for a document's path.
+std::string EmergencySaveName(const std::string& path);
+// True when the status bar is switched on and shown.
+bool IsStatusBarVisible();

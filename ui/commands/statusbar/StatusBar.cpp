@@ -1,0 +1,510 @@
+#include "ui/commands/statusbar/StatusBar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/NumberFormat.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/startup/UserActivity.h"
+#include "foundation/texts/TextLocalization.h"
+#include "document/model/doc/Document.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/forms/BrowseStringList.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+// Default field widths at 96 dpi, by kind.
+constexpr int32_t kDefaultWidths[sbFieldCount] = {40, 40, 40,  20, 53, 50, 33,  30, 30, 30, 30,
+                                                  50, 50, 100, 24, 24, 24, 150, 40, 22, 22};
+// The kinds that act on a click.
+constexpr uint32_t kClickSet = 0x1DE7EF;
+// Commands of the fields.
+constexpr int32_t cmdSave = 180, cmdWordCount = 600, cmdZoomDialog = 6200, cmdDraftView = 8100,
+                  cmdPrintLayoutView = 8101, cmdDraftWrapView = 8102, cmdToggleInsert = 3720, cmdLanguage = 12440,
+                  cmdZoom = 206100;
+
+constexpr TColor kTextColor = RGBColor(0, 0, 0);
+constexpr TColor kWarningColor = RGBColor(255, 0, 0);
+constexpr TColor kSliderColor = RGBColor(0, 0, 128);
+constexpr TColor kHotSliderColor = RGBColor(100, 149, 237);
+constexpr TColor kLineColor = RGBColor(160, 160, 160);
+constexpr TColor kFaceColor = RGBColor(216, 216, 216);  // the face colour at nine tenths
+
+bool Bit(uint32_t set, int kind) { return (set >> kind) & 1u; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+std::string FormatElapsedTime(double ms) {
+  if (!(ms > 0)) ms = 0;
+  const int64_t total = static_cast<int64_t>(ms);
+  const int64_t hours = total / 3600000;
+  const int64_t minutes = (total - hours * 3600000) / 60000;
+  const int64_t seconds = (total - hours * 3600000 - minutes * 60000) / 1000;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.2lld:%.2lld:%.2lld", static_cast<long long>(hours), static_cast<long long>(minutes),
+                static_cast<long long>(seconds));
+  return buf;
+}
+
+std::string PageTotalText(int32_t total, bool limitReached, bool complete) {
+  if (limitReached || (!complete && total > 1000)) return std::to_string(std::max(total, 1000)) + "+";
+  return std::to_string(total);
+}
+
+int32_t ZoomOnTrack(int32_t dx, int32_t h, int32_t s2) {
+  const int32_t c = dx - h;
+  // A track without width has only its centre.
+  if (h <= 0 || std::abs(c) <= s2) return 100;
+  if (dx < h) {
+    const int32_t z = std::max(10, MulDiv(dx, 90, h) + 10);
+    return (z + 2) / 5 * 5;
+  }
+  const int32_t z = std::min(500, MulDiv(c + 1, 400, h) + 100);
+  return (z + 5) / 10 * 10;
+}
+
+std::string StatusFieldText(int kind, const TStatusFacts& f) {
+  if (!f.HasDocument) return {};
+  switch (kind) {
+    case sbPage:
+      if (f.PrintLayout)
+        return Format(
+            Txt(txtSbPageSection),
+            {f.Page, PageTotalText(f.PageTotal, f.PageLimitReached, f.PaginationComplete), f.Section, f.SectionCount});
+      return Format(Txt(txtSbSection), {f.Section, f.SectionCount});
+    case sbModified: return f.Modified ? Txt(txtSbModified) : std::string();
+    case sbLanguage: return f.Language;
+    case sbCharsNoSpaces: return Format(Txt(txtSbChars), {FormatNumberGrouped(f.CharsNoSpaces)});
+    case sbChars: return Format(Txt(txtSbChars), {FormatNumberGrouped(f.Chars)});
+    case sbWords: return Format(Txt(txtSbWords), {FormatNumberGrouped(f.Words)});
+    case sbFileSize:
+      return f.FileSize < 0 ? std::string() : Format(Txt(txtFileSizeBytes), {FormatNumberGrouped(f.FileSize)});
+    case sbWritingTime: return FormatElapsedTime(f.WritingTimeMs);
+    case sbTarget: {
+      if (f.TargetAmount < 1) return {};
+      const int32_t progress = f.TargetProgress == kTargetReached ? f.TargetAmount : std::max(0, f.TargetProgress);
+      return "   " + Format(Txt(f.TargetUnit == 2 ? txtSbTargetWords : txtSbTargetChars), {progress, f.TargetAmount}) +
+             "   ";
+    }
+    case sbZoom: return std::to_string(f.Zoom) + "%";
+    default: return {};
+  }
+}
+
+// ---------------------------------------------------------------- the bar
+
+TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
+  FInsetX = ScaleByDpi(6);
+  FInsetY = ScaleByDpi(3);
+  for (int k = 0; k < sbFieldCount; ++k) FFields[static_cast<size_t>(k)].Width = ScaleByUiFont(kDefaultWidths[k]);
+  SetHeight(Canvas().TextHeight("Ag") + LineWidth() + 2 * FInsetY);
+  Align = TAlign::alBottom;
+  ShowHint = true;
+  OnCommand = [](int32_t id) { ExecuteCommand(id); };
+}
+
+int32_t TStatusBar::LineWidth() const { return std::max(1, UiMetrics.ThinLine); }
+
+int32_t TStatusBar::EdgeLines() const {
+  int32_t e = 0;
+  if (ClientWidth > 0 && Left() + Width() < ClientWidth) ++e;
+  if (Left() > 0) ++e;
+  return e;
+}
+
+void TStatusBar::Fill(const TStatusFacts& facts) {
+  if (facts.ViewMode != FLastViewMode) {
+    FFields[sbPage].Width = 0;
+    FFields[sbLine].Width = 0;
+    FLastViewMode = facts.ViewMode;
+  }
+  FFacts = facts;
+  for (int k = sbFieldCount - 1; k >= 0; --k) {
+    TStatusField& field = FFields[static_cast<size_t>(k)];
+    field.Text = Bit(FieldSet, k) ? StatusFieldText(k, facts) : std::string();
+    field.TextWidth = field.Text.empty() ? 0 : Canvas().TextWidth(field.Text);
+    if (!field.Text.empty()) field.Width = std::max(field.Width, field.TextWidth + 2 * FInsetX);
+  }
+  Invalidate();
+}
+
+void TStatusBar::ShowMessage(uint8_t kind, const std::string& text) {
+  if (kind == FMessageKind && text == FMessageText) return;
+  FMessageKind = kind;
+  FMessageText = text;
+  if (kind == 0 && !text.empty()) FMessageKind = 2;
+  if (kind == 0 && text.empty()) FMessageText.clear();
+  Invalidate();
+}
+
+void TStatusBar::SetProgressRange(int32_t minimum, int32_t maximum) {
+  FMinimum = minimum;
+  FMaximum = std::max(minimum, maximum);
+  FPosition = std::clamp(FPosition, FMinimum, FMaximum);
+  Invalidate();
+}
+
+int32_t TStatusBar::ProgressSegments(int32_t position) const {
+  if (FMaximum == FMinimum) return 0;
+  return std::clamp(MulDiv(position - FMinimum, 20, FMaximum - FMinimum), 0, 20);
+}
+
+void TStatusBar::SetProgress(int32_t position) {
+  position = std::clamp(position, FMinimum, FMaximum);
+  const bool changed = ProgressSegments(position) != ProgressSegments(FPosition);
+  FPosition = position;
+  if (changed) Invalidate();
+}
+
+void TStatusBar::FitFields() {
+  const int32_t g = LineWidth();
+  uint32_t hidden = 0;
+  int32_t required = EdgeLines() * g;
+  for (int k = sbFieldCount - 1; k >= 0; --k) {
+    if (!Bit(FieldSet, k)) continue;
+    if ((k == sbSpelling && FFacts.ReadOnly) || (k == sbNotifications && !NotificationShown)) {
+      hidden |= 1u << k;
+      continue;
+    }
+    required += FFields[static_cast<size_t>(k)].Width + (k <= sbDraft ? g : 0);
+  }
+  for (int k = sbTarget; k >= 0; --k) {
+    if (Width() >= required) break;
+    if (Bit(FieldSet, k) && !Bit(hidden, k)) {
+      hidden |= 1u << k;
+      required -= FFields[static_cast<size_t>(k)].Width + g;
+    }
+  }
+  if (hidden != FAutoHidden) Invalidate();
+  FAutoHidden = hidden;
+}
+
+bool TStatusBar::FieldVisible(int kind) const { return Bit(FieldSet, kind) && !Bit(FAutoHidden, kind); }
+
+TRect TStatusBar::GetFieldRect(int kind) {
+  FitFields();
+  if (!FieldVisible(kind)) return TRect{};
+  const int32_t g = LineWidth();
+  int32_t d = Width() - EdgeLines() * g;
+  for (int k = 0; k < sbFieldCount; ++k)
+    if (FieldVisible(k)) d -= FFields[static_cast<size_t>(k)].Width + (k <= sbTarget ? g : 0);
+  int32_t x = Left() <= 0 ? -g : 0;
+  for (int k = 0; k <= kind; ++k) {
+    if (!FieldVisible(k)) continue;
+    if (k <= sbDraft) x += g;
+    const int32_t w = FFields[static_cast<size_t>(k)].Width;
+    if (k == kind) {
+      const int32_t shift = k >= sbDraft ? std::max(0, d) : 0;
+      return TRect{x + shift, g, x + shift + w, Height()};
+    }
+    x += w;
+  }
+  return TRect{};
+}
+
+uint8_t TStatusBar::FieldAt(TPoint p) {
+  if (BrowseStringListOpen()) return sbNone;
+  FitFields();
+  for (int k = sbFieldCount - 1; k >= 0; --k) {
+    if (!FieldVisible(k)) continue;
+    const TRect r = GetFieldRect(k);
+    if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) {
+      if (FFacts.HasDocument || k == sbColorMode || k == sbNotifications) return static_cast<uint8_t>(k);
+      return sbNone;
+    }
+  }
+  return sbNone;
+}
+
+std::array<TRect, 4> TStatusBar::GetZoomParts(bool trackForZoom) {
+  const TRect f = GetFieldRect(sbZoomSlider);
+  const int32_t g = LineWidth(), s2 = 2 * g, s3 = 3 * g, s4 = 4 * g;
+  int32_t b = Canvas().TextHeight("Ag") + s2;
+  if ((b & 1) != (g & 1)) ++b;
+  const int32_t t = (Height() - 1 - b) / 2;
+  const TRect minus{f.Left + FInsetX, f.Top + t, f.Left + FInsetX + b, f.Top + t + b};
+  const TRect plus{f.Right - FInsetX - b, f.Top + t, f.Right - FInsetX, f.Top + t + b};
+  TRect track{minus.Right + s4, minus.Top, plus.Left - s4, minus.Bottom};
+  const int32_t h = std::max(0, (track.Right - track.Left) / 2);
+  const int32_t zoom = FFacts.Zoom;
+  const int32_t shift = zoom >= 100 ? MulDiv(h, zoom - 100, 400) : MulDiv(h, zoom - 10, 90) - h;
+  const int32_t thumbLeft = track.Left + h - s2 + (h > 0 ? shift : 0);
+  const TRect thumb{thumbLeft, minus.Top, thumbLeft + s4, minus.Bottom};
+  if (!trackForZoom) {
+    track.Top += s3;
+    track.Bottom -= s3;
+  }
+  return {minus, track, thumb, plus};
+}
+
+uint8_t TStatusBar::ZoomPartAt(TPoint p) {
+  const auto parts = GetZoomParts(true);
+  static constexpr int kOrder[4] = {3, 2, 1, 0};
+  for (int i : kOrder) {
+    const TRect& r = parts[static_cast<size_t>(i)];
+    if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) return static_cast<uint8_t>(i);
+  }
+  return sbNone;
+}
+
+int32_t TStatusBar::ZoomAt(int32_t x) {
+  const TRect track = GetZoomParts(true)[1];
+  const int32_t h = (track.Right - track.Left) / 2;
+  return ZoomOnTrack(x - track.Left, h, 2 * LineWidth());
+}
+
+// ---------------------------------------------------------------- painting
+
+void TStatusBar::DrawField(int kind, const TRect& r) {
+  TCanvas& c = Canvas();
+  const TStatusField& field = FFields[static_cast<size_t>(kind)];
+  const int32_t g = LineWidth();
+  if (kind == sbTarget && FFacts.TargetAmount > 0) {
+    if (FFacts.TargetProgress == kTargetReached) {
+      c.Brush.Color = BlinkPhase ? RGBColor(0, 240, 0) : RGBColor(0, 208, 0);
+      c.FillRect(r);
+    } else {
+      const int32_t w = MulDiv(r.Right - r.Left, std::max(0, FFacts.TargetProgress), FFacts.TargetAmount);
+      c.Brush.Color = RGBColor(0, 224, 0);
+      c.FillRect(TRect{r.Left, r.Top, r.Left + std::max(0, w), r.Bottom});
+    }
+    c.Brush.Color = FFacts.TargetProgress < 0 ? kWarningColor : RGBColor(0, 160, 0);
+    c.FrameRect(r);
+    if (FFacts.TargetProgress < 0) c.FrameRect(TRect{r.Left + g, r.Top + g, r.Right - g, r.Bottom - g});
+  }
+  if (kind == sbDraft || kind == sbDraftWrap || kind == sbPrintLayout) {
+    c.Brush.Color = kTextColor;
+    const int32_t w = (r.Right - r.Left);
+    const int32_t len =
+        kind == sbPrintLayout ? std::max(6, w * 55 / 100) : std::max(2, w * (kind == sbDraft ? 40 : 55) / 100);
+    const int32_t x = r.Left + (w - len) / 2, top = r.Top + (r.Bottom - r.Top) / 2 - 4 * g;
+    if (kind == sbPrintLayout) {
+      c.Brush.Color = clWhite;
+      c.FillRect(TRect{x, top - 2 * g, x + len, top + 10 * g});
+      c.Brush.Color = kTextColor;
+      c.FrameRect(TRect{x, top - 2 * g, x + len, top + 10 * g});
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int32_t y = top + i * 2 * g + (kind == sbPrintLayout ? g : 0);
+      const int32_t inset = kind == sbPrintLayout ? 2 * g : 0;
+      c.FillRect(TRect{x + inset, y, x + len - inset, y + g});
+    }
+  }
+  if (kind == sbZoomSlider) {
+    const auto parts = GetZoomParts();
+    c.Brush.Color = kSliderColor;
+    for (int i = 0; i < 4; ++i) {
+      if (FPressedZoom == i) c.Brush.Color = kHotSliderColor;
+      const TRect& p = parts[static_cast<size_t>(i)];
+      const int32_t my = (p.Top + p.Bottom) / 2;
+      if (i == 0 || i == 3) {
+        c.FillRect(TRect{p.Left + 2 * g, my - g / 2, p.Right - 2 * g, my - g / 2 + g});
+        if (i == 3) {
+          const int32_t mx = (p.Left + p.Right) / 2;
+          c.FillRect(TRect{mx - g / 2, p.Top + 2 * g, mx - g / 2 + g, p.Bottom - 2 * g});
+        }
+      } else if (i == 1) {
+        c.FillRect(TRect{p.Left, my - g / 2, p.Right, my - g / 2 + g});
+        const int32_t mx = (p.Left + p.Right) / 2;
+        c.FillRect(TRect{mx - g / 2, p.Top, mx - g / 2 + g, p.Bottom});
+      } else {
+        c.FillRect(p);
+      }
+      c.Brush.Color = kSliderColor;
+    }
+  }
+  if (!field.Text.empty()) {
+    c.Font.Color = (kind == sbModified) ? kWarningColor : kTextColor;
+    c.Brush.Style = TBrushStyle::bsClear;
+    const int32_t x = kind == sbTarget ? r.Left + (r.Right - r.Left - field.TextWidth) / 2 : r.Left + FInsetX;
+    c.TextOut(x, FInsetY, field.Text);
+    c.Brush.Style = TBrushStyle::bsSolid;
+  }
+  const bool clickable = Bit(kClickSet, kind);
+  const bool activeView = (kind == sbDraft && FFacts.ViewMode == 1) || (kind == sbDraftWrap && FFacts.ViewMode == 2) ||
+                          (kind == sbPrintLayout && FFacts.ViewMode == 0);
+  const bool marked =
+      kind != sbIcons && kind != sbZoomSlider &&
+      (FPressed == kind || (FPressed == sbNone && FPressedZoom == sbNone && FHovered == kind) || activeView);
+  if (marked) {
+    c.Brush.Color = clickable ? RGBColor(0, 0, 255) : RGBColor(128, 128, 192);
+    c.FrameRect(r);
+  }
+}
+
+void TStatusBar::Paint() {
+  TCanvas& c = Canvas();
+  const int32_t g = LineWidth();
+  const TRect all = ClientRect();
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = kLineColor;
+  c.FillRect(TRect{0, 0, all.Right, g});
+  c.Brush.Color = kFaceColor;
+  c.FillRect(TRect{0, g, all.Right, all.Bottom});
+  if (FMessageKind != 0) {
+    int32_t x = FInsetX;
+    if (FMessageKind == 1) {
+      const int32_t s = (Height() - 1) * 3 / 10 + ((Height() - 1) % 2);
+      const int32_t w = 20 * (g + s) + g + 2, h = 2 * g + s + 2;
+      const int32_t top = (Height() - h) / 2;
+      c.Brush.Color = RGBColor(105, 105, 105);
+      c.FrameRect(TRect{x, top, x + w, top + h});
+      c.Brush.Color = RGBColor(123, 104, 238);
+      const int32_t segments = ProgressSegments(FPosition);
+      for (int32_t i = 0; i < segments; ++i) {
+        const int32_t sx = x + 1 + g + i * (s + g);
+        c.FillRect(TRect{sx, top + 1 + g, sx + s, top + 1 + g + s});
+      }
+      x += w + 2 * FInsetX + 2;
+    }
+    c.Font.Color = kTextColor;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(x, FInsetY + 1, FMessageText);
+    c.Brush.Style = TBrushStyle::bsSolid;
+    return;
+  }
+  FitFields();
+  for (int k = 0; k < sbFieldCount; ++k) {
+    if (!FieldVisible(k) || (!FFacts.HasDocument && k != sbColorMode && k != sbNotifications)) continue;
+    const TRect r = GetFieldRect(k);
+    DrawField(k, r);
+    if (k <= sbTarget) {
+      c.Brush.Color = kLineColor;
+      c.FillRect(TRect{r.Right, r.Top, r.Right + g, r.Bottom});
+    }
+  }
+}
+
+// ---------------------------------------------------------------- mouse
+
+std::string TStatusBar::HintAt(int32_t x, int32_t y, TRect& bound) {
+  const uint8_t field = FieldAt(TPoint{x, y});
+  if (field != sbDraft && field != sbDraftWrap && field != sbPrintLayout) return {};
+  bound = GetFieldRect(field);
+  return GetCommandManager().GetCommandCaption(FieldCommand(field), ccEmptyIfUnknown);
+}
+
+int32_t TStatusBar::FieldCommand(int kind) {
+  switch (kind) {
+    case sbModified: return cmdSave;
+    case sbInsert: return cmdToggleInsert;
+    case sbLanguage: return cmdLanguage;
+    case sbCharsNoSpaces:
+    case sbChars:
+    case sbWords:
+    case sbFileSize: return cmdWordCount;
+    case sbDraft: return cmdDraftView;
+    case sbDraftWrap: return cmdDraftWrapView;
+    case sbPrintLayout: return cmdPrintLayoutView;
+    case sbZoom: return cmdZoomDialog;
+    default: return 0;
+  }
+}
+
+void TStatusBar::ClickField(int kind) {
+  if (kind == sbTarget) {
+    if (OnWritingTarget) OnWritingTarget();
+    return;
+  }
+  const int32_t id = FieldCommand(kind);
+  if (id != 0 && OnCommand) OnCommand(id);
+}
+
+void TStatusBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  const uint8_t field = FieldAt(TPoint{x, y});
+  if (field == sbNone) return;
+  if (Bit(kClickSet, field) && (field != sbModified || IsCommandEnabled(cmdSave))) {
+    FPressed = field;
+    Invalidate();
+  }
+  FRepeatStepped = false;
+  if (field == sbZoomSlider) {
+    const uint8_t part = ZoomPartAt(TPoint{x, y});
+    if (part != 1) {
+      FPressedZoom = part;
+      Invalidate();
+    }
+    FPressTick = GetTickCount31();
+    FRepeatCount = 0;
+  }
+}
+
+void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbRight) {
+    ShowFieldMenu(FieldAt(TPoint{x, y}), ClientToScreen(TPoint{x, y}));
+    return;
+  }
+  if (button != TMouseButton::mbLeft) return;
+  const uint8_t field = FieldAt(TPoint{x, y});
+  if (FPressed != sbNone && field == FPressed) {
+    ClickField(FPressed);
+  } else if (field == sbZoomSlider && FFacts.HasDocument) {
+    const uint8_t part = ZoomPartAt(TPoint{x, y});
+    if ((FPressedZoom == 0 || FPressedZoom == 3) && part == FPressedZoom) {
+      // A short click steps once; a held button already stepped.
+      if (!FRepeatStepped) ZoomButtonStep();
+    } else if (part == 1 && FPressedZoom == sbNone) {
+      int32_t zoom = ZoomAt(x);
+      if (zoom != FFacts.Zoom) ExecuteParamCommand(cmdZoom, &zoom);
+    }
+  }
+  FRepeatStepped = false;
+  FPressed = FPressedZoom = sbNone;
+  Invalidate();
+}
+
+void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || (field != sbPage && field != sbLine) || doc->EditedHeaderFooter) return;
+  // The caret fields list the bookmarks to go to.
+  std::vector<std::string> names;
+  for (const std::u16string& name : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(name));
+  ShowBrowseStringList(names, screen, [names](int32_t index) {
+    TDoc* active = GetActiveDoc();
+    if (active && index >= 0 && index < static_cast<int32_t>(names.size()))
+      active->GoToBookmark(Utf8ToUtf16(names[static_cast<size_t>(index)]), false, nullptr);
+  });
+}
+
+void TStatusBar::ZoomButtonStep() {
+  if (FPressedZoom != 0 && FPressedZoom != 3) return;
+  int32_t zoom = FPressedZoom == 0 ? std::max(10, FFacts.Zoom - 10) : std::min(500, FFacts.Zoom + 10);
+  if (zoom != FFacts.Zoom) {
+    ExecuteParamCommand(cmdZoom, &zoom);
+    // The next step starts from the new value even before the refresh.
+    FFacts.Zoom = zoom;
+  }
+  FRepeatStepped = true;
+}
+
+void TStatusBar::ZoomRepeat() {
+  if (FPressedZoom != 0 && FPressedZoom != 3) return;
+  const uint32_t since = (GetTickCount31() - FPressTick) & 0x7FFFFFFF;
+  if (since <= (FRepeatCount == 0 ? 350u : 50u)) return;
+  ZoomButtonStep();
+  ++FRepeatCount;
+  FPressTick = GetTickCount31();
+}
+
+void TStatusBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseMove(shift, x, y);
+  FInside = true;
+  const uint8_t field = FieldAt(TPoint{x, y});
+  if (field != FHovered) {
+    FHovered = field;
+    Invalidate();
+  }
+}
+
+void TStatusBar::MouseLeave() {
+  FInside = false;
+  FHovered = sbNone;
+  Invalidate();
+}

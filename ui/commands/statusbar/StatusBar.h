@@ -1,0 +1,171 @@
+// The status bar along the bottom of the main window: up to 21 fields about
+// the active document and two global ones, or instead a message alone or
+// behind a progress bar.  The interface refresh fills the texts
+// (TStatusBar::Fill); painting, hit testing and clicks read what it left.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/controls/Controls.h"
+
+// Field kinds.
+enum : int {
+  sbPage = 0,
+  sbLine = 1,
+  sbModified = 2,
+  sbInsert = 3,
+  sbIcons = 4,
+  sbLanguage = 5,
+  sbSpelling = 6,
+  sbCharsNoSpaces = 7,
+  sbChars = 8,
+  sbWords = 9,
+  sbFileSize = 10,
+  sbWritingTime = 11,
+  sbWritingSpeed = 12,
+  sbTarget = 13,
+  sbDraft = 14,
+  sbDraftWrap = 15,
+  sbPrintLayout = 16,
+  sbZoomSlider = 17,
+  sbZoom = 18,
+  sbColorMode = 19,
+  sbNotifications = 20,
+  sbFieldCount = 21
+};
+constexpr uint8_t sbNone = 255;
+// The default field set ("SBarPanels3").
+constexpr uint32_t kDefaultStatusFields = 0x1FC075;
+// Progress marking a reached writing target.
+constexpr int32_t kTargetReached = 0x7FFFFFFF;
+
+// What the bar shows about the active document, gathered by the refresh.
+struct TStatusFacts {
+  bool HasDocument = false;
+  bool PrintLayout = true;
+  int32_t Page = 1, PageTotal = 1;
+  bool PageLimitReached = false, PaginationComplete = true;
+  int32_t Section = 1, SectionCount = 1;
+  bool Modified = false;
+  bool ReadOnly = false;
+  std::string Language;
+  int32_t CharsNoSpaces = 0, Chars = 0, Words = 0;
+  int64_t FileSize = -1;  // -1: no document's file counted
+  double WritingTimeMs = 0;
+  int32_t TargetAmount = 0, TargetProgress = 0;
+  uint8_t TargetUnit = 2;
+  int32_t Zoom = 100;
+  uint8_t ViewMode = 0;
+};
+
+// The text of a field (empty for the fields that draw a picture).
+std::string StatusFieldText(int kind, const TStatusFacts& facts);
+// Milliseconds as "hh:mm:ss", each part truncated.
+std::string FormatElapsedTime(double ms);
+// The page total: N, or max(N, 1000) and "+" while the total is not final.
+std::string PageTotalText(int32_t total, bool limitReached, bool complete);
+// The zoom for a point dx pixels right of the track's left end on a track
+// of half width h; s2 is the snap zone around the centre.
+int32_t ZoomOnTrack(int32_t dx, int32_t h, int32_t s2);
+
+struct TStatusField {
+  std::string Text;
+  int32_t TextWidth = 0;
+  int32_t Width = 0;
+};
+
+class TStatusBar : public TCustomControl {
+ public:
+  explicit TStatusBar(TComponent* owner);
+  const char* ClassName() const override { return "TStatusBar"; }
+
+  // The fields switched on (one bit per kind).
+  uint32_t FieldSet = kDefaultStatusFields | (1u << sbNotifications);
+  // True while a notification is shown (the notifications field hides
+  // otherwise).
+  bool NotificationShown = false;
+  // The right edge of the client area of the main window (for the edge
+  // lines next to Control Boards); 0: the bar's own width.
+  int32_t ClientWidth = 0;
+
+  // Stores the texts of the visible fields; field widths only grow, and
+  // the first two are reset when the view mode changes.
+  void Fill(const TStatusFacts& facts);
+  const TStatusFacts& Facts() const { return FFacts; }
+  const TStatusField& Field(int kind) const { return FFields[static_cast<size_t>(kind)]; }
+
+  // Message mode: kind 0 none, 1 progress and text, 2 text only; kind 0
+  // with an empty text ends it.  Repaints only when something changed.
+  void ShowMessage(uint8_t kind, const std::string& text);
+  uint8_t MessageKind() const { return FMessageKind; }
+  const std::string& MessageText() const { return FMessageText; }
+  void SetProgressRange(int32_t minimum, int32_t maximum);
+  void SetProgress(int32_t position);
+  int32_t ProgressPosition() const { return FPosition; }
+  int32_t ProgressMaximum() const { return FMaximum; }
+  // The drawn segments (0..20) for a position; 0 for an empty range.
+  int32_t ProgressSegments(int32_t position) const;
+
+  // Layout.
+  void FitFields();
+  uint32_t AutoHidden() const { return FAutoHidden; }
+  bool FieldVisible(int kind) const;
+  TRect GetFieldRect(int kind);
+  uint8_t FieldAt(TPoint p);
+  // The zoom slider: minus button, track, thumb, plus button; the track
+  // before it is made thinner when trackForZoom is set.
+  std::array<TRect, 4> GetZoomParts(bool trackForZoom = false);
+  uint8_t ZoomPartAt(TPoint p);
+  int32_t ZoomAt(int32_t x);
+
+  // One step of the pressed zoom button (minus: -10 down to 10, plus: +10
+  // up to 500); marks that the button repeated.
+  void ZoomButtonStep();
+  // Timer 1 while a zoom button is held: the first repeat after 350 ms,
+  // then every 50 ms.
+  void ZoomRepeat();
+
+  // The writing-target blink phase (timer 9).
+  bool BlinkPhase = false;
+  uint32_t LastBlinkTick = 0;
+
+  // The view buttons are hinted with their command's caption.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
+
+  // The right-click on a field: the caret fields list the bookmarks.
+  void ShowFieldMenu(uint8_t field, TPoint screen);
+  // A click on a field of the active document: the command the field runs
+  // (0 when it runs none).
+  static int32_t FieldCommand(int kind);
+  // What a finished click on a field does (tests call it).
+  void ClickField(int kind);
+  // Runs a command of the bar (ExecuteCommand by default).
+  std::function<void(int32_t id)> OnCommand;
+  // Opens the writing target dialog.
+  std::function<void()> OnWritingTarget;
+
+ private:
+  int32_t LineWidth() const;
+  int32_t EdgeLines() const;
+  void DrawField(int kind, const TRect& r);
+
+  int32_t FInsetX = 6, FInsetY = 3;
+  std::array<TStatusField, sbFieldCount> FFields{};
+  TStatusFacts FFacts;
+  uint8_t FLastViewMode = 255;
+  uint32_t FAutoHidden = 0;
+  uint8_t FMessageKind = 0;
+  std::string FMessageText;
+  int32_t FMinimum = 0, FMaximum = 0, FPosition = 0;
+  bool FInside = false;
+  uint8_t FHovered = sbNone, FPressed = sbNone, FPressedZoom = sbNone;
+  bool FRepeatStepped = false;
+  int32_t FRepeatCount = 0;
+  uint32_t FPressTick = 0;
+};
