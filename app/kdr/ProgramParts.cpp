@@ -25,7 +25,12 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -93,4 +98,23 @@ void RegisterProgramParts() {
   SetStartupRoutine(srXml, InitXmlNodePool);
   // Commands: the command unit's state (flags, reason and target stacks).
   SetStartupRoutine(srCommandTable, InitCommandUnit);
+  // Commands: the hot-key manager from its table, the user's hot keys from
+  // the settings, the key of "Show next misspelling" while the program is
+  // active.
+  RegisterHotKeyParts();
+  // Commands: the main window's menu bar and context menus.
+  RegisterMenuParts();
+  // Toolbars: the glyph strip's cells at start, the toolbar manager with
+  // its two layouts before the main window, the strip drawn for the
+  // active layout once the settings are read.
+  SetStartupRoutine(srToolbarImages, LoadToolbarImages);
+  SetFinaliser(fnToolbarImages, FreeToolbarImages);
+  h.CreateToolbarManager = [] { GetToolbarManager(); };
+  h.PrepareToolbarGlyphs = [] {
+    const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+    SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
+  };
+  h.RepaintToolBand = [] {
+    if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
+  };
 }

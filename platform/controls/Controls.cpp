@@ -939,6 +939,8 @@ void TWinControl::AlignControls() {
   // right ones (each side in the order of their places), then the rest
   // goes to the client ones.
   TRect r = ClientRect();
+  // A form's menu bar lies over the top of its client area.
+  if (const auto* form = dynamic_cast<const TForm*>(this)) r.Top += form->MenuBarHeight();
   const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient};
   for (TAlign a : order) {
     std::vector<TControl*> list;

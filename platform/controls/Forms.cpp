@@ -65,6 +65,12 @@ TForm::~TForm() {
   static_cast<TFormHost*>(Host())->FormAlive = false;
 }
 
+void TForm::SetMenuBarHeight(int32_t height) {
+  if (height == FMenuBarHeight) return;
+  FMenuBarHeight = height;
+  AlignControls();
+}
+
 std::string TForm::Caption() const { return Host()->Widget->windowTitle().toStdString(); }
 
 void TForm::SetCaption(const std::string& s) {

@@ -65,6 +65,11 @@ class TForm : public TCustomControl {
   // True while a button is being clicked by DialogKey.
   bool InDialogKeyClick() const { return FDialogKeyClick; }
 
+  // The height of the form's menu bar (set by TMainMenu::AttachTo); aligned
+  // controls are placed below it.
+  int32_t MenuBarHeight() const { return FMenuBarHeight; }
+  void SetMenuBarHeight(int32_t height);
+
  protected:
   virtual void DoClose(TCloseAction& action);
   virtual void DoShow();
@@ -76,6 +81,7 @@ class TForm : public TCustomControl {
   bool FStayOnTop = false;
   bool FPopup = false;
   bool FDialogKeyClick = false;
+  int32_t FMenuBarHeight = 0;
 };
 
 // The form a control lies on (the control itself when it is a form).

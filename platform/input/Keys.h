@@ -38,6 +38,10 @@ struct TKeyStroke {
   bool Up = false;           // key released
   bool Repeat = false;       // auto-repeat
   char16_t Char = 0;         // the character it types, 0 for none
+  // The key lies on the numeric keypad.  With Num Lock off the keypad's
+  // digits give the navigation keys' codes; this tells them apart from the
+  // dedicated navigation keys.
+  bool Keypad = false;
 };
 
 // Every control offers each key stroke to this hook before it handles the

@@ -98,6 +98,7 @@ TKeyStroke StrokeFromQt(const QKeyEvent& e) {
   k.Shift = ShiftFromQt(e.modifiers());
   k.Up = e.type() == QEvent::KeyRelease;
   k.Repeat = e.isAutoRepeat();
+  k.Keypad = (e.modifiers() & Qt::KeypadModifier) != 0;
   const QString t = e.text();
   if (t.size() == 1) k.Char = t.at(0).unicode();
   return k;

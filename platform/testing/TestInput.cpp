@@ -86,11 +86,11 @@ void SimulateWheel(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState
 }
 
 namespace {
-void SendKey(TControl* c, QEvent::Type type, uint16_t vk, TShiftState shift, char16_t ch) {
+void SendKey(TControl* c, QEvent::Type type, uint16_t vk, TShiftState shift, char16_t ch, bool keypad = false) {
   QWidget* w = WidgetOf(c);
   const QString text = ch ? QString(QChar(ch)) : QString();
   Qt::KeyboardModifiers mods = QtFromShift(shift);
-  if ((vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || vk == VK_CLEAR) mods |= Qt::KeypadModifier;
+  if ((vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || vk == VK_CLEAR || keypad) mods |= Qt::KeypadModifier;
   QKeyEvent e(type, QtKeyFromVirtualKey(vk), mods, text);
   QCoreApplication::sendEvent(w, &e);
 }
@@ -101,6 +101,14 @@ void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
 }
 
 void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift) { SendKey(c, QEvent::KeyRelease, vk, shift, 0); }
+
+void SimulateKeypadKeyDown(TControl* c, uint16_t vk, TShiftState shift) {
+  SendKey(c, QEvent::KeyPress, vk, shift, 0, true);
+}
+
+void SimulateKeypadKeyUp(TControl* c, uint16_t vk, TShiftState shift) {
+  SendKey(c, QEvent::KeyRelease, vk, shift, 0, true);
+}
 
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
   SendKey(c, QEvent::KeyPress, vk, shift, ch);

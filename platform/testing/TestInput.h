@@ -23,6 +23,11 @@ void SimulateWheel(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState
 // Press or release alone of a virtual key (modifier keys held down).
 void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
 void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
+// Press or release of a key of the numeric keypad that gives the virtual key
+// (with Num Lock off its digits give Home, End, the arrows, PgUp, PgDn, Ins
+// and Clear).
+void SimulateKeypadKeyDown(TControl* c, uint16_t vk, TShiftState shift = 0);
+void SimulateKeypadKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
 // Press and release of a virtual key; ch is the character it types (0: none).
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
 // The horizontal wheel (positive: to the right).

@@ -12,6 +12,8 @@ const TResGenEntry kConverters[] = {
     {"commands", RunCommands,
      "commands <out COMMANDS> <out COMMANDHINTS> <out COMMANDGROUPS> <Commands.txt> <CommandHints.txt> "
      "<CommandGroups.txt>"},
+    {"menus", RunMenus, "menus <out folder> <menu texts...>"},
+    {"hotkeys", RunHotKeys, "hotkeys <out file> <table text>"},
 };
 }
 

@@ -16,6 +16,8 @@ struct TResGenEntry {
 // Every converter registers itself in the table in ResGen.cpp.
 int RunTexts(const std::vector<std::string>& args);
 int RunCommands(const std::vector<std::string>& args);
+int RunMenus(const std::vector<std::string>& args);
+int RunHotKeys(const std::vector<std::string>& args);
 
 std::string ReadWholeFile(const std::string& path);
 // Writes only when the content differs, so unchanged outputs keep their time.

@@ -1,0 +1,174 @@
+// The glyph strip, its cells and aliases, the toolbar metrics and colours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/texts/LanguagePack.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TestZip.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+
+namespace {
+
+class ToolbarImages : public ::testing::Test {
+ protected:
+  void SetUp() override { SetToolbarMetrics(true, tbsNormal, 96); }
+  void TearDown() override {
+    SetToolbarMetrics(true, tbsNormal, 96);
+    SetToolbarColorsFor(0xFFFFFF);
+  }
+};
+
+// True when the cell shows something besides white.
+bool CellHasInk(int32_t cell) {
+  const TBitmap& strip = ToolbarStrip();
+  const int32_t g = strip.Height();
+  for (int32_t y = 0; y < g; ++y)
+    for (int32_t x = cell * g; x < (cell + 1) * g; ++x)
+      if (strip.Pixel(x, y) != clWhite) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(ToolbarImages, MetricsFollowButtonSizeSpacingAndScreen) {
+  struct TCase {
+    int32_t Dpi;
+    bool Compact;
+    uint8_t Size;
+    int32_t G, S, P, N, NG, F, B;
+  };
+  const TCase cases[] = {
+      {96, false, tbsNormal, 24, 32, 4, 13, 9, 24, 1}, {96, true, tbsNormal, 24, 30, 2, 11, 9, 24, 1},
+      {96, true, tbsSmall, 20, 26, 2, 9, 7, 24, 1},    {96, false, tbsLarge, 28, 36, 4, 15, 10, 24, 1},
+      {144, true, tbsSmall, 30, 39, 3, 13, 11, 36, 1}, {192, false, tbsNormal, 48, 64, 8, 26, 18, 48, 2},
+  };
+  for (const TCase& c : cases) {
+    const TToolbarMetrics m = ComputeToolbarMetrics(c.Dpi, c.Compact, c.Size);
+    EXPECT_EQ(m.G, c.G) << c.Dpi;
+    EXPECT_EQ(m.S, c.S) << c.Dpi;
+    EXPECT_EQ(m.P, c.P) << c.Dpi;
+    EXPECT_EQ(m.N, c.N) << c.Dpi;
+    EXPECT_EQ(m.NG, c.NG) << c.Dpi;
+    EXPECT_EQ(m.F, c.F) << c.Dpi;
+    EXPECT_EQ(m.B, c.B) << c.Dpi;
+  }
+}
+
+TEST_F(ToolbarImages, TheStripIsDrawnAtTheGlyphSizeAndTheFixedCellsKeepTheirs) {
+  ASSERT_GT(GlyphCommands().size(), 1u);
+  EXPECT_EQ(ToolbarStrip().Height(), 24);
+  EXPECT_EQ(ToolbarStrip().Width(), 24 * static_cast<int32_t>(GlyphCommands().size()));
+  SetToolbarMetrics(true, tbsSmall, 144);
+  EXPECT_EQ(ToolbarStrip().Height(), 30);
+  EXPECT_EQ(GlyphCellSize(GetGlyphIndex(100)), 30);
+  EXPECT_EQ(GlyphCellSize(GetGlyphIndex(glyphSplitArrow)), 36);
+  // Glyphs are drawn, cell 0 stays blank.
+  EXPECT_TRUE(CellHasInk(GetGlyphIndex(100)));
+  EXPECT_FALSE(CellHasInk(0));
+}
+
+TEST_F(ToolbarImages, EveryCommandOfTheDefaultBarsHasACell) {
+  std::vector<int32_t> missing;
+  auto check = [&](int32_t id) {
+    if (id > 0 && !IsDropDownBoxCommand(id) && GetGlyphIndex(id) <= 0) missing.push_back(id);
+  };
+  for (int bar = 0; bar < ToolbarCount; ++bar)
+    for (int32_t id : ToolbarInfo(bar).Commands) check(id);
+  for (int32_t id : ClassicMainToolbarCommands()) check(id);
+  for (int32_t id : TFloatingToolbar::KindCommands(0)) check(id);
+  for (int32_t id : {glyphScrollLeft, glyphScrollRight, glyphScrollUp, glyphScrollDown, glyphSplitArrow}) check(id);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+TEST_F(ToolbarImages, AliasesAndUnknownIds) {
+  EXPECT_EQ(GetGlyphIndex(9535), GetGlyphIndex(9335));
+  EXPECT_EQ(GetGlyphIndex(291), GetGlyphIndex(7410));
+  EXPECT_GT(GetGlyphIndex(291), 0);
+  EXPECT_EQ(GetGlyphIndex(4234), GetGlyphIndex(100));
+  EXPECT_EQ(GetGlyphIndex(123456789), -1);
+  EXPECT_EQ(MakeCommandGlyph(123456789), nullptr);
+  auto glyph = MakeCommandGlyph(200);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->Width(), 24);
+}
+
+TEST_F(ToolbarImages, TheCellListMustRise) {
+  EXPECT_EQ(ParseGlyphCommandList("; comment\n0 100, 120\n150100 ; more\n"),
+            (std::vector<int32_t>{0, 100, 120, 150100}));
+  EXPECT_TRUE(ParseGlyphCommandList("0 120 100").empty());
+  EXPECT_TRUE(ParseGlyphCommandList("0 100 100").empty());
+  EXPECT_TRUE(ParseGlyphCommandList("0 1x0").empty());
+  EXPECT_TRUE(ParseGlyphCommandList("0 99999999999").empty());
+}
+
+TEST_F(ToolbarImages, ColoursFollowTheColourMode) {
+  EXPECT_TRUE(IsDarkColor(RGBColor(30, 30, 30)));
+  EXPECT_FALSE(IsDarkColor(RGBColor(81, 30, 30)));
+  EXPECT_TRUE(IsDarkColor(RGBColor(80, 80, 80)));
+
+  const TToolbarColors white = ComputeToolbarColors(clWhite);
+  EXPECT_EQ(white.ModeFactor, 0.0);
+  EXPECT_EQ(white.Background, clWhite);
+  EXPECT_FALSE(white.Dark);
+  EXPECT_EQ(white.BorderColor, RGBColor(128, 128, 128));
+  EXPECT_EQ(white.Set[tcHotFrame], RGBColor(128, 128, 255));
+  EXPECT_EQ(white.Shade, RGBColor(229, 229, 229));
+
+  // A dark mode colour: t = trunc(c m + (1 - m) 255), m = 1 - 90 / 765.
+  const TToolbarColors dark = ComputeToolbarColors(RGBColor(30, 30, 30));
+  EXPECT_TRUE(dark.Dark);
+  EXPECT_EQ(dark.Background, RGBColor(56, 56, 56));
+  EXPECT_EQ(dark.BorderColor, RGBColor(192, 192, 192));
+  EXPECT_EQ(dark.Set[tcText], RGBColor(240, 240, 240));
+  // The shade of a dark mode: each component raised by min(48, 12 c / 10).
+  EXPECT_EQ(dark.Shade, RGBColor(104, 104, 104));
+
+  EXPECT_EQ(ToolbarBackgroundFor(RGBColor(30, 30, 30)), RGBColor(56, 56, 56));
+  EXPECT_EQ(ToolbarBackgroundFor(RGBColor(200, 100, 50)), RGBColor(200, 100, 50));
+}
+
+namespace {
+// A 24-bit Windows bitmap of one colour.
+std::string SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::string s = "BM";
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (uint32_t v :
+       {static_cast<uint32_t>(54 + row * h), 0u, 54u, 40u, static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+    put(v, 4);
+  put(1, 2);
+  put(24, 2);
+  for (uint32_t v : {0u, static_cast<uint32_t>(row * h), 2835u, 2835u, 0u, 0u}) put(v, 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) s += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    s.append(static_cast<size_t>(row - w * 3), '\0');
+  }
+  return s;
+}
+}  // namespace
+
+TEST_F(ToolbarImages, ALanguagePacksButtonPicturesReplaceTheirCellsAtEverySize) {
+  TTempFolders folders;
+  std::filesystem::create_directories(LanguagePackFolder());
+  TTestZip zip;
+  zip.Add("Buttons/120.bmp", SolidBmp(24, 24, 255, 0, 0), false);
+  WriteFileBytes(LanguagePackFolder() + "de.zip", zip.Bytes());
+  SetInterfaceLanguageCode("de");
+  LoadLanguagePack();
+  SetToolbarMetrics(true, tbsSmall, 96);
+  const int32_t g = ToolbarStrip().Height(), cell = GetGlyphIndex(120);
+  ASSERT_EQ(g, 20);
+  EXPECT_EQ(ToolbarStrip().Pixel(cell * g + g / 2, g / 2), clRed);
+  EXPECT_NE(ToolbarStrip().Pixel(GetGlyphIndex(100) * g + g / 2, g - 2), clRed);
+  CloseLanguagePack();
+  SetInterfaceLanguageCode("");
+  SetToolbarMetrics(true, tbsSmall, 96);
+  EXPECT_NE(ToolbarStrip().Pixel(cell * g + g / 2, g / 2), clRed);
+}

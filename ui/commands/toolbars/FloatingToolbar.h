@@ -1,0 +1,106 @@
+// Two small windows of the main window: the floating toolbar (a tool window
+// with one command bar: the browse-object chooser), and the full-list
+// preview: a "Full preview" button over a list item whose content is larger
+// than the item shows, and the window that shows the whole content.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/controls/Forms.h"
+#include "platform/controls/HintWindow.h"
+
+class TCommandBar;
+class TCommandBarButton;
+
+class TFloatingToolbar : public TForm {
+ public:
+  TFloatingToolbar(TComponent* owner, uint8_t kind);
+  const char* ClassName() const override { return "TFloatingToolbar"; }
+
+  uint8_t Kind() const { return FKind; }
+  TCommandBar* Bar() const { return FBar; }
+  // The place the browse-object command put the window; while a document
+  // is active every move is replaced by it.
+  int32_t StoredLeft = 0, StoredTop = 0;
+  bool KeepStoredPlace = false;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void DoExit() override;
+  // The window lost the focus (the document window's browse button forgets
+  // its pressed state through this).
+  std::function<void()> OnFocusLost;
+
+  // The ids of a kind (-1 new row, 0 end).
+  static const std::vector<int32_t>& KindCommands(uint8_t kind);
+
+ private:
+  uint8_t FKind;
+  TCommandBar* FBar = nullptr;
+};
+
+// The item record a hover-preview provider fills (28 bytes).
+#pragma pack(push, 1)
+struct TFullPreviewItem {
+  uint8_t HasPreview = 0;
+  uint8_t Reserved[3] = {};
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // content rectangle (content coordinates)
+  int32_t Offset = 0;                                // vertical offset of the item's visible part
+  int32_t Value = 0;                                 // the provider's own
+};
+#pragma pack(pop)
+static_assert(sizeof(TFullPreviewItem) == 28, "the item record is 28 bytes");
+
+// A provider of full previews (kept by the provider, registered with the
+// main window).
+class TFullListPreviewForm;
+struct THoverPreviewProvider {
+  TControl* Control = nullptr;
+  // Given a screen point: whether the item there has a full preview; when
+  // it has, the button's screen position, the item and the anchor point.
+  std::function<bool(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor)> HitTest;
+  std::function<void(TFullListPreviewForm& window, const TFullPreviewItem& item)> PaintPreview;
+};
+
+// Where the preview window goes: the item's content at the anchor (its
+// visible part where it is on the screen), kept inside the work area.
+TRect PlaceFullPreview(const TFullPreviewItem& item, TPoint anchor, const TRect& workArea);
+
+class TFullListPreviewButtonForm : public THintWindow {
+ public:
+  explicit TFullListPreviewButtonForm(TComponent* owner);
+  const char* ClassName() const override { return "TFullListPreviewButtonForm"; }
+  const THoverPreviewProvider* Provider = nullptr;
+  TPoint Anchor;
+  TFullPreviewItem Item;
+  TCommandBarButton* Button() const { return FButton; }
+  void ShowPreview();
+  void Paint() override;
+
+ private:
+  TCommandBarButton* FButton;
+};
+
+// A borderless pop-up: a click, a key or the loss of the focus closes it.
+class TFullListPreviewForm : public TForm {
+ public:
+  TFullListPreviewForm(const THoverPreviewProvider* provider, const TFullPreviewItem& item);
+  ~TFullListPreviewForm() override;
+  const char* ClassName() const override { return "TFullListPreviewForm"; }
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  // Closes the window (freed at the next step of the loop).
+  void ClosePreview();
+
+ protected:
+  void DoHide() override;
+
+ private:
+  const THoverPreviewProvider* FProvider;
+  TFullPreviewItem FItem;
+  bool FClosing = false;
+};
+
+// The preview window while one is open.
+TFullListPreviewForm* FullListPreviewWindow();

@@ -1,0 +1,189 @@
+#include "ui/commands/toolbars/ToolbarImages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/texts/LanguagePack.h"
+#include "platform/base/Resources.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/SvgDocument.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+
+namespace {
+
+// clang-format off
+const int32_t kSplit[] = {100, 120, 200, 300, 640, 850, 1260, 3360, 3485, 3960, 3540, 3560, 3580, 3600, 3620, 3740,
+                          702, 704, 705, 12440, 15600, 15900, 9320, 9321, 9322, 12160, 100000, 101120};
+const int32_t kAliases[][2] = {
+    {291, 7410}, {4230, 3640}, {4231, 150200}, {4232, 150230}, {4233, 150233}, {4234, 100}, {4235, 3630},
+    {4236, 4540}, {4237, 4531}, {4238, 5051}, {4239, 5052}, {4242, 15900}, {150232, 5295}, {4548, 7410},
+    {5315, 4534}, {8122, 7410}, {8128, 7410}, {9001, 9000}, {9002, 9000}, {9301, 9300}, {9302, 9300},
+    {9502, 9332}, {9503, 9334}, {9504, 9335}, {9505, 6582}, {9506, 6583}, {150234, 9300}, {150235, 9315},
+    {9535, 9335}, {9560, 9334}, {9562, 9330}, {9609, 9310}, {12001, 12000}, {12002, 12000}, {12441, 12440},
+    {12442, 12440}, {15641, 15662}, {15642, 15663}, {15825, 9508}, {90402, 90020}, {90403, 90040},
+    {150238, 3640}};
+// clang-format on
+
+struct TImages {
+  std::vector<int32_t> Commands;
+  TBitmap Strip;       // cells of G
+  TBitmap FixedStrip;  // cells of F, for the cells that keep the fixed size
+};
+TImages* gImages = nullptr;
+TBitmap gEmpty;
+
+// Cells from the split arrow on keep the fixed glyph size when the strip is
+// drawn at another size (the split arrow and the document bar's pictures).
+bool IsFixedSizeCell(size_t cell) {
+  return gImages && cell < gImages->Commands.size() && gImages->Commands[cell] >= glyphSplitArrow;
+}
+
+// The strip drawn at a cell size; white where nothing is drawn.
+TBitmap RenderStrip(TSvgDocument* svg, size_t cells, int32_t size) {
+  TBitmap bmp(static_cast<int32_t>(cells) * size, size);
+  bmp.Fill(clWhite);
+  if (svg && !bmp.Empty()) svg->Render(bmp, TRect{0, 0, bmp.Width(), bmp.Height()});
+  return bmp;
+}
+
+// The language pack's button pictures (24 x 24, named by command id)
+// replace their cells; a cell drawn at another size is resampled.
+void ApplyLanguagePackButtons(TSvgDocument* svg, const TToolbarMetrics& m) {
+  const size_t n = gImages->Commands.size();
+  TBitmap strip24 = m.G == 24 ? gImages->Strip : RenderStrip(svg, n, 24);
+  const TBitmap before = strip24;
+  ApplyPackButtonImages(strip24, [](int32_t id) {
+    const auto& c = gImages->Commands;
+    const auto it = std::lower_bound(c.begin(), c.end(), id);
+    return (it != c.end() && *it == id && it != c.begin()) ? static_cast<int>(it - c.begin()) : -1;
+  });
+  for (size_t cell = 1; cell < n; ++cell) {
+    const int32_t x0 = static_cast<int32_t>(cell) * 24;
+    bool replaced = false;
+    for (int32_t y = 0; y < 24 && !replaced; ++y)
+      replaced = !std::equal(before.ScanLine(y) + x0, before.ScanLine(y) + x0 + 24, strip24.ScanLine(y) + x0);
+    if (!replaced) continue;
+    TBitmap& target = IsFixedSizeCell(cell) ? gImages->FixedStrip : gImages->Strip;
+    const int32_t size = target.Height();
+    TBitmap cellBitmap(24, 24);
+    cellBitmap.Canvas().CopyRect(TRect{0, 0, 24, 24}, strip24, TRect{x0, 0, x0 + 24, 24});
+    const int32_t tx = static_cast<int32_t>(cell) * size;
+    if (size == 24)
+      target.Canvas().Draw(tx, 0, cellBitmap);
+    else
+      target.Canvas().StretchDraw(TRect{tx, 0, tx + size, size}, cellBitmap);
+  }
+}
+
+}  // namespace
+
+bool IsSplitButtonCommand(int32_t id) {
+  return std::find(std::begin(kSplit), std::end(kSplit), id) != std::end(kSplit);
+}
+
+int32_t GlyphAlias(int32_t id) {
+  for (const auto& a : kAliases)
+    if (a[0] == id) return a[1];
+  return id;
+}
+
+std::vector<int32_t> ParseGlyphCommandList(std::string_view text) {
+  std::vector<int32_t> ids;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ';') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {
+      ++i;
+      continue;
+    }
+    int32_t v = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr == text.data() + i) return {};
+    i = static_cast<size_t>(r.ptr - text.data());
+    if (i < text.size() &&
+        !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' || text[i] == ',' || text[i] == ';'))
+      return {};
+    if (!ids.empty() && v <= ids.back()) return {};
+    ids.push_back(v);
+  }
+  return ids;
+}
+
+void LoadToolbarImages() {
+  if (!gImages) gImages = new TImages;
+  const TResourceData list = FindResource("TOOLBARS", "TOOLBARIMAGECOMMANDS");
+  gImages->Commands = list ? ParseGlyphCommandList(list.AsText()) : std::vector<int32_t>{};
+  if (gImages->Commands.empty()) gImages->Commands = {0};
+  SetCurrentToolbarMetrics(ComputeToolbarMetrics(UiMetrics.Dpi, true, 1));
+}
+
+void SetToolbarMetrics(bool compact, uint8_t buttonSize, int32_t dpi) {
+  if (!gImages) LoadToolbarImages();
+  const TToolbarMetrics m = ComputeToolbarMetrics(dpi > 0 ? dpi : UiMetrics.Dpi, compact, buttonSize);
+  SetCurrentToolbarMetrics(m);
+  std::unique_ptr<TSvgDocument> svg;
+  const TResourceData strip = FindResource("TOOLBARS", "TOOLBARIMAGES");
+  if (strip && SvgRendererAvailable()) {
+    svg = TSvgDocument::Parse(strip.AsText());
+    const double n = static_cast<double>(gImages->Commands.size());
+    if (svg && !svg->Prepare(24 * n, 24)) svg.reset();
+  }
+  const size_t n = gImages->Commands.size();
+  gImages->Strip = RenderStrip(svg.get(), n, m.G);
+  gImages->FixedStrip = RenderStrip(svg.get(), n, m.F);
+  ApplyLanguagePackButtons(svg.get(), m);
+  UpdateToolbarColors();
+}
+
+void FreeToolbarImages() {
+  delete gImages;
+  gImages = nullptr;
+}
+
+int32_t GetGlyphIndex(int32_t id) {
+  if (!gImages) return -1;
+  id = GlyphAlias(id);
+  const auto& c = gImages->Commands;
+  const auto it = std::lower_bound(c.begin(), c.end(), id);
+  return (it != c.end() && *it == id) ? static_cast<int32_t>(it - c.begin()) : -1;
+}
+
+const TBitmap& ToolbarStrip() { return gImages ? gImages->Strip : gEmpty; }
+
+const std::vector<int32_t>& GlyphCommands() {
+  static const std::vector<int32_t> none;
+  return gImages ? gImages->Commands : none;
+}
+
+std::unique_ptr<TBitmap> MakeCommandGlyph(int32_t id) {
+  const int32_t cell = GetGlyphIndex(id);
+  if (cell <= 0) return nullptr;
+  const int32_t g = ToolbarMetrics().G;
+  auto bmp = std::make_unique<TBitmap>(g, g);
+  bmp->Fill(clWhite);
+  DrawGlyphCell(bmp->Canvas(), cell, 0, 0, g, g);
+  return bmp;
+}
+
+void DrawGlyphCell(TCanvas& canvas, int32_t cell, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!gImages || cell < 0 || static_cast<size_t>(cell) >= gImages->Commands.size()) cell = 0;
+  const bool fixed = IsFixedSizeCell(static_cast<size_t>(cell));
+  const TBitmap& strip = fixed ? gImages->FixedStrip : (gImages ? gImages->Strip : gEmpty);
+  if (strip.Empty()) return;
+  const int32_t size = strip.Height();
+  // A narrow glyph shows the middle of its cell.
+  const int32_t w = std::min(width, size), h = std::min(height, size);
+  const int32_t sx = cell * size + (size - w) / 2, sy = (size - h) / 2;
+  canvas.CopyRect(TRect{x, y, x + w, y + h}, strip, TRect{sx, sy, sx + w, sy + h});
+}
+
+int32_t GlyphCellSize(int32_t cell) {
+  if (cell >= 0 && IsFixedSizeCell(static_cast<size_t>(cell))) return ToolbarMetrics().F;
+  return ToolbarMetrics().G;
+}

@@ -1,0 +1,488 @@
+#include "ui/commands/toolbars/ToolbarManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/controls/ColorPal.h"
+#include "foundation/controls/ScreenMetrics.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/seams/SeamRegistry.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Fonts.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+
+namespace {
+
+TToolbarUiService gNullService;
+TToolbarUiService* gService = &gNullService;
+KST_SEAM("ToolbarUiService", [] { return gService == &gNullService; });
+
+// The digits of a text with blanks (and for the zoom box "%") removed; the
+// number they make, or -1 when they are not a plain number.
+bool ParseDecimal(std::string_view s, int32_t& whole, int32_t& tenths, bool allowFraction) {
+  whole = 0;
+  tenths = 0;
+  bool digits = false, fraction = false;
+  int32_t fractionDigits = 0;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (!fraction) {
+        if (whole > 100000) return false;
+        whole = whole * 10 + (c - '0');
+      } else if (fractionDigits++ == 0) {
+        tenths = c - '0';
+      }
+    } else if ((c == '.' || c == ',') && allowFraction && !fraction) {
+      fraction = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+std::string SplitPart(const std::string& all, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = all.find('|', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const size_t end = all.find('|', start);
+  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string TrimmedSize(int32_t halfPoints) {
+  // Points with two decimals, trailing zeros trimmed.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", halfPoints / 2.0);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+void TToolbarUiService::CommandClick(TControl& control) { ExecuteCommand(static_cast<TCommandId>(control.Tag)); }
+
+void SetToolbarUiService(TToolbarUiService* service) { gService = service ? service : &gNullService; }
+TToolbarUiService& ToolbarUiService() { return *gService; }
+
+// ---------------------------------------------------------------- box input
+
+TBoxInput ParseZoomBoxText(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '%') s += c;
+  TBoxInput r;
+  int32_t whole = 0, tenths = 0;
+  if (!ParseDecimal(s, whole, tenths, false) || whole == 0) {
+    r.Warning = txtInvalidNumber;
+    return r;
+  }
+  if (whole < 10 || whole > 500) {
+    r.Warning = txtNumberOutOfRange;
+    r.Low = "10";
+    r.High = "500";
+    return r;
+  }
+  r.Ok = true;
+  r.Value = whole;
+  return r;
+}
+
+TBoxInput ParseFontSizeBoxText(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s += c;
+  TBoxInput r;
+  int32_t whole = 0, tenths = 0;
+  if (!ParseDecimal(s, whole, tenths, true) || (whole == 0 && tenths == 0)) {
+    r.Warning = txtInvalidNumber;
+    return r;
+  }
+  // One implied decimal: tenths of a point; the half-points are a fifth.
+  const int32_t tenthsOfPoint = whole * 10 + tenths;
+  const int32_t halfPoints = tenthsOfPoint / 5;
+  if (halfPoints < 2 || halfPoints > 2000) {
+    r.Warning = txtNumberOutOfRange;
+    r.Low = "1";
+    r.High = "1000";
+    return r;
+  }
+  r.Ok = true;
+  r.Value = halfPoints;
+  return r;
+}
+
+TMenuColumns ComputeMenuColumns(int32_t items, int32_t itemHeight, int32_t room) {
+  TMenuColumns c;
+  if (items <= 0) return c;
+  const int32_t k = std::max(1, std::min(12, itemHeight > 0 ? room / itemHeight : 12));
+  c.Columns = (items + k - 1) / k;
+  c.PerColumn = (items + c.Columns - 1) / c.Columns;
+  return c;
+}
+
+std::string_view DropDownMenuOf(int32_t id, bool arrowPart) {
+  if (arrowPart) {
+    switch (id) {
+      case 702: return "<FormatPalette>";
+      case 12160: return "<Underline>";
+      case 12440: return "<Language>";
+      case 15600: return "<Columns>";
+      case 15900: return "<TableTemplates>";
+      default: break;
+    }
+  }
+  switch (id) {
+    case 100: return "NEW";
+    case 120: return "OPEN";
+    case 200: return "SAVEDOCAS";
+    case 300: return "EMAIL";
+    case 640: return "SETTINGS";
+    case 702: return "<FormatPalette>";
+    case 704:
+    case 705:
+    case 12150:
+    case 16180: return "<Colors>";
+    case 850: return "AUTOCORRECT";
+    case 1260: return "FAVORITES";
+    case 3360: return "PASTEOPTIONS";
+    case 3485: return "CBANKCOLLECTS";
+    case 3540: return "<DateFormats>";
+    case 3560: return "<TimeFormats>";
+    case 3580: return "SYMBOL";
+    case 3600: return "INSPIC";
+    case 3620: return "INSFILE";
+    case 3740: return "SELECT";
+    case 4040: return "CASE";
+    case 8127: return "SPLITSETTINGS";
+    case 9235: return "SPACEBA";
+    case 9320:
+    case 9321:
+    case 9322: return "<ListGallery>";
+    case 12160: return "<Underline>";
+    case 12440: return "<Language>";
+    case 15001: return "PICLAYOUT";
+    case 15049: return "PICQUAL";
+    case 15600: return "<Columns>";
+    case 15640: return "SECTBREAK";
+    case 15670: return "INSSECTBREAK";
+    case 15810: return "FMTPALEDIT";
+    case 15900: return "<TableTemplates>";
+    case 15940: return "INSTABLEITEM";
+    case 15950: return "TABLESELECT";
+    case 16170: return "CELLALIGN";
+    case 100000: return "HELP";
+    case 101120: return "WEB";
+    default: return "";
+  }
+}
+
+// ---------------------------------------------------------------- manager
+
+struct TToolbarManager::TSettingsHook : TSettingsClient {
+  TToolbarManager* Owner = nullptr;
+  void SettingsLoaded(TSettingsStorage&) override { Owner->LoadLayouts(); }
+  void BeforeSettingsSaved(const std::string&, bool) override { Owner->StoreLayouts(); }
+};
+
+TToolbarManager::TToolbarManager() : FHook(std::make_unique<TSettingsHook>()) {
+  FHook->Owner = this;
+  RegisterSettingsClient(TSettingsSlot::General, FHook.get());
+}
+
+TToolbarManager::~TToolbarManager() { UnregisterSettingsClient(FHook.get()); }
+
+TToolbarSettings& TToolbarManager::GetActiveSettings() {
+  return ViewOptions.Toolbars[1] == tsClassic ? FClassic : FToolBands;
+}
+
+void TToolbarManager::LoadLayouts() {
+  FToolBands.SetDefaults();
+  FClassic.SetDefaults();
+  (void)FToolBands.LoadFromText(GeneralOptions.Toolbars);
+  (void)FClassic.LoadFromText(GeneralOptions.ToolbarsClassic);
+}
+
+void TToolbarManager::StoreLayouts() {
+  GeneralOptions.Toolbars = FToolBands.SaveToText();
+  GeneralOptions.ToolbarsClassic = FClassic.SaveToText();
+}
+
+void TToolbarManager::CloseAllOverflows() {
+  OpenDropDownButton = nullptr;
+  if (OnCloseAllOverflows) OnCloseAllOverflows();
+}
+
+void TToolbarManager::CommandClick(TControl* control) {
+  if (control) ToolbarUiService().CommandClick(*control);
+}
+
+void TToolbarManager::DropDown(TCommandBarButton* button) {
+  if (!button) return;
+  CurrentDropDownId = button->Command();
+  OpenDropDownButton = button;
+  const std::string_view menu = DropDownMenuOf(button->Command(), button->IsArrow);
+  if (menu == "<Colors>") {
+    ShowColorDropDown(*button);
+    return;
+  }
+  ToolbarUiService().ShowDropDownMenu(*button, menu);
+}
+
+void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
+  const int32_t id = button.Command();
+  if (!FColorDropDown) {
+    FColorDropDown = new TColorPalForm(nullptr);
+    TColorPal* pal = FColorDropDown->Palette();
+    pal->OnSelect = [this](TColorPal* p) {
+      FColorDropDown->Hide();
+      ColorChosen(FColorCommand, p->CurrentColor);
+    };
+    pal->OnClose = [this](TColorPal*) { FColorDropDown->Hide(); };
+    pal->OnBeforeDialog = [this](TColorPal*) { FColorDropDown->Hide(); };
+    FColorDropDown->OnHide = [this](TForm*) {
+      ToolbarState().MenuActive = false;
+      ToolbarState().MenuOwnerBar = -1;
+      CloseAllOverflows();
+    };
+  }
+  FColorCommand = id;
+  TColorPal* pal = FColorDropDown->Palette();
+  const bool none = id == 704 || id == 16180;
+  // The empty value is the automatic colour: "(None)" with the background
+  // for highlight and shading, "Auto" with the text colour otherwise.
+  pal->SpecialColors[0] = clAutomatic;
+  pal->SpecialShownColors[0] = none ? SchemeBackgroundColor() : SchemeTextColor();
+  pal->SpecialCaptions[0] = none ? Txt(txtNone) : Txt(txtAuto);
+  pal->ShowSpecial[0] = true;
+  pal->CommandKind = (id == 704 || id == 705) ? id : 0;
+  pal->CurrentColor = id == 704 ? ToolbarState().HighlightColor : id == 705 ? ToolbarState().FontColor : clNoColor;
+  FColorDropDown->Popup();
+  const int32_t w = pal->Width(), h = pal->Height();
+  const TPoint below = button.ClientToScreen(TPoint{0, button.Height()});
+  const TScreenMetrics& sm = ScreenMetrics();
+  const int32_t x = std::max(sm.MonitorRect.Left, std::min(below.X, sm.MonitorRect.Right - w));
+  int32_t y = below.Y;
+  if (y + h > sm.WorkArea.Bottom) y = button.ClientToScreen(TPoint{0, 0}).Y - h;
+  FColorDropDown->SetBounds(x, y, w, h);
+  FColorDropDown->SetStayOnTop(true);
+  ToolbarState().MenuActive = true;
+  const TCommandBar* bar = dynamic_cast<TCommandBar*>(button.Parent());
+  if (bar && bar->IsOverflowBar && bar->OwnerBar) bar = bar->OwnerBar;
+  ToolbarState().MenuOwnerBar = (bar && bar->BandBar) ? static_cast<int>(bar->Tag) : -1;
+  FColorDropDown->Show();
+}
+
+void TToolbarManager::ColorChosen(int32_t command, TColor color) {
+  TToolbarState& st = ToolbarState();
+  switch (command) {
+    case 12150: {
+      const int32_t value = color == clAutomatic ? -1 : static_cast<int32_t>(color);
+      ExecuteParamCommand(212500, &value);
+      break;
+    }
+    case 16180: {
+      const int32_t value = static_cast<int32_t>(color);
+      ExecuteParamCommand(215100, &value);
+      break;
+    }
+    case 704:
+    case 705:
+      // The colour becomes the command's current colour, then the command
+      // applies it to the selection.
+      (command == 704 ? st.HighlightColor : st.FontColor) = color;
+      if (GetMouseFormatTool() != (command == 704 ? mftHighlight : mftFontColor)) {
+        ExecuteCommand(command);
+      } else {
+        // The painter tool is on: the colour goes on the selection now.
+        TDoc* doc = GetCommandTargetDoc();
+        if (doc && doc->HasSelection()) ExecuteCommand(command == 704 ? 12500 : 12520);
+      }
+      break;
+    default: break;
+  }
+}
+
+std::string TToolbarManager::UndoRedoName(bool redo) { return ToolbarUiService().UndoRedoName(redo); }
+
+void TToolbarManager::PrepareDropDownBox(TCommandBarComboBox& box, TCommandBar& bar) {
+  box.Clear();
+  const int32_t id = box.Command();
+  switch (id) {
+    case cmdOutlineLevelBox: {
+      // Item data is the outline level the command takes: 9 body text,
+      // 0 to 8 the heading levels shown as "Level 1" to "Level 9".
+      box.AddItem(Txt(txtOutlineBodyText), reinterpret_cast<void*>(intptr_t{9}));
+      for (int level = 1; level <= 9; ++level)
+        box.AddItem(Format(Txt(txtOutlineLevelN), {level}), reinterpret_cast<void*>(intptr_t{level - 1}));
+      break;
+    }
+    case cmdFontSizeBox:
+      for (int32_t size : GeneralOptions.FontSizes)
+        box.AddItem(TrimmedSize(size), reinterpret_cast<void*>(intptr_t{size}));
+      break;
+    case cmdFontBox: {
+      std::set<std::string> names;
+      for (const TInstalledFont& f : EnumerateInstalledFonts())
+        if (!f.Family.empty() && f.Family[0] != '.') names.insert(f.Family);
+      for (const std::string& n : names) box.AddItem(n);
+      break;
+    }
+    case cmdZoomBox:
+    case cmdStyleBox: RefreshDropDownBox(box); break;
+    default: break;
+  }
+  box.OnSelect = [this, &box](TControl*) { DropDownClick(box); };
+  box.OnKeyPress = [this, &box](TControl*, char16_t& key) { DropDownKeyPress(box, key); };
+  (void)bar;
+}
+
+void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (box.Command() == cmdStyleBox) {
+    // The document's style names, filled again when the list changed.
+    std::vector<std::string> names;
+    if (doc && doc->Styles)
+      for (int i = 0; i < doc->Styles->Count(); ++i) names.push_back(Utf16ToUtf8(doc->Styles->Style(i)->DisplayName));
+    std::sort(names.begin(), names.end());
+    bool same = static_cast<int>(names.size()) == box.Count();
+    for (size_t i = 0; same && i < names.size(); ++i) same = box.Items()[static_cast<int>(i)] == names[i];
+    if (!same) {
+      if (box.DroppedDown()) box.CloseUp(false);
+      box.Clear();
+      for (const std::string& n : names) box.AddItem(n);
+    }
+    return;
+  }
+  if (box.Command() == cmdOutlineLevelBox) {
+    // The selection's outline level; none when mixed or objects are selected.
+    int index = -1;
+    if (doc && !AreObjectsSelected()) {
+      TParFormat format{};
+      doc->GetSelParFormat(doc->Selection, TTextRange{}, format);
+      const int32_t level = ParFormatGetProp(format, ppOutlineLevel);
+      if (level >= 0 && level <= 9) index = level == 9 ? 0 : level + 1;
+    }
+    if (box.ItemIndex() != index) box.SetItemIndex(index);
+    return;
+  }
+  if (box.Command() == cmdFontBox || box.Command() == cmdFontSizeBox) {
+    // The selection's font and size; empty when they differ or objects are
+    // selected as objects.
+    std::string text;
+    if (doc && !AreObjectsSelected()) {
+      const int32_t value = doc->CurrentCharFormat.Props[box.Command() == cmdFontBox ? cpFont : cpSize];
+      if (value != UndefinedProp) {
+        if (box.Command() == cmdFontSizeBox) {
+          text = TrimmedSize(value);
+        } else if (const TRegFont* font = RegFontFromHandle(value)) {
+          text = Utf16ToUtf8(font->Name);
+        }
+      }
+    }
+    if (box.Caption() != text) box.SetCaption(text);
+    return;
+  }
+  if (box.Command() != cmdZoomBox) return;
+  // The levels, then the fit modes (the print layout view offers all four).
+  static const int32_t kLevels[] = {500, 250, 200, 150, 100, 75, 50, 25, 10};
+  if (box.Count() != 13) {
+    box.Clear();
+    for (int32_t level : kLevels) box.AddItem(std::to_string(level) + "%", reinterpret_cast<void*>(intptr_t{level}));
+    const std::string modes = Txt(txtZoomFitModes);
+    for (int mode = 1; mode <= 4; ++mode)
+      box.AddItem(SplitPart(modes, mode - 1), reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
+  }
+  if (doc) {
+    const std::string text = std::to_string(doc->Zoom) + "%";
+    if (box.Caption() != text) box.SetCaption(text);
+  }
+}
+
+void TToolbarManager::DropDownClick(TCommandBarComboBox& box) {
+  const int32_t id = box.Command();
+  const int index = box.ItemIndex();
+  const std::string text = box.Caption();
+  auto warn = [](const TBoxInput& r) {
+    if (r.Warning == txtNumberOutOfRange)
+      ToolbarUiService().ShowWarning(Format(Txt(txtNumberOutOfRange), {r.Low, r.High}));
+    else
+      ToolbarUiService().ShowWarning(Txt(txtInvalidNumber));
+  };
+  switch (id) {
+    case cmdZoomBox: {
+      TZoomValue v;
+      if (index >= 0 && box.Items()[index] == text) {
+        const intptr_t data = reinterpret_cast<intptr_t>(box.Items().Objects(index));
+        v.Zoom = static_cast<uint16_t>(data & 0xFFFF);
+        v.Fit = static_cast<uint8_t>(data >> 16);
+      } else {
+        const TBoxInput r = ParseZoomBoxText(text);
+        if (!r.Ok) {
+          warn(r);
+          return;
+        }
+        v.Zoom = static_cast<uint16_t>(r.Value);
+      }
+      ExecuteParamCommand(id, &v);
+      break;
+    }
+    case cmdStyleBox:
+    case cmdFontBox: {
+      const std::u16string name = Utf8ToUtf16(text);
+      ExecuteParamCommand(id, &name);
+      break;
+    }
+    case cmdOutlineLevelBox: {
+      if (index < 0) return;
+      const int32_t level = static_cast<int32_t>(reinterpret_cast<intptr_t>(box.Items().Objects(index)));
+      ExecuteParamCommand(id, &level);
+      break;
+    }
+    case cmdFontSizeBox: {
+      if (text.empty()) return;
+      const TBoxInput r = ParseFontSizeBoxText(text);
+      if (!r.Ok) {
+        warn(r);
+        return;
+      }
+      ExecuteParamCommand(id, &r.Value);
+      break;
+    }
+    default: return;
+  }
+  ToolbarUiService().FocusDocument();
+}
+
+void TToolbarManager::DropDownKeyPress(TCommandBarComboBox& box, char16_t& key) {
+  if (key == u'\r') {
+    key = 0;
+    DropDownClick(box);
+  } else if (key == 27) {
+    key = 0;
+    ToolbarUiService().FocusDocument();
+  }
+}
+
+TToolbarManager& GetToolbarManager() {
+  static TToolbarManager manager;
+  return manager;
+}

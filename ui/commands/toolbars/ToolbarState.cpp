@@ -1,0 +1,6 @@
+#include "ui/commands/toolbars/ToolbarState.h"
+
+TToolbarState& ToolbarState() {
+  static TToolbarState state;
+  return state;
+}
