@@ -286,6 +286,12 @@ void TPasteState::ChooseMode() {
     Mode = pmPaste;
     return;
   }
+  // Content copied from a column selection goes in line by line.
+  if (Data.Source == psClipboard && (NativeWord & nfBlock) && !Target.EditedHeaderFooter && !Target.QuietPaste &&
+      !IsPicture && LinkAddress.empty() && (PlainText || Carrier)) {
+    Mode = pmBlock;
+    return;
+  }
   if (Mode != pmPaste || PlainText || IsPicture || !Carrier) return;
   const int32_t caretPar = Target.Caret.Pos.Par;
   const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
@@ -314,6 +320,7 @@ void TPasteState::Insert() {
     case pmNewColumns: PasteNewColumns(); break;
     case pmCells: PasteCells(); break;
     case pmCellContents: PasteCellContents(); break;
+    case pmBlock: PasteBlock(); break;
     default: InsertNormal(); break;
   }
 }
@@ -397,7 +404,8 @@ void TDoc::PasteData(const TPasteData& data) {
   }
   if (!read) return;
   state.ChooseMode();
-  if (!QuietPaste && ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText))) {
+  if (!QuietPaste && ((data.Options & poAtCaret) ||
+                      (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
     ClearSelection(0);
   }
   state.Insert();

@@ -94,6 +94,8 @@ class TPasteState {
   void PasteNewColumns();
   void PasteCells();
   void PasteCellContents();
+  // The block paste (BlockPaste.cpp).
+  void PasteBlock();
   // The carrier's first table: the row-end paragraphs of its rows.
   std::vector<int32_t> CarrierRowEnds();
   void AddRowsBelowTable(int32_t tablePar, int32_t count);
