@@ -661,3 +661,43 @@ TEST_F(ClipboardPaste, BlockPasteFollowsTheLinesOfAWrappedParagraph) {
   EXPECT_EQ(after.substr(two - 1, 6), " 2word");
   EXPECT_EQ(after.substr(after.size() - 5), "\nlast");
 }
+
+TEST_F(ClipboardPaste, ARichBlockKeepsItsFormatsLineByLine) {
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 {\\b one}\\par two}");
+  data.SetData(NativeClipFormat(), std::string("\x05\x00", 2));
+  Clipboard().SetDataObject(data);
+  TTestDoc target("ab\nab");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "aoneb\natwob");
+  EXPECT_TRUE(BoldAt(target.Doc(), 0, 1));
+  EXPECT_FALSE(BoldAt(target.Doc(), 1, 1));
+}
+
+TEST_F(ClipboardPaste, PasteOntoSeveralRangesReplacesEachRange) {
+  struct TCase {
+    const char* Title;
+    TMimeItems Clip;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"text", {{"text/plain", "X"}}, "X def X\nY"},
+      {"rich text, read again for every range",
+       {{"text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b XY}}"}},
+       "XY def XY\nY"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    PutForeignClipboard(c.Clip);
+    TTestDoc target("abc def ghi\nY");
+    TDoc& doc = target.Doc();
+    doc.Selection->Reset();
+    doc.Selection->SetCount(2);
+    MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
+    MakeRange(*doc.Selection->GetItem(1), 0, 11, 0, 8);  // made from right to left
+    Paste(doc);
+    EXPECT_EQ(Text(doc), c.After);
+    EXPECT_FALSE(doc.HasSelection());
+  }
+}
