@@ -286,6 +286,26 @@ void TPasteState::ChooseMode() {
     Mode = pmPaste;
     return;
   }
+  // Content copied from a column selection goes in line by line.
+  if (Data.Source == psClipboard && (NativeWord & nfBlock) && !Target.EditedHeaderFooter && !Target.QuietPaste &&
+      !IsPicture && LinkAddress.empty() && (PlainText || Carrier)) {
+    Mode = pmBlock;
+    return;
+  }
+  // Several ranges outside tables: each is replaced by the content.
+  if (Mode == pmPaste && !(Data.Options & poAtCaret) && Target.HasSelection() && Target.Selection->Count() > 1 &&
+      LinkAddress.empty()) {
+    bool inTable = false;
+    for (int32_t i = 0; i < Target.Selection->Count() && !inTable; ++i) {
+      const TTextRange& r = *Target.Selection->GetItem(i);
+      inTable = Target.IsTablePar(r.Start.Pos.Par) || Target.IsTablePar(r.End.Pos.Par);
+    }
+    if (!inTable) {
+      Mode = pmSeveralRanges;
+      for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
+      return;
+    }
+  }
   if (Mode != pmPaste || PlainText || IsPicture || !Carrier) return;
   const int32_t caretPar = Target.Caret.Pos.Par;
   const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
@@ -314,6 +334,8 @@ void TPasteState::Insert() {
     case pmNewColumns: PasteNewColumns(); break;
     case pmCells: PasteCells(); break;
     case pmCellContents: PasteCellContents(); break;
+    case pmBlock: PasteBlock(); break;
+    case pmSeveralRanges: PasteSeveralRanges(); break;
     default: InsertNormal(); break;
   }
 }
@@ -397,7 +419,8 @@ void TDoc::PasteData(const TPasteData& data) {
   }
   if (!read) return;
   state.ChooseMode();
-  if (!QuietPaste && ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText))) {
+  if (!QuietPaste && ((data.Options & poAtCaret) ||
+                      (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
     ClearSelection(0);
   }
   state.Insert();

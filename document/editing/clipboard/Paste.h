@@ -19,6 +19,9 @@ constexpr uint8_t poAtCaret = 1, poNotWholeWords = 2;
 constexpr int32_t pmPaste = 3360, pmPlainText = 3380, pmNewRows = 3381, pmNewColumns = 3382, pmCells = 3383,
                   pmCellContents = 3384, pmTableOntoCells = 3390, pmTextOntoCells = 3391, pmSeveralRanges = 3392,
                   pmBlock = 3399;
+// The most lines a block paste places line by line; longer content is
+// pasted as a whole.
+constexpr int32_t MaxBlockLines = 10000;
 // The most cells a table row holds.
 constexpr int32_t MaxCellsPerRow = 63;
 

@@ -79,6 +79,8 @@ class TPasteState {
   TShape* PictureShape = nullptr;
   bool IsPicture = false;
   std::string LinkAddress;
+  // The selection's ranges as the paste found them (several-range paste).
+  std::vector<TTextRange> KeptRanges;
 
  private:
   void NewCarrier();
@@ -94,6 +96,9 @@ class TPasteState {
   void PasteNewColumns();
   void PasteCells();
   void PasteCellContents();
+  // The block paste and the paste onto several ranges (BlockPaste.cpp).
+  void PasteBlock();
+  void PasteSeveralRanges();
   // The carrier's first table: the row-end paragraphs of its rows.
   std::vector<int32_t> CarrierRowEnds();
   void AddRowsBelowTable(int32_t tablePar, int32_t count);

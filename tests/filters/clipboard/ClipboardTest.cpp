@@ -528,3 +528,176 @@ TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
 }
 
 }  // namespace
+
+// ---- Block (column) copy and paste
+
+// Copies a column of the source: on each of its paragraphs the characters
+// from..to, as the document window builds a column selection.
+void CopyColumn(const std::string& description, int32_t from, int32_t to) {
+  TTestDoc source(description);
+  TDoc& doc = source.Doc();
+  doc.Selection->Reset();
+  doc.Selection->SetCount(doc.GetStoryEnd(stMain) + 1);
+  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    const int32_t end = doc.GetParLength(p) - 1;
+    MakeRange(*doc.Selection->GetItem(p), p, std::min(from, end), p, std::min(to, end));
+  }
+  doc.Selection->Kind = TCompoundFragment::fkColumn;
+  doc.Caret = TCaretPos{MakePos(doc.GetStoryEnd(stMain), to), 0, 0};
+  GetClipboardManager().Copy(doc);
+}
+
+TEST_F(ClipboardPaste, AColumnCopyGoesOnTheClipboardLineByLineAsABlock) {
+  CopyColumn("1234\n5678\nabcd", 1, 3);
+  EXPECT_EQ(ReadForeignClipboard("text/plain"), "23\r\n67\r\nbc");
+  ASSERT_TRUE(GetClipboardManager().Open(0));
+  EXPECT_TRUE(GetClipboardManager().GetNativeFlags() & nfBlock);
+  EXPECT_TRUE(GetClipboardManager().GetNativeFlags() & nfNotWholeWords);
+  GetClipboardManager().Close();
+}
+
+TEST_F(ClipboardPaste, BlockPaste) {
+  struct TCase {
+    const char* Title;
+    std::string Source;
+    int32_t From, To;  // the copied column
+    std::string Target;
+    int32_t Par, Offset;  // the caret
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"into plain paragraphs, each line at the caret's column", "1234\n5678\nabcd", 1, 3,
+       "abcdef\nabcdef\nabcdef\nabcdef", 0, 2, "ab23cdef\nab67cdef\nabbccdef\nabcdef"},
+      {"past the end of a short line the line's end takes the text", "1234\n5678\nabcd", 1, 3, "abcdef\nab\nabcdef",
+       0, 4, "abcd23ef\nab67\nabcdbcef"},
+      {"on the second-to-last line: two paragraphs are added for the last lines", "1\n2\n3\n4", 0, 1, "abc\nabc\nabc",
+       1, 1, "abc\na1bc\na2bc\n3\n4"},
+      {"empty lines of the block leave their line alone", "12\n\n34", 0, 2, "abcd\nabcd\nabcd", 0, 1,
+       "a12bcd\nabcd\na34bcd"},
+      {"in a table the caret's cell bounds the paste", "12\n34", 0, 2, TwoRows, 2, 1,
+       "before\nt0|\nt121\n34|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"from plain paragraphs the lines skip the row ends of a table", "1\n2\n3\n4\n5", 0, 1, "x\n" + TableRow(2, "t") + "y",
+       0, 0, "1x\n2t0|\n3t1|\n#\n4y\n5"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    CopyColumn(c.Source, c.From, c.To);
+    TTestDoc target(c.Target);
+    CaretAt(target.Doc(), c.Par, c.Offset);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+  }
+}
+
+TEST_F(ClipboardPaste, BlockPasteAddsCellParagraphsThatStayInTheTable) {
+  CopyColumn("12\n34\n56", 0, 2);
+  TTestDoc target(TwoRows);
+  CaretAt(target.Doc(), 2, 0);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "before\nt0|\n12t1\n34\n56|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  for (int32_t p = 2; p <= 4; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
+  EXPECT_EQ(target.Doc().GetCellEndPar(2), 4);
+}
+
+TEST_F(ClipboardPaste, ASelectionIsNotReplacedByABlockButGivesItsStart) {
+  CopyColumn("1\n2", 0, 1);
+  TTestDoc target("abcd\nabcd");
+  Select(target.Doc(), 0, 1, 0, 3);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "a1bcd\na2bcd");
+  EXPECT_FALSE(target.Doc().HasSelection());
+}
+
+TEST_F(ClipboardPaste, OnlyABlockCopyIsPastedLineByLine) {
+  // Several ranges that are no column selection go in as one text.
+  TTestDoc source("12\n34");
+  TDoc& doc = source.Doc();
+  doc.Selection->Reset();
+  doc.Selection->SetCount(2);
+  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 2);
+  MakeRange(*doc.Selection->GetItem(1), 1, 0, 1, 2);
+  GetClipboardManager().Copy(doc);
+  TTestDoc target("abc\nabc");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "a12\n34bc\nabc");
+}
+
+TEST_F(ClipboardPaste, ABlockOfMoreLinesThanAnyColumnIsPastedAsAWhole) {
+  // The block data comes from outside: a block word over a huge text does
+  // not walk and split it line by line.
+  std::u16string text;
+  for (int32_t i = 0; i <= MaxBlockLines; ++i) text += u"x\r\n";
+  text += u"end";
+  TDataObject data;
+  data.SetData(CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+  data.SetData(NativeClipFormat(), std::string("\x05\x00", 2));
+  Clipboard().SetDataObject(data);
+  TTestDoc target("ab\nab");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  TDoc& doc = target.Doc();
+  ASSERT_EQ(doc.GetStoryEnd(stMain), MaxBlockLines + 2);
+  EXPECT_EQ(doc.GetParLength(0), 3);                     // "ax" and its mark
+  EXPECT_EQ(doc.GetParLength(MaxBlockLines + 1), 5);     // "endb"
+  EXPECT_EQ(doc.GetParLength(MaxBlockLines + 2), 3);     // the second "ab" untouched
+}
+
+TEST_F(ClipboardPaste, BlockPasteFollowsTheLinesOfAWrappedParagraph) {
+  // The second line of the block goes to the start of the paragraph's
+  // second line, not to a paragraph of its own.
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "word ";
+  CopyColumn("1\n2", 0, 1);
+  TTestDoc target(words + "\nlast");
+  CaretAt(target.Doc(), 0, 0);
+  Paste(target.Doc());
+  const std::string after = Text(target.Doc());
+  ASSERT_EQ(target.Doc().GetStoryEnd(stMain), 1);
+  EXPECT_EQ(after.substr(0, 5), "1word");
+  const size_t two = after.find('2');
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(two, words.size());
+  EXPECT_EQ(after.substr(two - 1, 6), " 2word");
+  EXPECT_EQ(after.substr(after.size() - 5), "\nlast");
+}
+
+TEST_F(ClipboardPaste, ARichBlockKeepsItsFormatsLineByLine) {
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 {\\b one}\\par two}");
+  data.SetData(NativeClipFormat(), std::string("\x05\x00", 2));
+  Clipboard().SetDataObject(data);
+  TTestDoc target("ab\nab");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "aoneb\natwob");
+  EXPECT_TRUE(BoldAt(target.Doc(), 0, 1));
+  EXPECT_FALSE(BoldAt(target.Doc(), 1, 1));
+}
+
+TEST_F(ClipboardPaste, PasteOntoSeveralRangesReplacesEachRange) {
+  struct TCase {
+    const char* Title;
+    TMimeItems Clip;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"text", {{"text/plain", "X"}}, "X def X\nY"},
+      {"rich text, read again for every range",
+       {{"text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b XY}}"}},
+       "XY def XY\nY"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    PutForeignClipboard(c.Clip);
+    TTestDoc target("abc def ghi\nY");
+    TDoc& doc = target.Doc();
+    doc.Selection->Reset();
+    doc.Selection->SetCount(2);
+    MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
+    MakeRange(*doc.Selection->GetItem(1), 0, 11, 0, 8);  // made from right to left
+    Paste(doc);
+    EXPECT_EQ(Text(doc), c.After);
+    EXPECT_FALSE(doc.HasSelection());
+  }
+}
