@@ -160,8 +160,8 @@ TEST_F(ToolbarUi, BoxWarningsGoThroughTheMessageBox) {
     const char* Text;
     const char* Message;
   };
-  for (const TCase& c : {TCase{"5", "The number must be between 10 and 500."},
-                         TCase{"abc", "The specified number is invalid."}}) {
+  for (const TCase& c :
+       {TCase{"5", "The number must be between 10 and 500."}, TCase{"abc", "The specified number is invalid."}}) {
     TMessageBoxScript::Instance().Begin({idOK});
     box->SetCaption(c.Text);
     GetToolbarManager().DropDownClick(*box);
