@@ -16,6 +16,7 @@
 #include "ui/commands/mainwindow/MainCommandHost.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   g_mainForm = this;
   SetMainWindowService(this);
   RegisterMainCommandHost();
+  RegisterToolbarUi();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
   if (Application) {
@@ -129,6 +131,7 @@ TMainForm::~TMainForm() {
   if (&GetInstanceRequestHandler() == this) SetInstanceRequestHandler(nullptr);
   if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
   UnregisterMainCommandHost();
+  UnregisterToolbarUi();
   if (Application) {
     Application->OnIdle = nullptr;
     Application->OnException = nullptr;

@@ -30,6 +30,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
@@ -109,6 +110,9 @@ TEST_F(MainWindow, IsTheProgramsMainWindow) {
   ASSERT_NE(Form->StatusBar(), nullptr);
   EXPECT_EQ(Form->StatusBar()->Align, TAlign::alBottom);
   EXPECT_TRUE(InstanceListenerActive());
+  // The toolbars show their menus and warnings through the window.
+  EXPECT_NE(MainToolbarUi(), nullptr);
+  EXPECT_EQ(&ToolbarUiService(), MainToolbarUi());
   // The command rules see the window and its documents.
   Docs.Open = {&A.Doc(), &B.Doc()};
   Change(B.Doc());
@@ -120,6 +124,7 @@ TEST_F(MainWindow, IsTheProgramsMainWindow) {
   EXPECT_EQ(GetMainForm(), nullptr);
   EXPECT_EQ(GetMainWindowService().GetMainForm(), nullptr);
   EXPECT_FALSE(InstanceListenerActive());
+  EXPECT_EQ(MainToolbarUi(), nullptr);
 }
 
 TEST_F(MainWindow, RequestsOfOtherCopiesAreCheckedBeforeTheyAreQueued) {
