@@ -5,6 +5,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/CommandLine.h"
 #include "foundation/startup/Startup.h"
@@ -177,6 +178,7 @@ void TMainForm::DragDrop(const TDataObject& data, TShiftState, TPoint, uint32_t&
 namespace {
 TQuickPersonalization g_quickPersonalization = nullptr;
 }  // namespace
+KST_SEAM("QuickPersonalization", [] { return g_quickPersonalization == nullptr; });
 
 void SetQuickPersonalization(TQuickPersonalization run) { g_quickPersonalization = run; }
 
