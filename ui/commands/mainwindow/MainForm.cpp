@@ -4,6 +4,8 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/CommandLine.h"
 #include "foundation/startup/Startup.h"
@@ -176,9 +178,47 @@ void TMainForm::DragDrop(const TDataObject& data, TShiftState, TPoint, uint32_t&
   effect = deCopy;
 }
 
+namespace {
+TQuickPersonalization g_quickPersonalization = nullptr;
+}  // namespace
+KST_SEAM("QuickPersonalization", [] { return g_quickPersonalization == nullptr; });
+
+void SetQuickPersonalization(TQuickPersonalization run) { g_quickPersonalization = run; }
+
 void TMainForm::StartupDone() {
   SetStartingUp(false);
   MarkUiDirty();
+  OfferQuickPersonalization();
+}
+
+void TMainForm::OfferQuickPersonalization() {
+  constexpr uint32_t kOfferFlag = 1u << 2;
+  if (!g_quickPersonalization) return;
+  if (GeneralOptions.RunCount != 0 && !(GeneralOptions.Flags & kOfferFlag)) return;
+  GeneralOptions.Flags &= ~kOfferFlag;
+  // One question with its own, wider Yes and No buttons.
+  const char* yes = Txt(txtBtnYes);
+  const char* no = Txt(txtBtnNo);
+  const uint8_t wide = MessageBoxWideButtons;
+  SetTxt(txtBtnYes, Txt(txtQpYes));
+  SetTxt(txtBtnNo, Txt(txtQpNo));
+  MessageBoxWideButtons = 1;
+  bool accepted = false;
+  try {
+    accepted = ConfirmYesNo(Txt(txtQpQuestion));
+  } catch (...) {
+    SetTxt(txtBtnYes, yes);
+    SetTxt(txtBtnNo, no);
+    MessageBoxWideButtons = wide;
+    throw;
+  }
+  SetTxt(txtBtnYes, yes);
+  SetTxt(txtBtnNo, no);
+  MessageBoxWideButtons = wide;
+  if (accepted)
+    g_quickPersonalization(1);
+  else
+    InfoMsg(Txt(txtQpLater));
 }
 
 // ---------------------------------------------------------------- other copies
@@ -350,6 +390,10 @@ void TMainForm::UpdateStatusBar() {
     facts.TargetAmount = doc->WritingTargetAmount;
     facts.TargetProgress = doc->WritingTargetProgress;
     facts.TargetUnit = doc->WritingTargetUnit;
+    facts.Overwrite = InsertOverwrite() != 0;
+    facts.HasSelection = doc->HasSelection();
+    facts.EditingHeaderFooter = doc->EditedHeaderFooter != nullptr;
+    facts.HasBookmarks = !facts.EditingHeaderFooter && !doc->GetBookmarkNames().empty();
   }
   FStatusBar->FieldSet =
       (ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields) | (1u << sbNotifications);

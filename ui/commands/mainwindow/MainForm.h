@@ -89,8 +89,12 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   // document gives that document up (after a recovery copy and an offer to
   // save it); any other error is only shown.
   void AppException(const std::exception& error);
-  // The start-up is done: the idle handler and the timers start working.
+  // The start-up is done: the idle handler and the timers start working;
+  // the Quick Personalization offer follows.
   void StartupDone();
+  // On the first run, or when General "Flags" bit 2 asks for it, offers the
+  // Quick Personalization wizard once (only when one is registered).
+  void OfferQuickPersonalization();
   // The session ends: the settings are written once and every document is
   // closed without questions, a modified one only after its safe copy.
   void EndSession();
@@ -140,3 +144,8 @@ TForm* CreateMainForm();
 std::string EmergencySaveName(const std::string& path);
 // True when the status bar is switched on and shown.
 bool IsStatusBarVisible();
+
+// The Quick Personalization wizard (started with 1 from the first-run
+// offer); null: there is none, and no offer is made.
+using TQuickPersonalization = void (*)(int32_t startedFrom);
+void SetQuickPersonalization(TQuickPersonalization run);

@@ -76,7 +76,12 @@ std::string StatusFieldText(int kind, const TStatusFacts& f) {
             Txt(txtSbPageSection),
             {f.Page, PageTotalText(f.PageTotal, f.PageLimitReached, f.PaginationComplete), f.Section, f.SectionCount});
       return Format(Txt(txtSbSection), {f.Section, f.SectionCount});
+    case sbLine:
+      if (f.Line < 1 || f.Column < 1) return {};
+      if (f.PrintLayout) return Format(Txt(txtSbLineOnPage), {f.LineTop, f.Line, f.Column});
+      return Format(Txt(txtSbLineInStory), {f.Line, f.Column});
     case sbModified: return f.Modified ? Txt(txtSbModified) : std::string();
+    case sbInsert: return Txt(f.Overwrite ? txtSbOverwrite : txtSbInsert);
     case sbLanguage: return f.Language;
     case sbCharsNoSpaces: return Format(Txt(txtSbChars), {FormatNumberGrouped(f.CharsNoSpaces)});
     case sbChars: return Format(Txt(txtSbChars), {FormatNumberGrouped(f.Chars)});
@@ -84,6 +89,10 @@ std::string StatusFieldText(int kind, const TStatusFacts& f) {
     case sbFileSize:
       return f.FileSize < 0 ? std::string() : Format(Txt(txtFileSizeBytes), {FormatNumberGrouped(f.FileSize)});
     case sbWritingTime: return FormatElapsedTime(f.WritingTimeMs);
+    case sbWritingSpeed: {
+      if (f.TypedChars <= 0 || !(f.WritingTimeMs >= 15000)) return {};
+      return Format(Txt(txtSbWritingSpeed), {static_cast<int32_t>(f.TypedChars * 60000.0 / f.WritingTimeMs)});
+    }
     case sbTarget: {
       if (f.TargetAmount < 1) return {};
       const int32_t progress = f.TargetProgress == kTargetReached ? f.TargetAmount : std::max(0, f.TargetProgress);
@@ -93,6 +102,89 @@ std::string StatusFieldText(int kind, const TStatusFacts& f) {
     case sbZoom: return std::to_string(f.Zoom) + "%";
     default: return {};
   }
+}
+
+namespace {
+
+// Adds a part of a hint, closing what came before with a full stop.
+void AddHint(std::string& hint, const std::string& part) {
+  if (part.empty()) return;
+  if (!hint.empty() && hint.back() != '.') hint += '.';
+  hint += part;
+}
+
+}  // namespace
+
+std::string StatusFieldHint(int kind, const TStatusFacts& f) {
+  if (!f.HasDocument && kind != sbColorMode && kind != sbNotifications) return {};
+  std::string hint;
+  const bool documents = f.SelectedDocuments >= 2;
+  switch (kind) {
+    case sbPage:
+    case sbLine:
+      AddHint(hint, Txt(txtSbHintCaret));
+      if (!f.EditingHeaderFooter && f.HasBookmarks) AddHint(hint, Txt(txtSbHintBookmarks));
+      break;
+    case sbModified:
+      AddHint(hint, Txt(txtSbHintModified));
+      if (f.Modified) AddHint(hint, Txt(txtSbHintSave));
+      break;
+    case sbInsert: AddHint(hint, Txt(txtSbHintInsert)); break;
+    case sbLanguage:
+      AddHint(hint, Txt(txtSbHintLanguage));
+      AddHint(hint, Txt(txtSbHintRightClick));
+      break;
+    case sbWords:
+      AddHint(hint, Txt(documents && !f.HasSelection ? txtSbHintWordsDocs
+                        : f.HasSelection             ? txtSbHintWordsSel
+                                                     : txtSbHintWords));
+      AddHint(hint, Txt(txtSbHintStatistics));
+      break;
+    case sbFileSize:
+      AddHint(hint, Txt(documents ? txtSbHintFileSizeDocs : txtSbHintFileSize));
+      AddHint(hint, Txt(txtSbHintStatistics));
+      break;
+    case sbWritingTime:
+      AddHint(hint, Txt(txtSbHintWritingTime));
+      AddHint(hint, Txt(txtSbHintRightClick));
+      break;
+    case sbWritingSpeed:
+      hint = Txt(txtSbHintWritingSpeed);
+      if (StatusFieldText(sbWritingSpeed, f).empty()) AddHint(hint, Txt(txtSbHintTypeMore));
+      AddHint(hint, Txt(txtSbHintRightClick));
+      break;
+    case sbTarget:
+      AddHint(hint, Txt(txtSbHintTarget));
+      if (f.TargetAmount >= 1 && f.TargetProgress < 0) AddHint(hint, Txt(txtSbHintTargetNegative));
+      break;
+    case sbZoom: AddHint(hint, Txt(txtSbHintZoom)); break;
+    case sbColorMode: AddHint(hint, Txt(txtSbHintColorMode)); break;
+    case sbNotifications: AddHint(hint, Txt(txtSbHintNotifications)); break;
+    default: break;
+  }
+  return hint;
+}
+
+std::string ContextPanelText(int32_t hits, bool finished, int32_t step, bool headerFooter) {
+  if (!((finished && hits > 1) || (!finished && step > 2))) return {};
+  static const char* const kSpinner[4] = {"...   ", " ...  ", "  ... ", " ...  "};
+  const std::string spinner = finished ? std::string()
+                                       : Format(
+                                             "\x0e"
+                                             "255\x0e%s\x0e\x0e",
+                                             {kSpinner[((step % 4) + 4) % 4]});
+  std::string text;
+  if (hits > 1) {
+    text = Format(Txt(headerFooter ? txtCpInstancesHeader : txtCpInstances),
+                  {finished ? Format("\x01\x02%d\x03", {1}) : std::string(), FormatNumberGrouped(hits), spinner,
+                   finished ? std::string("\x01") : std::string()});
+  } else {
+    text = Format(Txt(headerFooter ? txtCpOneInstanceHeader : txtCpOneInstance), {spinner});
+  }
+  return text + Format(
+                    "        \x01\x02%d\x03[\x0c...\x0c]\x01   \x01\x02%d\x03[\x0c?\x0c]\x01   "
+                    "\x01\x02%d\x03[\x0cX\x0c]\x01",
+                    {2, 3, 4});
 }
 
 // ---------------------------------------------------------------- the bar
@@ -383,9 +475,21 @@ void TStatusBar::Paint() {
 
 std::string TStatusBar::HintAt(int32_t x, int32_t y, TRect& bound) {
   const uint8_t field = FieldAt(TPoint{x, y});
-  if (field != sbDraft && field != sbDraftWrap && field != sbPrintLayout) return {};
+  if (field == sbNone) return {};
+  if (!FFacts.HasDocument && field != sbColorMode && field != sbNotifications) return {};
   bound = GetFieldRect(field);
-  return GetCommandManager().GetCommandCaption(FieldCommand(field), ccEmptyIfUnknown);
+  if (field == sbDraft || field == sbDraftWrap || field == sbPrintLayout)
+    return GetCommandManager().GetCommandCaption(FieldCommand(field), ccEmptyIfUnknown);
+  if (field == sbZoomSlider) {
+    switch (ZoomPartAt(TPoint{x, y})) {
+      case 0: return Txt(txtSbHintZoomOut);
+      case 3: return Txt(txtSbHintZoomIn);
+      case 1: bound.Left = x; return Format(Txt(txtSbHintZoomAt), {ZoomAt(x)});
+      case 2: return Txt(txtSbHintZoomThumb);
+      default: return {};
+    }
+  }
+  return StatusFieldHint(field, FFacts);
 }
 
 int32_t TStatusBar::FieldCommand(int kind) {

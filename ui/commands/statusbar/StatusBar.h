@@ -57,10 +57,28 @@ struct TStatusFacts {
   uint8_t TargetUnit = 2;
   int32_t Zoom = 100;
   uint8_t ViewMode = 0;
+  // The caret's line: its top on the page as a measurement text (print
+  // layout), its number (within the page in print layout, within the story
+  // in the draft views) and the caret's column, 1-based; 0 while the
+  // layout has not placed the caret (the field stays empty).
+  std::string LineTop;
+  int32_t Line = 0, Column = 0;
+  bool Overwrite = false;
+  int32_t TypedChars = 0;
+  // For the hints.
+  bool HasBookmarks = false, EditingHeaderFooter = false, HasSelection = false;
+  int32_t SelectedDocuments = 0;
 };
 
 // The text of a field (empty for the fields that draw a picture).
 std::string StatusFieldText(int kind, const TStatusFacts& facts);
+// The hint of a field from its texts alone (the zoom slider's and the view
+// buttons' depend on the pointer and the commands; empty for them).
+std::string StatusFieldHint(int kind, const TStatusFacts& facts);
+// The context panel's sentence about the instances of the selected text:
+// hits found so far, whether the search finished, its step counter and
+// whether a header or footer is edited; empty when there is nothing to say.
+std::string ContextPanelText(int32_t hits, bool finished, int32_t step, bool headerFooter);
 // Milliseconds as "hh:mm:ss", each part truncated.
 std::string FormatElapsedTime(double ms);
 // The page total: N, or max(N, 1000) and "+" while the total is not final.

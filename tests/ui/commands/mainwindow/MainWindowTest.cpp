@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -20,6 +22,8 @@
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/startup/UserActivity.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/Menus.h"
 #include "platform/input/App.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Clipboard.h"
@@ -28,10 +32,12 @@
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandHost.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
 namespace {
@@ -407,4 +413,98 @@ TEST_F(MainWindow, ShowsItsStatusBarAlongTheBottom) {
   const char* dir = std::getenv("KST_SCREENSHOT_DIR");
   EXPECT_TRUE(SaveWindowImage(*Form, (dir ? std::string(dir) + "/" : Folders.Root()) + "MainWindow.png"));
   Form->Hide();
+}
+
+TEST_F(MainWindow, EveryMenuOfTheMenuBarOpensWithItems) {
+  // As the program starts: the hot keys, the main window, then its menus.
+  LoadHotKeyTable();
+  RegisterMenuParts();
+  ASSERT_TRUE(ProgramHooks().CreateMenus);
+  ProgramHooks().CreateMenus();
+  const TMainWindowMenus& menus = MainWindowMenus();
+  ASSERT_NE(menus.Main, nullptr);
+  EXPECT_EQ(menus.Main->Form(), Form.get());
+  SetActiveDoc(&A.Doc());
+  Docs.Open = {&A.Doc()};
+  Form->SetBounds(0, 0, 720, 360);
+  Form->Show();
+  Form->UpdateUi();
+  Application->ProcessMessages();
+  // An opened menu shows at least one item that is not a separator.
+  auto showsItems = [](TMenuItem* item) {
+    for (int i = 0; i < item->Count(); ++i) {
+      const TNativeMenuState state = NativeMenuItemState(item->Items(i));
+      if (state.Exists && state.Visible && !state.Separator) return true;
+    }
+    return false;
+  };
+  TMenuItem* bar = menus.Main->Items();
+  ASSERT_GT(bar->Count(), 5);
+  for (int i = 0; i < bar->Count(); ++i) {
+    TMenuItem* top = bar->Items(i);
+    if (!top->Visible()) continue;
+    SCOPED_TRACE(top->Caption());
+    EXPECT_NO_THROW(SimulateSubmenuOpen(top));
+    EXPECT_TRUE(showsItems(top));
+    for (int j = 0; j < top->Count(); ++j) {
+      TMenuItem* sub = top->Items(j);
+      if (sub->Count() == 0 || !sub->Visible()) continue;
+      SCOPED_TRACE(sub->Caption());
+      EXPECT_NO_THROW(SimulateSubmenuOpen(sub));
+      EXPECT_TRUE(showsItems(sub));
+    }
+  }
+  Form->Hide();
+  FreeHotKeyManager();
+}
+
+namespace {
+std::vector<int32_t> g_wizardRuns;
+void RecordWizard(int32_t startedFrom) { g_wizardRuns.push_back(startedFrom); }
+}  // namespace
+
+TEST_F(MainWindow, QuickPersonalizationIsOfferedOnceOnTheFirstRun) {
+  const TGeneralOptions saved = GeneralOptions;
+  const std::string yes = Txt(txtBtnYes), no = Txt(txtBtnNo);
+  struct TCase {
+    const char* What;
+    int32_t RunCount;
+    uint32_t Flags;
+    bool Registered;
+    std::deque<int32_t> Answers;
+    size_t Boxes;
+    std::vector<int32_t> Runs;
+  } cases[] = {
+      {"first run, yes starts the wizard", 0, 1, true, {idYes}, 1, {1}},
+      {"first run, no points to the menus", 0, 1, true, {idNo, idOK}, 2, {}},
+      {"asked for again by the flag", 7, 1 | 4, true, {idYes}, 1, {1}},
+      {"a later run asks nothing", 7, 1, true, {}, 0, {}},
+      {"no wizard, no offer", 0, 1 | 4, false, {}, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    GeneralOptions.RunCount = c.RunCount;
+    GeneralOptions.Flags = c.Flags;
+    g_wizardRuns.clear();
+    SetQuickPersonalization(c.Registered ? RecordWizard : nullptr);
+    TMessageBoxScript::Instance().Begin(c.Answers);
+    Form->StartupDone();
+    const std::vector<TShownMessage> shown = TMessageBoxScript::Instance().Shown();
+    TMessageBoxScript::Instance().End();
+    ASSERT_EQ(shown.size(), c.Boxes);
+    EXPECT_EQ(g_wizardRuns, c.Runs);
+    if (c.Boxes > 0) {
+      EXPECT_EQ(shown[0].Text.rfind("Thanks for installing Kestrane Word Processor.", 0), 0u);
+      EXPECT_EQ(GeneralOptions.Flags & 4, 0u) << "the offer is made once";
+    } else {
+      EXPECT_EQ(GeneralOptions.Flags, c.Flags);
+    }
+    if (c.Boxes > 1) EXPECT_NE(shown[1].Text.find("\"View\" and \"Tools\""), std::string::npos);
+    // The buttons have their own captions and width again.
+    EXPECT_EQ(Txt(txtBtnYes), yes);
+    EXPECT_EQ(Txt(txtBtnNo), no);
+    EXPECT_EQ(MessageBoxWideButtons, 0);
+  }
+  SetQuickPersonalization(nullptr);
+  GeneralOptions = saved;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "foundation/core/NumberFormat.h"
@@ -84,6 +85,30 @@ TEST(StatusBarTexts, FieldTextsFollowTheDocumentState) {
   add(
       "zoom", sbZoom, [](TStatusFacts& f) { f.Zoom = 125; }, "125%");
   add(
+      "caret line on its page", sbLine, [](TStatusFacts& f) { f.LineTop = "2.5 cm", f.Line = 7, f.Column = 12; },
+      "At 2.5 cm  Line 7  Col 12");
+  add(
+      "caret line in its story (draft)", sbLine,
+      [](TStatusFacts& f) { f.PrintLayout = false, f.LineTop = "2.5 cm", f.Line = 70, f.Column = 1; },
+      "Line 70   Col 1");
+  add(
+      "caret not placed yet", sbLine, [](TStatusFacts&) {}, "");
+  add(
+      "insert mode", sbInsert, [](TStatusFacts&) {}, "Ins");
+  add(
+      "overwrite mode", sbInsert, [](TStatusFacts& f) { f.Overwrite = true; }, "Ovr");
+  add(
+      "writing speed truncated", sbWritingSpeed, [](TStatusFacts& f) { f.TypedChars = 100, f.WritingTimeMs = 70000; },
+      "85 chars/min");
+  add(
+      "writing speed from 15 seconds on", sbWritingSpeed,
+      [](TStatusFacts& f) { f.TypedChars = 10, f.WritingTimeMs = 15000; }, "40 chars/min");
+  add(
+      "no writing speed before 15 seconds", sbWritingSpeed,
+      [](TStatusFacts& f) { f.TypedChars = 10, f.WritingTimeMs = 14999; }, "");
+  add(
+      "no writing speed without typing", sbWritingSpeed, [](TStatusFacts& f) { f.WritingTimeMs = 600000; }, "");
+  add(
       "language", sbLanguage, [](TStatusFacts& f) { f.Language = "English (United States)"; },
       "English (United States)");
   TStatusFacts none;
@@ -92,6 +117,110 @@ TEST(StatusBarTexts, FieldTextsFollowTheDocumentState) {
   cases.push_back({"no document, no text", sbModified, none, ""});
   cases.push_back({"no document, no count", sbWords, none, ""});
   for (const TCase& c : cases) EXPECT_EQ(StatusFieldText(c.Kind, c.Facts), c.Expected) << c.What;
+}
+
+TEST(StatusBarTexts, HintsJoinTheirPartsWithAFullStop) {
+  struct TCase {
+    const char* What;
+    int Kind;
+    TStatusFacts Facts;
+    std::string Expected;
+  };
+  std::vector<TCase> cases;
+  auto add = [&](const char* what, int kind, auto change, std::string expected) {
+    TStatusFacts f = Doc();
+    change(f);
+    cases.push_back({what, kind, f, std::move(expected)});
+  };
+  const std::string caret = "Caret position in document.\r\rClick to go to another document location.";
+  const std::string options = "\r\rRight-click for options.";
+  add(
+      "caret", sbPage, [](TStatusFacts&) {}, caret);
+  add(
+      "caret with bookmarks", sbLine, [](TStatusFacts& f) { f.HasBookmarks = true; },
+      caret + "\r\rRight-click to go to a bookmarked location.");
+  add(
+      "bookmarks are not offered in a header", sbPage,
+      [](TStatusFacts& f) { f.HasBookmarks = true, f.EditingHeaderFooter = true; }, caret);
+  add(
+      "unmodified", sbModified, [](TStatusFacts&) {}, "Modified/Unmodified");
+  add(
+      "modified gains a full stop before its extra", sbModified, [](TStatusFacts& f) { f.Modified = true; },
+      "Modified/Unmodified.\r\rClick to save changes.");
+  add(
+      "typing mode", sbInsert, [](TStatusFacts&) {}, "Insert/Overwrite mode.\r\rClick to toggle.");
+  add(
+      "language", sbLanguage, [](TStatusFacts&) {}, "Current language.\r\rClick to change." + options);
+  const std::string statistics = ".\r\rClick to open the dialog with detailed statistics.";
+  add(
+      "words of the document", sbWords, [](TStatusFacts&) {}, "Number of words in document" + statistics);
+  add(
+      "words of the selection", sbWords, [](TStatusFacts& f) { f.HasSelection = true, f.SelectedDocuments = 2; },
+      "Number of words in selection" + statistics);
+  add(
+      "words of selected documents", sbWords, [](TStatusFacts& f) { f.SelectedDocuments = 2; },
+      "Number of words in selected documents" + statistics);
+  add(
+      "file size of selected documents", sbFileSize,
+      [](TStatusFacts& f) { f.HasSelection = true, f.SelectedDocuments = 3; },
+      "Combined file size of selected documents" + statistics);
+  add(
+      "writing time", sbWritingTime, [](TStatusFacts&) {}, "Writing time (Hours:Minutes:Seconds)." + options);
+  add(
+      "writing speed not shown yet", sbWritingSpeed, [](TStatusFacts&) {},
+      "Writing speed.\r\rType more text to make this information available." + options);
+  add(
+      "writing speed shown", sbWritingSpeed, [](TStatusFacts& f) { f.TypedChars = 100, f.WritingTimeMs = 60000; },
+      "Writing speed." + options);
+  const std::string target =
+      "Writing target.\r\rClick to specify the amount of words or characters that you want to add to this document.";
+  add(
+      "target", sbTarget, [](TStatusFacts& f) { f.TargetAmount = 10, f.TargetProgress = 3; }, target);
+  add(
+      "more removed than added", sbTarget, [](TStatusFacts& f) { f.TargetAmount = 10, f.TargetProgress = -3; },
+      target + "\r\rNote: after setting the writing target, you removed more text than added.");
+  add(
+      "zoom", sbZoom, [](TStatusFacts&) {}, "Zoom level.\r\rClick to open the Zoom dialog.");
+  add(
+      "pictures only", sbIcons, [](TStatusFacts&) {}, "");
+  for (const TCase& c : cases) EXPECT_EQ(StatusFieldHint(c.Kind, c.Facts), c.Expected) << c.What;
+  // Without a document only the two global fields have hints.
+  EXPECT_EQ(StatusFieldHint(sbModified, TStatusFacts()), "");
+  EXPECT_EQ(StatusFieldHint(sbNotifications, TStatusFacts()), "Notifications");
+  EXPECT_EQ(StatusFieldHint(sbColorMode, TStatusFacts()), "Color mode");
+}
+
+TEST(StatusBarTexts, ContextPanelSpeaksOfTheInstancesFound) {
+  const std::string links =
+      "        \x01\x02"
+      "2\x03[\x0c...\x0c]\x01   \x01\x02"
+      "3\x03[\x0c?\x0c]\x01   \x01\x02"
+      "4\x03[\x0cX\x0c]\x01";
+  // Finished with several hits: the count is the link that selects them.
+  EXPECT_EQ(ContextPanelText(1234, true, 9, false),
+            "The document contains \x01\x02"
+            "1\x03\x0c" +
+                FormatNumberGrouped(1234) + "\x0c instances\x01 of the selected text." + links);
+  EXPECT_EQ(ContextPanelText(3, true, 0, true),
+            "The active header/footer contains \x01\x02"
+            "1\x03\x0c"
+            "3\x0c instances\x01 of the selected text." +
+                links);
+  // While searching: no link, a spinner that turns with the step counter.
+  EXPECT_EQ(ContextPanelText(5, false, 5, false),
+            "The document contains \x0c"
+            "5\x0e"
+            "255\x0e ...  \x0e\x0e\x0c instances of the selected text." +
+                links);
+  EXPECT_EQ(ContextPanelText(1, false, 4, true),
+            "The active header/footer contains \x0c"
+            "1\x0e"
+            "255\x0e...   \x0e\x0e\x0c instance of the selected text." +
+                links);
+  // Nothing to say: a single finished hit, or a search that only just started.
+  EXPECT_EQ(ContextPanelText(1, true, 9, false), "");
+  EXPECT_EQ(ContextPanelText(0, true, 9, false), "");
+  EXPECT_EQ(ContextPanelText(7, false, 2, false), "");
 }
 
 TEST(StatusBarTexts, ElapsedTimeTakesTheRemainderOfTheMinute) {
@@ -265,5 +394,24 @@ TEST_F(StatusBarFixture, ViewButtonsAreHintedWithTheirCommandCaptions) {
   const TRect print = Bar->GetFieldRect(sbPrintLayout);
   EXPECT_EQ(Bar->HintAt(print.Left + 2, print.Top + 2, bound), "Print Layout View");
   const TRect zoom = Bar->GetFieldRect(sbZoom);
-  EXPECT_EQ(Bar->HintAt(zoom.Left + 2, zoom.Top + 2, bound), "");
+  EXPECT_EQ(Bar->HintAt(zoom.Left + 2, zoom.Top + 2, bound), "Zoom level.\r\rClick to open the Zoom dialog.");
+}
+
+TEST_F(StatusBarFixture, ZoomSliderHintsFollowThePartUnderThePointer) {
+  Bar->Fill(Doc());
+  SetWidth(900);
+  const std::array<TRect, 4> parts = Bar->GetZoomParts();
+  TRect bound;
+  auto hintIn = [&](const TRect& r) { return Bar->HintAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, bound); };
+  EXPECT_EQ(hintIn(parts[0]), "Zoom out");
+  EXPECT_EQ(hintIn(parts[3]), "Zoom in");
+  EXPECT_EQ(hintIn(parts[2]), "Zoom");
+  // Over the track the hint names the zoom there and starts at the pointer.
+  const int32_t x = parts[1].Left + 2;
+  EXPECT_EQ(Bar->HintAt(x, (parts[1].Top + parts[1].Bottom) / 2, bound),
+            "Zoom " + std::to_string(Bar->ZoomAt(x)) + "%");
+  EXPECT_EQ(bound.Left, x);
+  // Without a document the document's fields say nothing.
+  Bar->Fill(TStatusFacts());
+  EXPECT_EQ(hintIn(parts[0]), "");
 }
