@@ -499,7 +499,9 @@ TEST_F(MainWindow, QuickPersonalizationIsOfferedOnceOnTheFirstRun) {
     } else {
       EXPECT_EQ(GeneralOptions.Flags, c.Flags);
     }
-    if (c.Boxes > 1) EXPECT_NE(shown[1].Text.find("\"View\" and \"Tools\""), std::string::npos);
+    if (c.Boxes > 1) {
+      EXPECT_NE(shown[1].Text.find("\"View\" and \"Tools\""), std::string::npos);
+    }
     // The buttons have their own captions and width again.
     EXPECT_EQ(Txt(txtBtnYes), yes);
     EXPECT_EQ(Txt(txtBtnNo), no);
