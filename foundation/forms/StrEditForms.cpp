@@ -1,4 +1,5 @@
 #include "foundation/forms/StrEditForms.h"
+#include "foundation/forms/FormParts.h"
 
 #include <algorithm>
 
@@ -33,18 +34,6 @@ const std::vector<std::string>& Chain(const char* cls) {
   return std::string_view(cls) == "TStrLstEditForm" ? list : edit;
 }
 
-// A component of the form data, or a new one when the data lacks it.
-template <class T>
-T* Part(TForm* form, const char* name) {
-  T* c = form->Find<T>(name);
-  if (!c) {
-    c = new T(form);
-    c->Name = name;
-    if constexpr (std::is_base_of_v<TControl, T>) c->SetParent(form);
-  }
-  return c;
-}
-
 }  // namespace
 
 std::string& StrLstEditPresetText() {
@@ -62,17 +51,17 @@ int32_t& StrEditMaxLength() {
 TStrLstEditForm* TStrLstEditForm::Running() { return g_listRunning; }
 
 TStrLstEditForm::TStrLstEditForm(TComponent* owner) : TStdDlgForm(owner, Chain("TStrLstEditForm")) {
-  FLabel = Part<TLabel>(this, "MainLbl");
-  FEdit = Part<TEdit>(this, "StrEdt");
-  FCombo = Part<TAdvComboBox>(this, "PredefCmbBx");
-  FList = Part<TListBox>(this, "StrLstBx");
-  FAdd = Part<TButton>(this, "AddBtn");
-  FDelete = Part<TButton>(this, "DeleteBtn");
-  FDeleteAll = Part<TButton>(this, "DeleteAllBtn");
-  FLoad = Part<TButton>(this, "LoadBtn");
-  FSave = Part<TButton>(this, "SaveBtn");
-  FOpenDlg = Part<TOpenDialog>(this, "OpenDlg");
-  FSaveDlg = Part<TSaveDialog>(this, "SaveDlg");
+  FLabel = FormPart<TLabel>(this, "MainLbl");
+  FEdit = FormPart<TEdit>(this, "StrEdt");
+  FCombo = FormPart<TAdvComboBox>(this, "PredefCmbBx");
+  FList = FormPart<TListBox>(this, "StrLstBx");
+  FAdd = FormPart<TButton>(this, "AddBtn");
+  FDelete = FormPart<TButton>(this, "DeleteBtn");
+  FDeleteAll = FormPart<TButton>(this, "DeleteAllBtn");
+  FLoad = FormPart<TButton>(this, "LoadBtn");
+  FSave = FormPart<TButton>(this, "SaveBtn");
+  FOpenDlg = FormPart<TOpenDialog>(this, "OpenDlg");
+  FSaveDlg = FormPart<TSaveDialog>(this, "SaveDlg");
 
   FEdit->OnChange = [this](TControl*) { UpdateButtons(); };
   // The edit's navigation keys move through the list.
@@ -266,7 +255,7 @@ bool TStrLstEditForm::Execute(TStringList& list, const TStringList* predefined, 
 TStrEditForm* TStrEditForm::Running() { return g_editRunning; }
 
 TStrEditForm::TStrEditForm(TComponent* owner) : TStdDlgForm(owner, Chain("TStrEditForm")) {
-  FEdit = Part<TEdit>(this, "Edt");
+  FEdit = FormPart<TEdit>(this, "Edt");
   OnShow = [this](TForm*) { g_editRunning = this; };
   OnHide = [this](TForm*) {
     if (g_editRunning == this) g_editRunning = nullptr;

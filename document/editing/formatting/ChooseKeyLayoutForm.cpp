@@ -1,4 +1,5 @@
 #include "document/editing/formatting/ChooseKeyLayoutForm.h"
+#include "foundation/forms/FormParts.h"
 
 #include <algorithm>
 
@@ -20,26 +21,15 @@ const std::vector<std::string>& Chain() {
   return chain;
 }
 
-template <class T>
-T* Part(TForm* form, const char* name) {
-  T* c = form->Find<T>(name);
-  if (!c) {
-    c = new T(form);
-    c->Name = name;
-    c->SetParent(form);
-  }
-  return c;
-}
-
 }  // namespace
 
 TChooseKeyLayoutForm* TChooseKeyLayoutForm::Running() { return gRunning; }
 
 TChooseKeyLayoutForm::TChooseKeyLayoutForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
-  FSourceLabel = Part<TLabel>(this, "SrcLbl");
-  FTargetLabel = Part<TLabel>(this, "DestLbl");
-  FSource = Part<TListBox>(this, "SrcBx");
-  FTarget = Part<TListBox>(this, "DestBx");
+  FSourceLabel = FormPart<TLabel>(this, "SrcLbl");
+  FTargetLabel = FormPart<TLabel>(this, "DestLbl");
+  FSource = FormPart<TListBox>(this, "SrcBx");
+  FTarget = FormPart<TListBox>(this, "DestBx");
   FSourceLabel->FocusControl = FSource;
   FTargetLabel->FocusControl = FTarget;
   FSource->OnClick = [this](TControl*) { SelectionChanged(FSource); };

@@ -58,11 +58,6 @@ TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape) {
   return anchor;
 }
 
-int32_t PictureScaleForSize(int64_t size, int64_t natural) {
-  if (size <= 0 || natural <= 0) return 100;
-  return static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000));
-}
-
 TShape* AppendHorizontalRuleToParagraph(TReaderContext& context, const THorizontalRule& rule) {
   auto made = std::make_unique<TShape>(&context.Doc);
   TShapeProps& props = made->Props;
@@ -84,19 +79,8 @@ TShape* AppendHorizontalRuleToParagraph(TReaderContext& context, const THorizont
 
 std::shared_ptr<TPictureBullet> NewPictureBullet(TDoc& doc, std::string_view bytes, int32_t widthTwips,
                                                  int32_t heightTwips) {
-  if (bytes.empty()) return nullptr;
-  TPictureSource source;
-  source.Bytes = bytes;
-  TShape* shape = nullptr;
-  try {
-    shape = NewPictureShape(doc, source);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  if (shape->Picture->Kind == gkNone) {
-    doc.DeleteShape(shape);
-    return nullptr;
-  }
+  TShape* shape = NewPictureShapeOrNil(doc, bytes);
+  if (!shape) return nullptr;
   auto bullet = std::make_shared<TPictureBullet>();
   bullet->Data.assign(bytes.begin(), bytes.end());
   const bool sized = widthTwips > 0 && heightTwips > 0;

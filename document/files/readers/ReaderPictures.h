@@ -29,10 +29,6 @@ void AppendShapeToParagraph(TReaderContext& context, TShape& shape);
 // document's floating shapes.
 TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape);
 
-// The scale (percent, 1 to 1000) that takes a natural size to a size the
-// file asks for; 100 when either is not positive.
-int32_t PictureScaleForSize(int64_t size, int64_t natural);
-
 // A horizontal line as a file gives it; a value left at ShapePropUndefined
 // (foundation/core/Constant.h) is not stored.
 struct THorizontalRule {

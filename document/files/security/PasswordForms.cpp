@@ -1,4 +1,5 @@
 #include "document/files/security/PasswordForms.h"
+#include "foundation/forms/FormParts.h"
 
 #include "document/files/security/EncryptedDocuments.h"
 #include "foundation/controls/FormClasses.h"
@@ -20,17 +21,6 @@ const std::vector<std::string>& Chain(const char* name) {
   static const std::vector<std::string> opening{"TEncPswdForOpeningForm"};
   static const std::vector<std::string> saving{"TEncPswdForSavingForm"};
   return std::string_view(name) == opening[0] ? opening : saving;
-}
-
-template <class T>
-T* Part(TForm* form, const char* name) {
-  T* c = form->Find<T>(name);
-  if (!c) {
-    c = new T(form);
-    c->Name = name;
-    c->SetParent(form);
-  }
-  return c;
 }
 
 // Clears an entry; the text passes through the toolkit, which keeps no copy
@@ -65,9 +55,9 @@ TEncPswdForOpeningForm* TEncPswdForOpeningForm::Running() { return gOpeningRunni
 
 TEncPswdForOpeningForm::TEncPswdForOpeningForm(TComponent* owner)
     : TStdDlgForm(owner, Chain("TEncPswdForOpeningForm")) {
-  FEdit = Part<TEdit>(this, "Edt");
-  FShow = Part<TButton>(this, "ShowBtn");
-  FMemorize = Part<TCheckBox>(this, "MemChkBx");
+  FEdit = FormPart<TEdit>(this, "Edt");
+  FShow = FormPart<TButton>(this, "ShowBtn");
+  FMemorize = FormPart<TCheckBox>(this, "MemChkBx");
   if (TLabel* label = Find<TLabel>("PswdLbl")) label->FocusControl = FEdit;
   FEdit->SetHidden(true);
   FEdit->SetMaxLength(static_cast<int32_t>(MaxPasswordLength));
@@ -111,10 +101,10 @@ bool TEncPswdForOpeningForm::Execute(TSecretText& password) {
 TEncPswdForSavingForm* TEncPswdForSavingForm::Running() { return gSavingRunning; }
 
 TEncPswdForSavingForm::TEncPswdForSavingForm(TComponent* owner) : TStdDlgForm(owner, Chain("TEncPswdForSavingForm")) {
-  FEdit = Part<TEdit>(this, "Edt");
-  FEdit2 = Part<TEdit>(this, "Edt2");
-  FShow = Part<TButton>(this, "ShowBtn");
-  FMemorize = Part<TCheckBox>(this, "MemChkBx");
+  FEdit = FormPart<TEdit>(this, "Edt");
+  FEdit2 = FormPart<TEdit>(this, "Edt2");
+  FShow = FormPart<TButton>(this, "ShowBtn");
+  FMemorize = FormPart<TCheckBox>(this, "MemChkBx");
   if (TLabel* label = Find<TLabel>("PswdLbl")) label->FocusControl = FEdit;
   if (TLabel* label = Find<TLabel>("Pswd2Lbl")) label->FocusControl = FEdit2;
   for (TEdit* edit : {FEdit, FEdit2}) {

@@ -261,11 +261,10 @@ TShape* NewPictureShape(TDoc& doc, const TPictureSource& source) {
   return result;
 }
 
-TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
-  if (TShape* own = TShape::FromHandle(bullet.Shape); own && own->Document == &doc) return own;
-  if (bullet.Data.empty()) return nullptr;
+TShape* NewPictureShapeOrNil(TDoc& doc, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
   TPictureSource source;
-  source.Bytes = std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size());
+  source.Bytes = bytes;
   TShape* shape = nullptr;
   try {
     shape = NewPictureShape(doc, source);
@@ -276,12 +275,22 @@ TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
     doc.DeleteShape(shape);
     return nullptr;
   }
+  return shape;
+}
+
+int32_t PictureScaleForSize(int64_t size, int64_t natural) {
+  if (size <= 0 || natural <= 0) return 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000));
+}
+
+TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
+  if (TShape* own = TShape::FromHandle(bullet.Shape); own && own->Document == &doc) return own;
+  TShape* shape = NewPictureShapeOrNil(
+      doc, std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size()));
+  if (!shape) return nullptr;
   // Drawn at the bullet's size.
-  const auto scale = [](int64_t size, int64_t natural) {
-    return size > 0 && natural > 0 ? static_cast<int32_t>(std::clamp<int64_t>(size * 100 / natural, 1, 1000)) : 100;
-  };
-  shape->Props.ScaleX = scale(bullet.Width, shape->Props.PictureWidth);
-  shape->Props.ScaleY = scale(bullet.Height, shape->Props.PictureHeight);
+  shape->Props.ScaleX = PictureScaleForSize(bullet.Width, shape->Props.PictureWidth);
+  shape->Props.ScaleY = PictureScaleForSize(bullet.Height, shape->Props.PictureHeight);
   bullet.Shape = shape->Handle();
   return shape;
 }

@@ -118,6 +118,12 @@ struct TPictureSource {
 // picture stays loaded only within the memory budget.  Raises the
 // platform's file errors when its temporary file cannot be written.
 TShape* NewPictureShape(TDoc& doc, const TPictureSource& source);
+// The same from bytes that may be damaged: nil (and nothing added) when they
+// are empty, cannot be stored or hold no picture this program reads.
+TShape* NewPictureShapeOrNil(TDoc& doc, std::string_view bytes);
+// The scale in percent (1 to 1000) that shows a picture of a natural size at
+// a size; 100 when either is unknown.
+int32_t PictureScaleForSize(int64_t size, int64_t natural);
 
 // The shape that stands for a list's picture bullet in a document (its
 // label's code carries the handle): the bullet's own shape when it has one

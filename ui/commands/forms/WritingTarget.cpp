@@ -1,4 +1,5 @@
 #include "ui/commands/forms/WritingTarget.h"
+#include "foundation/forms/FormParts.h"
 
 #include <algorithm>
 
@@ -22,23 +23,12 @@ const std::vector<std::string>& Chain() {
   return chain;
 }
 
-template <class T>
-T* Part(TForm* form, const char* name) {
-  T* c = form->Find<T>(name);
-  if (!c) {
-    c = new T(form);
-    c->Name = name;
-    c->SetParent(form);
-  }
-  return c;
-}
-
 }  // namespace
 
 TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
-  FCheck = Part<TCheckBox>(this, "ChkBx");
-  FEdit = Part<TUpDownEdit>(this, "Edt");
-  FUnit = Part<TComboBox>(this, "CmbBx");
+  FCheck = FormPart<TCheckBox>(this, "ChkBx");
+  FEdit = FormPart<TUpDownEdit>(this, "Edt");
+  FUnit = FormPart<TComboBox>(this, "CmbBx");
   SetHelpContext(kHelpContext);
   FEdit->Min = kMinimum;
   FEdit->Max = kMaximum;
