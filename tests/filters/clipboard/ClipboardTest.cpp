@@ -16,6 +16,7 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -123,6 +124,9 @@ class ClipboardPaste : public ::testing::Test {
     EditOptions.Flags = 0;
     FreeClipboardManager();
   }
+
+  // Block pastes lay out the lines they paste into.
+  TFontManager Fonts;
 
   // Copies "bold" out of "Hello bold world", "bold" in bold.
   void CopyBoldWord() {

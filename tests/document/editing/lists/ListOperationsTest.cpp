@@ -10,6 +10,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -532,6 +533,7 @@ struct TScriptedListDialog {
 };
 
 TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
+  TFontManager fonts;  // the layout measures with it
   TLineLayoutService view;
   TTestDoc t("[style=1]a\nb");
   TDoc& d = t.Doc();

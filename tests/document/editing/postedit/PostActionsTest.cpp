@@ -25,6 +25,7 @@ namespace {
 class PostActions : public ::testing::Test {
  protected:
   TFakeDocHost Host;
+  TFontManager Fonts;  // the layout measures with it
   TLineLayoutService View;
 };
 
