@@ -1682,7 +1682,7 @@ std::string SanitizedPictureExtension(std::string_view path) {
 
 std::string AllowedLinkAddress(const std::string& address, const std::string& baseUrl) {
   // A scheme of its own (letters, digits, "+", "-", "." before ":").
-  size_t colon = address.find(':');
+  const size_t colon = address.find(':');
   bool hasScheme = colon != std::string::npos && colon > 0;
   for (size_t i = 0; hasScheme && i < colon; ++i) {
     const char c = address[i];
@@ -1694,11 +1694,6 @@ std::string AllowedLinkAddress(const std::string& address, const std::string& ba
     if (baseUrl.empty()) return std::string();
     TURLComponents parts;
     CombineUrl(baseUrl, address, parts, resolved);
-    colon = resolved.find(':');
-    if (colon == std::string::npos) return std::string();
   }
-  const std::string scheme = LowerCaseAscii(resolved.substr(0, colon));
-  for (std::string_view allowed : {"http", "https", "mailto", "ftp"})
-    if (scheme == allowed) return resolved;
-  return std::string();
+  return IsAllowedLinkAddress(resolved) ? resolved : std::string();
 }

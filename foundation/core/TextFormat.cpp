@@ -314,3 +314,12 @@ std::string Format(std::string_view pattern, std::initializer_list<TFormatArg> a
 }
 
 bool SamePlaceholders(std::string_view a, std::string_view b) { return Placeholders(a) == Placeholders(b); }
+
+std::string TextPart(std::string_view text, size_t index) {
+  for (; index > 0; --index) {
+    const size_t bar = text.find('|');
+    if (bar == std::string_view::npos) return {};
+    text.remove_prefix(bar + 1);
+  }
+  return std::string(text.substr(0, text.find('|')));
+}

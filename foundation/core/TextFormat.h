@@ -36,6 +36,10 @@ class TFormatArg {
 // that is not a valid placeholder stays as written.
 std::string Format(std::string_view pattern, std::initializer_list<TFormatArg> args);
 
+// The part of a "|"-separated interface text at an index (from 0); "" when
+// the text has fewer parts.
+std::string TextPart(std::string_view text, size_t index);
+
 // True when two patterns take the same arguments: the same set of argument
 // positions, each used as the same kind (integer, floating-point or text).
 // A translated pattern is used only when this holds for it and the English

@@ -218,3 +218,11 @@ std::string ReadUrlFile(const std::string& path, const std::string* contents) {
     if (lines[i].rfind("URL=", 0) == 0) return lines[i].substr(4);
   return std::string();
 }
+
+bool IsAllowedLinkAddress(std::string_view address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(address.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp";
+}

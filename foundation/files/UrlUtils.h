@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The parts of a web address; the marks that separate them are not kept.
 struct TURLComponents {
@@ -40,6 +41,9 @@ bool LooksLikeDomain(const std::string& text);
 // capitals.
 bool HasKnownTopLevelDomain(const std::string& text);
 bool IsWebAddress(const std::string& text);
+// True for an address whose scheme links made from outside data (pasted,
+// dropped or read from a page) may keep: http, https, mailto and ftp.
+bool IsAllowedLinkAddress(std::string_view address);
 // "http://" in front unless the text has a scheme.
 std::string EnsureUrlScheme(const std::string& text);
 // The text without a leading "file://".

@@ -153,11 +153,3 @@ std::string LinkFileText(std::string_view contents) {
   }
   return text;
 }
-
-bool IsAllowedLinkAddress(std::string_view address) {
-  const size_t colon = address.find(':');
-  if (colon == std::string_view::npos) return false;
-  std::string scheme(address.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp";
-}

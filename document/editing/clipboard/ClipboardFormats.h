@@ -75,6 +75,3 @@ int64_t TextFormatOf(const std::vector<uint32_t>& formats, bool fromDrop);
 // line longer than four characters that begins with it, else the whole
 // text up to its first zero byte.
 std::string LinkFileText(std::string_view contents);
-// True for an address scheme that links made from outside data may keep:
-// http, https, mailto and ftp.
-bool IsAllowedLinkAddress(std::string_view address);

@@ -29,6 +29,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "foundation/files/UrlUtils.h"
 
 namespace {
 

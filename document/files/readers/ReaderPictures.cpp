@@ -79,7 +79,9 @@ TShape* AppendHorizontalRuleToParagraph(TReaderContext& context, const THorizont
 
 std::shared_ptr<TPictureBullet> NewPictureBullet(TDoc& doc, std::string_view bytes, int32_t widthTwips,
                                                  int32_t heightTwips) {
-  TShape* shape = NewPictureShapeOrNil(doc, bytes);
+  TPictureSource source;
+  source.Bytes = bytes;
+  TShape* shape = NewPictureShapeOrNil(doc, source);
   if (!shape) return nullptr;
   auto bullet = std::make_shared<TPictureBullet>();
   bullet->Data.assign(bytes.begin(), bytes.end());

@@ -44,20 +44,19 @@ void TAutoList::AssignToDoc(const TAutoList& source, TDoc* doc) {
 }
 
 uint32_t CopyPictureBulletShape(TDoc& doc, const TPictureBullet& picture) {
-  try {
-    if (TShape* shape = TShape::FromHandle(picture.Shape)) return doc.CopyShape(*shape)->Handle();
-    if (picture.Data.empty()) return 0;
-    TPictureSource source;
-    source.Bytes = std::string_view(reinterpret_cast<const char*>(picture.Data.data()), picture.Data.size());
-    source.WidthTwips = std::max(picture.Width, 0);
-    source.HeightTwips = std::max(picture.Height, 0);
-    TShape* shape = NewPictureShape(doc, source);
-    if (shape->Picture->Kind != gkNone) return shape->Handle();
-    doc.DeleteShape(shape);
-  } catch (const std::exception&) {
-    // The picture file could not be written: the copy goes without a shape.
+  if (TShape* shape = TShape::FromHandle(picture.Shape)) {
+    try {
+      return doc.CopyShape(*shape)->Handle();
+    } catch (const std::exception&) {
+      return 0;  // the picture file could not be written: the copy goes without a shape
+    }
   }
-  return 0;
+  TPictureSource source;
+  source.Bytes = std::string_view(reinterpret_cast<const char*>(picture.Data.data()), picture.Data.size());
+  source.WidthTwips = std::max(picture.Width, 0);
+  source.HeightTwips = std::max(picture.Height, 0);
+  const TShape* shape = NewPictureShapeOrNil(doc, source);
+  return shape ? shape->Handle() : 0;
 }
 
 int32_t TAutoList::MapLevel(int32_t level) const {

@@ -261,10 +261,8 @@ TShape* NewPictureShape(TDoc& doc, const TPictureSource& source) {
   return result;
 }
 
-TShape* NewPictureShapeOrNil(TDoc& doc, std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
-  TPictureSource source;
-  source.Bytes = bytes;
+TShape* NewPictureShapeOrNil(TDoc& doc, const TPictureSource& source) {
+  if (source.Bytes.empty()) return nullptr;
   TShape* shape = nullptr;
   try {
     shape = NewPictureShape(doc, source);
@@ -285,8 +283,9 @@ int32_t PictureScaleForSize(int64_t size, int64_t natural) {
 
 TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
   if (TShape* own = TShape::FromHandle(bullet.Shape); own && own->Document == &doc) return own;
-  TShape* shape = NewPictureShapeOrNil(
-      doc, std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size()));
+  TPictureSource source;
+  source.Bytes = std::string_view(reinterpret_cast<const char*>(bullet.Data.data()), bullet.Data.size());
+  TShape* shape = NewPictureShapeOrNil(doc, source);
   if (!shape) return nullptr;
   // Drawn at the bullet's size.
   shape->Props.ScaleX = PictureScaleForSize(bullet.Width, shape->Props.PictureWidth);

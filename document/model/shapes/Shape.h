@@ -120,7 +120,7 @@ struct TPictureSource {
 TShape* NewPictureShape(TDoc& doc, const TPictureSource& source);
 // The same from bytes that may be damaged: nil (and nothing added) when they
 // are empty, cannot be stored or hold no picture this program reads.
-TShape* NewPictureShapeOrNil(TDoc& doc, std::string_view bytes);
+TShape* NewPictureShapeOrNil(TDoc& doc, const TPictureSource& source);
 // The scale in percent (1 to 1000) that shows a picture of a natural size at
 // a size; 100 when either is unknown.
 int32_t PictureScaleForSize(int64_t size, int64_t natural);

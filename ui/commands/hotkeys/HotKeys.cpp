@@ -108,15 +108,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return f;
 }
 
-std::string TextPart(std::string_view text, size_t index) {
-  for (; index > 0; --index) {
-    const size_t bar = text.find('|');
-    if (bar == std::string_view::npos) return {};
-    text.remove_prefix(bar + 1);
-  }
-  return std::string(text.substr(0, text.find('|')));
-}
-
 // The name of one key without modifiers.
 std::string KeyName(uint16_t vk) {
   static const uint16_t kNamed[] = {VK_BACK, VK_TAB,  VK_RETURN, VK_ESCAPE, VK_SPACE, VK_PRIOR,  VK_NEXT,   VK_END,

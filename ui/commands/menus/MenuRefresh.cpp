@@ -69,16 +69,6 @@ bool InRanges(int32_t id, const TIdRange* first, const TIdRange* last) {
 
 bool CommandChecked(int32_t id) { return CommandCalls().Checked(id) == csChecked; }
 
-// The part of a "|"-separated text.
-std::string TextPart(std::string_view text, size_t index) {
-  for (; index > 0; --index) {
-    const size_t bar = text.find('|');
-    if (bar == std::string_view::npos) return {};
-    text.remove_prefix(bar + 1);
-  }
-  return std::string(text.substr(0, text.find('|')));
-}
-
 void ApplyBuiltInRules(TMenuItemRefresh& r) {
   const int32_t id = r.Id;
   if (InRanges(id, std::begin(kCheckedIds), std::end(kCheckedIds))) r.Checked = CommandChecked(id);

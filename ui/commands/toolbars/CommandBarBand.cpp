@@ -25,17 +25,7 @@ TCommandBarBand* gBand = nullptr;
 constexpr uint32_t Bit(int bar) { return 1u << bar; }
 bool Has(uint32_t set, int bar) { return (set & Bit(bar)) != 0; }
 
-std::string CountedName(int index) {
-  const std::string all = Txt(txtToolbarCountedNames);
-  size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    start = all.find('|', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  const size_t end = all.find('|', start);
-  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
+std::string CountedName(int index) { return TextPart(Txt(txtToolbarCountedNames), static_cast<size_t>(index)); }
 
 // Bars whose overflow window holds drop-down boxes keep their focus logic;
 // the commands whose press opens the button's menu when run from the band.

@@ -55,17 +55,6 @@ bool ParseDecimal(std::string_view s, int32_t& whole, int32_t& tenths, bool allo
   return digits;
 }
 
-std::string SplitPart(const std::string& all, int index) {
-  size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    start = all.find('|', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  const size_t end = all.find('|', start);
-  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 std::string TrimmedSize(int32_t halfPoints) {
   // Points with two decimals, trailing zeros trimmed.
   char buf[32];
@@ -409,7 +398,8 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     for (int32_t level : kLevels) box.AddItem(std::to_string(level) + "%", reinterpret_cast<void*>(intptr_t{level}));
     const std::string modes = Txt(txtZoomFitModes);
     for (int mode = 1; mode <= 4; ++mode)
-      box.AddItem(SplitPart(modes, mode - 1), reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
+      box.AddItem(TextPart(modes, static_cast<size_t>(mode - 1)),
+                  reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
   }
   if (doc) {
     const std::string text = std::to_string(doc->Zoom) + "%";

@@ -8,6 +8,7 @@
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "platform/system/Clipboard.h"
+#include "foundation/files/UrlUtils.h"
 
 namespace {
 

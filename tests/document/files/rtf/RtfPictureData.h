@@ -6,6 +6,7 @@
 
 #include "document/layout/pictures/PNG.h"
 #include "platform/base/Streams.h"
+#include "tests/support/TestPictures.h"
 
 inline std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -22,12 +23,4 @@ inline std::string Bytes(TMemoryStream& s) {
 }
 
 // A red 24-bit PNG picture of the size.
-inline std::string Png(int32_t w, int32_t h) {
-  TPNGImage png;
-  png.SetSize(w, h);
-  png.PixelFormat = TPixelFormat::pf24bit;
-  png.Fill(clRed);
-  TMemoryStream s;
-  png.SaveToStream(s);
-  return Bytes(s);
-}
+inline std::string Png(int32_t w, int32_t h) { return RedPngBytes(w, h); }

@@ -14,6 +14,7 @@
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -271,13 +272,7 @@ namespace {
 
 // A solid red PNG picture shape of w x h pixels.
 TShape* RedPicture(TDoc& doc, int32_t w, int32_t h, std::string& keep) {
-  TPNGImage png;
-  png.SetSize(w, h);
-  png.PixelFormat = TPixelFormat::pf24bit;
-  png.Fill(clRed);
-  TMemoryStream s;
-  png.SaveToStream(s);
-  keep = StreamBytes(s);
+  keep = RedPngBytes(w, h);
   TPictureSource source;
   source.Bytes = keep;
   return NewPictureShape(doc, source);
