@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/managers/ColorManager.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Forms.h"
@@ -68,4 +69,15 @@ int32_t RoundDiv(int32_t value, int32_t divisor) {
   const int64_t v = value, d = divisor;
   const int64_t q = (v >= 0) == (d > 0) ? (v + (v >= 0 ? d / 2 : -d / 2)) / d : (v - (v >= 0 ? d / 2 : -d / 2)) / d;
   return static_cast<int32_t>(q);
+}
+
+uint32_t DocPaletteColor(int slot, uint32_t fallback) {
+  return ColorManager() ? ColorManager()->ActivePalette().Color(slot) : fallback;
+}
+
+std::string DocColorName(uint32_t color) {
+  if (ColorManager()) return ColorManager()->GetColorName(color);
+  if (color == uint32_t(AutoColor)) return Txt(txtAuto);
+  return "RGB(" + std::to_string(color & 0xFF) + "," + std::to_string((color >> 8) & 0xFF) + "," +
+         std::to_string((color >> 16) & 0xFF) + ")";
 }

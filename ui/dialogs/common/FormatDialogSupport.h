@@ -50,5 +50,11 @@ bool HasDefaultTemplateChanger();
 // False when nothing was changed (no routine, or the user said No).
 bool ChangeDefaultTemplate(const std::string& question, const std::function<void(TDoc& templateDoc)>& apply);
 
+// An entry of the document colour palette (0 text, 1 selection, 3 page,
+// 6 frame, 7 light grey), the fallback while there is no colour manager; and
+// a colour's name ("Auto", a named colour or "RGB(r,g,b)").
+uint32_t DocPaletteColor(int slot, uint32_t fallback);
+std::string DocColorName(uint32_t color);
+
 // Rounds value / divisor to the nearest whole number, halves away from zero.
 int32_t RoundDiv(int32_t value, int32_t divisor);
