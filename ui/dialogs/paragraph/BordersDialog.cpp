@@ -33,8 +33,12 @@ TBorderSpaceForm* gSpaceRunning = nullptr;
 // every style reads negative.
 struct TCopiedBorders {
   TBorderSet Sides;
+  TBorderSide One;  // the side of a one-side copy
   bool All = false;
-  TCopiedBorders() { std::memset(static_cast<void*>(&Sides), 0xFF, sizeof Sides); }
+  TCopiedBorders() {
+    std::memset(static_cast<void*>(&Sides), 0xFF, sizeof Sides);
+    std::memset(static_cast<void*>(&One), 0xFF, sizeof One);
+  }
 };
 TCopiedBorders& Copied() {
   static TCopiedBorders copied;
@@ -281,15 +285,14 @@ void TBorderForm::MenuStates(uint8_t part, bool states[4]) const {
   for (const TBorderSide& s : c.Sides.Sides) anyCopied |= s.Style != UndefinedProp && s.Style >= 0;
   states[0] = hot && !Undefined(Borders.Sides[part].Style);
   states[1] = true;
-  states[2] = !c.All && hot && c.Sides.Sides[part].Style >= 0;
+  states[2] = !c.All && hot && c.One.Style >= 0;
   states[3] = c.All && anyCopied;
 }
 
 void TBorderForm::CopyBorder(uint8_t part) {
   if (part > bsBetween) return;
   TCopiedBorders& c = Copied();
-  std::memset(static_cast<void*>(&c.Sides), 0xFF, sizeof c.Sides);
-  c.Sides.Sides[part] = Borders.Sides[part];
+  c.One = Borders.Sides[part];
   c.All = false;
 }
 
@@ -300,9 +303,8 @@ void TBorderForm::CopyAllBorders() {
 
 void TBorderForm::PasteBorder(uint8_t part) {
   if (part > bsBetween) return;
-  TCopiedBorders& c = Copied();
-  const TBorderSide copied = c.Sides.Sides[part];
-  if (copied.Style < 0) return;
+  const TBorderSide copied = Copied().One;
+  if (Copied().All || copied.Style < 0) return;
   TBorderSide& side = Borders.Sides[part];
   if (copied.Style == BorderNone) {
     side.Style = BorderNone;
