@@ -93,7 +93,7 @@ TCheckBoxState TCheckBox::State() const {
 void TCheckBox::SetState(TCheckBoxState s) {
   QCheckBox* box = As<QCheckBox>(this);
   if (s == TCheckBoxState::cbGrayed) box->setTristate(true);
-  box->setCheckState(s == TCheckBoxState::cbChecked ? Qt::Checked
+  box->setCheckState(s == TCheckBoxState::cbChecked  ? Qt::Checked
                      : s == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
                                                      : Qt::Unchecked);
   if (s != TCheckBoxState::cbGrayed) box->setTristate(FAllowGrayed);

@@ -109,12 +109,16 @@ void TDropCapForm::FillControls(const TControl* cause) {
   FUpdating = true;
   for (int k = 0; k < 3; ++k) DrawPosition(k);
   if (cause != FLines) {
-    if (Settings.Lines == dcUnchangedByte) FLines->SetBlank(true);
-    else FLines->SetValue(Settings.Lines);
+    if (Settings.Lines == dcUnchangedByte)
+      FLines->SetBlank(true);
+    else
+      FLines->SetValue(Settings.Lines);
   }
   if (cause != FDistance) {
-    if (Settings.Distance == dcUnchangedDistance) FDistance->SetBlank(true);
-    else FDistance->SetValueInTwips(Settings.Distance);
+    if (Settings.Distance == dcUnchangedDistance)
+      FDistance->SetBlank(true);
+    else
+      FDistance->SetValueInTwips(Settings.Distance);
   }
   const bool on = Settings.Position != dcNone;
   FLines->SetEnabled(on);

@@ -29,7 +29,8 @@ std::u16string FontPreviewText;
 namespace {
 
 // The underline kinds in the order the list shows them.
-constexpr int32_t kUnderlineOrder[UnderlineKindCount] = {0, 2, 1, 3, 6, 4, 20, 7, 23, 39, 55, 9, 25, 10, 26, 11, 27, 43};
+constexpr int32_t kUnderlineOrder[UnderlineKindCount] = {0,  2,  1, 3,  6,  4,  20, 7,  23,
+                                                         39, 55, 9, 25, 10, 26, 11, 27, 43};
 constexpr int32_t kPageColor = 0xFFFFFF, kTextColor = 0x000000, kWhite = 0xFFFFFF;
 // The page last closed with OK; the dialog shows every control on one page,
 // so only the index is kept for callers that ask.
@@ -61,8 +62,7 @@ int32_t KindIndex(int32_t value) {
 
 }  // namespace
 
-TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, uint32_t options,
-                                 uint32_t helpContext)
+TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, uint32_t options, uint32_t helpContext)
     : TStdDlgForm(owner, Chain()), Format(format), FOptions(options) {
   gRunning = this;
   SetHelpContext(helpContext);
@@ -137,9 +137,9 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   // Check boxes: tag = property; grayed clicks only where undefined values
   // are allowed or the property was mixed at open.
   const std::pair<TCheckBox*, int> boxes[] = {
-      {FBold, cpBold},           {FItalic, cpItalic},       {FStrike, cpStrike},    {FDblStrike, cpDoubleStrike},
-      {FSup, cpScript},          {FSub, cpScript},          {FSmallCaps, cpSmallCaps}, {FAllCaps, cpAllCaps},
-      {FShadow, cpShadow},       {FOutline, cpOutline},     {FEmboss, cpEmboss},    {FEngrave, cpEngrave},
+      {FBold, cpBold},     {FItalic, cpItalic},   {FStrike, cpStrike},       {FDblStrike, cpDoubleStrike},
+      {FSup, cpScript},    {FSub, cpScript},      {FSmallCaps, cpSmallCaps}, {FAllCaps, cpAllCaps},
+      {FShadow, cpShadow}, {FOutline, cpOutline}, {FEmboss, cpEmboss},       {FEngrave, cpEngrave},
       {FKern, cpKerning}};
   for (auto [box, prop] : boxes) {
     box->Tag = prop;
@@ -168,11 +168,12 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   FKernEdt->Max = 10000;
 
   const std::pair<TControl*, int> tagged[] = {
-      {FFontEdt, cpFont},  {FFontLst, cpFont},       {FSizeEdt, cpSize},    {FSizeLst, cpSize},
-      {FColor, cpColor},   {FHilite, cpHighlight},   {FUColor, cpUnderlineColor}, {FUStyle, cpUnderline},
-      {FScale, cpScale},   {FSpacingKind, cpSpacing}, {FSpacing, cpSpacing}, {FLocationKind, cpOffset},
+      {FFontEdt, cpFont},    {FFontLst, cpFont},        {FSizeEdt, cpSize},          {FSizeLst, cpSize},
+      {FColor, cpColor},     {FHilite, cpHighlight},    {FUColor, cpUnderlineColor}, {FUStyle, cpUnderline},
+      {FScale, cpScale},     {FSpacingKind, cpSpacing}, {FSpacing, cpSpacing},       {FLocationKind, cpOffset},
       {FLocation, cpOffset}, {FKernEdt, cpKerning}};
-  if (FOptions & fdoAllowUndefined) FClear = std::make_unique<TClearMenu>(this, [this](intptr_t t) { ClearProperty(t); });
+  if (FOptions & fdoAllowUndefined)
+    FClear = std::make_unique<TClearMenu>(this, [this](intptr_t t) { ClearProperty(t); });
   for (auto [control, prop] : tagged) {
     control->Tag = prop;
     if (FClear) FClear->Attach(control);
@@ -209,8 +210,10 @@ void TFontFormatForm::FillControls(const TControl* cause) {
   if (cause != FFontLst) FFontLst->SetItemIndex(FFontLst->Items().IndexOf(Utf16ToUtf8(FontName)));
   const int32_t size = Format[cpSize];
   if (cause != FSizeEdt) {
-    if (size == UndefinedProp) FSizeEdt->SetBlank(true);
-    else FSizeEdt->SetValue(size * 5);
+    if (size == UndefinedProp)
+      FSizeEdt->SetBlank(true);
+    else
+      FSizeEdt->SetValue(size * 5);
   }
   if (cause != FSizeLst) {
     int found = -1;
@@ -245,24 +248,32 @@ void TFontFormatForm::FillControls(const TControl* cause) {
   SetCheckBoxValue(*FEngrave, Format[cpEngrave]);
 
   if (cause != FScale) {
-    if (Format[cpScale] == UndefinedProp) FScale->SetBlank(true);
-    else FScale->SetValue(Format[cpScale]);
+    if (Format[cpScale] == UndefinedProp)
+      FScale->SetBlank(true);
+    else
+      FScale->SetValue(Format[cpScale]);
   }
   const int32_t spacing = Format[cpSpacing], offset = Format[cpOffset], kerning = Format[cpKerning];
   if (cause != FSpacingKind) FSpacingKind->SetItemIndex(KindIndex(spacing));
   if (cause != FSpacing) {
-    if (spacing == UndefinedProp || spacing == 0) FSpacing->SetBlank(true);
-    else FSpacing->SetValue(spacing * 5);
+    if (spacing == UndefinedProp || spacing == 0)
+      FSpacing->SetBlank(true);
+    else
+      FSpacing->SetValue(spacing * 5);
   }
   if (cause != FLocationKind) FLocationKind->SetItemIndex(KindIndex(offset));
   if (cause != FLocation) {
-    if (offset == UndefinedProp || offset == 0) FLocation->SetBlank(true);
-    else FLocation->SetValue(offset);
+    if (offset == UndefinedProp || offset == 0)
+      FLocation->SetBlank(true);
+    else
+      FLocation->SetValue(offset);
   }
   SetCheckBoxValue(*FKern, kerning);
   if (cause != FKernEdt) {
-    if (kerning == UndefinedProp || kerning == 0) FKernEdt->SetBlank(true);
-    else FKernEdt->SetValue(kerning * 5);
+    if (kerning == UndefinedProp || kerning == 0)
+      FKernEdt->SetBlank(true);
+    else
+      FKernEdt->SetValue(kerning * 5);
   }
   FPaste->SetEnabled(CopiedFontFormat().Valid);
   DrawPreview();
@@ -295,7 +306,8 @@ void TFontFormatForm::ControlChange(TControl* sender) {
     editValue(FSizeEdt, Format[cpSize], 5);
   } else if (sender == FSizeLst) {
     if (FSizeLst->ItemIndex() >= 0)
-      Format[cpSize] = static_cast<int32_t>(reinterpret_cast<intptr_t>(FSizeLst->Items().Objects(FSizeLst->ItemIndex())));
+      Format[cpSize] =
+          static_cast<int32_t>(reinterpret_cast<intptr_t>(FSizeLst->Items().Objects(FSizeLst->ItemIndex())));
   } else if (sender == FColor || sender == FHilite || sender == FUColor) {
     Format[sender->Tag] = static_cast<int32_t>(static_cast<TColorPalComboBox*>(sender)->SelectedColor());
   } else if (sender == FUStyle) {
@@ -330,8 +342,10 @@ void TFontFormatForm::ControlChange(TControl* sender) {
       Format[cpOutline] = 0;
       Format[self == cpEmboss ? cpEngrave : cpEmboss] = 0;
     }
-    if (Format[self] == 1 && Format[cpColor] == AutoColor) Format[cpColor] = kWhite;
-    else if (Format[self] != 1 && Format[cpColor] == kWhite) Format[cpColor] = AutoColor;
+    if (Format[self] == 1 && Format[cpColor] == AutoColor)
+      Format[cpColor] = kWhite;
+    else if (Format[self] != 1 && Format[cpColor] == kWhite)
+      Format[cpColor] = AutoColor;
   } else if (sender == FScale) {
     editValue(FScale, Format[cpScale], 1);
   } else if (sender == FSpacingKind || sender == FLocationKind) {

@@ -53,8 +53,8 @@ TPageSampleLayout LayoutPageSample(const TRect& rect, const TPageParams& p, uint
                                    const TSectionProps* columns) {
   TPageSampleLayout out;
   if (Undefined(p.PageWidth) || Undefined(p.PageHeight) || Undefined(p.LeftMargin) || Undefined(p.RightMargin) ||
-      Undefined(p.TopMargin) || Undefined(p.BottomMargin) || p.MirrorMargins == UndefinedByteProp ||
-      p.PageWidth <= 0 || p.PageHeight <= 0)
+      Undefined(p.TopMargin) || Undefined(p.BottomMargin) || p.MirrorMargins == UndefinedByteProp || p.PageWidth <= 0 ||
+      p.PageHeight <= 0)
     return out;
   const bool mirror = p.MirrorMargins == 1 && !columns;
   const int pages = mirror ? 2 : 1;
@@ -149,8 +149,10 @@ void PaintPageSample(TCanvas& canvas, const TRect& rect, const TPageParams& para
       if (pageNumber) {
         uint8_t align = pageNumber->Alignment;
         const bool leftHand = layout.Pages == 2 && i == 0;
-        if (align == 3) align = leftHand ? 2 : 0;
-        else if (align == 4) align = leftHand ? 0 : 2;
+        if (align == 3)
+          align = leftHand ? 2 : 0;
+        else if (align == 4)
+          align = leftHand ? 0 : 2;
         const int32_t tl = pr.Left + layout.LeftMargin[i], tr = pr.Right - layout.RightMargin[i];
         const int32_t x = align == 0 ? tl : align == 1 ? (tl + tr) / 2 - 1 : tr - 2;
         const int32_t topMargin = params.TopMargin / layout.Scale, bottomMargin = params.BottomMargin / layout.Scale;

@@ -181,8 +181,10 @@ void TPageFormatForm::FillControls(const TControl* cause) {
   for (int i = 0; i < 8; ++i) {
     if (FEdits[i] == cause) continue;
     const int32_t v = Params.*kEditFields[i];
-    if (v == UndefinedProp) FEdits[i]->SetBlank(true);
-    else FEdits[i]->SetValueInTwips(v);
+    if (v == UndefinedProp)
+      FEdits[i]->SetBlank(true);
+    else
+      FEdits[i]->SetValueInTwips(v);
   }
   const bool mirror = Params.MirrorMargins == 1;
   FLeftLbl->SetCaption(Txt(mirror ? txtFmtDlgInsideMargin : txtFmtDlgLeftMargin));
@@ -203,7 +205,8 @@ void TPageFormatForm::FillControls(const TControl* cause) {
   for (int i = 0; i < 4; ++i) SetCheckBoxValue(*FBoxes[i], ByteValue(Params.*kBoxFields[i]));
   FPaste->SetEnabled(gCopied.PageWidth != 0);
   // Preview.
-  const int32_t w = FPreview->Width() > 0 ? FPreview->Width() : 150, h = FPreview->Height() > 0 ? FPreview->Height() : 170;
+  const int32_t w = FPreview->Width() > 0 ? FPreview->Width() : 150,
+                h = FPreview->Height() > 0 ? FPreview->Height() : 170;
   TBitmap& bmp = FPreview->Picture();
   bmp.SetSize(w, h);
   bmp.Canvas().Brush.Color = Color();
@@ -243,9 +246,8 @@ void TPageFormatForm::ControlChange(TControl* sender) {
   } else if (sender == FDefault) {
     if (!ValidateChildEdits()) return;
     const TPageParams record = Params;
-    ChangeDefaultTemplate(Txt(txtFmtDlgDefaultPage), [record](TDoc& doc) {
-      (void)doc.ApplySectionFormat(scWholeDocument, nullptr, &record, 0);
-    });
+    ChangeDefaultTemplate(Txt(txtFmtDlgDefaultPage),
+                          [record](TDoc& doc) { (void)doc.ApplySectionFormat(scWholeDocument, nullptr, &record, 0); });
     return;
   } else if (sender == FCopy) {
     if (!ValidateChildEdits()) return;
@@ -345,17 +347,24 @@ void TLineNumForm::FillControls(const TControl* cause) {
   for (const char* label : {"StartLbl", "DistLbl", "ModLbl"})
     if (TControl* l = Find<TControl>(label)) l->SetEnabled(on);
   if (cause != FStart) {
-    if (Numbering.Start == UndefinedProp) FStart->SetBlank(true);
-    else FStart->SetValue(Numbering.Start);
+    if (Numbering.Start == UndefinedProp)
+      FStart->SetBlank(true);
+    else
+      FStart->SetValue(Numbering.Start);
   }
   if (cause != FDist) {
-    if (Numbering.Distance == UndefinedProp) FDist->SetBlank(true);
-    else if (Numbering.Distance == 0) FDist->SetText(Txt(txtAuto));
-    else FDist->SetValueInTwips(Numbering.Distance);
+    if (Numbering.Distance == UndefinedProp)
+      FDist->SetBlank(true);
+    else if (Numbering.Distance == 0)
+      FDist->SetText(Txt(txtAuto));
+    else
+      FDist->SetValueInTwips(Numbering.Distance);
   }
   if (cause != FMod) {
-    if (Numbering.Step == UndefinedProp) FMod->SetBlank(true);
-    else FMod->SetValue(std::max(Numbering.Step, 1));
+    if (Numbering.Step == UndefinedProp)
+      FMod->SetBlank(true);
+    else
+      FMod->SetValue(std::max(Numbering.Step, 1));
   }
   for (int i = 0; i < 3; ++i) FRestart[i]->SetChecked(Numbering.Restart == i);
   FUpdating = false;

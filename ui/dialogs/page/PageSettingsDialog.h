@@ -27,7 +27,7 @@ struct TLineNumbering {
   int32_t Step;      // 0 off, n every n-th line; undefined mixed
   int32_t Distance;  // from the text, twips; 0 automatic
   int32_t Start;
-  uint8_t Restart;   // 0 each page, 1 each section, 2 continuous
+  uint8_t Restart;  // 0 each page, 1 each section, 2 continuous
   uint8_t Pad[3];
 };
 static_assert(sizeof(TLineNumbering) == 16);

@@ -177,10 +177,14 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
     auto item = std::make_unique<TMenuItem>();
     item->SetCaption(items[i] ? Txt(items[i]) : "-");
     item->OnClick = [this, i](TMenuItem*) {
-      if (i == 0) CopyBorder(FHot);
-      else if (i == 1) CopyAllBorders();
-      else if (i == 3) PasteBorder(FHot);
-      else if (i == 4) PasteAllBorders();
+      if (i == 0)
+        CopyBorder(FHot);
+      else if (i == 1)
+        CopyAllBorders();
+      else if (i == 3)
+        PasteBorder(FHot);
+      else if (i == 4)
+        PasteAllBorders();
     };
     FMenu->Items()->Add(std::move(item));
   }

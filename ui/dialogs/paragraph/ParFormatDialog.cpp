@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kMaxIndent = 31680, kAutoSpace = -20, kDefaultFirstIndent = 720;
 // The items of the line-spacing box.
 constexpr int kSingle = 0, kOneAndHalf = 1, kDouble = 2, kAtLeast = 3, kExactly = 4, kMultiple = 5;
-constexpr int kBoxProps[7] = {ppNoSpaceSameStyle, ppKeepWithNext, ppKeepTogether, ppPageBreakBefore,
+constexpr int kBoxProps[7] = {ppNoSpaceSameStyle, ppKeepWithNext,  ppKeepTogether, ppPageBreakBefore,
                               ppWidowControl,     ppNoHyphenation, ppNoLineNumbers};
 const char* const kBoxNames[7] = {"ContextBx", "KWNChkBx", "IntactBx", "BreakBx", "WOBx", "HyphBx", "NumBx"};
 TParFormatForm* gRunning = nullptr;
@@ -92,10 +92,10 @@ TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint
   for (TUpDownEdit* e : {FLeft, FRight, FFirst, FBefore, FAfter, FLine}) e->OnChange = change;
   if (FOptions & fdoAllowUndefined) {
     FClear = std::make_unique<TClearMenu>(this, [this](intptr_t tag) { ClearProperty(tag); });
-    const std::pair<TControl*, int> tags[] = {{FAlign, ppAlignment},  {FOutline, ppOutlineLevel}, {FLeft, ppLeftIndent},
-                                              {FRight, ppRightIndent}, {FFirstKind, ppFirstIndent}, {FFirst, ppFirstIndent},
-                                              {FBefore, ppSpaceBefore}, {FAfter, ppSpaceAfter},     {FLineKind, ppLineRule},
-                                              {FLine, ppLineSpacing}};
+    const std::pair<TControl*, int> tags[] = {
+        {FAlign, ppAlignment},       {FOutline, ppOutlineLevel}, {FLeft, ppLeftIndent},    {FRight, ppRightIndent},
+        {FFirstKind, ppFirstIndent}, {FFirst, ppFirstIndent},    {FBefore, ppSpaceBefore}, {FAfter, ppSpaceAfter},
+        {FLineKind, ppLineRule},     {FLine, ppLineSpacing}};
     for (auto [control, tag] : tags) {
       control->Tag = tag;
       FClear->Attach(control);
@@ -108,8 +108,9 @@ TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint
     FBoxes[i]->OnClick = change;
   }
   FMore = new TPopupMenu(this);
-  for (auto [text, handler] : {std::pair<uint16_t, void (TParFormatForm::*)()>{txtFmtDlgMoreTabs, &TParFormatForm::TabsClick},
-                               {txtFmtDlgMoreBorders, &TParFormatForm::BordersClick}}) {
+  for (auto [text, handler] :
+       {std::pair<uint16_t, void (TParFormatForm::*)()>{txtFmtDlgMoreTabs, &TParFormatForm::TabsClick},
+        {txtFmtDlgMoreBorders, &TParFormatForm::BordersClick}}) {
     auto item = std::make_unique<TMenuItem>();
     item->SetCaption(Txt(text));
     item->OnClick = [this, h = handler](TMenuItem*) {
@@ -161,24 +162,33 @@ void TParFormatForm::FillControls(const TControl* cause) {
     FOutline->SetItemIndex(!Defined(level) ? -1 : level == 9 ? 0 : level >= 0 && level <= 8 ? level + 1 : -1);
   }
   if (cause != FLeft) {
-    if (!Defined(left)) FLeft->SetBlank(true);
-    else FLeft->SetValueInTwips(Defined(first) && first < 0 ? left + first : left);
+    if (!Defined(left))
+      FLeft->SetBlank(true);
+    else
+      FLeft->SetValueInTwips(Defined(first) && first < 0 ? left + first : left);
   }
   if (cause != FRight) {
-    if (!Defined(Prop(ppRightIndent))) FRight->SetBlank(true);
-    else FRight->SetValueInTwips(Prop(ppRightIndent));
+    if (!Defined(Prop(ppRightIndent)))
+      FRight->SetBlank(true);
+    else
+      FRight->SetValueInTwips(Prop(ppRightIndent));
   }
   if (cause != FFirstKind) FFirstKind->SetItemIndex(!Defined(first) ? -1 : first == 0 ? 0 : first > 0 ? 1 : 2);
   if (cause != FFirst) {
-    if (!Defined(first) || first == 0) FFirst->SetBlank(true);
-    else FFirst->SetValueInTwips(std::abs(first));
+    if (!Defined(first) || first == 0)
+      FFirst->SetBlank(true);
+    else
+      FFirst->SetValueInTwips(std::abs(first));
   }
   for (auto [edit, prop] : {std::pair{FBefore, ppSpaceBefore}, std::pair{FAfter, ppSpaceAfter}}) {
     if (edit == cause) continue;
     const int32_t v = Prop(prop);
-    if (!Defined(v)) edit->SetBlank(true);
-    else if (v == kAutoSpace) edit->SetText(Txt(txtAuto));
-    else edit->SetValue(v * 5);
+    if (!Defined(v))
+      edit->SetBlank(true);
+    else if (v == kAutoSpace)
+      edit->SetText(Txt(txtAuto));
+    else
+      edit->SetValue(v * 5);
   }
   const int32_t spacing = Prop(ppLineSpacing), rule = Prop(ppLineRule);
   if (!Defined(spacing) || !Defined(rule)) {
@@ -217,7 +227,8 @@ void TParFormatForm::ControlChange(TControl* sender) {
     if (FAlign->ItemIndex() >= 0) SetProp(ppAlignment, FAlign->ItemIndex());
   } else if (sender == FOutline) {
     if (FOutline->ItemIndex() >= 0)
-      SetProp(ppOutlineLevel, static_cast<int32_t>(reinterpret_cast<intptr_t>(FOutline->Items().Objects(FOutline->ItemIndex()))));
+      SetProp(ppOutlineLevel,
+              static_cast<int32_t>(reinterpret_cast<intptr_t>(FOutline->Items().Objects(FOutline->ItemIndex()))));
   } else if (sender == FLeft) {
     if (FLeft->IsValid()) {
       const int32_t first = Prop(ppFirstIndent);

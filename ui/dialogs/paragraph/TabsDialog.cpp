@@ -104,8 +104,10 @@ void TEditTabsForm::RadioClick(int number) {
   int32_t pos;
   uint8_t align, leader;
   UnpackTabStop(Stops.Stop(sel), pos, align, leader);
-  if (number < 5) align = static_cast<uint8_t>(number);
-  else leader = static_cast<uint8_t>(number - 5);
+  if (number < 5)
+    align = static_cast<uint8_t>(number);
+  else
+    leader = static_cast<uint8_t>(number - 5);
   Stops.SetIntItem(sel, static_cast<int32_t>(PackTabStop(pos, align, leader)));
   UpdateButtons();
 }
@@ -162,13 +164,14 @@ void TEditTabsForm::DlgButtonClick(TControl* sender) {
   Settings.TabTable = GetTabManager().Intern(Stops);
 }
 
-TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop)
-    : TStdDlgForm(owner, Chain("TEditTabStopForm")) {
+TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop) : TStdDlgForm(owner, Chain("TEditTabStopForm")) {
   gTabStop = this;
   FEdit = FormPart<TUpDownEdit>(this, "PosEdt");
   SetMeasureRange(FEdit, MinTabPos, kMaxTabPos);
-  if (stop == EmptyTabStop) FEdit->SetBlank(true);
-  else FEdit->SetValueInTwips(TabStopPos(stop));
+  if (stop == EmptyTabStop)
+    FEdit->SetBlank(true);
+  else
+    FEdit->SetValueInTwips(TabStopPos(stop));
 }
 
 TEditTabStopForm::~TEditTabStopForm() {

@@ -23,8 +23,8 @@ TCharFormat Fixture() {
   f[cpFont] = FindFontByName(u"Arial", 0)->Handle;
   f[cpSize] = 24;
   f[cpBold] = 1;
-  f[cpSpacing] = 40;   // expanded 2 pt
-  f[cpOffset] = -3;    // lowered 3 pt
+  f[cpSpacing] = 40;  // expanded 2 pt
+  f[cpOffset] = -3;   // lowered 3 pt
   f[cpScale] = 150;
   f[cpLanguage] = 1033;
   return f;
@@ -66,7 +66,7 @@ TEST(FontFormatDialog, FillsTheControlsAndHandsTheEditBackWithoutLanguage) {
     EXPECT_EQ(d->HelpContext(), 9000u);
     Box(*d, "IChkBx")->Toggle();
     Edit(*d, "FontSizeEdt")->SetText("12.3");  // rounded to the nearest half point
-    Choose(Combo(*d, "UStyleCmbBx"), 2);  // single
+    Choose(Combo(*d, "UStyleCmbBx"), 2);       // single
     EXPECT_TRUE(d->Find<TColorPalComboBox>("UColorCmbBx")->Enabled());
     PressOk(d);
   });
@@ -166,8 +166,8 @@ TEST(FontFormatDialog, ChangeRules) {
       {"subscript stores 2", set(cpScript, 0), toggle("SubChkBx"), cpScript, 2},
       {"superscript stores 1", set(cpScript, 0), toggle("SupChkBx"), cpScript, 1},
       {"emboss whitens automatic text", set(cpColor, AutoColor), toggle("EmbossChkBx"), cpColor, 0xFFFFFF},
-      {"unchecking emboss makes white automatic", both(set(cpColor, 0xFFFFFF), set(cpEmboss, 1)),
-       toggle("EmbossChkBx"), cpColor, AutoColor},
+      {"unchecking emboss makes white automatic", both(set(cpColor, 0xFFFFFF), set(cpEmboss, 1)), toggle("EmbossChkBx"),
+       cpColor, AutoColor},
       {"engrave clears emboss", set(cpEmboss, 1), toggle("EngraveChkBx"), cpEmboss, 0},
       {"shadow clears engrave", set(cpEngrave, 1), toggle("ShadChkBx"), cpEngrave, 0},
       {"outline turns white text automatic", set(cpColor, 0xFFFFFF), toggle("OutlChkBx"), cpColor, AutoColor},
@@ -176,8 +176,8 @@ TEST(FontFormatDialog, ChangeRules) {
       {"normal spacing is 0", set(cpSpacing, 40), kind("IntervalTypeCmbBx", 0), cpSpacing, 0},
       {"raised from 0 is 3 pt", set(cpOffset, 0), kind("LocatTypeCmbBx", 1), cpOffset, 3},
       {"kerning takes the font size", set(cpKerning, 0), toggle("KernChkBx"), cpKerning, 24},
-      {"kerning with a mixed size is 10 pt", both(set(cpKerning, 0), set(cpSize, UndefinedProp)),
-       toggle("KernChkBx"), cpKerning, 20},
+      {"kerning with a mixed size is 10 pt", both(set(cpKerning, 0), set(cpSize, UndefinedProp)), toggle("KernChkBx"),
+       cpKerning, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,7 +22,9 @@ TPageParams Letter(int32_t left = 1440, int32_t right = 1440, uint8_t mirror = 0
   return p;
 }
 
-TColor Slot(int slot, TColor fallback) { return ColorManager() ? ColorManager()->ActivePalette().Color(slot) : fallback; }
+TColor Slot(int slot, TColor fallback) {
+  return ColorManager() ? ColorManager()->ActivePalette().Color(slot) : fallback;
+}
 
 }  // namespace
 

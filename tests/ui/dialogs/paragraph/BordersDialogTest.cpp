@@ -35,8 +35,8 @@ struct BordersDialog : ::testing::Test {
 }  // namespace
 
 TEST(BorderWidth, Texts) {
-  const std::pair<int32_t, const char*> cases[] = {{5, "1/4"},   {10, "1/2"},  {15, "3/4"}, {20, "1"},
-                                                   {30, "1 1/2"}, {45, "2 1/4"}, {120, "6"}, {7, "0.35"}};
+  const std::pair<int32_t, const char*> cases[] = {{5, "1/4"},    {10, "1/2"},   {15, "3/4"}, {20, "1"},
+                                                   {30, "1 1/2"}, {45, "2 1/4"}, {120, "6"},  {7, "0.35"}};
   for (auto [twips, text] : cases) EXPECT_EQ(FormatBorderWidth(twips), text) << twips;
 }
 
@@ -60,7 +60,7 @@ TEST_F(BordersDialog, AMixedSelectionSetsAllSidesAtTheFirstClick) {
 TEST_F(BordersDialog, ClickingASideRemovesOrReplacesIt) {
   TBorderForm d(nullptr, BoxedSet(), AutoColor, false);
   EXPECT_EQ(d.SelectedWidth(), 20);  // the left side's width and colour are chosen
-  d.ClickPart(bsTop, 0);  // same width and colour: removed
+  d.ClickPart(bsTop, 0);             // same width and colour: removed
   EXPECT_EQ(d.Borders.Sides[bsTop].Style, BorderNone);
   EXPECT_EQ(d.PartHint(bsTop), "No border");
   d.SelectWidth(10);
@@ -98,7 +98,7 @@ TEST_F(BordersDialog, CopyAndPasteSides) {
   d.MenuStates(bsTop, states);
   EXPECT_TRUE(states[3]);
   d.PasteAllBorders();
-  EXPECT_EQ(d.Borders.Sides[bsTop].Width, 60);  // copy undefined: unchanged
+  EXPECT_EQ(d.Borders.Sides[bsTop].Width, 60);              // copy undefined: unchanged
   EXPECT_EQ(d.Borders.Sides[bsBetween].Style, BorderNone);  // copy none: removed
   EXPECT_EQ(d.Borders.Sides[bsLeft].Width, 20);
   // One side copied and pasted onto another.

@@ -64,7 +64,7 @@ TEST(ParFormatDialog, SpacingAndLineSpacingRules) {
   Edit(d, "LSpEdt")->SetText("1");
   EXPECT_EQ(d.Prop(ppLineSpacing), 240);
   EXPECT_EQ(Combo(d, "LSpBx")->ItemIndex(), 5);  // stays on Multiple
-  Choose(Combo(d, "LSpBx"), 4);  // Exactly
+  Choose(Combo(d, "LSpBx"), 4);                  // Exactly
   EXPECT_FALSE(d.LineMode());
   Edit(d, "LSpEdt")->SetText("12");
   EXPECT_EQ(d.Prop(ppLineSpacing), -240);
@@ -127,8 +127,8 @@ TEST(ParFormatDialog, PasteKeepsStyleOutlineListTableAndCollapsedState) {
   d.ControlChange(d.Find<TButton>("PasteBtn"));
   EXPECT_EQ(d.Prop(ppAlignment), 3);
   EXPECT_EQ(d.Prop(ppSpaceAfter), 240);
-  for (auto [prop, value] : {std::pair{ppStyle, 4}, {ppOutlineLevel, 2}, {ppList, 7}, {ppListLevel, 1},
-                             {ppTableLevel, 1}, {ppCollapsed, 1}})
+  for (auto [prop, value] :
+       {std::pair{ppStyle, 4}, {ppOutlineLevel, 2}, {ppList, 7}, {ppListLevel, 1}, {ppTableLevel, 1}, {ppCollapsed, 1}})
     EXPECT_EQ(d.Prop(prop), value) << prop;
   ParFormatBrush().Valid = 0;
 }

@@ -34,8 +34,9 @@ TEST(StyleNameDialog, TypingSelectsAListedStyleAndOkRefusesAnUnknownOne) {
   EXPECT_EQ(d.ModalResult(), mrNone);
   ASSERT_FALSE(TMessageBoxScript::Instance().Shown().empty());
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text,
-            "The \"" + listed + "x\" style is not present in the active document.\r\rPlease choose a style from the "
-            "list, or clear the \"Style\" box.");
+            "The \"" + listed +
+                "x\" style is not present in the active document.\r\rPlease choose a style from the "
+                "list, or clear the \"Style\" box.");
   // A click in the list copies the name.
   d.LstBx()->SetItemIndex(1);
   d.ListClick();
