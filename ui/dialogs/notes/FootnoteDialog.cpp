@@ -232,8 +232,10 @@ TConvertNotesForm::TConvertNotesForm(TComponent* owner, TDoc& doc)
     FChoices[i]->SetEnabled(enabled[i]);
     FChoices[i]->OnDblClick = [this](TControl* c) { DlgButtonClick(c); };
   }
-  if (foot) FChoices[0]->SetChecked(true);
-  else if (end) FChoices[1]->SetChecked(true);
+  if (foot)
+    FChoices[0]->SetChecked(true);
+  else if (end)
+    FChoices[1]->SetChecked(true);
 }
 
 TConvertNotesForm::~TConvertNotesForm() {
@@ -263,8 +265,8 @@ int ExecuteFootnoteDialog(TDoc* doc, TNoteDialogData& data, bool formatOnly, boo
   } else {
     const int i = dialog.Find<TComboBox>("ApplyCmbBx")->ItemIndex();
     data.Scope = i < 0 ? scWholeDocument
-                       : static_cast<uint8_t>(reinterpret_cast<intptr_t>(
-                             dialog.Find<TComboBox>("ApplyCmbBx")->Items().Objects(i)));
+                       : static_cast<uint8_t>(
+                             reinterpret_cast<intptr_t>(dialog.Find<TComboBox>("ApplyCmbBx")->Items().Objects(i)));
   }
   return dialog.Result;
 }

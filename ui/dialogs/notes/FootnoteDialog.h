@@ -21,8 +21,8 @@ class TUpDownEdit;
 // note settings and the scope to apply them to.
 struct TNoteDialogData {
   TInsertNote_Options Options;
-  TCharFormat MarkFormats[2];    // footnotes, endnotes
-  TNoteSettings Settings[2];     // footnotes, endnotes
+  TCharFormat MarkFormats[2];  // footnotes, endnotes
+  TNoteSettings Settings[2];   // footnotes, endnotes
   uint8_t Scope = 0;
 };
 
