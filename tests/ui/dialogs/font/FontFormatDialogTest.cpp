@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/formatting/CopiedFormats.h"
+#include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ValidCmp.h"
@@ -14,6 +15,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 
 namespace {
@@ -248,4 +250,32 @@ TEST(FontFormatDialog, PreviewSampleText) {
   EXPECT_EQ(d.SampleText(), u"Preview");
   // The preview is drawn into the image's bitmap.
   EXPECT_EQ(d.PreviewImage()->Picture().Width(), 380);
+}
+
+TEST(FontFormatDialog, DefaultAppliesTheRecordWithoutLanguageToTheTemplatesText) {
+  TFontFormatForm hidden(nullptr, Fixture(), 0, 9000);
+  EXPECT_FALSE(hidden.Find<TButton>("DefaultBtn")->Visible());  // nothing to change the template with
+
+  TTestDoc templateDoc{"one two"};
+  const int32_t language = templateDoc.Doc().GetCharFormatAt(TTextPos{0, 1})[cpLanguage];
+  std::string asked;
+  SetDefaultTemplateChanger([&](const std::string& question, const std::function<void(TDoc&)>& apply) {
+    asked = question;
+    apply(templateDoc.Doc());
+    return true;
+  });
+  {
+    TCharFormat f = Fixture();
+    f[cpLanguage] = language == 1031 ? 1036 : 1031;
+    TFontFormatForm d(nullptr, f, 0, 9000);
+    ASSERT_TRUE(d.Find<TButton>("DefaultBtn")->Visible());
+    Box(d, "IChkBx")->Toggle();
+    d.ControlChange(d.Find<TButton>("DefaultBtn"));
+  }
+  SetDefaultTemplateChanger(nullptr);
+  EXPECT_EQ(asked, "Do you want the current font settings to become the default font settings?");
+  const TCharFormat after = templateDoc.Doc().GetCharFormatAt(TTextPos{0, 1});
+  EXPECT_EQ(after[cpItalic], 1);
+  EXPECT_EQ(after[cpScale], 150);
+  EXPECT_EQ(after[cpLanguage], language);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/doc/Document.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -10,6 +12,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
@@ -169,4 +172,28 @@ TEST(ParFormatDialog, TabsAndOutOfRangeThroughTheModalLoop) {
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(tabs.Stop(0), PackTabStop(1440, taRight, tlDots));
   EXPECT_EQ(ParFormatGetProp(format, ppLeftIndent), kCm1);
+}
+
+TEST(ParFormatDialog, DefaultLeavesTheTemplatesStylesAlone) {
+  TTestDoc templateDoc{"one\ntwo"};
+  const int32_t style = ParFormatGetProp(templateDoc.Doc().GetPar(0)->Format, ppStyle);
+  SetDefaultTemplateChanger([&](const std::string&, const std::function<void(TDoc&)>& apply) {
+    apply(templateDoc.Doc());
+    return true;
+  });
+  {
+    TParFormat f = Fixture();
+    ParFormatSetProp(f, ppStyle, style + 5);  // a style of another document
+    ParFormatSetProp(f, ppTableLevel, 1);
+    TParFormatForm d(nullptr, f, 0, 10000);
+    Choose(Combo(d, "AlignBx"), 2);
+    d.ControlChange(d.Find<TButton>("DefaultBtn"));
+  }
+  SetDefaultTemplateChanger(nullptr);
+  for (int32_t par : {0, 1}) {
+    const TParFormat& after = templateDoc.Doc().GetPar(par)->Format;
+    EXPECT_EQ(ParFormatGetProp(after, ppAlignment), 2);
+    EXPECT_EQ(ParFormatGetProp(after, ppStyle), style);
+    EXPECT_EQ(ParFormatGetProp(after, ppTableLevel), 0);
+  }
 }
