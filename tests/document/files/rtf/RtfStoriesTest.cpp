@@ -250,6 +250,7 @@ TEST(RtfStories, TheReferenceEnclosesASymbolFieldMarkWhole) {
       {"{\\field{\\*\\fldinst SYMBOL 42 \\\\f \"Wingdings\"}{\\fldrslt }}a{\\footnote x}b", "<0*>0<3a>3b", 0},
       {"{\\field{\\*\\fldinst SYMBOL 42 \\\\f \"Wingdings\"}{\\fldrslt }}\\chftn{\\footnote x}b", "<0*>0<3#>3b", 1},
   };
+  InitConstants(1024, 96, 1024);  // the field names
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rtf);
     TRtfRead read(std::string("{\\rtf1 {\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}") + c.rtf + "\\par}");
