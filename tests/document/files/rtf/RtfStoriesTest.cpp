@@ -184,6 +184,8 @@ std::vector<std::u16string> SymbolCodes(TDoc& doc) {
 TEST(RtfStories, InsertedNotesComeBackFromTheirRtf) {
   TFakeDocHost host;
   InitConstants(1024, 96, 1024);
+  // The default fonts are registered, as in the program.
+  TFontManager fonts;
   struct TCase {
     const char* name;
     uint8_t story;
@@ -218,11 +220,11 @@ TEST(RtfStories, InsertedNotesComeBackFromTheirRtf) {
     TRtfRead second(rtf);
     ASSERT_TRUE(second.Ok) << second.Context->Error;
     TDoc& back = *second.Doc;
-    // The text is in Arial, the first font, which also stands for text
-    // without a font of its own.
-    const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
-    EXPECT_EQ(StoryWithFonts(back, stMain, arial), StoryWithFonts(doc, stMain, arial)) << rtf;
-    EXPECT_EQ(StoryWithFonts(back, story, arial), StoryWithFonts(doc, story, arial)) << rtf;
+    // Text without a font of its own comes back in the default font, which
+    // the writer names for it.
+    const int32_t plain = GetDefaultCharFormat()[cpFont];
+    EXPECT_EQ(StoryWithFonts(back, stMain, plain), StoryWithFonts(doc, stMain, plain)) << rtf;
+    EXPECT_EQ(StoryWithFonts(back, story, plain), StoryWithFonts(doc, story, plain)) << rtf;
     EXPECT_EQ(SymbolCodes(back), SymbolCodes(doc)) << rtf;
     std::vector<TField*> refs;
     back.ListNoteReferences(refs);
