@@ -51,6 +51,8 @@ std::string WithoutAccelerator(const std::string& s) {
   return out;
 }
 
+TMainForm* g_instance = nullptr;
+
 template <class T>
 T* Make(TWinControl* parent, TComponent* owner, const char* name, int32_t left, int32_t top, int32_t width,
         int32_t height) {
@@ -64,6 +66,7 @@ T* Make(TWinControl* parent, TComponent* owner, const char* name, int32_t left, 
 }  // namespace
 
 TMainForm::TMainForm(TAttachedFiles& files, const TSetupCommandLine& commandLine) : TForm(nullptr), FFiles(files) {
+  g_instance = this;
   Name = "MainForm";
   BorderStyle = TFormBorderStyle::bsDialog;
   Position = TPosition::poScreenCenter;
@@ -167,6 +170,12 @@ TMainForm::TMainForm(TAttachedFiles& files, const TSetupCommandLine& commandLine
 
   if (!st.Silent) ShowPage(pgWelcome);
 }
+
+TMainForm::~TMainForm() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+TMainForm* TMainForm::Instance() { return g_instance; }
 
 TPanel* TMainForm::PagePanel(int32_t page) const {
   switch (page) {

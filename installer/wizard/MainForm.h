@@ -20,6 +20,9 @@ enum : int32_t { pgWelcome, pgLicence, pgDestination, pgReady, pgInstalling, pgF
 class TMainForm : public TForm {
  public:
   TMainForm(TAttachedFiles& files, const TSetupCommandLine& commandLine);
+  ~TMainForm() override;
+  // The wizard while it exists (there is one at a time).
+  static TMainForm* Instance();
   const char* ClassName() const override { return "TMainForm"; }
 
   TPanel* TopPan;
