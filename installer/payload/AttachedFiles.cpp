@@ -20,7 +20,7 @@ bool StartsWithNoCaseAscii(const std::string& s, const std::string& prefix) {
 // The target's last-write time at two-second resolution equals the
 // record's time.
 bool SameWriteTime(const std::string& target, TDateTime time) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return false;
   const double record = LocalDateTimeToUnix(time);
   return std::floor(static_cast<double>(st.st_mtim.tv_sec) / 2) == std::floor(record / 2);
@@ -50,7 +50,7 @@ void TAttachedFiles::SelectFiles(const std::string& name, const std::string& fol
   for (const TAttachedFile& f : FFiles) {
     if (prefix ? !StartsWithNoCaseAscii(f.Name, name) : !SameText(f.Name, name)) continue;
     const std::string target = base + PayloadNameToPath(f.Name);
-    struct stat sb{};
+    struct stat sb {};
     const bool exists = ::lstat(target.c_str(), &sb) == 0;
     const bool skip = mode != wmAlways && exists && (mode == wmIfMissing || SameWriteTime(target, f.Time));
     if (!skip) {
@@ -68,8 +68,8 @@ bool TAttachedFiles::WriteFile(const TFileToInstall& file) {
     const size_t slash = file.Target.rfind('/');
     bool ok = slash != std::string::npos && MakeDirWithLog(file.Target.substr(0, slash));
     const unsigned mode = file.File->Name == kProgramFile ? 0755 : 0644;
-    ok = ok &&
-         WriteWholeFile(file.Target, file.File->Data, file.File->Size, LocalDateTimeToUnix(file.File->Time), mode);
+    ok =
+        ok && WriteWholeFile(file.Target, file.File->Data, file.File->Size, LocalDateTimeToUnix(file.File->Time), mode);
     if (ok) {
       st.InstallLog.Add("File Copy: " + file.Target);
       return true;
@@ -88,4 +88,3 @@ bool TAttachedFiles::WriteFile(const TFileToInstall& file) {
 }
 
 }  // namespace installer
-

@@ -25,8 +25,8 @@ struct TFileToInstall {
 
 // Write modes of a selection.
 enum : int32_t {
-  wmIfMissing = 0,      // only when the target does not exist
-  wmIfDifferent = 1,    // also when its last-write time differs from the record's
+  wmIfMissing = 0,    // only when the target does not exist
+  wmIfDifferent = 1,  // also when its last-write time differs from the record's
   wmAlways = 2,
 };
 

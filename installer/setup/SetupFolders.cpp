@@ -22,7 +22,7 @@ std::string WithoutSlash(std::string p) {
 bool UsableFolder(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  struct stat st{};
+  struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
@@ -40,7 +40,8 @@ std::string ProgramFilesFolder() { return GetSpecialFolder(TSpecialFolder::sfHom
 
 std::string NormalizeDestination(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
-  std::string s = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::string s =
+      first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   const std::string programs = ProgramFilesFolder();
   if (s.empty() || s[0] != '/') s = programs;

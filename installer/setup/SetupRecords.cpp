@@ -100,9 +100,7 @@ void WriteUpdateLog(const std::vector<std::string>& lines, TDateTime time) {
   (void)WriteWholeFile(path, text.data(), text.size());
 }
 
-bool WriteInstallStamp(TDateTime time) {
-  return WriteWholeFile(GetFolder(1) + "install_stamp", &time, sizeof time);
-}
+bool WriteInstallStamp(TDateTime time) { return WriteWholeFile(GetFolder(1) + "install_stamp", &time, sizeof time); }
 
 bool ReadPreviousInstallation(TInstallChoices& choices, bool& hasMainDir, bool& hasUiLang) {
   hasMainDir = hasUiLang = false;
@@ -143,23 +141,31 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target, cons
                     const std::string& name, const std::string& description) {
   const size_t slash = linkPath.rfind('/');
   if (slash == std::string::npos || !MakeDirWithLog(linkPath.substr(0, slash))) return false;
-  const std::string entry = "[Desktop Entry]\n"
-                            "Type=Application\n"
-                            "Version=1.0\n"
-                            "Name=" + EntryValue(name) + "\n"
-                            "Comment=" + EntryValue(description) + "\n"
-                            "Exec=" + ExecArgument(target) + "\n"
-                            "Path=" + EntryValue(folder) + "\n"
-                            "Terminal=false\n"
-                            "Categories=Office;WordProcessor;\n";
+  const std::string entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Version=1.0\n"
+      "Name=" +
+      EntryValue(name) +
+      "\n"
+      "Comment=" +
+      EntryValue(description) +
+      "\n"
+      "Exec=" +
+      ExecArgument(target) +
+      "\n"
+      "Path=" +
+      EntryValue(folder) +
+      "\n"
+      "Terminal=false\n"
+      "Categories=Office;WordProcessor;\n";
   // Desktops start launchers on the desktop only when they may be run.
   if (!WriteWholeFile(linkPath, entry.data(), entry.size(), -1, 0755)) return false;
   Setup().InstallLog.Add("File Copy: " + linkPath);
   return true;
 }
 
-void CreateShortcuts(bool installToAll, bool desktop, const std::string& productName,
-                     const std::string& description) {
+void CreateShortcuts(bool installToAll, bool desktop, const std::string& productName, const std::string& description) {
   const std::string file = ShortcutFileName(productName);
   const std::string program = Setup().MainDir + "/kdr";
   const std::string common = GetSpecialFolder(TSpecialFolder::sfCommonData);
@@ -172,17 +178,17 @@ void CreateShortcuts(bool installToAll, bool desktop, const std::string& product
     const std::string& other = places[i][installToAll ? 1 : 0];
     if (!other.empty() && other != chosen) ::unlink((other + file).c_str());
     if (i == 1 && !desktop) continue;
-    if (!chosen.empty() && CreateShortcut(chosen + file, program, Setup().MainDir, productName, description))
-      continue;
+    if (!chosen.empty() && CreateShortcut(chosen + file, program, Setup().MainDir, productName, description)) continue;
     // The chosen place cannot be used (none, or not writable): the other one.
-    if (!other.empty() && other != chosen) CreateShortcut(other + file, program, Setup().MainDir, productName, description);
+    if (!other.empty() && other != chosen)
+      CreateShortcut(other + file, program, Setup().MainDir, productName, description);
   }
 }
 
 bool IsProgramRunning() {
   const std::string lock =
       GetSpecialFolder(TSpecialFolder::sfRuntime) + "kestrane-" + std::to_string(::geteuid()) + "/instance.lock";
-  struct stat st{};
+  struct stat st {};
   if (::lstat(lock.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   TFileLock probe(lock);
   if (!probe.Lock(true, false)) return true;

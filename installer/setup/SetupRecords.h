@@ -51,8 +51,7 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target, cons
 // Program menu: for anyone the common data folder's "applications/", else
 // the user's data folder's; desktop: the user's desktop either way (there is
 // no desktop for every user).  The entry of the scope not chosen is deleted.
-void CreateShortcuts(bool installToAll, bool desktop, const std::string& productName,
-                     const std::string& description);
+void CreateShortcuts(bool installToAll, bool desktop, const std::string& productName, const std::string& description);
 // The desktop entry's file name for a product name.
 std::string ShortcutFileName(const std::string& productName);
 

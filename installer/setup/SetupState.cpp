@@ -21,7 +21,7 @@ TSetupState& State() {
 }
 
 bool IsRealFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -70,7 +70,7 @@ bool MakeDirWithLog(const std::string& folder) {
   while (f.size() > 1 && f.back() == '/') f.pop_back();
   if (f.empty()) return false;
   if (IsRealFolder(f)) return true;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(f.c_str(), &st) == 0) return false;  // a file or a link is in the way
   const size_t slash = f.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirWithLog(f.substr(0, slash))) return false;
@@ -91,8 +91,10 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, doub
   while (ok && left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else p += n, left -= static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      p += n, left -= static_cast<size_t>(n);
   }
   ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
   if (ok && mtimeUnix >= 0) {

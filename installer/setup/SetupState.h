@@ -60,7 +60,7 @@ bool MakeDirWithLog(const std::string& folder);
 // link at the path is replaced, never followed).  mtime < 0 leaves the time
 // of writing.  The file gets the given access mode.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, const void* data, size_t size, double mtimeUnix = -1,
-                                 unsigned mode = 0644);
+                                  unsigned mode = 0644);
 
 // Local date-time <-> seconds since 1970.
 double LocalDateTimeToUnix(TDateTime dt);

@@ -37,8 +37,10 @@ const std::array<TRow, kTextCount> kTexts = {{
      "Este programa instalar\u00e1 %s (versi\u00f3n 4.4.5.6%s) en su equipo.",
      "Ce programme va installer %s (version 4.4.5.6%s) sur votre ordinateur.",
      "Ten program zainstaluje %s (wersja 4.4.5.6%s) na Twoim komputerze.",
-     "\u672c\u7a0b\u5e8f\u5c06\u5728\u60a8\u7684\u8ba1\u7b97\u673a\u4e0a\u5b89\u88c5 %s\uff08\u7248\u672c 4.4.5.6%s\uff09\u3002",
-     "\u672c\u7a0b\u5f0f\u5c07\u5728\u60a8\u7684\u96fb\u8166\u4e0a\u5b89\u88dd %s\uff08\u7248\u672c 4.4.5.6%s\uff09\u3002"},
+     "\u672c\u7a0b\u5e8f\u5c06\u5728\u60a8\u7684\u8ba1\u7b97\u673a\u4e0a\u5b89\u88c5 %s\uff08\u7248\u672c "
+     "4.4.5.6%s\uff09\u3002",
+     "\u672c\u7a0b\u5f0f\u5c07\u5728\u60a8\u7684\u96fb\u8166\u4e0a\u5b89\u88dd %s\uff08\u7248\u672c "
+     "4.4.5.6%s\uff09\u3002"},
     // LanguageLabel
     {"Sprache:", "Language:", "Idioma:", "Langue :", "J\u0119zyk:", "\u8bed\u8a00\uff1a", "\u8a9e\u8a00\uff1a"},
     // BrowseButton
@@ -51,7 +53,8 @@ const std::array<TRow, kTextCount> kTexts = {{
     // ReadyText
     {"Kestrane Textverarbeitung kann jetzt installiert werden.\r\rKlicken Sie auf Weiter, um die Installation zu "
      "beginnen. Klicken Sie auf Zur\u00fcck, um die Einstellungen zu pr\u00fcfen oder zu \u00e4ndern.",
-     "You are now ready to install Kestrane Word Processor.\r\rClick Next to begin installation. Click Back if you want "
+     "You are now ready to install Kestrane Word Processor.\r\rClick Next to begin installation. Click Back if you "
+     "want "
      "to review or change installation settings.",
      "Ya puede instalar el procesador de textos Kestrane.\r\rHaga clic en Siguiente para comenzar la instalaci\u00f3n. "
      "Haga clic en Atr\u00e1s si desea revisar o cambiar la configuraci\u00f3n.",
@@ -60,10 +63,13 @@ const std::array<TRow, kTextCount> kTexts = {{
      "Edytor tekstu Kestrane jest gotowy do instalacji.\r\rKliknij Dalej, aby rozpocz\u0105\u0107 instalacj\u0119. "
      "Kliknij Wstecz, aby przejrze\u0107 lub zmieni\u0107 ustawienia instalacji.",
      "\u73b0\u5728\u53ef\u4ee5\u5b89\u88c5 Kestrane \u6587\u5b57\u5904\u7406\u5668\u4e86\u3002\r\r\u5355\u51fb\u201c"
-     "\u4e0b\u4e00\u6b65\u201d\u5f00\u59cb\u5b89\u88c5\u3002\u5982\u9700\u67e5\u770b\u6216\u66f4\u6539\u5b89\u88c5\u8bbe"
+     "\u4e0b\u4e00\u6b65\u201d\u5f00\u59cb\u5b89\u88c5\u3002\u5982\u9700\u67e5\u770b\u6216\u66f4\u6539\u5b89\u88c5"
+     "\u8bbe"
      "\u7f6e\uff0c\u8bf7\u5355\u51fb\u201c\u4e0a\u4e00\u6b65\u201d\u3002",
-     "\u73fe\u5728\u53ef\u4ee5\u5b89\u88dd Kestrane \u6587\u66f8\u8655\u7406\u5668\u4e86\u3002\r\r\u6309\u4e00\u4e0b\u300c"
-     "\u4e0b\u4e00\u6b65\u300d\u958b\u59cb\u5b89\u88dd\u3002\u5982\u9700\u6aa2\u95b1\u6216\u8b8a\u66f4\u5b89\u88dd\u8a2d"
+     "\u73fe\u5728\u53ef\u4ee5\u5b89\u88dd Kestrane "
+     "\u6587\u66f8\u8655\u7406\u5668\u4e86\u3002\r\r\u6309\u4e00\u4e0b\u300c"
+     "\u4e0b\u4e00\u6b65\u300d\u958b\u59cb\u5b89\u88dd\u3002\u5982\u9700\u6aa2\u95b1\u6216\u8b8a\u66f4\u5b89\u88dd"
+     "\u8a2d"
      "\u5b9a\uff0c\u8acb\u6309\u4e00\u4e0b\u300c\u4e0a\u4e00\u6b65\u300d\u3002"},
     // AllUsersBox
     {"F\u00fcr &alle Benutzer dieses Computers installieren", "Install for &anyone who uses this computer",
@@ -158,14 +164,13 @@ const std::array<TRow, kTextCount> kTexts = {{
      "\u7684\u5b89\u88dd\u6c92\u6709\u88ab\u60a8\u7684\u5b89\u5168\u8edf\u9ad4\uff08\u9632\u706b\u7246/\u9632\u6bd2"
      "\u8edf\u9ad4\uff09\u4ee5\u4efb\u4f55\u65b9\u5f0f\u963b\u64cb\u3002"},
     // BackButton
-    {"< &Zur\u00fcck", "< &Back", "< &Atr\u00e1s", "< &Pr\u00e9c\u00e9dent", "< &Wstecz",
-     "< \u4e0a\u4e00\u6b65(&B)", "< \u4e0a\u4e00\u6b65(&B)"},
+    {"< &Zur\u00fcck", "< &Back", "< &Atr\u00e1s", "< &Pr\u00e9c\u00e9dent", "< &Wstecz", "< \u4e0a\u4e00\u6b65(&B)",
+     "< \u4e0a\u4e00\u6b65(&B)"},
     // NextButton
     {"&Weiter >", "&Next >", "&Siguiente >", "&Suivant >", "&Dalej >", "\u4e0b\u4e00\u6b65(&N) >",
      "\u4e0b\u4e00\u6b65(&N) >"},
     // FinishButton
-    {"&Fertig stellen", "&Finish", "&Finalizar", "&Terminer", "&Zako\u0144cz", "\u5b8c\u6210(&F)",
-     "\u5b8c\u6210(&F)"},
+    {"&Fertig stellen", "&Finish", "&Finalizar", "&Terminer", "&Zako\u0144cz", "\u5b8c\u6210(&F)", "\u5b8c\u6210(&F)"},
     // CancelButton
     {"Abbrechen", "Cancel", "Cancelar", "Annuler", "Anuluj", "\u53d6\u6d88", "\u53d6\u6d88"},
     // PortableHelpPage
@@ -174,28 +179,33 @@ const std::array<TRow, kTextCount> kTexts = {{
      "https://www.kestrane.org/en/portable.html", "https://www.kestrane.org/en/portable.html",
      "https://www.kestrane.org/en/portable.html"},
     // DamagedPayload
-    {"Dieses Setup-Programm ist besch\u00e4digt und kann die Kestrane Textverarbeitung nicht installieren (%s).\r\rBitte laden Sie das Setup-Programm erneut herunter.",
-     "This setup program is damaged and cannot install Kestrane Word Processor (%s).\r\rPlease download the setup program again.",
-     "Este programa de instalaci\u00f3n est\u00e1 da\u00f1ado y no puede instalar el procesador de textos Kestrane (%s).\r\rDescargue de nuevo el programa de instalaci\u00f3n.",
-     "Ce programme d'installation est endommag\u00e9 et ne peut pas installer le traitement de texte Kestrane (%s).\r\rVeuillez t\u00e9l\u00e9charger \u00e0 nouveau le programme d'installation.",
-     "Ten instalator jest uszkodzony i nie mo\u017ce zainstalowa\u0107 edytora tekstu Kestrane (%s).\r\rPobierz instalator ponownie.",
-     "\u6b64\u5b89\u88c5\u7a0b\u5e8f\u5df2\u635f\u574f\uff0c\u65e0\u6cd5\u5b89\u88c5 Kestrane \u6587\u5b57\u5904\u7406\u5668\uff08%s\uff09\u3002\r\r\u8bf7\u91cd\u65b0\u4e0b\u8f7d\u5b89\u88c5\u7a0b\u5e8f\u3002",
-     "\u6b64\u5b89\u88dd\u7a0b\u5f0f\u5df2\u640d\u6bc0\uff0c\u7121\u6cd5\u5b89\u88dd Kestrane \u6587\u66f8\u8655\u7406\u5668\uff08%s\uff09\u3002\r\r\u8acb\u91cd\u65b0\u4e0b\u8f09\u5b89\u88dd\u7a0b\u5f0f\u3002"},
+    {"Dieses Setup-Programm ist besch\u00e4digt und kann die Kestrane Textverarbeitung nicht installieren "
+     "(%s).\r\rBitte laden Sie das Setup-Programm erneut herunter.",
+     "This setup program is damaged and cannot install Kestrane Word Processor (%s).\r\rPlease download the setup "
+     "program again.",
+     "Este programa de instalaci\u00f3n est\u00e1 da\u00f1ado y no puede instalar el procesador de textos Kestrane "
+     "(%s).\r\rDescargue de nuevo el programa de instalaci\u00f3n.",
+     "Ce programme d'installation est endommag\u00e9 et ne peut pas installer le traitement de texte Kestrane "
+     "(%s).\r\rVeuillez t\u00e9l\u00e9charger \u00e0 nouveau le programme d'installation.",
+     "Ten instalator jest uszkodzony i nie mo\u017ce zainstalowa\u0107 edytora tekstu Kestrane (%s).\r\rPobierz "
+     "instalator ponownie.",
+     "\u6b64\u5b89\u88c5\u7a0b\u5e8f\u5df2\u635f\u574f\uff0c\u65e0\u6cd5\u5b89\u88c5 Kestrane "
+     "\u6587\u5b57\u5904\u7406\u5668\uff08%"
+     "s\uff09\u3002\r\r\u8bf7\u91cd\u65b0\u4e0b\u8f7d\u5b89\u88c5\u7a0b\u5e8f\u3002",
+     "\u6b64\u5b89\u88dd\u7a0b\u5f0f\u5df2\u640d\u6bc0\uff0c\u7121\u6cd5\u5b89\u88dd Kestrane "
+     "\u6587\u66f8\u8655\u7406\u5668\uff08%"
+     "s\uff09\u3002\r\r\u8acb\u91cd\u65b0\u4e0b\u8f09\u5b89\u88dd\u7a0b\u5f0f\u3002"},
     // LicenceBox
-    {"Ich &akzeptiere die Bedingungen der Lizenzvereinbarung",
-     "I &accept the terms of the License Agreement",
-     "&Acepto los t\u00e9rminos del contrato de licencia",
-     "J'&accepte les termes du contrat de licence",
-     "&Akceptuj\u0119 warunki umowy licencyjnej",
-     "\u6211\u63a5\u53d7\u8bb8\u53ef\u534f\u8bae\u7684\u6761\u6b3e(&A)",
+    {"Ich &akzeptiere die Bedingungen der Lizenzvereinbarung", "I &accept the terms of the License Agreement",
+     "&Acepto los t\u00e9rminos del contrato de licencia", "J'&accepte les termes du contrat de licence",
+     "&Akceptuj\u0119 warunki umowy licencyjnej", "\u6211\u63a5\u53d7\u8bb8\u53ef\u534f\u8bae\u7684\u6761\u6b3e(&A)",
      "\u6211\u63a5\u53d7\u6388\u6b0a\u5408\u7d04\u7684\u689d\u6b3e(&A)"},
 }};
 
 const std::array<TRow, 7> kPageTitles = {{
     {"Willkommen beim Setup der Kestrane Textverarbeitung", "Welcome to the Kestrane Word Processor Setup",
      "Bienvenido a la instalaci\u00f3n del procesador de textos Kestrane",
-     "Bienvenue dans l'installation du traitement de texte Kestrane",
-     "Witamy w instalatorze edytora tekstu Kestrane",
+     "Bienvenue dans l'installation du traitement de texte Kestrane", "Witamy w instalatorze edytora tekstu Kestrane",
      "\u6b22\u8fce\u4f7f\u7528 Kestrane \u6587\u5b57\u5904\u7406\u5668\u5b89\u88c5\u7a0b\u5e8f",
      "\u6b61\u8fce\u4f7f\u7528 Kestrane \u6587\u66f8\u8655\u7406\u5668\u5b89\u88dd\u7a0b\u5f0f"},
     {"Lizenzvereinbarung", "License Agreement", "Contrato de licencia", "Contrat de licence", "Umowa licencyjna",
@@ -207,9 +217,8 @@ const std::array<TRow, 7> kPageTitles = {{
      "Gotowy do instalacji", "\u51c6\u5907\u5b89\u88c5", "\u6e96\u5099\u5b89\u88dd"},
     {"Installation l\u00e4uft", "Installing", "Instalando", "Installation en cours", "Instalowanie",
      "\u6b63\u5728\u5b89\u88c5", "\u6b63\u5728\u5b89\u88dd"},
-    {"Installation abgeschlossen", "Installation Complete", "Instalaci\u00f3n completada",
-     "Installation termin\u00e9e", "Instalacja zako\u0144czona", "\u5b89\u88c5\u5b8c\u6210",
-     "\u5b89\u88dd\u5b8c\u6210"},
+    {"Installation abgeschlossen", "Installation Complete", "Instalaci\u00f3n completada", "Installation termin\u00e9e",
+     "Instalacja zako\u0144czona", "\u5b89\u88c5\u5b8c\u6210", "\u5b89\u88dd\u5b8c\u6210"},
     {"", "", "", "", "", "", ""},
 }};
 

@@ -21,12 +21,12 @@ constexpr int32_t kPageLeft = 164, kPageTop = 72, kPageWidth = 316, kPageHeight 
 constexpr TColor kNavy = 0x800000;
 
 bool FileExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -147,7 +147,8 @@ int32_t ShowSystemMessageBox(std::string_view text, std::string_view caption, TS
   }
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   if (buttons == TSystemBoxButtons::sbbYesNo) set = QMessageBox::Yes | QMessageBox::No;
-  if (buttons == TSystemBoxButtons::sbbAbortRetryIgnore) set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+  if (buttons == TSystemBoxButtons::sbbAbortRetryIgnore)
+    set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
   // Line breaks of the windowing system's texts ("\r", "\r\n") become "\n".
   QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

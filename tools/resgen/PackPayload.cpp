@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     for (char& c : name)
       if (c == '/') c = '\\';
     std::ifstream in(argv[i + 1], std::ios::binary);
-    struct stat st{};
+    struct stat st {};
     if (!in || ::stat(argv[i + 1], &st) != 0 || name.empty() || name.size() > 255) {
       std::fprintf(stderr, "kst_packpayload: cannot pack %s\n", argv[i + 1]);
       return 1;

@@ -22,8 +22,9 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 std::string Record(const std::string& name, const std::string& data, uint32_t sizeField) {
   std::string r = BuildPayloadRecords({{name, 45000.5, data}});
-  r.replace(1 + name.size() + 8, 4, Bytes({int(sizeField & 0xFF), int(sizeField >> 8 & 0xFF),
-                                           int(sizeField >> 16 & 0xFF), int(sizeField >> 24 & 0xFF)}));
+  r.replace(1 + name.size() + 8, 4,
+            Bytes({int(sizeField & 0xFF), int(sizeField >> 8 & 0xFF), int(sizeField >> 16 & 0xFF),
+                   int(sizeField >> 24 & 0xFF)}));
   return r;
 }
 
@@ -36,8 +37,7 @@ std::vector<TPayloadRecord> Split(const std::string& records) {
 TEST(Payload, RecordsReadBackAsBuiltWithTheirTimes) {
   const std::string records = BuildPayloadRecords(TInstallerTest::StandardFiles());
   const std::string packed = DeflatePayload(records);
-  const std::vector<uint8_t> inflated =
-      InflatePayload(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+  const std::vector<uint8_t> inflated = InflatePayload(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
   ASSERT_EQ(std::string(inflated.begin(), inflated.end()), records);
   const auto files = SplitPayloadRecords(inflated.data(), inflated.size());
   ASSERT_EQ(files.size(), 5u);
@@ -124,7 +124,7 @@ TEST(Payload, FuzzInputsAreReadWithinBounds) {
 struct AttachedFiles : TInstallerTest {
   static std::string Read(const std::string& path) { return ReadFileBytes(path); }
   static time_t MTime(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
   }
   std::vector<std::string> Targets(const TAttachedFiles& files) {
@@ -142,9 +142,9 @@ TEST_F(AttachedFiles, AWholeNameSelectsExactlyOneRecordAndAPrefixEveryRecordUnde
   auto files = Attached();
   files->SelectFiles("license.TXT", Target(), wmAlways);
   files->SelectFiles("templates\\", Target() + "/", wmAlways);
-  EXPECT_EQ(Targets(*files), (std::vector<std::string>{"apps/writer/License.txt",
-                                                       "apps/writer/Templates/Letters/License.txt",
-                                                       "apps/writer/Templates/Letters/Formal.rtf"}));
+  EXPECT_EQ(Targets(*files),
+            (std::vector<std::string>{"apps/writer/License.txt", "apps/writer/Templates/Letters/License.txt",
+                                      "apps/writer/Templates/Letters/Formal.rtf"}));
   EXPECT_EQ(files->Selection()[0].File->Size, std::string("The licence text.").size());
 }
 
@@ -185,7 +185,7 @@ TEST_F(AttachedFiles, WrittenFilesKeepTheirTimeAndOnlyTheProgramMayRun) {
   files->SelectFiles("License.txt", Target(), wmAlways);
   WriteAll(*files);
   EXPECT_EQ(MTime(Target() + "/kdr"), static_cast<time_t>(LocalDateTimeToUnix(BuildTime())));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((Target() + "/kdr").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   ASSERT_EQ(::stat((Target() + "/License.txt").c_str(), &st), 0);

@@ -91,9 +91,8 @@ struct InstallLog : TInstallerTest {};
 // that exist are not made again.
 TEST_F(InstallLog, ReinstallationKeepsOldLinesWithoutDuplicates) {
   ASSERT_TRUE(MakeDirWithLog(Target() + "/Sub/"));
-  EXPECT_EQ(State().InstallLog.Lines(),
-            (std::vector<std::string>{"Made Dir: " + Path("apps"), "Made Dir: " + Target(),
-                                      "Made Dir: " + Target() + "/Sub"}));
+  EXPECT_EQ(State().InstallLog.Lines(), (std::vector<std::string>{"Made Dir: " + Path("apps"), "Made Dir: " + Target(),
+                                                                  "Made Dir: " + Target() + "/Sub"}));
   State().InstallLog.Add("File Copy: " + Target() + "/kdr");
   ASSERT_TRUE(State().InstallLog.SaveToFile(Target() + "/Install.log"));
   EXPECT_EQ(ReadFileBytes(Target() + "/Install.log").substr(0, 12 + Path("apps").size()),
@@ -110,10 +109,10 @@ TEST_F(InstallLog, ReinstallationKeepsOldLinesWithoutDuplicates) {
   State().InstallLog.Resume();
   State().InstallLog.Add("File Copy: still suspended");
   State().InstallLog.Resume();
-  EXPECT_EQ(State().InstallLog.Lines(),
-            (std::vector<std::string>{"Made Dir: " + Path("apps"), "Made Dir: " + Target(),
-                                      "Made Dir: " + Target() + "/Sub", "File Copy: " + Target() + "/kdr",
-                                      "Made Dir: " + Target() + "/New"}));
+  EXPECT_EQ(
+      State().InstallLog.Lines(),
+      (std::vector<std::string>{"Made Dir: " + Path("apps"), "Made Dir: " + Target(), "Made Dir: " + Target() + "/Sub",
+                                "File Copy: " + Target() + "/kdr", "Made Dir: " + Target() + "/New"}));
 }
 
 TEST_F(InstallLog, AFileOrLinkWhereAFolderGoesIsNotTakenForIt) {
@@ -143,10 +142,7 @@ TEST(UpdateLog, MergingBlocks) {
        {h1, "/p/a", "/p/b\t!", ""},
        {"/p/a", "/p/b\t!"},
        {h3, "/p/a", "/p/b\t!"}},
-      {"other files stay under their header",
-       {h1, "/p/old", h2, "/p/a"},
-       {"/p/a"},
-       {h1, "/p/old", h3, "/p/a"}},
+      {"other files stay under their header", {h1, "/p/old", h2, "/p/a"}, {"/p/a"}, {h1, "/p/old", h3, "/p/a"}},
       {"the later of two adjacent headers goes",
        {h1, "/p/x", h2, "/p/a", h2, "/p/y"},
        {"/p/a"},
@@ -165,7 +161,9 @@ struct SetupRecords : TInstallerTest {
   }
   std::string MenuAll() const { return Path("common/applications/Kestrane Word Processor.desktop"); }
   std::string MenuUser() const { return Path("data/applications/Kestrane Word Processor.desktop"); }
-  std::string DesktopUser() const { return GetSpecialFolder(TSpecialFolder::sfDesktop) + "Kestrane Word Processor.desktop"; }
+  std::string DesktopUser() const {
+    return GetSpecialFolder(TSpecialFolder::sfDesktop) + "Kestrane Word Processor.desktop";
+  }
 };
 
 TEST_F(SetupRecords, RegistryValuesReadBackAsChoices) {

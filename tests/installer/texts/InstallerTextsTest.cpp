@@ -32,18 +32,18 @@ TEST(InstallerLanguages, TableAndChoiceAtStart) {
     int Language;
   };
   const TCase cases[] = {
-      {0x0407, 0},      // German (Germany): its primary language
-      {0x0C07, 0},      // German (Austria)
-      {0x0409, 1},      // English (United States)
-      {0x0809, 1},      // English (United Kingdom)
-      {0x0C0A, 2},      // Spanish
-      {0x040C, 3},      // French
-      {0x0415, 4},      // Polish
-      {0x0804, 5},      // Chinese (PRC): primary Chinese is Simplified
-      {0x0404, 6},      // Chinese (Taiwan): exact match of Traditional
-      {0x0C04, 5},      // Chinese (Hong Kong): no exact entry, primary Simplified
-      {0x0419, 1},      // Russian: English stays
-      {0x10404, 6},     // only the low 16 bits count
+      {0x0407, 0},   // German (Germany): its primary language
+      {0x0C07, 0},   // German (Austria)
+      {0x0409, 1},   // English (United States)
+      {0x0809, 1},   // English (United Kingdom)
+      {0x0C0A, 2},   // Spanish
+      {0x040C, 3},   // French
+      {0x0415, 4},   // Polish
+      {0x0804, 5},   // Chinese (PRC): primary Chinese is Simplified
+      {0x0404, 6},   // Chinese (Taiwan): exact match of Traditional
+      {0x0C04, 5},   // Chinese (Hong Kong): no exact entry, primary Simplified
+      {0x0419, 1},   // Russian: English stays
+      {0x10404, 6},  // only the low 16 bits count
       {0x0000, 1},
   };
   for (const TCase& c : cases) EXPECT_EQ(LanguageForLocale(c.Locale), c.Language) << std::hex << c.Locale;

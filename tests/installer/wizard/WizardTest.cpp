@@ -44,8 +44,7 @@ struct Wizard : TInstallerTest {
     return RegReadString(root, key, name, v) ? v : "<none>";
   }
   void MarkProgramRunning(std::unique_ptr<TFileLock>& lock) {
-    const std::string folder =
-        GetSpecialFolder(TSpecialFolder::sfRuntime) + "kestrane-" + std::to_string(::geteuid());
+    const std::string folder = GetSpecialFolder(TSpecialFolder::sfRuntime) + "kestrane-" + std::to_string(::geteuid());
     ASSERT_TRUE(EnsurePrivateFolder(folder));
     lock = std::make_unique<TFileLock>(folder + "/instance.lock");
     ASSERT_TRUE(lock->Lock(false, true));
@@ -318,9 +317,12 @@ TEST_F(Wizard, BuiltInstallerInstallsTheBuiltWordProcessor) {
   for (const char* d : {"home", "data", "config", "common", "runtime"}) fs::create_directories(Path(d));
   ::chmod(Path("runtime").c_str(), 0700);
   // The environment of the child only: this process keeps its own.
-  const std::vector<std::string> env = {"HOME=" + Path("home"),          "XDG_DATA_HOME=" + Path("data"),
-                                        "XDG_CONFIG_HOME=" + Path("config"), "XDG_DATA_DIRS=" + Path("common"),
-                                        "XDG_RUNTIME_DIR=" + Path("runtime"), "QT_QPA_PLATFORM=offscreen"};
+  const std::vector<std::string> env = {"HOME=" + Path("home"),
+                                        "XDG_DATA_HOME=" + Path("data"),
+                                        "XDG_CONFIG_HOME=" + Path("config"),
+                                        "XDG_DATA_DIRS=" + Path("common"),
+                                        "XDG_RUNTIME_DIR=" + Path("runtime"),
+                                        "QT_QPA_PLATFORM=offscreen"};
   std::vector<std::string> args = {"-i"};
   args.insert(args.end(), env.begin(), env.end());
   args.insert(args.end(), {installer, "-S", "-D" + Target()});
@@ -329,7 +331,7 @@ TEST_F(Wizard, BuiltInstallerInstallsTheBuiltWordProcessor) {
   EXPECT_TRUE(fs::exists(Target() + "/License.txt"));
   EXPECT_TRUE(fs::exists(Path("common/applications/Kestrane Word Processor.desktop")));
   EXPECT_NE(ReadFileBytes(Path("config/Kestrane/registry.ini")).find(Target()), std::string::npos);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((Target() + "/kdr").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
 }
