@@ -92,9 +92,18 @@ std::vector<std::string> MergeUpdateLog(std::vector<std::string> existing, std::
 void WriteUpdateLog(const std::vector<std::string>& lines, TDateTime time) {
   if (lines.empty()) return;
   const std::string path = GetFolder(0) + "Update.log";
-  TInstallLog old;  // reads lines the same way; duplicates are gone anyway
   std::vector<std::string> existing;
-  if (old.LoadFromFile(path)) existing = old.Lines();
+  std::string old;
+  if (ReadWholeFile(path, old)) {
+    for (size_t start = 0; start < old.size();) {
+      size_t end = old.find('\n', start);
+      if (end == std::string::npos) end = old.size();
+      std::string line = old.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      existing.push_back(line);
+      start = end + 1;
+    }
+  }
   std::string text;
   for (const std::string& line : MergeUpdateLog(existing, lines, time)) text += line + "\r\n";
   (void)WriteWholeFile(path, text.data(), text.size());

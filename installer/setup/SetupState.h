@@ -62,6 +62,10 @@ bool MakeDirWithLog(const std::string& folder);
 [[nodiscard]] bool WriteWholeFile(const std::string& path, const void* data, size_t size, double mtimeUnix = -1,
                                   unsigned mode = 0644);
 
+// The bytes of a regular file; false when it cannot be read (a folder in
+// its place, no access, a read error).
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 // Local date-time <-> seconds since 1970.
 double LocalDateTimeToUnix(TDateTime dt);
 

@@ -182,6 +182,44 @@ TEST_F(Wizard, PortableCopyChecksOfTheDestination) {
   EXPECT_EQ(f->CurrentPage(), pgReady);
 }
 
+TEST_F(Wizard, BrowsingAndThePortableHelpPage) {
+  auto f = Form();
+  fs::create_directories(Path("chosen"));
+  WriteFileBytes(Path("chosen/Kestrane.ini"), "");
+  TShellScript::Instance().Begin({true});
+  TShellScript::Instance().PushFolder(Path("chosen"));
+  f->BwsBtn->Click();
+  EXPECT_EQ(f->DstEdt->Text(), Path("chosen"));
+  EXPECT_TRUE(f->PortBx->Checked() && !f->PortBx->Enabled());
+  f->PortIBtn->Click();
+  f->LngBx->SetItemIndex(3);
+  f->LanguageChange();
+  f->PortIBtn->Click();
+  const auto& requests = TShellScript::Instance().Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].Action, TShellAction::saChooseFolder);
+  EXPECT_EQ(requests[1].Target, "https://www.kestrane.org/en/portable.html");
+  EXPECT_EQ(requests[2].Target, "https://www.kestrane.org/fr/portable.html");
+}
+
+// Abort on a file that cannot be written ends the wizard with exit code 2;
+// what was written is logged for the uninstallation.
+TEST_F(Wizard, AbortOnAFileErrorEndsTheWizard) {
+  fs::create_directories(Target() + "/License.txt/in-the-way");
+  auto f = Form({"-D" + Target()});
+  f->NBtn->Click();
+  f->NBtn->Click();
+  f->NBtn->Click();
+  Boxes().Begin({sbaAbort});
+  f->NBtn->Click();
+  EXPECT_EQ(f->WizardResult(), mrCancel);
+  EXPECT_TRUE(f->CloseAllowed);
+  EXPECT_EQ(State().ExitCode, ecFileError);
+  EXPECT_TRUE(State().FilesCopied);
+  EXPECT_EQ(State().InstallLog.Lines().back(), "File Copy: " + Target() + "/kdr");
+  EXPECT_FALSE(fs::exists(Shortcut()));
+}
+
 TEST_F(Wizard, TheRunningWordProcessorKeepsTheInstallStepClosed) {
   std::unique_ptr<TFileLock> running;
   MarkProgramRunning(running);
@@ -285,6 +323,13 @@ TEST_F(Wizard, SilentInstallationEndsWithItsExitCode) {
   fs::create_directories(Target() + "/kdr/in-the-way");
   EXPECT_EQ(RunWizard(*Files, {"-S", "-D" + Target()}), ecFileError);
   EXPECT_TRUE(Boxes().Shown().empty());
+  // Install.log that cannot be saved leaves an installation that cannot be
+  // removed: that is a failure too.
+  ResetSetupState();
+  fs::remove_all(Target());
+  fs::create_directories(Target() + "/Install.log/in-the-way");
+  EXPECT_EQ(RunWizard(*Files, {"-S", "-D" + Target()}), ecFileError);
+  EXPECT_TRUE(fs::exists(Target() + "/kdr"));
   // A portable copy inside the program files folder cannot be made silently.
   ResetSetupState();
   const std::string portable = ProgramFilesFolder() + "/Portable";
