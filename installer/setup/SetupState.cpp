@@ -111,7 +111,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, doub
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   std::string data;
   char buffer[65536];
