@@ -9,6 +9,7 @@
 #include "installer/texts/InstallerTexts.h"
 #include "platform/base/Locales.h"
 #include "platform/base/Resources.h"
+#include "platform/input/App.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SystemInfo.h"
 
@@ -194,6 +195,7 @@ void TMainForm::LanguageChange() {
   SetInstallerLanguage(i >= 0 ? static_cast<int>(reinterpret_cast<intptr_t>(LngBx->Items().Objects(i))) : kEnglish);
   const std::string product = InstallerText(TInstallerText::ProductName);
   SetCaption(InstallerText(TInstallerText::WindowTitle));
+  if (Application) Application->Title = InstallerText(TInstallerText::WindowTitle);
   TopLbl->SetCaption(PageTitle(FPage >= 0 ? FPage : pgWelcome));
   WelLbl->SetCaption(Lines(FormatInstallerText(InstallerText(TInstallerText::WelcomeText), {product, ""})));
   FinLbl->SetCaption(Lines(FormatInstallerText(InstallerText(TInstallerText::FinishText), {product, ""})));

@@ -150,6 +150,10 @@ TEST_F(Wizard, ReinstallationSkipsTheLicenceAndKeepsThePreviousChoices) {
   f->LngBx->SetItemIndex(0);
   f->LanguageChange();
   EXPECT_EQ(f->NBtn->Caption(), "&Weiter >");
+  EXPECT_EQ(f->Caption(), "Kestrane Word Processor - Setup");
+  EXPECT_EQ(Application->Title, f->Caption());
+  EXPECT_EQ(f->WelLbl->Caption(),
+            "Dieses Programm installiert Kestrane Textverarbeitung (Version 4.4.5.6) auf Ihrem Computer.");
   EXPECT_EQ(f->TopLbl->Caption(), PageTitle(0));
   EXPECT_EQ(f->PortIBtn->Left(), f->PortBx->Left() + f->PortBx->Width() + 4);
 }
