@@ -29,7 +29,8 @@ TStyleNameForm::TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16strin
   gRunning = this;
   FEdit = FormPart<TEdit>(this, "Edt");
   FList = FormPart<TListBox>(this, "LstBx");
-  FMemo = FormPart<TLabel>(this, "Memo");
+  FMemo = FormPart<TMemo>(this, "Memo");
+  FMemo->SetReadOnly(true);
   FMemo->SetColor(Color());
   if (doc && doc->Styles) {
     TStringList names;

@@ -7,7 +7,7 @@
 
 class TDoc;
 class TEdit;
-class TLabel;
+class TMemo;
 class TListBox;
 
 class TStyleNameForm : public TStdDlgForm {
@@ -21,13 +21,13 @@ class TStyleNameForm : public TStdDlgForm {
   void DlgButtonClick(TControl* sender) override;
   TEdit* Edt() const { return FEdit; }
   TListBox* LstBx() const { return FList; }
-  TLabel* Memo() const { return FMemo; }
+  TMemo* Memo() const { return FMemo; }
 
  private:
   TDoc* FDoc;
   TEdit* FEdit;
   TListBox* FList;
-  TLabel* FMemo;
+  TMemo* FMemo;
 };
 
 // Over the active document's styles; on OK the name is the edit's text.
