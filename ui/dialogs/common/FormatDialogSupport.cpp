@@ -66,9 +66,9 @@ bool ChangeDefaultTemplate(const std::string& question, const std::function<void
 }
 
 int32_t RoundDiv(int32_t value, int32_t divisor) {
-  const int64_t v = value, d = divisor;
-  const int64_t q = (v >= 0) == (d > 0) ? (v + (v >= 0 ? d / 2 : -d / 2)) / d : (v - (v >= 0 ? d / 2 : -d / 2)) / d;
-  return static_cast<int32_t>(q);
+  const int64_t v = value < 0 ? -int64_t{value} : value, d = divisor < 0 ? -int64_t{divisor} : divisor;
+  const int64_t q = (v + d / 2) / d;
+  return static_cast<int32_t>((value < 0) != (divisor < 0) ? -q : q);
 }
 
 uint32_t DocPaletteColor(int slot, uint32_t fallback) {

@@ -176,6 +176,8 @@ TEST(FontFormatDialog, ChangeRules) {
       {"expanded from 0 is 1 pt", set(cpSpacing, 0), kind("IntervalTypeCmbBx", 1), cpSpacing, 20},
       {"expanded 2 pt compressed is -2 pt", set(cpSpacing, 40), kind("IntervalTypeCmbBx", 2), cpSpacing, -40},
       {"normal spacing is 0", set(cpSpacing, 40), kind("IntervalTypeCmbBx", 0), cpSpacing, 0},
+      {"typed -1.5 pt compresses by 30 twips", set(cpSpacing, 0),
+       [](TFontFormatForm& d) { Edit(d, "IntervalValUpDnEdt")->SetText("-1.5"); }, cpSpacing, -30},
       {"raised from 0 is 3 pt", set(cpOffset, 0), kind("LocatTypeCmbBx", 1), cpOffset, 3},
       {"kerning takes the font size", set(cpKerning, 0), toggle("KernChkBx"), cpKerning, 24},
       {"kerning with a mixed size is 10 pt", both(set(cpKerning, 0), set(cpSize, UndefinedProp)), toggle("KernChkBx"),
