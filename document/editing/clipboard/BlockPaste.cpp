@@ -166,7 +166,7 @@ void TPasteState::PasteBlock() {
       Target.GetTypingFormat(at, true);
       Target.InsertPlainText(lines[static_cast<size_t>(i)], at, 0);
     } else {
-      if (Carrier->GetParLength(i) <= 1) continue;
+      if (ParHoldsNothing(*Carrier, i)) continue;
       std::unique_ptr<TMemory> fragment(NewMemory());
       merge->AppendText(*fragment, i);
       if (fragment->Length() == 0) continue;

@@ -178,7 +178,7 @@ void TCarrierMerge::AppendText(TMemory& fragment, int32_t par) {
 void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& fragment) {
   const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
   mainParCount = std::clamp(mainParCount, 0, mainCount);
-  if (mainParCount == 0 && source.GetParLength(0) <= 1) return;
+  if (mainParCount == 0 && ParHoldsNothing(source, 0)) return;
   TCarrierMerge merge(target, source, std::min(mainParCount, mainCount - 1));
   AppendCharFormatCodes(fragment, GetDefaultCharFormat());
   merge.AppendPars(fragment, 0, mainParCount - 1);

@@ -48,9 +48,7 @@ bool LooksLikeRtf(std::string_view data) {
   return start != std::string_view::npos && data.substr(start, 5) == "{\\rtf";
 }
 
-bool CarrierEmpty(TDoc& carrier) {
-  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && carrier.GetParLength(0) <= 1);
-}
+bool CarrierEmpty(TDoc& carrier) { return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && ParHoldsNothing(carrier, 0)); }
 
 // Text of the carrier's main story as UTF-16 with CR LF breaks.
 std::u16string CarrierText(TDoc& carrier) {
@@ -61,6 +59,11 @@ std::u16string CarrierText(TDoc& carrier) {
 }
 
 }  // namespace
+
+bool ParHoldsNothing(TDoc& doc, int32_t par) {
+  const TPar& p = *doc.GetPar(par);
+  return p.CharCount == 0 || (p.CharCount == 1 && GetParEndChar(p) == chParMark);
+}
 
 TPasteState::TPasteState(TDoc& target, const TPasteData& data) : Target(target), Data(data) {}
 TPasteState::~TPasteState() = default;

@@ -41,6 +41,11 @@ class TCarrierMerge {
   std::unique_ptr<TStyleMap> FStyles;
 };
 
+// The paragraph holds nothing to paste: no character at all, or only its
+// mark.  (A carrier's last paragraph has no mark when the content ended
+// without one, so one character there is content.)
+bool ParHoldsNothing(TDoc& doc, int32_t par);
+
 // Shrinks a picture shape (keeping its aspect) to fit the area, twips.
 void FitPicture(TShape& shape, int32_t width, int32_t height);
 

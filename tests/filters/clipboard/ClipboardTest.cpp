@@ -251,6 +251,46 @@ TEST_F(ClipboardPaste, DataOfOtherPrograms) {
   }
 }
 
+TEST_F(ClipboardPaste, RtfOfOneCharacterIsPastedWithOrWithoutAParagraphMark) {
+  // Content that ends without a paragraph mark leaves its last paragraph
+  // without one: a single character there is content, not an empty read.
+  struct TCase {
+    const char* Title;
+    const char* Rtf;
+    const char* After;
+    int32_t BoldOffset;  // -1: nothing bold
+  };
+  const TCase cases[] = {
+      {"one character", "{\\rtf1 B}", "aBb", -1},
+      {"one character in a group", "{\\rtf1 {\\b B}}", "aBb", 1},
+      {"text then a group", "{\\rtf1 X{\\b B}}", "aXBb", 2},
+      {"one character ending its paragraph", "{\\rtf1 {\\b B}\\par}", "aB\nb", 1},
+      {"a last paragraph of one character", "{\\rtf1 one\\par {\\b B}}", "aone\nBb", -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    // The text would hide a failed read: the paste falls back to it.
+    PutForeignClipboard({{"text/rtf", c.Rtf}, {"text/plain", "fallback"}});
+    TTestDoc target("ab");
+    CaretAt(target.Doc(), 0, 1);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+    if (c.BoldOffset >= 0) {
+      EXPECT_TRUE(BoldAt(target.Doc(), 0, c.BoldOffset));
+      EXPECT_FALSE(BoldAt(target.Doc(), 0, 0));
+    }
+  }
+  // The last line of a rich block holding one character.
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 {\\b one}\\par t}");
+  data.SetData(NativeClipFormat(), std::string("\x05\x00", 2));
+  Clipboard().SetDataObject(data);
+  TTestDoc target("ab\nab");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "aoneb\natb");
+}
+
 TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
   TTempFolders folders;
   const std::string picture = folders.Path("secret.png");
