@@ -175,6 +175,41 @@ void TCarrierMerge::AppendText(TMemory& fragment, int32_t par) {
   AppendMappedText(fragment, *FSource.GetPar(par)->Text, *FStyles, true);
 }
 
+void TCarrierMerge::AppendTextPart(TMemory& fragment, int32_t par, int32_t part) {
+  if (par < 0 || par >= FSource.ParCount()) return;
+  const TMemory& text = *FSource.GetPar(par)->Text;
+  const uint8_t* d = text.Data();
+  const int32_t length = text.Length();
+  int32_t tabs = 0;
+  for (int32_t at = 0; at + 2 <= length;) {
+    if (IsCodeAt(d + at) && at + InlineCodeSize <= length) {
+      const uint8_t code = CodeAt(d + at);
+      const int32_t value = CodeValueAt(d + at);
+      at += InlineCodeSize;
+      if (IsFormatCode(code)) {
+        // The formats in effect at the part's start come along.
+        AppendFormatCode(fragment, code, code == cpCharStyle && value >= 0 ? FStyles->Map(value) : value);
+        continue;
+      }
+      if (IsFieldMark(code) || code == icCellEnd || code == icRowEnd || code == icSectionBreak) continue;
+      const char16_t c = ObjectCodeChar(code, value);
+      if (c == chParMark) continue;
+      if (c == chTab) {
+        ++tabs;
+        continue;
+      }
+      if (tabs == part) AppendFormatCode(fragment, code, value);
+      continue;
+    }
+    const char16_t c = CharAt(d + at);
+    if (c == u'\t')
+      ++tabs;
+    else if (tabs == part)
+      fragment.AppendBytes(d + at, 2);
+    at += 2;
+  }
+}
+
 void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& fragment) {
   const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
   mainParCount = std::clamp(mainParCount, 0, mainCount);

@@ -296,25 +296,13 @@ void TPasteState::ChooseMode() {
     Mode = pmBlock;
     return;
   }
-  // Several ranges outside tables: each is replaced by the content.
-  if (Mode == pmPaste && !(Data.Options & poAtCaret) && Target.HasSelection() && Target.Selection->Count() > 1 &&
-      LinkAddress.empty()) {
-    bool inTable = false;
-    for (int32_t i = 0; i < Target.Selection->Count() && !inTable; ++i) {
-      const TTextRange& r = *Target.Selection->GetItem(i);
-      inTable = Target.IsTablePar(r.Start.Pos.Par) || Target.IsTablePar(r.End.Pos.Par);
-    }
-    if (!inTable) {
-      Mode = pmSeveralRanges;
-      for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
-      return;
-    }
-  }
-  if (Mode != pmPaste || PlainText || IsPicture || !Carrier) return;
+  const bool useSelection = !(Data.Options & poAtCaret) && Target.HasSelection() && LinkAddress.empty();
+  if (useSelection)
+    for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
   const int32_t caretPar = Target.Caret.Pos.Par;
   const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
-  const bool selection = Target.HasSelection();
-  if (inTable && (!selection || (Data.Options & poAtCaret))) {
+  if (Mode == pmPaste && !PlainText && !IsPicture && Carrier && inTable && !useSelection) {
+    // Into a table at the caret: as the content's table selection says.
     if (!HasTables) {
       Mode = pmCellContents;
       return;
@@ -327,7 +315,38 @@ void TPasteState::ChooseMode() {
       case 3: Mode = rowEnd ? pmCells : pmNewRows; break;
       default: Mode = SingleTable ? pmNewRows : pmCellContents; break;
     }
+    return;
   }
+  if ((Mode != pmPaste && Mode != pmPlainText) || !useSelection) return;
+  const TCompoundFragment& selection = *Target.Selection;
+  if (Target.SelectionWithinOneTable()) {
+    const bool rich = !PlainText && !IsPicture && Carrier;
+    if (rich && SingleTable) {
+      // Rows or a whole table onto selected rows (one range up to its row's
+      // end) replace them as a normal paste; else cell onto cell.
+      Mode = pmTableOntoCells;
+      const TTextRange r = selection.Count() == 1 ? *selection.GetItem(0) : TTextRange{};
+      const TTextPos end = ComparePos(r.End.Pos, r.Start.Pos) < 0 ? r.Start.Pos : r.End.Pos;
+      const int kind = Result.TableSelectionKind;
+      if ((kind == 2 || kind == 3) && selection.Count() == 1 && end.Par < Target.ParCount() &&
+          Target.IsRowEndPar(end.Par) && end.Offset >= Target.GetParLength(end.Par)) {
+        const int type = Target.GetTableSelectionType();
+        if (type == 2 || type == 3) {
+          Mode = pmPaste;
+          RowPaste = true;
+        }
+      }
+      return;
+    }
+    const TTextRange first = *selection.GetItem(0), last = *selection.Last();
+    if ((PlainText || rich) && Target.IsCellSelection(selection) &&
+        !Target.InSameCell(first.Start.Pos.Par, last.End.Pos.Par))
+      Mode = pmTextOntoCells;
+    else
+      Mode = pmSeveralRanges;
+    return;
+  }
+  if (selection.Count() > 1) Mode = pmSeveralRanges;
 }
 
 bool TPasteState::IsFirstRow(int32_t par) { return Target.GetRowStartPar(par) == Target.GetTableStartPar(par); }
@@ -340,7 +359,14 @@ void TPasteState::Insert() {
     case pmCellContents: PasteCellContents(); break;
     case pmBlock: PasteBlock(); break;
     case pmSeveralRanges: PasteSeveralRanges(); break;
-    default: InsertNormal(); break;
+    case pmTableOntoCells: PasteTableOntoCells(); break;
+    case pmTextOntoCells: PasteTextOntoCells(); break;
+    default:
+      if (RowPaste)
+        PasteOverRows();
+      else
+        InsertNormal();
+      break;
   }
 }
 

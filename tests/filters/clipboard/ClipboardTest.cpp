@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -495,6 +497,110 @@ TEST_F(ClipboardPaste, TextIntoACellStaysInTheCell) {
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "before\nt0|\ntone\ntwo1|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
   for (int32_t p = 2; p <= 3; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
+}
+
+// Selects the ranges (start paragraph, offset, end paragraph, offset).
+void SelectRanges(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
+  doc.Selection->Reset();
+  doc.Selection->SetCount(static_cast<int32_t>(ranges.size()));
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const auto& r = ranges[i];
+    MakeRange(*doc.Selection->GetItem(static_cast<int32_t>(i)), r[0], r[1], r[2], r[3]);
+  }
+  const auto& last = ranges.back();
+  doc.Caret = TCaretPos{MakePos(last[2], last[3]), 0, 0};
+}
+
+TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
+  // TwoRows: 1-3 cells t0..t2 and 4 its row end, 5-7 cells u0..u2 and 8.
+  struct TCase {
+    const char* Title;
+    std::function<void()> Clip;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    const char* After;
+  };
+  const auto cells = [](int n, int first, int last) { return [=] { CopyTable(TableRow(n, "s") + "x", first, last); }; };
+  const auto foreign = [](TMimeItems items) { return [=] { PutForeignClipboard(items); }; };
+  const TCase cases[] = {
+      {"two pasted cells onto three: the first is used again",
+       cells(3, 0, 1),
+       {{1, 0, 3, 3}},
+       "before\ns0|\ns1|\ns0|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"a block of target cells over two rows takes the cells in order",
+       cells(4, 0, 2),
+       {{2, 0, 3, 3}, {6, 0, 7, 3}},
+       "before\nt0|\ns0|\ns1|\n#\nu0|\ns2|\ns0|\n#\nafter"},
+      {"a part of one cell selected: the whole cell takes the pasted cell",
+       cells(3, 1, 1),
+       {{6, 1, 6, 2}},
+       "before\nt0|\nt1|\nt2|\n#\nu0|\ns1|\nu2|\n#\nafter"},
+      {"copied rows onto a selected row replace it",
+       [] { CopyTable(TableRow(3, "s") + "x", 0, 3); },
+       {{5, 0, 8, 1}},
+       "before\nt0|\nt1|\nt2|\n#\ns0|\ns1|\ns2|\n#\nafter"},
+      {"text with tabs onto six cells: a part per cell",
+       foreign({{"text/plain", "a\tb\tc"}}),
+       {{1, 0, 7, 3}},
+       "before\na|\nb|\nc|\n#\na|\nb|\nc|\n#\nafter"},
+      {"rich text with tabs onto six cells",
+       foreign({{"text/rtf", "{\\rtf1 {\\b a}\\tab b\\tab c}"}}),
+       {{1, 0, 7, 3}},
+       "before\na|\nb|\nc|\n#\na|\nb|\nc|\n#\nafter"},
+      {"two lines without tabs onto three cells",
+       foreign({{"text/plain", "l1\r\nl2"}}),
+       {{1, 0, 3, 3}},
+       "before\nl1|\nl2|\nl1|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"parts of cells: each part is replaced, the paragraphs stay in the cell",
+       foreign({{"text/rtf", "{\\rtf1 one\\par two}"}}),
+       {{2, 0, 2, 1}, {6, 1, 6, 2}},
+       "before\nt0|\none\ntwo1|\nt2|\n#\nu0|\nuone\ntwo|\nu2|\n#\nafter"},
+      {"a selected cell end stays the cell's end",
+       foreign({{"text/plain", "X"}}),
+       {{2, 1, 2, 3}, {6, 0, 6, 1}},
+       "before\nt0|\ntX|\nt2|\n#\nu0|\nX1|\nu2|\n#\nafter"},
+      {"a table with more around it is flattened into the cell",
+       [] { CopyTable("intro\n" + TableRow(2, "s") + "x", 0, 3); },
+       {{2, 0, 2, 1}, {6, 0, 6, 1}},
+       "before\nt0|\nintro\ns0\ns1\n1|\nt2|\n#\nu0|\nintro\ns0\ns1\n1|\nu2|\n#\nafter"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    c.Clip();
+    TTestDoc target(TwoRows);
+    SelectRanges(target.Doc(), c.Ranges);
+    Paste(target.Doc());
+    TDoc& doc = target.Doc();
+    EXPECT_EQ(Text(doc), c.After);
+    for (int32_t p = 1; p < doc.GetStoryEnd(stMain); ++p) EXPECT_TRUE(doc.IsTablePar(p)) << p;
+  }
+}
+
+TEST_F(ClipboardPaste, CellsKeepTheirParagraphFormatAndTakeThePastedCellsRecord) {
+  // Text onto cells: the pasted paragraph's centring does not come along.
+  PutForeignClipboard({{"text/rtf", "{\\rtf1\\pard\\qc a\\tab b\\par}"}});
+  TTestDoc target(TwoRows);
+  SelectRanges(target.Doc(), {{1, 0, 2, 2}});
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "before\na|\nb|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(target.Doc().GetPar(p)->Format, ppAlignment), 0) << p;
+
+  // A table's cell onto a wider cell: the cell keeps its right edge.
+  {
+    TTestDoc source(TableRow(3, "s") + "x");
+    TTableRow* row = source.Doc().GetTableRow(3);
+    ASSERT_NE(row, nullptr);
+    row->Def.Cells[0].VertAlign = 2;
+    Select(source.Doc(), 0, 0, 0, source.Doc().GetParLength(0));
+    GetClipboardManager().Copy(source.Doc());
+  }
+  TTestDoc cells(TwoRows);
+  SelectRanges(cells.Doc(), {{6, 0, 6, 2}});
+  Paste(cells.Doc());
+  const TTableRow* changed = cells.Doc().GetTableRow(8);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(Text(cells.Doc()), "before\nt0|\nt1|\nt2|\n#\nu0|\ns0|\nu2|\n#\nafter");
+  EXPECT_EQ(changed->Def.Cells[1].RightEdge, 2000);
+  EXPECT_EQ(changed->Def.Cells[1].VertAlign, 2);
 }
 
 // ---- Inserted files and pictures
