@@ -16,7 +16,9 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -230,6 +232,10 @@ void TPasteState::InsertNormal() {
     InsertLink();
     return;
   }
+  if (Data.Source == psCharacter && !Data.FontName.empty()) {
+    InsertCharacter(flags);
+    return;
+  }
   if (PlainText) {
     TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
     Target.TypeText(PlainContent, flags);
@@ -254,6 +260,30 @@ void TPasteState::InsertNormal() {
   if (fragment->Length() == 0) return;
   Target.TypeFragment(*fragment, parCount, flags);
   Target.MergePastedLists();
+}
+
+// One character in the typing format and the named font; a symbol font's
+// character goes into a SYMBOL field that names the character and the font.
+void TPasteState::InsertCharacter(uint32_t flags) {
+  Target.GetTypingFormat(InsertionStart(), true);
+  TCharFormat format = Target.TypingFormat;
+  const TRegFont* font = FindFontByName(Data.FontName, DEFAULT_CHARSET);
+  if (font) format[cpFont] = font->Handle;
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  TField* field = nullptr;
+  if (font && font->Symbol) {
+    field = NewFieldOfType(ftSymbol);
+    field->Code = BuildSymbolField(Data.Character, Data.FontName);
+    Target.ReaderOwnedObjects.emplace_back(field);
+    AppendFormatCode(*fragment, icFieldStart, static_cast<int32_t>(field->Handle()));
+  }
+  AppendCharFormatCodes(*fragment, format);
+  if (const char16_t kind = SpecialKindOfChar(Data.Character))
+    AppendFormatCode(*fragment, icSpecialChar, kind);
+  else
+    fragment->AppendWideString(std::u16string_view(&Data.Character, 1));
+  if (field) AppendFormatCode(*fragment, icFieldEnd, static_cast<int32_t>(field->Handle()));
+  Target.TypeFragment(*fragment, 0, flags);
 }
 
 TTextPos TPasteState::InsertionStart() const {

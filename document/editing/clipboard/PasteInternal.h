@@ -105,6 +105,7 @@ class TPasteState {
   bool IsFirstRow(int32_t par);
   void InsertNormal();
   void InsertLink();
+  void InsertCharacter(uint32_t flags);
   // The table insertions (TablePaste.cpp).
   void PasteNewRows();
   void PasteNewColumns();

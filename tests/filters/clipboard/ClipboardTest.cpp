@@ -293,6 +293,62 @@ TEST_F(ClipboardPaste, RtfOfOneCharacterIsPastedWithOrWithoutAParagraphMark) {
   EXPECT_EQ(Text(target.Doc()), "aoneb\natb");
 }
 
+// The font the font codes before a character give it (0: none).
+int32_t FontOfChar(TDoc& doc, int32_t par, int32_t index) {
+  const TMemory& text = *doc.GetPar(par)->Text;
+  int32_t font = 0;
+  for (int32_t at = 0, n = 0; at + 2 <= text.Length();) {
+    if (IsCodeAt(text.Data() + at)) {
+      if (CodeAt(text.Data() + at) == icFont) font = CodeValueAt(text.Data() + at);
+      if (IsObjectCode(CodeAt(text.Data() + at)) && n++ == index) return font;
+      at += InlineCodeSize;
+      continue;
+    }
+    if (n++ == index) return font;
+    at += 2;
+  }
+  return 0;
+}
+
+TEST_F(ClipboardPaste, ACharacterTakesItsFontAndASymbolFontsCharacterIsASymbolField) {
+  // A name no other test registers: it is known as a symbol font.
+  const TRegFont* symbolFont = FindFontByName(u"Kst Paste Symbols", SYMBOL_CHARSET);
+  ASSERT_TRUE(symbolFont->Symbol);
+  const int32_t symbol = symbolFont->Handle;
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  struct TCase {
+    const char* Title;
+    std::u16string Font;
+    int32_t Handle;  // 0: the typing font
+    bool Field;
+  };
+  const TCase cases[] = {
+      {"no font named: the typing format", u"", 0, false},
+      {"a text font", u"Arial", arial, false},
+      {"a symbol font", u"Kst Paste Symbols", symbol, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target("ab");
+    TDoc& doc = target.Doc();
+    CaretAt(doc, 0, 1);
+    const int32_t before = doc.GetParCharFormat(0, 2)[cpFont];
+    TPasteData data;
+    data.Source = psCharacter;
+    data.Character = u'J';
+    data.FontName = c.Font;
+    doc.DoDataOperation(ocPasteData, &data);
+    EXPECT_EQ(Text(doc), "aJb");
+    if (c.Handle) EXPECT_EQ(FontOfChar(doc, 0, 1), c.Handle);
+    EXPECT_EQ(doc.GetParCharFormat(0, 3)[cpFont], before) << "the text behind keeps its font";
+    ASSERT_EQ(doc.FieldCount(), c.Field ? 1 : 0);
+    if (c.Field) {
+      EXPECT_EQ(doc.GetField(0)->TypeId, ftSymbol);
+      EXPECT_EQ(doc.GetField(0)->Code, u"SYMBOL 74 \\f \"Kst Paste Symbols\"");
+    }
+  }
+}
+
 TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
   TTempFolders folders;
   const std::string picture = folders.Path("secret.png");
