@@ -8,6 +8,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/undo/InsDelOperation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -148,6 +149,27 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
   }
   for (auto& object : source.ReaderOwnedObjects) target.ReaderOwnedObjects.push_back(std::move(object));
   source.ReaderOwnedObjects.clear();
+  // The note marks and header/footer containers the reader made: the
+  // pasted marks name them, so they live as long as the target.
+  for (auto& field : source.StoryFields) target.StoryFields.push_back(std::move(field));
+  source.StoryFields.clear();
+  MoveNotes();
+}
+
+// The texts of the source's footnotes and endnotes go at the end of the
+// target's note stories (their references come with the main text); the
+// paste puts them in the order of their references afterwards.
+void TCarrierMerge::MoveNotes() {
+  for (int story : {stFootnotes, stEndnotes}) {
+    const int32_t count = FSource.StoryCounts[story];
+    if (count <= 0) continue;
+    const int32_t first = FSource.StoryStart(story);
+    std::unique_ptr<TMemory> notes(NewMemory());
+    AppendPars(*notes, first, first + count - 1);
+    if (notes->Length() == 0) continue;
+    const int32_t end = FTarget.StoryStart(story) + FTarget.StoryCounts[story];
+    (new TInsDelOperation(FTarget, story, MakePos(end, 0), *notes))->ExecuteAndRecord();
+  }
 }
 
 TCarrierMerge::~TCarrierMerge() = default;

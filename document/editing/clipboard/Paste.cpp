@@ -14,6 +14,7 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/text/EditFlags.h"
+#include "document/editing/undo/StoryRecords.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -483,7 +484,14 @@ void TDoc::PasteData(const TPasteData& data) {
                       (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
     ClearSelection(0);
   }
+  const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];
   state.Insert();
+  if (StoryCounts[stFootnotes] + StoryCounts[stEndnotes] != notes) {
+    // Pasted notes: in the order of their references, numbered again.
+    SetMode(mfFieldIndexDirty, true);
+    ReorderNotes();
+    (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  }
   RenumberListLabels();
 }
 

@@ -40,6 +40,7 @@ class TCarrierMerge {
   void AppendTextPart(TMemory& fragment, int32_t par, int32_t part);
 
  private:
+  void MoveNotes();
   TDoc& FTarget;
   TDoc& FSource;
   std::unique_ptr<TStyleMap> FStyles;

@@ -22,6 +22,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -713,6 +714,51 @@ TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
   EXPECT_EQ(doc.Doc().LoadPictureFile(folders.Path("missing.png"), pfkDetect, 0), nullptr);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "Error opening picture \"" + folders.Path("missing.png") + "\".");
+}
+
+// The visible text of each note of the story, in the story's order.
+std::vector<std::string> NoteTexts(TDoc& doc, int story) {
+  std::vector<std::string> texts;
+  std::vector<TField*> bodies;
+  doc.ListNotes(bodies, story);
+  for (TField* body : bodies) {
+    const int32_t par = doc.GetFieldRangePtr(body)->Start.Pos.Par;
+    std::string text;
+    for (int32_t i = 0; i < doc.GetParLength(par); ++i) {
+      const char16_t c = doc.GetParChar(par, i);
+      if (c >= u'a' && c <= u'z') text += static_cast<char>(c);
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST_F(ClipboardPaste, PastedNotesComeWithTheirTextsInTheOrderOfTheReferences) {
+  TTestDoc target("ab");
+  TDoc& doc = target.Doc();
+  // A footnote of its own behind the "b".
+  CaretAt(doc, 0, 2);
+  TInsertNote_Options note;
+  doc.DoDataOperation(ocInsertNote, &note);
+  doc.InsertPlainText(u"own", MakePos(doc.StoryStart(stFootnotes), doc.GetParLength(doc.StoryStart(stFootnotes)) - 1),
+                      0);
+  ASSERT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"own"}));
+
+  // Two notes of another program pasted before it, their texts in the
+  // opposite order of their references.
+  PutForeignClipboard({{"text/rtf",
+                        "{\\rtf1 x{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} second}}"
+                        "y{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} first}}z\\par}"}});
+  CaretAt(doc, 0, 1);
+  Paste(doc);
+  EXPECT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"second", "first", "own"}));
+  // Every note's reference lies in the main text.
+  std::vector<TField*> bodies;
+  doc.ListNotes(bodies, stFootnotes);
+  for (TField* body : bodies) {
+    ASSERT_NE(body->Link, nullptr);
+    EXPECT_EQ(doc.GetStoryOfPar(doc.GetFieldRangePtr(body->Link)->Start.Pos.Par), stMain);
+  }
 }
 
 TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
