@@ -3,6 +3,7 @@
 // lines of text onto the selected cells one per cell, and the content
 // pasted again onto each range of a selection, cell by cell inside tables.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -108,11 +109,22 @@ void TPasteState::PasteTableOntoCells() {
     for (size_t c = 0; c < starts.size(); ++c) pasted.push_back({starts[c], rowEnd, static_cast<int32_t>(c)});
   }
   if (pasted.empty()) return;
-  TCarrierMerge merge(Target, *Carrier, rowEnds.back());
+  std::unique_ptr<TCarrierMerge> merge;
+  size_t round = SIZE_MAX;
   TRowsFormatRequest request;
   for (size_t i = targets.size(); i-- > 0;) {
     const int32_t cellStart = targets[i];
     const TSourceCell& source = pasted[i % pasted.size()];
+    if (i / pasted.size() != round) {
+      // Content used again is read again: each use brings objects (shapes,
+      // fields, notes) of its own.
+      if (merge) {
+        merge.reset();
+        if (!ReadContent() || CarrierRowEnds() != rowEnds) break;
+      }
+      merge = std::make_unique<TCarrierMerge>(Target, *Carrier, rowEnds.back());
+      round = i / pasted.size();
+    }
     // The row's layout, copied once.
     TTableRow* row = Target.GetTableRow(cellStart);
     const TTableRow* from = Carrier->GetTableRow(source.RowEnd);
@@ -131,8 +143,8 @@ void TPasteState::PasteTableOntoCells() {
     }
     const int32_t sourceEnd = Carrier->GetCellEndPar(source.Start);
     std::unique_ptr<TMemory> fragment(NewMemory());
-    merge.AppendPars(*fragment, source.Start, sourceEnd - 1);
-    merge.AppendText(*fragment, sourceEnd);
+    merge->AppendPars(*fragment, source.Start, sourceEnd - 1);
+    merge->AppendText(*fragment, sourceEnd);
     ReplaceCellContents(cellStart, *fragment, sourceEnd - source.Start);
   }
   request.Par = Target.GetTableStartPar(targets.front());
@@ -183,10 +195,20 @@ void TPasteState::PasteTextOntoCells() {
   }
   if (pieces.empty()) return;
   std::unique_ptr<TCarrierMerge> merge;
-  if (!PlainText) merge = std::make_unique<TCarrierMerge>(Target, *Carrier, pieces.back().Par);
+  const int32_t carrierPars = Carrier ? Carrier->ParCount() : 0;
+  size_t round = SIZE_MAX;
   for (size_t i = targets.size(); i-- > 0;) {
     const int32_t cellStart = targets[i];
     const TPiece& piece = pieces[i % pieces.size()];
+    if (!PlainText && i / pieces.size() != round) {
+      // Lines used again are read again: each use brings objects of its own.
+      if (merge) {
+        merge.reset();
+        if (!ReadContent() || !Carrier || Carrier->ParCount() != carrierPars) break;
+      }
+      merge = std::make_unique<TCarrierMerge>(Target, *Carrier, pieces.back().Par);
+      round = i / pieces.size();
+    }
     const TParFormat format = Target.GetPar(cellStart)->Format;
     std::unique_ptr<TMemory> fragment(NewMemory());
     if (!PlainText) {

@@ -632,6 +632,35 @@ TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
   }
 }
 
+TEST_F(ClipboardPaste, APastedCellUsedAgainBringsAPictureOfItsOwn) {
+  // Two pasted cells, the first holding a picture, onto three cells: the
+  // third takes the first cell again, with a shape of its own.
+  std::string hex;
+  for (unsigned char c : SmallPng(4, 4)) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  PutForeignClipboard({{"text/rtf", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl {\\pict\\pngblip\\picw4\\pich4 " +
+                                        hex + "}\\cell\\intbl b\\cell\\row}"}});
+  TTestDoc target(TwoRows);
+  SelectRanges(target.Doc(), {{1, 0, 3, 3}});
+  Paste(target.Doc());
+  TDoc& doc = target.Doc();
+  EXPECT_EQ(Text(doc), "before\n@|\nb|\n@|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  // Each picture character names its own shape.
+  std::vector<int32_t> handles;
+  for (int32_t p : {1, 3}) {
+    const TMemory& text = *doc.GetPar(p)->Text;
+    for (int32_t at = 0; at + InlineCodeSize <= text.Length(); at += ItemSizeAt(text.Data() + at))
+      if (IsCodeAt(text.Data() + at) && CodeAt(text.Data() + at) == icShape)
+        handles.push_back(CodeValueAt(text.Data() + at));
+  }
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_NE(handles[0], handles[1]);
+  for (int32_t h : handles) EXPECT_NE(TShape::FromHandle(static_cast<uint32_t>(h)), nullptr);
+}
+
 TEST_F(ClipboardPaste, CellsKeepTheirParagraphFormatAndTakeThePastedCellsRecord) {
   // Text onto cells: the pasted paragraph's centring does not come along.
   PutForeignClipboard({{"text/rtf", "{\\rtf1\\pard\\qc a\\tab b\\par}"}});
