@@ -51,7 +51,9 @@ bool LooksLikeRtf(std::string_view data) {
   return start != std::string_view::npos && data.substr(start, 5) == "{\\rtf";
 }
 
-bool CarrierEmpty(TDoc& carrier) { return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && ParHoldsNothing(carrier, 0)); }
+bool CarrierEmpty(TDoc& carrier) {
+  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && ParHoldsNothing(carrier, 0));
+}
 
 // Text of the carrier's main story as UTF-16 with CR LF breaks.
 std::u16string CarrierText(TDoc& carrier) {
