@@ -15,10 +15,17 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
-#include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/support/FakeDocServices.h"
+#include "tests/support/TestDocBuilder.h"
 #include "tests/proofing/search/SearchTestSupport.h"
 
 namespace {
+
+// Gives a test document a window of its own (freed with the document).
+void AttachWindow(TDoc& doc) {
+  doc.Window = new TFakeDocWindow;
+  doc.SetMode(mfNoWindow, false);
+}
 
 class FindReplace : public ::testing::Test {
  protected:
@@ -63,7 +70,7 @@ class FindReplace : public ::testing::Test {
   void Answer(int32_t answer) { TMessageBoxScript::Instance().Push(answer); }
 
   TFakeDocHost Host;
-  TLineLayoutService View;
+  TFakeViewService View;
   TFindReplace F;
   std::unique_ptr<TTestDoc> Doc;
 };
