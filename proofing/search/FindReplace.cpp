@@ -654,3 +654,149 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   }
   return !cancelled;
 }
+
+namespace {
+
+constexpr size_t ContextLength = 32;
+constexpr size_t ContextKeepsMoreThan = 8;
+
+bool IsContextWordChar(char16_t c) { return IsCharAlphaNumericW(c); }
+
+// The text of a range inside one paragraph, special characters as spaces,
+// the paragraph mark left out.
+std::u16string ContextText(TDoc& doc, int32_t par, int32_t from, int32_t to) {
+  std::u16string text;
+  const int32_t length = doc.GetParLength(par);
+  to = std::min(to, length);
+  for (int32_t i = std::max(0, from); i < to; ++i) {
+    const char16_t c = doc.GetParChar(par, i);
+    if (c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd) continue;
+    text += c < 32 ? u' ' : c;
+  }
+  return text;
+}
+
+void TrimLeadingBlanks(std::u16string& s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] == u' ') ++n;
+  s.erase(0, n);
+}
+void TrimTrailingBlanks(std::u16string& s) {
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+}
+
+}  // namespace
+
+std::u16string ShortenContext(std::u16string_view text, bool atStart) {
+  if (text.size() <= ContextLength) return std::u16string(text);
+  if (!atStart) {
+    // Cut at the end, back over a word the cut would split.
+    size_t cut = ContextLength;
+    while (cut > ContextKeepsMoreThan && IsContextWordChar(text[cut]) && IsContextWordChar(text[cut - 1])) --cut;
+    if (cut <= ContextKeepsMoreThan) cut = ContextLength;
+    return std::u16string(text.substr(0, cut)) + u" ... ";
+  }
+  size_t cut = text.size() - ContextLength;
+  while (text.size() - cut > ContextKeepsMoreThan && IsContextWordChar(text[cut]) && IsContextWordChar(text[cut - 1]))
+    ++cut;
+  if (text.size() - cut <= ContextKeepsMoreThan) cut = text.size() - ContextLength;
+  return std::u16string(u"\u00A0...\u00A0") + std::u16string(text.substr(cut));
+}
+
+std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit) {
+  const TTextPos s = hit.Start.Pos, e = hit.End.Pos;
+  const int story = doc.GetStoryOfPar(s.Par);
+  const int32_t storyStart = doc.StoryStart(story), storyEnd = doc.GetStoryEnd(story);
+  // The hit: its part in its first paragraph, and the next paragraph's part
+  // when it goes on there and the first part is short.
+  std::u16string hitText = ContextText(doc, s.Par, s.Offset, e.Par == s.Par ? e.Offset : doc.GetParLength(s.Par));
+  if (e.Par > s.Par && hitText.size() <= ContextLength) {
+    std::u16string next = ContextText(doc, s.Par + 1, 0, e.Par == s.Par + 1 ? e.Offset : doc.GetParLength(s.Par + 1));
+    TrimTrailingBlanks(next);
+    hitText += u'\r';
+    hitText += next;
+  }
+  // Before: from the start of the hit's paragraph, or of the one before it
+  // when the hit starts its paragraph.
+  std::u16string before = ContextText(doc, s.Par, 0, s.Offset);
+  if (s.Offset == 0 && s.Par > storyStart) {
+    std::u16string earlier = ContextText(doc, s.Par - 1, 0, doc.GetParLength(s.Par - 1));
+    TrimLeadingBlanks(earlier);
+    before = earlier + u'\r' + before;
+  }
+  // After: to the end of the hit's last paragraph, or of the next one when
+  // the hit ends at (or just before) its paragraph mark.
+  std::u16string after = ContextText(doc, e.Par, e.Offset, doc.GetParLength(e.Par));
+  if (e.Offset >= doc.GetParLength(e.Par) - 1 && e.Par < storyEnd) {
+    std::u16string next = ContextText(doc, e.Par + 1, 0, doc.GetParLength(e.Par + 1));
+    TrimTrailingBlanks(next);
+    after += u'\r';
+    after += next;
+  }
+  std::u16string line;
+  line += u'\x0F';
+  line += ShortenContext(before, true);
+  line += u"\x0F\x0C";
+  line += ShortenContext(hitText, false);
+  line += u"\x0C\x0F";
+  line += ShortenContext(after, false);
+  line += u'\x0F';
+  return line;
+}
+
+void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarText) {
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  if (state.FindPaneNextPar < 0) return;
+  const bool polling = control.PollingOff;
+  control.PollingOff = true;
+  const int32_t last = std::max(0, doc.GetStoryEnd(stEndnotes));
+  const uint8_t options = Options;
+  Options &= static_cast<uint8_t>(~soBackward);
+  const uint8_t scopeState = state.ScopeState;
+  TCompoundFragment scope;
+  scope.Assign(state.SearchScope);
+  state.ScopeState = 1;
+  state.SearchScope.Reset();
+  MakeRange(*state.SearchScope.GetItem(0), state.FindPaneNextPar, 0, last, doc.GetParLength(last));
+  doc.RemoveHiddenRanges(state.SearchScope);
+  TSearchPatterns& p = SearchPatterns();
+  p.WholeWords = Options & soWholeWords;
+  p.HasParCriteria = false;
+  bool done = true;
+  if (state.FindPaneNextPar <= last && CompileWholePattern(p.FindToken, findBarText, Options & soWildcards, 0)) {
+    const uint32_t deadline = GetTickCount() + 100;
+    TTextPos pos = MakePos(state.FindPaneNextPar, 0);
+    for (;;) {
+      TSearchResult result;
+      SearchFrom(doc, pos, result, deadline, TTextPos{});
+      pos = result.Next;
+      if (!result.Found) {
+        done = pos.Par > last || pos.Par >= doc.ParCount();
+        break;
+      }
+      TTextRange hit;
+      MakeRangeFromPositions(hit, result.Start, result.End);
+      if (state.FindPaneMatches.empty()) state.FindPaneHits.SetCount(0);
+      state.FindPaneHits.Insert(state.FindPaneHits.Count(), hit);
+      state.FindPaneMatches.push_back(LastMatchExtent());
+      const size_t index = state.FindPaneMatches.size() - 1;
+      std::u16string line = BuildHitLine(doc, hit);
+      if (state.FindPaneLines.size() > index)
+        state.FindPaneLines[index] = std::move(line);
+      else
+        state.FindPaneLines.push_back(std::move(line));
+      // Past the deadline the walk stops at the next paragraph it enters,
+      // so that the search goes on from a paragraph start.
+    }
+    state.FindPaneNextPar = done ? -1 : pos.Par;
+  } else {
+    state.FindPaneNextPar = -1;
+  }
+  if (state.FindPaneNextPar < 0) doc.ScheduleRepaint(100);
+  state.FindPaneState = 1;
+  state.ScopeState = scopeState;
+  state.SearchScope.Assign(scope);
+  Options = options;
+  control.PollingOff = polling;
+}

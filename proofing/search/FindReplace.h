@@ -74,6 +74,9 @@ class TFindReplace {
   // With wildcards on, a backslash before every operator character.
   std::u16string EscapeWildcards(std::u16string_view text) const;
   void SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint32_t timeLimit, const TTextPos& limit);
+  // Continues the find pane's search for the find bar's text for up to
+  // 100 ms (idle work; no Esc polling).
+  void SearchForFindPane(TDoc& doc, const std::u16string& findBarText);
 
  private:
   void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text);
@@ -82,6 +85,15 @@ class TFindReplace {
   bool IsFormatOnlyReplacement() const;
   void SelectMatch(TDoc& doc, const TSearchResult& result);
 };
+
+// The result line of a find-pane hit: the text before it, the hit and the
+// text after it, each between a pair of control characters (U+000F before
+// U+000F, U+000C hit U+000C, U+000F after U+000F), each shortened to about
+// 32 characters at word boundaries.
+std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit);
+// Shortens a context text longer than 32 characters: the text before the
+// hit keeps its end (atStart), the hit and the text after keep their start.
+std::u16string ShortenContext(std::u16string_view text, bool atStart);
 
 // The one find and replace state of the program.
 TFindReplace& GetFindReplace();

@@ -521,6 +521,15 @@ TSearchControl& SearchControl() {
   return control;
 }
 
+void TDocSearchState::ResetFindPane() {
+  FindPaneState = 0;
+  FindPaneHits.Reset();
+  FindPaneHits.SetCount(0);
+  FindPaneMatches.clear();
+  FindPaneLines.clear();
+  FindPaneNextPar = 0;
+}
+
 TDocSearchState& SearchStateOf(TDoc& doc) {
   if (!doc.SearchState) doc.SearchState = std::make_shared<TDocSearchState>();
   return *doc.SearchState;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -66,6 +67,17 @@ struct TDocSearchState {
   uint8_t FoundFlag = 0;
   // The whole last match, context parts included.
   TTextRange LastFoundMatch{};
+  // The find pane: 1 when the results belong to the find bar's current
+  // text; the selected part of every hit and its whole match, in document
+  // order; one result line per hit; the paragraph the search goes on from
+  // (-1 when the document is done).
+  uint8_t FindPaneState = 0;
+  TCompoundFragment FindPaneHits;
+  std::vector<TTextRange> FindPaneMatches;
+  std::vector<std::u16string> FindPaneLines;
+  int32_t FindPaneNextPar = 0;
+  // Forgets the find pane's results; the search starts again at the top.
+  void ResetFindPane();
 };
 TDocSearchState& SearchStateOf(TDoc& doc);
 

@@ -284,3 +284,42 @@ TEST_F(FindReplace, EscapeWildcardsOnlyWithWildcards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FindReplace, FindPaneCollectsEveryHitWithItsLine) {
+  Open(
+      "The quick brown fox jumps over the lazy dog while the farmer watches from his old wooden porch "
+      "and the cat sleeps\n"
+      "fox\n"
+      "end");
+  F.SearchForFindPane(D(), u"fox");
+  TDocSearchState& state = SearchStateOf(D());
+  EXPECT_EQ(state.FindPaneNextPar, -1);
+  EXPECT_EQ(state.FindPaneState, 1);
+  ASSERT_EQ(state.FindPaneLines.size(), 2u);
+  ASSERT_EQ(state.FindPaneHits.Count(), 2);
+  EXPECT_EQ(state.FindPaneHits.GetItem(1)->Start.Pos, MakePos(1, 0));
+  // Before the hit in full (short); after it, cut at a word and marked.
+  EXPECT_EQ(state.FindPaneLines[0],
+            u"\x0FThe quick brown \x0F\x0C"
+            u"fox\x0C\x0F jumps over the lazy dog while  ... \x0F");
+  // A hit that starts its paragraph shows the paragraph before, cut at its
+  // start; the hit ends at its mark, so the next paragraph follows.
+  EXPECT_EQ(state.FindPaneLines[1],
+            u"\x0F\u00A0...\u00A0"
+            u"wooden porch and the cat sleeps\r\x0F\x0C"
+            u"fox\x0C\x0F\rend\x0F");
+}
+
+TEST(ShortenContext, CutsAtWordsAndMarksTheCut) {
+  EXPECT_EQ(ShortenContext(u"short text", false), u"short text");
+  // A word that the cut would split goes whole.
+  EXPECT_EQ(ShortenContext(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh", false), u"aaaa bbbb cccc dddd eeee ffff  ... ");
+  // No word boundary far enough from the start: cut at 32.
+  EXPECT_EQ(ShortenContext(u"a" + std::u16string(40, u'x'), false), u"a" + std::u16string(31, u'x') + u" ... ");
+  EXPECT_EQ(ShortenContext(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh", true),
+            u"\u00A0...\u00A0 cccc dddd eeee ffff gggg hhhh");
+}
+
+}  // namespace
