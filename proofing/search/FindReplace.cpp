@@ -95,6 +95,17 @@ int32_t CountWords(std::u16string_view text) {
   return words;
 }
 
+// Ends an operation that a failed replacement left open, keeping what it
+// recorded.
+void CloseOperation(TDoc& doc, TOperation* operation) {
+  if (!operation) return;
+  if (doc.CurrentOperation() == operation) doc.EndOperation();
+  if (operation->Count() > 0)
+    doc.CommitOperation(operation);
+  else
+    delete operation;
+}
+
 }  // namespace
 
 TFindReplace::TFindReplace() : Ui(&NullUi) {}
@@ -363,12 +374,18 @@ void TFindReplace::Replace(bool noFindNext) {
     TTextRange match;
     MakeRangeFromPositions(match, result.Start, result.End);
     if (result.Found && RangesEqual(match, sel)) {
-      if (const uint16_t reason = RefuseReplacement(doc, LastMatchExtent())) {
+      if (const uint16_t reason = RefuseReplacement(doc, match)) {
         ShowMessageBox(Txt(reason), mkInformation, mbOK);
       } else {
         TPushedMode keep(doc, mfKeepFindState);
         TOperation* operation = doc.BeginOperation(opnFindReplace);
-        ReplaceMatch(doc, match);
+        try {
+          ReplaceMatch(doc, match);
+        } catch (...) {
+          // What changed before the failure stays undoable.
+          CloseOperation(doc, operation);
+          throw;
+        }
         doc.EndOperation();
         if (doc.Window) doc.ApplyPostActions();
         doc.CommitOperation(operation);
@@ -385,6 +402,10 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   TSearchPatterns& p = SearchPatterns();
   TDocSearchState& state = SearchStateOf(doc);
   doc.EnterEmergencyScope();
+  struct TLeave {
+    TDoc& D;
+    ~TLeave() { D.LeaveEmergencyScope(); }
+  } leave{doc};
   TTextPos spanStart = range.Start.Pos, spanEnd = range.End.Pos;
   const TFindFormat& replaceFormat = ReplaceFormat();
   if (!p.ReplaceToken.Children.empty() || replaceFormat.IsEmpty()) {
@@ -521,7 +542,6 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   }
   doc.ClearSelection(1);
   doc.Caret = TCaretPos{spanEnd, 0, 0};
-  doc.LeaveEmergencyScope();
 }
 
 bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count) {
@@ -581,10 +601,15 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
         matches.push_back(match);
         state.FoundFlag = 1;
         start = forward ? result.End : whole.Start.Pos;
-      } else if (RefuseReplacement(doc, whole)) {
+      } else if (RefuseReplacement(doc, match)) {
         start = forward ? whole.End.Pos : whole.Start.Pos;
       } else {
-        ReplaceMatch(doc, match);
+        try {
+          ReplaceMatch(doc, match);
+        } catch (...) {
+          CloseOperation(doc, operation);
+          throw;
+        }
         ++replacedInPass;
         start = forward ? doc.Caret.Pos : match.Start.Pos;
       }
