@@ -114,6 +114,20 @@ TEST_F(FindReplace, BackwardFindNextFromInsideAWordSkipsThatWord) {
   EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
 }
 
+// Wrapped to the end, a backward search may find what lies after the place
+// it started from.
+TEST_F(FindReplace, BackwardFindNextWrapsToTheEnd) {
+  Open("ab x ab");
+  Select(0, 3, 0, 3);
+  F.Options = soBackward;
+  F.FindText = u"ab";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  Answer(idYes);
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 5));
+}
+
 TEST_F(FindReplace, ShortSelectionIsTheTextLongSelectionIsTheScope) {
   Open("one two three one\none\ntwo one\nthree");
   // Three words in one paragraph: the text searched for, not the scope.
