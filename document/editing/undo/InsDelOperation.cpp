@@ -268,6 +268,8 @@ void TInsDelOperation::RemoveWithinPar() {
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
   Stored->AppendBytes(text.Data() + from, to - from);
+  FStartFormat = CharFormatAtByte(text, from);
+  FHasStartFormat = true;
   TMemory* cut = NewMemory();
   if (FFromDocument) {
     const TCharFormat behind = CharFormatAtByte(text, to);
@@ -294,21 +296,31 @@ void TInsDelOperation::InsertWithinPar() {
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
   const TCharFormat tail = CharFormatAtByte(text, at);
-  if (Stored->Length()) text.InsertBytes(Stored->Data(), at, Stored->Length());
+  int32_t lead = 0;
+  if (!valid && FHasStartFormat) {
+    // Tidying the paragraph may have dropped the codes that gave the
+    // stretch its format: they come back in front of it.
+    TMemory* codes = NewMemory();
+    AppendCharFormatCodes(*codes, FStartFormat, &tail);
+    lead = codes->Length();
+    if (lead) text.InsertBytes(codes->Data(), at, lead);
+    delete codes;
+  }
+  if (Stored->Length()) text.InsertBytes(Stored->Data(), at + lead, Stored->Length());
   if (!valid && FFromDocument) {
     // The codes put at the cut may be gone: the text behind the stretch
     // gets its own format back.
-    const TCharFormat end = CharFormatAtByte(text, at + Stored->Length());
+    const TCharFormat end = CharFormatAtByte(text, at + lead + Stored->Length());
     TMemory* fix = NewMemory();
     AppendCharFormatCodes(*fix, tail, &end);
-    if (fix->Length()) text.InsertBytes(fix->Data(), at + Stored->Length(), fix->Length());
+    if (fix->Length()) text.InsertBytes(fix->Data(), at + lead + Stored->Length(), fix->Length());
     delete fix;
   }
   const int32_t chars = CountChars(*Stored);
   par.CharCount += chars;
   End = MakePos(Start.Par, Start.Offset + chars);
   FStartByte = at;
-  FEndByte = at + Stored->Length();
+  FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
   FFirstLength = text.Length();
   ReformatChangedPar(*Doc, Start.Par, false);

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "document/editing/undo/SubOperation.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/TextPositions.h"
 
 class TMemory;
@@ -83,5 +84,10 @@ class TInsDelOperation : public TSubOperation {
   // codes removed) no longer matches them: the stretch is then found again
   // by its characters, and codes that were put at the cut stay.
   int32_t FFirstLength = -1;
+  // The character format in force where a stretch within one paragraph was
+  // taken out: when the paragraph was tidied since, the stretch goes back
+  // in with it.
+  TCharFormat FStartFormat{};
+  bool FHasStartFormat = false;
   int32_t FLastLength = -1;
 };

@@ -86,6 +86,7 @@ struct TPendingDropCap;
 struct TIndexEntryPage;
 struct TFormatFont;
 struct TPasteData;
+struct TDocSearchState;
 
 enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
 constexpr int StoryCount = 4;
@@ -1496,6 +1497,9 @@ class TDoc : public TDocZoom {
   // The quiet-paste mark: the selection is not reset by a paste and no
   // smart spacing, field update or table repair follows.
   bool QuietPaste = false;
+
+  // ---- Find and replace (proofing/search/): the document's search scope and state.
+  std::shared_ptr<TDocSearchState> SearchState;
 
   // ---- Pages (the layout: document/layout/boxes/): the box trees of the
   // pages laid out so far, in page order; made and freed by the layout.

@@ -77,6 +77,28 @@ TEST(InsDelRecord, AParagraphThatComesBackAfterItsJoinWasNormalisedKeepsItsForma
   EXPECT_EQ(d.T().DescribeAll(), described);
 }
 
+// The same within one paragraph: tidying drops the codes that gave the
+// deleted text its format, and the text that comes back keeps it.
+TEST(InsDelRecord, TextThatComesBackAfterItsParagraphWasNormalisedKeepsItsFormat) {
+  for (const char* text : {"{b}a{/b}b", "x {b}a{/b}b", "x {b}{i}a{/i}b{/b}"}) {
+    SCOPED_TRACE(text);
+    TUndoTestDoc d(text);
+    TDoc& doc = d.Doc();
+    doc.GetPar(0)->Normalize();
+    const std::string described = d.T().DescribeAll();
+    const int32_t at = described[0] == 'x' ? 2 : 0;
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, at), Pos(0, at + 1))); });
+    doc.GetPar(0)->Normalize();
+    doc.Undo();
+    doc.GetPar(0)->Normalize();
+    EXPECT_EQ(d.T().DescribeAll(), described);
+    doc.Redo();
+    doc.Undo();
+    doc.GetPar(0)->Normalize();
+    EXPECT_EQ(d.T().DescribeAll(), described);
+  }
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;

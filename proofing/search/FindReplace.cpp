@@ -1,0 +1,827 @@
+#include "proofing/search/FindReplace.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Locale.h"
+#include "proofing/search/SearchPattern.h"
+
+namespace {
+
+// The name index of the operations of replacements ("Find/Replace").
+constexpr uint8_t opnFindReplace = 23;
+// Find All selects at most this many ranges.
+constexpr int32_t MaxSelectedMatches = 32767;
+// Optional message ids of the wrap questions.
+constexpr uint8_t omSearchRemainder = 30;
+constexpr uint8_t omSearchFromOtherEnd = 14;
+
+TFindReplaceUi NullUi;
+
+bool IsWildcardOperator(char16_t c) {
+  return c == u'(' || c == u')' || c == u'*' || c == u'<' || c == u'>' || c == u'?' || c == u'@' || c == u'[' ||
+         c == u'\\' || c == u']' || c == u'{' || c == u'|' || c == u'}';
+}
+
+// One character back, across paragraph starts; false at the document start.
+bool StepBack(TDoc& doc, TTextPos& pos) {
+  if (pos.Offset > 0) {
+    pos.Offset = std::min(pos.Offset - 1, std::max(0, doc.GetParLength(pos.Par) - 1));
+    return true;
+  }
+  if (pos.Par == 0) return false;
+  pos = MakePos(pos.Par - 1, std::max(0, doc.GetParLength(pos.Par - 1) - 1));
+  return true;
+}
+
+// The character that plain-text insertion understands for a pattern code
+// or a document character; 0 for what it cannot carry (objects, notes,
+// section breaks).
+char16_t InsertableChar(char16_t c) {
+  switch (c) {
+    case chParMark: return u'\r';
+    case chColumnBreak: return 15;
+    case chLineBreak: return 11;
+    case chPageBreak: return 12;
+    case chTab: return 9;
+    case chNonBreakingSpace: return 0xA0;
+    case chNonBreakingHyphen: return 16;
+    case chOptionalHyphen: return 31;
+    default: return c < 32 ? 0 : c;
+  }
+}
+
+// The text of the selection written as the find box would hold it.
+std::u16string RangeAsPattern(TDoc& doc, const TTextRange& r) {
+  std::u16string text;
+  for (TTextPos p = r.Start.Pos; ComparePos(p, r.End.Pos) < 0;) {
+    if (p.Offset >= doc.GetParLength(p.Par)) {
+      p = MakePos(p.Par + 1, 0);
+      continue;
+    }
+    const char16_t c = doc.GetParChar(p.Par, p.Offset++);
+    for (const TSpecialMark& m : SpecialMarkTable)
+      if (c < 32 && m.Code == c && (m.Modes & 1)) {
+        text += u'^';
+        text += static_cast<char16_t>(m.Mark);
+        goto next;
+      }
+    text += c;
+  next:;
+  }
+  return text;
+}
+
+int32_t CountWords(std::u16string_view text) {
+  int32_t words = 0;
+  bool in = false;
+  for (char16_t c : text) {
+    const bool w = IsCharAlphaNumericW(c);
+    if (w && !in) ++words;
+    in = w;
+  }
+  return words;
+}
+
+// Ends an operation that a failed replacement left open, keeping what it
+// recorded.
+void CloseOperation(TDoc& doc, TOperation* operation) {
+  if (!operation) return;
+  if (doc.CurrentOperation() == operation) doc.EndOperation();
+  if (operation->Count() > 0)
+    doc.CommitOperation(operation);
+  else
+    delete operation;
+}
+
+}  // namespace
+
+TFindReplace::TFindReplace() : Ui(&NullUi) {}
+
+TFindReplace& GetFindReplace() {
+  static TFindReplace findReplace;
+  return findReplace;
+}
+
+void TFindReplace::AddToHistory(std::vector<std::u16string>& history, const std::u16string& text) {
+  if (text.empty()) return;
+  history.erase(std::remove(history.begin(), history.end(), text), history.end());
+  history.insert(history.begin(), text);
+  if (history.size() > 25) history.resize(25);
+}
+
+std::u16string TFindReplace::EscapeWildcards(std::u16string_view text) const {
+  std::u16string out;
+  for (char16_t c : text) {
+    if ((Options & soWildcards) && IsWildcardOperator(c)) out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+bool TFindReplace::CompileFindPattern(bool silent) {
+  TSearchPatterns& p = SearchPatterns();
+  const bool formatWanted = !FindFormat().IsEmpty() && (!Ui->ShowsFormatControls() || Ui->FormatTicked());
+  if (FindText.empty() && !formatWanted) {
+    Ui->FocusBox(0);
+    if (!silent) {
+      const uint16_t id = !Ui->ShowsFormatControls() ? txtFindSpecifyText
+                          : Ui->FormatTicked()       ? txtFindSpecifyTextOrFormatButtons
+                                                     : txtFindSpecifyTextOrFormat;
+      ShowMessageBox(Txt(id), mkInformation, mbOK);
+    }
+    return false;
+  }
+  p.WholeWords = Options & soWholeWords;
+  p.HasParCriteria = FindFormat().HasParCriteria();
+  if (CompileWholePattern(p.FindToken, FindText, Options & soWildcards, 0)) return true;
+  Ui->FocusBox(0);
+  if (!silent) {
+    std::string message = Txt(txtFindPatternInvalid);
+    if (!p.PatternError.empty()) message += "\r\r" + p.PatternError;
+    ShowMessageBox(message, mkInformation, mbOK);
+  }
+  return false;
+}
+
+bool TFindReplace::CompileReplacePattern() {
+  TSearchPatterns& p = SearchPatterns();
+  if (!CompileWholePattern(p.ReplaceToken, ReplaceText, Options & soWildcards, 1)) {
+    std::string message = Txt(txtReplacePatternInvalid);
+    if (!p.PatternError.empty()) message += "\r\r" + p.PatternError;
+    ShowMessageBox(message, mkInformation, mbOK);
+    Ui->FocusBox(1);
+    return false;
+  }
+  p.FindToken.Referenced = false;
+  for (auto& c : p.FindToken.Children) c->Referenced = false;
+  for (const auto& c : p.ReplaceToken.Children) {
+    if (c->Kind != tkGroupRef) continue;
+    if (c->GroupIndex < 0)
+      p.FindToken.Referenced = true;
+    else if (c->GroupIndex < static_cast<int32_t>(p.FindToken.Groups.size()))
+      p.FindToken.Groups[static_cast<size_t>(c->GroupIndex)]->Referenced = true;
+  }
+  return true;
+}
+
+void TFindReplace::SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint32_t timeLimit,
+                              const TTextPos& limit) {
+  ::SearchFrom(doc, start, result, Options, timeLimit, limit);
+}
+
+uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
+  TDocSearchState& state = SearchStateOf(doc);
+  if (state.ScopeState != 0) return state.ScopeState;
+  if (!doc.HasSelection() || state.FoundFlag) return 0;
+  const TCompoundFragment& sel = *doc.Selection;
+  TTextRange all;
+  doc.GetMainAndNotesRange(all);
+  if (sel.Count() == 1 && RangesEqual(*sel.GetItem(0), all)) return 0;
+  if (sel.Count() > 1) return 1;
+  const TTextRange& r = *sel.GetItem(0);
+  if (r.Start.Pos.Par != r.End.Pos.Par) return 1;
+  // Within one paragraph a short selection is the text to look for.
+  const std::u16string text = RangeAsPattern(doc, r);
+  if (static_cast<int32_t>(text.size()) < 128 && CountWords(text) <= 5) return 0;
+  return EscapeWildcards(text) != FindText ? 1 : 0;
+}
+
+void TFindReplace::UpdateSearchScope(TDoc& doc) {
+  TDocSearchState& state = SearchStateOf(doc);
+  const uint8_t before = state.ScopeState;
+  uint8_t scope = ScopeFromSelection(doc);
+  const int choice = Ui->ScopeChoice();
+  if (choice >= 0) scope = static_cast<uint8_t>(choice);
+  state.ScopeState = scope;
+  if (scope == 1 && before == 0) {
+    state.SearchScope.Assign(*doc.Selection);
+    doc.NormalizeFragment(state.SearchScope);
+    const TTextPos caret = IsForward() ? state.SearchScope.GetItem(0)->Start.Pos : state.SearchScope.Last()->End.Pos;
+    doc.ClearSelection(1);
+    doc.Caret = TCaretPos{caret, 0, 0};
+  } else if (scope == 0) {
+    TTextRange all;
+    doc.GetMainAndNotesRange(all);
+    state.SearchScope.Reset();
+    *state.SearchScope.GetItem(0) = all;
+    doc.RemoveHiddenRanges(state.SearchScope);
+  }
+  Ui->RefreshScopeLabel();
+}
+
+void TFindReplace::SelectMatch(TDoc& doc, const TSearchResult& result) {
+  TDocSearchState& state = SearchStateOf(doc);
+  doc.SetSelection(result.Start.Par, result.Start.Offset, result.End.Par, result.End.Offset, 2);
+  doc.Caret = TCaretPos{result.End, 0, 0};
+  if (doc.Window) {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.PlaceCaretAt(result.End, 0);
+    doc.ScrollCaretIntoView(0);
+  }
+  state.FoundFlag = 1;
+}
+
+bool TFindReplace::AskToContinue(TDoc& doc, TTextPos& start) {
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  if (AskCount > 15 || Quiet || control.Cancel) return false;
+  TTextRange all;
+  doc.GetMainAndNotesRange(all);
+  if (all.Start.Pos.Par == all.End.Pos.Par && doc.GetParLength(all.Start.Pos.Par) < 2) return false;
+  const bool headerFooter = doc.EditedHeaderFooter != nullptr;
+  uint16_t answer;
+  if (state.ScopeState == 1)
+    answer = ShowOptionalMessage(Txt(headerFooter ? txtSearchRemainderHeaderFooter : txtOptSearchRemainder), mkConfirm,
+                                 omSearchRemainder);
+  else
+    answer = ShowOptionalMessage(Txt(headerFooter ? txtSearchOtherEndHeaderFooter : txtOptSearchFromOtherEnd),
+                                 mkConfirm, omSearchFromOtherEnd);
+  if (answer != idYes) return false;
+  start = IsForward() ? all.Start.Pos : MakePos(all.End.Pos.Par, std::max(0, doc.GetParLength(all.End.Pos.Par) - 1));
+  if (state.ScopeState == 1) {
+    // The rest of the document: what the selection left out.
+    state.ScopeState = 2;
+    doc.ComplementFragment(state.SearchScope, all);
+  } else if (state.ScopeState == 2) {
+    state.ScopeState = 0;
+    state.SearchScope.Reset();
+    *state.SearchScope.GetItem(0) = all;
+  } else {
+    ++AskCount;
+  }
+  return true;
+}
+
+void TFindReplace::ReturnToSearchAnchor(TDoc& doc) {
+  const TTextRange& anchor = TypingStateOf(doc).FindStart;
+  if (anchor.Start.Pos.Par == INT32_MIN) return;
+  TTextRange all;
+  doc.GetMainAndNotesRange(all);
+  TTextPos p = anchor.Start.Pos;
+  p.Par = std::clamp(p.Par, all.Start.Pos.Par, all.End.Pos.Par);
+  p.Offset = std::clamp(p.Offset, 0, std::max(0, doc.GetParLength(p.Par) - 1));
+  doc.ClearSelection(1);
+  doc.Caret = TCaretPos{p, 0, 0};
+  if (doc.Window) {
+    doc.PlaceCaretAt(p, 0);
+    doc.ScrollCaretIntoView(0);
+  }
+}
+
+bool TFindReplace::FindNext() {
+  if (!CompileFindPattern(false)) return false;
+  TDoc* active = GetActiveDoc();
+  if (!active) return false;
+  TDoc& doc = *active;
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  control.LastPollTick = GetTickCount();
+  control.Cancel = false;
+  doc.EnsureSelAnchor();
+  const bool foundBefore = state.FoundFlag != 0;
+  AskCount = 0;
+  AddToHistory(FindHistory, FindText);
+  UpdateSearchScope(doc);
+  const bool hasSel = doc.HasSelection();
+  const TTextPos selStart = hasSel ? doc.Selection->GetItem(0)->Start.Pos : doc.Caret.Pos;
+  const TTextPos selEnd = hasSel ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
+  TTextPos start = IsForward() ? selEnd : selStart;
+  bool atEdge;
+  const TTextRange scopeFirst = *state.SearchScope.GetItem(0);
+  const TTextRange scopeLast = *state.SearchScope.Last();
+  if (IsForward()) {
+    atEdge = start == scopeFirst.Start.Pos;
+  } else {
+    if (!StepBack(doc, start)) start = MakePos(0, 0);
+    atEdge = start.Par == scopeLast.End.Pos.Par && start.Offset >= scopeLast.End.Pos.Offset - 1;
+  }
+  TTextPos limit = selStart;
+  TSearchResult result;
+  for (;;) {
+    SearchFrom(doc, start, result, 0, limit);
+    if (result.Found || control.Cancel) break;
+    if ((atEdge && state.ScopeState == 0) || !AskToContinue(doc, start)) break;
+    atEdge = true;
+    // From the other end the whole rest may match.
+    TTextRange all;
+    doc.GetMainAndNotesRange(all);
+    limit = all.End.Pos;
+  }
+  const bool found = result.Found;
+  if (found) {
+    SelectMatch(doc, result);
+  } else {
+    if (!foundBefore) state.FoundFlag = 0;
+    if (!Quiet) ReturnToSearchAnchor(doc);
+    if (!control.Cancel) {
+      if (control.TooComplex)
+        ShowMessageBox(Txt(txtFindPatternTooComplex), mkInformation, mbOK);
+      else
+        ShowMessageBox(Txt(txtFindNoInstance), mkInformation, mbOK);
+    }
+  }
+  control.Cancel = false;
+  FindDone = true;
+  LastAction = 0;
+  Ui->RefreshScopeLabel();
+  return found;
+}
+
+bool TFindReplace::IsFormatOnlyReplacement() const { return ReplaceText.empty() && !ReplaceFormat().IsEmpty(); }
+
+uint16_t TFindReplace::RefuseReplacement(TDoc& doc, const TTextRange& match) {
+  if (IsFormatOnlyReplacement()) return 0;
+  if (doc.RangeSpansNote(match)) return txtReplaceNoteEnd;
+  const int story = doc.GetStoryOfPar(match.End.Pos.Par);
+  int32_t endPar = match.End.Pos.Par;
+  if (match.End.Pos.Offset >= doc.GetParLength(endPar)) ++endPar;
+  if (story < stHeadersFooters && endPar > doc.GetStoryEnd(story)) return txtReplaceStoryEnd;
+  return 0;
+}
+
+void TFindReplace::Replace(bool noFindNext) {
+  if (!CompileFindPattern(false) || !CompileReplacePattern()) return;
+  TDoc* active = GetActiveDoc();
+  if (!active || active->CheckReadOnly()) return;
+  TDoc& doc = *active;
+  TDocSearchState& state = SearchStateOf(doc);
+  SearchControl().LastPollTick = GetTickCount();
+  doc.EnsureSelAnchor();
+  AskCount = 0;
+  AddToHistory(FindHistory, FindText);
+  AddToHistory(ReplaceHistory, ReplaceText);
+  if (doc.HasSingleSelection()) {
+    const TTextRange sel = *doc.Selection->GetItem(0);
+    TTextPos start = state.FoundFlag ? state.LastFoundMatch.Start.Pos : sel.Start.Pos;
+    const uint8_t options = Options;
+    Options &= static_cast<uint8_t>(~soBackward);
+    TSearchResult result;
+    SearchFrom(doc, start, result, 0, TTextPos{});
+    Options = options;
+    TTextRange match;
+    MakeRangeFromPositions(match, result.Start, result.End);
+    if (result.Found && RangesEqual(match, sel)) {
+      if (const uint16_t reason = RefuseReplacement(doc, match)) {
+        ShowMessageBox(Txt(reason), mkInformation, mbOK);
+      } else {
+        TPushedMode keep(doc, mfKeepFindState);
+        TOperation* operation = doc.BeginOperation(opnFindReplace);
+        try {
+          ReplaceMatch(doc, match);
+        } catch (...) {
+          // What changed before the failure stays undoable.
+          CloseOperation(doc, operation);
+          throw;
+        }
+        doc.EndOperation();
+        if (doc.Window) doc.ApplyPostActions();
+        doc.CommitOperation(operation);
+        state.FoundFlag = 0;
+      }
+    }
+  }
+  if (!noFindNext) FindNext();
+  ReplaceDone = true;
+  LastAction = 1;
+}
+
+void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
+  TSearchPatterns& p = SearchPatterns();
+  TDocSearchState& state = SearchStateOf(doc);
+  doc.EnterEmergencyScope();
+  struct TLeave {
+    TDoc& D;
+    ~TLeave() { D.LeaveEmergencyScope(); }
+  } leave{doc};
+  TTextPos spanStart = range.Start.Pos, spanEnd = range.End.Pos;
+  const TFindFormat& replaceFormat = ReplaceFormat();
+  if (!p.ReplaceToken.Children.empty() || replaceFormat.IsEmpty()) {
+    // The new text, character by character, with the format each gets:
+    // typed text the common format of the whole match, group text its own.
+    TCharFormat common;
+    const TTextRange whole = LastMatchExtent();
+    doc.GetSelCharFormat(nullptr, whole, common);
+    std::u16string text;
+    std::vector<TCharFormat> formats;
+    // Where "^c" pastes the clipboard: indexes into the new text.
+    std::vector<size_t> clipboardAt;
+    auto copyRange = [&](TTextPos from, const TTextPos& to) {
+      TPushedMode plain(doc, mfIgnoreFieldResults);
+      while (ComparePos(from, to) < 0) {
+        if (from.Offset >= doc.GetParLength(from.Par)) {
+          from = MakePos(from.Par + 1, 0);
+          continue;
+        }
+        const char16_t c = InsertableChar(doc.GetParChar(from.Par, from.Offset));
+        if (c) {
+          text += c;
+          formats.push_back(doc.GetParCharFormat(from.Par, from.Offset + 1));
+        }
+        ++from.Offset;
+      }
+    };
+    for (const auto& child : p.ReplaceToken.Children) {
+      if (child->Kind == tkGroupRef) {
+        if (child->GroupIndex < 0) {
+          copyRange(range.Start.Pos, range.End.Pos);
+        } else if (child->GroupIndex < static_cast<int32_t>(p.FindToken.Groups.size())) {
+          const TToken& g = *p.FindToken.Groups[static_cast<size_t>(child->GroupIndex)];
+          copyRange(g.StartPos, g.EndPos);
+        }
+        continue;
+      }
+      if (child->CharCode == pcClipboard) {
+        clipboardAt.push_back(text.size());
+        continue;
+      }
+      if (const char16_t c = InsertableChar(child->CharCode)) {
+        text += c;
+        formats.push_back(common);
+      }
+    }
+    if (text.empty() && clipboardAt.empty()) {
+      doc.DeleteSelection(nullptr, spanStart, spanEnd, 0);
+      spanEnd = spanStart;
+    } else if (text.empty()) {
+      doc.DeleteSelection(nullptr, spanStart, spanEnd, 0);
+      spanEnd = spanStart;
+    } else {
+      doc.ReplaceRange(spanStart, spanEnd, text, 0);
+      // Where the new text ends: the insertion breaks paragraphs at CR.
+      TTextPos end = spanStart;
+      for (char16_t c : text) {
+        if (c == u'\r')
+          end = MakePos(end.Par + 1, 0);
+        else
+          ++end.Offset;
+      }
+      spanEnd = end;
+      // Each run of characters gets its format where the insertion did not
+      // give it already.
+      TTextPos runStart = spanStart, pos = spanStart;
+      size_t runFirst = 0;
+      auto flush = [&](size_t index, const TTextPos& runEnd) {
+        if (ComparePos(runStart, runEnd) >= 0) return;
+        // Only the properties the inserted text did not get already.
+        const TCharFormat have = doc.GetParCharFormat(runStart.Par, runStart.Offset + 1);
+        TCharFormat change = formats[runFirst];
+        for (int n = 0; n < CharPropCount; ++n)
+          if (change[n] == have[n]) change[n] = UndefinedProp;
+        bool any = false;
+        for (int n = 0; n < CharPropCount; ++n) any = any || change[n] != UndefinedProp;
+        if (any) {
+          TTextRange r;
+          MakeRangeFromPositions(r, runStart, runEnd);
+          doc.FormatFont(nullptr, &r, change, 0);
+        }
+        runFirst = index;
+      };
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && std::memcmp(&formats[i], &formats[runFirst], sizeof(TCharFormat)) != 0) {
+          flush(i, pos);
+          runStart = pos;
+        }
+        pos = text[i] == u'\r' ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);
+      }
+      flush(text.size(), pos);
+    }
+    if (!clipboardAt.empty()) {
+      // Pasted from the last place back, so that the earlier places stay
+      // where they are; the span grows by what each paste brings.
+      TCompoundFragment span;
+      span.Reset();
+      MakeRangeFromPositions(*span.GetItem(0), spanStart, spanEnd);
+      for (size_t k = clipboardAt.size(); k-- > 0;) {
+        TTextPos at = spanStart;
+        for (size_t i = 0; i < clipboardAt[k]; ++i)
+          at = text[i] == u'\r' ? MakePos(at.Par + 1, 0) : MakePos(at.Par, at.Offset + 1);
+        doc.ClearSelection(1);
+        doc.Caret = TCaretPos{at, 0, 0};
+        doc.GetTypingFormat(at, true);
+        TPasteData request;
+        request.Options = poAtCaret;
+        doc.PasteData(request);
+        TTextRange none, pasted;
+        MakeRangeFromPositions(none, at, at);
+        MakeRangeFromPositions(pasted, at, ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at);
+        span.ShiftForEdit(none, pasted);
+      }
+      spanEnd = span.GetItem(0)->End.Pos;
+    }
+    TTextRange deleted, inserted;
+    MakeRangeFromPositions(deleted, range.Start.Pos, range.End.Pos);
+    MakeRangeFromPositions(inserted, spanStart, spanEnd);
+    if (state.ScopeState != 0) state.SearchScope.ShiftForEdit(deleted, inserted);
+  }
+  if (!replaceFormat.IsEmpty() && ComparePos(spanStart, spanEnd) < 0) {
+    TTextRange span;
+    MakeRangeFromPositions(span, spanStart, spanEnd);
+    if (!replaceFormat.StyleName.empty() && doc.Styles) {
+      const int32_t style = doc.Styles->FindByDisplayName(replaceFormat.StyleName);
+      if (style >= 0) doc.ApplyStyle(nullptr, &span, style, false, nullptr, nullptr);
+    }
+    TParFormat parFormat = replaceFormat.ParFormat;
+    ParFormatClearProp(parFormat, ppStyle);
+    bool anyPar = false;
+    for (int n = 0; n < ParPropCount; ++n) anyPar = anyPar || !ParFormatIsUndefined(parFormat, n);
+    if (anyPar) doc.FormatParagraphs(nullptr, &span, parFormat);
+    if (replaceFormat.HasCharCriteria()) doc.FormatFont(nullptr, &span, replaceFormat.CharFormat, 0);
+  }
+  doc.ClearSelection(1);
+  doc.Caret = TCaretPos{spanEnd, 0, 0};
+}
+
+bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count) {
+  int32_t total = 0;
+  if (count) *count = 0;
+  if (!CompileFindPattern(silent)) return true;
+  if (replace && !CompileReplacePattern()) return true;
+  TDoc* active = GetActiveDoc();
+  if (!active) return true;
+  TDoc& doc = *active;
+  if (replace && doc.CheckReadOnly()) return true;
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  control.LastPollTick = GetTickCount();
+  control.Cancel = false;
+  doc.EnsureSelAnchor();
+  UpdateSearchScope(doc);
+  AddToHistory(FindHistory, FindText);
+  const bool hasSel = doc.HasSelection();
+  const TTextPos selStart = hasSel ? doc.Selection->GetItem(0)->Start.Pos : doc.Caret.Pos;
+  const TTextPos selEnd = hasSel ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
+  const TCaretPos savedCaret = doc.Caret;
+  TPushedMode keep(doc, mfKeepFindState);
+  const bool forward = IsForward();
+  TTextPos start;
+  if (forward)
+    start = replace ? selStart : state.SearchScope.GetItem(0)->Start.Pos;
+  else
+    start = replace ? selEnd : state.SearchScope.Last()->End.Pos;
+  if (replace && state.ScopeState != 0)
+    start = forward ? state.SearchScope.GetItem(0)->Start.Pos : state.SearchScope.Last()->End.Pos;
+  bool atEdge = forward ? start == state.SearchScope.GetItem(0)->Start.Pos : start == state.SearchScope.Last()->End.Pos;
+  TTextRange all;
+  doc.GetMainAndNotesRange(all);
+  if (!forward && !StepBack(doc, start)) start = MakePos(0, 0);
+  TTextPos limit = forward ? TTextPos{} : all.End.Pos;
+  if (replace) AddToHistory(ReplaceHistory, ReplaceText);
+  TOperation* operation = replace ? doc.BeginOperation(opnFindReplace) : nullptr;
+  bool firstCommitted = false;
+  std::vector<TTextRange> matches;
+  bool tooMany = false;
+  int32_t replacedInPass = 0;
+  for (;;) {
+    TSearchResult result;
+    SearchFrom(doc, start, result, 0, limit);
+    if (result.Found && !control.Cancel) {
+      const TTextRange whole = LastMatchExtent();
+      TTextRange match;
+      MakeRangeFromPositions(match, result.Start, result.End);
+      ++total;
+      if (!replace) {
+        if (static_cast<int32_t>(matches.size()) >= MaxSelectedMatches) {
+          tooMany = true;
+          --total;
+          break;
+        }
+        matches.push_back(match);
+        state.FoundFlag = 1;
+        start = forward ? result.End : whole.Start.Pos;
+      } else if (RefuseReplacement(doc, match)) {
+        start = forward ? whole.End.Pos : whole.Start.Pos;
+      } else {
+        try {
+          ReplaceMatch(doc, match);
+        } catch (...) {
+          CloseOperation(doc, operation);
+          throw;
+        }
+        ++replacedInPass;
+        start = forward ? doc.Caret.Pos : match.Start.Pos;
+      }
+      if (!forward) {
+        limit = start;
+        if (!StepBack(doc, start)) break;
+      }
+      continue;
+    }
+    if (!replace || control.Cancel) break;
+    // The pass is over: its replacements are one step of undo.
+    doc.EndOperation();
+    if (operation->Count() > 0) {
+      if (doc.Window) doc.ApplyPostActions();
+      doc.CommitOperation(operation);
+      firstCommitted = true;
+    } else {
+      delete operation;
+    }
+    operation = nullptr;
+    if ((atEdge && state.ScopeState == 0) || silent || !AskToContinue(doc, start)) break;
+    operation = doc.BeginOperation(opnFindReplace);
+    // Undone and redone with the pass before it.
+    if (firstCommitted) operation->Flags |= ofChained;
+    replacedInPass = 0;
+    atEdge = true;
+    limit = forward ? TTextPos{} : all.End.Pos;
+  }
+  if (operation) {
+    doc.EndOperation();
+    if (operation->Count() > 0) {
+      if (doc.Window) doc.ApplyPostActions();
+      doc.CommitOperation(operation);
+    } else {
+      delete operation;
+    }
+  }
+  const bool cancelled = control.Cancel;
+  if (total == 0) {
+    doc.Caret = savedCaret;
+    if (!cancelled && !silent)
+      ShowMessageBox(Txt(control.TooComplex ? txtFindPatternTooComplex : txtFindNoInstance), mkInformation, mbOK);
+  } else if (!replace) {
+    doc.Selection->Reset();
+    doc.Selection->SetCount(static_cast<int32_t>(matches.size()));
+    for (size_t i = 0; i < matches.size(); ++i) *doc.Selection->GetItem(static_cast<int32_t>(i)) = matches[i];
+    doc.NormalizeFragment(*doc.Selection);
+    doc.Caret = doc.Selection->GetItem(0)->Start;
+    doc.SelectionChanged();
+    if (!cancelled && !silent) {
+      if (tooMany)
+        ShowMessageBox(Format(Txt(txtFindTooMany), {MaxSelectedMatches}), mkInformation, mbOK);
+      else
+        ShowMessageBox(Format(Txt(txtFindSelectedCount), {total}), mkInformation, mbOK);
+    }
+  } else if (!cancelled && !silent) {
+    ShowMessageBox(Format(Txt(txtReplacedCount), {total}), mkInformation, mbOK);
+  }
+  (void)replacedInPass;
+  if (count) *count = total;
+  state.ScopeState = 0;
+  Ui->RefreshScopeLabel();
+  control.Cancel = false;
+  if (replace) {
+    ReplaceDone = true;
+    LastAction = 3;
+  }
+  return !cancelled;
+}
+
+namespace {
+
+constexpr size_t ContextLength = 32;
+constexpr size_t ContextKeepsMoreThan = 8;
+
+bool IsContextWordChar(char16_t c) { return IsCharAlphaNumericW(c); }
+
+// The text of a range inside one paragraph, special characters as spaces,
+// the paragraph mark left out.
+std::u16string ContextText(TDoc& doc, int32_t par, int32_t from, int32_t to) {
+  std::u16string text;
+  const int32_t length = doc.GetParLength(par);
+  to = std::min(to, length);
+  for (int32_t i = std::max(0, from); i < to; ++i) {
+    const char16_t c = doc.GetParChar(par, i);
+    if (c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd) continue;
+    text += c < 32 ? u' ' : c;
+  }
+  return text;
+}
+
+void TrimLeadingBlanks(std::u16string& s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] == u' ') ++n;
+  s.erase(0, n);
+}
+void TrimTrailingBlanks(std::u16string& s) {
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+}
+
+}  // namespace
+
+std::u16string ShortenContext(std::u16string_view text, bool atStart) {
+  if (text.size() <= ContextLength) return std::u16string(text);
+  if (!atStart) {
+    // Cut at the end, back over a word the cut would split.
+    size_t cut = ContextLength;
+    while (cut > ContextKeepsMoreThan && IsContextWordChar(text[cut]) && IsContextWordChar(text[cut - 1])) --cut;
+    if (cut <= ContextKeepsMoreThan) cut = ContextLength;
+    return std::u16string(text.substr(0, cut)) + u" ... ";
+  }
+  size_t cut = text.size() - ContextLength;
+  while (text.size() - cut > ContextKeepsMoreThan && IsContextWordChar(text[cut]) && IsContextWordChar(text[cut - 1]))
+    ++cut;
+  if (text.size() - cut <= ContextKeepsMoreThan) cut = text.size() - ContextLength;
+  return std::u16string(u"\u00A0...\u00A0") + std::u16string(text.substr(cut));
+}
+
+std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit) {
+  const TTextPos s = hit.Start.Pos, e = hit.End.Pos;
+  const int story = doc.GetStoryOfPar(s.Par);
+  const int32_t storyStart = doc.StoryStart(story), storyEnd = doc.GetStoryEnd(story);
+  // The hit: its part in its first paragraph, and the next paragraph's part
+  // when it goes on there and the first part is short.
+  std::u16string hitText = ContextText(doc, s.Par, s.Offset, e.Par == s.Par ? e.Offset : doc.GetParLength(s.Par));
+  if (e.Par > s.Par && hitText.size() <= ContextLength) {
+    std::u16string next = ContextText(doc, s.Par + 1, 0, e.Par == s.Par + 1 ? e.Offset : doc.GetParLength(s.Par + 1));
+    TrimTrailingBlanks(next);
+    hitText += u'\r';
+    hitText += next;
+  }
+  // Before: from the start of the hit's paragraph, or of the one before it
+  // when the hit starts its paragraph.
+  std::u16string before = ContextText(doc, s.Par, 0, s.Offset);
+  if (s.Offset == 0 && s.Par > storyStart) {
+    std::u16string earlier = ContextText(doc, s.Par - 1, 0, doc.GetParLength(s.Par - 1));
+    TrimLeadingBlanks(earlier);
+    before = earlier + u'\r' + before;
+  }
+  // After: to the end of the hit's last paragraph, or of the next one when
+  // the hit ends at (or just before) its paragraph mark.
+  std::u16string after = ContextText(doc, e.Par, e.Offset, doc.GetParLength(e.Par));
+  if (e.Offset >= doc.GetParLength(e.Par) - 1 && e.Par < storyEnd) {
+    std::u16string next = ContextText(doc, e.Par + 1, 0, doc.GetParLength(e.Par + 1));
+    TrimTrailingBlanks(next);
+    after += u'\r';
+    after += next;
+  }
+  std::u16string line;
+  line += u'\x0F';
+  line += ShortenContext(before, true);
+  line += u"\x0F\x0C";
+  line += ShortenContext(hitText, false);
+  line += u"\x0C\x0F";
+  line += ShortenContext(after, false);
+  line += u'\x0F';
+  return line;
+}
+
+void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarText) {
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  if (state.FindPaneNextPar < 0) return;
+  const bool polling = control.PollingOff;
+  control.PollingOff = true;
+  const int32_t last = std::max(0, doc.GetStoryEnd(stEndnotes));
+  const uint8_t options = Options;
+  Options &= static_cast<uint8_t>(~soBackward);
+  const uint8_t scopeState = state.ScopeState;
+  TCompoundFragment scope;
+  scope.Assign(state.SearchScope);
+  state.ScopeState = 1;
+  state.SearchScope.Reset();
+  MakeRange(*state.SearchScope.GetItem(0), state.FindPaneNextPar, 0, last, doc.GetParLength(last));
+  doc.RemoveHiddenRanges(state.SearchScope);
+  TSearchPatterns& p = SearchPatterns();
+  p.WholeWords = Options & soWholeWords;
+  p.HasParCriteria = false;
+  bool done = true;
+  if (state.FindPaneNextPar <= last && CompileWholePattern(p.FindToken, findBarText, Options & soWildcards, 0)) {
+    const uint32_t deadline = GetTickCount() + 100;
+    TTextPos pos = MakePos(state.FindPaneNextPar, 0);
+    for (;;) {
+      TSearchResult result;
+      SearchFrom(doc, pos, result, deadline, TTextPos{});
+      pos = result.Next;
+      if (!result.Found) {
+        done = pos.Par > last || pos.Par >= doc.ParCount();
+        break;
+      }
+      TTextRange hit;
+      MakeRangeFromPositions(hit, result.Start, result.End);
+      if (state.FindPaneMatches.empty()) state.FindPaneHits.SetCount(0);
+      state.FindPaneHits.Insert(state.FindPaneHits.Count(), hit);
+      state.FindPaneMatches.push_back(LastMatchExtent());
+      const size_t index = state.FindPaneMatches.size() - 1;
+      std::u16string line = BuildHitLine(doc, hit);
+      if (state.FindPaneLines.size() > index)
+        state.FindPaneLines[index] = std::move(line);
+      else
+        state.FindPaneLines.push_back(std::move(line));
+      // Past the deadline the walk stops at the next paragraph it enters,
+      // so that the search goes on from a paragraph start.
+    }
+    state.FindPaneNextPar = done ? -1 : pos.Par;
+  } else {
+    state.FindPaneNextPar = -1;
+  }
+  if (state.FindPaneNextPar < 0) doc.ScheduleRepaint(100);
+  state.FindPaneState = 1;
+  state.ScopeState = scopeState;
+  state.SearchScope.Assign(scope);
+  Options = options;
+  control.PollingOff = polling;
+}

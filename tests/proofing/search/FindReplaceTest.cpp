@@ -1,0 +1,339 @@
+// The find and replace operations on the active document: find next and
+// the wrap question, the scope from the selection, replace, replace all as
+// one undo step (also over two passes), formats, paragraph marks, tables
+// and find all.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/List.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestSeams.h"
+#include "proofing/search/FindReplace.h"
+#include "tests/support/FakeDocServices.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/proofing/search/SearchTestSupport.h"
+
+namespace {
+
+// Gives a test document a window of its own (freed with the document).
+void AttachWindow(TDoc& doc) {
+  doc.Window = new TFakeDocWindow;
+  doc.SetMode(mfNoWindow, false);
+}
+
+class FindReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FindFormat().Clear();
+    ReplaceFormat().Clear();
+    F = TFindReplace{};
+    TMessageBoxScript::Instance().Begin();
+  }
+  void TearDown() override {
+    TMessageBoxScript::Instance().End();
+    SetActiveDoc(nullptr);
+    FindFormat().Clear();
+    ReplaceFormat().Clear();
+  }
+  // A windowed test document made active, the caret at its start.
+  TTestDoc& Open(const std::string& description) {
+    Doc = std::make_unique<TTestDoc>(description);
+    AttachWindow(Doc->Doc());
+    SetActiveDoc(&Doc->Doc());
+    return *Doc;
+  }
+  TDoc& D() { return Doc->Doc(); }
+  // The document with its paragraphs tidied, as the layout leaves them.
+  std::string Text() {
+    for (int32_t p = 0; p < D().ParCount(); ++p) D().GetPar(p)->Normalize();
+    return Doc->DescribeAll();
+  }
+  std::string Selected() {
+    const TTextRange& r = *D().Selection->GetItem(0);
+    return TextBetween(D(), r.Start.Pos, r.End.Pos);
+  }
+  void Select(int32_t sp, int32_t so, int32_t ep, int32_t eo) {
+    D().SetSelection(sp, so, ep, eo, 2);
+    D().Caret = TCaretPos{MakePos(ep, eo), 0, 0};
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const TShownMessage& m : TMessageBoxScript::Instance().Shown()) texts.push_back(m.Text);
+    return texts;
+  }
+  void Answer(int32_t answer) { TMessageBoxScript::Instance().Push(answer); }
+
+  TFakeDocHost Host;
+  TFakeViewService View;
+  TFindReplace F;
+  std::unique_ptr<TTestDoc> Doc;
+};
+
+TEST_F(FindReplace, FindNextSelectsEachMatchInTurnThenSaysSo) {
+  Open("cat dog cat\ncat");
+  F.FindText = u"cat";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_TRUE(Messages().empty());
+  // The search began at the document start: nothing to wrap to.
+  Answer(idNo);
+  EXPECT_FALSE(F.FindNext());
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "No (other) instance of the search item could be found.");
+}
+
+TEST_F(FindReplace, FindNextFromTheMiddleOffersToWrap) {
+  Open("cat dog cat");
+  Select(0, 5, 0, 5);
+  F.FindText = u"cat";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
+  Answer(idYes);
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("reached one end of the document"), std::string::npos);
+}
+
+TEST_F(FindReplace, BackwardFindNextFromInsideAWordSkipsThatWord) {
+  Open("ab ab ab");
+  Select(0, 4, 0, 4);
+  F.Options = soBackward;
+  F.FindText = u"ab";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+}
+
+// Wrapped to the end, a backward search may find what lies after the place
+// it started from.
+TEST_F(FindReplace, BackwardFindNextWrapsToTheEnd) {
+  Open("ab x ab");
+  Select(0, 3, 0, 3);
+  F.Options = soBackward;
+  F.FindText = u"ab";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  Answer(idYes);
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 5));
+}
+
+TEST_F(FindReplace, ShortSelectionIsTheTextLongSelectionIsTheScope) {
+  Open("one two three one\none\ntwo one\nthree");
+  // Three words in one paragraph: the text searched for, not the scope.
+  Select(0, 0, 0, 13);
+  F.FindText = u"one";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(SearchStateOf(D()).ScopeState, 0);
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 14));
+  // Three paragraphs: the scope; when it is done the user is asked about
+  // the rest of the document.
+  SearchStateOf(D()).FoundFlag = 0;
+  Select(1, 0, 3, 3);
+  F.FindText = u"one";
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(SearchStateOf(D()).ScopeState, 1);
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(2, 4));
+  Answer(idYes);
+  ASSERT_TRUE(F.FindNext());
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages()[0].find("finished searching the selection"), std::string::npos);
+}
+
+TEST_F(FindReplace, ReplaceFirstFindsThenReplacesTheSelectedMatch) {
+  Open("a cat and a cat");
+  F.FindText = u"cat";
+  F.ReplaceText = u"dog";
+  F.Replace(false);
+  EXPECT_EQ(Text(), "a cat and a cat");
+  EXPECT_EQ(Selected(), "cat");
+  F.Replace(false);
+  EXPECT_EQ(Text(), "a dog and a cat");
+  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 12));
+  ASSERT_NE(D().UndoList, nullptr);
+  ASSERT_EQ(D().UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(D().UndoList->Items(0))->Name(), "Find/Replace");
+}
+
+struct TReplaceCase {
+  const char* Title;
+  const char* Document;
+  const char* Find;
+  const char* Replace;
+  uint8_t Options;
+  const char* After;
+};
+
+TEST_F(FindReplace, ReplaceAllIsOneUndoStep) {
+  const std::vector<TReplaceCase> cases = {
+      {"groups swap, the moved text keeps its format", "{b}a{/b}b x {b}a{/b}b", "(a)(b)", "\\2\\1", soWildcards,
+       "b{b}a{/b} x b{b}a{/b}"},
+      {"the found text twice", "x y x", "x", "^&^&", 0, "xx y xx"},
+      {"an empty replacement deletes", "a-b-c", "-", "", 0, "abc"},
+      {"over a paragraph mark", "end\nstart\nend\nstart", "d^ps", "d s", 0, "end start\nend start"},
+      {"a paragraph mark inserted", "a,b", ",", "^p", 0, "a\nb"},
+      {"whole words only", "cat concat cat", "cat", "dog", soWholeWords, "dog concat dog"},
+      {"inside a table", "A1{cell}\nB1{cell}\n{row:r1 0 1000 2000}\nA1", "1", "2", 0,
+       "[table=1]A2{cell}\n[table=1]B2{cell}\n[table=1]{row:r1}\nA2"},
+      {"the last mark of the story stays", "a\nb", "^p", "+", 0, "a+b"},
+  };
+  for (const TReplaceCase& c : cases) {
+    Open(c.Document);
+    const std::string before = Text();
+    F = TFindReplace{};
+    F.Options = c.Options;
+    F.FindText = Utf8ToUtf16(c.Find);
+    F.ReplaceText = Utf8ToUtf16(c.Replace);
+    int32_t count = 0;
+    EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, &count)) << c.Title;
+    EXPECT_EQ(Text(), c.After) << c.Title;
+    ASSERT_NE(D().UndoList, nullptr) << c.Title;
+    EXPECT_EQ(D().UndoList->Count(), 1) << c.Title;
+    D().Undo();
+    EXPECT_EQ(Text(), before) << c.Title;
+    D().Redo();
+    EXPECT_EQ(Text(), c.After) << c.Title;
+  }
+}
+
+TEST_F(FindReplace, ReplaceAllOverTwoPassesUndoesInOneStep) {
+  Open("x1 x2 x3");
+  const std::string before = Text();
+  Select(0, 3, 0, 3);
+  F.FindText = u"x";
+  F.ReplaceText = u"y";
+  Answer(idYes);
+  int32_t count = 0;
+  EXPECT_TRUE(F.FindAllOrReplaceAll(true, false, &count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Text(), "y1 y2 y3");
+  ASSERT_EQ(D().UndoList->Count(), 2);
+  EXPECT_EQ(Messages().back(), "Search complete. Replaced 3 occurrence(s).");
+  D().Undo();
+  EXPECT_EQ(Text(), before);
+  D().Redo();
+  EXPECT_EQ(Text(), "y1 y2 y3");
+}
+
+TEST_F(FindReplace, ReplacementFormatAloneFormatsEachMatch) {
+  Open("red and red");
+  F.FindText = u"red";
+  ReplaceFormat().CharFormat[cpBold] = 1;
+  EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, nullptr));
+  EXPECT_EQ(Text(), "{b}red{/b} and {b}red{/b}");
+}
+
+TEST_F(FindReplace, FormatsAreFoundAndReplaced) {
+  Open("a {i}b{/i} a {i}a{/i}");
+  F.FindText = u"a";
+  FindFormat().CharFormat[cpItalic] = 1;
+  F.ReplaceText = u"z";
+  EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, nullptr));
+  EXPECT_EQ(Text(), "a {i}b{/i} a {i}z{/i}");
+}
+
+// "^c" puts the clipboard's contents where it stands in the replacement.
+TEST_F(FindReplace, ClipboardContentsGoWhereTheReplacementSays) {
+  Open("a x b x");
+  TDataObject data;
+  data.SetText(u"CLIP");
+  GetClipboardManager().SetDropData(&data);
+  F.FindText = u"x";
+  F.ReplaceText = u"[^c]";
+  int32_t count = 0;
+  EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, &count));
+  GetClipboardManager().SetDropData(nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(TextBetween(D(), MakePos(0, 0), D().GetParEndPos(0)), "a [CLIP] b [CLIP]^p");
+  D().Undo();
+  EXPECT_EQ(Text(), "a x b x");
+}
+
+TEST_F(FindReplace, FindAllSelectsEveryMatch) {
+  Open("a b a b a");
+  F.FindText = u"a";
+  int32_t count = 0;
+  EXPECT_TRUE(F.FindAllOrReplaceAll(false, false, &count));
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(D().Selection->Count(), 3);
+  EXPECT_EQ(D().Selection->GetItem(2)->Start.Pos, MakePos(0, 8));
+  EXPECT_EQ(Messages().back(), "Search complete. Kestrane found and selected 3 occurrence(s).");
+}
+
+TEST_F(FindReplace, BadPatternsAndEmptySearchesAreReported) {
+  Open("text");
+  F.Options = soWildcards;
+  F.FindText = u"a{2";
+  EXPECT_FALSE(F.FindNext());
+  F.FindText = u"";
+  EXPECT_FALSE(F.FindNext());
+  F.FindText = u"t";
+  F.ReplaceText = u"\\1";
+  F.Replace(true);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "The \"Find what\" pattern is invalid.\r\rMissing closing bracket \"}\".",
+                            "Please specify text to find.",
+                            "The \"Replace with\" pattern is invalid.\r\r\"\\1\" is not a valid group number.",
+                        }));
+}
+
+TEST_F(FindReplace, EscapeWildcardsOnlyWithWildcards) {
+  F.Options = soWildcards;
+  EXPECT_EQ(F.EscapeWildcards(u"a(b)*?"), u"a\\(b\\)\\*\\?");
+  F.Options = 0;
+  EXPECT_EQ(F.EscapeWildcards(u"a(b)"), u"a(b)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FindReplace, FindPaneCollectsEveryHitWithItsLine) {
+  Open(
+      "The quick brown fox jumps over the lazy dog while the farmer watches from his old wooden porch "
+      "and the cat sleeps\n"
+      "fox\n"
+      "end");
+  F.SearchForFindPane(D(), u"fox");
+  TDocSearchState& state = SearchStateOf(D());
+  EXPECT_EQ(state.FindPaneNextPar, -1);
+  EXPECT_EQ(state.FindPaneState, 1);
+  ASSERT_EQ(state.FindPaneLines.size(), 2u);
+  ASSERT_EQ(state.FindPaneHits.Count(), 2);
+  EXPECT_EQ(state.FindPaneHits.GetItem(1)->Start.Pos, MakePos(1, 0));
+  // Before the hit in full (short); after it, cut at a word and marked.
+  EXPECT_EQ(state.FindPaneLines[0],
+            u"\x0FThe quick brown \x0F\x0C"
+            u"fox\x0C\x0F jumps over the lazy dog while  ... \x0F");
+  // A hit that starts its paragraph shows the paragraph before, cut at its
+  // start; the hit ends at its mark, so the next paragraph follows.
+  EXPECT_EQ(state.FindPaneLines[1],
+            u"\x0F\u00A0...\u00A0"
+            u"wooden porch and the cat sleeps\r\x0F\x0C"
+            u"fox\x0C\x0F\rend\x0F");
+}
+
+TEST(ShortenContext, CutsAtWordsAndMarksTheCut) {
+  EXPECT_EQ(ShortenContext(u"short text", false), u"short text");
+  // A word that the cut would split goes whole.
+  EXPECT_EQ(ShortenContext(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh", false), u"aaaa bbbb cccc dddd eeee ffff  ... ");
+  // No word boundary far enough from the start: cut at 32.
+  EXPECT_EQ(ShortenContext(u"a" + std::u16string(40, u'x'), false), u"a" + std::u16string(31, u'x') + u" ... ");
+  EXPECT_EQ(ShortenContext(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh", true),
+            u"\u00A0...\u00A0 cccc dddd eeee ffff gggg hhhh");
+}
+
+}  // namespace
