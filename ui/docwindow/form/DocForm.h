@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "foundation/forms/BaseForms.h"
 #include "platform/base/Types.h"
@@ -20,6 +22,7 @@ class TSVInactivePane;
 class TSVResizer;
 struct TSplitViewState;
 struct TDocHitInfo;
+struct TCaretPos;
 
 // Bits of the window flag word (TDocForm::Flags).
 enum : uint32_t {
@@ -121,6 +124,14 @@ class TDocForm : public TCommandForm {
   // ---- Hit testing (hittest/HitTest.cpp)
   bool HitTest(int32_t x, int32_t y, TDocHitInfo& info);
 
+  // ---- Keyboard and typing (keyboard/, typing/)
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void TextInput(std::u16string_view text) override;
+  // Types one character (a code point) at the caret.
+  void TypeChar(uint32_t ch);
+  // Inserts the character of a code ("X" alone: Alt+X at the caret).
+  void InsertCharByCode(const std::string& code);
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();
@@ -162,6 +173,10 @@ class TDocForm : public TCommandForm {
  private:
   friend class TDocFormView;
   void Detach();
+  // The caret's target one line down (up) at the navigation column, and a
+  // page down (up); false when there is none.
+  bool VerticalTarget(bool down, TCaretPos& target);
+  bool PagingTarget(bool down, TCaretPos& target);
   TDoc* FDoc;
   std::unique_ptr<TDocWindow> FView;
   std::unique_ptr<TSplitViewState> FSplit;
