@@ -94,6 +94,7 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
 
 TDocForm::~TDocForm() {
   FDestroying = true;
+  StopAutoScroll();
   RemoveOverlays();
   Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
   if (FDoc) {

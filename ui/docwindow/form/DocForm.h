@@ -112,6 +112,19 @@ class TDocForm : public TCommandForm {
   void DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesPerNotch, int32_t direction);
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
 
+  // Automatic scrolling while a drag runs past the document area: the
+  // mouse-move handling reports the pointer (client pixels) and the keys to
+  // send with the simulated moves; timer 3 scrolls.
+  void StartAutoScroll(TPoint pointer, TShiftState keys);
+  void StopAutoScroll();
+  // One tick of timer 3.
+  void AutoScrollStep();
+  // The remembered pointer, keys and the tick of the last pointer move.
+  TPoint AutoScrollPoint{};
+  TShiftState AutoScrollKeys = 0;
+  uint32_t AutoScrollTick = 0;
+  bool AutoScrolling = false;
+
   // ---- Caret
   bool WantsCaret() const;
   bool RequestShowCaret();

@@ -11,8 +11,10 @@
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScrollBarEx.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -126,6 +128,90 @@ bool TDocForm::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
 }
 
 // ---------------------------------------------------------------------------
+// Automatic scrolling
+
+namespace {
+
+constexpr uint32_t AutoScrollTimer = 3;
+// A text drag or shape move waits this long outside before scrolling.
+constexpr uint32_t AutoScrollDelay = 200;
+
+// 5/9 of a distance, rounded to the nearest integer (an exact half cannot
+// occur with ninths).
+int32_t AutoScrollAmount(int32_t d) { return (10 * d + 9) / 18; }
+
+TRect AutoScrollInner(const TRect& area) {
+  const int32_t inset = ScaleByDpi(16);
+  return TRect{area.Left + inset, area.Top + inset, area.Right - inset, area.Bottom - inset};
+}
+
+bool InsideRect(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
+
+}  // namespace
+
+void TDocForm::StartAutoScroll(TPoint pointer, TShiftState keys) {
+  StopAutoScroll();
+  if (!InsideRect(AutoScrollInner(DocArea), pointer)) {
+    SetTimer(Handle(), AutoScrollTimer, 1);
+    AutoScrolling = true;
+  }
+  AutoScrollPoint = TPoint{static_cast<int16_t>(pointer.X), static_cast<int16_t>(pointer.Y)};
+  AutoScrollTick = GetTickCount();
+  AutoScrollKeys = keys & (ssLeft | ssCtrl);
+}
+
+void TDocForm::StopAutoScroll() {
+  if (AutoScrolling) KillTimer(Handle(), AutoScrollTimer);
+  AutoScrolling = false;
+}
+
+void TDocForm::AutoScrollStep() {
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - AutoScrollTick < AutoScrollDelay) return;
+  const TRect inner = AutoScrollInner(DocArea);
+  const TPoint before = AutoScrollPoint;
+  TPoint origin = doc.ViewOrigin;
+  TPoint& p = AutoScrollPoint;
+  // While the pointer stays outside, every tick scrolls by 5/9 of the
+  // remembered distance and the distance grows as much: the scrolling
+  // accelerates.
+  if (p.X <= inner.Left) {
+    const int32_t s = AutoScrollAmount(inner.Left - p.X);
+    origin.X -= s;
+    p.X -= s;
+  }
+  if (p.Y <= inner.Top) {
+    const int32_t s = AutoScrollAmount(inner.Top - p.Y);
+    origin.Y -= s;
+    p.Y -= s;
+  }
+  if (p.X >= inner.Right) {
+    const int32_t s = AutoScrollAmount(p.X - inner.Right);
+    origin.X += s;
+    p.X += s;
+  }
+  if (p.Y >= inner.Bottom) {
+    const int32_t s = AutoScrollAmount(p.Y - inner.Bottom);
+    origin.Y += s;
+    p.Y += s;
+  }
+  doc.ClampScrollOrigin(origin);
+  if (origin == doc.ViewOrigin) {
+    // The view cannot move: the remembered distance does not grow.
+    AutoScrollPoint = before;
+    return;
+  }
+  RemoveOverlays();
+  doc.ScrollTo(origin);
+  // The drag goes on at the remembered pointer; the simulated move keeps
+  // the tick of the last real one.
+  const uint32_t tick = AutoScrollTick;
+  MouseMove(AutoScrollKeys, AutoScrollPoint.X, AutoScrollPoint.Y);
+  AutoScrollTick = tick;
+}
+
+// ---------------------------------------------------------------------------
 // Caret
 
 bool TDocForm::WantsCaret() const {
@@ -183,6 +269,11 @@ void TDocForm::RemoveOverlays() {
 }
 
 void TDocForm::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_TIMER && msg.WParam == 3) {
+    AutoScrollStep();
+    msg.Result = 0;
+    return;
+  }
   if (msg.Msg == WM_SHOWDOCCARET) {
     if ((Flags & dfCaretWanted) && WantsCaret()) ShowCaretNow();
     msg.Result = 1;

@@ -10,6 +10,7 @@
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
@@ -181,6 +182,43 @@ TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
   Form->Flags |= dfSelecting | dfShapeMove;
   Form->DoExit();
   EXPECT_FALSE(Form->Flags & (dfCaretShown | dfSelecting | dfShapeMove));
+}
+
+TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
+  TScopedManualClock clock(10000);
+  TDoc& doc = Open(Pages(6));
+  const int32_t bottom = Form->DocArea.Bottom - ScaleByDpi(16);
+  // Inside the area nothing scrolls.
+  Form->StartAutoScroll(TPoint{100, 100}, ssLeft);
+  EXPECT_FALSE(Form->AutoScrolling);
+  // A selection drag 18 pixels below the inner edge scrolls at once by 5/9
+  // of the distance, and the distance grows by as much each tick.
+  Form->Flags |= dfSelecting;
+  Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
+  EXPECT_TRUE(Form->AutoScrolling);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 10);
+  EXPECT_EQ(Form->AutoScrollPoint.Y, bottom + 28);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 10 + 16);
+  // A text drag waits until the pointer has stayed outside for 200 ms.
+  Form->Flags = dfTextDrag;
+  Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
+  clock.Clock.Advance(199);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 26);
+  clock.Clock.Advance(1);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 36);
+  // At the top-left the view cannot move: the remembered pointer stays.
+  Form->Flags = dfSelecting;
+  doc.ScrollTo(TPoint{0, 0});
+  Form->StartAutoScroll(TPoint{2, 3}, ssLeft);
+  Form->AutoScrollStep();
+  EXPECT_EQ(Form->AutoScrollPoint, (TPoint{2, 3}));
+  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
+  Form->StopAutoScroll();
+  Form->Flags = 0;
 }
 
 TEST_F(DocFormTest, TheFactoryGivesEveryWindowedDocumentAForm) {

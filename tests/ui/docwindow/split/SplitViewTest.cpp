@@ -140,3 +140,22 @@ TEST_F(SplitViewTest, SplittingInPrintPreviewLeavesThePreviewFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitViewTest, ActivatingASplitWindowKeepsItsOrientationForTheNextSplit) {
+  // Split one above the other, the active pane below: the next split is
+  // again one above the other (the side says which pane is active, not how
+  // the window is split).
+  ViewOptions.Flags &= ~vfVerticalSplit;
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  SwapPanes(doc);
+  ASSERT_EQ(Form->Split().Side, 1);
+  ViewOptions.Flags |= vfVerticalSplit;
+  ActivateDocWindow(doc);
+  EXPECT_EQ(GetActiveDoc(), &doc);
+  EXPECT_FALSE(ViewOptions.Flags & vfVerticalSplit);
+}
+
+}  // namespace
