@@ -43,10 +43,7 @@ class TDocFormView : public TDocWindow {
   void Relayout() override { Form.Relayout(); }
   void UpdateRulers() override { Form.UpdateRulers(); }
   void UpdateScrollBars() override { Form.UpdateScrollBars(); }
-  void InvalidateAll() override {
-    Form.Invalidate();
-    if (Form.IsSplit() && Form.Doc()) Form.Doc()->SetMode(mfInactivePaneStale, true);
-  }
+  void InvalidateAll() override { Form.Invalidate(); }
   void ScrollContents(int32_t dx, int32_t dy) override { Form.ScrollContents(dx, dy); }
   TDoc* SyncScrollPartner(int32_t& offset) override {
     offset = 0;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
 namespace {
@@ -113,6 +115,32 @@ TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
   const TRect& page = GetPage(doc, 0)->Pixels;
   const TPoint p{Form->InactivePaneRect.Left + page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
   EXPECT_EQ(picture.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);  // 255 * 10 / 12 = 212
+}
+
+// KST_DOCWINDOW_PICTURE names a file for a picture of a split window (to
+// look at).
+TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
+  const std::string font =
+      "{font=" + std::to_string(FindFontByName(u"Liberation Serif", DEFAULT_CHARSET)->Handle) + "}";
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + font + "Line " + std::to_string(i) + " of the text";
+  ViewOptions.Flags |= vfDimInactivePane;
+  GetOptionsHolder()->CurrentBars[2] = 3;
+  TDoc& doc = Open(text, 604, 300);
+  doc.ScrollToY(150);
+  ToggleSplitView(doc);
+  doc.ScrollToY(0);
+  doc.SetSelection(1, 0, 1, 4, 1);
+  Form->Repaint();
+  Form->InactivePane->Repaint();
+  TBitmap image;
+  GrabWindowImage(*Form, image);
+  ASSERT_EQ(image.Width(), 604);
+  // The inactive pane shows the dimmed desk of its own view.
+  const TRect& pane = Form->InactivePaneRect;
+  EXPECT_EQ(image.Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF,
+            Form->Split().Bitmap->Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF);
+  if (const char* path = std::getenv("KST_DOCWINDOW_PICTURE")) SaveWindowImage(*Form, path);
 }
 
 TEST_F(SplitViewTest, FollowingALinkIntoTheNextPaneKeepsTheSelection) {
