@@ -13,6 +13,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
 #include "ui/docwindow/split/SplitView.h"
 
@@ -76,6 +77,8 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   VertScrollBar->TabStop = false;
   VertScrollBar->SetParent(this);
   VertScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
+  VertScrollBar->OnThumb = [this](TScrollBarEx* bar) { ThumbTrack(bar->Position); };
+  VertScrollBar->OnRelease = [this](TScrollBarEx*) { ThumbTrackEnd(); };
   HorzScrollBar = new TScrollBarEx(this);
   HorzScrollBar->SmallChange = ScrollLineStep;
   HorzScrollBar->SetFocusable(false);

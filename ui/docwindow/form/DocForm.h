@@ -20,6 +20,7 @@ class TBitmap;
 class TCanvas;
 class TSVInactivePane;
 class TSVResizer;
+class THintWindow;
 struct TSplitViewState;
 struct TDocHitInfo;
 struct TCaretPos;
@@ -125,6 +126,15 @@ class TDocForm : public TCommandForm {
   uint32_t AutoScrollTick = 0;
   bool AutoScrolling = false;
 
+  // ---- The page hint while the vertical thumb is dragged
+  // (painting/ThumbHint.cpp).
+  void ThumbTrack(int32_t position);
+  void ThumbTrackEnd();
+  int32_t ThumbHintPage = static_cast<int32_t>(0x80000000);
+  std::string ThumbHintShown;
+  int32_t ThumbHintWidth = 0;
+  std::unique_ptr<THintWindow> ThumbHintWindow;
+
   // ---- Caret
   bool WantsCaret() const;
   bool RequestShowCaret();
@@ -195,6 +205,12 @@ class TDocForm : public TCommandForm {
   std::unique_ptr<TSplitViewState> FSplit;
   bool FDestroying = false;
 };
+
+// The text of the page hint for a page: "Page %d" in print layout, then
+// the path of headings at the middle of the view (middleY, document
+// pixels), one a line ("\r" between lines); empty when there is nothing to
+// show.
+std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY);
 
 // The window of the active document; nil without one.
 TDocForm* GetActiveDocForm();

@@ -221,6 +221,43 @@ TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
   Form->Flags = 0;
 }
 
+TEST_F(DocFormTest, TheThumbHintNamesThePageAndTheHeadingPath) {
+  // Eight lines fill a page: page 2 begins with "Part" (level 1) and holds
+  // "Deep" (level 2); "Intro" (level 0) begins page 1.
+  std::string text = "[p16=0]Intro";
+  for (int i = 1; i < 8; ++i) text += "\nbody" + std::to_string(i);
+  text += "\n[p16=1]Part\nbody\n[p16=2]Deep";
+  for (int i = 0; i < 10; ++i) text += "\nmore" + std::to_string(i);
+  TDoc& doc = Open(text);
+  ASSERT_EQ(GetPage(doc, 1)->GetFirstLine(asMainAndNotes)->Par->GetIndex(), 8);
+  const TRect& second = GetPage(doc, 1)->Pixels;
+  // The middle of the view below "Part": the heading, its ancestor, and the
+  // deeper heading that follows on the page.
+  EXPECT_EQ(ThumbHintText(doc, 1, second.Top + 100), "Page 2\rIntro\r       Part\r              Deep");
+  // Above the page's first heading: the nearest heading before the page.
+  EXPECT_EQ(ThumbHintText(doc, 1, second.Top + 5), "Page 2\rIntro");
+  // The draft views show no page number.
+  doc.SetViewMode(vmDraft);
+  PaginateAll(doc);
+  doc.ArrangePages();
+  EXPECT_EQ(ThumbHintText(doc, 1, 0).rfind("Page", 0), std::string::npos);
+}
+
+TEST_F(DocFormTest, TheThumbHintShowsOnlyForSeveralPages) {
+  Open(Pages(1));
+  Form->ThumbTrack(0);
+  EXPECT_FALSE(Form->Flags & dfThumbHint);
+  Close(Form, Doc);
+  TDoc& doc = Open("plain\n" + Pages(2));
+  Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top);
+  EXPECT_TRUE(Form->Flags & dfThumbHint);
+  EXPECT_EQ(Form->ThumbHintPage, 1);
+  EXPECT_EQ(Form->ThumbHintShown, "Page 2");
+  Form->ThumbTrackEnd();
+  EXPECT_FALSE(Form->Flags & dfThumbHint);
+  EXPECT_EQ(Form->ThumbHintWindow, nullptr);
+}
+
 TEST_F(DocFormTest, TheFactoryGivesEveryWindowedDocumentAForm) {
   RegisterDocWindowFactory();
   auto doc = std::make_unique<TDoc>(true);
