@@ -28,6 +28,7 @@
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
@@ -110,6 +111,9 @@ void RegisterProgramParts() {
   // pool.
   SetStartupRoutine(srDocxKeywords, BuildDocxKeywordIndex);
   SetStartupRoutine(srXml, InitXmlNodePool);
+  // Document window: documents with a window get a TDocForm; the table of
+  // the last-edit places.
+  RegisterDocWindowParts();
   // Commands: the command unit's state (flags, reason and target stacks).
   SetStartupRoutine(srCommandTable, InitCommandUnit);
   // Commands and main window: the program's main window and its refresh.

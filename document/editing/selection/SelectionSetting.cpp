@@ -352,6 +352,7 @@ void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   }
   SetCaret(to, caretFlags);
   SetMode(mfDiscreteScrolling, false);
+  RememberEditPosition(Caret);
 }
 
 void TDoc::GetTypingFormat(const TTextPos& at, bool force) {

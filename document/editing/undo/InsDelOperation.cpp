@@ -223,12 +223,24 @@ TInsDelOperation::~TInsDelOperation() {
 }
 
 void TInsDelOperation::Undo() {
+  // A step that records its place forgets its place before the step.
+  const bool track = Doc->Mode(mfTrackEditPosition);
+  if (track) Doc->ForgetEditPosition(TCaretPos{ReportedPosition(), 0, 0});
+  const bool removing = InDocument;
   if (InDocument)
     Remove();
   else
     Insert();
   InDocument = !InDocument;
   Doc->SetMode(mfFieldIndexDirty, true);
+  // The remembered places move with the text.
+  const TTextRange stretch{TCaretPos{Start, 0, 0}, TCaretPos{End, 0, 0}};
+  const TTextRange empty{TCaretPos{Start, 0, 0}, TCaretPos{Start, 0, 0}};
+  if (removing)
+    Doc->MoveEditPositions(stretch, empty);
+  else
+    Doc->MoveEditPositions(empty, stretch);
+  if (track) Doc->RememberEditPosition(TCaretPos{ReportedPosition(), 0, 0});
 }
 
 void TInsDelOperation::Remove() {

@@ -537,6 +537,15 @@ class TDoc : public TDocZoom {
   TDocWindow* Window = nullptr;
   int32_t SplitPosition = 5000;  // 1/10000 of the window
 
+  // ---- Last-edit places (document window; EditPlaces.h): the table the
+  // window layer keeps of the places last edited or visited.
+  void RememberEditPosition(const TCaretPos& pos);
+  void ForgetEditPosition(const TCaretPos& pos);
+  void ForgetEditPositionsIn(const TCompoundFragment& fragment);
+  // The text of deleted became that of inserted: the places move with it.
+  void MoveEditPositions(const TTextRange& deleted, const TTextRange& inserted);
+  void GoToLastEdit();
+
   // ---- Layout (the paragraph services of lines and spelling).
   // The first paragraph whose spelling must be checked again, -1 none.
   int32_t FirstSpellPendingPar = -1;

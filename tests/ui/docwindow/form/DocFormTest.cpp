@@ -1,0 +1,279 @@
+#include "ui/docwindow/form/DocForm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "foundation/controls/UiMetrics.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+// Eight one-line paragraphs fill a page: the text of n pages.
+std::string Pages(int n) {
+  std::string text;
+  for (int i = 0; i < 8 * n; ++i) text += (i ? "\n" : "") + std::string("line") + std::to_string(i);
+  return text;
+}
+
+class DocFormTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    // One column of pages, both scroll bars.
+    GeneralOptions.FlagsDOff |= 0x02u;
+    SavedBars = GetOptionsHolder()->CurrentBars;
+    GetOptionsHolder()->CurrentBars[2] = 3;
+  }
+  void TearDown() override {
+    GetOptionsHolder()->CurrentBars = SavedBars;
+    SetDocWindowCommandRunner(nullptr);
+    TDocWindowTest::TearDown();
+  }
+  // The client pixel of a point of page n given in page pixels.
+  TPoint OnPage(int32_t n, int32_t x, int32_t y) {
+    const TRect& r = GetPage(Doc->Doc(), n)->Pixels;
+    return Form->DocToClient(TPoint{r.Left + x, r.Top + y});
+  }
+  TColor PixelAt(TPoint p) { return Form->BackImage().Pixel(p.X, p.Y) & 0xFFFFFF; }
+
+  TBarSet SavedBars{};
+};
+
+TEST_F(DocFormTest, PaintingPutsThePagesWhereTheLayoutSaysAndScrollingMovesThem) {
+  TDoc& doc = Open(Pages(3));
+  ASSERT_GE(GetPageCount(doc), 3);
+  Form->Repaint();
+  // Inside the first page (its margin) the page colour; in the gap left of
+  // it the desk.
+  const TPoint inside = OnPage(0, 5, 5);
+  const TPoint desk = OnPage(0, -5, 50);
+  EXPECT_EQ(PixelAt(inside), clWhite);
+  EXPECT_NE(PixelAt(desk), clWhite);
+  // The vertical bar scrolls the view; what was at y moves up by as much.
+  const TPoint top = OnPage(1, 5, 0);
+  Form->VertScrollBar->SetPosition(50);
+  EXPECT_EQ(doc.ViewOrigin.Y, 50);
+  Form->Repaint();
+  const TPoint moved = OnPage(1, 5, 0);
+  EXPECT_EQ(moved.Y, top.Y - 50);
+  EXPECT_EQ(PixelAt(TPoint{moved.X, moved.Y + 2}), clWhite);
+  EXPECT_NE(PixelAt(TPoint{moved.X, moved.Y - 4}), clWhite);
+  // Coordinates go both ways through the origin and the document area.
+  EXPECT_EQ(Form->ClientToDoc(Form->DocToClient(TPoint{7, 90})), (TPoint{7, 90}));
+  EXPECT_EQ(Form->ClientToDoc(TPoint{Form->DocArea.Left, Form->DocArea.Top}), doc.ViewOrigin);
+}
+
+TEST_F(DocFormTest, APaintDuringAnEditOnlyMarksTheDocument) {
+  TDoc& doc = Open(Pages(1));
+  Form->BackImage().Fill(clRed);
+  doc.PushModeOn(mfNoRepaint);
+  doc.SetMode(mfPaintSkipped, false);
+  Form->Repaint();
+  doc.PopMode();
+  EXPECT_TRUE(doc.Mode(mfPaintSkipped));
+  EXPECT_EQ(PixelAt(OnPage(0, 5, 5)), clRed);
+}
+
+TEST_F(DocFormTest, TheDocumentAreaLeavesRoomForTheScrollBarsThatShow) {
+  struct TCase {
+    const char* Name;
+    uint8_t Bars;
+    uint8_t Fit;
+    int32_t Width;  // of the window
+    bool Vertical, Horizontal;
+  };
+  // Pages are 200 pixels wide (220 with their gaps).
+  const TCase cases[] = {
+      {"both bars, narrow window", 3, zfNone, 150, true, true},
+      {"both bars, wide window", 3, zfNone, 500, true, false},
+      {"vertical only", 2, zfNone, 150, true, false},
+      {"horizontal only", 1, zfNone, 150, false, true},
+      {"page width fit never scrolls sideways", 3, zfPageWidth, 150, true, false},
+      {"two pages fit never scrolls sideways", 3, zfTwoPages, 150, true, false},
+  };
+  for (const TCase& c : cases) {
+    GetOptionsHolder()->CurrentBars[2] = c.Bars;
+    TDoc& doc = Open(Pages(2), c.Width, 300);
+    doc.FitMode = c.Fit;
+    Form->ArrangeControls(Form->ClientRect());
+    EXPECT_EQ(Form->VertScrollBar->Visible(), c.Vertical) << c.Name;
+    EXPECT_EQ(Form->HorzScrollBar->Visible(), c.Horizontal) << c.Name;
+    EXPECT_EQ(Form->DocAreaWidth, c.Width - (c.Vertical ? UiMetrics.VScrollWidth : 0)) << c.Name;
+    EXPECT_EQ(Form->DocAreaHeight, 300 - (c.Horizontal ? UiMetrics.HScrollHeight : 0)) << c.Name;
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(DocFormTest, AWindowCannotBeMadeSmallerThanItsMinimum) {
+  Open(Pages(1));
+  Form->SetBounds(0, 0, 40, 30);
+  EXPECT_GE(Form->Width(), ScaleByDpi(100));
+  EXPECT_GE(Form->Height(), ScaleByDpi(100));
+}
+
+TEST_F(DocFormTest, TheWheelScrollsByLinesOrPagesAndZoomsWithCtrl) {
+  struct TCase {
+    const char* Name;
+    uint32_t Modifiers;
+    int32_t Distance, LinesPerNotch, Direction;
+    int32_t ExpectedY;  // from 200; -1: the page step
+    int32_t Command;
+  };
+  std::vector<int32_t> commands;
+  SetDocWindowCommandRunner([&](int32_t id) { commands.push_back(id); });
+  const TCase cases[] = {
+      {"three lines down", 0, 120, 3, 1, 200 + 3 * ScrollLineStep, 0},
+      {"two notches up", 0, 240, 3, -1, 200 - 6 * ScrollLineStep, 0},
+      {"less than a notch", 0, 119, 3, 1, 200, 0},
+      {"Shift scrolls a page", ssShift, 120, 3, 1, -1, 0},
+      {"page scrolling setting", 0, 120, -1, 1, -1, 0},
+      {"Ctrl zooms in", ssCtrl, 120, 3, -1, 200, 6196},
+      {"Ctrl zooms out", ssCtrl, 120, 3, 1, 200, 6195},
+      {"Ctrl and Shift do nothing", ssCtrl | ssShift, 120, 3, 1, 200, 0},
+  };
+  TDoc& doc = Open(Pages(6));
+  const int32_t page = doc.GetGeometry().VScrollPage;
+  for (const TCase& c : cases) {
+    commands.clear();
+    doc.ScrollToY(200);
+    ASSERT_EQ(doc.ViewOrigin.Y, 200);
+    Form->DoMouseWheel(c.Modifiers, c.Distance, c.LinesPerNotch, c.Direction);
+    EXPECT_EQ(doc.ViewOrigin.Y, c.ExpectedY < 0 ? 200 + page : c.ExpectedY) << c.Name;
+    EXPECT_EQ(commands, c.Command ? std::vector<int32_t>{c.Command} : std::vector<int32_t>{}) << c.Name;
+  }
+}
+
+TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
+  TDoc& doc = Open("abcdef\nsecond line");
+  Form->DoEnter();
+  // Six pixels into the "c" of the second paragraph (characters are 8
+  // pixels wide) goes to the boundary on its right.
+  const TLine& line = *doc.GetLine(1, 0);
+  const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
+  const int32_t x = origin.X + doc.TwipsToPixelsX(line.XBefore(2)) + 6;
+  const TPoint client = Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+  TDocHitInfo hit;
+  Form->HitTest(client.X, client.Y, hit);
+  ASSERT_EQ(hit.Caret.Pos, MakePos(1, 3));
+  doc.SetCaret(hit.Caret, 4);
+  Form->RecreateCaret();
+  const TPoint caret = Form->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  EXPECT_EQ(Form->CaretPos(), caret);
+  EXPECT_EQ(caret.X + doc.CaretGeometry[2],
+            Form->DocToClient(TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(3)), 0}).X);
+  // The caret is wanted and shows once the queue empties; a selection
+  // takes the wish away.
+  EXPECT_TRUE(Form->Flags & dfCaretWanted);
+  Form->ShowCaretNow();
+  EXPECT_TRUE(Form->Flags & dfCaretShown);
+  doc.SetSelection(0, 1, 0, 3, 1);
+  EXPECT_FALSE(Form->RequestShowCaret());
+  EXPECT_FALSE(Form->Flags & dfCaretWanted);
+  // Losing the focus hides the caret and ends pointer operations.
+  Form->Flags |= dfSelecting | dfShapeMove;
+  Form->DoExit();
+  EXPECT_FALSE(Form->Flags & (dfCaretShown | dfSelecting | dfShapeMove));
+}
+
+TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
+  TScopedManualClock clock(10000);
+  TDoc& doc = Open(Pages(6));
+  const int32_t bottom = Form->DocArea.Bottom - ScaleByDpi(16);
+  // Inside the area nothing scrolls.
+  Form->StartAutoScroll(TPoint{100, 100}, ssLeft);
+  EXPECT_FALSE(Form->AutoScrolling);
+  // A selection drag 18 pixels below the inner edge scrolls at once by 5/9
+  // of the distance, and the distance grows by as much each tick.
+  Form->Flags |= dfSelecting;
+  Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
+  EXPECT_TRUE(Form->AutoScrolling);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 10);
+  EXPECT_EQ(Form->AutoScrollPoint.Y, bottom + 28);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 10 + 16);
+  // A text drag waits until the pointer has stayed outside for 200 ms.
+  Form->Flags = dfTextDrag;
+  Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
+  clock.Clock.Advance(199);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 26);
+  clock.Clock.Advance(1);
+  Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, 36);
+  // At the top-left the view cannot move: the remembered pointer stays.
+  Form->Flags = dfSelecting;
+  doc.ScrollTo(TPoint{0, 0});
+  Form->StartAutoScroll(TPoint{2, 3}, ssLeft);
+  Form->AutoScrollStep();
+  EXPECT_EQ(Form->AutoScrollPoint, (TPoint{2, 3}));
+  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
+  Form->StopAutoScroll();
+  Form->Flags = 0;
+}
+
+TEST_F(DocFormTest, TheThumbHintNamesThePageAndTheHeadingPath) {
+  // Eight lines fill a page: page 2 begins with "Part" (level 1) and holds
+  // "Deep" (level 2); "Intro" (level 0) begins page 1.
+  std::string text = "[p16=0]Intro";
+  for (int i = 1; i < 8; ++i) text += "\nbody" + std::to_string(i);
+  text += "\n[p16=1]Part\nbody\n[p16=2]Deep";
+  for (int i = 0; i < 10; ++i) text += "\nmore" + std::to_string(i);
+  TDoc& doc = Open(text);
+  ASSERT_EQ(GetPage(doc, 1)->GetFirstLine(asMainAndNotes)->Par->GetIndex(), 8);
+  const TRect& second = GetPage(doc, 1)->Pixels;
+  // The middle of the view below "Part": the heading, its ancestor, and the
+  // deeper heading that follows on the page.
+  EXPECT_EQ(ThumbHintText(doc, 1, second.Top + 100), "Page 2\rIntro\r       Part\r              Deep");
+  // Above the page's first heading: the nearest heading before the page.
+  EXPECT_EQ(ThumbHintText(doc, 1, second.Top + 5), "Page 2\rIntro");
+  // The draft views show no page number.
+  doc.SetViewMode(vmDraft);
+  PaginateAll(doc);
+  doc.ArrangePages();
+  EXPECT_EQ(ThumbHintText(doc, 1, 0).rfind("Page", 0), std::string::npos);
+}
+
+TEST_F(DocFormTest, TheThumbHintShowsOnlyForSeveralPages) {
+  Open(Pages(1));
+  Form->ThumbTrack(0);
+  EXPECT_FALSE(Form->Flags & dfThumbHint);
+  Close(Form, Doc);
+  TDoc& doc = Open("plain\n" + Pages(2));
+  Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top);
+  EXPECT_TRUE(Form->Flags & dfThumbHint);
+  EXPECT_EQ(Form->ThumbHintPage, 1);
+  EXPECT_EQ(Form->ThumbHintShown, "Page 2");
+  Form->ThumbTrackEnd();
+  EXPECT_FALSE(Form->Flags & dfThumbHint);
+  EXPECT_EQ(Form->ThumbHintWindow, nullptr);
+}
+
+TEST_F(DocFormTest, TheFactoryGivesEveryWindowedDocumentAForm) {
+  RegisterDocWindowFactory();
+  auto doc = std::make_unique<TDoc>(true);
+  TDocForm* form = DocFormOf(doc.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(doc->Window, &form->View());
+  EXPECT_EQ(FindDocumentBySerial(doc->Serial), doc.get());
+  SetActiveDoc(doc.get());
+  EXPECT_EQ(GetActiveDocForm(), form);
+  SetActiveDoc(nullptr);
+  // The document takes its window with it.
+  doc->SetMode(mfDestroyWindow, true);
+  const int32_t serial = doc->Serial;
+  doc.reset();
+  EXPECT_EQ(FindDocumentBySerial(serial), nullptr);
+  SetDocWindowFactory(nullptr);
+}
+
+}  // namespace

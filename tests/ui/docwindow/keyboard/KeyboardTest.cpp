@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/EditPlaces.h"
+#include "document/model/text/CompoundFragment.h"
+#include "platform/input/Keys.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+#include "ui/docwindow/lastedit/LastEditPositions.h"
+
+namespace {
+
+class KeyboardTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    GeneralOptions.FlagsDOff |= 0x02u;
+  }
+  void Press(uint16_t key, TShiftState shift = 0) {
+    uint16_t k = key;
+    Form->KeyDown(k, shift);
+  }
+  void PlaceCaret(TDoc& doc, int32_t par, int32_t offset) {
+    TCaretPos at{MakePos(par, offset), 0, 0};
+    doc.LocateLine(at, false);
+    doc.SetCaret(at, 4);
+    doc.UpdateCaretPixelPos();
+    Form->NavigationColumn = static_cast<int32_t>(0x80000000);
+  }
+};
+
+TEST_F(KeyboardTest, MovementKeysMoveTheCaret) {
+  struct TCase {
+    const char* Name;
+    uint16_t Key;
+    TShiftState Shift;
+    int32_t Par, Offset;      // from
+    int32_t ToPar, ToOffset;  // to
+  };
+  const TCase cases[] = {
+      {"Right", VK_RIGHT, 0, 0, 2, 0, 3},
+      {"Right at the end of a paragraph", VK_RIGHT, 0, 0, 10, 1, 0},
+      {"Left at the start of a paragraph", VK_LEFT, 0, 1, 0, 0, 10},
+      {"Left at the start of the text", VK_LEFT, 0, 0, 0, 0, 0},
+      {"Right at the end of the text", VK_RIGHT, 0, 2, 5, 2, 5},
+      {"Ctrl+Left to the word's start", VK_LEFT, ssCtrl, 0, 9, 0, 7},
+      {"Home", VK_HOME, 0, 0, 5, 0, 0},
+      {"End stops before the mark", VK_END, 0, 0, 5, 0, 10},
+      {"Ctrl+Home", VK_HOME, ssCtrl, 2, 3, 0, 0},
+      {"Ctrl+End", VK_END, ssCtrl, 0, 3, 2, 5},
+      {"Down keeps the column", VK_DOWN, 0, 0, 3, 1, 3},
+      {"Up keeps the column", VK_UP, 0, 1, 4, 0, 4},
+      {"Up on the first line stays", VK_UP, 0, 0, 4, 0, 4},
+      {"Ctrl+Down to the next paragraph", VK_DOWN, ssCtrl, 0, 4, 1, 0},
+      {"Ctrl+Up to the paragraph's start", VK_UP, ssCtrl, 1, 4, 1, 0},
+  };
+  TDoc& doc = Open("abcdef ghi\nsecond line\nthird");
+  Form->DoEnter();
+  for (const TCase& c : cases) {
+    PlaceCaret(doc, c.Par, c.Offset);
+    Press(c.Key, c.Shift);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(c.ToPar, c.ToOffset)) << c.Name;
+    EXPECT_FALSE(doc.HasSelection()) << c.Name;
+  }
+}
+
+TEST_F(KeyboardTest, ShiftExtendsTheSelectionAndAPlainKeyCollapsesIt) {
+  TDoc& doc = Open("abcdef ghi\nsecond line\nthird");
+  PlaceCaret(doc, 0, 2);
+  Press(VK_RIGHT, ssShift);
+  Press(VK_RIGHT, ssShift);
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetSpan().Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(doc.Selection->GetSpan().End.Pos, MakePos(0, 4));
+  EXPECT_FALSE(Form->Flags & dfKeyboardExtend);
+  // Down with Shift extends into the next line at the column.
+  Press(VK_DOWN, ssShift);
+  EXPECT_EQ(doc.Selection->GetSpan().End.Pos, MakePos(1, 4));
+  // Left without Shift goes to the selection's start.
+  Press(VK_LEFT);
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 2));
+}
+
+TEST_F(KeyboardTest, PagingAtTheEndsGoesToTheStorysEnds) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::string("line") + std::to_string(i);
+  TDoc& doc = Open(text, 400, 300);
+  PlaceCaret(doc, 3, 2);
+  ASSERT_EQ(doc.ViewOrigin.Y, 0);
+  Press(VK_PRIOR);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  // A page down moves the view by nine tenths of the window and the caret
+  // with it.
+  PlaceCaret(doc, 0, 2);
+  Press(VK_NEXT);
+  EXPECT_EQ(doc.ViewOrigin.Y, Form->DocAreaHeight * 9 / 10);
+  EXPECT_GT(doc.Caret.Pos.Par, 5);
+  doc.ScrollToY(1 << 30);
+  Press(VK_NEXT);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(39, 6));
+}
+
+TEST_F(KeyboardTest, WalkingWithArrowKeysLeavesOneLastEditPlace) {
+  ClearLastEditTable();
+  RegisterLastEditPositions();
+  TDoc& doc = Open("abcdef ghi\nsecond line");
+  PlaceCaret(doc, 0, 0);
+  for (int i = 0; i < 4; ++i) Press(VK_RIGHT);
+  Press(VK_DOWN);
+  int entries = 0;
+  for (int i = 0; i < LastEditCount; ++i)
+    if (LastEditTable()[i].Doc == doc.Serial) {
+      ++entries;
+      EXPECT_EQ(LastEditTable()[i].Pos.Pos, MakePos(1, 4));
+    }
+  EXPECT_EQ(entries, 1);
+  SetEditPlaceService(nullptr);
+  ClearLastEditTable();
+}
+
+TEST_F(KeyboardTest, LockKeysAreNotedForTheNextCharacter) {
+  Open("abc");
+  Press(VK_CAPITAL);
+  Press(VK_NUMLOCK);
+  EXPECT_TRUE(Form->Flags & dfCapsLockPressed);
+  EXPECT_TRUE(Form->Flags & dfNumLockPressed);
+  Form->TypeChar(u'x');
+  EXPECT_FALSE(Form->Flags & (dfCapsLockPressed | dfNumLockPressed));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "ui/docwindow/split/SplitView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/controls/UiMetrics.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/testing/WindowImage.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+
+namespace {
+
+std::string Lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += (i ? "\n" : "") + std::string("line") + std::to_string(i);
+  return text;
+}
+
+class SplitViewTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    GeneralOptions.FlagsDOff |= 0x02u;
+    SavedBars = GetOptionsHolder()->CurrentBars;
+    GetOptionsHolder()->CurrentBars[2] = 0;
+    ViewOptions.Flags |= vfVerticalSplit;
+    ViewOptions.Flags &= ~(vfDimInactivePane | vfFollowIntoNextPane);
+  }
+  void TearDown() override {
+    GetOptionsHolder()->CurrentBars = SavedBars;
+    TDocWindowTest::TearDown();
+  }
+  TBarSet SavedBars{};
+};
+
+TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing) {
+  TDoc& doc = Open(Lines(40), 604, 300);
+  doc.ScrollToY(120);
+  ToggleSplitView(doc);
+  ASSERT_TRUE(Form->IsSplit());
+  // Side by side at 50 %: (604 - 4) / 2 pixels each, the splitter between.
+  const int32_t t = SplitterPixels();
+  EXPECT_EQ(Form->ActivePaneRect, (TRect{0, 0, (604 - t) / 2, 300}));
+  EXPECT_EQ(Form->SplitterRect, (TRect{(604 - t) / 2, 0, (604 - t) / 2 + t, 300}));
+  EXPECT_EQ(Form->InactivePaneRect, (TRect{(604 - t) / 2 + t, 0, 604, 300}));
+  EXPECT_EQ(Form->DocAreaWidth, (604 - t) / 2);
+  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  // Both views start at the same place; the active one then scrolls alone.
+  EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
+  doc.ScrollToY(300);
+  EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
+  // Switching: the other view comes back, this one is kept.
+  SwitchPane(doc, false);
+  EXPECT_EQ(doc.ViewOrigin.Y, 120);
+  EXPECT_EQ(Form->Split().Inactive.Origin.Y, 300);
+  EXPECT_EQ(Form->Split().Side, 1);
+  EXPECT_EQ(Form->ActivePaneRect.Right, 604);
+  SwitchPane(doc, false);
+  EXPECT_EQ(doc.ViewOrigin.Y, 300);
+  EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
+  // Closing gives the whole window back to the active view.
+  ToggleSplitView(doc);
+  EXPECT_FALSE(Form->IsSplit());
+  EXPECT_EQ(Form->DocAreaWidth, 604);
+  EXPECT_EQ(doc.ViewOrigin.Y, 300);
+  EXPECT_FALSE(Form->InactivePane->Visible());
+}
+
+TEST_F(SplitViewTest, SwappingTwiceRestoresRatioAndSide) {
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  doc.SplitPosition = 3000;
+  Form->Relayout();
+  const TRect active = Form->ActivePaneRect;
+  SwapPanes(doc);
+  EXPECT_EQ(doc.SplitPosition, 7000);
+  EXPECT_EQ(Form->Split().Side, 1);
+  // The panes exchanged places: the active one is as wide as before.
+  EXPECT_EQ(Form->ActivePaneRect.Right - Form->ActivePaneRect.Left, active.Right - active.Left);
+  EXPECT_EQ(Form->ActivePaneRect.Right, 604);
+  SwapPanes(doc);
+  EXPECT_EQ(doc.SplitPosition, 3000);
+  EXPECT_EQ(Form->Split().Side, 0);
+  EXPECT_EQ(Form->ActivePaneRect, active);
+}
+
+TEST_F(SplitViewTest, TheSplitterGivesMultiplesOf50Between20And80Percent) {
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  // The space of both panes is 600 pixels: 6 pixels are one percent.
+  struct TCase {
+    int32_t Offset;
+    int32_t Ratio;
+  };
+  const TCase cases[] = {{0, 5000}, {3, 5050}, {1, 5000}, {2, 5050}, {-60, 4000}, {1000, 8000}, {-1000, 2000}};
+  for (const TCase& c : cases) EXPECT_EQ(SplitRatioForOffset(*Form, c.Offset), c.Ratio) << c.Offset;
+  // A drag with the splitter ends at the ratio of the release.
+  TSVResizer& splitter = *Form->Resizer;
+  splitter.MouseDown(TMouseButton::mbLeft, 0, 2, 10);
+  splitter.MouseMove(0, 2 + 5000, 10);
+  splitter.MouseUp(TMouseButton::mbLeft, 0, 2 + 5000, 10);
+  EXPECT_EQ(doc.SplitPosition, 8000);
+  EXPECT_FALSE(splitter.Dragging);
+}
+
+TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
+  ViewOptions.Flags |= vfDimInactivePane;
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  const TBitmap& picture = *Form->Split().Bitmap;
+  // A point of the first page's margin, in the inactive pane.
+  const TRect& page = GetPage(doc, 0)->Pixels;
+  const TPoint p{Form->InactivePaneRect.Left + page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
+  EXPECT_EQ(picture.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);  // 255 * 10 / 12 = 212
+}
+
+// KST_DOCWINDOW_PICTURE names a file for a picture of a split window (to
+// look at).
+TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
+  const std::string font =
+      "{font=" + std::to_string(FindFontByName(u"Liberation Serif", DEFAULT_CHARSET)->Handle) + "}";
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + font + "Line " + std::to_string(i) + " of the text";
+  ViewOptions.Flags |= vfDimInactivePane;
+  GetOptionsHolder()->CurrentBars[2] = 3;
+  TDoc& doc = Open(text, 604, 300);
+  doc.ScrollToY(150);
+  ToggleSplitView(doc);
+  doc.ScrollToY(0);
+  doc.SetSelection(1, 0, 1, 4, 1);
+  Form->Repaint();
+  Form->InactivePane->Repaint();
+  TBitmap image;
+  GrabWindowImage(*Form, image);
+  ASSERT_EQ(image.Width(), 604);
+  // The inactive pane shows the dimmed desk of its own view.
+  const TRect& pane = Form->InactivePaneRect;
+  EXPECT_EQ(image.Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF,
+            Form->Split().Bitmap->Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF);
+  if (const char* path = std::getenv("KST_DOCWINDOW_PICTURE")) SaveWindowImage(*Form, path);
+}
+
+TEST_F(SplitViewTest, FollowingALinkIntoTheNextPaneKeepsTheSelection) {
+  TDoc& doc = Open(Lines(40), 604, 300);
+  ToggleSplitView(doc);
+  doc.SetSelection(2, 1, 2, 3, 1);
+  FollowIntoNextPane(doc);
+  EXPECT_EQ(Form->Split().Side, 0);  // the option is off
+  ViewOptions.Flags |= vfFollowIntoNextPane;
+  FollowIntoNextPane(doc);
+  EXPECT_EQ(Form->Split().Side, 1);
+  EXPECT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 1));
+  // The pane left behind keeps that selection too.
+  EXPECT_EQ(Form->Split().Inactive.Selection->GetItem(0)->End.Pos, MakePos(2, 3));
+}
+
+TEST_F(SplitViewTest, SplittingInPrintPreviewLeavesThePreviewFirst) {
+  TDoc& doc = Open(Lines(10), 604, 300);
+  doc.SetPrintPreview(true);
+  ASSERT_TRUE(doc.PrintPreview);
+  ToggleSplitView(doc);
+  EXPECT_FALSE(doc.PrintPreview);
+  EXPECT_TRUE(Form->IsSplit());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitViewTest, ActivatingASplitWindowKeepsItsOrientationForTheNextSplit) {
+  // Split one above the other, the active pane below: the next split is
+  // again one above the other (the side says which pane is active, not how
+  // the window is split).
+  ViewOptions.Flags &= ~vfVerticalSplit;
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  SwapPanes(doc);
+  ASSERT_EQ(Form->Split().Side, 1);
+  ViewOptions.Flags |= vfVerticalSplit;
+  ActivateDocWindow(doc);
+  EXPECT_EQ(GetActiveDoc(), &doc);
+  EXPECT_FALSE(ViewOptions.Flags & vfVerticalSplit);
+}
+
+}  // namespace

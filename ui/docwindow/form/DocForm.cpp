@@ -1,0 +1,336 @@
+// The document window: creation, the layout of its controls, focus, the
+// close query and the document's view of the window.
+#include "ui/docwindow/form/DocForm.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/HintWindow.h"
+#include "platform/input/App.h"
+#include "ui/docwindow/split/SplitView.h"
+
+namespace {
+
+// Every document window alive, in the order of creation.
+std::vector<TDocForm*>& Forms() {
+  static std::vector<TDocForm*> forms;
+  return forms;
+}
+
+// The smallest window, pixels at 100 % interface scale.
+constexpr int32_t MinWindowSize = 100;
+
+}  // namespace
+
+// The document's view of its window.
+class TDocFormView : public TDocWindow {
+ public:
+  explicit TDocFormView(TDocForm& form) : Form(form) {}
+  int32_t ClientWidth() override { return Form.DocAreaWidth; }
+  int32_t ClientHeight() override { return Form.DocAreaHeight; }
+  bool IsSplit() override { return Form.IsSplit(); }
+  void CloseSplitView() override {
+    if (Form.IsSplit() && Form.Doc()) ToggleSplitView(*Form.Doc());
+  }
+  void ZoomChanged() override {}
+  void Relayout() override { Form.Relayout(); }
+  void UpdateRulers() override { Form.UpdateRulers(); }
+  void UpdateScrollBars() override { Form.UpdateScrollBars(); }
+  void InvalidateAll() override { Form.Invalidate(); }
+  void ScrollContents(int32_t dx, int32_t dy) override { Form.ScrollContents(dx, dy); }
+  TDoc* SyncScrollPartner(int32_t& offset) override {
+    offset = 0;
+    return nullptr;
+  }
+  TCanvas* PaintCanvas() override { return Form.PaintTarget(); }
+  TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
+  uint32_t StateFlags() override { return Form.Flags; }
+  void Release(bool destroy) override {
+    TDocForm* form = &Form;
+    form->Detach();
+    if (destroy) {
+      delete form;
+    } else {
+      form->Hide();
+      form->TForm::Release();
+    }
+  }
+
+  TDocForm& Form;
+};
+
+TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::make_unique<TDocFormView>(*this)) {
+  Forms().push_back(this);
+  SetFocusable(true);
+  VertScrollBar = new TScrollBarEx(this);
+  VertScrollBar->Vertical = true;
+  VertScrollBar->SmallChange = ScrollLineStep;
+  VertScrollBar->SetFocusable(false);
+  VertScrollBar->TabStop = false;
+  VertScrollBar->SetParent(this);
+  VertScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
+  VertScrollBar->OnThumb = [this](TScrollBarEx* bar) { ThumbTrack(bar->Position); };
+  VertScrollBar->OnRelease = [this](TScrollBarEx*) { ThumbTrackEnd(); };
+  HorzScrollBar = new TScrollBarEx(this);
+  HorzScrollBar->SmallChange = ScrollLineStep;
+  HorzScrollBar->SetFocusable(false);
+  HorzScrollBar->TabStop = false;
+  HorzScrollBar->SetParent(this);
+  HorzScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
+  if (TForm* main = GetMainWindowService().GetMainForm()) {
+    SetParent(main);
+    Align = TAlign::alClient;
+  }
+  ArrangeControls(ClientRect());
+}
+
+TDocForm::~TDocForm() {
+  FDestroying = true;
+  StopAutoScroll();
+  RemoveOverlays();
+  Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
+  if (FDoc) {
+    // The document outlives its window only when the window goes first.
+    if (FDoc->Window == FView.get()) FDoc->Window = nullptr;
+    FDoc = nullptr;
+  }
+}
+
+void TDocForm::Detach() {
+  RemoveOverlays();
+  FDoc = nullptr;
+}
+
+bool TDocForm::CanEdit() const { return !FDestroying && FDoc && FDoc->Window && !GetMainWindowService().Closing(); }
+
+// ---------------------------------------------------------------------------
+// Layout
+
+namespace {
+
+// The scroll-bar switches of the current bar set: bit 0 horizontal, bit 1
+// vertical (both without an options holder).
+uint8_t ScrollBarSwitches() {
+  const TOptionsHolder* holder = GetOptionsHolder();
+  return holder ? holder->CurrentBars[2] : 3;
+}
+
+}  // namespace
+
+TRect TDocForm::ComputeDocArea(const TRect& client) {
+  TRect r = SplitClientRect(client);
+  if (VertScrollBar && VertScrollBar->Visible()) r.Right -= UiMetrics.VScrollWidth;
+  if (HorzScrollBar && HorzScrollBar->Visible()) r.Bottom -= UiMetrics.HScrollHeight;
+  r.Right = std::max(r.Right, r.Left);
+  r.Bottom = std::max(r.Bottom, r.Top);
+  return r;
+}
+
+void TDocForm::ArrangeControls(const TRect& client) {
+  if (!FDoc) return;
+  TDoc& doc = *FDoc;
+  const uint8_t bars = ScrollBarSwitches();
+  const bool wantVert = (bars & 2) != 0;
+  const bool draft = doc.ViewMode != vmPrintLayout;
+  bool horz = (bars & 1) && (draft || doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
+  if (doc.FieldIndex && doc.Mode(mfFieldIndexDirty)) doc.RebuildFieldIndex();
+  // The horizontal bar only when the document is wider than the space.
+  if (horz) {
+    int32_t needed;
+    if (draft) {
+      const TDocWidth& w = doc.ComputeDocWidth();
+      needed = doc.TwipsToPixelsY(w.ContentWidth * 18 / 10 + w.SideMargin);
+    } else {
+      needed = doc.GetMaxPageExtents().WidestPagePx + 2 * PageGap();
+    }
+    VertScrollBar->SetVisible(wantVert);
+    horz = needed > ComputeDocArea(client).Right - ComputeDocArea(client).Left;
+  }
+  TRect inactive{}, splitter{};
+  ActivePaneRect = SplitClientRect(client, &inactive, &splitter);
+  InactivePaneRect = inactive;
+  SplitterRect = splitter;
+  const TRect& pane = ActivePaneRect;
+  const int32_t vw = UiMetrics.VScrollWidth, hh = UiMetrics.HScrollHeight;
+  HorzScrollBar->SetVisible(horz);
+  if (horz) {
+    const int32_t length = std::max(pane.Right - pane.Left - (wantVert ? vw : 0), 0);
+    HorzScrollBar->SetBounds(pane.Left, pane.Bottom - hh, length, hh);
+    HorzScrollBar->UpdateLayout(length);
+  }
+  VertScrollBar->SetVisible(wantVert);
+  if (wantVert) {
+    VertScrollBar->WantedParts = sbBasicParts | (horz ? 0x80 : 0);
+    const int32_t length = std::max(pane.Bottom - pane.Top, 0);
+    VertScrollBar->SetBounds(pane.Right - vw, pane.Top, vw, length);
+    VertScrollBar->UpdateLayout(horz ? length - hh : length);
+  }
+  LayOutSplitControls(*this);
+  DocArea = ComputeDocArea(client);
+  DocAreaWidth = DocArea.Right - DocArea.Left;
+  DocAreaHeight = DocArea.Bottom - DocArea.Top;
+  UpdateScrollPages();
+}
+
+void TDocForm::Relayout() {
+  if (!FDoc) return;
+  ArrangeControls(ClientRect());
+  FDoc->PushModeOff(mfInterfaceRefresh);
+  FDoc->SetZoom(FDoc->Zoom);
+  FDoc->PopMode();
+  RecreateCaret();
+}
+
+void TDocForm::SetViewSize(int32_t width, int32_t height) {
+  DocArea = TRect{0, 0, width, height};
+  DocAreaWidth = width;
+  DocAreaHeight = height;
+}
+
+bool TDocForm::ClipToDocArea(TRect& r) const {
+  r = TRect{std::max(r.Left, DocArea.Left), std::max(r.Top, DocArea.Top), std::min(r.Right, DocArea.Right),
+            std::min(r.Bottom, DocArea.Bottom)};
+  return r.Left < r.Right && r.Top < r.Bottom;
+}
+
+void TDocForm::UpdateScrollPages() {
+  if (VertScrollBar->Page != DocAreaHeight) {
+    VertScrollBar->Page = DocAreaHeight;
+    VertScrollBar->ApplyRange();
+  }
+  if (HorzScrollBar->Page != DocAreaWidth) {
+    HorzScrollBar->Page = DocAreaWidth;
+    HorzScrollBar->ApplyRange();
+  }
+}
+
+void TDocForm::UpdateScrollBars() {
+  if (!FDoc) return;
+  const TViewGeometry& g = FDoc->GetGeometry();
+  const uint32_t saved = Flags & dfSettingScrollBars;
+  Flags |= dfSettingScrollBars;
+  VertScrollBar->Min = 0;
+  VertScrollBar->Max = std::max(g.VScrollMax - 1, 0);
+  VertScrollBar->Page = DocAreaHeight;
+  VertScrollBar->LargeChange = std::max(g.VScrollPage, 1);
+  VertScrollBar->ApplyRange();
+  VertScrollBar->SetPosition(FDoc->ViewOrigin.Y);
+  HorzScrollBar->Min = 0;
+  HorzScrollBar->Max = std::max(g.HScrollMax - 1, 0);
+  HorzScrollBar->Page = DocAreaWidth;
+  HorzScrollBar->LargeChange = std::max(g.HScrollPage, 1);
+  HorzScrollBar->ApplyRange();
+  HorzScrollBar->SetPosition(FDoc->ViewOrigin.X);
+  Flags = (Flags & ~dfSettingScrollBars) | saved;
+}
+
+void TDocForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  // The smallest window (scaled with the interface).
+  const int32_t least = ScaleByDpi(MinWindowSize);
+  TCommandForm::SetBounds(left, top, std::max(width, least), std::max(height, least));
+}
+
+void TDocForm::Resize() {
+  TCommandForm::Resize();
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  ArrangeControls(ClientRect());
+  doc.UpdateCaretPixelPos();
+  doc.PushModeOn(mfKeepScrollState);
+  if (doc.ViewMode == vmDraftWrapped) {
+    // The lines break again for the new width.
+    doc.SetMode(mfDocWidthComputed, false);
+    doc.PushModeOn(mfNoWindowUpdate);
+    GetDocViewService().DropLinesAndPages(doc);
+    GetDocViewService().RelocateCaret(doc);
+    doc.PopMode();
+    doc.PopMode();
+    doc.ArrangePages();
+    Invalidate();
+  } else {
+    doc.SetZoom(doc.Zoom);
+    doc.PopMode();
+    Invalidate();
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+// ---------------------------------------------------------------------------
+// Focus, messages and closing
+
+void TDocForm::DoEnter() {
+  TCommandForm::DoEnter();
+  HasFocus = true;
+  if (!CanEdit()) return;
+  if (WantsCaret()) RecreateCaret();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDocForm::DoExit() {
+  TCommandForm::DoExit();
+  HasFocus = false;
+  HideDocCaret();
+  DestroyCaret();
+  if (!(Flags & dfOleDragSource))
+    Flags &= ~(dfTextDrag | dfDragCopies | dfOleDragIn | dfSelecting | dfPictureResize | dfBorderDrag |
+               dfMiddleScrolling | dfLinkClickWaits | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag);
+  if (MouseCapture()) SetMouseCapture(false);
+  RemoveOverlays();
+}
+
+bool TDocForm::CloseQuery() {
+  if (!TCommandForm::CloseQuery()) return false;
+  // A modified document is handed to its dispatcher, which asks; without
+  // one the window closes.
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups and the factory
+
+TDocForm* DocFormOf(const TDoc* doc) {
+  if (!doc) return nullptr;
+  for (TDocForm* form : Forms())
+    if (form->Doc() == doc) return form;
+  return nullptr;
+}
+
+TDocForm* GetActiveDocForm() { return DocFormOf(GetActiveDoc()); }
+
+TDoc* FindDocumentBySerial(int32_t serial) {
+  auto& forms = Forms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if ((*it)->Doc() && (*it)->Doc()->Serial == serial) return (*it)->Doc();
+  return nullptr;
+}
+
+void ActivateDocWindow(TDoc& doc) {
+  TDocForm* form = DocFormOf(&doc);
+  if (!form) return;
+  if (form->WindowState() == TWindowState::wsMinimized) form->SetWindowState(TWindowState::wsNormal);
+  TDoc* previous = GetActiveDoc();
+  if (previous && previous != &doc) previous->CancelRangePreview();
+  form->Show();
+  form->BringToFront();
+  SetActiveDoc(&doc);
+  if (form->IsSplit()) {
+    // The next split starts the way this one is split.
+    if (form->Split().Orientation == 1)
+      ViewOptions.Flags |= vfVerticalSplit;
+    else
+      ViewOptions.Flags &= ~vfVerticalSplit;
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+void RegisterDocWindowFactory() {
+  SetDocWindowFactory([](TDoc& doc) -> TDocWindow* { return &(new TDocForm(doc))->View(); });
+}

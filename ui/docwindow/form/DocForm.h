@@ -1,0 +1,229 @@
+// The window of one open document: the document area in which the pages are
+// painted, its two scroll bars and, while split view is on, the inactive pane
+// and the splitter.  The document creates its window through the window
+// factory (RegisterDocWindowFactory) and the window points back to it; the
+// document's view of the window (TDocWindow) is a small adapter the form
+// owns.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/forms/BaseForms.h"
+#include "platform/base/Types.h"
+
+class TDoc;
+class TDocWindow;
+class TScrollBarEx;
+class TBitmap;
+class TCanvas;
+class TSVInactivePane;
+class TSVResizer;
+class THintWindow;
+struct TSplitViewState;
+struct TDocHitInfo;
+struct TCaretPos;
+
+// Bits of the window flag word (TDocForm::Flags).
+enum : uint32_t {
+  dfTextDrag = 0x1,
+  dfDragCopies = 0x2,
+  dfOleDragIn = 0x4,
+  dfOleDragSource = 0x8,
+  dfDragAnnounced = 0x10,
+  dfSelecting = 0x20,
+  dfKeyboardExtend = 0x40,
+  dfBlockSelecting = 0x80,
+  dfClickInSelection = 0x100,
+  dfPictureResize = 0x200,
+  dfBorderDrag = 0x400,
+  dfCaretWanted = 0x800,
+  dfCaretShown = 0x1000,
+  dfCaretImage = 0x2000,
+  dfSettingScrollBars = 0x4000,
+  dfThumbHint = 0x8000,
+  dfPanning = 0x10000,
+  dfMiddleScrolling = 0x40000,
+  dfLinkClickWaits = 0x80000,
+  dfCapsLockPressed = 0x100000,
+  dfNumLockPressed = 0x200000,
+  dfKeyboardMenu = 0x400000,
+  dfKeyboardState = 0x800000,
+  dfShapeMove = 0x1000000,
+  dfShapeResize = 0x2000000,
+  dfAnchorDrag = 0x4000000,
+  dfVertexDrag = 0x8000000,
+  dfScrollOriginDrawn = 0x10000000,
+};
+// A pointer operation runs when any of these is set.
+constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
+                                         dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
+
+// The step of the scroll bars' arrows, pixels.
+constexpr int32_t ScrollLineStep = 16;
+
+class TDocForm : public TCommandForm {
+ public:
+  // Made by the document's constructor through the window factory: not shown.
+  explicit TDocForm(TDoc& doc);
+  ~TDocForm() override;
+  const char* ClassName() const override { return "TDocForm"; }
+
+  // The document shown; nil once the document let go of its window.
+  TDoc* Doc() const { return FDoc; }
+  // The document's view of this window.
+  TDocWindow& View() { return *FView; }
+
+  // The program is not terminating, the form is not being destroyed and it
+  // still has its document.
+  bool CanEdit() const;
+
+  // ---- Layout
+  // Lays the controls out for a client rectangle.
+  void ArrangeControls(const TRect& client);
+  // ArrangeControls for the current client rectangle, the document's own
+  // zoom applied again, the caret made again.
+  void Relayout();
+  // The active pane without rulers and scroll bars.
+  TRect ComputeDocArea(const TRect& client);
+  // The active pane of a client rectangle; with split view also the inactive
+  // pane and the splitter (empty otherwise).
+  TRect SplitClientRect(const TRect& client, TRect* inactive = nullptr, TRect* splitter = nullptr) const;
+  // The document is rendered into a bitmap of that size instead of a window.
+  void SetViewSize(int32_t width, int32_t height);
+  // Intersects r with the document area; false when they do not meet.
+  bool ClipToDocArea(TRect& r) const;
+  void UpdateScrollPages();
+  // Takes the document's scroll ranges and origin into the bars.
+  void UpdateScrollBars();
+  void UpdateRulers() {}
+
+  // ---- Coordinates
+  TPoint ClientToDoc(TPoint p) const;
+  TPoint DocToClient(TPoint p) const;
+
+  // ---- Painting and scrolling
+  void Paint() override;
+  void ScrollContents(int32_t dx, int32_t dy);
+  // A scroll bar moved by the user.
+  void ScrollBarScroll(TScrollBarEx* bar);
+  // The wheel: modifiers 1 Shift, 4 Ctrl (Alt not included), the absolute
+  // distance, the lines per notch (-1 pages) and the direction (-1 up).
+  void DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesPerNotch, int32_t direction);
+  bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+
+  // Automatic scrolling while a drag runs past the document area: the
+  // mouse-move handling reports the pointer (client pixels) and the keys to
+  // send with the simulated moves; timer 3 scrolls.
+  void StartAutoScroll(TPoint pointer, TShiftState keys);
+  void StopAutoScroll();
+  // One tick of timer 3.
+  void AutoScrollStep();
+  // The remembered pointer, keys and the tick of the last pointer move.
+  TPoint AutoScrollPoint{};
+  TShiftState AutoScrollKeys = 0;
+  uint32_t AutoScrollTick = 0;
+  bool AutoScrolling = false;
+
+  // ---- The page hint while the vertical thumb is dragged
+  // (painting/ThumbHint.cpp).
+  void ThumbTrack(int32_t position);
+  void ThumbTrackEnd();
+  int32_t ThumbHintPage = static_cast<int32_t>(0x80000000);
+  std::string ThumbHintShown;
+  int32_t ThumbHintWidth = 0;
+  std::unique_ptr<THintWindow> ThumbHintWindow;
+
+  // ---- Caret
+  bool WantsCaret() const;
+  bool RequestShowCaret();
+  void ShowCaretNow();
+  void HideDocCaret();
+  void RecreateCaret();
+  // Removes every inverted overlay (the caret image among them).
+  void RemoveOverlays();
+
+  // ---- Hit testing (hittest/HitTest.cpp)
+  bool HitTest(int32_t x, int32_t y, TDocHitInfo& info);
+
+  // ---- Keyboard and typing (keyboard/, typing/)
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void TextInput(std::u16string_view text) override;
+  // Types one character (a code point) at the caret.
+  void TypeChar(uint32_t ch);
+  // Inserts the character of a code ("X" alone: Alt+X at the caret).
+  void InsertCharByCode(const std::string& code);
+
+  // ---- Split view (split/SplitView.cpp)
+  bool IsSplit() const;
+  TSplitViewState& Split();
+  // Where a paint copies its picture: the window, or the inactive pane's
+  // bitmap while that is rendered.
+  TCanvas* PaintTarget();
+
+  // ---- Window events
+  void DoEnter() override;
+  void DoExit() override;
+  // Raises the size to the smallest window first.
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void Resize() override;
+  void WndProc(TMessage& msg) override;
+  bool CloseQuery() override;
+
+  // The window flag word.
+  uint32_t Flags = 0;
+  // Client pixels: the document area and the panes.
+  TRect DocArea{};
+  int32_t DocAreaWidth = 0;
+  int32_t DocAreaHeight = 0;
+  TRect ActivePaneRect{};
+  TRect InactivePaneRect{};
+  TRect SplitterRect{};
+  TRect HoverRect{};
+  // The keyboard navigation column (0x80000000 none).
+  int32_t NavigationColumn = static_cast<int32_t>(0x80000000);
+  TScrollBarEx* VertScrollBar = nullptr;
+  TScrollBarEx* HorzScrollBar = nullptr;
+  TSVInactivePane* InactivePane = nullptr;
+  TSVResizer* Resizer = nullptr;
+  // While the inactive pane is rendered: the bitmap the paint goes to.
+  TBitmap* RenderTarget = nullptr;
+  // True while the form has the keyboard focus (kept here so that a window
+  // without a screen can be told it).
+  bool HasFocus = false;
+
+ private:
+  friend class TDocFormView;
+  void Detach();
+  // The caret's target one line down (up) at the navigation column, and a
+  // page down (up); false when there is none.
+  bool VerticalTarget(bool down, TCaretPos& target);
+  bool PagingTarget(bool down, TCaretPos& target);
+  TDoc* FDoc;
+  std::unique_ptr<TDocWindow> FView;
+  std::unique_ptr<TSplitViewState> FSplit;
+  bool FDestroying = false;
+};
+
+// The text of the page hint for a page: "Page %d" in print layout, then
+// the path of headings at the middle of the view (middleY, document
+// pixels), one a line ("\r" between lines); empty when there is nothing to
+// show.
+std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY);
+
+// The window of the active document; nil without one.
+TDocForm* GetActiveDocForm();
+// The window of a document; nil when it has none of this kind.
+TDocForm* DocFormOf(const TDoc* doc);
+// The open document with that serial number (one that has a window); nil
+// when none.
+TDoc* FindDocumentBySerial(int32_t serial);
+
+// Brings the document's window to the front and makes it the active
+// document's (the view option of a vertical split follows its split side).
+void ActivateDocWindow(TDoc& doc);
+
+// Registers the window factory: every document made with a window gets a
+// TDocForm.
+void RegisterDocWindowFactory();

@@ -1,0 +1,302 @@
+// What lies under a point of the document window.  The test reads only: it
+// never changes the text, the selection or the view.
+#include <algorithm>
+#include <cstdlib>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/objects/LineObjectServices.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/Memory.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+bool Inside(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
+
+TRect Offset(const TRect& r, TPoint by) { return TRect{r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y}; }
+
+TRect Inflate(const TRect& r, int32_t dx, int32_t dy) {
+  return TRect{r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+}
+
+// The document-pixel rectangle of a box.
+TRect DocRect(const TBox& box) {
+  const TPoint o = box.GetDocPixelOrigin();
+  return TRect{o.X, o.Y, o.X + box.Pixels.Right - box.Pixels.Left, o.Y + box.Pixels.Bottom - box.Pixels.Top};
+}
+
+// Characters that do not count as text: the marks that end paragraphs,
+// cells, rows and sections.
+bool IsNonTextChar(char16_t c) { return c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd; }
+
+// The shape of an inline-object character.
+TShape* InlineShapeAt(TPar& par, int32_t index) {
+  if (index < 0 || index >= par.CharCount || par.GetChar(index) != chShape) return nullptr;
+  const int32_t at = par.CharToOffset(index);
+  const TMemory& text = *par.Text;
+  if (at < 0 || at + InlineCodeSize > text.Length()) return nullptr;
+  const uint8_t* p = text.Data() + at;
+  if (!IsCodeAt(p) || CodeAt(p) != icShape) return nullptr;
+  return TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+}
+
+bool IsSelectedShape(TDoc& doc, const TShape* shape) {
+  const auto& selected = doc.GetGeometry().SelectedShapes;
+  return std::find(selected.begin(), selected.end(), shape) != selected.end();
+}
+
+}  // namespace
+
+bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
+  info = TDocHitInfo{};
+  info.Caret.Pos.Par = HitNone;
+  info.Caret.Page = -1;
+  if (!FDoc) return false;
+  TDoc& doc = *FDoc;
+  const bool keyboardMenu = (Flags & dfKeyboardMenu) != 0;
+  const bool print = doc.ViewMode == vmPrintLayout;
+  const bool preview = doc.PrintPreview != 0;
+  const TPoint d = ClientToDoc(TPoint{x, y});
+
+  // 1. The page under the point.
+  TPage* page = nullptr;
+  int32_t pageIndex = -1;
+  if (keyboardMenu) {
+    pageIndex = doc.Caret.Page;
+    page = GetPage(doc, pageIndex);
+  } else {
+    const int32_t count = GetPageCount(doc);
+    const int32_t first = std::max(doc.GetFirstVisiblePage() - 1, 0);
+    const int32_t last = std::min(doc.GetLastVisiblePage() + 1, count - 1);
+    for (int32_t i = first; i <= last; ++i) {
+      TPage* p = GetPage(doc, i);
+      if (!p) break;
+      const TRect& r = p->Pixels;
+      if (print && !preview) {
+        const int32_t strip = r.Top <= 10 ? 10 : 5;
+        if (d.X >= r.Left && d.X < r.Right && d.Y >= r.Top - strip && d.Y < r.Top + 1) {
+          info.OnPageTop = true;
+          break;
+        }
+      }
+      const bool inside = print ? Inside(r, d.X, d.Y) : (d.Y >= r.Top && d.Y < r.Bottom);
+      if (inside) {
+        page = p;
+        pageIndex = i;
+        break;
+      }
+    }
+    if (!page && !print && count > 0 && !info.OnPageTop) {
+      const TPage* firstPage = GetPage(doc, 0);
+      pageIndex = firstPage && d.Y >= firstPage->Pixels.Top ? count - 1 : 0;
+      page = GetPage(doc, pageIndex);
+    }
+  }
+  info.Caret.Page = page ? pageIndex : -1;
+  if (!page) return info.OutsideSpotlight = doc.IsSpotlightOn();
+
+  // 2. Floating shapes, topmost first; the frame of a selected shape.
+  const TPoint pageOrigin{page->Pixels.Left, page->Pixels.Top};
+  bool frameHit = false;
+  if (page->Shapes && !keyboardMenu) {
+    for (int i = page->Shapes->Count() - 1; i >= 0; --i) {
+      TShape* shape = static_cast<TShape*>(page->Shapes->Items(i));
+      if (!shape) continue;
+      const TRect r = Offset(shape->GetPixelRect(), pageOrigin);
+      if (!Inside(r, d.X, d.Y)) continue;
+      info.Shape = shape;
+      if (IsSelectedShape(doc, shape)) frameHit = !Inside(Inflate(r, -HitEdgeTolerance, -HitEdgeTolerance), d.X, d.Y);
+      break;
+    }
+  }
+
+  // 3. The boxes: the innermost under the point and the one whose lines
+  // hold the text position (headers and footers only while edited).
+  const TPoint local{d.X - pageOrigin.X, d.Y - pageOrigin.Y};
+  TBox* lineBox = nullptr;
+  if (!keyboardMenu) {
+    const TAreaSet areas = doc.EditedHeaderFooter ? AreaBit(akHeaderFooter) : asMainAndNotes;
+    info.Box = FindNearestBox(*page, local.X, local.Y, 0, true);
+    lineBox = FindNearestBox(*page, local.X, local.Y, areas, false);
+    if (info.Box && lineBox && info.Box != lineBox && !info.Box->HasAncestor(lineBox)) info.Box = lineBox;
+    info.LineBox = lineBox;
+  }
+
+  // 4. Cells and tables.
+  if (info.Box) {
+    TBox* cell = info.Box->GetCellBox();
+    info.Cell = cell;
+    if (cell) {
+      const TRect c = DocRect(*cell);
+      if (cell->IsCellSelected() && Inside(c, d.X, d.Y)) info.InSelection = true;
+      const int32_t strip = ScaleByDpi(HitSelectionStrip);
+      const int32_t inset = ScaleByDpi(HitBorderOffset);
+      info.OnCellStrip = d.X >= c.Left + inset && d.X < c.Left + inset + strip && d.Y >= c.Top && d.Y < c.Bottom;
+      info.OnColumnStrip = (cell->Flags & bfFirstRow) && d.Y >= c.Top + inset && d.Y < c.Top + inset + strip &&
+                           d.X >= c.Left && d.X < c.Right;
+    }
+    if (TBox* table = info.Box->GetTableBox()) {
+      const TRect t = DocRect(*table);
+      if (d.X >= t.Left - ScaleByDpi(HitTableMarginX) && d.X < t.Right + ScaleByDpi(HitTableMarginX)) {
+        info.Table = table;
+        if (print) {
+          const TTableBox& tb = static_cast<const TTableBox&>(*table);
+          const TPoint o{t.Left, t.Top};
+          if (Inside(Offset(tb.MoveHandle, o), d.X, d.Y)) {
+            info.OnTableMoveHandle = true;
+            info.DragOffset = TPoint{d.X - t.Left, d.Y - t.Top};
+          } else if (Inside(Offset(tb.SizeHandle, o), d.X, d.Y)) {
+            info.OnTableResizeHandle = true;
+            info.DragOffset = TPoint{d.X - t.Right, d.Y - t.Bottom};
+          }
+        }
+      }
+    }
+  }
+
+  // 5. The line under the point.
+  TLine* line = nullptr;
+  TPoint origin{};
+  if (keyboardMenu) {
+    if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < doc.ParCount()) {
+      TPar& par = *doc.GetPar(doc.Caret.Pos.Par);
+      if (par.Lines && doc.Caret.Line >= 0 && doc.Caret.Line < par.Lines->Count())
+        line = static_cast<TLine*>(par.Lines->Items(doc.Caret.Line));
+    }
+  } else if (lineBox && lineBox->LineCount() > 0) {
+    origin = GetDocViewService().LineBoxOrigin(doc, *lineBox->Line(0));
+    line = lineBox->Line(0);
+    for (int i = lineBox->LineCount() - 1; i >= 0; --i) {
+      TLine* l = lineBox->Line(i);
+      if (origin.Y + doc.TwipsToPixelsY(l->Y) <= d.Y) {
+        line = l;
+        break;
+      }
+    }
+  }
+  if (line && line->Box) origin = GetDocViewService().LineBoxOrigin(doc, *line);
+  if (!line || !line->Par) return info.OutsideSpotlight = doc.IsSpotlightOn();
+
+  TPar& par = *line->Par;
+  const int32_t parIndex = par.GetIndex();
+  info.Caret.Pos.Par = parIndex;
+  info.Caret.Line = line->Index;
+  if (!page) info.Caret.Page = -1;
+
+  // 6. The place along the line.
+  auto xAt = [&](int32_t k) { return origin.X + doc.TwipsToPixelsX(line->XBefore(k)); };
+  const int32_t count = line->Count;
+  const bool endsPar = count > 0 && IsNonTextChar(par.GetChar(line->FirstChar + count - 1));
+  const int32_t lastBoundary = endsPar ? count - 1 : count;
+  const int32_t start = xAt(0), end = xAt(lastBoundary);
+  info.XInLine = d.X - origin.X;
+  int32_t target = d.X;
+  info.InLineWidth = true;
+  if (keyboardMenu) {
+    target = xAt(std::clamp(doc.Caret.Pos.Offset - line->FirstChar, 0, lastBoundary));
+  } else if (d.X > end) {
+    target = end;
+    info.InLineWidth = false;
+  } else if (d.X < start) {
+    const int32_t threshold = ScaleByDpi(line->HasListLabel() ? HitMarginThresholdLabel : HitMarginThreshold);
+    if (d.X < start - threshold) info.BesideLine = true;
+    target = start;
+    info.InLineWidth = false;
+  }
+  const int32_t lineTop = origin.Y + doc.TwipsToPixelsY(line->Y);
+  info.InLineHeight = d.Y >= lineTop && d.Y < lineTop + std::max(doc.TwipsToPixelsY(line->Height), 1);
+
+  // 7. The characters: the walk ends at the first boundary at or right of
+  // the target.
+  int32_t k = 0;
+  while (k < lastBoundary && xAt(k) < target) ++k;
+  int32_t caretK = k;
+  if (k > 0 && xAt(k) > target && target - xAt(k - 1) < xAt(k) - target) caretK = k - 1;
+  int32_t objectK = (k > 0 && xAt(k) > target) ? k - 1 : k;
+  objectK = std::clamp(objectK, 0, std::max(count - 1, 0));
+  info.Caret.Pos.Offset = line->FirstChar + caretK;
+  info.ObjectPos = info.Caret;
+  info.ObjectPos.Pos.Offset = line->FirstChar + objectK;
+  info.CharPos = info.Caret;
+  const int32_t charK = k > 0 ? k - 1 : 0;
+  info.CharPos.Pos.Offset = line->FirstChar + charK;
+  if (line->FirstChar + charK < par.CharCount && IsNonTextChar(par.GetChar(line->FirstChar + charK)))
+    info.CharPos.Pos.Offset = HitNone;
+  if (keyboardMenu) {
+    info.ObjectPos = doc.Caret;
+    info.InSelection = doc.HasSelection();
+  } else if (info.InLineHeight && info.InLineWidth && doc.HasSelection() && doc.IsPosInSelection(info.ObjectPos.Pos)) {
+    info.InSelection = true;
+  }
+
+  // Web addresses.
+  doc.GetUrlAt(info.Caret.Pos, info.WebAddress);
+  const int32_t urlStart = info.WebAddress.Start.Pos.Offset;
+  info.OnWebAddress = info.InLineHeight && info.InLineWidth && info.WebAddress.Length > 0 &&
+                      info.Caret.Pos.Offset > urlStart && info.Caret.Pos.Offset < urlStart + info.WebAddress.Length;
+
+  // Inline objects and their handles.
+  if (info.InLineHeight && info.InLineWidth && (keyboardMenu || xAt(objectK) <= target)) {
+    if (TShape* shape = InlineShapeAt(par, info.ObjectPos.Pos.Offset)) {
+      info.OnInlineObject = true;
+      info.InlineObject = shape;
+      TInlineShapeMetrics m;
+      shape->GetLineMetrics(m);
+      const int32_t height = doc.TwipsToPixelsY(m.Height * std::max(m.ScaleY, 1) / 100);
+      const int32_t baseline = lineTop + doc.TwipsToPixelsY(line->Ascent);
+      TRect r{xAt(objectK), baseline - height, xAt(objectK + 1), baseline};
+      const TRect client = TRect{DocToClient({r.Left, r.Top}).X, DocToClient({r.Left, r.Top}).Y,
+                                 DocToClient({r.Right, r.Bottom}).X, DocToClient({r.Right, r.Bottom}).Y};
+      info.InlineObjectRect = client;
+      const TTextRange span = doc.Selection->GetSpan();
+      const bool onlyIt = doc.Selection->Count() == 1 && span.Start.Pos.Par == parIndex &&
+                          span.Start.Pos.Offset == info.ObjectPos.Pos.Offset && span.End.Pos.Par == parIndex &&
+                          span.End.Pos.Offset == info.ObjectPos.Pos.Offset + 1;
+      if (info.InSelection && onlyIt && !shape->IsHorizontalRule() && !keyboardMenu) {
+        const int32_t half = ScaleByDpi(HitInlineHandleSize);
+        const int32_t cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+        const TPoint handles[8] = {{r.Left, r.Top}, {cx, r.Top},        {r.Right, r.Top}, {r.Left, cy},
+                                   {r.Right, cy},   {r.Left, r.Bottom}, {cx, r.Bottom},   {r.Right, r.Bottom}};
+        int32_t best = INT32_MAX;
+        for (int i = 0; i < 8; ++i) {
+          const TPoint h = handles[i];
+          if (std::abs(d.X - h.X) > half || std::abs(d.Y - h.Y) > half) continue;
+          const int32_t distance = std::abs(d.X - h.X) + std::abs(d.Y - h.Y);
+          if (distance <= best) {
+            best = distance;
+            info.InlineHandle = static_cast<uint8_t>(i + 1);
+          }
+        }
+      }
+    }
+  }
+
+  // Headings of the main story outside tables.
+  if (doc.GetStoryOfPar(parIndex) == stMain && !doc.IsTablePar(parIndex) &&
+      ParFormatGetProp(par.Format, ppOutlineLevel) != 9 &&
+      ParFormatGetProp(par.Format, ppOutlineLevel) != UndefinedProp)
+    info.Heading = &par;
+
+  // A floating shape behind the text (or a wrap polygon) counts only when
+  // its frame was hit.
+  if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit) info.Shape = nullptr;
+
+  // Spotlight: the point lies outside the lit text.
+  if (doc.IsSpotlightOn()) {
+    TTextRange lit{};
+    doc.GetSpotlightRange(lit);
+    info.OutsideSpotlight = !(info.Caret.Page >= 0 && info.InLineHeight && PosInRangeInclusive(info.Caret.Pos, lit));
+  }
+  return info.OutsideSpotlight;
+}

@@ -1,0 +1,274 @@
+// The keyboard side of the document window: the movement keys move the
+// caret (Shift extends the selection), Caps Lock and Num Lock are noted for
+// the next typed character.
+#include <algorithm>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/seams/MainWindowService.h"
+#include "platform/input/Keys.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
+
+bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
+
+bool IsModifierKey(uint16_t key) { return key >= VK_SHIFT && key <= VK_MENU; }
+
+TLine* CaretLine(TDoc& doc) {
+  const int32_t par = doc.Caret.Pos.Par;
+  if (par < 0 || par >= doc.ParCount()) return nullptr;
+  TPar& p = *doc.GetPar(par);
+  if (!p.Lines || p.Lines->Count() == 0) return nullptr;
+  const int32_t index = std::clamp(doc.Caret.Line, 0, p.Lines->Count() - 1);
+  return static_cast<TLine*>(p.Lines->Items(index));
+}
+
+// The last caret position of a paragraph in move mode: before its mark.
+int32_t LastOffset(TDoc& doc, int32_t par) { return std::max(doc.GetParLength(par) - 1, 0); }
+
+// The end of a line: behind its last character, before a final break or
+// mark.
+int32_t LineEnd(TDoc& doc, const TLine& line) {
+  int32_t end = line.FirstChar + line.Count;
+  if (line.Count > 0) {
+    const char16_t last = doc.GetParChar(line.Par->GetIndex(), end - 1);
+    if (line.EndsWithBreak() || last == chParMark || last == chCellEnd || last == chRowEnd || last == chSectionBreak)
+      --end;
+  }
+  return std::max(end, line.FirstChar);
+}
+
+}  // namespace
+
+void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
+  TCommandForm::KeyDown(key, shift);
+  if (!key || !CanEdit()) return;
+  TDoc& doc = *FDoc;
+  const bool alt = (shift & ssAlt) != 0, ctrl = (shift & ssCtrl) != 0;
+  if (key == VK_CAPITAL) {
+    Flags |= dfCapsLockPressed;
+    return;
+  }
+  if (key == VK_NUMLOCK) {
+    Flags |= dfNumLockPressed;
+    return;
+  }
+  if (IsModifierKey(key)) return;
+  // The column of vertical movement lives from the first vertical key to
+  // the next other key.
+  const bool vertical = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+  if (alt || !vertical) {
+    NavigationColumn = NoColumn;
+    HoverRect = TRect{};
+  }
+  if (!IsMovementKey(key)) return;
+  // Paging and arrow keys move the caret's last-edit place with them.
+  if (!alt && key != VK_HOME && key != VK_END) doc.ForgetEditPosition(doc.Caret);
+  if (alt) return;
+  const bool extend = (shift & ssShift) != 0;
+  if (extend)
+    Flags |= dfKeyboardExtend;
+  else
+    Flags &= ~dfKeyboardExtend;
+  if (vertical && NavigationColumn == NoColumn) NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
+  // In move mode a selection first gives way to its start or end.
+  if (doc.HasSelection() && !extend) {
+    const TTextRange span = doc.Selection->GetSpan();
+    const bool toStart = key == VK_PRIOR || key == VK_HOME || key == VK_LEFT || key == VK_UP;
+    if (key == VK_LEFT || key == VK_RIGHT) {
+      TCaretPos target = toStart ? span.Start : span.End;
+      target.Line = toStart ? LineNotLocated : 0;
+      doc.MoveCaretTo(target, 1, key);
+      key = 0;
+      Flags &= ~dfKeyboardExtend;
+      RecreateCaret();
+      Invalidate();
+      return;
+    }
+    TCaretPos at = toStart ? span.Start : span.End;
+    doc.LocateLine(at, !toStart);
+    doc.SetCaret(at, 5);
+  }
+
+  TCaretPos target = doc.Caret;
+  bool moves = true;
+  TTextRange story{};
+  doc.GetStoryRange(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
+  const TLine* line = CaretLine(doc);
+  switch (key) {
+    case VK_HOME:
+      if (ctrl) {
+        target.Pos = story.Start.Pos;
+        target.Line = 0;
+      } else if (line) {
+        target.Pos.Offset = line->FirstChar;
+        target.Line = line->Index;
+      }
+      break;
+    case VK_END:
+      if (ctrl) {
+        const int32_t last = story.End.Pos.Par;
+        target.Pos = MakePos(last, extend ? doc.GetParLength(last) : LastOffset(doc, last));
+        target.Line = LineNotLocated;
+      } else if (line) {
+        target.Pos.Offset = LineEnd(doc, *line);
+        target.Line = line->Index;
+      }
+      break;
+    case VK_LEFT:
+      if (ctrl) {
+        doc.GetPrevWordStart(doc.Caret.Pos, target.Pos);
+      } else if (target.Pos.Offset > 0) {
+        --target.Pos.Offset;
+      } else {
+        int32_t par = target.Pos.Par - 1;
+        while (par >= story.Start.Pos.Par && !extend && doc.IsParHidden(par)) --par;
+        if (par < story.Start.Pos.Par)
+          moves = false;
+        else
+          target.Pos = MakePos(par, LastOffset(doc, par));
+      }
+      target.Line = LineNotLocated;
+      break;
+    case VK_RIGHT:
+      if (ctrl) {
+        doc.GetNextWordStart(doc.Caret.Pos, target.Pos);
+      } else if (target.Pos.Offset < (extend ? doc.GetParLength(target.Pos.Par) : LastOffset(doc, target.Pos.Par))) {
+        ++target.Pos.Offset;
+      } else {
+        int32_t par = target.Pos.Par + 1;
+        while (par <= story.End.Pos.Par && !extend && doc.IsParHidden(par)) ++par;
+        if (par > story.End.Pos.Par)
+          moves = false;
+        else
+          target.Pos = MakePos(par, extend ? 1 : 0);
+      }
+      target.Line = LineNotLocated;
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      moves = !ctrl ? VerticalTarget(key == VK_DOWN, target) : false;
+      if (ctrl) {
+        // Paragraph by paragraph.
+        const int32_t par = target.Pos.Par;
+        if (key == VK_UP) {
+          if (target.Pos.Offset > 0) {
+            target.Pos.Offset = 0;
+            moves = true;
+          } else if (par > story.Start.Pos.Par) {
+            target.Pos = MakePos(par - 1, 0);
+            moves = true;
+          }
+        } else if (par < story.End.Pos.Par) {
+          target.Pos = MakePos(par + 1, 0);
+          moves = true;
+        } else if (target.Pos.Offset < LastOffset(doc, par)) {
+          target.Pos.Offset = LastOffset(doc, par);
+          moves = true;
+        }
+        target.Line = 0;
+      }
+      break;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (ctrl) {
+        moves = false;
+        break;
+      }
+      moves = PagingTarget(key == VK_NEXT, target);
+      break;
+    default: moves = false; break;
+  }
+  if (moves) {
+    doc.MoveCaretTo(target, extend ? 0 : 1, key);
+    doc.ScrollCaretIntoView(0);
+  }
+  if (key != VK_PRIOR && key != VK_NEXT) HoverRect = TRect{};
+  Flags &= ~dfKeyboardExtend;
+  key = 0;
+  RecreateCaret();
+  Invalidate();
+  GetMainWindowService().MarkUiDirty();
+}
+
+bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  const TLine* line = CaretLine(doc);
+  if (!line || !line->Box) return false;
+  const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
+  const int32_t top = origin.Y + doc.TwipsToPixelsY(line->Y);
+  const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
+  // The line above or below: the first point past the caret line (over
+  // page gaps and cell padding) whose hit test finds another line.
+  const int32_t limit = 2 * std::max(DocAreaHeight, 100);
+  for (int32_t step = 1; step <= limit; step += 2) {
+    const int32_t y = down ? bottom - 1 + step : top - step;
+    if (y < 0) break;
+    const TPoint p = DocToClient(TPoint{NavigationColumn, y});
+    TDocHitInfo hit;
+    // The point may lie outside the window: the hit test reads the pages
+    // around the visible ones.
+    HitTest(p.X, p.Y, hit);
+    if (hit.Caret.Pos.Par == HitNone || hit.Caret.Page < 0) continue;
+    if (hit.Caret.Pos.Par == doc.Caret.Pos.Par && hit.Caret.Line == line->Index) continue;
+    if (!hit.InLineHeight) continue;
+    target = hit.Caret;
+    return true;
+  }
+  return false;
+}
+
+bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  TTextRange story{};
+  doc.GetStoryRange(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
+  const TViewGeometry& g = doc.GetGeometry();
+  const int32_t bottom = std::max(g.Canvas.cy - DocAreaHeight, 0);
+  // At the top (bottom) the caret goes to the story's start (end).
+  if (!down && doc.ViewOrigin.Y <= 0) {
+    target.Pos = story.Start.Pos;
+    target.Line = 0;
+    return true;
+  }
+  if (down && doc.ViewOrigin.Y >= bottom) {
+    target.Pos = MakePos(story.End.Pos.Par, LastOffset(doc, story.End.Pos.Par));
+    target.Line = LineNotLocated;
+    return true;
+  }
+  // The caret keeps its place on the screen while the view moves by 90 %
+  // of the document area.
+  if (HoverRect.Left >= HoverRect.Right) {
+    const TPoint c = DocToClient(TPoint{doc.CaretX, doc.CaretY});
+    HoverRect = TRect{c.X, c.Y, c.X + std::max(doc.CaretGeometry[0], 1), c.Y + std::max(doc.CaretGeometry[1], 1)};
+    const int32_t h = HoverRect.Bottom - HoverRect.Top;
+    if (HoverRect.Top < DocArea.Top || HoverRect.Bottom > DocArea.Bottom) {
+      HoverRect.Top = down ? DocArea.Bottom - 10 - h : DocArea.Top + 10;
+      HoverRect.Bottom = HoverRect.Top + h;
+    }
+  }
+  int32_t distance = DocAreaHeight * 9 / 10;
+  distance = down ? std::min(distance, bottom - doc.ViewOrigin.Y) : std::min(distance, doc.ViewOrigin.Y);
+  const TPoint centre{(HoverRect.Left + HoverRect.Right) / 2,
+                      (HoverRect.Top + HoverRect.Bottom) / 2 + (down ? distance : -distance)};
+  TDocHitInfo hit;
+  HitTest(centre.X, centre.Y, hit);
+  doc.PushModeOn(mfNoWindowUpdate);
+  doc.ScrollToY(doc.ViewOrigin.Y + (down ? distance : -distance));
+  doc.PopMode();
+  UpdateScrollBars();
+  Invalidate();
+  if (hit.Caret.Pos.Par == HitNone) return false;
+  target = hit.Caret;
+  return true;
+}

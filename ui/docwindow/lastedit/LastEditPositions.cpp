@@ -1,0 +1,134 @@
+#include "ui/docwindow/lastedit/LastEditPositions.h"
+
+#include <utility>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/EditPlaces.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/seams/MainWindowService.h"
+#include "platform/base/Clock.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+TLastEditEntry g_table[LastEditCount];
+
+bool InHeaderFooter(TDoc& doc, const TCaretPos& pos) {
+  return pos.Pos.Par >= 0 && pos.Pos.Par < doc.ParCount() && doc.GetStoryOfPar(pos.Pos.Par) == stHeadersFooters;
+}
+
+// Empties the entries of closed documents, of paragraphs past the end and
+// of headers and footers.
+void Validate() {
+  for (TLastEditEntry& e : g_table) {
+    if (e.Doc == 0) continue;
+    TDoc* doc = FindDocumentBySerial(e.Doc);
+    if (!doc || e.Pos.Pos.Par < 0 || e.Pos.Pos.Par >= doc->ParCount() || InHeaderFooter(*doc, e.Pos)) e = {};
+  }
+}
+
+// Shows the document with its caret at a place.
+void GoTo(TDoc& doc, const TCaretPos& pos, bool restore) {
+  SetActiveDoc(&doc);
+  if (TDocForm* form = DocFormOf(&doc)) form->Show();
+  if (restore)
+    doc.RestoreCaret(pos, 0x10 | 4);
+  else
+    doc.SetCaret(pos, 0x10 | 4);
+  if (TDocForm* form = DocFormOf(&doc)) {
+    form->RecreateCaret();
+    form->Invalidate();
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+class TLastEditService : public TEditPlaceService {
+ public:
+  void Remember(TDoc& doc, const TCaretPos& pos) override {
+    Forget(doc, pos);
+    if (InHeaderFooter(doc, pos)) return;
+    Validate();
+    int slot = -1;
+    for (int i = LastEditCount - 1; i >= 0 && slot < 0; --i)
+      if (g_table[i].Doc == 0) slot = i;
+    if (slot < 0) {
+      // The oldest entry; on equal times the one with the higher index.
+      slot = LastEditCount - 1;
+      for (int i = LastEditCount - 2; i >= 0; --i)
+        if (g_table[i].Time < g_table[slot].Time) slot = i;
+    }
+    g_table[slot] = TLastEditEntry{doc.Serial, pos, GetTickCount() & 0x7FFFFFFF};
+    g_table[slot].Pos.Page = 0;
+  }
+
+  void Forget(TDoc& doc, const TCaretPos& pos) override {
+    for (TLastEditEntry& e : g_table)
+      if (e.Doc == doc.Serial && e.Pos.Pos == pos.Pos) e = {};
+  }
+
+  void ForgetIn(TDoc& doc, const TCompoundFragment& fragment) override {
+    for (TLastEditEntry& e : g_table)
+      if (e.Doc == doc.Serial && PosInFragmentInclusive(e.Pos.Pos, fragment)) e = {};
+  }
+
+  void TextMoved(TDoc& doc, const TTextRange& deleted, const TTextRange& inserted) override {
+    TCompoundFragment* f = nullptr;
+    for (TLastEditEntry& e : g_table) {
+      if (e.Doc != doc.Serial) continue;
+      if (!f) f = AcquireFragment();
+      f->Reset();
+      TTextRange& r = *f->GetItem(0);
+      r.Start = r.End = e.Pos;
+      f->ShiftForEdit(deleted, inserted);
+      e.Pos.Pos = f->GetItem(0)->Start.Pos;
+    }
+    if (f) ReleaseFragment(f);
+  }
+
+  void GoToLastEdit(TDoc& doc) override {
+    Validate();
+    // In order of document and place, empty entries first.
+    auto before = [](const TLastEditEntry& a, const TLastEditEntry& b) {
+      if (a.Doc != b.Doc) return a.Doc < b.Doc;
+      return ComparePos(a.Pos.Pos, b.Pos.Pos) < 0;
+    };
+    for (int pass = 0; pass < LastEditCount - 1; ++pass)
+      for (int i = 0; i + 1 < LastEditCount; ++i)
+        if (before(g_table[i + 1], g_table[i])) std::swap(g_table[i], g_table[i + 1]);
+    for (int i = LastEditCount - 1; i > 0; --i)
+      if (g_table[i].Doc != 0 && g_table[i].Doc == g_table[i - 1].Doc && g_table[i].Pos.Pos == g_table[i - 1].Pos.Pos)
+        g_table[i - 1] = {};
+    const TLastEditEntry* target = nullptr;
+    for (const TLastEditEntry& e : g_table) {
+      if (e.Doc == 0) continue;
+      if (e.Doc > doc.Serial || (e.Doc == doc.Serial && ComparePos(e.Pos.Pos, doc.Caret.Pos) > 0)) {
+        target = &e;
+        break;
+      }
+    }
+    if (!target)
+      for (const TLastEditEntry& e : g_table)
+        if (e.Doc != 0) {
+          target = &e;
+          break;
+        }
+    TDoc* targetDoc = target ? FindDocumentBySerial(target->Doc) : nullptr;
+    if (!targetDoc)
+      GoTo(doc, doc.Caret, false);
+    else
+      GoTo(*targetDoc, target->Pos, true);
+  }
+};
+
+}  // namespace
+
+TLastEditEntry* LastEditTable() { return g_table; }
+
+void ClearLastEditTable() {
+  for (TLastEditEntry& e : g_table) e = {};
+}
+
+void RegisterLastEditPositions() {
+  static TLastEditService service;
+  SetEditPlaceService(&service);
+}

@@ -1,0 +1,283 @@
+// How the document window gets its pixels, moves its view and shows the
+// caret: the paint into the document painter, deferred painting while an
+// edit runs, the scroll bars, the wheel, the caret and the overlays.
+#include <algorithm>
+#include <cstdlib>
+
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/App.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
+
+namespace {
+
+// Posted by RequestShowCaret: the caret shows once the queue has emptied.
+constexpr uint32_t WM_SHOWDOCCARET = 0x0400 + 2061;
+
+// Commands of the wheel with Ctrl.
+constexpr int32_t cmZoomIn = 6196, cmZoomOut = 6195;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+TPoint TDocForm::ClientToDoc(TPoint p) const {
+  const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
+  return TPoint{p.X + origin.X - DocArea.Left, p.Y + origin.Y - DocArea.Top};
+}
+
+TPoint TDocForm::DocToClient(TPoint p) const {
+  const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
+  return TPoint{p.X + DocArea.Left - origin.X, p.Y + DocArea.Top - origin.Y};
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+TCanvas* TDocForm::PaintTarget() { return RenderTarget ? &RenderTarget->Canvas() : &Canvas(); }
+
+void TDocForm::Paint() {
+  // Inside an edit only the wish is noted; the edit's post actions paint.
+  if (CanEdit() && FDoc->Mode(mfNoRepaint)) {
+    FDoc->SetMode(mfPaintSkipped, true);
+    return;
+  }
+  TCanvas& canvas = Canvas();
+  // What lies outside the panes (the corner below the vertical bar).
+  canvas.Brush.Color = InterfaceColors.Panel;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.FillRect(PaintRect());
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  TServiceBitmap* sb = ServiceBitmap();
+  if (!sb || !sb->Allocated()) return;
+  doc.PaintDocument(nullptr, nullptr);
+}
+
+void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
+  const bool caret = (Flags & dfCaretShown) != 0;
+  ScrollBy(dx, dy, &DocArea);
+  if (caret && FDoc)
+    SetCaretPos(DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).X, DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).Y);
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars and the wheel
+
+void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {
+  if ((Flags & dfSettingScrollBars) || !CanEdit()) return;
+  TDoc& doc = *FDoc;
+  doc.SetMode(mfNotScrolledYet, false);
+  if (bar == VertScrollBar) {
+    const int32_t position = bar->Position;
+    // Near the end of the known pages a quarter more is laid out, so that
+    // the range grows before the end is reached.
+    if (static_cast<int64_t>(bar->Max) * 9 / 10 < position && !doc.Mode(mfPaginationComplete)) {
+      const int32_t count = GetDocViewService().PageCount(doc);
+      GetDocViewService().Paginate(doc, count, count + count / 4);
+      doc.ArrangePages();
+    }
+    doc.ScrollToY(position);
+  } else {
+    doc.ScrollTo(TPoint{bar->Position, doc.ViewOrigin.Y});
+  }
+  Flags |= dfSettingScrollBars;
+  UpdateScrollBars();
+  Flags &= ~dfSettingScrollBars;
+}
+
+void TDocForm::DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesPerNotch, int32_t direction) {
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  if (modifiers == ssCtrl) {
+    RunDocWindowCommand(direction < 0 ? cmZoomIn : cmZoomOut);
+  } else if (modifiers == 0 || modifiers == ssShift) {
+    const int32_t pageStep = std::max(FDoc->GetGeometry().VScrollPage, 1);
+    for (int32_t left = distance; left >= 120; left -= 120) {
+      doc.SetMode(mfUserScrolling, true);
+      if (modifiers == ssShift || linesPerNotch == -1 || linesPerNotch * ScrollLineStep >= pageStep) {
+        doc.ScrollToY(doc.ViewOrigin.Y + direction * pageStep);
+      } else {
+        for (int32_t i = 0; i < linesPerNotch; ++i) doc.ScrollToY(doc.ViewOrigin.Y + direction * ScrollLineStep);
+      }
+      doc.SetMode(mfUserScrolling, false);
+    }
+  } else {
+    return;
+  }
+  doc.SpotlightMoveStamp = 0;
+}
+
+bool TDocForm::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
+  if (TCommandForm::MouseWheel(shift, delta, pos)) return true;
+  const uint32_t modifiers = shift & (ssShift | ssCtrl);
+  DoMouseWheel(modifiers, std::abs(delta), 3, delta > 0 ? -1 : 1);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Automatic scrolling
+
+namespace {
+
+constexpr uint32_t AutoScrollTimer = 3;
+// A text drag or shape move waits this long outside before scrolling.
+constexpr uint32_t AutoScrollDelay = 200;
+
+// 5/9 of a distance, rounded to the nearest integer (an exact half cannot
+// occur with ninths).
+int32_t AutoScrollAmount(int32_t d) { return (10 * d + 9) / 18; }
+
+TRect AutoScrollInner(const TRect& area) {
+  const int32_t inset = ScaleByDpi(16);
+  return TRect{area.Left + inset, area.Top + inset, area.Right - inset, area.Bottom - inset};
+}
+
+bool InsideRect(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
+
+}  // namespace
+
+void TDocForm::StartAutoScroll(TPoint pointer, TShiftState keys) {
+  StopAutoScroll();
+  if (!InsideRect(AutoScrollInner(DocArea), pointer)) {
+    SetTimer(Handle(), AutoScrollTimer, 1);
+    AutoScrolling = true;
+  }
+  AutoScrollPoint = TPoint{static_cast<int16_t>(pointer.X), static_cast<int16_t>(pointer.Y)};
+  AutoScrollTick = GetTickCount();
+  AutoScrollKeys = keys & (ssLeft | ssCtrl);
+}
+
+void TDocForm::StopAutoScroll() {
+  if (AutoScrolling) KillTimer(Handle(), AutoScrollTimer);
+  AutoScrolling = false;
+}
+
+void TDocForm::AutoScrollStep() {
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - AutoScrollTick < AutoScrollDelay) return;
+  const TRect inner = AutoScrollInner(DocArea);
+  const TPoint before = AutoScrollPoint;
+  TPoint origin = doc.ViewOrigin;
+  TPoint& p = AutoScrollPoint;
+  // While the pointer stays outside, every tick scrolls by 5/9 of the
+  // remembered distance and the distance grows as much: the scrolling
+  // accelerates.
+  if (p.X <= inner.Left) {
+    const int32_t s = AutoScrollAmount(inner.Left - p.X);
+    origin.X -= s;
+    p.X -= s;
+  }
+  if (p.Y <= inner.Top) {
+    const int32_t s = AutoScrollAmount(inner.Top - p.Y);
+    origin.Y -= s;
+    p.Y -= s;
+  }
+  if (p.X >= inner.Right) {
+    const int32_t s = AutoScrollAmount(p.X - inner.Right);
+    origin.X += s;
+    p.X += s;
+  }
+  if (p.Y >= inner.Bottom) {
+    const int32_t s = AutoScrollAmount(p.Y - inner.Bottom);
+    origin.Y += s;
+    p.Y += s;
+  }
+  doc.ClampScrollOrigin(origin);
+  if (origin == doc.ViewOrigin) {
+    // The view cannot move: the remembered distance does not grow.
+    AutoScrollPoint = before;
+    return;
+  }
+  RemoveOverlays();
+  doc.ScrollTo(origin);
+  // The drag goes on at the remembered pointer; the simulated move keeps
+  // the tick of the last real one.
+  const uint32_t tick = AutoScrollTick;
+  MouseMove(AutoScrollKeys, AutoScrollPoint.X, AutoScrollPoint.Y);
+  AutoScrollTick = tick;
+}
+
+// ---------------------------------------------------------------------------
+// Caret
+
+bool TDocForm::WantsCaret() const {
+  if (!FDoc || !HasFocus) return false;
+  const TDoc& doc = *FDoc;
+  if (doc.HasSelection() || doc.Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
+  const TViewGeometry* g = doc.Geometry.get();
+  return !g || g->SelectedShapes.empty();
+}
+
+bool TDocForm::RequestShowCaret() {
+  Flags &= ~dfCaretWanted;
+  if (!WantsCaret()) return false;
+  Flags |= dfCaretWanted;
+  PostMessage(Handle(), WM_SHOWDOCCARET);
+  return true;
+}
+
+void TDocForm::ShowCaretNow() {
+  if (!FDoc) return;
+  if (FDoc->IsSpotlightOn() && (ViewOptions.Spotlight & 0x100)) return;
+  if (!(Flags & dfCaretShown)) ShowCaret();
+  Flags &= ~dfCaretWanted;
+  Flags |= dfCaretShown;
+}
+
+void TDocForm::HideDocCaret() {
+  if (!(Flags & dfCaretShown)) return;
+  HideCaret();
+  Flags &= ~dfCaretShown;
+}
+
+void TDocForm::RecreateCaret() {
+  if (!CanEdit() || FDoc->Mode(mfNoRepaint)) return;
+  TDoc& doc = *FDoc;
+  if (HasFocus) {
+    HideDocCaret();
+    DestroyCaret();
+  }
+  doc.UpdateCaretShape();
+  doc.UpdateCaretPixelPos();
+  if (!HasFocus) return;
+  CreateCaret(std::max(doc.CaretGeometry[0], 1), std::max(doc.CaretGeometry[1], 1));
+  const TPoint at = DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  SetCaretPos(at.X, at.Y);
+  RequestShowCaret();
+}
+
+void TDocForm::RemoveOverlays() {
+  if (Flags & dfCaretImage) Flags &= ~dfCaretImage;
+  if (Flags & dfScrollOriginDrawn) {
+    Flags &= ~dfScrollOriginDrawn;
+    Invalidate();
+  }
+}
+
+void TDocForm::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_TIMER && msg.WParam == 3) {
+    AutoScrollStep();
+    msg.Result = 0;
+    return;
+  }
+  if (msg.Msg == WM_SHOWDOCCARET) {
+    if ((Flags & dfCaretWanted) && WantsCaret()) ShowCaretNow();
+    msg.Result = 1;
+    return;
+  }
+  TCommandForm::WndProc(msg);
+}

@@ -1,0 +1,173 @@
+// The page hint while the vertical thumb is dragged: the page nearest the
+// thumb ("Page %d" in print layout) and the path of headings above the
+// middle of the view.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/List.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/HintWindow.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr int HeadingLevels = 9;
+
+// The outline level of a heading paragraph of the main text outside tables;
+// -1 for any other paragraph.
+int HeadingLevel(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return -1;
+  if (doc.GetStoryOfPar(par) != stMain || doc.IsTablePar(par)) return -1;
+  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  return level >= 0 && level < HeadingLevels ? level : -1;
+}
+
+std::string HeadingText(TDoc& doc, int32_t par) {
+  std::u16string text;
+  doc.GetParTextWithListLabel(par, text);
+  return Utf16ToUtf8(text);
+}
+
+}  // namespace
+
+std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY) {
+  TPage* p = GetPage(doc, page);
+  if (!p) return {};
+  const bool print = doc.ViewMode == vmPrintLayout;
+  TPooledList lines(p->GetLines(asMainAndNotes));
+  TList& list = *lines.Get();
+  // The heading at the thumb and the index of its line on the page.
+  int32_t heading = -1, headingLine = -1;
+  if (!print) {
+    for (int i = 0; i < list.Count() && heading < 0; ++i) {
+      const TLine& line = *static_cast<TLine*>(list.Items(i));
+      if (HeadingLevel(doc, line.Par->GetIndex()) >= 0) {
+        heading = line.Par->GetIndex();
+        headingLine = i;
+      }
+    }
+  } else {
+    for (int i = list.Count() - 1; i >= 0 && heading < 0; --i) {
+      const TLine& line = *static_cast<TLine*>(list.Items(i));
+      const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
+      if (origin.Y + doc.TwipsToPixelsY(line.Y) < middleY && HeadingLevel(doc, line.Par->GetIndex()) >= 0) {
+        heading = line.Par->GetIndex();
+        headingLine = i;
+      }
+    }
+  }
+  if (heading < 0 && list.Count() > 0) {
+    // The nearest heading before the page.
+    for (int32_t par = static_cast<TLine*>(list.Items(0))->Par->GetIndex() - 1; par >= 0 && heading < 0; --par)
+      if (HeadingLevel(doc, par) >= 0) heading = par;
+  }
+  std::string text = print ? Format(Txt(txtThumbHintPage), {page + 1}) : std::string();
+  if (heading < 0) return text;
+  // The path: the heading, its ancestors before it, then the deeper
+  // headings that follow it on the page.
+  std::string slots[HeadingLevels];
+  int last = HeadingLevel(doc, heading);
+  slots[last] = HeadingText(doc, heading);
+  for (int32_t par = heading - 1; par >= 0 && last > 0; --par) {
+    const int level = HeadingLevel(doc, par);
+    if (level >= 0 && level < last) {
+      slots[level] = HeadingText(doc, par);
+      last = level;
+    }
+  }
+  int deepest = HeadingLevel(doc, heading);
+  for (int i = std::max(headingLine, 0) + 1; headingLine >= 0 && i < list.Count(); ++i) {
+    const int32_t par = static_cast<TLine*>(list.Items(i))->Par->GetIndex();
+    if (par == heading) continue;
+    const int level = HeadingLevel(doc, par);
+    if (level < 0) continue;
+    if (level <= deepest) break;
+    slots[level] = HeadingText(doc, par);
+    deepest = level;
+  }
+  int written = 0;
+  std::string path;
+  for (const std::string& slot : slots) {
+    if (slot.empty()) continue;
+    path += "\r" + std::string(static_cast<size_t>(7 * written), ' ') + slot;
+    ++written;
+  }
+  text += path;
+  if (!text.empty() && text[0] == '\r') text.erase(0, 1);
+  return text;
+}
+
+void TDocForm::ThumbTrack(int32_t position) {
+  if (!CanEdit()) return;
+  TDoc& doc = *FDoc;
+  const int32_t count = GetPageCount(doc);
+  if (count < 2) return;
+  if (!(Flags & dfThumbHint)) {
+    Flags |= dfThumbHint;
+    ThumbHintPage = static_cast<int32_t>(0x80000000);
+    ThumbHintShown.clear();
+    ThumbHintWindow = std::make_unique<THintWindow>(nullptr);
+  }
+  // The page nearest the thumb.
+  const int32_t step = std::max(doc.GetGeometry().PagesPerRow, 1);
+  const int32_t centre = position + DocAreaHeight / 2;
+  int32_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (int32_t i = 0; i < count; i += step) {
+    const TRect* r = doc.GetPageScreenRect(i);
+    if (!r) break;
+    const int64_t distance = std::llabs(int64_t(r->Top + r->Bottom) / 2 - centre);
+    if (distance >= bestDistance) break;
+    bestDistance = distance;
+    best = i;
+  }
+  best = std::min(best, count - 1);
+  while (best > 0 && GetPage(doc, best)->CountLines(asMainAndNotes) == 0) --best;
+  if (doc.ViewMode == vmPrintLayout && best == ThumbHintPage) return;
+  ThumbHintPage = best;
+  const std::string text = ::ThumbHintText(doc, best, centre);
+  if (text == ThumbHintShown) return;
+  ThumbHintShown = text;
+  if (text.empty()) {
+    ThumbHintWindow->Hide();
+    return;
+  }
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  ThumbHintWindow->SetCaption(shown);
+  int32_t lines = 1 + static_cast<int32_t>(std::count(shown.begin(), shown.end(), '\n'));
+  size_t longest = 0, start = 0;
+  while (start <= shown.size()) {
+    const size_t end = std::min(shown.find('\n', start), shown.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  const int32_t border = ScaleByDpi(4);
+  const int32_t width = static_cast<int32_t>(longest) * UiMetrics.UiFontHeight * 6 / 10 + 2 * border + 2;
+  ThumbHintWidth = std::max(ThumbHintWidth, width);
+  const int32_t height = lines * (UiMetrics.UiFontHeight + 2) + 2 * border + 2;
+  const TPoint barTop = VertScrollBar->ClientToScreen(TPoint{0, 0});
+  const int32_t left = std::max(barTop.X - ThumbHintWidth, 0);
+  const int32_t top = barTop.Y + ScaleByDpi(5);
+  ThumbHintWindow->ActivateHint(TRect{left, top, left + ThumbHintWidth, top + height});
+}
+
+void TDocForm::ThumbTrackEnd() {
+  if (!(Flags & dfThumbHint)) return;
+  ThumbHintWindow.reset();
+  Flags &= ~dfThumbHint;
+  ThumbHintWidth = 0;
+}

@@ -1,0 +1,152 @@
+// Typed characters and characters entered by their code.
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/plaintext/TextEncodings.h"
+#include "document/model/doc/Document.h"
+#include "foundation/texts/LangManager.h"
+#include "platform/base/SysUtils.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/typing/CharCodes.h"
+
+namespace {
+
+// Code page 437 above 127.
+const char16_t kOemHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// The glyphs of code page 437 for the codes 1 to 31.
+const char16_t kOemLow[31] = {0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+                              0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC,
+                              0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+// The optional hyphen a soft hyphen becomes.
+constexpr char16_t OptionalHyphen = 31;
+
+// A byte of the keyboard layout's ANSI code page.
+char16_t AnsiChar(uint32_t byte) {
+  const uint32_t page = KeyboardLayoutCodePage();
+  if (byte >= 0x80 && page >= 1250 && page <= 1257) {
+    const std::string bytes(1, static_cast<char>(byte));
+    size_t pos = 0;
+    char32_t ch = 0;
+    if (DecodeTextChar(bytes, pos, static_cast<TTextEncoding>(page - 1246), ch) && ch <= 0xFFFF)
+      return static_cast<char16_t>(ch);
+  }
+  if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
+  return static_cast<char16_t>(byte);
+}
+
+bool IsHexDigit(char16_t c) { return c < 128 && std::isxdigit(static_cast<unsigned char>(c)); }
+
+}  // namespace
+
+char16_t CharForCode(std::string code) {
+  if (code.empty()) return 0;
+  bool hex = false;
+  int prefix = 0;  // 0 none, 1 "0" (ANSI), 2 "00" (Unicode)
+  if (code[0] == 'X' || code[0] == 'x') {
+    hex = true;
+    code.erase(0, 1);
+  }
+  if (!code.empty() && code[0] == '0') {
+    prefix = 1;
+    code.erase(0, 1);
+    if (!code.empty() && code[0] == '0') {
+      prefix = 2;
+      code.erase(0, 1);
+    }
+  }
+  if (code.empty() || code.size() > (hex ? 8u : 10u)) return 0;
+  for (char c : code)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)))) return 0;
+  const unsigned long long value = std::strtoull(code.c_str(), nullptr, hex ? 16 : 10);
+  if (value >= 256 && value <= 65533) prefix = 2;
+  if (value == 0 || (prefix != 0 && value < 32)) return 0;
+  if (prefix == 2) return value <= 65533 ? static_cast<char16_t>(value) : 0;
+  if (value >= 256) return 0;
+  if (prefix == 1) return AnsiChar(static_cast<uint32_t>(value));
+  if (value < 32) return kOemLow[value - 1];
+  if (value < 128) return static_cast<char16_t>(value);
+  const char16_t c = kOemHigh[value - 128];
+  return c == 0x00AD ? OptionalHyphen : c;
+}
+
+void TDocForm::TypeChar(uint32_t ch) {
+  if (!CanEdit() || ch < 32) return;
+  TDoc& doc = *FDoc;
+  if (doc.CheckReadOnly()) return;
+  Flags &= ~(dfCapsLockPressed | dfNumLockPressed);
+  std::u16string text;
+  if (ch > 0xFFFF) {
+    ch -= 0x10000;
+    text += static_cast<char16_t>(0xD800 + (ch >> 10));
+    text += static_cast<char16_t>(0xDC00 + (ch & 0x3FF));
+  } else {
+    text += static_cast<char16_t>(ch);
+  }
+  doc.DoDataOperation(ocTypeText, &text);
+  RecreateCaret();
+}
+
+void TDocForm::TextInput(std::u16string_view text) {
+  if (!CanEdit()) {
+    TCommandForm::TextInput(text);
+    return;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t ch = text[i];
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    TypeChar(ch);
+  }
+}
+
+void TDocForm::InsertCharByCode(const std::string& code) {
+  if (!CanEdit() || code.empty()) return;
+  TDoc& doc = *FDoc;
+  if (doc.CheckReadOnly()) return;
+  if (code != "X" && code != "x") {
+    if (const char16_t c = CharForCode(code)) TypeChar(c);
+    return;
+  }
+  // Alt+X: the hexadecimal digits before the caret become their character;
+  // a character that is not one becomes its code.
+  if (doc.HasSelection()) return;
+  const TCaretPos caret = doc.Caret;
+  if (caret.Pos.Offset <= 0) return;
+  int32_t start = caret.Pos.Offset;
+  while (start > 0 && caret.Pos.Offset - start < 4 && IsHexDigit(doc.GetParChar(caret.Pos.Par, start - 1))) --start;
+  const int32_t length = caret.Pos.Offset - start;
+  std::u16string replacement;
+  int32_t replaced = 1;
+  if (length >= 2) {
+    std::string digits;
+    for (int32_t i = start; i < caret.Pos.Offset; ++i) digits += static_cast<char>(doc.GetParChar(caret.Pos.Par, i));
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
+    if (value < 32 || value > 0xFFFF) return;
+    replacement = std::u16string(1, static_cast<char16_t>(value));
+    replaced = length;
+  } else {
+    const char16_t c = doc.GetParChar(caret.Pos.Par, caret.Pos.Offset - 1);
+    if (c < 32) return;
+    static const char digits[] = "0123456789abcdef";
+    for (int shift = 12; shift >= 0; shift -= 4) replacement += static_cast<char16_t>(digits[(c >> shift) & 0xF]);
+  }
+  doc.SetSelection(caret.Pos.Par, caret.Pos.Offset - replaced, caret.Pos.Par, caret.Pos.Offset, 1);
+  doc.DoDataOperation(ocTypeText, &replacement);
+  RecreateCaret();
+}
