@@ -85,6 +85,7 @@ std::string GetVedovoRudaFileName() {
 }
 
 TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()) {
+  FClip->InitNewDocument();
   if (!source) {
     // The Vedovo Ruda itself: its file, when there is one.
     const std::string file = GetVedovoRudaFileName();
@@ -96,7 +97,10 @@ TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()
       request.FileName = file;
       TClipReadResult result;
       // A file that fails to load leaves the new empty document.
-      if (!ClipDocumentIo().Read(*FClip, request, result)) FClip.reset(NewWindowedDoc());
+      if (!ClipDocumentIo().Read(*FClip, request, result)) {
+        FClip.reset(NewWindowedDoc());
+        FClip->InitNewDocument();
+      }
     }
   }
   FClip->FilePath = Txt(txtVedovoRudaName);
@@ -154,6 +158,8 @@ bool TVedovoRuda::AppendSelection(TDoc& source) {
     // Several ranges: each in order into a carrier, a new paragraph before
     // each one that would not begin one; the carrier is then appended.
     std::unique_ptr<TDoc> carrier(NewHeadlessDoc());
+    carrier->InitNewDocument();
+    carrier->SetMode(mfNoWindow, true);
     carrier->QuietPaste = true;
     for (int32_t i = 0; i < selection.Count(); ++i) {
       const TTextRange range = Ordered(*selection.GetItem(i));
@@ -242,6 +248,8 @@ bool TVedovoRuda::Save() {
 // ---- The commands
 
 void AppendToVedovoRuda(TDoc& source) {
+  // Nothing selected: nothing to append (and no new paragraph either).
+  if (IsCaretFragment(source.Selection) && source.SelectedShapes.empty()) return;
   TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
   TDoc& clip = bank.ClipDoc();
   CaretToEnd(clip);
