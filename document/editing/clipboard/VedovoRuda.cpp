@@ -245,6 +245,11 @@ bool TVedovoRuda::Save() {
   return true;
 }
 
+bool IsVedovoRudaDocument(const TDoc& doc) {
+  TClipboardManager& manager = GetClipboardManager();
+  return manager.VedovoRudaLoaded() && &manager.GetVedovoRuda().ClipDoc() == &doc;
+}
+
 // ---- The commands
 
 void AppendToVedovoRuda(TDoc& source) {

@@ -56,6 +56,10 @@ class TVedovoRuda {
 // in the user data folder.
 std::string GetVedovoRudaFileName();
 
+// True for the Vedovo Ruda's own document once it is loaded (what the
+// document host answers for IsVedovoRuda).
+bool IsVedovoRudaDocument(const TDoc& doc);
+
 // The commands (the command layer calls these with the active document).
 // Append to Vedovo Ruda: a paragraph mark first when the last paragraph is
 // not empty, undone together with the appended selection.

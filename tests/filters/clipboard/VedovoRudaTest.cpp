@@ -116,6 +116,9 @@ TEST_F(VedovoRudaTest, EmptyAndWhatCanBeCleared) {
   EmptyVedovoRuda();
   EXPECT_FALSE(bank.CanClear());
   EXPECT_EQ(Bank().FilePath, "Vedovo Ruda");
+  EXPECT_TRUE(IsVedovoRudaDocument(Bank()));
+  TTestDoc other("x");
+  EXPECT_FALSE(IsVedovoRudaDocument(other.Doc()));
 }
 
 TEST_F(VedovoRudaTest, AppendStartsANewParagraphAndOneUndoTakesBothBack) {
