@@ -159,6 +159,7 @@ bool TClipboardManager::ContentChanged() {
 
 void TClipboardManager::ReadHtmlSourceUrl() {
   FSourceUrl.clear();
+  FRawHtml.clear();
   if (!HasFormat(HtmlClipFormat())) return;
   FRawHtml = GetData(HtmlClipFormat());
   FSourceUrl = ::ReadHtmlSourceUrl(FRawHtml);
@@ -193,6 +194,7 @@ void TClipboardManager::PasteHistoryItem(TDoc& target, size_t index) {
   TClipHistory& history = History();
   if (index >= history.Count()) return;
   const TClipHistoryItem& item = history.Item(index);
+  const std::string file = item.FileName;
   const std::string bytes = history.LoadData(item);
   if (!bytes.empty()) {
     auto data = std::make_unique<TDataObject>();
@@ -220,7 +222,13 @@ void TClipboardManager::PasteHistoryItem(TDoc& target, size_t index) {
     paste.Mode = pmPaste;
     target.DoDataOperation(ocPasteData, &paste);
   }
-  history.MoveToFront(index);
+  // The list may have changed meanwhile (a message box lets the idle step
+  // run): the item is found again by its file.
+  for (size_t i = 0; i < history.Count(); ++i)
+    if (history.Item(i).FileName == file) {
+      history.MoveToFront(i);
+      break;
+    }
 }
 
 void TClipboardManager::ClearHistory() {

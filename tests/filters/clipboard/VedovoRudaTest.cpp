@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/editing/clipboard/ClipHistory.h"
 #include "document/editing/clipboard/ClipboardManager.h"
@@ -22,7 +23,9 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
+#include "foundation/seams/MainWindowService.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,6 +59,17 @@ TDoc& Windowed(TTestDoc& t) {
   doc.SetMode(mfNoWindow, false);
   return doc;
 }
+
+// Records the progress bar.
+class TProgressRecorder : public NullMainWindowService {
+ public:
+  void BeginProgress(int32_t maximum, const char* text) override {
+    Calls.push_back("begin " + std::to_string(maximum) + " " + text);
+  }
+  void SetProgress(int32_t position) override { Calls.push_back("at " + std::to_string(position)); }
+  void EndProgress(bool) override { Calls.push_back("end"); }
+  std::vector<std::string> Calls;
+};
 
 // The Vedovo Ruda file in a folder of the test.
 class TBankHost : public TFakeDocHost {
@@ -169,8 +183,13 @@ TEST_F(VedovoRudaTest, PasteFillsTheCaretOrEveryRangeWithOneUndo) {
   MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 2);
   doc.Selection->Add(0, 3, 0, 5);
   doc.Selection->Add(0, 6, 0, 8);
-  PasteFromVedovoRuda(doc);
+  TProgressRecorder progress;
+  {
+    TScopedSeam<TMainWindowService> seam(SetMainWindowService, GetMainWindowService, &progress);
+    PasteFromVedovoRuda(doc);
+  }
   EXPECT_EQ(Text(doc), "AB\nCD AB\nCD AB\nCD");
+  EXPECT_EQ(progress.Calls, (std::vector<std::string>{"begin 3 Performing paste ...", "at 1", "at 2", "at 3", "end"}));
   doc.Undo();
   EXPECT_EQ(Text(doc), "x1 x2 x3");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -403,6 +404,27 @@ TEST(HistoryBitmap, FuzzInputsReplay) {
       replay(ReadFileBytes(f));
     } catch (const EBadInput&) {
     }
+  }
+}
+
+// Every byte of every seed set to a few telling values: the reader reads
+// the result or refuses it with EBadInput, and what it reads has the size
+// its header promised.
+TEST(HistoryBitmap, ChangedBytesReadOrFailCleanly) {
+  for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/seeds/cliphistory")) {
+    const std::string seed = ReadFileBytes(f);
+    for (size_t at = 0; at < seed.size(); ++at)
+      for (const uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        std::string bytes = seed;
+        bytes[at] = static_cast<char>(value);
+        try {
+          const TBitmap bitmap = ReadHistoryBitmap(bytes);
+          int32_t width = 0;
+          std::memcpy(&width, bytes.data() + 18, 4);
+          EXPECT_EQ(bitmap.Width(), width) << f << " " << at;
+        } catch (const EBadInput&) {
+        }
+      }
   }
 }
 
