@@ -130,14 +130,20 @@ void TVedovoRuda::Clear() {
   uint32_t flags = 0;
   TTextPos start = all.Start.Pos, end = all.End.Pos;
   doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
-  // What the deletion keeps (bookmarks, floating shapes, a list on the
-  // first paragraph) goes with a second step undone together with it.
+  // What the deletion keeps (bookmarks, a list on the first paragraph) goes
+  // with further steps undone together with it.
   if (!doc.GetBookmarkNames().empty()) {
     for (const std::u16string& name : doc.GetBookmarkNames()) {
       std::u16string n = name;
       doc.DoDataOperation(ocRemoveBookmark, &n);
       ChainFollowUpOperation(doc);
     }
+  }
+  // A list left on the only paragraph goes too.
+  CaretToEnd(doc);
+  if (ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0) {
+    doc.DoSimpleOperation(ocRemoveList);
+    ChainFollowUpOperation(doc);
   }
   CaretToEnd(doc);
 }

@@ -14,6 +14,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -125,6 +126,14 @@ TEST_F(VedovoRudaTest, EmptyAndWhatCanBeCleared) {
   // A bookmark left in an empty Vedovo Ruda can still be cleared.
   std::u16string name = u"mark";
   Bank().DoDataOperation(ocInsertBookmark, &name);
+  EXPECT_TRUE(bank.IsEmpty());
+  EXPECT_TRUE(bank.CanClear());
+  EmptyVedovoRuda();
+  EXPECT_FALSE(bank.CanClear());
+  // So can a list on its only paragraph, and emptying ends the list.
+  TAutoList* list = Bank().AddAutoList(NewAutoList());
+  Bank().DoDataOperation(ocApplyList, list);
+  ASSERT_GT(ParFormatGetProp(Bank().GetPar(0)->Format, ppList), 0);
   EXPECT_TRUE(bank.IsEmpty());
   EXPECT_TRUE(bank.CanClear());
   EmptyVedovoRuda();
