@@ -78,10 +78,11 @@ void CaretToEnd(TDoc& doc) {
 
 }  // namespace
 
+std::string DefaultVedovoRudaFileName() { return UserDataPath(Txt(txtVedovoRudaFileName)); }
+
 std::string GetVedovoRudaFileName() {
-  std::string name = GetDocumentHost().VedovoRudaFileName();
-  if (name.empty()) name = UserDataPath(Txt(txtVedovoRudaFileName));
-  return name;
+  const std::string name = GetDocumentHost().VedovoRudaFileName();
+  return name.empty() ? DefaultVedovoRudaFileName() : name;
 }
 
 TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()) {

@@ -52,8 +52,10 @@ class TVedovoRuda {
   std::unique_ptr<TDoc> FClip;
 };
 
-// The Vedovo Ruda file: the document host's answer, else "Vedovo Ruda.rtf"
-// in the user data folder.
+// "Vedovo Ruda.rtf" (an interface text) in the user data folder: what the
+// document host answers for VedovoRudaFileName.
+std::string DefaultVedovoRudaFileName();
+// The Vedovo Ruda file: the document host's answer, else the default.
 std::string GetVedovoRudaFileName();
 
 // True for the Vedovo Ruda's own document once it is loaded (what the
