@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/Paste.h"
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/layout/pictures/GIF.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/controls/InterfaceColors.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 
@@ -49,6 +56,48 @@ bool ReadPictureFile(const std::string& path, TBitmap& bitmap) {
   return !bitmap.Empty() && bitmap.Width() < 0x10000 && bitmap.Height() < 0x10000;
 }
 
+// A document clip: its first character in the first paragraph's font,
+// bold, italic and underline and colour, 18 points, centred; false when the
+// document does not load or its first paragraph is shorter than 2.
+bool DrawDocumentThumbnail(const std::string& path, TBitmap& thumbnail) {
+  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TClipReadRequest request;
+  request.Format = cdDetect;
+  request.FromFile = true;
+  request.FileName = path;
+  TClipReadResult result;
+  try {
+    if (!ClipDocumentIo().Read(*doc, request, result)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (doc->ParCount() == 0 || doc->GetParLength(0) < 2) return false;
+  char16_t c = doc->GetParChar(0, 0);
+  // Special characters (marks, objects) show as a space.
+  if (c < 0x20) c = u' ';
+  const TCharFormat format = doc->GetParCharFormat(0, 1);
+  TCanvas& canvas = thumbnail.Canvas();
+  canvas.Brush.Color = InterfaceColors.Surface;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  thumbnail.Fill(InterfaceColors.Surface);
+  if (TRegFont* font = RegFontFromHandle(format[cpFont])) canvas.Font.Name = Utf16ToUtf8(font->Name);
+  canvas.Font.Height = -24;  // 18 points at 96 pixels per inch
+  uint32_t style = 0;
+  if (format[cpBold] == 1) style |= fsBold;
+  if (format[cpItalic] == 1) style |= fsItalic;
+  if (format[cpUnderline] > 0 && format[cpUnderline] != UndefinedProp) style |= fsUnderline;
+  canvas.Font.Style = style;
+  const int32_t colour = format[cpColor];
+  canvas.Font.Color = colour == UndefinedProp || colour < 0 ? InterfaceColors.Text : static_cast<TColor>(colour);
+  const std::string text = Utf16ToUtf8(std::u16string(1, c));
+  const int32_t x = (ClipThumbnailPixels - canvas.TextWidth(text)) / 2;
+  const int32_t y = (ClipThumbnailPixels - canvas.TextHeight(text)) / 2;
+  canvas.SetClipRect(TRect{0, 0, ClipThumbnailPixels, ClipThumbnailPixels});
+  canvas.TextOut(x, y, text);
+  canvas.ClearClip();
+  return true;
+}
+
 int32_t FileTimeOfDay(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
@@ -70,11 +119,20 @@ const TBitmap& TInlinePreviewCache::GetPreview(const std::string& path, const TC
   for (const TEntry& e : FEntries)
     if (e.Path == path) return *e.Thumbnail;
   FBlank.Fill(clWhite);
-  TBitmap picture;
-  if (!ReadPictureFile(path, picture)) return FBlank;
   auto thumbnail = std::make_unique<TBitmap>(ClipThumbnailPixels, ClipThumbnailPixels);
   thumbnail->PixelFormat = TPixelFormat::pf24bit;
   thumbnail->Fill(clWhite);
+  TBitmap picture;
+  if (!IsPictureFile(path)) {
+    if (!DrawDocumentThumbnail(path, *thumbnail)) return FBlank;
+    TEntry entry;
+    entry.Path = path;
+    entry.Time = FileTimeOfDay(path);
+    entry.Thumbnail = std::move(thumbnail);
+    FEntries.push_back(std::move(entry));
+    return *FEntries.back().Thumbnail;
+  }
+  if (!ReadPictureFile(path, picture)) return FBlank;
   int32_t w = 0, h = 0;
   ClipThumbnailSize(picture.Width(), picture.Height(), IsClipInSymbolsFolder(folder), w, h);
   const int32_t x = (ClipThumbnailPixels - w) / 2, y = (ClipThumbnailPixels - h) / 2;

@@ -20,8 +20,10 @@ class TInlinePreviewCache {
   ~TInlinePreviewCache();
   // The thumbnail of a clip (owned by the cache).  A picture (PNG, GIF,
   // JPEG) is drawn centred on white, scaled down to 40 pixels (30 in
-  // Symbols) when larger.  Anything that cannot be drawn gives a blank
-  // bitmap that is not kept, so the next request tries again.
+  // Symbols) when larger; a document (read through the clipboard's document
+  // reader) shows its first character at 18 points in its font.  Anything
+  // that cannot be drawn gives a blank bitmap that is not kept, so the next
+  // request tries again.
   const TBitmap& GetPreview(const std::string& path, const TClipLibFolder* folder);
   // "<file name>\rSize: <height>x<width> pixels" for a cached picture; empty
   // otherwise.
