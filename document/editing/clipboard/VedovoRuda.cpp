@@ -104,6 +104,8 @@ TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()
       }
     }
   }
+  // Whatever the file was, the Vedovo Ruda is RTF.
+  FClip->Format = fmtRtf;
   FClip->FilePath = Txt(txtVedovoRudaName);
   FClip->SavedUndoIndex = FClip->UndoIndex;
 }

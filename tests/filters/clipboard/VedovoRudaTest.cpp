@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,12 @@ TEST_F(VedovoRudaTest, TheDocumentIsKeptInItsFileAcrossANewStart) {
   EXPECT_FALSE(Manager().VedovoRudaLoaded());
   EXPECT_EQ(Text(Bank()), "kept");
   EXPECT_FALSE(Manager().GetVedovoRuda().Modified());
+  EXPECT_EQ(Bank().FilePath, "Vedovo Ruda");
+  // A file of plain text is read too, and the Vedovo Ruda stays RTF.
+  FreeClipboardManager();
+  { std::ofstream(Host.File, std::ios::trunc) << "plain words"; }
+  EXPECT_EQ(Text(Bank()), "plain words");
+  EXPECT_EQ(Bank().Format, fmtRtf);
   // A file that is not a document leaves an empty Vedovo Ruda.
   FreeClipboardManager();
   fs::resize_file(Host.File, 0);
