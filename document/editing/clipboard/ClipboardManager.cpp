@@ -15,6 +15,7 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -280,6 +281,8 @@ void TClipboardManager::CollectIntoVedovoRuda() {
   TMainWindowService& main = GetMainWindowService();
   if (main.GetMainForm() && !main.GetMainForm()->Enabled()) return;
   const bool wasEmpty = bank.IsEmpty();
+  // A header or footer being edited there is left first.
+  if (clip.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(clip);
   if (!AskVedovoRudaInsertionPoint(clip)) return;
   bool chain = false;
   if (!wasEmpty && !clip.HasSelection()) {

@@ -11,6 +11,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
@@ -20,6 +21,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
@@ -270,8 +272,13 @@ void AppendToVedovoRuda(TDoc& source) {
   bool broke = false;
   if (!LastParEmpty(clip)) {
     std::u16string br = u"\r";
+    const int32_t before = clip.UndoIndex;
     clip.DoDataOperation(ocTypeText, &br);
     broke = true;
+    // The new paragraph is part of the paste.
+    if (clip.UndoIndex != before && clip.UndoList && clip.UndoIndex >= 0 && clip.UndoIndex < clip.UndoList->Count())
+      static_cast<TOperation*>(clip.UndoList->Items(clip.UndoIndex))->NameIndex =
+          GetOperationCodeInfo(ocPasteData).NameIndex;
   }
   const int32_t before = clip.UndoIndex;
   if (bank.AppendSelection(source) && broke && clip.UndoIndex != before) ChainFollowUpOperation(clip);

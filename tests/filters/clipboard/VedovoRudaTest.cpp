@@ -14,12 +14,14 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/system/Clipboard.h"
@@ -153,6 +155,11 @@ TEST_F(VedovoRudaTest, AppendStartsANewParagraphAndOneUndoTakesBothBack) {
   Select(source.Doc(), 0, 11, 0, 16);
   AppendToVedovoRuda(source.Doc());
   EXPECT_EQ(Text(Bank()), "bold\nworld");
+  // The new paragraph is named as the paste it belongs to.
+  ASSERT_GE(Bank().UndoIndex, 2);
+  const auto* paste = static_cast<TOperation*>(Bank().UndoList->Items(Bank().UndoIndex));
+  const auto* paragraph = static_cast<TOperation*>(Bank().UndoList->Items(Bank().UndoIndex - 1));
+  EXPECT_STREQ(paragraph->Name(), paste->Name());
   Bank().Undo();
   EXPECT_EQ(Text(Bank()), "bold");
   // The first append kept its format.
