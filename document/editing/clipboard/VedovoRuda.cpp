@@ -132,24 +132,28 @@ void TVedovoRuda::Clear() {
   const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
   TTextRange all{};
   all.End.Pos = MakePos(last, doc.GetParLength(last) - 1);
-  uint32_t flags = 0;
-  TTextPos start = all.Start.Pos, end = all.End.Pos;
-  doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
-  // What the deletion keeps (bookmarks, a list on the first paragraph) goes
-  // with further steps undone together with it.
-  if (!doc.GetBookmarkNames().empty()) {
-    for (const std::u16string& name : doc.GetBookmarkNames()) {
-      std::u16string n = name;
-      doc.DoDataOperation(ocRemoveBookmark, &n);
-      ChainFollowUpOperation(doc);
-    }
+  // The text, then what the deletion keeps (bookmarks, a list on the only
+  // paragraph), each step undone together with the steps before it that
+  // recorded something.
+  bool recorded = false;
+  const auto step = [&](const auto& run) {
+    const int32_t before = doc.UndoIndex;
+    run();
+    if (doc.UndoIndex == before) return;
+    if (recorded) ChainFollowUpOperation(doc);
+    recorded = true;
+  };
+  step([&] {
+    uint32_t flags = 0;
+    TTextPos start = all.Start.Pos, end = all.End.Pos;
+    doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  });
+  for (const std::u16string& name : doc.GetBookmarkNames()) {
+    std::u16string n = name;
+    step([&] { doc.DoDataOperation(ocRemoveBookmark, &n); });
   }
-  // A list left on the only paragraph goes too.
   CaretToEnd(doc);
-  if (ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0) {
-    doc.DoSimpleOperation(ocRemoveList);
-    ChainFollowUpOperation(doc);
-  }
+  if (ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0) step([&] { doc.DoSimpleOperation(ocRemoveList); });
   CaretToEnd(doc);
 }
 

@@ -133,6 +133,10 @@ TEST_F(VedovoRudaTest, EmptyAndWhatCanBeCleared) {
   EXPECT_TRUE(bank.CanClear());
   EmptyVedovoRuda();
   EXPECT_FALSE(bank.CanClear());
+  // One undo brings the bookmark back, and only that.
+  Bank().Undo();
+  EXPECT_EQ(Bank().GetBookmarkNames(), std::vector<std::u16string>{u"mark"});
+  EmptyVedovoRuda();
   // So can a list on its only paragraph, and emptying ends the list.
   TAutoList* list = Bank().AddAutoList(NewAutoList());
   Bank().DoDataOperation(ocApplyList, list);
@@ -168,6 +172,19 @@ TEST_F(VedovoRudaTest, AppendStartsANewParagraphAndOneUndoTakesBothBack) {
   Select(source.Doc(), 0, 3, 0, 3);
   AppendToVedovoRuda(source.Doc());
   EXPECT_EQ(Text(Bank()), "bold");
+}
+
+TEST_F(VedovoRudaTest, SeveralRangesAreAppendedInOrderEachInAParagraph) {
+  TTestDoc source("one two three\nfour five");
+  TDoc& doc = source.Doc();
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
+  doc.Selection->Add(0, 8, 0, 13);
+  doc.Selection->Add(1, 5, 1, 9);
+  AppendToVedovoRuda(doc);
+  EXPECT_EQ(Text(Bank()), "one\nthree\nfive");
+  Bank().Undo();
+  EXPECT_TRUE(Manager().GetVedovoRuda().IsEmpty());
 }
 
 TEST_F(VedovoRudaTest, CutMovesTheSelectionAndEmptyLeavesOneParagraph) {
