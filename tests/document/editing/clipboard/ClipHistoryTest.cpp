@@ -20,6 +20,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/BoundedReader.h"
+#include "foundation/files/TempFiles.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -84,8 +85,8 @@ std::vector<std::u16string> Captions(TClipHistory& history) {
   return captions;
 }
 
-// The history on, ten items, an empty store, a manual clock; every option
-// put back afterwards.
+// The history on, ten items, a new manager over an empty store, a manual
+// clock; every option put back afterwards.
 class ClipHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,13 +94,14 @@ class ClipHistoryTest : public ::testing::Test {
     FHistories = GeneralOptions.Histories;
     EditOptions.Flags |= efClipboardHistory;
     GeneralOptions.Histories = 10;
-    Manager().CollectsClipboard = false;
-    Manager().History().Clear();
-    (void)Manager().IdleCollect();
+    // A new manager over a new store: the caption counter starts again.
+    FreeClipboardManager();
+    std::error_code ec;
+    fs::remove_all(GetTempFolder() + "KstHistory/", ec);
   }
   void TearDown() override {
     Manager().History().Clear();
-    Manager().Close();
+    FreeClipboardManager();
     EditOptions.Flags = FEditFlags;
     GeneralOptions.Histories = FHistories;
     Clipboard().Clear();
