@@ -43,6 +43,7 @@ std::string MimeSubtype(const std::string& name) {
 
 uint32_t RtfFormat() { return RegisterClipboardFormat("Rich Text Format"); }
 uint32_t HtmlFormat() { return RegisterClipboardFormat("HTML Format"); }
+const char* const kPasswordHintMime = "x-kde-passwordManagerHint";
 
 std::string Utf16Bytes(std::u16string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
@@ -128,6 +129,7 @@ std::string ClipboardFormatMimeType(uint32_t format) {
   if (format == CF_LOCALE) return "application/x-kestrane-locale";
   if (format == RtfFormat()) return "text/rtf";
   if (format == HtmlFormat()) return "text/html";
+  if (format == PasswordHintClipFormat()) return kPasswordHintMime;
   const std::string name = GetClipboardFormatName(format);
   return name.empty() ? std::string() : kPrivatePrefix + MimeSubtype(name);
 }
@@ -141,6 +143,7 @@ uint32_t ClipboardFormatOfMimeType(const std::string& mime0) {
   if (mime == "application/x-kestrane-locale") return CF_LOCALE;
   if (mime == "text/rtf" || mime == "application/rtf" || mime == "text/richtext") return RtfFormat();
   if (mime == "text/html") return HtmlFormat();
+  if (mime == LowerCaseAscii(kPasswordHintMime)) return PasswordHintClipFormat();
   if (mime.compare(0, std::strlen(kPrivatePrefix), kPrivatePrefix) == 0) {
     const std::string subtype = mime.substr(std::strlen(kPrivatePrefix));
     if (subtype.empty()) return 0;
@@ -153,6 +156,17 @@ uint32_t ClipboardFormatOfMimeType(const std::string& mime0) {
     return RegisterClipboardFormat(subtype);
   }
   return 0;
+}
+
+uint32_t PasswordHintClipFormat() { return RegisterClipboardFormat(kPasswordHintMime); }
+
+bool IsSecretClipData(const TDataObject& data) {
+  if (!data.HasFormat(PasswordHintClipFormat())) return false;
+  std::string value = data.GetData(PasswordHintClipFormat());
+  while (!value.empty() &&
+         (value.back() == '\0' || value.back() == '\n' || value.back() == '\r' || value.back() == ' '))
+    value.pop_back();
+  return value == "secret";
 }
 
 std::string HtmlFromHtmlFormat(std::string_view data) {

@@ -10,6 +10,8 @@
 //   CF_HDROP (file names)     text/uri-list
 //   CF_BITMAP (PNG bytes)     image/png (pictures always travel as PNG)
 //   CF_LOCALE                 application/x-kestrane-locale
+//   PasswordHintClipFormat()  x-kde-passwordManagerHint (the mark password
+//                             managers put beside a secret they copy)
 //   any other name            application/x-kestrane-<name>
 #pragma once
 #include <cstdint>
@@ -44,6 +46,14 @@ std::string ClipboardFormatMimeType(uint32_t format);
 // The format a MIME type stands for (registering it for our own private
 // types); 0 when none.
 uint32_t ClipboardFormatOfMimeType(const std::string& mime);
+
+// The format of the password managers' mark, "x-kde-passwordManagerHint"
+// both as its name and as its MIME type; its data "secret" marks the rest of
+// the data as a secret that must not be kept.
+uint32_t PasswordHintClipFormat();
+class TDataObject;
+// True when the data carries that mark with the value "secret".
+bool IsSecretClipData(const TDataObject& data);
 
 // "HTML Format" data (a header of byte offsets, then the document) and bare
 // HTML.  The offsets are checked: broken ones give the whole text after the

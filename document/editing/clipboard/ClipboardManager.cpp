@@ -7,16 +7,26 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/editing/clipboard/ClipHistory.h"
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/ClipboardText.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/VedovoRuda.h"
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/TextIds.h"
 #include "foundation/files/TempFiles.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/startup/UserActivity.h"
+#include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 
@@ -27,6 +37,15 @@ namespace {
 // The bit of the general flags (bits default off) that empties the
 // clipboard at exit.
 constexpr uint32_t goClearClipboardOnExit = 0x1000;
+
+// Bits of the "Edit" flags: collect plain text into the Vedovo Ruda, keep
+// a clipboard history.
+constexpr uint32_t efCollectPlainText = 0x200;
+constexpr uint32_t efClipboardHistory = 0x800;
+// The optional message that asks where collected data goes.
+constexpr uint8_t omPasteIntoVedovoRuda = 27;
+// How long the user must have been idle before a change is collected.
+constexpr uint32_t CollectIdleMs = 50;
 
 // A private mark put beside every copy, so that the exit can tell whether
 // the clipboard still holds this running copy's data.
@@ -56,7 +75,10 @@ struct TCopyState {
 TClipboardManager::TClipboardManager() = default;
 TClipboardManager::~TClipboardManager() = default;
 
-TDataObject TClipboardManager::Source() const { return FDrop ? *FDrop : Clipboard().GetDataObject(); }
+TDataObject TClipboardManager::Source() const {
+  if (FPastingData) return *FPastingData;
+  return FDrop ? *FDrop : Clipboard().GetDataObject();
+}
 
 bool TClipboardManager::Open(uint32_t) {
   if (FOpen) return true;
@@ -138,9 +160,165 @@ bool TClipboardManager::ContentChanged() {
 
 void TClipboardManager::ReadHtmlSourceUrl() {
   FSourceUrl.clear();
+  FRawHtml.clear();
   if (!HasFormat(HtmlClipFormat())) return;
   FRawHtml = GetData(HtmlClipFormat());
   FSourceUrl = ::ReadHtmlSourceUrl(FRawHtml);
+}
+
+void TClipboardManager::TakeHtmlSource(std::string& rawHtml, std::string& sourceUrl) {
+  rawHtml = std::move(FRawHtml);
+  sourceUrl = std::move(FSourceUrl);
+  FRawHtml.clear();
+  FSourceUrl.clear();
+}
+
+bool TClipboardManager::IsSecret() const { return IsSecretClipData(FData); }
+
+// ---- The clipboard history
+
+TClipHistory& TClipboardManager::History() {
+  if (!FHistory) FHistory = std::make_unique<TClipHistory>(GetTempFolder() + "KstHistory/");
+  return *FHistory;
+}
+
+bool TClipboardManager::AddHistoryItem() {
+  const int32_t most = std::clamp(GeneralOptions.Histories, 0, MaxClipHistoryItems);
+  if (most <= 0 || CollectsClipboard || !FOpen || IsSecret()) return false;
+  std::unique_ptr<TClipHistoryItem> item = History().Capture(*this, GetPreferredFormat());
+  if (!item) return false;
+  History().AddFront(std::move(item), most);
+  return true;
+}
+
+void TClipboardManager::PasteHistoryItem(TDoc& target, size_t index) {
+  TClipHistory& history = History();
+  if (index >= history.Count()) return;
+  const TClipHistoryItem& item = history.Item(index);
+  const std::string file = item.FileName;
+  const std::string bytes = history.LoadData(item);
+  if (!bytes.empty()) {
+    auto data = std::make_unique<TDataObject>();
+    if (item.Format == CF_UNICODETEXT) {
+      std::u16string text(bytes.size() / 2, u'\0');
+      if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+      data->SetText(text);
+    } else {
+      data->SetData(item.Format, bytes);
+    }
+    // The HTML the item was copied with, for the HTML reader.
+    if (!item.RawHtml.empty() && item.Format != HtmlClipFormat()) data->SetData(HtmlClipFormat(), item.RawHtml);
+    Close();
+    FPastingData = std::move(data);
+    FPastingItem = &item;
+    struct TReset {
+      TClipboardManager& M;
+      ~TReset() {
+        M.Close();
+        M.FPastingItem = nullptr;
+        M.FPastingData.reset();
+      }
+    } reset{*this};
+    TPasteData paste;
+    paste.Mode = pmPaste;
+    target.DoDataOperation(ocPasteData, &paste);
+  }
+  // The list may have changed meanwhile (a message box lets the idle step
+  // run): the item is found again by its file.
+  for (size_t i = 0; i < history.Count(); ++i)
+    if (history.Item(i).FileName == file) {
+      history.MoveToFront(i);
+      break;
+    }
+}
+
+void TClipboardManager::ClearHistory() {
+  if (FHistory) FHistory->Clear();
+}
+
+void TClipboardManager::ApplyHistoryOptions() {
+  if (!(EditOptions.Flags & efClipboardHistory))
+    ClearHistory();
+  else if (FHistory)
+    FHistory->Trim(std::clamp(GeneralOptions.Histories, 0, MaxClipHistoryItems));
+}
+
+// ---- The Vedovo Ruda and the collection of clipboard changes
+
+TVedovoRuda& TClipboardManager::GetVedovoRuda() {
+  if (!FVedovoRuda) FVedovoRuda = std::make_unique<TVedovoRuda>(nullptr);
+  return *FVedovoRuda;
+}
+
+void TClipboardManager::ClipboardChanged() {
+  FChanged = true;
+  NoteUserActivity();
+}
+
+namespace {
+
+// Where collected data goes: true to go on (the caret is where it goes).
+bool AskVedovoRudaInsertionPoint(TDoc& clip) {
+  const int32_t last = std::max(0, clip.GetStoryEnd(stMain));
+  const TTextPos end = MakePos(last, std::max(0, clip.GetParLength(last) - 1));
+  if (!clip.HasSelection() && clip.Caret.Pos == end) return true;
+  const uint16_t answer = ShowOptionalMessage(Txt(txtOptPasteIntoVedovoRuda), mkConfirm, omPasteIntoVedovoRuda);
+  if (answer == mrYes) {
+    clip.SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+    clip.Caret.Pos = end;
+    return true;
+  }
+  return answer == mrNo;
+}
+
+}  // namespace
+
+void TClipboardManager::CollectIntoVedovoRuda() {
+  TVedovoRuda& bank = GetVedovoRuda();
+  TDoc& clip = bank.ClipDoc();
+  // A copy made from the Vedovo Ruda itself is not collected back.
+  if (GetActiveDoc() == &clip && OwnsClipboard()) return;
+  TMainWindowService& main = GetMainWindowService();
+  if (main.GetMainForm() && !main.GetMainForm()->Enabled()) return;
+  const bool wasEmpty = bank.IsEmpty();
+  // A header or footer being edited there is left first.
+  if (clip.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(clip);
+  if (!AskVedovoRudaInsertionPoint(clip)) return;
+  bool chain = false;
+  if (!wasEmpty && !clip.HasSelection()) {
+    std::u16string br = u"\r";
+    clip.DoDataOperation(ocTypeText, &br);
+    chain = true;
+  }
+  const bool plain = (EditOptions.Flags & efCollectPlainText) != 0;
+  // The paste reads the clipboard again: it must not be held open here.
+  Close();
+  TPasteData paste;
+  paste.Mode = plain ? pmPlainText : pmPaste;
+  clip.DoDataOperation(ocPasteData, &paste);
+  if (chain) ChainFollowUpOperation(clip);
+}
+
+bool TClipboardManager::IdleCollect() {
+  if (!FChanged || !IsUserIdleFor(CollectIdleMs)) return false;
+  if (!Open(0)) return false;
+  FChanged = false;
+  if (CanPaste()) {
+    const bool changed = ContentChanged();
+    // Data its source marks as secret is neither kept nor collected.
+    const bool secret = IsSecret();
+    if ((EditOptions.Flags & efClipboardHistory) && changed && !secret) {
+      try {
+        (void)AddHistoryItem();
+      } catch (const std::exception&) {
+        // A history item that cannot be made is no reason to stop.
+      }
+    }
+    if (CollectsClipboard && changed && !secret) CollectIntoVedovoRuda();
+  }
+  Close();
+  GetMainWindowService().MarkUiDirty();
+  return true;
 }
 
 void TClipboardManager::SetDropData(const TDataObject* data) {
@@ -307,6 +485,9 @@ void TClipboardManager::SetText(std::u16string_view text, bool close) {
 }
 
 void TClipboardManager::Shutdown() {
+  // The Vedovo Ruda is kept; the history's files go with the run.
+  if (FVedovoRuda && FVedovoRuda->Modified()) (void)FVedovoRuda->Save();
+  if (FHistory) FHistory->Clear();
   bool emptied = false;
   if (OwnsClipboard() && (GeneralOptions.FlagsDOff & goClearClipboardOnExit)) {
     Clipboard().Clear();

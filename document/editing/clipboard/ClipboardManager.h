@@ -15,9 +15,12 @@
 
 #include "platform/system/Clipboard.h"
 
+class TClipHistory;
+struct TClipHistoryItem;
 class TDoc;
 class TField;
 class TShape;
+class TVedovoRuda;
 
 class TClipboardManager {
  public:
@@ -58,6 +61,45 @@ class TClipboardManager {
   void ReadHtmlSourceUrl();
   const std::string& RawHtml() const { return FRawHtml; }
   const std::string& SourceUrl() const { return FSourceUrl; }
+  // Moves the raw HTML and its source address out (they are cleared here).
+  void TakeHtmlSource(std::string& rawHtml, std::string& sourceUrl);
+  // The listed data is marked secret by its source (a password manager's
+  // mark): it is never collected nor kept.
+  bool IsSecret() const;
+
+  // ---- The clipboard history (ClipHistory.h).  Its store is made on first
+  // use in "KstHistory/" of the running copy's private temporary folder.
+  TClipHistory& History();
+  // With the clipboard open: records what it holds as the newest item,
+  // unless "Histories" is 0, the Vedovo Ruda collects or the data is
+  // secret; true when an item was added.
+  bool AddHistoryItem();
+  // Pastes the item (index from the newest) into the target with the paste
+  // command's mode, then moves it to the front.  The commands "Paste" menu
+  // entries of the history call this.
+  void PasteHistoryItem(TDoc& target, size_t index);
+  // "Clear Clipboard History".
+  void ClearHistory();
+  // After the options changed: the history is freed when switched off, else
+  // cut to "Histories" items.
+  void ApplyHistoryOptions();
+  // Set while a history item is pasted.
+  const TClipHistoryItem* PastingItem() const { return FPastingItem; }
+
+  // ---- The Vedovo Ruda (VedovoRuda.h), made on first use.
+  TVedovoRuda& GetVedovoRuda();
+  bool VedovoRudaLoaded() const { return FVedovoRuda != nullptr; }
+  // Whether the Vedovo Ruda collects what reaches the clipboard (the
+  // toggle of "Vedovo Ruda collects clipboard data").
+  bool CollectsClipboard = false;
+  // The clipboard changed (the main window's clipboard listener calls
+  // this); the next idle step looks at it once.
+  void ClipboardChanged();
+  bool ChangePending() const { return FChanged; }
+  // The idle step of the main window: with a change pending and the user
+  // idle for 50 ms, records the history item and lets the Vedovo Ruda
+  // collect; true when the change was looked at.
+  bool IdleCollect();
 
   // Writes the source's selection: every format to the clipboard, or, with
   // a drop medium, only the one format asked for into it.
@@ -89,6 +131,7 @@ class TClipboardManager {
 
  private:
   TDataObject Source() const;
+  void CollectIntoVedovoRuda();
   std::string Render(TDoc& doc, uint32_t format, const struct TCopyState& state);
 
   bool FOpen = false;
@@ -102,6 +145,11 @@ class TClipboardManager {
   std::string FSourceUrl;
   // The native word of the last copy this program placed.
   std::string FPlacedMark;
+  std::unique_ptr<TClipHistory> FHistory;
+  const TClipHistoryItem* FPastingItem = nullptr;
+  std::unique_ptr<TDataObject> FPastingData;
+  std::unique_ptr<TVedovoRuda> FVedovoRuda;
+  bool FChanged = false;
 };
 
 // The single instance: created on first use (or by the start-up hook).

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "document/editing/contents/Contents.h"
+#include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/fields/FieldUpdate.h"
@@ -46,7 +48,7 @@ struct TCodeRow {
 // clang-format off
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
-    {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, T}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
+    {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
@@ -232,6 +234,7 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.PasteData(*RecordOf<TPasteData>(data));
       break;
     case ocReducePictureColours: doc.ReducePictureColours(ByteOf(data)); break;
+    case ocPasteVedovoRuda: GetClipboardManager().GetVedovoRuda().PasteInto(doc); break;
     // Text: typing, deleting and replacing, paragraph operations and the
     // default language.
     case ocTypeFragment:

@@ -136,4 +136,29 @@ TEST(Clipboard, ListenersLearnOfEveryChange) {
   EXPECT_FALSE(Clipboard().HasFormat(CF_UNICODETEXT));
 }
 
+// Password managers mark a copied secret; the mark is read from any
+// program's data and travels under its own MIME type.
+TEST(Clipboard, ThePasswordManagersSecretMarkIsTold) {
+  const uint32_t hint = PasswordHintClipFormat();
+  EXPECT_EQ(ClipboardFormatMimeType(hint), "x-kde-passwordManagerHint");
+  EXPECT_EQ(ClipboardFormatOfMimeType("x-kde-passwordManagerHint"), hint);
+  struct TCase {
+    std::string Value;
+    bool Secret;
+  };
+  for (const TCase& c : {TCase{"secret", true}, TCase{"secret\n", true}, TCase{"public", false}, TCase{"", false},
+                         TCase{"secretive", false}}) {
+    PutForeignClipboard({{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", c.Value}});
+    EXPECT_EQ(IsSecretClipData(Clipboard().GetDataObject()), c.Secret) << c.Value;
+  }
+  PutForeignClipboard({{"text/plain", "hunter2"}});
+  EXPECT_FALSE(IsSecretClipData(Clipboard().GetDataObject()));
+  TDataObject own;
+  own.SetText(u"pin");
+  own.SetData(hint, "secret");
+  Clipboard().SetDataObject(own);
+  EXPECT_EQ(ReadForeignClipboard("x-kde-passwordManagerHint"), "secret");
+  Clipboard().Clear();
+}
+
 }  // namespace

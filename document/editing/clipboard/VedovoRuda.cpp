@@ -1,0 +1,305 @@
+#include "document/editing/clipboard/VedovoRuda.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/ClipboardText.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Streams.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The "Edit" flag of Smart Cut and Paste.
+constexpr uint32_t efSmartCutPaste = 0x20;
+
+// The main text of a document, its last paragraph mark left out unless
+// that paragraph anchors floating shapes.
+TTextRange MainTextRange(TDoc& doc) {
+  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  int32_t end = doc.GetParLength(last);
+  bool anchors = false;
+  for (TShape* shape : doc.FloatingShapes) anchors |= shape && shape->AnchorPar == doc.GetPar(last);
+  if (!anchors) end = std::max(0, end - 1);
+  TTextRange range{};
+  range.End.Pos = MakePos(last, end);
+  return range;
+}
+
+// Pastes RTF into a document through the paste path (kind 2).
+void PasteRtf(TDoc& doc, const std::string& rtf, int32_t mode) {
+  std::unique_ptr<TMemory> memory(NewMemory());
+  memory->AssignString(rtf);
+  TPasteData data;
+  data.Source = psRtfBlock;
+  data.Options = 1;
+  data.Mode = mode;
+  data.Memory = memory.get();
+  doc.DoDataOperation(ocPasteData, &data);
+}
+
+TTextRange Ordered(TTextRange range) {
+  if (range.End.Pos.Par < range.Start.Pos.Par ||
+      (range.End.Pos.Par == range.Start.Pos.Par && range.End.Pos.Offset < range.Start.Pos.Offset))
+    std::swap(range.Start, range.End);
+  return range;
+}
+
+bool LastParEmpty(TDoc& doc) { return doc.GetParLength(std::max(0, doc.GetStoryEnd(stMain))) <= 1; }
+
+void CaretToEnd(TDoc& doc) {
+  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  const TTextPos end = MakePos(last, std::max(0, doc.GetParLength(last) - 1));
+  doc.SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+  doc.Caret.Pos = end;
+}
+
+}  // namespace
+
+std::string DefaultVedovoRudaFileName() { return UserDataPath(Txt(txtVedovoRudaFileName)); }
+
+std::string GetVedovoRudaFileName() {
+  const std::string name = GetDocumentHost().VedovoRudaFileName();
+  return name.empty() ? DefaultVedovoRudaFileName() : name;
+}
+
+TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()) {
+  FClip->InitNewDocument();
+  if (!source) {
+    // The Vedovo Ruda itself: its file, when there is one.
+    const std::string file = GetVedovoRudaFileName();
+    std::error_code ec;
+    if (!file.empty() && fs::is_regular_file(file, ec)) {
+      TClipReadRequest request;
+      request.Format = cdDetect;
+      request.FromFile = true;
+      request.FileName = file;
+      TClipReadResult result;
+      // A file that fails to load leaves the new empty document.
+      if (!ClipDocumentIo().Read(*FClip, request, result)) {
+        FClip.reset(NewWindowedDoc());
+        FClip->InitNewDocument();
+      }
+    }
+  }
+  // Whatever the file was, the Vedovo Ruda is RTF.
+  FClip->Format = fmtRtf;
+  FClip->FilePath = Txt(txtVedovoRudaName);
+  FClip->SavedUndoIndex = FClip->UndoIndex;
+}
+
+TVedovoRuda::~TVedovoRuda() = default;
+
+bool TVedovoRuda::IsEmpty() const {
+  TDoc& doc = *FClip;
+  return doc.GetStoryEnd(stMain) <= 0 && doc.GetParLength(0) <= 1;
+}
+
+bool TVedovoRuda::CanClear() const {
+  if (!IsEmpty()) return true;
+  TDoc& doc = *FClip;
+  return ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0 || !doc.GetBookmarkNames().empty() ||
+         !doc.FloatingShapes.empty();
+}
+
+void TVedovoRuda::Clear() {
+  if (!CanClear()) return;
+  TDoc& doc = *FClip;
+  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  TTextRange all{};
+  all.End.Pos = MakePos(last, doc.GetParLength(last) - 1);
+  // The text, then what the deletion keeps (bookmarks, a list on the only
+  // paragraph), each step undone together with the steps before it that
+  // recorded something.
+  bool recorded = false;
+  const auto step = [&](const auto& run) {
+    const int32_t before = doc.UndoIndex;
+    run();
+    if (doc.UndoIndex == before) return;
+    if (recorded) ChainFollowUpOperation(doc);
+    recorded = true;
+  };
+  step([&] {
+    uint32_t flags = 0;
+    TTextPos start = all.Start.Pos, end = all.End.Pos;
+    doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  });
+  for (const std::u16string& name : doc.GetBookmarkNames()) {
+    std::u16string n = name;
+    step([&] { doc.DoDataOperation(ocRemoveBookmark, &n); });
+  }
+  CaretToEnd(doc);
+  if (ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0) step([&] { doc.DoSimpleOperation(ocRemoveList); });
+  CaretToEnd(doc);
+}
+
+std::string TVedovoRuda::ContentRtf() {
+  return ClipDocumentIo().Write(*FClip, MainTextRange(*FClip), cdRtf, -1, std::string());
+}
+
+bool TVedovoRuda::AppendSelection(TDoc& source) {
+  const TCompoundFragment& selection = *source.Selection;
+  if (IsCaretFragment(&selection) && source.SelectedShapes.empty()) return false;
+  TClipDocumentIo& io = ClipDocumentIo();
+  const int32_t tableType = source.IsCellSelection(selection) ? source.GetTableSelectionType() : 255;
+  std::string rtf;
+  if (selection.Count() <= 1) {
+    rtf = io.Write(source, ClipRangeOf(source), cdRtf, tableType == 255 ? -1 : tableType, std::string());
+  } else {
+    // Several ranges: each in order into a carrier, a new paragraph before
+    // each one that would not begin one; the carrier is then appended.
+    std::unique_ptr<TDoc> carrier(NewHeadlessDoc());
+    carrier->InitNewDocument();
+    carrier->SetMode(mfNoWindow, true);
+    carrier->QuietPaste = true;
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+      const TTextRange range = Ordered(*selection.GetItem(i));
+      if (range.Start.Pos.Par == range.End.Pos.Par && source.IsRowEndPar(range.Start.Pos.Par)) continue;
+      const std::string part = io.Write(source, range, cdRtf, -1, std::string());
+      if (part.empty()) continue;
+      if (carrier->Caret.Pos.Offset != 0) {
+        std::u16string br = u"\r";
+        carrier->DoDataOperation(ocTypeText, &br);
+      }
+      PasteRtf(*carrier, part, pmPaste);
+    }
+    rtf = io.Write(*carrier, MainTextRange(*carrier), cdRtf, -1, std::string());
+  }
+  if (rtf.empty()) return false;
+  const int32_t before = FClip->UndoIndex;
+  PasteRtf(*FClip, rtf, pmPaste);
+  return FClip->UndoIndex != before;
+}
+
+void TVedovoRuda::PasteInto(TDoc& target) {
+  // The selection as it was; several ranges are filled one by one.
+  std::vector<TTextRange> ranges;
+  const TCompoundFragment& selection = *target.Selection;
+  if (target.HasSelection() && selection.Count() > 1)
+    for (int32_t i = 0; i < selection.Count(); ++i) ranges.push_back(Ordered(*selection.GetItem(i)));
+  TMainWindowService& main = GetMainWindowService();
+  if (!ranges.empty()) {
+    target.ClearSelection(0);
+    main.BeginProgress(static_cast<int32_t>(ranges.size()),
+                       ::Format(Txt(txtPerformingOperation), {Txt(txtOpPaste)}).c_str());
+  }
+  const size_t passes = ranges.empty() ? 1 : ranges.size();
+  for (size_t pass = 0; pass < passes; ++pass) {
+    const std::string rtf = ContentRtf();
+    if (rtf.empty()) break;
+    std::unique_ptr<TDoc, TCarrierDeleter> carrier(NewHeadlessDoc());
+    const int32_t caretPar = std::clamp(target.Caret.Pos.Par, 0, std::max(0, target.ParCount() - 1));
+    const int story = target.GetStoryOfPar(caretPar);
+    carrier->SetMode(mfPasteOutsideMain, story != stMain);
+    carrier->SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
+    TClipReadRequest request;
+    request.Format = cdRtf;
+    request.Data = rtf;
+    request.HeaderFooter = story == stHeadersFooters;
+    TClipReadResult result;
+    if (!ClipDocumentIo().Read(*carrier, request, result)) break;
+    std::unique_ptr<TMemory> fragment(NewMemory());
+    InsertDocument(target, *carrier, result.ParCount, *fragment);
+    if (!ranges.empty()) {
+      const TTextRange& range = ranges[ranges.size() - 1 - pass];
+      target.DeleteSelection(nullptr, range.Start.Pos, range.End.Pos, 0);
+      target.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.Start.Pos.Par, range.Start.Pos.Offset, 0);
+      target.Caret.Pos = range.Start.Pos;
+      target.GetTypingFormat(range.Start.Pos, false);
+    }
+    uint32_t flags = 0;
+    if ((EditOptions.Flags & efSmartCutPaste) && ranges.empty()) flags |= ifSmartSpaces;
+    if (fragment->Length() > 0) target.TypeFragment(*fragment, result.ParCount, flags);
+    target.RenumberListLabels();
+    if (!ranges.empty()) main.SetProgress(static_cast<int32_t>(pass + 1));
+  }
+  if (!ranges.empty()) main.EndProgress(true);
+}
+
+bool TVedovoRuda::Modified() const { return FClip->UndoIndex != FClip->SavedUndoIndex; }
+
+bool TVedovoRuda::Save() {
+  const std::string file = GetVedovoRudaFileName();
+  if (file.empty()) return false;
+  TDoc& doc = *FClip;
+  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  TTextRange all{};
+  all.End.Pos = MakePos(last, doc.GetParLength(last));
+  const std::string rtf = ClipDocumentIo().Write(doc, all, cdRtf, -1, std::string());
+  if (rtf.empty()) return false;
+  try {
+    SaveFileAtomically(file, rtf.data(), rtf.size());
+  } catch (const std::exception&) {
+    return false;
+  }
+  doc.SavedUndoIndex = doc.UndoIndex;
+  return true;
+}
+
+bool IsVedovoRudaDocument(const TDoc& doc) {
+  TClipboardManager& manager = GetClipboardManager();
+  return manager.VedovoRudaLoaded() && &manager.GetVedovoRuda().ClipDoc() == &doc;
+}
+
+// ---- The commands
+
+void AppendToVedovoRuda(TDoc& source) {
+  // Nothing selected: nothing to append (and no new paragraph either).
+  if (IsCaretFragment(source.Selection) && source.SelectedShapes.empty()) return;
+  TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
+  TDoc& clip = bank.ClipDoc();
+  CaretToEnd(clip);
+  bool broke = false;
+  if (!LastParEmpty(clip)) {
+    std::u16string br = u"\r";
+    const int32_t before = clip.UndoIndex;
+    clip.DoDataOperation(ocTypeText, &br);
+    broke = true;
+    // The new paragraph is part of the paste.
+    if (clip.UndoIndex != before && clip.UndoList && clip.UndoIndex >= 0 && clip.UndoIndex < clip.UndoList->Count())
+      static_cast<TOperation*>(clip.UndoList->Items(clip.UndoIndex))->NameIndex =
+          GetOperationCodeInfo(ocPasteData).NameIndex;
+  }
+  const int32_t before = clip.UndoIndex;
+  if (bank.AppendSelection(source) && broke && clip.UndoIndex != before) ChainFollowUpOperation(clip);
+}
+
+void CutToVedovoRuda(TDoc& source) {
+  AppendToVedovoRuda(source);
+  if (!source.HasSelection()) return;
+  const TTextRange range = Ordered(*source.Selection->GetItem(0));
+  TTextPos start = range.Start.Pos, end = range.End.Pos;
+  uint32_t flags = 0;
+  source.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+}
+
+void EmptyVedovoRuda() {
+  TClipboardManager& manager = GetClipboardManager();
+  if (manager.VedovoRudaLoaded()) manager.GetVedovoRuda().Clear();
+}
+
+void PasteFromVedovoRuda(TDoc& target) { target.DoSimpleOperation(ocPasteVedovoRuda); }
