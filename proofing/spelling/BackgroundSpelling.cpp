@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/spelling/WordForms.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ void InstallSpelling() {
   SetPaintSpellingService(&PaintService);
   SetDocSpellingService(&DocService);
   SetWordListServices(&WordLists);
+  InstallWordForms();
   SetStartupRoutine(srSpellcheck, [] { GetSpellcheckManager(); });
   SetFinaliser(fnSpellcheck, FreeSpellcheckManager);
 }

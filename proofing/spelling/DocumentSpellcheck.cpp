@@ -3,7 +3,9 @@
 // or a given range (a line about to be painted, the word just typed).
 #include <algorithm>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/text/Paragraph.h"
 #include "platform/base/Clock.h"
 #include "proofing/spelling/SpellWords.h"
@@ -42,8 +44,22 @@ void WidenToTokens(TDoc& doc, TTextRange& range) {
 
 }  // namespace
 
-int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* given) {
+int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* given,
+                                     const std::u16string& replacement) {
   if (doc.ParCount() == 0) return 0;
+  if (mode == cdReplaceWord) {
+    // The word's language, bookmarks and hyperlink stay.
+    doc.PushModeOn(mfKeepLanguage);
+    doc.PushModeOn(mfKeepBookmarksOnDelete);
+    doc.PushModeOn(mfKeepHyperlinkOnReplace);
+    std::u16string text = replacement;
+    doc.DoDataOperation(ocTypeText, &text);
+    doc.PopModes(3);
+    return 0;
+  }
+  const bool seek = mode == cdNextMisspelt || mode == cdNextNoChecker;
+  const TTextPos caret = doc.Caret.Pos;
+  bool found = false;
   doc.SpellCheckRunning = true;
   const uint32_t started = GetTickCount();
   TTextRange text;
@@ -73,7 +89,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
   };
 
   auto checkRange = [&](TTextRange range) {
-    WidenToTokens(doc, range);
+    if (!seek) WidenToTokens(doc, range);
     if (mode == cdBackgroundSlice && range.End.Pos.Par == doc.SpellBackgroundPar)
       doc.SpellBackgroundOffset = std::max(doc.SpellBackgroundOffset, range.End.Pos.Offset);
     TTextPos pos = range.Start.Pos;
@@ -85,7 +101,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
         pos = pos.Offset + 1 >= length ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);
       };
       // A checked part of the paragraph is passed with its results.
-      if (!doc.SpellCheckingPendingWord && par.IsRangeSpellChecked(pos.Offset, pos.Offset + 1)) {
+      if (!seek && !doc.SpellCheckingPendingWord && par.IsRangeSpellChecked(pos.Offset, pos.Offset + 1)) {
         if (!Forced) {
           TSpellErrors errors;
           par.GetSpellErrors(errors);
@@ -121,6 +137,12 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       else
         checker = Forced ? Forced : GetSpellchecker(language, true, true);
       if (!checker) {
+        if (mode == cdNextNoChecker) {
+          doc.PlaceCaretAt(run.Run.Start.Pos, 4);
+          found = true;
+          break;
+        }
+        if (seek) continue;
         noChecker = true;
         if (language == langNone) par.ResetSpellStateIfStale();
         par.AddSpellError(0, 0, true);
@@ -133,14 +155,23 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       const bool pending = doc.SpellPending && doc.SpellPendingWord.Start.Pos == run.Run.Start.Pos;
       const bool typing = doc.SpellWordBeingTyped && doc.Caret.Pos.Par == pos.Par &&
                           doc.Caret.Pos.Offset >= run.Run.Start.Pos.Offset && doc.Caret.Pos.Offset <= runEnd;
-      if ((pending || typing) && !doc.SpellCheckingPendingWord) continue;
+      if ((pending || typing) && !doc.SpellCheckingPendingWord && !seek) continue;
       uint8_t result = checker->CheckWord(word, &run.Run, !doc.SpellCheckingPendingWord, nullptr, language);
       if (result == wcMisspelt) result = checker->CheckInContext(doc, run.Run, language, nullptr, word);
       if (result != wcCorrect) {
+        if (mode == cdNextMisspelt) {
+          // A word that ends at the caret is the one shown already.
+          if (pos.Par == caret.Par && runEnd == caret.Offset) continue;
+          doc.PlaceCaretAt(MakePos(pos.Par, runEnd), 4);
+          found = true;
+          break;
+        }
+        if (seek) continue;
         par.AddSpellError(run.Run.Start.Pos.Offset, run.Run.Length, false);
         ++recorded;
       }
     }
+    if (seek) return;
     for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p) {
       const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
       const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : doc.GetParLength(p);
@@ -148,6 +179,30 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
     }
   };
 
+  if (seek) {
+    // From just after the caret to the end of the text, then from its start.
+    const int32_t length = doc.GetParLength(caret.Par);
+    int32_t p = caret.Offset + 2 + (caret.Offset >= length - 1 ? 1 : 0);
+    int32_t start = p - 1;
+    TSpellRun atP;
+    int32_t language = 0;
+    if (p < length && GetSpellWordAt(doc, MakePos(caret.Par, p), atP, language))
+      start = std::min(start, atP.Run.Start.Pos.Offset);
+    start = std::min(start, std::max(length - 1, 0));
+    TTextRange rest{};
+    rest.Start.Pos = MakePos(caret.Par, std::max(start, 0));
+    rest.End.Pos = textEnd;
+    checkRange(rest);
+    if (!found) {
+      TTextRange before{};
+      before.Start.Pos = text.Start.Pos;
+      before.End.Pos = rest.Start.Pos;
+      if (Before(before.Start.Pos, before.End.Pos)) checkRange(before);
+    }
+    if (found) doc.ScrollCaretIntoView(0);
+    doc.SpellCheckRunning = false;
+    return found ? 1 : 0;
+  }
   if (mode == cdRange && given) {
     checkRange(*given);
   } else if (mode == cdBackgroundSlice) {
@@ -164,4 +219,25 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
   }
   doc.SpellCheckRunning = false;
   return recorded;
+}
+
+bool TSpellcheckManager::GoToNextSpellingIssue() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc) return false;
+  doc->CheckPendingWord(true);
+  int32_t mode = 0;
+  bool wantNoChecker = false;
+  if (doc->SpellState == 4 || (doc->SpellState == 5 && doc->SpellErrorsFound)) {
+    mode = cdNextMisspelt;
+  } else if (doc->SpellState == 3) {
+    mode = cdNextNoChecker;
+    wantNoChecker = true;
+  } else {
+    if (doc->SpellState == 1) doc->RestartSpelling();
+    return false;
+  }
+  CheckDoc(*doc, mode);
+  UpdateMisspeltWordAtCaret();
+  if (WordAtCaret.Run.Run.Length <= 0) return false;
+  return wantNoChecker ? WordAtCaret.NoSpellchecker : WordAtCaret.Misspelt;
 }

@@ -15,6 +15,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "proofing/spelling/BackgroundSpelling.h"
 #include "proofing/spelling/SpellWords.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,9 @@ class TManagerService : public TSpellcheckService {
       Manager->Flags &= ~smPaused;
   }
   int32_t Generation() override { return Manager ? Manager->ChangeCounter : 0; }
+  void BackgroundStep() override {
+    if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
+  }
 };
 
 TManagerService Service;

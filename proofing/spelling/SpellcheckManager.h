@@ -41,6 +41,9 @@ struct TMisspeltWordAtCaret {
 enum : int32_t {
   cdBackgroundSlice = 1,  // the next slices from the background position, about 10 ms
   cdRange = 2,            // the given range, results kept in the paragraphs
+  cdNextMisspelt = 3,     // the caret to the end of the next misspelt word, wrapping to the start
+  cdNextNoChecker = 4,    // the caret to the next text without spellchecker, wrapping
+  cdReplaceWord = 5,      // the selection replaced by the given text
 };
 
 class TSpellcheckManager {
@@ -71,7 +74,14 @@ class TSpellcheckManager {
   void UpdateMisspeltWordAtCaret();
   // Checks document text (modes cd...): for cdRange the range; returns the
   // number of misspellings recorded.
-  int32_t CheckDoc(TDoc& doc, int32_t mode, const TTextRange* range = nullptr);
+  // For cdNextMisspelt and cdNextNoChecker, the number of issues found (0
+  // or 1).  cdReplaceWord replaces the selection by replacement as one
+  // undoable step ("text input").
+  int32_t CheckDoc(TDoc& doc, int32_t mode, const TTextRange* range = nullptr, const std::u16string& replacement = {});
+  // "Show next misspelling": the next misspelt word (or text without
+  // spellchecker) after the caret by the document's spelling state; true
+  // when the word at the caret then is one to report.
+  bool GoToNextSpellingIssue();
 
   int32_t ChangeCounter = 1;
   std::vector<std::unique_ptr<TSpellchecker>> Spellcheckers;

@@ -5,7 +5,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/model/doc/SpellingService.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/WordListServices.h"
+#include "platform/base/SysUtils.h"
+#include "foundation/seams/SpellcheckService.h"
+#include "foundation/settings/OverusedWordsData.h"
 #include "platform/base/Clock.h"
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
@@ -33,6 +37,7 @@ class BackgroundSpelling : public TSpellingFixture {
     SetPaintSpellingService(nullptr);
     SetDocSpellingService(nullptr);
     SetWordListServices(nullptr);
+    SetOverusedWordsServices(nullptr);
     TSpellingFixture::TearDown();
   }
   std::unique_ptr<TTestDoc> Make(const std::string& description) {
@@ -172,7 +177,7 @@ TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
   EXPECT_EQ(doc.SpellState, 4);
   EXPECT_EQ(Marks(doc, 0), "4:3");
 
-  // Checked at once when asked (the caret left the word).
+  // Checked at once when the caret leaves the word.
   auto other = Make("{lang=1033}a fxo");
   TDoc& second = other->Doc();
   second.RestartSpelling();
@@ -180,7 +185,10 @@ TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
   second.SpellWordBeingTyped = true;
   second.SetPendingWord(false);
   second.SpellWordBeingTyped = false;
-  second.CheckPendingWord(false);
+  second.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 0);  // still in the word
+  EXPECT_TRUE(second.SpellPending);
+  second.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
+  EXPECT_FALSE(second.SpellPending);
   EXPECT_EQ(Marks(second, 0), "2:3");
 }
 
@@ -198,4 +206,78 @@ TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
   GetSpellcheckManager().Flags &= ~smPaused;
   painter.CheckParagraphs(doc, 0, 0);
   EXPECT_EQ(Marks(doc, 0), "4:3");
+}
+
+TEST_F(BackgroundSpelling, TheSpellingTimerStepsTheActiveDocument) {
+  auto t = Make("{lang=1033}the dgo");
+  TDoc& doc = t->Doc();
+  doc.RestartSpelling();
+  GetSpellcheckService().BackgroundStep();  // no active document
+  EXPECT_EQ(doc.SpellState, 5);
+  SetActiveDoc(&doc);
+  for (int i = 0; i < 100 && doc.SpellState == 5; ++i) GetSpellcheckService().BackgroundStep();
+  SetActiveDoc(nullptr);
+  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(Marks(doc, 0), "4:3");
+}
+
+namespace {
+using DocumentSpellcheck = BackgroundSpelling;
+}
+
+TEST_F(DocumentSpellcheck, NextMisspellingFromTheCaretWrapsAndSkipsTheWordShown) {
+  auto t = Make("{lang=1033}the dgo over\n{lang=1033}a fxo over");
+  TDoc& doc = t->Doc();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // after "dgo"
+  // "dgo" ends at the caret: passed over.
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));  // after "fxo"
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // wrapped to the start
+
+  // "Show next misspelling" goes by the document's spelling state.
+  SetActiveDoc(&doc);
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  ASSERT_EQ(doc.SpellState, 4);
+  EXPECT_TRUE(manager.GoToNextSpellingIssue());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));
+  EXPECT_EQ(Utf16ToUtf8(manager.WordAtCaret.Word), "fxo");
+  EXPECT_TRUE(manager.WordAtCaret.Misspelt);
+  SetActiveDoc(nullptr);
+
+  auto clean = Make("{lang=1033}the dog");
+  clean->Doc().Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(clean->Doc(), cdNextMisspelt), 0);
+  EXPECT_EQ(clean->Doc().Caret.Pos, MakePos(0, 0));
+}
+
+TEST_F(DocumentSpellcheck, NextTextWithoutSpellcheckerAndReplacingTheWord) {
+  auto t = Make("{lang=1033}the dog {lang=1031}Hund {lang=1033}dgo");
+  TDoc& doc = t->Doc();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextNoChecker), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));  // at the start of "Hund"
+
+  // A suggestion replaces the selected word as one undoable step.
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 13, 0, 16);
+  doc.Caret = TCaretPos{MakePos(0, 16), 0, 0};
+  auto text = [&] {
+    TTextRun all{};
+    all.Start.Pos = MakePos(0, 0);
+    all.Length = doc.GetParLength(0) - 1;
+    std::u16string out;
+    doc.GetRunText(all, 0, out);
+    return Utf16ToUtf8(out);
+  };
+  manager.CheckDoc(doc, cdReplaceWord, nullptr, u"dog");
+  EXPECT_EQ(text(), "the dog Hund dog");
+  EXPECT_EQ(doc.GetLanguageAt(0, 14), 1033);
+  doc.Undo(true);
+  EXPECT_EQ(text(), "the dog Hund dgo");
 }
