@@ -7,6 +7,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -17,6 +18,8 @@ namespace {
 // SliceTimeMs have passed.
 constexpr int32_t SliceChars = 32;
 constexpr uint32_t SliceTimeMs = 10;
+// The option to report doubled words.
+constexpr uint32_t scReportDoubled = 0x40;
 
 bool IsSpaceLike(char16_t c) {
   return c == 0x0B || c == u' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
@@ -42,7 +45,35 @@ void WidenToTokens(TDoc& doc, TTextRange& range) {
     ++e.Offset;
 }
 
+bool IsInteger(const std::u16string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
+
+// A word that repeats the word before it, with only spaces between them,
+// unless the dictionaries know the pair ("that that" in a user dictionary).
+bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run,
+                                        const std::u16string& word, int32_t language) {
+  const int32_t par = run.Start.Pos.Par, start = run.Start.Pos.Offset;
+  int32_t i = start;
+  while (i > 0 && doc.GetParChar(par, i - 1) == u' ') --i;
+  if (i == start || i == 0) return false;
+  TSpellRun previous;
+  int32_t previousLanguage = 0;
+  if (!GetSpellWordAt(doc, MakePos(par, i - 1), previous, previousLanguage) || previous.Address) return false;
+  if (previous.Run.Start.Pos.Offset + previous.Run.Length != i) return false;
+  std::u16string before;
+  doc.GetRunText(previous.Run, 0, before);
+  if (before.size() != word.size() || !SameNoCase(before, word) || IsInteger(word)) return false;
+  TTextRun pair{};
+  pair.Start = previous.Run.Start;
+  pair.Length = start + run.Length - previous.Run.Start.Pos.Offset;
+  std::u16string pairText;
+  doc.GetRunText(pair, 0, pairText);
+  if (checker.LookUpWord(pairText, &pair, nullptr, language) == wcCorrect) return false;
+  return checker.CheckInContext(doc, pair, language, nullptr, pairText) != wcCorrect;
+}
 
 int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* given,
                                      const std::u16string& replacement) {
@@ -158,6 +189,9 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       if ((pending || typing) && !doc.SpellCheckingPendingWord && !seek) continue;
       uint8_t result = checker->CheckWord(word, &run.Run, !doc.SpellCheckingPendingWord, nullptr, language);
       if (result == wcMisspelt) result = checker->CheckInContext(doc, run.Run, language, nullptr, word);
+      if (result == wcCorrect && mode != cdNextNoChecker && (GeneralOptions.SCFlags & scReportDoubled) &&
+          IsDoubledAfter(doc, *checker, run.Run, word, language))
+        result = wcMisspelt;
       if (result != wcCorrect) {
         if (mode == cdNextMisspelt) {
           // A word that ends at the caret is the one shown already.

@@ -165,6 +165,34 @@ void TSpellcheckManager::DisableSpellchecker(size_t index) {
   ErrorMsgFmtW(Txt(txtErrorInitializingSpellchecker), Utf8ToUtf16(path));
 }
 
+void TSpellcheckManager::RemoveSpellchecker(size_t index) {
+  if (index >= Spellcheckers.size()) return;
+  TSpellchecker& doomed = *Spellcheckers[index];
+  doomed.LoadDescriptor();
+  doomed.Finalize();
+  std::error_code ec;
+  fs::remove(doomed.DescriptorPath, ec);
+  for (int editable = 0; editable < 2; ++editable) {
+    const auto& paths = editable ? doomed.EditableLexicons : doomed.FixedLexicons;
+    for (const std::string& path : paths) {
+      bool shared = false;
+      for (size_t i = 0; i < Spellcheckers.size() && !shared; ++i) {
+        if (i == index || !Spellcheckers[i]->LoadDescriptor()) continue;
+        const auto& others = editable ? Spellcheckers[i]->EditableLexicons : Spellcheckers[i]->FixedLexicons;
+        shared = std::find(others.begin(), others.end(), path) != others.end();
+      }
+      if (shared) continue;
+      fs::remove(path, ec);
+      if (!editable && doomed.UsesHunspell) fs::remove(ReplaceExtension(path, ".aff"), ec);
+    }
+  }
+  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".cache"), ec);
+  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".hyph"), ec);
+  doomed.Changed = false;
+  if (Forced == &doomed) Forced = nullptr;
+  Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));
+}
+
 void TSpellcheckManager::InvalidateResults() {
   ++ChangeCounter;
   // Every open document sees the new counter at its next background step;

@@ -63,6 +63,10 @@ class TSpellcheckManager {
   // Moves the descriptor aside ("._sc"), reports it and drops the
   // spellchecker.
   void DisableSpellchecker(size_t index);
+  // Deletes an installed spellchecker's files (its descriptor, the lexicon
+  // files no other spellchecker lists, the Hunspell ".aff", its ".cache"
+  // and ".hyph" files) and drops it.
+  void RemoveSpellchecker(size_t index);
   // A dictionary, lexicon or option changed: every result is stale.
   void InvalidateResults();
   // The lists that feed the lexicons changed.
@@ -95,6 +99,8 @@ class TSpellcheckManager {
  private:
   bool ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language);
   bool IsCorrect(TSpellchecker& checker, const std::u16string& text, int32_t language);
+  bool IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& word,
+                      int32_t language);
   bool KeepsCompound(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& text,
                      int32_t language);
 };

@@ -31,9 +31,10 @@ struct TSpellchecker::THunspell {
 namespace {
 
 // Lexicon files loaded once and shared by the spellcheckers that list them.
+// Never destroyed: spellcheckers still alive at exit release into it.
 std::map<std::string, std::unique_ptr<TSpellcheckLexicon>>& LexiconRegistry() {
-  static std::map<std::string, std::unique_ptr<TSpellcheckLexicon>> registry;
-  return registry;
+  static auto* registry = new std::map<std::string, std::unique_ptr<TSpellcheckLexicon>>;
+  return *registry;
 }
 
 std::string FileNamePart(const std::string& name) {

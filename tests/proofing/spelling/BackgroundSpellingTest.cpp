@@ -281,3 +281,28 @@ TEST_F(DocumentSpellcheck, NextTextWithoutSpellcheckerAndReplacingTheWord) {
   doc.Undo(true);
   EXPECT_EQ(text(), "the dog Hund dgo");
 }
+
+TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
+  WriteWords("My Dictionary 1.tlx", {"that that"});
+  FreeSpellcheckManager();
+  GetSpellcheckManager();
+  const struct {
+    const char* Text;
+    uint32_t Flags;
+    const char* Marks;
+  } cases[] = {
+      {"{lang=1033}the the dog", 0x1F0, "4:3"},
+      {"{lang=1033}the  The dog", 0x1F0, "5:3"},        // any case, any number of spaces
+      {"{lang=1033}the the dog", 0x1B0, ""},            // option off
+      {"{lang=1033}the, the dog", 0x1F0, ""},           // not only spaces between
+      {"{lang=1033}said that that dog", 0x1F0, "0:4"},  // "that that" is a phrase of the dictionary
+      {"{lang=1033}12 12 dog", 0x1F0, ""},              // numbers
+  };
+  for (const auto& c : cases) {
+    GeneralOptions.SCFlags = c.Flags | 0x20;
+    auto t = Make(c.Text);
+    t->Doc().RestartSpelling();
+    RunToEnd(t->Doc());
+    EXPECT_EQ(Marks(t->Doc(), 0), c.Marks) << c.Text;
+  }
+}

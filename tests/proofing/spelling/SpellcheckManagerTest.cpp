@@ -139,3 +139,24 @@ TEST_F(SpellcheckManager, WordRunsAtPositions) {
   ASSERT_TRUE(manager.GetSpellWordAt(doc.Doc(), MakePos(0, 10), run, language));
   EXPECT_TRUE(run.Address);
 }
+
+TEST_F(SpellcheckManager, RemovingASpellcheckerKeepsTheFilesOthersUse) {
+  WriteWords("shared.txt", {"colour"});
+  WriteWords("own.txt", {"color"});
+  WriteWords("mine.tlx", {"Kestrane"});
+  WriteDescriptor("us.ksc", 1033, {"own.txt", "shared.txt"}, {"mine.tlx"});
+  WriteDescriptor("uk.ksc", 2057, {"shared.txt"});
+  WriteFileBytes(Folder + "us.hyph", "patterns");
+  WriteFileBytes(Folder + "us.cache", "cache");
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_NE(manager.GetSpellchecker(1033, true, false), nullptr);
+  size_t index = 0;
+  while (manager.Spellcheckers[index]->DescriptorPath != Folder + "us.ksc") ++index;
+  manager.RemoveSpellchecker(index);
+  EXPECT_FALSE(manager.HasSpellchecker(1033));
+  EXPECT_TRUE(manager.HasSpellchecker(2057));
+  for (const char* gone : {"us.ksc", "own.txt", "mine.tlx", "us.hyph", "us.cache"})
+    EXPECT_FALSE(std::filesystem::exists(Folder + gone)) << gone;
+  EXPECT_TRUE(std::filesystem::exists(Folder + "shared.txt"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "uk.ksc"));
+}
