@@ -27,6 +27,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "proofing/spelling/BackgroundSpelling.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -138,4 +139,7 @@ void RegisterProgramParts() {
   h.RepaintToolBand = [] {
     if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
   };
+  // Proofing: the spellcheck manager at start-up, the spelling marks of the
+  // painter, the pending word of typing, the spellcheckers' word forms.
+  InstallSpelling();
 }

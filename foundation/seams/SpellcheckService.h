@@ -26,6 +26,9 @@ class TSpellcheckService {
   // The generation counter that the manager raises whenever the spelling
   // of every paragraph must be checked again (0 without a manager).
   virtual int32_t Generation() { return 0; }
+  // One step of spelling as the user types on the active document (the
+  // main window's spelling timer); nothing without a manager.
+  virtual void BackgroundStep() {}
 };
 
 class NullSpellcheckService : public TSpellcheckService {

@@ -91,6 +91,13 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
     Selection->Reset();
     MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   }
+  // The word just typed is checked once the caret leaves it.
+  if (SpellPending) {
+    const TTextPos& w = SpellPendingWord.Start.Pos;
+    if (HasSelection() || Caret.Pos.Par != w.Par || Caret.Pos.Offset < w.Offset ||
+        Caret.Pos.Offset > w.Offset + SpellPendingWord.Length)
+      CheckPendingWord(true);
+  }
   // A caret at the end of a drop cap stands on the line after it.
   if (Caret.Line == 0 && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount())
     if (TField* dropCap = GetDropCapField(Caret.Pos.Par)) {

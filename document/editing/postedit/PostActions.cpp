@@ -335,8 +335,9 @@ void TDoc::ApplyPostActions() {
     SetMode(mfSpotlightRecenter, false);
     PopModes(2);
   }
-  // 16: the final state.
+  // 16: the final state; spelling as the user types starts again.
   SetMode(mfKeepCurrentFormat, false);
+  if (!Mode(mfNoSpellRestart)) RestartSpelling();
   GetMainWindowService().MarkUiDirty();
   ResetNavigationTargets();
   SetMode(mfKeepCaret, false);

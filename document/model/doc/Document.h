@@ -550,6 +550,37 @@ class TDoc : public TDocZoom {
   // The first paragraph whose spelling must be checked again, -1 none.
   int32_t FirstSpellPendingPar = -1;
 
+  // ---- Spelling as the user types (proofing): the document's spelling
+  // state, its background position and the word just typed.  The restart
+  // is the model's (DocumentSpelling.cpp); the pending word is checked by
+  // the spelling service the proofing layer registers
+  // (document/model/doc/SpellingService.h).
+  uint8_t SpellState = 1;  // 1 idle, 5 checking, 2 clean, 3 text without spellchecker, 4 misspellings
+  bool SpellErrorsFound = false;
+  bool SpellNoCheckerFound = false;
+  bool SpellPending = false;
+  int32_t SpellBackgroundPar = 0;
+  int32_t SpellBackgroundOffset = 0;
+  TTextRun SpellPendingWord{};
+  uint32_t SpellPendingTime = 0;
+  bool SpellRepaintOnce = false;
+  bool SpellExcluded = false;  // batch conversion: never checked in the background
+  bool SpellCheckingPendingWord = false;
+  bool SpellWordBeingTyped = false;
+  bool SpellCheckRunning = false;
+  // The spellcheck manager's change counter the state was last restarted for.
+  int32_t SpellStamp = 0;
+  // Background spelling starts again from the start of the text (or of the
+  // header or footer being edited); nothing for a document without a window
+  // or excluded from it.
+  void RestartSpelling();
+  // RestartSpelling unless spelling has not started yet (state 1).
+  void InvalidateSpelling();
+  // The typed word at the caret becomes the pending word (after a word
+  // delimiter is typed); checks the pending word once the caret left it.
+  void SetPendingWord(bool repaintPreviousLine);
+  void CheckPendingWord(bool repaint);
+
   // ---- Painting (document/layout/paint/): the paint-pass byte (bits 1
   // under the text, 2 the text, 4 over it), the rectangles of the highlight
   // kinds 0 to 3 collected during a paint (0 the selection), the band of the

@@ -99,6 +99,8 @@ TPar::~TPar() {
 
 void TPar::TextChanged() {
   Flags &= ~(pfNormalized | pfLaidOut);
+  // Spelling results of the old text are stale.
+  SpellGeneration = INT32_MIN;
   if (Ring().CachedPar == this) ClearParTextCache();
 }
 

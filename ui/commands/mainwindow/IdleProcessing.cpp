@@ -16,6 +16,7 @@
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SoundService.h"
+#include "foundation/seams/SpellcheckService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
@@ -121,7 +122,10 @@ void TMainForm::TimerStep(uint32_t id) {
     case mtFontCache:
       if (TFontManager* fonts = FontManager()) fonts->TrimSharedFonts(128);
       break;
-    case mtSpelling: BlinkWritingTarget(); break;
+    case mtSpelling:
+      BlinkWritingTarget();
+      GetSpellcheckService().BackgroundStep();
+      break;
     case mtSpellIcon:
       if (GetActiveDoc() && (GeneralOptions.SCFlags & 0x80)) SpellFrame = (SpellFrame + 1) % 6;
       break;

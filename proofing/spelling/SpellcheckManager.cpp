@@ -1,0 +1,416 @@
+#include "proofing/spelling/SpellcheckManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "document/model/doc/Document.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SpellcheckService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/StringList.h"
+#include "platform/base/SysUtils.h"
+#include "proofing/spelling/BackgroundSpelling.h"
+#include "proofing/spelling/SpellWords.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<TSpellcheckManager> Manager;
+
+// What the foundation asks of spelling.
+class TManagerService : public TSpellcheckService {
+ public:
+  bool HasSpellchecker(uint32_t langId) override { return GetSpellcheckManager().HasSpellchecker(int32_t(langId)); }
+  std::vector<uint32_t> InstalledLanguagesLastFirst() override {
+    std::vector<uint32_t> out;
+    auto& list = GetSpellcheckManager().Spellcheckers;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if ((*it)->LoadDescriptor()) out.push_back(uint32_t((*it)->Language));
+    return out;
+  }
+  bool Available() override { return Manager != nullptr; }
+  uint16_t GetCheckFlags() override { return uint16_t(GeneralOptions.SCFlags); }
+  void SetCheckFlags(uint16_t flags) override { GeneralOptions.SCFlags = flags; }
+  void SetPauseMark(bool on) override {
+    if (!Manager) return;
+    if (on)
+      Manager->Flags |= smPaused;
+    else
+      Manager->Flags &= ~smPaused;
+  }
+  int32_t Generation() override { return Manager ? Manager->ChangeCounter : 0; }
+  void BackgroundStep() override {
+    if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
+  }
+};
+
+TManagerService Service;
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+bool IsQuoteMark(char16_t c) {
+  return c == u'"' || c == u'\'' || c == u'`' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2018' || c == u'\u2019' ||
+         c == u'\u201C' || c == u'\u201D' || c == u'\u201E';
+}
+
+// Character classes changed for the duration of a word extraction.
+class TCharClassScope {
+ public:
+  TCharClassScope() { SetApostropheIsDelimiter(0); }
+  ~TCharClassScope() {
+    for (char16_t c : FChanged) SetCharDelimiterClass(c, FOld[c]);
+    SetApostropheIsDelimiter(2);
+  }
+  void WordChar(char16_t c) {
+    if (std::find(FChanged.begin(), FChanged.end(), c) == FChanged.end()) {
+      FChanged.push_back(c);
+      FOld[c] = IsWordDelimiter(c);
+    }
+    SetCharDelimiterClass(c, 0);
+  }
+  void Restore() {
+    for (char16_t c : FChanged) SetCharDelimiterClass(c, FOld[c]);
+    FChanged.clear();
+  }
+
+ private:
+  std::vector<char16_t> FChanged;
+  std::map<char16_t, uint8_t> FOld;
+};
+
+}  // namespace
+
+TSpellcheckManager& GetSpellcheckManager() {
+  if (!Manager) {
+    Manager = std::make_unique<TSpellcheckManager>();
+    SetSpellcheckService(&Service);
+    Manager->LoadSpellcheckers();
+  }
+  return *Manager;
+}
+
+bool SpellcheckManagerExists() { return Manager != nullptr; }
+
+void FreeSpellcheckManager() {
+  if (!Manager) return;
+  Manager.reset();
+  SetSpellcheckService(nullptr);
+}
+
+int32_t NormalizeProofingLang(int32_t language) { return language; }
+
+TSpellcheckManager::TSpellcheckManager() = default;
+TSpellcheckManager::~TSpellcheckManager() { Spellcheckers.clear(); }
+
+void TSpellcheckManager::LoadSpellcheckers() {
+  TStringList files;
+  ListFiles(GetProgramFolder(5), "*.ksc", files);
+  for (int i = 0; i < files.Count(); ++i) {
+    try {
+      TIniFile ini(files[i], TIniFile::imRead);
+      ini.SelectSection("General");
+      if (ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0) != 0)
+        Spellcheckers.push_back(std::make_unique<TSpellchecker>(files[i]));
+    } catch (const std::exception&) {
+      // A descriptor that cannot be read is passed over.
+    }
+  }
+}
+
+bool TSpellcheckManager::HasSpellchecker(int32_t language) {
+  const int32_t n = NormalizeProofingLang(language);
+  for (auto it = Spellcheckers.rbegin(); it != Spellcheckers.rend(); ++it)
+    if ((*it)->LoadDescriptor() && (*it)->Language == n) return true;
+  return false;
+}
+
+TSpellchecker* TSpellcheckManager::GetSpellchecker(int32_t language, bool initialise, bool queueMissing) {
+  (void)queueMissing;  // the download queue of proofing modules is not kept here
+  const int32_t n = NormalizeProofingLang(language);
+  for (size_t i = Spellcheckers.size(); i-- > 0;) {
+    TSpellchecker& checker = *Spellcheckers[i];
+    if (!checker.LoadDescriptor()) {
+      if (initialise) DisableSpellchecker(i);
+      continue;
+    }
+    if (checker.Language != n) continue;
+    if (!initialise) return &checker;
+    if (checker.Initialized || checker.Initialize()) return &checker;
+    DisableSpellchecker(i);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void TSpellcheckManager::DisableSpellchecker(size_t index) {
+  if (index >= Spellcheckers.size()) return;
+  const std::string path = Spellcheckers[index]->DescriptorPath;
+  std::error_code ec;
+  fs::rename(path, ReplaceExtension(path, "._sc"), ec);
+  Spellcheckers[index]->Changed = false;  // nothing is written back
+  if (Forced == Spellcheckers[index].get()) Forced = nullptr;
+  Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));
+  ErrorMsgFmtW(Txt(txtErrorInitializingSpellchecker), Utf8ToUtf16(path));
+}
+
+void TSpellcheckManager::RemoveSpellchecker(size_t index) {
+  if (index >= Spellcheckers.size()) return;
+  TSpellchecker& doomed = *Spellcheckers[index];
+  doomed.LoadDescriptor();
+  doomed.Finalize();
+  std::error_code ec;
+  fs::remove(doomed.DescriptorPath, ec);
+  for (int editable = 0; editable < 2; ++editable) {
+    const auto& paths = editable ? doomed.EditableLexicons : doomed.FixedLexicons;
+    for (const std::string& path : paths) {
+      bool shared = false;
+      for (size_t i = 0; i < Spellcheckers.size() && !shared; ++i) {
+        if (i == index || !Spellcheckers[i]->LoadDescriptor()) continue;
+        const auto& others = editable ? Spellcheckers[i]->EditableLexicons : Spellcheckers[i]->FixedLexicons;
+        shared = std::find(others.begin(), others.end(), path) != others.end();
+      }
+      if (shared) continue;
+      fs::remove(path, ec);
+      if (!editable && doomed.UsesHunspell) fs::remove(ReplaceExtension(path, ".aff"), ec);
+    }
+  }
+  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".cache"), ec);
+  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".hyph"), ec);
+  doomed.Changed = false;
+  if (Forced == &doomed) Forced = nullptr;
+  Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));
+}
+
+void TSpellcheckManager::InvalidateResults() {
+  ++ChangeCounter;
+  // Every open document sees the new counter at its next background step;
+  // the active one restarts now.
+  if (TDoc* doc = GetActiveDoc()) doc->InvalidateSpelling();
+  for (auto& checker : Spellcheckers) checker->ClearWordCaches();
+}
+
+void TSpellcheckManager::RefreshSpellcheckers() {
+  for (auto& checker : Spellcheckers) checker->RebuildWorkingLexicon();
+  InvalidateResults();
+}
+
+bool TSpellcheckManager::IsCorrect(TSpellchecker& checker, const std::u16string& text, int32_t language) {
+  return checker.CheckWord(text, nullptr, true, nullptr, language) == wcCorrect;
+}
+
+bool TSpellcheckManager::KeepsCompound(TDoc& doc, TSpellchecker& checker, const TTextRun& run,
+                                       const std::u16string& text, int32_t language) {
+  // A hyphenated text: one unit, or cut into its parts.
+  if (text.size() < 3 || checker.UsesHunspell) return IsCorrect(checker, text, language);
+  if (doc.SpellPending && doc.SpellPendingWord.Start.Pos == run.Start.Pos) return true;
+  if (checker.AcceptedCompounds.count(text)) return true;
+  if (checker.SplitCompounds.count(text)) return false;
+  std::vector<std::u16string> parts;
+  for (size_t start = 0;;) {
+    const size_t next = text.find_first_of(u"-\x0C", start);
+    parts.push_back(text.substr(start, next == std::u16string::npos ? std::u16string::npos : next - start));
+    if (next == std::u16string::npos) break;
+    start = next + 1;
+  }
+  auto partsCorrect = [&] {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const std::u16string& p) { return !p.empty() && IsCorrect(checker, p, language); });
+  };
+  const uint32_t saved = GeneralOptions.SCFlags;
+  GeneralOptions.SCFlags &= ~0x2Fu;
+  TSuggestions& suggestions = SuggestionScratch;
+  const uint8_t whole = checker.CheckWord(text, nullptr, false, &suggestions, language);
+  GeneralOptions.SCFlags = saved;
+  bool unit = whole == wcCorrect;
+  if (!unit) {
+    const int32_t primary = PrimaryLanguage(language);
+    if (partsCorrect()) {
+      if (primary == langFrench ||
+          (primary == langEnglish && text.size() > 5 && UpperCase(text.substr(text.size() - 5)) == u"-LIKE")) {
+        suggestions.clear();
+      } else {
+        std::u16string joined;
+        for (const auto& p : parts) joined += p;
+        std::erase_if(suggestions, [&](const std::u16string& s) {
+          if (SameNoCase(s, joined)) return true;
+          if (s.size() != text.size()) return false;
+          std::u16string hyphenated = s;
+          for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == u'-') hyphenated[i] = u'-';
+          return SameNoCase(hyphenated, text);
+        });
+      }
+      unit = !suggestions.empty();
+    } else {
+      unit = false;
+    }
+    if (!unit && text.back() != u'.') {
+      int misspelt = 0;
+      for (const auto& p : parts)
+        if (!p.empty() && !IsCorrect(checker, p, language)) ++misspelt;
+      if (misspelt >= 2) unit = true;
+    }
+  }
+  (unit ? checker.AcceptedCompounds : checker.SplitCompounds).insert(text);
+  return unit;
+}
+
+bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
+  TSpellchecker* checker = GetSpellchecker(language, true, true);
+  if (!checker) {
+    doc.GetWordAt(pos, run);
+    return run.Length > 0;
+  }
+  TCharClassScope classes;
+  classes.WordChar(u'.');
+  classes.WordChar(u'-');
+  classes.WordChar(12);
+  doc.GetWordAt(pos, run);
+  classes.Restore();
+  if (run.Length <= 0) return false;
+  std::u16string text;
+  auto reread = [&] { doc.GetRunText(run, 0, text); };
+  auto setRun = [&](int32_t start, int32_t length) {
+    run.Start.Pos.Offset = start;
+    run.Length = length;
+    reread();
+  };
+  reread();
+  if (text.find_first_not_of(u"-.") == std::u16string::npos) {
+    run.Length = 0;
+    return false;
+  }
+  if (IsCorrect(*checker, text, language)) return true;
+  if (PrimaryLanguage(language) == langEnglish && text.size() == 2 && (text[0] == u'O' || text[0] == u'o') &&
+      IsApostrophe(text[1]))
+    return true;
+  // Leading "-", "." and quote marks, trailing "-" and quote marks.
+  const int32_t originalLength = run.Length;
+  int32_t s = run.Start.Pos.Offset, e = s + run.Length;
+  while (s < e && (doc.GetParChar(pos.Par, s) == u'-' || doc.GetParChar(pos.Par, s) == u'.' ||
+                   IsQuoteMark(doc.GetParChar(pos.Par, s))))
+    ++s;
+  while (e > s && (doc.GetParChar(pos.Par, e - 1) == u'-' || IsQuoteMark(doc.GetParChar(pos.Par, e - 1)))) --e;
+  setRun(s, e - s);
+  if (text.empty() || pos.Offset < s || pos.Offset > e) return run.Length > 0;
+  if (run.Length < originalLength && IsCorrect(*checker, text, language)) return true;
+  if (IsCorrect(*checker, text + u".", language)) return true;
+  const int32_t hyphens =
+      int32_t(std::count(text.begin(), text.end(), u'-') + std::count(text.begin(), text.end(), 12));
+  const int32_t periods = int32_t(std::count(text.begin(), text.end(), u'.'));
+  const int32_t apostrophes = int32_t(std::count_if(text.begin(), text.end(), IsApostrophe));
+  // Cuts the run at the marks before the position; a mark at or after it
+  // ends the run.
+  auto cutAt = [&](auto isMark) {
+    int32_t start = run.Start.Pos.Offset, end = start + run.Length;
+    for (int32_t i = start; i < end; ++i) {
+      if (!isMark(doc.GetParChar(pos.Par, i))) continue;
+      if (i >= pos.Offset) {
+        end = i;
+        break;
+      }
+      start = i + 1;
+    }
+    setRun(start, end - start);
+  };
+  if (apostrophes > 0 && IsElisionLanguage(language)) {
+    if (!(hyphens > 0 && KeepsCompound(doc, *checker, run, text, language))) cutAt(IsApostrophe);
+  }
+  if (hyphens > 0) {
+    if (!KeepsCompound(doc, *checker, run, text, language)) cutAt([](char16_t c) { return c == u'-' || c == 12; });
+  }
+  if (periods > 0) {
+    const int32_t q = int32_t(std::count(text.begin(), text.end(), u'.'));
+    if (q >= 1 && !text.empty() && text.back() == u'.' && !IsCorrect(*checker, text, language)) {
+      // A sentence end after a word, unless an abbreviation of single
+      // letters ("e.g.", "U.S.A.").
+      bool abbreviation = q > 1;
+      for (size_t i = 0; abbreviation && i < text.size(); i += 2)
+        abbreviation = text[i] != u'.' && text[i] != u'-' && i + 1 < text.size() && text[i + 1] == u'.';
+      if (!abbreviation) {
+        int32_t end = run.Start.Pos.Offset + run.Length;
+        while (end > run.Start.Pos.Offset &&
+               (doc.GetParChar(pos.Par, end - 1) == u'.' || doc.GetParChar(pos.Par, end - 1) == u'-'))
+          --end;
+        setRun(run.Start.Pos.Offset, end - run.Start.Pos.Offset);
+      }
+    }
+  }
+  return run.Length > 0;
+}
+
+bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& out, int32_t& language) {
+  out = TSpellRun{};
+  out.Run.Start.Pos = pos;
+  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
+  if (GeneralOptions.SCFlags & 0x10) {
+    doc.GetUrlAt(pos, out.Run);
+    if (out.Run.Length > 0) {
+      out.Address = true;
+      language = doc.GetLanguageAt(pos.Par, pos.Offset);
+      return true;
+    }
+  }
+  language = Forced ? Forced->Language : doc.GetLanguageAt(pos.Par, pos.Offset);
+  if (language == langNone) {
+    doc.GetWordAt(pos, out.Run);
+  } else if (ExtractWord(doc, pos, out.Run, language) && !Forced) {
+    const int32_t l2 = doc.GetLanguageAt(pos.Par, out.Run.Start.Pos.Offset + 1 < doc.GetParLength(pos.Par)
+                                                      ? out.Run.Start.Pos.Offset + 1
+                                                      : out.Run.Start.Pos.Offset);
+    if (l2 != language) {
+      language = l2;
+      ExtractWord(doc, pos, out.Run, language);
+    }
+  }
+  const int32_t s = out.Run.Start.Pos.Offset;
+  if (pos.Offset < s || pos.Offset > s + out.Run.Length) out.Run.Length = 0;
+  return out.Run.Length > 0;
+}
+
+void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
+  TMisspeltWordAtCaret& record = WordAtCaret;
+  record = TMisspeltWordAtCaret{};
+  TDoc* doc = GetActiveDoc();
+  if (!doc || doc->IsReadOnly()) return;
+  TTextPos pos = doc->Caret.Pos;
+  int32_t language = 0;
+  if (!GetSpellWordAt(*doc, pos, record.Run, language)) {
+    int32_t offset = pos.Offset;
+    while (offset > 0 && IsWordDelimiter(doc->GetParChar(pos.Par, offset - 1))) --offset;
+    if (offset != pos.Offset) GetSpellWordAt(*doc, MakePos(pos.Par, offset), record.Run, language);
+  }
+  record.Language = language;
+  if (record.Run.Address || record.Run.Run.Length <= 0) {
+    record.Run.Run.Length = 0;
+    return;
+  }
+  doc->GetRunText(record.Run.Run, 0, record.Word);
+  const TTextPos start = record.Run.Run.Start.Pos;
+  record.Range.Start.Pos = start;
+  record.Range.End.Pos = MakePos(start.Par, start.Offset + record.Run.Run.Length);
+  if (doc->SpellState == 1) doc->RestartSpelling();
+  if (language == langNone || !HasSpellchecker(language)) {
+    record.NoSpellchecker = true;
+    return;
+  }
+  record.Spellchecker = GetSpellchecker(language, true, true);
+  record.NoSpellchecker = record.Spellchecker == nullptr;
+  if (!record.Spellchecker) return;
+  TSpellchecker& checker = *record.Spellchecker;
+  record.Misspelt =
+      checker.CheckWord(record.Word, nullptr, true, &record.Suggestions, language) == wcMisspelt &&
+      checker.CheckInContext(*doc, record.Run.Run, language, &record.Suggestions, record.Word) == wcMisspelt;
+}

@@ -1,0 +1,471 @@
+#include "proofing/spelling/Spellchecker.h"
+
+#include <hunspell.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <span>
+
+#include "document/model/doc/Document.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "foundation/texts/TextLocalization.h"
+#include "proofing/lexicons/SpellcheckLexicon.h"
+#include "proofing/spelling/SpellWords.h"
+#include "proofing/spelling/SpellcheckManager.h"
+
+namespace fs = std::filesystem;
+
+struct TSpellchecker::THunspell {
+  Hunhandle* Handle = nullptr;
+  ~THunspell() {
+    if (Handle) Hunspell_destroy(Handle);
+  }
+};
+
+namespace {
+
+// Lexicon files loaded once and shared by the spellcheckers that list them.
+// Never destroyed: spellcheckers still alive at exit release into it.
+std::map<std::string, std::unique_ptr<TSpellcheckLexicon>>& LexiconRegistry() {
+  static auto* registry = new std::map<std::string, std::unique_ptr<TSpellcheckLexicon>>;
+  return *registry;
+}
+
+std::string FileNamePart(const std::string& name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+std::string SpellFolder() { return GetProgramFolder(5); }
+
+std::string ToHunspellText(const std::u16string& word, bool utf) { return utf ? Utf16ToUtf8(word) : ToCp1252(word); }
+
+std::u16string FromHunspellText(const char* text, bool utf) { return utf ? Utf8ToUtf16(text) : FromCp1252(text); }
+
+bool EndsWithNoCase(const std::u16string& word, std::u16string_view ending) {
+  return word.size() >= ending.size() &&
+         SameNoCase(std::u16string_view(word).substr(word.size() - ending.size()), ending);
+}
+
+}  // namespace
+
+TSpellchecker::TSpellchecker(std::string descriptorPath) : DescriptorPath(std::move(descriptorPath)) {
+  ChangeAllLexicon = std::make_unique<TSpellcheckLexicon>();
+  ChangeAllLexicon->CaseSensitive = true;
+  PreferredCaseStamp = GetSpellcheckManager().ChangeCounter;
+}
+
+TSpellchecker::~TSpellchecker() {
+  Finalize();
+  SaveDescriptor();
+}
+
+bool TSpellchecker::LoadDescriptor() {
+  if (DescriptorLoaded) return true;
+  if (!fs::is_regular_file(DescriptorPath)) return false;
+  try {
+    TIniFile ini(DescriptorPath, TIniFile::imRead);
+    ini.SelectSection("General");
+    Language = ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0);
+    UsesHunspell = LowerCaseAscii(ini.ReadValue("Engine", "")) == "hunspell";
+    Utf = ini.ReadInteger("UTF", INT32_MIN, INT32_MAX, 1) != 0;
+    const std::string folder = SpellFolder();
+    for (int editable = 0; editable < 2; ++editable) {
+      ini.SelectSection(editable ? "Editable Lexicons" : "Fixed Lexicons");
+      const int32_t count = ini.ReadInteger("Count", 0, 1000, 0);
+      auto& list = editable ? EditableLexicons : FixedLexicons;
+      for (int32_t i = 1; i <= count; ++i) {
+        const std::string name = FileNamePart(ini.ReadValue("Lexicon" + std::to_string(i), ""));
+        if (!name.empty()) list.push_back(folder + name);
+      }
+    }
+    if (!UsesHunspell) {
+      // The shipped English and French sets replace the list when present.
+      std::vector<std::string> set;
+      if (Language == 1033) set = {"english.zlx", "us.zlx"};
+      if (Language == 2057) set = {"english.zlx", "uk.zlx"};
+      if (Language == 1036)
+        set = {
+            "fran\xC3\xA7"
+            "ais.zlx"};
+      if (!set.empty() && std::all_of(set.begin(), set.end(), [&](auto& n) { return fs::exists(folder + n); })) {
+        FixedLexicons.clear();
+        for (auto& n : set) FixedLexicons.push_back(folder + n);
+      }
+    }
+  } catch (const std::exception&) {
+    FixedLexicons.clear();
+    EditableLexicons.clear();
+    return false;
+  }
+  FixedObjects.assign(FixedLexicons.size(), nullptr);
+  EditableObjects.assign(EditableLexicons.size(), nullptr);
+  DescriptorLoaded = true;
+  Changed = false;
+  return true;
+}
+
+bool TSpellchecker::SaveDescriptor() {
+  if (!Changed || !DescriptorLoaded) return true;
+  TIniFile ini(DescriptorPath, TIniFile::imWrite);
+  ini.SelectSection("General");
+  ini.WriteInteger("Language", Language);
+  if (UsesHunspell) ini.WriteValue("Engine", "hunspell");
+  if (!Utf) ini.WriteInteger("UTF", 0);
+  for (int editable = 0; editable < 2; ++editable) {
+    ini.SelectSection(editable ? "Editable Lexicons" : "Fixed Lexicons");
+    const auto& list = editable ? EditableLexicons : FixedLexicons;
+    ini.WriteInteger("Count", int32_t(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) ini.WriteValue("Lexicon" + std::to_string(i + 1), FileNamePart(list[i]));
+  }
+  if (!ini.Save()) return false;
+  Changed = false;
+  return true;
+}
+
+bool TSpellchecker::Initialize() {
+  if (Initialized) Finalize();
+  if (!DescriptorLoaded && !LoadDescriptor()) return false;
+  if (UsesHunspell) {
+    if (FixedLexicons.size() != 1) return false;
+    const std::string dic = FixedLexicons[0];
+    const std::string aff = ReplaceExtension(dic, ".aff");
+    if (!fs::is_regular_file(dic) || !fs::is_regular_file(aff)) return false;
+    auto hunspell = std::make_unique<THunspell>();
+    hunspell->Handle = Hunspell_create(aff.c_str(), dic.c_str());
+    if (!hunspell->Handle) return false;
+    FHunspell = std::move(hunspell);
+  }
+  Initialized = true;
+  for (size_t i = FixedLexicons.size(); i-- > 0;)
+    if (i < FixedLexicons.size()) LoadLexicon(false, i);
+  for (size_t i = EditableLexicons.size(); i-- > 0;)
+    if (i < EditableLexicons.size()) LoadLexicon(true, i);
+  IgnoreAllLexicon = std::make_unique<TSpellcheckLexicon>();
+  ActiveLexicons.push_back(IgnoreAllLexicon.get());
+  return true;
+}
+
+void TSpellchecker::Finalize() {
+  if (!Initialized) return;
+  while (!ActiveLexicons.empty()) ReleaseLexicon(ActiveLexicons.back());
+  std::fill(FixedObjects.begin(), FixedObjects.end(), nullptr);
+  std::fill(EditableObjects.begin(), EditableObjects.end(), nullptr);
+  IgnoreAllLexicon.reset();
+  ClearWordCaches();
+  FHunspell.reset();
+  Initialized = false;
+}
+
+void TSpellchecker::RebuildWorkingLexicon() {
+  if (!Initialized) return;
+  std::unique_ptr<TSpellcheckLexicon> kept = std::move(IgnoreAllLexicon);
+  std::erase(ActiveLexicons, kept.get());
+  Initialize();
+  std::erase(ActiveLexicons, IgnoreAllLexicon.get());
+  IgnoreAllLexicon = std::move(kept);
+  ActiveLexicons.push_back(IgnoreAllLexicon.get());
+}
+
+bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
+  auto& paths = editable ? EditableLexicons : FixedLexicons;
+  auto& objects = editable ? EditableObjects : FixedObjects;
+  const std::string path = paths[index];
+  auto& registry = LexiconRegistry();
+  TSpellcheckLexicon* lexicon = nullptr;
+  if (auto it = registry.find(path); it != registry.end()) {
+    lexicon = it->second.get();
+  } else {
+    std::unique_ptr<TSpellcheckLexicon> loaded;
+    try {
+      loaded = LoadLexiconFile(path, UsesHunspell && !editable);
+    } catch (const std::exception&) {
+      loaded.reset();
+    }
+    if (!loaded && editable && !fs::exists(path)) {
+      loaded = std::make_unique<TSpellcheckLexicon>();
+      loaded->Path = path;
+      loaded->Dirty = true;
+      loaded->Save();
+    }
+    if (!loaded) {
+      const uint16_t answer =
+          ShowMessageBoxFmtW(Txt(txtErrorLoadingSpellDictionary), Utf8ToUtf16(path), mkWarning, mbYesNo);
+      if (answer != idYes) {
+        paths.erase(paths.begin() + std::ptrdiff_t(index));
+        objects.erase(objects.begin() + std::ptrdiff_t(index));
+        Changed = true;
+        return false;
+      }
+      if (!editable) return false;
+      // The file stays; the words the user adds now are kept in memory and
+      // the damaged file is kept aside before they are written.
+      loaded = std::make_unique<TSpellcheckLexicon>();
+      loaded->Path = path;
+      loaded->ReplacesDamagedFile = true;
+    }
+    lexicon = loaded.get();
+    registry[path] = std::move(loaded);
+  }
+  ++lexicon->References;
+  if (lexicon->Kind == lkWordList) PhraseWords = std::clamp(lexicon->PhraseSpaces, PhraseWords, 11);
+  ActiveLexicons.push_back(lexicon);
+  objects[index] = lexicon;
+  return true;
+}
+
+void TSpellchecker::ReleaseLexicon(TSpellcheckLexicon* lexicon) {
+  std::erase(ActiveLexicons, lexicon);
+  if (lexicon->Path.empty()) return;  // the lists of the run are owned here
+  auto& registry = LexiconRegistry();
+  if (--lexicon->References > 0) return;
+  lexicon->Save();
+  registry.erase(lexicon->Path);
+}
+
+void TSpellchecker::AddLexicon(const std::string& path, int32_t kind) {
+  if (std::find(FixedLexicons.begin(), FixedLexicons.end(), path) != FixedLexicons.end() ||
+      std::find(EditableLexicons.begin(), EditableLexicons.end(), path) != EditableLexicons.end())
+    return;
+  const bool editable = kind != lxFixed;
+  if (kind == lxEditableCreate && !fs::exists(path)) {
+    TSpellcheckLexicon empty;
+    empty.Path = path;
+    empty.Dirty = true;
+    empty.Save();
+  }
+  auto& paths = editable ? EditableLexicons : FixedLexicons;
+  auto& objects = editable ? EditableObjects : FixedObjects;
+  paths.push_back(path);
+  objects.push_back(nullptr);
+  Changed = true;
+  if (Initialized) {
+    // Before the run's own lists in the search order.
+    std::erase(ActiveLexicons, IgnoreAllLexicon.get());
+    LoadLexicon(editable, paths.size() - 1);
+    ActiveLexicons.push_back(IgnoreAllLexicon.get());
+  }
+}
+
+void TSpellchecker::RemoveLexicon(int32_t index, bool editable) {
+  auto& paths = editable ? EditableLexicons : FixedLexicons;
+  auto& objects = editable ? EditableObjects : FixedObjects;
+  if (index < 0 || size_t(index) >= paths.size()) return;
+  if (objects[size_t(index)]) ReleaseLexicon(objects[size_t(index)]);
+  paths.erase(paths.begin() + index);
+  objects.erase(objects.begin() + index);
+  Changed = true;
+}
+
+bool TSpellchecker::HunspellSpell(const std::u16string& word) {
+  if (!FHunspell) return false;
+  return Hunspell_spell(FHunspell->Handle, ToHunspellText(word, Utf).c_str()) != 0;
+}
+
+void TSpellchecker::HunspellSuggest(const std::u16string& word, TSuggestions& out) {
+  if (!FHunspell) return;
+  char** list = nullptr;
+  const int n = Hunspell_suggest(FHunspell->Handle, &list, ToHunspellText(word, Utf).c_str());
+  for (int i = 0; i < n; ++i) out.push_back(FromHunspellText(list[i], Utf));
+  if (list) Hunspell_free_list(FHunspell->Handle, &list, n);
+}
+
+uint8_t TSpellchecker::CheckWord(const std::u16string& given, const TTextRun* run, bool useCache, TSuggestions* list,
+                                 int32_t language) {
+  std::u16string word = given;
+  const char16_t apostrophe = NormalizeApostrophes(word);
+  const int32_t primary = PrimaryLanguage(language);
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  manager.Flags &= ~smLigaturesExpanded;
+  if (primary == langEnglish || primary == langFrench) {
+    std::u16string expanded = ExpandLigatures(word);
+    if (expanded != word) {
+      manager.Flags |= smLigaturesExpanded;
+      word = std::move(expanded);
+    }
+  }
+  if (useCache && CorrectWordCache.count(word)) return wcCorrect;
+  const uint32_t flags = GeneralOptions.SCFlags;
+  if (word.empty()) return wcCorrect;
+  if ((flags & 0x01) && IsUpperChar(word[0])) return wcCorrect;
+  if ((flags & 0x02) && IsAllUpper(word)) return wcCorrect;
+  if (IsNumberLike(word, flags & 0x04)) return wcCorrect;
+  if ((flags & 0x08) && HasMixedCase(word)) return wcCorrect;
+  const bool scratch = list && list == &manager.SuggestionScratch;
+  uint8_t result = LookUpWord(word, run, list, primary == langFrench ? 1036 : language);
+  // Clitic endings: the stem decides.
+  if (result != wcCorrect &&
+      (primary == langDutch || (primary == langEnglish && !(word.size() == 2 && (word == u"O'" || word == u"o'"))))) {
+    static const std::u16string_view english[] = {u"'", u"'d", u"'ll", u"'re", u"'s", u"'ve"};
+    static const std::u16string_view dutch[] = {u"'s"};
+    const std::span<const std::u16string_view> endings = primary == langDutch
+                                                             ? std::span<const std::u16string_view>(dutch)
+                                                             : std::span<const std::u16string_view>(english);
+    for (std::u16string_view ending : endings) {
+      if (ending.size() >= word.size() || !EndsWithNoCase(word, ending)) continue;
+      const std::u16string stem = word.substr(0, word.size() - ending.size());
+      const std::u16string own = word.substr(word.size() - ending.size());
+      result = CheckWord(stem, nullptr, useCache, list, language);
+      const std::u16string letters = own.substr(1);
+      if (result == wcCorrect && ending.size() > 1 && !IsAllUpper(stem) && IsAllUpper(letters)) {
+        result = wcMisspelt;
+        if (list && !scratch) list->insert(list->begin(), stem + apostrophe + LowerCase(letters));
+      } else if (result != wcCorrect && list && !scratch) {
+        for (std::u16string& s : *list) s += (IsAllUpper(own) && !IsAllUpper(s)) ? LowerCase(own) : own;
+      }
+      break;
+    }
+  }
+  if (result != wcCorrect && list && !scratch && apostrophe != u'\'') {
+    for (std::u16string& s : *list) std::replace(s.begin(), s.end(), u'\'', apostrophe);
+  }
+  if (result == wcCorrect && useCache) CorrectWordCache.insert(word);
+  return result;
+}
+
+uint8_t TSpellchecker::CheckInContext(TDoc& doc, const TTextRun& run, int32_t language, TSuggestions* list,
+                                      const std::u16string& given) {
+  // A misspelt word may be part of a phrase of a dictionary: try it with up
+  // to PhraseWords neighbouring words on each side.
+  std::u16string word = given;
+  NormalizeApostrophes(word);
+  const int32_t par = run.Start.Pos.Par;
+  if (par < 0 || par >= doc.ParCount()) return wcMisspelt;
+  const int32_t length = doc.GetParLength(par);
+  auto isWordChar = [&](int32_t i) {
+    const char16_t c = doc.GetParChar(par, i);
+    return c > 16 && c != u' ' && c != u'\u00A0' && c != u'\t';
+  };
+  auto collect = [&](int32_t from, int step, std::vector<std::u16string>& out) {
+    int32_t i = from;
+    while (int32_t(out.size()) < PhraseWords) {
+      while (i >= 0 && i < length && doc.GetParChar(par, i) == u' ') i += step;
+      std::u16string w;
+      while (i >= 0 && i < length && isWordChar(i)) {
+        if (step > 0)
+          w += doc.GetParChar(par, i);
+        else
+          w.insert(w.begin(), doc.GetParChar(par, i));
+        i += step;
+      }
+      if (w.empty()) break;
+      out.push_back(NormalizeDictionaryWord(w, language, false));
+    }
+  };
+  std::vector<std::u16string> left, right;
+  collect(run.Start.Pos.Offset - 1, -1, left);
+  collect(run.Start.Pos.Offset + run.Length, 1, right);
+  for (int32_t i = -1; i < int32_t(left.size()); ++i) {
+    for (int32_t j = -1; j < int32_t(right.size()); ++j) {
+      if (i < 0 && j < 0) continue;
+      std::u16string phrase;
+      for (int32_t k = i; k >= 0; --k) phrase += left[size_t(k)] + u" ";
+      phrase += word;
+      for (int32_t k = 0; k <= j; ++k) phrase += u" " + right[size_t(k)];
+      if (LookUpWord(phrase, nullptr, nullptr, language) == wcCorrect) return wcCorrect;
+    }
+  }
+  (void)list;
+  return wcMisspelt;
+}
+
+void TSpellchecker::IgnoreAll(const std::u16string& word) {
+  if (!IgnoreAllLexicon) return;
+  IgnoreAllLexicon->AddWord(NormalizeDictionaryWord(word, Language, true));
+  GetSpellcheckManager().InvalidateResults();
+}
+
+void TSpellchecker::AddChangeAll(const std::u16string& word, const std::u16string& replacement) {
+  ChangeAllLexicon->Replacements.push_back(replacement);
+  ChangeAllLexicon->AddWord(word, int32_t(ChangeAllLexicon->Replacements.size() - 1));
+}
+
+void TSpellchecker::ClearChangeAll() {
+  ChangeAllLexicon = std::make_unique<TSpellcheckLexicon>();
+  ChangeAllLexicon->CaseSensitive = true;
+}
+
+bool TSpellchecker::AddToUserDictionary(const std::u16string& word, int32_t index) {
+  if (!Initialized && !Initialize()) return false;
+  if (index < 0) {
+    AddLexicon(NewUserDictionaryPath(), lxEditableCreate);
+    index = 0;
+  }
+  if (size_t(index) >= EditableObjects.size() || !EditableObjects[size_t(index)]) return false;
+  const std::u16string entry = NormalizeDictionaryWord(word, Language, true);
+  if (entry.empty()) return false;
+  TSpellcheckLexicon& lexicon = *EditableObjects[size_t(index)];
+  lexicon.AddWord(entry);
+  UpdatePhraseLength(entry);
+  SaveDescriptor();
+  const bool saved = lexicon.Save();
+  if (!saved) ShowMessageBoxFmtW(Txt(txtErrorSavingSpellDictionary), Utf8ToUtf16(lexicon.Path), mkError, mbOK);
+  GetSpellcheckManager().InvalidateResults();
+  return true;
+}
+
+bool TSpellchecker::RemoveFromUserDictionary(const std::u16string& word, int32_t index) {
+  if (index < 0 || size_t(index) >= EditableObjects.size() || !EditableObjects[size_t(index)]) return false;
+  TSpellcheckLexicon& lexicon = *EditableObjects[size_t(index)];
+  if (!lexicon.RemoveWord(NormalizeDictionaryWord(word, Language, true))) return false;
+  const bool saved = lexicon.Save();
+  GetSpellcheckManager().InvalidateResults();
+  return saved;
+}
+
+void TSpellchecker::UpdatePhraseLength(const std::u16string& entry) {
+  const int32_t spaces = int32_t(std::count(entry.begin(), entry.end(), u' '));
+  PhraseWords = std::min(std::max(PhraseWords, spaces), 11);
+}
+
+void TSpellchecker::ClearWordCaches() {
+  CorrectWordCache.clear();
+  AcceptedCompounds.clear();
+  SplitCompounds.clear();
+}
+
+std::u16string TSpellchecker::ProperCase(const std::u16string& word) {
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  if (PreferredCaseStamp != manager.ChangeCounter) {
+    PreferredCase.clear();
+    PreferredCaseStamp = manager.ChangeCounter;
+  }
+  const std::u16string key = LowerCase(word);
+  auto it = PreferredCase.find(key);
+  if (it == PreferredCase.end()) {
+    TSuggestions& scratch = manager.SuggestionScratch;
+    scratch.clear();
+    if (CheckWord(key, nullptr, true, &scratch, Language) == wcCorrect)
+      it = PreferredCase.emplace(key, std::make_pair(key, false)).first;
+    else if (!scratch.empty() && SameNoCase(scratch[0], key))
+      it = PreferredCase.emplace(key, std::make_pair(scratch[0], false)).first;
+    else
+      it = PreferredCase.emplace(key, std::make_pair(word, true)).first;
+    return it->second.first;
+  }
+  if (!it->second.second) return it->second.first;
+  auto uppers = [](const std::u16string& s) { return std::count_if(s.begin(), s.end(), IsUpperChar); };
+  if (word == it->second.first || uppers(word) <= uppers(it->second.first)) it->second.first = word;
+  return it->second.first;
+}
+
+std::string NewUserDictionaryPath() {
+  const std::string folder = SpellFolder();
+  for (int32_t n = 1;; ++n) {
+    const std::string path = folder + Format(Txt(txtUserDictionaryName), {n, "tlx"});
+    if (!fs::exists(path)) return path;
+  }
+}

@@ -1,0 +1,136 @@
+// The spellchecker of one language: its descriptor (".ksc"), its lexicons
+// (the own engine's ".zlx" files and word lists, or one Hunspell
+// dictionary), the lists of the program run (Ignore All, Change All), the
+// check of one word and of a word in its context, suggestions, and the user
+// dictionaries.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TDoc;
+class TSpellcheckLexicon;
+struct TTextRun;
+
+// Results of a word check.
+enum : uint8_t {
+  wcCorrect = 0,
+  wcChangeAll = 1,  // the word has a known replacement, the only suggestion
+  wcMisspelt = 2,
+};
+
+// Lexicon kinds of TSpellchecker::AddLexicon.
+enum : int32_t { lxFixed = 0, lxEditable = 1, lxEditableCreate = 2 };
+
+using TSuggestions = std::vector<std::u16string>;
+
+// The state of one lookup (a call of LookUpWord).
+struct TLookupContext {
+  bool Found = false;
+  uint8_t Mode = 0;  // 1 collect exact forms, 2 wildcard
+  TSuggestions* List = nullptr;
+  int32_t Language = 0;
+  int32_t Exact = 0;        // E: exact forms collected
+  int32_t Corrections = 0;  // C: listed corrections collected
+  // Exact-case matching (the option bit 0x20) for this lookup.
+  bool ExactCase = true;
+};
+
+class TSpellchecker {
+ public:
+  explicit TSpellchecker(std::string descriptorPath);
+  ~TSpellchecker();
+  TSpellchecker(const TSpellchecker&) = delete;
+  TSpellchecker& operator=(const TSpellchecker&) = delete;
+
+  // Reads the descriptor (only while not loaded: it appends to the lists).
+  // False when it could not be read.
+  bool LoadDescriptor();
+  // Writes the descriptor when changed (through a new file renamed over
+  // the old one); false when writing failed.
+  bool SaveDescriptor();
+  // Makes the spellchecker ready; false when it could not be (the manager
+  // then switches it off).
+  bool Initialize();
+  void Finalize();
+  // Finalises and initialises again, keeping the Ignore All words.
+  void RebuildWorkingLexicon();
+
+  // Appends a lexicon file (nothing when listed already); kind
+  // lxEditableCreate writes an empty file when missing.  Marks the
+  // descriptor changed.
+  void AddLexicon(const std::string& path, int32_t kind);
+  void RemoveLexicon(int32_t index, bool editable);
+
+  uint8_t CheckWord(const std::u16string& word, const TTextRun* run, bool useCache, TSuggestions* list,
+                    int32_t language);
+  uint8_t CheckInContext(TDoc& doc, const TTextRun& run, int32_t language, TSuggestions* list,
+                         const std::u16string& word);
+  // The core check of the lexicons and the suggestion generator.
+  uint8_t LookUpWord(const std::u16string& word, const TTextRun* run, TSuggestions* list, int32_t language);
+  bool HunspellSpell(const std::u16string& word);
+  // Hunspell's suggestions for a word (none without the engine).
+  void HunspellSuggest(const std::u16string& word, TSuggestions& out);
+
+  void IgnoreAll(const std::u16string& word);
+  // Adds a replacement to the Change All list of the program run.
+  void AddChangeAll(const std::u16string& word, const std::u16string& replacement);
+  void ClearChangeAll();
+  // Adds the word (normalised) to user dictionary index (-1: a new one);
+  // false when it could not be.  The file is written at once.
+  bool AddToUserDictionary(const std::u16string& word, int32_t index);
+  // Removes a word from a user dictionary and writes it; false when the
+  // word was not there or the file could not be written.
+  bool RemoveFromUserDictionary(const std::u16string& word, int32_t index);
+  void UpdatePhraseLength(const std::u16string& entry);
+  void ClearWordCaches();
+  // The word in the capitalisation the dictionaries prefer.
+  std::u16string ProperCase(const std::u16string& word);
+
+  // The lexicon lookups of the suggestion generator.
+  void DirectLookUp(const std::u16string& candidate, TLookupContext& context);
+  void WildcardLookUp(const std::u16string& pattern, size_t at, TLookupContext& context);
+
+  std::string DescriptorPath;
+  bool DescriptorLoaded = false;
+  bool Initialized = false;
+  bool Changed = false;
+  bool UsesHunspell = false;
+  bool Utf = true;
+  int32_t Language = 0;
+  int32_t PhraseWords = 3;
+  // Full paths; Lexicon objects parallel (nil until loaded).
+  std::vector<std::string> FixedLexicons, EditableLexicons;
+  std::vector<TSpellcheckLexicon*> FixedObjects, EditableObjects;
+  // The lexicons a lookup consults, in order.
+  std::vector<TSpellcheckLexicon*> ActiveLexicons;
+  // Lists of the program run.
+  std::unique_ptr<TSpellcheckLexicon> IgnoreAllLexicon, ChangeAllLexicon;
+  // Words found correct; the compound rule's caches.
+  std::set<std::u16string> CorrectWordCache, AcceptedCompounds, SplitCompounds;
+  // The preferred-case cache and the change counter it is valid for.
+  // Keyed by the lowercase word: the preferred form and whether the
+  // dictionaries do not know the word.
+  std::map<std::u16string, std::pair<std::u16string, bool>> PreferredCase;
+  int32_t PreferredCaseStamp = 0;
+  // The word being checked (for the quote marks around it).
+  const TTextRun* CurrentRun = nullptr;
+  TDoc* CurrentDoc = nullptr;
+
+ private:
+  // Loads (or shares) lexicon index of a list and appends it to the active
+  // lexicons; false when it was dropped.
+  bool LoadLexicon(bool editable, size_t index);
+  void ReleaseLexicon(TSpellcheckLexicon* lexicon);
+  bool LookUpCandidate(const std::u16string& candidate, TLookupContext& context);
+  void GenerateSuggestions(const std::u16string& word, TLookupContext& context, bool negativeEntry);
+
+  struct THunspell;
+  std::unique_ptr<THunspell> FHunspell;
+};
+
+// The first free "My Dictionary %d.tlx" of the spelling folder.
+std::string NewUserDictionaryPath();

@@ -1,0 +1,308 @@
+#include "proofing/spelling/BackgroundSpelling.h"
+
+#include <gtest/gtest.h>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/layout/paint/LinePainter.h"
+#include "document/model/doc/SpellingService.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/WordListServices.h"
+#include "platform/base/SysUtils.h"
+#include "foundation/seams/SpellcheckService.h"
+#include "foundation/settings/OverusedWordsData.h"
+#include "platform/base/Clock.h"
+#include "tests/support/FakeDocServices.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/proofing/spelling/SpellingFixture.h"
+
+namespace {
+
+// Gives a test document a window of its own (freed with the document).
+void AttachWindow(TDoc& doc) {
+  doc.Window = new TFakeDocWindow;
+  doc.SetMode(mfNoWindow, false);
+}
+
+class BackgroundSpelling : public TSpellingFixture {
+ protected:
+  void SetUp() override {
+    TSpellingFixture::SetUp();
+    InstallSpelling();
+    WriteWords("en.txt", {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "a"});
+    WriteDescriptor("en.ksc", 1033, {"en.txt"}, {"My Dictionary 1.tlx"});
+    GeneralOptions.SCFlags = 0x01F0 | 0x20;  // spelling as the user types is on
+    GetSpellcheckManager();                  // made at start-up
+  }
+  void TearDown() override {
+    SetPaintSpellingService(nullptr);
+    SetDocSpellingService(nullptr);
+    SetWordListServices(nullptr);
+    SetOverusedWordsServices(nullptr);
+    TSpellingFixture::TearDown();
+  }
+  std::unique_ptr<TTestDoc> Make(const std::string& description) {
+    auto t = std::make_unique<TTestDoc>(description);
+    AttachWindow(t->Doc());
+    return t;
+  }
+  // Background steps until the state is final (or too many were taken).
+  static void RunToEnd(TDoc& doc) {
+    for (int i = 0; i < 1000 && doc.SpellState == 5; ++i) BackgroundSpellStep(doc);
+  }
+  // The misspellings of a paragraph as "offset:length" items.
+  static std::string Marks(TDoc& doc, int32_t par) {
+    TSpellErrors errors;
+    doc.GetPar(par)->GetSpellErrors(errors);
+    std::string out;
+    for (int32_t i = 0; i < errors.Count; ++i)
+      out += (out.empty() ? "" : " ") + std::to_string(errors.Entries[i].Offset) + ":" +
+             std::to_string(errors.Entries[i].Length);
+    return out;
+  }
+
+  TFakeDocHost Host;
+  TFakeViewService View;
+  TScopedManualClock Clock;
+};
+
+}  // namespace
+
+TEST_F(BackgroundSpelling, MarksMisspeltWordsAndClearsThemAfterAnEdit) {
+  auto t = Make("{lang=1033}the quikc brown fox\n{lang=1033}jumps ovr the lazy dgo\n{lang=1033}a dog");
+  TDoc& doc = t->Doc();
+  EXPECT_EQ(doc.SpellState, 1);  // not started yet
+  doc.RestartSpelling();
+  EXPECT_EQ(doc.SpellState, 5);
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(Marks(doc, 0), "4:5");
+  EXPECT_EQ(Marks(doc, 1), "6:3 19:3");
+  EXPECT_EQ(Marks(doc, 2), "");
+  for (int32_t p = 0; p < 3; ++p) EXPECT_TRUE(doc.GetPar(p)->IsRangeSpellChecked(0, doc.GetParLength(p))) << p;
+
+  // Correcting the words: an undoable edit restarts the check, and the
+  // marks of the changed paragraphs go.
+  TTextPos from = MakePos(0, 4), to = MakePos(0, 9);
+  std::u16string text = u"quick";
+  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  from = MakePos(1, 19), to = MakePos(1, 22), text = u"dog";
+  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  from = MakePos(1, 6), to = MakePos(1, 9), text = u"over";
+  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  EXPECT_EQ(doc.SpellState, 5);
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 2);
+  EXPECT_EQ(Marks(doc, 0), "");
+  EXPECT_EQ(Marks(doc, 1), "");
+
+  // Undo brings the misspelling back.
+  doc.Undo(true);
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(Marks(doc, 1), "6:3");
+}
+
+TEST_F(BackgroundSpelling, StatesForTextWithoutSpellcheckerAndDocumentsLeftOut) {
+  auto t = Make("{lang=1033}the dog\n{lang=1031}der Hund\n{lang=1024}zzzz");
+  TDoc& doc = t->Doc();
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 3);
+  TSpellErrors errors;
+  doc.GetPar(1)->GetSpellErrors(errors);
+  EXPECT_TRUE(errors.NoChecker);
+  EXPECT_EQ(errors.Count, 0);
+
+  // Spelling as the user types off: nothing is checked.
+  auto off = Make("{lang=1033}dgo");
+  off->Doc().RestartSpelling();
+  GeneralOptions.SCFlags &= ~0x80u;
+  RunToEnd(off->Doc());
+  EXPECT_EQ(off->Doc().SpellState, 5);
+  EXPECT_EQ(Marks(off->Doc(), 0), "");
+  GeneralOptions.SCFlags |= 0x80u;
+
+  // A document of the batch conversion, and one without a window, never
+  // start.
+  auto excluded = Make("{lang=1033}dgo");
+  excluded->Doc().SpellExcluded = true;
+  excluded->Doc().RestartSpelling();
+  EXPECT_EQ(excluded->Doc().SpellState, 1);
+  TTestDoc headless("{lang=1033}dgo");
+  headless.Doc().RestartSpelling();
+  EXPECT_EQ(headless.Doc().SpellState, 1);
+}
+
+TEST_F(BackgroundSpelling, DictionaryChangeRechecksEveryParagraphButLeavesAnIdleDocumentIdle) {
+  auto t = Make("{lang=1033}the Kestrane dog");
+  TDoc& doc = t->Doc();
+  SetActiveDoc(&doc);
+  auto idle = Make("{lang=1033}zzz");
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  EXPECT_EQ(Marks(doc, 0), "4:8");
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  ASSERT_TRUE(en->AddToUserDictionary(u"Kestrane", 0));
+  EXPECT_EQ(doc.SpellState, 5);
+  EXPECT_FALSE(doc.GetPar(0)->IsRangeSpellChecked(0, 1));
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 2);
+  EXPECT_EQ(Marks(doc, 0), "");
+  BackgroundSpellStep(idle->Doc());
+  EXPECT_EQ(idle->Doc().SpellState, 1);
+  SetActiveDoc(nullptr);
+}
+
+TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
+  auto t = Make("{lang=1033}the dgo");
+  TDoc& doc = t->Doc();
+  doc.RestartSpelling();
+  // "dgo" was just typed: the caret stands at its end.
+  doc.Caret = TCaretPos{MakePos(0, 7), 0, 0};
+  doc.SpellWordBeingTyped = true;
+  doc.SetPendingWord(false);
+  doc.SpellWordBeingTyped = false;
+  ASSERT_TRUE(doc.SpellPending);
+  for (int i = 0; i < 20; ++i) BackgroundSpellStep(doc);
+  EXPECT_EQ(doc.SpellState, 5);  // the end waits for the pending word
+  EXPECT_EQ(Marks(doc, 0), "");
+  Clock.Clock.Advance(PendingWordDelayMs - 1);
+  BackgroundSpellStep(doc);
+  EXPECT_TRUE(doc.SpellPending);
+  Clock.Clock.Advance(1);
+  BackgroundSpellStep(doc);
+  EXPECT_FALSE(doc.SpellPending);
+  RunToEnd(doc);
+  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(Marks(doc, 0), "4:3");
+
+  // Checked at once when the caret leaves the word.
+  auto other = Make("{lang=1033}a fxo");
+  TDoc& second = other->Doc();
+  second.RestartSpelling();
+  second.Caret = TCaretPos{MakePos(0, 5), 0, 0};
+  second.SpellWordBeingTyped = true;
+  second.SetPendingWord(false);
+  second.SpellWordBeingTyped = false;
+  second.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 0);  // still in the word
+  EXPECT_TRUE(second.SpellPending);
+  second.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
+  EXPECT_FALSE(second.SpellPending);
+  EXPECT_EQ(Marks(second, 0), "2:3");
+}
+
+TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
+  auto t = Make("{lang=1033}the dgo");
+  TDoc& doc = t->Doc();
+  TPaintSpellingService& painter = GetPaintSpellingService();
+  EXPECT_TRUE(painter.BackgroundCheckingOn());
+  painter.CheckParagraphs(doc, 0, 0);
+  EXPECT_EQ(Marks(doc, 0), "");  // spelling has not started
+  doc.RestartSpelling();
+  GetSpellcheckManager().Flags |= smPaused;  // a message box is up
+  painter.CheckParagraphs(doc, 0, 0);
+  EXPECT_EQ(Marks(doc, 0), "");
+  GetSpellcheckManager().Flags &= ~smPaused;
+  painter.CheckParagraphs(doc, 0, 0);
+  EXPECT_EQ(Marks(doc, 0), "4:3");
+}
+
+TEST_F(BackgroundSpelling, TheSpellingTimerStepsTheActiveDocument) {
+  auto t = Make("{lang=1033}the dgo");
+  TDoc& doc = t->Doc();
+  doc.RestartSpelling();
+  GetSpellcheckService().BackgroundStep();  // no active document
+  EXPECT_EQ(doc.SpellState, 5);
+  SetActiveDoc(&doc);
+  for (int i = 0; i < 100 && doc.SpellState == 5; ++i) GetSpellcheckService().BackgroundStep();
+  SetActiveDoc(nullptr);
+  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(Marks(doc, 0), "4:3");
+}
+
+namespace {
+using DocumentSpellcheck = BackgroundSpelling;
+}
+
+TEST_F(DocumentSpellcheck, NextMisspellingFromTheCaretWrapsAndSkipsTheWordShown) {
+  auto t = Make("{lang=1033}the dgo over\n{lang=1033}a fxo over");
+  TDoc& doc = t->Doc();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // after "dgo"
+  // "dgo" ends at the caret: passed over.
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));  // after "fxo"
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // wrapped to the start
+
+  // "Show next misspelling" goes by the document's spelling state.
+  SetActiveDoc(&doc);
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  ASSERT_EQ(doc.SpellState, 4);
+  EXPECT_TRUE(manager.GoToNextSpellingIssue());
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));
+  EXPECT_EQ(Utf16ToUtf8(manager.WordAtCaret.Word), "fxo");
+  EXPECT_TRUE(manager.WordAtCaret.Misspelt);
+  SetActiveDoc(nullptr);
+
+  auto clean = Make("{lang=1033}the dog");
+  clean->Doc().Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(clean->Doc(), cdNextMisspelt), 0);
+  EXPECT_EQ(clean->Doc().Caret.Pos, MakePos(0, 0));
+}
+
+TEST_F(DocumentSpellcheck, NextTextWithoutSpellcheckerAndReplacingTheWord) {
+  auto t = Make("{lang=1033}the dog {lang=1031}Hund {lang=1033}dgo");
+  TDoc& doc = t->Doc();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  EXPECT_EQ(manager.CheckDoc(doc, cdNextNoChecker), 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));  // at the start of "Hund"
+
+  // A suggestion replaces the selected word as one undoable step.
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), 0, 13, 0, 16);
+  doc.Caret = TCaretPos{MakePos(0, 16), 0, 0};
+  auto text = [&] {
+    TTextRun all{};
+    all.Start.Pos = MakePos(0, 0);
+    all.Length = doc.GetParLength(0) - 1;
+    std::u16string out;
+    doc.GetRunText(all, 0, out);
+    return Utf16ToUtf8(out);
+  };
+  manager.CheckDoc(doc, cdReplaceWord, nullptr, u"dog");
+  EXPECT_EQ(text(), "the dog Hund dog");
+  EXPECT_EQ(doc.GetLanguageAt(0, 14), 1033);
+  doc.Undo(true);
+  EXPECT_EQ(text(), "the dog Hund dgo");
+}
+
+TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
+  WriteWords("My Dictionary 1.tlx", {"that that"});
+  FreeSpellcheckManager();
+  GetSpellcheckManager();
+  const struct {
+    const char* Text;
+    uint32_t Flags;
+    const char* Marks;
+  } cases[] = {
+      {"{lang=1033}the the dog", 0x1F0, "4:3"},
+      {"{lang=1033}the  The dog", 0x1F0, "5:3"},        // any case, any number of spaces
+      {"{lang=1033}the the dog", 0x1B0, ""},            // option off
+      {"{lang=1033}the, the dog", 0x1F0, ""},           // not only spaces between
+      {"{lang=1033}said that that dog", 0x1F0, "0:4"},  // "that that" is a phrase of the dictionary
+      {"{lang=1033}12 12 dog", 0x1F0, ""},              // numbers
+  };
+  for (const auto& c : cases) {
+    GeneralOptions.SCFlags = c.Flags | 0x20;
+    auto t = Make(c.Text);
+    t->Doc().RestartSpelling();
+    RunToEnd(t->Doc());
+    EXPECT_EQ(Marks(t->Doc(), 0), c.Marks) << c.Text;
+  }
+}

@@ -1,0 +1,162 @@
+#include "proofing/spelling/SpellcheckManager.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/proofing/spelling/SpellingFixture.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+class SpellcheckManager : public TSpellingFixture {};
+
+std::string RunText(TTestDoc& doc, const TSpellRun& run) {
+  std::u16string text;
+  doc.Doc().GetRunText(run.Run, 0, text);
+  return Utf16ToUtf8(text);
+}
+
+}  // namespace
+
+TEST_F(SpellcheckManager, LanguageChoicePerText) {
+  WriteWords("us.txt", {"color"});
+  WriteWords("uk.txt", {"colour"});
+  WriteWords("fr.txt", {"couleur"});
+  WriteDescriptor("a-us.ksc", 1033, {"us.txt"});
+  WriteDescriptor("b-uk.ksc", 2057, {"uk.txt"});
+  WriteDescriptor("c-fr.ksc", 1036, {"fr.txt"});
+  WriteDescriptor("d-nolang.ksc", 0, {"us.txt"});  // names no language: not listed
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  EXPECT_EQ(manager.Spellcheckers.size(), 3u);
+  const struct {
+    int32_t Language;
+    const char* Descriptor;  // nullptr: none
+  } cases[] = {
+      {1033, "a-us.ksc"}, {2057, "b-uk.ksc"}, {1036, "c-fr.ksc"}, {3084, nullptr}, {1031, nullptr}, {1024, nullptr},
+  };
+  for (const auto& c : cases) {
+    TSpellchecker* checker = manager.GetSpellchecker(c.Language, true, true);
+    if (!c.Descriptor) {
+      EXPECT_EQ(checker, nullptr) << c.Language;
+      EXPECT_FALSE(manager.HasSpellchecker(c.Language));
+      continue;
+    }
+    ASSERT_NE(checker, nullptr) << c.Language;
+    EXPECT_EQ(checker->DescriptorPath, Folder + c.Descriptor);
+    EXPECT_TRUE(checker->Initialized);
+  }
+
+  // Text in three languages: each word is checked by its own language's
+  // spellchecker, text without language is not checked.
+  TTestDoc doc("{lang=1033}color colour {lang=1036}couleur color {lang=1024}zzzz");
+  GeneralOptions.SCFlags = 0x20;
+  TSpellRun run;
+  int32_t language = 0;
+  const struct {
+    int32_t Offset;
+    int32_t Language;
+    bool Misspelt;
+  } words[] = {{0, 1033, false}, {7, 1033, true}, {14, 1036, false}, {22, 1036, true}, {28, 1024, false}};
+  for (const auto& w : words) {
+    ASSERT_TRUE(manager.GetSpellWordAt(doc.Doc(), MakePos(0, w.Offset), run, language)) << w.Offset;
+    EXPECT_EQ(language, w.Language) << w.Offset;
+    if (language == 1024) continue;
+    std::u16string text;
+    doc.Doc().GetRunText(run.Run, 0, text);
+    TSpellchecker* checker = manager.GetSpellchecker(language, true, false);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->CheckWord(text, nullptr, false, nullptr, language) == wcMisspelt, w.Misspelt) << w.Offset;
+  }
+}
+
+TEST_F(SpellcheckManager, TheLaterOfTwoSpellcheckersOfOneLanguageWins) {
+  WriteWords("one.txt", {"alpha"});
+  WriteWords("two.txt", {"beta"});
+  WriteDescriptor("1.ksc", 1033, {"one.txt"});
+  WriteDescriptor("2.ksc", 1033, {"two.txt"});
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  TSpellchecker* checker = manager.GetSpellchecker(1033, true, false);
+  ASSERT_NE(checker, nullptr);
+  EXPECT_EQ(checker->DescriptorPath, manager.Spellcheckers.back()->DescriptorPath);
+  EXPECT_FALSE(manager.Spellcheckers.front()->Initialized);
+}
+
+TEST_F(SpellcheckManager, SpellcheckerThatCannotStartIsSwitchedOffOnce) {
+  // A Hunspell descriptor must list exactly one dictionary.
+  WriteFileBytes(Folder + "a.dic", "1\nword\n");
+  WriteFileBytes(Folder + "a.aff", "SET UTF-8\n");
+  WriteDescriptor("broken.ksc", 1033, {"a.dic", "a.dic2"}, {}, "hunspell");
+  TMessageBoxScript::Instance().Begin({int32_t(idOK)});
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  EXPECT_EQ(manager.GetSpellchecker(1033, true, true), nullptr);
+  EXPECT_EQ(manager.GetSpellchecker(1033, true, true), nullptr);
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].Text.find("Error initializing the \"" + Folder + "broken.ksc\" spellchecker."), std::string::npos);
+  EXPECT_TRUE(manager.Spellcheckers.empty());
+  EXPECT_FALSE(std::filesystem::exists(Folder + "broken.ksc"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "broken._sc"));
+  // Not listed at the next start.
+  FreeSpellcheckManager();
+  EXPECT_TRUE(GetSpellcheckManager().Spellcheckers.empty());
+}
+
+TEST_F(SpellcheckManager, WordRunsAtPositions) {
+  WriteWords("en.txt", {"the", "well", "known", "dog", "eat", "e.g.", "end", "word", "s"});
+  WriteDescriptor("en.ksc", 1033, {"en.txt"});
+  WriteWords("fr.txt", {"homme", "l'"});
+  WriteDescriptor("fr.ksc", 1036, {"fr.txt"});
+  GeneralOptions.SCFlags = 0x20;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  const struct {
+    const char* Text;
+    int32_t Offset;
+    const char* Run;
+  } cases[] = {
+      {"{lang=1033}a well-known dog", 4, "well"},  // correct parts, the whole unknown: two words
+      {"{lang=1033}a well-known dog", 9, "known"},
+      {"{lang=1033}e.g. the dog", 1, "e.g."},  // an abbreviation keeps its periods
+      {"{lang=1033}the dgo. End", 5, "dgo"},   // a sentence end is not part of the word
+      {"{lang=1033}\"the\" dog", 2, "the"},    // quote marks are not
+      {"{lang=1036}l'homme", 4, "homme"},      // French elision
+      {"{lang=1033}word(s)", 1, "word"},
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc(c.Text);
+    TSpellRun run;
+    int32_t language = 0;
+    ASSERT_TRUE(manager.GetSpellWordAt(doc.Doc(), MakePos(0, c.Offset), run, language)) << c.Text;
+    EXPECT_EQ(RunText(doc, run), c.Run) << c.Text << " at " << c.Offset;
+  }
+  // With the option to skip addresses, an address is a run to skip.
+  GeneralOptions.SCFlags |= 0x10;
+  TTestDoc doc("{lang=1033}see https://example.com/page now");
+  TSpellRun run;
+  int32_t language = 0;
+  ASSERT_TRUE(manager.GetSpellWordAt(doc.Doc(), MakePos(0, 10), run, language));
+  EXPECT_TRUE(run.Address);
+}
+
+TEST_F(SpellcheckManager, RemovingASpellcheckerKeepsTheFilesOthersUse) {
+  WriteWords("shared.txt", {"colour"});
+  WriteWords("own.txt", {"color"});
+  WriteWords("mine.tlx", {"Kestrane"});
+  WriteDescriptor("us.ksc", 1033, {"own.txt", "shared.txt"}, {"mine.tlx"});
+  WriteDescriptor("uk.ksc", 2057, {"shared.txt"});
+  WriteFileBytes(Folder + "us.hyph", "patterns");
+  WriteFileBytes(Folder + "us.cache", "cache");
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_NE(manager.GetSpellchecker(1033, true, false), nullptr);
+  size_t index = 0;
+  while (manager.Spellcheckers[index]->DescriptorPath != Folder + "us.ksc") ++index;
+  manager.RemoveSpellchecker(index);
+  EXPECT_FALSE(manager.HasSpellchecker(1033));
+  EXPECT_TRUE(manager.HasSpellchecker(2057));
+  for (const char* gone : {"us.ksc", "own.txt", "mine.tlx", "us.hyph", "us.cache"})
+    EXPECT_FALSE(std::filesystem::exists(Folder + gone)) << gone;
+  EXPECT_TRUE(std::filesystem::exists(Folder + "shared.txt"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "uk.ksc"));
+}
