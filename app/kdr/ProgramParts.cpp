@@ -27,6 +27,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
+#include "services/ServicesSetup.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -38,6 +39,8 @@
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
+  // Services: downloads, the update check, public files, notifications, help.
+  RegisterServices();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
   // Pages, their places in the window and painting: the layout works on
