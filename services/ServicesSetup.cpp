@@ -15,39 +15,44 @@
 
 namespace {
 
-// The web host the program downloads from and opens help and news on is a
-// setting ("WebHost" of section "General"); the built-in value is its
-// default.
+const std::string& BuiltInHost() {
+  static const std::string host = ProgramWebHost();
+  return host;
+}
+
+// Letters, digits, dots, hyphens and a port: nothing that could change
+// what an address means.
+bool IsHostName(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
+  return true;
+}
+
 class TServiceSettings : public TSettingsClient {
  public:
-  void SettingsLoaded(TSettingsStorage& store) override {
-    store.SelectSection("General");
-    const std::string host = store.ReadValue("WebHost", kBuiltInHost);
-    SetProgramWebHost(IsHostName(host) ? host : kBuiltInHost);
-    LoadNotificationLists(store);
-  }
-  void WriteSettings(TSettingsStorage& store) override {
-    SaveNotificationLists(store);
-    store.SelectSection("General");
-    if (ProgramWebHost() != kBuiltInHost) store.WriteValue("WebHost", ProgramWebHost());
-  }
-
-  std::string kBuiltInHost = ProgramWebHost();
-
- private:
-  // Letters, digits, dots, hyphens and a port: nothing that could change
-  // what an address means.
-  static bool IsHostName(const std::string& host) {
-    if (host.empty() || host.size() > 253) return false;
-    for (char c : host)
-      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
-    return true;
-  }
+  void SettingsLoaded(TSettingsStorage& store) override { LoadServiceSettings(store); }
+  void WriteSettings(TSettingsStorage& store) override { WriteServiceSettings(store); }
 };
 
 }  // namespace
 
+void LoadServiceSettings(TSettingsStorage& store) {
+  const std::string& builtIn = BuiltInHost();
+  store.SelectSection("General");
+  const std::string host = store.ReadValue("WebHost", builtIn);
+  SetProgramWebHost(IsHostName(host) ? host : builtIn);
+  LoadNotificationLists(store);
+}
+
+void WriteServiceSettings(TSettingsStorage& store) {
+  SaveNotificationLists(store);
+  store.SelectSection("General");
+  if (ProgramWebHost() != BuiltInHost()) store.WriteValue("WebHost", ProgramWebHost());
+}
+
 void RegisterServices() {
+  (void)BuiltInHost();
   static TServiceSettings settings;
   RegisterSettingsClient(TSettingsSlot::General, &settings);
   SetStartupRoutine(srDownloadSupport, [] {

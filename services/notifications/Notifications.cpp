@@ -135,7 +135,9 @@ bool IsWebAddress(const std::string& url) {
   return lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
 }
 
-std::vector<std::string> SplitPipes(const std::string& text) {
+// The store may give the "||" of a value back as line breaks: both split.
+std::vector<std::string> SplitPipes(std::string text) {
+  for (size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;) text.replace(at, 1, "||");
   std::vector<std::string> out;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("||", start);
