@@ -28,6 +28,7 @@
 #include "platform/graphics/SvgDocument.h"
 #include "platform/system/Desktop.h"
 #include "proofing/spelling/BackgroundSpelling.h"
+#include "services/ServicesSetup.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -40,6 +41,8 @@
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
+  // Services: downloads, the update check, public files, notifications, help.
+  RegisterServices();
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
   // Pages, their places in the window and painting: the layout works on

@@ -1,0 +1,67 @@
+#include "services/ServicesSetup.h"
+
+#include <cctype>
+#include <string>
+
+#include "foundation/seams/DownloadService.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "foundation/startup/Startup.h"
+#include "services/download/HttpDownload.h"
+#include "services/help/HelpManager.h"
+#include "services/install/InstallStamp.h"
+#include "services/notifications/Notifications.h"
+#include "services/update/UpdateCheck.h"
+
+namespace {
+
+const std::string& BuiltInHost() {
+  static const std::string host = ProgramWebHost();
+  return host;
+}
+
+// Letters, digits, dots, hyphens and a port: nothing that could change
+// what an address means.
+bool IsHostName(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
+  return true;
+}
+
+class TServiceSettings : public TSettingsClient {
+ public:
+  void SettingsLoaded(TSettingsStorage& store) override { LoadServiceSettings(store); }
+  void WriteSettings(TSettingsStorage& store) override { WriteServiceSettings(store); }
+};
+
+}  // namespace
+
+void LoadServiceSettings(TSettingsStorage& store) {
+  const std::string& builtIn = BuiltInHost();
+  store.SelectSection("General");
+  const std::string host = store.ReadValue("WebHost", builtIn);
+  SetProgramWebHost(IsHostName(host) ? host : builtIn);
+  LoadNotificationLists(store);
+}
+
+void WriteServiceSettings(TSettingsStorage& store) {
+  SaveNotificationLists(store);
+  store.SelectSection("General");
+  if (ProgramWebHost() != BuiltInHost()) store.WriteValue("WebHost", ProgramWebHost());
+}
+
+void RegisterServices() {
+  (void)BuiltInHost();
+  static TServiceSettings settings;
+  RegisterSettingsClient(TSettingsSlot::General, &settings);
+  SetStartupRoutine(srDownloadSupport, [] {
+    InstallDownloadService();
+    InstallSetupProgramCheck();
+  });
+  SetStartupRoutine(srNotifications, InitNotifications);
+  InstallHelpService();
+  TProgramHooks& h = ProgramHooks();
+  h.SyncInstalledPublicFiles = SyncInstalledPublicFiles;
+  h.ReadUpdateList = ReadUpdateList;
+}

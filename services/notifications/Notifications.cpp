@@ -1,0 +1,424 @@
+#include "services/notifications/Notifications.h"
+
+#include <algorithm>
+
+#include "foundation/controls/HyperBox.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/HelpService.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
+#include "platform/base/SysUtils.h"
+#include "services/update/UpdateCheck.h"
+
+namespace {
+
+using TEntries = std::vector<std::unique_ptr<TNotification>>;
+
+constexpr uint32_t kSoundNotification = 900;
+constexpr int32_t kBlinkPhases = 14;
+constexpr uint32_t kBlinkPhaseMs = 500;
+constexpr uint32_t kAutoCheckFlag = 0x10;
+constexpr uint8_t kOptMsgProofing = 40;
+constexpr uint8_t kOptMsgFonts = 48;
+// Pure red and the hypertext colour reset.
+constexpr int32_t kRed = 255;
+
+struct TState {
+  TEntries Shown;
+  TEntries Pending;
+  std::vector<uint8_t> HandledKinds;
+  std::vector<std::string> SeenNews;
+  std::vector<std::string> NeverNews;
+  uint32_t NextSerial = 1;
+  int32_t BlinkCounter = 0;
+  uint32_t BlinkTick = 0;
+  bool PhaseOff = false;
+  bool StripOpen = false;
+  bool StripClosedByLink = false;
+  std::u16string StripText;
+  int32_t PendingCode = 0;
+  uint32_t PendingData = 0;
+  uint8_t PendingOptMsg = 0;
+};
+
+TState& S() {
+  static TState state;
+  return state;
+}
+
+void AddHandledKind(uint8_t kind) {
+  auto& kinds = S().HandledKinds;
+  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+}
+
+void AddUnique(std::vector<std::string>& list, const std::string& id) {
+  if (!id.empty() && std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+}
+
+TNotification* FindShown(uint32_t serial) {
+  for (auto& e : S().Shown)
+    if (e->Serial == serial) return e.get();
+  return nullptr;
+}
+
+void MarkUiDirty() { GetMainWindowService().MarkUiDirty(); }
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+std::u16string Plain(const std::string& s) { return EscapeHyperText(Utf8ToUtf16(s)); }
+std::u16string Color(int32_t value) {
+  return std::u16string(1, hbTextColor) + U(std::to_string(value)) + std::u16string(1, hbTextColor);
+}
+std::u16string ColorReset() { return std::u16string{hbTextColor, hbTextColor}; }
+std::u16string Break() { return std::u16string(1, hbBreak); }
+std::u16string Right(const std::u16string& s) { return std::u16string(1, hbRight) + s + std::u16string(1, hbRight); }
+
+// The kind's own text after the poster's.
+std::u16string KindText(const TNotification& e) {
+  const uint32_t data = e.Serial;
+  switch (e.Kind) {
+    case nkNewVersion: {
+      const std::string text = Txt(txtNotifNewVersion);
+      const size_t at = text.find("%s");
+      const std::string before = at == std::string::npos ? text : text.substr(0, at);
+      const std::string after = at == std::string::npos ? std::string() : text.substr(at + 2);
+      return Plain(before) + std::u16string(1, hbBold) + Color(kRed) + Plain(e.Text) + ColorReset() +
+             std::u16string(1, hbBold) + Plain(after) + Break() + Break() +
+             MakeHyperLink(nlCheckUpdates, U(Txt(txtNotifDetails)));
+    }
+    case nkNews:
+      return Plain(Format(Txt(txtNotifNewsItem), {e.Text})) + Break() + Break() +
+             MakeHyperLink2(nlOpenNews, static_cast<int32_t>(data), U(Txt(txtNotifDetails)));
+    case nkUpdateFailed: return Plain(Txt(txtNotifCheckFailed));
+    case nkBackupsOff:
+      return Plain(Txt(txtNotifBackupsOff)) + Break() + Break() +
+             MakeHyperLink2(nlBackupOptions, static_cast<int32_t>(data), U(Txt(txtNotifEnableBackups)));
+    case nkProofingMissing:
+      return Plain(Format(Txt(txtNotifProofingMissing), {std::to_string(e.Key)})) + Break() + Break() +
+             MakeHyperLink2(nlDownloadProofing, static_cast<int32_t>(data), U(Txt(txtNotifDownloadNow)));
+    case nkSchemeAvailable:
+    case nkSchemeUpdated:
+      return Plain(Txt(e.Kind == nkSchemeAvailable ? txtOptStandardSchemeAvailable : txtOptStandardSchemeUpdated)) +
+             Break() + Break() +
+             MakeHyperLink2(nlDownloadScheme, static_cast<int32_t>(data), U(Txt(txtNotifDownloadNow)));
+    case nkFontsMissing:
+      return Plain(Txt(txtOptFontsUnavailable)) + Break() + Plain(Txt(txtNotifFontsSubstituted)) + Break() + Break() +
+             MakeHyperLink2(nlHelp, 225500, U(Txt(txtNotifFontHelp)));
+    default: return std::u16string();
+  }
+}
+
+std::u16string NeverAgainText(uint8_t optMsg) {
+  if (optMsg == kOptMsgProofing) return U(Txt(txtNotifNoProofingSuggest));
+  if (optMsg == kOptMsgFonts) return U(Txt(txtNotifNoFontReports));
+  return U(Txt(txtNotifNeverAgain));
+}
+
+void FreeEntry(TEntries& list, size_t index) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); }
+
+// Dismissing every shown entry that matches.
+template <typename Match>
+void DismissWhere(Match match) {
+  auto& shown = S().Shown;
+  for (size_t i = shown.size(); i-- > 0;)
+    if (match(*shown[i])) DismissNotification(shown[i]->Serial);
+}
+
+bool IsWebAddress(const std::string& url) {
+  std::string lower = url.substr(0, 8);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
+}
+
+// The store may give the "||" of a value back as line breaks: both split.
+std::vector<std::string> SplitPipes(std::string text) {
+  for (size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;) text.replace(at, 1, "||");
+  std::vector<std::string> out;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("||", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string JoinPipes(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& s : list) out += (out.empty() ? "" : "||") + s;
+  return out;
+}
+
+}  // namespace
+
+uint8_t NotificationOptionalMessage(uint8_t kind) {
+  static const uint8_t kTable[10] = {0, 0, 0, 8, 45, 21, 40, 46, 47, 48};
+  return kind < 10 ? kTable[kind] : 0;
+}
+
+void InitNotifications() { S() = TState(); }
+
+TNotification* PostNotification(uint8_t kind, const std::string& text) {
+  auto entry = std::make_unique<TNotification>();
+  entry->Kind = kind;
+  entry->Text = text;
+  TNotification* result = entry.get();
+  QueueNotification(std::move(entry));
+  return result;
+}
+
+void QueueNotification(std::unique_ptr<TNotification> entry) {
+  entry->Serial = S().NextSerial++;
+  AddHandledKind(entry->Kind);
+  S().Pending.push_back(std::move(entry));
+}
+
+bool CanPostNotification(uint8_t kind, uint8_t optMsgId) {
+  const auto& kinds = S().HandledKinds;
+  return std::find(kinds.begin(), kinds.end(), kind) == kinds.end() && IsOptionalMessageEnabled(optMsgId);
+}
+
+void UpdateNotification(uint8_t kind, uint8_t optMsgId, bool conditionGone) {
+  if (conditionGone)
+    WithdrawNotifications(kind);
+  else if (CanPostNotification(kind, optMsgId))
+    PostNotification(kind, std::string());
+  AddHandledKind(kind);
+}
+
+void WithdrawNotifications(uint8_t kind, std::optional<uint32_t> key) {
+  const auto matches = [&](const TNotification& e) { return e.Kind == kind && (!key || e.Key == *key); };
+  bool changed = false;
+  for (auto* list : {&S().Shown, &S().Pending}) {
+    for (size_t i = list->size(); i-- > 0;) {
+      if (!matches(*(*list)[i])) continue;
+      FreeEntry(*list, i);
+      if (list == &S().Shown) {
+        changed = true;
+        S().BlinkCounter = 0;
+        S().PhaseOff = false;
+        MarkUiDirty();
+      }
+    }
+  }
+  // An open strip must not keep links to entries that are gone.
+  if (changed && S().StripOpen) {
+    if (S().Shown.empty())
+      CloseNotificationStrip(true);
+    else
+      S().StripText = BuildNotificationHyperText();
+  }
+  AddHandledKind(kind);
+}
+
+void FlushPendingNotifications() {
+  TState& s = S();
+  if (s.Pending.empty()) return;
+  bool unseen = false;
+  for (auto& entry : s.Pending) {
+    entry->OptMsgId = NotificationOptionalMessage(entry->Kind);
+    if (entry->Seen) {
+      // Directly after the last seen entry (at the front when none is).
+      size_t at = 0;
+      for (size_t i = s.Shown.size(); i-- > 0;)
+        if (s.Shown[i]->Seen) {
+          at = i + 1;
+          break;
+        }
+      s.Shown.insert(s.Shown.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    } else {
+      unseen = true;
+      s.Shown.push_back(std::move(entry));
+    }
+  }
+  s.Pending.clear();
+  if (unseen) {
+    FireSoundEvent(kSoundNotification);
+    s.PhaseOff = false;
+    s.BlinkCounter = kBlinkPhases;
+    s.BlinkTick = GetTickCount();
+  }
+  MarkUiDirty();
+  if (s.StripOpen) {
+    CloseNotificationStrip(true);
+    ShowNotificationStrip();
+  }
+}
+
+void DismissNotification(uint32_t serial) {
+  auto& shown = S().Shown;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i]->Serial != serial) continue;
+    if (shown[i]->Kind == nkNews) AddUnique(S().SeenNews, shown[i]->NewsId);
+    FreeEntry(shown, i);
+    return;
+  }
+}
+
+const std::vector<std::unique_ptr<TNotification>>& ShownNotifications() { return S().Shown; }
+const std::vector<std::unique_ptr<TNotification>>& PendingNotifications() { return S().Pending; }
+std::vector<std::string>& SeenNewsList() { return S().SeenNews; }
+std::vector<std::string>& NeverNewsList() { return S().NeverNews; }
+
+void LoadNotificationLists(TSettingsStorage& settings) {
+  settings.SelectSection("General");
+  S().SeenNews = SplitPipes(settings.ReadString("Notif1"));
+  S().NeverNews = SplitPipes(settings.ReadString("Notif2"));
+}
+
+void SaveNotificationLists(TSettingsStorage& settings) {
+  settings.SelectSection("General");
+  settings.WriteStringIfNotEmpty("Notif1", JoinPipes(S().SeenNews));
+  settings.WriteStringIfNotEmpty("Notif2", JoinPipes(S().NeverNews));
+}
+
+int32_t NotificationIndicator() {
+  const auto& shown = S().Shown;
+  if (shown.empty()) return 0;
+  return std::all_of(shown.begin(), shown.end(), [](const auto& e) { return e->Seen; }) ? 1 : 2;
+}
+
+bool NotificationBlinkOff() { return S().BlinkCounter > 0 && S().PhaseOff; }
+int32_t NotificationBlinkCounter() { return S().BlinkCounter; }
+
+void StepNotificationBlink() {
+  TState& s = S();
+  if (s.BlinkCounter <= 0) return;
+  const uint32_t now = GetTickCount();
+  if (now - s.BlinkTick < kBlinkPhaseMs) return;
+  s.BlinkTick = now;
+  s.PhaseOff = !s.PhaseOff;
+  --s.BlinkCounter;
+  MarkUiDirty();
+}
+
+std::u16string BuildNotificationHyperText() {
+  const auto& shown = S().Shown;
+  std::u16string text;
+  const bool several = shown.size() > 1;
+  if (several) text += Right(MakeHyperLink(nlDismissAll, U(Txt(txtNotifDismissAll))));
+  bool autoCheckShown = false;
+  for (size_t i = shown.size(); i-- > 0;) {
+    const TNotification& e = *shown[i];
+    if (several) text += Break() + std::u16string(1, hbRule);
+    text += (e.Seen ? ColorReset() : Color(kRed)) + u"\u25CF" + ColorReset() + std::u16string(1, hbNoBreakSpace);
+    if (e.Kind != nkNews && e.Kind != nkNewVersion) text += Plain(e.Text);
+    text += KindText(e);
+    if (!autoCheckShown && e.Kind <= nkUpdateFailed) {
+      autoCheckShown = true;
+      const bool on = GeneralOptions.Flags & kAutoCheckFlag;
+      text += Break() + Break() +
+              // The link's text is the check box itself (mark-up, so built here).
+              std::u16string{hbLink, hbIdStart} + U(std::to_string(nlToggleAutoCheck)) +
+              std::u16string{hbIdEnd, on ? hbChecked : hbUnchecked, hbLink} +
+              Plain(" " + std::string(Txt(txtNotifAutoCheck)));
+    }
+    text += Break() + Right(MakeHyperLink2(nlDismiss, static_cast<int32_t>(e.Serial), U(Txt(txtNotifDismiss))));
+    if (e.Kind == nkNews || e.OptMsgId != 0)
+      text += Break() + Right(MakeHyperLink2(nlNeverAgain, static_cast<int32_t>(e.Serial), NeverAgainText(e.OptMsgId)));
+  }
+  return text;
+}
+
+bool NotificationStripOpen() { return S().StripOpen; }
+const std::u16string& NotificationStripText() { return S().StripText; }
+
+void ShowNotificationStrip() {
+  TState& s = S();
+  if (s.Shown.empty()) return;
+  s.PhaseOff = false;
+  s.BlinkCounter = 0;
+  s.StripText = BuildNotificationHyperText();
+  s.StripOpen = true;
+  s.StripClosedByLink = false;
+}
+
+void CloseNotificationStrip(bool byLink) {
+  TState& s = S();
+  if (!s.StripOpen) return;
+  if (!byLink && !s.StripClosedByLink)
+    for (auto& e : s.Shown) {
+      e->Seen = true;
+      if (e->Kind == nkNews) AddUnique(s.SeenNews, e->NewsId);
+    }
+  s.StripOpen = false;
+  s.StripText.clear();
+  MarkUiDirty();
+}
+
+std::string NotificationLinkHint(int32_t code, const std::string& data) {
+  if (code == nlShowFontFragments) return Format(Txt(txtNotifShowFontFragments), {data});
+  if (code == nlSearchFont) return Format(Txt(txtNotifSearchFont), {data});
+  return std::string();
+}
+
+void HandleNotificationLink(int32_t code, uint32_t data) {
+  TState& s = S();
+  s.PendingCode = code;
+  s.PendingData = data;
+  s.PendingOptMsg = 0;
+  switch (code) {
+    case nlDismissAll:
+      while (!s.Shown.empty()) DismissNotification(s.Shown.back()->Serial);
+      break;
+    case nlDismiss:
+    case nlBackupOptions:
+    case nlDownloadProofing:
+      DismissNotification(data);
+      s.StripClosedByLink = true;
+      break;
+    case nlNeverAgain: {
+      const TNotification* e = FindShown(data);
+      if (!e) break;
+      s.PendingOptMsg = e->OptMsgId;
+      if (e->OptMsgId == 0) {
+        AddUnique(s.NeverNews, e->NewsId);
+        DismissNotification(data);
+      } else {
+        const uint8_t id = e->OptMsgId;
+        DismissWhere([id](const TNotification& n) { return n.OptMsgId == id; });
+      }
+      s.StripClosedByLink = true;
+      break;
+    }
+    case nlOpenNews: {
+      // The address comes from the update list: only web addresses open.
+      const TNotification* e = FindShown(data);
+      if (e && IsWebAddress(e->NewsUrl)) OpenHyperlink(e->NewsUrl);
+      break;
+    }
+    case nlHelp: GetHelpService().ShowContextHelp(data); break;
+    case nlToggleAutoCheck: s.StripClosedByLink = true; break;
+    default: break;
+  }
+  CloseNotificationStrip(true);
+}
+
+void RunNotificationAction() {
+  TState& s = S();
+  const int32_t code = s.PendingCode;
+  if (code == 0) return;
+  s.PendingCode = 0;
+  switch (code) {
+    case nlDismiss: ShowNotificationStrip(); break;
+    case nlNeverAgain:
+      if (s.PendingOptMsg != 0 && s.PendingOptMsg < kOptionalMessageCount) {
+        OptionalMessageStates()[s.PendingOptMsg] = s.PendingOptMsg == kOptMsgProofing ? 0x81 : 0x82;
+        ShowMessageBox(Txt(txtOptionalMessageDisabled), mkInformation, mbOK);
+      }
+      ShowNotificationStrip();
+      break;
+    case nlCheckUpdates: CheckForUpdates(); break;
+    case nlToggleAutoCheck:
+      GeneralOptions.Flags ^= kAutoCheckFlag;
+      ShowNotificationStrip();
+      break;
+    default: break;
+  }
+  MarkUiDirty();
+}

@@ -1,0 +1,208 @@
+// Notifications queued, shown and dismissed, with the blinking on the
+// injectable clock.
+#include "services/notifications/Notifications.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/HelpService.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct TRecordingSounds : TSoundService {
+  std::vector<uint32_t> Events;
+  void FireSoundEvent(uint32_t id) override { Events.push_back(id); }
+  void SuspendSounds() override {}
+  void ResumeSounds() override {}
+};
+
+struct TRecordingHelp : THelpService {
+  std::vector<uint32_t> Ids;
+  void ShowContextHelp(uint32_t id) override { Ids.push_back(id); }
+};
+
+struct NotificationsTest : ::testing::Test {
+  TScopedManualClock Clock;
+  TRecordingSounds Sounds;
+  TScopedSeam<TSoundService> SoundSeam{SetSoundService, GetSoundService, &Sounds};
+  std::array<uint8_t, kOptionalMessageCount> OldStates = OptionalMessageStates();
+  uint32_t OldFlags = GeneralOptions.Flags;
+
+  void SetUp() override { InitNotifications(); }
+  void TearDown() override {
+    InitNotifications();
+    OptionalMessageStates() = OldStates;
+    GeneralOptions.Flags = OldFlags;
+    TMessageBoxScript::Instance().End();
+    TShellScript::Instance().End();
+  }
+  static std::vector<uint8_t> ShownKinds() {
+    std::vector<uint8_t> kinds;
+    for (const auto& e : ShownNotifications()) kinds.push_back(e->Kind);
+    return kinds;
+  }
+  static TNotification* News(const std::string& id, bool seen) {
+    TNotification* e = PostNotification(nkNews, "item " + id);
+    e->NewsId = id;
+    e->NewsUrl = "https://kestrane.test/" + id;
+    e->Seen = seen;
+    return e;
+  }
+};
+
+TEST_F(NotificationsTest, FlushPlaysOneSoundAndBlinksFourteenHalfSeconds) {
+  PostNotification(nkUpdateFailed, "");
+  PostNotification(nkNewVersion, "4.4.7.1");
+  EXPECT_EQ(NotificationIndicator(), 0);  // pending entries are not shown yet
+  FlushPendingNotifications();
+  EXPECT_EQ(Sounds.Events, std::vector<uint32_t>{900});
+  EXPECT_TRUE(PendingNotifications().empty());
+  EXPECT_EQ(NotificationIndicator(), 2);
+  EXPECT_EQ(NotificationBlinkCounter(), 14);
+  Clock.Clock.Advance(499);
+  StepNotificationBlink();
+  EXPECT_FALSE(NotificationBlinkOff());
+  for (int phase = 1; phase <= 14; ++phase) {
+    Clock.Clock.Advance(500);
+    StepNotificationBlink();
+    EXPECT_EQ(NotificationBlinkOff(), phase % 2 == 1 && phase < 14) << phase;
+  }
+  EXPECT_EQ(NotificationBlinkCounter(), 0);
+}
+
+TEST_F(NotificationsTest, SeenEntriesGoAfterTheLastSeenAndPlayNoSound) {
+  News("a", true);
+  FlushPendingNotifications();
+  EXPECT_TRUE(Sounds.Events.empty());
+  EXPECT_EQ(NotificationIndicator(), 1);
+  EXPECT_EQ(NotificationBlinkCounter(), 0);
+  PostNotification(nkUpdateFailed, "");
+  News("b", true);
+  FlushPendingNotifications();
+  // The strip shows the list from its end: the unseen entry comes first.
+  ASSERT_EQ(ShownNotifications().size(), 3u);
+  EXPECT_EQ(ShownNotifications()[0]->NewsId, "a");
+  EXPECT_EQ(ShownNotifications()[1]->NewsId, "b");
+  EXPECT_EQ(ShownNotifications()[2]->Kind, nkUpdateFailed);
+}
+
+TEST_F(NotificationsTest, StripTextHasDismissAllAndSeparatorsOnlyForSeveralEntries) {
+  PostNotification(nkUpdateFailed, "");
+  FlushPendingNotifications();
+  std::u16string text = BuildNotificationHyperText();
+  EXPECT_EQ(text.find(u"Dismiss all for now"), std::u16string::npos);
+  EXPECT_EQ(text.find(char16_t{17}), std::u16string::npos);
+  EXPECT_NE(text.find(u"Automatically check for updates"), std::u16string::npos);
+  EXPECT_NE(text.find(u"Dismiss for now"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"Do not show again"), std::u16string::npos);  // kind 2 has no optional message
+  News("n", false);
+  FlushPendingNotifications();
+  text = BuildNotificationHyperText();
+  EXPECT_NE(text.find(u"Dismiss all for now"), std::u16string::npos);
+  EXPECT_NE(text.find(char16_t{17}), std::u16string::npos);
+  EXPECT_NE(text.find(u"Do not show again"), std::u16string::npos);
+  // The auto-check line follows only the first entry of kinds 0 to 2.
+  const size_t first = text.find(u"Automatically check");
+  EXPECT_EQ(text.find(u"Automatically check", first + 1), std::u16string::npos);
+  // Text from outside cannot carry mark-up.
+  InitNotifications();
+  PostNotification(nkAccessDenied, std::string("x\x01\x02"
+                                               "500\x03link\x01"));
+  FlushPendingNotifications();
+  EXPECT_EQ(BuildNotificationHyperText().find(u"\x01\x02"
+                                              u"500"),
+            std::u16string::npos);
+}
+
+TEST_F(NotificationsTest, ClosingElsewhereMarksSeenWhileDismissKeepsOthersUnseen) {
+  News("a", false);
+  News("b", false);
+  FlushPendingNotifications();
+  ShowNotificationStrip();
+  EXPECT_EQ(NotificationBlinkCounter(), 0);
+  HandleNotificationLink(nlDismiss, ShownNotifications()[1]->Serial);
+  EXPECT_FALSE(NotificationStripOpen());
+  RunNotificationAction();
+  EXPECT_TRUE(NotificationStripOpen());  // reopened with the other entry
+  ASSERT_EQ(ShownNotifications().size(), 1u);
+  EXPECT_FALSE(ShownNotifications()[0]->Seen);
+  EXPECT_EQ(SeenNewsList(), std::vector<std::string>{"b"});
+  CloseNotificationStrip(false);  // lost activation
+  EXPECT_TRUE(ShownNotifications()[0]->Seen);
+  EXPECT_EQ(NotificationIndicator(), 1);
+  EXPECT_EQ(SeenNewsList(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(NotificationsTest, NeverAgainStoresTheNewsIdOrSwitchesTheMessageOff) {
+  News("n7", false);
+  PostNotification(nkSchemeUpdated, "");
+  FlushPendingNotifications();
+  ShowNotificationStrip();
+  HandleNotificationLink(nlNeverAgain, ShownNotifications()[0]->Serial);
+  RunNotificationAction();
+  EXPECT_EQ(NeverNewsList(), std::vector<std::string>{"n7"});
+  ASSERT_EQ(ShownKinds(), std::vector<uint8_t>{nkSchemeUpdated});
+  // Another entry of the same optional message arrives; both go at once.
+  PostNotification(nkSchemeUpdated, "");
+  FlushPendingNotifications();
+  TMessageBoxScript::Instance().Begin({idOK});
+  HandleNotificationLink(nlNeverAgain, ShownNotifications()[0]->Serial);
+  EXPECT_TRUE(ShownNotifications().empty());
+  RunNotificationAction();
+  EXPECT_EQ(OptionalMessageStates()[47], 0x82);
+  EXPECT_FALSE(IsOptionalMessageEnabled(47));
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("You have just disabled"), std::string::npos);
+}
+
+TEST_F(NotificationsTest, UpdatedKindIsShownOncePerRunAndWithdrawnForGood) {
+  UpdateNotification(nkBackupsOff, 8, false);
+  FlushPendingNotifications();
+  EXPECT_EQ(ShownKinds(), std::vector<uint8_t>{nkBackupsOff});
+  UpdateNotification(nkBackupsOff, 8, true);  // the tool was switched on
+  EXPECT_TRUE(ShownNotifications().empty());
+  UpdateNotification(nkBackupsOff, 8, false);  // and off again
+  EXPECT_TRUE(PendingNotifications().empty());
+  // Withdrawing by key leaves the other languages' entries.
+  PostNotification(nkProofingMissing, "")->Key = 1031;
+  PostNotification(nkProofingMissing, "")->Key = 1036;
+  WithdrawNotifications(nkProofingMissing, 1031u);
+  ASSERT_EQ(PendingNotifications().size(), 1u);
+  EXPECT_EQ(PendingNotifications()[0]->Key, 1036u);
+}
+
+TEST_F(NotificationsTest, LinksOpenOnlyWebNewsAndPassHelpContexts) {
+  TRecordingHelp help;
+  TScopedSeam<THelpService> helpSeam(SetHelpService, GetHelpService, &help);
+  TShellScript::Instance().Begin();
+  News("web", false);
+  TNotification* local = News("local", false);
+  local->NewsUrl = "file:///etc/passwd";
+  FlushPendingNotifications();
+  HandleNotificationLink(nlOpenNews, ShownNotifications()[0]->Serial);
+  HandleNotificationLink(nlOpenNews, ShownNotifications()[1]->Serial);
+  ASSERT_EQ(TShellScript::Instance().Requests().size(), 1u);
+  EXPECT_EQ(TShellScript::Instance().Requests()[0].Target, "https://kestrane.test/web");
+  HandleNotificationLink(nlHelp, 225500);
+  EXPECT_EQ(help.Ids, std::vector<uint32_t>{225500});
+}
+
+TEST_F(NotificationsTest, AutoCheckLinkTogglesTheOption) {
+  PostNotification(nkNewVersion, "4.4.7.1");
+  FlushPendingNotifications();
+  GeneralOptions.Flags &= ~0x10u;
+  ShowNotificationStrip();
+  EXPECT_NE(BuildNotificationHyperText().find(char16_t{8}), std::u16string::npos);  // box clear
+  HandleNotificationLink(nlToggleAutoCheck, 0);
+  RunNotificationAction();
+  EXPECT_TRUE(GeneralOptions.Flags & 0x10u);
+  EXPECT_NE(NotificationStripText().find(char16_t{9}), std::u16string::npos);  // box ticked
+}
+
+}  // namespace
