@@ -13,6 +13,7 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
+#include "document/files/projects/DocumentProjects.h"
 #include "document/files/plaintext/PlainTextReader.h"
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
@@ -186,8 +187,7 @@ bool TDocDispatcher::OpenPath(const std::string& path) {
   std::string expanded = path;
   ExpandDriveLetter(expanded);
   if (IsPictureFile(expanded)) return OpenPicture(expanded);
-  // Document projects are not opened here.
-  if (IsProjectFile(expanded)) return false;
+  if (IsProjectFile(expanded)) return OpenProjectFile(expanded);
   const bool opened = OpenDocument(expanded, dfDetect, (DocDispFlags() & ddfLeaveStatusText) ? odNoRecentLists : 0);
   ResetRememberedTextEncoding();
   return opened;
@@ -252,6 +252,7 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
     doc->SafeCopyRestore = true;
   }
   bool read = false;
+  const bool readOnlyChosen = (DocDispFlags() & ddfOpenReadOnly) != 0;
   {
     const TDocDispFlagsScope reading(ddfReadingFile);
     try {
@@ -270,6 +271,7 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
   }
   doc->SafeCopyRestore = false;
   if (!read) return false;
+  doc->ReadOnlyByChoice = readOnlyChosen && doc->Mode(mfReadOnly);
 
   const TDocDispFlagsScope opening(ddfOpeningDocument);
   if (flags & odRestoredSafeCopy) {

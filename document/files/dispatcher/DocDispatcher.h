@@ -11,6 +11,7 @@
 #include <vector>
 
 class TDoc;
+class TDocProject;
 
 // At most this many documents with a window are open at a time.
 constexpr int32_t MaxOpenDocuments = 100;
@@ -19,6 +20,9 @@ constexpr int32_t MaxOpenDocuments = 100;
 // restored (no limit check, out of the recent lists); leave the file out
 // of the recent lists.
 constexpr uint8_t odRestoredSafeCopy = 0x02, odNoRecentLists = 0x04;
+
+// Modes of TDocDispatcher::DropFiles.
+constexpr uint8_t dmOpen = 0, dmInsert = 1, dmLink = 2;
 
 // What the dispatcher asks of the document windows and the main window.
 // The layers above register it; the default has no windows: nothing to
@@ -135,6 +139,18 @@ class TDocDispatcher {
   std::vector<std::string> WindowPlacements;
   // Files to which read and write access was refused.
   std::vector<std::string> DeniedFiles;
+
+  // ---- Dropped files: opened (the limit stops the loop), inserted as
+  // pictures or documents, or linked; what goes into a document is undone
+  // at once.
+  void DropFiles(const std::vector<std::string>& files, uint8_t mode);
+
+  // ---- Document projects
+  // Opens a project: the open documents close (each may refuse), the
+  // project's documents open.  False when nothing changed.
+  bool OpenProjectFile(const std::string& path);
+  // The open project; nil when none.
+  std::unique_ptr<TDocProject> Project;
 
  private:
   bool OpenPicture(const std::string& path);

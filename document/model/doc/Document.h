@@ -1274,6 +1274,9 @@ class TDoc : public TDocZoom {
   int SaveCopyToPath(const std::string& path, uint8_t options);
   // Set while Save As runs because the format cannot or should not stay.
   bool FormatChangeSuggested = false;
+  // The user chose to open the document read-only (the document
+  // dispatcher).
+  bool ReadOnlyByChoice = false;
 
   // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
   // Every shape of the document, inline and floating, in the order added;

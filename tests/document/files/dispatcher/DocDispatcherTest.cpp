@@ -248,3 +248,29 @@ TEST_F(Dispatcher, TheOpenListSortsByFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dispatcher, DroppedFilesOpenUpToTheLimit) {
+  for (int i = 0; i < MaxOpenDocuments - 1; ++i) ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  const std::string a = WriteRtf("work/a.rtf", "A");
+  const std::string b = WriteRtf("work/b.rtf", "B");
+  const std::string c = WriteRtf("work/c.rtf", "C");
+  TMessageBoxScript::Instance().Push(idOK);
+  D().DropFiles({a, "", b, c}, dmOpen);
+  EXPECT_EQ(D().OpenDocuments().size(), 100u);
+  EXPECT_EQ(D().OpenDocuments().back()->FilePath, a);
+  // One limit message: the loop stops there.
+  EXPECT_EQ(ShownTexts().size(), 1u);
+}
+
+TEST_F(Dispatcher, DroppedFilesAsLinksAreSeparatedBySpaces) {
+  const std::string a = WriteRtf("work/a.rtf", "A");
+  const std::string b = WriteRtf("work/b.rtf", "B");
+  // Without a document one is made for them.
+  D().DropFiles({a, b}, dmLink);
+  ASSERT_EQ(D().OpenDocuments().size(), 1u);
+  EXPECT_EQ(FirstParText(*D().OpenDocuments()[0]), a + " " + b);
+}
+
+}  // namespace
