@@ -167,3 +167,69 @@ TEST_F(Templates, AnOpenTemplateIsUsedAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Templates, ChoosingATemplateOutsideTheFolderIsRefused) {
+  const std::string folder = GetTemplatesFolder();
+  std::filesystem::create_directories(folder + "sub");
+  WriteFileBytes(folder + "sub/Memo.rtf", "{\\rtf1 m\\par}");
+  const std::string outside = WriteRtf("work/Loose.rtf", "x");
+  auto choose = [](const std::string& path) {
+    return [path](TRunningFileDialog& d) {
+      const size_t slash = path.rfind('/');
+      d.SetFolder(path.substr(0, slash));
+      d.SelectFiles({path.substr(slash + 1)});
+      d.Accept();
+    };
+  };
+  TFileDialogScript::Instance().Push(choose(outside));
+  TFileDialogScript::Instance().Push(choose(folder + "sub/Memo.rtf"));
+  TMessageBoxScript::Instance().Push(idOK);
+  std::string name;
+  EXPECT_TRUE(ChooseDocumentTemplate(name));
+  EXPECT_EQ(name, "sub/Memo.rtf");
+  ASSERT_EQ(ShownTexts().size(), 1u);
+  EXPECT_NE(ShownTexts()[0].find(folder), std::string::npos);
+  EXPECT_EQ(TFileDialogScript::Instance().Runs(), 2);
+  // Cancel gives false.
+  TFileDialogScript::Instance().Push([](TRunningFileDialog& d) { d.Reject(); });
+  EXPECT_FALSE(ChooseDocumentTemplate(name));
+}
+
+void AppendWord(void* context, TDoc& doc) {
+  *static_cast<int*>(context) += 1;
+  doc.SetModified(true);
+  doc.LastSavedBy = u"Changed";
+}
+
+TEST_F(Templates, SetAsDefaultChangesTheTemplateFileOrTheOpenWindow) {
+  EnsureDefaultTemplates();
+  const std::string normal = GetTemplatesFolder() + "Normal.rtf";
+  const std::string before = ReadFileBytes(normal);
+  int calls = 0;
+  // No: nothing changes.
+  TMessageBoxScript::Instance().Push(idNo);
+  ChangeDefaultTemplate("Use this font?", AppendWord, &calls);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(ReadFileBytes(normal), before);
+  // Yes: the file is written with the change.
+  TMessageBoxScript::Instance().Push(idYes);
+  ChangeDefaultTemplate("Use this font?", AppendWord, &calls);
+  EXPECT_EQ(calls, 1);
+  EXPECT_NE(ReadFileBytes(normal).find("Changed"), std::string::npos);
+  ASSERT_EQ(ShownTexts().size(), 2u);
+  EXPECT_NE(ShownTexts()[1].find("\"Normal.rtf\""), std::string::npos);
+  // Open in a window: changed there and left unsaved.
+  ASSERT_TRUE(D().OpenDocument(normal, dfDetect, 0));
+  TDoc* open = D().OpenDocuments()[0];
+  const std::string saved = ReadFileBytes(normal);
+  TMessageBoxScript::Instance().Push(idYes);
+  ChangeDefaultTemplate("Use this font?", AppendWord, &calls);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(open->Modified);
+  EXPECT_EQ(ReadFileBytes(normal), saved);
+  EXPECT_TRUE(D().IsOpen(open));
+}
+
+}  // namespace
