@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/clipboard/Paste.h"
+#include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
@@ -271,6 +272,32 @@ TEST_F(Dispatcher, DroppedFilesAsLinksAreSeparatedBySpaces) {
   D().DropFiles({a, b}, dmLink);
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
   EXPECT_EQ(FirstParText(*D().OpenDocuments()[0]), a + " " + b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dispatcher, APictureOpensAsADocumentNamedAfterIt) {
+  const std::string picture = Folders.Path("work/photo.png");
+  std::filesystem::copy_file(SourceDir() + "/tests/data/paint/table.png", picture);
+  EXPECT_TRUE(D().OpenPath(picture));
+  ASSERT_EQ(D().OpenDocuments().size(), 1u);
+  TDoc& doc = *D().OpenDocuments()[0];
+  EXPECT_EQ(doc.Shapes.size(), 1u);
+  EXPECT_FALSE(doc.Modified);
+  // photo.png in the folder of the untitled name, with its extension.
+  const std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
+  EXPECT_EQ(name, "photo.rtf");
+  EXPECT_NE(doc.FilePath.rfind(GetDocumentHost().DocumentsFolder(), 0), std::string::npos);
+  // A second time the name is taken: the untitled name stays.
+  EXPECT_TRUE(D().OpenPath(picture));
+  ASSERT_EQ(D().OpenDocuments().size(), 2u);
+  EXPECT_NE(D().OpenDocuments()[1]->FilePath.substr(D().OpenDocuments()[1]->FilePath.rfind('/') + 1), "photo.rtf");
+  // The commands that centre the picture ran on the new document.
+  ASSERT_GE(Host.Commands.size(), 2u);
+  EXPECT_EQ(Host.Commands[0], std::make_pair(9081, &doc));
+  EXPECT_EQ(Host.Commands[1], std::make_pair(4220, &doc));
 }
 
 }  // namespace
