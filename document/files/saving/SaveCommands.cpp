@@ -256,7 +256,9 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     return result;
   }
 
-  if (ConfirmSaveLoss(nullptr, format)) {
+  // The batch conversion shows no progress and asks nothing about lost
+  // formatting.
+  if (!BatchConversionMode() && ConfirmSaveLoss(nullptr, format)) {
     FormatChangeSuggested = true;
     const int result = SaveAs(ChangeFileExtension(target, DocFormatExtension(DefaultDocumentFormat())), true);
     FormatChangeSuggested = false;

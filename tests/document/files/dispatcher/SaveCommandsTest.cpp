@@ -1,7 +1,10 @@
 // The save commands: Save As with its dialog, the refusals that bring the
 // dialog back, moving a file, saving in place with the file kept open,
-// copies that leave the document alone and failed writes.
+// copies that leave the document alone, failed writes and the batch
+// conversion.
 #include "document/files/saving/SaveCommands.h"
+
+#include "document/files/saving/BatchConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,37 @@ TEST_F(SaveCommands, AFailedWriteKeepsTheOldName) {
   EXPECT_TRUE(doc.Mode(mfNeverSaved));
   EXPECT_TRUE(doc.Modified);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("nowhere/x.rtf")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveCommands, BatchConversionKeepsTheFolderTree) {
+  const std::string a = WriteRtf("source/a.rtf", "A");
+  const std::string deep = WriteRtf("source/one/two/deep.doc", "Deep");
+  WriteRtf("source/one/skip.odt", "no");
+  WriteRtf("source/.hidden/h.rtf", "no");
+  const std::vector<std::string> files = GatherBatchFiles(Folders.Path("source"), {".rtf", ".doc"}, true);
+  EXPECT_EQ(files, (std::vector<std::string>{a, deep}));
+  EXPECT_EQ(GatherBatchFiles(Folders.Path("source"), {".rtf", ".doc"}, false), std::vector<std::string>{a});
+
+  EXPECT_EQ(ConvertDocuments(files, Folders.Path("source"), Folders.Path("target"), fmtRtf), 2);
+  const std::string converted = Folders.Path("target/one/two/deep.rtf");
+  ASSERT_TRUE(std::filesystem::exists(converted));
+  EXPECT_NE(ReadFileBytes(converted).find("Deep"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Folders.Path("target/a.rtf")));
+  EXPECT_EQ(BatchConversionMode(), 0);
+  // Nothing stays open and nothing was asked.
+  EXPECT_FALSE(IsFileLocked(converted));
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(SaveCommands, ACancelledPasswordStopsTheBatchBeforeWriting) {
+  const std::string a = WriteRtf("source/a.rtf", "A");
+  // The password dialog answers Cancel (no dialog is registered).
+  EXPECT_EQ(ConvertDocuments({a}, Folders.Path("source"), Folders.Path("target"), fmtEncrypted), 0);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/a.cod")));
 }
 
 }  // namespace
