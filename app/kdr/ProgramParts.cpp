@@ -1,5 +1,7 @@
 #include "app/kdr/ProgramParts.h"
 
+#include "app/kdr/DocumentParts.h"
+
 #include <algorithm>
 
 #include "document/files/backup/BackupCopies.h"
@@ -69,6 +71,9 @@ void RegisterProgramParts() {
   InstallPageFieldService();
   // Document files: template documents (the default table template).
   RegisterTemplateDocumentReader();
+  // Document files: the document dispatcher, its start-up work and the
+  // open documents of the main window and the menus.
+  RegisterDocumentParts();
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] {
     // The favourites and the option to list only them come from the

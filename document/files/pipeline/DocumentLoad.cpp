@@ -235,7 +235,9 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   options.TableSelectionKind = context.Settings.TableSelectionKind;
 
   if (fromFile) {
-    FilePath = options.FileName;
+    // A safe copy being restored keeps the name of the document it was
+    // made of (read from the copy); anything else takes the file's path.
+    if (!SafeCopyRestore || FilePath.empty()) FilePath = options.FileName;
     SizeAtOpen = inputSize;
     if (Mode(mfReadOnly) || OpenedAsCopy || IsRemovableDrive(context.OpenedPath)) {
       context.File.reset();

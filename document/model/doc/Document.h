@@ -1303,6 +1303,22 @@ class TDoc : public TDocZoom {
   // After a save: closes and deletes the safe copy.
   void RemoveSafeCopy();
 
+  // ---- Save commands (document/files/saving/): 0 saved, 1 cancelled or
+  // refused, 2 a file was not created; any other result leaves the name,
+  // file, format and saved state as they were.
+  int Save();
+  int SaveAs(const std::string& proposedPath, bool withDialog);
+  int SaveCopyAs();
+  // Writes a copy in the document's format (option 0x01: as a web page)
+  // without changing the document: 0 written, 2 not created, else the
+  // pipeline's failure.
+  int SaveCopyToPath(const std::string& path, uint8_t options);
+  // Set while Save As runs because the format cannot or should not stay.
+  bool FormatChangeSuggested = false;
+  // The user chose to open the document read-only (the document
+  // dispatcher).
+  bool ReadOnlyByChoice = false;
+
   // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
   // Every shape of the document, inline and floating, in the order added;
   // the floating ones are also listed on their own.

@@ -1,0 +1,80 @@
+// The document dispatcher as the main window and the menus see it: the
+// open documents, opening, closing (with the question about changes),
+// activating and saving under a new name.
+#include "app/kdr/DocumentParts.h"
+
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocFormats.h"
+#include "document/model/doc/Document.h"
+#include "foundation/startup/Startup.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/menus/MenuRefresh.h"
+
+namespace {
+
+class TDispatcherDocuments : public TOpenDocumentsService {
+ public:
+  std::vector<TDoc*> OpenDocuments() override { return GetDocDispatcher().OpenDocuments(); }
+  TDoc* OpenPath(const std::string& path) override {
+    TDocDispatcher& dispatcher = GetDocDispatcher();
+    const std::string full = MakeAbsolutePath(path);
+    if (dispatcher.OpenPath(full))
+      return dispatcher.OpenDocuments().empty() ? nullptr : dispatcher.OpenDocuments().back();
+    // A document that was open already has been activated.
+    return dispatcher.FindOpenDocument(full, true);
+  }
+  bool CloseDocument(TDoc& doc, bool force) override {
+    TDocDispatcher& dispatcher = GetDocDispatcher();
+    if (!force && !dispatcher.QueryCloseDocument(doc)) return false;
+    dispatcher.CloseDocument(&doc, true);
+    return !dispatcher.IsOpen(&doc);
+  }
+  void ActivateDocument(TDoc& doc) override { GetDocDispatcher().ActivateDocument(doc); }
+  bool SaveDocumentAs(TDoc& doc, const std::string& suggestedPath) override {
+    return doc.SaveAs(suggestedPath, true) == 0;
+  }
+  // The clipboard collection keeps its own document.
+  void ForgetVedovoRuda() override {}
+};
+
+TDispatcherDocuments g_documents;
+
+// The menus: the open windows' names, and opening recent documents and
+// favourites.
+class TMenuDocuments : public TMenuDocumentSource {
+ public:
+  std::vector<std::string> OpenWindowCaptions(int32_t& activeIndex) override {
+    std::vector<std::string> captions;
+    activeIndex = -1;
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
+      if (doc == GetActiveDoc()) activeIndex = static_cast<int32_t>(captions.size());
+      const size_t slash = doc->FilePath.rfind('/');
+      captions.push_back(slash == std::string::npos ? doc->FilePath : doc->FilePath.substr(slash + 1));
+    }
+    return captions;
+  }
+  bool IsDocumentOpen(const std::string& path) override { return GetDocDispatcher().IsDocumentOpen(path); }
+  bool OpenDocument(const std::string& path) override {
+    return GetDocDispatcher().OpenDocument(MakeAbsolutePath(path), dfDetect, 0);
+  }
+  bool OpenPath(const std::string& path) override { return GetDocDispatcher().OpenPath(MakeAbsolutePath(path)); }
+};
+
+TMenuDocuments g_menuDocuments;
+
+}  // namespace
+
+void RegisterDocumentParts() {
+  InstallDocumentDispatcher();
+  SetOpenDocumentsService(&g_documents);
+  SetMenuDocumentSource(&g_menuDocuments);
+  TProgramHooks& h = ProgramHooks();
+  h.CreateDocDispatcher = [] {
+    CreateDocDispatcher();
+    GetDocDispatcher().TakeReloadSettings();
+  };
+  h.FreeDocDispatcher = FreeDocDispatcher;
+  h.FindSafeCopies = [] { return GetDocDispatcher().FindSafeCopies(); };
+  h.HasDocumentsToReload = [] { return GetDocDispatcher().HasDocumentsToReload(); };
+  h.OpenStartupDocuments = [] { GetDocDispatcher().OpenStartupDocuments(); };
+}

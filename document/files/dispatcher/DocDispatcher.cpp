@@ -1,0 +1,514 @@
+#include "document/files/dispatcher/DocDispatcher.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/files/projects/DocumentProjects.h"
+#include "document/files/plaintext/PlainTextReader.h"
+#include "document/files/security/EncryptedDocuments.h"
+#include "document/files/security/EncryptionManager.h"
+#include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/PortablePaths.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+TDocDispatcherHost g_nullHost;
+TDocDispatcherHost* g_host = &g_nullHost;
+
+std::unique_ptr<TDocDispatcher> g_dispatcher;
+
+// General option bits: a new document at start-up; the templates window
+// when a document is created.
+constexpr uint32_t goNewDocAtStartup = 0x1000000, goShowTemplates = 0x2000000;
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The extension with its dot, lower-cased; empty when the name has none.
+std::string LowerExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : LowerCaseAscii(name.substr(dot));
+}
+
+bool OneOf(const std::string& extension, std::initializer_list<const char*> list) {
+  for (const char* item : list)
+    if (extension == item) return true;
+  return false;
+}
+
+bool IsUntitled(const TDoc& doc) { return doc.Mode(mfNeverSaved); }
+
+bool UndoListEmpty(const TDoc& doc) { return !doc.UndoList || doc.UndoList->Count() == 0; }
+
+// The view mode a new document starts in.
+uint8_t InitialViewMode(bool plainText) {
+  const TGlobalDynamicOptions& options = LiveOptions();
+  return plainText ? options.NewDocViewModeTxt : options.NewDocViewMode;
+}
+
+}  // namespace
+
+KST_SEAM("DocDispatcherHost", [] { return g_host == &g_nullHost; });
+
+void SetDocDispatcherHost(TDocDispatcherHost* host) { g_host = host ? host : &g_nullHost; }
+TDocDispatcherHost& GetDocDispatcherHost() { return *g_host; }
+
+TDocDispatcher& GetDocDispatcher() {
+  if (!g_dispatcher) g_dispatcher = std::make_unique<TDocDispatcher>();
+  return *g_dispatcher;
+}
+
+void CreateDocDispatcher() { GetDocDispatcher(); }
+
+void FreeDocDispatcher() { g_dispatcher.reset(); }
+
+bool DocDispatcherExists() { return g_dispatcher != nullptr; }
+
+// ---------------------------------------------------------------- life
+
+TDocDispatcher::TDocDispatcher() = default;
+
+void InstallDocumentDispatcher() {
+  // The pictures of the open documents share one memory budget.
+  SetPictureDocumentsProvider(
+      [] { return DocDispatcherExists() ? GetDocDispatcher().OpenDocuments() : std::vector<TDoc*>{}; });
+}
+
+TDocDispatcher::~TDocDispatcher() {
+  while (!FOpen.empty()) {
+    TDoc* doc = FOpen.back();
+    CloseDocument(doc, true);
+    // The Vedovo Ruda document stays with its owner, out of the list.
+    if (!FOpen.empty() && FOpen.back() == doc) FOpen.pop_back();
+  }
+  if (GetActiveDoc() && !IsOpen(GetActiveDoc())) SetActiveDoc(nullptr);
+}
+
+// ---------------------------------------------------------------- finding
+
+bool TDocDispatcher::CheckDocumentLimit() const {
+  if (static_cast<int32_t>(FOpen.size()) < MaxOpenDocuments || (DocDispFlags() & ddfNoDocumentLimit)) return true;
+  InfoMsgFmtInt(Txt(txtTooManyDocuments), MaxOpenDocuments);
+  return false;
+}
+
+TDoc* TDocDispatcher::FindOpenDocument(const std::string& path, bool makeAbsolute) const {
+  std::string wanted = makeAbsolute ? MakeAbsolutePath(path) : path;
+  ExpandDriveLetter(wanted);
+  for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it)
+    if ((*it)->FilePath == wanted) return *it;
+  return nullptr;
+}
+
+TDoc* TDocDispatcher::FindDocumentBySerial(int32_t serial) const {
+  for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it)
+    if ((*it)->Serial == serial) return *it;
+  return nullptr;
+}
+
+bool TDocDispatcher::IsOpen(const TDoc* doc) const {
+  return doc && std::find(FOpen.begin(), FOpen.end(), doc) != FOpen.end();
+}
+
+int TDocDispatcher::CompareOpenDocumentsByName(int i, int j) const {
+  const TDoc* a = FOpen[static_cast<size_t>(j)];
+  const TDoc* b = FOpen[static_cast<size_t>(i)];
+  const std::string x = LowerCaseAscii(FileNameOf(a->FilePath));
+  const std::string y = LowerCaseAscii(FileNameOf(b->FilePath));
+  if (x != y) return x < y ? -1 : 1;
+  // Ties by the order in which the documents were made.
+  return a->Serial < b->Serial ? -1 : a->Serial > b->Serial ? 1 : 0;
+}
+
+void TDocDispatcher::RefreshAllLayouts() {
+  for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it) (*it)->RefreshLayout();
+}
+
+// ---------------------------------------------------------------- activation
+
+void TDocDispatcher::DocumentActivated(TDoc& doc) {
+  if (!IsOpen(&doc)) return;
+  SetActiveDoc(&doc);
+  FActivation.erase(std::remove(FActivation.begin(), FActivation.end(), &doc), FActivation.end());
+  FActivation.push_back(&doc);
+}
+
+void TDocDispatcher::ActivateDocument(TDoc& doc) {
+  if (!IsOpen(&doc)) return;
+  DocumentActivated(doc);
+  g_host->ActivateWindow(doc);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TDocDispatcher::NoteRecent(const std::string& path) {
+  TRecentFileLists& lists = RecentFileLists();
+  lists.RecentDocs.AddRecent(path);
+  const std::string folder = FolderOf(path);
+  if (!folder.empty()) lists.DocPaths.AddRecent(folder);
+}
+
+bool TDocDispatcher::OpenPath(const std::string& path) {
+  if (!IsProjectFile(path) && !CheckDocumentLimit()) return false;
+  std::string expanded = path;
+  ExpandDriveLetter(expanded);
+  if (IsPictureFile(expanded)) return OpenPicture(expanded);
+  if (IsProjectFile(expanded)) return OpenProjectFile(expanded);
+  const bool opened = OpenDocument(expanded, dfDetect, (DocDispFlags() & ddfLeaveStatusText) ? odNoRecentLists : 0);
+  ResetRememberedTextEncoding();
+  return opened;
+}
+
+bool TDocDispatcher::OpenPicture(const std::string& path) {
+  TDoc* doc = NewDocumentQuietly();
+  if (!doc) return false;
+  g_host->ExecuteCommand(9081, doc);  // centred
+  g_host->ExecuteCommand(4220, doc);  // the document window centred horizontally
+  TPasteData paste;
+  paste.Source = psFile;
+  paste.Options = 0;
+  paste.Mode = pmPaste;
+  paste.FileName = MakeAbsolutePath(path);
+  paste.FileFormat = dfDetect;
+  doc->DoDataOperation(ocPasteData, &paste);
+  doc->ClearUndoList();
+  doc->SetModified(false);
+  // photo.jpg in an untitled Doc03.rtf becomes photo.rtf in its folder.
+  std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  const std::string untitled = doc->FilePath;
+  const std::string renamed = FolderOf(untitled) + name + LowerExtensionOf(untitled);
+  if (!FindOpenDocument(renamed, false)) {
+    doc->FilePath = renamed;
+    g_host->DocumentsChanged(doc);
+    GetMainWindowService().MarkUiDirty();
+  }
+  return true;
+}
+
+bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8_t flags) {
+  TDoc* previous = GetActiveDoc();
+  const std::string full = path.empty() ? path : MakeAbsolutePath(path);
+  if (TDoc* open = FindOpenDocument(full, true)) {
+    ActivateDocument(*open);
+    bool revert = false;
+    if (!(DocDispFlags() & ddfStartupDocuments) &&
+        (open->Modified || IsUntitled(*open) || open->Mode(mfRestoredFromSafeCopy)))
+      revert = ShowOptionalMessageFmtW(Txt(txtOptRevertToSaved), Utf8ToUtf16(full), mkConfirm, 1) == idYes;
+    if (!revert) {
+      if (!(flags & odNoRecentLists)) NoteRecent(full);
+      g_host->DocumentsChanged(open);
+      return false;
+    }
+    try {
+      CloseDocument(open, true);
+    } catch (...) {
+      // The file is read again whatever happened to the edited copy.
+    }
+    previous = GetActiveDoc();
+  }
+  if (!(flags & odRestoredSafeCopy) && !CheckDocumentLimit()) return false;
+
+  std::unique_ptr<TDoc> doc(NewWindowedDoc());
+  const std::string extension = LowerExtensionOf(full);
+  doc->ViewMode = InitialViewMode(extension == ".txt" || !HasDocumentExtension(full));
+  if (flags & odRestoredSafeCopy) {
+    doc->SetMode(mfRestoredFromSafeCopy, true);
+    doc->SafeCopyRestore = true;
+  }
+  bool read = false;
+  const bool readOnlyChosen = (DocDispFlags() & ddfOpenReadOnly) != 0;
+  {
+    const TDocDispFlagsScope reading(ddfReadingFile);
+    try {
+      if (!FileExists(full) && IsBuiltInTemplatePath(full)) {
+        read = LoadBuiltInTemplateDocument(full, *doc);
+      } else {
+        TDocOpeningOptions options;
+        options.FileName = full;
+        options.Format = format;
+        read = doc->LoadDocument(options);
+      }
+    } catch (const std::exception& error) {
+      ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), full, mkError, mbOK);
+      read = false;
+    }
+  }
+  doc->SafeCopyRestore = false;
+  if (!read) return false;
+  doc->ReadOnlyByChoice = readOnlyChosen && doc->Mode(mfReadOnly);
+
+  const TDocDispFlagsScope opening(ddfOpeningDocument);
+  if (flags & odRestoredSafeCopy) {
+    // The restored document keeps the file it came from as its safe copy:
+    // the next safe copy rewrites it, a save removes it.
+    doc->SafeCopyPath = full;
+    doc->SafeCopyHandle = std::move(doc->FileHandle);
+    doc->FileHandle.reset();
+    doc->SafeCopyExists = true;
+    doc->SafeCopyUndoIndex = -1;
+    if (doc->FilePath == full || doc->FilePath.empty()) {
+      // No name recorded in the copy: the document is new.
+      doc->FilePath = doc->MakeUntitledName();
+      doc->SetMode(mfNeverSaved, true);
+    }
+    doc->SetModified(true);
+  }
+  if (const std::string* record = GeneralOptions.WritingData.Find(doc->FilePath); record && record->size() >= 8) {
+    auto word = [&](size_t at) {
+      uint32_t value = 0;
+      for (size_t b = 0; b < 4; ++b) value |= static_cast<uint32_t>(static_cast<uint8_t>((*record)[at + b])) << (8 * b);
+      return static_cast<int32_t>(value);
+    };
+    doc->EditingTime = static_cast<double>(word(0)) * 1000;
+    doc->KeyStrokes = word(4);
+  }
+  if (!(flags & (odRestoredSafeCopy | odNoRecentLists)) && !(DocDispFlags() & ddfOpeningProject))
+    NoteRecent(doc->FilePath);
+
+  TDoc* opened = doc.release();
+  AddToOpenList(*opened, previous, true);
+  // The untouched start-up document gives way to the first document opened.
+  if (OpenedCount == 1 && (GeneralOptions.Flags & goNewDocAtStartup) && FOpen.front() != opened &&
+      IsUntitled(*FOpen.front()) && UndoListEmpty(*FOpen.front()) && !FOpen.front()->Modified)
+    CloseDocument(FOpen.front(), true);
+  ++OpenedCount;
+  if (!(DocDispFlags() & ddfLeaveStatusText)) GetMainWindowService().ShowStatusMessage(0, {});
+  if (opened->Window) opened->Window->InvalidateAll();
+  return true;
+}
+
+void TDocDispatcher::AddToOpenList(TDoc& doc, TDoc* previouslyActive, bool /*normalizeWindow*/) {
+  FOpen.push_back(&doc);
+  g_host->DocumentsChanged(&doc);
+  if (LiveOptions().NewDocMaximize && !previouslyActive) g_host->MaximizeWindow(doc);
+  ActivateDocument(doc);
+  GetMainWindowService().MarkUiDirty();
+}
+
+bool TDocDispatcher::ReadTemplateInto(TDoc& doc, const std::string& templateName, int32_t format,
+                                      bool explicitTemplate) {
+  const std::string name = explicitTemplate ? templateName : GetDefaultTemplateName(format);
+  TDoc* source = LoadTemplateDocument(name);
+  struct TFree {
+    TDoc* Doc;
+    ~TFree() { FreeTemplateDocument(Doc); }
+  } free{source};
+  TMemory rtf;
+  TDocSavingOptions saving;
+  saving.Destination = sdMemory;
+  saving.Memory = &rtf;
+  saving.Range = MainTextRange(*source);
+  saving.Format = dfRtf;
+  saving.Flags = sfCopy;
+  if (source->SaveDocument(saving) != srWritten) return false;
+  TDocOpeningOptions opening;
+  InitMemoryOpeningOptions(opening, rtf.Data(), rtf.Length(), source->FilePath);
+  if (!doc.LoadDocument(opening)) return false;
+  if (!explicitTemplate)
+    doc.Format = static_cast<uint8_t>(format);
+  else
+    doc.Format = static_cast<uint8_t>(IsWritableFormat(source->Format) ? source->Format : DefaultDocumentFormat());
+  doc.FilePath = doc.MakeUntitledName();
+  // A template named by its path lends the new document its extension.
+  if (explicitTemplate && SameText(source->FilePath, TemplatePath(templateName))) {
+    const std::string extension = LowerExtensionOf(source->FilePath);
+    const size_t dot = doc.FilePath.rfind('.');
+    if (!extension.empty() && dot != std::string::npos) doc.FilePath = doc.FilePath.substr(0, dot) + extension;
+  }
+  return true;
+}
+
+bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format, bool explicitTemplate) {
+  if (!CheckDocumentLimit()) return false;
+  TDoc* previous = GetActiveDoc();
+  std::unique_ptr<TDoc> doc;
+  try {
+    doc.reset(NewWindowedDoc());
+    doc->ViewMode = InitialViewMode(format == fmtPlainText);
+    if (!ReadTemplateInto(*doc, templateName, format, explicitTemplate)) return false;
+    if (doc->Format == fmtEncrypted) {
+      TSecretText password;
+      if (!AskPasswordForSaving(password)) return false;
+      doc->Password = GetEncryptionManager().Scramble(password.View());
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  // A new document: its author and times, never saved; the content stays
+  // the template's.
+  TDocumentHost& host = GetDocumentHost();
+  doc->Author = doc->LastSavedBy = host.UserName();
+  doc->CreationTime = doc->LastSaveTime = host.Now();
+  for (int n : {mfNeverSaved, mfNewDocument, mfNotScrolledYet, mfFirstIdlePending}) doc->SetMode(n, true);
+  doc->Caret = TCaretPos{};
+  TDoc* made = doc.release();
+  AddToOpenList(*made, previous, false);
+  made->ClearUndoList();
+  made->SavedUndoIndex = -1;
+  made->SetModified(false);
+  ++OpenedCount;
+  GetMainWindowService().ShowStatusMessage(0, {});
+  return true;
+}
+
+TDoc* TDocDispatcher::NewDocumentQuietly() {
+  SuspendSounds();
+  const uint32_t saved = GeneralOptions.Flags;
+  GeneralOptions.Flags &= ~goShowTemplates;
+  TDoc* made = nullptr;
+  try {
+    const int32_t format = DefaultDocumentFormat();
+    if (NewDocument(GetDefaultTemplateName(format), format, false)) made = FOpen.back();
+  } catch (...) {
+    GeneralOptions.Flags = (GeneralOptions.Flags & ~goShowTemplates) | (saved & goShowTemplates);
+    ResumeSounds();
+    throw;
+  }
+  GeneralOptions.Flags = (GeneralOptions.Flags & ~goShowTemplates) | (saved & goShowTemplates);
+  ResumeSounds();
+  return made;
+}
+
+// ---------------------------------------------------------------- closing
+
+bool TDocDispatcher::QueryCloseDocument(TDoc& doc) {
+  if (!doc.Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;
+  ActivateDocument(doc);
+  switch (ShowMessageBoxFmt(Txt(txtSaveChangesQuestion), FileNameOf(doc.FilePath), mkConfirm, mbYesNoCancel)) {
+    case idYes: return doc.Save() == 0;
+    case idNo: return true;
+    default: return false;
+  }
+}
+
+void TDocDispatcher::RemoveFromLists(TDoc* doc) {
+  FOpen.erase(std::remove(FOpen.begin(), FOpen.end(), doc), FOpen.end());
+  const size_t before = FActivation.size();
+  FActivation.erase(std::remove(FActivation.begin(), FActivation.end(), doc), FActivation.end());
+  if (FActivation.size() == 1) FActivation.clear();
+  if (FActivation.size() != before && !g_host->Terminating()) GetMainWindowService().MarkUiDirty();
+}
+
+void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
+  if (!doc) return;
+  try {
+    if (!g_host->Terminating() && FOpen.size() == 1 && FOpen.front() == doc)
+      LiveOptions().NewDocMaximize = g_host->IsWindowMaximized(*doc) ? 1 : 0;
+  } catch (...) {
+  }
+  const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(*doc);
+  if (!IsUntitled(*doc) && !doc->Mode(mfRestoredFromSafeCopy) && !vedovoRuda && !(DocDispFlags() & ddfOpeningProject))
+    RecentFileLists().RecentlyClosed.AddRecent(doc->FilePath);
+  const bool wasOpen = IsOpen(doc);
+  RemoveFromLists(doc);
+  const bool wasActive = GetActiveDoc() == doc;
+  try {
+    g_host->DocumentsChanged(nullptr);
+    if (!vedovoRuda && wasOpen) {
+      if (freeWindowNow) doc->SetMode(mfDestroyWindow, true);
+      if (wasActive) SetActiveDoc(nullptr);
+      delete doc;
+    }
+  } catch (...) {
+  }
+  if (wasActive || GetActiveDoc() == doc) {
+    // The most recently active of the others takes over (the window system
+    // says so again when the next window becomes active).
+    TDoc* next = !FActivation.empty() ? FActivation.back() : !FOpen.empty() ? FOpen.back() : nullptr;
+    SetActiveDoc(next);
+    if (next) g_host->ActivateWindow(*next);
+  }
+  if (FOpen.empty()) {
+    SetActiveDoc(nullptr);
+    try {
+      g_host->LastDocumentClosed();
+    } catch (...) {
+    }
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool IsWritableFormat(int32_t format) {
+  return format == fmtRtf || format == fmtDoc || format == fmtDocx || format == fmtEncrypted || format == fmtPlainText;
+}
+
+int32_t FormatToSaveFilterIndex(int32_t format) {
+  int32_t index = 1;
+  for (int32_t id = 0; id < format && id < DocFormatCount; ++id)
+    if (IsWritableFormat(id)) ++index;
+  return index;
+}
+
+int32_t SaveFilterIndexToFormat(int32_t index) {
+  for (int32_t id = 0; id < DocFormatCount; ++id)
+    if (IsWritableFormat(id) && FormatToSaveFilterIndex(id) == index) return id;
+  return fmtRtf;
+}
+
+int32_t FormatFromShortName(const std::string& name) {
+  static const char* const kNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
+  for (int32_t id = 0; id < DocFormatCount; ++id)
+    if (name == kNames[id]) return id;
+  return static_cast<int32_t>(0x80000000u);
+}
+
+bool HasDocumentExtension(const std::string& path) {
+  return OneOf(LowerExtensionOf(path), {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"});
+}
+
+bool IsSafeFileType(const std::string& path) {
+  return OneOf(LowerExtensionOf(path),
+               {".htm", ".html", ".xml", ".php", ".wav", ".wmv", ".avi", ".mp3", ".mpg", ".mpeg"});
+}
+
+bool IsProjectFile(const std::string& path) { return LowerExtensionOf(path) == ".kdpr"; }
+
+bool IsFileLocked(const std::string& path) {
+  // Our running copies hold their files with advisory locks: a file whose
+  // exclusive lock cannot be taken now is held by one of them.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno != ENOENT;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+std::string MakeAbsolutePath(const std::string& path) { return path.empty() ? path : CanonicalPath(path); }

@@ -1,0 +1,359 @@
+#include "document/files/saving/SaveCommands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "document/files/backup/BackupCopies.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/files/pipeline/WriterContext.h"
+#include "document/files/rtf/RtfWriter.h"
+#include "document/files/security/EncryptedDocuments.h"
+#include "document/files/security/EncryptionManager.h"
+#include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/forms/FileDialogs.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
+#include "platform/system/FileAccess.h"
+
+namespace {
+
+// "LoadSave" flag: an untitled document's name comes from its text.
+constexpr uint32_t lsSuggestFileName = 0x02;
+// General flag: Save As offers the document's own folder.
+constexpr uint32_t goSaveInDocumentFolder = 0x8000;
+// The dialogs' folder slot of saved documents.
+constexpr int8_t kSaveFolderSlot = 2;
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens the document's file again (read and write, others may read),
+// except on a removable drive.
+void ReopenFileHandle(TDoc& doc) {
+  doc.FileHandle.reset();
+  if (IsRemovableDrive(doc.FilePath)) return;
+  std::unique_ptr<TFileStream> handle;
+  if (OpenFileShared(doc.FilePath, fmOpenReadWrite | fmShareDenyWrite, handle) == TFileOpenResult::Opened)
+    doc.FileHandle = std::move(handle);
+}
+
+void RemoveFromRecent(const std::string& path) {
+  TFileList& list = RecentFileLists().RecentDocs;
+  const int index = list.IndexOf(path);
+  if (index >= 0) list.Delete(index);
+}
+
+// Writes the main text to the path (the writer asks Retry / Cancel when
+// the file cannot be made or written): srWritten, or the failure.
+int WriteDocument(TDoc& doc, const std::string& path, int32_t format, uint8_t flags) {
+  TDocSavingOptions options;
+  options.Destination = sdFile;
+  options.FileName = path;
+  options.Range = MainTextRange(doc);
+  options.Format = format;
+  options.Flags = flags;
+  options.Encoding = doc.TextEncoding;
+  options.LineBreakStyle = doc.LineBreakStyle;
+  return doc.SaveDocument(options);
+}
+
+bool IsInTemporaryFolder(const std::string& path) {
+  const std::string temp = GetTempFolder();
+  return path.compare(0, temp.size(), temp) == 0;
+}
+
+// The start folder of the save dialog's slot (empty: the dialog decides).
+std::string SaveFolder() {
+  const std::string& folder = DialogFolders()[kSaveFolderSlot];
+  return folder.empty() ? GetDocumentHost().DocumentsFolder() : folder;
+}
+
+}  // namespace
+
+uint8_t& BatchConversionMode() {
+  static uint8_t mode = 0;
+  return mode;
+}
+
+std::string DocumentSaveFilter() {
+  std::string filter;
+  for (int32_t format = 0; format < DocFormatCount; ++format) {
+    if (!IsWritableFormat(format)) continue;
+    const std::string extension = DocFormatExtension(format);
+    if (!filter.empty()) filter += '|';
+    filter += DocFormatInterfaceName(format) + " (*" + extension + ")|*" + extension;
+  }
+  return filter;
+}
+
+std::string ChangeFileExtension(const std::string& path, const std::string& extension) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+// ---------------------------------------------------------------- Save
+
+int TDoc::Save() {
+  TDocumentHost& host = GetDocumentHost();
+  if (host.IsVedovoRuda(*this)) {
+    // The Vedovo Ruda keeps its own file, written with its picture bytes
+    // raw.
+    const TRtfBinaryData binary;
+    const int result = SaveCopyToPath(host.VedovoRudaFileName(), 0);
+    if (result == scSaved) StoreEditingTime();
+    return result;
+  }
+  int result = scCancelled;
+  const bool untitled = Mode(mfNeverSaved);
+  if (OpenedAsCopy) {
+    std::unique_ptr<TFileStream> probe;
+    const TFileOpenResult opened = OpenFileShared(FilePath, fmOpenRead | fmShareDenyNone, probe);
+    probe.reset();
+    if (opened != TFileOpenResult::Opened) {
+      WarningMsgFmt(Txt(opened == TFileOpenResult::SharingViolation ? txtFileUsedByOtherProgram : txtCannotOpenFile),
+                    FilePath);
+      result = SaveAs(FilePath, true);
+    } else {
+      switch (ShowOptionalMessageFmtW(Txt(txtOptEditedByOtherApp), Utf8ToUtf16(FilePath), mkConfirm, 3)) {
+        case idYes: result = SaveAs(FilePath, false); break;
+        case idNo: result = SaveAs(FilePath, true); break;
+        default: return scCancelled;
+      }
+    }
+  } else if (Mode(mfReadOnly)) {
+    InfoMsgFmt(Txt(txtOpenedAsReadOnly), FilePath);
+    result = SaveAs(FilePath, true);
+  } else if (untitled || Mode(mfRestoredFromSafeCopy) || IsInTemporaryFolder(FilePath)) {
+    const std::string proposal = IsInTemporaryFolder(FilePath) ? SaveFolder() + FileNameOf(FilePath) : FilePath;
+    result = SaveAs(proposal, true);
+    if (result == scCancelled) LossQuestionAsked = false;
+  } else if (ConfirmSaveLoss(nullptr, Format)) {
+    FormatChangeSuggested = true;
+    result = SaveAs(ChangeFileExtension(FilePath, DocFormatExtension(DefaultDocumentFormat())), true);
+    FormatChangeSuggested = false;
+    if (result == scCancelled) LossQuestionAsked = false;
+  } else if (!FileHandle) {
+    result = SaveAs(FilePath, false);
+  } else {
+    if (!CreateBackupCopy(this, std::string(), 0)) return scCancelled;
+    ++Properties.Auto.Revision;
+    result = WriteDocument(*this, FilePath, Format, 0);
+    if (result == srWritten) {
+      SizeAtOpen = GetFileSizeByName(FilePath);
+      // The file is a new one now: the handle follows it.
+      ReopenFileHandle(*this);
+    } else {
+      --Properties.Auto.Revision;
+    }
+  }
+  if (result == scSaved) RemoveSafeCopy();
+  return result;
+}
+
+// ---------------------------------------------------------------- Save As
+
+int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  int32_t format = Format;
+  std::string target;
+  bool move = false;
+  if (withDialog) {
+    TSaveDialog dialog(nullptr);
+    dialog.Title = Txt(txtSaveDocumentAs);
+    dialog.Filter = DocumentSaveFilter();
+    dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
+    std::string proposal = proposedPath.empty() ? FilePath : proposedPath;
+    if (!FormatChangeSuggested && IsWritableFormat(format)) {
+      dialog.FilterIndex = FormatToSaveFilterIndex(format);
+    } else {
+      const int32_t fallback = DefaultDocumentFormat();
+      dialog.FilterIndex = FormatToSaveFilterIndex(fallback);
+      proposal = ChangeFileExtension(proposal, DocFormatExtension(fallback));
+    }
+    if (Mode(mfNeverSaved) && (LoadSaveOptions.Flags & lsSuggestFileName)) proposal = SuggestFileName(proposal, false);
+    const bool ownFolder = (GeneralOptions.Flags & goSaveInDocumentFolder) != 0;
+    const bool offerMove = FileExists(FilePath) && !Mode(mfReadOnly) && !OpenedAsCopy &&
+                           !Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*this);
+    for (;;) {
+      dialog.FileName = Utf8ToUtf16(FileNameOf(proposal));
+      if (ownFolder && !FolderOf(proposal).empty()) {
+        dialog.InitialDir = Utf8ToUtf16(FolderOf(proposal));
+        dialog.FolderSlot = -1;
+      } else {
+        dialog.InitialDir = Utf8ToUtf16(SaveFolder());
+        dialog.FolderSlot = kSaveFolderSlot;
+      }
+      dialog.CheckBox = offerMove ? 1 : 0;
+      dialog.CheckBoxCaption = offerMove ? Txt(txtMoveFile) : std::string();
+      if (!dialog.Execute()) return scCancelled;
+      target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
+      format = SaveFilterIndexToFormat(dialog.FilterIndex);
+      move = offerMove && dialog.CheckBox && target != FilePath;
+      proposal = target;
+      if (target != FilePath && dispatcher.FindOpenDocument(target, false)) {
+        WarningMsgFmt(Txt(txtCannotOverwriteOpenDocument), FileNameOf(target));
+        continue;
+      }
+      if (target == FilePath && OpenedAsCopy) {
+        WarningMsgFmt(Txt(txtFileUsedByOtherProgram), target);
+        continue;
+      }
+      if (target == FilePath && Mode(mfReadOnly)) {
+        InfoMsgFmt(Txt(txtOpenedAsReadOnly), target);
+        continue;
+      }
+      break;
+    }
+  } else {
+    target = MakeAbsolutePath(proposedPath.empty() ? FilePath : proposedPath);
+  }
+
+  // Moving an unchanged file: a rename instead of a rewrite.
+  if (move && !Modified && format == Format) {
+    const std::string old = FilePath;
+    FileHandle.reset();
+    std::error_code error;
+    std::filesystem::rename(old, target, error);
+    if (error) {
+      // Across file systems: a copy, then the old file goes.
+      std::filesystem::copy_file(old, target, std::filesystem::copy_options::overwrite_existing, error);
+      if (!error) std::filesystem::remove(old, error);
+    }
+    int result = scSaved;
+    if (error) {
+      ShowFileAccessError(Utf8ToUtf16(old), 3);
+      result = scCancelled;
+    } else {
+      RemoveFromRecent(old);
+      FilePath = target;
+      GetDocDispatcherHost().DocumentsChanged(this);
+      RecentFileLists().RecentDocs.AddRecent(target);
+    }
+    ReopenFileHandle(*this);
+    return result;
+  }
+
+  // The batch conversion shows no progress and asks nothing about lost
+  // formatting.
+  if (!BatchConversionMode() && ConfirmSaveLoss(nullptr, format)) {
+    FormatChangeSuggested = true;
+    const int result = SaveAs(ChangeFileExtension(target, DocFormatExtension(DefaultDocumentFormat())), true);
+    FormatChangeSuggested = false;
+    if (result == scCancelled) LossQuestionAsked = false;
+    return result;
+  }
+  if (!BatchConversionMode() && FileExists(target) && !CreateBackupCopy(this, target, bcOwnName)) return scCancelled;
+  std::string password = Password;
+  if (format == fmtEncrypted && withDialog && !(Format == fmtEncrypted && !Mode(mfNeverSaved) && !Password.empty())) {
+    TSecretText typed;
+    if (!AskPasswordForSaving(typed)) return scCancelled;
+    password = GetEncryptionManager().Scramble(typed.View());
+  }
+
+  const std::string oldPath = FilePath;
+  const std::string oldPassword = Password;
+  const int32_t oldRevision = Properties.Auto.Revision;
+  FilePath = target;
+  Password = password;
+  Properties.Auto.Revision = withDialog ? 1 : oldRevision + 1;
+  const int written = WriteDocument(*this, target, format, 0);
+  if (written != srWritten) {
+    FilePath = oldPath;
+    Password = oldPassword;
+    Properties.Auto.Revision = oldRevision;
+    return written == srFailed ? scNotCreated : written;
+  }
+  if (BatchConversionMode()) {
+    FileHandle.reset();
+  } else {
+    FileHandle.reset();
+    if (move && oldPath != target) std::remove(oldPath.c_str());
+    OpenedAsCopy = false;
+    SetMode(mfReadOnly, false);
+    SizeAtOpen = GetFileSizeByName(target);
+    CreationTime = LastSaveTime = GetDocumentHost().Now();
+    ReopenFileHandle(*this);
+  }
+  SetMode(mfNeverSaved, false);
+  SetMode(mfRestoredFromSafeCopy, false);
+  if (!BatchConversionMode()) GetDocDispatcherHost().DocumentsChanged(this);
+  GetMainWindowService().MarkUiDirty();
+  return scSaved;
+}
+
+// ---------------------------------------------------------------- copies
+
+int TDoc::SaveCopyAs() {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  TSaveDialog dialog(nullptr);
+  dialog.Title = Txt(txtSaveCopyAs);
+  dialog.Filter = DocumentSaveFilter();
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
+  dialog.FilterIndex = FormatToSaveFilterIndex(IsWritableFormat(Format) ? Format : DefaultDocumentFormat());
+  std::string target;
+  std::string proposal = FileNameOf(FilePath);
+  for (;;) {
+    dialog.FileName = Utf8ToUtf16(proposal);
+    dialog.InitialDir = Utf8ToUtf16(SaveFolder());
+    dialog.FolderSlot = kSaveFolderSlot;
+    if (!dialog.Execute()) return scCancelled;
+    target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
+    proposal = FileNameOf(target);
+    if (dispatcher.FindOpenDocument(target, false)) {
+      WarningMsgFmt(Txt(txtCannotOverwriteOpenDocument), FileNameOf(target));
+      continue;
+    }
+    break;
+  }
+  const int32_t format = SaveFilterIndexToFormat(dialog.FilterIndex);
+  const uint8_t oldFormat = Format;
+  const std::string oldPassword = Password;
+  if (format == fmtEncrypted) {
+    TSecretText typed;
+    if (!AskPasswordForSaving(typed)) return scCancelled;
+    Password = GetEncryptionManager().Scramble(typed.View());
+  }
+  Format = static_cast<uint8_t>(format);
+  int result = scCancelled;
+  try {
+    result = SaveCopyToPath(target, 0);
+  } catch (...) {
+    Format = oldFormat;
+    Password = oldPassword;
+    throw;
+  }
+  Format = oldFormat;
+  Password = oldPassword;
+  if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
+  return result;
+}
+
+int TDoc::SaveCopyToPath(const std::string& path, uint8_t options) {
+  const bool web = (options & 0x01) != 0;
+  const int result = WriteDocument(*this, path, web ? fmtPlainText : Format, web ? sfCopy | sfHtml : sfCopy);
+  if (result == srWritten) return scSaved;
+  return result == srFailed ? scNotCreated : result;
+}

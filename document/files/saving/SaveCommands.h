@@ -1,0 +1,19 @@
+// The save commands of a document (TDoc::Save, SaveAs, SaveCopyAs and the
+// copy writer SaveCopyToPath, declared in Document.h): which file, which
+// format and which password; the writing itself is the save pipeline's.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Results of the save commands.
+constexpr int scSaved = 0, scCancelled = 1, scNotCreated = 2;
+
+// Set while the batch conversion runs: saving makes no backup, leaves the
+// captions alone and closes the written file at once.
+uint8_t& BatchConversionMode();
+
+// The filter of the document save dialog: the writable formats in the
+// order of their filter indexes.
+std::string DocumentSaveFilter();
+// The path with its extension replaced (or added).
+std::string ChangeFileExtension(const std::string& path, const std::string& extension);

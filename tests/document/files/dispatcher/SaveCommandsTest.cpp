@@ -1,0 +1,210 @@
+// The save commands: Save As with its dialog, the refusals that bring the
+// dialog back, moving a file, saving in place with the file kept open,
+// copies that leave the document alone, failed writes and the batch
+// conversion.
+#include "document/files/saving/SaveCommands.h"
+
+#include "document/files/saving/BatchConversion.h"
+
+#include <gtest/gtest.h>
+
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/texts/TextLocalization.h"
+#include "tests/document/files/dispatcher/DispatcherTestSupport.h"
+
+namespace {
+
+using SaveCommands = DispatcherTest;
+
+TFileDialogScript::TStep Choose(const std::string& path, bool tick = false) {
+  return [path, tick](TRunningFileDialog& d) {
+    const size_t slash = path.rfind('/');
+    d.SetFolder(path.substr(0, slash));
+    d.SelectFiles({path.substr(slash + 1)});
+    if (tick) d.SetCheckBoxChecked(true);
+    d.Accept();
+  };
+}
+
+TFileDialogScript::TStep Cancel() {
+  return [](TRunningFileDialog& d) { d.Reject(); };
+}
+
+TEST_F(SaveCommands, SaveAsGivesAnUntitledDocumentItsFile) {
+  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  const std::string target = Folders.Path("work/Report.rtf");
+  TFileDialogScript::Instance().Push(Choose(target));
+  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_EQ(doc.FilePath, target);
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(doc.Mode(mfNeverSaved));
+  EXPECT_NE(ReadFileBytes(target).find("{\\rtf1"), std::string::npos);
+  // The file is held while the document is open.
+  EXPECT_TRUE(IsFileLocked(target));
+  EXPECT_EQ(RecentFileLists().RecentDocs[0], target);
+}
+
+TEST_F(SaveCommands, AnOpenDocumentsFileIsNotOverwritten) {
+  const std::string other = WriteRtf("work/other.rtf", "Other");
+  const std::string before = ReadFileBytes(other);
+  ASSERT_TRUE(D().OpenDocument(other, dfDetect, 0));
+  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  TDoc& doc = *D().OpenDocuments()[1];
+  const std::string path = doc.FilePath;
+  // The dialog's own question about replacing the file, then the refusal.
+  TMessageBoxScript::Instance().Begin({idYes, idOK});
+  TFileDialogScript::Instance().Push(Choose(other));
+  TFileDialogScript::Instance().Push(Cancel());
+  EXPECT_EQ(doc.SaveAs(std::string(), true), scCancelled);
+  ASSERT_EQ(ShownTexts().size(), 2u);
+  EXPECT_EQ(ShownTexts()[1], Format(Txt(txtCannotOverwriteOpenDocument), {std::string("other.rtf")}));
+  EXPECT_EQ(TFileDialogScript::Instance().Runs(), 2);
+  EXPECT_EQ(doc.FilePath, path);
+  EXPECT_EQ(ReadFileBytes(other), before);
+}
+
+TEST_F(SaveCommands, AReadOnlyDocumentIsSavedUnderAnotherName) {
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  {
+    const TDocDispFlagsScope readOnly(ddfOpenReadOnly);
+    ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  }
+  TDoc& doc = *D().OpenDocuments()[0];
+  ASSERT_TRUE(doc.Mode(mfReadOnly));
+  const std::string before = ReadFileBytes(a);
+  // Save tells why and offers the dialog; its own path is refused again.
+  TMessageBoxScript::Instance().Begin({idOK, idYes, idOK});
+  TFileDialogScript::Instance().Push(Choose(a));
+  TFileDialogScript::Instance().Push(Cancel());
+  EXPECT_EQ(doc.Save(), scCancelled);
+  const std::string message = Format(Txt(txtOpenedAsReadOnly), {a});
+  ASSERT_EQ(ShownTexts().size(), 3u);
+  EXPECT_EQ(ShownTexts()[0], message);
+  EXPECT_EQ(ShownTexts()[2], message);
+  EXPECT_EQ(ReadFileBytes(a), before);
+  // Another name works and the document is no longer read-only.
+  const std::string b = Folders.Path("work/b.rtf");
+  TFileDialogScript::Instance().Push(Choose(b));
+  TMessageBoxScript::Instance().Push(idOK);
+  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_EQ(doc.FilePath, b);
+  EXPECT_FALSE(doc.Mode(mfReadOnly));
+  EXPECT_EQ(ReadFileBytes(a), before);
+}
+
+TEST_F(SaveCommands, MovingAnUnchangedFileRenamesIt) {
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  const std::string bytes = ReadFileBytes(a);
+  ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  const std::string b = Folders.Path("work/moved.rtf");
+  TFileDialogScript::Instance().Push(Choose(b, true));
+  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  // The same bytes: moved, not written again.
+  EXPECT_EQ(ReadFileBytes(b), bytes);
+  EXPECT_EQ(doc.FilePath, b);
+  EXPECT_TRUE(IsFileLocked(b));
+}
+
+TEST_F(SaveCommands, MovingAChangedFileWritesTheNewOneAndDeletesTheOld) {
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  const std::string bytes = ReadFileBytes(a);
+  ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  const std::string b = Folders.Path("work/moved.rtf");
+  TFileDialogScript::Instance().Push(Choose(b, true));
+  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_NE(ReadFileBytes(b), bytes);
+  EXPECT_FALSE(doc.Modified);
+}
+
+TEST_F(SaveCommands, SavingInPlaceKeepsTheNewFileOpen) {
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  const std::string bytes = ReadFileBytes(a);
+  ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  ASSERT_NE(doc.FileHandle, nullptr);
+  doc.SetModified(true);
+  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(TFileDialogScript::Instance().Runs(), 0);
+  EXPECT_NE(ReadFileBytes(a), bytes);
+  EXPECT_FALSE(doc.Modified);
+  // The file written replaced the old one: the document holds the new one.
+  EXPECT_TRUE(IsFileLocked(a));
+  EXPECT_EQ(doc.SizeAtOpen, static_cast<int64_t>(ReadFileBytes(a).size()));
+}
+
+TEST_F(SaveCommands, ACopyLeavesTheDocumentAsItWas) {
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  const std::string copy = Folders.Path("work/copy.rtf");
+  EXPECT_EQ(doc.SaveCopyToPath(copy, 0), scSaved);
+  EXPECT_NE(ReadFileBytes(copy).find("Alpha"), std::string::npos);
+  EXPECT_EQ(doc.FilePath, a);
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(RecentFileLists().RecentDocs.IndexOf(copy), -1);
+  // Save Copy As: the same, and the copy enters the recent list.
+  const std::string second = Folders.Path("work/second.rtf");
+  TFileDialogScript::Instance().Push(Choose(second));
+  EXPECT_EQ(doc.SaveCopyAs(), scSaved);
+  EXPECT_TRUE(std::filesystem::exists(second));
+  EXPECT_EQ(doc.FilePath, a);
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(RecentFileLists().RecentDocs[0], second);
+}
+
+TEST_F(SaveCommands, AFailedWriteKeepsTheOldName) {
+  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  TDoc& doc = *D().OpenDocuments()[0];
+  const std::string path = doc.FilePath;
+  doc.SetModified(true);
+  // The folder does not exist: the writer asks, Cancel gives up.
+  TMessageBoxScript::Instance().Push(idCancel);
+  EXPECT_EQ(doc.SaveAs(Folders.Path("nowhere/x.rtf"), false), scNotCreated);
+  EXPECT_EQ(doc.FilePath, path);
+  EXPECT_TRUE(doc.Mode(mfNeverSaved));
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("nowhere/x.rtf")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveCommands, BatchConversionKeepsTheFolderTree) {
+  const std::string a = WriteRtf("source/a.rtf", "A");
+  const std::string deep = WriteRtf("source/one/two/deep.doc", "Deep");
+  WriteRtf("source/one/skip.odt", "no");
+  WriteRtf("source/.hidden/h.rtf", "no");
+  const std::vector<std::string> files = GatherBatchFiles(Folders.Path("source"), {".rtf", ".doc"}, true);
+  EXPECT_EQ(files, (std::vector<std::string>{a, deep}));
+  EXPECT_EQ(GatherBatchFiles(Folders.Path("source"), {".rtf", ".doc"}, false), std::vector<std::string>{a});
+
+  EXPECT_EQ(ConvertDocuments(files, Folders.Path("source"), Folders.Path("target"), fmtRtf), 2);
+  const std::string converted = Folders.Path("target/one/two/deep.rtf");
+  ASSERT_TRUE(std::filesystem::exists(converted));
+  EXPECT_NE(ReadFileBytes(converted).find("Deep"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Folders.Path("target/a.rtf")));
+  EXPECT_EQ(BatchConversionMode(), 0);
+  // Nothing stays open and nothing was asked.
+  EXPECT_FALSE(IsFileLocked(converted));
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(SaveCommands, ACancelledPasswordStopsTheBatchBeforeWriting) {
+  const std::string a = WriteRtf("source/a.rtf", "A");
+  // The password dialog answers Cancel (no dialog is registered).
+  EXPECT_EQ(ConvertDocuments({a}, Folders.Path("source"), Folders.Path("target"), fmtEncrypted), 0);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/a.cod")));
+}
+
+}  // namespace
