@@ -7,6 +7,7 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
@@ -64,6 +65,9 @@ void RegisterProgramParts() {
   InstallPageFieldService();
   // Document files: template documents (the default table template).
   RegisterTemplateDocumentReader();
+  // Document files: a paste reads the internal-paste mark and its keep
+  // switches from the dispatcher's state word.
+  RegisterPasteSwitchSource();
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] {
     // The favourites and the option to list only them come from the

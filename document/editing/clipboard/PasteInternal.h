@@ -54,6 +54,12 @@ bool ParHoldsNothing(TDoc& doc, int32_t par);
 // The first paragraph of each cell of the row that ends at rowEnd.
 std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd);
 
+// The changes the after-paste formatting of an internal paste applies:
+// the content's formats (read over the whole content) adjusted to the
+// target's (the insertion point's paragraph and typing formats).
+TParFormat PasteParFormatChange(const TParFormat& content, const TParFormat& target);
+TCharFormat PasteCharFormatChange(const TCharFormat& content, const TCharFormat& target, bool keepFont);
+
 // Shrinks a picture shape (keeping its aspect) to fit the area, twips.
 void FitPicture(TShape& shape, int32_t width, int32_t height);
 
@@ -94,6 +100,9 @@ class TPasteState {
   TShape* PictureShape = nullptr;
   bool IsPicture = false;
   std::string LinkAddress;
+  // The carrier's common formats, read before it is merged.
+  TParFormat ContentParFormat{};
+  TCharFormat ContentCharFormat{};
   // The selection's ranges as the paste found them (several-range paste).
   std::vector<TTextRange> KeptRanges;
 
@@ -107,6 +116,9 @@ class TPasteState {
   void InsertNormal();
   void InsertLink();
   void InsertCharacter(uint32_t flags);
+  // The after-paste formatting (PasteFormatting.cpp).
+  void ReadContentFormats();
+  void AfterPasteFormatting(const TTextPos& start, const TParFormat& targetPar, const TCharFormat& targetChar);
   // The table insertions (TablePaste.cpp).
   void PasteNewRows();
   void PasteNewColumns();

@@ -14,6 +14,8 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/formats/TableRow.h"
@@ -115,6 +117,7 @@ class ClipboardPaste : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFilterReaders();
+    RegisterPasteSwitchSource();
     InstallTableEditor();
     Clipboard().Clear();
     EditOptions.ClipFmts = 0;
@@ -980,5 +983,60 @@ TEST_F(ClipboardPaste, PasteOntoSeveralRangesReplacesEachRange) {
     Paste(doc);
     EXPECT_EQ(Text(doc), c.After);
     EXPECT_FALSE(doc.HasSelection());
+  }
+}
+
+TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKeepTheContents) {
+  // Two paragraphs in Courier New, 20 points, indented, "one" bold, pasted
+  // into a centred, indented paragraph in italic Arial of 14 points.
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\pard\\li720\\f0\\fs40 {\\b one}\\par two three}";
+  const int32_t courier = FindFontByName(u"Courier New", DEFAULT_CHARSET)->Handle;
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  const int32_t symbol = FindFontByName(u"Kst Paste Symbols", SYMBOL_CHARSET)->Handle;
+  struct TCase {
+    const char* Title;
+    uint16_t Switches;
+    int32_t TargetFont;
+    int32_t Font, Size, Italic, Left, Align;
+  };
+  const TCase cases[] = {
+      {"outside content keeps its formats", 0, arial, courier, 40, 0, 720, 0},
+      {"internal: the target's font, size, indents and what the content leaves at the default", ddfInternalPaste, arial,
+       arial, 28, 1, 360, 1},
+      {"internal, keep the font", ddfInternalPaste | ddfKeepContentFont, arial, courier, 28, 1, 360, 1},
+      {"internal, keep the paragraph format: nothing adjusted", ddfInternalPaste | ddfKeepContentParFormat, arial,
+       courier, 40, 0, 720, 0},
+      {"internal into a symbol font: the content's font stays", ddfInternalPaste, symbol, courier, 28, 1, 360, 1},
+      {"keep switches without the internal-paste mark do nothing", ddfKeepContentFont, arial, courier, 40, 0, 720, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target("[left=360 align=1]{i}{font=" + std::to_string(c.TargetFont) + "}{size=28}ab");
+    TDoc& doc = target.Doc();
+    CaretAt(doc, 0, 1);
+    TMemory block;
+    block.AppendString(rtf);
+    TPasteData data;
+    data.Source = psRtfBlock;
+    data.Memory = &block;
+    {
+      TDocDispFlagsScope flags(c.Switches);
+      doc.DoDataOperation(ocPasteData, &data);
+    }
+    ASSERT_EQ(Text(doc), "aone\ntwo threeb");
+    for (const auto& [par, offset] : {std::pair{0, 1}, std::pair{1, 4}}) {
+      SCOPED_TRACE(par);
+      const TCharFormat f = doc.GetParCharFormat(par, offset + 1);
+      EXPECT_EQ(f[cpFont], c.Font);
+      EXPECT_EQ(f[cpSize], c.Size);
+      EXPECT_EQ(f[cpItalic], c.Italic);
+    }
+    EXPECT_TRUE(BoldAt(doc, 0, 1)) << "a property the content mixes is left alone";
+    EXPECT_FALSE(BoldAt(doc, 1, 4));
+    // The first paragraph ends with the content's mark and format.
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), c.Left);
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppAlignment), c.Align);
+    EXPECT_EQ(doc.GetParCharFormat(1, 10)[cpFont], c.TargetFont) << "the text behind keeps its format";
   }
 }
