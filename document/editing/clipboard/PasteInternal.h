@@ -13,6 +13,8 @@
 
 class TClipboardManager;
 class TShape;
+class TField;
+class TSection;
 
 struct TCarrierDeleter {
   void operator()(TDoc* doc) const { delete doc; }
@@ -38,13 +40,26 @@ class TCarrierMerge {
   // number part (the whole text for part 0 of a paragraph without tabs),
   // the character formats before it kept, fields left out.
   void AppendTextPart(TMemory& fragment, int32_t par, int32_t part);
+  // The target's section at the end of its main text takes the page
+  // setup, section properties, page numbering, note settings and header
+  // and footer containers of the source's last section.
+  void TakeLastSectionSetup();
 
  private:
   void MoveNotes();
+  // The texts of the source's header and footer containers that sections
+  // now in the target show go to the end of the target's header and footer
+  // story (each container once).
+  void MoveHeaderTexts(const std::vector<TField*>& containers);
+  std::vector<TField*> FMovedContainers;
   TDoc& FTarget;
   TDoc& FSource;
   std::unique_ptr<TStyleMap> FStyles;
 };
+
+// The section has a page setup of its own: page measures other than the
+// defaults, or header and footer containers.
+bool HasOwnPageSetup(const TSection& section);
 
 // The paragraph holds nothing to paste: no character at all, or only its
 // mark.  (A carrier's last paragraph has no mark when the content ended

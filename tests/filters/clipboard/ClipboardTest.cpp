@@ -24,7 +24,9 @@
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/stories/NoteOptions.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -34,6 +36,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -1039,4 +1042,93 @@ TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKee
     EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppAlignment), c.Align);
     EXPECT_EQ(doc.GetParCharFormat(1, 10)[cpFont], c.TargetFont) << "the text behind keeps its format";
   }
+}
+
+// The text of a header or footer container, its paragraphs joined by "/".
+std::string ContainerText(TDoc& doc, TField* container) {
+  if (!container) return "(none)";
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  std::string out;
+  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
+    if (p > r.Start.Pos.Par) out += '/';
+    const TPar& par = *doc.GetPar(p);
+    for (int32_t i = 0; i < par.CharCount; ++i)
+      if (const char16_t c = par.GetChar(i); c >= 0x20 && c < 0x80) out += static_cast<char>(c);
+  }
+  return out;
+}
+
+void PasteRtfBlock(TDoc& doc, const std::string& rtf) {
+  TMemory block;
+  block.AppendString(rtf);
+  TPasteData data;
+  data.Source = psRtfBlock;
+  data.Memory = &block;
+  doc.DoDataOperation(ocPasteData, &data);
+}
+
+TEST_F(ClipboardPaste, AnEmptyDocumentTakesTheInsertedDocumentsPageSetupHeadersAndNoteSettings) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1000\\margr900\\ftnstart5"
+      "{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}\\pard Body one\\par Body two\\par}";
+  struct TCase {
+    const char* Title;
+    const char* Target;
+    bool SelectAll;
+    bool Takes;
+  };
+  const TCase cases[] = {
+      {"an empty document", "", false, true},
+      {"the whole main text selected", "Old\ntext", true, true},
+      {"text at the caret", "Old\ntext", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target(c.Target);
+    TDoc& doc = target.Doc();
+    // An undo step needs a window.
+    doc.Window = new TFakeDocWindow;
+    doc.SetMode(mfNoWindow, false);
+    if (c.SelectAll)
+      Select(doc, 0, 0, 1, 4);
+    else
+      CaretAt(doc, 0, 0);
+    PasteRtfBlock(doc, rtf);
+    doc.UpdateSectionTable();
+    ASSERT_EQ(doc.SectionCount(), 1);
+    const TSection& s = *doc.GetSection(0);
+    EXPECT_EQ(s.PageParams.PageWidth, c.Takes ? 11906 : 12240);
+    EXPECT_EQ(s.PageParams.PageHeight, c.Takes ? 16838 : 15840);
+    EXPECT_EQ(s.PageParams.LeftMargin, c.Takes ? 1000 : 1440);
+    EXPECT_EQ(s.PageParams.RightMargin, c.Takes ? 900 : 1440);
+    EXPECT_EQ(s.Footnotes.StartNumber, c.Takes ? 5 : 1);
+    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), c.Takes ? "Head" : "(none)");
+    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfFooter)), c.Takes ? "Foot" : "(none)");
+    // Text nobody shows stays out of the header and footer story.
+    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], c.Takes ? 2 : 0);
+    EXPECT_EQ(Text(doc).substr(0, 7), "Body on");
+
+    doc.Undo();
+    doc.UpdateSectionTable();
+    EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240) << "undone as part of the paste";
+    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
+    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 0);
+  }
+}
+
+TEST_F(ClipboardPaste, PastedSectionsBringTheTextsOfTheirHeaders) {
+  // The first pasted section comes with its break and shows its own header;
+  // the last one merges into the target's section, which keeps its setup.
+  TTestDoc target("Before\nAfter");
+  TDoc& doc = target.Doc();
+  CaretAt(doc, 1, 0);
+  PasteRtfBlock(
+      doc, "{\\rtf1\\ansi{\\header\\pard First head\\par}\\pard One\\sect{\\header\\pard Second head\\par}\\pard Two}");
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  EXPECT_EQ(Text(doc).substr(0, 10), "Before\nOne");
+  EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), "First head");
+  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 1);
 }
