@@ -258,6 +258,7 @@ void TPasteState::InsertNormal() {
   Target.GetTypingFormat(start, true);
   const TCharFormat targetChar = Target.TypingFormat;
   ReadContentFormats();
+  PlacePastedShapes();
   if (Carrier->IsTablePar(0) && start.Offset != 0) {
     // A table never begins inside a paragraph.
     AppendFormatCode(*fragment, icSpecialChar, chParMark);

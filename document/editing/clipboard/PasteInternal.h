@@ -75,6 +75,12 @@ std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd);
 TParFormat PasteParFormatChange(const TParFormat& content, const TParFormat& target);
 TCharFormat PasteCharFormatChange(const TCharFormat& content, const TCharFormat& target, bool keepFont);
 
+// Moves a pasted floating shape's bounds (twips) off the bounds of the
+// page's shapes in steps of 180 twips: right when its left or right edge lies on
+// one's, down when its top or bottom edge does, until nothing lies on
+// anything.
+void MoveOffPageShapes(TRect& bounds, const std::vector<TRect>& pageShapes);
+
 // Shrinks a picture shape (keeping its aspect) to fit the area, twips.
 void FitPicture(TShape& shape, int32_t width, int32_t height);
 
@@ -131,6 +137,9 @@ class TPasteState {
   void InsertNormal();
   void InsertLink();
   void InsertCharacter(uint32_t flags);
+  // The carrier's floating shapes moved off those of the page the paste
+  // goes to; bounds cleared in a table (ShapePlacing.cpp).
+  void PlacePastedShapes();
   // The after-paste formatting (PasteFormatting.cpp).
   void ReadContentFormats();
   void AfterPasteFormatting(const TTextPos& start, const TParFormat& targetPar, const TCharFormat& targetChar);

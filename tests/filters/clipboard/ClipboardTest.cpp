@@ -15,12 +15,17 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/rtf/RtfKeywords.h"
+#include "document/editing/clipboard/PasteInternal.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -1131,4 +1136,68 @@ TEST_F(ClipboardPaste, PastedSectionsBringTheTextsOfTheirHeaders) {
   EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), "First head");
   EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
   EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 1);
+}
+
+TEST(PastedShapePlacing, ShapesMoveOffTheEdgesOfThePagesShapesIn180TwipSteps) {
+  const std::vector<TRect> page = {Rect(1000, 1000, 2440, 2440)};
+  struct TCase {
+    const char* Title;
+    TRect Pasted;
+    TRect Placed;
+  };
+  const TCase cases[] = {
+      {"on top of it: right, then down", Rect(1000, 1000, 2440, 2440), Rect(1180, 1180, 2620, 2620)},
+      {"far below, left edge 20 twips off: right only", Rect(1020, 9000, 2460, 10440), Rect(1200, 9000, 2640, 10440)},
+      {"top edges 35 twips apart: down", Rect(5000, 1035, 6000, 2000), Rect(5000, 1215, 6000, 2180)},
+      {"top edges 36 twips apart: stays", Rect(5000, 1036, 6000, 2000), Rect(5000, 1036, 6000, 2000)},
+      {"same right edge, other left edge: right", Rect(2000, 5000, 2440, 6000), Rect(2180, 5000, 2620, 6000)},
+      {"same bottom edge: down", Rect(5000, 2000, 6000, 2440), Rect(5000, 2180, 6000, 2620)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TRect r = c.Pasted;
+    MoveOffPageShapes(r, page);
+    EXPECT_EQ(r, c.Placed);
+  }
+  // Each move can meet another shape of the page: passes go on until none
+  // moves it; shapes near the largest coordinates end the work.
+  TRect r = Rect(0, 0, 100, 100);
+  MoveOffPageShapes(r, {Rect(180, 5000, 300, 6000), Rect(0, 0, 100, 100)});
+  EXPECT_EQ(r, Rect(360, 180, 460, 280));
+  r = Rect(INT32_MAX - 200, 0, INT32_MAX - 100, 100);
+  MoveOffPageShapes(r, {r});
+  EXPECT_EQ(r.Left, INT32_MAX - 200) << "no move beyond the largest coordinate";
+}
+
+TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
+  // Pasted anchors tell the shapes their paragraphs, so that the layout
+  // places them.
+  TParObjectServices& before = GetParObjectServices();
+  TModelParObjectServices services;
+  SetParObjectServices(&services);
+  struct TRestore {
+    TParObjectServices* Before;
+    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
+  } restore{&before};
+  const std::string png = SmallPng(4, 4);
+  const std::string rtf =
+      "{\\rtf1\\ansi x{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440"
+      "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      BytesToHex(reinterpret_cast<const uint8_t*>(png.data()), png.size()) + "}}}}}}";
+  TTestDoc target("text");
+  TDoc& doc = target.Doc();
+  CaretAt(doc, 0, 0);
+  PasteRtfBlock(doc, rtf);
+  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
+  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440)) << "nothing on the page yet";
+  Paginate(doc, 0, INT32_MAX);
+  const TPage* page = GetPage(doc, 0);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->Shapes);
+  ASSERT_EQ(page->Shapes->Count(), 1);
+  CaretAt(doc, 0, 0);
+  PasteRtfBlock(doc, rtf);
+  ASSERT_EQ(doc.FloatingShapes.size(), 2u);
+  EXPECT_EQ(doc.FloatingShapes[1]->Props.Position, Rect(1180, 1180, 2620, 2620));
+  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440));
 }
