@@ -351,7 +351,9 @@ TEST_F(ClipboardPaste, ACharacterTakesItsFontAndASymbolFontsCharacterIsASymbolFi
     data.FontName = c.Font;
     doc.DoDataOperation(ocPasteData, &data);
     EXPECT_EQ(Text(doc), "aJb");
-    if (c.Handle) EXPECT_EQ(FontOfChar(doc, 0, 1), c.Handle);
+    if (c.Handle) {
+      EXPECT_EQ(FontOfChar(doc, 0, 1), c.Handle);
+    }
     EXPECT_EQ(doc.GetParCharFormat(0, 3)[cpFont], before) << "the text behind keeps its font";
     ASSERT_EQ(doc.FieldCount(), c.Field ? 1 : 0);
     if (c.Field) {
