@@ -9,6 +9,7 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
@@ -74,6 +75,9 @@ void RegisterProgramParts() {
   // Document files: the document dispatcher, its start-up work and the
   // open documents of the main window and the menus.
   RegisterDocumentParts();
+  // Document files: a paste reads the internal-paste mark and its keep
+  // switches from the dispatcher's state word.
+  RegisterPasteSwitchSource();
   TProgramHooks& h = ProgramHooks();
   h.CreateFontManager = [] {
     // The favourites and the option to list only them come from the

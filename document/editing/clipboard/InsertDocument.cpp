@@ -9,10 +9,13 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -124,12 +127,15 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
   const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
   lastPar = std::clamp(lastPar, 0, mainCount - 1);
   FStyles = std::make_unique<TStyleMap>(target, source, lastPar);
-  // Sections of the section breaks that go along.
+  // Sections of the section breaks that go along, with the containers of
+  // their headers and footers.
+  std::vector<TField*> containers;
   for (int32_t p = 0; p < lastPar; ++p)
     if (TSection* s = source.GetPar(p)->GetEndingSection()) {
       source.Sections->Remove(s);
       if (source.SortedSections) source.SortedSections->Remove(s);
       s->Doc = &target;
+      containers.insert(containers.end(), s->HeadersFooters, s->HeadersFooters + HeaderFooterCount);
     }
   // Shapes, lists and the objects the reader made change owners.
   for (auto& shape : source.Shapes) target.AddShape(shape.release());
@@ -154,6 +160,59 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
   for (auto& field : source.StoryFields) target.StoryFields.push_back(std::move(field));
   source.StoryFields.clear();
   MoveNotes();
+  MoveHeaderTexts(containers);
+}
+
+void TCarrierMerge::MoveHeaderTexts(const std::vector<TField*>& containers) {
+  const int32_t first = FSource.StoryStart(stHeadersFooters);
+  const int32_t end = first + std::max(0, FSource.StoryCounts[stHeadersFooters]);
+  std::unique_ptr<TMemory> texts(NewMemory());
+  for (TField* container : containers) {
+    if (!container || std::find(FMovedContainers.begin(), FMovedContainers.end(), container) != FMovedContainers.end())
+      continue;
+    FMovedContainers.push_back(container);
+    const TTextRange* r = FSource.GetFieldRangePtr(container);
+    if (!r || r->Start.Pos.Par < first || r->End.Pos.Par >= end || r->End.Pos.Par < r->Start.Pos.Par) continue;
+    AppendPars(*texts, r->Start.Pos.Par, r->End.Pos.Par);
+  }
+  if (texts->Length() == 0) return;
+  const int32_t at = FTarget.StoryStart(stHeadersFooters) + FTarget.StoryCounts[stHeadersFooters];
+  (new TInsDelOperation(FTarget, stHeadersFooters, MakePos(at, 0), *texts))->ExecuteAndRecord();
+}
+
+void TCarrierMerge::TakeLastSectionSetup() {
+  if (FSource.SectionCount() == 0 || FTarget.SectionCount() == 0) return;
+  const TSection& from = *FSource.GetSection(FSource.SectionCount() - 1);
+  MoveHeaderTexts(std::vector<TField*>(from.HeadersFooters, from.HeadersFooters + HeaderFooterCount));
+  FTarget.UpdateSectionTable();
+  TSection* to = FTarget.GetSection(FTarget.SectionCount() - 1);
+  auto* pages = new TChangePageParamsOperation(FTarget);
+  pages->Add(to, from.PageParams);
+  pages->ExecuteAndRecord();
+  auto* props = new TFormatSectOperation(FTarget, false);
+  props->Add(to, from.Props);
+  props->ExecuteAndRecord();
+  auto* numbers = new TFormatSectOperation(FTarget, true);
+  numbers->AddPageNumbers(to, from.PageNumberFormat, from.PageNumberStart);
+  numbers->ExecuteAndRecord();
+  FTarget.ChangeSectHeaders(to, from.HeadersFooters);
+  const int32_t last = FTarget.GetStoryEnd(stMain);
+  TTextRange range{};
+  range.Start.Pos = range.End.Pos = MakePos(last, 0);
+  FTarget.FormatNotes(range, from.Footnotes, from.Endnotes, FTarget.NoteReferenceFormats[0],
+                      FTarget.NoteReferenceFormats[1]);
+}
+
+bool HasOwnPageSetup(const TSection& section) {
+  for (const TField* container : section.HeadersFooters)
+    if (container) return true;
+  TPageParams d;
+  SetDefaultPageParams(d);
+  const TPageParams& p = section.PageParams;
+  return p.PageWidth != d.PageWidth || p.PageHeight != d.PageHeight || p.Orientation != d.Orientation ||
+         p.LeftMargin != d.LeftMargin || p.RightMargin != d.RightMargin || p.TopMargin != d.TopMargin ||
+         p.BottomMargin != d.BottomMargin || p.HeaderDistance != d.HeaderDistance ||
+         p.FooterDistance != d.FooterDistance || p.TitlePage != d.TitlePage;
 }
 
 // The texts of the source's footnotes and endnotes go at the end of the
@@ -236,7 +295,24 @@ void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& f
   const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
   mainParCount = std::clamp(mainParCount, 0, mainCount);
   if (mainParCount == 0 && ParHoldsNothing(source, 0)) return;
+  // Whether the target takes the content's page setup: it is empty, or its
+  // whole main text is to be replaced, and it is not a header or footer
+  // that is being edited.
+  bool takeSetup = false;
+  if ((mainParCount > 0 || mainCount > 1) && !target.EditedHeaderFooter && source.SectionCount() > 0 &&
+      HasOwnPageSetup(*source.GetSection(source.SectionCount() - 1))) {
+    const int32_t last = target.GetStoryEnd(stMain);
+    if (target.StoryCounts[stMain] == 1 && ParHoldsNothing(target, 0)) {
+      takeSetup = true;
+    } else if (target.Selection->Count() == 1) {
+      TTextRange r = *target.Selection->GetItem(0);
+      if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
+      takeSetup = r.Start.Pos.Par == 0 && r.Start.Pos.Offset == 0 && r.End.Pos.Par == last &&
+                  r.End.Pos.Offset >= target.GetParLength(last) - 1;
+    }
+  }
   TCarrierMerge merge(target, source, std::min(mainParCount, mainCount - 1));
+  if (takeSetup) merge.TakeLastSectionSetup();
   AppendCharFormatCodes(fragment, GetDefaultCharFormat());
   merge.AppendPars(fragment, 0, mainParCount - 1);
   if (mainParCount < mainCount) merge.AppendText(fragment, mainParCount);

@@ -253,6 +253,12 @@ void TPasteState::InsertNormal() {
   std::unique_ptr<TMemory> fragment(NewMemory());
   int32_t parCount = Result.ParCount;
   const TTextPos start = InsertionStart();
+  // The formats at the insertion point, for the after-paste formatting.
+  const TParFormat targetPar = Target.GetPar(Target.Caret.Pos.Par)->Format;
+  Target.GetTypingFormat(start, true);
+  const TCharFormat targetChar = Target.TypingFormat;
+  ReadContentFormats();
+  PlacePastedShapes();
   if (Carrier->IsTablePar(0) && start.Offset != 0) {
     // A table never begins inside a paragraph.
     AppendFormatCode(*fragment, icSpecialChar, chParMark);
@@ -263,6 +269,7 @@ void TPasteState::InsertNormal() {
   if (fragment->Length() == 0) return;
   Target.TypeFragment(*fragment, parCount, flags);
   Target.MergePastedLists();
+  AfterPasteFormatting(start, targetPar, targetChar);
 }
 
 // One character in the typing format and the named font; a symbol font's

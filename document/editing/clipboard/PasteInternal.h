@@ -13,6 +13,8 @@
 
 class TClipboardManager;
 class TShape;
+class TField;
+class TSection;
 
 struct TCarrierDeleter {
   void operator()(TDoc* doc) const { delete doc; }
@@ -38,13 +40,26 @@ class TCarrierMerge {
   // number part (the whole text for part 0 of a paragraph without tabs),
   // the character formats before it kept, fields left out.
   void AppendTextPart(TMemory& fragment, int32_t par, int32_t part);
+  // The target's section at the end of its main text takes the page
+  // setup, section properties, page numbering, note settings and header
+  // and footer containers of the source's last section.
+  void TakeLastSectionSetup();
 
  private:
   void MoveNotes();
+  // The texts of the source's header and footer containers that sections
+  // now in the target show go to the end of the target's header and footer
+  // story (each container once).
+  void MoveHeaderTexts(const std::vector<TField*>& containers);
+  std::vector<TField*> FMovedContainers;
   TDoc& FTarget;
   TDoc& FSource;
   std::unique_ptr<TStyleMap> FStyles;
 };
+
+// The section has a page setup of its own: page measures other than the
+// defaults, or header and footer containers.
+bool HasOwnPageSetup(const TSection& section);
 
 // The paragraph holds nothing to paste: no character at all, or only its
 // mark.  (A carrier's last paragraph has no mark when the content ended
@@ -53,6 +68,18 @@ bool ParHoldsNothing(TDoc& doc, int32_t par);
 
 // The first paragraph of each cell of the row that ends at rowEnd.
 std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd);
+
+// The changes the after-paste formatting of an internal paste applies:
+// the content's formats (read over the whole content) adjusted to the
+// target's (the insertion point's paragraph and typing formats).
+TParFormat PasteParFormatChange(const TParFormat& content, const TParFormat& target);
+TCharFormat PasteCharFormatChange(const TCharFormat& content, const TCharFormat& target, bool keepFont);
+
+// Moves a pasted floating shape's bounds (twips) off the bounds of the
+// page's shapes in steps of 180 twips: right when its left or right edge lies on
+// one's, down when its top or bottom edge does, until nothing lies on
+// anything.
+void MoveOffPageShapes(TRect& bounds, const std::vector<TRect>& pageShapes);
 
 // Shrinks a picture shape (keeping its aspect) to fit the area, twips.
 void FitPicture(TShape& shape, int32_t width, int32_t height);
@@ -94,6 +121,9 @@ class TPasteState {
   TShape* PictureShape = nullptr;
   bool IsPicture = false;
   std::string LinkAddress;
+  // The carrier's common formats, read before it is merged.
+  TParFormat ContentParFormat{};
+  TCharFormat ContentCharFormat{};
   // The selection's ranges as the paste found them (several-range paste).
   std::vector<TTextRange> KeptRanges;
 
@@ -107,6 +137,12 @@ class TPasteState {
   void InsertNormal();
   void InsertLink();
   void InsertCharacter(uint32_t flags);
+  // The carrier's floating shapes moved off those of the page the paste
+  // goes to; bounds cleared in a table (ShapePlacing.cpp).
+  void PlacePastedShapes();
+  // The after-paste formatting (PasteFormatting.cpp).
+  void ReadContentFormats();
+  void AfterPasteFormatting(const TTextPos& start, const TParFormat& targetPar, const TCharFormat& targetChar);
   // The table insertions (TablePaste.cpp).
   void PasteNewRows();
   void PasteNewColumns();

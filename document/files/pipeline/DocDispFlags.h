@@ -17,6 +17,11 @@ constexpr uint16_t ddfNoDocumentLimit = 0x8000;  // sample documents are made: n
 
 uint16_t& DocDispFlags();
 
+// Set with the internal-paste mark by Insert Clip: the pasted content keeps
+// its font, or its paragraph (and character) format.
+constexpr uint16_t ddfKeepContentFont = 0x0100;
+constexpr uint16_t ddfKeepContentParFormat = 0x0200;
+
 // Sets bits for the life of the object and restores the word afterwards.
 class TDocDispFlagsScope {
  public:

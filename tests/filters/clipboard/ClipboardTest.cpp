@@ -14,15 +14,24 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/rtf/RtfKeywords.h"
+#include "document/editing/clipboard/PasteInternal.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/stories/NoteOptions.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -32,6 +41,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,6 +125,7 @@ class ClipboardPaste : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFilterReaders();
+    RegisterPasteSwitchSource();
     InstallTableEditor();
     Clipboard().Clear();
     EditOptions.ClipFmts = 0;
@@ -983,4 +994,212 @@ TEST_F(ClipboardPaste, PasteOntoSeveralRangesReplacesEachRange) {
     EXPECT_EQ(Text(doc), c.After);
     EXPECT_FALSE(doc.HasSelection());
   }
+}
+
+TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKeepTheContents) {
+  // Two paragraphs in Courier New, 20 points, indented, "one" bold, pasted
+  // into a centred, indented paragraph in italic Arial of 14 points.
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\pard\\li720\\f0\\fs40 {\\b one}\\par two three}";
+  const int32_t courier = FindFontByName(u"Courier New", DEFAULT_CHARSET)->Handle;
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  const int32_t symbol = FindFontByName(u"Kst Paste Symbols", SYMBOL_CHARSET)->Handle;
+  struct TCase {
+    const char* Title;
+    uint16_t Switches;
+    int32_t TargetFont;
+    int32_t Font, Size, Italic, Left, Align;
+  };
+  const TCase cases[] = {
+      {"outside content keeps its formats", 0, arial, courier, 40, 0, 720, 0},
+      {"internal: the target's font, size, indents and what the content leaves at the default", ddfInternalPaste, arial,
+       arial, 28, 1, 360, 1},
+      {"internal, keep the font", ddfInternalPaste | ddfKeepContentFont, arial, courier, 28, 1, 360, 1},
+      {"internal, keep the paragraph format: nothing adjusted", ddfInternalPaste | ddfKeepContentParFormat, arial,
+       courier, 40, 0, 720, 0},
+      {"internal into a symbol font: the content's font stays", ddfInternalPaste, symbol, courier, 28, 1, 360, 1},
+      {"keep switches without the internal-paste mark do nothing", ddfKeepContentFont, arial, courier, 40, 0, 720, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target("[left=360 align=1]{i}{font=" + std::to_string(c.TargetFont) + "}{size=28}ab");
+    TDoc& doc = target.Doc();
+    CaretAt(doc, 0, 1);
+    TMemory block;
+    block.AppendString(rtf);
+    TPasteData data;
+    data.Source = psRtfBlock;
+    data.Memory = &block;
+    {
+      TDocDispFlagsScope flags(c.Switches);
+      doc.DoDataOperation(ocPasteData, &data);
+    }
+    ASSERT_EQ(Text(doc), "aone\ntwo threeb");
+    for (const auto& [par, offset] : {std::pair{0, 1}, std::pair{1, 4}}) {
+      SCOPED_TRACE(par);
+      const TCharFormat f = doc.GetParCharFormat(par, offset + 1);
+      EXPECT_EQ(f[cpFont], c.Font);
+      EXPECT_EQ(f[cpSize], c.Size);
+      EXPECT_EQ(f[cpItalic], c.Italic);
+    }
+    EXPECT_TRUE(BoldAt(doc, 0, 1)) << "a property the content mixes is left alone";
+    EXPECT_FALSE(BoldAt(doc, 1, 4));
+    // The first paragraph ends with the content's mark and format.
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), c.Left);
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppAlignment), c.Align);
+    EXPECT_EQ(doc.GetParCharFormat(1, 10)[cpFont], c.TargetFont) << "the text behind keeps its format";
+  }
+}
+
+// The text of a header or footer container, its paragraphs joined by "/".
+std::string ContainerText(TDoc& doc, TField* container) {
+  if (!container) return "(none)";
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  std::string out;
+  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
+    if (p > r.Start.Pos.Par) out += '/';
+    const TPar& par = *doc.GetPar(p);
+    for (int32_t i = 0; i < par.CharCount; ++i)
+      if (const char16_t c = par.GetChar(i); c >= 0x20 && c < 0x80) out += static_cast<char>(c);
+  }
+  return out;
+}
+
+void PasteRtfBlock(TDoc& doc, const std::string& rtf) {
+  TMemory block;
+  block.AppendString(rtf);
+  TPasteData data;
+  data.Source = psRtfBlock;
+  data.Memory = &block;
+  doc.DoDataOperation(ocPasteData, &data);
+}
+
+TEST_F(ClipboardPaste, AnEmptyDocumentTakesTheInsertedDocumentsPageSetupHeadersAndNoteSettings) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1000\\margr900\\ftnstart5"
+      "{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}\\pard Body one\\par Body two\\par}";
+  struct TCase {
+    const char* Title;
+    const char* Target;
+    bool SelectAll;
+    bool Takes;
+  };
+  const TCase cases[] = {
+      {"an empty document", "", false, true},
+      {"the whole main text selected", "Old\ntext", true, true},
+      {"text at the caret", "Old\ntext", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target(c.Target);
+    TDoc& doc = target.Doc();
+    // An undo step needs a window.
+    doc.Window = new TFakeDocWindow;
+    doc.SetMode(mfNoWindow, false);
+    if (c.SelectAll)
+      Select(doc, 0, 0, 1, 4);
+    else
+      CaretAt(doc, 0, 0);
+    PasteRtfBlock(doc, rtf);
+    doc.UpdateSectionTable();
+    ASSERT_EQ(doc.SectionCount(), 1);
+    const TSection& s = *doc.GetSection(0);
+    EXPECT_EQ(s.PageParams.PageWidth, c.Takes ? 11906 : 12240);
+    EXPECT_EQ(s.PageParams.PageHeight, c.Takes ? 16838 : 15840);
+    EXPECT_EQ(s.PageParams.LeftMargin, c.Takes ? 1000 : 1440);
+    EXPECT_EQ(s.PageParams.RightMargin, c.Takes ? 900 : 1440);
+    EXPECT_EQ(s.Footnotes.StartNumber, c.Takes ? 5 : 1);
+    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), c.Takes ? "Head" : "(none)");
+    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfFooter)), c.Takes ? "Foot" : "(none)");
+    // Text nobody shows stays out of the header and footer story.
+    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], c.Takes ? 2 : 0);
+    EXPECT_EQ(Text(doc).substr(0, 7), "Body on");
+
+    doc.Undo();
+    doc.UpdateSectionTable();
+    EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240) << "undone as part of the paste";
+    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
+    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 0);
+  }
+}
+
+TEST_F(ClipboardPaste, PastedSectionsBringTheTextsOfTheirHeaders) {
+  // The first pasted section comes with its break and shows its own header;
+  // the last one merges into the target's section, which keeps its setup.
+  TTestDoc target("Before\nAfter");
+  TDoc& doc = target.Doc();
+  CaretAt(doc, 1, 0);
+  PasteRtfBlock(
+      doc, "{\\rtf1\\ansi{\\header\\pard First head\\par}\\pard One\\sect{\\header\\pard Second head\\par}\\pard Two}");
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  EXPECT_EQ(Text(doc).substr(0, 10), "Before\nOne");
+  EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), "First head");
+  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 1);
+}
+
+TEST(PastedShapePlacing, ShapesMoveOffTheEdgesOfThePagesShapesIn180TwipSteps) {
+  const std::vector<TRect> page = {Rect(1000, 1000, 2440, 2440)};
+  struct TCase {
+    const char* Title;
+    TRect Pasted;
+    TRect Placed;
+  };
+  const TCase cases[] = {
+      {"on top of it: right, then down", Rect(1000, 1000, 2440, 2440), Rect(1180, 1180, 2620, 2620)},
+      {"far below, left edge 20 twips off: right only", Rect(1020, 9000, 2460, 10440), Rect(1200, 9000, 2640, 10440)},
+      {"top edges 35 twips apart: down", Rect(5000, 1035, 6000, 2000), Rect(5000, 1215, 6000, 2180)},
+      {"top edges 36 twips apart: stays", Rect(5000, 1036, 6000, 2000), Rect(5000, 1036, 6000, 2000)},
+      {"same right edge, other left edge: right", Rect(2000, 5000, 2440, 6000), Rect(2180, 5000, 2620, 6000)},
+      {"same bottom edge: down", Rect(5000, 2000, 6000, 2440), Rect(5000, 2180, 6000, 2620)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TRect r = c.Pasted;
+    MoveOffPageShapes(r, page);
+    EXPECT_EQ(r, c.Placed);
+  }
+  // Each move can meet another shape of the page: passes go on until none
+  // moves it; shapes near the largest coordinates end the work.
+  TRect r = Rect(0, 0, 100, 100);
+  MoveOffPageShapes(r, {Rect(180, 5000, 300, 6000), Rect(0, 0, 100, 100)});
+  EXPECT_EQ(r, Rect(360, 180, 460, 280));
+  r = Rect(INT32_MAX - 200, 0, INT32_MAX - 100, 100);
+  MoveOffPageShapes(r, {r});
+  EXPECT_EQ(r.Left, INT32_MAX - 200) << "no move beyond the largest coordinate";
+}
+
+TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
+  // Pasted anchors tell the shapes their paragraphs, so that the layout
+  // places them.
+  TParObjectServices& before = GetParObjectServices();
+  TModelParObjectServices services;
+  SetParObjectServices(&services);
+  struct TRestore {
+    TParObjectServices* Before;
+    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
+  } restore{&before};
+  const std::string png = SmallPng(4, 4);
+  const std::string rtf =
+      "{\\rtf1\\ansi x{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440"
+      "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      BytesToHex(reinterpret_cast<const uint8_t*>(png.data()), png.size()) + "}}}}}}";
+  TTestDoc target("text");
+  TDoc& doc = target.Doc();
+  CaretAt(doc, 0, 0);
+  PasteRtfBlock(doc, rtf);
+  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
+  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440)) << "nothing on the page yet";
+  Paginate(doc, 0, INT32_MAX);
+  const TPage* page = GetPage(doc, 0);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->Shapes);
+  ASSERT_EQ(page->Shapes->Count(), 1);
+  CaretAt(doc, 0, 0);
+  PasteRtfBlock(doc, rtf);
+  ASSERT_EQ(doc.FloatingShapes.size(), 2u);
+  EXPECT_EQ(doc.FloatingShapes[1]->Props.Position, Rect(1180, 1180, 2620, 2620));
+  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440));
 }
