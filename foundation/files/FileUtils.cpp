@@ -246,3 +246,13 @@ std::string NewGuidText() {
 }
 
 int32_t GetCharWidthABC(TCanvas& canvas, char16_t ch) { return canvas.TextExtentW(std::u16string(1, ch)).cx; }
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}

@@ -15,6 +15,10 @@ class TStream;
 // merged; links are not followed.  The path unchanged when it cannot be
 // made absolute.
 std::string CanonicalPath(const std::string& path);
+// The name after the path's last "/" (the whole path without one).
+std::string FileNameOf(const std::string& path);
+// The path up to and including its last "/"; empty without one.
+std::string FolderOf(const std::string& path);
 // A stack of saved current directories.
 void PushCurrentDirectory();
 // Restores the last saved directory and drops it; nothing when empty.

@@ -4,22 +4,12 @@
 
 #include <climits>
 
+#include "foundation/files/FileUtils.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
-
-// The path up to and including its last "/"; empty without one.
-std::string FolderPart(const std::string& path) {
-  const size_t p = path.rfind('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string NamePart(const std::string& path) {
-  const size_t p = path.rfind('/');
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
 
 std::vector<std::string> SplitBars(const std::string& s) {
   std::vector<std::string> out;
@@ -83,7 +73,7 @@ bool TOpenDialog::DoExecute(bool save) {
   // name, else the folder of the slot.
   const std::string fileName = Utf16ToUtf8(FileName);
   std::string start = Utf16ToUtf8(InitialDir);
-  if (start.empty()) start = FolderPart(fileName);
+  if (start.empty()) start = FolderOf(fileName);
   if (start.empty() && FolderSlot >= 0 && FolderSlot < kFolderSlotCount) start = DialogFolders()[FolderSlot];
   start = StartFolderOf(start);
 
@@ -102,7 +92,7 @@ bool TOpenDialog::DoExecute(bool save) {
   }
   req.TypeIndex = FilterIndex;
   req.Folder = start;
-  req.FileName = NamePart(fileName);
+  req.FileName = FileNameOf(fileName);
   req.MultiSelect = Options & ofAllowMultiSelect;
   req.OverwritePrompt = Options & ofOverwritePrompt;
   req.PathMustExist = Options & ofPathMustExist;
@@ -153,7 +143,7 @@ bool TOpenDialog::DoExecute(bool save) {
     for (std::string f : r.Files) {
       if (save && r.TypeIndex >= 1 && r.TypeIndex <= static_cast<int32_t>(extensions.size())) {
         const std::string& ext = extensions[static_cast<size_t>(r.TypeIndex - 1)];
-        if (!ext.empty() && NamePart(f).find('.') == std::string::npos) f += ext;
+        if (!ext.empty() && FileNameOf(f).find('.') == std::string::npos) f += ext;
       }
       Files.push_back(f);
     }
@@ -170,7 +160,7 @@ bool TOpenDialog::DoExecute(bool save) {
   const bool ok = r.Ok && !Files.empty();
   if (ok) {
     FileName = Utf8ToUtf16(Files.front());
-    if (FolderSlot >= 0 && FolderSlot < kFolderSlotCount) DialogFolders()[FolderSlot] = FolderPart(Files.front());
+    if (FolderSlot >= 0 && FolderSlot < kFolderSlotCount) DialogFolders()[FolderSlot] = FolderOf(Files.front());
   }
   // The slot applies to one run only.
   FolderSlot = -1;

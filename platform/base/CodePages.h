@@ -22,3 +22,7 @@ bool IsDoubleByteCodePage(int codePage);
 // 1253, ... 238 Eastern European 1250); 0 for charsets without one (1
 // default, 2 symbol, 255 OEM) and unknown values.
 int CodePageOfCharset(int charset);
+// The character of a byte in the OEM code page 437 (the DOS character set
+// of zip names and of characters typed by their OEM code): bytes below 128
+// are themselves.
+char16_t Oem437Char(unsigned char byte);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "foundation/files/FileUtils.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -36,11 +37,6 @@ std::string Trimmed(const std::string& s) {
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
   return s;
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Desktop entry values: no line breaks.

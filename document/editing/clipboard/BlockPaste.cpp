@@ -18,10 +18,6 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 
-namespace {
-
-// The lines of a plain text: CR, LF and CR LF end a line; a break at the
-// very end starts no further line.
 std::vector<std::u16string> SplitLines(const std::u16string& text) {
   std::vector<std::u16string> lines(1);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -35,6 +31,8 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
   }
   return lines;
 }
+
+namespace {
 
 class TBlockWalk {
  public:

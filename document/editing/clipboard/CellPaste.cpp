@@ -38,22 +38,6 @@ TTextRange Ordered(TTextRange r) {
   return r;
 }
 
-// The lines of a plain text (CR, LF or CR LF; a break at the very end
-// starts no further line).
-std::vector<std::u16string> TextLines(const std::u16string& text) {
-  std::vector<std::u16string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      if (i + 1 < text.size()) lines.emplace_back();
-      continue;
-    }
-    lines.back() += c;
-  }
-  return lines;
-}
-
 int32_t TabsOfPar(TDoc& doc, int32_t par) {
   const TPar& p = *doc.GetPar(par);
   int32_t tabs = 0;
@@ -169,7 +153,7 @@ void TPasteState::PasteTextOntoCells() {
   };
   std::vector<TPiece> pieces;
   if (PlainText) {
-    const std::vector<std::u16string> lines = TextLines(PlainContent);
+    const std::vector<std::u16string> lines = SplitLines(PlainContent);
     const bool tabbed =
         std::all_of(lines.begin(), lines.end(), [](const std::u16string& l) { return l.find(u'\t') != l.npos; });
     for (const std::u16string& line : lines) {

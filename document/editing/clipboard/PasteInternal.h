@@ -66,6 +66,10 @@ bool HasOwnPageSetup(const TSection& section);
 // without one, so one character there is content.)
 bool ParHoldsNothing(TDoc& doc, int32_t par);
 
+// The lines of a plain text: CR, LF and CR LF end a line; a break at the
+// very end starts no further line.
+std::vector<std::u16string> SplitLines(const std::u16string& text);
+
 // The first paragraph of each cell of the row that ends at rowEnd.
 std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd);
 

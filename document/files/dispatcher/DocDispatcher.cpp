@@ -47,16 +47,6 @@ std::unique_ptr<TDocDispatcher> g_dispatcher;
 // when a document is created.
 constexpr uint32_t goNewDocAtStartup = 0x1000000, goShowTemplates = 0x2000000;
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The extension with its dot, lower-cased; empty when the name has none.
 std::string LowerExtensionOf(const std::string& path) {
   const std::string name = FileNameOf(path);

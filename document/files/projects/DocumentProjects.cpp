@@ -22,11 +22,6 @@ namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool& opened) {
   std::ifstream in(path, std::ios::binary);

@@ -38,16 +38,6 @@ constexpr uint32_t goSaveInDocumentFolder = 0x8000;
 // The dialogs' folder slot of saved documents.
 constexpr int8_t kSaveFolderSlot = 2;
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Opens the document's file again (read and write, others may read),
 // except on a removable drive.
 void ReopenFileHandle(TDoc& doc) {

@@ -30,11 +30,6 @@ constexpr const char* kPlainTemplate =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}{\\stylesheet{\\s0\\f0\\fs22\\nowidctlpar Normal;}}\\margl1440"
     "\\margr1440\\endnhere\\nowidowctrl\\f0\\fs22\\par}";
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ExtensionOf(const std::string& path) {
   const std::string name = FileNameOf(path);
   const size_t dot = name.rfind('.');
