@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/controls/Forms.h"
@@ -122,6 +123,25 @@ void TEdit::SetHidden(bool v) { As<QLineEdit>(this)->setEchoMode(v ? QLineEdit::
 bool TEdit::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "MaxLength") && v.Kind == TPropValue::vkInteger)
     return SetMaxLength(static_cast<int32_t>(v.Int)), true;
+  if (SameText(name, "ReadOnly") && v.Kind == TPropValue::vkBoolean) return SetReadOnly(v.Bool), true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TMemo
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner, MakeHost<QPlainTextEdit>(false)) {}
+
+std::string TMemo::Caption() const { return As<QPlainTextEdit>(this)->toPlainText().toStdString(); }
+
+void TMemo::SetCaption(const std::string& s) {
+  FCaption = s;
+  As<QPlainTextEdit>(this)->setPlainText(Q(s));
+}
+
+bool TMemo::ReadOnly() const { return As<QPlainTextEdit>(this)->isReadOnly(); }
+void TMemo::SetReadOnly(bool v) { As<QPlainTextEdit>(this)->setReadOnly(v); }
+
+bool TMemo::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "ReadOnly") && v.Kind == TPropValue::vkBoolean) return SetReadOnly(v.Bool), true;
   return TWinControl::SetProperty(name, v);
 }

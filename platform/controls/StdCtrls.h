@@ -58,6 +58,18 @@ class TEdit : public TWinControl {
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
 
+// A multi-line text box with its own scroll bars; lines wrap at its width.
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* owner);
+  const char* ClassName() const override { return "TMemo"; }
+  std::string Caption() const override;
+  void SetCaption(const std::string& s) override;
+  bool ReadOnly() const;
+  void SetReadOnly(bool v);
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+};
+
 // A plain container, painted in its colour.
 class TPanel : public TCustomControl {
  public:

@@ -128,3 +128,39 @@ int32_t ShowPlainMessageBox(std::string_view utf8) {
   box.exec();
   return 2;
 }
+
+int32_t ShowSystemMessageBox(std::string_view text, std::string_view caption, TSystemIcon icon,
+                             TSystemBoxButtons buttons) {
+  TShownMessage m;
+  m.Text = std::string(text);
+  m.Caption = std::string(caption);
+  m.Kind = static_cast<int32_t>(icon);
+  m.Buttons = static_cast<uint32_t>(buttons);
+  int32_t answer = sbaCancel;
+  if (TMessageBoxScript::Instance().Answer(m, answer)) return answer;
+  QMessageBox::Icon qIcon = QMessageBox::NoIcon;
+  switch (icon) {
+    case TSystemIcon::Warning: qIcon = QMessageBox::Warning; break;
+    case TSystemIcon::Error: qIcon = QMessageBox::Critical; break;
+    case TSystemIcon::Information: qIcon = QMessageBox::Information; break;
+    case TSystemIcon::Question: qIcon = QMessageBox::Question; break;
+  }
+  QMessageBox::StandardButtons set = QMessageBox::Ok;
+  if (buttons == TSystemBoxButtons::sbbYesNo) set = QMessageBox::Yes | QMessageBox::No;
+  if (buttons == TSystemBoxButtons::sbbAbortRetryIgnore)
+    set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+  // Line breaks of the windowing system's texts ("\r", "\r\n") become "\n".
+  QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(qIcon, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body, set);
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return sbaOK;
+    case QMessageBox::Yes: return sbaYes;
+    case QMessageBox::No: return sbaNo;
+    case QMessageBox::Abort: return sbaAbort;
+    case QMessageBox::Retry: return sbaRetry;
+    case QMessageBox::Ignore: return sbaIgnore;
+    default: return sbaCancel;
+  }
+}

@@ -49,3 +49,12 @@ TSize MeasureWrappedText(const TFontSpec& font, std::string_view utf8, int32_t w
 // caption: the fallback when the program's own box cannot be shown.  Asks
 // the message-box script first.  Returns 2.
 int32_t ShowPlainMessageBox(std::string_view utf8);
+
+// A message box of the windowing system with a caption, an icon and a set of
+// buttons, modal for the whole application.  Asks the message-box script
+// first (the message's Kind is the icon, its Buttons the set).  Answers
+// with the button pressed; closing the box answers sbaCancel.
+enum class TSystemBoxButtons { sbbOK, sbbYesNo, sbbAbortRetryIgnore };
+enum : int32_t { sbaOK = 1, sbaCancel = 2, sbaAbort = 3, sbaRetry = 4, sbaIgnore = 5, sbaYes = 6, sbaNo = 7 };
+int32_t ShowSystemMessageBox(std::string_view text, std::string_view caption, TSystemIcon icon,
+                             TSystemBoxButtons buttons);

@@ -166,7 +166,7 @@ void TPasteState::PasteBlock() {
       Target.GetTypingFormat(at, true);
       Target.InsertPlainText(lines[static_cast<size_t>(i)], at, 0);
     } else {
-      if (Carrier->GetParLength(i) <= 1) continue;
+      if (ParHoldsNothing(*Carrier, i)) continue;
       std::unique_ptr<TMemory> fragment(NewMemory());
       merge->AppendText(*fragment, i);
       if (fragment->Length() == 0) continue;
@@ -175,26 +175,4 @@ void TPasteState::PasteBlock() {
     }
   }
   Target.MergePastedLists();
-}
-
-// 3392, outside tables: from the last range to the first, the content is
-// read again and pasted over the range as a normal paste.
-void TPasteState::PasteSeveralRanges() {
-  std::vector<TTextRange> ranges = KeptRanges;
-  for (TTextRange& r : ranges)
-    if (r.End.Pos.Par < r.Start.Pos.Par || (r.End.Pos.Par == r.Start.Pos.Par && r.End.Pos.Offset < r.Start.Pos.Offset))
-      std::swap(r.Start, r.End);
-  std::sort(ranges.begin(), ranges.end(), [](const TTextRange& a, const TTextRange& b) {
-    return a.Start.Pos.Par != b.Start.Pos.Par ? a.Start.Pos.Par < b.Start.Pos.Par
-                                              : a.Start.Pos.Offset < b.Start.Pos.Offset;
-  });
-  Mode = pmPaste;
-  for (size_t i = ranges.size(); i-- > 0;) {
-    const TTextRange& r = ranges[i];
-    if (r.Start.Pos.Par < 0 || r.End.Pos.Par >= Target.ParCount()) continue;
-    if (i + 1 < ranges.size() && !ReadContent()) return;
-    Target.SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 8);
-    InsertNormal();
-    Target.ClearSelection(0);
-  }
 }

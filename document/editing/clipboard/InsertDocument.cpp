@@ -8,6 +8,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/undo/InsDelOperation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -148,6 +149,27 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
   }
   for (auto& object : source.ReaderOwnedObjects) target.ReaderOwnedObjects.push_back(std::move(object));
   source.ReaderOwnedObjects.clear();
+  // The note marks and header/footer containers the reader made: the
+  // pasted marks name them, so they live as long as the target.
+  for (auto& field : source.StoryFields) target.StoryFields.push_back(std::move(field));
+  source.StoryFields.clear();
+  MoveNotes();
+}
+
+// The texts of the source's footnotes and endnotes go at the end of the
+// target's note stories (their references come with the main text); the
+// paste puts them in the order of their references afterwards.
+void TCarrierMerge::MoveNotes() {
+  for (int story : {stFootnotes, stEndnotes}) {
+    const int32_t count = FSource.StoryCounts[story];
+    if (count <= 0) continue;
+    const int32_t first = FSource.StoryStart(story);
+    std::unique_ptr<TMemory> notes(NewMemory());
+    AppendPars(*notes, first, first + count - 1);
+    if (notes->Length() == 0) continue;
+    const int32_t end = FTarget.StoryStart(story) + FTarget.StoryCounts[story];
+    (new TInsDelOperation(FTarget, story, MakePos(end, 0), *notes))->ExecuteAndRecord();
+  }
 }
 
 TCarrierMerge::~TCarrierMerge() = default;
@@ -175,10 +197,45 @@ void TCarrierMerge::AppendText(TMemory& fragment, int32_t par) {
   AppendMappedText(fragment, *FSource.GetPar(par)->Text, *FStyles, true);
 }
 
+void TCarrierMerge::AppendTextPart(TMemory& fragment, int32_t par, int32_t part) {
+  if (par < 0 || par >= FSource.ParCount()) return;
+  const TMemory& text = *FSource.GetPar(par)->Text;
+  const uint8_t* d = text.Data();
+  const int32_t length = text.Length();
+  int32_t tabs = 0;
+  for (int32_t at = 0; at + 2 <= length;) {
+    if (IsCodeAt(d + at) && at + InlineCodeSize <= length) {
+      const uint8_t code = CodeAt(d + at);
+      const int32_t value = CodeValueAt(d + at);
+      at += InlineCodeSize;
+      if (IsFormatCode(code)) {
+        // The formats in effect at the part's start come along.
+        AppendFormatCode(fragment, code, code == cpCharStyle && value >= 0 ? FStyles->Map(value) : value);
+        continue;
+      }
+      if (IsFieldMark(code) || code == icCellEnd || code == icRowEnd || code == icSectionBreak) continue;
+      const char16_t c = ObjectCodeChar(code, value);
+      if (c == chParMark) continue;
+      if (c == chTab) {
+        ++tabs;
+        continue;
+      }
+      if (tabs == part) AppendFormatCode(fragment, code, value);
+      continue;
+    }
+    const char16_t c = CharAt(d + at);
+    if (c == u'\t')
+      ++tabs;
+    else if (tabs == part)
+      fragment.AppendBytes(d + at, 2);
+    at += 2;
+  }
+}
+
 void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& fragment) {
   const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
   mainParCount = std::clamp(mainParCount, 0, mainCount);
-  if (mainParCount == 0 && source.GetParLength(0) <= 1) return;
+  if (mainParCount == 0 && ParHoldsNothing(source, 0)) return;
   TCarrierMerge merge(target, source, std::min(mainParCount, mainCount - 1));
   AppendCharFormatCodes(fragment, GetDefaultCharFormat());
   merge.AppendPars(fragment, 0, mainParCount - 1);

@@ -14,9 +14,12 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/text/EditFlags.h"
+#include "document/editing/undo/StoryRecords.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -49,7 +52,7 @@ bool LooksLikeRtf(std::string_view data) {
 }
 
 bool CarrierEmpty(TDoc& carrier) {
-  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && carrier.GetParLength(0) <= 1);
+  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && ParHoldsNothing(carrier, 0));
 }
 
 // Text of the carrier's main story as UTF-16 with CR LF breaks.
@@ -61,6 +64,11 @@ std::u16string CarrierText(TDoc& carrier) {
 }
 
 }  // namespace
+
+bool ParHoldsNothing(TDoc& doc, int32_t par) {
+  const TPar& p = *doc.GetPar(par);
+  return p.CharCount == 0 || (p.CharCount == 1 && GetParEndChar(p) == chParMark);
+}
 
 TPasteState::TPasteState(TDoc& target, const TPasteData& data) : Target(target), Data(data) {}
 TPasteState::~TPasteState() = default;
@@ -227,6 +235,10 @@ void TPasteState::InsertNormal() {
     InsertLink();
     return;
   }
+  if (Data.Source == psCharacter && !Data.FontName.empty()) {
+    InsertCharacter(flags);
+    return;
+  }
   if (PlainText) {
     TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
     Target.TypeText(PlainContent, flags);
@@ -251,6 +263,30 @@ void TPasteState::InsertNormal() {
   if (fragment->Length() == 0) return;
   Target.TypeFragment(*fragment, parCount, flags);
   Target.MergePastedLists();
+}
+
+// One character in the typing format and the named font; a symbol font's
+// character goes into a SYMBOL field that names the character and the font.
+void TPasteState::InsertCharacter(uint32_t flags) {
+  Target.GetTypingFormat(InsertionStart(), true);
+  TCharFormat format = Target.TypingFormat;
+  const TRegFont* font = FindFontByName(Data.FontName, DEFAULT_CHARSET);
+  if (font) format[cpFont] = font->Handle;
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  TField* field = nullptr;
+  if (font && font->Symbol) {
+    field = NewFieldOfType(ftSymbol);
+    field->Code = BuildSymbolField(Data.Character, Data.FontName);
+    Target.ReaderOwnedObjects.emplace_back(field);
+    AppendFormatCode(*fragment, icFieldStart, static_cast<int32_t>(field->Handle()));
+  }
+  AppendCharFormatCodes(*fragment, format);
+  if (const char16_t kind = SpecialKindOfChar(Data.Character))
+    AppendFormatCode(*fragment, icSpecialChar, kind);
+  else
+    fragment->AppendWideString(std::u16string_view(&Data.Character, 1));
+  if (field) AppendFormatCode(*fragment, icFieldEnd, static_cast<int32_t>(field->Handle()));
+  Target.TypeFragment(*fragment, 0, flags);
 }
 
 TTextPos TPasteState::InsertionStart() const {
@@ -293,25 +329,13 @@ void TPasteState::ChooseMode() {
     Mode = pmBlock;
     return;
   }
-  // Several ranges outside tables: each is replaced by the content.
-  if (Mode == pmPaste && !(Data.Options & poAtCaret) && Target.HasSelection() && Target.Selection->Count() > 1 &&
-      LinkAddress.empty()) {
-    bool inTable = false;
-    for (int32_t i = 0; i < Target.Selection->Count() && !inTable; ++i) {
-      const TTextRange& r = *Target.Selection->GetItem(i);
-      inTable = Target.IsTablePar(r.Start.Pos.Par) || Target.IsTablePar(r.End.Pos.Par);
-    }
-    if (!inTable) {
-      Mode = pmSeveralRanges;
-      for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
-      return;
-    }
-  }
-  if (Mode != pmPaste || PlainText || IsPicture || !Carrier) return;
+  const bool useSelection = !(Data.Options & poAtCaret) && Target.HasSelection() && LinkAddress.empty();
+  if (useSelection)
+    for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
   const int32_t caretPar = Target.Caret.Pos.Par;
   const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
-  const bool selection = Target.HasSelection();
-  if (inTable && (!selection || (Data.Options & poAtCaret))) {
+  if (Mode == pmPaste && !PlainText && !IsPicture && Carrier && inTable && !useSelection) {
+    // Into a table at the caret: as the content's table selection says.
     if (!HasTables) {
       Mode = pmCellContents;
       return;
@@ -324,7 +348,38 @@ void TPasteState::ChooseMode() {
       case 3: Mode = rowEnd ? pmCells : pmNewRows; break;
       default: Mode = SingleTable ? pmNewRows : pmCellContents; break;
     }
+    return;
   }
+  if ((Mode != pmPaste && Mode != pmPlainText) || !useSelection) return;
+  const TCompoundFragment& selection = *Target.Selection;
+  if (Target.SelectionWithinOneTable()) {
+    const bool rich = !PlainText && !IsPicture && Carrier;
+    if (rich && SingleTable) {
+      // Rows or a whole table onto selected rows (one range up to its row's
+      // end) replace them as a normal paste; else cell onto cell.
+      Mode = pmTableOntoCells;
+      const TTextRange r = selection.Count() == 1 ? *selection.GetItem(0) : TTextRange{};
+      const TTextPos end = ComparePos(r.End.Pos, r.Start.Pos) < 0 ? r.Start.Pos : r.End.Pos;
+      const int kind = Result.TableSelectionKind;
+      if ((kind == 2 || kind == 3) && selection.Count() == 1 && end.Par < Target.ParCount() &&
+          Target.IsRowEndPar(end.Par) && end.Offset >= Target.GetParLength(end.Par)) {
+        const int type = Target.GetTableSelectionType();
+        if (type == 2 || type == 3) {
+          Mode = pmPaste;
+          RowPaste = true;
+        }
+      }
+      return;
+    }
+    const TTextRange first = *selection.GetItem(0), last = *selection.Last();
+    if ((PlainText || rich) && Target.IsCellSelection(selection) &&
+        !Target.InSameCell(first.Start.Pos.Par, last.End.Pos.Par))
+      Mode = pmTextOntoCells;
+    else
+      Mode = pmSeveralRanges;
+    return;
+  }
+  if (selection.Count() > 1) Mode = pmSeveralRanges;
 }
 
 bool TPasteState::IsFirstRow(int32_t par) { return Target.GetRowStartPar(par) == Target.GetTableStartPar(par); }
@@ -337,7 +392,14 @@ void TPasteState::Insert() {
     case pmCellContents: PasteCellContents(); break;
     case pmBlock: PasteBlock(); break;
     case pmSeveralRanges: PasteSeveralRanges(); break;
-    default: InsertNormal(); break;
+    case pmTableOntoCells: PasteTableOntoCells(); break;
+    case pmTextOntoCells: PasteTextOntoCells(); break;
+    default:
+      if (RowPaste)
+        PasteOverRows();
+      else
+        InsertNormal();
+      break;
   }
 }
 
@@ -424,7 +486,14 @@ void TDoc::PasteData(const TPasteData& data) {
                       (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
     ClearSelection(0);
   }
+  const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];
   state.Insert();
+  if (StoryCounts[stFootnotes] + StoryCounts[stEndnotes] != notes) {
+    // Pasted notes: in the order of their references, numbered again.
+    SetMode(mfFieldIndexDirty, true);
+    ReorderNotes();
+    (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  }
   RenumberListLabels();
 }
 

@@ -34,12 +34,25 @@ class TCarrierMerge {
   void AppendPars(TMemory& fragment, int32_t first, int32_t last);
   // The text of one paragraph without its end (it merges where it goes).
   void AppendText(TMemory& fragment, int32_t par);
+  // The text of one paragraph between its tab number part - 1 and tab
+  // number part (the whole text for part 0 of a paragraph without tabs),
+  // the character formats before it kept, fields left out.
+  void AppendTextPart(TMemory& fragment, int32_t par, int32_t part);
 
  private:
+  void MoveNotes();
   TDoc& FTarget;
   TDoc& FSource;
   std::unique_ptr<TStyleMap> FStyles;
 };
+
+// The paragraph holds nothing to paste: no character at all, or only its
+// mark.  (A carrier's last paragraph has no mark when the content ended
+// without one, so one character there is content.)
+bool ParHoldsNothing(TDoc& doc, int32_t par);
+
+// The first paragraph of each cell of the row that ends at rowEnd.
+std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd);
 
 // Shrinks a picture shape (keeping its aspect) to fit the area, twips.
 void FitPicture(TShape& shape, int32_t width, int32_t height);
@@ -68,6 +81,8 @@ class TPasteState {
   bool FlattenTables = false;
   int32_t AreaWidth = 9360, AreaHeight = 12960;
   int32_t Mode = pmPaste;
+  // A normal paste of rows over the selected rows.
+  bool RowPaste = false;
 
   // What was read: a carrier, a plain text, a picture shape of the target
   // or the address of a dropped link file.
@@ -91,6 +106,7 @@ class TPasteState {
   bool IsFirstRow(int32_t par);
   void InsertNormal();
   void InsertLink();
+  void InsertCharacter(uint32_t flags);
   // The table insertions (TablePaste.cpp).
   void PasteNewRows();
   void PasteNewColumns();
@@ -99,6 +115,21 @@ class TPasteState {
   // The block paste and the paste onto several ranges (BlockPaste.cpp).
   void PasteBlock();
   void PasteSeveralRanges();
+  // Pastes onto selected cells and onto ranges within a table
+  // (CellPaste.cpp).
+  void PasteTableOntoCells();
+  void PasteTextOntoCells();
+  // Copied rows onto selected whole rows: they take the rows' place.
+  void PasteOverRows();
+  // The content into the target's cell at the selection or the caret.
+  void InsertIntoCell();
+  // The kept ranges as a fragment cut by rows and widened to whole cells:
+  // the first paragraph of each cell, in order, without row ends.
+  std::vector<int32_t> KeptCellStarts(bool dropContinuations);
+  // Replaces the contents of the cell that starts at cellStart by the
+  // fragment (pars paragraph breaks; its last text merges into the cell's
+  // end paragraph).
+  void ReplaceCellContents(int32_t cellStart, const TMemory& fragment, int32_t pars);
   // The carrier's first table: the row-end paragraphs of its rows.
   std::vector<int32_t> CarrierRowEnds();
   void AddRowsBelowTable(int32_t tablePar, int32_t count);

@@ -28,16 +28,6 @@ std::vector<int32_t> RowEndsOfTable(TDoc& doc, int32_t par) {
   return ends;
 }
 
-// The first paragraph of each cell of the row that ends at rowEnd.
-std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
-  std::vector<int32_t> starts;
-  for (int32_t p = doc.GetRowStartPar(rowEnd); p < rowEnd;) {
-    starts.push_back(p);
-    p = std::max(p + 1, doc.GetCellEndPar(p) + 1);
-  }
-  return starts;
-}
-
 int32_t CellLeftEdge(const TRowDefinition& def, int32_t cell) {
   return cell <= 0 ? def.Left : def.Cells[cell - 1].RightEdge;
 }
@@ -55,6 +45,15 @@ int32_t CellWidth(const TRowDefinition& def, int32_t cell) {
 }
 
 }  // namespace
+
+std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
+  std::vector<int32_t> starts;
+  for (int32_t p = doc.GetRowStartPar(rowEnd); p < rowEnd;) {
+    starts.push_back(p);
+    p = std::max(p + 1, doc.GetCellEndPar(p) + 1);
+  }
+  return starts;
+}
 
 std::vector<int32_t> TPasteState::CarrierRowEnds() {
   if (!Carrier || !Carrier->IsTablePar(0)) return {};
@@ -92,25 +91,17 @@ void TPasteState::PasteCellContents() {
     FlattenTables = true;
     if (!ReadContent()) return;
   }
-  if (PlainText) {
-    InsertNormal();
+  if (!PlainText && Carrier && Target.IsRowEndPar(Target.Caret.Pos.Par))
+    Target.Caret.Pos = Target.GetPosPastRowEnd(Target.Caret.Pos);
+  if (!PlainText && Carrier && !Target.IsTablePar(Target.Caret.Pos.Par)) {
+    std::unique_ptr<TMemory> fragment(NewMemory());
+    InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
+    if (fragment->Length() == 0) return;
+    Target.TypeFragment(*fragment, Result.ParCount, 0);
+    Target.MergePastedLists();
     return;
   }
-  TDoc& c = *Carrier;
-  if (Target.IsRowEndPar(Target.Caret.Pos.Par)) {
-    const TTextPos past = Target.GetPosPastRowEnd(Target.Caret.Pos);
-    Target.Caret.Pos = past;
-  }
-  if (Target.IsTablePar(Target.Caret.Pos.Par))
-    for (int32_t p = 0; p < c.ParCount(); ++p) {
-      TPar& par = *c.GetPar(p);
-      if (ParFormatGetProp(par.Format, ppTableLevel) < 1) ParFormatSetProp(par.Format, ppTableLevel, 1);
-    }
-  std::unique_ptr<TMemory> fragment(NewMemory());
-  InsertDocument(Target, c, Result.ParCount, *fragment);
-  if (fragment->Length() == 0) return;
-  Target.TypeFragment(*fragment, Result.ParCount, 0);
-  Target.MergePastedLists();
+  InsertIntoCell();
 }
 
 // 3382: the pasted rows' cells become new cells before the caret's column

@@ -50,7 +50,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
-    {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, 0}, {57, W}, {57, W}, {59, T | W},  // 50-59
+    {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, W}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
     {63, W}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, W},  // 80-86
@@ -231,6 +231,7 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocPasteData:
       if (data) doc.PasteData(*RecordOf<TPasteData>(data));
       break;
+    case ocReducePictureColours: doc.ReducePictureColours(ByteOf(data)); break;
     // Text: typing, deleting and replacing, paragraph operations and the
     // default language.
     case ocTypeFragment:

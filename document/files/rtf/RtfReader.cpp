@@ -228,10 +228,10 @@ void TRtfReader::RestoreState(const TGroupState& saved) {
   for (int n = CharPropCount - 1; n >= 0; --n) {
     if (saved.Char[n] == FChar[n]) continue;
     FChar[n] = saved.Char[n];
-    FContext.CurrentPar->AppendCode(static_cast<uint8_t>(n), FChar[n]);
+    if (!saved.StoryEnd) FContext.CurrentPar->AppendCode(static_cast<uint8_t>(n), FChar[n]);
   }
   FFontCharset = saved.FontCharset;
-  FContext.CurrentPar->Format = saved.Par;
+  if (!saved.StoryEnd) FContext.CurrentPar->Format = saved.Par;
   FFallbackCount = saved.FallbackCount;
   FFlags = saved.SkipText ? (FFlags | rfSkipText) : (FFlags & ~rfSkipText);
 }
@@ -266,6 +266,7 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   const size_t depth = FStack.size();
   try {
     PushState(true);
+    FStack.back().StoryEnd = true;
     Parse(FStack.size());
     UnwindTo(depth);
     FlushText();

@@ -99,6 +99,10 @@ class TRtfReader {
     bool Restores;
     // What the group's end finishes (a field, a shape, a text box's text).
     uint8_t Close = 0;
+    // A story's own group (a note, a header or footer): its end gives the
+    // reader the main text's formats back without writing them into the
+    // story's last paragraph.
+    bool StoryEnd = false;
   };
   enum : uint8_t { gcNone = 0, gcField = 1, gcShape = 2, gcShapeText = 3 };
 

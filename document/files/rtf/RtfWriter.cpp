@@ -299,8 +299,11 @@ void TRtfWriter::WriteListTables() {
 }
 
 int32_t TRtfWriter::FontNumber(int32_t font) const {
-  // The entry of the current set, else the font's first entry.
-  const auto at = FFontNumbers.find(font);
+  // The entry of the current set, else the font's first entry.  Text
+  // without a font of its own (or in a font without an entry) is in the
+  // default font, as the tables were collected.
+  auto at = FFontNumbers.find(font);
+  if (at == FFontNumbers.end()) at = FFontNumbers.find(FDefaultChar[cpFont]);
   if (at == FFontNumbers.end()) return 0;
   const std::array<int32_t, CharsetSlotCount>& numbers = at->second;
   if (numbers[static_cast<size_t>(FSlot)] >= 0) return numbers[static_cast<size_t>(FSlot)];

@@ -1499,6 +1499,9 @@ class TDoc : public TDocZoom {
   // A new picture shape of the document from a file (nil when it cannot
   // be read; a message unless the flags ask for silence).
   TShape* LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t flags);
+  // Code 56: the selected pictures with more than 2^(depth + 1) colours are
+  // reduced to that many (depth 0: black and white), each change recorded.
+  void ReducePictureColours(uint8_t depth);
   // The quiet-paste mark: the selection is not reset by a paste and no
   // smart spacing, field update or table repair follows.
   bool QuietPaste = false;

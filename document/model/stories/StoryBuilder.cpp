@@ -16,6 +16,32 @@ constexpr int kFootnotes = 0, kEndnotes = 1, kHeadersFooters = 2;
 // The reference flag of an automatically numbered note.
 constexpr uint8_t kAutoNumbered = 1;
 
+// The byte of the start mark of the SYMBOL field whose end mark is among
+// the codes that end a paragraph's text; -1 when there is none.
+int32_t TrailingSymbolFieldStart(const TMemory& text) {
+  const uint8_t* data = text.Data();
+  int32_t at = text.Length();
+  const TField* symbol = nullptr;
+  for (; at >= InlineCodeSize && CodeEndsAt(data + at) && !IsObjectCode(CodeAt(data + at - InlineCodeSize));
+       at -= InlineCodeSize) {
+    const uint8_t* p = data + at - InlineCodeSize;
+    if (CodeAt(p) != icFieldEnd) continue;
+    const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (f && f->Kind == fkField && f->TypeId == ftSymbol) {
+      symbol = f;
+      break;
+    }
+  }
+  if (!symbol) return -1;
+  // Its start mark, found walking the text forward.
+  int32_t start = -1;
+  for (int32_t q = 0; q < at; q += ItemSizeAt(data + q))
+    if (IsCodeAt(data + q) && CodeAt(data + q) == icFieldStart &&
+        CodeValueAt(data + q) == static_cast<int32_t>(symbol->Handle()))
+      start = q;
+  return start;
+}
+
 }  // namespace
 
 TStoryBuilder::TStoryBuilder(TDoc& doc) : FDoc(doc) {}
@@ -76,6 +102,9 @@ TField* TStoryBuilder::MarkNoteReference(TPar& par, bool endnote) {
                   : CharAt(data + at - 2);
     at -= object ? InlineCodeSize : 2;
   }
+  // A mark that is a SYMBOL field (a custom mark in a font of its own)
+  // is enclosed whole, so that the fields nest.
+  if (const int32_t symbolStart = TrailingSymbolFieldStart(text); symbolStart >= 0) at = symbolStart;
   TField* reference = NewNote(endnote, last == chNoteReference);
   InsertFormatCode(text, at, icFieldStart, static_cast<int32_t>(reference->Handle()));
   par.TextChanged();

@@ -45,6 +45,8 @@ class TStoryBuilder {
   // The same around the last character of the paragraph, which the reader
   // appended already (the end mark goes at the paragraph's end):
   // flagged automatic when that character is the note-number character.
+  // A SYMBOL field whose end mark follows that character is enclosed
+  // whole.
   TField* MarkNoteReference(TPar& par, bool endnote);
   // The text of the reference's body: the body's start mark before the
   // first paragraph's text, its end mark behind the last one's paragraph

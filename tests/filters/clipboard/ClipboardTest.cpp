@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -251,6 +254,102 @@ TEST_F(ClipboardPaste, DataOfOtherPrograms) {
   }
 }
 
+TEST_F(ClipboardPaste, RtfOfOneCharacterIsPastedWithOrWithoutAParagraphMark) {
+  // Content that ends without a paragraph mark leaves its last paragraph
+  // without one: a single character there is content, not an empty read.
+  struct TCase {
+    const char* Title;
+    const char* Rtf;
+    const char* After;
+    int32_t BoldOffset;  // -1: nothing bold
+  };
+  const TCase cases[] = {
+      {"one character", "{\\rtf1 B}", "aBb", -1},
+      {"one character in a group", "{\\rtf1 {\\b B}}", "aBb", 1},
+      {"text then a group", "{\\rtf1 X{\\b B}}", "aXBb", 2},
+      {"one character ending its paragraph", "{\\rtf1 {\\b B}\\par}", "aB\nb", 1},
+      {"a last paragraph of one character", "{\\rtf1 one\\par {\\b B}}", "aone\nBb", -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    // The text would hide a failed read: the paste falls back to it.
+    PutForeignClipboard({{"text/rtf", c.Rtf}, {"text/plain", "fallback"}});
+    TTestDoc target("ab");
+    CaretAt(target.Doc(), 0, 1);
+    Paste(target.Doc());
+    EXPECT_EQ(Text(target.Doc()), c.After);
+    if (c.BoldOffset >= 0) {
+      EXPECT_TRUE(BoldAt(target.Doc(), 0, c.BoldOffset));
+      EXPECT_FALSE(BoldAt(target.Doc(), 0, 0));
+    }
+  }
+  // The last line of a rich block holding one character.
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 {\\b one}\\par t}");
+  data.SetData(NativeClipFormat(), std::string("\x05\x00", 2));
+  Clipboard().SetDataObject(data);
+  TTestDoc target("ab\nab");
+  CaretAt(target.Doc(), 0, 1);
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "aoneb\natb");
+}
+
+// The font the font codes before a character give it (0: none).
+int32_t FontOfChar(TDoc& doc, int32_t par, int32_t index) {
+  const TMemory& text = *doc.GetPar(par)->Text;
+  int32_t font = 0;
+  for (int32_t at = 0, n = 0; at + 2 <= text.Length();) {
+    if (IsCodeAt(text.Data() + at)) {
+      if (CodeAt(text.Data() + at) == icFont) font = CodeValueAt(text.Data() + at);
+      if (IsObjectCode(CodeAt(text.Data() + at)) && n++ == index) return font;
+      at += InlineCodeSize;
+      continue;
+    }
+    if (n++ == index) return font;
+    at += 2;
+  }
+  return 0;
+}
+
+TEST_F(ClipboardPaste, ACharacterTakesItsFontAndASymbolFontsCharacterIsASymbolField) {
+  // A name no other test registers: it is known as a symbol font.
+  const TRegFont* symbolFont = FindFontByName(u"Kst Paste Symbols", SYMBOL_CHARSET);
+  ASSERT_TRUE(symbolFont->Symbol);
+  const int32_t symbol = symbolFont->Handle;
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  struct TCase {
+    const char* Title;
+    std::u16string Font;
+    int32_t Handle;  // 0: the typing font
+    bool Field;
+  };
+  const TCase cases[] = {
+      {"no font named: the typing format", u"", 0, false},
+      {"a text font", u"Arial", arial, false},
+      {"a symbol font", u"Kst Paste Symbols", symbol, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc target("ab");
+    TDoc& doc = target.Doc();
+    CaretAt(doc, 0, 1);
+    const int32_t before = doc.GetParCharFormat(0, 2)[cpFont];
+    TPasteData data;
+    data.Source = psCharacter;
+    data.Character = u'J';
+    data.FontName = c.Font;
+    doc.DoDataOperation(ocPasteData, &data);
+    EXPECT_EQ(Text(doc), "aJb");
+    if (c.Handle) EXPECT_EQ(FontOfChar(doc, 0, 1), c.Handle);
+    EXPECT_EQ(doc.GetParCharFormat(0, 3)[cpFont], before) << "the text behind keeps its font";
+    ASSERT_EQ(doc.FieldCount(), c.Field ? 1 : 0);
+    if (c.Field) {
+      EXPECT_EQ(doc.GetField(0)->TypeId, ftSymbol);
+      EXPECT_EQ(doc.GetField(0)->Code, u"SYMBOL 74 \\f \"Kst Paste Symbols\"");
+    }
+  }
+}
+
 TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
   TTempFolders folders;
   const std::string picture = folders.Path("secret.png");
@@ -457,6 +556,139 @@ TEST_F(ClipboardPaste, TextIntoACellStaysInTheCell) {
   for (int32_t p = 2; p <= 3; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
 }
 
+// Selects the ranges (start paragraph, offset, end paragraph, offset).
+void SelectRanges(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
+  doc.Selection->Reset();
+  doc.Selection->SetCount(static_cast<int32_t>(ranges.size()));
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const auto& r = ranges[i];
+    MakeRange(*doc.Selection->GetItem(static_cast<int32_t>(i)), r[0], r[1], r[2], r[3]);
+  }
+  const auto& last = ranges.back();
+  doc.Caret = TCaretPos{MakePos(last[2], last[3]), 0, 0};
+}
+
+TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
+  // TwoRows: 1-3 cells t0..t2 and 4 its row end, 5-7 cells u0..u2 and 8.
+  struct TCase {
+    const char* Title;
+    std::function<void()> Clip;
+    std::vector<std::array<int32_t, 4>> Ranges;
+    const char* After;
+  };
+  const auto cells = [](int n, int first, int last) { return [=] { CopyTable(TableRow(n, "s") + "x", first, last); }; };
+  const auto foreign = [](TMimeItems items) { return [=] { PutForeignClipboard(items); }; };
+  const TCase cases[] = {
+      {"two pasted cells onto three: the first is used again",
+       cells(3, 0, 1),
+       {{1, 0, 3, 3}},
+       "before\ns0|\ns1|\ns0|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"a block of target cells over two rows takes the cells in order",
+       cells(4, 0, 2),
+       {{2, 0, 3, 3}, {6, 0, 7, 3}},
+       "before\nt0|\ns0|\ns1|\n#\nu0|\ns2|\ns0|\n#\nafter"},
+      {"a part of one cell selected: the whole cell takes the pasted cell",
+       cells(3, 1, 1),
+       {{6, 1, 6, 2}},
+       "before\nt0|\nt1|\nt2|\n#\nu0|\ns1|\nu2|\n#\nafter"},
+      {"copied rows onto a selected row replace it",
+       [] { CopyTable(TableRow(3, "s") + "x", 0, 3); },
+       {{5, 0, 8, 1}},
+       "before\nt0|\nt1|\nt2|\n#\ns0|\ns1|\ns2|\n#\nafter"},
+      {"text with tabs onto six cells: a part per cell",
+       foreign({{"text/plain", "a\tb\tc"}}),
+       {{1, 0, 7, 3}},
+       "before\na|\nb|\nc|\n#\na|\nb|\nc|\n#\nafter"},
+      {"rich text with tabs onto six cells",
+       foreign({{"text/rtf", "{\\rtf1 {\\b a}\\tab b\\tab c}"}}),
+       {{1, 0, 7, 3}},
+       "before\na|\nb|\nc|\n#\na|\nb|\nc|\n#\nafter"},
+      {"two lines without tabs onto three cells",
+       foreign({{"text/plain", "l1\r\nl2"}}),
+       {{1, 0, 3, 3}},
+       "before\nl1|\nl2|\nl1|\n#\nu0|\nu1|\nu2|\n#\nafter"},
+      {"parts of cells: each part is replaced, the paragraphs stay in the cell",
+       foreign({{"text/rtf", "{\\rtf1 one\\par two}"}}),
+       {{2, 0, 2, 1}, {6, 1, 6, 2}},
+       "before\nt0|\none\ntwo1|\nt2|\n#\nu0|\nuone\ntwo|\nu2|\n#\nafter"},
+      {"a selected cell end stays the cell's end",
+       foreign({{"text/plain", "X"}}),
+       {{2, 1, 2, 3}, {6, 0, 6, 1}},
+       "before\nt0|\ntX|\nt2|\n#\nu0|\nX1|\nu2|\n#\nafter"},
+      {"a table with more around it is flattened into the cell",
+       [] { CopyTable("intro\n" + TableRow(2, "s") + "x", 0, 3); },
+       {{2, 0, 2, 1}, {6, 0, 6, 1}},
+       "before\nt0|\nintro\ns0\ns1\n1|\nt2|\n#\nu0|\nintro\ns0\ns1\n1|\nu2|\n#\nafter"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    c.Clip();
+    TTestDoc target(TwoRows);
+    SelectRanges(target.Doc(), c.Ranges);
+    Paste(target.Doc());
+    TDoc& doc = target.Doc();
+    EXPECT_EQ(Text(doc), c.After);
+    for (int32_t p = 1; p < doc.GetStoryEnd(stMain); ++p) EXPECT_TRUE(doc.IsTablePar(p)) << p;
+  }
+}
+
+TEST_F(ClipboardPaste, APastedCellUsedAgainBringsAPictureOfItsOwn) {
+  // Two pasted cells, the first holding a picture, onto three cells: the
+  // third takes the first cell again, with a shape of its own.
+  std::string hex;
+  for (unsigned char c : SmallPng(4, 4)) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  PutForeignClipboard({{"text/rtf", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl {\\pict\\pngblip\\picw4\\pich4 " +
+                                        hex + "}\\cell\\intbl b\\cell\\row}"}});
+  TTestDoc target(TwoRows);
+  SelectRanges(target.Doc(), {{1, 0, 3, 3}});
+  Paste(target.Doc());
+  TDoc& doc = target.Doc();
+  EXPECT_EQ(Text(doc), "before\n@|\nb|\n@|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  // Each picture character names its own shape.
+  std::vector<int32_t> handles;
+  for (int32_t p : {1, 3}) {
+    const TMemory& text = *doc.GetPar(p)->Text;
+    for (int32_t at = 0; at + InlineCodeSize <= text.Length(); at += ItemSizeAt(text.Data() + at))
+      if (IsCodeAt(text.Data() + at) && CodeAt(text.Data() + at) == icShape)
+        handles.push_back(CodeValueAt(text.Data() + at));
+  }
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_NE(handles[0], handles[1]);
+  for (int32_t h : handles) EXPECT_NE(TShape::FromHandle(static_cast<uint32_t>(h)), nullptr);
+}
+
+TEST_F(ClipboardPaste, CellsKeepTheirParagraphFormatAndTakeThePastedCellsRecord) {
+  // Text onto cells: the pasted paragraph's centring does not come along.
+  PutForeignClipboard({{"text/rtf", "{\\rtf1\\pard\\qc a\\tab b\\par}"}});
+  TTestDoc target(TwoRows);
+  SelectRanges(target.Doc(), {{1, 0, 2, 2}});
+  Paste(target.Doc());
+  EXPECT_EQ(Text(target.Doc()), "before\na|\nb|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
+  for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(target.Doc().GetPar(p)->Format, ppAlignment), 0) << p;
+
+  // A table's cell onto a wider cell: the cell keeps its right edge.
+  {
+    TTestDoc source(TableRow(3, "s") + "x");
+    TTableRow* row = source.Doc().GetTableRow(3);
+    ASSERT_NE(row, nullptr);
+    row->Def.Cells[0].VertAlign = 2;
+    Select(source.Doc(), 0, 0, 0, source.Doc().GetParLength(0));
+    GetClipboardManager().Copy(source.Doc());
+  }
+  TTestDoc cells(TwoRows);
+  SelectRanges(cells.Doc(), {{6, 0, 6, 2}});
+  Paste(cells.Doc());
+  const TTableRow* changed = cells.Doc().GetTableRow(8);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(Text(cells.Doc()), "before\nt0|\nt1|\nt2|\n#\nu0|\ns0|\nu2|\n#\nafter");
+  EXPECT_EQ(changed->Def.Cells[1].RightEdge, 2000);
+  EXPECT_EQ(changed->Def.Cells[1].VertAlign, 2);
+}
+
 // ---- Inserted files and pictures
 
 std::string SmallJpeg() {
@@ -511,6 +743,51 @@ TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
   EXPECT_EQ(doc.Doc().LoadPictureFile(folders.Path("missing.png"), pfkDetect, 0), nullptr);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "Error opening picture \"" + folders.Path("missing.png") + "\".");
+}
+
+// The visible text of each note of the story, in the story's order.
+std::vector<std::string> NoteTexts(TDoc& doc, int story) {
+  std::vector<std::string> texts;
+  std::vector<TField*> bodies;
+  doc.ListNotes(bodies, story);
+  for (TField* body : bodies) {
+    const int32_t par = doc.GetFieldRangePtr(body)->Start.Pos.Par;
+    std::string text;
+    for (int32_t i = 0; i < doc.GetParLength(par); ++i) {
+      const char16_t c = doc.GetParChar(par, i);
+      if (c >= u'a' && c <= u'z') text += static_cast<char>(c);
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST_F(ClipboardPaste, PastedNotesComeWithTheirTextsInTheOrderOfTheReferences) {
+  TTestDoc target("ab");
+  TDoc& doc = target.Doc();
+  // A footnote of its own behind the "b".
+  CaretAt(doc, 0, 2);
+  TInsertNote_Options note;
+  doc.DoDataOperation(ocInsertNote, &note);
+  doc.InsertPlainText(u"own", MakePos(doc.StoryStart(stFootnotes), doc.GetParLength(doc.StoryStart(stFootnotes)) - 1),
+                      0);
+  ASSERT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"own"}));
+
+  // Two notes of another program pasted before it, their texts in the
+  // opposite order of their references.
+  PutForeignClipboard({{"text/rtf",
+                        "{\\rtf1 x{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} second}}"
+                        "y{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} first}}z\\par}"}});
+  CaretAt(doc, 0, 1);
+  Paste(doc);
+  EXPECT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"second", "first", "own"}));
+  // Every note's reference lies in the main text.
+  std::vector<TField*> bodies;
+  doc.ListNotes(bodies, stFootnotes);
+  for (TField* body : bodies) {
+    ASSERT_NE(body->Link, nullptr);
+    EXPECT_EQ(doc.GetStoryOfPar(doc.GetFieldRangePtr(body->Link)->Start.Pos.Par), stMain);
+  }
 }
 
 TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
