@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/model/text/TextPositions.h"
 #include "foundation/forms/BaseForms.h"
 #include "platform/base/Types.h"
 
@@ -155,6 +156,27 @@ class TDocForm : public TCommandForm {
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
   void InsertCharByCode(const std::string& code);
 
+  // ---- Drag and drop (dragdrop/DocDragDrop.cpp)
+  // The window as a drop target: data dragged in from another window of
+  // the program or from another program is pasted at the drop point through
+  // the paste of the clipboard's data (the drop's data standing in for the
+  // clipboard).
+  void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  void DragLeave() override;
+  void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  // Drags the selection out of the window; a move dropped elsewhere deletes
+  // it, undone and redone together with the drop.  Gives the effect.
+  uint32_t StartOleDrag();
+  // Moves (copy: copies) the selection to a caret position of the same
+  // story as one undo step; false when nothing changed (a drop inside the
+  // selection only places the caret there).
+  bool DropSelectionAt(const TCaretPos& target, bool copy);
+  // Ends any drag or pointer operation without completing it.
+  void CancelMode();
+  // The drop that runs: accepted, and the text position under the pointer.
+  bool DropAccepted = false;
+  TCaretPos DropPos{};
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();
@@ -211,6 +233,10 @@ class TDocForm : public TCommandForm {
 // pixels), one a line ("\r" between lines); empty when there is nothing to
 // show.
 std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY);
+
+// The document whose selection is being dragged out of its window (nil
+// when none).
+TDoc* DragSourceDoc();
 
 // The window of the active document; nil without one.
 TDocForm* GetActiveDocForm();
