@@ -61,6 +61,9 @@ enum : uint32_t {
 constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
+// Units of a selection drag.
+constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
+
 // The step of the scroll bars' arrows, pixels.
 constexpr int32_t ScrollLineStep = 16;
 
@@ -176,6 +179,34 @@ class TDocForm : public TCommandForm {
   // The drop that runs: accepted, and the text position under the pointer.
   bool DropAccepted = false;
   TCaretPos DropPos{};
+
+  // ---- Mouse input (mouse/MouseInput.cpp): the left button places the
+  // caret, selects by characters (words after a double click, lines and
+  // paragraphs beside the text), extends with Shift and drags the
+  // selection.
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // Puts the caret at a position (out of hidden paragraphs), keeping the
+  // selection.
+  void PlaceCaretAt(const TCaretPos& pos);
+  // Extends the selection from the anchor to a position in the running
+  // selection unit (characters, or whole words).
+  void ExtendSelectionTo(const TCaretPos& pos);
+  // Client pixels of the last press (X 0x80000000 once a selection drag
+  // has moved the drag distance), of the start of a text drag, and of the
+  // last double click with its tick (0 none).
+  TPoint PressPoint{};
+  TPoint DragStartPoint{};
+  TPoint DoubleClickPoint{};
+  uint32_t DoubleClickTick = 0;
+  // The running selection drag's unit (suCharacters ...), the position of
+  // its press, and the word (or character) of a double click.
+  uint8_t SelectionUnit = 0;
+  TCaretPos PressPos{};
+  TTextRange AnchorRange{};
+  // The anchor of a selection made with the mouse.
+  TCaretPos SelectionAnchor{};
 
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
