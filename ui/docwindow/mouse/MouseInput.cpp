@@ -285,8 +285,9 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     if (x < client.Left - 2 || y < client.Top - 2 || x >= client.Right + 2 || y >= client.Bottom + 2) {
       // Out of the window: the selection leaves it as a drag of its own.
       if (!(Flags & dfOleDragIn)) {
+        // The platform's drag ends with the button up: no release follows.
         StartOleDrag();
-        if (CanEdit() && (Flags & dfTextDrag)) SetMouseCapture(true);
+        CancelMode();
       }
       return;
     }

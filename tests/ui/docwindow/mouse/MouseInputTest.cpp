@@ -231,4 +231,27 @@ TEST_F(MouseInputTest, DraggingTheSelectionMovesOrCopiesIt) {
   }
 }
 
+TEST_F(MouseInputTest, TheSelectionDraggedOutOfTheWindowGoesToThePlatformsDrag) {
+  RegisterFilterReaders();
+  for (const uint32_t answer : {deMove, deNone}) {
+    SCOPED_TRACE(answer == deMove ? "moved elsewhere" : "dropped nowhere");
+    TDoc& doc = OpenFixture();
+    Run({{'d', 0, 4}, {'m', 0, 8}, {'u', 0, 8}});
+    std::u16string dragged;
+    SetDragRunner([&](TControl*, const TDataObject& data, uint32_t) {
+      dragged = data.Text();
+      return answer;
+    });
+    Run({{'d', 0, 5}, {'m', 0, 5, 0, false, -400}});
+    SetDragRunner(nullptr);
+    EXPECT_EQ(dragged, u"two ");
+    EXPECT_EQ(Text(doc), answer == deMove ? "one three\nalpha beta gamma delta\nlast"
+                                          : "one two three\nalpha beta gamma delta\nlast");
+    // The platform's drag ended with the button: nothing runs any more.
+    EXPECT_EQ(Form->Flags & (dfTextDrag | dfOleDragSource | dfClickInSelection), 0u);
+    EXPECT_FALSE(Form->MouseCapture());
+    Close(Form, Doc);
+  }
+}
+
 }  // namespace
