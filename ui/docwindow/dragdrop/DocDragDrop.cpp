@@ -16,7 +16,9 @@
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/controls/DragDrop.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
@@ -97,10 +99,17 @@ TDoc* DragSourceDoc() { return gDragSource; }
 
 void TDocForm::CancelMode() {
   StopAutoScroll();
+  if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());
   Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
              dfLinkClickWaits);
   DropAccepted = false;
   SetMouseCapture(false);
+}
+
+void TDocForm::ShowDragStatus() {
+  Flags |= dfDragAnnounced;
+  const bool copy = (Flags & dfOleDragIn) ? DropEffect == deCopy : (Flags & dfDragCopies) != 0;
+  GetMainWindowService().ShowStatusMessage(2, Txt(copy ? txtDragCopyToWhere : txtDragMoveToWhere));
 }
 
 void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
@@ -129,6 +138,8 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   else
     DropPos = FDoc->Caret;
   effect = WantsCopy(shift) ? deCopy : deMove;
+  DropEffect = effect;
+  ShowDragStatus();
 }
 
 void TDocForm::DragLeave() { CancelMode(); }
@@ -168,6 +179,7 @@ uint32_t TDocForm::StartOleDrag() {
   StopAutoScroll();
   RemoveOverlays();
   Flags = (Flags | dfOleDragSource) & ~dfCaretImage;
+  GetMainWindowService().ShowStatusMessage(2, std::string_view());
   TDoc& doc = *FDoc;
   const TDataObject data = RenderSelection(doc);
   gDragSource = &doc;

@@ -176,6 +176,10 @@ class TDocForm : public TCommandForm {
   bool DropSelectionAt(const TCaretPos& target, bool copy);
   // Ends any drag or pointer operation without completing it.
   void CancelMode();
+  // The status-bar message of a running text drag: where to move or copy.
+  void ShowDragStatus();
+  // The last answer to a drag from outside.
+  uint32_t DropEffect = 0;
   // The drop that runs: accepted, and the text position under the pointer.
   bool DropAccepted = false;
   TCaretPos DropPos{};

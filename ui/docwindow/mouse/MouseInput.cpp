@@ -295,7 +295,8 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     TDocHitInfo hit;
     HitTest(x, y, hit);
     DropPos = HasText(hit) ? hit.Caret : doc.Caret;
-    Flags |= dfCaretImage | dfDragAnnounced;
+    Flags |= dfCaretImage;
+    ShowDragStatus();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
@@ -13,6 +14,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/system/Clipboard.h"
 #include "tests/support/TestSupport.h"
@@ -220,6 +222,39 @@ TEST_F(DragDropTest, TheSelectionMovesWithinItsDocumentAsOneStep) {
       EXPECT_EQ(doc.Caret.Pos, MakePos(0, c.DropAt));
       EXPECT_EQ(doc.UndoIndex, steps);
     }
+    Close(Form, Doc);
+  }
+}
+
+class TStatusRecorder : public NullMainWindowService {
+ public:
+  void ShowStatusMessage(uint8_t, std::string_view text) override { Messages.emplace_back(text); }
+  std::vector<std::string> Messages;
+};
+
+TEST_F(DragDropTest, TheStatusBarSaysWhetherADragMovesOrCopies) {
+  struct TCase {
+    const char* Name;
+    TShiftState Shift;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"a move", 0, "Move to where?   Hold the Ctrl key down to copy."},
+      {"a copy with Ctrl", ssCtrl, "Copy to where?"},
+      {"Ctrl and Shift move", ssCtrl | ssShift, "Move to where?   Hold the Ctrl key down to copy."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStatusRecorder status;
+    TScopedSeam<TMainWindowService> seam{SetMainWindowService, GetMainWindowService, &status};
+    Open("Hello world");
+    TDataObject data;
+    data.SetText(u"big ");
+    DropOnto(*Form, data, PointOf(*Form, 0, 6), c.Shift);
+    // Shown while the drag runs, taken down when it ends.
+    ASSERT_EQ(status.Messages.size(), 2u);
+    EXPECT_EQ(status.Messages[0], c.Message);
+    EXPECT_EQ(status.Messages[1], "");
     Close(Form, Doc);
   }
 }
