@@ -62,8 +62,7 @@ TTextRange WordAt(TDoc& doc, const TTextPos& pos) {
 // The caret at the end of a selected range: behind a selected paragraph
 // mark it stands at the next paragraph's start.
 TCaretPos CaretAtEnd(TDoc& doc, const TTextPos& end) {
-  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < doc.ParCount())
-    return At(MakePos(end.Par + 1, 0));
+  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < doc.ParCount()) return At(MakePos(end.Par + 1, 0));
   return At(end);
 }
 

@@ -61,8 +61,8 @@ class DragDropTest : public TDocWindowTest {
     TDoc& doc = *form.Doc();
     const TLine& line = *doc.GetLine(par, 0);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    return form.DocToClient(TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(offset)),
-                                   origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+    return form.DocToClient(
+        TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(offset)), origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   }
 
   // Drags data over a window to a point and drops it there; gives the

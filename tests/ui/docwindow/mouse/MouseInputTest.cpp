@@ -163,8 +163,10 @@ TEST_F(MouseInputTest, ClicksDragsAndMultipleClicksSelect) {
         {'u', 1, 0, 0, true}},
        "one two three|alpha beta gamma delta|last|",
        {0, 0}},
-      {"Shift+click extends from the caret", {{'d', 0, 4}, {'u', 0, 4}, {'d', 1, 5, ssShift}, {'u', 1, 5}},
-       "two three|alpha", {1, 5}},
+      {"Shift+click extends from the caret",
+       {{'d', 0, 4}, {'u', 0, 4}, {'d', 1, 5, ssShift}, {'u', 1, 5}},
+       "two three|alpha",
+       {1, 5}},
       {"Shift+click shortens a selection",
        {{'d', 0, 0}, {'m', 0, 13}, {'u', 0, 13}, {'d', 0, 3, ssShift}, {'u', 0, 3}},
        "one",
@@ -209,8 +211,11 @@ TEST_F(MouseInputTest, DraggingTheSelectionMovesOrCopiesIt) {
   };
   // "two " (0, 4..8) is selected first.
   const TCase cases[] = {
-      {"moved to the next paragraph", {{'d', 0, 5}, {'m', 1, 6}, {'u', 1, 6}}, "one three\nalpha two beta gamma delta\nlast"},
-      {"copied with Ctrl", {{'d', 0, 5, ssCtrl}, {'m', 1, 6, ssCtrl}, {'u', 1, 6, ssCtrl}},
+      {"moved to the next paragraph",
+       {{'d', 0, 5}, {'m', 1, 6}, {'u', 1, 6}},
+       "one three\nalpha two beta gamma delta\nlast"},
+      {"copied with Ctrl",
+       {{'d', 0, 5, ssCtrl}, {'m', 1, 6, ssCtrl}, {'u', 1, 6, ssCtrl}},
        "one two three\nalpha two beta gamma delta\nlast"},
       {"dropped inside itself", {{'d', 0, 5}, {'m', 0, 7}, {'u', 0, 7}}, "one two three\nalpha beta gamma delta\nlast"},
   };
