@@ -27,7 +27,9 @@ std::map<std::string, TComponentFactory, TLess>& Classes() {
     m["TLabel"] = [](TComponent* o) { return new TLabel(o); };
     m["TButton"] = [](TComponent* o) { return new TButton(o); };
     m["TCheckBox"] = [](TComponent* o) { return new TCheckBox(o); };
+    m["TRadioButton"] = [](TComponent* o) { return new TRadioButton(o); };
     m["TEdit"] = [](TComponent* o) { return new TEdit(o); };
+    m["TMemo"] = [](TComponent* o) { return new TMemo(o); };
     m["TPanel"] = [](TComponent* o) { return new TPanel(o); };
     m["TPaintBox"] = [](TComponent* o) { return new TPaintBox(o); };
     m["TImage"] = [](TComponent* o) { return new TImage(o); };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "platform/controls/Forms.h"
 #include "platform/base/SysUtils.h"
@@ -82,6 +83,39 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, MakeHost<QCheckBox>
   QObject::connect(As<QCheckBox>(this), &QCheckBox::clicked, [this] { CallProtected([this] { Click(); }); });
 }
 
+TCheckBoxState TCheckBox::State() const {
+  switch (As<QCheckBox>(this)->checkState()) {
+    case Qt::Checked: return TCheckBoxState::cbChecked;
+    case Qt::PartiallyChecked: return TCheckBoxState::cbGrayed;
+    default: return TCheckBoxState::cbUnchecked;
+  }
+}
+
+void TCheckBox::SetState(TCheckBoxState s) {
+  QCheckBox* box = As<QCheckBox>(this);
+  if (s == TCheckBoxState::cbGrayed) box->setTristate(true);
+  box->setCheckState(s == TCheckBoxState::cbChecked  ? Qt::Checked
+                     : s == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
+                                                     : Qt::Unchecked);
+  if (s != TCheckBoxState::cbGrayed) box->setTristate(FAllowGrayed);
+}
+
+void TCheckBox::SetAllowGrayed(bool v) {
+  FAllowGrayed = v;
+  if (State() != TCheckBoxState::cbGrayed) As<QCheckBox>(this)->setTristate(v);
+}
+
+void TCheckBox::Toggle() {
+  switch (State()) {
+    case TCheckBoxState::cbUnchecked: SetState(TCheckBoxState::cbChecked); break;
+    case TCheckBoxState::cbChecked:
+      SetState(FAllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked);
+      break;
+    case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbUnchecked); break;
+  }
+  Click();
+}
+
 void TCheckBox::SetCaption(const std::string& s) {
   FCaption = s;
   As<QCheckBox>(this)->setText(Q(s));
@@ -91,6 +125,37 @@ bool TCheckBox::Checked() const { return As<QCheckBox>(this)->isChecked(); }
 void TCheckBox::SetChecked(bool v) { As<QCheckBox>(this)->setChecked(v); }
 
 bool TCheckBox::SetProperty(const std::string& name, const TPropValue& v) {
+  if (SameText(name, "Checked") && v.Kind == TPropValue::vkBoolean) return SetChecked(v.Bool), true;
+  if (SameText(name, "AllowGrayed") && v.Kind == TPropValue::vkBoolean) return SetAllowGrayed(v.Bool), true;
+  return TWinControl::SetProperty(name, v);
+}
+
+// ---------------------------------------------------------------- TRadioButton
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<QRadioButton>(false)) {
+  QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked, [this] { CallProtected([this] { Click(); }); });
+}
+
+void TRadioButton::SetCaption(const std::string& s) {
+  FCaption = s;
+  As<QRadioButton>(this)->setText(Q(s));
+}
+
+bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }
+
+void TRadioButton::SetChecked(bool v) {
+  QRadioButton* b = As<QRadioButton>(this);
+  if (v) {
+    b->setChecked(true);
+    return;
+  }
+  // An exclusive button cannot be unchecked on its own.
+  b->setAutoExclusive(false);
+  b->setChecked(false);
+  b->setAutoExclusive(true);
+}
+
+bool TRadioButton::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "Checked") && v.Kind == TPropValue::vkBoolean) return SetChecked(v.Bool), true;
   return TWinControl::SetProperty(name, v);
 }

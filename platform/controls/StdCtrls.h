@@ -28,12 +28,38 @@ class TButton : public TWinControl {
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
 
+// The three states of a check box; cbGrayed is reachable by a click only
+// while AllowGrayed is set.
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
 class TCheckBox : public TWinControl {
  public:
   explicit TCheckBox(TComponent* owner);
   const char* ClassName() const override { return "TCheckBox"; }
   void SetCaption(const std::string& s) override;
   bool Checked() const;
+  void SetChecked(bool v);
+  TCheckBoxState State() const;
+  // Setting cbGrayed shows the third state even while AllowGrayed is off.
+  void SetState(TCheckBoxState s);
+  bool AllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool v);
+  // What a click does: unchecked, checked, grayed (when allowed) in turn.
+  void Toggle();
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+
+ private:
+  bool FAllowGrayed = false;
+};
+
+// A radio button; checking one unchecks the others of the same parent.
+class TRadioButton : public TWinControl {
+ public:
+  explicit TRadioButton(TComponent* owner);
+  const char* ClassName() const override { return "TRadioButton"; }
+  void SetCaption(const std::string& s) override;
+  bool Checked() const;
+  // False unchecks this button only (none of the group may be checked).
   void SetChecked(bool v);
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };

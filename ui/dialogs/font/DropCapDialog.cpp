@@ -1,0 +1,207 @@
+#include "ui/dialogs/font/DropCapDialog.h"
+
+#include <algorithm>
+
+#include "document/model/managers/FontManager.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/MeasurementUnits.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/StringList.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/TextCompare.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+constexpr uint32_t kDropCapHelp = 219500, kScalingHelp = 17000;
+constexpr int32_t kMaxDistance = 31680;
+const char* const kPictureNames[3] = {"NonePos", "DroppedPos", "MarginPos"};
+TDropCapForm* gDropCap = nullptr;
+TScaleFontForm* gScale = nullptr;
+
+const std::vector<std::string>& Chain(const char* name) {
+  RegisterFoundationFormClasses();
+  static std::vector<std::string> chain;
+  chain = {name};
+  return chain;
+}
+
+}  // namespace
+
+TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, const std::u16string& fontName)
+    : TStdDlgForm(owner, Chain("TDropCapForm")), Settings(settings) {
+  gDropCap = this;
+  SetHelpContext(kDropCapHelp);
+  for (int k = 0; k < 3; ++k) {
+    FPictures[k] = FormPart<TPaintBox>(this, kPictureNames[k]);
+    FPictures[k]->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
+    FPictures[k]->OnDblClick = [this, k](TControl* c) {
+      ChooseKind(static_cast<uint8_t>(k));
+      DlgButtonClick(c);
+    };
+    FPictures[k]->OnPaint = [this, k](TControl*) { DrawPosition(k); };
+    if (TControl* label = Find<TControl>((std::string(kPictureNames[k]) + "Lbl").c_str()))
+      label->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
+  }
+  FLines = FormPart<TUpDownEdit>(this, "LineEdt");
+  FDistance = FormPart<TUpDownEdit>(this, "DistEdt");
+  FFont = FormPart<TComboBox>(this, "FntBx");
+  FLines->SetSepDigits(0);
+  FLines->Min = 1;
+  FLines->Max = dcMaxLines;
+  FLines->Increment = 1;
+  FDistance->UseMeasurementUnitTail();
+  FDistance->Min = 0;
+  FDistance->Max = ToCurrentUnit(kMaxDistance);
+  FFont->Clear();
+  FFont->AddItem(Txt(txtFmtDlgCurrentFont));
+  if (FontManager()) {
+    TStringList fonts;
+    FontManager()->FillFontList(fonts);
+    for (int i = 0; i < fonts.Count(); ++i) FFont->AddItem(fonts[i]);
+  }
+  if (fontName.empty()) {
+    FFont->SetItemIndex(0);
+  } else {
+    const std::string name = Utf16ToUtf8(fontName);
+    int found = -1;
+    for (int i = 1; i < FFont->Count(); ++i)
+      if (AnsiSameText(FFont->Items()[i], name)) found = i;
+    FFont->SetItemIndex(found);
+  }
+  FLines->OnChange = [this](TControl* c) {
+    if (FUpdating) return;
+    if (FLines->IsValid() && !FLines->Text().empty()) Settings.Lines = static_cast<uint8_t>(FLines->Value());
+    FillControls(c);
+  };
+  FDistance->OnChange = [this](TControl* c) {
+    if (FUpdating) return;
+    if (FDistance->IsValid() && !FDistance->Text().empty())
+      Settings.Distance = static_cast<int16_t>(std::min<int32_t>(FDistance->GetValueInTwips(), INT16_MAX));
+    FillControls(c);
+  };
+  FillControls();
+}
+
+TDropCapForm::~TDropCapForm() {
+  if (gDropCap == this) gDropCap = nullptr;
+}
+
+TDropCapForm* TDropCapForm::Running() { return gDropCap; }
+
+std::u16string TDropCapForm::FontName() const {
+  const int i = FFont->ItemIndex();
+  return i <= 0 ? std::u16string() : Utf8ToUtf16(FFont->Items()[i]);
+}
+
+void TDropCapForm::ChooseKind(uint8_t kind) {
+  Settings.Position = kind;
+  FillControls();
+}
+
+void TDropCapForm::FillControls(const TControl* cause) {
+  FUpdating = true;
+  for (int k = 0; k < 3; ++k) DrawPosition(k);
+  if (cause != FLines) {
+    if (Settings.Lines == dcUnchangedByte)
+      FLines->SetBlank(true);
+    else
+      FLines->SetValue(Settings.Lines);
+  }
+  if (cause != FDistance) {
+    if (Settings.Distance == dcUnchangedDistance)
+      FDistance->SetBlank(true);
+    else
+      FDistance->SetValueInTwips(Settings.Distance);
+  }
+  const bool on = Settings.Position != dcNone;
+  FLines->SetEnabled(on);
+  FDistance->SetEnabled(on);
+  FFont->SetEnabled(on);
+  FUpdating = false;
+}
+
+void TDropCapForm::DrawPosition(int kind) {
+  TPaintBox* box = FPictures[kind];
+  const int32_t size = std::min(box->Width(), box->Height());
+  if (size <= 0) return;
+  TCanvas& c = box->Canvas();
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = 0xFFFFFF;
+  c.FillRect(TRect{0, 0, box->Width(), box->Height()});
+  const int32_t u = std::max(size / 11, 1), m = (size - 9 * u) / 2;
+  c.Font.Name = "Times New Roman";
+  c.Font.Color = 0x000000;
+  c.Font.Height = -(kind == dcNone ? size / 6 : size * 11 / 18);
+  const int32_t letter = c.TextWidth("A") + u;
+  c.Brush.Color = 0xE0E0E0;
+  for (int i = 0; i < 5; ++i) {
+    const bool beside = (kind == dcDropped && i < 3) || kind == dcInMargin;
+    const int32_t left = m + (beside ? letter : 0), top = m + 2 * u * i;
+    c.FillRect(TRect{left, top, size - m, top + u});
+  }
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(m, kind == dcNone ? m + m / 3 : m, "A");
+  c.Brush.Style = TBrushStyle::bsSolid;
+  if (Settings.Position == kind) {
+    c.Brush.Color = 0xD77800;
+    for (int32_t i = 0; i < std::max(UiMetrics.ThinLine * 2, 2); ++i)
+      c.FrameRect(TRect{i, i, box->Width() - i, box->Height() - i});
+  }
+  box->Invalidate();
+}
+
+void TDropCapForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != mrOk) return;
+  if (!FLines->ValidateOrBlank() || !FDistance->ValidateOrBlank()) SetModalResult(mrNone);
+}
+
+TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, Chain("TScaleFontForm")) {
+  gScale = this;
+  SetHelpContext(kScalingHelp);
+  FEdit = FormPart<TUpDownEdit>(this, "ScaleEdt");
+  FEdit->SetSepDigits(0);
+  FEdit->SetTailString("%");
+  FEdit->Min = 1;
+  FEdit->Max = 1000;
+  const int32_t last = GeneralOptions.FntScale;
+  FEdit->SetValue(last >= 1 && last <= 1000 ? last : 100);
+}
+
+TScaleFontForm::~TScaleFontForm() {
+  if (gScale == this) gScale = nullptr;
+}
+
+TScaleFontForm* TScaleFontForm::Running() { return gScale; }
+
+void TScaleFontForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != mrOk) return;
+  if (!FEdit->Validate()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  GeneralOptions.FntScale = FEdit->Value();
+}
+
+bool ExecuteDropCapDialog(TDropCapSettings& settings, std::u16string& fontName) {
+  TDropCapForm dialog(nullptr, settings, fontName);
+  if (dialog.ShowModal() != mrOk) return false;
+  settings = dialog.Settings;
+  fontName = dialog.FontName();
+  return true;
+}
+
+bool ExecuteFontScalingDialog(int32_t& percent) {
+  TScaleFontForm dialog(nullptr);
+  if (dialog.ShowModal() != mrOk) return false;
+  percent = dialog.ScaleEdt()->Value();
+  return percent != 100;
+}

@@ -1,0 +1,58 @@
+// The Drop Cap dialog (position, lines to drop, distance and font of the
+// enlarged first letters) and the Proportional Font Scaling dialog.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/model/objects/DropCaps.h"
+#include "foundation/forms/BaseForms.h"
+
+class TComboBox;
+class TPaintBox;
+class TUpDownEdit;
+
+// The kind "none" of the dialog (the record's position byte).
+constexpr uint8_t dcNone = 0;
+
+class TDropCapForm : public TStdDlgForm {
+ public:
+  TDropCapForm(TComponent* owner, const TDropCapSettings& settings, const std::u16string& fontName);
+  ~TDropCapForm() override;
+  const char* ClassName() const override { return "TDropCapForm"; }
+  static TDropCapForm* Running();
+
+  TDropCapSettings Settings;
+  // The chosen font; empty for "(current font)".
+  std::u16string FontName() const;
+  void ChooseKind(uint8_t kind);
+  void FillControls(const TControl* cause = nullptr);
+  void DlgButtonClick(TControl* sender) override;
+
+ private:
+  void DrawPosition(int kind);
+  bool FUpdating = false;
+  TPaintBox* FPictures[3];
+  TUpDownEdit* FLines;
+  TUpDownEdit* FDistance;
+  TComboBox* FFont;
+};
+
+class TScaleFontForm : public TStdDlgForm {
+ public:
+  explicit TScaleFontForm(TComponent* owner);
+  ~TScaleFontForm() override;
+  const char* ClassName() const override { return "TScaleFontForm"; }
+  static TScaleFontForm* Running();
+  void DlgButtonClick(TControl* sender) override;
+  TUpDownEdit* ScaleEdt() const { return FEdit; }
+
+ private:
+  TUpDownEdit* FEdit;
+};
+
+// On OK the settings and the font name (empty: the paragraph's own) are
+// written back.
+bool ExecuteDropCapDialog(TDropCapSettings& settings, std::u16string& fontName);
+// True when OK was pressed with a percentage other than 100; the last
+// percentage is kept in the general options.
+bool ExecuteFontScalingDialog(int32_t& percent);
