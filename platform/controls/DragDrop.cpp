@@ -40,6 +40,11 @@ int32_t DragThreshold() {
   return d > 0 ? d : 4;
 }
 
+uint32_t GetDoubleClickTime() {
+  const int t = QApplication::doubleClickInterval();
+  return t > 0 ? static_cast<uint32_t>(t) : 500;
+}
+
 bool BeyondDragThreshold(TPoint start, TPoint now) {
   const int32_t t = DragThreshold();
   return std::abs(now.X - start.X) > t || std::abs(now.Y - start.Y) > t;

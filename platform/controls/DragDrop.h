@@ -12,6 +12,9 @@
 // How far (pixels, each way) the pointer moves with a button down before a
 // drag begins.
 int32_t DragThreshold();
+// The longest time between two clicks that still makes a double click,
+// milliseconds.
+uint32_t GetDoubleClickTime();
 // The pointer left the square of the threshold around the start.
 bool BeyondDragThreshold(TPoint start, TPoint now);
 

@@ -70,6 +70,7 @@ class TDocFormView : public TDocWindow {
 TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::make_unique<TDocFormView>(*this)) {
   Forms().push_back(this);
   SetFocusable(true);
+  SetDropTarget(true);
   VertScrollBar = new TScrollBarEx(this);
   VertScrollBar->Vertical = true;
   VertScrollBar->SmallChange = ScrollLineStep;

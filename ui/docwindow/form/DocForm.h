@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/model/text/TextPositions.h"
 #include "foundation/forms/BaseForms.h"
 #include "platform/base/Types.h"
 
@@ -59,6 +60,9 @@ enum : uint32_t {
 // A pointer operation runs when any of these is set.
 constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
+
+// Units of a selection drag.
+constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
 
 // The step of the scroll bars' arrows, pixels.
 constexpr int32_t ScrollLineStep = 16;
@@ -155,6 +159,59 @@ class TDocForm : public TCommandForm {
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
   void InsertCharByCode(const std::string& code);
 
+  // ---- Drag and drop (dragdrop/DocDragDrop.cpp)
+  // The window as a drop target: data dragged in from another window of
+  // the program or from another program is pasted at the drop point through
+  // the paste of the clipboard's data (the drop's data standing in for the
+  // clipboard).
+  void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  void DragLeave() override;
+  void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  // Drags the selection out of the window; a move dropped elsewhere deletes
+  // it, undone and redone together with the drop.  Gives the effect.
+  uint32_t StartOleDrag();
+  // Moves (copy: copies) the selection to a caret position of the same
+  // story as one undo step; false when nothing changed (a drop inside the
+  // selection only places the caret there).
+  bool DropSelectionAt(const TCaretPos& target, bool copy);
+  // Ends any drag or pointer operation without completing it.
+  void CancelMode();
+  // The status-bar message of a running text drag: where to move or copy.
+  void ShowDragStatus();
+  // The last answer to a drag from outside.
+  uint32_t DropEffect = 0;
+  // The drop that runs: accepted, and the text position under the pointer.
+  bool DropAccepted = false;
+  TCaretPos DropPos{};
+
+  // ---- Mouse input (mouse/MouseInput.cpp): the left button places the
+  // caret, selects by characters (words after a double click, lines and
+  // paragraphs beside the text), extends with Shift and drags the
+  // selection.
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // Puts the caret at a position (out of hidden paragraphs), keeping the
+  // selection.
+  void PlaceCaretAt(const TCaretPos& pos);
+  // Extends the selection from the anchor to a position in the running
+  // selection unit (characters, or whole words).
+  void ExtendSelectionTo(const TCaretPos& pos);
+  // Client pixels of the last press (X 0x80000000 once a selection drag
+  // has moved the drag distance), of the start of a text drag, and of the
+  // last double click with its tick (0 none).
+  TPoint PressPoint{};
+  TPoint DragStartPoint{};
+  TPoint DoubleClickPoint{};
+  uint32_t DoubleClickTick = 0;
+  // The running selection drag's unit (suCharacters ...), the position of
+  // its press, and the word (or character) of a double click.
+  uint8_t SelectionUnit = 0;
+  TCaretPos PressPos{};
+  TTextRange AnchorRange{};
+  // The anchor of a selection made with the mouse.
+  TCaretPos SelectionAnchor{};
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();
@@ -211,6 +268,10 @@ class TDocForm : public TCommandForm {
 // pixels), one a line ("\r" between lines); empty when there is nothing to
 // show.
 std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY);
+
+// The document whose selection is being dragged out of its window (nil
+// when none).
+TDoc* DragSourceDoc();
 
 // The window of the active document; nil without one.
 TDocForm* GetActiveDocForm();

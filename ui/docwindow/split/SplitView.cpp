@@ -297,7 +297,19 @@ void RenderInactivePane(TDoc& doc) {
 // ---------------------------------------------------------------------------
 // The inactive pane
 
-TSVInactivePane::TSVInactivePane(TDocForm& form) : TCustomControl(&form), FForm(form) { SetFocusable(false); }
+TSVInactivePane::TSVInactivePane(TDocForm& form) : TCustomControl(&form), FForm(form) {
+  SetFocusable(false);
+  SetDropTarget(true);
+}
+
+void TSVInactivePane::DragOver(const TDataObject&, TShiftState, TPoint, uint32_t&) {
+  if (FForm.Doc() && FForm.IsSplit()) SwitchPane(*FForm.Doc(), false);
+}
+
+void TSVInactivePane::DragDrop(const TDataObject&, TShiftState, TPoint, uint32_t& effect) {
+  // Nothing was taken: a source that moves its data must not delete it.
+  effect = deNone;
+}
 
 void TSVInactivePane::Paint() {
   TDoc* doc = FForm.Doc();

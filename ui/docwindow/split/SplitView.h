@@ -58,6 +58,10 @@ class TSVInactivePane : public TCustomControl {
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+  // Data dragged over the pane makes it the active one, so that the drag
+  // goes on over the document window; nothing is ever dropped here.
+  void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
 
  private:
   TDocForm& FForm;

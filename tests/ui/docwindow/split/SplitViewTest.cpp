@@ -8,6 +8,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Clipboard.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -184,6 +185,30 @@ TEST_F(SplitViewTest, ActivatingASplitWindowKeepsItsOrientationForTheNextSplit) 
   ActivateDocWindow(doc);
   EXPECT_EQ(GetActiveDoc(), &doc);
   EXPECT_FALSE(ViewOptions.Flags & vfVerticalSplit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitViewTest, DataDraggedOverTheInactivePaneSwitchesPanesAndIsNeverDroppedThere) {
+  TDoc& doc = Open(Lines(40), 604, 300);
+  ToggleSplitView(doc);
+  ASSERT_TRUE(Form->IsSplit());
+  TDataObject data;
+  data.SetText(u"dropped");
+  uint32_t effect = deMove;
+  Form->InactivePane->DragOver(data, 0, TPoint{5, 5}, effect);
+  EXPECT_EQ(Form->Split().Side, 1);
+  EXPECT_EQ(effect, deMove);
+  // A drop that still lands on the pane takes nothing, so that a moving
+  // source keeps its data.
+  const int32_t steps = doc.UndoIndex;
+  effect = deMove;
+  Form->InactivePane->DragDrop(data, 0, TPoint{5, 5}, effect);
+  EXPECT_EQ(effect, deNone);
+  EXPECT_EQ(doc.UndoIndex, steps);
+  ToggleSplitView(doc);
 }
 
 }  // namespace

@@ -1,0 +1,262 @@
+// Drag and drop of the document window: data dropped onto a window, the
+// selection dragged to another window (copy, and a move undone as one with
+// the drop), moved within its own document, and drops that are refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/seams/MainWindowService.h"
+#include "platform/controls/DragDrop.h"
+#include "platform/system/Clipboard.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+
+namespace {
+
+std::string Text(TDoc& doc) {
+  std::string out;
+  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    TPar& par = *doc.GetPar(p);
+    if (p > 0) out += '\n';
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+      const char16_t c = par.GetChar(i);
+      if (c != chParMark) out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+  }
+  return out;
+}
+
+void Select(TDoc& doc, int32_t par, int32_t start, int32_t end) {
+  doc.Selection->Reset();
+  MakeRange(*doc.Selection->GetItem(0), par, start, par, end);
+  doc.Caret = TCaretPos{MakePos(par, end), 0, 0};
+}
+
+class DragDropTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    RegisterFilterReaders();
+    Clipboard().Clear();
+    EditOptions.ClipFmts = 0;
+    EditOptions.Flags = 0x1;
+  }
+  void TearDown() override {
+    SetDragRunner(nullptr);
+    FreeClipboardManager();
+    TDocWindowTest::TearDown();
+  }
+
+  // The client point of a caret position of a one-line paragraph.
+  static TPoint PointOf(TDocForm& form, int32_t par, int32_t offset) {
+    TDoc& doc = *form.Doc();
+    const TLine& line = *doc.GetLine(par, 0);
+    const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
+    return form.DocToClient(
+        TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(offset)), origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+  }
+
+  // Drags data over a window to a point and drops it there; gives the
+  // effect of the drop.
+  static uint32_t DropOnto(TDocForm& form, const TDataObject& data, TPoint at, TShiftState shift = 0) {
+    uint32_t effect = deCopy | deMove;
+    form.DragOver(data, shift, at, effect);
+    if (effect == deNone) {
+      form.DragLeave();
+      return deNone;
+    }
+    effect = deCopy | deMove;
+    form.DragDrop(data, shift, at, effect);
+    return effect;
+  }
+
+  // The platform's drag of a window's selection ends over target at a point
+  // with the keys held.
+  void DragTo(TDocForm& target, TPoint at, TShiftState shift) {
+    SetDragRunner([&target, at, shift](TControl*, const TDataObject& data, uint32_t allowed) {
+      return DropOnto(target, data, at, shift) & allowed;
+    });
+  }
+};
+
+TEST_F(DragDropTest, DroppedTextRtfAndFilesArePastedAtTheDropPointAsOneStep) {
+  TTempFolders folders;
+  WriteFileBytes(folders.Path("words.rtf"), "{\\rtf1 {\\b big }}");
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataObject&)> Fill;
+    TShiftState Shift;
+    uint32_t Effect;
+  };
+  const TCase cases[] = {
+      {"text", [](TDataObject& d) { d.SetText(u"big "); }, 0, deMove},
+      {"text with Ctrl is a copy", [](TDataObject& d) { d.SetText(u"big "); }, ssCtrl, deCopy},
+      {"Ctrl and Shift move", [](TDataObject& d) { d.SetText(u"big "); }, ssCtrl | ssShift, deMove},
+      {"RTF", [](TDataObject& d) { d.SetData(RtfClipFormat(), "{\\rtf1 {\\b big }}"); }, 0, deMove},
+      {"a file", [&](TDataObject& d) { d.SetFiles({folders.Path("words.rtf")}); }, 0, deMove},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open("Hello world");
+    TDataObject data;
+    c.Fill(data);
+    const int32_t steps = doc.UndoIndex;
+    EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), c.Shift), c.Effect);
+    EXPECT_EQ(Text(doc), "Hello big world");
+    EXPECT_EQ(doc.UndoIndex, steps + 1);
+    EXPECT_EQ(Form->Flags & (dfOleDragIn | dfTextDrag), 0u);
+    doc.Undo(true);
+    EXPECT_EQ(Text(doc), "Hello world");
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {
+  struct TCase {
+    const char* Name;
+    bool ReadOnly;
+    uint32_t EditFlags;
+    bool WithData;
+  };
+  const TCase cases[] = {
+      {"read-only document", true, 0x1, true},
+      {"drag-and-drop editing off", false, 0, true},
+      {"nothing pasteable", false, 0x1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open("Hello world");
+    doc.SetMode(mfReadOnly, c.ReadOnly);
+    EditOptions.Flags = c.EditFlags;
+    TDataObject data;
+    if (c.WithData) data.SetText(u"big ");
+    const TPoint at = PointOf(*Form, 0, 6);
+    const int32_t steps = doc.UndoIndex;
+    uint32_t effect = deMove;
+    Form->DragOver(data, 0, at, effect);
+    EXPECT_EQ(effect, deNone);
+    // A drop that comes anyway is refused too.
+    effect = deMove;
+    Form->DragDrop(data, 0, at, effect);
+    EXPECT_EQ(effect, deNone);
+    EXPECT_EQ(Text(doc), "Hello world");
+    EXPECT_EQ(doc.UndoIndex, steps);
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(DragDropTest, TheSelectionIsCopiedOrMovedToAnotherDocument) {
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "copy" : "move");
+    TDoc& source = Open("Hello world");
+    TDoc& target = OpenInto("abc", 500, 400, Doc2, Form2);
+    Select(source, 0, 6, 11);
+    DragTo(*Form2, PointOf(*Form2, 0, 3), copy ? ssCtrl : 0);
+    EXPECT_EQ(Form->StartOleDrag(), copy ? deCopy : deMove);
+    EXPECT_EQ(DragSourceDoc(), nullptr);
+    EXPECT_EQ(Text(target), "abcworld");
+    EXPECT_EQ(Text(source), copy ? "Hello world" : "Hello ");
+    if (!copy) {
+      // Undoing either document undoes both the drop and the deletion;
+      // redoing brings both back.
+      target.Undo(true);
+      EXPECT_EQ(Text(target), "abc");
+      EXPECT_EQ(Text(source), "Hello world");
+      source.Redo();
+      EXPECT_EQ(Text(target), "abcworld");
+      EXPECT_EQ(Text(source), "Hello ");
+      source.Undo(true);
+      EXPECT_EQ(Text(target), "abc");
+      EXPECT_EQ(Text(source), "Hello world");
+    }
+    Close(Form2, Doc2);
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(DragDropTest, TheSelectionMovesWithinItsDocumentAsOneStep) {
+  struct TCase {
+    const char* Name;
+    int32_t DropAt;
+    TShiftState Shift;
+    const char* Result;
+  };
+  // "beta " (6..11) of "alpha beta gamma" is dragged.
+  const TCase cases[] = {
+      {"to the start", 0, 0, "beta alpha gamma"},
+      {"to the end", 16, 0, "alpha gammabeta "},
+      {"copied to the end", 16, ssCtrl, "alpha beta gammabeta "},
+      {"onto its own start", 6, 0, "alpha beta gamma"},
+      {"onto its own end", 11, 0, "alpha beta gamma"},
+      {"copied into itself", 8, ssCtrl, "alpha beta gamma"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open("alpha beta gamma");
+    Select(doc, 0, 6, 11);
+    const int32_t steps = doc.UndoIndex;
+    DragTo(*Form, PointOf(*Form, 0, c.DropAt), c.Shift);
+    // The source has nothing left to delete after a drop on itself.
+    EXPECT_EQ(Form->StartOleDrag(), deNone);
+    EXPECT_EQ(Text(doc), c.Result);
+    const bool changed = std::string(c.Result) != "alpha beta gamma";
+    if (changed) {
+      doc.Undo(true);
+      EXPECT_EQ(Text(doc), "alpha beta gamma");
+      EXPECT_EQ(doc.UndoIndex, steps);
+      doc.Redo();
+      EXPECT_EQ(Text(doc), c.Result);
+    } else {
+      // Dropped inside the selection: the caret goes there, the selection
+      // is cleared.
+      EXPECT_FALSE(doc.HasSelection());
+      EXPECT_EQ(doc.Caret.Pos, MakePos(0, c.DropAt));
+      EXPECT_EQ(doc.UndoIndex, steps);
+    }
+    Close(Form, Doc);
+  }
+}
+
+class TStatusRecorder : public NullMainWindowService {
+ public:
+  void ShowStatusMessage(uint8_t, std::string_view text) override { Messages.emplace_back(text); }
+  std::vector<std::string> Messages;
+};
+
+TEST_F(DragDropTest, TheStatusBarSaysWhetherADragMovesOrCopies) {
+  struct TCase {
+    const char* Name;
+    TShiftState Shift;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"a move", 0, "Move to where?   Hold the Ctrl key down to copy."},
+      {"a copy with Ctrl", ssCtrl, "Copy to where?"},
+      {"Ctrl and Shift move", ssCtrl | ssShift, "Move to where?   Hold the Ctrl key down to copy."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStatusRecorder status;
+    TScopedSeam<TMainWindowService> seam{SetMainWindowService, GetMainWindowService, &status};
+    Open("Hello world");
+    TDataObject data;
+    data.SetText(u"big ");
+    DropOnto(*Form, data, PointOf(*Form, 0, 6), c.Shift);
+    // Shown while the drag runs, taken down when it ends.
+    ASSERT_EQ(status.Messages.size(), 2u);
+    EXPECT_EQ(status.Messages[0], c.Message);
+    EXPECT_EQ(status.Messages[1], "");
+    Close(Form, Doc);
+  }
+}
+
+}  // namespace

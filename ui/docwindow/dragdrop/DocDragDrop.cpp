@@ -1,0 +1,270 @@
+// Drag and drop of the document window: the window as a drop target, the
+// selection dragged out of it, and the move or copy of the selection to
+// another place of its own document.
+//
+// Dropped data comes from outside the program as often as from inside it:
+// it is only ever read by the paste of clipboard data (the clipboard
+// manager's drop data standing in for the clipboard), which checks it as it
+// checks the clipboard.
+#include <algorithm>
+#include <vector>
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/DragDrop.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+// The operation name of a move by drag and drop.
+constexpr uint8_t opnDragMove = 21;
+// The editing option "drag-and-drop editing" (Edit "Flags").
+constexpr uint32_t efDragDropEditing = 0x1;
+
+TDoc* gDragSource = nullptr;
+// The step of the document that took the drop of gDragSource's drag.
+TOperation* gDropOperation = nullptr;
+
+bool DragDropEditing() { return (EditOptions.Flags & efDragDropEditing) != 0; }
+
+// Ctrl without Shift copies; everything else moves.
+bool WantsCopy(TShiftState shift) { return (shift & ssCtrl) && !(shift & ssShift); }
+
+TOperation* LastStep(TDoc& doc) {
+  if (!doc.UndoList || doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return nullptr;
+  return static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex));
+}
+
+// The drop's data is set on the clipboard manager for as long as this lives.
+struct TDropDataScope {
+  explicit TDropDataScope(const TDataObject& data) { GetClipboardManager().SetDropData(&data); }
+  ~TDropDataScope() { GetClipboardManager().SetDropData(nullptr); }
+  TDropDataScope(const TDropDataScope&) = delete;
+  TDropDataScope& operator=(const TDropDataScope&) = delete;
+};
+
+// The data holds something the paste takes.
+bool Pasteable(const TDataObject& data) {
+  TDropDataScope scope(data);
+  TClipboardManager& manager = GetClipboardManager();
+  if (!manager.Open(0)) return false;
+  const bool can = manager.CanPaste();
+  manager.Close();
+  return can;
+}
+
+// Pastes the data at the document's caret as one step; true when the
+// document changed.
+bool PasteAtCaret(TDoc& doc, const TDataObject& data) {
+  const int32_t before = doc.UndoIndex;
+  TDropDataScope scope(data);
+  TPasteData paste;
+  paste.Options = poAtCaret;
+  doc.DoDataOperation(ocPasteData, &paste);
+  return doc.UndoIndex != before;
+}
+
+// The selection of a document in the formats a drag offers: RTF, then the
+// picture of a single selected object or else the text, and the native
+// word.
+TDataObject RenderSelection(TDoc& doc) {
+  TDataObject data;
+  std::vector<uint32_t> formats{RtfClipFormat()};
+  formats.push_back(doc.IsSingleObjectSelected() ? CF_BITMAP : CF_UNICODETEXT);
+  formats.push_back(NativeClipFormat());
+  TClipboardManager& manager = GetClipboardManager();
+  for (uint32_t f : formats) manager.Copy(doc, f, &data);
+  return data;
+}
+
+// Start and end of a range in text order.
+void Ordered(const TTextRange& range, TTextPos& start, TTextPos& end) {
+  start = range.Start.Pos;
+  end = range.End.Pos;
+  if (ComparePos(end, start) < 0) std::swap(start, end);
+}
+
+}  // namespace
+
+TDoc* DragSourceDoc() { return gDragSource; }
+
+void TDocForm::CancelMode() {
+  StopAutoScroll();
+  if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());
+  Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
+             dfLinkClickWaits);
+  DropAccepted = false;
+  SetMouseCapture(false);
+}
+
+void TDocForm::ShowDragStatus() {
+  Flags |= dfDragAnnounced;
+  const bool copy = (Flags & dfOleDragIn) ? DropEffect == deCopy : (Flags & dfDragCopies) != 0;
+  GetMainWindowService().ShowStatusMessage(2, Txt(copy ? txtDragCopyToWhere : txtDragMoveToWhere));
+}
+
+void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
+  if (!CanEdit()) {
+    effect = deNone;
+    return;
+  }
+  if (!(Flags & dfOleDragIn)) {
+    // The drag enters the window.
+    AutoScrollPoint = TPoint{-1, -1};
+    DropAccepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() && Pasteable(data);
+    if (DropAccepted) {
+      if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
+      HideDocCaret();
+      Flags = (Flags | dfTextDrag | dfOleDragIn) & ~dfDragAnnounced;
+    }
+  }
+  if (!DropAccepted) {
+    effect = deNone;
+    return;
+  }
+  TDocHitInfo hit;
+  HitTest(pos.X, pos.Y, hit);
+  if (hit.Caret.Pos.Par != HitNone)
+    DropPos = hit.Caret;
+  else
+    DropPos = FDoc->Caret;
+  effect = WantsCopy(shift) ? deCopy : deMove;
+  DropEffect = effect;
+  ShowDragStatus();
+}
+
+void TDocForm::DragLeave() { CancelMode(); }
+
+void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
+  const bool entered = (Flags & dfOleDragIn) != 0;
+  uint32_t answer = effect;
+  // A drop without a move over the window first is judged here.
+  if (!entered) DragOver(data, shift, pos, answer);
+  const bool accepted = DropAccepted;
+  CancelMode();
+  if (!accepted || !CanEdit() || FDoc->IsReadOnly()) {
+    effect = deNone;
+    return;
+  }
+  TDocHitInfo hit;
+  TCaretPos target = FDoc->Caret;
+  HitTest(pos.X, pos.Y, hit);
+  if (hit.Caret.Pos.Par != HitNone) target = hit.Caret;
+  const bool copy = WantsCopy(shift);
+  if (gDragSource == FDoc) {
+    // Back into the document the drag came from (its other pane): the
+    // selection moves or is copied here, and the source has nothing left
+    // to delete.
+    DropSelectionAt(target, copy);
+    effect = deNone;
+    return;
+  }
+  FDoc->ClearSelection(0);
+  FDoc->Caret = target;
+  if (PasteAtCaret(*FDoc, data) && gDragSource) gDropOperation = LastStep(*FDoc);
+  effect = copy ? deCopy : deMove;
+}
+
+uint32_t TDocForm::StartOleDrag() {
+  if (!CanEdit() || !FDoc->HasSelection()) return deNone;
+  StopAutoScroll();
+  RemoveOverlays();
+  Flags = (Flags | dfOleDragSource) & ~dfCaretImage;
+  GetMainWindowService().ShowStatusMessage(2, std::string_view());
+  TDoc& doc = *FDoc;
+  const TDataObject data = RenderSelection(doc);
+  gDragSource = &doc;
+  gDropOperation = nullptr;
+  uint32_t result = deNone;
+  try {
+    result = DoDragDrop(this, data, deCopy | deMove);
+  } catch (...) {
+    gDragSource = nullptr;
+    gDropOperation = nullptr;
+    Flags &= ~dfOleDragSource;
+    throw;
+  }
+  TOperation* drop = gDropOperation;
+  gDragSource = nullptr;
+  gDropOperation = nullptr;
+  Flags &= ~dfOleDragSource;
+  // The document may have lost its window while the drag ran.
+  if (result == deMove && FDoc == &doc && doc.HasSelection() && !doc.IsReadOnly()) {
+    const int32_t before = doc.UndoIndex;
+    doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, nullptr, nullptr);
+    TOperation* deletion = doc.UndoIndex != before ? LastStep(doc) : nullptr;
+    if (deletion) {
+      deletion->NameIndex = opnDragMove;
+      if (drop && drop->Doc != &doc && LastStep(*drop->Doc) == drop) {
+        deletion->Twin = drop;
+        drop->Twin = deletion;
+        drop->NameIndex = opnDragMove;
+      }
+    }
+  }
+  return result;
+}
+
+bool TDocForm::DropSelectionAt(const TCaretPos& target, bool copy) {
+  if (!FDoc || !FDoc->HasSelection()) return false;
+  TDoc& doc = *FDoc;
+  const TCompoundFragment& selection = *doc.Selection;
+  // Where the target lies against the ranges: inside one of them (a move
+  // may land on either end, a copy only strictly inside), before all of
+  // them, after all of them, or between two.
+  bool before = true, after = true, inside = false;
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    TTextPos start, end;
+    Ordered(*selection.GetItem(i), start, end);
+    const int a = ComparePos(target.Pos, start), b = ComparePos(target.Pos, end);
+    if (copy ? (a > 0 && b < 0) : (a >= 0 && b <= 0)) inside = true;
+    if (a > 0) before = false;
+    if (b < 0) after = false;
+  }
+  if (inside || (!copy && !before && !after) ||
+      doc.GetStoryOfPar(target.Pos.Par) != doc.GetStoryOfPar(selection.GetItem(0)->Start.Pos.Par)) {
+    doc.ClearSelection(0);
+    doc.Caret = target;
+    return false;
+  }
+  if (doc.CheckReadOnly()) return false;
+  const TDataObject data = RenderSelection(doc);
+  if (copy) {
+    doc.ClearSelection(0);
+    doc.Caret = target;
+    return PasteAtCaret(doc, data);
+  }
+  // A move: the later of the two places changes first, so that the other
+  // keeps its position.  Both steps are undone and redone as one.
+  const int32_t first = doc.UndoIndex;
+  TCompoundFragment* ranges = AcquireFragment();
+  ranges->Assign(selection);
+  if (after) {
+    doc.ClearSelection(0);
+    doc.Caret = target;
+    PasteAtCaret(doc, data);
+    doc.DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
+  } else {
+    doc.DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
+    doc.ClearSelection(0);
+    doc.Caret = target;
+    PasteAtCaret(doc, data);
+  }
+  ReleaseFragment(ranges);
+  if (doc.UndoIndex <= first) return false;
+  for (int32_t i = first + 1; i <= doc.UndoIndex; ++i) {
+    TOperation* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+    step->NameIndex = opnDragMove;
+    if (i > first + 1) step->Flags |= ofChained;
+  }
+  return true;
+}

@@ -1,0 +1,316 @@
+// The left mouse button in the document window: a click places the caret, a
+// drag selects (by characters; by words after a double click; by lines and
+// paragraphs beside the text), a double click selects the word (the
+// paragraph beside the text), a third click the paragraph (the whole story
+// beside the text), Shift+click extends the selection, and a press inside
+// the selection drags it (a move, or a copy with Ctrl).
+#include <algorithm>
+
+#include "document/editing/text/TextEditing.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
+#include "platform/controls/DragDrop.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+constexpr int32_t PressMoved = static_cast<int32_t>(0x80000000);
+constexpr uint32_t efDragDropEditing = 0x1;
+
+bool HasText(const TDocHitInfo& hit) { return hit.Caret.Pos.Par != HitNone; }
+
+TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
+
+bool Before(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
+
+// The end of a paragraph's text, before its paragraph mark.
+TTextPos TextEnd(TDoc& doc, int32_t par) {
+  const int32_t n = doc.GetParLength(par);
+  return MakePos(par, n > 0 && doc.GetParChar(par, n - 1) == chParMark ? n - 1 : n);
+}
+
+// The start and end of the line a caret position stands on.
+void LineBounds(TDoc& doc, const TCaretPos& pos, TTextPos& start, TTextPos& end) {
+  const TLine* line = doc.GetLine(pos.Pos.Par, pos.Line);
+  if (!line) {
+    start = MakePos(pos.Pos.Par, 0);
+    end = TextEnd(doc, pos.Pos.Par);
+    return;
+  }
+  start = MakePos(pos.Pos.Par, line->FirstChar);
+  end = MakePos(pos.Pos.Par, line->FirstChar + line->Count);
+  // The last line ends before its paragraph mark.
+  const TTextPos parEnd = TextEnd(doc, pos.Pos.Par);
+  if (Before(parEnd, end)) end = parEnd;
+}
+
+// The word at a position as a range; empty at the position when there is
+// no word there.
+TTextRange WordAt(TDoc& doc, const TTextPos& pos) {
+  TTextRun run;
+  doc.GetWordAt(pos, run);
+  if (run.Length <= 0 || run.Start.Pos.Par != pos.Par) return TTextRange{At(pos), At(pos)};
+  return TTextRange{At(run.Start.Pos), At(MakePos(pos.Par, run.Start.Pos.Offset + run.Length))};
+}
+
+// The caret at the end of a selected range: behind a selected paragraph
+// mark it stands at the next paragraph's start.
+TCaretPos CaretAtEnd(TDoc& doc, const TTextPos& end) {
+  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < doc.ParCount()) return At(MakePos(end.Par + 1, 0));
+  return At(end);
+}
+
+}  // namespace
+
+void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
+  TDoc& doc = *FDoc;
+  TCaretPos to = pos;
+  while (to.Pos.Par > 0 && doc.IsParHidden(to.Pos.Par)) to.Pos = doc.GetParEndPos(to.Pos.Par - 1);
+  // The view stays: the pointer is where the user looks.
+  TPushedMode keepView(doc, mfKeepView);
+  doc.LocateLine(to, false);
+  if (!(to.Pos == doc.Caret.Pos)) doc.SetCaret(to, 0);
+}
+
+void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
+  TDoc& doc = *FDoc;
+  const TTextPos a = SelectionAnchor.Pos;
+  TTextPos p = pos.Pos;
+  TTextPos start = a, end = p;
+  const bool words = SelectionUnit == suWords || (EditOptions.Flags & 0x10);
+  if (words) {
+    const bool forward = !Before(p, a);
+    const TTextRange anchorUnit = SelectionUnit == suWords ? AnchorRange : WordAt(doc, a);
+    TTextRange pointerUnit = WordAt(doc, p);
+    // A pointer at the edge of a word facing away from the anchor takes
+    // none of it.
+    if (forward ? pointerUnit.Start.Pos == p : pointerUnit.End.Pos == p) pointerUnit = TTextRange{At(p), At(p)};
+    if (forward) {
+      start = Before(anchorUnit.Start.Pos, a) ? anchorUnit.Start.Pos : a;
+      end = Before(pointerUnit.End.Pos, anchorUnit.End.Pos) ? anchorUnit.End.Pos : pointerUnit.End.Pos;
+      if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = a, end = p;
+    } else {
+      start = pointerUnit.Start.Pos;
+      end = anchorUnit.End.Pos;
+      if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = p, end = a;
+    }
+    if (SelectionUnit == suWords) {
+      if (Before(AnchorRange.Start.Pos, start)) start = AnchorRange.Start.Pos;
+      if (Before(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
+    }
+    // The caret goes to the end facing the pointer.
+    if (forward) {
+      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
+      p = end;
+    } else {
+      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, 1);
+      p = start;
+    }
+  } else {
+    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, 1);
+  }
+  PlaceCaretAt(At(doc.HasSelection() ? p : a));
+  doc.SelectionChanged();
+  doc.RememberEditPosition(doc.Caret);
+}
+
+void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCommandForm::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft || !CanEdit()) return;
+  TDoc& doc = *FDoc;
+  const TPoint point{x, y};
+  if (!HasFocus) SetFocus();
+  TDocHitInfo hit;
+  HitTest(x, y, hit);
+  if (shift & ssDouble) {
+    // The second press of a double click.
+    DoubleClickTick = GetTickCount();
+    if (DoubleClickTick == 0) DoubleClickTick = 1;
+    DoubleClickPoint = point;
+    if (!HasText(hit)) return;
+    TTextRange range;
+    if (hit.BesideLine) {
+      doc.GetParRange(hit.Caret.Pos.Par, range);
+      SelectionUnit = suParagraphs;
+    } else {
+      // The word when the character under the pointer lies in it, else
+      // that one character.
+      const TTextPos under = hit.ObjectPos.Pos;
+      range = WordAt(doc, hit.Caret.Pos);
+      const bool inWord = !Before(under, range.Start.Pos) && Before(under, range.End.Pos);
+      if (!inWord && under.Par == hit.Caret.Pos.Par && under.Offset >= 0 &&
+          under.Offset < TextEnd(doc, under.Par).Offset)
+        range = TTextRange{At(under), At(MakePos(under.Par, under.Offset + 1))};
+      SelectionUnit = suWords;
+    }
+    AnchorRange = range;
+    SelectionAnchor = range.Start;
+    doc.SetSelectionRange(range, 1);
+    PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
+    doc.SelectionChanged();
+    PressPoint = point;
+    Flags = (Flags | dfSelecting) & ~(dfTextDrag | dfClickInSelection);
+    SetMouseCapture(true);
+    return;
+  }
+  // A press soon after a double click, near it, is a third click.
+  const bool third = DoubleClickTick != 0 && GetTickCount() - DoubleClickTick <= GetDoubleClickTime() &&
+                     !BeyondDragThreshold(DoubleClickPoint, point);
+  DoubleClickTick = 0;
+  PressPoint = point;
+  NavigationColumn = static_cast<int32_t>(0x80000000);
+  if (!HasText(hit)) return;
+  const TCaretPos pos = hit.Caret;
+  const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
+    SelectionUnit = unit;
+    SelectionAnchor = anchor;
+    Flags |= dfSelecting;
+    SetMouseCapture(true);
+  };
+  if ((shift & ssShift) && !(shift & (ssCtrl | ssAlt))) {
+    TTextRange story;
+    doc.GetCurrentStoryRange(story);
+    if (Before(pos.Pos, story.Start.Pos) || Before(story.End.Pos, pos.Pos)) return;
+    if (!doc.HasSelection()) SelectionAnchor = doc.Caret;
+    SelectionUnit = suCharacters;
+    ExtendSelectionTo(pos);
+    startSelecting(suCharacters, SelectionAnchor);
+    return;
+  }
+  if (hit.BesideLine) {
+    if (third) {
+      // The whole story, the caret at its start.
+      doc.SelectAll();
+      SelectionAnchor = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(SelectionAnchor);
+      return;
+    }
+    TTextPos start, end;
+    LineBounds(doc, pos, start, end);
+    doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
+    PlaceCaretAt(At(end));
+    doc.SelectionChanged();
+    startSelecting(suLines, At(start));
+    return;
+  }
+  if (hit.InSelection) {
+    if (third) {
+      TTextRange range;
+      doc.GetParRange(pos.Pos.Par, range);
+      doc.SetSelectionRange(range, 1);
+      PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
+      doc.SelectionChanged();
+      startSelecting(suParagraphs, range.Start);
+      return;
+    }
+    const bool oneRange = doc.Selection->Count() == 1;
+    if ((EditOptions.Flags & efDragDropEditing) || !oneRange) {
+      // The selection may be dragged; a click without a drag clears it at
+      // the release.
+      Flags = (Flags | dfTextDrag) & ~(dfDragAnnounced | dfCaretImage | dfDragCopies | dfClickInSelection);
+      Flags |= (shift & ssCtrl) ? dfDragCopies : dfClickInSelection;
+      DragStartPoint = point;
+      PressPos = pos;
+      SetMouseCapture(true);
+      return;
+    }
+  }
+  // Elsewhere: the caret goes there and a character selection may follow.
+  doc.ClearSelection(0);
+  PlaceCaretAt(pos);
+  PressPos = doc.Caret;
+  startSelecting(suCharacters, doc.Caret);
+}
+
+void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TCommandForm::MouseMove(shift, x, y);
+  if (!CanEdit() || (Flags & dfOleDragSource)) return;
+  TDoc& doc = *FDoc;
+  TPushedMode noCaretScroll(doc, mfNoCaretScroll);
+  const TPoint point{x, y};
+  if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Flags & dfSelecting) {
+    if (PressPoint.X != PressMoved) {
+      if (!BeyondDragThreshold(PressPoint, point)) return;
+      PressPoint.X = PressMoved;
+    }
+    StartAutoScroll(point, shift);
+    TDocHitInfo hit;
+    HitTest(x, y, hit);
+    if (!HasText(hit)) return;
+    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(SelectionAnchor.Pos.Par)) return;
+    const TTextPos a = SelectionAnchor.Pos, p = hit.Caret.Pos;
+    switch (SelectionUnit) {
+      case suLines:
+      case suParagraphs: {
+        TTextPos aStart, aEnd, pStart, pEnd;
+        if (SelectionUnit == suLines) {
+          TCaretPos anchor = SelectionAnchor;
+          doc.LocateLine(anchor, false);
+          LineBounds(doc, anchor, aStart, aEnd);
+          LineBounds(doc, hit.Caret, pStart, pEnd);
+        } else {
+          aStart = MakePos(a.Par, 0);
+          aEnd = doc.GetParEndPos(a.Par);
+          pStart = MakePos(p.Par, 0);
+          pEnd = doc.GetParEndPos(p.Par);
+        }
+        if (Before(p, a)) {
+          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, 1);
+          PlaceCaretAt(At(pStart));
+        } else {
+          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, 1);
+          PlaceCaretAt(CaretAtEnd(doc, pEnd));
+        }
+        doc.SelectionChanged();
+        break;
+      }
+      default: ExtendSelectionTo(hit.Caret); break;
+    }
+    NavigationColumn = static_cast<int32_t>(0x80000000);
+    return;
+  }
+  if (Flags & dfTextDrag) {
+    if (!(EditOptions.Flags & efDragDropEditing) || !BeyondDragThreshold(DragStartPoint, point)) return;
+    // The drag began: no click waits any more.
+    Flags &= ~dfClickInSelection;
+    const TRect client = ClientRect();
+    if (x < client.Left - 2 || y < client.Top - 2 || x >= client.Right + 2 || y >= client.Bottom + 2) {
+      // Out of the window: the selection leaves it as a drag of its own.
+      if (!(Flags & dfOleDragIn)) {
+        // The platform's drag ends with the button up: no release follows.
+        StartOleDrag();
+        CancelMode();
+      }
+      return;
+    }
+    StartAutoScroll(point, shift);
+    TDocHitInfo hit;
+    HitTest(x, y, hit);
+    DropPos = HasText(hit) ? hit.Caret : doc.Caret;
+    Flags |= dfCaretImage;
+    ShowDragStatus();
+  }
+}
+
+void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCommandForm::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbLeft || !CanEdit()) return;
+  TDoc& doc = *FDoc;
+  const uint32_t flags = Flags;
+  if (flags & dfClickInSelection) {
+    // A click in the selection without a drag: the caret goes where it
+    // was pressed.
+    doc.ClearSelection(0);
+    PlaceCaretAt(PressPos);
+  }
+  CancelMode();
+  if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
+    DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);
+}
