@@ -6,9 +6,13 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/model/doc/Document.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 
 namespace {
 
@@ -62,10 +66,24 @@ class TMenuDocuments : public TMenuDocumentSource {
 
 TMenuDocuments g_menuDocuments;
 
+// What the dispatcher asks of the windows: a document's window comes to the
+// front as the active one; the program's end is the main window's.
+class TWindowDispatcherHost : public TDocDispatcherHost {
+ public:
+  void ActivateWindow(TDoc& doc) override { ActivateDocWindow(doc); }
+  bool Terminating() override { return GetMainWindowService().Closing(); }
+};
+
+TWindowDispatcherHost g_dispatcherHost;
+
 }  // namespace
 
 void RegisterDocumentParts() {
   InstallDocumentDispatcher();
+  SetDocDispatcherHost(&g_dispatcherHost);
+  // The commands a document window runs by id (zoom by the wheel) go to the
+  // command manager.
+  SetDocWindowCommandRunner([](int32_t command) { ExecuteCommand(static_cast<TCommandId>(command)); });
   SetOpenDocumentsService(&g_documents);
   SetMenuDocumentSource(&g_menuDocuments);
   TProgramHooks& h = ProgramHooks();
