@@ -17,6 +17,7 @@
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -117,6 +118,8 @@ class VedovoRudaTest : public ::testing::Test {
   TTempFolders Folders;
   TBankHost Host;
   TScopedManualClock Clock;
+  // Pastes lay out the lines they touch, measured with the fonts.
+  TFontManager Fonts;
 
  private:
   uint32_t FEditFlags = 0;

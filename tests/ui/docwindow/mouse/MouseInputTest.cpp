@@ -76,7 +76,8 @@ class MouseInputTest : public TDocWindowTest {
   TPoint PointOf(int32_t par, int32_t offset, bool margin) {
     TDoc& doc = *Form->Doc();
     int32_t index = 0;
-    while (doc.GetLine(par, index + 1) && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
+    const int32_t lines = doc.GetPar(par)->Lines->Count();
+    while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
     const TLine& line = *doc.GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
     const int32_t x = margin ? origin.X - 14 : origin.X + doc.TwipsToPixelsX(line.XBefore(offset - line.FirstChar));
