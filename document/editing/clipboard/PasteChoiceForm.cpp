@@ -1,4 +1,4 @@
-#include "document/editing/clipboard/PasteSpecialForm.h"
+#include "document/editing/clipboard/PasteChoiceForm.h"
 
 #include <algorithm>
 
@@ -14,11 +14,11 @@
 
 namespace {
 
-TPasteSpecialForm* gRunning = nullptr;
+TPasteChoiceForm* gRunning = nullptr;
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TPasteSpecialForm"};
+  static const std::vector<std::string> chain{"TPasteChoiceForm"};
   return chain;
 }
 
@@ -35,14 +35,14 @@ uint16_t FormatText(uint32_t format) {
 
 }  // namespace
 
-uint32_t& LastPasteSpecialFormat() {
+uint32_t& LastPasteChoiceFormat() {
   static uint32_t format = 0;
   return format;
 }
 
-TPasteSpecialForm* TPasteSpecialForm::Running() { return gRunning; }
+TPasteChoiceForm* TPasteChoiceForm::Running() { return gRunning; }
 
-TPasteSpecialForm::TPasteSpecialForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TPasteChoiceForm::TPasteChoiceForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
   FLabel = FormPart<TLabel>(this, "Lbl");
   FList = FormPart<TListBox>(this, "LstBx");
   FLabel->FocusControl = FList;
@@ -60,12 +60,12 @@ TPasteSpecialForm::TPasteSpecialForm(TComponent* owner) : TStdDlgForm(owner, Cha
   };
 }
 
-TPasteSpecialForm::~TPasteSpecialForm() {
+TPasteChoiceForm::~TPasteChoiceForm() {
   if (gRunning == this) gRunning = nullptr;
   if (FListening) RemoveClipboardFormatListener(Handle());
 }
 
-void TPasteSpecialForm::ListFormats() {
+void TPasteChoiceForm::ListFormats() {
   FList->Clear();
   FFormats.clear();
   TClipboardManager& manager = GetClipboardManager();
@@ -80,7 +80,7 @@ void TPasteSpecialForm::ListFormats() {
     FList->AddItem(Txt(FormatText(format)));
     FFormats.push_back(listed);
   }
-  const auto last = std::find(FFormats.begin(), FFormats.end(), LastPasteSpecialFormat());
+  const auto last = std::find(FFormats.begin(), FFormats.end(), LastPasteChoiceFormat());
   if (last != FFormats.end())
     FList->SetItemIndex(static_cast<int>(last - FFormats.begin()));
   else if (!FFormats.empty())
@@ -89,7 +89,7 @@ void TPasteSpecialForm::ListFormats() {
   if (!wasOpen) manager.Close();
 }
 
-void TPasteSpecialForm::DlgButtonClick(TControl* sender) {
+void TPasteChoiceForm::DlgButtonClick(TControl* sender) {
   // A double click on the list counts as OK only while OK may be pressed.
   if (sender == FList) {
     TButton* ok = DlgButtons()->Button(dbkOK);
@@ -103,10 +103,10 @@ void TPasteSpecialForm::DlgButtonClick(TControl* sender) {
     return;
   }
   Chosen = FFormats[static_cast<size_t>(index)];
-  LastPasteSpecialFormat() = Chosen;
+  LastPasteChoiceFormat() = Chosen;
 }
 
-void TPasteSpecialForm::WndProc(TMessage& msg) {
+void TPasteChoiceForm::WndProc(TMessage& msg) {
   if (msg.Msg == WM_CLIPBOARDUPDATE) {
     ListFormats();
     return;
@@ -114,8 +114,8 @@ void TPasteSpecialForm::WndProc(TMessage& msg) {
   TStdDlgForm::WndProc(msg);
 }
 
-bool ExecutePasteSpecial(uint32_t& format) {
-  TPasteSpecialForm dialog(nullptr);
+bool ExecutePasteChoice(uint32_t& format) {
+  TPasteChoiceForm dialog(nullptr);
   dialog.ListFormats();
   if (dialog.ShowModal() != mrOk || dialog.Chosen == 0) return false;
   format = dialog.Chosen;

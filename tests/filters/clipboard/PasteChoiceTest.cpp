@@ -1,4 +1,4 @@
-// Paste Special: the dialog lists the clipboard's formats, remembers the
+// The paste with a chosen format: the dialog lists the clipboard's formats, remembers the
 // last choice, follows changes of the clipboard while it is open, and the
 // chosen format is the one the paste reads.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
-#include "document/editing/clipboard/PasteSpecialForm.h"
+#include "document/editing/clipboard/PasteChoiceForm.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/text/CompoundFragment.h"
@@ -55,25 +55,25 @@ const TMimeItems EveryFormat = {{"text/plain", "plain"},
                                 {"text/rtf", "{\\rtf1 {\\b rich}}"},
                                 {"text/html", "<html><body><i>web</i></body></html>"}};
 
-class PasteSpecial : public ::testing::Test {
+class PasteChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFilterReaders();
     Clipboard().Clear();
-    LastPasteSpecialFormat() = 0;
+    LastPasteChoiceFormat() = 0;
   }
   void TearDown() override {
     Clipboard().Clear();
-    LastPasteSpecialFormat() = 0;
+    LastPasteChoiceFormat() = 0;
     FreeClipboardManager();
   }
-  TPasteSpecialForm* Dlg() { return TPasteSpecialForm::Running(); }
+  TPasteChoiceForm* Dlg() { return TPasteChoiceForm::Running(); }
   void Ok() { SimulateClick(Dlg()->DlgButtons()->Button(dbkOK), 3, 3); }
   void Cancel() { SimulateClick(Dlg()->DlgButtons()->Button(dbkCancel), 3, 3); }
   TModalDriver Driver;
 };
 
-TEST_F(PasteSpecial, ListsTheFormatsInFallbackOrderAndRemembersTheChoice) {
+TEST_F(PasteChoice, ListsTheFormatsInFallbackOrderAndRemembersTheChoice) {
   PutForeignClipboard(
       {{"image/png", SmallPng()}, {"text/html", "<b>x</b>"}, {"text/plain", "x"}, {"text/rtf", "{\\rtf1 x}"}});
   Driver.Then([&] {
@@ -86,7 +86,7 @@ TEST_F(PasteSpecial, ListsTheFormatsInFallbackOrderAndRemembersTheChoice) {
     Ok();
   });
   uint32_t format = 0;
-  ASSERT_TRUE(ExecutePasteSpecial(format));
+  ASSERT_TRUE(ExecutePasteChoice(format));
   EXPECT_EQ(format, HtmlClipFormat());
 
   // The next run selects it again; Cancel gives nothing.
@@ -96,13 +96,13 @@ TEST_F(PasteSpecial, ListsTheFormatsInFallbackOrderAndRemembersTheChoice) {
     Cancel();
   });
   format = 0;
-  EXPECT_FALSE(ExecutePasteSpecial(format));
+  EXPECT_FALSE(ExecutePasteChoice(format));
   EXPECT_EQ(format, 0u);
-  EXPECT_EQ(LastPasteSpecialFormat(), HtmlClipFormat());
+  EXPECT_EQ(LastPasteChoiceFormat(), HtmlClipFormat());
   EXPECT_TRUE(Driver.Done());
 }
 
-TEST_F(PasteSpecial, ADoubleClickChoosesAndAnEmptyClipboardOffersNothing) {
+TEST_F(PasteChoice, ADoubleClickChoosesAndAnEmptyClipboardOffersNothing) {
   PutForeignClipboard({{"text/plain", "x"}, {"text/rtf", "{\\rtf1 x}"}});
   Driver.Then([&] {
     ASSERT_NE(Dlg(), nullptr);
@@ -110,7 +110,7 @@ TEST_F(PasteSpecial, ADoubleClickChoosesAndAnEmptyClipboardOffersNothing) {
     SimulateDblClick(Dlg()->LstBx(), item.Left + 2, item.Top + 2);
   });
   uint32_t format = 0;
-  ASSERT_TRUE(ExecutePasteSpecial(format));
+  ASSERT_TRUE(ExecutePasteChoice(format));
   EXPECT_EQ(format, RtfClipFormat());
 
   Clipboard().Clear();
@@ -123,11 +123,11 @@ TEST_F(PasteSpecial, ADoubleClickChoosesAndAnEmptyClipboardOffersNothing) {
     EXPECT_NE(Dlg(), nullptr);
     Cancel();
   });
-  EXPECT_FALSE(ExecutePasteSpecial(format));
+  EXPECT_FALSE(ExecutePasteChoice(format));
   EXPECT_TRUE(Driver.Done());
 }
 
-TEST_F(PasteSpecial, TheListFollowsTheClipboardWhileOpen) {
+TEST_F(PasteChoice, TheListFollowsTheClipboardWhileOpen) {
   PutForeignClipboard({{"text/plain", "x"}});
   Driver.Then([&] {
     ASSERT_NE(Dlg(), nullptr);
@@ -141,11 +141,11 @@ TEST_F(PasteSpecial, TheListFollowsTheClipboardWhileOpen) {
     });
   });
   uint32_t format = 0;
-  EXPECT_FALSE(ExecutePasteSpecial(format));
+  EXPECT_FALSE(ExecutePasteChoice(format));
   EXPECT_TRUE(Driver.Done());
 }
 
-TEST_F(PasteSpecial, ThePasteReadsTheChosenFormat) {
+TEST_F(PasteChoice, ThePasteReadsTheChosenFormat) {
   struct TCase {
     const char* Title;
     int Item;
@@ -166,7 +166,7 @@ TEST_F(PasteSpecial, ThePasteReadsTheChosenFormat) {
       Ok();
     });
     uint32_t format = 0;
-    ASSERT_TRUE(ExecutePasteSpecial(format));
+    ASSERT_TRUE(ExecutePasteChoice(format));
     TTestDoc target("ab");
     TDoc& doc = target.Doc();
     doc.Selection->Reset();

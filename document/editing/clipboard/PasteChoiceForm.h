@@ -1,4 +1,4 @@
-// Paste Special: the dialog listing the formats the clipboard holds, so
+// The paste with a chosen format: the dialog listing the formats the clipboard holds, so
 // that a paste can take the one the user chooses.
 #pragma once
 #include <cstdint>
@@ -9,13 +9,13 @@
 class TLabel;
 class TListBox;
 
-class TPasteSpecialForm : public TStdDlgForm {
+class TPasteChoiceForm : public TStdDlgForm {
  public:
-  explicit TPasteSpecialForm(TComponent* owner);
-  ~TPasteSpecialForm() override;
-  const char* ClassName() const override { return "TPasteSpecialForm"; }
+  explicit TPasteChoiceForm(TComponent* owner);
+  ~TPasteChoiceForm() override;
+  const char* ClassName() const override { return "TPasteChoiceForm"; }
   // The dialog running modally, or null.
-  static TPasteSpecialForm* Running();
+  static TPasteChoiceForm* Running();
 
   // Fills the list with the clipboard's formats (in the order a paste falls
   // back through them), selects the last choice or the first item, and
@@ -39,6 +39,6 @@ class TPasteSpecialForm : public TStdDlgForm {
 
 // Runs the dialog; true on OK with the chosen clipboard format, which is
 // also remembered as the selection of the next run.
-bool ExecutePasteSpecial(uint32_t& format);
+bool ExecutePasteChoice(uint32_t& format);
 // The last format chosen (0 none yet).
-uint32_t& LastPasteSpecialFormat();
+uint32_t& LastPasteChoiceFormat();
