@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/model/doc/Document.h"
+#include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -19,6 +20,8 @@ TEST(Startup, ADocumentOnTheCommandLineOpensInTheActiveWindow) {
     EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_TRUE(kdr.ActiveWindow()->Visible());
+    // Typing goes to the document: its window has the keyboard focus.
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Dear reader,\r\na second line.");
     EXPECT_EQ(kdr.OpenDocs().size(), 1u);
   }));
