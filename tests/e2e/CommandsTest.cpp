@@ -89,4 +89,20 @@ TEST(Commands, ACommandWhoseFamilyIsNotPartOfTheProgramStaysUnavailableAndItsHot
   }));
 }
 
+TEST(Commands, TheZoomCommandsZoomTheActiveDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Command(6174);  // Zoom 100%
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100);
+    kdr.Command(6196);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 110);
+    kdr.Command(6195);
+    kdr.Command(6195);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 90);
+  }));
+}
+
 }  // namespace
