@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "filters/doc/WordStorage.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
@@ -46,6 +47,8 @@ bool Load(TDoc& doc, const std::string& bytes, TDocFormat format) {
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, bytes.data(), static_cast<int32_t>(bytes.size()), "round trip");
   options.Format = format;
+  // As a document opened into a window.
+  doc.WholeDocument = true;
   TMessageBoxScript::Instance().Begin();
   const bool loaded = doc.LoadDocument(options);
   TMessageBoxScript::Instance().End();
@@ -143,6 +146,76 @@ TEST_F(FormatRoundTrip, SectionsSurviveOpenSaveOpenInEveryWritableFormat) {
     EXPECT_EQ(DescribeSections(reopened), kTwoSectionsDescribed);
     EXPECT_EQ(DocumentText(reopened).substr(0, 13), u"First section");
   }
+}
+
+// The properties the user gives a document and those the program keeps
+// of it that every writer stores, one per line.
+std::string DescribeProperties(const TDoc& doc) {
+  const TDocProps& p = doc.Properties;
+  return "title " + Utf8Of(p.Title) + "\nsubject " + Utf8Of(p.Subject) + "\nauthor " + Utf8Of(p.Author) + " / " +
+         Utf8Of(doc.Author) + "\nmanager " + Utf8Of(p.Manager) + "\ncompany " + Utf8Of(p.Company) + "\ncategory " +
+         Utf8Of(p.Category) + "\nkeywords " + Utf8Of(p.Keywords) + "\ncomments " + Utf8Of(p.Comments) +
+         "\nlast saved by " + Utf8Of(p.Auto.LastSavedBy) + " / " + Utf8Of(doc.LastSavedBy) + "\nrevision " +
+         std::to_string(p.Auto.Revision) + "\n";
+}
+
+// A document with every property the writers store.
+void GiveProperties(TDoc& doc) {
+  TDocProps& p = doc.Properties;
+  p.Title = u"Quarterly report \u00BD";
+  p.Subject = u"Sales \u2014 north";
+  p.Author = doc.Author = u"Ann Author";
+  p.Manager = u"Mia Manager";
+  p.Company = u"Example Company";
+  p.Category = u"Reports";
+  p.Keywords = u"sales, north, \u00DCbersicht";
+  p.Comments = u"Draft for the board";
+  p.Auto.LastSavedBy = doc.LastSavedBy = u"Bo Editor";
+}
+
+TEST_F(FormatRoundTrip, DocumentPropertiesSurviveOpenSaveOpenInEveryWritableFormat) {
+  TDoc source;
+  ASSERT_TRUE(Load(source, "{\\rtf1\\ansi{\\info{\\version7}}\\pard Text\\par}", dfRtf));
+  GiveProperties(source);
+  EXPECT_EQ(source.Properties.Auto.Revision, 7);
+  const std::string expected = DescribeProperties(source);
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    TDoc opened;
+    ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
+    EXPECT_EQ(DescribeProperties(opened), expected);
+    TDoc reopened;
+    ASSERT_TRUE(Load(reopened, Save(opened, f.Format), f.Format));
+    EXPECT_EQ(DescribeProperties(reopened), expected);
+  }
+}
+
+// A Word file whose property sets are missing (as older programs write
+// them) still gives the texts it keeps among its associated strings.
+TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) {
+  TDoc source;
+  ASSERT_TRUE(Load(source, "{\\rtf1\\ansi\\pard Text\\par}", dfRtf));
+  GiveProperties(source);
+  TWordStorage storage;
+  const std::string written = Save(source, dfDoc);
+  ASSERT_TRUE(storage.Open(written));
+  std::vector<TCompoundStream> streams;
+  for (const char* name : {"WordDocument", "1Table", "Data"}) {
+    std::string data;
+    if (storage.ReadStream(name, data)) streams.push_back({name, data});
+  }
+  ASSERT_GE(streams.size(), 2u);
+  TDoc opened;
+  ASSERT_TRUE(Load(opened, WriteCompoundFile(streams), dfDoc));
+  const TDocProps& p = opened.Properties;
+  EXPECT_EQ(p.Title, source.Properties.Title);
+  EXPECT_EQ(p.Subject, source.Properties.Subject);
+  EXPECT_EQ(p.Keywords, source.Properties.Keywords);
+  EXPECT_EQ(p.Comments, source.Properties.Comments);
+  EXPECT_EQ(p.Author, u"Ann Author");
+  EXPECT_EQ(opened.LastSavedBy, u"Bo Editor");
+  // The rest lives only in the property sets.
+  EXPECT_EQ(p.Company, u"");
 }
 
 }  // namespace
