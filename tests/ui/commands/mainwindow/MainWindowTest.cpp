@@ -532,7 +532,6 @@ TEST_F(MainWindow, QuickPersonalizationIsOfferedOnceOnTheFirstRun) {
   GeneralOptions = saved;
 }
 
-
 TEST_F(MainWindow, APrintRequestIsRefusedWhileThisCopyCannotPrint) {
   UnregisterCommandExecutor(&Printing);
   // Refused outright (the sender reports it), never queued and dropped.
