@@ -34,6 +34,7 @@
 #include "platform/system/Signals.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
+#include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -146,6 +147,9 @@ void RegisterProgramParts() {
   // the settings, the key of "Show next misspelling" while the program is
   // active.
   RegisterHotKeyParts();
+  // Commands: Enter, Shift+Enter and Tab type their breaks through their
+  // hot keys.
+  RegisterTypingCommands();
   // Commands: the main window's menu bar and context menus.
   RegisterMenuParts();
   // Toolbars: the glyph strip's cells at start, the toolbar manager with

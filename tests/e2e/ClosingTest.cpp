@@ -33,8 +33,17 @@ TEST(Closing, TypedKeysReachTheDocument) {
   WriteFileBytes(path, MakeRtf({"Start."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    kdr.Type(u"Say ab\U0001D538c, ok");
-    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Say ab\xF0\x9D\x94\xB8" "c, okStart.");
+    kdr.Type(u"Say \u00E9ab\U0001D538c, ok");
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()),
+              "Say \xC3\xA9"
+              "ab\xF0\x9D\x94\xB8"
+              "c, okStart.");
+    // Enter and Tab run their commands through the hot keys.
+    kdr.Type("\nNext\t");
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()),
+              "Say \xC3\xA9"
+              "ab\xF0\x9D\x94\xB8"
+              "c, ok\r\nNext\tStart.");
     EXPECT_TRUE(kdr.ActiveDoc()->Modified);
   }));
 }
