@@ -38,6 +38,7 @@
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -135,6 +136,8 @@ void RegisterProgramParts() {
   // Commands and main window: the program's main window and its refresh.
   h.CreateMainForm = CreateMainForm;
   h.UpdateUiNow = UpdateUiNow;
+  // "Exit" closes the main window, which asks about every change.
+  RegisterExitCommand();
   // A request of the system to end (SIGTERM, log-off) keeps every unsaved
   // change in a safe copy before the program ends.
   SetTerminationHandler([] {

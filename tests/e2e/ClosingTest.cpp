@@ -48,7 +48,7 @@ TEST(Closing, TypedKeysReachTheDocument) {
   }));
 }
 
-TEST(Closing, CloseAsksAndCancelKeepsEverythingOpenAndDontSaveDiscards) {
+TEST(Closing, CloseAndExitAskAndCancelKeepsEverythingOpenAndDontSaveDiscards) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/letter.rtf");
   const std::string original = MakeRtf({"Dear reader."});
@@ -62,8 +62,11 @@ TEST(Closing, CloseAsksAndCancelKeepsEverythingOpenAndDontSaveDiscards) {
     EXPECT_NE(kdr.Shown()[0].Text.find("letter.rtf"), std::string::npos) << kdr.Shown()[0].Text;
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
     EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    // Exit asks the same question; Don't Save ends the program.
     kdr.Answer({idNo});
-    EXPECT_TRUE(kdr.CloseMainWindow());
+    kdr.Command(360);
+    EXPECT_TRUE(kdr.Ending());
+    EXPECT_EQ(kdr.Shown().size(), 2u);
   }));
   EXPECT_EQ(ReadFileBytes(path), original);
   EXPECT_EQ(CountSafeCopies(tmp), 0) << "a discarded change left a safe copy";

@@ -20,10 +20,24 @@
 
 namespace {
 
-// The command that prints the active document.
-constexpr TCommandId cmdPrintDocument = 280;
+// The command that prints the active document, and "Exit".
+constexpr TCommandId cmdPrintDocument = 280, cmdExit = 360;
+
+class TExitCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdExit; }
+  void Execute(TCommandId, const void*) override {
+    if (TMainForm* form = GetMainForm()) form->CloseMainWindow();
+  }
+};
+
+TExitCommand g_exit;
 
 }  // namespace
+
+void RegisterExitCommand() { RegisterCommandExecutor(&g_exit); }
+
+void UnregisterExitCommand() { UnregisterCommandExecutor(&g_exit); }
 
 bool KeepChangesForNextStart(TDoc& doc) {
   if (!doc.Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;

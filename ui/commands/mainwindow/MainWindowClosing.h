@@ -11,3 +11,7 @@ class TDoc;
 bool KeepChangesForNextStart(TDoc& doc);
 // True when a print request of another copy can be served here.
 bool CanServePrintRequests();
+// Command 360 "Exit" closes the main window (CloseMainWindow), which asks
+// about the changes; registered with the command manager at start-up.
+void RegisterExitCommand();
+void UnregisterExitCommand();
