@@ -87,6 +87,25 @@ TEST(Closing, SaveOnCloseWritesTheDocument) {
   }));
 }
 
+TEST(Closing, ASaveThatFailsOnCloseKeepsTheProgramAndTheChanges) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, MakeRtf({"Dear reader."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Type("Hello ");
+    // The document's folder is gone: a file stands in its place.
+    fs::rename(tmp.Path("documents"), tmp.Path("moved"));
+    WriteFileBytes(tmp.Path("documents"), "not a folder");
+    kdr.Answer({idYes, idOK, idOK, idOK});
+    EXPECT_FALSE(kdr.CloseMainWindow());
+    ASSERT_GE(kdr.Shown().size(), 2u) << "the failed save is reported";
+    ASSERT_EQ(kdr.OpenDocs().size(), 1u);
+    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Hello Dear reader.");
+  }));
+}
+
 TEST(Closing, TheSystemsRequestToEndKeepsTheChangesForTheNextStart) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/draft.rtf");
