@@ -35,11 +35,9 @@
 #include "platform/system/Signals.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
-#include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
-#include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -139,8 +137,6 @@ void RegisterProgramParts() {
   // Commands and main window: the program's main window and its refresh.
   h.CreateMainForm = CreateMainForm;
   h.UpdateUiNow = UpdateUiNow;
-  // "Exit" closes the main window, which asks about every change.
-  RegisterExitCommand();
   // A request of the system to end (SIGTERM, log-off) keeps every unsaved
   // change in a safe copy before the program ends.
   SetTerminationHandler([] {
@@ -153,9 +149,6 @@ void RegisterProgramParts() {
   // the settings, the key of "Show next misspelling" while the program is
   // active.
   RegisterHotKeyParts();
-  // Commands: Enter, Shift+Enter and Tab type their breaks through their
-  // hot keys.
-  RegisterTypingCommands();
   // Commands: the main window's menu bar and context menus.
   RegisterMenuParts();
   // Toolbars: the glyph strip's cells at start, the toolbar manager with

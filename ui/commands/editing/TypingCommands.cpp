@@ -4,7 +4,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
-#include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
@@ -29,6 +29,6 @@ TTypingCommands g_typing;
 
 }  // namespace
 
-void RegisterTypingCommands() { RegisterCommandExecutor(&g_typing); }
+void RegisterTypingCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_typing); }
 
-void UnregisterTypingCommands() { UnregisterCommandExecutor(&g_typing); }
+void UnregisterTypingCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_typing); }

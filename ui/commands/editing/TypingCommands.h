@@ -3,6 +3,6 @@
 // the caret (over the selection) of the command's target document.
 #pragma once
 
-// Registers them with the command manager (start-up) and takes them away.
+// Adds them to the edit family (start-up) and takes them away.
 void RegisterTypingCommands();
 void UnregisterTypingCommands();

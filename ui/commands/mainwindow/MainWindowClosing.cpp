@@ -17,6 +17,7 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TExitCommand g_exit;
 
 }  // namespace
 
-void RegisterExitCommand() { RegisterCommandExecutor(&g_exit); }
+void RegisterExitCommand() { AddCommandFamilyPart(TCommandFamily::File, &g_exit); }
 
-void UnregisterExitCommand() { UnregisterCommandExecutor(&g_exit); }
+void UnregisterExitCommand() { RemoveCommandFamilyPart(TCommandFamily::File, &g_exit); }
 
 bool KeepChangesForNextStart(TDoc& doc) {
   if (!doc.Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;

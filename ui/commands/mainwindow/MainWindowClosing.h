@@ -12,6 +12,6 @@ bool KeepChangesForNextStart(TDoc& doc);
 // True when a print request of another copy can be served here.
 bool CanServePrintRequests();
 // Command 360 "Exit" closes the main window (CloseMainWindow), which asks
-// about the changes; registered with the command manager at start-up.
+// about the changes; a part of the file family from start-up on.
 void RegisterExitCommand();
 void UnregisterExitCommand();

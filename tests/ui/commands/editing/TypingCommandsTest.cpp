@@ -8,6 +8,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
@@ -15,9 +16,13 @@ namespace {
 // Enter, Shift+Enter and Tab reach the target document as the breaks they
 // type, each one undoable step.
 TEST(TypingCommands, TypeTheirBreaksAtTheCaret) {
+  InstallCommandFamilies();
   RegisterTypingCommands();
   struct TUnregister {
-    ~TUnregister() { UnregisterTypingCommands(); }
+    ~TUnregister() {
+      UnregisterTypingCommands();
+      UninstallCommandFamilies();
+    }
   } unregister;
   TTestDoc t("abcd");
   TDoc& doc = t.Doc();
