@@ -23,6 +23,10 @@ class TMainCommandHost : public TCommandHost {
   }
   bool IsVedovoRuda(const TDoc* doc) override { return doc && GetDocumentHost().IsVedovoRuda(*doc); }
   void MarkUiDirty() override { ::MarkUiDirty(); }
+  bool IsFullScreen() override {
+    TMainForm* form = GetMainForm();
+    return form && form->IsFullScreen();
+  }
   int Count(TCommandCount count) override {
     if (count == TCommandCount::ViewStatusBar) return IsStatusBarVisible() ? 1 : 0;
     return 0;
