@@ -22,7 +22,9 @@
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -365,8 +367,11 @@ void TMainForm::UpdateUi() {
     UpdateToolBand();
     PlaceToolBand();
     PendingWork(pwKeepBandShown) = 0;
-    if (active)
+    if (active) {
+      if (TFloatingToolbar* floating = FloatingToolbarWindow(); floating && floating->Bar())
+        floating->Bar()->UpdateState();
       if (TDocForm* form = DocFormOf(active)) form->UpdateRulers();
+    }
     UpdateControlBoards();
     UpdateStatusBar();
     UpdateDocBar();

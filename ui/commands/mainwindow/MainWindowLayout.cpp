@@ -25,6 +25,7 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
@@ -36,6 +37,7 @@ namespace {
 TMainWindowPanels gNullPanels;
 TMainWindowPanels* gPanels = &gNullPanels;
 std::vector<TControl*> gToolWindows;
+TFloatingToolbar* gFloatingToolbar = nullptr;
 
 bool Has(uint32_t set, int bit) { return (set & (1u << bit)) != 0; }
 
@@ -53,6 +55,9 @@ KST_SEAM("MainWindowPanels", [] { return gPanels == &gNullPanels; });
 
 void SetMainWindowPanels(TMainWindowPanels* panels) { gPanels = panels ? panels : &gNullPanels; }
 TMainWindowPanels& MainWindowPanels() { return *gPanels; }
+
+void SetFloatingToolbarWindow(TFloatingToolbar* window) { gFloatingToolbar = window; }
+TFloatingToolbar* FloatingToolbarWindow() { return gFloatingToolbar; }
 
 void AddToolWindow(TControl* window) {
   if (window && std::find(gToolWindows.begin(), gToolWindows.end(), window) == gToolWindows.end())

@@ -67,6 +67,12 @@ class TMainWindowPanels {
 void SetMainWindowPanels(TMainWindowPanels* panels);  // null: none
 TMainWindowPanels& MainWindowPanels();
 
+// The floating toolbar while it exists (null: none); the refresh updates
+// its bar's state while a document is active.
+class TFloatingToolbar;
+void SetFloatingToolbarWindow(TFloatingToolbar* window);
+TFloatingToolbar* FloatingToolbarWindow();
+
 // Small windows that HideToolWindows hides (find and replace, the symbol
 // dialog, Go To, Overused Words): each registers while it exists.
 void AddToolWindow(TControl* window);

@@ -166,6 +166,7 @@ TEST_F(MainWindowLayout, TheDocumentWindowFillsTheRoomTheBandAndStatusBarLeave) 
             EXPECT_EQ(band.Width(), Form->ClientWidth());
             EXPECT_EQ(d.Top, band.Top() + band.Height());
           } else if (side == bpLeft) {
+            EXPECT_EQ(band.Height(), Form->GetAvailableHeight());
             EXPECT_EQ(band.Left(), 0);
             EXPECT_EQ(d.Left, band.Width());
           } else {
