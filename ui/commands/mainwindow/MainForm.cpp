@@ -364,6 +364,7 @@ void TMainForm::UpdateUi() {
   try {
     // The menu refreshes when it opens.  The tool band: shown by its mode,
     // placed at its side; then the floating toolbar and the rulers.
+    ApplyDocViewModeBars(active);
     UpdateToolBand();
     PlaceToolBand();
     PendingWork(pwKeepBandShown) = 0;

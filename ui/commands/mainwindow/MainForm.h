@@ -154,6 +154,7 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void CountWords();
   void BlinkWritingTarget();
   // Steps of the interface refresh (MainWindowLayout.cpp).
+  void ApplyDocViewModeBars(TDoc* doc);
   void UpdateToolBand();
   void PlaceToolBand();
   void FixDocking();

@@ -155,7 +155,6 @@ void TMainForm::SetFullScreen(bool on) {
     if (FNormalBounds.Width() > 0)
       SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
   }
-  if (FStatusBar) FStatusBar->SetVisible(!FFullScreen || (ViewOptions.FS_GUI & fsKeepStatusBar));
   ::MarkUiDirty();
 }
 
@@ -288,6 +287,16 @@ void TMainForm::HideToolWindows() {
 }
 
 // ---------------------------------------------------------------- refresh steps
+
+void TMainForm::ApplyDocViewModeBars(TDoc* doc) {
+  TOptionsHolder* holder = GetOptionsHolder();
+  TBarSet bars = doc && doc->PrintPreview ? holder->PreviewBars : holder->NormalBars;
+  // The view mode is the document's own: only the bar switches are taken.
+  bars[4] = holder->CurrentBars[4];
+  holder->ApplyBarSet(bars);
+  if (FStatusBar)
+    FStatusBar->SetVisible(holder->CurrentBars[3] && (!FFullScreen || (ViewOptions.FS_GUI & fsKeepStatusBar)));
+}
 
 void TMainForm::UpdateToolBand() {
   TCommandBarBand* band = CommandBarBand();

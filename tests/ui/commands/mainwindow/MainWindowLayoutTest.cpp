@@ -73,6 +73,9 @@ class MainWindowLayout : public ::testing::Test {
     ClearPendingWork();
     SetStartingUp(false);
     SavedView = ViewOptions;
+    SavedNormal = GetOptionsHolder()->NormalBars;
+    SavedPreview = GetOptionsHolder()->PreviewBars;
+    SavedCurrent = GetOptionsHolder()->CurrentBars;
     ViewOptions.Toolbars[0] = bmShown;
     ViewOptions.Toolbars[1] = tsToolBands;
     ViewOptions.Toolbars[2] = bpTop;
@@ -99,6 +102,9 @@ class MainWindowLayout : public ::testing::Test {
     ClearPendingWork();
     ToolbarState() = TToolbarState();
     ViewOptions = SavedView;
+    GetOptionsHolder()->NormalBars = SavedNormal;
+    GetOptionsHolder()->PreviewBars = SavedPreview;
+    GetOptionsHolder()->CurrentBars = SavedCurrent;
   }
   // The active document's window inside the main window.
   TDocForm& OpenWindow() {
@@ -126,6 +132,7 @@ class MainWindowLayout : public ::testing::Test {
   }
 
   TViewOptions SavedView;
+  TBarSet SavedNormal{}, SavedPreview{}, SavedCurrent{};
   TTwoDocuments Docs;
   TScopedSeam<TOpenDocumentsService> DocsSeam{SetOpenDocumentsService, GetOpenDocumentsService, &Docs};
   TRecordingPanels Panels;
@@ -151,8 +158,9 @@ TEST_F(MainWindowLayout, TheDocumentWindowFillsTheRoomTheBandAndStatusBarLeave) 
                      std::to_string(statusBar));
         ViewOptions.Toolbars[0] = mode;
         ViewOptions.Toolbars[2] = side;
-        Form->StatusBar()->SetVisible(statusBar);
+        GetOptionsHolder()->NormalBars[3] = statusBar;
         Refresh();
+        EXPECT_EQ(Form->StatusBar()->Visible(), statusBar);
         TCommandBarBand& band = Band();
         EXPECT_EQ(band.Visible(), mode == bmShown);
         const TRect d = doc.BoundsRect();
@@ -431,4 +439,22 @@ TEST_F(MainWindowLayout, ToolWindowsHideTogether) {
   EXPECT_TRUE(b.Visible());
   b.Hide();
   RemoveToolWindow(&a);
+}
+
+// The bars of the active document's view: print preview has its own set;
+// the view mode byte is left to the document.
+TEST_F(MainWindowLayout, TheRefreshTakesTheBarsOfTheActiveDocumentsView) {
+  OpenWindow();
+  TOptionsHolder& holder = *GetOptionsHolder();
+  holder.NormalBars = {1, 1, 3, 1, 2};
+  holder.PreviewBars = {0, 0, 2, 0, 2};
+  holder.CurrentBars[4] = 0;
+  Refresh();
+  EXPECT_EQ(holder.CurrentBars, (TBarSet{1, 1, 3, 1, 0}));
+  EXPECT_TRUE(Form->StatusBar()->Visible());
+  A.Doc().PrintPreview = 1;
+  Refresh();
+  EXPECT_EQ(holder.CurrentBars, (TBarSet{0, 0, 2, 0, 0}));
+  EXPECT_FALSE(Form->StatusBar()->Visible());
+  A.Doc().PrintPreview = 0;
 }
