@@ -159,6 +159,10 @@ void TMainForm::SetFullScreen(bool on) {
 }
 
 void TMainForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  // A moving window leaves no overflow window of the band behind.
+  const TPoint origin = ClientToScreen(TPoint{0, 0});
+  if (TCommandBarBand* band = CommandBarBand(); band && (origin.X != left || origin.Y != top))
+    band->CloseAllOverflows();
   TCommandForm::SetBounds(left, top, std::max(width, MainWindowMinSize), std::max(height, MainWindowMinSize));
 }
 
