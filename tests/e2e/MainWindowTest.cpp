@@ -3,6 +3,7 @@
 // status bar leave, and the captions naming the document.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "document/model/doc/Document.h"
@@ -60,6 +61,7 @@ TEST(MainWindow, TheToolBandShowsAboveTheOpenedDocumentAndTheCaptionNamesIt) {
     EXPECT_EQ(window->BoundsRect().Bottom, main.StatusBar()->Top());
     EXPECT_EQ(main.GetClientAreaSize(), (TSize{window->Width(), window->Height()}));
     EXPECT_TRUE(SeenInWindow(main, *band)) << "nothing covers the band";
+    if (const char* dir = std::getenv("KST_SCREENSHOT_DIR")) SaveWindowImage(main, std::string(dir) + "/Kdr.png");
     // The captions name the file.
     EXPECT_EQ(window->Caption(), "letter.rtf");
     EXPECT_EQ(main.Caption(), "Kestrane Word Processor - [letter.rtf]");
