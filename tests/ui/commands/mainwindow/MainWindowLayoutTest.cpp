@@ -15,9 +15,11 @@
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/GdiExtras.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
@@ -229,6 +231,26 @@ TEST_F(MainWindowLayout, AnAutoHidingBandFloatsOverTheDocumentsWhileKeptShown) {
   EXPECT_TRUE(BandSeen()) << "brought to the front";
   EXPECT_LT(doc.Top(), Band().BoundsRect().Bottom);
   EXPECT_EQ(Band().Bar(tbFile)->BorderFlags, bfLeft | bfRight | bfBottom);
+  // The pointer shows it near its edge or over it, and hides it elsewhere.
+  PendingWork(pwKeepBandShown) = 0;
+  const TPoint origin = Form->ClientToScreen(TPoint{0, 0});
+  const int32_t bandBottom = Band().BoundsRect().Bottom;
+  struct {
+    int32_t X, Y;
+    bool Hide;
+  } points[] = {
+      {200, -5, false},              // in the zone above the top edge
+      {200, 10, false},              // over the band
+      {200, bandBottom + 5, false},  // just below it (the grown rectangle)
+      {200, bandBottom + 60, true},  // over the document
+      {-200, 10, true},              // beside the window
+  };
+  for (const auto& p : points) {
+    SetSimulatedCursorPos(TPoint{origin.X + p.X, origin.Y + p.Y});
+    if (GetCursorPos() != TPoint{origin.X + p.X, origin.Y + p.Y}) GTEST_SKIP() << "the pointer cannot be moved here";
+    EXPECT_EQ(Form->ShouldHideToolbars(), p.Hide) << p.X << "," << p.Y;
+  }
+  SetSimulatedCursorPos(TPoint{0, 0});
   // Starting up keeps it hidden, customising keeps it shown.
   SetStartingUp(true);
   EXPECT_TRUE(Form->ShouldHideToolbars());
@@ -399,17 +421,19 @@ TEST_F(MainWindowLayout, FullScreenCoversTheWorkAreaWithTheMenuAboveIt) {
     ViewOptions.FS_GUI = c.Gui;
     EXPECT_EQ(Form->FullScreenBounds(), c.Expected);
     Form->SetFullScreen(true);
+    SetSimulatedCursorPos(TPoint{(work.Left + work.Right) / 2, (work.Top + work.Bottom) / 2});
     Refresh();
     EXPECT_TRUE(Form->IsFullScreen());
     EXPECT_EQ(Form->StatusBar()->Visible(), c.StatusBar);
     EXPECT_EQ(Form->IsToolbarAutoHide(), c.AutoHide);
-    // An auto-hiding band shows only while the pointer is near it.
-    EXPECT_EQ(Band().Visible(), !c.AutoHide || !Form->ShouldHideToolbars());
+    // The pointer rests over the document: an auto-hiding band hides.
+    EXPECT_EQ(Band().Visible(), !c.AutoHide);
     const TSize area = Form->GetClientAreaSize();
     EXPECT_EQ(area.cx, c.Expected.Width());
     EXPECT_EQ(area.cy, c.Expected.Height() - menu - (c.StatusBar ? Form->StatusBar()->Height() : 0) -
                            (c.AutoHide ? 0 : Band().Height()));
     Form->SetFullScreen(false);
+    SetSimulatedCursorPos(TPoint{0, 0});
     Refresh();
     EXPECT_EQ(Form->BoundsRect(), normal);
     EXPECT_TRUE(Form->StatusBar()->Visible());
