@@ -42,6 +42,7 @@ class TTwoDocuments : public TOpenDocumentsService {
   std::vector<TDoc*> OpenDocuments() override { return Open; }
   TDoc* OpenPath(const std::string&) override { return nullptr; }
   bool CloseDocument(TDoc&, bool) override { return false; }
+  bool QueryCloseDocument(TDoc&) override { return true; }
   void ActivateDocument(TDoc&) override {}
   bool SaveDocumentAs(TDoc&, const std::string&) override { return false; }
   void ForgetVedovoRuda() override {}
