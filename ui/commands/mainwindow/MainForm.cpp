@@ -171,6 +171,8 @@ bool TMainForm::CloseQuery() {
   // The documents are closed by the shut-down; each change is asked about
   // first, and Cancel keeps the program running.
   if (!TCommandForm::CloseQuery() || !QueryCloseDocuments()) return false;
+  // The window closes from its ordinary place, which the settings keep.
+  if (FFullScreen) SetFullScreen(false);
   FClosing = true;
   return true;
 }

@@ -443,6 +443,20 @@ TEST_F(MainWindowLayout, FullScreenCoversTheWorkAreaWithTheMenuAboveIt) {
   Form->Hide();
 }
 
+// A window closed in full screen leaves it first, so that its ordinary place
+// is the one kept.
+TEST_F(MainWindowLayout, ClosingLeavesFullScreenFirst) {
+  OpenWindow();
+  Form->Show();
+  Refresh();
+  const TRect normal = Form->BoundsRect();
+  Form->SetFullScreen(true);
+  ASSERT_TRUE(Form->CloseQuery());
+  EXPECT_FALSE(Form->IsFullScreen());
+  EXPECT_EQ(Form->BoundsRect(), normal);
+  Form->Hide();
+}
+
 TEST_F(MainWindowLayout, TheMainWindowIsNeverSmallerThan370) {
   Form->SetBounds(10, 10, 200, 500);
   EXPECT_EQ(Form->Width(), MainWindowMinSize);
