@@ -1,4 +1,4 @@
-// The RTF, XML, OpenDocument, DOCX, HTML, Word binary and clipboard fuzz targets' seed files and every input that once
+// The RTF, XML, OpenDocument, DOCX, HTML, Word binary, Windows Write and clipboard fuzz targets' seed files and every input that once
 // crashed one of those readers, replayed as the targets run them: each
 // reads, or fails with the reader's own errors, never with a crash or
 // another error.  The seeds are sound and must read.
@@ -19,6 +19,8 @@
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/doc/WordReader.h"
+#include "filters/wri/WriPictures.h"
+#include "filters/wri/WriReader.h"
 #include "filters/xml/XML.h"
 #include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
@@ -126,12 +128,20 @@ bool ReplayDoc(const std::string& bytes) {
   return read;
 }
 
+bool ReplayWri(const std::string& bytes) {
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  (void)IsWriDocument(bytes);
+  return ReadWri(context, false);
+}
+
 // Pictures, lines and lists go to the document model, as in the program
 // and the fuzz targets.
 void RegisterModelSinks() {
   RegisterDocxPictures();
   RegisterHtmlObjects();
   RegisterOdtModelSinks();
+  RegisterWriPictures();
 }
 
 // As the target: the items pasted as a drop's data into a new document.
@@ -150,6 +160,7 @@ const TReader kReaders[] = {{"rtf", ReplayRtf},
                             {"docx", ReplayDocx},
                             {"html", ReplayHtml},
                             {"doc", ReplayDoc},
+                            {"wri", ReplayWri},
                             {"clipboard", ReplayClipboard}};
 
 TEST(FuzzInputs, EverySeedReads) {
