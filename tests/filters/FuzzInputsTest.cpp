@@ -1,7 +1,6 @@
-// The RTF, XML, OpenDocument, DOCX, HTML, Word binary, Windows Write and clipboard fuzz targets' seed files and every input that once
-// crashed one of those readers, replayed as the targets run them: each
-// reads, or fails with the reader's own errors, never with a crash or
-// another error.  The seeds are sound and must read.
+// The RTF, XML, OpenDocument, DOCX, HTML, Word binary, Windows Write and clipboard fuzz targets' seed files and every
+// input that once crashed one of those readers, replayed as the targets run them: each reads, or fails with the
+// reader's own errors, never with a crash or another error.  The seeds are sound and must read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,14 +153,9 @@ struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf},
-                            {"xml", ReplayXml},
-                            {"odt", ReplayOdt},
-                            {"docx", ReplayDocx},
-                            {"html", ReplayHtml},
-                            {"doc", ReplayDoc},
-                            {"wri", ReplayWri},
-                            {"clipboard", ReplayClipboard}};
+const TReader kReaders[] = {
+    {"rtf", ReplayRtf},   {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx},
+    {"html", ReplayHtml}, {"doc", ReplayDoc}, {"wri", ReplayWri}, {"clipboard", ReplayClipboard}};
 
 TEST(FuzzInputs, EverySeedReads) {
   RegisterModelSinks();

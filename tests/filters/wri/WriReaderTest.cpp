@@ -311,13 +311,13 @@ std::string WriteLaidOutFile(uint16_t pageCount) {
   put16(0, 0xBE31);
   put16(4, 0xAB00);
   put32(0x0E, fcMac);
-  put16(0x12, 6);                               // pnPara
-  put16(0x14, 7);                               // pnFntb: none, so pnSep
-  put16(0x16, 7);                               // pnSep
-  put16(0x18, 8);                               // pnSetb
-  put16(0x1A, 9);                               // pnPgtb
-  put16(0x1C, 10);                              // pnFfntb
-  put16(0x60, pageCount);                       // pnMac
+  put16(0x12, 6);          // pnPara
+  put16(0x14, 7);          // pnFntb: none, so pnSep
+  put16(0x16, 7);          // pnSep
+  put16(0x18, 8);          // pnSetb
+  put16(0x1A, 9);          // pnPgtb
+  put16(0x1C, 10);         // pnFfntb
+  put16(0x60, pageCount);  // pnMac
   // Character page (5): bold to the end of the running head, then the
   // default properties.
   size_t page = 5 * 128;
