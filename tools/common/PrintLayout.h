@@ -9,6 +9,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "platform/graphics/Graphics.h"
 
 // The window the pages are shown in: one page at a time, as large as the
@@ -33,12 +34,17 @@ class TPageWindow : public TDocWindow {
   TBitmap* Picture = nullptr;
 };
 
+// As at the program's start-up, before documents are read: paragraphs and
+// labels learn about fonts and shapes from the model, and pagination
+// brings the page numbers and counts of headers and footers up to date.
+inline void InstallLayoutServices() {
+  InstallModelObjectServices();
+  InstallPageFieldService();
+}
+
 // Paginates the whole document in print layout in the window; the page
 // count.  The layout view service stays set until EndPrintLayout.
 inline int32_t LayOutPrintPages(TDoc& doc, TPageWindow& window) {
-  // Pagination brings the page numbers and counts of headers and footers
-  // up to date, as at the program's start-up.
-  InstallPageFieldService();
   SetDocViewService(&LayoutViewService());
   doc.SetMode(mfNoWindow, false);
   doc.Window = &window;

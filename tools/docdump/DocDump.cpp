@@ -103,6 +103,7 @@ int CountPages(const std::string& path, int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TApp app(argc, argv);
   TFontManager fonts;
+  InstallLayoutServices();
   TDoc doc;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   // The program's start-up constants (field names among them), for a 1024-pixel screen at 96 dpi.
   InitConstants(1024, 96, 1024);
   TFontManager fonts;
+  InstallLayoutServices();
   TDoc doc;
   std::string error;
   if (!LoadQuietly(doc, file, error)) return Fail(error);
