@@ -197,11 +197,22 @@ bool CheckDocumentFormat(TDocFormat format, TReaderContext& context) {
     case dfOdt: return IsOdtFile(context);
     case dfEncrypted:
       return size >= MinEncryptedSize && data.substr(0, EncryptedSignature.size()) == EncryptedSignature;
-    case dfWri:
-      return size > 0 && size % 128 == 0 && (Word16(data, 0) == 0xBE31 || Word16(data, 0) == 0xBE32) &&
-             Word16(data, 4) == 0xAB00 && Word16(data, 0x60) != 0;
+    case dfWri: return IsWriHeader(context.Input());
     default: return true;
   }
+}
+
+bool IsWriHeader(std::string_view bytes) {
+  const size_t size = bytes.size();
+  if (size == 0 || size % 128 != 0) return false;
+  if ((Word16(bytes, 0) != 0xBE31 && Word16(bytes, 0) != 0xBE32) || Word16(bytes, 4) != 0xAB00) return false;
+  if (Word16(bytes, 0x60) != 0) return true;
+  // No page count: the text, the character pages, the paragraph pages and
+  // the font table must follow each other inside the file.
+  const uint32_t textEnd = Word32(bytes, 0x0E);
+  const size_t charPage = (size_t(textEnd) + 127) / 128;
+  const size_t paraPage = Word16(bytes, 0x12), fontPage = Word16(bytes, 0x1C);
+  return textEnd >= 128 && paraPage > charPage && fontPage > paraPage && fontPage < size / 128;
 }
 
 TDocFormat DetectDocumentFormat(TReaderContext& context) {

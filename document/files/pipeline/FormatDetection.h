@@ -30,6 +30,11 @@ TDocFormat DetectFileFormat(const std::string& path);
 // "WordDocument" stream begins with a FIB of a known identifier and nFib
 // 101 or more.  Runs once per load; later calls give the stored answer.
 bool IsWordBinaryFile(TReaderContext& context);
+// A Windows Write document: the identification words, whole 128-byte
+// pages, and a page count; or, when the page count is left 0 (as programs
+// other than Write leave it), a text end and paragraph and font pages that
+// lie inside the file in their order.
+bool IsWriHeader(std::string_view bytes);
 // A zip whose "[Content_Types].xml" names the main part of a
 // WordprocessingML document or template.
 bool IsDocxFile(TReaderContext& context);
