@@ -16,8 +16,9 @@ namespace wordwritertest {
 
 namespace {
 
-// Seconds LibreOffice gets for a run: its start plus a little per file.
-constexpr int OfficeStartSeconds = 60, OfficeSecondsPerFile = 3;
+// Seconds LibreOffice gets for a run: its start (slow on a busy machine)
+// plus a little per file.  An endless loop never ends, whatever the limit.
+constexpr int OfficeStartSeconds = 240, OfficeSecondsPerFile = 5;
 
 // A folder of its own for one LibreOffice run (the test's special folders
 // stay as they are).

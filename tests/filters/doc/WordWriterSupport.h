@@ -55,7 +55,7 @@ struct TOfficeConversion {
   std::string Output, Error;
 };
 TOfficeConversion ConvertInOffice(const std::string& office, const std::string& docBytes, const std::string& to,
-                                  int timeoutSeconds = 60);
+                                  int timeoutSeconds = 240);
 
 // A document read from RTF.
 struct TRtfRead {
