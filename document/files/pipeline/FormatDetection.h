@@ -13,8 +13,15 @@ class TReaderContext;
 bool CheckDocumentFormat(TDocFormat format, TReaderContext& context);
 // The first format in the detection order whose test passes, else HTML
 // when the input looks like a page and an HTML reader is registered, else
-// plain text.
+// plain text.  A file with the signature of a compound file or a zip
+// archive whose container cannot be read is never text: dfRefused, with
+// the context's Damaged set.
 TDocFormat DetectDocumentFormat(TReaderContext& context);
+// True (and the context's Damaged set) when the input begins with the
+// signature of a compound file or a zip archive and that container is cut
+// short or damaged, or a member that tells the package's kind is listed
+// but cannot be read.
+bool HasDamagedContainer(TReaderContext& context);
 // True when a file's first bytes look like an HTML page: after a byte order
 // mark and white space, a document type, "<html", "<head", "<body", "<meta"
 // or "<title"; a comment or XML declaration with "<html" in the first
