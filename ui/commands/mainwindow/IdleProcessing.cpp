@@ -25,6 +25,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
+#include "ui/commands/mainwindow/BackgroundLayout.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -116,8 +117,12 @@ void TMainForm::TimerStep(uint32_t id) {
         if (LoadSaveOptions.AutoSave >= 1) SaveSettingsAndDictionaries();
       }
       FStatusBar->ZoomRepeat();
-      // Page-dependent fields of the active document once the user rests.
-      if (TDoc* doc = GetActiveDoc(); doc && IsUserIdleFor(5000)) doc->FinishPageDependentFields(false);
+      if (TDoc* doc = GetActiveDoc()) {
+        // The rest of the pages, so that the status bar shows the real total.
+        if (BackgroundLayoutStep(*doc)) MarkUiDirty();
+        // Page-dependent fields of the active document once the user rests.
+        if (IsUserIdleFor(5000)) doc->FinishPageDependentFields(false);
+      }
       break;
     case mtFontCache:
       if (TFontManager* fonts = FontManager()) fonts->TrimSharedFonts(128);
@@ -127,7 +132,11 @@ void TMainForm::TimerStep(uint32_t id) {
       GetSpellcheckService().BackgroundStep();
       break;
     case mtSpellIcon:
-      if (GetActiveDoc() && (GeneralOptions.SCFlags & 0x80)) SpellFrame = (SpellFrame + 1) % 6;
+      if (TDoc* doc = GetActiveDoc(); doc && (GeneralOptions.SCFlags & 0x80)) {
+        SpellFrame = (SpellFrame + 1) % 6;
+        // The running indicator turns while the document is being checked.
+        if (doc->SpellState == 5) MarkUiDirty();
+      }
       break;
     case mtTicker:
       if (TickerHook) TickerHook();
