@@ -812,14 +812,16 @@ void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
-  TDoc* doc = GetActiveDoc();
-  if (!doc || !FFacts.HasDocument) return;
+  // The toolbar's language drop-down does not exist yet: the language
+  // field opens the bar's menu.
   const std::string name = FieldMenuName(field == sbNone ? -1 : field, FFacts, false);
   if (name.empty()) return;
   if (name != "bookmarks") {
     OpenMenu(name, screen);
     return;
   }
+  TDoc* doc = GetActiveDoc();
+  if (!doc) return;
   // The caret fields list the bookmarks to go to.
   std::vector<std::string> names;
   for (const std::u16string& bookmark : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(bookmark));
