@@ -1,12 +1,15 @@
 #include "platform/testing/TestInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/controls/DragDrop.h"
 #include "platform/qt/Host.h"
@@ -18,6 +21,9 @@
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text = QString(), bool autorep = false, ushort count = 1);
+// Its entry for key events that take the windowing system's own path.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 QT_END_NAMESPACE
 
 namespace {
@@ -209,4 +215,31 @@ void ResetSimulatedKeyboardState() {
   // to a widget of its own, puts the state back.
   static QWidget* sink = new QWidget;  // lives as long as the application
   qt_sendShortcutOverrideEvent(sink, 0, Qt::Key_unknown, Qt::NoModifier);
+}
+
+namespace {
+QWindow* FocusWindow() {
+  if (QWindow* w = QGuiApplication::focusWindow()) return w;
+  if (QWidget* active = QApplication::activeWindow()) return active->windowHandle();
+  return nullptr;
+}
+}  // namespace
+
+bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text) {
+  QWindow* window = FocusWindow();
+  if (!window) return false;
+  const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  Qt::KeyboardModifiers mods = QtFromShift(shift);
+  if ((vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || vk == VK_CLEAR) mods |= Qt::KeypadModifier;
+  const int key = vk ? QtKeyFromVirtualKey(vk) : 0;
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, typed);
+  // The window may have gone with the press (a key that closes it).
+  if (QWindow* still = FocusWindow()) qt_handleKeyEvent(still, QEvent::KeyRelease, key, mods, typed);
+  return true;
+}
+
+TControl* FocusedControl() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* link = dynamic_cast<THostLink*>(w); link && link->Host && link->Host->Control) return link->Host->Control;
+  return nullptr;
 }

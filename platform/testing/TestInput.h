@@ -61,3 +61,12 @@ class TScriptedDrag {
 // modifier state from the last key press a test simulated, and the next
 // test must not inherit it.
 void ResetSimulatedKeyboardState();
+
+// Input as the windowing system delivers it: a key press and release go to
+// the window that has the keyboard focus and there, after the shortcut
+// handling, to its focused control.  text is what the key types (empty for
+// none; a character outside the basic plane is one event of two units).
+// False when no window has the focus.
+bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text);
+// The control that has the keyboard focus; null for none.
+TControl* FocusedControl();

@@ -115,6 +115,8 @@ std::string ToolbarLabelText(int bar, const TToolBandContext& c) {
 
 TCommandBarBand::TCommandBarBand(TComponent* owner) : TCustomControl(owner) {
   TabStop = false;
+  // Typing goes to the document: the band never takes the keyboard focus.
+  SetFocusable(false);
   const TToolbarMetrics& m = ToolbarMetrics();
   for (TCommandBarButton** b : {&FBack, &FForward}) {
     *b = new TCommandBarButton(this);

@@ -321,6 +321,8 @@ void ActivateDocWindow(TDoc& doc) {
   if (previous && previous != &doc) previous->CancelRangePreview();
   form->Show();
   form->BringToFront();
+  // Typed keys go to the active document's window.
+  if (form->CanFocus()) form->SetFocus();
   SetActiveDoc(&doc);
   if (form->IsSplit()) {
     // The next split starts the way this one is split.

@@ -1,0 +1,322 @@
+#include "tests/e2e/E2eHarness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/kdr/ProgramParts.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/plaintext/PlainTextWriter.h"
+#include "document/model/doc/Document.h"
+#include "foundation/startup/Startup.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/Menus.h"
+#include "platform/input/App.h"
+#include "platform/input/Keys.h"
+#include "platform/system/Signals.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr uint32_t kRunScenario = 0x7F00;
+constexpr uint32_t kRetryTimer = 1;
+
+// Runs the scenario once the start-up is done, inside the message loop.
+class TScenarioRunner : public TMessageTarget {
+ public:
+  explicit TScenarioRunner(const TKdrScenario& scenario) : FScenario(scenario) {}
+  void WndProc(TMessage& msg) override {
+    if (msg.Msg != kRunScenario && !(msg.Msg == WM_TIMER && msg.WParam == kRetryTimer)) {
+      TMessageTarget::WndProc(msg);
+      return;
+    }
+    if (Ran) return;
+    // The start-up ends with the main window's start-up message.
+    if (StartingUp() || !GetMainForm()) {
+      SetTimer(Handle(), kRetryTimer, 20);
+      return;
+    }
+    KillTimer(Handle(), kRetryTimer);
+    Ran = true;
+    TKdrSession session;
+    session.Idle();
+    try {
+      FScenario(session);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the scenario threw: " << e.what();
+    }
+    if (Application && !Application->Terminated()) Application->Terminate();
+  }
+  bool Ran = false;
+
+ private:
+  const TKdrScenario& FScenario;
+};
+
+void OnWatchdog(int) {
+  static const char kText[] = "e2e: the scenario did not end in time\n";
+  (void)!write(2, kText, sizeof kText - 1);
+  _exit(4);
+}
+
+int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKdrScenario& scenario) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("HOME", tmp.Path("home").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
+  setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
+  setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
+  setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+  signal(SIGALRM, OnWatchdog);
+  alarm(static_cast<unsigned>(options.TimeoutSeconds));
+
+  // The program's entry point: the application object with the ending on
+  // termination signals, as the start-up makes them, the program's parts,
+  // then the start-up itself.
+  const std::string exe = BuildDir() + "/app/kdr";
+  std::string argv0 = exe;
+  char* argv[] = {argv0.data(), nullptr};
+  int argc = 1;
+  TApp app(argc, argv);
+  EndLoopOnTerminationSignals();
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  boxes.Begin({options.StartupAnswers.begin(), options.StartupAnswers.end()});
+  RegisterProgramParts();
+  TScenarioRunner runner(scenario);
+  PostMessage(runner.Handle(), kRunScenario);
+  std::vector<std::string> arguments{exe};
+  arguments.insert(arguments.end(), options.Args.begin(), options.Args.end());
+  int code = 0;
+  try {
+    code = RunProgram(arguments);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the program threw: " << e.what();
+  }
+  EXPECT_TRUE(runner.Ran) << "the program ended before the scenario ran";
+  EXPECT_EQ(code, 0) << "the program's exit status";
+  EXPECT_EQ(boxes.Unexpected(), 0) << "message boxes without a scripted answer";
+  if (boxes.Unexpected())
+    for (const TShownMessage& m : boxes.Shown()) std::printf("  shown: [%s] %s\n", m.Caption.c_str(), m.Text.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TMenuItem* FindVisible(TMenuItem* root, int32_t id) {
+  TMenuItem* item = root ? FindMenuItemByCommand(root, id) : nullptr;
+  return item;
+}
+
+}  // namespace
+
+bool RunKdr(const TTempFolders& tmp, const TKdrRunOptions& options, const TKdrScenario& scenario) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start the program's process";
+    return false;
+  }
+  if (pid == 0) _exit(RunInChild(tmp, options, scenario));
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds + 30);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program's process did not end";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFSIGNALED(status)) {
+    ADD_FAILURE() << "the program's process ended by signal " << WTERMSIG(status);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunKdr(const TTempFolders& tmp, std::vector<std::string> args, const TKdrScenario& scenario) {
+  TKdrRunOptions options;
+  options.Args = std::move(args);
+  return RunKdr(tmp, options, scenario);
+}
+
+std::string MakeRtf(const std::vector<std::string>& paragraphs) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 ";
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i) rtf += "\\par\n";
+    rtf += paragraphs[i];
+  }
+  return rtf + "}";
+}
+
+// ---------------------------------------------------------------- the session
+
+TMainForm& TKdrSession::Main() {
+  TMainForm* form = GetMainForm();
+  if (!form) throw std::runtime_error("the main window does not exist");
+  return *form;
+}
+
+TDoc* TKdrSession::ActiveDoc() { return GetActiveDoc(); }
+
+TDocForm* TKdrSession::ActiveWindow() { return GetActiveDocForm(); }
+
+std::vector<TDoc*> TKdrSession::OpenDocs() { return GetDocDispatcher().OpenDocuments(); }
+
+void TKdrSession::Type(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    bool sent = false;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      sent = SimulateSystemKey(0, 0, text.substr(i, 2));
+      ++i;
+    } else if (c == u'\n' || c == u'\r') {
+      sent = SimulateSystemKey(VK_RETURN, 0, u"\r");
+    } else if (c == u'\t') {
+      sent = SimulateSystemKey(VK_TAB, 0, u"\t");
+    } else if (c == u' ') {
+      sent = SimulateSystemKey(VK_SPACE, 0, u" ");
+    } else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+      sent = SimulateSystemKey(static_cast<uint16_t>(c >= u'a' ? c - u'a' + u'A' : c), 0, std::u16string_view(&c, 1));
+    } else if (c >= u'A' && c <= u'Z') {
+      sent = SimulateSystemKey(static_cast<uint16_t>(c), ssShift, std::u16string_view(&c, 1));
+    } else {
+      sent = SimulateSystemKey(0, 0, std::u16string_view(&text[i], 1));
+    }
+    EXPECT_TRUE(sent) << "no window has the keyboard focus";
+    Idle();
+  }
+}
+
+void TKdrSession::Type(std::string_view utf8) { Type(Utf8ToUtf16(std::string(utf8))); }
+
+void TKdrSession::Key(uint16_t vk, TShiftState shift) {
+  EXPECT_TRUE(SimulateSystemKey(vk, shift, u"")) << "no window has the keyboard focus";
+  Idle();
+}
+
+void TKdrSession::ClickDocument(int32_t x, int32_t y, TShiftState shift) {
+  TDocForm* form = ActiveWindow();
+  if (!form) {
+    ADD_FAILURE() << "no document window to click in";
+    return;
+  }
+  SimulateClick(form, x, y, shift);
+  Idle();
+}
+
+void TKdrSession::Command(int32_t id) {
+  ExecuteCommand(static_cast<TCommandId>(id));
+  Idle();
+}
+
+TMenuItem* TKdrSession::MenuItem(int32_t id) {
+  TMainMenu* menu = MainWindowMenus().Main;
+  if (!menu) return nullptr;
+  RefreshMenu(*menu);
+  return FindVisible(menu->Items(), id);
+}
+
+bool TKdrSession::MenuEnabled(int32_t id) {
+  TMenuItem* item = MenuItem(id);
+  return item && item->Visible() && item->Enabled();
+}
+
+bool TKdrSession::ClickMenu(int32_t id) {
+  TMenuItem* item = MenuItem(id);
+  if (!item || !item->Visible() || !item->Enabled()) return false;
+  item->Click();
+  Idle();
+  return true;
+}
+
+void TKdrSession::Idle() {
+  if (!Application) return;
+  for (int round = 0; round < 50; ++round) {
+    Application->ProcessMessages();
+    if (Application->Terminated()) return;
+    bool done = true;
+    if (Application->OnIdle) Application->OnIdle(done);
+    if (done) {
+      Application->ProcessMessages();
+      return;
+    }
+  }
+}
+
+void TKdrSession::Wait(int32_t ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until && !Ending()) {
+    Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool TKdrSession::WaitFor(const std::function<bool()>& condition, int32_t timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until || Ending()) return condition();
+    Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::string TKdrSession::StatusField(int kind) {
+  UpdateUiNow();
+  TStatusBar* bar = Main().StatusBar();
+  return bar ? bar->Field(kind).Text : std::string();
+}
+
+std::string TKdrSession::DocText(TDoc& doc) {
+  std::string out;
+  EXPECT_EQ(WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out), 0);
+  return out;
+}
+
+std::string TKdrSession::ReadDocumentText(const std::string& path) {
+  TDoc doc;
+  TDocDispFlagsScope flags(ddfOpenReadOnly);
+  doc.WholeDocument = true;
+  doc.NoSharingQuestion = true;
+  doc.NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  if (!doc.LoadDocument(options)) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
+  return DocText(doc);
+}
+
+void TKdrSession::Answer(std::vector<int32_t> answers) {
+  for (int32_t a : answers) TMessageBoxScript::Instance().Push(a);
+}
+
+const std::vector<TShownMessage>& TKdrSession::Shown() { return TMessageBoxScript::Instance().Shown(); }
+
+bool TKdrSession::CloseMainWindow() {
+  Main().Close();
+  Idle();
+  return Ending();
+}
+
+bool TKdrSession::Ending() { return !Application || Application->Terminated(); }
