@@ -1,5 +1,6 @@
 #include "app/kdr/ProgramParts.h"
 
+#include "app/kdr/CommandParts.h"
 #include "app/kdr/DocumentParts.h"
 
 #include <algorithm>
@@ -129,6 +130,8 @@ void RegisterProgramParts() {
   RegisterDocWindowParts();
   // Commands: the command unit's state (flags, reason and target stacks).
   SetStartupRoutine(srCommandTable, InitCommandUnit);
+  // Commands: the families' executors and the menu items' state rules.
+  RegisterCommandParts();
   // Commands and main window: the program's main window and its refresh.
   h.CreateMainForm = CreateMainForm;
   h.UpdateUiNow = UpdateUiNow;

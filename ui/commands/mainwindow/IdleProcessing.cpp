@@ -5,11 +5,16 @@
 
 #include <algorithm>
 
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -25,12 +30,13 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
-#include "ui/commands/mainwindow/BackgroundLayout.h"
+#include "ui/commands/mainwindow/IdleSteps.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/WordCounts.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -72,14 +78,95 @@ TDocFormat BackupFormat(const TDoc& doc) {
 
 bool IsEmptyDocument(TDoc& doc) { return doc.ParCount() <= 1 && doc.GetParLength(0) == 0; }
 
+// A range preview steps on once its last step is this old.
+constexpr uint32_t kRangePreviewStepMs = 500;
+// Background pagination waits for this much idleness, works in slices of
+// at most this long, a few pages at a time, and stops at the page limit.
+constexpr uint32_t kLayoutIdleMs = 300;
+constexpr uint32_t kLayoutSliceMs = 50;
+constexpr int32_t kLayoutPagesPerStep = 5;
+constexpr int32_t kBackgroundPageLimit = 1000;
+
+// The clipboard changed: once the user rests, the clipboard manager records
+// the history item and lets the Vedovo Ruda collect.
+void CollectClipboard() {
+  if (!PendingWork(pwClipboardChanged)) return;
+  TClipboardManager& clipboard = GetClipboardManager();
+  if (!clipboard.ChangePending() || clipboard.IdleCollect()) PendingWork(pwClipboardChanged) = 0;
+}
+
+bool IsMaximized(TDoc* doc) {
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  return form && form->WindowState() == TWindowState::wsMaximized;
+}
+
+// The deferred work of each open document, from the last to the first: the
+// caret a window asked to show, and the next step of a range preview.
+void DocumentDeferredWork() {
+  const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    TDoc& doc = **it;
+    if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfCaretWanted) && form->WantsCaret())
+      form->ShowCaretNow();
+    if (doc.FormatRuns && doc.FormatRuns->PreviewState != 0 &&
+        Since(doc.FormatRuns->PreviewStamp) > kRangePreviewStepMs)
+      doc.StepRangePreview();
+  }
+}
+
+// A scheduled repaint whose time has come: at most one per idle call;
+// only the active document's while its window is maximised.
+void DeferredRepaint() {
+  const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
+  TDoc* active = GetActiveDoc();
+  const bool onlyActive = IsMaximized(active);
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    TDoc& doc = **it;
+    if ((onlyActive && &doc != active) || !doc.Mode(mfRepaintPending)) continue;
+    const uint32_t due = doc.GetGeometry().RepaintDue;
+    // The top bit marks no time set; a due tick not yet reached waits.
+    if ((due & 0x80000000u) || ((GetTickCount31() - due) & 0x7FFFFFFF) >= 0x40000000u) continue;
+    doc.SetMode(mfRepaintPending, false);
+    doc.Repaint();
+    return;
+  }
+}
+
 }  // namespace
+
+void BackgroundLayoutStep(TDoc& doc) {
+  // Not while the mouse selects in the window.
+  if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfSelecting)) return;
+  if (doc.Mode(mfPaginationComplete) || doc.PageLimitReached || !IsUserIdleFor(kLayoutIdleMs)) return;
+  TDocViewService& view = GetDocViewService();
+  const int32_t before = view.PageCount(doc);
+  const uint32_t start = GetTickCount31();
+  while (!doc.Mode(mfPaginationComplete) && Since(start) <= kLayoutSliceMs) {
+    const int32_t count = view.PageCount(doc);
+    if (count >= kBackgroundPageLimit) {
+      // The status bar shows the total with a "+".
+      doc.PageLimitReached = true;
+      GetMainWindowService().MarkUiDirty();
+      return;
+    }
+    view.Paginate(doc, count, count + kLayoutPagesPerStep);
+    // A pass that placed nothing new ends the slice.
+    if (view.PageCount(doc) == count) break;
+  }
+  // The status bar's page total follows the pages.
+  if (view.PageCount(doc) != before) GetMainWindowService().MarkUiDirty();
+}
 
 void TMainForm::AppIdle() {
   if (!Application || Application->Terminated() || Application->MainForm != this || StartingUp() || HandlingException())
     return;
   if (FirstIdleTick == 0) FirstIdleTick = std::max<uint32_t>(1, GetTickCount31());
+  // The clipboard history and the Vedovo Ruda's collection.
+  CollectClipboard();
+  DocumentDeferredWork();
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
+  DeferredRepaint();
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
   CountWords();
@@ -117,10 +204,10 @@ void TMainForm::TimerStep(uint32_t id) {
         if (LoadSaveOptions.AutoSave >= 1) SaveSettingsAndDictionaries();
       }
       FStatusBar->ZoomRepeat();
+      // The active document is paginated while the user rests, and its
+      // page-dependent fields follow.
       if (TDoc* doc = GetActiveDoc()) {
-        // The rest of the pages, so that the status bar shows the real total.
-        if (BackgroundLayoutStep(*doc)) MarkUiDirty();
-        // Page-dependent fields of the active document once the user rests.
+        BackgroundLayoutStep(*doc);
         if (IsUserIdleFor(5000)) doc->FinishPageDependentFields(false);
       }
       break;

@@ -1,16 +1,67 @@
 #include "ui/commands/mainwindow/MainCommandHost.h"
 
+#include <algorithm>
+
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/DocumentView.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/Forms.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandHost.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/split/SplitView.h"
 
 namespace {
 
+// Spelling options of General "SCFlags".
+constexpr uint32_t scSpellAsYouType = 0x80, scUnderlineMisspellings = 0x100;
+// The native data's flag of copied table cells; the table-selection kind
+// is its high byte.
+constexpr uint16_t nfTableCells = 0x4;
+// How long the paste rule waits for the clipboard.
+constexpr uint32_t kClipboardWaitMs = 0;
+
+int Bit(bool on) { return on ? 1 : 0; }
+
+// The bar switches of the view the active document is in (rulers, scroll
+// bars, status bar).
+TBarSet CurrentBarSet() {
+  if (const TOptionsHolder* holder = GetOptionsHolder()) return holder->CurrentBars;
+  TBarSet bars{};
+  bars[2] = 3;
+  bars[3] = 1;
+  return bars;
+}
+
+TDocForm* TargetForm() {
+  TDoc* doc = GetCommandTargetDoc();
+  return doc ? DocFormOf(doc) : nullptr;
+}
+
+bool TargetWindowIs(TWindowState state) {
+  TDocForm* form = TargetForm();
+  return form && form->WindowState() == state;
+}
+
+TDoc* LoadedVedovoRuda() {
+  TClipboardManager& clipboard = GetClipboardManager();
+  return clipboard.VedovoRudaLoaded() ? &clipboard.GetVedovoRuda().ClipDoc() : nullptr;
+}
+
 class TMainCommandHost : public TCommandHost {
  public:
+  bool IsCustomizingToolbars() override { return ToolbarState().Customising; }
   bool IsMainWindowEnabled() override {
     TMainForm* form = GetMainForm();
     return form && form->Enabled();
@@ -21,11 +72,116 @@ class TMainCommandHost : public TCommandHost {
       if (doc->Modified) return true;
     return false;
   }
-  bool IsVedovoRuda(const TDoc* doc) override { return doc && GetDocumentHost().IsVedovoRuda(*doc); }
+  bool IsVedovoRuda(const TDoc* doc) override {
+    if (!doc) return false;
+    return doc == LoadedVedovoRuda() || GetDocumentHost().IsVedovoRuda(*doc);
+  }
+
+  // The clipboard through the clipboard manager (or the data of a drop
+  // while one runs).
+  bool ReadClipboardState(bool& pasteable, uint8_t& tableKind) override {
+    pasteable = false;
+    tableKind = 255;
+    TClipboardManager& clipboard = GetClipboardManager();
+    const bool wasOpen = clipboard.IsOpen();
+    if (!clipboard.Open(kClipboardWaitMs)) return false;
+    pasteable = clipboard.CanPaste();
+    const uint16_t native = clipboard.GetNativeFlags();
+    if (native & nfTableCells) tableKind = static_cast<uint8_t>(native >> 8);
+    if (!wasOpen) clipboard.Close();
+    return true;
+  }
+  bool IsDropOrHistoryPasteRunning() override {
+    const TClipboardManager& clipboard = GetClipboardManager();
+    return clipboard.DropData() != nullptr || clipboard.PastingItem() != nullptr;
+  }
   void MarkUiDirty() override { ::MarkUiDirty(); }
+
+  bool IsVedovoRudaLoaded() override { return GetClipboardManager().VedovoRudaLoaded(); }
+  bool VedovoRudaCanClear() override {
+    return IsVedovoRudaLoaded() && GetClipboardManager().GetVedovoRuda().CanClear();
+  }
+  bool VedovoRudaHasContent() override {
+    if (!IsVedovoRudaLoaded()) return false;
+    TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
+    return !bank.IsEmpty() || bank.CanClear();
+  }
+  bool VedovoRudaNeedsSaving() override {
+    return IsVedovoRudaLoaded() && GetClipboardManager().GetVedovoRuda().Modified();
+  }
+
+  bool Query(TCommandQuery query) override {
+    switch (query) {
+      case TCommandQuery::FindHasHistory:
+        return !FindReplaceSettings.FindHistory.empty() || !FindReplaceSettings.ReplaceHistory.empty();
+      case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();
+      case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
+      case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
+      case TCommandQuery::WritingTimeOfActive: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && doc->EditingTime > 0;
+      }
+      case TCommandQuery::WritingTimeOfAny: {
+        // The open documents' times; stored records of closed ones are not
+        // kept by this program yet.
+        const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
+        return std::any_of(docs.begin(), docs.end(), [](const TDoc* d) { return d->EditingTime > 0; });
+      }
+      case TCommandQuery::VedovoRudaVisible: {
+        TDoc* bank = LoadedVedovoRuda();
+        TDocForm* form = bank ? DocFormOf(bank) : nullptr;
+        return form && form->Visible();
+      }
+      case TCommandQuery::VedovoRudaCollecting: return GetClipboardManager().CollectsClipboard;
+      case TCommandQuery::DocWindowRestored: return TargetWindowIs(TWindowState::wsNormal);
+      case TCommandQuery::DocWindowMinimized: return TargetWindowIs(TWindowState::wsMinimized);
+      case TCommandQuery::DocWindowMaximized: return TargetWindowIs(TWindowState::wsMaximized);
+      case TCommandQuery::SomeWindowNotMinimized:
+        for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
+          TDocForm* form = DocFormOf(doc);
+          if (form && form->WindowState() != TWindowState::wsMinimized) return true;
+        }
+        return false;
+      case TCommandQuery::SplitView: {
+        TDocForm* form = TargetForm();
+        return form && form->IsSplit();
+      }
+      case TCommandQuery::SplitHorizontal: {
+        // Panes one above the other.
+        TDocForm* form = TargetForm();
+        return form && form->IsSplit() && form->Split().Orientation == 0;
+      }
+      case TCommandQuery::WideWindowNeedsScroll: {
+        TDoc* doc = GetCommandTargetDoc();
+        if (!doc || !doc->Window) return false;
+        return doc->Window->ClientWidth() < doc->MaxPageExtents.WidestPageZoomed + PageGap();
+      }
+      default: return false;
+    }
+  }
+
   int Count(TCommandCount count) override {
-    if (count == TCommandCount::ViewStatusBar) return IsStatusBarVisible() ? 1 : 0;
-    return 0;
+    const TBarSet bars = CurrentBarSet();
+    switch (count) {
+      case TCommandCount::ViewToolbars: return ViewOptions.Toolbars[0];
+      case TCommandCount::ViewToolbarStyle: return ViewOptions.Toolbars[1];
+      case TCommandCount::ViewToolbarBand: return ViewOptions.Toolbars[2];
+      case TCommandCount::ViewDocBarShown: return Bit(ViewOptions.DocBar[0] != 0);
+      case TCommandCount::ViewDocBarPosition: return ViewOptions.DocBar[1];
+      case TCommandCount::ViewDocBarRows: return std::max<int>(1, ViewOptions.DocBar[2]);
+      case TCommandCount::ViewControlBoardShown: return Bit(ViewOptions.ControlBoard[0] != 0);
+      case TCommandCount::ViewControlBoardSides: return ViewOptions.ControlBoard[1];
+      case TCommandCount::ViewRulers: return Bit(bars[0] != 0) | (Bit(bars[1] != 0) << 1);
+      case TCommandCount::ViewScrollBars: return bars[2] & 3;
+      case TCommandCount::ViewStatusBar: return Bit(IsStatusBarVisible());
+      case TCommandCount::ToolbarSpacing: return Bit(GetToolbarManager().GetActiveSettings().CompactSpacing);
+      case TCommandCount::ToolbarNames: return Bit(GetToolbarManager().GetActiveSettings().ToolbarNames);
+      case TCommandCount::ToolbarTooltips: return GetToolbarManager().GetActiveSettings().TooltipMode;
+      case TCommandCount::ToolbarPreviews: return Bit(GetToolbarManager().GetActiveSettings().ShowPreviews);
+      case TCommandCount::HiddenPanes: return static_cast<int>(ViewOptions.DisCBTabs);
+      case TCommandCount::SecondBoardPanes: return static_cast<int>(ViewOptions.CBTabs2);
+      default: return 0;
+    }
   }
 };
 
@@ -37,4 +193,14 @@ void RegisterMainCommandHost() { SetCommandHost(&g_host); }
 
 void UnregisterMainCommandHost() {
   if (&GetCommandHost() == &g_host) SetCommandHost(nullptr);
+}
+
+void NoteClipboardChanged() {
+  if (HandlingException()) return;
+  CommandStateFlags() |= csfClipboardChanged;
+  if (!PendingWork(pwViewerRegistration)) {
+    PendingWork(pwClipboardChanged) = 1;
+    GetClipboardManager().ClipboardChanged();
+  }
+  ::MarkUiDirty();
 }

@@ -115,6 +115,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   RegisterToolbarUi();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
+  AddClipboardFormatListener(Handle());
   if (Application) {
     Application->OnIdle = [this](bool&) { AppIdle(); };
     Application->OnException = [this](const std::exception& error) { AppException(error); };
@@ -132,6 +133,7 @@ TMainForm::~TMainForm() {
   FClosing = true;
   for (uint32_t id : {mtMain, mtFontCache, mtSpelling, mtSpellIcon, mtTicker}) KillTimer(Handle(), id);
   StopInstanceListener();
+  RemoveClipboardFormatListener(Handle());
   if (&GetInstanceRequestHandler() == this) SetInstanceRequestHandler(nullptr);
   if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
   UnregisterMainCommandHost();
@@ -152,6 +154,10 @@ void TMainForm::WndProc(TMessage& msg) {
       return;
     case WM_TIMER:
       TimerStep(static_cast<uint32_t>(msg.WParam));
+      msg.Result = 0;
+      return;
+    case WM_CLIPBOARDUPDATE:
+      if (!Application || !Application->Terminated()) NoteClipboardChanged();
       msg.Result = 0;
       return;
     default: TCommandForm::WndProc(msg);

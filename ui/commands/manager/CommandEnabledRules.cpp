@@ -101,6 +101,8 @@ TTextRange SelectionSpan(const TDoc& doc) {
   return r;
 }
 
+}  // namespace
+
 // What the selection touches: the fields of a kind and type that overlap
 // it (or enclose the caret).
 std::vector<TField*> TouchedFields(TDoc& doc, uint8_t kind, uint8_t typeId) {
@@ -128,6 +130,8 @@ void TouchedNotes(TDoc& doc, int& footnotes, int& endnotes) {
   for (TField* reference : TouchedFields(doc, fkNoteReference, 255)) count(reference->Link);
   count(doc.FindFieldOfKindAt(SelectionSpan(doc).Start.Pos, fkNoteBody));
 }
+
+namespace {
 
 bool FormatCopied(bool paragraph) {
   const TFormatBrush& brush = GetFormatBrush();

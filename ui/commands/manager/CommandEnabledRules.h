@@ -9,6 +9,7 @@
 using TCommandId = int32_t;
 class TDoc;
 class TTableRow;
+class TField;
 
 // Ids below 200000: sets the reason to 0, then the rule of the id's range.
 bool IsRangeCommandEnabled(TCommandId id);
@@ -19,3 +20,11 @@ bool IsDropDownCommandEnabled(TCommandId id);
 bool HasLockedFragments(TDoc& doc);
 // The rows of the selection (or the caret's row), in order, each once.
 std::vector<TTableRow*> SelectedTableRows(TDoc& doc);
+
+// The fields of a kind (and type; 255 any) that the selection touches, or
+// that the caret lies in.
+std::vector<TField*> TouchedFields(TDoc& doc, uint8_t kind, uint8_t typeId);
+// The footnotes and endnotes the selection touches: a note reference in the
+// selection, and the note whose text holds the caret or the selection's
+// start.
+void TouchedNotes(TDoc& doc, int& footnotes, int& endnotes);

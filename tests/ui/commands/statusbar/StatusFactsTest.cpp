@@ -12,7 +12,7 @@
 #include "foundation/texts/LangManager.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/TestSupport.h"
-#include "ui/commands/mainwindow/BackgroundLayout.h"
+#include "ui/commands/mainwindow/IdleSteps.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
 namespace {
@@ -90,19 +90,22 @@ TEST_F(StatusFacts, BackgroundPaginationBringsTheRealTotalWhileAnEditKeepsTheOld
   EXPECT_EQ(StatusFieldText(sbPage, Gather()), "Page 1/30   Sec 1/1");
   // The background waits for the user to rest, then paginates to the end.
   NoteUserActivity();
-  EXPECT_FALSE(BackgroundLayoutStep(doc));
+  const int32_t before = GetPageCount(doc);
+  BackgroundLayoutStep(doc);
+  EXPECT_EQ(GetPageCount(doc), before);
   clock.Clock.Advance(400);
-  for (int i = 0; i < 100 && BackgroundLayoutStep(doc); ++i) {
-  }
+  for (int i = 0; i < 100 && !doc.Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
   EXPECT_EQ(GetPageCount(doc), 30);
   EXPECT_TRUE(doc.Mode(mfPaginationComplete));
   EXPECT_FALSE(doc.KeepShownPageTotal);
   // Without the kept total a shorter document shows its own count.
   Paginate(doc, 0, 1);
   EXPECT_EQ(Gather().PageTotal, GetPageCount(doc));
-  // The page limit stops the background and marks the total.
+  // At the page limit the background stops.
   doc.PageLimitReached = true;
-  EXPECT_FALSE(BackgroundLayoutStep(doc));
+  const int32_t limited = GetPageCount(doc);
+  BackgroundLayoutStep(doc);
+  EXPECT_EQ(GetPageCount(doc), limited);
   EXPECT_TRUE(Gather().PageLimitReached);
 }
 

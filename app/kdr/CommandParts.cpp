@@ -1,0 +1,21 @@
+#include "app/kdr/CommandParts.h"
+
+#include "ui/commands/mainwindow/ClipboardCommands.h"
+#include "ui/commands/mainwindow/WindowCommands.h"
+#include "ui/commands/mainwindow/ZoomCommands.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/menus/MenuItemRules.h"
+
+void RegisterCommandParts() {
+  // One executor per command family; a family runs the commands its code
+  // has added, and refuses the others as not available.
+  InstallCommandFamilies();
+  // Window: activating an open document by its number.
+  RegisterWindowCommands();
+  // View and drop-down values: the zoom.
+  RegisterZoomCommands();
+  // Edit: copy and the pastes.
+  RegisterClipboardCommands();
+  // Menus: the items that follow the program's state.
+  RegisterMenuItemRules();
+}

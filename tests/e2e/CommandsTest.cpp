@@ -1,0 +1,108 @@
+// Commands in the running program: the pastes follow the clipboard, the
+// Window menu lists the open documents and brings one back, and a command
+// whose family is not part of the program stays unavailable and says so.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "platform/controls/Menus.h"
+#include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int32_t cmdNew = 100, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+
+TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello world."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    Clipboard().Clear();
+    kdr.Idle();
+    EXPECT_FALSE(kdr.MenuEnabled(cmdPaste));
+    // Another program copies text.
+    Clipboard().SetAsText(u"Dear ");
+    kdr.Idle();
+    ASSERT_TRUE(kdr.MenuEnabled(cmdPaste));
+    ASSERT_TRUE(kdr.ClickMenu(cmdPaste));
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Dear Hello world.");
+    // A word of the document copied and pasted again.
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetSelection(0, 5, 0, 11, 0);
+    ASSERT_TRUE(kdr.ClickMenu(cmdCopy));
+    kdr.Idle();
+    EXPECT_EQ(Clipboard().AsText(), u"Hello ");
+    // Pasted over the selected "Dear ".
+    doc.SetSelection(0, 0, 0, 5, 0);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPaste));
+    EXPECT_EQ(kdr.DocText(doc), "Hello Hello world.");
+  }));
+}
+
+TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
+  TTempFolders tmp;
+  const std::string first = tmp.Path("documents/first.rtf");
+  const std::string second = tmp.Path("documents/second.rtf");
+  WriteFileBytes(first, MakeRtf({"One."}));
+  WriteFileBytes(second, MakeRtf({"Two."}));
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    TMenuItem* one = kdr.MenuItem(cmdFirstWindow);
+    TMenuItem* two = kdr.MenuItem(cmdFirstWindow + 1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->Caption(), "&1 first.rtf");
+    EXPECT_EQ(two->Caption(), "&2 second.rtf");
+    EXPECT_FALSE(one->Checked());
+    EXPECT_TRUE(two->Checked());
+    EXPECT_EQ(kdr.MenuItem(cmdFirstWindow + 2), nullptr);
+    ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_TRUE(kdr.MenuItem(cmdFirstWindow)->Checked());
+  }));
+}
+
+TEST(Commands, ACommandWhoseFamilyIsNotPartOfTheProgramStaysUnavailableAndItsHotKeySaysWhy) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EXPECT_FALSE(kdr.MenuEnabled(cmdNew));
+    EXPECT_FALSE(kdr.ClickMenu(cmdNew));
+    kdr.Answer({1});
+    kdr.Key('N', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("is currently unavailable because"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_NE(kdr.Shown()[0].Text.find("not available"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.OpenDocs().size(), 1u);
+  }));
+}
+
+TEST(Commands, TheZoomCommandsZoomTheActiveDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Command(6174);  // Zoom 100%
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100);
+    kdr.Command(6196);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 110);
+    kdr.Command(6195);
+    kdr.Command(6195);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 90);
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The idle handler's steps and the timers' background work.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/startup/Startup.h"
+#include "foundation/startup/UserActivity.h"
+#include "platform/input/App.h"
+#include "platform/system/Clipboard.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestFont.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/IdleSteps.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandState.h"
+
+namespace {
+
+class TListedDocuments : public NullOpenDocumentsService {
+ public:
+  std::vector<TDoc*> OpenDocuments() override { return Open; }
+  std::vector<TDoc*> Open;
+};
+
+class IdleSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearPendingWork();
+    ResetCommandState();
+    SetStartingUp(false);
+    Form = std::make_unique<TMainForm>();
+    Application->MainForm = Form.get();
+    Docs.Open = {&A.Doc()};
+    SetActiveDoc(&A.Doc());
+  }
+  void TearDown() override {
+    SetActiveDoc(nullptr);
+    Application->MainForm = nullptr;
+    Form.reset();
+    Clipboard().Clear();
+    ClearPendingWork();
+    ResetCommandState();
+  }
+
+  TScopedManualClock Clock;
+  TListedDocuments Docs;
+  TScopedSeam<TOpenDocumentsService> DocsSeam{SetOpenDocumentsService, GetOpenDocumentsService, &Docs};
+  TTestDoc A{"Alpha."};
+  std::unique_ptr<TMainForm> Form;
+};
+
+}  // namespace
+
+TEST_F(IdleSteps, AClipboardChangeReachesThePasteRuleAndIsCollectedOnceTheUserRests) {
+  CommandStateFlags() &= ~csfClipboardChanged;
+  Clipboard().SetAsText(u"news");
+  Application->ProcessMessages();
+  // The main window heard of the change.
+  EXPECT_TRUE(CommandStateFlags() & csfClipboardChanged);
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 1);
+  // The collection waits for 50 ms of rest.
+  NoteUserActivity();
+  Form->AppIdle();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 1);
+  Clock.Clock.Advance(60);
+  Form->AppIdle();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 0);
+}
+
+TEST_F(IdleSteps, AScheduledRepaintRunsWhenItIsDue) {
+  TDoc& doc = A.Doc();
+  doc.ScheduleRepaint(100);
+  Form->AppIdle();
+  EXPECT_TRUE(doc.Mode(mfRepaintPending));
+  Clock.Clock.Advance(100);
+  Form->AppIdle();
+  EXPECT_FALSE(doc.Mode(mfRepaintPending));
+}
+
+TEST_F(IdleSteps, BackgroundLayoutPaginatesWhileTheUserRests) {
+  TTestFontScope fontFile;
+  TFontManager fonts;
+  const std::string font =
+      "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
+  // Pages of 3000 twips with margins of 300: 8 lines a page.
+  std::string d;
+  for (int i = 0; i < 40; ++i) d += font + "p" + std::to_string(i) + "\n";
+  TTestDoc t(d);
+  TDoc& doc = t.Doc();
+  TSection& s = *doc.GetSection(0);
+  s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
+  s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
+  s.PageParams.TextWidth = 2400;
+  const TScopedSeam<TDocViewService> view(SetDocViewService, GetDocViewService, &LayoutViewService());
+  NoteUserActivity();
+  BackgroundLayoutStep(doc);
+  EXPECT_EQ(GetPageCount(doc), 0) << "the user is not resting yet";
+  Clock.Clock.Advance(300);
+  for (int i = 0; i < 10 && !doc.Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
+  EXPECT_TRUE(doc.Mode(mfPaginationComplete));
+  // Every paragraph has its place: 8 lines a page.
+  EXPECT_EQ(GetPageCount(doc), (doc.ParCount() + 7) / 8);
+  SetDefaultFormatFonts(0, 0);
+}

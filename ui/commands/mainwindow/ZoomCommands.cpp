@@ -1,0 +1,76 @@
+#include "ui/commands/mainwindow/ZoomCommands.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr TCommandId cmdZoomPageWidth = 6170, cmdZoom100 = 6174, cmdZoomOut = 6195, cmdZoomIn = 6196;
+
+// Applies a zoom value to the command's document: a fit kind, or a
+// percentage limited to 10..500 without one.
+void SetZoomValue(int32_t value) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return;
+  const uint8_t oldFit = doc->FitMode;
+  const uint8_t fit = static_cast<uint8_t>(std::clamp<int32_t>(static_cast<int32_t>(value >> 16), 0, zfTwoPages));
+  if (fit != zfNone) {
+    doc->SetZoomMode(fit);
+  } else {
+    doc->FitMode = zfNone;
+    doc->SetZoom(std::clamp<int32_t>(value & 0xFFFF, MinZoom, MaxZoom));
+  }
+  // Rulers and scroll bars follow a new fit kind.
+  if (doc->FitMode != oldFit)
+    if (TDocForm* form = DocFormOf(doc)) form->Relayout();
+  UpdateUiNow();
+}
+
+class TViewZoomCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return (id >= cmdZoomPageWidth && id <= cmdZoom100) || id == cmdZoomOut || id == cmdZoomIn;
+  }
+  void Execute(TCommandId id, const void*) override {
+    int32_t value = 100;
+    if (id == cmdZoomOut || id == cmdZoomIn) {
+      TDoc* doc = GetCommandTargetDoc();
+      if (!doc) return;
+      const int32_t zoom =
+          std::clamp(doc->Zoom + (id == cmdZoomIn ? kZoomCommandStep : -kZoomCommandStep), MinZoom, MaxZoom);
+      if (zoom == doc->Zoom && doc->FitMode == zfNone) return;
+      value = zoom;
+    } else if (id != cmdZoom100) {
+      value = (id - cmdZoomPageWidth + 1) << 16;
+    }
+    ExecuteParamCommand(cmdSetZoom, &value);
+  }
+};
+
+class TZoomValueCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdSetZoom; }
+  void Execute(TCommandId, const void* value) override {
+    if (value) SetZoomValue(*static_cast<const int32_t*>(value));
+  }
+};
+
+TViewZoomCommands g_view;
+TZoomValueCommand g_value;
+
+}  // namespace
+
+void RegisterZoomCommands() {
+  AddCommandFamilyPart(TCommandFamily::View, &g_view);
+  AddCommandFamilyPart(TCommandFamily::DropDown, &g_value);
+}
+
+void UnregisterZoomCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::View, &g_view);
+  RemoveCommandFamilyPart(TCommandFamily::DropDown, &g_value);
+}
