@@ -126,9 +126,14 @@ void GatherStatusFacts(TDoc& doc, TStatusFacts& facts) {
   facts.Overwrite = InsertOverwrite() != 0;
   facts.Icons = StatusIcons(doc);
 
+  facts.HasSelection = doc.HasSelection();
   // The language of what is typed next: the caret's, or the selection's
   // when it has one language.
-  const int32_t language = doc.CurrentCharFormat[cpLanguage];
+  int32_t language = doc.CurrentCharFormat[cpLanguage];
+  // Before the first caret move of a document that was just opened the
+  // current format holds nothing yet: the caret's own format counts.
+  if (language == 0 && !facts.HasSelection && doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < doc.ParCount())
+    language = doc.GetCharFormatAt(doc.Caret.Pos)[cpLanguage];
   facts.Language = language == UndefinedProp ? std::string() : LanguageName(static_cast<uint32_t>(language));
 
   facts.SpellAsYouType = (GeneralOptions.SCFlags & 0x80) != 0;

@@ -154,6 +154,8 @@ class TDocForm : public TCommandForm {
   // ---- Keyboard and typing (keyboard/, typing/)
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void TextInput(std::u16string_view text) override;
+  // A typed character that no key handled: typed into the document.
+  void KeyPress(char16_t& ch) override;
   // Types one character (a code point) at the caret.
   void TypeChar(uint32_t ch);
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
