@@ -16,6 +16,7 @@
 #include "platform/system/Clipboard.h"
 #include "ui/commands/forms/WritingTarget.h"
 #include "ui/commands/mainwindow/MainCommandHost.h"
+#include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
@@ -165,9 +166,9 @@ void TMainForm::WndProc(TMessage& msg) {
 }
 
 bool TMainForm::CloseQuery() {
-  // The documents are closed by the shut-down, which asks about their
-  // changes.
-  if (!TCommandForm::CloseQuery()) return false;
+  // The documents are closed by the shut-down; each change is asked about
+  // first, and Cancel keeps the program running.
+  if (!TCommandForm::CloseQuery() || !QueryCloseDocuments()) return false;
   FClosing = true;
   return true;
 }
@@ -241,6 +242,8 @@ int64_t TMainForm::HandleInstanceRequest(uint32_t code, const std::string& path)
     case irPing: return 1;
     case irOpenFile:
     case irPrintFile:
+      // A file this copy cannot print is refused, never taken and dropped.
+      if (code == irPrintFile && !CanServePrintRequests()) return kRequestRefused;
       // Only absolute paths of a sane length are taken; opening waits for
       // the idle handler, as it may ask questions.
       if (!IsAcceptableRequestPath(path)) return 0;

@@ -96,8 +96,19 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   // Quick Personalization wizard once (only when one is registered).
   void OfferQuickPersonalization();
   // The session ends: the settings are written once and every document is
-  // closed without questions, a modified one only after its safe copy.
+  // closed without questions, a modified one only after its safe copy,
+  // which stays for the next start.
   void EndSession();
+  // Asks about every modified document in turn (Save, Don't Save, Cancel);
+  // false on the first Cancel or failed save: nothing closes then.
+  bool QueryCloseDocuments();
+  // Closes the main window through its close query (the program ends when
+  // it agrees).
+  void CloseMainWindow();
+  // The system asks the program to end (SIGTERM, log-off): no question can
+  // be asked, so the changes go to safe copies that stay; the program ends
+  // once every change is kept.
+  void TerminationRequested();
   // The removable drive the program runs from is about to go (complete
   // false) or has gone (true); false when the removal is refused.
   bool ProgramDriveRemoval(bool complete);
