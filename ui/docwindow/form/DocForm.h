@@ -157,8 +157,6 @@ class TDocForm : public TCommandForm {
   // beyond the first plane) types it like committed text.
   void KeyPress(char16_t& ch) override;
   void TextInput(std::u16string_view text) override;
-  // A typed character that no key handled: typed into the document.
-  void KeyPress(char16_t& ch) override;
   // Types one character (a code point) at the caret.
   void TypeChar(uint32_t ch);
   // Types one UTF-16 unit of typed text: a character, or one half of a

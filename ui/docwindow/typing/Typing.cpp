@@ -122,14 +122,6 @@ void TDocForm::TextInput(std::u16string_view text) {
   for (char16_t unit : text) TypeUnit(unit);
 }
 
-void TDocForm::KeyPress(char16_t& ch) {
-  TCommandForm::KeyPress(ch);
-  // Control characters (Enter, Tab, Backspace) are the key handler's.
-  if (ch < 32 || !CanEdit()) return;
-  TypeChar(ch);
-  ch = 0;
-}
-
 void TDocForm::InsertCharByCode(const std::string& code) {
   if (!CanEdit() || code.empty()) return;
   TDoc& doc = *FDoc;
