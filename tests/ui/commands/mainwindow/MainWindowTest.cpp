@@ -111,6 +111,11 @@ class MainWindow : public ::testing::Test {
     Form.reset();
     SetActiveDoc(nullptr);
     ClearPendingWork();
+    // Safe copies kept for the next start would be taken over by the next
+    // program (or test program) that starts with the same temporary folder.
+    std::error_code ec;
+    for (TTestDoc* doc : {&A, &B})
+      if (!doc->Doc().SafeCopyPath.empty()) std::filesystem::remove(doc->Doc().SafeCopyPath, ec);
   }
   // A modified document whose changes are not in a safe copy yet.
   static void Change(TDoc& doc) {
@@ -322,6 +327,9 @@ TEST_F(MainWindow, AnErrorInsideAChangeSavesFirstAndNeverLosesTheChanges) {
     Docs.SaveResult = c.SaveResult;
     Docs.SaveThrows = c.SaveThrows;
     Change(A.Doc());
+    // Each case writes its recovery copy afresh (the last one's file goes).
+    if (!A.Doc().SafeCopyPath.empty()) std::filesystem::remove(A.Doc().SafeCopyPath);
+    A.Doc().SafeCopyPath.clear();
     A.Doc().SafeCopyExists = false;
     TMessageBoxScript::Instance().Begin({idOK, c.Answer, idOK});
     Form->SetWindowState(TWindowState::wsNormal);
