@@ -126,6 +126,7 @@ std::vector<TSection*> SectionsOfStored(const TMemory& stored) {
 
 // A paragraph's text (as it was laid out) is about to change or changed.
 void TouchPar(TPar& par) {
+  if (par.Doc && par.IsPlaced()) NoteParsChanged(*par.Doc, par.GetIndex());
   par.TextChanged();
   par.FreeLines();
 }
