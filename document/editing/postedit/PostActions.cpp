@@ -326,6 +326,9 @@ void TDoc::ApplyPostActions() {
   // 13: painting.
   if (!Mode(mfNoPaintAfterEdit)) {
     RequestSpotlightCentering();
+    // The dispatcher holds the window's own painting off until the
+    // operation is over; this is the paint it waits for.
+    TPushedMode paintNow(*this, mfNoRepaint, false);
     view.Repaint(*this);
   }
   // 14
