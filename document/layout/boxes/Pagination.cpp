@@ -712,6 +712,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     if (IsTextFullyPlaced(doc)) {
       list.Complete = true;
       doc.SetMode(mfPaginationComplete, true);
+      doc.KeepShownPageTotal = false;
       break;
     }
     if (list.Count() > toPage) break;
