@@ -24,7 +24,8 @@
 // re-lays out and repaints through the post-edit work: its median, 99th
 // percentile and maximum are printed, with the mean time of the post-edit
 // pagination and of the painting, once repainting the lines the keystroke
-// changed and once the whole page.
+// changed and once the whole page.  Sentence case is timed once over a
+// paragraph of 10,001 characters.
 // Peak resident memory after opening and paginating is measured for each
 // size in a process of its own (the program runs itself with --memory).
 //
@@ -59,11 +60,13 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/CaseConversion.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
@@ -577,6 +580,29 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   return result;
 }
 
+// ---- Case conversion
+
+// Sentence case over one paragraph of 10,001 characters (short sentences,
+// then a long one), ms; -1 when the document cannot be read.
+double SentenceCaseMs(const std::string& folder) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "HELLO WORLD. the NASA rocket. john went. ";
+  while (text.size() < 10001) text += "MORE ";
+  text.resize(10001);
+  const std::string path = folder + "/sentence-case.rtf";
+  if (!WriteFile(path, "{\\rtf1\\ansi " + text + "\\par}")) return -1;
+  std::unique_ptr<TDoc> doc = Open(path);
+  if (!doc) return -1;
+  const int32_t last = doc->GetStoryEnd(stMain);
+  doc->Selection->Reset();
+  MakeRange(*doc->Selection->GetItem(0), 0, 0, last, doc->GetParLength(last));
+  const uint8_t mode = cmSentence;
+  const TLayoutChoice choice{};
+  const double start = NowMs();
+  doc->DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, nullptr);
+  return MsSince(start);
+}
+
 // ---- Memory
 
 long StatusKb(const char* key) {
@@ -838,6 +864,7 @@ int Run(const TOptions& o) {
       }
     }
   }
+  Report("sentence_case_10001", SentenceCaseMs(folder), "ms");
   FreeServiceBitmap();
   if (Json) WriteJson();
   return 0;

@@ -29,6 +29,25 @@ namespace {
 struct ECalculationError {};
 // An arithmetic result outside the extended range.
 struct ECalculationOverflow {};
+// An expression nested deeper than the calculator goes.
+struct ECalculationTooDeep {};
+
+// One level of nesting for the life of the object.
+class TDepthStep {
+ public:
+  explicit TDepthStep(TCalcContext& context) : FContext(context) {
+    if (++FContext.Depth > MaxCalcDepth) {
+      --FContext.Depth;
+      throw ECalculationTooDeep{};
+    }
+  }
+  ~TDepthStep() { --FContext.Depth; }
+  TDepthStep(const TDepthStep&) = delete;
+  TDepthStep& operator=(const TDepthStep&) = delete;
+
+ private:
+  TCalcContext& FContext;
+};
 
 [[noreturn]] void RaiseCalculationError(TCalcContext& context, std::string text, int32_t offset, int32_t length) {
   context.ErrorText = std::move(text);
@@ -252,6 +271,7 @@ void FindMultiplicativeSplit(std::u16string_view span, TSplitResult& result) {
 
 long double EvaluateExpression(std::u16string_view span, int32_t offset, bool& empty, bool& percent,
                                TCalcContext& context) {
+  const TDepthStep step(context);
   empty = false;
   percent = false;
   const size_t b = span.find_first_not_of(u' ');
@@ -337,6 +357,7 @@ bool TryEvaluateExpression(std::u16string_view span, bool silent, long double& v
   context.Silent = silent;
   context.ErrorOffset = 0;
   context.ErrorLength = static_cast<int32_t>(span.size());
+  context.Depth = 0;
   try {
     bool empty = false, percent = false;
     value = EvaluateExpression(span, 0, empty, percent, context);

@@ -27,7 +27,13 @@ struct TCalcContext {
   bool Silent = false;
   std::vector<int32_t> CurrencyFound;
   bool TwoDecimals = false;
+  // How deep the evaluation is nested (brackets, signs, "%").
+  int32_t Depth = 0;
 };
+
+// The deepest nesting an expression may have; deeper ones fail with
+// "unknown error" over the whole part instead of exhausting the stack.
+constexpr int32_t MaxCalcDepth = 256;
 
 // What a scan for the loosest operator found: the leading operator (a space
 // when the span has none) and its index, and the index of the split (the

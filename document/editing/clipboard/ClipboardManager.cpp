@@ -364,8 +364,9 @@ std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopySta
     fs::create_directories(folder, ec);
     if (ec) return std::string();
     // The page is made of a clip document that holds only the selection
-    // (the web page writer writes whole paragraphs).
-    const std::string rtf = io.Write(doc, state.Range, cdRtf, -1, std::string());
+    // (the web page writer writes whole paragraphs, and whole table rows:
+    // a selection that ends inside a row takes the rest of the row along).
+    const std::string rtf = io.Write(doc, RowCompleteRangeOf(doc, state.Range), cdRtf, -1, std::string());
     if (rtf.empty()) return std::string();
     std::unique_ptr<TDoc> clip(NewHeadlessDoc());
     TClipReadRequest request;

@@ -1,6 +1,9 @@
 #include "document/editing/clipboard/ClipboardText.h"
 
+#include <algorithm>
+
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -21,6 +24,31 @@ TTextRange ClipRangeOf(TDoc& doc) {
   TTextRange range = selection.Count() > 1 ? selection.GetSpan() : *selection.GetItem(0);
   if (Before(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
   return range;
+}
+
+TTextRange RowCompleteRangeOf(TDoc& doc, const TTextRange& range) {
+  TTextRange out = range;
+  const TTextPos& end = range.End.Pos;
+  if (end.Par < 0 || end.Par >= doc.ParCount()) return out;
+  // The last paragraph the range takes anything of.
+  const int32_t last = end.Offset == 0 && end.Par > range.Start.Pos.Par ? end.Par - 1 : end.Par;
+  if (!doc.IsTablePar(last)) return out;
+  const bool rowEndTaken = doc.IsRowEndPar(last) && !(last == end.Par && end.Offset == 0);
+  int32_t rowEnd = rowEndTaken ? last : doc.GetRowEndPar(last);
+  if (rowEnd < last || !doc.IsRowEndPar(rowEnd)) return out;
+  // A row nested in a cell: the row of the cell is completed too.
+  auto level = [&](int32_t p) { return std::max(1, ParFormatGetProp(doc.GetPar(p)->Format, ppTableLevel)); };
+  for (int guard = 0; guard < 64 && level(rowEnd) > 1; ++guard) {
+    int32_t q = rowEnd + 1;
+    while (q < doc.ParCount() && doc.IsTablePar(q) && level(q) >= level(rowEnd)) ++q;
+    if (q >= doc.ParCount() || !doc.IsTablePar(q)) break;
+    const int32_t outer = doc.GetRowEndPar(q);
+    if (outer <= rowEnd || !doc.IsRowEndPar(outer)) break;
+    rowEnd = outer;
+  }
+  if (rowEnd == end.Par && end.Offset >= doc.GetParLength(rowEnd)) return out;
+  out.End.Pos = MakePos(rowEnd, doc.GetParLength(rowEnd));
+  return out;
 }
 
 TShape* SingleObjectShape(TDoc& doc, const TTextRange& range) {

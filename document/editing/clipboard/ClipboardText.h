@@ -14,6 +14,10 @@ class TShape;
 // The range a copy writes: the selection's range (its span when it has
 // several), start before end.
 TTextRange ClipRangeOf(TDoc& doc);
+// The range a web page of the copy is written from: the clip range with
+// its last table row completed to its row end (a table row is only
+// written whole), nested rows included.
+TTextRange RowCompleteRangeOf(TDoc& doc, const TTextRange& range);
 // The shape of the inline object that is the range's only character; nil
 // otherwise.
 TShape* SingleObjectShape(TDoc& doc, const TTextRange& range);

@@ -428,6 +428,17 @@ bool TPasteState::SelectionHoldsNoteEnd() {
   return false;
 }
 
+void TDoc::InsertSymbol(uint32_t code, const std::u16string& fontName) {
+  // One UTF-16 unit: the paste of a character carries no more.
+  if (code == 0 || code > 0xFFFF) return;
+  TPasteData data;
+  data.Source = psCharacter;
+  data.Mode = pmPaste;
+  data.Character = static_cast<char16_t>(code);
+  data.FontName = fontName;
+  PasteData(data);
+}
+
 void TDoc::PasteData(const TPasteData& data) {
   TPasteState state(*this, data);
   if (!(data.Options & poAtCaret) && state.SelectionHoldsNoteEnd()) {

@@ -12,6 +12,7 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
+#include "document/editing/fields/FieldOperations.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/formatting/CaseConversion.h"
 #include "document/editing/formatting/FormatOperations.h"
@@ -51,11 +52,11 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
-    {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, T}, {52, W}, {53, T | W}, {56, 0},  // 40-49
+    {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, TW}, {52, W}, {53, T | W}, {56, 0},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, W}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
-    {63, W}, {64, 0}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, W},  // 80-86
+    {63, W}, {64, W}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, W},  // 80-86
 };
 // clang-format on
 
@@ -226,12 +227,16 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocInsertBookmark:
       if (data) doc.AddBookmark(*static_cast<const std::u16string*>(data));
       break;
+    case ocLockSelection: LockSelection(doc, static_cast<const std::vector<TField*>*>(data)); break;
     case ocRemoveBookmark:
       if (data) doc.RemoveBookmark(*static_cast<const std::u16string*>(data));
       break;
     // Clipboard and paste.
     case ocPasteData:
       if (data) doc.PasteData(*RecordOf<TPasteData>(data));
+      break;
+    case ocInsertSymbol:
+      if (data) doc.InsertSymbol(*RecordOf<uint32_t>(data), first ? *RecordOf<std::u16string>(first) : u"");
       break;
     case ocReducePictureColours: doc.ReducePictureColours(ByteOf(data)); break;
     case ocPasteVedovoRuda: GetClipboardManager().GetVedovoRuda().PasteInto(doc); break;

@@ -7,6 +7,7 @@
 
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
@@ -577,4 +578,38 @@ std::vector<TField*> TDoc::CheckBrokenLinks() {
   }
   ScrollCaretIntoView(0);
   return broken;
+}
+
+void LockSelection(TDoc& doc, const std::vector<TField*>* unlock) {
+  if (unlock) {
+    for (TField* field : *unlock)
+      if (field && field->Kind == fkLocked) doc.RemoveField(field);
+    return;
+  }
+  std::vector<TTextRange> ranges;
+  if (doc.Selection)
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+      if (!IsEmptyRange(*doc.Selection->GetItem(i))) ranges.push_back(*doc.Selection->GetItem(i));
+  if (ranges.empty()) return;
+  for (TTextRange& range : ranges)
+    if (ComparePos(range.End.Pos, range.Start.Pos) < 0) std::swap(range.Start, range.End);
+  // Ranges locked already, exactly as they are.
+  std::vector<TTextRange> locked;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkLocked) locked.push_back(*doc.GetFieldRangePtr(doc.GetField(i)));
+  const TCaretPos caret = doc.Caret;
+  bool caretInside = false;
+  for (const TTextRange& range : ranges) {
+    if (ComparePos(caret.Pos, range.Start.Pos) >= 0 && ComparePos(caret.Pos, range.End.Pos) <= 0) caretInside = true;
+    const bool already = std::any_of(locked.begin(), locked.end(), [&](const TTextRange& r) {
+      return r.Start.Pos == range.Start.Pos && r.End.Pos == range.End.Pos;
+    });
+    if (already) continue;
+    TField* field = doc.NewStoryField(fkLocked);
+    InsertFieldMarks(doc, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
+  }
+  TPostActions& post = doc.GetPostActions();
+  post.Caret = caretInside ? caret : TCaretPos{ranges.front().Start.Pos, 0, 0};
+  post.Selection->Reset();
+  MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
 }

@@ -3,6 +3,10 @@
 // other local files) unless a test or host installs another.
 #pragma once
 #include <string>
+#include <vector>
+
+class TDoc;
+class TField;
 
 using THyperlinkOpener = void (*)(const std::string& target);
 // Installs an opener; nil puts the desktop's back.
@@ -11,3 +15,9 @@ void SetHyperlinkOpener(THyperlinkOpener opener);
 // file addresses and absolute paths stay as they are, and so does every
 // target of a document that has no file yet.
 std::string ResolveLinkTarget(const std::string& target, const std::string& documentPath);
+
+// Code 81: with fields given, those locks are taken out; without, every
+// selected range that is not locked already gets a lock of its own.  The
+// selection goes; the caret stays when it lies in it, else goes to the
+// first range's start.
+void LockSelection(TDoc& doc, const std::vector<TField*>* unlock);

@@ -137,33 +137,44 @@ void ConvertPart(TDoc& doc, TPart& part, uint8_t mode, uint32_t source, uint32_t
         if (!part.Object[i]) out[i] = ChangeCharCase(part.Text[i], mode, part.Language[i]);
       break;
     case cmSentence: {
-      const auto words = WordsOf(doc, part);
-      auto wordOf = [&](int32_t i) -> std::pair<int32_t, int32_t> {
-        for (const auto& w : words)
-          if (i >= w.first && i < w.second) return w;
-        return {i, i + 1};
-      };
-      std::map<int32_t, std::pair<int32_t, bool>> sentences;  // start -> end, has lower case
-      std::map<int32_t, bool> capitalised;
-      for (int32_t i = part.From; i < part.To; ++i) {
-        if (part.Object[i]) continue;
+      // Each character's word, and whether that word has a lower-case
+      // letter, looked up once.
+      const int32_t n = static_cast<int32_t>(part.Text.size());
+      std::vector<int32_t> wordStart(n, -1);
+      std::vector<bool> wordHasLower(n, false);
+      for (const auto& [ws, we] : WordsOf(doc, part)) {
+        const bool lower = AnyLower(part, ws, we);
+        for (int32_t k = ws; k < we; ++k) {
+          wordStart[k] = ws;
+          wordHasLower[k] = lower;
+        }
+      }
+      // The sentences are looked up once each: the one around the first
+      // character not yet converted, then on from its end.
+      std::map<int32_t, bool> capitalised;  // sentence start -> its capital is done
+      for (int32_t i = part.From; i < part.To;) {
+        if (part.Object[i]) {
+          ++i;
+          continue;
+        }
         const auto [a, b] = SentenceOf(doc, part, i);
-        if (!sentences.count(a)) sentences[a] = {b, AnyLower(part, a, b)};
-        const bool sentenceHasLower = sentences[a].second;
+        const bool sentenceHasLower = AnyLower(part, a, b);
         // The sentence's first letter or digit after its leading
         // delimiters.
         int32_t first = a;
         while (first < b && (part.Object[first] || IsWordDelimiter(part.Text[first]))) ++first;
         while (first < b && !alnum(first)) ++first;
-        const char16_t c = part.Text[i];
-        if (i == first && !capitalised[a]) {
-          capitalised[a] = true;
-          out[i] = Upper(c, part.Language[i]);
-          continue;
+        for (; i < b && i < part.To; ++i) {
+          if (part.Object[i]) continue;
+          const char16_t c = part.Text[i];
+          if (i == first && !capitalised[a]) {
+            capitalised[a] = true;
+            out[i] = Upper(c, part.Language[i]);
+            continue;
+          }
+          const bool firstOfWord = wordStart[i] < 0 || wordStart[i] == i;
+          if (!sentenceHasLower || (!firstOfWord && wordHasLower[i])) out[i] = Lower(c, part.Language[i]);
         }
-        const auto w = wordOf(i);
-        if (!sentenceHasLower || (i != w.first && AnyLower(part, w.first, w.second)))
-          out[i] = Lower(c, part.Language[i]);
       }
       break;
     }

@@ -26,9 +26,8 @@ struct TTypingState {
   // 3 to 13 animating, 14 finishing.
   uint8_t AnimationState = 0;
   TTextPos AnimationPos{};
-  // The language every new text takes (0: none), the document's default
-  // language and the stored paste language.
-  int32_t ForcedLanguage = 0;
+  // The document's default language, which every new text takes (0:
+  // none; operation 24 sets it), and the stored paste language.
   int32_t DefaultLanguage = 0;
   int32_t PasteLanguage = 0;
   // Nested deletions: the ranges deleted so far by the running

@@ -647,7 +647,7 @@ void TDoc::SetTypingLanguage(int32_t& language) {
     else
       chosen = static_cast<int32_t>(CurrentKeyboardLayout() & 0xFFFF);
   }
-  if (state.ForcedLanguage != 0) chosen = state.ForcedLanguage;
+  if (state.DefaultLanguage != 0) chosen = state.DefaultLanguage;
   if (chosen != 0) language = chosen;
 }
 

@@ -1554,6 +1554,9 @@ class TDoc : public TDocZoom {
   // layer: document/editing/clipboard/).  PasteData runs inside an open
   // operation (code 14); PasteFile opens one.
   void PasteData(const TPasteData& data);
+  // Operation 46: one character in a font (empty: the typing font) goes in
+  // over the selection as the paste of a character does.
+  void InsertSymbol(uint32_t code, const std::u16string& fontName);
   void PasteFile(const std::string& path, int32_t format);
   // The room for an inserted picture at the caret, twips.
   void GetInsertArea(int32_t& width, int32_t& height);

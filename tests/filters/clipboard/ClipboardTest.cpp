@@ -11,6 +11,8 @@
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardText.h"
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
@@ -527,6 +529,67 @@ TEST_F(ClipboardPaste, ATableRoundTripsOutsideTables) {
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->Def.CellCount(), 2);
   EXPECT_EQ(row->Def.Cells[1].RightEdge - row->Def.Cells[0].RightEdge, 1000);
+}
+
+TEST_F(ClipboardPaste, RowsCopiedFromInsideATableTravelAsHtmlToo) {
+  // The HTML is made from a document read back from the RTF of the
+  // selection; a selection of rows keeps every row's record there.
+  const std::string source = "before\n" + TableRow(3, "s") + TableRow(3, "r") + TableRow(3, "q") + "after";
+  struct TCase {
+    const char* Title;
+    int32_t First, Last;
+    std::vector<const char*> In, Out;
+  } const cases[] = {
+      {"the first row", 1, 4, {"s0", "s2"}, {"r0", "before"}},
+      {"the middle row", 5, 8, {"r0", "r2"}, {"s0", "q0"}},
+      {"the last row", 9, 12, {"q0", "q2"}, {"r0", "after"}},
+      {"two rows", 5, 12, {"r1", "q1"}, {"s1", "after"}},
+      {"a row's cells without its row end", 5, 7, {"r0", "r2"}, {"s0", "q0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    CopyTable(source, c.First, c.Last);
+    const std::string html = ReadForeignClipboard("text/html");
+    EXPECT_NE(html.find("<table"), std::string::npos);
+    for (const char* t : c.In) EXPECT_NE(html.find(t), std::string::npos) << t;
+    for (const char* t : c.Out) EXPECT_EQ(html.find(t), std::string::npos) << t;
+    TTestDoc target("x");
+    CaretAt(target.Doc(), 0, 0);
+    Paste(target.Doc(), pmPaste, HtmlClipFormat());
+    EXPECT_NE(Text(target.Doc()).find(c.In[0]), std::string::npos) << Text(target.Doc());
+  }
+}
+
+TEST_F(ClipboardPaste, ThePageOfACopyIsMadeOfWholeRowsWhereverTheSelectionEnds) {
+  // Every range of a few tables: read back, the document the web page is
+  // written from has a row record for every table paragraph.
+  const std::vector<std::string> tables = {
+      "before\nA{cell}\n{cell}\nC{cell}\n{row 0 1440 2880 4320}\nD{cell}\n[table=1]E1\nE2{cell}\nF{cell}\n"
+      "{row 0 1440 2880 4320}\nafter",
+      "A{cell}\nB{cell}\n{row 0 1440+ 2880}\n{cell}\nC{cell}\n{row 0 1440^ 2880}\nE{cell}\nF{cell}\n{row 0 1440 2880}",
+  };
+  for (const std::string& description : tables) {
+    TTestDoc t(description);
+    TDoc& doc = t.Doc();
+    const int32_t n = doc.GetStoryEnd(stMain);
+    for (int32_t a = 0; a <= n; ++a)
+      for (int32_t b = a; b <= n; ++b)
+        for (int32_t startOffset : {0, 1})
+          for (int32_t endOffset : {0, 1, 2}) {
+            if (startOffset >= doc.GetParLength(a) || endOffset > doc.GetParLength(b)) continue;
+            Select(doc, a, startOffset, b, endOffset);
+            const TTextRange range = RowCompleteRangeOf(doc, ClipRangeOf(doc));
+            const std::string rtf = ClipDocumentIo().Write(doc, range, cdRtf, -1, std::string());
+            std::unique_ptr<TDoc> clip(NewHeadlessDoc());
+            TClipReadRequest request;
+            request.Data = rtf;
+            TClipReadResult read;
+            if (!ClipDocumentIo().Read(*clip, request, read)) continue;
+            for (int32_t p = 0; p < clip->ParCount(); ++p)
+              EXPECT_TRUE(!clip->IsTablePar(p) || clip->GetTableRow(p))
+                  << a << ":" << startOffset << "-" << b << ":" << endOffset << " paragraph " << p;
+          }
+  }
 }
 
 TEST_F(ClipboardPaste, NewColumnsBeyondTheRowLimitAreRefused) {

@@ -118,6 +118,23 @@ TEST_F(ExpressionCalculator, ErrorsNameTheReasonAndTheStretchToSelect) {
   EXPECT_EQ(Calc(longNumber), "error: invalid number \"" + std::string(64, 'x') + "...\" @0+70");
 }
 
+TEST_F(ExpressionCalculator, NestingBeyondTheLimitIsAnErrorNotACrash) {
+  // Brackets, signs and percent signs each nest one level deeper.
+  const size_t deep = 20000;
+  const std::string brackets = std::string(deep, '(') + "1" + std::string(deep, ')');
+  const std::string signs = std::string(deep, '-') + "1";
+  const std::string percents = "1" + std::string(deep, '%');
+  for (const std::string* expression : {&brackets, &signs, &percents})
+    EXPECT_EQ(Calc(*expression), "error: unknown error @0+" + std::to_string(expression->size()))
+        << expression->substr(0, 4);
+  // Ordinary nesting is far below the limit; long flat sums and products
+  // do not nest at all.
+  EXPECT_EQ(Calc(std::string(50, '(') + "2+3" + std::string(50, ')') + "*(" + std::string(50, '-') + "2)"), "10");
+  std::string sum = "1";
+  for (int i = 0; i < 5000; ++i) sum += "+1*1";
+  EXPECT_EQ(Calc(sum), "5001");
+}
+
 TEST_F(ExpressionCalculator, TheLocaleSeparatorIsUsedForReadingAndWriting) {
   TFormatSettings comma;
   comma.DecimalSeparator = ",";

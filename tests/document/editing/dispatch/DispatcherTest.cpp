@@ -275,6 +275,32 @@ TEST_F(Dispatcher, CodesWithoutRoutineOrChangeLeaveNothing) {
   EXPECT_TRUE(GetOperationCodeInfo(ocDeleteCells).Wired);
 }
 
+TEST_F(Dispatcher, AnInsertedSymbolIsOneStepWithTheFormatBeforeIt) {
+  TTestDoc t("a{b}b{/b}c");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  CaretAt(doc, 0, 1);
+  doc.SelectionChanged();
+  const uint32_t code = u'J';
+  const std::u16string font;
+  doc.DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&code), &font, nullptr, nullptr, nullptr);
+  EXPECT_EQ(t.DescribeAll(), "aJ{b}b{/b}c");
+  ASSERT_NE(doc.UndoList, nullptr);
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "insert symbol");
+  EXPECT_EQ(doc.Caret.Pos.Offset, 2);
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  doc.Redo();
+  EXPECT_EQ(t.DescribeAll(), "aJ{b}b{/b}c");
+  // No character, no step.
+  const uint32_t none = 0;
+  doc.DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&none), &font, nullptr, nullptr, nullptr);
+  doc.DoOperation(ocInsertSymbol, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(doc.UndoList->Count(), 1);
+}
+
 TEST_F(Dispatcher, NameOverrideIsTakenOnceByTheCommit) {
   TTestDoc t(Grid);
   TDoc& doc = t.Doc();

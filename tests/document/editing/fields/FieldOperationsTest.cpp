@@ -8,6 +8,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
+#include "document/editing/undo/Operation.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -568,4 +569,56 @@ TEST_F(FieldOperations, GoingToABookmarkLeavesHeaderAndFooterEditing) {
   EXPECT_TRUE(doc.GoToBookmark(u"mark", true, nullptr));
   EXPECT_EQ(view.Leaves, 1);
   EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
+}
+
+namespace {
+
+// The locked ranges as from-to, in document order.
+std::string Locks(TDoc& doc) {
+  std::string out;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TField* f = doc.GetField(i);
+    if (f->Kind != fkLocked) continue;
+    if (!out.empty()) out += " ";
+    out += Range(doc, f);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(FieldOperations, LockingMarksEverySelectedRangeOnceAndUnlockingTakesTheMarksOut) {
+  TTestDoc t("one two three\nfour five");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  SelectRanges(doc, {{0, 0, 0, 3}, {1, 0, 1, 4}});
+  doc.DoDataOperation(ocLockSelection, nullptr);
+  EXPECT_EQ(Locks(doc), "0,0-0,3 1,0-1,4");
+  ASSERT_NE(doc.UndoList, nullptr);
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "lock/unlock selection");
+  // The selection is gone; the caret stays inside it.
+  EXPECT_FALSE(doc.HasSelection());
+  // A range locked already is not locked again; a new one is.
+  SelectRanges(doc, {{0, 0, 0, 3}, {0, 4, 0, 7}});
+  doc.DoDataOperation(ocLockSelection, nullptr);
+  EXPECT_EQ(Locks(doc), "0,0-0,3 0,4-0,7 1,0-1,4");
+  // A bare caret locks nothing.
+  CaretAt(doc, 0, 1);
+  const int32_t steps = doc.UndoList->Count();
+  doc.DoDataOperation(ocLockSelection, nullptr);
+  EXPECT_EQ(doc.UndoList->Count(), steps);
+  // Unlocking takes the listed locks out and leaves the text.
+  std::vector<TField*> unlock;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkLocked && Range(doc, doc.GetField(i)) != "0,4-0,7")
+      unlock.push_back(doc.GetField(i));
+  doc.DoDataOperation(ocLockSelection, &unlock);
+  EXPECT_EQ(Locks(doc), "0,4-0,7");
+  doc.Undo();
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  EXPECT_EQ(Locks(doc), "");
 }

@@ -115,6 +115,24 @@ TEST_F(CaseConversion, ABareCaretConvertsItsWordOrSentence) {
   EXPECT_EQ(Convert("first one. SECOND ONE.", cmSentence, 13), "first one. Second one.");
 }
 
+TEST_F(CaseConversion, SentenceCaseOfALongParagraph) {
+  // Many short sentences, then one long one without an end: every
+  // sentence is converted as a short one would be.
+  std::string before, after;
+  for (int i = 0; i < 150; ++i) {
+    before += "HELLO WORLD. the NASA rocket. john went. ";
+    after += "Hello world. The NASA rocket. John went. ";
+  }
+  before += "ONE";
+  after += "One";
+  for (int i = 0; i < 1000; ++i) {
+    before += " MORE";
+    after += " more";
+  }
+  ASSERT_GT(before.size(), 10000u);
+  EXPECT_EQ(Convert(before, cmSentence), after);
+}
+
 TEST_F(CaseConversion, CharacterMappingAsATable) {
   struct TCase {
     char16_t C;

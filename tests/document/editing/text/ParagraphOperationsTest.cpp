@@ -310,4 +310,29 @@ TEST_F(ParagraphOperations, TheTextCodesAreOneNamedStepEach) {
   }
 }
 
+// The default language is the language new text takes; undo gives the
+// old one back, and choosing the language already set records nothing.
+TEST_F(ParagraphOperations, TheDefaultLanguageIsTheLanguageOfNewText) {
+  TUndoTestDoc d("one");
+  TDoc& doc = d.Doc();
+  AttachWindow(doc);
+  auto typeAtStart = [&doc] {
+    doc.PlaceCaretAt(Pos(0, 0), 0);
+    std::u16string x = u"x";
+    doc.DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
+    return doc.GetLanguageAt(0, 1);
+  };
+  const int32_t german = 0x0407;
+  const int32_t usual = typeAtStart();
+  ASSERT_NE(usual, german);
+  doc.DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
+  const int32_t steps = doc.UndoList->Count();
+  EXPECT_EQ(typeAtStart(), german);
+  doc.DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(doc.UndoList->Count(), steps + 1) << "the same language again records nothing";
+  doc.Undo();  // the typing
+  doc.Undo();  // the language
+  EXPECT_EQ(typeAtStart(), usual);
+}
+
 }  // namespace
