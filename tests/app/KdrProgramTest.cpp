@@ -30,12 +30,7 @@ class TKdr {
     Pid = fork();
     if (Pid == 0) {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      setenv("HOME", tmp.Path("home").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
-      setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
-      setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
-      setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+      UseFoldersAsEnvironment(tmp);
       if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
       std::vector<char*> argv{const_cast<char*>(exe.c_str())};
       for (std::string& a : args) argv.push_back(a.data());

@@ -77,12 +77,7 @@ void OnWatchdog(int) {
 
 int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKdrScenario& scenario) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("HOME", tmp.Path("home").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
-  setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
-  setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
-  setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+  UseFoldersAsEnvironment(tmp);
   signal(SIGALRM, OnWatchdog);
   alarm(static_cast<unsigned>(options.TimeoutSeconds));
 

@@ -37,6 +37,15 @@ TTempFolders::TTempFolders() {
   SetSpecialFolderOverride(TSpecialFolder::sfCommonData, FRoot + "common");
 }
 
+void UseFoldersAsEnvironment(const TTempFolders& tmp) {
+  setenv("HOME", tmp.Path("home").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
+  setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
+  setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
+  setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+}
+
 TTempFolders::~TTempFolders() {
   for (auto f : {TSpecialFolder::sfAppData, TSpecialFolder::sfConfig, TSpecialFolder::sfDocuments,
                  TSpecialFolder::sfDesktop, TSpecialFolder::sfTemp, TSpecialFolder::sfRuntime,

@@ -22,6 +22,11 @@ class TTempFolders {
   std::string FRoot;
 };
 
+// Points the environment of this process (meant for a child process about
+// to start the program) at the user folders of the tree: home, runtime,
+// data, config, common data and temporary files.
+void UseFoldersAsEnvironment(const TTempFolders& tmp);
+
 // Installs a manual clock for the life of the object.
 class TScopedManualClock {
  public:
