@@ -2,9 +2,30 @@
 
 #include <string>
 
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoad.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/ModelCheck.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
 namespace {
+
+// What the open pipeline does after the reader: the normal form, then the
+// model check, which mends the document; a second check finds nothing and
+// the whole document lays out.
+void ExpectSoundAfterLoad(TRtfRead& read, const std::string& name) {
+  read.Doc->WholeDocument = true;
+  NormalizeAfterLoad(*read.Context, dfRtf);
+  TModelCheckOptions repair;
+  repair.Repair = true;
+  const TModelCheckReport mended = CheckDocumentModel(*read.Doc, repair);
+  EXPECT_TRUE(mended.Sound()) << name << ": " << mended.Describe();
+  const TModelCheckReport again = CheckDocumentModel(*read.Doc);
+  EXPECT_TRUE(again.Sound()) << name << ": " << again.Describe();
+  Paginate(*read.Doc, 0, 10000);
+  EXPECT_TRUE(IsPaginationComplete(*read.Doc)) << name;
+}
 
 struct THostileCase {
   const char* Name;
@@ -56,6 +77,7 @@ TEST(RtfHostileInput, DocumentsOrReadErrors) {
     EXPECT_EQ(read.Ok, c.Ok) << c.Name;
     EXPECT_EQ(read.Context->Error.empty(), c.Ok) << c.Name << ": " << read.Context->Error;
     EXPECT_EQ(read.Text(), c.Text) << c.Name;
+    if (read.Ok) ExpectSoundAfterLoad(read, c.Name);
   }
 }
 
@@ -70,11 +92,45 @@ TEST(RtfHostileInput, TruncatedAtEveryLength) {
   for (size_t n = 0; n <= rtf.size(); ++n) {
     TRtfRead read(rtf.substr(0, n));
     EXPECT_TRUE(read.Ok) << n << ": " << read.Context->Error;
+    ExpectSoundAfterLoad(read, std::to_string(n));
   }
   TRtfRead whole(rtf);
   // The section break inside the table's last paragraph format is a
   // paragraph mark.
   EXPECT_EQ(whole.Text(), u"Bold\u3042\u00E9\u0002a\u0004b\u0004\u0005\u0002end\u0002");
+}
+
+// Table paragraphs whose row never ends: the document opens (through the
+// whole open pipeline), keeps its text and lays out to its end.
+TEST(RtfHostileInput, ATableRowThatNeverEndsOpensAndLaysOut) {
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"a cell and an open paragraph",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx2000\\pard\\intbl a\\cell b\\par}", u"a\u0002b\u0002"},
+      {"after a whole table",
+       "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl a\\cell\\row\\pard x\\par"
+       "\\trowd\\cellx2000\\pard\\intbl b\\cell c\\par}",
+       u"a\u0004\u0005x\u0002b\u0002c\u0002"},
+      {"a row end that lost its row's cells",
+       "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl a\\cell\\row\\pard\\intbl\\row end\\par}",
+       u"a\u0004\u0005\u0004\u0005end\u0002"},
+  };
+  for (const TCase& c : cases) {
+    TDoc doc;
+    doc.WholeDocument = true;
+    TDocOpeningOptions options;
+    InitMemoryOpeningOptions(options, c.Rtf.data(), static_cast<int32_t>(c.Rtf.size()), "damaged");
+    ASSERT_TRUE(doc.LoadDocument(options)) << c.Name;
+    EXPECT_EQ(DocumentText(doc), c.Text) << c.Name;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name;
+    Paginate(doc, 0, 100);
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(GetPageCount(doc), 1) << c.Name;
+  }
 }
 
 }  // namespace
