@@ -17,6 +17,7 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
+#include "document/model/managers/FontManager.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/docx/DocxPictures.h"
@@ -193,6 +194,7 @@ TEST(FuzzInputs, InputsThatOnceCrashedAReaderReadOrFailCleanly) {
 // needed) and lays out.
 TEST(FuzzInputs, EveryReadDocumentPassesTheModelCheckAndLaysOut) {
   RegisterModelSinks();
+  TFontManager fonts;  // the layout measures text
   std::string current;
   AfterRead() = [&current](TReaderContext& context, TDocFormat format) {
     context.Doc.WholeDocument = true;
