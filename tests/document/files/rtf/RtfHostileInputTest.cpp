@@ -133,4 +133,20 @@ TEST(RtfHostileInput, ATableRowThatNeverEndsOpensAndLaysOut) {
   }
 }
 
+// A hostile character spacing is limited to 22 inches either way when
+// read, and a spacing or raised position from elsewhere is written without
+// overflowing.
+TEST(RtfHostileInput, CharacterSpacingAndPositionStayInRange) {
+  TRtfRead read("{\\rtf1 {\\expndtw2147483647 a}{\\expnd-2147483647 b}{\\expnd429496729 c}}");
+  ASSERT_TRUE(read.Ok);
+  EXPECT_EQ(read.Dump(), "{spacing=31680}a{spacing=0}{spacing=-31680}b{spacing=0}{spacing=31680}c{spacing=0}");
+  TTestDoc built("{spacing=2147483647}a{spacing=-2147483647}b{offset=2147483647}c{offset=-2147483647}d");
+  const std::string rtf = WriteToMemory(built.Doc());
+  for (const char* words : {"\\expnd6336\\expndtw31680 a", "\\expnd-6336\\expndtw-31680 b", "\\up2147483647 c",
+                            "\\dn2147483647 d"})
+    EXPECT_NE(rtf.find(words), std::string::npos) << words << " in " << rtf;
+  TRtfRead back(rtf);
+  EXPECT_NE(back.Dump().find("{spacing=31680}a{spacing=-31680}b"), std::string::npos) << back.Dump();
+}
+
 }  // namespace
