@@ -577,7 +577,8 @@ void TRtfWriter::WriteCharProp(int prop, int32_t value) {
     }
     case cpOffset: {
       const int64_t halfPoints = 2 * int64_t(value);
-      const int32_t limited = static_cast<int32_t>(std::min<int64_t>(halfPoints < 0 ? -halfPoints : halfPoints, INT32_MAX));
+      const int32_t limited =
+          static_cast<int32_t>(std::min<int64_t>(halfPoints < 0 ? -halfPoints : halfPoints, INT32_MAX));
       WriteKeywordNum(value >= 0 ? kw_up : kw_dn, limited);
       return;
     }

@@ -142,8 +142,8 @@ TEST(RtfHostileInput, CharacterSpacingAndPositionStayInRange) {
   EXPECT_EQ(read.Dump(), "{spacing=31680}a{spacing=0}{spacing=-31680}b{spacing=0}{spacing=31680}c{spacing=0}");
   TTestDoc built("{spacing=2147483647}a{spacing=-2147483647}b{offset=2147483647}c{offset=-2147483647}d");
   const std::string rtf = WriteToMemory(built.Doc());
-  for (const char* words : {"\\expnd6336\\expndtw31680 a", "\\expnd-6336\\expndtw-31680 b", "\\up2147483647 c",
-                            "\\dn2147483647 d"})
+  for (const char* words :
+       {"\\expnd6336\\expndtw31680 a", "\\expnd-6336\\expndtw-31680 b", "\\up2147483647 c", "\\dn2147483647 d"})
     EXPECT_NE(rtf.find(words), std::string::npos) << words << " in " << rtf;
   TRtfRead back(rtf);
   EXPECT_NE(back.Dump().find("{spacing=31680}a{spacing=-31680}b"), std::string::npos) << back.Dump();
