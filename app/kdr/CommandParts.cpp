@@ -1,6 +1,8 @@
 #include "app/kdr/CommandParts.h"
 
+#include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
+#include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -14,8 +16,11 @@ void RegisterCommandParts() {
   RegisterWindowCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
-  // Edit: copy and the pastes.
+  // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab.
   RegisterClipboardCommands();
+  RegisterTypingCommands();
+  // File: "Exit" closes the main window, which asks about every change.
+  RegisterExitCommand();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

@@ -33,6 +33,7 @@ class TDispatcherDocuments : public TOpenDocumentsService {
     dispatcher.CloseDocument(&doc, true);
     return !dispatcher.IsOpen(&doc);
   }
+  bool QueryCloseDocument(TDoc& doc) override { return GetDocDispatcher().QueryCloseDocument(doc); }
   void ActivateDocument(TDoc& doc) override { GetDocDispatcher().ActivateDocument(doc); }
   bool SaveDocumentAs(TDoc& doc, const std::string& suggestedPath) override {
     return doc.SaveAs(suggestedPath, true) == 0;

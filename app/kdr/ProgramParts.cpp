@@ -30,7 +30,9 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/SvgDocument.h"
+#include "platform/input/App.h"
 #include "platform/system/Desktop.h"
+#include "platform/system/Signals.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -135,6 +137,14 @@ void RegisterProgramParts() {
   // Commands and main window: the program's main window and its refresh.
   h.CreateMainForm = CreateMainForm;
   h.UpdateUiNow = UpdateUiNow;
+  // A request of the system to end (SIGTERM, log-off) keeps every unsaved
+  // change in a safe copy before the program ends.
+  SetTerminationHandler([] {
+    if (TMainForm* form = GetMainForm())
+      form->TerminationRequested();
+    else if (Application)
+      Application->Terminate();
+  });
   // Commands: the hot-key manager from its table, the user's hot keys from
   // the settings, the key of "Show next misspelling" while the program is
   // active.

@@ -111,22 +111,45 @@ std::vector<std::u16string> ReadWordSttb(std::string_view t, bool word97) {
 
 void TReader::ReadDocProperties() {
   TDoc& doc = FContext.Doc;
+  TDocProps& props = doc.Properties;
+  // A text the file gives replaces what an earlier source gave.
+  const auto keep = [](std::u16string& target, const std::u16string& text) {
+    if (!text.empty()) target = text;
+  };
   const std::string_view t = TableBytes(FFib.SttbfAssoc, false);
   if (t.size() >= 2) {
     const std::vector<std::u16string> strings = ReadWordSttb(t, FFib.Word97);
     auto at = [&](size_t i) { return i < strings.size() ? strings[i] : std::u16string(); };
-    if (!at(6).empty()) doc.Author = at(6);
-    if (!at(7).empty()) doc.LastSavedBy = at(7);
+    keep(props.Title, at(2));
+    keep(props.Subject, at(3));
+    keep(props.Keywords, at(4));
+    keep(props.Comments, at(5));
+    keep(props.Author, at(6));
+    keep(props.Auto.LastSavedBy, at(7));
   }
-  if (!FFib.Word97) return;
-  TWordSummaryInfo info;
-  if (!FStorage.ReadSummary(info)) return;
-  if (!info.Author.empty()) doc.Author = Utf8ToUtf16(info.Author);
-  if (!info.LastSavedBy.empty()) doc.LastSavedBy = Utf8ToUtf16(info.LastSavedBy);
-  if (info.Pages >= 0) FContext.Settings.Pages = info.Pages;
-  if (info.Words >= 0) FContext.Settings.Words = info.Words;
-  if (info.Chars >= 0) FContext.Settings.Chars = info.Chars;
-  if (info.Revision >= 0) FContext.Settings.Version = info.Revision;
+  if (FFib.Word97) {
+    TWordSummaryInfo info;
+    if (FStorage.ReadSummary(info)) {
+      keep(props.Title, Utf8ToUtf16(info.Title));
+      keep(props.Subject, Utf8ToUtf16(info.Subject));
+      keep(props.Author, Utf8ToUtf16(info.Author));
+      keep(props.Keywords, Utf8ToUtf16(info.Keywords));
+      keep(props.Comments, Utf8ToUtf16(info.Comments));
+      keep(props.Auto.LastSavedBy, Utf8ToUtf16(info.LastSavedBy));
+      keep(props.Category, Utf8ToUtf16(info.Category));
+      keep(props.Manager, Utf8ToUtf16(info.Manager));
+      keep(props.Company, Utf8ToUtf16(info.Company));
+      if (info.Pages >= 0) FContext.Settings.Pages = info.Pages;
+      if (info.Words >= 0) FContext.Settings.Words = info.Words;
+      if (info.Chars >= 0) FContext.Settings.Chars = info.Chars;
+      if (info.Revision >= 0) {
+        FContext.Settings.Version = info.Revision;
+        props.Auto.Revision = info.Revision;
+      }
+    }
+  }
+  keep(doc.Author, props.Author);
+  keep(doc.LastSavedBy, props.Auto.LastSavedBy);
 }
 
 void TReader::ReadFonts() {

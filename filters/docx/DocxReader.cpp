@@ -442,6 +442,23 @@ void TDocxReader::ReadThemeFonts() {
   ThemeMajorFont = AttrW(scheme->FindChild("a:majorFont")->FindChild("a:latin"), "typeface");
 }
 
+namespace {
+
+// The property a core or extended property element gives the user's
+// properties of the document; nullptr for any other element.
+std::u16string* UserProperty(TDocProps& props, const std::string& name) {
+  if (name == "dc:title") return &props.Title;
+  if (name == "dc:subject") return &props.Subject;
+  if (name == "Manager") return &props.Manager;
+  if (name == "Company") return &props.Company;
+  if (name == "cp:category") return &props.Category;
+  if (name == "cp:keywords") return &props.Keywords;
+  if (name == "dc:description") return &props.Comments;
+  return nullptr;
+}
+
+}  // namespace
+
 void TDocxReader::ReadProperties() {
   const std::string types[] = {"application/vnd.openxmlformats-package.core-properties+xml",
                                std::string(DefaultTypePrefix) + "extended-properties+xml"};
@@ -468,15 +485,24 @@ void TDocxReader::ReadProperties() {
       else if (n == "kdr:wrtTargType")
         s.WritingTargetKind = c->TextAsInt(0);
       else if (n == "dc:creator")
-        D.Author = c->Text;
+        D.Author = D.Properties.Author = c->Text;
       else if (n == "cp:lastModifiedBy")
-        D.LastSavedBy = c->Text;
-      else if (n == "cp:version")
+        D.LastSavedBy = D.Properties.Auto.LastSavedBy = c->Text;
+      else if (n == "cp:version") {
         s.Version = c->TextAsInt(0);
-      else if (n == "dcterms:created")
+        D.Properties.Auto.Version = c->Text;
+      } else if (n == "dcterms:created") {
         date(D.CreationTime);
-      else if (n == "dcterms:modified")
+        D.Properties.Auto.Created = D.CreationTime;
+      } else if (n == "dcterms:modified") {
         date(D.LastSaveTime);
+        D.Properties.Auto.Modified = D.LastSaveTime;
+      } else if (n == "cp:lastPrinted")
+        date(D.Properties.Auto.Printed);
+      else if (n == "cp:revision")
+        D.Properties.Auto.Revision = c->TextAsInt(1);
+      else if (std::u16string* text = UserProperty(D.Properties, n))
+        *text = c->Text;
       else if (n == "Characters")
         s.Chars = c->TextAsInt(0);
       else if (n == "CharactersWithSpaces")

@@ -217,17 +217,28 @@ void TOdtReader::ReadMeta(TXML* meta) {
     for (int k = 0; k < item->Count(); ++k)
       if (item->Child(k)->Name == "content:kdr") text += item->Child(k)->Text;
     if (item->Count() == 0) text = item->Text;
+    TDocProps& props = Doc.Properties;
     TDateTime date = 0;
     switch (LookupOdfKeyword(item->Name)) {
-      case OdfKw("meta:initial-creator"): Doc.Author = text; break;
-      case OdfKw("dc:creator"): Doc.LastSavedBy = text; break;
+      case OdfKw("dc:title"): props.Title = text; break;
+      case OdfKw("dc:subject"): props.Subject = text; break;
+      case OdfKw("dc:description"): props.Comments = text; break;
+      case OdfKw("meta:keyword"):
+        // Each keyword is an element of its own.
+        if (!text.empty()) props.Keywords += (props.Keywords.empty() ? u"" : u", ") + text;
+        break;
+      case OdfKw("meta:initial-creator"): Doc.Author = props.Author = text; break;
+      case OdfKw("dc:creator"): Doc.LastSavedBy = props.Auto.LastSavedBy = text; break;
       case OdfKw("meta:creation-date"):
-        if (ParseIsoDateTime(Narrow(text), date)) Doc.CreationTime = date;
+        if (ParseIsoDateTime(Narrow(text), date)) Doc.CreationTime = props.Auto.Created = date;
         break;
       case OdfKw("dc:date"):
-        if (ParseIsoDateTime(Narrow(text), date)) Doc.LastSaveTime = date;
+        if (ParseIsoDateTime(Narrow(text), date)) Doc.LastSaveTime = props.Auto.Modified = date;
         break;
-      default: break;  // title, subject, description, keywords, print date: the model keeps no place for them yet
+      case OdfKw("meta:print-date"):
+        if (ParseIsoDateTime(Narrow(text), date)) props.Auto.Printed = date;
+        break;
+      default: break;
     }
   }
 }

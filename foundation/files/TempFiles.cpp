@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -160,8 +161,20 @@ std::string MakeTempFolder() {
 void CleanTempFiles() {
   std::error_code ec;
   const std::string base = BaseFolder();
-  if (!g_folder.empty() && g_folder != base && OwnFolder(ExcludeTrailingBackslash(g_folder)))
-    fs::remove_all(fs::path(ExcludeTrailingBackslash(g_folder)), ec);
+  if (!g_folder.empty() && g_folder != base && OwnFolder(ExcludeTrailingBackslash(g_folder))) {
+    if (SafeCopiesIn(g_folder).empty()) {
+      fs::remove_all(fs::path(ExcludeTrailingBackslash(g_folder)), ec);
+    } else {
+      // Safe copies kept at the end of a session wait for the next start,
+      // which takes them over once the lock is free; the rest goes.
+      const std::vector<std::string> kept = SafeCopiesIn(g_folder);
+      for (const auto& entry : fs::directory_iterator(fs::path(g_folder), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kLockName || std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
+        fs::remove_all(entry.path(), ec);
+      }
+    }
+  }
   g_lock.reset();
   g_folder.clear();
   // Folders of ended copies go, unless they still hold safe copies: those

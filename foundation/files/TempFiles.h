@@ -24,8 +24,9 @@ std::string MakeTempFileNameNoTilde(const std::string& extension);
 std::string MakeTempFolder();
 // Removes the running copy's temporary folder with everything in it, and
 // the folders of copies that are no longer running; links are removed,
-// never followed.  A folder of an ended copy that still holds safe copies
-// stays for the next start.  The next GetTempFolder makes a new folder.
+// never followed.  A folder that still holds safe copies (an ended copy's,
+// or this copy's own when its session ended with changes kept there) keeps
+// them for the next start.  The next GetTempFolder makes a new folder.
 void CleanTempFiles();
 // True when the file exists in the temporary folder or can be created
 // there.

@@ -265,8 +265,11 @@ class TOptionsHolder : public TObject {
   // Section "Preview".
   int32_t PreviewZoom = 0;
   int32_t PreviewZoomKind = 0;
-  TBarSet NormalBars{};   // "View" "Ctrls"
-  TBarSet PreviewBars{};  // "Preview" "Ctrls"
+  // Bytes: horizontal ruler, vertical ruler, scroll bars (bit 0
+  // horizontal, bit 1 vertical), status bar; until the settings are read
+  // they hold the settings' defaults.
+  TBarSet NormalBars{0, 0, 3, 1, 0};   // "View" "Ctrls"
+  TBarSet PreviewBars{0, 0, 2, 1, 0};  // "Preview" "Ctrls"
   int32_t PreviewMouseMode = 0;
   // The current bar switches.
   TBarSet CurrentBars{};

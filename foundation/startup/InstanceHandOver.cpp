@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "foundation/startup/CommandLine.h"
+#include "foundation/startup/Startup.h"
 #include "platform/base/Clock.h"
 #include "platform/system/Folders.h"
 #include "platform/system/InterProcess.h"
@@ -213,8 +215,23 @@ bool HandOverToRunningInstance(uint32_t flagsDOff) {
   // A file the running copy refuses (or does not answer for) is not lost:
   // this copy opens it itself.
   std::vector<std::string> refused;
-  for (const std::string& file : CommandLineFiles())
-    if (SendInstanceRequest(target, mode == 2 ? irPrintFile : irOpenFile, file) == 0) refused.push_back(file);
+  bool unserved = false;
+  for (const std::string& file : CommandLineFiles()) {
+    const int64_t answer = SendInstanceRequest(target, mode == 2 ? irPrintFile : irOpenFile, file);
+    if (answer == kRequestRefused) {
+      // The running copy cannot print: nothing is printed, and the user
+      // who asked is told so.
+      std::fprintf(stderr, "kdr: \"%s\" was not printed: printing is not available in this version of the program.\n",
+                   file.c_str());
+      unserved = true;
+    } else if (answer == 0) {
+      refused.push_back(file);
+    }
+  }
+  if (unserved) {
+    SetProgramExitCode(1);
+    return true;
+  }
   if (refused.empty()) return true;
   KeepCommandLineFiles(std::move(refused));
   return false;

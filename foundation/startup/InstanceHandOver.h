@@ -23,6 +23,9 @@ enum : uint32_t {
   irMinimize = 5,     // minimise the application
   irIsTestCopy = 6,   // answer non-zero when started with "dls"
 };
+// The answer of a copy that understood a request but cannot serve it (it
+// cannot print): the request is refused, never reported as done.
+constexpr int64_t kRequestRefused = -1;
 
 // The bit of the general flags "FlagsDOff" that asks for a new window for
 // every start.
@@ -102,7 +105,9 @@ TInstanceWindow FindInstanceWindow(int32_t mode);
 int32_t CountInstanceWindows();
 
 // Gives the command-line documents to a running copy; true when they were
-// handed over (this copy then ends silently).  flagsDOff is the general
+// handed over (this copy then ends silently), or when the running copy
+// refused to print them: the reason is then written to the standard error
+// and the program's exit code is 1.  flagsDOff is the general
 // flag word "FlagsDOff".  Documents the running copy refused or did not
 // answer for stay on the command line and the result is false: this copy
 // then starts and opens them itself.

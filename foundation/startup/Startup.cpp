@@ -44,6 +44,7 @@ bool g_startingUp = false;
 bool g_driveRemoving = false;
 bool g_driveGone = false;
 bool g_sessionEnded = false;
+int g_exitCode = 0;
 int32_t g_rememberedWindowState = 0;
 std::thread::id g_mainThread = std::this_thread::get_id();
 
@@ -365,6 +366,8 @@ void SetProgramDriveState(bool removing, bool gone) {
   g_driveGone = gone;
 }
 bool SessionEnded() { return g_sessionEnded; }
+int ProgramExitCode() { return g_exitCode; }
+void SetProgramExitCode(int code) { g_exitCode = code; }
 void SetSessionEnded(bool on) { g_sessionEnded = on; }
 int32_t RememberedWindowState() { return g_rememberedWindowState; }
 bool InMainThread() { return std::this_thread::get_id() == g_mainThread; }
@@ -437,5 +440,5 @@ int RunProgram(const std::vector<std::string>& arguments) {
   auto& finalisers = Finalisers();
   for (auto it = finalisers.rbegin(); it != finalisers.rend(); ++it) Run(*it);
   ReleaseInstanceLock();
-  return 0;
+  return g_exitCode;
 }

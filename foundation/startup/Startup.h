@@ -105,6 +105,9 @@ void SetProgramDriveState(bool removing, bool gone);
 // written at exit for another reason).
 bool SessionEnded();
 void SetSessionEnded(bool on);
+// What RunProgram returns (0 unless a step failed the user's request).
+int ProgramExitCode();
+void SetProgramExitCode(int code);
 // The main window's state before a print-to start minimised it (0 normal,
 // 1 minimised, 2 maximised).
 int32_t RememberedWindowState();

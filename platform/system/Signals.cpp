@@ -13,6 +13,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+TTerminationHandler g_handler;
 
 // Only async-signal-safe work; errno is kept for the code the signal
 // interrupted.
@@ -34,7 +35,7 @@ void EndLoopOnTerminationSignals() {
     char buf[16];
     while (::read(g_pipe[0], buf, sizeof buf) > 0) {
     }
-    if (Application) Application->Terminate();
+    RequestTermination();
   });
   struct sigaction sa{};
   sa.sa_handler = OnSignal;
@@ -43,4 +44,16 @@ void EndLoopOnTerminationSignals() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+}
+
+void SetTerminationHandler(TTerminationHandler handler) { g_handler = std::move(handler); }
+
+void RequestTermination() {
+  if (g_handler) {
+    // A copy: the handler may replace itself.
+    const TTerminationHandler handler = g_handler;
+    handler();
+  } else if (Application) {
+    Application->Terminate();
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -243,3 +244,5 @@ TControl* FocusedControl() {
     if (auto* link = dynamic_cast<THostLink*>(w); link && link->Host && link->Host->Control) return link->Host->Control;
   return nullptr;
 }
+
+void SetSimulatedCursorPos(TPoint screen) { QCursor::setPos(screen.X, screen.Y); }

@@ -70,3 +70,6 @@ void ResetSimulatedKeyboardState();
 bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text);
 // The control that has the keyboard focus; null for none.
 TControl* FocusedControl();
+// Moves the mouse pointer to a screen point (what GetCursorPos answers
+// next).
+void SetSimulatedCursorPos(TPoint screen);

@@ -223,6 +223,12 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
     for (int s = stFootnotes; s < StoryCount; ++s) others += doc.StoryCounts[s];
     doc.StoryCounts[stMain] = doc.ParCount() - others;
   }
+  // The trailing paragraph, the final section break and the story counts
+  // changed behind the section table, which a reader may have built while
+  // it placed headers and footers: the last section's paragraphs must be
+  // counted again, or a save takes it for a section that ends outside the
+  // saved text and leaves its headers and footers out.
+  doc.SetMode(mfSectionTableDirty, true);
   FixStylesAfterLoad(context);
   if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
     doc.Format = static_cast<uint8_t>(context.RecordedFormat);

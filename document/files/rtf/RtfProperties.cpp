@@ -732,7 +732,10 @@ bool TRtfReader::DocumentWord(const TRtfToken& token) {
     case kw_nofwords: settings.Words = n; return true;
     case kw_nofchars: settings.Chars = n; return true;
     case kw_nofcharsws: settings.CharsWithSpaces = n; return true;
-    case kw_version: settings.Version = n; return true;
+    case kw_version:
+      settings.Version = n;
+      doc.Properties.Auto.Revision = n;
+      return true;
     case kw_deflangcoding: settings.DefaultLanguage = n; return true;
     case kw_vedovoruda: settings.ClipboardDocument = true; return true;
     case kw_shpsel: settings.ShapeSelection = true; return true;

@@ -477,7 +477,24 @@ void TRtfWriter::WriteInfo() {
   WriteInfoString(kw_operator, FDoc.LastSavedBy.empty() ? FDoc.Author : FDoc.LastSavedBy);
   WriteDateGroup(kw_creatim, FDoc.CreationTime);
   if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
-  WriteInfoString(kw_author, FDoc.Author);
+  const TDocProps& props = FDoc.Properties;
+  WriteDateGroup(kw_printim, props.Auto.Printed);
+  // What the user gave the document in its properties.
+  WriteInfoString(kw_title, props.Title);
+  WriteInfoString(kw_subject, props.Subject);
+  WriteInfoString(kw_author, props.Author.empty() ? FDoc.Author : props.Author);
+  for (const auto& [word, text] : {std::pair{kw_manager, &props.Manager}, std::pair{kw_company, &props.Company},
+                                   std::pair{kw_category, &props.Category}})
+    if (!text->empty()) WriteStarString(word, *text);
+  WriteInfoString(kw_keywords, props.Keywords);
+  WriteInfoString(kw_doccomm, props.Comments);
+  // The number of times the document was saved, which a clip made of a
+  // selection does not carry.
+  if (!FDoc.Mode(mfCopyingToClip)) {
+    FContext.OutputWriteByte('{');
+    WriteKeywordNum(kw_version, props.Auto.Revision);
+    WriteText("}");
+  }
   // The caret, for the next opening, when the user wants it kept and in
   // safe copies; a caret inside a header or footer being edited is not a
   // place in the text.

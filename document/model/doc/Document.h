@@ -1292,6 +1292,9 @@ class TDoc : public TDocZoom {
   std::string SafeCopyPath;
   std::shared_ptr<TFileStream> SafeCopyHandle;
   bool SafeCopyExists = false;
+  // The session ended with changes that are neither saved nor discarded:
+  // the document goes, its complete safe copy stays for the next start.
+  bool KeepSafeCopy = false;
   // Set by the callers around writing a safe copy or a backup copy.
   bool WritingSafeCopy = false;
   bool WritingBackup = false;

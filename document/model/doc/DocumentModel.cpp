@@ -90,10 +90,10 @@ TDoc::TDoc(bool makeWindow)
 
 TDoc::~TDoc() {
   if (ActiveDoc == this) ActiveDoc = nullptr;
-  // A document that goes takes its safe copy with it, and leaves no
-  // password behind.
+  // A document that goes takes its safe copy with it (unless the session
+  // ended with its changes only there), and leaves no password behind.
   SafeCopyHandle.reset();
-  if (!SafeCopyPath.empty()) ::unlink(SafeCopyPath.c_str());
+  if (!SafeCopyPath.empty() && !(KeepSafeCopy && SafeCopyExists)) ::unlink(SafeCopyPath.c_str());
   if (!Password.empty()) ::explicit_bzero(Password.data(), Password.size());
   ReleaseWindow();
   // Operations may own objects cut out of the text (sections): they go

@@ -619,7 +619,11 @@ TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
                "</office:settings></office:document-settings>";
   p.Meta =
       "<meta:initial-creator>Ann Author</meta:initial-creator><dc:creator>Bo Editor</dc:creator>"
-      "<meta:creation-date>2021-03-04T05:06:07</meta:creation-date><dc:date>2022-01-02T03:04:05.123</dc:date>";
+      "<meta:creation-date>2021-03-04T05:06:07</meta:creation-date><dc:date>2022-01-02T03:04:05.123</dc:date>"
+      "<dc:title>Quarterly report \xc2\xbd</dc:title><dc:subject>Sales</dc:subject>"
+      "<dc:description>Draft for the board</dc:description><meta:keyword>sales</meta:keyword>"
+      "<meta:keyword></meta:keyword><meta:keyword>north</meta:keyword>"
+      "<meta:print-date>2022-02-03T00:00:00</meta:print-date>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
   EXPECT_EQ(load.Doc->FitMode, zfWholePage);
@@ -627,6 +631,15 @@ TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
   EXPECT_EQ(load.Doc->LastSavedBy, u"Bo Editor");
   EXPECT_GT(load.Doc->LastSaveTime, load.Doc->CreationTime);
   EXPECT_GT(load.Doc->CreationTime, 0);
+  const TDocProps& props = load.Doc->Properties;
+  EXPECT_EQ(props.Title, u"Quarterly report \u00BD");
+  EXPECT_EQ(props.Subject, u"Sales");
+  EXPECT_EQ(props.Comments, u"Draft for the board");
+  EXPECT_EQ(props.Keywords, u"sales, north");
+  EXPECT_EQ(props.Author, u"Ann Author");
+  EXPECT_EQ(props.Auto.LastSavedBy, u"Bo Editor");
+  EXPECT_EQ(props.Auto.Created, load.Doc->CreationTime);
+  EXPECT_GT(props.Auto.Printed, props.Auto.Modified);
 }
 
 TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {

@@ -121,6 +121,28 @@ TEST_F(TempFilesTest, AnEndedCopysSafeCopiesWaitForTheNextStart) {
   EXPECT_EQ(ReadFileBytes(ended + "~Kst1.kad"), "work");
 }
 
+// A session that ended with changes kept them in safe copies of this copy's
+// own folder: they stay (the rest goes) and the next start takes them over.
+TEST_F(TempFilesTest, OwnSafeCopiesOutliveTheEndForTheNextStart) {
+  const std::string own = GetTempFolder();
+  WriteFileBytes(own + "~Kst2.kad", "typed, never saved");
+  WriteFileBytes(own + "~Kst3.tmp", "scratch");
+  fs::create_directories(own + "~Kst0");
+  CleanTempFiles();
+  EXPECT_EQ(ReadFileBytes(own + "~Kst2.kad"), "typed, never saved");
+  EXPECT_FALSE(fs::exists(own + "~Kst3.tmp"));
+  EXPECT_FALSE(fs::exists(own + "~Kst0"));
+  const std::string next = GetTempFolder();
+  ASSERT_NE(next, own);
+  TStringList found;
+  ListFiles(next, ".kad", found);
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(ReadFileBytes(found[0]), "typed, never saved");
+  // Taken over, the old folder goes with the next clean.
+  CleanTempFiles();
+  EXPECT_FALSE(fs::exists(own));
+}
+
 TEST_F(TempFilesTest, APortableCopyKeepsTemporaryFilesBesideTheProgram) {
   RunFrom(true);
   const std::string folder = GetTempFolder();

@@ -12,6 +12,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 
@@ -102,8 +103,8 @@ void TMainForm::EndSession() {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     TDoc& doc = **it;
     // No question can be asked now: a modified document goes only once its
-    // changes are in its recovery copy.
-    if (doc.Modified && !GetDocumentHost().IsVedovoRuda(doc) && !WriteRecoveryCopy(doc)) continue;
+    // changes are in its recovery copy, which stays for the next start.
+    if (!KeepChangesForNextStart(doc)) continue;
     docs.CloseDocument(doc, true);
   }
 }
@@ -119,8 +120,7 @@ bool TMainForm::ProgramDriveRemoval(bool complete) {
   SetProgramDriveState(true, true);
   // The drive is gone: no file can be saved there, so every change goes to
   // the recovery copies before anything closes.
-  for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
-    if (doc->Modified && !GetDocumentHost().IsVedovoRuda(*doc)) WriteRecoveryCopy(*doc);
+  for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) KeepChangesForNextStart(*doc);
   Close();
   return true;
 }

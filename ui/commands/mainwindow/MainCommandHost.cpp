@@ -96,6 +96,10 @@ class TMainCommandHost : public TCommandHost {
     return clipboard.DropData() != nullptr || clipboard.PastingItem() != nullptr;
   }
   void MarkUiDirty() override { ::MarkUiDirty(); }
+  bool IsFullScreen() override {
+    TMainForm* form = GetMainForm();
+    return form && form->IsFullScreen();
+  }
 
   bool IsVedovoRudaLoaded() override { return GetClipboardManager().VedovoRudaLoaded(); }
   bool VedovoRudaCanClear() override {

@@ -16,13 +16,18 @@
 #include "platform/system/Clipboard.h"
 #include "ui/commands/forms/WritingTarget.h"
 #include "ui/commands/mainwindow/MainCommandHost.h"
+#include "ui/commands/mainwindow/MainWindowClosing.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/statusbar/WordCounts.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -163,9 +168,11 @@ void TMainForm::WndProc(TMessage& msg) {
 }
 
 bool TMainForm::CloseQuery() {
-  // The documents are closed by the shut-down, which asks about their
-  // changes.
-  if (!TCommandForm::CloseQuery()) return false;
+  // The documents are closed by the shut-down; each change is asked about
+  // first, and Cancel keeps the program running.
+  if (!TCommandForm::CloseQuery() || !QueryCloseDocuments()) return false;
+  // The window closes from its ordinary place, which the settings keep.
+  if (FFullScreen) SetFullScreen(false);
   FClosing = true;
   return true;
 }
@@ -239,6 +246,8 @@ int64_t TMainForm::HandleInstanceRequest(uint32_t code, const std::string& path)
     case irPing: return 1;
     case irOpenFile:
     case irPrintFile:
+      // A file this copy cannot print is refused, never taken and dropped.
+      if (code == irPrintFile && !CanServePrintRequests()) return kRequestRefused;
       // Only absolute paths of a sane length are taken; opening waits for
       // the idle handler, as it may ask questions.
       if (!IsAcceptableRequestPath(path)) return 0;
@@ -359,15 +368,33 @@ void TMainForm::UpdateUi() {
   if (active && !active->OpenOperations.empty()) return;
   PendingWork(pwUiDirty) = 0;
   PendingWork(pwUiRunning) = 1;
+  ++FRefreshCount;
   PushCommandTargetDoc(active);
+  TCommandBarBand* band = CommandBarBand();
+  const TRect bandBefore = band ? band->BoundsRect() : TRect{};
   try {
-    // The menu refreshes when it opens; the band and the status bar here.
-    if (TCommandBarBand* band = CommandBarBand()) band->Fill();
+    // The menu refreshes when it opens.  The tool band: shown by its mode,
+    // placed at its side; then the floating toolbar and the rulers.
+    ApplyDocViewModeBars(active);
+    UpdateToolBand();
+    PlaceToolBand();
+    PendingWork(pwKeepBandShown) = 0;
+    if (active) {
+      if (TFloatingToolbar* floating = FloatingToolbarWindow(); floating && floating->Bar())
+        floating->Bar()->UpdateState();
+      if (TDocForm* form = DocFormOf(active)) form->UpdateRulers();
+    }
+    UpdateControlBoards();
     UpdateStatusBar();
-    AlignControls();
+    UpdateDocBar();
+    if (active) RefreshDocWindowCaption(*active);
+    UpdateProjectCaption();
+    FixDocking();
   } catch (...) {
     // A failing refresh stops here; the next one starts afresh.
   }
+  AlignControls();
+  if (band && band->Visible() && band->BoundsRect() != bandBefore) band->Layout();
   PopCommandTargetDoc();
   PendingWork(pwUiRunning) = 0;
 }

@@ -81,6 +81,37 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void UpdateStatusBar();
   TStatusBar* StatusBar() const { return FStatusBar; }
 
+  // ---- The arrangement of the bars (MainWindowLayout.cpp).
+  // The area the document windows get: the client area (the whole monitor
+  // or work area in full screen) less the bars that take room from it.
+  TSize GetClientAreaSize();
+  // The height a vertical tool band gets.
+  int32_t GetAvailableHeight();
+  // True when the band hides until the pointer comes near it.
+  bool IsToolbarAutoHide() const;
+  // The auto-hide test: true when an auto-hiding band should hide now.
+  bool ShouldHideToolbars();
+  // Hides the registered tool windows (before customising, when a
+  // document closes).
+  void HideToolWindows();
+  // The program title, with the open document project's name.
+  void UpdateProjectCaption();
+  void UpdateControlBoards();
+  void UpdateDocBar();
+  // Full screen: the window covers the monitor (or its work area) with the
+  // menu bar above the top edge unless "FS_GUI" keeps it.
+  bool IsFullScreen() const { return FFullScreen; }
+  void SetFullScreen(bool on);
+  // The rectangle the window takes in full screen (screen coordinates).
+  TRect FullScreenBounds();
+  // The caption the window has before an active document's is added.
+  const std::string& ProjectCaption() const { return FProjectCaption; }
+  // The number of refreshes that ran (for tests).
+  uint32_t RefreshCount() const { return FRefreshCount; }
+  // At least MainWindowMinSize each way.
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void Resize() override;
+
   // The idle handler: runs once each time the message queue empties.
   void AppIdle();
   // The work of a timer.
@@ -96,8 +127,19 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   // Quick Personalization wizard once (only when one is registered).
   void OfferQuickPersonalization();
   // The session ends: the settings are written once and every document is
-  // closed without questions, a modified one only after its safe copy.
+  // closed without questions, a modified one only after its safe copy,
+  // which stays for the next start.
   void EndSession();
+  // Asks about every modified document in turn (Save, Don't Save, Cancel);
+  // false on the first Cancel or failed save: nothing closes then.
+  bool QueryCloseDocuments();
+  // Closes the main window through its close query (the program ends when
+  // it agrees).
+  void CloseMainWindow();
+  // The system asks the program to end (SIGTERM, log-off): no question can
+  // be asked, so the changes go to safe copies that stay; the program ends
+  // once every change is kept.
+  void TerminationRequested();
   // The removable drive the program runs from is about to go (complete
   // false) or has gone (true); false when the removal is refused.
   bool ProgramDriveRemoval(bool complete);
@@ -122,6 +164,12 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void SafeCopies();
   void CountWords();
   void BlinkWritingTarget();
+  // Steps of the interface refresh (MainWindowLayout.cpp).
+  void ApplyDocViewModeBars(TDoc* doc);
+  void UpdateToolBand();
+  void PlaceToolBand();
+  void FixDocking();
+  void UpdateMainCaption();
 
   TStatusBar* FStatusBar = nullptr;
   std::deque<TInstanceRequest> FPendingRequests;
@@ -134,6 +182,11 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   int32_t FSavedPosition = 0, FSavedMaximum = 0;
   std::string FSavedProgressText;
   uint32_t FLastCountSlice = 0;
+  // The arrangement.
+  bool FFullScreen = false;
+  TRect FNormalBounds{};
+  std::string FProjectCaption;
+  uint32_t FRefreshCount = 0;
 };
 
 // The main window; null outside its life.

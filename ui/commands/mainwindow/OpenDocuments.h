@@ -19,6 +19,9 @@ class TOpenDocumentsService {
   // Closes a document; with force no question is asked.  False when the
   // document stays open.
   virtual bool CloseDocument(TDoc& doc, bool force) = 0;
+  // Asks whether a modified document may close (Save, Don't Save,
+  // Cancel); true when it may: unmodified, saved, or its changes given up.
+  virtual bool QueryCloseDocument(TDoc& doc) = 0;
   virtual void ActivateDocument(TDoc& doc) = 0;
   // Saves the document under a new name through the save dialog, which
   // suggests the given path; false when it was not saved.
@@ -34,6 +37,7 @@ class NullOpenDocumentsService : public TOpenDocumentsService {
   std::vector<TDoc*> OpenDocuments() override { return {}; }
   TDoc* OpenPath(const std::string&) override { return nullptr; }
   bool CloseDocument(TDoc&, bool) override { return false; }
+  bool QueryCloseDocument(TDoc&) override { return true; }
   void ActivateDocument(TDoc&) override {}
   bool SaveDocumentAs(TDoc&, const std::string&) override { return false; }
   void ForgetVedovoRuda() override {}

@@ -153,9 +153,16 @@ class TDocForm : public TCommandForm {
 
   // ---- Keyboard and typing (keyboard/, typing/)
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  // A key that carries one character (a letter, or one half of a character
+  // beyond the first plane) types it like committed text.
+  void KeyPress(char16_t& ch) override;
   void TextInput(std::u16string_view text) override;
   // Types one character (a code point) at the caret.
   void TypeChar(uint32_t ch);
+  // Types one UTF-16 unit of typed text: a character, or one half of a
+  // character beyond the first plane (the halves meet across calls).  False
+  // for a control character, which is left to the key handling.
+  bool TypeUnit(char16_t unit);
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
   void InsertCharByCode(const std::string& code);
 
@@ -240,6 +247,9 @@ class TDocForm : public TCommandForm {
   TRect HoverRect{};
   // The keyboard navigation column (0x80000000 none).
   int32_t NavigationColumn = static_cast<int32_t>(0x80000000);
+  // The first half of a character beyond the first plane, waiting for its
+  // second half (0 none).
+  char16_t PendingHighSurrogate = 0;
   TScrollBarEx* VertScrollBar = nullptr;
   TScrollBarEx* HorzScrollBar = nullptr;
   TSVInactivePane* InactivePane = nullptr;

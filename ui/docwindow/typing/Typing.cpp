@@ -88,19 +88,38 @@ void TDocForm::TypeChar(uint32_t ch) {
   RecreateCaret();
 }
 
+bool TDocForm::TypeUnit(char16_t unit) {
+  const char16_t high = PendingHighSurrogate;
+  PendingHighSurrogate = 0;
+  if (unit >= 0xD800 && unit < 0xDC00) {
+    // The second half follows in the next unit (a lone first half before
+    // it is dropped).
+    PendingHighSurrogate = unit;
+    return true;
+  }
+  if (unit >= 0xDC00 && unit < 0xE000) {
+    // A second half without its first is no character.
+    if (high) TypeChar(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+    return true;
+  }
+  if (unit < 32) return false;
+  TypeChar(unit);
+  return true;
+}
+
+void TDocForm::KeyPress(char16_t& ch) {
+  TCommandForm::KeyPress(ch);
+  if (!ch || !CanEdit()) return;
+  // Control characters (Enter, Tab, Backspace) are the key handling's.
+  if (TypeUnit(ch)) ch = 0;
+}
+
 void TDocForm::TextInput(std::u16string_view text) {
   if (!CanEdit()) {
     TCommandForm::TextInput(text);
     return;
   }
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t ch = text[i];
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    TypeChar(ch);
-  }
+  for (char16_t unit : text) TypeUnit(unit);
 }
 
 void TDocForm::InsertCharByCode(const std::string& code) {

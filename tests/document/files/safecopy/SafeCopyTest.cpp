@@ -137,6 +137,15 @@ TEST_F(SafeCopies, SavingOrClosingTheDocumentRemovesIt) {
     ASSERT_TRUE(fs::exists(copy));
   }
   EXPECT_FALSE(fs::exists(copy));
+  // A session that ended without a question keeps it for the next start.
+  {
+    TEditedDoc edited(Temp.Path("ended.rtf"));
+    edited.Doc().WriteSafeCopy();
+    copy = edited.Doc().SafeCopyPath;
+    edited.Doc().KeepSafeCopy = true;
+  }
+  EXPECT_TRUE(fs::exists(copy));
+  fs::remove(copy);
 
   const std::string path = Temp.Path("saved.rtf");
   TEditedDoc edited(path);

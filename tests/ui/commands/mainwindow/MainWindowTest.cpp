@@ -27,6 +27,7 @@
 #include "platform/input/App.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Clipboard.h"
+#include "platform/system/Signals.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/support/ScopedSeam.h"
@@ -34,6 +35,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -59,6 +61,14 @@ class TFakeDocuments : public TOpenDocumentsService {
     std::erase(Open, &doc);
     return true;
   }
+  bool QueryCloseDocument(TDoc& doc) override {
+    if (!doc.Modified) return true;
+    Log.push_back("ask " + doc.FilePath);
+    // Don't Save and a save that worked let it close; Cancel and a failed
+    // save keep it.
+    const auto it = CloseAnswers.find(doc.FilePath);
+    return it == CloseAnswers.end() || it->second;
+  }
   void ActivateDocument(TDoc& doc) override { Log.push_back("activate " + doc.FilePath); }
   bool SaveDocumentAs(TDoc& doc, const std::string& suggested) override {
     Log.push_back("save-as " + doc.FilePath + " -> " + suggested);
@@ -70,8 +80,16 @@ class TFakeDocuments : public TOpenDocumentsService {
   std::map<std::string, TDoc*> Files;
   std::vector<TDoc*> Open;
   std::vector<std::string> Log;
+  std::map<std::string, bool> CloseAnswers;
   bool SaveResult = true;
   bool SaveThrows = false;
+};
+
+// The program can print: the print command has an executor.
+class TPrintExecutor : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == 280; }
+  void Execute(TCommandId, const void*) override {}
 };
 
 class MainWindow : public ::testing::Test {
@@ -85,12 +103,19 @@ class MainWindow : public ::testing::Test {
     A.Doc().FilePath = "/d/a.rtf";
     B.Doc().FilePath = "/d/b.rtf";
     Docs.Files = {{"/d/a.rtf", &A.Doc()}, {"/d/b.rtf", &B.Doc()}};
+    RegisterCommandExecutor(&Printing);
   }
   void TearDown() override {
+    UnregisterCommandExecutor(&Printing);
     Application->MainForm = nullptr;
     Form.reset();
     SetActiveDoc(nullptr);
     ClearPendingWork();
+    // Safe copies kept for the next start would be taken over by the next
+    // program (or test program) that starts with the same temporary folder.
+    std::error_code ec;
+    for (TTestDoc* doc : {&A, &B})
+      if (!doc->Doc().SafeCopyPath.empty()) std::filesystem::remove(doc->Doc().SafeCopyPath, ec);
   }
   // A modified document whose changes are not in a safe copy yet.
   static void Change(TDoc& doc) {
@@ -101,6 +126,7 @@ class MainWindow : public ::testing::Test {
   TTempFolders Folders;
   TScopedManualClock Clock;
   TFakeDocuments Docs;
+  TPrintExecutor Printing;
   TScopedSeam<TOpenDocumentsService> DocsSeam{SetOpenDocumentsService, GetOpenDocumentsService, &Docs};
   TTestDoc A{"Alpha beta gamma."};
   TTestDoc B{"Delta."};
@@ -301,6 +327,9 @@ TEST_F(MainWindow, AnErrorInsideAChangeSavesFirstAndNeverLosesTheChanges) {
     Docs.SaveResult = c.SaveResult;
     Docs.SaveThrows = c.SaveThrows;
     Change(A.Doc());
+    // Each case writes its recovery copy afresh (the last one's file goes).
+    if (!A.Doc().SafeCopyPath.empty()) std::filesystem::remove(A.Doc().SafeCopyPath);
+    A.Doc().SafeCopyPath.clear();
     A.Doc().SafeCopyExists = false;
     TMessageBoxScript::Instance().Begin({idOK, c.Answer, idOK});
     Form->SetWindowState(TWindowState::wsNormal);
@@ -509,4 +538,76 @@ TEST_F(MainWindow, QuickPersonalizationIsOfferedOnceOnTheFirstRun) {
   }
   SetQuickPersonalization(nullptr);
   GeneralOptions = saved;
+}
+
+TEST_F(MainWindow, APrintRequestIsRefusedWhileThisCopyCannotPrint) {
+  UnregisterCommandExecutor(&Printing);
+  // Refused outright (the sender reports it), never queued and dropped.
+  EXPECT_EQ(Form->HandleInstanceRequest(irPrintFile, "/d/b.rtf"), kRequestRefused);
+  EXPECT_TRUE(Form->PendingRequests().empty());
+  EXPECT_EQ(Form->HandleInstanceRequest(irOpenFile, "/d/b.rtf"), 1);
+  RegisterCommandExecutor(&Printing);
+  EXPECT_EQ(Form->HandleInstanceRequest(irPrintFile, "/d/b.rtf"), 1);
+  EXPECT_EQ(Form->PendingRequests().size(), 2u);
+}
+
+TEST_F(MainWindow, ClosingAsksAboutEveryModifiedDocumentAndAnyRefusalKeepsAllOpen) {
+  struct {
+    const char* What;
+    bool AnswerA, AnswerB;
+    bool Closes;
+    std::vector<std::string> Log;
+  } cases[] = {
+      {"both may close", true, true, true, {"ask /d/a.rtf", "ask /d/b.rtf"}},
+      {"Cancel on the second keeps both", true, false, false, {"ask /d/a.rtf", "ask /d/b.rtf"}},
+      {"Cancel on the first asks no more", false, true, false, {"ask /d/a.rtf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Docs.Log.clear();
+    Docs.Open = {&A.Doc(), &B.Doc()};
+    Change(A.Doc());
+    Change(B.Doc());
+    Docs.CloseAnswers = {{"/d/a.rtf", c.AnswerA}, {"/d/b.rtf", c.AnswerB}};
+    Form->CloseMainWindow();
+    EXPECT_EQ(Docs.Log, c.Log);
+    EXPECT_EQ(Application->Terminated(), c.Closes);
+    EXPECT_EQ(Form->Closing(), c.Closes);
+    // Nothing is closed by the question itself: the shut-down closes them.
+    EXPECT_EQ(Docs.Open.size(), 2u);
+    Application->CancelTerminate();
+  }
+  // Unmodified documents are not asked about.
+  Docs.Log.clear();
+  A.Doc().Modified = 0;
+  B.Doc().Modified = 0;
+  EXPECT_TRUE(Form->CloseQuery());
+  EXPECT_TRUE(Docs.Log.empty());
+}
+
+TEST_F(MainWindow, ATerminationRequestKeepsTheChangesInSafeCopiesThatOutliveTheDocuments) {
+  PendingWork(pwSettingsSaved) = 1;  // the settings are not written again
+  SetTerminationHandler([this] { Form->TerminationRequested(); });
+  struct TReset {
+    ~TReset() { SetTerminationHandler(nullptr); }
+  } reset;
+  auto doc = std::make_unique<TTestDoc>("Typed but never saved.");
+  doc->Doc().FilePath = "/d/c.rtf";
+  Change(doc->Doc());
+  Docs.Open = {&A.Doc(), &doc->Doc()};
+  // No question is asked: a script without answers would count one.
+  TMessageBoxScript::Instance().Begin({});
+  RequestTermination();
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 0u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Docs.Log, (std::vector<std::string>{"force-close /d/c.rtf", "force-close /d/a.rtf"}));
+  ASSERT_TRUE(doc->Doc().SafeCopyExists);
+  const std::string copy = doc->Doc().SafeCopyPath;
+  // The document goes; its copy stays for the next start.
+  doc.reset();
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  std::filesystem::remove(copy);
+  Application->CancelTerminate();
+  SetSessionEnded(false);
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -44,6 +48,52 @@ TEST_F(TypingTest, TypedCharactersAndCodesGoInAtTheCaret) {
   Form->InsertCharByCode("X");
   EXPECT_EQ(doc.GetParChar(0, 4), u'0');
   EXPECT_EQ(doc.GetParChar(0, 7), u'9');
+}
+
+// Real key events, one per character, as the keyboard delivers them: a
+// key with its one character, and a character beyond the first plane as
+// one event that carries both of its halves.
+TEST_F(TypingTest, KeyEventsTypeTheirCharacters) {
+  TDoc& doc = Open("abc");
+  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  for (char16_t ch : std::u16string(u"xY é")) {
+    const uint16_t vk = ch >= u'a' && ch <= u'z' ? static_cast<uint16_t>(ch - 32) : ch == u' ' ? VK_SPACE : 0;
+    SimulateKey(Form, vk, ch == u'Y' ? ssShift : 0, ch);
+  }
+  SimulateText(Form, u"\U0001D538");
+  SimulateKey(Form, 'Z', ssShift, u'Z');
+  std::u16string typed;
+  for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) typed += doc.GetParChar(0, i);
+  EXPECT_EQ(typed, u"axY é\U0001D538Zbc");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+  // Control characters are the key handling's (Enter and Tab run their
+  // commands through the hot keys); with Ctrl a key types nothing.
+  SimulateKey(Form, VK_RETURN, 0, u'\r');
+  SimulateKey(Form, VK_TAB, 0, u'\t');
+  SimulateKey(Form, 'Q', ssCtrl, u'q');
+  EXPECT_EQ(doc.GetParLength(0), 11);
+  // The halves of a character that arrive one key at a time meet; a lone
+  // second half is no character.
+  SimulateKey(Form, 0, 0, u'\xD835');
+  SimulateKey(Form, 0, 0, u'\xDD38');
+  SimulateKey(Form, 0, 0, u'\xDD38');
+  EXPECT_EQ(doc.GetParLength(0), 13);
+  EXPECT_EQ(doc.GetParChar(0, 8), 0xD835);
+  EXPECT_EQ(doc.GetParChar(0, 9), 0xDD38);
+  // What an input method or a compose sequence commits goes the same way.
+  SimulateInputMethod(Form, u"", 0, u"\u00F1");
+  EXPECT_EQ(doc.GetParChar(0, 10), 0x00F1);
+}
+
+TEST_F(TypingTest, ReadOnlyDocumentTakesNoTypedKeys) {
+  TDoc& doc = Open("abc");
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({idOK});
+  SimulateKey(Form, 'X', 0, u'x');
+  EXPECT_EQ(doc.GetParLength(0), 4);
+  // The user is told why, once for the key.
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// The main window as the user sees it once a document is open: the tool band
+// under the menu bar, the document window in the room the band and the
+// status bar leave, and the captions naming the document.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/testing/WindowImage.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr int32_t cmdFirstWindow = 90105;
+
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The band's own picture shows unchanged in the window's picture.
+bool SeenInWindow(TControl& window, TControl& part) {
+  TBitmap whole(1, 1), own(1, 1);
+  GrabWindowImage(window, whole);
+  GrabWindowImage(part, own);
+  const TRect r = part.BoundsRect();
+  for (int32_t y = 0; y < own.Height(); y += 3)
+    for (int32_t x = 0; x < own.Width(); x += 5)
+      if (whole.Pixel(r.Left + x, r.Top + y) != own.Pixel(x, y)) return false;
+  return own.Width() > 0 && own.Height() > 0;
+}
+
+TEST(MainWindow, TheToolBandShowsAboveTheOpenedDocumentAndTheCaptionNamesIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, MakeRtf({"Dear reader,", "a second line."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TMainForm& main = kdr.Main();
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    TCommandBarBand* band = CommandBarBand();
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->Visible());
+    EXPECT_GT(band->Height(), 20);
+    EXPECT_EQ(band->Width(), main.ClientWidth());
+    // Under the menu bar, above the document window, which keeps clear of
+    // the band and of the status bar.
+    EXPECT_EQ(band->Top(), main.MenuBarHeight());
+    EXPECT_EQ(window->Top(), band->Top() + band->Height());
+    EXPECT_FALSE(Overlap(band->BoundsRect(), window->BoundsRect()));
+    ASSERT_TRUE(main.StatusBar()->Visible());
+    EXPECT_FALSE(Overlap(main.StatusBar()->BoundsRect(), window->BoundsRect()));
+    EXPECT_EQ(window->BoundsRect().Bottom, main.StatusBar()->Top());
+    EXPECT_EQ(main.GetClientAreaSize(), (TSize{window->Width(), window->Height()}));
+    EXPECT_TRUE(SeenInWindow(main, *band)) << "nothing covers the band";
+    if (const char* dir = std::getenv("KST_SCREENSHOT_DIR")) SaveWindowImage(main, std::string(dir) + "/Kdr.png");
+    // The captions name the file.
+    EXPECT_EQ(window->Caption(), "letter.rtf");
+    EXPECT_EQ(main.Caption(), "Kestrane Word Processor - [letter.rtf]");
+  }));
+}
+
+// Bringing another document to the front names it in the main window's
+// caption.
+TEST(MainWindow, TheCaptionFollowsTheActiveDocument) {
+  TTempFolders tmp;
+  const std::string first = tmp.Path("documents/first.rtf");
+  const std::string second = tmp.Path("documents/second.rtf");
+  WriteFileBytes(first, MakeRtf({"One."}));
+  WriteFileBytes(second, MakeRtf({"Two."}));
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    EXPECT_EQ(kdr.Main().Caption(), "Kestrane Word Processor - [second.rtf]");
+    ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(kdr.Main().Caption(), "Kestrane Word Processor - [first.rtf]");
+    // Every open window has its caption.
+    for (TDoc* doc : kdr.OpenDocs()) {
+      TDocForm* form = DocFormOf(doc);
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Caption(), doc == kdr.ActiveDoc() ? "first.rtf" : "second.rtf");
+    }
+  }));
+}
+
+}  // namespace

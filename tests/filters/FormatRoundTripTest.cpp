@@ -1,0 +1,221 @@
+// Round trips through every format the program writes: a document opened,
+// saved in its own format and opened again keeps its sections (page setup,
+// break kinds, headers and footers) and its document properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/ReaderTable.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "filters/doc/WordStorage.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
+#include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/DocumentDump.h"
+
+namespace {
+
+struct TFormatCase {
+  TDocFormat Format;
+  const char* Name;
+};
+constexpr TFormatCase kWritableFormats[] = {{dfRtf, "RTF"}, {dfDoc, "DOC"}, {dfDocx, "DOCX"}};
+
+class FormatRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    InitConstants(1024, 96, 1024);
+    RegisterFilterReaders();
+  }
+  void TearDown() override {
+    for (TDocFormat f : {dfWri, dfOdt, dfDocx, dfDoc, dfHtml}) RegisterDocumentReader(f, nullptr);
+  }
+};
+
+// Opens bytes of a format through the open pipeline.
+bool Load(TDoc& doc, const std::string& bytes, TDocFormat format) {
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, bytes.data(), static_cast<int32_t>(bytes.size()), "round trip");
+  options.Format = format;
+  // As a document opened into a window.
+  doc.WholeDocument = true;
+  TMessageBoxScript::Instance().Begin();
+  const bool loaded = doc.LoadDocument(options);
+  TMessageBoxScript::Instance().End();
+  return loaded;
+}
+
+// Saves the whole document in a format to memory, as the save command does.
+std::string Save(TDoc& doc, TDocFormat format) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Format = format;
+  options.Range = MainTextRange(doc);
+  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  return std::string(memory.AsStringView());
+}
+
+std::string Utf8Of(const std::u16string& s) { return Utf16ToUtf8(s); }
+
+// The text of the container a section shows in a slot (its own or, when
+// it has none, the nearest earlier section's), without paragraph marks.
+std::string SlotText(TDoc& doc, int section, int slot) {
+  TField* container = nullptr;
+  for (int s = section; s >= 0 && !container; --s) container = doc.GetSection(s)->HeadersFooters[slot];
+  if (!container) return "-";
+  TTextRange range;
+  doc.GetFieldRange(container, range);
+  std::u16string text;
+  doc.GetRangeText(range, 0, text);
+  std::string out;
+  for (char c : Utf8Of(text))
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+// One line per section: its paragraphs (the last section's end at the
+// end of the main text), orientation, paper, margins, break kind and the
+// texts of its header and footer slots.
+std::string DescribeSections(TDoc& doc) {
+  doc.UpdateSectionTable();
+  std::string out;
+  for (int i = 0; i < doc.SectionCount(); ++i) {
+    const TSection& s = *doc.GetSection(i);
+    const TPageParams& g = s.PageParams;
+    out += std::to_string(i) + " pars " + std::to_string(s.FirstPar) + "-" + std::to_string(s.LastPar) +
+           (g.Orientation ? " landscape " : " portrait ") + std::to_string(g.PageWidth) + "x" +
+           std::to_string(g.PageHeight) + " margins " + std::to_string(g.LeftMargin) + "," +
+           std::to_string(g.TopMargin) + " break " + std::to_string(s.Props.BreakKind) + " title page " +
+           std::to_string(g.TitlePage) + " header [" + SlotText(doc, i, hfHeader) + "] footer [" +
+           SlotText(doc, i, hfFooter) + "]";
+    if (g.TitlePage) out += " first [" + SlotText(doc, i, hfFirstHeader) + "|" + SlotText(doc, i, hfFirstFooter) + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+// Two sections with headers and footers of their own: a portrait first one
+// ending with a next-page break, a landscape second one with other
+// margins and a different first page.
+constexpr const char* kTwoSections =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+    "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
+    "\\sectd{\\header\\pard Header one\\par}{\\footer\\pard Footer one\\par}"
+    "\\pard First section\\par"
+    "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn1800\\margtsxn1000\\titlepg"
+    "{\\header\\pard Header two\\par}{\\footer\\pard Footer two\\par}"
+    "{\\headerf\\pard First header two\\par}{\\footerf\\pard First footer two\\par}"
+    "\\pard Second section\\par}";
+
+constexpr const char* kTwoSectionsDescribed =
+    "0 pars 0-1 portrait 12240x15840 margins 1440,1440 break 1 title page 0 header [Header one] footer [Footer one]\n"
+    "1 pars 2-2 landscape 15840x12240 margins 1800,1000 break 1 title page 1 header [Header two] footer [Footer two]"
+    " first [First header two|First footer two]\n";
+
+TEST_F(FormatRoundTrip, AnOpenedDocumentHasEverySectionsHeadersAndFooters) {
+  TDoc doc;
+  ASSERT_TRUE(Load(doc, kTwoSections, dfRtf));
+  EXPECT_EQ(DescribeSections(doc), kTwoSectionsDescribed);
+  EXPECT_EQ(doc.GetSection(1)->LastPar, doc.GetStoryEnd(stMain));
+}
+
+TEST_F(FormatRoundTrip, SectionsSurviveOpenSaveOpenInEveryWritableFormat) {
+  TDoc source;
+  ASSERT_TRUE(Load(source, kTwoSections, dfRtf));
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    // The file as the format has it, then opened, saved straight away and
+    // opened again.
+    TDoc opened;
+    ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
+    EXPECT_EQ(DescribeSections(opened), kTwoSectionsDescribed);
+    TDoc reopened;
+    ASSERT_TRUE(Load(reopened, Save(opened, f.Format), f.Format));
+    EXPECT_EQ(DescribeSections(reopened), kTwoSectionsDescribed);
+    EXPECT_EQ(DocumentText(reopened).substr(0, 13), u"First section");
+  }
+}
+
+// The properties the user gives a document and those the program keeps
+// of it that every writer stores, one per line.
+std::string DescribeProperties(const TDoc& doc) {
+  const TDocProps& p = doc.Properties;
+  return "title " + Utf8Of(p.Title) + "\nsubject " + Utf8Of(p.Subject) + "\nauthor " + Utf8Of(p.Author) + " / " +
+         Utf8Of(doc.Author) + "\nmanager " + Utf8Of(p.Manager) + "\ncompany " + Utf8Of(p.Company) + "\ncategory " +
+         Utf8Of(p.Category) + "\nkeywords " + Utf8Of(p.Keywords) + "\ncomments " + Utf8Of(p.Comments) +
+         "\nlast saved by " + Utf8Of(p.Auto.LastSavedBy) + " / " + Utf8Of(doc.LastSavedBy) + "\nrevision " +
+         std::to_string(p.Auto.Revision) + "\n";
+}
+
+// A document with every property the writers store.
+void GiveProperties(TDoc& doc) {
+  TDocProps& p = doc.Properties;
+  p.Title = u"Quarterly report \u00BD";
+  p.Subject = u"Sales \u2014 north";
+  p.Author = doc.Author = u"Ann Author";
+  p.Manager = u"Mia Manager";
+  p.Company = u"Example Company";
+  p.Category = u"Reports";
+  p.Keywords = u"sales, north, \u00DCbersicht";
+  p.Comments = u"Draft for the board";
+  p.Auto.LastSavedBy = doc.LastSavedBy = u"Bo Editor";
+}
+
+TEST_F(FormatRoundTrip, DocumentPropertiesSurviveOpenSaveOpenInEveryWritableFormat) {
+  TDoc source;
+  ASSERT_TRUE(Load(source, "{\\rtf1\\ansi{\\info{\\version7}}\\pard Text\\par}", dfRtf));
+  GiveProperties(source);
+  EXPECT_EQ(source.Properties.Auto.Revision, 7);
+  const std::string expected = DescribeProperties(source);
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    TDoc opened;
+    ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
+    EXPECT_EQ(DescribeProperties(opened), expected);
+    TDoc reopened;
+    ASSERT_TRUE(Load(reopened, Save(opened, f.Format), f.Format));
+    EXPECT_EQ(DescribeProperties(reopened), expected);
+  }
+}
+
+// A Word file whose property sets are missing (as older programs write
+// them) still gives the texts it keeps among its associated strings.
+TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) {
+  TDoc source;
+  ASSERT_TRUE(Load(source, "{\\rtf1\\ansi\\pard Text\\par}", dfRtf));
+  GiveProperties(source);
+  TWordStorage storage;
+  const std::string written = Save(source, dfDoc);
+  ASSERT_TRUE(storage.Open(written));
+  std::vector<TCompoundStream> streams;
+  for (const char* name : {"WordDocument", "1Table", "Data"}) {
+    std::string data;
+    if (storage.ReadStream(name, data)) streams.push_back({name, data});
+  }
+  ASSERT_GE(streams.size(), 2u);
+  TDoc opened;
+  ASSERT_TRUE(Load(opened, WriteCompoundFile(streams), dfDoc));
+  const TDocProps& p = opened.Properties;
+  EXPECT_EQ(p.Title, source.Properties.Title);
+  EXPECT_EQ(p.Subject, source.Properties.Subject);
+  EXPECT_EQ(p.Keywords, source.Properties.Keywords);
+  EXPECT_EQ(p.Comments, source.Properties.Comments);
+  EXPECT_EQ(p.Author, u"Ann Author");
+  EXPECT_EQ(opened.LastSavedBy, u"Bo Editor");
+  // The rest lives only in the property sets.
+  EXPECT_EQ(p.Company, u"");
+}
+
+}  // namespace
