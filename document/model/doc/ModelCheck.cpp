@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -315,13 +316,17 @@ class TChecker {
   }
 
   void CheckAnchors() {
+    if (FDoc.FloatingShapes.empty()) return;
+    // Anchors are compared with the document's paragraphs before they are
+    // read: a shape whose anchor lies elsewhere (pasted, not yet told its
+    // paragraph) is not placed by the layout.
+    std::unordered_map<const TPar*, int32_t> pars;
+    for (int32_t i = 0; i < FDoc.ParCount(); ++i) pars.emplace(FDoc.GetPar(i), i);
     for (TShape* shape : FDoc.FloatingShapes) {
       if (!shape || !shape->AnchorPar) continue;
-      // A shape whose anchor lies elsewhere (pasted, not yet told its
-      // paragraph) is not placed by the layout.
-      if (shape->AnchorPar->Doc != &FDoc) continue;
-      const int32_t par = FDoc.IndexOfPar(shape->AnchorPar);
-      if (par < 0) continue;
+      const auto found = pars.find(shape->AnchorPar);
+      if (found == pars.end()) continue;
+      const int32_t par = found->second;
       const int32_t count = shape->AnchorPar->CharCount;
       if (shape->AnchorOffset < 0 || shape->AnchorOffset > count) {
         if (Found(At(par) + "a floating shape anchored outside the paragraph"))

@@ -9,6 +9,10 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "document/model/objects/ModelObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
 namespace {
@@ -39,6 +43,7 @@ struct THostileCase {
 // Every hostile input gives a document or a clear read error: no crash,
 // no hang, no read past the data.
 TEST(RtfHostileInput, DocumentsOrReadErrors) {
+  TFontManager fonts;  // the layout measures text
   const std::string deep = std::string(100000, '{') + "x" + std::string(100000, '}');
   const std::string deepOpen = "{\\rtf1 a" + std::string(100000, '{') + "b";
   const std::string deepBold = "{\\rtf1 " + [] {
@@ -85,6 +90,7 @@ TEST(RtfHostileInput, DocumentsOrReadErrors) {
 
 // A document cut at every length reads without a crash.
 TEST(RtfHostileInput, TruncatedAtEveryLength) {
+  TFontManager fonts;
   const std::string rtf =
       "{\\rtf1\\ansi\\ansicpg1252\\uc1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}{\\f1 Arial;}}"
       "{\\colortbl;\\red255\\green0\\blue0;}\\paperw12240\\margl1440"
@@ -105,6 +111,7 @@ TEST(RtfHostileInput, TruncatedAtEveryLength) {
 // Table paragraphs whose row never ends: the document opens (through the
 // whole open pipeline), keeps its text and lays out to its end.
 TEST(RtfHostileInput, ATableRowThatNeverEndsOpensAndLaysOut) {
+  TFontManager fonts;
   struct TCase {
     const char* Name;
     std::string Rtf;
@@ -167,6 +174,33 @@ TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(DocumentText(doc), u"x\u0002");
   EXPECT_EQ(doc.Styles->Count(), 20001);
+}
+
+// A shape anchored in the empty paragraph after the last mark, which the
+// open pipeline removes, is anchored at the end of the paragraph before it.
+TEST(RtfHostileInput, AShapeInTheTrailingEmptyParagraphKeepsAnAnchor) {
+  // Shapes are made by the model's services, as in the program.
+  TParObjectServices& before = GetParObjectServices();
+  TModelParObjectServices services;
+  SetParObjectServices(&services);
+  struct TRestore {
+    TParObjectServices* Before;
+    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
+  } restore{&before};
+  const std::string rtf =
+      "{\\rtf1\\ansi x\\par{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440\\shpwr3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip "
+      "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc00000030101"
+      "00c9fe92ef0000000049454e44ae426082}}}}}}";
+  TDoc doc;
+  doc.WholeDocument = true;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "shape");
+  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_EQ(doc.ParCount(), 1);
+  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
+  EXPECT_EQ(doc.FloatingShapes[0]->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(doc.FloatingShapes[0]->AnchorOffset, 1);
 }
 
 }  // namespace
