@@ -12,6 +12,8 @@
 #include "services/install/InstallStamp.h"
 #include "services/notifications/Notifications.h"
 #include "services/update/UpdateCheck.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "ui/commands/statusbar/StatusBarServices.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ class TServiceSettings : public TSettingsClient {
  public:
   void SettingsLoaded(TSettingsStorage& store) override { LoadServiceSettings(store); }
   void WriteSettings(TSettingsStorage& store) override { WriteServiceSettings(store); }
+};
+
+// The status bar's notification field and its spelling field.
+class TServicesForStatusBar : public TStatusBarServices {
+ public:
+  int32_t NotificationIndicator() override { return ::NotificationIndicator(); }
+  bool NotificationBlinkOff() override { return ::NotificationBlinkOff(); }
+  void ShowNotificationStrip() override { ::ShowNotificationStrip(); }
+  bool GoToNextSpellingIssue() override { return GetSpellcheckManager().GoToNextSpellingIssue(); }
 };
 
 }  // namespace
@@ -61,6 +72,8 @@ void RegisterServices() {
   });
   SetStartupRoutine(srNotifications, InitNotifications);
   InstallHelpService();
+  static TServicesForStatusBar statusBar;
+  SetStatusBarServices(&statusBar);
   TProgramHooks& h = ProgramHooks();
   h.SyncInstalledPublicFiles = SyncInstalledPublicFiles;
   h.ReadUpdateList = ReadUpdateList;

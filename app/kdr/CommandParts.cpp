@@ -1,6 +1,7 @@
 #include "app/kdr/CommandParts.h"
 
 #include "ui/commands/editing/TypingCommands.h"
+#include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
@@ -16,9 +17,11 @@ void RegisterCommandParts() {
   RegisterWindowCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
-  // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab.
+  // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
+  // undo and redo.
   RegisterClipboardCommands();
   RegisterTypingCommands();
+  RegisterUndoCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

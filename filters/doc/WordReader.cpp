@@ -284,14 +284,23 @@ void TReader::OpenStreams() {
     FTable = FMain;
     return;
   }
-  if (!FStorage.ReadStream(FFib.Table1 ? "1Table" : "0Table", FTable))
+  if (!FStorage.ReadStream(FFib.Table1 ? "1Table" : "0Table", FTable)) {
+    FContext.Damaged = true;
     throw EBadInput(std::string("the table stream \"") + (FFib.Table1 ? "1Table" : "0Table") + "\" is missing", 0);
+  }
   FHasData = FStorage.ReadStream("Data", FData);
 }
 
 void TReader::Read(bool propertiesOnly) {
-  if (!FStorage.Open(FContext.Input())) throw EBadInput("not a compound file", 0);
-  if (!FStorage.ReadStream("WordDocument", FMain)) throw EBadInput("the document stream is missing", 0);
+  // A container that cannot be read is a damaged file (the load says so).
+  if (!FStorage.Open(FContext.Input())) {
+    FContext.Damaged = true;
+    throw EBadInput("not a compound file", 0);
+  }
+  if (!FStorage.ReadStream("WordDocument", FMain)) {
+    FContext.Damaged = true;
+    throw EBadInput("the document stream is missing", 0);
+  }
   FFib = ParseFib(FMain);
   if (FFib.Encrypted) {
     const std::string name = FContext.Options ? FContext.Options->FileName : std::string();

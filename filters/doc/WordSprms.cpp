@@ -239,7 +239,9 @@ void EncodeParSprms(const TWordWriteContext& c, const TParFormat& f, std::string
         break;
       }
       case ppTableLevel:
-        if (defined && c.Save.WithTables) Sprm8(out, 0x2416, v);
+        // Only where it holds: other readers take the sprm's presence, even
+        // with 0, for a paragraph in a table.
+        if (defined && v > 0 && c.Save.WithTables) Sprm8(out, 0x2416, 1);
         break;
       case ppBorderSet:
         if (defined) {

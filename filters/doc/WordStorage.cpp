@@ -15,19 +15,29 @@
 
 #include <mutex>
 
+#include "platform/base/DiagnosticLog.h"
+
 namespace {
 
-void IgnoreGsfMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+// The log domains of the library's parts that read and write compound files
+// and property sets; null is the domain of its parts that name none (the
+// generic file layer, which warns about every child it cannot open).
+constexpr const char* GsfLogDomains[] = {nullptr, "libgsf", "libgsf:msole", "libgsf:MSOLE", "libgsf:utils"};
 
 // The library reports damage it meets in a file on its own log; the reader
-// reports what it could not read itself, so those messages are dropped.
+// reports what it could not read itself, so those messages go to the
+// program's diagnostic log, never to standard error.
+void LogGsfMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+  LogDiagnostic(domain ? domain : "glib", message ? message : "");
+}
+
 void InitGsfOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
-    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:MSOLE"})
-      g_log_set_handler(domain, levels, IgnoreGsfMessage, nullptr);
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+    for (const char* domain : GsfLogDomains) g_log_set_handler(domain, levels, LogGsfMessage, nullptr);
   });
 }
 

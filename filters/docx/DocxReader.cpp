@@ -225,8 +225,12 @@ bool TDocxReader::OpenPackage() {
 
 bool TDocxReader::ExtractMember(const std::string& path, uint64_t maxSize, std::string& data) {
   const std::string listed = Prefix + path;
-  if (Zip->IndexOf(listed) < 0) return false;
-  return Zip->ExtractToMemory(listed, data, maxSize);
+  const int index = Zip->IndexOf(listed);
+  if (index < 0) return false;
+  if (Zip->ExtractToMemory(listed, data, maxSize)) return true;
+  const TZipEntryInfo* entry = Zip->Entry(index);
+  if (entry && entry->Size <= maxSize) MemberDamaged = true;
+  return false;
 }
 
 TXML* TDocxReader::LoadMember(const std::string& path, bool trim) {
@@ -309,7 +313,11 @@ TXML* TDocxReader::LoadPartByRelId(TXML* fromPart, std::u16string_view id, bool 
 bool TDocxReader::Read() {
   if (!OpenPackage()) return false;
   ContentTypes = LoadMember("[Content_Types].xml", true);
+  // Without its content types or main part a package that is cut short or
+  // holds damaged members is a damaged file.
+  auto damaged = [&] { return MemberDamaged || !Zip->Complete(); };
   if (ContentTypes->Count() == 0) {
+    C.Damaged = damaged();
     C.Error = "no content types";
     return false;
   }
@@ -318,6 +326,7 @@ bool TDocxReader::Read() {
   if (Main->Count() == 0) Main = LoadPart(prefix + "wordprocessingml.template.main+xml", true);
   if (Main->Count() == 0) Main = LoadMember("word/document.xml", true);
   if (Main->Count() == 0) {
+    C.Damaged = damaged();
     C.Error = "no main document part";
     return false;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "document/files/pipeline/FormatDetection.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
@@ -57,13 +58,26 @@ class TWriReader {
     FTextEnd = h.U32LE();
     h.Seek(0x12);
     FParaPage = h.U16LE();
-    h.Seek(0x1C);
-    FFontPage = h.U16LE();
+    // The tables after the paragraph pages: footnotes, section, section
+    // table, page table and fonts, each page number the next table's when
+    // the table is absent.
+    uint32_t tables[5];
+    h.Seek(0x14);
+    for (uint32_t& t : tables) t = h.U16LE();
+    FFontPage = tables[4];
     h.Seek(0x60);
     const uint16_t pages = h.U16LE();
-    FPageCount = static_cast<uint32_t>(std::min<size_t>(pages, FIn.Size() / PageSize));
-    if (pages == 0) FIn.Fail("no pages");
+    // Programs other than Write may leave the page count 0: the file's
+    // size gives it then.
+    const size_t wholePages = FIn.Size() / PageSize;
+    FPageCount = static_cast<uint32_t>(pages == 0 ? wholePages : std::min<size_t>(pages, wholePages));
+    if (FPageCount == 0) FIn.Fail("no pages");
     if (FTextEnd < PageSize || FTextEnd > FPageCount * PageSize) FIn.Fail("text end outside the document");
+    // Each chain of property pages ends where the next table begins.
+    FChars.EndPage = FParaPage > 0 && FParaPage < FPageCount ? FParaPage : FPageCount;
+    FPara.EndPage = FPageCount;
+    for (uint32_t t : tables)
+      if (t > FParaPage && t < FPara.EndPage) FPara.EndPage = t;
   }
 
   void ReadFonts() {
@@ -112,6 +126,7 @@ class TWriReader {
     uint32_t RunEnd = 0;
     uint16_t Prop = 0;
     bool Started = false;  // a FOD was read
+    uint32_t EndPage = 0;  // the first page after the chain
   };
 
   // Moves to the next FOD, on the next page when this one's are used up;
@@ -142,7 +157,7 @@ class TWriReader {
         }
         return true;
       }
-      if (chain.Page + 1 >= FPageCount) return false;
+      if (chain.Page + 1 >= std::min(chain.EndPage, FPageCount)) return false;
       ++chain.Page;
       next = 0;
     }
@@ -328,15 +343,7 @@ class TWriReader {
 
 }  // namespace
 
-bool IsWriDocument(std::string_view bytes) {
-  if (bytes.size() < PageSize || bytes.size() % PageSize != 0) return false;
-  TBoundedReader r(bytes);
-  const uint16_t ident = r.U16LE();
-  r.Seek(4);
-  const uint16_t tool = r.U16LE();
-  r.Seek(0x60);
-  return (ident == IdentPlain || ident == IdentWithObjects) && tool == ToolWord && r.U16LE() != 0;
-}
+bool IsWriDocument(std::string_view bytes) { return IsWriHeader(bytes); }
 
 bool ReadWri(TReaderContext& context, bool propertiesOnly) {
   if (propertiesOnly) return true;

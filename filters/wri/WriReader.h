@@ -10,8 +10,9 @@
 
 class TReaderContext;
 
-// True for a Write document: the identification words, a page count, and
-// a size that is a whole number of 128-byte pages.
+// True for a Write document: the identification words, a size that is a
+// whole number of 128-byte pages, and a page count or, when that is left
+// 0, tables that lie inside the file in their order.
 bool IsWriDocument(std::string_view bytes);
 
 // Reads the context's input into its document (the empty document's last

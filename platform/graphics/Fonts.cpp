@@ -294,6 +294,8 @@ const TResolved& Resolve(const std::string& name, bool bold, bool italic) {
   return Resolutions().emplace(key, r).first->second;
 }
 
+bool gSystemFallback = true;
+
 // The face that draws a character the primary face lacks, found once per
 // family, style and character.
 std::map<std::tuple<std::string, bool, bool, char32_t>, std::shared_ptr<TFace>>& Fallbacks() {
@@ -317,7 +319,7 @@ struct TPlatformFont::TImpl {
   // The face that draws c and its glyph there.
   std::pair<TFace*, uint32_t> FaceFor(char32_t c) const {
     const uint32_t g = Face->Glyph(c);
-    if (g || c < 0x20 || !Face->Face) return {Face.get(), g};
+    if (g || c < 0x20 || !Face->Face || !gSystemFallback) return {Face.get(), g};
     auto key = std::make_tuple(LowerCaseAscii(Request.Name), Request.Bold, Request.Italic, c);
     auto it = Fallbacks().find(key);
     if (it == Fallbacks().end()) {
@@ -570,6 +572,9 @@ std::vector<std::string>& PrivateFiles() {
   return files;
 }
 }  // namespace
+
+void SetSystemFontFallback(bool on) { gSystemFallback = on; }
+bool SystemFontFallback() { return gSystemFallback; }
 
 void FlushFontCaches() {
   Resolutions().clear();

@@ -168,6 +168,12 @@ void RemovePrivateFontFiles();
 std::vector<std::string> FontFolders();
 // Forgets every resolved and opened font (after the installed fonts changed).
 void FlushFontCaches();
+// Whether a character the chosen face lacks is measured and drawn in another
+// installed face that has it (the default) or as the face's missing-glyph
+// box.  Tests that measure text turn it off, so that their results do not
+// depend on the fonts the machine has installed.
+void SetSystemFontFallback(bool on);
+bool SystemFontFallback();
 
 // Draws text into a bitmap: character i at x + positions[i] pixels along the
 // baseline (fractional positions are kept when antialiased; otherwise they

@@ -1,7 +1,6 @@
-// The RTF, XML, OpenDocument, DOCX, HTML, Word binary and clipboard fuzz targets' seed files and every input that once
-// crashed one of those readers, replayed as the targets run them: each
-// reads, or fails with the reader's own errors, never with a crash or
-// another error.  The seeds are sound and must read.
+// The RTF, XML, OpenDocument, DOCX, HTML, Word binary, Windows Write and clipboard fuzz targets' seed files and every
+// input that once crashed one of those readers, replayed as the targets run them: each reads, or fails with the
+// reader's own errors, never with a crash or another error.  The seeds are sound and must read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +24,8 @@
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/doc/WordReader.h"
+#include "filters/wri/WriPictures.h"
+#include "filters/wri/WriReader.h"
 #include "filters/xml/XML.h"
 #include "platform/system/Clipboard.h"
 #include "foundation/core/BoundedReader.h"
@@ -143,12 +144,20 @@ bool ReplayDoc(const std::string& bytes) {
   return Finish(context, dfDoc, read);
 }
 
+bool ReplayWri(const std::string& bytes) {
+  TDoc doc;
+  TReaderContext context(doc, bytes);
+  (void)IsWriDocument(bytes);
+  return ReadWri(context, false);
+}
+
 // Pictures, lines and lists go to the document model, as in the program
 // and the fuzz targets.
 void RegisterModelSinks() {
   RegisterDocxPictures();
   RegisterHtmlObjects();
   RegisterOdtModelSinks();
+  RegisterWriPictures();
 }
 
 // As the target: the items pasted as a drop's data into a new document.
@@ -161,13 +170,9 @@ struct TReader {
   const char* Name;
   bool (*Replay)(const std::string& bytes);
 };
-const TReader kReaders[] = {{"rtf", ReplayRtf},
-                            {"xml", ReplayXml},
-                            {"odt", ReplayOdt},
-                            {"docx", ReplayDocx},
-                            {"html", ReplayHtml},
-                            {"doc", ReplayDoc},
-                            {"clipboard", ReplayClipboard}};
+const TReader kReaders[] = {
+    {"rtf", ReplayRtf},   {"xml", ReplayXml}, {"odt", ReplayOdt}, {"docx", ReplayDocx},
+    {"html", ReplayHtml}, {"doc", ReplayDoc}, {"wri", ReplayWri}, {"clipboard", ReplayClipboard}};
 
 TEST(FuzzInputs, EverySeedReads) {
   RegisterModelSinks();

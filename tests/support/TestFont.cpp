@@ -41,8 +41,9 @@ uint32_t CheckSum(const std::string& table) {
 constexpr int GlyphCount = 2;  // .notdef and the one glyph every character maps to
 
 std::string Cmap() {
-  const std::vector<std::pair<uint16_t, uint16_t>> segments = {
-      {0x20, 0x7E}, {0xA0, 0x17F}, {0x2000, 0x206F}, {0x20AC, 0x20AC}, {0xFFFF, 0xFFFF}};
+  const std::vector<std::pair<uint16_t, uint16_t>> segments = {{0x20, 0x7E},     {0xA0, 0x17F},    {0x2000, 0x206F},
+                                                               {0x20AC, 0x20AC}, {0x3000, 0x303F}, {0x4E00, 0x4E0F},
+                                                               {0xFFFF, 0xFFFF}};
   const uint16_t n = static_cast<uint16_t>(segments.size());
   uint32_t glyphIds = 0;
   for (size_t i = 0; i + 1 < segments.size(); ++i) glyphIds += segments[i].second - segments[i].first + 1u;
@@ -181,7 +182,7 @@ std::string Os2() {
   t.S += "KST ";
   t.U16(0x40);  // regular
   t.U16(0x20);
-  t.U16(0x20AC);
+  t.U16(0x4E0F);
   t.I16(TestFontAscent);
   t.I16(-TestFontDescent);
   t.I16(0);
@@ -249,9 +250,14 @@ TTestFontScope::TTestFontScope() {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (!AddPrivateFontFile(FFile)) throw std::runtime_error("the test font was not taken");
+  // Text is measured in the test font alone, whatever else is installed.
+  FFallback = SystemFontFallback();
+  SetSystemFontFallback(false);
+  FlushFontCaches();
 }
 
 TTestFontScope::~TTestFontScope() {
+  SetSystemFontFallback(FFallback);
   RemovePrivateFontFiles();
   std::error_code ec;
   std::filesystem::remove_all(FFolder, ec);

@@ -3,7 +3,8 @@
 // widths and breaks are plain arithmetic, whatever font packages are
 // installed.  In font units (1000 per em): advance 500, ascent 1000,
 // descent 250, no line gap, no kerning.  It maps U+0020 to U+007E, U+00A0
-// to U+017F, U+2000 to U+206F and U+20AC.
+// to U+017F, U+2000 to U+206F, U+20AC, the CJK punctuation U+3000 to
+// U+303F and the ideographs U+4E00 to U+4E0F.
 #pragma once
 #include <string>
 
@@ -17,7 +18,8 @@ constexpr int TestFontDescent = 250;
 std::string TestFontBytes();
 
 // Writes the font into a folder of its own and makes it known to the
-// process's fonts for the life of the object.
+// process's fonts for the life of the object; meanwhile no installed font
+// stands in for characters a font lacks.
 class TTestFontScope {
  public:
   TTestFontScope();
@@ -29,4 +31,5 @@ class TTestFontScope {
  private:
   std::string FFolder;
   std::string FFile;
+  bool FFallback = true;
 };

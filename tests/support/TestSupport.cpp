@@ -1,13 +1,16 @@
 #include "tests/support/TestSupport.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/system/Folders.h"
@@ -136,6 +139,39 @@ bool RunProgramAndWait(const std::string& program, const std::vector<std::string
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TProgramRun RunProgramWithTimeout(const std::string& program, const std::vector<std::string>& arguments,
+                                  int timeoutSeconds) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return TProgramRun::Failed;
+  if (pid == 0) {
+    // A group of its own, so that a timeout ends what it started too.
+    setpgid(0, 0);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return TProgramRun::Failed;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return TProgramRun::TimedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Helpers the program left behind in its group end with it.
+  kill(-pid, SIGKILL);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TProgramRun::Succeeded : TProgramRun::Failed;
 }
 
 std::vector<std::string> FilesInFolder(const std::string& folder) {

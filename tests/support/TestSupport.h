@@ -56,6 +56,11 @@ std::string FindLibreOffice();
 // Runs a program with an argument list (no shell) and waits for it; true
 // when it ended with status 0.
 bool RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments);
+// The same with a time limit: a program still running after it is killed
+// with every process it started.
+enum class TProgramRun { Succeeded, Failed, TimedOut };
+TProgramRun RunProgramWithTimeout(const std::string& program, const std::vector<std::string>& arguments,
+                                  int timeoutSeconds);
 // The regular files of a folder, sorted, without hidden files and notes
 // (".md").
 std::vector<std::string> FilesInFolder(const std::string& folder);

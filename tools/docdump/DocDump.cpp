@@ -7,10 +7,12 @@
 //                                    short name such as "DOCX", "html"
 //                                    for a web page, or "epub" for an
 //                                    eBook titled with the file's name)
-//   docdump --pages FILE             the number of pages in print layout
+//   docdump --pages FILE             the number of pages in print layout,
+//                                    after the whole document is laid out
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,10 +24,13 @@
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
 #include "filters/epub/EpubExport.h"
+#include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "tools/common/PrintLayout.h"
 #include "tools/common/QuietLoad.h"
 #include "foundation/core/Constant.h"
 #include "platform/base/SysUtils.h"
+#include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
 
 namespace {
@@ -92,6 +97,23 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
   return 0;
 }
 
+// The page count of the print layout, with the program's fonts and page
+// fields, on the offscreen platform.
+int CountPages(const std::string& path, int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  TApp app(argc, argv);
+  TFontManager fonts;
+  InstallLayoutServices();
+  TDoc doc;
+  std::string error;
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
+  TPageWindow window;
+  const int32_t count = LayOutPrintPages(doc, window);
+  EndPrintLayout(doc);
+  if (std::printf("%d\n", count) < 0 || std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +124,6 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--text" && argc == 3) return DumpText(argv[2]);
   if (command == "--save" && argc == 5) return SaveAs(argv[2], argv[3], argv[4]);
-  if (command == "--pages" && argc == 3) return Fail("not available yet");
+  if (command == "--pages" && argc == 3) return CountPages(argv[2], argc, argv);
   return Usage();
 }

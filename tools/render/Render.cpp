@@ -23,6 +23,7 @@
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "tools/common/PrintLayout.h"
 #include "tools/common/QuietLoad.h"
 #include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
@@ -36,28 +37,6 @@ namespace {
 int Fail(const std::string& message) { return FailLine("render", message); }
 
 int Usage() { return Fail("usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]"); }
-
-// The window the pages are shown in: one page at a time, as large as the
-// page, and the picture it receives.
-class TRenderWindow : public TDocWindow {
- public:
-  int32_t ClientWidth() override { return Size.cx; }
-  int32_t ClientHeight() override { return Size.cy; }
-  bool IsSplit() override { return false; }
-  void CloseSplitView() override {}
-  void ZoomChanged() override {}
-  void Relayout() override {}
-  void UpdateRulers() override {}
-  void UpdateScrollBars() override {}
-  void InvalidateAll() override {}
-  void ScrollContents(int32_t, int32_t) override {}
-  TDoc* SyncScrollPartner(int32_t&) override { return nullptr; }
-  TCanvas* PaintCanvas() override { return Picture ? &Picture->Canvas() : nullptr; }
-  void Release(bool) override {}
-
-  TSize Size{};
-  TBitmap* Picture = nullptr;
-};
 
 bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
   char* end = nullptr;
@@ -99,6 +78,7 @@ int main(int argc, char** argv) {
   // The program's start-up constants (field names among them), for a 1024-pixel screen at 96 dpi.
   InitConstants(1024, 96, 1024);
   TFontManager fonts;
+  InstallLayoutServices();
   TDoc doc;
   std::string error;
   if (!LoadQuietly(doc, file, error)) return Fail(error);
@@ -109,14 +89,9 @@ int main(int argc, char** argv) {
   if (made) return Fail("cannot make the folder \"" + folder + "\": " + made.message());
   // The print layout in one column of pages, each shown alone in a window
   // of its size, painted as the document window paints.
-  SetDocViewService(&LayoutViewService());
   GeneralOptions.FlagsDOff |= 0x02;
-  TRenderWindow window;
-  doc.SetMode(mfNoWindow, false);
-  doc.Window = &window;
-  doc.ViewMode = vmPrintLayout;
-  PaginateAll(doc);
-  const int32_t count = GetPageCount(doc);
+  TPageWindow window;
+  const int32_t count = LayOutPrintPages(doc, window);
   int32_t widest = 1, tallest = 1;
   for (int32_t i = 0; i < count; ++i) {
     TPage& page = *GetPage(doc, i);
@@ -151,8 +126,7 @@ int main(int argc, char** argv) {
       status = Fail("cannot write \"" + out + "\": " + e.what());
     }
   }
-  doc.Window = nullptr;
+  EndPrintLayout(doc);
   FreeServiceBitmap();
-  SetDocViewService(nullptr);
   return status;
 }

@@ -419,6 +419,14 @@ void ChainFollowUpOperation(TDoc& doc) {
   }
 }
 
+void MarkLastOperation(TDoc& doc, uint8_t flags) {
+  if (!doc.Mode(mfLastOperationHadRecords) || !doc.UndoList) return;
+  if (doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return;
+  static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= flags;
+}
+
+uint8_t TypedCharOperationFlags(char32_t c) { return c == U' ' ? ofWordSeparator : ofTypedChar; }
+
 void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
                        const void* fourth) {
   const TOperationCodeInfo info = GetOperationCodeInfo(code);

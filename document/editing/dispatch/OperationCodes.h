@@ -119,6 +119,13 @@ TOperationCodeInfo GetOperationCodeInfo(uint8_t code);
 // one before it; otherwise the last operation counts as having records.
 void ChainFollowUpOperation(TDoc& doc);
 
+// After a dispatch made by a key: when it recorded an undo step, the step
+// gets the flags that let Undo group typing (ofTypedChar, ofWordSeparator,
+// ofDeletionKey).  The typed-character flags for the character c: a space
+// is a word separator, any other character a typed one.
+void MarkLastOperation(TDoc& doc, uint8_t flags);
+uint8_t TypedCharOperationFlags(char32_t c);
+
 // The record of code 63 (table properties, cell alignment, header rows):
 // new definitions for rows of one table, an alignment for the selected
 // cells' paragraphs and the table's row ends (-1: none), a paragraph of

@@ -245,6 +245,10 @@ void TDoc::ApplyPostActions() {
     int32_t last = std::max(post.FirstPage, view.LastVisiblePage(*this));
     if (EditedHeaderFooter) last = std::max(last, EditedPage);
     if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && Mode(mfHasWrappingShapes))) last += 5;
+    // The status bar keeps the total it showed until the pages after the
+    // edit are laid out again; the page limit no longer holds.
+    KeepShownPageTotal = true;
+    PageLimitReached = false;
     PushModeOn(mfPaginating);
     view.Paginate(*this, post.FirstPage, last);
     PopMode();
@@ -322,6 +326,9 @@ void TDoc::ApplyPostActions() {
   // 13: painting.
   if (!Mode(mfNoPaintAfterEdit)) {
     RequestSpotlightCentering();
+    // The dispatcher holds the window's own painting off until the
+    // operation is over; this is the paint it waits for.
+    TPushedMode paintNow(*this, mfNoRepaint, false);
     view.Repaint(*this);
   }
   // 14

@@ -126,6 +126,7 @@ std::vector<TSection*> SectionsOfStored(const TMemory& stored) {
 
 // A paragraph's text (as it was laid out) is about to change or changed.
 void TouchPar(TPar& par) {
+  if (par.Doc && par.IsPlaced()) NoteParsChanged(*par.Doc, par.GetIndex());
   par.TextChanged();
   par.FreeLines();
 }
@@ -350,6 +351,8 @@ void TInsDelOperation::RemoveAcrossPars() {
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.
   Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
+  FStartFormat = CharFormatAtByte(*first.Text, from);
+  FHasStartFormat = true;
   AppendParBreakWithFormat(*Stored, first.Format);
   for (int32_t p = Start.Par + 1; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
   Stored->AppendBytes(last.Text->Data(), to);
@@ -410,6 +413,12 @@ void TInsDelOperation::InsertAcrossPars() {
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
   first.Text->SetLength(at);
+  if (!valid && FHasStartFormat) {
+    // Tidying the joined paragraph may have dropped the codes that gave the
+    // removed text its format: they come back in front of it.
+    const TCharFormat reached = CharFormatAtByte(*first.Text, at);
+    AppendCharFormatCodes(*first.Text, FStartFormat, &reached);
+  }
   first.Text->AppendBytes(stored + parts[0].From, parts[0].To - parts[0].From);
   if (parts[0].HasFormat) first.Format = parts[0].Format;
   first.CharCount = CountChars(*first.Text);

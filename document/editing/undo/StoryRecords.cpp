@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -45,6 +46,7 @@ void TReplaceBytesOperation::Undo() {
   for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
     if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) ++chars;
   par.CharCount = chars;
+  if (par.IsPlaced()) NoteParsChanged(*Doc, Par);
   par.TextChanged();
   par.FreeLines();
   Doc->SetMode(mfFieldIndexDirty, true);

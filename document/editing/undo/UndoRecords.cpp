@@ -18,7 +18,20 @@
 
 namespace {
 
+// A paragraph's text or format changed: its lines leave the pages, so the
+// pages are laid out again from the one that shows it (noted while it is
+// still placed).
+void NotePlacedParChanged(TPar& par) {
+  if (par.Doc && par.IsPlaced()) NoteParsChanged(*par.Doc, par.GetIndex());
+}
+
+void ForgetLines(TPar& par) {
+  NotePlacedParChanged(par);
+  par.FreeLines();
+}
+
 void TouchPar(TPar& par) {
+  NotePlacedParChanged(par);
   par.TextChanged();
   par.FreeLines();
 }
@@ -89,7 +102,7 @@ void TFormatParsOperation::Undo() {
         Doc->SetMode(mfListLabelsStale, true);
       if (n == ppStyle || n == ppOutlineLevel) Doc->SetMode(mfCollapsedRangesDirty, true);
     }
-    par.FreeLines();
+    ForgetLines(par);
     par.Flags &= ~pfLaidOut;
   }
 }
@@ -181,7 +194,7 @@ void TFormatTabsOperation::Undo() {
   GetTabManager().ForgetLastExpansion();
   if (doc.DefaultTabInterval != DefaultTab) {
     std::swap(doc.DefaultTabInterval, DefaultTab);
-    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->FreeLines();
+    for (int32_t p = 0; p < doc.ParCount(); ++p) ForgetLines(*doc.GetPar(p));
     doc.SetMode(mfListLabelsStale, true);
   }
   if (Executions == 0) {

@@ -136,13 +136,24 @@ bool ReadSourceBytes(TFileStream& file, const std::string& name, std::string& by
 // The format to read: detected, or the given one when the data has it
 // (asking whether to detect when it has not).
 TDocFormat ResolveFormat(TDoc& doc, TReaderContext& context, TDocFormat format, const std::string& name) {
-  if (AsksForDetection(format)) return DetectDocumentFormat(context);
+  // A damaged container is refused with the reason, whatever format was
+  // asked for.
+  auto refuseDamaged = [&] {
+    ShowMessageBoxFmt(Txt(txtFileDamaged), name, mkError, mbOK);
+    return dfRefused;
+  };
+  if (AsksForDetection(format)) {
+    const TDocFormat detected = DetectDocumentFormat(context);
+    return detected == dfRefused && context.Damaged ? refuseDamaged() : detected;
+  }
   if (CheckDocumentFormat(format, context)) return format;
+  if (HasDamagedContainer(context)) return refuseDamaged();
   if (doc.NoFormatQuestion) return dfRefused;
   if (ShowMessageBoxFmt(Txt(txtNotValidFileInFormat), {name, DocFormatInterfaceName(format)}, mkConfirm, mbYesNo) !=
       idYes)
     return dfRefused;
-  return DetectDocumentFormat(context);
+  const TDocFormat detected = DetectDocumentFormat(context);
+  return detected == dfRefused && context.Damaged ? refuseDamaged() : detected;
 }
 
 // The decimal separator of number formatting is "." while a reader runs.
@@ -228,7 +239,9 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   context.Zip.reset();
   if (!result) {
     context.File.reset();
-    if (!LoadCancelled) ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
+    if (!LoadCancelled)
+      ShowMessageBoxFmt(Txt(context.Damaged ? txtFileDamaged : txtErrorOpeningDocument), options.FileName, mkError,
+                        mbOK);
     LoadCancelled = false;
     return false;
   }

@@ -60,11 +60,18 @@ bool ReadZipMember(TReaderContext& context, std::string_view name, uint32_t maxS
 // memory; false when the data is not a compound file or the stream is
 // missing, short or damaged.  Every sector number, chain and count is
 // checked against the data.
-bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out) {
-  static constexpr std::string_view kSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  if (data.size() < 512 || data.substr(0, 8) != kSignature) return false;
+// What reading the start of the stream found.
+enum class TWordStart { NotCompound, Damaged, NoWordStream, Read };
+
+constexpr std::string_view CompoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+constexpr std::string_view ZipSignature("PK\x03\x04", 4);
+
+TWordStart ReadWordDocumentStart(std::string_view data, size_t count, std::string& out) {
+  if (data.substr(0, 8) != CompoundSignature) return TWordStart::NotCompound;
+  const TWordStart damaged = TWordStart::Damaged;
+  if (data.size() < 512) return damaged;
   const uint16_t shift = Word16(data, 0x1E);
-  if (shift != 9 && shift != 12) return false;
+  if (shift != 9 && shift != 12) return damaged;
   const size_t sectorSize = size_t(1) << shift;
   const size_t sectorCount = data.size() / sectorSize;  // sectors after the header, at most
   auto sectorOffset = [&](uint32_t n) -> size_t {
@@ -78,7 +85,7 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
   uint32_t difat = Word32(data, 0x44);
   for (size_t guard = 0; difat < sectorCount && fatSectors.size() < fatCount && guard < sectorCount; ++guard) {
     const size_t at = sectorOffset(difat);
-    if (at + sectorSize > data.size()) return false;
+    if (at + sectorSize > data.size()) return damaged;
     for (size_t k = 0; k + 1 < sectorSize / 4 && fatSectors.size() < fatCount; ++k)
       fatSectors.push_back(Word32(data, at + 4 * k));
     difat = Word32(data, at + sectorSize - 4);
@@ -98,7 +105,7 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
   uint32_t dir = Word32(data, 0x30);
   for (size_t guard = 0; dir < sectorCount && !found && guard < sectorCount; ++guard, dir = next(dir)) {
     const size_t at = sectorOffset(dir);
-    if (at + sectorSize > data.size()) return false;
+    if (at + sectorSize > data.size()) return damaged;
     for (size_t e = at; e + 128 <= at + sectorSize; e += 128) {
       if (data[e + 0x42] == 5 && rootStart == 0xFFFFFFFE) rootStart = Word32(data, e + 0x74);
       const uint16_t nameLength = Word16(data, e + 0x40);
@@ -112,7 +119,10 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
       break;
     }
   }
-  if (!found || size < count) return false;
+  // A directory read to its end without the stream: another kind of
+  // compound file.
+  if (!found) return dir >= 0xFFFFFFFA ? TWordStart::NoWordStream : damaged;
+  if (size < count) return damaged;
   out.clear();
   // A stream below the cutoff lies in the small-stream area: 64-byte
   // sectors inside the root entry's stream, chained by the small table.
@@ -129,30 +139,30 @@ bool ReadWordDocumentStart(std::string_view data, size_t count, std::string& out
     std::vector<uint32_t> visited;
     uint32_t mini = start;
     for (size_t guard = 0; out.size() < count && guard <= count / 64; ++guard) {
-      if (std::find(visited.begin(), visited.end(), mini) != visited.end()) return false;
+      if (std::find(visited.begin(), visited.end(), mini) != visited.end()) return damaged;
       visited.push_back(mini);
       const uint32_t container = nth(rootStart, size_t(mini) * 64 / sectorSize);
-      if (container >= sectorCount) return false;
+      if (container >= sectorCount) return damaged;
       const size_t at = sectorOffset(container) + size_t(mini) * 64 % sectorSize;
-      if (at + 64 > data.size()) return false;
+      if (at + 64 > data.size()) return damaged;
       out.append(data.substr(at, std::min<size_t>(64, count - out.size())));
       const uint32_t tableSector = nth(miniTable, mini / perSector);
       if (tableSector >= sectorCount) break;
       mini = Word32(data, sectorOffset(tableSector) + 4 * (mini % perSector));
     }
-    return out.size() == count;
+    return out.size() == count ? TWordStart::Read : damaged;
   }
   std::vector<uint32_t> visited;
   for (size_t guard = 0; out.size() < count && start < sectorCount && guard < sectorCount; ++guard) {
     const size_t at = sectorOffset(start);
-    if (at + sectorSize > data.size()) return false;
+    if (at + sectorSize > data.size()) return damaged;
     // A chain that comes back to a sector is damaged.
-    if (std::find(visited.begin(), visited.end(), start) != visited.end()) return false;
+    if (std::find(visited.begin(), visited.end(), start) != visited.end()) return damaged;
     visited.push_back(start);
     out.append(data.substr(at, std::min(sectorSize, count - out.size())));
     start = next(start);
   }
-  return out.size() == count;
+  return out.size() == count ? TWordStart::Read : damaged;
 }
 
 }  // namespace
@@ -161,17 +171,33 @@ bool IsWordBinaryFile(TReaderContext& context) {
   if (context.DocTestState != 0) return context.DocTestState == 1;
   context.DocTestState = 2;
   std::string fib;
-  if (!ReadWordDocumentStart(context.Input(), 1536, fib)) return false;
+  const TWordStart start = ReadWordDocumentStart(context.Input(), 1536, fib);
+  if (start == TWordStart::Damaged) context.Damaged = true;
+  if (start != TWordStart::Read) return false;
   const uint16_t ident = Word16(fib, 0), nFib = Word16(fib, 2);
   if ((ident != 0xA5DC && ident != 0xA5EC) || nFib < 101) return false;
   context.DocTestState = 1;
   return true;
 }
 
+namespace {
+
+// A member the package names itself by (its content types, its media type)
+// that is listed but cannot be read makes the package damaged.
+bool ReadPackageMember(TReaderContext& context, std::string_view name, uint32_t maxSize, std::string& data) {
+  if (ReadZipMember(context, name, maxSize, data)) return true;
+  const int index = context.Zip->IndexOf(std::string(ZipPrefix) + std::string(name));
+  const TZipEntryInfo* entry = index >= 0 ? context.Zip->Entry(index) : nullptr;
+  if (entry && entry->Size <= maxSize) context.Damaged = true;
+  return false;
+}
+
+}  // namespace
+
 bool IsDocxFile(TReaderContext& context) {
   if (!OpenZipOnce(context)) return false;
   std::string types;
-  if (!ReadZipMember(context, "[Content_Types].xml", 16 << 20, types)) return false;
+  if (!ReadPackageMember(context, "[Content_Types].xml", 16 << 20, types)) return false;
   static constexpr const char* kParts[] = {
       "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
       "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"};
@@ -183,7 +209,7 @@ bool IsDocxFile(TReaderContext& context) {
 bool IsOdtFile(TReaderContext& context) {
   if (!OpenZipOnce(context)) return false;
   std::string mime;
-  if (!ReadZipMember(context, "mimetype", 39, mime)) return false;
+  if (!ReadPackageMember(context, "mimetype", 39, mime)) return false;
   return mime == "application/vnd.oasis.opendocument.text";
 }
 
@@ -197,16 +223,41 @@ bool CheckDocumentFormat(TDocFormat format, TReaderContext& context) {
     case dfOdt: return IsOdtFile(context);
     case dfEncrypted:
       return size >= MinEncryptedSize && data.substr(0, EncryptedSignature.size()) == EncryptedSignature;
-    case dfWri:
-      return size > 0 && size % 128 == 0 && (Word16(data, 0) == 0xBE31 || Word16(data, 0) == 0xBE32) &&
-             Word16(data, 4) == 0xAB00 && Word16(data, 0x60) != 0;
+    case dfWri: return IsWriHeader(context.Input());
     default: return true;
   }
+}
+
+bool IsWriHeader(std::string_view bytes) {
+  const size_t size = bytes.size();
+  if (size == 0 || size % 128 != 0) return false;
+  if ((Word16(bytes, 0) != 0xBE31 && Word16(bytes, 0) != 0xBE32) || Word16(bytes, 4) != 0xAB00) return false;
+  if (Word16(bytes, 0x60) != 0) return true;
+  // No page count: the text, the character pages, the paragraph pages and
+  // the font table must follow each other inside the file.
+  const uint32_t textEnd = Word32(bytes, 0x0E);
+  const size_t charPage = (size_t(textEnd) + 127) / 128;
+  const size_t paraPage = Word16(bytes, 0x12), fontPage = Word16(bytes, 0x1C);
+  return textEnd >= 128 && paraPage > charPage && fontPage > paraPage && fontPage < size / 128;
+}
+
+bool HasDamagedContainer(TReaderContext& context) {
+  const std::string_view data = context.FirstBlock();
+  if (data.substr(0, 8) == CompoundSignature) {
+    IsWordBinaryFile(context);
+  } else if (data.substr(0, 4) == ZipSignature) {
+    // A package whose directory cannot be read whole (cut short, damaged)
+    // is no text file either.
+    if (context.File && OpenZipOnce(context) && !context.Zip->Complete()) context.Damaged = true;
+  }
+  return context.Damaged;
 }
 
 TDocFormat DetectDocumentFormat(TReaderContext& context) {
   for (TDocFormat format : DetectionOrder)
     if (CheckDocumentFormat(format, context)) return format;
+  // Text detection is only for files without a known signature.
+  if (HasDamagedContainer(context)) return dfRefused;
   if (DocumentReaderOf(dfHtml) && LooksLikeHtml(context.FirstBlock())) return dfHtml;
   return dfPlainText;
 }

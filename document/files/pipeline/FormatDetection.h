@@ -13,8 +13,15 @@ class TReaderContext;
 bool CheckDocumentFormat(TDocFormat format, TReaderContext& context);
 // The first format in the detection order whose test passes, else HTML
 // when the input looks like a page and an HTML reader is registered, else
-// plain text.
+// plain text.  A file with the signature of a compound file or a zip
+// archive whose container cannot be read is never text: dfRefused, with
+// the context's Damaged set.
 TDocFormat DetectDocumentFormat(TReaderContext& context);
+// True (and the context's Damaged set) when the input begins with the
+// signature of a compound file or a zip archive and that container is cut
+// short or damaged, or a member that tells the package's kind is listed
+// but cannot be read.
+bool HasDamagedContainer(TReaderContext& context);
 // True when a file's first bytes look like an HTML page: after a byte order
 // mark and white space, a document type, "<html", "<head", "<body", "<meta"
 // or "<title"; a comment or XML declaration with "<html" in the first
@@ -30,6 +37,11 @@ TDocFormat DetectFileFormat(const std::string& path);
 // "WordDocument" stream begins with a FIB of a known identifier and nFib
 // 101 or more.  Runs once per load; later calls give the stored answer.
 bool IsWordBinaryFile(TReaderContext& context);
+// A Windows Write document: the identification words, whole 128-byte
+// pages, and a page count; or, when the page count is left 0 (as programs
+// other than Write leave it), a text end and paragraph and font pages that
+// lie inside the file in their order.
+bool IsWriHeader(std::string_view bytes);
 // A zip whose "[Content_Types].xml" names the main part of a
 // WordprocessingML document or template.
 bool IsDocxFile(TReaderContext& context);

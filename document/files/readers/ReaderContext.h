@@ -85,6 +85,10 @@ class TReaderContext {
   // sets this, with the reason in Error: the load then warns and makes
   // sure the cut document is not saved over the file unknowingly.
   bool Incomplete = false;
+  // The file carries the signature of a container the readers know (a
+  // compound file, a zip archive) but the container cannot be read: the
+  // load refuses it as damaged or incomplete, never reading it as text.
+  bool Damaged = false;
 
   // ---- The load that the open pipeline runs (TDoc::LoadDocument); a
   // reader run on its own leaves these as they are.

@@ -87,6 +87,13 @@ void RestoreForRetry(TPage& page, TPageSnapshot* snapshot) {
 // the anchor of a shape deferred to the next page.  Par -1: nowhere.
 TTextPos MainTextCut{-1, 0};
 
+// The line is one of a paragraph of the document.
+bool IsLiveLine(TDoc& doc, const TLine& line) {
+  if (!line.Par) return false;
+  const int32_t p = line.Par->GetIndex();
+  return p >= 0 && p < doc.ParCount() && doc.GetPar(p) == line.Par;
+}
+
 // The paragraph whose section a new page or body continues with.
 int32_t NextParToPlace(TDoc& doc, const TLine* last) {
   if (!last) return doc.StoryStart(stMain);
@@ -703,6 +710,12 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   doc.UpdateSectionTable();
   fromPage = std::clamp(fromPage, 0, list.Count());
   list.ReleaseFrom(fromPage);
+  // The pages go on from the last line placed before them; a page whose
+  // last line no longer belongs to the text (its paragraph was changed or
+  // removed without its page being marked) is laid out again too.
+  for (TLine* last = FindLastPlacedLine(doc); last && !IsLiveLine(doc, *last) && fromPage > 0;
+       last = FindLastPlacedLine(doc))
+    list.ReleaseFrom(--fromPage);
   doc.SetMode(mfPaginationComplete, false);
   doc.SetMode(mfPaginationAux, false);
   TPushedMode paginating(doc, mfPaginating);
@@ -712,6 +725,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     if (IsTextFullyPlaced(doc)) {
       list.Complete = true;
       doc.SetMode(mfPaginationComplete, true);
+      doc.KeepShownPageTotal = false;
       break;
     }
     if (list.Count() > toPage) break;

@@ -212,6 +212,8 @@ void TDoc::RefreshLayout() {
   TDocViewService& view = GetDocViewService();
   if (EditedHeaderFooter) view.LeaveHeaderFooterEditing(*this);
   DiscardLayout(*this);
+  // The status bar keeps its page total while the pages come back.
+  KeepShownPageTotal = true;
   SetMode(mfLayoutPending, true);
   SetMode(mfDocWidthComputed, false);
   FreePages();

@@ -451,6 +451,16 @@ class TDoc : public TDocZoom {
                      uint8_t typeId, uint8_t kind);
   bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
 
+  // ---- The page total the status bar shows.  Background pagination stops
+  // at its page limit (PageLimitReached, cleared by the next edit).  While
+  // the pages after an edit are laid out again the total shown before
+  // stays (KeepShownPageTotal, set by the post-edit work and a full
+  // relayout, cleared once pagination completes); the status bar remembers
+  // what it showed in ShownPageTotal.
+  bool PageLimitReached = false;
+  bool KeepShownPageTotal = false;
+  int32_t ShownPageTotal = 0;
+
   // ---- Page-dependent header and footer fields after pagination: the
   // counts they show while the pages are laid out again under
   // mfUseStoredPageCounts (each section keeps its own in PageCount).

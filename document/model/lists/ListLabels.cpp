@@ -8,6 +8,8 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
@@ -53,6 +55,23 @@ TCharFormat FormatAtParEnd(const TPar& par) {
 }
 
 int32_t PrimaryLanguageAtEnd(const TPar& par) { return FormatAtParEnd(par)[cpLanguage] & 0x3FF; }
+
+// A label shows symbol-font codes (U+F020 to U+F0FF; the usual bullet is
+// U+F0B7) as body text in a symbol font is read: as the 8-bit codes the
+// font is drawn with.  That holds for a symbol font, for a font that is
+// not installed (its substitute maps no symbol-font codes), and for a font
+// that does not have the character at its symbol-font code; a text font
+// with characters of its own there keeps them.
+void LowerSymbolFontCodes(std::u16string& text, int32_t font) {
+  TParObjectServices& fonts = GetParObjectServices();
+  const bool symbol = fonts.IsSymbolCharsetFont(font) || !fonts.IsFontAvailable(font);
+  TFontManager* manager = FontManager();
+  const TRegFont* reg = RegFontFromHandle(font);
+  for (char16_t& c : text) {
+    if (c < 0xF020 || c > 0xF0FF) continue;
+    if (symbol || (manager && reg && !manager->FontHasChar(reg->Name, c))) c = static_cast<char16_t>(c - 0xF000);
+  }
+}
 
 int32_t NextNumber(int32_t n) { return n == INT32_MAX ? n : n + 1; }
 
@@ -251,6 +270,7 @@ void TDoc::RenumberListLabels() {
       CharFormatOverlay(labelFormat, level.CharFormat);
       const TCharFormat defaults = GetDefaultCharFormat();
       if (!text.empty()) {
+        if (!level.Picture) LowerSymbolFontCodes(text, labelFormat[cpFont]);
         for (int n = CharPropCount - 1; n >= 0; --n)
           if (labelFormat[n] != defaults[n]) AppendFormatCode(buffer, static_cast<uint8_t>(n), labelFormat[n]);
         if (level.Picture) {

@@ -180,6 +180,8 @@ class TDocxReader {
   std::unique_ptr<TUnpackedZip> FOwnZip;
   std::string FTempPath;
   TUnpackedZip* Zip = nullptr;
+  // A listed member could not be extracted (its data is damaged).
+  bool MemberDamaged = false;
   std::string Prefix;  // the listed paths' prefix ("zip/")
   std::vector<TXML*> Trees;
   std::map<std::string, TXML*> Parts;  // by lower-case member path

@@ -29,6 +29,34 @@
 
 namespace wordwritertest {
 
+// Every DOC the writer's tests write is also opened in LibreOffice, when it
+// is installed, at the end of the run (WordOfficeCheck.cpp): a file that
+// makes it hang or refuse the file fails the run.  The files with the name
+// of the test that wrote them.
+struct TWrittenForOffice {
+  std::string Test;
+  std::string Bytes;
+};
+inline std::vector<TWrittenForOffice>& DocsForOffice() {
+  static std::vector<TWrittenForOffice> docs;
+  return docs;
+}
+inline void CheckInOffice(const std::string& bytes) {
+  if (bytes.empty()) return;
+  for (const TWrittenForOffice& d : DocsForOffice())
+    if (d.Bytes == bytes) return;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  DocsForOffice().push_back({test ? std::string(test->test_suite_name()) + "." + test->name() : "", bytes});
+}
+// A file converted by LibreOffice ("rtf", "odt", ...) within a time limit;
+// Ok false with the reason when it hangs or gives nothing.
+struct TOfficeConversion {
+  bool Ok = false;
+  std::string Output, Error;
+};
+TOfficeConversion ConvertInOffice(const std::string& office, const std::string& docBytes, const std::string& to,
+                                  int timeoutSeconds = 240);
+
 // A document read from RTF.
 struct TRtfRead {
   std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
@@ -51,6 +79,7 @@ struct TWrittenDoc {
   std::string File, Main, Table, Data;
   bool Ok = false;
   explicit TWrittenDoc(std::string bytes) : File(std::move(bytes)) {
+    CheckInOffice(File);
     TWordStorage storage;
     Ok = storage.Open(File) && storage.ReadStream("WordDocument", Main) && storage.ReadStream("1Table", Table);
     if (Ok && storage.HasStream("Data")) Ok = storage.ReadStream("Data", Data);
@@ -72,7 +101,9 @@ inline std::string SaveToMemory(TDoc& doc, uint8_t flags = 0) {
   options.Flags = flags;
   options.Range = MainTextRange(doc);
   EXPECT_EQ(doc.SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
+  std::string bytes(memory.AsStringView());
+  CheckInOffice(bytes);
+  return bytes;
 }
 
 struct TWordReadBack {

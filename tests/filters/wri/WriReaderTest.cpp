@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/model/shapes/Shape.h"
@@ -274,4 +275,137 @@ TEST_F(WriReader, PicturesBecomeInlinePictureParagraphs) {
   EXPECT_EQ(shape.Props.PictureHeight, 1440);
   EXPECT_EQ(shape.GetScale(), (TSize{50, 100}));
   EXPECT_EQ(shape.AnchorPar, r.Doc->GetPar(0));
+}
+
+namespace {
+
+// A Write file laid out as the program lays it out, page by page: the
+// header, four pages of text from byte 128 (a running head first), the
+// character page, the paragraph page with one FOD a paragraph and the
+// closing one two bytes past the text, the section properties and section
+// table, the page table and a font table that continues on the next page.
+// The page count is left 0, as programs other than Write write it.
+std::string WriteLaidOutFile(uint16_t pageCount) {
+  std::string f(12 * 128, '\0');
+  auto put16 = [&](size_t at, uint32_t v) { TWriBuilder::Put16(f, at, v); };
+  auto put32 = [&](size_t at, uint32_t v) { TWriBuilder::Put32(f, at, v); };
+  const std::vector<std::string> paras = {
+      "Running head\r\n",
+      "Minutes of the meeting of the garden committee, held in the village hall on a wet Tuesday "
+      "evening in March.\r\n",
+      "Present: the chair, the treasurer, the secretary and four members. Apologies were received from "
+      "two members who were away.\r\n",
+      "The treasurer reported that the seed fund stands at forty pounds, and that the new shed will "
+      "be paid for by the summer fair. The committee thanked her for the careful accounts.\r\n",
+      "Next meeting: the first Tuesday in April."};
+  std::string text;
+  std::vector<uint32_t> ends;
+  for (const std::string& p : paras) {
+    text += p;
+    ends.push_back(128 + static_cast<uint32_t>(text.size()));
+  }
+  const uint32_t fcMac = 128 + static_cast<uint32_t>(text.size());
+  if (fcMac > 5 * 128) throw std::length_error("text overflows its pages");
+  f.replace(128, text.size(), text);
+  // Header.
+  put16(0, 0xBE31);
+  put16(4, 0xAB00);
+  put32(0x0E, fcMac);
+  put16(0x12, 6);          // pnPara
+  put16(0x14, 7);          // pnFntb: none, so pnSep
+  put16(0x16, 7);          // pnSep
+  put16(0x18, 8);          // pnSetb
+  put16(0x1A, 9);          // pnPgtb
+  put16(0x1C, 10);         // pnFfntb
+  put16(0x60, pageCount);  // pnMac
+  // Character page (5): bold to the end of the running head, then the
+  // default properties.
+  size_t page = 5 * 128;
+  put32(page, 128);
+  put32(page + 4, ends[0]);
+  put16(page + 8, 12);  // FPROP after the two FODs
+  put32(page + 10, fcMac);
+  put16(page + 14, 0xFFFF);
+  f[page + 16] = 2;  // cch
+  f[page + 17] = 1;
+  f[page + 18] = 1;  // bold, font 0
+  f[page + 127] = 2;
+  // Paragraph page (6): the running head (rhc: odd and even pages), the
+  // body paragraphs, and Write's closing paragraph past the text.
+  page = 6 * 128;
+  put32(page, 128);
+  const size_t fods = ends.size() + 1;
+  const size_t headProp = 6 * fods, bodyProp = headProp + 18;
+  for (size_t i = 0; i < fods; ++i) {
+    put32(page + 4 + 6 * i, i < ends.size() ? ends[i] : fcMac + 2);
+    put16(page + 8 + 6 * i, static_cast<uint32_t>(i == 0 ? headProp : bodyProp));
+  }
+  const uint8_t head[] = {61, 0, 30, 0, 0, 0, 0, 0, 0, 0, 240, 0, 0, 0, 0, 0, 6};
+  const uint8_t body[] = {61, 3, 30, 0, 0, 0, 0x68, 0x01, 0, 0, 240, 0};  // justified, left 360
+  f[page + 4 + headProp] = sizeof head;
+  std::memcpy(&f[page + 5 + headProp], head, sizeof head);
+  f[page + 4 + bodyProp] = sizeof body;
+  std::memcpy(&f[page + 5 + bodyProp], body, sizeof body);
+  f[page + 127] = static_cast<char>(fods);
+  // Section properties (7): a 1-inch top margin; section table (8).
+  page = 7 * 128;
+  f[page] = 10;
+  put16(page + 3, 15840);
+  put16(page + 5, 12240);
+  put16(page + 7, 0xFFFF);
+  put16(page + 9, 1440);
+  page = 8 * 128;
+  put16(page, 2);
+  put32(page + 4, fcMac - 128);
+  put32(page + 10, 7 * 128);
+  put32(page + 14, fcMac - 128 + 1);
+  put32(page + 20, 0xFFFFFFFF);
+  // Page table (9): one page.
+  page = 9 * 128;
+  put16(page, 1);
+  put16(page + 4, 1);
+  // Font table (10, 11): "Arial", then "Times New Roman" on the next page.
+  page = 10 * 128;
+  put16(page, 2);
+  put16(page + 2, 7);
+  f[page + 4] = 0x20;
+  f.replace(page + 5, 6, std::string("Arial\0", 6));
+  put16(page + 11, 0xFFFF);
+  page = 11 * 128;
+  put16(page, 17);
+  f[page + 2] = 0x10;
+  f.replace(page + 3, 16, std::string("Times New Roman\0", 16));
+  put16(page + 19, 0);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(WriReader, ReadsFilesLaidOutAsTheProgramLaysThemOut) {
+  for (const uint16_t pageCount : {uint16_t(12), uint16_t(0)}) {
+    const std::string file = WriteLaidOutFile(pageCount);
+    ASSERT_EQ(file.size(), 1536u);
+    EXPECT_TRUE(IsWriDocument(file)) << pageCount;
+    TDoc probe;
+    TReaderContext detect(probe, file);
+    EXPECT_EQ(DetectDocumentFormat(detect), dfWri) << pageCount;
+    TWriRead r(file);
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    const std::u16string text = DocumentText(*r.Doc);
+    EXPECT_EQ(text.substr(0, 22), u"Minutes of the meeting") << pageCount;
+    EXPECT_NE(text.find(u"Next meeting: the first Tuesday in April."), std::u16string::npos) << pageCount;
+    EXPECT_EQ(text.find(u"Running head"), std::u16string::npos) << pageCount;
+    EXPECT_EQ(r.Doc->ParCount(), 4) << pageCount;
+    const std::string dump = DumpDocument(*r.Doc);
+    EXPECT_NE(dump.find("align=3"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("left=360"), std::string::npos) << dump;
+  }
+  // Without a page count, tables that point outside the file or out of
+  // their order are no Write document.
+  std::string bad = WriteLaidOutFile(0);
+  TWriBuilder::Put16(bad, 0x1C, 40);
+  EXPECT_FALSE(IsWriDocument(bad));
+  bad = WriteLaidOutFile(0);
+  TWriBuilder::Put16(bad, 0x12, 2);
+  EXPECT_FALSE(IsWriDocument(bad));
 }

@@ -137,16 +137,24 @@ void DeferredRepaint() {
 void BackgroundLayoutStep(TDoc& doc) {
   // Not while the mouse selects in the window.
   if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfSelecting)) return;
-  if (doc.Mode(mfPaginationComplete) || !IsUserIdleFor(kLayoutIdleMs)) return;
+  if (doc.Mode(mfPaginationComplete) || doc.PageLimitReached || !IsUserIdleFor(kLayoutIdleMs)) return;
   TDocViewService& view = GetDocViewService();
+  const int32_t before = view.PageCount(doc);
   const uint32_t start = GetTickCount31();
   while (!doc.Mode(mfPaginationComplete) && Since(start) <= kLayoutSliceMs) {
     const int32_t count = view.PageCount(doc);
-    if (count >= kBackgroundPageLimit) return;
+    if (count >= kBackgroundPageLimit) {
+      // The status bar shows the total with a "+".
+      doc.PageLimitReached = true;
+      GetMainWindowService().MarkUiDirty();
+      return;
+    }
     view.Paginate(doc, count, count + kLayoutPagesPerStep);
     // A pass that placed nothing new ends the slice.
-    if (view.PageCount(doc) == count) return;
+    if (view.PageCount(doc) == count) break;
   }
+  // The status bar's page total follows the pages.
+  if (view.PageCount(doc) != before) GetMainWindowService().MarkUiDirty();
 }
 
 void TMainForm::AppIdle() {
@@ -211,7 +219,11 @@ void TMainForm::TimerStep(uint32_t id) {
       GetSpellcheckService().BackgroundStep();
       break;
     case mtSpellIcon:
-      if (GetActiveDoc() && (GeneralOptions.SCFlags & 0x80)) SpellFrame = (SpellFrame + 1) % 6;
+      if (TDoc* doc = GetActiveDoc(); doc && (GeneralOptions.SCFlags & 0x80)) {
+        SpellFrame = (SpellFrame + 1) % 6;
+        // The running indicator turns while the document is being checked.
+        if (doc->SpellState == 5) MarkUiDirty();
+      }
       break;
     case mtTicker:
       if (TickerHook) TickerHook();

@@ -5,6 +5,8 @@
 class TDoc;
 
 // Paginates a few more pages of the document while the user rests (at most
-// 50 ms a call, up to 1000 pages); nothing while the mouse selects in its
-// window or once its pagination is complete.
+// 50 ms a call, up to 1000 pages, where it marks the page limit reached);
+// nothing while the mouse selects in its window, once its pagination is
+// complete or at the limit.  New pages refresh the interface (the status
+// bar's page total).
 void BackgroundLayoutStep(TDoc& doc);

@@ -23,6 +23,8 @@
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/statusbar/StatusBarServices.h"
+#include "ui/commands/statusbar/StatusFacts.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
@@ -401,33 +403,13 @@ void TMainForm::UpdateUi() {
 
 void TMainForm::UpdateStatusBar() {
   TStatusFacts facts;
-  if (TDoc* doc = GetActiveDoc()) {
-    facts.HasDocument = true;
-    facts.PrintLayout = doc->ViewMode == vmPrintLayout;
-    facts.ViewMode = doc->ViewMode;
-    facts.Modified = doc->Modified != 0;
-    facts.ReadOnly = doc->IsReadOnly();
-    facts.SectionCount = std::max(1, doc->SectionCount());
-    facts.Zoom = doc->Zoom;
-    facts.CharsNoSpaces = doc->CountedCharsNoSpaces;
-    facts.Chars = doc->CountedChars;
-    facts.Words = doc->CountedWords;
-    if (doc->HasSelection()) {
-      const TWordCounts counts = CountSelection(*doc);
-      facts.CharsNoSpaces = counts.CharsNoSpaces;
-      facts.Chars = counts.Chars;
-      facts.Words = counts.Words;
-    }
-    if (doc->FileHandle) facts.FileSize = doc->SizeAtOpen;
-    facts.WritingTimeMs = doc->EditingTime;
-    facts.TargetAmount = doc->WritingTargetAmount;
-    facts.TargetProgress = doc->WritingTargetProgress;
-    facts.TargetUnit = doc->WritingTargetUnit;
-    facts.Overwrite = InsertOverwrite() != 0;
-    facts.HasSelection = doc->HasSelection();
-    facts.EditingHeaderFooter = doc->EditedHeaderFooter != nullptr;
-    facts.HasBookmarks = !facts.EditingHeaderFooter && !doc->GetBookmarkNames().empty();
-  }
+  if (TDoc* doc = GetActiveDoc()) GatherStatusFacts(*doc, facts);
+  facts.SpellFrame = SpellFrame;
+  TStatusBarServices& services = GetStatusBarServices();
+  const int32_t notifications = services.NotificationIndicator();
+  FStatusBar->NotificationShown = notifications != 0;
+  FStatusBar->NotificationUnseen = notifications == 2;
+  FStatusBar->NotificationBlinkOff = services.NotificationBlinkOff();
   FStatusBar->FieldSet =
       (ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields) | (1u << sbNotifications);
   FStatusBar->ClientWidth = ClientWidth();

@@ -11,7 +11,16 @@
 #include "document/model/doc/Document.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/forms/BrowseStringList.h"
+#include "platform/controls/DragDrop.h"
+#include "platform/controls/Menus.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/statusbar/StatusBarServices.h"
+#include "ui/commands/statusbar/ContextPanel.h"
+#include "ui/commands/statusbar/StatusGlyphs.h"
+#include "foundation/controls/HyperBox.h"
 
 namespace {
 
@@ -21,12 +30,14 @@ constexpr int32_t kDefaultWidths[sbFieldCount] = {40, 40, 40,  20, 53, 50, 33,  
 // The kinds that act on a click.
 constexpr uint32_t kClickSet = 0x1DE7EF;
 // Commands of the fields.
+constexpr int32_t cmdGoTo = 203600, cmdDocumentsWordCount = 1426;
 constexpr int32_t cmdSave = 180, cmdWordCount = 600, cmdZoomDialog = 6200, cmdDraftView = 8100,
                   cmdPrintLayoutView = 8101, cmdDraftWrapView = 8102, cmdToggleInsert = 3720, cmdLanguage = 12440,
                   cmdZoom = 206100;
 
 constexpr TColor kTextColor = RGBColor(0, 0, 0);
 constexpr TColor kWarningColor = RGBColor(255, 0, 0);
+constexpr TColor kSelectionCountColor = RGBColor(0, 0, 255);
 constexpr TColor kSliderColor = RGBColor(0, 0, 128);
 constexpr TColor kHotSliderColor = RGBColor(100, 149, 237);
 constexpr TColor kLineColor = RGBColor(160, 160, 160);
@@ -134,6 +145,27 @@ std::string StatusFieldHint(int kind, const TStatusFacts& f) {
       AddHint(hint, Txt(txtSbHintLanguage));
       AddHint(hint, Txt(txtSbHintRightClick));
       break;
+    case sbSpelling: {
+      if (f.PrintPreview) break;
+      static constexpr int kTexts[6] = {txtSbHintSpellOff,       txtSbHintSpellIdle,   txtSbHintSpellClean,
+                                        txtSbHintSpellNoChecker, txtSbHintSpellErrors, txtSbHintSpellRunning};
+      const int state = f.SpellAsYouType && f.SpellState <= 5 ? f.SpellState : 0;
+      AddHint(hint, Txt(kTexts[state]));
+      AddHint(hint, Txt(txtSbHintRightClick));
+      break;
+    }
+    case sbCharsNoSpaces:
+      AddHint(hint, Txt(documents && !f.HasSelection ? txtSbHintCharsNoSpacesDocs
+                        : f.HasSelection             ? txtSbHintCharsNoSpacesSel
+                                                     : txtSbHintCharsNoSpaces));
+      AddHint(hint, Txt(txtSbHintStatistics));
+      break;
+    case sbChars:
+      AddHint(hint, Txt(documents && !f.HasSelection ? txtSbHintCharsDocs
+                        : f.HasSelection             ? txtSbHintCharsSel
+                                                     : txtSbHintChars));
+      AddHint(hint, Txt(txtSbHintStatistics));
+      break;
     case sbWords:
       AddHint(hint, Txt(documents && !f.HasSelection ? txtSbHintWordsDocs
                         : f.HasSelection             ? txtSbHintWordsSel
@@ -163,6 +195,43 @@ std::string StatusFieldHint(int kind, const TStatusFacts& f) {
     default: break;
   }
   return hint;
+}
+
+int32_t SpellingGlyphCell(const TStatusFacts& f) {
+  if (f.PrintPreview) return -1;
+  if (!f.SpellAsYouType) return 23;
+  const int32_t state = std::min<int32_t>(f.SpellState, 5);
+  return state == 5 ? 28 + ((f.SpellFrame % 6) + 6) % 6 : 23 + state;
+}
+
+std::string StatusIconHint(int slot, const TStatusFacts& f) {
+  static constexpr int kTexts[3] = {txtSbIconSafeCopy, txtSbIconRestored, txtSbIconEncrypted};
+  if (slot < 0 || slot > 2 || !((f.Icons >> slot) & 1)) return {};
+  return Txt(kTexts[slot]);
+}
+
+std::string ContextPanelFullText(const TStatusFacts& f) {
+  if (!f.HasDocument || f.FindPaneShowsHits || f.InstanceCursor == -1) return {};
+  std::string text = ContextPanelText(f.InstanceHits, f.InstanceCursor == -2, f.InstanceSteps, f.EditingHeaderFooter);
+  if (text.empty()) return text;
+  text += Format(
+      "        \x01\x02%d\x03[\x0c...\x0c]\x01   \x01\x02%d\x03[\x0c?\x0c]\x01   "
+      "\x01\x02%d\x03[\x0cX\x0c]\x01",
+      {2, 3, 4});
+  return text;
+}
+
+std::string FieldMenuName(int field, const TStatusFacts& f, bool languagesKnown) {
+  if (!f.HasDocument) return {};
+  switch (field) {
+    case sbPage:
+    case sbLine: return !f.EditingHeaderFooter && f.HasBookmarks ? "bookmarks" : "STATBAR";
+    case sbLanguage: return languagesKnown ? "language" : "STATBAR";
+    case sbSpelling: return f.PrintPreview ? "" : "STATBAR_SPLCHCK";
+    case sbWritingTime:
+    case sbWritingSpeed: return "STATBAR_WRITINGDATA";
+    default: return "STATBAR";
+  }
 }
 
 std::string ContextPanelText(int32_t hits, bool finished, int32_t step, bool headerFooter) {
@@ -221,7 +290,61 @@ void TStatusBar::Fill(const TStatusFacts& facts) {
     field.TextWidth = field.Text.empty() ? 0 : Canvas().TextWidth(field.Text);
     if (!field.Text.empty()) field.Width = std::max(field.Width, field.TextWidth + 2 * FInsetX);
   }
+  UpdateContextPanel();
   Invalidate();
+}
+
+void TStatusBar::UpdateContextPanel() {
+  const std::string text = ContextPanelFullText(FFacts);
+  if (text.empty()) {
+    if (FPanel && FPanel->Visible()) FPanel->Hide();
+    return;
+  }
+  if (!FPanel) {
+    FPanel = new TContextPanel(this);
+    FPanel->SetParent(this);
+  }
+  THyperBox& box = *FPanel->Box();
+  box.Text = Utf8ToUtf16(text);
+  const int32_t g = LineWidth(), s2 = 2 * g, s4 = 4 * g;
+  // The narrowest width that keeps the text on one line.
+  int32_t w = ScaleByDpi(128);
+  box.SetBounds(0, 0, w, Height());
+  for (box.FormatText(w); box.Lines().size() > 1 && w < 8 * std::max(Width(), 1); box.FormatText(w)) w += s4;
+  w += s2;
+  // Between the left group and the right group, covering fields of the
+  // left group from the right, then of the right group, when needed.
+  FitFields();
+  const int32_t start = Left() > 0 ? g : 0;
+  const int32_t end = Width() - (ClientWidth > 0 && Width() < ClientWidth ? g : 0);
+  int32_t left = start, right = end;
+  for (int k = sbTarget; k >= 0; --k)
+    if (FieldVisible(k)) {
+      left = GetFieldRect(k).Right;
+      break;
+    }
+  for (int k = sbDraft; k < sbFieldCount; ++k)
+    if (FieldVisible(k)) {
+      right = GetFieldRect(k).Left;
+      break;
+    }
+  if (right - left < w) {
+    for (int k = sbTarget; k >= 0 && right - left < w; --k)
+      if (FieldVisible(k)) left = GetFieldRect(k).Left;
+    for (int k = sbDraft; k < sbFieldCount && right - left < w; ++k)
+      if (FieldVisible(k)) right = GetFieldRect(k).Right;
+    if (right - left < w) {
+      left = start;
+      right = end;
+    }
+    w = right - left;
+  }
+  FPanel->SetBounds(left, 0, w, Height());
+  box.SetBounds(g, g, std::max(0, w - s2), std::max(0, Height() - s2));
+  box.FormatText(std::max(0, w - s2));
+  FPanel->Show();
+  FPanel->Invalidate();
+  box.Invalidate();
 }
 
 void TStatusBar::ShowMessage(uint8_t kind, const std::string& text) {
@@ -409,8 +532,25 @@ void TStatusBar::DrawField(int kind, const TRect& r) {
       c.Brush.Color = kSliderColor;
     }
   }
+  const int32_t scale = std::max(1, UiMetrics.Dpi / 96);
+  if (kind == sbIcons) {
+    // Three slots centred in the field, each icon centred in its slot.
+    const int32_t slot = ScaleByDpi(15);
+    const int32_t left = r.Left + (r.Right - r.Left - 3 * slot) / 2;
+    for (int i = 0; i < 3; ++i)
+      if ((FFacts.Icons >> i) & 1)
+        DrawStatusGlyph(c, 7 + i, TRect{left + i * slot, r.Top, left + (i + 1) * slot, r.Bottom}, scale);
+  }
+  if (kind == sbSpelling) {
+    const int32_t cell = SpellingGlyphCell(FFacts);
+    if (cell >= 0) DrawStatusGlyph(c, cell, r, scale);
+  }
+  if (kind == sbColorMode) DrawStatusGlyph(c, 19, r, scale);
+  if (kind == sbNotifications && !NotificationBlinkOff) DrawStatusGlyph(c, NotificationUnseen ? 21 : 20, r, scale);
   if (!field.Text.empty()) {
-    c.Font.Color = (kind == sbModified) ? kWarningColor : kTextColor;
+    const bool warning = kind == sbModified || (kind == sbInsert && FFacts.Overwrite);
+    const bool selectionCount = FFacts.HasSelection && kind >= sbCharsNoSpaces && kind <= sbWords;
+    c.Font.Color = warning ? kWarningColor : selectionCount ? kSelectionCountColor : kTextColor;
     c.Brush.Style = TBrushStyle::bsClear;
     const int32_t x = kind == sbTarget ? r.Left + (r.Right - r.Left - field.TextWidth) / 2 : r.Left + FInsetX;
     c.TextOut(x, FInsetY, field.Text);
@@ -423,7 +563,8 @@ void TStatusBar::DrawField(int kind, const TRect& r) {
       kind != sbIcons && kind != sbZoomSlider &&
       (FPressed == kind || (FPressed == sbNone && FPressedZoom == sbNone && FHovered == kind) || activeView);
   if (marked) {
-    c.Brush.Color = clickable ? RGBColor(0, 0, 255) : RGBColor(128, 128, 192);
+    const bool acts = clickable && (kind != sbModified || IsCommandEnabled(cmdSave));
+    c.Brush.Color = acts ? RGBColor(0, 0, 255) : RGBColor(128, 128, 192);
     c.FrameRect(r);
   }
 }
@@ -480,6 +621,11 @@ std::string TStatusBar::HintAt(int32_t x, int32_t y, TRect& bound) {
   bound = GetFieldRect(field);
   if (field == sbDraft || field == sbDraftWrap || field == sbPrintLayout)
     return GetCommandManager().GetCommandCaption(FieldCommand(field), ccEmptyIfUnknown);
+  if (field == sbIcons) {
+    const int32_t slot = ScaleByDpi(15);
+    const int32_t left = bound.Left + (bound.Right - bound.Left - 3 * slot) / 2;
+    return x < left ? std::string() : StatusIconHint(std::min(2, (x - left) / slot), FFacts);
+  }
   if (field == sbZoomSlider) {
     switch (ZoomPartAt(TPoint{x, y})) {
       case 0: return Txt(txtSbHintZoomOut);
@@ -509,13 +655,101 @@ int32_t TStatusBar::FieldCommand(int kind) {
   }
 }
 
-void TStatusBar::ClickField(int kind) {
-  if (kind == sbTarget) {
-    if (OnWritingTarget) OnWritingTarget();
+void TStatusBar::RunCommand(int32_t id) {
+  if (OnCommand)
+    OnCommand(id);
+  else
+    ExecuteCommand(id);
+}
+
+void TStatusBar::RunParamCommand(int32_t id, int32_t value) {
+  if (OnParamCommand)
+    OnParamCommand(id, value);
+  else
+    ExecuteParamCommand(id, &value);
+}
+
+void TStatusBar::OpenMenu(const std::string& name, TPoint screen) {
+  if (OnMenu) {
+    OnMenu(name, screen);
     return;
   }
-  const int32_t id = FieldCommand(kind);
-  if (id != 0 && OnCommand) OnCommand(id);
+  // The main window's menus keep theirs; the other ones are made here.
+  TPopupMenu* menu = nullptr;
+  if (name == "STATBAR") menu = MainWindowMenus().StatusBar;
+  if (!menu) {
+    TPopupMenu*& slot = FMenus[name];
+    menu = GetPopupMenu(slot, name, this);
+  }
+  if (menu) menu->Popup(screen.X, screen.Y);
+}
+
+void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
+  TDoc* doc = GetActiveDoc();
+  switch (kind) {
+    case sbPage: {
+      // Go To: a page on the left half of the field (or with one
+      // section), else a section.
+      const TRect r = GetFieldRect(sbPage);
+      const bool page =
+          FFacts.PrintLayout && ((x >= 0 && x - r.Left < (r.Right - r.Left) / 2) || FFacts.SectionCount <= 1);
+      RunParamCommand(cmdGoTo, page ? 0 : 1);
+      return;
+    }
+    case sbLine: RunParamCommand(cmdGoTo, 3); return;
+    case sbLanguage:
+      if (doc && doc->CheckReadOnly()) return;
+      RunCommand(cmdLanguage);
+      return;
+    case sbSpelling:
+      if (FFacts.SpellAsYouType) {
+        if (FFacts.PrintPreview) return;
+        if (THotKeyManager* keys = GetHotKeyManager()) keys->UnregisterEscape();
+        (void)GetStatusBarServices().GoToNextSpellingIssue();
+      } else {
+        // Without checking as you type the click opens the spelling menu.
+        const TRect r = GetFieldRect(sbSpelling);
+        ShowFieldMenu(sbSpelling, ClientToScreen(TPoint{x >= 0 ? x : r.Left, r.Top}));
+      }
+      return;
+    case sbCharsNoSpaces:
+    case sbChars:
+    case sbWords:
+      RunCommand(!FFacts.HasSelection && FFacts.SelectedDocuments >= 2 ? cmdDocumentsWordCount : cmdWordCount);
+      return;
+    case sbFileSize: RunCommand(FFacts.SelectedDocuments >= 2 ? cmdDocumentsWordCount : cmdWordCount); return;
+    case sbTarget:
+      if (OnWritingTarget) OnWritingTarget();
+      return;
+    case sbDraft:
+    case sbDraftWrap:
+    case sbPrintLayout: {
+      const int32_t id = FieldCommand(kind);
+      if (!(shift & ssShift)) {
+        RunCommand(id);
+        return;
+      }
+      // Every open document, last to first, each the command's target.
+      const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
+      for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+        PushCommandTargetDoc(*it);
+        RunCommand(id);
+        PopCommandTargetDoc();
+      }
+      return;
+    }
+    case sbColorMode: {
+      const TRect r = GetFieldRect(sbColorMode);
+      OpenMenu("COLORMODE", ClientToScreen(TPoint{r.Left, r.Top}));
+      return;
+    }
+    case sbNotifications: GetStatusBarServices().ShowNotificationStrip(); return;
+    default: {
+      const int32_t id = FieldCommand(kind);
+      if (id != 0) RunCommand(id);
+      return;
+    }
+  }
 }
 
 void TStatusBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -523,11 +757,11 @@ void TStatusBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
   if (button != TMouseButton::mbLeft) return;
   const uint8_t field = FieldAt(TPoint{x, y});
   if (field == sbNone) return;
+  FRepeatStepped = false;
   if (Bit(kClickSet, field) && (field != sbModified || IsCommandEnabled(cmdSave))) {
     FPressed = field;
     Invalidate();
   }
-  FRepeatStepped = false;
   if (field == sbZoomSlider) {
     const uint8_t part = ZoomPartAt(TPoint{x, y});
     if (part != 1) {
@@ -547,29 +781,50 @@ void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
   }
   if (button != TMouseButton::mbLeft) return;
   const uint8_t field = FieldAt(TPoint{x, y});
-  if (FPressed != sbNone && field == FPressed) {
-    ClickField(FPressed);
-  } else if (field == sbZoomSlider && FFacts.HasDocument) {
-    const uint8_t part = ZoomPartAt(TPoint{x, y});
-    if ((FPressedZoom == 0 || FPressedZoom == 3) && part == FPressedZoom) {
-      // A short click steps once; a held button already stepped.
-      if (!FRepeatStepped) ZoomButtonStep();
-    } else if (part == 1 && FPressedZoom == sbNone) {
-      int32_t zoom = ZoomAt(x);
-      if (zoom != FFacts.Zoom) ExecuteParamCommand(cmdZoom, &zoom);
-    }
-  }
+  const uint8_t pressed = FPressed, pressedZoom = FPressedZoom;
+  const bool stepped = FRepeatStepped;
   FRepeatStepped = false;
   FPressed = FPressedZoom = sbNone;
   Invalidate();
+  if (!FFacts.HasDocument && pressed != sbColorMode && pressed != sbNotifications) return;
+  if (pressed != sbNone && field == pressed) {
+    ClickField(pressed, shift, x);
+  } else if (field == sbZoomSlider && !stepped) {
+    const uint8_t part = ZoomPartAt(TPoint{x, y});
+    if ((pressedZoom == 0 || pressedZoom == 3) && part == pressedZoom) {
+      // A short click steps once; a held button already stepped.
+      FPressedZoom = pressedZoom;
+      ZoomButtonStep();
+      FPressedZoom = sbNone;
+      FRepeatStepped = false;
+    } else if (part == 1 && pressedZoom == sbNone) {
+      const int32_t zoom = ZoomAt(x);
+      if (zoom != FFacts.Zoom) RunParamCommand(cmdZoom, zoom);
+    } else if (part == 2 && pressedZoom == 2) {
+      // A second release on the thumb within the double-click time opens
+      // the Zoom dialog.
+      const uint32_t now = GetTickCount31();
+      const bool twice = FLastThumbRelease != 0 && ((now - FLastThumbRelease) & 0x7FFFFFFF) <= GetDoubleClickTime();
+      FLastThumbRelease = twice ? 0 : std::max<uint32_t>(1, now);
+      if (twice) RunCommand(cmdZoomDialog);
+    }
+  }
 }
 
 void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
+  // The toolbar's language drop-down does not exist yet: the language
+  // field opens the bar's menu.
+  const std::string name = FieldMenuName(field == sbNone ? -1 : field, FFacts, false);
+  if (name.empty()) return;
+  if (name != "bookmarks") {
+    OpenMenu(name, screen);
+    return;
+  }
   TDoc* doc = GetActiveDoc();
-  if (!doc || (field != sbPage && field != sbLine) || doc->EditedHeaderFooter) return;
+  if (!doc) return;
   // The caret fields list the bookmarks to go to.
   std::vector<std::string> names;
-  for (const std::u16string& name : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(name));
+  for (const std::u16string& bookmark : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(bookmark));
   ShowBrowseStringList(names, screen, [names](int32_t index) {
     TDoc* active = GetActiveDoc();
     if (active && index >= 0 && index < static_cast<int32_t>(names.size()))
@@ -579,9 +834,9 @@ void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
 
 void TStatusBar::ZoomButtonStep() {
   if (FPressedZoom != 0 && FPressedZoom != 3) return;
-  int32_t zoom = FPressedZoom == 0 ? std::max(10, FFacts.Zoom - 10) : std::min(500, FFacts.Zoom + 10);
+  const int32_t zoom = FPressedZoom == 0 ? std::max(10, FFacts.Zoom - 10) : std::min(500, FFacts.Zoom + 10);
   if (zoom != FFacts.Zoom) {
-    ExecuteParamCommand(cmdZoom, &zoom);
+    RunParamCommand(cmdZoom, zoom);
     // The next step starts from the new value even before the refresh.
     FFacts.Zoom = zoom;
   }
@@ -604,6 +859,15 @@ void TStatusBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (field != FHovered) {
     FHovered = field;
     Invalidate();
+  }
+  // Dragging the thumb zooms as it goes.
+  if (FPressedZoom == 2 && FFacts.HasDocument) {
+    const int32_t zoom = ZoomAt(x);
+    if (zoom != FFacts.Zoom) {
+      RunParamCommand(cmdZoom, zoom);
+      FFacts.Zoom = zoom;
+      Invalidate();
+    }
   }
 }
 

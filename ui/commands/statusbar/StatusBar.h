@@ -5,6 +5,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/controls/Controls.h"
@@ -68,6 +70,20 @@ struct TStatusFacts {
   // For the hints.
   bool HasBookmarks = false, EditingHeaderFooter = false, HasSelection = false;
   int32_t SelectedDocuments = 0;
+  bool PrintPreview = false;
+  // The status icons shown (bit 0 safe copy, 1 restored, 2 encrypted).
+  uint8_t Icons = 0;
+  // Spelling as you type ("SCFlags" bit 7), the document's background
+  // spelling state (1 idle, 2 clean, 3 text without spellchecker, 4
+  // misspellings, 5 checking) and the frame of the turning indicator.
+  bool SpellAsYouType = false;
+  uint8_t SpellState = 1;
+  int32_t SpellFrame = 0;
+  // The highlighting of the instances of the selected text: its cursor (-1
+  // off, -2 finished, else searching), steps and hits; and whether the Find
+  // pane shows the hits instead.
+  int32_t InstanceCursor = -1, InstanceSteps = 0, InstanceHits = 0;
+  bool FindPaneShowsHits = false;
 };
 
 // The text of a field (empty for the fields that draw a picture).
@@ -79,6 +95,20 @@ std::string StatusFieldHint(int kind, const TStatusFacts& facts);
 // hits found so far, whether the search finished, its step counter and
 // whether a header or footer is edited; empty when there is nothing to say.
 std::string ContextPanelText(int32_t hits, bool finished, int32_t step, bool headerFooter);
+// The glyph cell of the spelling field: 23 while checking as you type is
+// off, else 23 + the spelling state (28 to 33 while checking, turning with
+// the frame); -1 in print preview (nothing is drawn).
+int32_t SpellingGlyphCell(const TStatusFacts& facts);
+// The hint of a status icon slot (0 to 2), empty when that icon is not
+// shown.
+std::string StatusIconHint(int slot, const TStatusFacts& facts);
+// The context panel's whole text (sentence and links) for the facts; empty
+// when the panel hides.
+std::string ContextPanelFullText(const TStatusFacts& facts);
+// The context menu a right click on a field opens: "STATBAR",
+// "STATBAR_SPLCHCK", "STATBAR_WRITINGDATA", "bookmarks" (the list of
+// bookmarks), "language" (the language drop-down) or "" (none).
+std::string FieldMenuName(int field, const TStatusFacts& facts, bool languagesKnown);
 // Milliseconds as "hh:mm:ss", each part truncated.
 std::string FormatElapsedTime(double ms);
 // The page total: N, or max(N, 1000) and "+" while the total is not final.
@@ -86,6 +116,9 @@ std::string PageTotalText(int32_t total, bool limitReached, bool complete);
 // The zoom for a point dx pixels right of the track's left end on a track
 // of half width h; s2 is the snap zone around the centre.
 int32_t ZoomOnTrack(int32_t dx, int32_t h, int32_t s2);
+
+class TContextPanel;
+class TPopupMenu;
 
 struct TStatusField {
   std::string Text;
@@ -103,6 +136,9 @@ class TStatusBar : public TCustomControl {
   // True while a notification is shown (the notifications field hides
   // otherwise).
   bool NotificationShown = false;
+  // Some shown notification is unseen; the blink of new ones is off.
+  bool NotificationUnseen = false;
+  bool NotificationBlinkOff = false;
   // The right edge of the client area of the main window (for the edge
   // lines next to Control Boards); 0: the bar's own width.
   int32_t ClientWidth = 0;
@@ -156,22 +192,38 @@ class TStatusBar : public TCustomControl {
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
 
-  // The right-click on a field: the caret fields list the bookmarks.
+  // The right-click on a field: its context menu, or the bookmarks of the
+  // caret fields, or the language drop-down.
   void ShowFieldMenu(uint8_t field, TPoint screen);
   // A click on a field of the active document: the command the field runs
   // (0 when it runs none).
   static int32_t FieldCommand(int kind);
-  // What a finished click on a field does (tests call it).
-  void ClickField(int kind);
-  // Runs a command of the bar (ExecuteCommand by default).
+  // What a finished click on a field does (tests call it); x is the
+  // pointer's position in the bar (the caret field goes to a page on its
+  // left half), shift the keys held (Shift switches every document's view).
+  void ClickField(int kind, TShiftState shift = 0, int32_t x = -1);
+  // Runs a command of the bar (ExecuteCommand by default) and a command
+  // with a value (ExecuteParamCommand by default; Go To gets the kind byte).
   std::function<void(int32_t id)> OnCommand;
+  std::function<void(int32_t id, int32_t value)> OnParamCommand;
   // Opens the writing target dialog.
   std::function<void()> OnWritingTarget;
+  // Opens a context menu by name at a screen point (the menu loader's
+  // pop-up menus by default).
+  std::function<void(const std::string& name, TPoint screen)> OnMenu;
+
+  // The context panel between the field groups; null until first needed.
+  TContextPanel* ContextPanel() const { return FPanel; }
+  // Rebuilds the panel's text and places it (the refresh calls it).
+  void UpdateContextPanel();
 
  private:
   int32_t LineWidth() const;
   int32_t EdgeLines() const;
   void DrawField(int kind, const TRect& r);
+  void RunCommand(int32_t id);
+  void RunParamCommand(int32_t id, int32_t value);
+  void OpenMenu(const std::string& name, TPoint screen);
 
   int32_t FInsetX = 6, FInsetY = 3;
   std::array<TStatusField, sbFieldCount> FFields{};
@@ -186,4 +238,7 @@ class TStatusBar : public TCustomControl {
   bool FRepeatStepped = false;
   int32_t FRepeatCount = 0;
   uint32_t FPressTick = 0;
+  uint32_t FLastThumbRelease = 0;
+  TContextPanel* FPanel = nullptr;
+  std::map<std::string, TPopupMenu*> FMenus;
 };

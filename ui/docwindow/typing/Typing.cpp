@@ -85,6 +85,8 @@ void TDocForm::TypeChar(uint32_t ch) {
     text += static_cast<char16_t>(ch);
   }
   doc.DoDataOperation(ocTypeText, &text);
+  // Undo takes typed words back whole.
+  MarkLastOperation(doc, TypedCharOperationFlags(ch));
   RecreateCaret();
 }
 

@@ -99,6 +99,38 @@ TEST(InsDelRecord, TextThatComesBackAfterItsParagraphWasNormalisedKeepsItsFormat
   }
 }
 
+// A deletion across paragraphs from a paragraph's first character: the
+// joined paragraph is normalised, which drops the codes that gave the
+// removed text its format; the text that comes back keeps it.
+TEST(InsDelRecord, ParagraphsRemovedFromTheirFirstCharacterComeBackWithTheirFormat) {
+  struct TCase {
+    const char* Doc;
+    TTextPos Start, End;
+  };
+  const TCase cases[] = {
+      {"plain\n{b}Title\nbody", Pos(1, 0), Pos(2, 0)},
+      {"plain\n{size=40}{b}Title\n{i}body", Pos(1, 0), Pos(2, 2)},
+      {"{b}{i}Title\nsub\nbody", Pos(0, 0), Pos(2, 0)},
+      {"x{b}Title\nbody", Pos(0, 1), Pos(1, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Doc);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    const std::string described = d.T().DescribeAll();
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, c.Start, c.End)); });
+    doc.GetPar(c.Start.Par)->Normalize();
+    doc.Undo();
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    EXPECT_EQ(d.T().DescribeAll(), described);
+    doc.Redo();
+    doc.GetPar(c.Start.Par)->Normalize();
+    doc.Undo();
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    EXPECT_EQ(d.T().DescribeAll(), described);
+  }
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;

@@ -1,4 +1,4 @@
-// The docdump program: the plain text of a document, and a one-line message
+// The docdump program: the plain text of a document, its page count, and a one-line message
 // with exit status 2 when the file cannot be read.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args) {
   EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
   const std::string out = tmp.Path("docdump.out"), err = tmp.Path("docdump.err");
   std::filesystem::create_directories(tmp.Path("temp"));
+  // Qt warns when the runtime folder is not set.
+  std::filesystem::create_directories(tmp.Path("runtime"));
+  std::filesystem::permissions(tmp.Path("runtime"), std::filesystem::perms::owner_all);
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
@@ -42,6 +47,36 @@ TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args) {
   run.Out = ReadFileBytes(out);
   run.Err = ReadFileBytes(err);
   return run;
+}
+
+TEST(DocDump, PagesCountsThePrintLayoutsPages) {
+  TTempFolders tmp;
+  // Pages of 2880 by 1440 twips with margins of 360: page breaks, and more
+  // paragraphs than one page holds.
+  const std::string page =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw2880\\paperh1440\\margl360\\margr360"
+      "\\margt360\\margb360\\f0\\fs24 ";
+  std::string manyParagraphs;
+  for (int i = 0; i < 30; ++i) manyParagraphs += "Paragraph\\par ";
+  const struct {
+    const char* Name;
+    std::string Rtf;
+    std::string Out;
+  } cases[] = {{"one", page + "One\\par}", "1\n"},
+               {"breaks", page + "One\\page Two\\page Three\\par}", "3\n"},
+               {"many", page + manyParagraphs + "}", ""}};
+  for (const auto& c : cases) {
+    const std::string path = tmp.Path(std::string(c.Name) + ".rtf");
+    WriteFileBytes(path, c.Rtf);
+    const TDocDumpRun run = RunDocDump(tmp, {"--pages", path});
+    EXPECT_EQ(run.Status, 0) << c.Name << run.Err;
+    EXPECT_EQ(run.Err, "") << c.Name;
+    if (!c.Out.empty()) {
+      EXPECT_EQ(run.Out, c.Out) << c.Name;
+    } else {
+      EXPECT_GT(std::atoi(run.Out.c_str()), 2) << c.Name << run.Out;
+    }
+  }
 }
 
 TEST(DocDump, TextOfRtfAndPlainText) {
@@ -85,7 +120,7 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   EXPECT_EQ(ReadFileBytes(tmp.Path("a.epub")).substr(30, 28), "mimetypeapplication/epub+zip");
 }
 
-TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
+TEST(DocDump, FilesThatCannotBeReadAndWrongRequests) {
   TTempFolders tmp;
   WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1 x}");
   struct {
@@ -94,7 +129,7 @@ TEST(DocDump, FilesThatCannotBeReadAndRequestsNotYetServed) {
   } cases[] = {
       {{"--text", tmp.Path("missing.rtf")}, "docdump: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
       {{"--text", tmp.Root()}, "docdump: Cannot open file \"" + tmp.Root() + "\".\n"},
-      {{"--pages", tmp.Path("a.rtf")}, "docdump: not available yet\n"},
+      {{"--pages", tmp.Path("missing.rtf")}, "docdump: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
       {{"--save", "pdf", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: unknown format \"pdf\"\n"},
       {{"--save", "odt", tmp.Path("a.rtf"), tmp.Path("out.rtf")}, "docdump: no writer for the format \"odt\"\n"},
   };

@@ -9,6 +9,8 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
@@ -55,8 +57,21 @@ struct TDetectionCase {
   TDocFormat Expected;
 };
 
+// The first half of a file, as a copy or a download broken off.
+std::string CutShort(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
 std::vector<TDetectionCase> DetectionCases() {
   const std::string encrypted = std::string("987D Ttcad") + std::string(49, 'x');
+  const std::string docx = TTestZip()
+                               .Add("[Content_Types].xml", kDocxTypes)
+                               .Add("word/document.xml", "<w:document>" + std::string(400, 'x') + "</w:document>")
+                               .Bytes();
+  const std::string odt = TTestZip()
+                              .Add("mimetype", "application/vnd.oasis.opendocument.text", false)
+                              .Add("content.xml", std::string(400, 'x'))
+                              .Bytes();
+  const std::string epub =
+      TTestZip().Add("mimetype", "application/epub+zip", false).Add("OEBPS/a.xhtml", std::string(400, 'x')).Bytes();
   return {
       {"rtf", "{\\rtf1\\ansi Hello}", dfRtf},
       {"rtf-any-extension.txt", "{\\rtf1 x}", dfRtf},
@@ -78,8 +93,23 @@ std::vector<TDetectionCase> DetectionCases() {
       {"encrypted-58-bytes", encrypted.substr(0, 58), dfPlainText},
       {"wri", WriteHeader(), dfWri},
       {"wri-size-not-multiple-of-128", WriteHeader() + "x", dfPlainText},
-      {"compound-file-without-word-stream",
-       Bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(1016, '\0'), dfPlainText},
+      // A known signature whose container cannot be read is never text.
+      {"compound-file-with-a-bad-header",
+       Bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(1016, '\0'), dfRefused},
+      {"compound-file-cut-in-its-header", Bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + "abc", dfRefused},
+      {"docx-cut-short", CutShort(docx), dfRefused},
+      {"odt-cut-short", CutShort(odt), dfRefused},
+      {"epub-cut-short", CutShort(epub), dfRefused},
+      {"zip-cut-short", CutShort(TTestZip().Add("readme.txt", std::string(300, 'r')).Bytes()), dfRefused},
+      {"docx-with-damaged-content-types",
+       TTestZip()
+           .Add({"[Content_Types].xml", kDocxTypes, true, 0, -1, 0x1234})
+           .Add("word/document.xml", "<w/>")
+           .Bytes(),
+       dfRefused},
+      {"odt-with-damaged-mimetype",
+       TTestZip().Add({"mimetype", "application/vnd.oasis.opendocument.text", false, 0, -1, 0x1234}).Bytes(),
+       dfRefused},
       {"empty", "", dfPlainText},
   };
 }
@@ -110,8 +140,18 @@ TEST(FormatDetection, ThePipelineDetectsAndReportsTheFormat) {
     doc.WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
+    TMessageBoxScript::Instance().Begin({idOK});
     const bool read = doc.LoadDocument(options);
     EXPECT_EQ(options.Format, c.Expected);
+    // A damaged file is refused with a message that names it and says why;
+    // it stays as it was.
+    if (c.Expected == dfRefused) {
+      const std::vector<TShownMessage>& shown = TMessageBoxScript::Instance().Shown();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].Text, "Document \"" + path + "\" cannot be opened.\rThe file is damaged or incomplete.");
+      EXPECT_EQ(shown[0].Kind, mkError);
+      EXPECT_EQ(ReadFileBytes(path), c.Bytes);
+    }
     // Formats whose readers are not registered cannot be opened.
     const bool readable = c.Expected == dfRtf || c.Expected == dfPlainText;
     EXPECT_EQ(read, readable);
@@ -167,6 +207,13 @@ std::string CompoundWordFile(uint16_t ident, uint16_t nFib) {
   return file;
 }
 
+// The same compound file with its stream under another name.
+std::string OtherCompoundFile() {
+  std::string file = CompoundWordFile(0xA5EC, 193);
+  file[1024 + 128] = 'X';
+  return file;
+}
+
 TEST(FormatDetection, WordBinaryDocuments) {
   TTempFolders folders;
   struct {
@@ -177,7 +224,8 @@ TEST(FormatDetection, WordBinaryDocuments) {
       {CompoundWordFile(0xA5DC, 101), dfDoc},
       {CompoundWordFile(0xA5EC, 100), dfPlainText},  // very old versions are not read
       {CompoundWordFile(0x1234, 193), dfPlainText},
-      {CompoundWordFile(0xA5EC, 193).substr(0, 512 * 4), dfPlainText},  // cut inside the FIB
+      {CompoundWordFile(0xA5EC, 193).substr(0, 512 * 4), dfRefused},  // cut inside the FIB: damaged
+      {OtherCompoundFile(), dfPlainText},                             // a whole compound file of another kind
   };
   // Damaged tables: chains that loop, counts and sector numbers far past
   // the data.  Detection ends; the FIB is found only where its sectors can
@@ -187,13 +235,15 @@ TEST(FormatDetection, WordBinaryDocuments) {
     for (int k = 0; k < 4; ++k) file[at + k] = static_cast<char>(value >> (8 * k) & 0xFF);
     return file;
   };
+  // A file damaged where the FIB cannot be reached is refused, never read
+  // as text.
   const std::pair<std::string, TDocFormat> hostile[] = {
-      {damaged(512 + 4 * 1, 1), dfDoc},                 // the directory chain points at itself
-      {damaged(512 + 4 * 2, 2), dfPlainText},           // so does the stream's
-      {damaged(0x2C, 0xFFFFFFF0), dfDoc},               // a huge table count
-      {damaged(0x30, 0x7FFFFFFF), dfPlainText},         // the directory far past the end
-      {damaged(1024 + 128 + 0x74, 5000), dfPlainText},  // the stream far past the end
-      {damaged(0x1E, 30), dfPlainText},                 // a sector size shift out of range
+      {damaged(512 + 4 * 1, 1), dfDoc},               // the directory chain points at itself
+      {damaged(512 + 4 * 2, 2), dfRefused},           // so does the stream's
+      {damaged(0x2C, 0xFFFFFFF0), dfDoc},             // a huge table count
+      {damaged(0x30, 0x7FFFFFFF), dfRefused},         // the directory far past the end
+      {damaged(1024 + 128 + 0x74, 5000), dfRefused},  // the stream far past the end
+      {damaged(0x1E, 30), dfRefused},                 // a sector size shift out of range
   };
   for (const auto& [bytes, expected] : hostile) {
     const std::string path = folders.Path("damaged.doc");

@@ -152,4 +152,38 @@ TEST(Render, FilesThatCannotBeReadAndWrongRequests) {
   EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1);
 }
 
+// The pixels of the rows above y, as text of "." and "#".
+std::string TopRows(const std::string& path, int32_t rows) {
+  if (!std::filesystem::exists(path)) return {};
+  TPNGImage png;
+  TFileStream in(path, fmOpenRead);
+  png.LoadFromStream(in);
+  std::string out;
+  for (int32_t y = 0; y < std::min(rows, png.Height()); ++y)
+    for (int32_t x = 0; x < png.Width(); ++x) out += (png.Pixel(x, y) & 0xFFFFFF) != clWhite ? '#' : '.';
+  return out;
+}
+
+TEST(Render, HeadersShowThePageNumberOfTheirPage) {
+  // A header "P<page> of <pages>" whose stored results say 9 of 9, over
+  // pages whose text begins 720 twips (48 pixels) down.
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"),
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw2880\\paperh2880\\margl360\\margr360"
+                 "\\margt720\\margb360\\headery200{\\header\\pard\\f0\\fs40 P{\\field{\\*\\fldinst PAGE}"
+                 "{\\fldrslt 9}} of {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+                 "\\f0\\fs24 One\\page Two\\page Three\\par}");
+  const TRenderRun run = RunRender(tmp, {tmp.Path("a.rtf"), tmp.Path("out")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string one = TopRows(tmp.Path("out/page-1.png"), 46), two = TopRows(tmp.Path("out/page-2.png"), 46),
+                    three = TopRows(tmp.Path("out/page-3.png"), 46);
+  ASSERT_FALSE(one.empty());
+  EXPECT_NE(one.find('#'), std::string::npos);
+  // "P1 of 3", "P2 of 3", "P3 of 3": the headers differ, in the page
+  // number only.
+  EXPECT_NE(one, two);
+  EXPECT_NE(two, three);
+  EXPECT_NE(one, three);
+}
+
 }  // namespace

@@ -106,6 +106,12 @@ TEST_F(LineBreakerTest, TheTestFontHasPlainMetrics) {
   EXPECT_EQ(font->Font->FamilyName(), TestFontFamily);
   EXPECT_EQ(font->GetCharWidth('a'), W);
   EXPECT_EQ(font->GetCharWidth(0xB6), W);
+  // Characters it lacks are its own missing-glyph box, never another
+  // installed font's: Cyrillic, Arabic and Hangul measure the same.
+  for (char16_t c : {u'\u0416', u'\u0628', u'\uAC00'}) EXPECT_EQ(font->GetCharWidth(c), W) << int(c);
+  // Its CJK ideographs and punctuation are its own.
+  EXPECT_EQ(font->GetCharWidth(0x4E00), W);
+  EXPECT_EQ(font->GetCharWidth(0x3002), W);
   EXPECT_EQ(font->Ascent, 256);
   EXPECT_EQ(font->Descent, 64);
   EXPECT_EQ(DocUnitsToTwips(W), CharTwips);

@@ -8,6 +8,9 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -241,6 +244,43 @@ TEST(ListLabels, LabelFormatFollowsTheParagraphMarkAndTheLevel) {
   list->Levels[0].CharFormat[cpItalic] = 1;
   doc.RenumberListLabels();
   EXPECT_EQ(d.DescribeText(*label->Text), "{i}{size=30}o{/i} ");
+}
+
+// The text of the first paragraph's label for a bullet U+F0B7 in a font.
+std::u16string BulletLabel(int32_t font) {
+  TTestDoc d("x{par}");
+  TDoc& doc = d.Doc();
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  list->Levels[0].NumberType = ntBullet;
+  list->Levels[0].LevelText = u"\uF0B7";
+  list->Levels[0].Follow = lfNothing;
+  list->Levels[0].CharFormat[cpFont] = font;
+  doc.SetParList(0, list, 0);
+  doc.RenumberListLabels();
+  TAutoListPar* label = GetListLabelPar(d.Par(0));
+  if (!label) return u"(none)";
+  TParText shown(*label);
+  return std::u16string(shown.Text);
+}
+
+TEST(ListLabels, SymbolFontBulletsShowAsBodyTextInThatFontDoes) {
+  // Fonts answer from the font list: charset and availability.
+  InstallModelObjectServices();
+  // The usual bullet of the readers, U+F0B7, in a symbol font; a font
+  // that is not installed is drawn in a substitute.
+  EXPECT_EQ(BulletLabel(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle), u"\u00B7");
+  EXPECT_EQ(BulletLabel(FindFontByName(u"Kestrane No Such Face", DEFAULT_CHARSET)->Handle), u"\u00B7");
+  const int32_t text = FindFontByName(u"DejaVu Sans", DEFAULT_CHARSET)->Handle;
+  EXPECT_EQ(BulletLabel(text), u"\uF0B7");
+  {
+    // With the fonts' coverage known, an installed text font without the
+    // character at its symbol-font code shows the 8-bit code too.
+    TFontManager fonts;
+    EXPECT_EQ(BulletLabel(text), u"\u00B7");
+  }
+  SetDefaultFormatFonts(0, 0);
+  SetParObjectServices(nullptr);
 }
 
 TEST(ListLabels, UnchangedLabelIsLeftAloneAndIndentsOrTextChangeIt) {

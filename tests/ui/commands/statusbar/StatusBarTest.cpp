@@ -5,10 +5,13 @@
 #include <array>
 #include <memory>
 
+#include "foundation/controls/HyperBox.h"
 #include "foundation/core/NumberFormat.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/statusbar/ContextPanel.h"
 
 namespace {
 
@@ -414,4 +417,150 @@ TEST_F(StatusBarFixture, ZoomSliderHintsFollowThePartUnderThePointer) {
   // Without a document the document's fields say nothing.
   Bar->Fill(TStatusFacts());
   EXPECT_EQ(hintIn(parts[0]), "");
+}
+
+TEST(StatusBarTexts, SpellingIndicatorAndContextMenusByField) {
+  TStatusFacts f = Doc();
+  EXPECT_EQ(SpellingGlyphCell(f), 23);  // checking as you type is off
+  EXPECT_EQ(StatusFieldHint(sbSpelling, f), "Automatic spellchecking disabled.\r\rRight-click for options.");
+  f.SpellAsYouType = true;
+  for (uint8_t state : {1, 2, 3, 4}) {
+    f.SpellState = state;
+    EXPECT_EQ(SpellingGlyphCell(f), 23 + state);
+  }
+  // Checking turns through cells 28 to 33.
+  f.SpellState = 5;
+  for (int32_t frame = 0; frame < 7; ++frame) {
+    f.SpellFrame = frame;
+    EXPECT_EQ(SpellingGlyphCell(f), 28 + frame % 6);
+  }
+  EXPECT_EQ(StatusFieldHint(sbSpelling, f), "Automatic spellchecking in progress.\r\rRight-click for options.");
+  f.PrintPreview = true;
+  EXPECT_EQ(SpellingGlyphCell(f), -1);
+  EXPECT_EQ(StatusFieldHint(sbSpelling, f), "");
+
+  struct TCase {
+    int Field;
+    bool Bookmarks, HeaderFooter, Preview;
+    const char* Menu;
+  };
+  for (const TCase& c :
+       {TCase{sbPage, false, false, false, "STATBAR"}, TCase{sbPage, true, false, false, "bookmarks"},
+        TCase{sbLine, true, true, false, "STATBAR"}, TCase{sbSpelling, false, false, false, "STATBAR_SPLCHCK"},
+        TCase{sbSpelling, false, false, true, ""}, TCase{sbWritingTime, false, false, false, "STATBAR_WRITINGDATA"},
+        TCase{sbWritingSpeed, false, false, false, "STATBAR_WRITINGDATA"},
+        TCase{sbZoom, false, false, false, "STATBAR"}, TCase{-1, false, false, false, "STATBAR"}}) {
+    TStatusFacts g = Doc();
+    g.HasBookmarks = c.Bookmarks;
+    g.EditingHeaderFooter = c.HeaderFooter;
+    g.PrintPreview = c.Preview;
+    EXPECT_EQ(FieldMenuName(c.Field, g, false), c.Menu) << c.Field;
+  }
+  EXPECT_EQ(FieldMenuName(sbLanguage, Doc(), true), "language");
+  EXPECT_EQ(FieldMenuName(sbLanguage, Doc(), false), "STATBAR");
+  EXPECT_EQ(FieldMenuName(sbZoom, TStatusFacts(), false), "");
+}
+
+TEST(StatusBarTexts, CountHintsSpeakOfTheirScope) {
+  TStatusFacts f = Doc();
+  EXPECT_EQ(StatusFieldHint(sbCharsNoSpaces, f),
+            "Number of characters (without spaces) in document.\r\rClick to open the dialog with detailed statistics.");
+  f.HasSelection = true;
+  EXPECT_EQ(StatusFieldHint(sbChars, f),
+            "Number of characters (with spaces) in selection.\r\rClick to open the dialog with detailed statistics.");
+  f.HasSelection = false;
+  f.SelectedDocuments = 2;
+  EXPECT_EQ(StatusFieldHint(sbChars, f),
+            "Number of characters (with spaces) in selected documents.\r\rClick to open the dialog with detailed "
+            "statistics.");
+}
+
+TEST_F(StatusBarFixture, ClicksOnTheCaretSpellingAndZoomFields) {
+  std::vector<std::pair<int32_t, int32_t>> run;
+  std::vector<std::string> menus;
+  Bar->OnParamCommand = [&](int32_t id, int32_t value) { run.push_back({id, value}); };
+  Bar->OnCommand = [&](int32_t id) { run.push_back({id, -1}); };
+  Bar->OnMenu = [&](const std::string& name, TPoint) { menus.push_back(name); };
+  TStatusFacts f = Doc();
+  f.SectionCount = 2;
+  f.Page = 12;
+  f.PageTotal = 30;
+  Bar->Fill(f);
+  SetWidth(900);
+  // The caret field goes to a page on its left half, to a section on the
+  // right; the line field to a line.
+  const TRect page = Bar->GetFieldRect(sbPage);
+  Bar->ClickField(sbPage, 0, page.Left + 2);
+  Bar->ClickField(sbPage, 0, page.Right - 2);
+  Bar->ClickField(sbLine);
+  EXPECT_EQ(run, (std::vector<std::pair<int32_t, int32_t>>{{203600, 0}, {203600, 1}, {203600, 3}}));
+  run.clear();
+  // With one section the whole field goes to a page.
+  f.SectionCount = 1;
+  Bar->Fill(f);
+  Bar->ClickField(sbPage, 0, page.Right - 2);
+  EXPECT_EQ(run.back(), (std::pair<int32_t, int32_t>{203600, 0}));
+  // Without checking as you type the spelling field opens its menu.
+  Bar->ClickField(sbSpelling);
+  EXPECT_EQ(menus, (std::vector<std::string>{"STATBAR_SPLCHCK"}));
+  // A right click opens the field's menu.
+  const TRect time = Bar->GetFieldRect(sbZoom);
+  SimulateMouseMove(Bar, time.Left + 2, time.Top + 2);
+  SimulateMouseUp(Bar, TMouseButton::mbRight, time.Left + 2, time.Top + 2);
+  EXPECT_EQ(menus.back(), "STATBAR");
+
+  // The zoom thumb: one click does nothing, a second one soon after opens
+  // the Zoom dialog.
+  TScopedManualClock clock;
+  run.clear();
+  const auto parts = Bar->GetZoomParts(true);
+  const TPoint thumb{(parts[2].Left + parts[2].Right) / 2, (parts[2].Top + parts[2].Bottom) / 2};
+  auto click = [&] {
+    SimulateMouseMove(Bar, thumb.X, thumb.Y);
+    SimulateMouseDown(Bar, TMouseButton::mbLeft, thumb.X, thumb.Y);
+    SimulateMouseUp(Bar, TMouseButton::mbLeft, thumb.X, thumb.Y);
+  };
+  click();
+  EXPECT_TRUE(run.empty());
+  clock.Clock.Advance(100);
+  click();
+  EXPECT_EQ(run, (std::vector<std::pair<int32_t, int32_t>>{{6200, -1}}));
+  clock.Clock.Advance(5000);
+  click();
+  EXPECT_EQ(run.size(), 1u);
+}
+
+TEST_F(StatusBarFixture, TheContextPanelShowsBetweenTheFieldGroups) {
+  TStatusFacts f = Doc();
+  SetWidth(1400);
+  // Nothing while no instances are highlighted, or only one after the
+  // search finished.
+  Bar->Fill(f);
+  EXPECT_EQ(Bar->ContextPanel(), nullptr);
+  f.InstanceCursor = -2;
+  f.InstanceHits = 1;
+  Bar->Fill(f);
+  EXPECT_EQ(Bar->ContextPanel(), nullptr);
+  f.InstanceHits = 12;
+  Bar->Fill(f);
+  ASSERT_NE(Bar->ContextPanel(), nullptr);
+  TContextPanel& panel = *Bar->ContextPanel();
+  EXPECT_TRUE(panel.Visible());
+  EXPECT_NE(Utf16ToUtf8(panel.Box()->Text).find("instances"), std::string::npos);
+  // It lies on one line between the last left field and the first right one.
+  EXPECT_EQ(panel.Box()->Lines().size(), 1u);
+  EXPECT_GE(panel.Left(), Bar->GetFieldRect(sbSpelling).Right);
+  EXPECT_LE(panel.Left() + panel.Width(), Bar->GetFieldRect(sbDraft).Left);
+  // The Find pane showing the hits, or the highlighting ending, hides it.
+  f.FindPaneShowsHits = true;
+  Bar->Fill(f);
+  EXPECT_FALSE(panel.Visible());
+  f.FindPaneShowsHits = false;
+  Bar->Fill(f);
+  EXPECT_TRUE(panel.Visible());
+  f.InstanceCursor = -1;
+  Bar->Fill(f);
+  EXPECT_FALSE(panel.Visible());
+  EXPECT_EQ(TContextPanel::LinkHint(4), "Close");
+  EXPECT_EQ(TContextPanel::LinkHint(1), "Click to select all the highlighted instances.");
 }

@@ -6,6 +6,9 @@
 #include "platform/testing/TestInput.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
+#include "platform/graphics/Graphics.h"
+#include "document/editing/undo/Operation.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -83,6 +86,80 @@ TEST_F(TypingTest, KeyEventsTypeTheirCharacters) {
   // What an input method or a compose sequence commits goes the same way.
   SimulateInputMethod(Form, u"", 0, u"\u00F1");
   EXPECT_EQ(doc.GetParChar(0, 10), 0x00F1);
+}
+
+// The pixels of the window that differ between two pictures of it, within
+// the rectangle.
+int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r) {
+  int32_t changed = 0;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x)
+      if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
+  return changed;
+}
+
+// What an edit changes shows in the window at once, without anything else
+// asking for a repaint: typed keys, then undo and redo.
+TEST_F(TypingTest, TypedTextShowsInTheWindow) {
+  // A font that draws (the test font's glyphs leave no ink).
+  const std::string serif =
+      "{font=" + std::to_string(FindFontByName(u"Liberation Serif", DEFAULT_CHARSET)->Handle) + "}";
+  TDoc& doc = Open(serif + "abc\n" + serif + "def");
+  doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
+  // Shown, so that taking its picture does not lay the window out again.
+  Form->Show();
+  Form->Repaint();
+  TBitmap before;
+  GrabWindowImage(*Form, before);
+  const TPoint at = Form->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  // Three characters of 10 pixels in a line of 20.
+  const TRect typedArea{at.X, at.Y, at.X + 30, at.Y + 20};
+  for (char16_t ch : std::u16string(u"xyz")) SimulateKey(Form, static_cast<uint16_t>(ch - 32), 0, ch);
+  ASSERT_EQ(doc.GetParLength(0), 7);
+  TBitmap typed;
+  GrabWindowImage(*Form, typed);
+  EXPECT_GT(ChangedPixels(before, typed, typedArea), 20);
+  // The second line did not move.
+  EXPECT_EQ(ChangedPixels(before, typed, TRect{at.X - 30, at.Y + 20, at.X + 60, at.Y + 40}), 0);
+  while (doc.GetParLength(0) > 4 && doc.UndoIndex >= 0) doc.Undo();
+  ASSERT_EQ(doc.GetParLength(0), 4);
+  TBitmap undone;
+  GrabWindowImage(*Form, undone);
+  EXPECT_EQ(ChangedPixels(before, undone, typedArea), 0);
+}
+
+// Typed keys leave undo steps that Undo takes back a word at a time (the
+// word with the space before it), and each alone with grouping off.
+TEST_F(TypingTest, UndoTakesBackTypedWordsWhole) {
+  // "Group undo" of the Edit options.
+  constexpr uint32_t kGroupUndo = 2;
+  const auto text = [](TDoc& doc) {
+    std::u16string s;
+    for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) s += doc.GetParChar(0, i);
+    return s;
+  };
+  const auto type = [this](std::u16string_view keys) {
+    for (char16_t ch : keys)
+      SimulateKey(Form, ch == u' ' ? static_cast<uint16_t>(VK_SPACE) : static_cast<uint16_t>(ch - 32), 0, ch);
+  };
+  TDoc& doc = Open("ab");
+  doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+  EditOptions.Flags |= kGroupUndo;
+  type(u" cd ef  gh");
+  ASSERT_EQ(text(doc), u"ab cd ef  gh");
+  // A partly typed word goes with the space before it; of two spaces after
+  // a word, the last goes alone and the other with the word.
+  const std::u16string steps[] = {u"ab cd ef ", u"ab cd ", u"ab ", u"ab"};
+  for (const std::u16string& expected : steps) {
+    doc.Undo();
+    EXPECT_EQ(text(doc), expected);
+  }
+  doc.Redo();
+  EXPECT_EQ(text(doc), u"ab cd");
+  // Without grouping every key is a step of its own.
+  EditOptions.Flags &= ~kGroupUndo;
+  doc.Undo();
+  EXPECT_EQ(text(doc), u"ab c");
 }
 
 TEST_F(TypingTest, ReadOnlyDocumentTakesNoTypedKeys) {

@@ -1,0 +1,81 @@
+// Editing in the running program: what is typed shows in the document
+// window at once, and typed words come back out one undo step at a time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/WindowImage.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr int32_t cmdUndo = 3840, cmdRedo = 3860;
+
+// The pixels that differ between two pictures of a window within the
+// rectangle.
+int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r) {
+  int32_t changed = 0;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x)
+      if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
+  return changed;
+}
+
+TEST(Editing, TypedTextShowsInTheDocumentWindow) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello", "world"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    kdr.Idle();
+    TBitmap before(1, 1);
+    GrabWindowImage(*window, before);
+    // The caret's place in the window; the text goes in to the right of it
+    // on its line.
+    const TPoint at = window->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+    const int32_t line = std::max(doc.CaretGeometry[1], 10);
+    const TRect typedArea{at.X + 2, at.Y, at.X + 80, at.Y + line};
+    kdr.Type(" there");
+    ASSERT_EQ(kdr.DocText(doc), "Hello there\r\nworld");
+    TBitmap typed(1, 1);
+    GrabWindowImage(*window, typed);
+    // More than the caret that moved.
+    EXPECT_GT(ChangedPixels(before, typed, typedArea), 60);
+    // The paragraph before the text did not change.
+    EXPECT_EQ(ChangedPixels(before, typed, TRect{std::max(at.X - 30, 0), at.Y, at.X - 2, at.Y + line}), 0);
+  }));
+}
+
+TEST(Editing, OneUndoTakesBackATypedWord) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    kdr.Type(" big world");
+    ASSERT_EQ(kdr.DocText(doc), "Hello big world");
+    // The word with the space before it, then the word before that with
+    // its space.
+    ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
+    EXPECT_EQ(kdr.DocText(doc), "Hello big");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Hello");
+    EXPECT_FALSE(kdr.MenuEnabled(cmdUndo));
+    // Redo makes the first word again with its space.
+    ASSERT_TRUE(kdr.ClickMenu(cmdRedo));
+    EXPECT_EQ(kdr.DocText(doc), "Hello big");
+  }));
+}
+
+}  // namespace

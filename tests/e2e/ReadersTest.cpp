@@ -1,0 +1,51 @@
+// Documents from other programs open in the running program as they read:
+// a Write file whose page count its writer left 0, and a list whose bullet
+// is the usual symbol-font code.
+#include <gtest/gtest.h>
+
+#include "document/model/doc/Document.h"
+#include "document/model/lists/ListLabels.h"
+#include "document/model/text/Paragraph.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(Readers, AWriteFileWithoutAPageCountOpensWithItsText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.wri");
+  WriteFileBytes(path, ReadFileBytes(SourceDir() + "/tools/fuzz/seeds/wri/no-page-count.wri"));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Hello from Write.\r\nSecond paragraph here.");
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+}
+
+TEST(Readers, ASymbolFontBulletShowsAsTheBodyTextOfThatFont) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+                 "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1\\leveljc0"
+                 "\\levelfollow0{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f1\\fi-360\\li720}\\listid7}}"
+                 "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                 "\\pard\\ls1\\fi-360\\li720\\f0 Item\\par\\pard Body {\\f1\\u-3913 ?}\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TAutoListPar* label = GetListLabelPar(*doc->GetPar(0));
+    ASSERT_NE(label, nullptr);
+    TParText shown(*label);
+    const std::u16string bullet(shown.Text);
+    TParText bodyText(*doc->GetPar(1));
+    const std::u16string body(bodyText.Text);
+    // The label's bullet is the code that body text in that font has.
+    ASSERT_FALSE(bullet.empty());
+    EXPECT_EQ(bullet[0], u'\u00B7');
+    EXPECT_EQ(body.substr(0, 6), u"Body \u00B7");
+  }));
+}
+
+}  // namespace
