@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/pipeline/PostLoad.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModelCheck.h"
+#include "document/model/managers/FontManager.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
 #include "filters/docx/DocxPictures.h"
@@ -35,6 +41,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a test does with each document read (nothing unless set).
+std::function<void(TReaderContext&, TDocFormat)>& AfterRead() {
+  static std::function<void(TReaderContext&, TDocFormat)> after;
+  return after;
+}
+
+bool Finish(TReaderContext& context, TDocFormat format, bool read) {
+  if (read && AfterRead()) AfterRead()(context, format);
+  return read;
+}
+
 bool ReplayRtf(const std::string& bytes) {
   // As the target: the field names known, the field index walked.
   static const bool constants = (InitConstants(1024, 96, 1024), true);
@@ -46,7 +63,7 @@ bool ReplayRtf(const std::string& bytes) {
     TTextRange range;
     doc.GetFieldRange(doc.GetField(i), range);
   }
-  return read;
+  return Finish(context, dfRtf, read);
 }
 
 bool ReplayXml(const std::string& bytes) {
@@ -71,7 +88,7 @@ bool ReplayXml(const std::string& bytes) {
 bool ReplayOdt(const std::string& bytes) {
   TDoc doc;
   TReaderContext context(doc, OdtFuzzPackage(bytes));
-  return ReadOdt(context);
+  return Finish(context, dfOdt, ReadOdt(context));
 }
 
 // As the DOCX fuzz target: a zip is the package, any other input the
@@ -101,7 +118,7 @@ bool ReplayDocx(const std::string& bytes) {
   }
   TDoc doc;
   TReaderContext context(doc, package);
-  return ReadDocx(context);
+  return Finish(context, dfDocx, ReadDocx(context));
 }
 
 // As the target does: the bytes as clipboard data, and as a page when they
@@ -111,7 +128,7 @@ bool ReplayHtml(const std::string& bytes) {
   for (const std::string& data : {bytes, HtmlFormatFromHtml(bytes)}) {
     TDoc doc;
     TReaderContext context(doc, data);
-    read = ReadHtml(context) && read;
+    read = Finish(context, dfHtml, ReadHtml(context)) && read;
     if (bytes.compare(0, 8, "Version:") == 0) break;
   }
   return read;
@@ -124,7 +141,7 @@ bool ReplayDoc(const std::string& bytes) {
   TMessageBoxScript::Instance().Begin();
   const bool read = ReadWordDoc(context);
   TMessageBoxScript::Instance().End();
-  return read;
+  return Finish(context, dfDoc, read);
 }
 
 bool ReplayWri(const std::string& bytes) {
@@ -175,6 +192,37 @@ TEST(FuzzInputs, InputsThatOnceCrashedAReaderReadOrFailCleanly) {
   for (const TReader& r : kReaders)
     for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/" + r.Name))
       EXPECT_NO_THROW(r.Replay(ReadFileBytes(f))) << f;
+}
+
+// Every seed and every input that once crashed a reader, brought to the
+// normal form of an opened document, passes the model check (mended where
+// needed) and lays out.
+TEST(FuzzInputs, EveryReadDocumentPassesTheModelCheckAndLaysOut) {
+  RegisterModelSinks();
+  TFontManager fonts;  // the layout measures text
+  std::string current;
+  AfterRead() = [&current](TReaderContext& context, TDocFormat format) {
+    context.Doc.WholeDocument = true;
+    NormalizeAfterLoad(context, format);
+    TModelCheckOptions repair;
+    repair.Repair = true;
+    const TModelCheckReport mended = CheckDocumentModel(context.Doc, repair);
+    EXPECT_TRUE(mended.Sound()) << current << ": " << mended.Describe();
+    EXPECT_TRUE(CheckDocumentModel(context.Doc).Sound()) << current;
+    // The layout ends (a few seeds stop short of their end: their notes
+    // or shapes are not placed without the program's services).
+    Paginate(context.Doc, 0, 2000);
+    EXPECT_LT(GetPageCount(context.Doc), 2000) << current;
+  };
+  for (const TReader& r : kReaders) {
+    if (r.Replay == ReplayXml || r.Replay == ReplayClipboard) continue;
+    for (const char* folder : {"/tools/fuzz/seeds/", "/tools/fuzz/crashes/"})
+      for (const std::string& f : FilesInFolder(SourceDir() + folder + r.Name)) {
+        current = f;
+        EXPECT_NO_THROW(r.Replay(ReadFileBytes(f))) << f;
+      }
+  }
+  AfterRead() = nullptr;
 }
 
 }  // namespace

@@ -1,14 +1,25 @@
 #include "tests/support/TestDocBuilder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <stdexcept>
 
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
+
+// Every operation that a test runs leaves a model that keeps its rules.
+const bool ModelCheckInstalled = [] {
+  SetOperationModelCheck([](TDoc&, const TModelCheckReport& report, int code) {
+    ADD_FAILURE() << "operation " << code << " broke the model:\n" << report.Describe();
+  });
+  return true;
+}();
 
 const char* const CharPropNames[CharPropCount] = {
     "font", "size",  "b",       "i",     "strike",    "dstrike", "ul",     "ulcolor",

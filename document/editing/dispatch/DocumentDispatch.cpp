@@ -22,6 +22,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -504,4 +505,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
   SetMode(mfPaintSkipped, false);
   SetMode(mfNoRepaint, false);
   RunSecondFollowUps(*this, code);
+  // The model's structure after a whole operation (checked only where a
+  // handler asks for it: the test programs).
+  if (OpenOperations.empty()) CheckModelAfterOperation(*this, code);
 }

@@ -13,6 +13,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/TextFormat.h"
@@ -262,6 +263,17 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   }
 
   NormalizeAfterLoad(context, format);
+  // The layout and the editing code rely on the model's structure: what a
+  // damaged file broke is mended, and a document that cannot be mended is
+  // not opened.
+  TModelCheckOptions check;
+  check.Repair = true;
+  check.OpenFinalRow = (DocDispFlags() & ddfInternalPaste) && !(DocDispFlags() & ddfLoadingTemplate);
+  if (!CheckDocumentModel(*this, check).Sound()) {
+    FileHandle.reset();
+    ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
+    return false;
+  }
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;

@@ -10,6 +10,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -178,6 +179,13 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   if (current->CharCount == 0 && doc.ParCount() > 1 && index > 0) {
     TPar* previous = doc.GetPar(index - 1);
     if (GetParEndChar(*previous) != chSectionBreak) {
+      // Shapes anchored in the empty paragraph move to the end of the one
+      // before it.
+      for (TShape* shape : doc.FloatingShapes)
+        if (shape && shape->AnchorPar == current) {
+          shape->AnchorPar = previous;
+          shape->AnchorOffset = std::max(previous->CharCount - 1, 0);
+        }
       previous->Text->AppendMemory(*current->Text);
       previous->TextChanged();
       doc.Pars->Delete(index);

@@ -1,7 +1,10 @@
 #include "document/files/readers/ReaderHelpers.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <new>
+#include <unordered_map>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
@@ -64,10 +67,18 @@ int32_t StyleIndexByNumber(const TStyleList& styles, int32_t n) {
   return 0;
 }
 
+std::unordered_map<int32_t, int32_t> StyleIndexesByNumber(const TStyleList& styles) {
+  std::unordered_map<int32_t, int32_t> indexes;
+  for (int i = 0; i < styles.Count(); ++i) indexes[styles.Style(i)->RtfStyleNumber] = i;
+  return indexes;
+}
+
 void MapStyleNumbersToIndexes(TStyleList& styles) {
+  const std::unordered_map<int32_t, int32_t> indexes = StyleIndexesByNumber(styles);
   for (int i = 0; i < styles.Count(); ++i) {
     TStyle& style = *styles.Style(i);
-    style.Next = StyleIndexByNumber(styles, style.Next);
+    const auto found = indexes.find(style.Next);
+    style.Next = found == indexes.end() ? 0 : found->second;
     ParFormatSetProp(style.ParFormat, ppStyle, i);
   }
 }
@@ -155,8 +166,69 @@ void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, con
     }
     for (int32_t p : path) state[p] = 2;
   }
-  std::vector<bool> resolved(count, false);
-  for (int i = count - 1; i >= 0; --i) ResolveStyleToggles(styles, i, resolved, defaultChar, defaultPar);
+  // Bases before the styles based on them.
+  std::vector<int32_t> depth(count, -1);
+  std::vector<int32_t> walk;
+  for (int i = 0; i < count; ++i) {
+    walk.clear();
+    int32_t s = i;
+    while (depth[s] < 0) {
+      walk.push_back(s);
+      const int32_t base = styles.Style(s)->BasedOn;
+      if (!styles.IsValidIndex(base)) break;
+      s = base;
+    }
+    int32_t d = depth[s] >= 0 ? depth[s] + 1 : 0;
+    for (auto it = walk.rbegin(); it != walk.rend(); ++it) depth[*it] = d++;
+  }
+  std::vector<int32_t> order(count);
+  for (int i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&depth](int32_t a, int32_t b) { return depth[a] < depth[b]; });
+  // Toggles, each style once, its base resolved before it: the value a
+  // style passes on is its own, else its base's, else the default.
+  constexpr size_t charCount = std::size(CharToggleProps), parCount = std::size(ParToggleProps);
+  std::vector<std::array<int32_t, charCount>> charValue(count);
+  std::vector<std::array<int32_t, parCount>> parValue(count);
+  for (int32_t s : order) {
+    TStyle& style = *styles.Style(s);
+    const int32_t base = styles.IsValidIndex(style.BasedOn) ? style.BasedOn : -1;
+    for (size_t k = 0; k < charCount; ++k) {
+      const int p = CharToggleProps[k];
+      const int32_t inherited = base >= 0 ? charValue[base][k] : defaultChar[p];
+      int32_t& v = style.CharFormat[p];
+      if (v == CharToggle)
+        v = (inherited & ~0x80) ^ 1;
+      else if (v != UndefinedProp && v != 0 && v != 1)
+        v = UndefinedProp;
+      charValue[s][k] = v != UndefinedProp ? v : inherited;
+    }
+    for (size_t k = 0; k < parCount; ++k) {
+      const int p = ParToggleProps[k];
+      const int32_t inherited = base >= 0 ? parValue[base][k] : ParFormatGetProp(defaultPar, p);
+      const int32_t v = ParFormatGetProp(style.ParFormat, p);
+      if (v == ParToggle)
+        ParFormatSetProp(style.ParFormat, p, (inherited & ~0x80) ^ 1);
+      else if (v != UndefinedProp && v != 0 && v != 1)
+        ParFormatClearProp(style.ParFormat, p);
+      const int32_t now = ParFormatGetProp(style.ParFormat, p);
+      parValue[s][k] = now != UndefinedProp ? now : inherited;
+    }
+  }
+  // Chains deeper than the bound are cut: the style where the chain grows
+  // too deep takes the formats of its bases and stands on its own.
+  for (int32_t s : order) {
+    TStyle& style = *styles.Style(s);
+    const int32_t base = styles.IsValidIndex(style.BasedOn) ? style.BasedOn : -1;
+    depth[s] = base >= 0 ? depth[base] + 1 : 0;
+    if (depth[s] <= MaxStyleChainDepth) continue;
+    TCharFormat chars;
+    TParFormat pars;
+    ApplyStyleChain(style, &chars, &pars, scOnlyDefined | scKeepLanguage);
+    style.CharFormat = chars;
+    style.ParFormat = pars;
+    style.BasedOn = NoStyle;
+    depth[s] = 0;
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
@@ -46,11 +47,17 @@ int32_t StyleIndexByNumber(const TStyleList& styles, int32_t n);
 // the index of the style of that number, and its style property its own
 // index.
 void MapStyleNumbersToIndexes(TStyleList& styles);
+// The index of the last style of each number in the file.
+std::unordered_map<int32_t, int32_t> StyleIndexesByNumber(const TStyleList& styles);
+// The longest based-on chain a read style keeps: a style deeper than this
+// takes its bases' formats and stands on its own.
+constexpr int32_t MaxStyleChainDepth = 64;
 // After a style sheet was read: names made unique (an empty or repeated
 // name gets the first free "Style %d"), based-on cycles cut (the style
 // whose base would lead back into its own chain loses its base; a base
 // outside the list is dropped too), and the toggle values of every style
-// resolved.  Runs in linear time and without recursion.
+// resolved, then chains cut at MaxStyleChainDepth.  Runs in linear time
+// and without recursion.
 void FixStyleInheritance(TStyleList& styles, const TCharFormat& defaultChar, const TParFormat& defaultPar);
 // Replaces the toggle values of a style (and first of its bases, once
 // each): in the character properties bold to double strike and small caps

@@ -3,6 +3,7 @@
 // group.  Fields and bookmarks are in RtfFields.cpp, shapes in
 // RtfShapes.cpp, pictures in RtfPictures.cpp, lists in RtfListTable.cpp.
 #include <algorithm>
+#include <unordered_map>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
@@ -390,10 +391,12 @@ void TRtfReader::ReadStylesheet() {
   FFlags = flags;
   // Numbers become indexes.
   MapStyleNumbersToIndexes(styles);
+  const std::unordered_map<int32_t, int32_t> indexes = StyleIndexesByNumber(styles);
   for (int i = 0; i < styles.Count(); ++i) {
     TStyle& style = *styles.Style(i);
     if (style.BasedOn == NoStyle) continue;
-    style.BasedOn = style.BasedOn == NoBaseStyleNumber ? NoStyle : StyleIndexByNumber(styles, style.BasedOn);
+    const auto found = indexes.find(style.BasedOn);
+    style.BasedOn = style.BasedOn == NoBaseStyleNumber ? NoStyle : found == indexes.end() ? 0 : found->second;
   }
   FixStyleInheritance(styles, FContext.DefaultCharFormat, FContext.DefaultParFormat);
   GetStyleManager().LocalizeStyleNames(styles);

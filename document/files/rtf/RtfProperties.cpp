@@ -148,8 +148,9 @@ bool TRtfReader::CharacterWord(const TRtfToken& token) {
     case kw_charscalex:
       if (n >= 1 && n <= 600) SetCharProp(cpScale, n);
       return true;
-    case kw_expnd: SetCharProp(cpSpacing, int64_t(n) * 5); return true;
-    case kw_expndtw: SetCharProp(cpSpacing, n); return true;
+    // Character spacing of at most 22 inches either way.
+    case kw_expnd: SetCharProp(cpSpacing, std::clamp<int64_t>(int64_t(n) * 5, -MaxTwips, MaxTwips)); return true;
+    case kw_expndtw: SetCharProp(cpSpacing, std::clamp<int64_t>(n, -MaxTwips, MaxTwips)); return true;
     case kw_up: SetCharProp(cpOffset, n / 2); return true;
     case kw_dn: SetCharProp(cpOffset, -(n / 2)); return true;
     case kw_kerning:

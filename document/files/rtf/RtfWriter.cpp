@@ -4,6 +4,7 @@
 #include "document/files/rtf/RtfWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <utility>
@@ -26,6 +27,9 @@
 namespace {
 
 constexpr char Generator[] = "Kestrane Word Processor 4.4.5.6;";
+
+// 22 inches in twips.
+constexpr int32_t MaxCharSpacing = 31680;
 
 // Underline kinds and their words; any other kind is written as the last.
 struct TUnderlineWord {
@@ -580,16 +584,21 @@ void TRtfWriter::WriteCharProp(int prop, int32_t value) {
       if (value == 2) WriteKeyword(kw_sub);
       return;
     case cpScale: WriteKeywordNum(kw_charscalex, value); return;
-    case cpSpacing:
-      WriteKeywordNum(kw_expnd, value * 4 / 20);
-      WriteKeywordNum(kw_expndtw, value);
+    case cpSpacing: {
+      // A spacing from elsewhere (a file of another format, an old
+      // document) is written within 22 inches either way.
+      const int32_t spacing = std::clamp(value, -MaxCharSpacing, MaxCharSpacing);
+      WriteKeywordNum(kw_expnd, spacing * 4 / 20);
+      WriteKeywordNum(kw_expndtw, spacing);
       return;
-    case cpOffset:
-      if (value >= 0)
-        WriteKeywordNum(kw_up, 2 * value);
-      else
-        WriteKeywordNum(kw_dn, -2 * value);
+    }
+    case cpOffset: {
+      const int64_t halfPoints = 2 * int64_t(value);
+      const int32_t limited =
+          static_cast<int32_t>(std::min<int64_t>(halfPoints < 0 ? -halfPoints : halfPoints, INT32_MAX));
+      WriteKeywordNum(value >= 0 ? kw_up : kw_dn, limited);
       return;
+    }
     case cpKerning: WriteKeywordNum(kw_kerning, value); return;
     case cpLanguage: WriteKeywordNum(kw_lang, value); return;
     default: return;

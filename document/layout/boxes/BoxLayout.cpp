@@ -749,7 +749,9 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     const int32_t room = lb.InnerHeight();
     if (bottom > room) {
       const bool loneBreak = IsLoneBreak(line);
-      bool force = boxEmpty || loneBreak || headerFooter;
+      // Only the first line of a box at the top of the page is placed
+      // whatever its height; the lines after it go on to the next page.
+      bool force = (boxEmpty && placedInCall == 0) || loneBreak || headerFooter;
       if (balancing) force = false;
       bool fits = RequestHeight(lb, bottom - room, force);
       const TBox* parent = lb.Parent;

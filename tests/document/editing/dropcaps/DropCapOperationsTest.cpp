@@ -68,7 +68,7 @@ TEST_F(DropCaps, WhereADropCapMayStand) {
       {"a paragraph that starts with a blank", " word and more", 0, "none"},
       {"a paragraph that starts with a tab", "{tab}word", 0, "none"},
       {"a paragraph of its mark only", "", 0, "none"},
-      {"a table cell", "Cell{cell}\n{row}\nafter", 0, "none"},
+      {"a table cell", "Cell{cell}\n{row 0 2000}\nafter", 0, "none"},
       {"a footnote", "x{<r:3}{noteref}{>r}\n#footnotes\nNote text", 1, "none"},
       {"a header", "x\n#headers\nHeader text", 1, "none"},
   };

@@ -163,4 +163,34 @@ TEST(ReaderHelpers, LongStyleChains) {
   EXPECT_EQ(styles.Style(count - 1)->CharFormat[cpBold], count % 2);
 }
 
+// The fix-up of a sheet with a chain of 20,000 styles: toggles resolved
+// along the chain, and chains cut at the bound, each cut style carrying the
+// formats of the bases it lost.
+TEST(ReaderHelpers, DeepStyleChainsAreCutAndKeepTheirFormats) {
+  TStyleList styles;
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) {
+    TStyle* s = styles.NewStyle();
+    s->BasedOn = i - 1;
+    s->CharFormat[cpBold] = 129;
+    if (i == 0) s->CharFormat[cpItalic] = 1;
+    if (i == 1) s->CharFormat[cpSize] = 28;
+    s->InternalName = u"S" + std::u16string(1, char16_t(0x4E00 + i));
+    styles.Append(s);
+  }
+  FixStyleInheritance(styles, GetDefaultCharFormat(), GetDefaultParFormat());
+  for (int i = 0; i < count; ++i) {
+    int depth = 0;
+    for (int32_t b = styles.Style(i)->BasedOn; b != NoStyle; b = styles.Style(b)->BasedOn) ++depth;
+    ASSERT_LE(depth, MaxStyleChainDepth) << i;
+    TCharFormat f;
+    ApplyStyleChain(*styles.Style(i), &f, nullptr, scOnlyDefined);
+    ASSERT_EQ(f[cpBold], (i + 1) % 2) << i;
+    ASSERT_EQ(f[cpItalic], 1) << i;
+    ASSERT_EQ(f[cpSize], i >= 1 ? 28 : UndefinedProp) << i;
+  }
+  EXPECT_EQ(styles.Style(MaxStyleChainDepth + 1)->BasedOn, NoStyle);
+  EXPECT_EQ(styles.Style(MaxStyleChainDepth + 2)->BasedOn, MaxStyleChainDepth + 1);
+}
+
 }  // namespace

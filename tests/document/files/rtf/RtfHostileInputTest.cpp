@@ -1,10 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoad.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/ModelCheck.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "document/model/objects/ModelObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
 namespace {
+
+// What the open pipeline does after the reader: the normal form, then the
+// model check, which mends the document; a second check finds nothing and
+// the whole document lays out.
+void ExpectSoundAfterLoad(TRtfRead& read, const std::string& name) {
+  read.Doc->WholeDocument = true;
+  NormalizeAfterLoad(*read.Context, dfRtf);
+  TModelCheckOptions repair;
+  repair.Repair = true;
+  const TModelCheckReport mended = CheckDocumentModel(*read.Doc, repair);
+  EXPECT_TRUE(mended.Sound()) << name << ": " << mended.Describe();
+  const TModelCheckReport again = CheckDocumentModel(*read.Doc);
+  EXPECT_TRUE(again.Sound()) << name << ": " << again.Describe();
+  Paginate(*read.Doc, 0, 10000);
+  EXPECT_TRUE(IsPaginationComplete(*read.Doc)) << name;
+}
 
 struct THostileCase {
   const char* Name;
@@ -16,6 +43,7 @@ struct THostileCase {
 // Every hostile input gives a document or a clear read error: no crash,
 // no hang, no read past the data.
 TEST(RtfHostileInput, DocumentsOrReadErrors) {
+  TFontManager fonts;  // the layout measures text
   const std::string deep = std::string(100000, '{') + "x" + std::string(100000, '}');
   const std::string deepOpen = "{\\rtf1 a" + std::string(100000, '{') + "b";
   const std::string deepBold = "{\\rtf1 " + [] {
@@ -56,11 +84,13 @@ TEST(RtfHostileInput, DocumentsOrReadErrors) {
     EXPECT_EQ(read.Ok, c.Ok) << c.Name;
     EXPECT_EQ(read.Context->Error.empty(), c.Ok) << c.Name << ": " << read.Context->Error;
     EXPECT_EQ(read.Text(), c.Text) << c.Name;
+    if (read.Ok) ExpectSoundAfterLoad(read, c.Name);
   }
 }
 
 // A document cut at every length reads without a crash.
 TEST(RtfHostileInput, TruncatedAtEveryLength) {
+  TFontManager fonts;
   const std::string rtf =
       "{\\rtf1\\ansi\\ansicpg1252\\uc1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}{\\f1 Arial;}}"
       "{\\colortbl;\\red255\\green0\\blue0;}\\paperw12240\\margl1440"
@@ -70,11 +100,107 @@ TEST(RtfHostileInput, TruncatedAtEveryLength) {
   for (size_t n = 0; n <= rtf.size(); ++n) {
     TRtfRead read(rtf.substr(0, n));
     EXPECT_TRUE(read.Ok) << n << ": " << read.Context->Error;
+    ExpectSoundAfterLoad(read, std::to_string(n));
   }
   TRtfRead whole(rtf);
   // The section break inside the table's last paragraph format is a
   // paragraph mark.
   EXPECT_EQ(whole.Text(), u"Bold\u3042\u00E9\u0002a\u0004b\u0004\u0005\u0002end\u0002");
+}
+
+// Table paragraphs whose row never ends: the document opens (through the
+// whole open pipeline), keeps its text and lays out to its end.
+TEST(RtfHostileInput, ATableRowThatNeverEndsOpensAndLaysOut) {
+  TFontManager fonts;
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"a cell and an open paragraph",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx2000\\pard\\intbl a\\cell b\\par}", u"a\u0002b\u0002"},
+      {"after a whole table",
+       "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl a\\cell\\row\\pard x\\par"
+       "\\trowd\\cellx2000\\pard\\intbl b\\cell c\\par}",
+       u"a\u0004\u0005x\u0002b\u0002c\u0002"},
+      {"a row end that lost its row's cells",
+       "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl a\\cell\\row\\pard\\intbl\\row end\\par}",
+       u"a\u0004\u0005\u0004\u0005end\u0002"},
+  };
+  for (const TCase& c : cases) {
+    TDoc doc;
+    doc.WholeDocument = true;
+    TDocOpeningOptions options;
+    InitMemoryOpeningOptions(options, c.Rtf.data(), static_cast<int32_t>(c.Rtf.size()), "damaged");
+    ASSERT_TRUE(doc.LoadDocument(options)) << c.Name;
+    EXPECT_EQ(DocumentText(doc), c.Text) << c.Name;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name;
+    Paginate(doc, 0, 100);
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(GetPageCount(doc), 1) << c.Name;
+  }
+}
+
+// A hostile character spacing is limited to 22 inches either way when
+// read, and a spacing or raised position from elsewhere is written without
+// overflowing.
+TEST(RtfHostileInput, CharacterSpacingAndPositionStayInRange) {
+  TRtfRead read("{\\rtf1 {\\expndtw2147483647 a}{\\expnd-2147483647 b}{\\expnd429496729 c}}");
+  ASSERT_TRUE(read.Ok);
+  EXPECT_EQ(read.Dump(), "{spacing=31680}a{spacing=0}{spacing=-31680}b{spacing=0}{spacing=31680}c{spacing=0}");
+  TTestDoc built("{spacing=2147483647}a{spacing=-2147483647}b{offset=2147483647}c{offset=-2147483647}d");
+  const std::string rtf = WriteToMemory(built.Doc());
+  for (const char* words :
+       {"\\expnd6336\\expndtw31680 a", "\\expnd-6336\\expndtw-31680 b", "\\up2147483647 c", "\\dn2147483647 d"})
+    EXPECT_NE(rtf.find(words), std::string::npos) << words << " in " << rtf;
+  TRtfRead back(rtf);
+  EXPECT_NE(back.Dump().find("{spacing=31680}a{spacing=-31680}b"), std::string::npos) << back.Dump();
+}
+
+// A style sheet of 20,000 chained styles (some 700 KB) reads in moments.
+TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
+  std::string rtf = "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}";
+  for (int i = 1; i <= 20000; ++i)
+    rtf +=
+        "{\\s" + std::to_string(i) + "\\sbasedon" + std::to_string(i - 1) + "\\b129\\i129 s" + std::to_string(i) + ";}";
+  rtf += "}\\pard\\s20000 x\\par}";
+  const auto start = std::chrono::steady_clock::now();
+  TDoc doc;
+  doc.WholeDocument = true;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "styles");
+  ASSERT_TRUE(doc.LoadDocument(options));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(DocumentText(doc), u"x\u0002");
+  EXPECT_EQ(doc.Styles->Count(), 20001);
+}
+
+// A shape anchored in the empty paragraph after the last mark, which the
+// open pipeline removes, is anchored at the end of the paragraph before it.
+TEST(RtfHostileInput, AShapeInTheTrailingEmptyParagraphKeepsAnAnchor) {
+  // Shapes are made by the model's services, as in the program.
+  TParObjectServices& before = GetParObjectServices();
+  TModelParObjectServices services;
+  SetParObjectServices(&services);
+  struct TRestore {
+    TParObjectServices* Before;
+    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
+  } restore{&before};
+  const std::string rtf =
+      "{\\rtf1\\ansi x\\par{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440\\shpwr3"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip "
+      "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc00000030101"
+      "00c9fe92ef0000000049454e44ae426082}}}}}}";
+  TDoc doc;
+  doc.WholeDocument = true;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "shape");
+  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_EQ(doc.ParCount(), 1);
+  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
+  EXPECT_EQ(doc.FloatingShapes[0]->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(doc.FloatingShapes[0]->AnchorOffset, 1);
 }
 
 }  // namespace

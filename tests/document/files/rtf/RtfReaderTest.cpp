@@ -91,8 +91,8 @@ TEST(RtfReader, CharacterFormatsAndGroups) {
       {"{\\rtf1 \\cs5 a}", "{cstyle=5}a"},
       // A parameter of 40 digits is clamped, not wrapped: the spacing stays
       // at the top of its range instead of becoming a small number.
-      {"{\\rtf1 \\expndtw" + std::string(40, '9') + " a}", "{spacing=0x7FFFFFFF}a"},
-      {"{\\rtf1 \\expnd-" + std::string(40, '9') + " a}", "{spacing=0x80000001}a"},
+      {"{\\rtf1 \\expndtw" + std::string(40, '9') + " a}", "{spacing=31680}a"},
+      {"{\\rtf1 \\expnd-" + std::string(40, '9') + " a}", "{spacing=-31680}a"},
   };
   ExpectDumps(cases, std::size(cases));
 }

@@ -222,6 +222,63 @@ TEST_F(PaginationTest, FlowOfParagraphsOverPages) {
   }
 }
 
+// A paragraph, cell or note taller than a page that starts at the top of a
+// page: only its first line may be forced there, the rest go on to the
+// next pages, and no line ever reaches below the bottom margin.
+TEST_F(PaginationTest, TextTallerThanAPageGoesOnToTheNextPages) {
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    int32_t Pages;
+  };
+  const std::string note = "a{<r:3}1{>r}\n#footnotes\n{<b:2}" + Words(120) + "{>b}";
+  const TCase cases[] = {
+      // 75 lines of 8 a page.
+      {"a first paragraph", Words(300), 10},
+      {"a paragraph after a page break", "a{page}" + Words(300), 11},
+      {"a table cell", Words(300) + "{cell}\n{row 0 2400}\nend", 10},
+      // 30 lines of note, each page's notes area below its separator.
+      {"a footnote", note, 5},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    if (c.Description == note) {
+      Doc->Field("r").Link = &Doc->Field("b");
+      Doc->Field("b").Link = &Doc->Field("r");
+    }
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(GetPageCount(doc), c.Pages) << c.Name;
+    // Every line of every story is placed once, inside its page's text area.
+    int32_t placed = 0;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TList* lines = GetPage(doc, k)->GetLines(asMainAndNotes);
+      for (int i = 0; i < lines->Count(); ++i) {
+        const TLine& l = *static_cast<const TLine*>(lines->Items(i));
+        const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
+        EXPECT_LE(o.Y + l.Height, 2700) << c.Name << ": page " << k << " paragraph " << l.Par->GetIndex() << "."
+                                        << l.FirstChar;
+        ++placed;
+      }
+      ReleaseList(lines);
+    }
+    int32_t total = 0;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) total += doc.GetPar(p)->GetLineCount();
+    EXPECT_EQ(placed, total) << c.Name;
+  }
+  // A first paragraph of 2,400 words on Letter pages with margins of an
+  // inch: 160 lines of 15 words, 43 lines a page.
+  TDoc& doc = Build(Words(2400));
+  TPageParams& g = doc.GetSection(0)->PageParams;
+  g.PageWidth = 12240;
+  g.PageHeight = 15840;
+  g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 1440;
+  g.TextWidth = 9360;
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(doc.GetPar(0)->GetLineCount(), 160);
+  EXPECT_EQ(GetPageCount(doc), 4);
+}
+
 TEST_F(PaginationTest, LineNumbersRestartAsTheSectionAsks) {
   struct TCase {
     uint8_t Restart;  // 0 each page, 1 each section, 2 continuous

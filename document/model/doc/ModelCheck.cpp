@@ -1,0 +1,362 @@
+#include "document/model/doc/ModelCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+// The largest cell edge a repair writes: 22 inches.
+constexpr int32_t MaxRowEdge = 31680;
+
+TModelCheckHandler& Handler() {
+  static TModelCheckHandler handler = nullptr;
+  return handler;
+}
+
+// The offset of the paragraph's last object code (its end mark), -1 when
+// the paragraph does not end with one.
+int32_t EndCodeOffset(const TPar& par) {
+  const TMemory& text = *par.Text;
+  int32_t q = text.Length();
+  while (q >= InlineCodeSize) {
+    const uint8_t* data = text.Data();
+    if (!CodeEndsAt(data + q) || !IsCodeAt(data + q - InlineCodeSize)) return -1;
+    const uint8_t* p = data + q - InlineCodeSize;
+    if (IsObjectCode(CodeAt(p))) return q - InlineCodeSize;
+    q -= InlineCodeSize;
+  }
+  return -1;
+}
+
+// The row record of a row-end paragraph: its one character is the row-end
+// mark, which carries the record's handle.
+TTableRow* RowOf(const TPar& par) {
+  if (par.CharCount != 1) return nullptr;
+  const int32_t at = EndCodeOffset(par);
+  if (at < 0) return nullptr;
+  const uint8_t* p = par.Text->Data() + at;
+  if (CodeAt(p) != icRowEnd) return nullptr;
+  return TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+}
+
+bool IsTable(const TPar& par) {
+  const int32_t level = ParFormatGetProp(par.Format, ppTableLevel);
+  return level != 0 && level != UndefinedProp;
+}
+
+class TChecker {
+ public:
+  TChecker(TDoc& doc, const TModelCheckOptions& options) : FDoc(doc), FOptions(options) {}
+
+  TModelCheckReport Run() {
+    if (!CheckStories()) return FReport;
+    bool tablesChanged = CheckParagraphEnds();
+    for (int s = 0; s < StoryCount; ++s) tablesChanged = CheckTables(s) || tablesChanged;
+    if (tablesChanged) FDoc.ClearTableCaches();
+    CheckStyles();
+    CheckParagraphReferences();
+    CheckAnchors();
+    return FReport;
+  }
+
+ private:
+  // A finding: mended when repairing and a mend exists, else a fault.
+  bool Found(const std::string& what, bool mendable = true) {
+    if (FOptions.Repair && mendable) {
+      FReport.Repaired.push_back(what);
+      return true;
+    }
+    FReport.Faults.push_back(what);
+    return false;
+  }
+  static std::string At(int32_t par) { return "paragraph " + std::to_string(par) + ": "; }
+
+  bool CheckStories() {
+    int64_t sum = 0;
+    for (int s = 0; s < StoryCount; ++s) {
+      if (FDoc.StoryCounts[s] < 0) {
+        Found("story " + std::to_string(s) + " has a negative paragraph count", false);
+        return false;
+      }
+      sum += FDoc.StoryCounts[s];
+    }
+    if (sum != FDoc.ParCount()) {
+      Found("the stories hold " + std::to_string(sum) + " paragraphs, the document " +
+                std::to_string(FDoc.ParCount()),
+            false);
+      return false;
+    }
+    for (int32_t i = 0; i < FDoc.ParCount(); ++i)
+      if (!FDoc.GetPar(i) || !FDoc.GetPar(i)->Text) {
+        Found(At(i) + "missing", false);
+        return false;
+      }
+    return true;
+  }
+
+  static bool IsEndMark(const uint8_t* p) {
+    const uint8_t code = CodeAt(p);
+    return code == icCellEnd || code == icRowEnd || code == icSectionBreak ||
+           (code == icSpecialChar && ObjectCodeChar(code, CodeValueAt(p)) == chParMark);
+  }
+
+  // A mark that ends a paragraph stands only at its end: one inside the
+  // text goes (the text stays).
+  bool CheckParagraphEnds() {
+    bool changed = false;
+    for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
+      TPar& par = *FDoc.GetPar(i);
+      TMemory& text = *par.Text;
+      std::vector<int32_t> inner;
+      int32_t pendingMark = -1;
+      for (int32_t q = 0; q < text.Length();) {
+        const uint8_t* p = text.Data() + q;
+        const bool code = IsCodeAt(p);
+        if (!code || IsObjectCode(CodeAt(p))) {
+          if (pendingMark >= 0) inner.push_back(pendingMark);
+          pendingMark = code && IsEndMark(p) ? q : -1;
+        }
+        q += code ? InlineCodeSize : 2;
+      }
+      if (inner.empty()) continue;
+      if (!Found(At(i) + "a paragraph end inside the paragraph")) continue;
+      for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+        text.DeleteBytes(*it, InlineCodeSize);
+        --par.CharCount;
+      }
+      par.TextChanged();
+      changed = true;
+    }
+    return changed;
+  }
+
+  // The paragraph's end mark becomes a paragraph mark (its text stays).
+  void EndWithParMark(int32_t par) {
+    TPar& p = *FDoc.GetPar(par);
+    const int32_t at = EndCodeOffset(p);
+    if (at < 0) return;
+    WriteInlineCode(p.Text->Data() + at, icSpecialChar, chParMark);
+    p.TextChanged();
+  }
+
+  void EndWithCellEnd(int32_t par) {
+    TPar& p = *FDoc.GetPar(par);
+    const int32_t at = EndCodeOffset(p);
+    if (at < 0) {
+      p.AppendCode(icCellEnd, 0);
+    } else {
+      WriteInlineCode(p.Text->Data() + at, icCellEnd, 0);
+    }
+    p.TextChanged();
+  }
+
+  // Paragraphs first..last leave the table: ordinary paragraphs.
+  void Untable(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+      TPar& p = *FDoc.GetPar(i);
+      ParFormatSetProp(p.Format, ppTableLevel, 0);
+      const char16_t end = GetParEndChar(p);
+      if (end == chCellEnd || end == chRowEnd) EndWithParMark(i);
+    }
+  }
+
+  // One story: every table run is a series of rows, each its cells (each
+  // ending with a cell end) and a row-end paragraph.  Answers whether the
+  // tables changed.
+  bool CheckTables(int story) {
+    const int32_t first = FDoc.StoryStart(story);
+    const int32_t last = first + FDoc.StoryCounts[story] - 1;
+    bool changed = false;
+    int32_t rowStart = -1;
+    std::vector<int32_t> cellEnds;
+    for (int32_t i = first; i <= last; ++i) {
+      TPar& par = *FDoc.GetPar(i);
+      const char16_t end = GetParEndChar(par);
+      if (!IsTable(par)) {
+        if (rowStart >= 0) {
+          // A row that the table's end left open.
+          if (!Found(At(rowStart) + "a table row without a row end")) return changed;
+          Untable(rowStart, i - 1);
+          changed = true;
+          rowStart = -1;
+        }
+        if (end == chCellEnd || end == chRowEnd) {
+          if (!Found(At(i) + "a cell or row end outside a table")) continue;
+          EndWithParMark(i);
+          changed = true;
+        }
+        continue;
+      }
+      if (rowStart < 0) {
+        rowStart = i;
+        cellEnds.clear();
+      }
+      if (end == chRowEnd) {
+        TTableRow* row = RowOf(par);
+        if (!row) {
+          if (!Found(At(i) + "a row end without its row")) return changed;
+          // The mark becomes a paragraph mark; the row stays open.
+          EndWithParMark(i);
+          changed = true;
+          continue;
+        }
+        if (i > rowStart && GetParEndChar(*FDoc.GetPar(i - 1)) != chCellEnd) {
+          if (!Found(At(i - 1) + "the last cell of a row is not closed")) return changed;
+          EndWithCellEnd(i - 1);
+          cellEnds.push_back(i - 1);
+          changed = true;
+        }
+        if (cellEnds.empty()) {
+          if (!Found(At(i) + "a table row without cells")) return changed;
+          Untable(i, i);
+          changed = true;
+          rowStart = -1;
+          continue;
+        }
+        if (cellEnds.size() > size_t(MaxRowCells)) {
+          if (!Found(At(rowStart) + "a row of " + std::to_string(cellEnds.size()) + " cells")) return changed;
+          // The cells past the last one a row may hold join it.
+          for (size_t k = MaxRowCells - 1; k + 1 < cellEnds.size(); ++k) EndWithParMark(cellEnds[k]);
+          cellEnds.erase(cellEnds.begin() + (MaxRowCells - 1), cellEnds.end() - 1);
+          changed = true;
+        }
+        changed = CheckRowDefinition(i, *row, static_cast<int32_t>(cellEnds.size())) || changed;
+        rowStart = -1;
+        continue;
+      }
+      if (end == chCellEnd) cellEnds.push_back(i);
+    }
+    if (rowStart >= 0 && !(FOptions.OpenFinalRow && story == stMain)) {
+      if (Found(At(rowStart) + "a table row without a row end")) {
+        Untable(rowStart, last);
+        changed = true;
+      }
+    }
+    return changed;
+  }
+
+  // The row holds a definition for each of its cells.
+  bool CheckRowDefinition(int32_t par, TTableRow& row, int32_t cells) {
+    TRowDefinition& def = row.Def;
+    if (def.CellCount() == cells) return false;
+    if (!Found(At(par) + "a row of " + std::to_string(cells) + " cells with " + std::to_string(def.CellCount()) +
+               " cell definitions"))
+      return false;
+    if (def.CellCount() > cells) return def.SetCellCount(cells);
+    // Missing definitions copy the last one (or a plain cell), 720 twips on.
+    TTableCell cell{};
+    if (def.CellCount() > 0) {
+      cell = def.Cells[def.CellCount() - 1];
+    } else {
+      for (int32_t& padding : cell.Padding) padding = UndefinedProp;
+      cell.BgColor = static_cast<int32_t>(0xff000000);
+    }
+    cell.MergeFirst = cell.Merged = 0;
+    while (def.CellCount() < cells) {
+      const int32_t before = def.CellCount() > 0 ? def.Cells[def.CellCount() - 1].RightEdge : def.Left;
+      cell.RightEdge = before == UndefinedProp ? UndefinedProp : std::min(before, MaxRowEdge - 720) + 720;
+      if (!def.AddCell(cell)) break;
+    }
+    def.WidthsChanged = 1;
+    return true;
+  }
+
+  void CheckStyles() {
+    TStyleList* styles = FDoc.Styles;
+    if (!styles) return;
+    for (int i = 0; i < styles->Count(); ++i) {
+      TStyle& style = *styles->Style(i);
+      if (style.BasedOn != NoStyle && !styles->IsValidIndex(style.BasedOn)) {
+        if (Found("style " + std::to_string(i) + ": based on a style that does not exist")) style.BasedOn = NoStyle;
+      }
+      if (!styles->IsValidIndex(style.Next)) {
+        if (Found("style " + std::to_string(i) + ": followed by a style that does not exist")) style.Next = i;
+      }
+    }
+  }
+
+  void CheckParagraphReferences() {
+    const int32_t styleCount = FDoc.Styles ? FDoc.Styles->Count() : 0;
+    for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
+      TParFormat& f = FDoc.GetPar(i)->Format;
+      const int32_t style = ParFormatGetProp(f, ppStyle);
+      if (style != UndefinedProp && style != 0 && (style < 0 || style >= styleCount)) {
+        if (Found(At(i) + "a style that does not exist")) ParFormatSetProp(f, ppStyle, 0);
+      }
+      const int32_t list = ParFormatGetProp(f, ppList);
+      if (list != UndefinedProp && list != 0) {
+        // A handle of no list reads as no list; a list of another document
+        // would number this one's paragraphs with that one's labels.
+        TAutoList* found = TAutoList::FromHandle(static_cast<uint32_t>(list));
+        if (!found) continue;
+        if (FDoc.IndexOfAutoList(found) < 0) {
+          if (Found(At(i) + "a list that is not the document's")) {
+            ParFormatSetProp(f, ppList, 0);
+            ParFormatClearProp(f, ppListLevel);
+          }
+          continue;
+        }
+        const int32_t level = ParFormatGetProp(f, ppListLevel);
+        if (level != UndefinedProp && (level < 0 || level > 8)) {
+          if (Found(At(i) + "a list level out of range")) ParFormatSetProp(f, ppListLevel, std::clamp(level, 0, 8));
+        }
+      }
+    }
+  }
+
+  void CheckAnchors() {
+    if (FDoc.FloatingShapes.empty()) return;
+    // Anchors are compared with the document's paragraphs before they are
+    // read: a shape whose anchor lies elsewhere (pasted, not yet told its
+    // paragraph) is not placed by the layout.
+    std::unordered_map<const TPar*, int32_t> pars;
+    for (int32_t i = 0; i < FDoc.ParCount(); ++i) pars.emplace(FDoc.GetPar(i), i);
+    for (TShape* shape : FDoc.FloatingShapes) {
+      if (!shape || !shape->AnchorPar) continue;
+      const auto found = pars.find(shape->AnchorPar);
+      if (found == pars.end()) continue;
+      const int32_t par = found->second;
+      const int32_t count = shape->AnchorPar->CharCount;
+      if (shape->AnchorOffset < 0 || shape->AnchorOffset > count) {
+        if (Found(At(par) + "a floating shape anchored outside the paragraph"))
+          shape->AnchorOffset = std::clamp(shape->AnchorOffset, 0, std::max(count - 1, 0));
+      }
+    }
+  }
+
+  TDoc& FDoc;
+  TModelCheckOptions FOptions;
+  TModelCheckReport FReport;
+};
+
+}  // namespace
+
+std::string TModelCheckReport::Describe() const {
+  std::string out;
+  for (const std::string& line : Faults) out += line + "\n";
+  return out;
+}
+
+TModelCheckReport CheckDocumentModel(TDoc& doc, const TModelCheckOptions& options) {
+  return TChecker(doc, options).Run();
+}
+
+void SetOperationModelCheck(TModelCheckHandler handler) { Handler() = handler; }
+
+void CheckModelAfterOperation(TDoc& doc, int operationCode) {
+  TModelCheckHandler handler = Handler();
+  if (!handler) return;
+  const TModelCheckReport report = CheckDocumentModel(doc);
+  if (!report.Sound()) handler(doc, report, operationCode);
+}

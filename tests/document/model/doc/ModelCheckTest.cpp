@@ -1,0 +1,145 @@
+#include "document/model/doc/ModelCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
+#include "tests/support/DocumentDump.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+TModelCheckReport Repair(TDoc& doc) {
+  TModelCheckOptions options;
+  options.Repair = true;
+  return CheckDocumentModel(doc, options);
+}
+
+// Each broken structure is found, and mended so that a second check finds
+// nothing and the text stays.
+TEST(ModelCheck, TablesAreMendedIntoRowsThatEndWithARowEnd) {
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    const char* Finding;
+    std::string Mended;
+  };
+  std::string wide;
+  for (int i = 0; i < 65; ++i) wide += "c" + std::to_string(i) + "{cell}\n";
+  const TCase cases[] = {
+      {"a row never closed at the end of the text",
+       "[table=1]a{cell}\n[table=1]b",
+       "paragraph 0: a table row without a row end",
+       "a{par}\nb{par}"},
+      {"a row never closed before text",
+       "[table=1]a{cell}\n[table=1]b\nafter",
+       "paragraph 0: a table row without a row end",
+       "a{par}\nb{par}\nafter{par}"},
+      {"a row never closed after a whole table",
+       "a{cell}\n{row 0 2000}\n[table=1]b{cell}\n[table=1]c",
+       "paragraph 2: a table row without a row end",
+       "[table=1]a{cell}\n[table=1]{row}\nb{par}\nc{par}"},
+      {"a cell end outside a table", "[table=0]a{cell}\nb", "paragraph 0: a cell or row end outside a table", "a{par}\nb{par}"},
+      {"a row end without cells", "{row 0 2000}\nb", "paragraph 0: a table row without cells", "{par}\nb{par}"},
+      {"a paragraph mark inside a paragraph",
+       "a{par}b{cell}\n{row 0 2000}",
+       "paragraph 0: a paragraph end inside the paragraph",
+       "[table=1]ab{cell}\n[table=1]{row}"},
+      {"a last cell not closed",
+       "a{cell}\n[table=1]b\n{row 0 2000}",
+       "paragraph 1: the last cell of a row is not closed",
+       "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row}"},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc built(c.Description);
+    TDoc& doc = built.Doc();
+    const TModelCheckReport found = CheckDocumentModel(doc);
+    ASSERT_FALSE(found.Sound()) << c.Name;
+    EXPECT_EQ(found.Faults[0], c.Finding) << c.Name;
+    const TModelCheckReport mended = Repair(doc);
+    EXPECT_TRUE(mended.Sound()) << c.Name << ": " << mended.Describe();
+    EXPECT_EQ(mended.Repaired[0], c.Finding) << c.Name;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name;
+    EXPECT_EQ(DumpDocument(doc), c.Mended) << c.Name;
+  }
+  // A row of 65 cells: the cells past the 63rd join it, and the row gets a
+  // definition for each of its cells.
+  TTestDoc built(wide + "{row:R 0 100}\n");
+  TDoc& doc = built.Doc();
+  EXPECT_TRUE(Repair(doc).Sound());
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_EQ(built.Row("R").Def.CellCount(), MaxRowCells);
+  EXPECT_EQ(built.Row("R").Def.Cells[1].RightEdge, 820);
+  EXPECT_EQ(doc.GetCellIndex(64), MaxRowCells - 1);
+  EXPECT_EQ(doc.GetCellIndex(65), MaxRowCells);
+  EXPECT_EQ(GetParEndChar(*doc.GetPar(61)), chCellEnd);
+  EXPECT_EQ(GetParEndChar(*doc.GetPar(62)), chParMark);
+  EXPECT_EQ(GetParEndChar(*doc.GetPar(63)), chParMark);
+  EXPECT_EQ(GetParEndChar(*doc.GetPar(64)), chCellEnd);
+}
+
+TEST(ModelCheck, RowDefinitionsFollowTheRowsCells) {
+  TTestDoc built("a{cell}\nb{cell}\n{row:R 0 1000 2000 3000}\nc{cell}\nd{cell}\n{row:S 0 1500}");
+  TDoc& doc = built.Doc();
+  EXPECT_EQ(CheckDocumentModel(doc).Faults,
+            (std::vector<std::string>{"paragraph 2: a row of 2 cells with 3 cell definitions",
+                                      "paragraph 5: a row of 2 cells with 1 cell definitions"}));
+  EXPECT_TRUE(Repair(doc).Sound());
+  EXPECT_EQ(built.Row("R").Def.CellCount(), 2);
+  ASSERT_EQ(built.Row("S").Def.CellCount(), 2);
+  EXPECT_EQ(built.Row("S").Def.Cells[1].RightEdge, 2220);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+}
+
+TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
+  TTestDoc built("[style=7 listlevel=2]a\nb");
+  TDoc& doc = built.Doc();
+  TDoc other;
+  const TAutoList* foreign = other.AddAutoList(std::make_unique<TAutoList>());
+  ParFormatSetProp(doc.GetPar(0)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
+  doc.Styles->Append(doc.Styles->NewStyle());
+  doc.Styles->Style(0)->BasedOn = 5;
+  doc.Styles->Style(0)->Next = 9;
+  TShape shape(&doc);
+  shape.AnchorPar = doc.GetPar(1);
+  shape.AnchorOffset = 40;
+  doc.FloatingShapes.push_back(&shape);
+  const TModelCheckReport found = CheckDocumentModel(doc);
+  EXPECT_EQ(found.Faults, (std::vector<std::string>{"style 0: based on a style that does not exist",
+                                                    "style 0: followed by a style that does not exist",
+                                                    "paragraph 0: a style that does not exist",
+                                                    "paragraph 0: a list that is not the document's",
+                                                    "paragraph 1: a floating shape anchored outside the paragraph"}));
+  EXPECT_TRUE(Repair(doc).Sound());
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_EQ(doc.Styles->Style(0)->BasedOn, NoStyle);
+  EXPECT_EQ(doc.Styles->Style(0)->Next, 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 0);
+  EXPECT_EQ(doc.GetParList(0), nullptr);
+  EXPECT_EQ(shape.AnchorOffset, 1);
+  doc.FloatingShapes.clear();
+  // A list of the document and its levels pass, and so does a handle of
+  // no list (read as none).
+  ParFormatSetProp(doc.GetPar(1)->Format, ppList, 12345);
+  TAutoList* list = doc.AddAutoList(std::make_unique<TAutoList>());
+  doc.SetParList(0, list, 3);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+}
+
+// Stories that do not add up to the paragraphs cannot be mended.
+TEST(ModelCheck, StoriesThatDoNotAddUpAreAFault) {
+  TTestDoc built("a\nb");
+  TDoc& doc = built.Doc();
+  ++doc.StoryCounts[stMain];
+  EXPECT_FALSE(Repair(doc).Sound());
+  --doc.StoryCounts[stMain];
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+}
+
+}  // namespace
