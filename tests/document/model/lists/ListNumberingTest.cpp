@@ -269,7 +269,11 @@ TEST(ListLabels, SymbolFontBulletsShowAsBodyTextInThatFontDoes) {
   InstallModelObjectServices();
   // The usual bullet of the readers, U+F0B7, in a symbol font; a font
   // that is not installed is drawn in a substitute.
-  EXPECT_EQ(BulletLabel(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle), u"\u00B7");
+  // "Symbol" may resolve to an installed face that has the character at its
+  // own code (OpenSymbol does, once the fonts' coverage is known): it is
+  // shown as it is then; otherwise it takes the 8-bit code.
+  const std::u16string symbol = BulletLabel(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle);
+  EXPECT_TRUE(symbol == u"\u00B7" || symbol == u"\uF0B7") << static_cast<int>(symbol.empty() ? 0 : symbol[0]);
   EXPECT_EQ(BulletLabel(FindFontByName(u"Kestrane No Such Face", DEFAULT_CHARSET)->Handle), u"\u00B7");
   const int32_t text = FindFontByName(u"DejaVu Sans", DEFAULT_CHARSET)->Handle;
   EXPECT_EQ(BulletLabel(text), u"\uF0B7");
