@@ -70,27 +70,10 @@ class TDocWindowTest : public testing::Test {
   }
   TDoc& OpenInto(const std::string& description, int32_t w, int32_t h, std::unique_ptr<TTestDoc>& holder,
                  TDocForm*& form, const std::function<void(TDoc&)>& prepare = nullptr) {
-    const std::string font = "{font=" + std::to_string(TestFont) + "}";
-    std::string text;
-    size_t start = 0;
-    while (start <= description.size()) {
-      size_t end = description.find('\n', start);
-      if (end == std::string::npos) end = description.size();
-      std::string line = description.substr(start, end - start);
-      if (!line.empty() && line[0] != '#') line.insert(line[0] == '[' ? line.find(']') + 1 : 0, font);
-      text += line;
-      if (end < description.size()) text += '\n';
-      start = end + 1;
-    }
+    const std::string text = DescriptionInFont(description, TestFont);
     holder = std::make_unique<TTestDoc>(text);
     TDoc& doc = holder->Doc();
-    for (int i = 0; i < doc.SectionCount(); ++i) {
-      TPageParams& g = doc.GetSection(i)->PageParams;
-      g.PageWidth = g.PageHeight = 3000;
-      g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
-      g.HeaderDistance = g.FooterDistance = 150;
-      g.TextWidth = 2400;
-    }
+    UseSmallTestPages(doc);
     if (prepare) prepare(doc);
     form = new TDocForm(doc);
     doc.Window = &form->View();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "document/model/doc/ModelCheck.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
@@ -496,4 +497,30 @@ std::string TTestDoc::DescribeBuffer(const TMemory& buffer) const {
   }
   if (start != end) out += (out.empty() ? "" : "\n") + Describe(start, end, false) + "{unterminated}";
   return out;
+}
+
+std::string DescriptionInFont(const std::string& description, int32_t font) {
+  const std::string code = "{font=" + std::to_string(font) + "}";
+  std::string text;
+  size_t start = 0;
+  while (start <= description.size()) {
+    size_t end = description.find('\n', start);
+    if (end == std::string::npos) end = description.size();
+    std::string line = description.substr(start, end - start);
+    if (!line.empty() && line[0] != '#') line.insert(line[0] == '[' ? line.find(']') + 1 : 0, code);
+    text += line;
+    if (end < description.size()) text += '\n';
+    start = end + 1;
+  }
+  return text;
+}
+
+void UseSmallTestPages(TDoc& doc) {
+  for (int i = 0; i < doc.SectionCount(); ++i) {
+    TPageParams& g = doc.GetSection(i)->PageParams;
+    g.PageWidth = g.PageHeight = 3000;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+    g.HeaderDistance = g.FooterDistance = 150;
+    g.TextWidth = 2400;
+  }
 }

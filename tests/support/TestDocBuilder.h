@@ -91,3 +91,10 @@ class TTestDoc {
   std::vector<std::unique_ptr<TTableRow>> FRows;
   std::map<std::string, TTableRow*> FRowNames;
 };
+
+// The description with every line that is not a comment ("#") starting in
+// the font (after a leading "[...]" paragraph format).
+std::string DescriptionInFont(const std::string& description, int32_t font);
+// Every section gets square pages of 3000 twips with margins of 300 and
+// headers and footers 150 from the edges: small pages for layout tests.
+void UseSmallTestPages(TDoc& doc);

@@ -53,27 +53,10 @@ class TLaidOutDocTest : public testing::Test {
 
   // Every line of the description in the test font; a window of w x h.
   TDoc& Build(const std::string& description, int32_t w = 800, int32_t h = 600) {
-    const std::string font = "{font=" + std::to_string(TextFont ? TextFont : TestFont) + "}";
-    std::string text;
-    size_t start = 0;
-    while (start <= description.size()) {
-      size_t end = description.find('\n', start);
-      if (end == std::string::npos) end = description.size();
-      std::string line = description.substr(start, end - start);
-      if (!line.empty() && line[0] != '#') line.insert(line[0] == '[' ? line.find(']') + 1 : 0, font);
-      text += line;
-      if (end < description.size()) text += '\n';
-      start = end + 1;
-    }
+    const std::string text = DescriptionInFont(description, TextFont ? TextFont : TestFont);
     Doc = std::make_unique<TTestDoc>(text);
     TDoc& doc = Doc->Doc();
-    for (int i = 0; i < doc.SectionCount(); ++i) {
-      TPageParams& g = doc.GetSection(i)->PageParams;
-      g.PageWidth = g.PageHeight = 3000;
-      g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
-      g.HeaderDistance = g.FooterDistance = 150;
-      g.TextWidth = 2400;
-    }
+    UseSmallTestPages(doc);
     Window = new TFakeDocWindow;
     Window->Width = w;
     Window->Height = h;
