@@ -1,7 +1,11 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/FormatDialogParts.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/ParagraphCommands.h"
+#include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
@@ -22,6 +26,12 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Format: characters, paragraphs, styles and lists, and the values of
+  // the tool band's boxes.
+  RegisterFontCommands();
+  RegisterParagraphCommands();
+  RegisterFormatValueCommands();
+  RegisterFormatDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

@@ -1,0 +1,35 @@
+#include "app/kdr/FormatDialogParts.h"
+
+#include "document/editing/formatting/FormatOperations.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/paragraph/BordersDialog.h"
+#include "ui/dialogs/paragraph/ParFormatDialog.h"
+#include "ui/dialogs/paragraph/TabsDialog.h"
+
+namespace {
+
+class TProgramFormatDialogs : public TFormatDialogs {
+ public:
+  bool Has(TFormatDialog) override { return true; }
+  bool FontFormat(TCharFormat& format, uint32_t options, uint32_t helpContext) override {
+    return ExecuteFontFormatDialog(format, options, helpContext);
+  }
+  bool ParFormat(TParFormat& format, uint32_t options, uint32_t helpContext) override {
+    return ExecuteParFormatDialog(format, options, helpContext);
+  }
+  bool Borders(int32_t& borderSet, int32_t& shading, bool allowUndefined) override {
+    return ExecuteBordersDialog(borderSet, shading, allowUndefined);
+  }
+  bool Tabs(TFormatTabsRequest& request, int32_t preselected) override {
+    return ExecuteTabsDialog(request, preselected, false);
+  }
+  bool FontScaling(int32_t& percent) override { return ExecuteFontScalingDialog(percent); }
+};
+
+TProgramFormatDialogs g_dialogs;
+
+}  // namespace
+
+void RegisterFormatDialogParts() { SetFormatDialogs(&g_dialogs); }
