@@ -33,6 +33,7 @@ int32_t AddSelectionAsStyle(TDoc& doc, TFormatStyleListInfo& info, const std::u1
   const int32_t current = ParFormatGetProp(doc.SelectionParFormat, ppStyle);
   const bool defined = current != UndefinedProp && doc.Styles->IsValidIndex(current);
   TStyle* style = styles->NewStyle();
+  style->InternalName = name;
   style->DisplayName = name;
   style->CharFormat = doc.CurrentCharFormat;
   style->ParFormat = doc.SelectionParFormat;

@@ -1,0 +1,255 @@
+// The font, paragraph and value commands on a test document: the toggles
+// and their exclusions, the tools' colours, the copied formats, the Format
+// Brush as the target, the paragraph switches, styles by name, the
+// character values of the boxes and the gallery lists.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/formatting/CopiedFormats.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/TestDocBuilder.h"
+#include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/ListGallery.h"
+#include "ui/commands/formatting/ParagraphCommands.h"
+#include "ui/commands/formatting/ValueCommands.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+
+namespace {
+
+class FormatCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCommandState();
+    InstallCommandFamilies();
+    RegisterFontCommands();
+    RegisterParagraphCommands();
+    RegisterFormatValueCommands();
+    GetFormatBrush() = TFormatBrush{};
+    ParFormatBrush().Valid = 0;
+    CopiedFontFormat() = TCopiedFontFormat{};
+  }
+  void TearDown() override {
+    if (Doc) PopCommandTargetDoc();
+    SetMouseFormatTool(mftNone);
+    GetFormatBrush() = TFormatBrush{};
+    UnregisterFormatValueCommands();
+    UnregisterParagraphCommands();
+    UnregisterFontCommands();
+    UninstallCommandFamilies();
+    ResetCommandState();
+  }
+  // The test document, the command target, with a selection.
+  TDoc& Make(const std::string& description, int32_t startPar, int32_t start, int32_t endPar, int32_t end) {
+    Test = std::make_unique<TTestDoc>(description);
+    Doc = &Test->Doc();
+    PushCommandTargetDoc(Doc);
+    Doc->SetSelection(startPar, start, endPar, end, 0);
+    return *Doc;
+  }
+  std::string Describe() { return Test->DescribeAll(); }
+  // A command as the user runs it; the selection's formats are read again
+  // as a window's edit does.
+  void Run(TCommandId id) {
+    ExecuteCommand(id);
+    Doc->SelectionChanged();
+  }
+
+  std::unique_ptr<TTestDoc> Test;
+  TDoc* Doc = nullptr;
+};
+
+TEST_F(FormatCommands, TogglesSetMixedValuesInvertWholeOnesAndClearWhatTheyExclude) {
+  const struct {
+    const char* Text;
+    TCommandId Command;
+    int Prop;
+    int32_t After;
+    // A property the new value excludes, and its value afterwards (-1:
+    // none).
+    int Other;
+    int32_t OtherAfter;
+  } cases[] = {
+      // Partly bold becomes all bold; all bold becomes plain.
+      {"ab{b}cd{/b}ef", 12120, cpBold, 1, -1, 0},
+      {"{b}abcdef{/b}", 12120, cpBold, 0, -1, 0},
+      // Underline: a double underline becomes single, a single one goes.
+      {"{ul=3}abcdef{ul=0}", 12160, cpUnderline, 1, -1, 0},
+      {"{ul=1}abcdef{ul=0}", 12160, cpUnderline, 0, -1, 0},
+      // Small caps clear all caps, strike clears double strike.
+      {"{caps}abcdef{/caps}", 12210, cpSmallCaps, 1, cpAllCaps, 0},
+      {"{dstrike}abcdef{/dstrike}", 12170, cpStrike, 1, cpDoubleStrike, 0},
+      // Superscript over subscript, and off again.
+      {"{script=2}abcdef{script=0}", 12180, cpScript, 1, -1, 0},
+      {"{script=1}abcdef{script=0}", 12180, cpScript, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDoc& doc = Make(c.Text, 0, 0, 0, 6);
+    ASSERT_TRUE(IsCommandEnabled(c.Command)) << GetCommandManager().GetUnavailableReasonText();
+    Run(c.Command);
+    for (int32_t at : {0, 5}) {
+      EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Prop], c.After) << at;
+      if (c.Other >= 0) EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Other], c.OtherAfter) << at;
+    }
+    PopCommandTargetDoc();
+    Doc = nullptr;
+  }
+}
+
+TEST_F(FormatCommands, TheHighlightToolsColourGoesOnAndComesOffTextThatHasIt) {
+  ToolbarState().HighlightColor = 0x00FFFF;
+  TDoc& doc = Make("abc{highlight=0xFFFF}def{highlight=0xFF000000}", 0, 3, 0, 6);
+  Run(12500);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], AutoColor);
+  doc.SetSelection(0, 0, 0, 6, 0);
+  Run(12500);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpHighlight], 0x00FFFF);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], 0x00FFFF);
+}
+
+TEST_F(FormatCommands, PasteFontFormatWaitsForACopiedFormatAndAppliesIt) {
+  TDoc& doc = Make("{i}{size=40}abc{size=24}{/i}def", 0, 0, 0, 2);
+  EXPECT_FALSE(IsCommandEnabled(12040));
+  ExecuteCommand(12020);
+  ASSERT_TRUE(IsCommandEnabled(12040));
+  doc.SetSelection(0, 3, 0, 6, 0);
+  ExecuteCommand(12040);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpItalic], 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpSize], 40);
+}
+
+TEST_F(FormatCommands, WithTheFormatBrushOnItsCommandsChangeTheBrushNotTheText) {
+  TDoc& doc = Make("abc", 0, 0, 0, 3);
+  SetMouseFormatTool(mftFormatBrush);
+  ASSERT_TRUE(IsFormatBrushCommand(9080));
+  // Left alignment goes into the brush, then comes out again.
+  ExecuteCommand(9080);
+  EXPECT_EQ(ParFormatGetProp(GetFormatBrush().ParFormat, ppAlignment), 0);
+  ExecuteCommand(9080);
+  EXPECT_TRUE(ParFormatIsUndefined(GetFormatBrush().ParFormat, ppAlignment));
+  // Bold likewise: on, then off (0), then taken off the brush.
+  ExecuteCommand(12120);
+  EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 1);
+  ExecuteCommand(12120);
+  EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 0);
+  ExecuteCommand(12120);
+  EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], UndefinedProp);
+  EXPECT_EQ(Describe(), "abc");
+  (void)doc;
+}
+
+TEST_F(FormatCommands, ParagraphSwitchesFollowWhatTheParagraphsHave) {
+  const struct {
+    const char* Text;
+    TCommandId Command;
+    const char* After;
+  } cases[] = {
+      // Space before: 240 goes, mixed gets 240.
+      {"[before=240]a\n[before=240]b", 9240, "a\nb"},
+      {"[before=240]a\nb", 9240, "[before=240]a\n[before=240]b"},
+      // Keep with next: mixed sets it on all, all set clears it.
+      {"[keepnext=1]a\nb", 9270, "[keepnext=1]a\n[keepnext=1]b"},
+      {"[keepnext=1]a\n[keepnext=1]b", 9270, "a\nb"},
+      // Alignment, line spacing and the first line indent.
+      {"a\nb", 9081, "[align=1]a\n[align=1]b"},
+      {"a\nb", 9220, "[spacing=480]a\n[spacing=480]b"},
+      {"a\n[first=360]b", 9170, "[first=720]a\n[first=720]b"},
+      // The left indent steps by a quarter inch.
+      {"a\n[left=360]b", 9100, "[left=360]a\n[left=720]b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Make(c.Text, 0, 0, 1, 1);
+    ASSERT_TRUE(IsCommandEnabled(c.Command)) << GetCommandManager().GetUnavailableReasonText();
+    Run(c.Command);
+    EXPECT_EQ(Describe(), c.After);
+    PopCommandTargetDoc();
+    Doc = nullptr;
+  }
+}
+
+TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesAStyle) {
+  TDoc& doc = Make("Title\nBody", 0, 0, 0, 2);
+  doc.Styles->InitDefault();
+  const int32_t styles = doc.Styles->Count();
+  const std::u16string heading = doc.Styles->Style(doc.Styles->FindByBuiltInId(bsHeading1))->DisplayName;
+  TMessageBoxScript::Instance().Begin({});
+  ExecuteParamCommand(cmdApplyStyleByName, &heading);
+  EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+  EXPECT_EQ(doc.GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+  EXPECT_NE(doc.GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
+  TMessageBoxScript::Instance().End();
+  // An unknown name: No changes nothing, Yes makes the style from the
+  // selection and applies it.
+  const std::u16string name = u"Remark";
+  doc.SetSelection(1, 0, 1, 2, 0);
+  TMessageBoxScript::Instance().Begin({idNo, idYes});
+  ExecuteParamCommand(cmdApplyStyleByName, &name);
+  EXPECT_EQ(doc.Styles->Count(), styles);
+  ExecuteParamCommand(cmdApplyStyleByName, &name);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
+  TMessageBoxScript::Instance().End();
+  ASSERT_EQ(doc.Styles->Count(), styles + 1);
+  EXPECT_EQ(doc.Styles->FindByName(name), styles);
+  EXPECT_EQ(doc.GetPar(1)->GetStyle()->DisplayName, name);
+  // A blank name with one style selected is refused with a message.
+  const std::u16string blank;
+  TMessageBoxScript::Instance().Begin({idOK});
+  ExecuteParamCommand(cmdApplyStyleByName, &blank);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(doc.GetPar(1)->GetStyle()->DisplayName, name);
+}
+
+TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt) {
+  TDoc& doc = Make("{color=0xFF}abc{color=0xFF000000}def", 0, 0, 0, 6);
+  const int32_t size = 36, keep = -1, green = 0x00FF00;
+  ExecuteParamCommand(cmdFontSizeValue, &size);
+  ExecuteParamCommand(cmdFontColorValue, &keep);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 36);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], 0xFF);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpColor], AutoColor);
+  ExecuteParamCommand(cmdFontColorValue, &green);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], green);
+  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpColor], green);
+  const std::u16string arial = u"Arial";
+  ExecuteParamCommand(cmdFontNameValue, &arial);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpFont], FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle);
+  const int32_t level = 2;
+  ExecuteParamCommand(cmdOutlineLevelValue, &level);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), 2);
+}
+
+TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
+  TDoc& doc = Make("a\nb", 0, 0, 1, 1);
+  Run(9320);
+  TAutoList* bullets = doc.GetParList(0);
+  ASSERT_NE(bullets, nullptr);
+  EXPECT_EQ(doc.GetParList(1), bullets);
+  EXPECT_EQ(bullets->GetKind(), lkSimpleBulleted);
+  EXPECT_EQ(GetCommandChecked(9320), csChecked);
+  // Numbering replaces the bullets; numbering again takes the list off.
+  Run(9321);
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkSimpleNumbered);
+  Run(9321);
+  EXPECT_EQ(doc.GetParList(0), nullptr);
+  EXPECT_EQ(doc.GetParList(1), nullptr);
+  // An outline list numbers each level under the one above.
+  Run(9322);
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
+  EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0000.\u0001.", 4));
+}
+
+}  // namespace
