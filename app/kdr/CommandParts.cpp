@@ -3,6 +3,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
@@ -12,6 +13,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/view/ViewModeCommands.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -19,18 +21,21 @@ void RegisterCommandParts() {
   InstallCommandFamilies();
   // Window: activating an open document by its number.
   RegisterWindowCommands();
-  // View and drop-down values: the zoom.
+  // View and drop-down values: the zoom and the view modes.
   RegisterZoomCommands();
+  RegisterViewModeCommands();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
-  // Format: characters, paragraphs, styles and lists, and the values of
-  // the tool band's boxes.
+  // Format: characters, paragraphs, styles and lists, the values of the
+  // tool band's boxes, and the formatting dialogs (page settings and drop
+  // caps too).
   RegisterFontCommands();
   RegisterParagraphCommands();
   RegisterFormatValueCommands();
+  RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();

@@ -4,6 +4,7 @@
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/dialogs/font/DropCapDialog.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
@@ -26,6 +27,12 @@ class TProgramFormatDialogs : public TFormatDialogs {
     return ExecuteTabsDialog(request, preselected, false);
   }
   bool FontScaling(int32_t& percent) override { return ExecuteFontScalingDialog(percent); }
+  bool PageSettings(TDoc& doc, TPageParams& params, uint8_t& scope) override {
+    return ExecutePageSettingsDialog(&doc, params, scope);
+  }
+  bool DropCap(TDropCapSettings& settings, std::u16string& fontName) override {
+    return ExecuteDropCapDialog(settings, fontName);
+  }
 };
 
 TProgramFormatDialogs g_dialogs;

@@ -1,5 +1,5 @@
 // The formatting dialogs the commands open: the Font, Paragraph, Borders
-// and Shading, Tabs and font scaling dialogs.
+// and Shading, Tabs, font scaling, Page Settings and Drop Cap dialogs.
 #pragma once
 
 void RegisterFormatDialogParts();

@@ -15,8 +15,11 @@
 #include "document/model/text/Paragraph.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
@@ -24,7 +27,9 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/commands/mainwindow/MainForm.h"
 
 namespace {
 
@@ -249,6 +254,67 @@ TEST(FormatCommands, CtrlWheelAndTheZoomBoxChangeTheZoomTheStatusBarShows) {
     EXPECT_EQ(doc->FitMode, 1);
     // A zoom is no change of the document.
     EXPECT_EQ(doc->UndoIndex, -1);
+  }));
+}
+
+TEST(FormatCommands, TheStatusBarsViewButtonsAndZoomSliderRunTheirCommands) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/views.rtf");
+  WriteFileBytes(path, MakeRtf({"Views."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Command(6174);
+    kdr.Idle();
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    auto click = [&](const TRect& r) {
+      SimulateClick(&bar, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      kdr.Idle();
+    };
+    ASSERT_LT(bar.GetFieldRect(sbDraft).Left, bar.GetFieldRect(sbDraft).Right);
+    click(bar.GetFieldRect(sbDraft));
+    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_TRUE(kdr.MenuItem(8100)->Checked());
+    click(bar.GetFieldRect(sbPrintLayout));
+    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_TRUE(kdr.MenuItem(8101)->Checked());
+    // The slider's plus button steps the zoom up.
+    click(bar.GetZoomParts()[3]);
+    EXPECT_EQ(doc->Zoom, 110);
+    EXPECT_EQ(kdr.StatusField(sbZoom), "110%");
+  }));
+}
+
+TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSaysSo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dialog.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 4, 0);
+    kdr.Idle();
+    TModalDriver driver;
+    bool shown = false;
+    driver.Then([&] {
+      TFontFormatForm* form = TFontFormatForm::Running();
+      ASSERT_NE(form, nullptr);
+      shown = true;
+      form->Find<TCheckBox>("IChkBx")->Toggle();
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(12000));
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpItalic], 0);
+    kdr.Command(cmdUndo);
+    kdr.Idle();
+    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
+    // The List dialog is not part of the program: its command is refused
+    // with the reason.
+    EXPECT_FALSE(IsCommandEnabled(9315));
+    EXPECT_NE(GetCommandManager().GetUnavailableReasonText().find("not available"), std::string::npos);
   }));
 }
 

@@ -5,12 +5,16 @@
 // OK.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "document/model/formats/FormatRecords.h"
 
+struct TDropCapSettings;
 struct TFormatTabsRequest;
+struct TPageParams;
+class TDoc;
 
-enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling };
+enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling, PageSettings, DropCap };
 
 class TFormatDialogs {
  public:
@@ -25,6 +29,12 @@ class TFormatDialogs {
   virtual bool Tabs(TFormatTabsRequest&, int32_t /*preselected*/) { return false; }
   // A percentage for proportional font scaling.
   virtual bool FontScaling(int32_t& /*percent*/) { return false; }
+  // A document's page settings (undefined fields mixed) and the scope they
+  // go to (scWholeDocument .. scSelectedSections).
+  virtual bool PageSettings(TDoc&, TPageParams&, uint8_t& /*scope*/) { return false; }
+  // Drop-cap settings (position 0: none) and the letters' font (empty:
+  // their own).
+  virtual bool DropCap(TDropCapSettings&, std::u16string& /*fontName*/) { return false; }
 };
 
 TFormatDialogs& GetFormatDialogs();
