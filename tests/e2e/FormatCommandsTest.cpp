@@ -104,6 +104,11 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
+    // The boxes show the caret's font and size from the start.
+    kdr.Idle();
+    ASSERT_NE(ToolBandBox(cmdFontSizeBox), nullptr);
+    EXPECT_EQ(ToolBandBox(cmdFontSizeBox)->Caption(), "12");
+    EXPECT_NE(ToolBandBox(cmdFontBox)->Caption(), "");
     std::vector<std::string> saved{SaveAndRead(kdr, *doc)};
     doc->SetSelection(0, 6, 0, 10, 0);  // "bold"
     kdr.Idle();
@@ -154,7 +159,10 @@ TEST(FormatCommands, TheStyleBoxGivesAParagraphAHeadingStyle) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string before = SaveAndRead(kdr, *doc);
-    doc->SetSelection(0, 2, 0, 2, 0);
+    doc->SetSelection(0, 1, 0, 3, 0);
+    kdr.Idle();
+    ASSERT_NE(ToolBandBox(cmdStyleBox), nullptr);
+    EXPECT_EQ(ToolBandBox(cmdStyleBox)->Caption(), "Normal");
     PickFromBox(kdr, cmdStyleBox, "Heading 1");
     ASSERT_NE(doc->GetPar(0)->GetStyle(), nullptr);
     EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
