@@ -4,6 +4,7 @@
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/dialogs/font/DropCapDialog.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
@@ -32,6 +33,21 @@ class TProgramFormatDialogs : public TFormatDialogs {
   }
   bool DropCap(TDropCapSettings& settings, std::u16string& fontName) override {
     return ExecuteDropCapDialog(settings, fontName);
+  }
+  int Notes(TDoc& doc, TInsertNote_Options& note, TNoteSettings (&settings)[2], uint8_t& scope,
+            bool optionsOnly) override {
+    TNoteDialogData data;
+    data.Options = note;
+    data.MarkFormats[0] = data.MarkFormats[1] = UndefinedCharFormat();
+    data.Settings[0] = settings[0];
+    data.Settings[1] = settings[1];
+    data.Scope = scope;
+    const int result = ExecuteFootnoteDialog(&doc, data, false, optionsOnly);
+    note = data.Options;
+    settings[0] = data.Settings[0];
+    settings[1] = data.Settings[1];
+    scope = data.Scope;
+    return result;
   }
 };
 

@@ -8,8 +8,10 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
+#include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
+#include "foundation/settings/Options.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -17,7 +19,9 @@
 
 namespace {
 
-constexpr TCommandId cmdPageSettings = 260, cmdInsertDropCap = 3595, cmdDropCapFormat = 15130;
+constexpr TCommandId cmdPageSettings = 260, cmdInsertDropCap = 3595, cmdNotes = 5050, cmdNoteOptions = 5074,
+                     cmdDropCapFormat = 15130;
+constexpr int32_t kNoteDialogCancel = 1, kNoteDialogInsert = 0;
 
 // A field of the page settings made undefined where another section
 // differs.
@@ -107,6 +111,27 @@ void FormatAllDropCaps(TDoc& doc) {
   EditDropCaps(doc, settings, &pars);
 }
 
+// The Footnote and Endnote dialog on the note settings of the selection's
+// section: its settings go to the scope chosen, and, unless only the
+// options were edited, a note of the chosen kind is inserted in the same
+// undo step.
+void EditNoteSettings(TDoc& doc, bool optionsOnly) {
+  const TSection& section = *doc.GetSectionOfPar(doc.GetSelStartPar());
+  TNoteSettings settings[2] = {section.Footnotes, section.Endnotes};
+  TInsertNote_Options note;
+  note.Story = GeneralOptions.NoteKind == 2 ? 2 : 1;
+  uint8_t scope = scWholeDocument;
+  const int result = GetFormatDialogs().Notes(doc, note, settings, scope, optionsOnly);
+  if (result == kNoteDialogCancel) return;
+  GeneralOptions.NoteKind = note.Story;
+  const bool recorded = doc.ApplySectionFormat(scope, nullptr, settings, 2);
+  if (result == kNoteDialogInsert && !optionsOnly) {
+    doc.DoDataOperation(ocInsertNote, &note);
+    if (recorded) ChainFollowUpOperation(doc);
+  }
+  UpdateUiNow();
+}
+
 class TDialogCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -114,6 +139,8 @@ class TDialogCommands : public TCommandExecutor {
       case cmdPageSettings: return GetFormatDialogs().Has(TFormatDialog::PageSettings);
       case cmdInsertDropCap:
       case cmdDropCapFormat: return GetFormatDialogs().Has(TFormatDialog::DropCap);
+      case cmdNotes:
+      case cmdNoteOptions: return GetFormatDialogs().Has(TFormatDialog::Notes);
       default: return false;
     }
   }
@@ -124,6 +151,8 @@ class TDialogCommands : public TCommandExecutor {
       case cmdPageSettings: EditPageSettings(*doc); break;
       case cmdInsertDropCap: InsertDropCap(*doc); break;
       case cmdDropCapFormat: FormatAllDropCaps(*doc); break;
+      case cmdNotes:
+      case cmdNoteOptions: EditNoteSettings(*doc, id == cmdNoteOptions); break;
       default: break;
     }
   }

@@ -10,11 +10,13 @@
 #include "document/model/formats/FormatRecords.h"
 
 struct TDropCapSettings;
+struct TInsertNote_Options;
+struct TNoteSettings;
 struct TFormatTabsRequest;
 struct TPageParams;
 class TDoc;
 
-enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling, PageSettings, DropCap };
+enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling, PageSettings, DropCap, Notes };
 
 class TFormatDialogs {
  public:
@@ -35,6 +37,12 @@ class TFormatDialogs {
   // Drop-cap settings (position 0: none) and the letters' font (empty:
   // their own).
   virtual bool DropCap(TDropCapSettings&, std::u16string& /*fontName*/) { return false; }
+  // The Footnote and Endnote dialog: the note to insert, the footnote and
+  // endnote settings and the scope they go to; 0 Insert, 1 Cancel, 2 Apply
+  // (with options only, no note is inserted).
+  virtual int Notes(TDoc&, TInsertNote_Options&, TNoteSettings (&)[2], uint8_t& /*scope*/, bool /*optionsOnly*/) {
+    return 1;
+  }
 };
 
 TFormatDialogs& GetFormatDialogs();

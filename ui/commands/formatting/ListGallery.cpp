@@ -3,7 +3,6 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
-#include "document/model/managers/FontManager.h"
 #include "foundation/seams/SoundService.h"
 
 namespace {
@@ -23,9 +22,6 @@ void SetIndents(TListLevel& level, int32_t n) {
 std::unique_ptr<TAutoList> MakeGalleryList(int kind) {
   std::unique_ptr<TAutoList> list = NewAutoList();
   list->Simple = kind == gkOutline ? 0 : 1;
-  int32_t symbol = UndefinedProp;
-  if (kind == gkBullets)
-    if (TRegFont* font = FindFontByName(u"Symbol", SYMBOL_CHARSET)) symbol = font->Handle;
   for (int32_t n = 0; n < ListLevelCount; ++n) {
     TListLevel& level = list->Levels[n];
     SetIndents(level, n);
@@ -33,9 +29,9 @@ std::unique_ptr<TAutoList> MakeGalleryList(int kind) {
     level.Follow = lfTab;
     switch (kind) {
       case gkBullets:
+        // A round bullet in the text's own font.
         level.NumberType = ntBullet;
-        level.LevelText = u"\u00B7";
-        level.CharFormat[cpFont] = symbol;
+        level.LevelText = u"\u2022";
         break;
       case gkNumbering:
         level.NumberType = ntArabic;

@@ -2,8 +2,9 @@
 // and how they are put on: the kind already there is taken off, another
 // kind replaces it.  The program's built-in gallery holds one list of each
 // kind: bullets and numbers are simple lists (one label for every level,
-// deeper levels indented further), the outline list numbers each level
-// under the one above it ("1.", "1.1.", ...).
+// deeper levels indented further; bullets in the text's own font), the
+// outline list numbers each level under the one above it ("1.", "1.1.",
+// ...).
 #pragma once
 #include <cstdint>
 #include <memory>

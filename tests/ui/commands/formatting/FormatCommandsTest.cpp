@@ -9,13 +9,19 @@
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/stories/NoteOptions.h"
+#include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
+#include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/formatting/ListGallery.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
@@ -250,6 +256,120 @@ TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   ASSERT_NE(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
   EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0000.\u0001.", 4));
+}
+
+}  // namespace
+
+namespace {
+
+// Dialogs that record what they were given and answer as scripted.
+class TScriptedDialogs : public TFormatDialogs {
+ public:
+  bool Has(TFormatDialog) override { return true; }
+  bool Borders(int32_t& borderSet, int32_t& shading, bool) override {
+    borderSet = BorderSet;
+    shading = Shading;
+    return Ok;
+  }
+  bool FontScaling(int32_t& percent) override {
+    percent = Percent;
+    return Ok;
+  }
+  bool PageSettings(TDoc&, TPageParams& params, uint8_t& scope) override {
+    Given = params;
+    params.LeftMargin = 1000;
+    scope = scWholeDocument;
+    return Ok;
+  }
+  int Notes(TDoc&, TInsertNote_Options& note, TNoteSettings (&)[2], uint8_t&, bool optionsOnly) override {
+    OptionsOnly = optionsOnly;
+    note.Story = 2;
+    return Ok ? 0 : 1;
+  }
+  bool Ok = true;
+  int32_t BorderSet = 0, Shading = 0, Percent = 100;
+  TPageParams Given{};
+  bool OptionsOnly = false;
+};
+
+class FormatDialogCommands : public FormatCommands {
+ protected:
+  void SetUp() override {
+    FormatCommands::SetUp();
+    RegisterFormatDialogCommands();
+  }
+  void TearDown() override {
+    SetFormatDialogs(nullptr);
+    UnregisterFormatDialogCommands();
+    FormatCommands::TearDown();
+  }
+  TScriptedDialogs Dialogs;
+};
+
+TEST_F(FormatDialogCommands, CommandsOfMissingDialogsAreNotAvailable) {
+  Make("abc", 0, 0, 0, 1);
+  for (TCommandId id : {9000, 9280, 9285, 12000, 12300, 260, 3595, 5050}) {
+    EXPECT_FALSE(IsCommandEnabled(id)) << id;
+    EXPECT_EQ(GetCommandManager().GetUnavailableReasonText(), UnavailableReasonText(urNotAvailable)) << id;
+  }
+  SetFormatDialogs(&Dialogs);
+  for (TCommandId id : {9000, 9280, 9285, 12000, 12300, 260, 5050}) EXPECT_TRUE(IsCommandEnabled(id)) << id;
+}
+
+TEST_F(FormatDialogCommands, WhatTheDialogsGiveBackGoesOnTheSelection) {
+  SetFormatDialogs(&Dialogs);
+  TDoc& doc = Make("{size=24}abc\ndef", 0, 0, 1, 1);
+  // Shading from the borders dialog; Cancel changes nothing.
+  Dialogs.Shading = 0x00FF00;
+  Dialogs.Ok = false;
+  Run(9285);
+  EXPECT_EQ(Describe(), "{size=24}abc\ndef");
+  Dialogs.Ok = true;
+  Run(9285);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppShading), 0x00FF00);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppShading), 0x00FF00);
+  // Proportional scaling by half.
+  doc.SetSelection(0, 0, 0, 3, 0);
+  Dialogs.Percent = 50;
+  Run(12300);
+  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 12);
+}
+
+TEST_F(FormatDialogCommands, PageSettingsShowWhatTheSelectedSectionsShareAndGoToTheChosenScope) {
+  SetFormatDialogs(&Dialogs);
+  // A first section of its own before the document's.
+  auto* first = new TSection(nullptr);
+  TDoc& doc = Make("abc{sect=" + std::to_string(first->Handle()) + "}\ndef", 0, 0, 1, 1);
+  first->Doc = &doc;
+  first->PageParams = doc.GetSection(0)->PageParams;
+  doc.Sections->Insert(0, first);
+  doc.SetMode(mfSectionTableDirty, true);
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), 2);
+  doc.GetSection(1)->PageParams.LeftMargin = 2000;
+  const int32_t top = doc.GetSection(0)->PageParams.TopMargin;
+  ASSERT_EQ(doc.GetSection(1)->PageParams.TopMargin, top);
+  doc.SetSelection(0, 0, 1, 1, 0);
+  Run(260);
+  EXPECT_EQ(Dialogs.Given.LeftMargin, UndefinedProp);
+  EXPECT_EQ(Dialogs.Given.TopMargin, top);
+  EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1000);
+  EXPECT_EQ(doc.GetSection(1)->PageParams.LeftMargin, 1000);
+}
+
+TEST_F(FormatDialogCommands, TheNoteDialogInsertsTheChosenKindOfNoteAndRemembersIt) {
+  SetFormatDialogs(&Dialogs);
+  const int32_t kind = GeneralOptions.NoteKind;
+  TDoc& doc = Make("abc", 0, 3, 0, 3);
+  const int32_t pars = doc.ParCount();
+  Run(5074);
+  EXPECT_TRUE(Dialogs.OptionsOnly);
+  EXPECT_EQ(doc.ParCount(), pars);
+  Run(5050);
+  EXPECT_FALSE(Dialogs.OptionsOnly);
+  EXPECT_GT(doc.ParCount(), pars);  // the endnote's text
+  EXPECT_EQ(GeneralOptions.NoteKind, 2);
+  GeneralOptions.NoteKind = kind;
 }
 
 }  // namespace
