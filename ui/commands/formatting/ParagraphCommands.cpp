@@ -1,5 +1,7 @@
 #include "ui/commands/formatting/ParagraphCommands.h"
 
+#include <algorithm>
+
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
@@ -24,14 +26,15 @@ namespace {
 constexpr TCommandId cmdParFormat = 9000, cmdCopyParFormat = 9020, cmdPasteParFormat = 9040, cmdOpenStyleBox = 9060,
                      cmdAlignLeft = 9080, cmdJustify = 9083, cmdMoreIndent = 9100, cmdLessIndent = 9120,
                      cmdMoreOutdent = 9140, cmdLessOutdent = 9160, cmdFirstLineIndent = 9170, cmdSingleSpacing = 9180,
-                     cmdOneAndHalfSpacing = 9200, cmdDoubleSpacing = 9220, cmdSpaceBefore = 9240,
-                     cmdSpaceAfter = 9243, cmdSpaceAround = 9246, cmdLessSpaceBefore = 9250,
-                     cmdMoreSpaceBefore = 9251, cmdLessSpaceAfter = 9255, cmdMoreSpaceAfter = 9256,
-                     cmdResetParFormat = 9260, cmdKeepWithNext = 9270, cmdNoSpaceSameStyle = 9274, cmdTabs = 9280,
-                     cmdBorders = 9285, cmdUpdateStyle = 9310, cmdBullets = 9320, cmdOutlineList = 9322,
-                     cmdPromote = 9340, cmdDemote = 9341, cmdPromote2 = 9342, cmdDemote2 = 9343,
+                     cmdOneAndHalfSpacing = 9200, cmdDoubleSpacing = 9220, cmdSpaceBefore = 9240, cmdSpaceAfter = 9243,
+                     cmdSpaceAround = 9246, cmdLessSpaceBefore = 9250, cmdMoreSpaceBefore = 9251,
+                     cmdLessSpaceAfter = 9255, cmdMoreSpaceAfter = 9256, cmdResetParFormat = 9260,
+                     cmdKeepWithNext = 9270, cmdNoSpaceSameStyle = 9274, cmdTabs = 9280, cmdBorders = 9285,
+                     cmdUpdateStyle = 9310, cmdBullets = 9320, cmdOutlineList = 9322, cmdPromote = 9340,
+                     cmdDemote = 9341, cmdPromote2 = 9342, cmdDemote2 = 9343, cmdStartList = 9350, cmdResumeList = 9351,
                      cmdSmallerBullet = 9370, cmdLargerNumber = 9373, cmdToManualList = 9380, cmdToManualList2 = 9381,
-                     cmdRemoveBullets = 9535, cmdRemoveNumbering = 9536;
+                     cmdRemoveBullets = 9535, cmdRemoveNumbering = 9536, cmdSelectList = 9562, cmdSelectList2 = 9563,
+                     cmdSelectLevel = 9564, cmdSelectLevel2 = 9565;
 constexpr uint32_t sndAlignLeft = 4000;
 constexpr int32_t kIndentStep = 360, kSpaceStep = 240;
 
@@ -76,6 +79,58 @@ TAutoList* SelectionList(const TDoc& doc) {
   return TAutoList::FromHandle(static_cast<uint32_t>(handle));
 }
 
+// Selects the paragraphs of the current story from a paragraph on that
+// carry a list (at a level, unless it is negative): one range for each run
+// of them.  False when there is none.
+bool SelectListParagraphs(TDoc& doc, const TAutoList* list, int32_t level, int32_t from) {
+  const int story = doc.GetStoryOfPar(doc.GetSelStartPar());
+  const int32_t last = doc.GetStoryEnd(story);
+  bool any = false;
+  for (int32_t p = std::max(from, doc.GetStoryStart(story)); p <= last; ++p) {
+    auto takes = [&](int32_t q) { return doc.GetParList(q) == list && (level < 0 || doc.GetParListLevel(q) == level); };
+    if (!takes(p)) continue;
+    int32_t end = p;
+    while (end < last && takes(end + 1)) ++end;
+    if (any) doc.BeginMultiSelection();
+    doc.SetSelection(p, 0, end, doc.GetParLength(end), any ? 4 : 2);
+    any = true;
+    p = end;
+  }
+  return any;
+}
+
+// Start (a copy of the list from the caret's paragraph on) and resume (the
+// nearest earlier list with the same levels, over the whole story): with
+// several paragraphs selected only they change.  One undo step; the caret
+// or selection stays where it was.
+void StartOrResumeList(TDoc& doc, bool resume) {
+  TAutoList* list = SelectionList(doc);
+  if (!list) return;
+  TAutoList* earlier = nullptr;
+  if (resume) {
+    const int32_t first = doc.GetSelStartPar();
+    for (int32_t p = first - 1; p >= doc.GetStoryStart(doc.GetStoryOfPar(first)) && !earlier; --p)
+      if (TAutoList* other = doc.GetParList(p); other && other != list && AutoListsEqual(*other, *list, aleIgnoreStart))
+        earlier = other;
+    if (!earlier) return;
+  }
+  TCompoundFragment* kept = CloneFragment(*doc.Selection);
+  const TCaretPos caret = doc.Caret;
+  const TTextRange span = kept->GetSpan();
+  const bool severalPars = doc.HasSelection() && span.End.Pos.Par > span.Start.Pos.Par;
+  if (severalPars || SelectListParagraphs(doc, list, -1, resume ? 0 : caret.Pos.Par)) {
+    if (resume)
+      doc.DoDataOperation(ocApplyList, earlier);
+    else
+      doc.DoDataOperation(ocApplyListCopy, list);
+  }
+  doc.Selection->Assign(*kept);
+  doc.Caret = caret;
+  ReleaseFragment(kept);
+  doc.SelectionChanged();
+  MarkUiDirty();
+}
+
 // A value set, or, with the brush as the target, taken off the brush when
 // the brush holds it already.
 void SetOrTake(TParFormat& format, const TParFormat& old, int prop, int32_t value, bool brush) {
@@ -115,7 +170,13 @@ class TParagraphCommands : public TCommandExecutor {
       case cmdToManualList:
       case cmdToManualList2:
       case cmdRemoveBullets:
-      case cmdRemoveNumbering: return true;
+      case cmdRemoveNumbering:
+      case cmdStartList:
+      case cmdResumeList:
+      case cmdSelectList:
+      case cmdSelectList2:
+      case cmdSelectLevel:
+      case cmdSelectLevel2: return true;
       default:
         return InRange(id, cmdAlignLeft, cmdJustify) || InRange(id, cmdKeepWithNext, cmdNoSpaceSameStyle) ||
                InRange(id, cmdBullets, cmdOutlineList) || InRange(id, cmdPromote, cmdDemote2) ||
@@ -247,6 +308,20 @@ class TParagraphCommands : public TCommandExecutor {
         }
         case cmdRemoveBullets:
         case cmdRemoveNumbering: ListCommand(doc, [&] { doc.DoSimpleOperation(ocRemoveList); }); return;
+        case cmdStartList:
+        case cmdResumeList: StartOrResumeList(doc, id == cmdResumeList); return;
+        case cmdSelectList:
+        case cmdSelectList2:
+        case cmdSelectLevel:
+        case cmdSelectLevel2: {
+          const TAutoList* list = SelectionList(doc);
+          const bool byLevel = id == cmdSelectLevel || id == cmdSelectLevel2;
+          const int32_t level = byLevel ? prop(ppListLevel) : -1;
+          if (!list || (byLevel && level == UndefinedProp)) return;
+          (void)SelectListParagraphs(doc, list, level, 0);
+          MarkUiDirty();
+          return;
+        }
         default: return;
       }
     }

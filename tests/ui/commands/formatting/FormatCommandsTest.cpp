@@ -12,6 +12,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -256,6 +257,36 @@ TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   ASSERT_NE(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
   EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0000.\u0001.", 4));
+}
+
+TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheListBefore) {
+  TDoc& doc = Make("a\nb\nc\nd\ne", 0, 0, 3, 1);
+  Run(9321);
+  TAutoList* numbers = doc.GetParList(0);
+  ASSERT_NE(numbers, nullptr);
+  // The caret in "c": c and d start a list of their own.
+  doc.SetCaret(TCaretPos{MakePos(2, 1), 0, 0}, 4);
+  doc.SelectionChanged();
+  ASSERT_TRUE(IsCommandEnabled(9350)) << GetCommandManager().GetUnavailableReasonText();
+  Run(9350);
+  TAutoList* restarted = doc.GetParList(2);
+  ASSERT_NE(restarted, nullptr);
+  EXPECT_NE(restarted, numbers);
+  EXPECT_EQ(doc.GetParList(3), restarted);
+  EXPECT_EQ(doc.GetParList(1), numbers);
+  EXPECT_EQ(doc.GetParList(4), nullptr);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 1));
+  // Select list takes every paragraph of the caret's list.
+  Run(9562);
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 3);
+  // Resume: back into the list before.
+  doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
+  doc.SelectionChanged();
+  ASSERT_TRUE(IsCommandEnabled(9351)) << GetCommandManager().GetUnavailableReasonText();
+  Run(9351);
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(doc.GetParList(p), numbers) << p;
 }
 
 }  // namespace
