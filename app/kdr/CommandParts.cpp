@@ -5,6 +5,7 @@
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/FormatHotKeyTargets.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
@@ -30,13 +31,14 @@ void RegisterCommandParts() {
   RegisterTypingCommands();
   RegisterUndoCommands();
   // Format: characters, paragraphs, styles and lists, the values of the
-  // tool band's boxes, and the formatting dialogs (page settings and drop
-  // caps too).
+  // tool band's boxes, the formatting dialogs (page settings, drop caps and
+  // notes too), and the style, symbol and colour hot keys.
   RegisterFontCommands();
   RegisterParagraphCommands();
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  RegisterFormatHotKeyTargets();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

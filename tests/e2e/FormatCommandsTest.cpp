@@ -170,7 +170,17 @@ TEST(FormatCommands, TheStyleBoxGivesAParagraphAHeadingStyle) {
     EXPECT_EQ(ToolBandBox(cmdStyleBox)->Caption(), "Heading 1");
     (void)SaveAndRead(kdr, *doc);
     UndoStepByStep(kdr, *doc, {before});
-    kdr.Command(3860);
+    // A style's own hot key applies it too.
+    const int32_t heading2 = doc->Styles->FindByBuiltInId(bsHeading1 + 1);
+    ASSERT_GE(heading2, 0);
+    doc->Styles->Style(heading2)->Shortcut = 0x004807;  // Ctrl+Alt+Shift+H
+    kdr.Key('H', ssCtrl | ssAlt | ssShift);
+    kdr.Idle();
+    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1 + 1);
+    kdr.Command(cmdUndo);
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+    // Heading 1 again, for the next run.
+    PickFromBox(kdr, cmdStyleBox, "Heading 1");
     (void)SaveAndRead(kdr, *doc);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {

@@ -453,10 +453,11 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   if (FindComplexHotKey(key, kind, value) >= 0) {
     switch (kind) {
       case hkcFont:
-        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value);
+        // The font box's record is the name, the size box's the size.
+        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value.Text);
         break;
       case hkcFontSize:
-        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value);
+        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value.Number);
         break;
       case hkcFontColor:
         t.SetCurrentFontColor(static_cast<uint32_t>(value.Number));
