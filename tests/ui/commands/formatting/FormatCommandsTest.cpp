@@ -113,6 +113,29 @@ TEST_F(FormatCommands, TogglesSetMixedValuesInvertWholeOnesAndClearWhatTheyExclu
   }
 }
 
+TEST_F(FormatCommands, SizeSpacingAndRaiseStepFromWhatTheTextHas) {
+  const struct {
+    TCommandId Command;
+    int Prop;
+    int32_t After;
+  } cases[] = {
+      {12240, cpSize, 26},    // grow by a point
+      {12220, cpSize, 22},    // shrink by a point
+      {12360, cpSpacing, 2},  // expand
+      {12380, cpOffset, 1},   // raise
+      {12400, cpOffset, -1},  // lower
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    TDoc& doc = Make("{size=24}abc", 0, 0, 0, 3);
+    ASSERT_TRUE(IsCommandEnabled(c.Command)) << GetCommandManager().GetUnavailableReasonText();
+    Run(c.Command);
+    EXPECT_EQ(doc.GetParCharFormat(0, 1)[c.Prop], c.After);
+    PopCommandTargetDoc();
+    Doc = nullptr;
+  }
+}
+
 TEST_F(FormatCommands, TheHighlightToolsColourGoesOnAndComesOffTextThatHasIt) {
   ToolbarState().HighlightColor = 0x00FFFF;
   TDoc& doc = Make("abc{highlight=0xFFFF}def{highlight=0xFF000000}", 0, 3, 0, 6);
