@@ -27,7 +27,8 @@ class TFormatDialogs {
   virtual bool ParFormat(TParFormat&, uint32_t /*options*/, uint32_t /*helpContext*/) { return false; }
   // A paragraph format's border set and shading (UndefinedProp: mixed).
   virtual bool Borders(int32_t& /*borderSet*/, int32_t& /*shading*/, bool /*allowUndefined*/) { return false; }
-  // The default tab interval and tab table, with the stop to select.
+  // The default tab interval and tab table, with the index of the stop to
+  // select (-1: none).
   virtual bool Tabs(TFormatTabsRequest&, int32_t /*preselected*/) { return false; }
   // A percentage for proportional font scaling.
   virtual bool FontScaling(int32_t& /*percent*/) { return false; }

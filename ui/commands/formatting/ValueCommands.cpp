@@ -7,6 +7,7 @@
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -88,7 +89,10 @@ void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
 void EditTabs(TDoc& doc, int32_t position) {
   TFormatTabsRequest request{doc.DefaultTabInterval, ParFormatGetProp(doc.SelectionParFormat, ppTabTable)};
   if (request.TabTable == UndefinedProp) request.TabTable = 0;
-  if (!GetFormatDialogs().Tabs(request, position)) return;
+  // The dialog selects the stop at the position (a ruler's stop).
+  const int preselected =
+      position == UndefinedProp ? -1 : IndexOfTabPos(GetTabManager().Get(request.TabTable), position);
+  if (!GetFormatDialogs().Tabs(request, preselected)) return;
   doc.DoDataOperation(ocFormatTabs, &request);
 }
 

@@ -15,6 +15,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -325,6 +326,12 @@ class TScriptedDialogs : public TFormatDialogs {
     shading = Shading;
     return Ok;
   }
+  bool Tabs(TFormatTabsRequest& request, int32_t preselected) override {
+    Preselected = preselected;
+    GivenTabTable = request.TabTable;
+    request.DefaultTab = 360;
+    return Ok;
+  }
   bool FontScaling(int32_t& percent) override {
     percent = Percent;
     return Ok;
@@ -344,6 +351,7 @@ class TScriptedDialogs : public TFormatDialogs {
   int32_t BorderSet = 0, Shading = 0, Percent = 100;
   TPageParams Given{};
   bool OptionsOnly = false;
+  int32_t Preselected = -2, GivenTabTable = -1;
 };
 
 class FormatDialogCommands : public FormatCommands {
@@ -387,6 +395,23 @@ TEST_F(FormatDialogCommands, WhatTheDialogsGiveBackGoesOnTheSelection) {
   Dialogs.Percent = 50;
   Run(12300);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 12);
+}
+
+TEST_F(FormatDialogCommands, TheTabsDialogOpensAtARulersStopAndSetsTheDocumentsInterval) {
+  SetFormatDialogs(&Dialogs);
+  TTabTable stops;
+  AddTabStop(stops, 720, 0, 0);
+  AddTabStop(stops, 1440, 0, 0);
+  const int32_t table = GetTabManager().Intern(stops);
+  TDoc& doc = Make("[tabs=" + std::to_string(table) + "]abc", 0, 0, 0, 1);
+  const int32_t at = 1440;
+  ExecuteParamCommand(cmdTabsValue, &at);
+  EXPECT_EQ(Dialogs.GivenTabTable, table);
+  EXPECT_EQ(Dialogs.Preselected, 1);
+  EXPECT_EQ(doc.DefaultTabInterval, 360);
+  // From the menu: no stop selected.
+  Run(9280);
+  EXPECT_EQ(Dialogs.Preselected, -1);
 }
 
 TEST_F(FormatDialogCommands, PageSettingsShowWhatTheSelectedSectionsShareAndGoToTheChosenScope) {
