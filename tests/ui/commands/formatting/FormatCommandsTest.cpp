@@ -107,7 +107,9 @@ TEST_F(FormatCommands, TogglesSetMixedValuesInvertWholeOnesAndClearWhatTheyExclu
     Run(c.Command);
     for (int32_t at : {0, 5}) {
       EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Prop], c.After) << at;
-      if (c.Other >= 0) EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Other], c.OtherAfter) << at;
+      if (c.Other >= 0) {
+        EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Other], c.OtherAfter) << at;
+      }
     }
     PopCommandTargetDoc();
     Doc = nullptr;
