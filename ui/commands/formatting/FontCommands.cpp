@@ -90,13 +90,12 @@ void Toggle(TCommandId id, int prop, const TCharFormat& current, bool brush, TCh
   }
 }
 
-// Superscript (1) and subscript (2).
+// Superscript (1) and subscript (2): on, or off when the text (or the
+// brush) has it; a brush that holds "neither" lets go of the property.
 void ToggleScript(int32_t script, const TCharFormat& current, bool brush, TCharFormat& format) {
   const int32_t value = current[cpScript];
   if (brush && value == 0)
     format[cpScript] = UndefinedProp;
-  else if (brush && value == 1)
-    format[cpScript] = 0;
   else
     format[cpScript] = value == script ? 0 : script;
 }

@@ -177,6 +177,11 @@ TEST_F(FormatCommands, WithTheFormatBrushOnItsCommandsChangeTheBrushNotTheText) 
   EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 0);
   ExecuteCommand(12120);
   EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], UndefinedProp);
+  // Subscript the same way.
+  for (int32_t expected : {2, 0, UndefinedProp}) {
+    ExecuteCommand(12200);
+    EXPECT_EQ(GetFormatBrush().CharFormat[cpScript], expected);
+  }
   EXPECT_EQ(Describe(), "abc");
   (void)doc;
 }
