@@ -151,6 +151,33 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
   }));
 }
 
+TEST(FormatCommands, TheSizeBoxTakesItsKeysWithoutTouchingTheText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/keys.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 4, 0);
+    kdr.Idle();
+    TCommandBarComboBox* box = ToolBandBox(cmdFontSizeBox);
+    ASSERT_NE(box, nullptr);
+    // The list opened; Down and Enter choose a size there, and the
+    // document's own Enter does not run.
+    box->DropDown();
+    kdr.Idle();
+    ASSERT_TRUE(box->DroppedDown());
+    kdr.Key(VK_DOWN);
+    kdr.Key(VK_RETURN);
+    kdr.Idle();
+    EXPECT_FALSE(box->DroppedDown());
+    EXPECT_EQ(kdr.DocText(*doc), "Some words.");
+    const int32_t size = doc->GetParCharFormat(0, 1)[cpSize];
+    EXPECT_NE(size, 24);
+    EXPECT_EQ(std::to_string(size / 2), box->Caption());
+  }));
+}
+
 TEST(FormatCommands, TheStyleBoxGivesAParagraphAHeadingStyle) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/heading.rtf");

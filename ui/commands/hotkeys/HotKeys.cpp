@@ -718,6 +718,9 @@ void LoadHotKeyTable() {
     // keys typed into the Hot Keys dialog) must not run commands on the
     // document behind it.
     if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
+    // So does an open pop-up (a box's drop-down list, a colour palette):
+    // its Enter chooses, its Escape closes.
+    if (const TForm* form = GetParentForm(control); form && form->Popup()) return false;
     if (Bypassed(control, stroke)) return false;
     return g_manager && g_manager->HandleStroke(stroke);
   });
