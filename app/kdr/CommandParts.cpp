@@ -4,6 +4,7 @@
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -17,6 +18,8 @@ void RegisterCommandParts() {
   RegisterWindowCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
+  // View: what the screen shows, the view modes, full screen, split view.
+  RegisterViewCommands();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
