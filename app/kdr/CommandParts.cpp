@@ -1,5 +1,6 @@
 #include "app/kdr/CommandParts.h"
 
+#include "services/help/HelpCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
@@ -16,6 +17,8 @@ void RegisterCommandParts() {
   InstallCommandFamilies();
   // Window: activating an open document by its number.
   RegisterWindowCommands();
+  // Help: contents, topics, the web pages, updates and About.
+  RegisterHelpCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
   // View: what the screen shows, the view modes, full screen, split view.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int32_t cmdSpecialSymbols = 6000, cmdHorzScrollBar = 6080, cmdStatusBar = 6140, cmdFullScreen = 7000,
                   cmdDraftView = 8100, cmdPrintLayoutView = 8101, cmdWhiteSpace = 8110;
+constexpr int32_t cmdFirstWindow = 90105, cmdHotKeysHelp = 100070, cmdHomeSite = 101120, cmdAbout = 101220;
 constexpr uint32_t vfSpecialSymbols = 0x40;
 
 bool StatusBarShown(TKdrSession& kdr) {
@@ -97,6 +99,59 @@ TEST(ViewCommands, ScrollBarsViewModesWhiteSpaceAndFullScreenFollowTheirCommands
     kdr.Command(cmdFullScreen);
     kdr.Idle();
     EXPECT_FALSE(kdr.Main().IsFullScreen());
+  }));
+}
+
+TEST(WindowCommands, TheWindowMenuSwitchesBetweenTwoDocumentsAndTypingFollows) {
+  TTempFolders tmp;
+  const std::string first = tmp.Path("documents/first.rtf");
+  const std::string second = tmp.Path("documents/second.rtf");
+  WriteFileBytes(first, MakeRtf({"One."}));
+  WriteFileBytes(second, MakeRtf({"Two."}));
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, first);
+    kdr.Type("A");
+    ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow + 1));
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
+    kdr.Type("B");
+    for (TDoc* doc : kdr.OpenDocs()) EXPECT_EQ(kdr.DocText(*doc), doc->FilePath == first ? "AOne." : "BTwo.");
+  }));
+}
+
+TEST(HelpCommands, F1AndTheHelpMenuHandTheirPagesToTheBrowser) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TShellScript& shell = TShellScript::Instance();
+    shell.Begin({true, true});
+    // F1 in the document window: the help of its context, the contents.
+    kdr.Key(VK_F1);
+    kdr.Idle();
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].Action, TShellAction::saOpenUrl);
+    const std::string help = shell.Requests()[0].Target;
+    EXPECT_EQ(help.rfind("https://", 0), 0u) << help;
+    EXPECT_NE(help.find("/help/"), std::string::npos) << help;
+    // A page of the program's site from the Help menu.
+    ASSERT_TRUE(kdr.ClickMenu(cmdHomeSite + 5));
+    ASSERT_EQ(shell.Requests().size(), 2u);
+    EXPECT_EQ(shell.Requests()[1].Target.rfind("https://", 0), 0u) << shell.Requests()[1].Target;
+    EXPECT_NE(shell.Requests()[1].Target.find("tips"), std::string::npos) << shell.Requests()[1].Target;
+    // A topic the help has no page for is not offered.
+    EXPECT_FALSE(kdr.MenuEnabled(cmdHotKeysHelp));
+    // About shows the program's box.
+    kdr.Answer({idOK});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAbout));
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("Kestrane"), std::string::npos) << kdr.Shown()[0].Text;
+    shell.End();
   }));
 }
 
