@@ -1,6 +1,8 @@
 #include "app/kdr/CommandParts.h"
 
 #include "services/help/HelpCommands.h"
+#include "services/tools/SpellingMenu.h"
+#include "services/tools/ToolsCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
@@ -30,6 +32,10 @@ void RegisterCommandParts() {
   RegisterUndoCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // Tools: word count and the spelling commands; the document window's
+  // spelling menu.
+  RegisterToolsCommands();
+  RegisterSpellingMenu();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

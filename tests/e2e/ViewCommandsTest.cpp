@@ -12,12 +12,20 @@
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/tools/SpellingMenu.h"
+#include "foundation/files/FolderUtils.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+#include "ui/commands/menus/MenuLoader.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -152,6 +160,135 @@ TEST(HelpCommands, F1AndTheHelpMenuHandTheirPagesToTheBrowser) {
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("Kestrane"), std::string::npos) << kdr.Shown()[0].Text;
     shell.End();
+  }));
+}
+
+const char* const kHunspellDic = "/usr/share/hunspell/en_US.dic";
+const char* const kHunspellAff = "/usr/share/hunspell/en_US.aff";
+
+// The system's English Hunspell dictionary becomes the program's English
+// spellchecker, as installing a proofing module would make it.
+void InstallEnglishSpellchecker() {
+  namespace fs = std::filesystem;
+  const std::string folder = GetProgramFolder(5);
+  fs::copy_file(kHunspellDic, folder + "en_US.dic", fs::copy_options::overwrite_existing);
+  fs::copy_file(kHunspellAff, folder + "en_US.aff", fs::copy_options::overwrite_existing);
+  WriteFileBytes(folder + "en_US.ksc",
+                 "[General]\nLanguage=1033\nEngine=hunspell\n[Fixed Lexicons]\nCount=1\nLexicon1=en_US.dic\n"
+                 "[Editable Lexicons]\nCount=0\n");
+  GetSpellcheckManager().LoadSpellcheckers();
+  GetSpellcheckManager().InvalidateResults();
+}
+
+// A client point of the document window where a click puts the caret at
+// the offset of the first paragraph.
+bool PointOverCharacter(TDocForm& form, int32_t offset, TPoint& point) {
+  for (int32_t y = 0; y < form.ClientHeight(); y += 2)
+    for (int32_t x = 0; x < form.ClientWidth(); x += 2) {
+      TDocHitInfo hit;
+      form.HitTest(x, y, hit);
+      if (!hit.BesideLine && hit.InLineHeight && hit.Caret.Pos.Par == 0 && hit.Caret.Pos.Offset == offset) {
+        point = TPoint{x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
+  if (!std::filesystem::exists(kHunspellDic) || !std::filesystem::exists(kHunspellAff))
+    GTEST_SKIP() << "no English Hunspell dictionary is installed";
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24\\lang1033 "
+                 "We recieve letters.}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(form, nullptr);
+    InstallEnglishSpellchecker();
+    GeneralOptions.SCFlags |= 0x180;
+    kdr.Idle();
+    TPoint point;
+    ASSERT_TRUE(PointOverCharacter(*form, 5, point));
+    SimulateMouseDown(form, TMouseButton::mbRight, point.X, point.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, point.X, point.Y);
+    kdr.Idle();
+    TPopupMenu* menu = SpellingContextMenu();
+    ASSERT_NE(menu, nullptr) << "no spelling menu opened";
+    TMenuItem* first = nullptr;
+    std::vector<std::string> suggestions;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+      TMenuItem* item = menu->Items()->Items(i);
+      if (item->Tag >= 0) continue;
+      if (!first) first = item;
+      suggestions.push_back(item->Caption());
+    }
+    ASSERT_FALSE(suggestions.empty());
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "receive"), suggestions.end())
+        << ::testing::PrintToString(suggestions);
+    // The spelling commands of the menu are offered for the word.
+    menu->DoPopup(menu->Items());
+    TMenuItem* ignore = FindMenuItemByCommand(*menu, 813);
+    ASSERT_NE(ignore, nullptr);
+    EXPECT_TRUE(ignore->Enabled());
+    TMenuItem* theItem = nullptr;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+      if (menu->Items()->Items(i)->Caption() == "receive") theItem = menu->Items()->Items(i);
+    ASSERT_NE(theItem, nullptr);
+    SimulateMenuChoice(theItem);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
+    // One undo step brings the word back.
+    kdr.Command(3840);
+    EXPECT_EQ(kdr.DocText(*doc), "We recieve letters.");
+    // A correct word opens no spelling menu.
+    menu = nullptr;
+    ASSERT_TRUE(PointOverCharacter(*form, 13, point));
+    const TPopupMenu* before = SpellingContextMenu();
+    SimulateMouseDown(form, TMouseButton::mbRight, point.X, point.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, point.X, point.Y);
+    kdr.Idle();
+    EXPECT_EQ(SpellingContextMenu(), before);
+  }));
+}
+
+TEST(ToolsCommands, SpellingOptionsToggleAndWordCountReports) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"One two three."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    const uint32_t flags = GeneralOptions.SCFlags;
+    kdr.Command(828);
+    EXPECT_EQ(GeneralOptions.SCFlags ^ flags, 0x100u);
+    kdr.Command(828);
+    EXPECT_EQ(GeneralOptions.SCFlags, flags);
+    // Switching spelling as you type off while Vizav Eriz is on asks first;
+    // No keeps both.
+    EditOptions.Flags |= 0x1000;
+    GeneralOptions.SCFlags |= 0x80;
+    kdr.Answer({idNo});
+    kdr.Command(825);
+    EXPECT_TRUE(GeneralOptions.SCFlags & 0x80);
+    EXPECT_TRUE(EditOptions.Flags & 0x1000);
+    kdr.Answer({idYes});
+    kdr.Command(825);
+    EXPECT_FALSE(GeneralOptions.SCFlags & 0x80);
+    EXPECT_FALSE(EditOptions.Flags & 0x1000);
+    // On again: the offer to switch Vizav Eriz back on.
+    kdr.Answer({idYes});
+    kdr.Command(825);
+    EXPECT_TRUE(GeneralOptions.SCFlags & 0x80);
+    EXPECT_TRUE(EditOptions.Flags & 0x1000);
+    EXPECT_EQ(kdr.Shown().size(), 3u);
+    // Word count reports the document's words.
+    kdr.Answer({idOK});
+    kdr.Command(600);
+    ASSERT_EQ(kdr.Shown().size(), 4u);
+    EXPECT_NE(kdr.Shown()[3].Text.find('3'), std::string::npos) << kdr.Shown()[3].Text;
   }));
 }
 
