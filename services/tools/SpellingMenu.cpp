@@ -35,7 +35,18 @@ struct TMenuWord {
   TSuggestions Suggestions;
 };
 TMenuWord g_word;
-std::unique_ptr<TPopupMenu> g_menu;
+// The menu belongs to the main window it was made for, which frees it with
+// itself; it is ours only while that window lives.
+TPopupMenu* g_menu = nullptr;
+TForm* g_menuOwner = nullptr;
+
+TPopupMenu* LiveMenu() { return g_menu && g_menuOwner && g_menuOwner == GetMainForm() ? g_menu : nullptr; }
+
+void FreeMenu() {
+  delete LiveMenu();
+  g_menu = nullptr;
+  g_menuOwner = nullptr;
+}
 
 std::string EscapeMenuCaption(const std::u16string& text) {
   std::string caption;
@@ -100,7 +111,10 @@ class TSpellingContextMenu : public TDocContextMenu {
                            : record.Suggestions.empty() ? "MSPLTWRD_NOSUGG"
                                                         : "MSPLTWRD";
     TForm* owner = GetMainForm();
-    g_menu = std::make_unique<TPopupMenu>(owner);
+    if (!owner) return false;
+    FreeMenu();
+    g_menu = new TPopupMenu(owner);
+    g_menuOwner = owner;
     LoadMenuFromResource(*g_menu, resource);
     BindMenuItems(*g_menu->Items());
     std::vector<std::unique_ptr<TMenuItem>> suggestions;
@@ -136,7 +150,7 @@ bool IsCaretOnMisspelling(TDoc& doc) {
   return record.Language != static_cast<int32_t>(langNone) && record.Run.Run.Length > 0;
 }
 
-TPopupMenu* SpellingContextMenu() { return g_menu.get(); }
+TPopupMenu* SpellingContextMenu() { return LiveMenu(); }
 
 void ReplaceBySuggestion(size_t index) {
   TDoc* doc = g_word.Doc;
@@ -150,6 +164,6 @@ void RegisterSpellingMenu() { SetDocContextMenu(&g_provider); }
 
 void UnregisterSpellingMenu() {
   SetDocContextMenu(nullptr);
-  g_menu.reset();
+  FreeMenu();
   g_word = TMenuWord{};
 }

@@ -234,6 +234,10 @@ TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
     TMenuItem* ignore = FindMenuItemByCommand(*menu, 813);
     ASSERT_NE(ignore, nullptr);
     EXPECT_TRUE(ignore->Enabled());
+    // The language submenu offers the word's language, checked.
+    TMenuItem* english = FindMenuItemByCommand(*menu, -1033);
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(english->Checked());
     TMenuItem* theItem = nullptr;
     for (int i = 0; i < menu->Items()->Count(); ++i)
       if (menu->Items()->Items(i)->Caption() == "receive") theItem = menu->Items()->Items(i);
