@@ -248,6 +248,20 @@ TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
     // One undo step brings the word back.
     kdr.Command(3840);
     EXPECT_EQ(kdr.DocText(*doc), "We recieve letters.");
+    // Ignore All from the menu: the word is no longer a misspelling.  (The
+    // undo left the word selected; a click puts the caret back in it.)
+    ASSERT_TRUE(PointOverCharacter(*form, 5, point));
+    kdr.ClickDocument(point.X, point.Y);
+    SimulateMouseDown(form, TMouseButton::mbRight, point.X, point.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, point.X, point.Y);
+    kdr.Idle();
+    ASSERT_TRUE(IsCaretOnMisspelling(*doc));
+    SpellingContextMenu()->DoPopup(SpellingContextMenu()->Items());
+    ignore = FindMenuItemByCommand(*SpellingContextMenu(), 813);
+    ASSERT_NE(ignore, nullptr);
+    SimulateMenuChoice(ignore);
+    kdr.Idle();
+    EXPECT_FALSE(IsCaretOnMisspelling(*doc));
     // A correct word opens no spelling menu.
     menu = nullptr;
     ASSERT_TRUE(PointOverCharacter(*form, 13, point));
