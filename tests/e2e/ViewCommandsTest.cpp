@@ -195,14 +195,14 @@ bool PointOverCharacter(TDocForm& form, int32_t offset, TPoint& point) {
   return false;
 }
 
-TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
+TEST(SpellingMenu, ASuggestionReplacesTheMisspeltWordAndIgnoreAllAndAddToDictionaryAcceptIt) {
   if (!std::filesystem::exists(kHunspellDic) || !std::filesystem::exists(kHunspellAff))
     GTEST_SKIP() << "no English Hunspell dictionary is installed";
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path,
                  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24\\lang1033 "
-                 "We recieve letters.}");
+                 "We recieve letters from freinds.}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     TDocForm* form = kdr.ActiveWindow();
@@ -244,10 +244,10 @@ TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
     ASSERT_NE(theItem, nullptr);
     SimulateMenuChoice(theItem);
     kdr.Idle();
-    EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
+    EXPECT_EQ(kdr.DocText(*doc), "We receive letters from freinds.");
     // One undo step brings the word back.
     kdr.Command(3840);
-    EXPECT_EQ(kdr.DocText(*doc), "We recieve letters.");
+    EXPECT_EQ(kdr.DocText(*doc), "We recieve letters from freinds.");
     // Ignore All from the menu: the word is no longer a misspelling.  (The
     // undo left the word selected; a click puts the caret back in it.)
     ASSERT_TRUE(PointOverCharacter(*form, 5, point));
@@ -262,6 +262,27 @@ TEST(SpellingMenu, ASuggestionOfTheContextMenuReplacesTheMisspeltWord) {
     SimulateMenuChoice(ignore);
     kdr.Idle();
     EXPECT_FALSE(IsCaretOnMisspelling(*doc));
+    // Add to Dictionary without a user dictionary offers to make one; the
+    // word is then in it and spelt right.
+    ASSERT_TRUE(PointOverCharacter(*form, 26, point));
+    SimulateMouseDown(form, TMouseButton::mbRight, point.X, point.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, point.X, point.Y);
+    kdr.Idle();
+    ASSERT_TRUE(IsCaretOnMisspelling(*doc));
+    SpellingContextMenu()->DoPopup(SpellingContextMenu()->Items());
+    TMenuItem* add = FindMenuItemByCommand(*SpellingContextMenu(), 816);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->Enabled());
+    kdr.Answer({idYes});
+    SimulateMenuChoice(add);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("No custom dictionary"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_FALSE(IsCaretOnMisspelling(*doc));
+    TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+    ASSERT_NE(checker, nullptr);
+    ASSERT_EQ(checker->EditableLexicons.size(), 1u);
+    EXPECT_NE(ReadFileBytes(checker->EditableLexicons[0]).find("freinds"), std::string::npos);
     // A correct word opens no spelling menu.
     menu = nullptr;
     ASSERT_TRUE(PointOverCharacter(*form, 13, point));
