@@ -11,6 +11,7 @@
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsExchange.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -647,6 +648,13 @@ uint32_t THotKeyManager::FirstHotKeyOfCommand(int32_t id) {
 
 // ---- settings
 
+void THotKeyManager::TakeSettings(const TGeneralOptions& g) {
+  if (!SetOverrideBuffer(g.HotKeyOverridesEx)) FOverrides.clear();
+  for (int k = 0; k < 4; ++k) FComplex[k].Assign(g.ComplexCmdHotKeys[k]);
+  FSymbols.Assign(g.SymbolHotKeys);
+  FFavSymbols.Assign(g.FavSymbols);
+}
+
 void THotKeyManager::ReadSettings(TSettingsStorage& store) {
   if (!SetOverrideBuffer(store.ReadBinary("HotKeyOverridesEx"))) FOverrides.clear();
   auto readList = [&store](std::string_view name, TStringList& list) {
@@ -658,17 +666,12 @@ void THotKeyManager::ReadSettings(TSettingsStorage& store) {
   readList("FavSymbols", FFavSymbols);
 }
 
-void THotKeyManager::WriteSettings(TSettingsStorage& store) const {
-  if (!FOverrides.empty()) store.WriteBinary("HotKeyOverridesEx", FOverrides.data(), FOverrides.size());
-  auto writeList = [&store](const std::string& name, const TStringList& list) {
-    if (list.Count() == 0) return;
-    std::vector<std::string> items;
-    for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
-    store.WriteValue(name, JoinSettingsList(items));
-  };
-  for (int k = 0; k < 4; ++k) writeList("ComplexCmdHotKeys" + std::to_string(k), FComplex[k]);
-  writeList("SymbolHotKeys", FSymbols);
-  writeList("FavSymbols", FFavSymbols);
+void THotKeyManager::PutSettings(TGeneralOptions& g) const {
+  // No overrides are stored as one 32-bit zero, as "Restore All" leaves them.
+  g.HotKeyOverridesEx = FOverrides.empty() ? std::string(4, '\0') : FOverrides;
+  for (int k = 0; k < 4; ++k) g.ComplexCmdHotKeys[k].Assign(FComplex[k]);
+  g.SymbolHotKeys.Assign(FSymbols);
+  g.FavSymbols.Assign(FFavSymbols);
 }
 
 // ---- system hot keys
@@ -780,10 +783,12 @@ void RunHotKeysDialog(const std::function<bool()>& runDialog) {
 }
 
 namespace {
+// The settings file writes the tables with the rest of the general options;
+// the manager only hands them over before a save.
 class THotKeySettings : public TSettingsClient {
  public:
-  void WriteSettings(TSettingsStorage& store) override {
-    if (g_manager) g_manager->WriteSettings(store);
+  void BeforeSettingsSaved(const std::string&, bool) override {
+    if (g_manager) g_manager->PutSettings(GeneralOptions);
   }
 };
 THotKeySettings g_settingsClient;
