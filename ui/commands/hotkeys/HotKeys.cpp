@@ -133,6 +133,9 @@ std::string KeyName(uint16_t vk) {
   };
   for (const auto& [k, s] : kSigns)
     if (k == vk) return s;
+  // Codes of the signs themselves (the keys that have no key code of their
+  // own, such as "=" of Calculate's first key) by the character.
+  if (vk > ' ' && vk < 'A') return std::string(1, static_cast<char>(vk));
   return "#" + std::to_string(vk);
 }
 

@@ -294,6 +294,8 @@ TEST_F(HotKeys, KeyTextsAndReservedKeys) {
       {0x00BD05, "Ctrl+Shift+-"},
       {0x000800, "BkSp"},
       {0x084B04, "Ctrl+K, BkSp"},
+      {0x003D02, "Alt+="},  // Calculate: a sign with no key code of its own
+      {0x00BB02, "Alt+="},
       {0, ""},
   };
   for (const auto& [key, text] : texts) EXPECT_EQ(m.HotKeyToText(key), text) << std::hex << key;
