@@ -9,6 +9,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/toolbars/ToolBandContextSource.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -27,6 +28,8 @@ void RegisterCommandParts() {
   RegisterExitCommand();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
+  // Tool band: the context bars follow the target document.
+  RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

@@ -11,6 +11,8 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 
 namespace {
 
@@ -38,6 +40,36 @@ TEST(ToolBand, TheProgramEnablesWhatAnOpenDocumentAllows) {
       SimulateSubmenuOpen(item->Parent());
       EXPECT_TRUE(NativeMenuItemState(item).Enabled) << id;
     }
+  }));
+}
+
+// The table bar comes with a caret in a table cell and goes when the caret
+// leaves the table.
+TEST(ToolBand, TheTableBarFollowsTheCaretIntoATable) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Before\\par"
+                 "\\trowd\\cellx2000\\cellx4000\\pard\\intbl One\\cell Two\\cell\\row"
+                 "\\pard After\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    TCommandBarBand* band = CommandBarBand();
+    ASSERT_NE(band, nullptr);
+    constexpr int kTableBar = 19;
+    kdr.Idle();
+    EXPECT_FALSE(band->ShownBars() & (1u << kTableBar));
+    // The caret into the first cell.
+    doc.SetCaret(TCaretPos{MakePos(1, 1), 0, 0}, 4);
+    kdr.Idle();
+    EXPECT_TRUE(band->ShownBars() & (1u << kTableBar));
+    ASSERT_NE(band->Bar(kTableBar), nullptr);
+    EXPECT_TRUE(band->Bar(kTableBar)->Visible());
+    // Out of the table again.
+    doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+    kdr.Idle();
+    EXPECT_FALSE(band->ShownBars() & (1u << kTableBar));
   }));
 }
 
