@@ -1,5 +1,6 @@
 #include "app/kdr/CommandParts.h"
 
+#include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/hotkeys/HotKeyTargetParts.h"
@@ -26,6 +27,8 @@ void RegisterCommandParts() {
   RegisterUndoCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // Tools: the Hot Keys and Customize Toolbars dialogs.
+  RegisterCustomizeCommands();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.
