@@ -275,7 +275,7 @@ void THotKeysForm::Assign() {
       std::find(std::begin(kSystemHotKeyCommands), std::end(kSystemHotKeyCommands), SelectedCommand()) !=
           std::end(kSystemHotKeyCommands)) {
     std::string prefixes;
-    for (uint32_t prefix : {0x004B04u, 0x004B05u, 0x004B03u}) prefixes += (prefixes.empty() ? "" : "\n") + KeyText(prefix);
+    for (uint32_t prefix : {0x004B04u, 0x004B05u, 0x004B03u}) prefixes += (prefixes.empty() ? "" : "\r") + KeyText(prefix);
     WarningMsg(Format(Txt(txtHotKeyChordRefused), {target, prefixes}));
     if (FHotKey->CanFocus()) FHotKey->SetFocus();
     return;
