@@ -224,9 +224,9 @@ void TCustomizeToolbarsForm::FillBarLists() {
   }
   FCommands->SetItemIndex(std::min(keepCommand, FCommands->Count() - 1));
   FBarList->SetItemIndex(std::min(keepBar, FBarList->Count() - 1));
-  for (TControl* c : {static_cast<TControl*>(FCommands), static_cast<TControl*>(FBarList),
-                      static_cast<TControl*>(FAddBtn), static_cast<TControl*>(FRemoveBtn),
-                      static_cast<TControl*>(FUpBtn), static_cast<TControl*>(FDownBtn)})
+  for (TControl* c :
+       {static_cast<TControl*>(FCommands), static_cast<TControl*>(FBarList), static_cast<TControl*>(FAddBtn),
+        static_cast<TControl*>(FRemoveBtn), static_cast<TControl*>(FUpBtn), static_cast<TControl*>(FDownBtn)})
     c->SetEnabled(bar >= 0);
   FUpdating = false;
 }

@@ -143,7 +143,8 @@ void THotKeysForm::SelectCategory(int line) {
     GetCommandManager().ListCommandGroups(items, category == kAllCommands ? 0x7FFFFFFFu : 1u << category);
     for (int i = items.Count() - 1; i >= 0; --i)
       if (ObjectOf(items, i) > 199999) items.Delete(i);
-    for (int i = 0; i < items.Count(); ++i) items.SetString(i, CommandCaption(static_cast<int32_t>(ObjectOf(items, i))));
+    for (int i = 0; i < items.Count(); ++i)
+      items.SetString(i, CommandCaption(static_cast<int32_t>(ObjectOf(items, i))));
     if (category == kAllCommands) items.Sort();
   } else if (category == -1) {
     if (TFontManager* fonts = FontManager()) fonts->FillFontList(items);
@@ -275,7 +276,8 @@ void THotKeysForm::Assign() {
       std::find(std::begin(kSystemHotKeyCommands), std::end(kSystemHotKeyCommands), SelectedCommand()) !=
           std::end(kSystemHotKeyCommands)) {
     std::string prefixes;
-    for (uint32_t prefix : {0x004B04u, 0x004B05u, 0x004B03u}) prefixes += (prefixes.empty() ? "" : "\r") + KeyText(prefix);
+    for (uint32_t prefix : {0x004B04u, 0x004B05u, 0x004B03u})
+      prefixes += (prefixes.empty() ? "" : "\r") + KeyText(prefix);
     WarningMsg(Format(Txt(txtHotKeyChordRefused), {target, prefixes}));
     if (FHotKey->CanFocus()) FHotKey->SetFocus();
     return;
@@ -409,9 +411,8 @@ std::vector<TAssignedHotKey> ListAssignedHotKeys() {
     add(static_cast<uint32_t>(std::strtoul(entry.c_str() + b + 1, nullptr, 10)),
         Format(Txt(txtHotKeySymbol), {entry.substr(0, a), code}), true);
   }
-  std::sort(lines.begin(), lines.end(), [](const TAssignedHotKey& x, const TAssignedHotKey& y) {
-    return AnsiCompareText(x.Line, y.Line) < 0;
-  });
+  std::sort(lines.begin(), lines.end(),
+            [](const TAssignedHotKey& x, const TAssignedHotKey& y) { return AnsiCompareText(x.Line, y.Line) < 0; });
   return lines;
 }
 

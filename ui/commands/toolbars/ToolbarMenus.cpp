@@ -62,8 +62,8 @@ void FillColumns(TMenu& menu, TDoc* doc) {
 
 void FillDateTimeFormats(TMenu& menu, TDoc* doc, bool times) {
   const uint32_t language = doc ? static_cast<uint32_t>(doc->GetCurrentLanguage()) : UserLocaleLanguage();
-  TLangDateTimeFormatInfo* info =
-      DateTimeFormats().GetLangInfo(language == langNone || language == langUndefined ? UserLocaleLanguage() : language);
+  TLangDateTimeFormatInfo* info = DateTimeFormats().GetLangInfo(
+      language == langNone || language == langUndefined ? UserLocaleLanguage() : language);
   if (!info) return;
   TStringList list;
   GetDateTimeFormatList(*info, times ? 2 : 1, true, list);
