@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -12,6 +13,8 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
+#include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandTable.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -38,6 +41,7 @@ std::string OneLine(std::string name) {
 }
 
 std::string CommandText(int32_t id) {
+  if (id == cmdSeparator || id == cmdNewRow) return TextPart(Txt(txtToolbarLayoutItems), id == cmdSeparator ? 0 : 1);
   const std::string caption = CommandTableCaption(id);
   return caption.empty() ? "#" + std::to_string(id) : caption;
 }
@@ -204,6 +208,7 @@ void TCustomizeToolbarsForm::FillBarLists() {
   const int bar = FCustomisedBar;
   const bool custom = bar >= tbCustom1 && bar < tbFirstContext;
   FCategory->SetVisible(custom);
+  FormPart<TLabel>(this, "CatLbl")->SetVisible(custom);
   int category = bar;
   if (custom && FCategory->ItemIndex() >= 0) category = ObjectOf(FCategory->Items(), FCategory->ItemIndex());
   const int keepCommand = FCommands->ItemIndex(), keepBar = FBarList->ItemIndex();
@@ -338,6 +343,10 @@ void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {
 void OpenCustomizeToolbars() {
   if (!g_form) {
     g_form = new TCustomizeToolbarsForm(nullptr);
+    // Centred on the monitor, its bottom at the work area's bottom.
+    const TRect area = GetMonitorWorkArea(Application ? Application->MainForm : nullptr);
+    g_form->SetBounds(std::max(area.Left, (area.Left + area.Right - g_form->Width()) / 2),
+                      std::max(area.Top, area.Bottom - g_form->Height()), g_form->Width(), g_form->Height());
     RebuildToolbars();
   }
   g_form->Show();
