@@ -8,6 +8,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/objects/ObjectCommands.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -22,6 +23,9 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Object: tables, pictures, sections; and the edit commands of
+  // bookmarks, hyperlinks, fields, contents, indexes and notes.
+  RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.
