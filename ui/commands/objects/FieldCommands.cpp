@@ -126,20 +126,9 @@ void OpenHyperlinks(TDoc& doc) {
   MarkUiDirty();
 }
 
-// Deleting a table of contents: its marks go first, then its text, one step.
-void DeleteTablesOfContents(TDoc& doc) {
-  const std::vector<TField*> tocs = FieldsOfSelection(doc, fkField, ftToc);
-  if (tocs.empty()) return;
-  SelectFieldRanges(doc, tocs);
-  std::vector<std::function<void()>> steps;
-  for (TField* toc : tocs)
-    steps.push_back([&doc, toc] {
-      doc.OperationNameOverride = 20;
-      doc.DoDataOperation(ocRemoveToc, toc);
-    });
-  steps.push_back([&doc] { doc.DoSimpleOperation(ocDeleteSelection); });
-  RunAsOneStep(doc, steps);
-}
+// Deleting a table of contents: its whole range goes, and the fields in it
+// with it, as one step.
+void DeleteTablesOfContents(TDoc& doc) { DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); }
 
 // Fields become plain text: every field of the list, as one step.
 void FieldsToText(TDoc& doc, const std::vector<TField*>& fields, uint8_t code) {

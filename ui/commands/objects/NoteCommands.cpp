@@ -94,7 +94,7 @@ void SelectNotes(TDoc& doc, int noteClass, bool references, bool remove) {
   }
   if (fields.empty()) return;
   SelectFieldRanges(doc, fields);
-  if (remove) doc.DoSimpleOperation(ocDeleteSelection);
+  if (remove) doc.DoDataOperation(ocDeleteSelection, doc.Selection);
 }
 
 // Puts the caret on a note's reference (just behind it) or at the start of
@@ -159,11 +159,16 @@ void NavigateNotes(TDoc& doc, TCommandId id) {
       else if (!after)
         after = r;
     }
-    // Just behind a reference counts as on it for Go To.
-    if (goTo && !current && before) {
+    // Just behind a reference (where going to it puts the caret) counts as
+    // on it: Go To takes it, Previous the one before it.
+    if (!current && before) {
       TTextRange range{};
       doc.GetFieldRange(before, range);
-      if (ComparePos(range.End.Pos, caret) == 0) current = before;
+      if (ComparePos(range.End.Pos, caret) == 0) {
+        current = before;
+        const auto at = std::find(references.begin(), references.end(), before);
+        before = at == references.begin() ? nullptr : *(at - 1);
+      }
     }
     TField* reference = goTo ? current : previous ? before : (after ? after : current ? current : before);
     if (!reference) return;

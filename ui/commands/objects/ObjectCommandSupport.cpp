@@ -80,18 +80,12 @@ void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
       ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
       return;
     }
-  // The text of the fields goes with them; the fields' marks first, so that
-  // what is deleted is plain text.
+  // A field whose whole range is deleted goes with its text.
   std::vector<std::function<void()>> steps;
-  bool first = true;
-  for (TField* field : fields) {
-    steps.push_back([&doc, field, first] {
-      if (first) doc.OperationNameOverride = 20;
-      doc.DoDataOperation(ocRemoveFields, field);
-    });
-    first = false;
-  }
-  steps.push_back([&doc] { doc.DoSimpleOperation(ocDeleteSelection); });
+  steps.push_back([&doc] {
+    doc.OperationNameOverride = 20;
+    doc.DoDataOperation(ocDeleteSelection, doc.Selection);
+  });
   RunAsOneStep(doc, steps);
   MarkUiDirty();
 }

@@ -62,12 +62,15 @@ void InsertTable(TDoc& doc) {
     TTextToTableRequest request;
     ProposeTextTable(doc, request);
     doc.DoDataOperation(ocConvertTextToTable, &request);
+    doc.HasTables = true;
     return;
   }
   TInsertTableRequest request;
   request.Columns = Clamp(GeneralOptions.TblData[0], 1, MaxRowCells, 5);
   request.Rows = Clamp(GeneralOptions.InsTableRows, 1, 0x4000, 5);
   doc.DoDataOperation(ocInsertTable, &request);
+  // The table commands look for tables only in documents that have some.
+  doc.HasTables = true;
 }
 
 void SplitCells(TDoc& doc) {
