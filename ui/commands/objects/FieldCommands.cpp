@@ -208,6 +208,25 @@ void InsertOrUpdateIndex(TDoc& doc, bool update) {
   doc.DoDataOperation(ocGenerateIndex, &code);
 }
 
+bool InText(TDoc& doc, TField* field) {
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i) == field) return true;
+  return false;
+}
+
+// Back to the link followed last, or forward along the history; the caret
+// is shown where it lands.
+void StepLinkHistory(TDoc& doc, bool forward) {
+  if (forward) {
+    TPushedMode follow(doc, mfFollowingLinkHistory);
+    doc.LinkHistoryForward();
+  } else {
+    doc.LinkHistoryBack();
+  }
+  doc.PlaceCaretAt(doc.Caret.Pos, 4 | 0x10);
+  doc.ScrollCaretIntoView(0);
+}
+
 class TFieldCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -234,8 +253,8 @@ class TFieldCommands : public TCommandExecutor {
       case 4534:
       case 4535: SortBookmarks(id == 4534); break;
       case 4545: OpenHyperlinks(doc); break;
-      case 4546: doc.LinkHistoryBack(); break;
-      case 4547: doc.LinkHistoryForward(); break;
+      case 4546:
+      case 4547: StepLinkHistory(doc, id == 4547); break;
       case 4548:
         doc.LinkHistory.clear();
         doc.LinkHistoryIndex = -1;
@@ -287,6 +306,19 @@ std::string LinkScheme(const std::string& target) {
 }
 
 }  // namespace
+
+bool HasLinkHistoryBack(TDoc& doc) {
+  for (int32_t i = std::min<int32_t>(doc.LinkHistoryIndex, static_cast<int32_t>(doc.LinkHistory.size()) - 1); i >= 0;
+       --i)
+    if (InText(doc, doc.LinkHistory[static_cast<size_t>(i)])) return true;
+  return false;
+}
+
+bool HasLinkHistoryForward(TDoc& doc) {
+  for (size_t i = static_cast<size_t>(std::max<int32_t>(doc.LinkHistoryIndex + 1, 0)); i < doc.LinkHistory.size(); ++i)
+    if (InText(doc, doc.LinkHistory[i])) return true;
+  return false;
+}
 
 bool IsOpenableLinkTarget(const std::string& target) {
   const std::string scheme = LinkScheme(std::string(TrimControlChars(target)));

@@ -33,6 +33,11 @@ bool MakeValidBookmarkName(std::u16string& name);
 // that bookmark.
 bool ValidateBookmarkName(TDoc& doc, const std::string& typed);
 
+// The hyperlink history of the document has an earlier (a later) place that
+// is still in its text.
+bool HasLinkHistoryBack(TDoc& doc);
+bool HasLinkHistoryForward(TDoc& doc);
+
 // Following a link: web (http, https, ftp) and mail addresses go to the
 // desktop, local files open after a question that names them, and a link
 // of any other scheme is refused with a message.
