@@ -1,5 +1,6 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/ObjectDialogParts.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
@@ -26,6 +27,7 @@ void RegisterCommandParts() {
   // Object: tables, pictures, sections; and the edit commands of
   // bookmarks, hyperlinks, fields, contents, indexes and notes.
   RegisterObjectCommands();
+  RegisterObjectDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

@@ -25,6 +25,7 @@
 #include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
 
 namespace {
 
@@ -180,6 +181,35 @@ TEST(ObjectCommands, AFootnoteAndAnEndnoteAreInsertedByTheirHotKeysSavedAndReadA
     EXPECT_EQ(references[1]->Link->NoteClass, 1);
     EXPECT_NE(RangeText(doc, *doc.GetFieldRangePtr(references[0]->Link)).find("Foot words."), std::string::npos);
     EXPECT_NE(RangeText(doc, *doc.GetFieldRangePtr(references[1]->Link)).find("End words."), std::string::npos);
+  }));
+}
+
+TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dialog.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(0, 4, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([&] {
+      TFootnoteForm* form = TFootnoteForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->Data.Options.Story = 2;  // endnote
+      form->FillControls();
+      form->InsertClick();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(5050));
+    std::vector<TField*> references;
+    doc.ListNoteReferences(references);
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0]->Link->NoteClass, 1);
+    EXPECT_EQ(GeneralOptions.NoteKind, 2) << "the kind chosen is remembered";
+    // One undo takes the note (and the settings the dialog gave) back.
+    kdr.Command(cmdUndo);
+    doc.ListNoteReferences(references);
+    EXPECT_TRUE(references.empty());
   }));
 }
 

@@ -23,6 +23,8 @@ void RegisterFieldCommands();
 void UnregisterFieldCommands();
 void RegisterNoteCommands();
 void UnregisterNoteCommands();
+void RegisterObjectDialogCommands();
+void UnregisterObjectDialogCommands();
 
 // A bookmark name with every character that may not stand in one (a word
 // delimiter other than "_", a quote, a digit in front) made "_"; true when

@@ -169,11 +169,13 @@ void RegisterObjectCommands() {
   RegisterShapeSectionCommands();
   RegisterFieldCommands();
   RegisterNoteCommands();
+  RegisterObjectDialogCommands();
   SetHyperlinkOpener(&OpenLinkTarget);
 }
 
 void UnregisterObjectCommands() {
   SetHyperlinkOpener(nullptr);
+  UnregisterObjectDialogCommands();
   UnregisterNoteCommands();
   UnregisterFieldCommands();
   UnregisterShapeSectionCommands();
