@@ -8,6 +8,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/DlgButtons.h"
@@ -275,6 +276,47 @@ TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumn
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->Def.CellCount(), 3);
   EXPECT_EQ(rows[1]->Def.CellCount(), 3);
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
+  auto* shape = new TShape(nullptr);
+  shape->Props.PictureWidth = 600;
+  shape->Props.PictureHeight = 300;
+  const std::vector<TWrapPoint> polygon{{0, 0}, {21600, 0}, {10800, 21600}};
+  shape->Props.WrapPolygon = polygon;
+  TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}c\nnext");
+  doc.AddShape(shape);
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15086));  // tight
+  EXPECT_EQ(shape->Props.WrapKind, wkTight);
+  EXPECT_TRUE(shape->IsFloating());
+  EXPECT_EQ(shape->Props.GetProp(spBehindDocument), 1);
+  EXPECT_EQ(shape->Props.WrapPolygon, polygon);
+  // The same wrapping again changes nothing and records nothing.
+  const int32_t undo = doc.UndoIndex;
+  ASSERT_TRUE(Run(15086));
+  EXPECT_EQ(doc.UndoIndex, undo);
+  struct TCase {
+    TCommandId Id;
+    int32_t Kind, Behind, PosH, PosV;
+  };
+  for (const TCase& c : {TCase{15084, wkNone, 1, -1, -1}, TCase{15085, wkNone, 0, -1, -1},
+                         TCase{15082, wkSquare, 0, -1, -1}, TCase{15103, wkSquare, 0, 3, 1},
+                         TCase{15101, wkSquare, 0, 2, 2}}) {
+    ASSERT_TRUE(Run(c.Id)) << c.Id;
+    EXPECT_EQ(shape->Props.WrapKind, c.Kind) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spBehindDocument), c.Behind) << c.Id;
+    if (c.PosH < 0) continue;
+    EXPECT_EQ(shape->Props.GetProp(spPosH), c.PosH) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spPosV), c.PosV) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spPosRelV), 0) << c.Id;
+  }
+  ASSERT_TRUE(Run(15081));  // in line with text
+  EXPECT_FALSE(shape->IsFloating());
+  doc.Undo();
+  EXPECT_TRUE(shape->IsFloating());
 }
 
 // ---------------------------------------------------------------- notes
