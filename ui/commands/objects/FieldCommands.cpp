@@ -9,6 +9,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
@@ -22,11 +23,13 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/TextCompare.h"
+#include "ui/commands/forms/BrowseStringList.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/objects/ObjectCommandSupport.h"
 #include "ui/commands/objects/ObjectCommands.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -109,6 +112,31 @@ void NewBookmark(TDoc& doc) {
   UpdateUiNow();
 }
 
+// After the model moved the caret to another place (a bookmark, a link's
+// target): the caret is placed there for the window, shown and the window
+// repainted.
+void ShowCaretAfterJump(TDoc& doc) {
+  doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
+  doc.SelectionChanged();
+  doc.ScrollCaretIntoView(0);
+  GetDocViewService().Repaint(doc);
+}
+
+// The pop-up list of the bookmark names; the one chosen is gone to.
+void ShowBookmarks(TDoc& doc) {
+  doc.RebuildFieldIndex();
+  const std::vector<std::u16string> names = doc.GetBookmarkNames();
+  std::vector<std::string> items;
+  for (const std::u16string& name : names) items.push_back(Utf16ToUtf8(name));
+  const int32_t serial = doc.Serial;
+  ShowBrowseStringList(items, TPoint{kCentreOverMainWindow, 0}, [serial, names](int32_t index) {
+    TDoc* target = FindDocumentBySerial(serial);
+    if (!target || index < 0 || index >= static_cast<int32_t>(names.size())) return;
+    if (target->GoToBookmark(names[static_cast<size_t>(index)], false, nullptr)) ShowCaretAfterJump(*target);
+    MarkUiDirty();
+  });
+}
+
 void SortBookmarks(bool byName) {
   if (byName)
     GeneralOptions.Flags |= gfSortBookmarksByName;
@@ -122,7 +150,9 @@ void OpenHyperlinks(TDoc& doc) {
   const std::vector<TField*> links = FieldsOfSelection(doc, fkField, ftHyperlink);
   if (links.size() >= 2 && ShowOptionalMessage(Txt(txtOptOpenManyHyperlinks), mkConfirm, omOpenManyHyperlinks) != idYes)
     return;
+  const TTextPos before = doc.Caret.Pos;
   for (TField* link : links) doc.FollowHyperlink(link);
+  if (doc.Caret.Pos != before) ShowCaretAfterJump(doc);
   MarkUiDirty();
 }
 
@@ -223,15 +253,14 @@ void StepLinkHistory(TDoc& doc, bool forward) {
   } else {
     doc.LinkHistoryBack();
   }
-  doc.PlaceCaretAt(doc.Caret.Pos, 4 | 0x10);
-  doc.ScrollCaretIntoView(0);
+  ShowCaretAfterJump(doc);
 }
 
 class TFieldCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 4510: case 4511: case 4531: case 4534: case 4535: case 4537:
+      case 4510: case 4511: case 4531: case 4538: case 4534: case 4535: case 4537:
       case 4545: case 4546: case 4547: case 4548: case 4550: case 4555: case 4560: case 4561: case 4565:
       case 4600: case 4620: case 4630: case 4640: case 4645: case 4650: case 4655:
       case 4900: case 4910: case 4915: case 4920: case 4925: case 5000:
@@ -246,8 +275,15 @@ class TFieldCommands : public TCommandExecutor {
     doc.AccumulateEditingTime();
     doc.FlushDeferredRefresh();
     switch (id) {
-      case 4510: doc.GoToPreviousBookmark(); break;
-      case 4511: doc.GoToNextBookmark(); break;
+      case 4510:
+      case 4511:
+        if (id == 4510)
+          doc.GoToPreviousBookmark();
+        else
+          doc.GoToNextBookmark();
+        ShowCaretAfterJump(doc);
+        break;
+      case 4538: ShowBookmarks(doc); break;
       case 4531:
       case 4537: NewBookmark(doc); break;
       case 4534:

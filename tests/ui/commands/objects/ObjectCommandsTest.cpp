@@ -41,7 +41,14 @@ class ObjectCommands : public TDocWindowTest {
     UninstallCommandFamilies();
     TDocWindowTest::TearDown();
   }
+  // A window over the described document, the commands' target; a window
+  // opened before is closed first.
   TDoc& OpenDoc(const std::string& description) {
+    if (Pushed) {
+      PopCommandTargetDoc();
+      Pushed = false;
+      Close(Form, Doc);
+    }
     TDoc& doc = Open(description, 500, 400, [](TDoc& d) { d.HasTables = true; });
     PushCommandTargetDoc(&doc);
     Pushed = true;
@@ -223,9 +230,6 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
     doc.PlaceCaret(c.CaretPar, 0, 0, 4);
     ASSERT_TRUE(Run(16190)) << c.Name;
     EXPECT_EQ(Doc->Row(c.Changed).Def.Header, c.Expected) << c.Name;
-    PopCommandTargetDoc();
-    Pushed = false;
-    Close(Form, Doc);
   }
 }
 
