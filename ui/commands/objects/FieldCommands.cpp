@@ -48,8 +48,8 @@ TTOC_Options& TocOptions() {
 }
 
 bool IsQuote(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u'`' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2018' ||
-         c == u'\u2019' || c == u'\u201C' || c == u'\u201D' || c == u'\u201E';
+  return c == u'"' || c == u'\'' || c == u'`' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2018' || c == u'\u2019' ||
+         c == u'\u201C' || c == u'\u201D' || c == u'\u201E';
 }
 
 }  // namespace
@@ -99,10 +99,8 @@ void NewBookmark(TDoc& doc) {
   doc.SuggestBookmarkName(first, proposed);
   std::string name = Utf16ToUtf8(proposed);
   StrEditMaxLength() = kMaxBookmarkName;
-  const bool ok =
-      TStrEditForm::Execute(name, Txt(txtNewBookmarkCaption), [&doc](const std::string& t) {
-        return ValidateBookmarkName(doc, t);
-      });
+  const bool ok = TStrEditForm::Execute(name, Txt(txtNewBookmarkCaption),
+                                        [&doc](const std::string& t) { return ValidateBookmarkName(doc, t); });
   StrEditMaxLength() = 0;
   if (!ok) return;
   std::u16string bookmark = Utf8ToUtf16(name);
@@ -260,11 +258,41 @@ class TFieldCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 4510: case 4511: case 4531: case 4538: case 4534: case 4535: case 4537:
-      case 4545: case 4546: case 4547: case 4548: case 4550: case 4555: case 4560: case 4561: case 4565:
-      case 4600: case 4620: case 4630: case 4640: case 4645: case 4650: case 4655:
-      case 4900: case 4910: case 4915: case 4920: case 4925: case 5000:
-      case 5295: case 5331: case 5332: case 5333: case 5334: case 5335: return true;
+      case 4510:
+      case 4511:
+      case 4531:
+      case 4538:
+      case 4534:
+      case 4535:
+      case 4537:
+      case 4545:
+      case 4546:
+      case 4547:
+      case 4548:
+      case 4550:
+      case 4555:
+      case 4560:
+      case 4561:
+      case 4565:
+      case 4600:
+      case 4620:
+      case 4630:
+      case 4640:
+      case 4645:
+      case 4650:
+      case 4655:
+      case 4900:
+      case 4910:
+      case 4915:
+      case 4920:
+      case 4925:
+      case 5000:
+      case 5295:
+      case 5331:
+      case 5332:
+      case 5333:
+      case 5334:
+      case 5335: return true;
       default: return false;
     }
   }

@@ -194,7 +194,7 @@ std::vector<TField*> LockedFields(TDoc& doc) {
 }
 
 void ToggleInstanceHighlighting(TCommandId id) {
-  const uint32_t bit = id == 5800 ? efInstancesOff
+  const uint32_t bit = id == 5800   ? efInstancesOff
                        : id == 5801 ? efInstancesExact
                        : id == 5802 ? efEnterSelectsInstances
                                     : efNoInstancePreviews;

@@ -95,8 +95,8 @@ bool RunAsOneStep(TDoc& doc, const std::vector<std::function<void()>>& steps) {
   for (const auto& step : steps) {
     const int32_t before = doc.UndoIndex;
     step();
-    const bool did = doc.UndoIndex != before && doc.UndoList && doc.UndoIndex >= 0 &&
-                     doc.UndoIndex < doc.UndoList->Count();
+    const bool did =
+        doc.UndoIndex != before && doc.UndoList && doc.UndoIndex >= 0 && doc.UndoIndex < doc.UndoList->Count();
     if (did && recorded) static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= ofChained;
     recorded = recorded || did;
   }

@@ -35,14 +35,35 @@ std::vector<TShape*> SelectedPictures(TDoc& doc) {
 void ChangeWrapping(TShapeProps& props, TCommandId id) {
   const bool polygonKind = props.WrapKind == wkTight || props.WrapKind == wkThrough;
   switch (id) {
-    case 15081: props.WrapKind = wkInline; props.DeleteProp(spBehindDocument); break;
-    case 15082: props.WrapKind = wkSquare; props.DeleteProp(spBehindDocument); break;
-    case 15083: props.WrapKind = wkTopBottom; props.DeleteProp(spBehindDocument); break;
-    case 15085: props.WrapKind = wkNone; props.DeleteProp(spBehindDocument); break;
-    case 15084: props.WrapKind = wkNone; props.SetProp(spBehindDocument, 1); break;
+    case 15081:
+      props.WrapKind = wkInline;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15082:
+      props.WrapKind = wkSquare;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15083:
+      props.WrapKind = wkTopBottom;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15085:
+      props.WrapKind = wkNone;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15084:
+      props.WrapKind = wkNone;
+      props.SetProp(spBehindDocument, 1);
+      break;
     // A polygon the picture has already is kept.
-    case 15086: props.WrapKind = wkTight; props.SetProp(spBehindDocument, 1); break;
-    case 15087: props.WrapKind = wkThrough; props.SetProp(spBehindDocument, 1); break;
+    case 15086:
+      props.WrapKind = wkTight;
+      props.SetProp(spBehindDocument, 1);
+      break;
+    case 15087:
+      props.WrapKind = wkThrough;
+      props.SetProp(spBehindDocument, 1);
+      break;
     case 15089: props.WrapPolygon.clear(); break;
     default:
       if (id >= 15097 && id <= 15105) {
@@ -122,9 +143,8 @@ class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return (id >= 15050 && id <= 15057) || (id >= 15081 && id <= 15087) || id == 15089 ||
-           (id >= 15090 && id <= 15093) || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 ||
-           id == 15550 || id == 15641 || id == 15642 || (id >= 15650 && id <= 15653) ||
-           (id >= 17000 && id <= 17002);
+           (id >= 15090 && id <= 15093) || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 ||
+           id == 15641 || id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* target = GetCommandTargetDoc();

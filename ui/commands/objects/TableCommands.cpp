@@ -95,8 +95,8 @@ void DeleteCells(TDoc& doc) {
 void SelectCell(TDoc& doc) {
   TTextRange range{};
   doc.GetCellRange(doc.Caret.Pos.Par, range);
-  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par,
-                   doc.GetParLength(range.End.Pos.Par), 0);
+  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, doc.GetParLength(range.End.Pos.Par),
+                   0);
   ApplyFormatToolToSelection();
 }
 
@@ -219,9 +219,24 @@ class TTableCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 15900: case 15910: case 15911: case 15920: case 15921: case 15930:
-      case 15951: case 15952: case 15953: case 15954:
-      case 16100: case 16110: case 16111: case 16112: case 16150: case 16155: case 16156: case 16160:
+      case 15900:
+      case 15910:
+      case 15911:
+      case 15920:
+      case 15921:
+      case 15930:
+      case 15951:
+      case 15952:
+      case 15953:
+      case 15954:
+      case 16100:
+      case 16110:
+      case 16111:
+      case 16112:
+      case 16150:
+      case 16155:
+      case 16156:
+      case 16160:
       case 16190: return true;
       default: return id >= 16120 && id <= 16128;
     }

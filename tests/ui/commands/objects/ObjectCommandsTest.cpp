@@ -81,12 +81,12 @@ TEST(ObjectLinks, OnlyWebMailAndFileLinksAreFollowed) {
     const char* Target;
     bool Openable;
   };
-  for (const TCase& c : {TCase{"http://example.org/", true}, TCase{"HTTPS://example.org/a#b", true},
-                         TCase{"mailto:someone@example.org", true}, TCase{"ftp://example.org/f", true},
-                         TCase{"file:///tmp/report.rtf", true}, TCase{"/home/user/report.rtf", true},
-                         TCase{"someone@example.org", true}, TCase{"javascript:alert(1)", false},
-                         TCase{"smb://server/share", false}, TCase{"data:text/html,<b>x</b>", false},
-                         TCase{"  vbscript:run", false}, TCase{"x-scheme-handler+1:go", false}})
+  for (const TCase& c :
+       {TCase{"http://example.org/", true}, TCase{"HTTPS://example.org/a#b", true},
+        TCase{"mailto:someone@example.org", true}, TCase{"ftp://example.org/f", true},
+        TCase{"file:///tmp/report.rtf", true}, TCase{"/home/user/report.rtf", true}, TCase{"someone@example.org", true},
+        TCase{"javascript:alert(1)", false}, TCase{"smb://server/share", false},
+        TCase{"data:text/html,<b>x</b>", false}, TCase{"  vbscript:run", false}, TCase{"x-scheme-handler+1:go", false}})
     EXPECT_EQ(IsOpenableLinkTarget(c.Target), c.Openable) << c.Target;
 }
 
@@ -221,9 +221,9 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
     const char* Changed;
     uint8_t Expected;
   };
-  for (const TCase& c : {TCase{"first row", 0, 0, 0, "R1", 1}, TCase{"header row again", 0, 1, 0, "R1", 0},
-                         TCase{"after a header row", 3, 1, 0, "R2", 1},
-                         TCase{"middle row, no header above", 3, 0, 1, "R2", 0}}) {
+  for (const TCase& c :
+       {TCase{"first row", 0, 0, 0, "R1", 1}, TCase{"header row again", 0, 1, 0, "R1", 0},
+        TCase{"after a header row", 3, 1, 0, "R2", 1}, TCase{"middle row, no header above", 3, 0, 1, "R2", 0}}) {
     TDoc& doc = OpenDoc(kThreeRows);
     Doc->Row("R1").Def.Header = c.HeaderR1;
     Doc->Row("R2").Def.Header = c.HeaderR2;
@@ -306,9 +306,9 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
     TCommandId Id;
     int32_t Kind, Behind, PosH, PosV;
   };
-  for (const TCase& c : {TCase{15084, wkNone, 1, -1, -1}, TCase{15085, wkNone, 0, -1, -1},
-                         TCase{15082, wkSquare, 0, -1, -1}, TCase{15103, wkSquare, 0, 3, 1},
-                         TCase{15101, wkSquare, 0, 2, 2}}) {
+  for (const TCase& c :
+       {TCase{15084, wkNone, 1, -1, -1}, TCase{15085, wkNone, 0, -1, -1}, TCase{15082, wkSquare, 0, -1, -1},
+        TCase{15103, wkSquare, 0, 3, 1}, TCase{15101, wkSquare, 0, 2, 2}}) {
     ASSERT_TRUE(Run(c.Id)) << c.Id;
     EXPECT_EQ(shape->Props.WrapKind, c.Kind) << c.Id;
     EXPECT_EQ(shape->Props.GetProp(spBehindDocument), c.Behind) << c.Id;
