@@ -2,14 +2,18 @@
 // drawing order), drop caps, section breaks, the Format Brush and the
 // selection of similar formatting.
 #include <algorithm>
+#include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
 #include "document/editing/shapes/ShapeOperations.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr uint32_t sndFormatBrush = 10080;
+constexpr TCommandId cmdCopy = 3340;
 
 // The selected pictures (horizontal lines left out).
 std::vector<TShape*> SelectedPictures(TDoc& doc) {
@@ -106,6 +111,62 @@ void ChangeStackingOrder(TDoc& doc, int32_t step) {
   doc.DoValueRangeOperation(ocFormatShapes, &pictures, &kind, &data);
 }
 
+// Select picture and Select horizontal line: the inline ones become the
+// text selection; floating pictures stay the selected shapes.  False when
+// nothing of the kind is selected.
+bool SelectObjects(TDoc& doc, bool horizontalLines) {
+  PaginateAll(doc);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> fragment(AcquireFragment(), ReleaseFragment);
+  fragment->SetCount(0);
+  std::vector<TShape*> floating;
+  for (TShape* shape : doc.SelectedShapes) {
+    if (shape->IsHorizontalRule() != horizontalLines) continue;
+    if (shape->IsFloating()) {
+      if (!horizontalLines) floating.push_back(shape);
+    } else if (shape->AnchorPar) {
+      const int32_t par = shape->AnchorPar->GetIndex();
+      fragment->Add(par, shape->AnchorOffset, par, shape->AnchorOffset + 1);
+    }
+  }
+  doc.SelectedShapes = floating;
+  if (fragment->Count() == 0) {
+    doc.Repaint();
+    return !floating.empty();
+  }
+  doc.NormalizeFragment(*fragment);
+  doc.Selection->Assign(*fragment);
+  doc.SelectionChanged();
+  if (!doc.IsPosInSelection(doc.Caret.Pos)) doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
+  if (!doc.IsRangeVisible(*doc.Selection->GetItem(0))) doc.ScrollCaretIntoView(4);
+  doc.Repaint();
+  return true;
+}
+
+// Copy picture: the pictures copied, the selection as it was afterwards.
+void CopyObjects(TDoc& doc) {
+  TPushedMode quiet(doc, mfQuietSelection);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> saved(CloneFragment(*doc.Selection),
+                                                                          ReleaseFragment);
+  const std::vector<TShape*> shapes = doc.SelectedShapes;
+  const TCaretPos caret = doc.Caret;
+  if (SelectObjects(doc, false)) ExecuteCommand(cmdCopy);
+  doc.Selection->Assign(*saved);
+  doc.SelectedShapes = shapes;
+  doc.RestoreCaret(caret, 0);
+  doc.SelectionChanged();
+}
+
+// Delete picture and Delete horizontal line: the objects selected, then
+// deleted with the selected floating shapes, one step.
+void DeleteObjects(TDoc& doc, bool horizontalLines) {
+  {
+    TPushedMode quiet(doc, mfQuietSelection);
+    if (!SelectObjects(doc, horizontalLines)) return;
+  }
+  uint32_t flags = dfWithShapes;
+  doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, &flags, nullptr);
+}
+
 std::vector<TField*> DropCaps(TDoc& doc) {
   std::vector<TField*> caps;
   for (int32_t i = 0; i < doc.FieldCount(); ++i)
@@ -142,7 +203,7 @@ void ApplyFormatBrush(TDoc& doc) {
 class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return (id >= 15050 && id <= 15057) || (id >= 15081 && id <= 15087) || id == 15089 ||
+    return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) || (id >= 15081 && id <= 15087) || id == 15089 ||
            (id >= 15090 && id <= 15093) || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 ||
            id == 15641 || id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
@@ -165,6 +226,11 @@ class TShapeSectionCommands : public TCommandExecutor {
       doc.SelectSimilarFormatting(id != 17001, id != 17000);
     } else {
       switch (id) {
+        case 15045: (void)SelectObjects(doc, false); break;
+        case 15046: CopyObjects(doc); break;
+        case 15047: DeleteObjects(doc, false); break;
+        case 15115: (void)SelectObjects(doc, true); break;
+        case 15120: DeleteObjects(doc, true); break;
         case 15131: SelectFieldRanges(doc, DropCaps(doc)); break;
         case 15132: doc.DoSimpleOperation(ocFormatDropCap); break;
         case 15550: ApplyFormatBrush(doc); break;

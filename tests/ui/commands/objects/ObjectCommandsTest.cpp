@@ -323,6 +323,30 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
   EXPECT_TRUE(shape->IsFloating());
 }
 
+TEST_F(ObjectCommands, DeletePictureSelectsTheSelectedPictureAndDeletesItInOneStep) {
+  auto* shape = new TShape(nullptr);
+  shape->Props.PictureWidth = 600;
+  shape->Props.PictureHeight = 300;
+  TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}cd\nnext");
+  doc.AddShape(shape);
+  // Where the program's object services place it when its paragraph is
+  // normalised.
+  shape->AnchorPar = doc.GetPar(0);
+  shape->AnchorOffset = 2;
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15045));
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 3));
+  const int32_t length = doc.GetParLength(0);
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15047));
+  EXPECT_EQ(doc.GetParLength(0), length - 1);
+  EXPECT_EQ(Text(doc, 0), "abcd");
+  doc.Undo();
+  EXPECT_EQ(doc.GetParLength(0), length);
+}
+
 // ---------------------------------------------------------------- notes
 
 class ObjectNotes : public ObjectCommands {
