@@ -146,7 +146,7 @@ bool SelectObjects(TDoc& doc, bool horizontalLines) {
 void CopyObjects(TDoc& doc) {
   TPushedMode quiet(doc, mfQuietSelection);
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> saved(CloneFragment(*doc.Selection),
-                                                                          ReleaseFragment);
+                                                                         ReleaseFragment);
   const std::vector<TShape*> shapes = doc.SelectedShapes;
   const TCaretPos caret = doc.Caret;
   if (SelectObjects(doc, false)) ExecuteCommand(cmdCopy);
@@ -203,9 +203,10 @@ void ApplyFormatBrush(TDoc& doc) {
 class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) || (id >= 15081 && id <= 15087) || id == 15089 ||
-           (id >= 15090 && id <= 15093) || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 ||
-           id == 15641 || id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
+    return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
+           (id >= 15081 && id <= 15087) || id == 15089 || (id >= 15090 && id <= 15093) ||
+           (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 || id == 15642 ||
+           (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* target = GetCommandTargetDoc();
