@@ -7,6 +7,7 @@
 // options remember.
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -15,7 +16,11 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/objects/Field.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -57,8 +62,31 @@ void ProposeTextTable(TDoc& doc, TTextToTableRequest& request) {
   request.Rows = std::max(pars, 1);
 }
 
+// What Insert Table tells about a selection it converts (the conversion
+// goes on): several separate ranges, or a bookmark or field that the
+// selection cuts.
+void WarnAboutSelection(TDoc& doc) {
+  if (doc.Selection->Count() > 1) {
+    std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*doc.Selection),
+                                                                          ReleaseFragment);
+    doc.NormalizeFragment(*copy);
+    if (copy->Count() > 1) ShowMessageBox(Txt(txtMultipleSelectionRefused), mkInformation, mbOK);
+  }
+  const TTextRange span = doc.Selection->GetSpan();
+  for (TField* field : doc.GetFieldsInRange(span)) {
+    if ((field->Kind != fkField && field->Kind != fkBookmark) || IsEmptyRange(field->Range)) continue;
+    const bool encloses =
+        ComparePos(field->Range.Start.Pos, span.Start.Pos) < 0 && ComparePos(field->Range.End.Pos, span.End.Pos) > 0;
+    if (!encloses) {
+      ShowMessageBox(Txt(txtTableCutsFields), mkInformation, mbOK);
+      return;
+    }
+  }
+}
+
 void InsertTable(TDoc& doc) {
   if (doc.HasSelection()) {
+    WarnAboutSelection(doc);
     TTextToTableRequest request;
     ProposeTextTable(doc, request);
     doc.DoDataOperation(ocConvertTextToTable, &request);

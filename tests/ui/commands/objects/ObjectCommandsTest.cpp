@@ -271,10 +271,15 @@ TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumn
   doc.GetTableRows(doc.Caret.Pos.Par, rows, table);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->Def.CellCount(), 3);
-  // Tab-separated lines become as many columns as the most tabs give.
-  TDoc& other = OpenDoc("a{tab}b{tab}c\nd{tab}e\nend");
+  // Tab-separated lines become as many columns as the most tabs give; a
+  // bookmark the selection cuts is mentioned, and the conversion goes on.
+  TDoc& other = OpenDoc("a{tab}b{tab}{<m}c\nd{tab}e\nend{>m}");
   other.SetSelection(0, 0, 1, other.GetParLength(1), 0);
+  TMessageBoxScript::Instance().Begin({idOK});
   ASSERT_TRUE(Run(15900));
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("bookmarks or fields"), std::string::npos);
+  TMessageBoxScript::Instance().End();
   rows.clear();
   other.GetTableRows(0, rows, table);
   ASSERT_EQ(rows.size(), 2u);
