@@ -24,6 +24,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/base/TextCompare.h"
 #include "ui/commands/forms/BrowseStringList.h"
+#include "ui/commands/forms/InputChecks.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -47,48 +48,7 @@ TTOC_Options& TocOptions() {
   return options;
 }
 
-bool IsQuote(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u'`' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2018' || c == u'\u2019' ||
-         c == u'\u201C' || c == u'\u201D' || c == u'\u201E';
-}
-
 }  // namespace
-
-bool MakeValidBookmarkName(std::u16string& name) {
-  bool changed = false;
-  for (size_t i = name.size(); i-- > 0;) {
-    const char16_t c = name[i];
-    const bool digitFirst = i == 0 && c >= u'0' && c <= u'9';
-    if (c != u'_' && (IsWordDelimiter(c) || IsQuote(c) || digitFirst)) {
-      name[i] = u'_';
-      changed = true;
-    }
-  }
-  return changed;
-}
-
-bool ValidateBookmarkName(TDoc& doc, const std::string& typed) {
-  const std::u16string name = Utf8ToUtf16(typed);
-  if (name.empty()) {
-    ShowMessageBox(Txt(txtValueCannotBeBlank), mkWarning, mbOK);
-    return false;
-  }
-  if (AnsiSameText(typed, "_PictureBullets")) {
-    ShowMessageBox(Format(Txt(txtReservedBookmarkName), {typed}), mkWarning, mbOK);
-    return false;
-  }
-  std::u16string copy = name;
-  if (MakeValidBookmarkName(copy)) {
-    ShowMessageBox(Txt(txtBookmarkNameChars), mkWarning, mbOK);
-    return false;
-  }
-  doc.RebuildFieldIndex();
-  TField* existing = doc.FindBookmark(name);
-  if (!existing) return true;
-  doc.SetCurrentBookmark(existing);
-  UpdateUiNow();
-  return ShowMessageBox(Format(Txt(txtBookmarkExistsDelete), {typed}), mkConfirm, mbYesNo) == idYes;
-}
 
 namespace {
 
@@ -100,7 +60,7 @@ void NewBookmark(TDoc& doc) {
   std::string name = Utf16ToUtf8(proposed);
   StrEditMaxLength() = kMaxBookmarkName;
   const bool ok = TStrEditForm::Execute(name, Txt(txtNewBookmarkCaption),
-                                        [&doc](const std::string& t) { return ValidateBookmarkName(doc, t); });
+                                        [](const std::string& t) { return ValidateBookmarkName(Utf8ToUtf16(t)); });
   StrEditMaxLength() = 0;
   if (!ok) return;
   std::u16string bookmark = Utf8ToUtf16(name);

@@ -26,15 +26,6 @@ void UnregisterNoteCommands();
 void RegisterObjectDialogCommands();
 void UnregisterObjectDialogCommands();
 
-// A bookmark name with every character that may not stand in one (a word
-// delimiter other than "_", a quote, a digit in front) made "_"; true when
-// something was replaced.
-bool MakeValidBookmarkName(std::u16string& name);
-// The check of a typed bookmark name: not blank, not reserved, only valid
-// characters; a name in use is taken only when the user agrees to replace
-// that bookmark.
-bool ValidateBookmarkName(TDoc& doc, const std::string& typed);
-
 // The hyperlink history of the document has an earlier (a later) place that
 // is still in its text.
 bool HasLinkHistoryBack(TDoc& doc);

@@ -127,33 +127,6 @@ TEST(ObjectLinks, AFileLinkOpensOnlyAfterAQuestionThatNamesTheFile) {
 
 // ---------------------------------------------------------------- bookmarks
 
-TEST_F(ObjectCommands, ABookmarkNameIsCheckedBeforeItIsTaken) {
-  TDoc& doc = OpenDoc("{<Intro}Intro{>Intro} text");
-  Doc->Field("Intro").Code = u"Intro";
-  doc.RebuildFieldIndex();
-  struct TCase {
-    const char* Name;
-    bool Valid;
-    size_t Messages;
-  };
-  for (const TCase& c : {TCase{"Chapter_2", true, 0}, TCase{"", false, 1}, TCase{"_pictureBULLETS", false, 1},
-                         TCase{"2nd", false, 1}, TCase{"half-way", false, 1}, TCase{"it\xE2\x80\x99s", false, 1}}) {
-    TMessageBoxScript::Instance().Begin({idOK});
-    EXPECT_EQ(ValidateBookmarkName(doc, c.Name), c.Valid) << c.Name;
-    EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), c.Messages) << c.Name;
-    TMessageBoxScript::Instance().End();
-  }
-  // A name in use is taken only when the user agrees to replace it.
-  for (const bool yes : {false, true}) {
-    TMessageBoxScript::Instance().Begin({yes ? idYes : idNo});
-    EXPECT_EQ(ValidateBookmarkName(doc, "intro"), yes);
-    TMessageBoxScript::Instance().End();
-  }
-  std::u16string name = u"9 o'clock";
-  EXPECT_TRUE(MakeValidBookmarkName(name));
-  EXPECT_EQ(name, u"__o_clock");
-}
-
 TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItCurrent) {
   TDoc& doc = OpenDoc("Alpha beta");
   doc.SetSelection(0, 0, 0, 5, 0);
