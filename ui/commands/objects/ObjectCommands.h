@@ -23,8 +23,6 @@ void RegisterFieldCommands();
 void UnregisterFieldCommands();
 void RegisterNoteCommands();
 void UnregisterNoteCommands();
-void RegisterObjectDialogCommands();
-void UnregisterObjectDialogCommands();
 
 // The hyperlink history of the document has an earlier (a later) place that
 // is still in its text.

@@ -256,13 +256,11 @@ void RegisterObjectCommands() {
   RegisterShapeSectionCommands();
   RegisterFieldCommands();
   RegisterNoteCommands();
-  RegisterObjectDialogCommands();
   SetHyperlinkOpener(&OpenLinkTarget);
 }
 
 void UnregisterObjectCommands() {
   SetHyperlinkOpener(nullptr);
-  UnregisterObjectDialogCommands();
   UnregisterNoteCommands();
   UnregisterFieldCommands();
   UnregisterShapeSectionCommands();
