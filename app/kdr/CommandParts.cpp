@@ -19,6 +19,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 
 void RegisterCommandParts() {
@@ -46,6 +47,9 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Object: tables, pictures, sections; and the edit commands of
+  // bookmarks, hyperlinks, fields, contents, indexes and notes.
+  RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Tools: word count and the spelling commands; the document window's
