@@ -2,6 +2,7 @@
 
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/files/FileCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
@@ -24,6 +25,9 @@ void RegisterCommandParts() {
   RegisterUndoCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // File: new, open, save, close, the recent lists, zip files, e-mail and
+  // document projects.
+  RegisterFileCommands();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }
