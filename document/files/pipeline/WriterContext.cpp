@@ -67,8 +67,10 @@ bool CopyBytesInPlace(const std::string& from, const std::string& to, TSaveWrite
     for (ssize_t done = 0; ok && done < n;) {
       const long w = writer(out, buffer.data() + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
+      if (w <= 0)
+        ok = false;
+      else
+        done += w;
     }
     if (!ok) break;
     total += n;
@@ -185,16 +187,15 @@ void TSaveFile::CommitInPlace() {
     ::unlink(old.c_str());
     throw EWriteError("Error writing file \"" + FTarget + "\". " + std::strerror(error));
   }
-  throw EWriteError("Error writing file \"" + FTarget + "\". " + std::strerror(error) + " Its earlier content is in \"" +
-                    old + "\".");
+  throw EWriteError("Error writing file \"" + FTarget + "\". " + std::strerror(error) +
+                    " Its earlier content is in \"" + old + "\".");
 }
 
 bool IsSaveLeftoverName(const std::string& name) {
   const size_t at = name.rfind(".saving");
   if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2) return false;
   const std::string digits = name.substr(at + 7);
-  return !digits.empty() && digits.size() <= 6 &&
-         digits.find_first_not_of("0123456789") == std::string::npos;
+  return !digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 int RemoveSaveLeftovers(const std::string& folder, int64_t minimumAgeSeconds) {

@@ -170,8 +170,9 @@ TEST(SaveLeftovers, OnlyTheProgramsOwnOldPartialFilesAreRemoved) {
   // A link of that name is not a file of ours.
   ASSERT_EQ(::symlink((folder + "doc.rtf").c_str(), (folder + ".x.rtf.saving7").c_str()), 0);
   EXPECT_EQ(RemoveSaveLeftovers(folder, 3600), 1);
-  EXPECT_EQ(Entries(folder), (std::vector<std::string>{".doc.rtf.saving12a", ".doc.rtf.saving42", ".notes.saving1234567",
-                                                       ".saving1", ".x.rtf.saving7", "doc.rtf", "doc.rtf.saving1"}));
+  EXPECT_EQ(Entries(folder),
+            (std::vector<std::string>{".doc.rtf.saving12a", ".doc.rtf.saving42", ".notes.saving1234567", ".saving1",
+                                      ".x.rtf.saving7", "doc.rtf", "doc.rtf.saving1"}));
   EXPECT_EQ(RemoveSaveLeftovers(temp.Path("missing/"), 0), 0);
 }
 
