@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,24 +16,32 @@
 #include "document/model/doc/Document.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ZipReader.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
 #include "platform/base/Streams.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/forms/BatchConversionForm.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int32_t cmdOpen = 120, cmdCloseAndDelete = 170, cmdSaveAs = 200, cmdSaveAllAsZip = 225,
                   cmdSaveAsWebPage = 230, cmdSendByEmail = 300, cmdCloseAll = 160, cmdNewProject = 1311,
-                  cmdSaveProject = 1313, cmdCloseProject = 1315;
+                  cmdSaveProject = 1313, cmdCloseProject = 1315, cmdBatchConversion = 233;
 constexpr uint16_t vkF4 = 0x73, vkF12 = 0x7B;
 
 // The next file dialog goes to the folder of the path and takes its name,
@@ -303,6 +312,39 @@ TEST(FileCommands, ANewProjectIsWrittenWithItsDocumentsAndClosesWithThem) {
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
     EXPECT_TRUE(kdr.MenuEnabled(cmdCloseProject));
+  }));
+}
+
+TEST(FileCommands, BatchConversionConvertsTheDocumentsOfAFolderTree) {
+  TTempFolders tmp;
+  const std::string in = tmp.Path("documents/in");
+  const std::string out = tmp.Path("documents/out");
+  fs::create_directories(in + "/sub");
+  WriteFileBytes(in + "/a.rtf", MakeRtf({"Alpha."}));
+  WriteFileBytes(in + "/sub/b.rtf", MakeRtf({"Beta."}));
+  WriteFileBytes(in + "/notes.txt", "not asked for");
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TModalDriver driver;
+    // No type ticked: the dialog says so and stays.
+    kdr.Answer({idOK});
+    driver.Then([&] { SimulateClick(TBatConvForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+    driver.Then([&] {
+      TBatConvForm* form = TBatConvForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->TypeBox(0)->SetChecked(true);
+      form->SrcPathEdt()->SetText(in);
+      form->SubFoldChkBx()->SetChecked(true);
+      form->DestFmtCmbBx()->SetItemIndex(2);  // DOCX
+      form->DestPathEdt()->SetText(out);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdBatchConversion));
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "Please choose at least one document type to convert.");
+    EXPECT_EQ(kdr.ReadDocumentText(out + "/a.docx"), "Alpha.");
+    EXPECT_EQ(kdr.ReadDocumentText(out + "/sub/b.docx"), "Beta.");
+    EXPECT_FALSE(FileExists(out + "/notes.docx"));
   }));
 }
 

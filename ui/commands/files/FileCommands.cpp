@@ -27,6 +27,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/files/internal/FileCommandParts.h"
+#include "ui/commands/forms/BatchConversionForm.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -178,6 +179,7 @@ class TFileCommands : public TCommandExecutor {
       case 203:
       case 220:
       case 230:
+      case 233:
       case 235:
       case 340:
       case 343:
@@ -228,6 +230,7 @@ class TFileCommands : public TCommandExecutor {
       case 230:
         if (doc) SaveAsWebPage(*doc);
         break;
+      case 233: RunBatchConversion(); break;
       case 235:
         if (doc) SaveToBackups(*doc);
         break;
