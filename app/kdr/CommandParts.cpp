@@ -7,6 +7,7 @@
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/files/FileCommands.h"
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
@@ -52,6 +53,9 @@ void RegisterCommandParts() {
   RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // File: new, open, save, close, the recent lists, zip files, e-mail and
+  // document projects.
+  RegisterFileCommands();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();
