@@ -1,5 +1,6 @@
 #include "app/kdr/CommandParts.h"
 
+#include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
@@ -22,6 +23,9 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Edit: deleting, cutting, special characters, selecting, the Vedovo
+  // Ruda, paragraphs and case, browsing and find.
+  RegisterEditCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

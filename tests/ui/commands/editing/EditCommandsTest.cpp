@@ -1,0 +1,204 @@
+// The edit family's commands on a document in a window: deletions by key,
+// word and line with their undo steps, the note mark that stays, the unit
+// selections and the special characters.
+#include "ui/commands/editing/EditCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/Document.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/DocWindowFixture.h"
+#include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr TCommandId cmdDelete = 3200, cmdBackspace = 3220, cmdDeletePrevWord = 3240, cmdDeleteNextWord = 3260,
+                     cmdDeleteLine = 3280, cmdDeleteToLineStart = 3300, cmdDeleteToLineEnd = 3320, cmdUndo = 3840,
+                     cmdSelectWord = 3760, cmdSelectParagraph = 3800, cmdSelectSection = 3810;
+
+class EditCommandsTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    InstallCommandFamilies();
+    RegisterEditCommands();
+    RegisterUndoCommands();
+  }
+  void TearDown() override {
+    if (Pushed) PopCommandTargetDoc();
+    UnregisterUndoCommands();
+    UnregisterEditCommands();
+    UninstallCommandFamilies();
+    TDocWindowTest::TearDown();
+  }
+  TDoc& OpenTarget(const std::string& description) {
+    TDoc& doc = Open(description);
+    PushCommandTargetDoc(&doc);
+    Pushed = true;
+    return doc;
+  }
+  void Run(TCommandId id, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      TCommandExecutor* executor = FindCommandExecutor(id);
+      ASSERT_NE(executor, nullptr) << id;
+      executor->Execute(id, nullptr);
+    }
+  }
+  void Caret(TDoc& doc, int32_t par, int32_t offset) { doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4); }
+  // The text of the document, paragraphs joined by "\n", without format
+  // codes.
+  std::string Text() {
+    std::string text;
+    for (int32_t par = 0; par < Doc->Doc().ParCount(); ++par) {
+      if (par > 0) text += '\n';
+      text += PlainPar(par);
+    }
+    return text;
+  }
+  std::string PlainPar(int32_t par) {
+    std::string text;
+    TDoc& doc = Doc->Doc();
+    for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) text += static_cast<char>(doc.GetParChar(par, i));
+    return text;
+  }
+  bool Pushed = false;
+};
+
+TEST_F(EditCommandsTest, KeyDeletionsInsideAWordUndoAsOneStep) {
+  EditOptions.Flags |= 0x02;  // undo groups typing
+  TDoc& doc = OpenTarget("ab cdefg hi");
+  Caret(doc, 0, 3);
+  Run(cmdDelete, 5);
+  ASSERT_EQ(Text(), "ab  hi");
+  Run(cmdUndo);
+  EXPECT_EQ(Text(), "ab cdefg hi");
+  // Backspace the same way, from the end of the word; a paragraph mark
+  // taken by Backspace is a step of its own.
+  Caret(doc, 0, 8);
+  Run(cmdBackspace, 3);
+  ASSERT_EQ(Text(), "ab cd hi");
+  Run(cmdUndo);
+  EXPECT_EQ(Text(), "ab cdefg hi");
+}
+
+TEST_F(EditCommandsTest, BackspaceAndDeleteJoinParagraphsButStopAtTheStoryEdges) {
+  TDoc& doc = OpenTarget("one\ntwo");
+  Caret(doc, 1, 0);
+  Run(cmdBackspace);
+  EXPECT_EQ(Text(), "onetwo");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
+  Run(cmdUndo);
+  ASSERT_EQ(Text(), "one\ntwo");
+  Caret(doc, 0, 3);
+  Run(cmdDelete);
+  EXPECT_EQ(Text(), "onetwo");
+  // Nothing before the first character, nothing after the last mark.
+  Caret(doc, 0, 0);
+  Run(cmdBackspace);
+  Caret(doc, 0, 6);
+  Run(cmdDelete);
+  EXPECT_EQ(Text(), "onetwo");
+}
+
+TEST_F(EditCommandsTest, WordAndLineDeletions) {
+  struct TCase {
+    TCommandId Id;
+    int32_t Offset;
+    const char* After;
+  } cases[] = {
+      // To the previous or next word boundary ("one two three").
+      {cmdDeletePrevWord, 9, "one two hree"},
+      {cmdDeleteNextWord, 4, "one  three"},
+      {cmdDeleteToLineStart, 4, "two three"},
+      {cmdDeleteToLineEnd, 4, "one "},
+      {cmdDeleteLine, 4, "next"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = OpenTarget("one two three\nnext");
+    Caret(doc, 0, c.Offset);
+    Run(c.Id);
+    EXPECT_EQ(PlainPar(0), c.After) << c.Id << " at " << c.Offset;
+    // Only the whole line takes its paragraph's mark with it.
+    EXPECT_EQ(doc.ParCount(), c.Id == cmdDeleteLine ? 1 : 2) << c.Id;
+    PopCommandTargetDoc();
+    Pushed = false;
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(EditCommandsTest, ANotesLastMarkIsNotDeletedAndTheUserIsTold) {
+  TDoc& doc = OpenTarget("Hello");
+  Caret(doc, 0, 5);
+  TInsertNote_Options footnote;
+  footnote.Story = stFootnotes;
+  doc.DoDataOperation(ocInsertNote, &footnote);
+  std::u16string text = u"note";
+  doc.DoDataOperation(ocTypeText, &text);
+  const int32_t notePar = doc.StoryStart(stFootnotes);
+  ASSERT_EQ(doc.Caret.Pos.Par, notePar);
+  const int32_t length = doc.GetParLength(notePar);
+  // Delete at the note's end, and a selection that covers its mark.
+  Caret(doc, notePar, length - 1);
+  TMessageBoxScript::Instance().Begin({idOK, idOK});
+  Run(cmdDelete);
+  doc.SetSelection(notePar, 0, notePar, length, 0);
+  Run(cmdDelete);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(doc.GetParLength(notePar), length);
+  // Backspace at the note's first character stays inside the note.
+  Caret(doc, notePar, 0);
+  Run(cmdBackspace);
+  EXPECT_EQ(doc.GetParLength(notePar), length);
+  EXPECT_EQ(PlainPar(0).substr(0, 5), "Hello");
+}
+
+TEST_F(EditCommandsTest, UnitSelectionsSelectFromTheCaret) {
+  TDoc& doc = OpenTarget("Alpha beta. Gamma delta.\nnext");
+  struct TCase {
+    TCommandId Id;
+    int32_t Offset;
+    int32_t From, To;
+  } cases[] = {
+      {cmdSelectWord, 7, 6, 10},       // "beta"
+      {cmdSelectWord, 24, 18, 23},     // at the mark: the word before
+      {cmdSelectParagraph, 3, 0, 25},  // with its mark
+  };
+  for (const TCase& c : cases) {
+    Caret(doc, 0, c.Offset);
+    Run(c.Id);
+    ASSERT_TRUE(doc.HasSelection()) << c.Id;
+    const TTextRange r = *doc.Selection->GetItem(0);
+    EXPECT_EQ(r.Start.Pos, MakePos(0, c.From)) << c.Id;
+    EXPECT_EQ(r.End.Pos.Offset, c.To) << c.Id;
+  }
+  Caret(doc, 1, 1);
+  Run(cmdSelectSection);
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 1);
+}
+
+TEST_F(EditCommandsTest, SpecialCharactersReplaceTheSelection) {
+  TDoc& doc = OpenTarget("a-b");
+  doc.SetSelection(0, 1, 0, 2, 0);
+  Run(3012);  // short dash
+  EXPECT_EQ(doc.GetParChar(0, 1), u'\x2013');
+  Caret(doc, 0, 3);
+  Run(3021);  // "right German quote"
+  EXPECT_EQ(doc.GetParChar(0, 3), u'\x201C');
+  Run(3011);  // long dash
+  EXPECT_EQ(doc.GetParChar(0, 4), u'\x2014');
+  EXPECT_EQ(doc.GetParLength(0), 6);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "ui/commands/editing/EditCommands.h"
+
+#include "ui/commands/editing/DeletionCommands.h"
+#include "ui/commands/editing/InsertionCommands.h"
+#include "ui/commands/editing/SelectionCommands.h"
+
+void RegisterEditCommands() {
+  RegisterDeletionCommands();
+  RegisterInsertionCommands();
+  RegisterSelectionCommands();
+}
+
+void UnregisterEditCommands() {
+  UnregisterSelectionCommands();
+  UnregisterInsertionCommands();
+  UnregisterDeletionCommands();
+}
