@@ -6,7 +6,10 @@
 
 #include "document/model/doc/Document.h"
 #include "platform/input/Keys.h"
+#include "document/model/formats/FormatRecords.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/ForeignData.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,6 +76,126 @@ TEST(EditCommands, SelectAllDeleteAndOneUndoBringsEverythingBack) {
     EXPECT_EQ(kdr.DocText(doc), "");
     ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
     EXPECT_EQ(kdr.DocText(doc), "One\r\nTwo\r\nThree");
+  }));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t cmdPaste = 3360;
+
+TEST(EditCommandsClipboard, ACopiedBoldWordPastesBoldAndOtherProgramsGetRtfHtmlAndText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi Plain {\\b Bold} end\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(kdr.DocText(doc), "Plain Bold end");
+    doc.SetSelection(0, 6, 0, 10, 0);
+    kdr.Key('C', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(ReadForeignClipboard("text/plain"), "Bold");
+    EXPECT_NE(ReadForeignClipboard("text/rtf").find("\\b"), std::string::npos);
+    EXPECT_NE(ReadForeignClipboard("text/html").find("Bold"), std::string::npos);
+    // Pasted at the end, bold again; the text before it is not.
+    doc.SetCaret(TCaretPos{MakePos(0, 14), 0, 0}, 4);
+    kdr.Key('V', ssCtrl);
+    // (Smart paste puts a blank between the words.)
+    ASSERT_EQ(kdr.DocText(doc), "Plain Bold end Bold");
+    EXPECT_NE(doc.GetCharFormatAt(MakePos(0, 16))[cpBold], 0);
+    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 12))[cpBold], 0);
+    // Cut takes the word out and puts it on the clipboard; one undo brings
+    // it back.
+    doc.SetSelection(0, 0, 0, 6, 0);
+    kdr.Key('X', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "Bold end Bold");
+    EXPECT_EQ(ReadForeignClipboard("text/plain"), "Plain ");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Plain Bold end Bold");
+  }));
+}
+
+TEST(EditCommandsClipboard, TextFromAnotherProgramPastesAtTheCaret) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello world."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    PutForeignClipboard({{"text/plain", "big "}});
+    kdr.Idle();
+    doc.SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    kdr.Key('V', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Hello big world.");
+  }));
+}
+
+TEST(EditCommandsClipboard, DamagedRichTextFromAnotherProgramPastesWhatCanBeReadOrNothingWithAMessage) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    struct TCase {
+      const char* Mime;
+      std::string Bytes;
+    } cases[] = {
+        {"text/rtf", "{\\rtf1\\ansi cut {\\b sho"},
+        {"text/rtf", std::string("\x00\x01\x02 not rtf at all", 19)},
+        {"text/html", "<html><body><p>half <b>a pa"},
+        {"text/html", std::string(5000, '<')},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Mime + std::string(" ") + c.Bytes.substr(0, 20));
+      PutForeignClipboard({{c.Mime, c.Bytes}});
+      kdr.Idle();
+      doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+      const std::string before = kdr.DocText(doc);
+      const int32_t undo = doc.UndoIndex;
+      const size_t shown = kdr.Shown().size();
+      kdr.Answer({1});
+      kdr.Key('V', ssCtrl);
+      kdr.Idle();
+      const std::string after = kdr.DocText(doc);
+      // Either something was pasted as one undo step, or nothing at all;
+      // both say so unless the paste was whole.
+      if (after == before) {
+        EXPECT_EQ(doc.UndoIndex, undo);
+        EXPECT_EQ(kdr.Shown().size(), shown + 1);
+      } else {
+        EXPECT_EQ(doc.UndoIndex, undo + 1);
+        kdr.Key('Z', ssCtrl);
+        EXPECT_EQ(kdr.DocText(doc), before);
+      }
+      kdr.Answer({});
+    }
+  }));
+}
+
+TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"ab cd", "last"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetSelection(0, 3, 0, 5, 0);
+    kdr.Command(3500);
+    // (Smart paste keeps the words apart.)
+    EXPECT_EQ(kdr.DocText(doc), "ab cd cd\r\nlast");
+    kdr.Key('Z', ssCtrl);
+    ASSERT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
+    // The whole last paragraph: the copy is a paragraph of its own, and
+    // no empty one is left behind.
+    doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
+    kdr.Command(3500);
+    EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast\r\nlast");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
   }));
 }
 

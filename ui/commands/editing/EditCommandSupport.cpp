@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr uint32_t efSmartCutPaste = 0x20;
-constexpr uint32_t sndDelete = 2300, sndCopy = 2320;
+constexpr uint32_t sndDelete = 2300, sndCopy = 2320, sndPaste = 2340;
 // How long a copy waits for the clipboard.
 constexpr uint32_t kCopyWaitMs = 10000;
 
@@ -109,4 +110,23 @@ bool RunOtherCommand(int32_t id) {
   if (!FindCommandExecutor(id)) return false;
   ExecuteCommand(id);
   return true;
+}
+
+void PasteWithReport(TDoc& doc, TPasteData& paste) {
+  bool offered = paste.Source != psClipboard;
+  if (paste.Source == psClipboard) {
+    TClipboardManager& clipboard = GetClipboardManager();
+    const bool wasOpen = clipboard.IsOpen();
+    if (clipboard.Open(kCopyWaitMs)) {
+      offered = clipboard.CanPaste();
+      if (!wasOpen) clipboard.Close();
+    }
+  }
+  doc.DoDataOperation(ocPasteData, &paste);
+  FireSoundEvent(sndPaste);
+  const TPasteReadOutcome& outcome = LastPasteReadOutcome();
+  if (offered && !outcome.Read && !doc.Mode(mfMessageShown))
+    InfoMsg(Txt(txtClipboardUnreadable));
+  else if (outcome.Read && outcome.Incomplete)
+    InfoMsg(Txt(txtClipboardPartlyRead));
 }

@@ -33,3 +33,10 @@ bool CopySelectionToClipboard(TDoc& doc, bool sound);
 // Runs another command of the program by id when some part runs it; false
 // when none does (the caller then does the plain thing itself).
 bool RunOtherCommand(int32_t id);
+
+struct TPasteData;
+// Pastes as the paste commands do (one undoable step, the paste sound); when
+// the source offered content that could not be read the user is told that
+// nothing was pasted, and when it was read only in part, that what could
+// be read was pasted.
+void PasteWithReport(TDoc& doc, TPasteData& paste);

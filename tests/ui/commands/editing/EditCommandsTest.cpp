@@ -8,7 +8,9 @@
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -199,6 +201,37 @@ TEST_F(EditCommandsTest, SpecialCharactersReplaceTheSelection) {
   Run(3011);  // long dash
   EXPECT_EQ(doc.GetParChar(0, 4), u'\x2014');
   EXPECT_EQ(doc.GetParLength(0), 6);
+}
+
+// Stands in for the paragraph and font format pastes: each types a letter.
+class TTypingFormatPastes : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == 9040 || id == 12040; }
+  void Execute(TCommandId id, const void*) override {
+    std::u16string text = id == 9040 ? u"P" : u"F";
+    GetCommandTargetDoc()->DoDataOperation(ocTypeText, &text);
+  }
+};
+
+TEST_F(EditCommandsTest, PasteAllFormattingUndoesInOneStep) {
+  TTypingFormatPastes pastes;
+  // Both formats copied: the pastes are available.
+  const TParFormatClipboard savedPar = ParFormatBrush();
+  const TFormatBrush savedBrush = GetFormatBrush();
+  ParFormatBrush().Valid = 1;
+  GetFormatBrush().CharFormat[cpBold] = 1;
+  AddCommandFamilyPart(TCommandFamily::Paragraph, &pastes);
+  AddCommandFamilyPart(TCommandFamily::Font, &pastes);
+  TDoc& doc = OpenTarget("text");
+  Caret(doc, 0, 4);
+  Run(3511);
+  RemoveCommandFamilyPart(TCommandFamily::Paragraph, &pastes);
+  RemoveCommandFamilyPart(TCommandFamily::Font, &pastes);
+  ParFormatBrush() = savedPar;
+  GetFormatBrush() = savedBrush;
+  ASSERT_EQ(Text(), "textPF");
+  Run(cmdUndo);
+  EXPECT_EQ(Text(), "text");
 }
 
 }  // namespace
