@@ -1,5 +1,6 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/FindParts.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
@@ -26,6 +27,7 @@ void RegisterCommandParts() {
   // Edit: deleting, cutting, special characters, selecting, the Vedovo
   // Ruda, paragraphs and case, browsing and find.
   RegisterEditCommands();
+  RegisterFindParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Menus: the items that follow the program's state.

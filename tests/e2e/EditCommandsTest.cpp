@@ -10,6 +10,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/search/FindReplace.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -196,6 +197,62 @@ TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
     EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast\r\nlast");
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
+  }));
+}
+
+TEST(EditCommandsFind, ReplaceAllChangesEveryMatchAndOneUndoRestoresTheText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"a cat and a cat", "the cat"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    // The texts as the find bar leaves them.
+    TFindReplace& find = GetFindReplace();
+    find.FindText = u"cat";
+    find.ReplaceText = u"dog";
+    kdr.Answer({1, 1, 1});
+    kdr.Key(VK_F5, ssAlt | ssShift);  // Replace all next occurrences
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "a dog and a dog\r\nthe dog");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "a cat and a cat\r\nthe cat");
+    // F3 finds the next match and selects it.
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Key(VK_F3);
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.GetSelStartPos().Pos, MakePos(0, 2));
+    kdr.Answer({});
+  }));
+}
+
+TEST(EditCommandsBrowse, NextAndPreviousTableMoveTheCaretToATablesFirstParagraph) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tables.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi start\\par\n"
+                 "\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\n"
+                 "\\pard between\\par\n"
+                 "\\trowd\\cellx1000\\intbl C\\cell\\row\n"
+                 "\\trowd\\cellx1000\\intbl D\\cell\\row\n"
+                 "\\pard end\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    kdr.Command(4242);  // browse by table
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    kdr.Key(VK_NEXT, ssCtrl);
+    const int32_t second = doc.Caret.Pos.Par;
+    EXPECT_GT(second, 3);
+    EXPECT_TRUE(doc.IsTablePar(second));
+    EXPECT_FALSE(doc.IsTablePar(second - 1));
+    // No table after the last one: the caret stays.
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos.Par, second);
+    kdr.Key(VK_PRIOR, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
   }));
 }
 

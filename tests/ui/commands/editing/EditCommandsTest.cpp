@@ -11,6 +11,7 @@
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -232,6 +233,49 @@ TEST_F(EditCommandsTest, PasteAllFormattingUndoesInOneStep) {
   ASSERT_EQ(Text(), "textPF");
   Run(cmdUndo);
   EXPECT_EQ(Text(), "text");
+}
+
+TEST_F(EditCommandsTest, CycleThroughCaseGoesLowerHeadingUpperLower) {
+  TDoc& doc = OpenTarget("say word now");
+  Caret(doc, 0, 6);
+  for (const char* expected : {"say Word now", "say WORD now", "say word now"}) {
+    Run(4035);
+    EXPECT_EQ(Text(), expected);
+  }
+  // A selection is converted as a whole.
+  doc.SetSelection(0, 0, 0, 8, 0);
+  Run(4035);
+  EXPECT_EQ(Text(), "Say Word now");
+}
+
+TEST_F(EditCommandsTest, MovingParagraphsWithABookmarkIsRefusedAndChangesNothing) {
+  TDoc& doc = OpenTarget("one\ntw{<m}o{>m}\nthree");
+  Caret(doc, 1, 0);
+  TMessageBoxScript::Instance().Begin({idOK});
+  Run(3935);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(Text(), "one\ntwo\nthree");
+  Caret(doc, 2, 0);
+  Run(3935);  // up
+  EXPECT_EQ(Text(), "one\nthree\ntwo");
+}
+
+TEST_F(EditCommandsTest, NextHeadingGoesToTheNextHeadingParagraphAndStaysAfterTheLast) {
+  TDoc& doc = OpenTarget("Intro\ntext\nPart\nmore");
+  // The other paragraphs keep style 0, an ordinary one.
+  if (doc.Styles->Count() == 0) doc.Styles->Style(doc.Styles->AddStyle())->BuiltInId = bsNormal;
+  const int32_t heading = doc.Styles->AddStyle();
+  doc.Styles->Style(heading)->BuiltInId = bsHeading1;
+  for (int32_t par : {0, 2}) ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, heading);
+  GeneralOptions.NavObjType = 2;
+  Caret(doc, 1, 2);
+  Run(4226);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  Run(4226);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  Run(4225);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
 }
 
 }  // namespace
