@@ -61,22 +61,29 @@ TEST(EditCommands, EnterSplitsBackspaceJoinsAndEachStepUndoesAndRedoes) {
 TEST(EditCommands, SelectAllDeleteAndOneUndoBringsEverythingBack) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
-  WriteFileBytes(path, MakeRtf({"One", "Two", "Three"}));
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi One {\\b bold}\\par {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} Two\\par Three\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = tmp.Path("before.rtf"), after = tmp.Path("after.rtf");
+    ASSERT_EQ(doc.SaveCopyToPath(before, 0), 0);
+    const std::string text = kdr.DocText(doc);
     kdr.Key('A', ssCtrl);
     ASSERT_TRUE(doc.HasSelection());
     kdr.Key(VK_DELETE);
     EXPECT_EQ(kdr.DocText(doc), "");
     kdr.Key('Z', ssCtrl);
-    EXPECT_EQ(kdr.DocText(doc), "One\r\nTwo\r\nThree");
+    // The text with its formats and its field.
+    EXPECT_EQ(kdr.DocText(doc), text);
+    ASSERT_EQ(doc.SaveCopyToPath(after, 0), 0);
+    EXPECT_EQ(ReadFileBytes(after), ReadFileBytes(before));
     // From the menu as well.
     ASSERT_TRUE(kdr.ClickMenu(cmdSelectAll));
     kdr.Key(VK_BACK);
     EXPECT_EQ(kdr.DocText(doc), "");
     ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
-    EXPECT_EQ(kdr.DocText(doc), "One\r\nTwo\r\nThree");
+    EXPECT_EQ(kdr.DocText(doc), text);
   }));
 }
 
