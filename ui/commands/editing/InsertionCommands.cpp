@@ -4,9 +4,11 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/core/Memory.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -14,7 +16,8 @@
 namespace {
 
 constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 3004, cmdLastChar = 3027,
-                     cmdPageNumber = 3570, cmdPageCount = 3571, cmdSplitTable = 16112;
+                     cmdFirstSectionBreak = 3080, cmdLastSectionBreak = 3083, cmdPageNumber = 3570, cmdPageCount = 3571,
+                     cmdSplitTable = 16112;
 // The PAGE and NUMPAGES field types.
 constexpr uint8_t ftPage = 33, ftNumPages = 26;
 
@@ -60,6 +63,26 @@ void InsertBreak(TDoc& doc, TCommandId id) {
   TypeBreakText(doc, text, split);
 }
 
+// A section break of the kind (continuous, next, even or odd page) at the
+// selection's start; in a table the table is split first.
+void InsertSectionBreak(TDoc& doc, TCommandId id) {
+  const bool split = SplitTableFirst(doc);
+  if (doc.HasSelection()) {
+    doc.CaretToSelectionStart();
+    doc.ClearSelection(0);
+  }
+  TMemory escape;
+  AppendSectionBreakEscape(escape, static_cast<uint8_t>(id - cmdFirstSectionBreak));
+  // The escape's five bytes as units: the page break, a zero, the kind.
+  std::u16string text{u'\f', u'\0', static_cast<char16_t>(escape.Data()[4])};
+  uint32_t flags = ipSectionBreakEscapes;
+  {
+    TPushedMode keepLanguage(doc, mfKeepLanguage);
+    doc.DoRangeOperation(ocTypeText, &text, &flags);
+  }
+  if (split) ChainFollowUpOperation(doc);
+}
+
 void InsertCharacter(TDoc& doc, char16_t c) {
   TPasteData paste;
   paste.Source = psCharacter;
@@ -77,7 +100,7 @@ class TInsertionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return id == cmdPageBreak || id == cmdColumnBreak || (id >= cmdFirstChar && id <= cmdLastChar) ||
-           id == cmdPageNumber || id == cmdPageCount;
+           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
@@ -86,6 +109,8 @@ class TInsertionCommands : public TCommandExecutor {
     doc->FlushDeferredRefresh();
     if (id == cmdPageBreak || id == cmdColumnBreak)
       InsertBreak(*doc, id);
+    else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak)
+      InsertSectionBreak(*doc, id);
     else if (id == cmdPageNumber || id == cmdPageCount)
       InsertPageField(*doc, id == cmdPageNumber ? ftPage : ftNumPages);
     else

@@ -1,7 +1,7 @@
 // The edit commands that insert: the page and column breaks, the special
 // characters (non-breaking space and hyphen, optional hyphen, dashes,
-// quotes, ellipsis, spaces, the symbols of the symbol menu) and the
-// page-number fields.  Enter, Shift+Enter and Tab are the
+// quotes, ellipsis, spaces, the symbols of the symbol menu), the section
+// breaks and the page-number fields.  Enter, Shift+Enter and Tab are the
 // typing commands'.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/core/List.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -276,6 +277,21 @@ TEST_F(EditCommandsTest, NextHeadingGoesToTheNextHeadingParagraphAndStaysAfterTh
   EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
   Run(4225);
   EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+}
+
+TEST_F(EditCommandsTest, ASectionBreakStartsANewSectionAndUndoesInOneStep) {
+  TDoc& doc = OpenTarget("abcd");
+  doc.UpdateSectionTable();
+  const int32_t sections = doc.Sections->Count();
+  Caret(doc, 0, 2);
+  Run(3081);  // next page
+  doc.UpdateSectionTable();
+  EXPECT_EQ(doc.Sections->Count(), sections + 1);
+  EXPECT_EQ(Text(), "ab\ncd");
+  Run(cmdUndo);
+  doc.UpdateSectionTable();
+  EXPECT_EQ(doc.Sections->Count(), sections);
+  EXPECT_EQ(Text(), "abcd");
 }
 
 }  // namespace
