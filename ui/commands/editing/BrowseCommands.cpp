@@ -5,7 +5,6 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
-#include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -150,7 +149,7 @@ void TableSpan(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
 }
 
 void BrowseTable(TDoc& doc, bool next) {
-  if (!doc.Mode(mfHasTables)) {
+  if (!doc.HasTables) {
     bool any = false;
     for (int32_t par = 0; par < doc.ParCount() && !any; ++par) any = doc.IsTablePar(par);
     if (!any) return;

@@ -107,7 +107,7 @@ bool CopySelectionToClipboard(TDoc& doc, bool sound) {
 }
 
 bool RunOtherCommand(int32_t id) {
-  if (!FindCommandExecutor(id)) return false;
+  if (!FindCommandExecutor(id) || !IsCommandEnabled(id)) return false;
   ExecuteCommand(id);
   return true;
 }

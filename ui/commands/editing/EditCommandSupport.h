@@ -30,8 +30,9 @@ bool DeleteSelectionOf(TDoc& doc, bool byDeleteKey);
 // sound (unless the Vedovo Ruda collects).
 bool CopySelectionToClipboard(TDoc& doc, bool sound);
 
-// Runs another command of the program by id when some part runs it; false
-// when none does (the caller then does the plain thing itself).
+// Runs another command of the program by id when some part runs it and it
+// is available now; false otherwise (the caller then does the plain thing
+// itself).
 bool RunOtherCommand(int32_t id);
 
 struct TPasteData;

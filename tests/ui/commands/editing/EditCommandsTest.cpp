@@ -18,6 +18,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
+#include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -292,6 +293,37 @@ TEST_F(EditCommandsTest, ASectionBreakStartsANewSectionAndUndoesInOneStep) {
   doc.UpdateSectionTable();
   EXPECT_EQ(doc.Sections->Count(), sections);
   EXPECT_EQ(Text(), "abcd");
+}
+
+// Stands in for the table split: records that it ran.
+class TRecordingSplit : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == 16112; }
+  void Execute(TCommandId, const void*) override { ++Runs; }
+  int Runs = 0;
+};
+
+TEST_F(EditCommandsTest, EnterAtATablesFirstPositionSplitsTheTableInstead) {
+  TRecordingSplit split;
+  AddCommandFamilyPart(TCommandFamily::Object, &split);
+  RegisterTypingCommands();
+  TDoc& doc = OpenTarget("A{cell}\n{row 0 1000}\nafter");
+  ASSERT_TRUE(doc.IsTablePar(0));
+  doc.HasTables = true;  // as a reader leaves it
+  Caret(doc, 0, 0);
+  Run(3000);
+  const int splitRuns = split.Runs;
+  const std::string afterEnter = Text();
+  // Inside the cell Enter types a paragraph end as ever.
+  Caret(doc, 0, 1);
+  Run(3000);
+  const int32_t pars = doc.ParCount();
+  UnregisterTypingCommands();
+  RemoveCommandFamilyPart(TCommandFamily::Object, &split);
+  EXPECT_EQ(splitRuns, 1);
+  EXPECT_EQ(afterEnter, "A\n\nafter");
+  EXPECT_EQ(split.Runs, 1);
+  EXPECT_EQ(pars, 4);
 }
 
 }  // namespace
