@@ -1,12 +1,18 @@
 #include "app/kdr/CommandParts.h"
 
 #include "app/kdr/FindParts.h"
+#include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/formatting/DialogCommands.h"
+#include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/FormatHotKeyTargets.h"
+#include "ui/commands/formatting/ParagraphCommands.h"
+#include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
@@ -36,6 +42,15 @@ void RegisterCommandParts() {
   // Ruda, paragraphs and case, browsing and find.
   RegisterEditCommands();
   RegisterFindParts();
+  // Format: characters, paragraphs, styles and lists, the values of the
+  // tool band's boxes, the formatting dialogs (page settings, drop caps and
+  // notes too), and the style, symbol and colour hot keys.
+  RegisterFontCommands();
+  RegisterParagraphCommands();
+  RegisterFormatValueCommands();
+  RegisterFormatDialogCommands();
+  RegisterFormatDialogParts();
+  RegisterFormatHotKeyTargets();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Tools: word count and the spelling commands; the document window's
