@@ -5,14 +5,15 @@
 #include "services/help/HelpCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
+#include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
-#include "ui/commands/formatting/FormatHotKeyTargets.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
+#include "ui/commands/hotkeys/HotKeyTargetParts.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
@@ -20,6 +21,8 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/objects/ObjectCommands.h"
+#include "ui/commands/toolbars/ToolBandContextSource.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -44,19 +47,27 @@ void RegisterCommandParts() {
   RegisterFindParts();
   // Format: characters, paragraphs, styles and lists, the values of the
   // tool band's boxes, the formatting dialogs (page settings, drop caps and
-  // notes too), and the style, symbol and colour hot keys.
+  // notes too).
   RegisterFontCommands();
   RegisterParagraphCommands();
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
-  RegisterFormatHotKeyTargets();
+  // Object: tables, pictures, sections; and the edit commands of
+  // bookmarks, hyperlinks, fields, contents, indexes and notes.
+  RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();
   RegisterSpellingMenu();
+  // Tools: the Hot Keys and Customize Toolbars dialogs.
+  RegisterCustomizeCommands();
+  // Hot keys: what they do in the active document.
+  RegisterHotKeyTargetParts();
+  // Tool band: the context bars follow the target document.
+  RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

@@ -67,7 +67,15 @@ std::string TrimmedSize(int32_t halfPoints) {
 
 }  // namespace
 
-void TToolbarUiService::CommandClick(TControl& control) { ExecuteCommand(static_cast<TCommandId>(control.Tag)); }
+void TToolbarUiService::CommandClick(TControl& control) {
+  // While customising a click picks the bar instead of running a command.
+  if (ToolbarState().Customising) {
+    if (auto* bar = dynamic_cast<TCommandBar*>(control.Parent()); bar && bar->BandBar)
+      ToolbarState().ClickedBar = static_cast<int>(bar->Tag);
+    return;
+  }
+  ExecuteCommand(static_cast<TCommandId>(control.Tag));
+}
 
 void SetToolbarUiService(TToolbarUiService* service) { gService = service ? service : &gNullService; }
 TToolbarUiService& ToolbarUiService() { return *gService; }
