@@ -1,10 +1,12 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
+#include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/files/FileCommands.h"
@@ -40,6 +42,10 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Edit: deleting, cutting, special characters, selecting, the Vedovo
+  // Ruda, paragraphs and case, browsing and find.
+  RegisterEditCommands();
+  RegisterFindParts();
   // Format: characters, paragraphs, styles and lists, the values of the
   // tool band's boxes, the formatting dialogs (page settings, drop caps and
   // notes too).
