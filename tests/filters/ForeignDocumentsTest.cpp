@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
@@ -123,6 +127,17 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
                                     << text;
     }
     if (c.Sections > 0) {
+      // The list levels keep their indents.
+      for (const auto& [start, indent] :
+           {std::pair{u"First item", 720}, {u"Sub item a", 1440}, {u"Deep bullet", 2160}}) {
+        int32_t par = -1;
+        for (int32_t i = 0; i < doc.ParCount() && par < 0; ++i) {
+          TParText t(*doc.GetPar(i));
+          if (std::u16string_view(t.Text).substr(0, std::char_traits<char16_t>::length(start)) == start) par = i;
+        }
+        ASSERT_GE(par, 0) << Utf16ToUtf8(start);
+        EXPECT_EQ(ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent), indent) << Utf16ToUtf8(start);
+      }
       ASSERT_EQ(doc.SectionCount(), c.Sections);
       // The second section is landscape, the first portrait.
       EXPECT_GT(doc.GetSection(1)->PageParams.PageWidth, doc.GetSection(1)->PageParams.PageHeight);
