@@ -1,9 +1,13 @@
 #include "app/kdr/CommandParts.h"
 
+#include "services/help/HelpCommands.h"
+#include "services/tools/SpellingMenu.h"
+#include "services/tools/ToolsCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -15,8 +19,12 @@ void RegisterCommandParts() {
   InstallCommandFamilies();
   // Window: activating an open document by its number.
   RegisterWindowCommands();
+  // Help: contents, topics, the web pages, updates and About.
+  RegisterHelpCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
+  // View: what the screen shows, the view modes, full screen, split view.
+  RegisterViewCommands();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
@@ -24,6 +32,10 @@ void RegisterCommandParts() {
   RegisterUndoCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // Tools: word count and the spelling commands; the document window's
+  // spelling menu.
+  RegisterToolsCommands();
+  RegisterSpellingMenu();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }
