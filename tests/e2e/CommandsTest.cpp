@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t cmdParagraph = 9000, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+constexpr int32_t cmdFind = 3640, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;
@@ -72,15 +72,15 @@ TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
   }));
 }
 
-TEST(Commands, ACommandWhoseFamilyIsNotPartOfTheProgramStaysUnavailableAndItsHotKeySaysWhy) {
+TEST(Commands, ACommandWithNothingToRunStaysUnavailableAndItsHotKeySaysWhy) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_FALSE(kdr.MenuEnabled(cmdParagraph));
-    EXPECT_FALSE(kdr.ClickMenu(cmdParagraph));
+    EXPECT_FALSE(kdr.MenuEnabled(cmdFind));
+    EXPECT_FALSE(kdr.ClickMenu(cmdFind));
     kdr.Answer({1});
-    kdr.Key('G', ssCtrl | ssShift);
+    kdr.Key('F', ssCtrl);
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("is currently unavailable because"), std::string::npos) << kdr.Shown()[0].Text;

@@ -91,22 +91,23 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Some text."}));
-  // "Increase Zoom Factor": its executor is part of the program.
-  constexpr int32_t cmdZoomIn = 6196;
+  constexpr int32_t cmdBold = 12120;
   constexpr uint32_t kCtrlAltK = 0x004B06, kCtrlF4 = 0x007304;
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([&] {
       THotKeysForm* dialog = THotKeysForm::Running();
       ASSERT_NE(dialog, nullptr);
-      ASSERT_TRUE(dialog->SelectCommand(cmdZoomIn));
-      // Ctrl+F4 is the system's: refused, and nothing is assigned.
+      ASSERT_TRUE(dialog->SelectCommand(cmdBold));
+      // Ctrl+F4 is the system's (it closes the document): refused, and it
+      // keeps what it does.
+      const int32_t closing = GetHotKeyManager()->FindCommand(kCtrlF4);
       kdr.Answer({idOK});
       dialog->SetNewKey(kCtrlF4);
       dialog->Assign();
       ASSERT_EQ(kdr.Shown().size(), 1u);
       EXPECT_EQ(kdr.Shown()[0].Text, "The \"Ctrl+F4\" hot key is reserved. Please choose another hot key.");
-      EXPECT_EQ(GetHotKeyManager()->FindCommand(kCtrlF4), -1);
+      EXPECT_EQ(GetHotKeyManager()->FindCommand(kCtrlF4), closing);
       dialog->SetNewKey(kCtrlAltK);
       ASSERT_TRUE(dialog->AssignButton()->Enabled());
       dialog->Assign();
@@ -118,15 +119,18 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
     });
     kdr.Command(642);
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(GetHotKeyManager()->FindCommand(kCtrlAltK), cmdZoomIn);
+    EXPECT_EQ(GetHotKeyManager()->FindCommand(kCtrlAltK), cmdBold);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    kdr.Command(6174);  // Zoom 100%
-    ASSERT_EQ(kdr.ActiveDoc()->Zoom, 100);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 4, 0);  // "Some"
+    kdr.Idle();
+    ASSERT_EQ(doc->GetParCharFormat(0, 1)[cpBold], 0);
     kdr.Key('K', ssCtrl | ssAlt);
     kdr.Idle();
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 110);
+    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpBold], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpBold], 0);
   }));
 }
 
