@@ -26,15 +26,17 @@ class SplitViewTest : public TDocWindowTest {
     TDocWindowTest::SetUp();
     GeneralOptions.FlagsDOff |= 0x02u;
     SavedBars = GetOptionsHolder()->CurrentBars;
-    GetOptionsHolder()->CurrentBars[2] = 0;
+    SavedNormal = GetOptionsHolder()->NormalBars;
+    GetOptionsHolder()->NormalBars[2] = 0;
     ViewOptions.Flags |= vfVerticalSplit;
     ViewOptions.Flags &= ~(vfDimInactivePane | vfFollowIntoNextPane);
   }
   void TearDown() override {
     GetOptionsHolder()->CurrentBars = SavedBars;
+    GetOptionsHolder()->NormalBars = SavedNormal;
     TDocWindowTest::TearDown();
   }
-  TBarSet SavedBars{};
+  TBarSet SavedBars{}, SavedNormal{};
 };
 
 TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing) {
@@ -126,7 +128,7 @@ TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + font + "Line " + std::to_string(i) + " of the text";
   ViewOptions.Flags |= vfDimInactivePane;
-  GetOptionsHolder()->CurrentBars[2] = 3;
+  GetOptionsHolder()->NormalBars[2] = 3;
   TDoc& doc = Open(text, 604, 300);
   doc.ScrollToY(150);
   ToggleSplitView(doc);
