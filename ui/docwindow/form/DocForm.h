@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/model/text/TextPositions.h"
 #include "foundation/forms/BaseForms.h"
@@ -263,6 +265,10 @@ class TDocForm : public TCommandForm {
   TSVResizer* Resizer = nullptr;
   // While the inactive pane is rendered: the bitmap the paint goes to.
   TBitmap* RenderTarget = nullptr;
+  // The ranges hidden under collapsed headings (collapse/), valid once
+  // built until the document marks them dirty.
+  std::vector<std::pair<int32_t, int32_t>> Collapsed;
+  bool CollapsedBuilt = false;
   // True while the form has the keyboard focus (kept here so that a window
   // without a screen can be told it).
   bool HasFocus = false;
