@@ -103,10 +103,23 @@ TEST_F(SplitViewTest, TheSplitterGivesMultiplesOf50Between20And80Percent) {
   // A drag with the splitter ends at the ratio of the release.
   TSVResizer& splitter = *Form->Resizer;
   splitter.MouseDown(TMouseButton::mbLeft, 0, 2, 10);
+  EXPECT_TRUE(splitter.LineDrawn);
+  // Dragged to the far edge, the guide line stops at 80 % and its hint
+  // says so.
   splitter.MouseMove(0, 2 + 5000, 10);
+  EXPECT_TRUE(splitter.LineDrawn);
+  ASSERT_NE(splitter.RatioHint, nullptr);
+  EXPECT_TRUE(splitter.RatioHint->Visible());
+  EXPECT_EQ(splitter.RatioHint->Caption(), "80%");
+  EXPECT_EQ(SplitRatioForOffset(*Form, splitter.Offset), 8000);
   splitter.MouseUp(TMouseButton::mbLeft, 0, 2 + 5000, 10);
   EXPECT_EQ(doc.SplitPosition, 8000);
   EXPECT_FALSE(splitter.Dragging);
+  // The line and its hint go with the release.
+  EXPECT_FALSE(splitter.LineDrawn);
+  EXPECT_FALSE(splitter.RatioHint->Visible());
+  const std::pair<int32_t, const char*> texts[] = {{5000, "50%"}, {5050, "50.5%"}, {2000, "20%"}, {7950, "79.5%"}};
+  for (const auto& [ratio, text] : texts) EXPECT_EQ(SplitRatioText(ratio), text);
 }
 
 TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
