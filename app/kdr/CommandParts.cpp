@@ -12,6 +12,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/menus/ScrollBarMenus.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -36,6 +37,8 @@ void RegisterCommandParts() {
   // spelling menu.
   RegisterToolsCommands();
   RegisterSpellingMenu();
+  // The document window's scroll bars: their menus offer Hide.
+  RegisterScrollBarMenus();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

@@ -16,6 +16,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
+#include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/split/SplitView.h"
 
 namespace {
@@ -87,6 +88,11 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   HorzScrollBar->TabStop = false;
   HorzScrollBar->SetParent(this);
   HorzScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
+  // A right press opens the bar's menu.
+  for (TScrollBarEx* bar : {VertScrollBar, HorzScrollBar})
+    bar->OnMouseDown = [bar](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
+      if (button == TMouseButton::mbRight) ShowScrollBarMenu(bar->Vertical, bar->ClientToScreen(TPoint{x, y}));
+    };
   if (TForm* main = GetMainWindowService().GetMainForm()) {
     SetParent(main);
     Align = TAlign::alClient;

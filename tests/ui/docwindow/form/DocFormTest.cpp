@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -141,6 +142,18 @@ TEST_F(DocFormTest, DraftViewsScrollSidewaysWhenTheTextIsWiderAndPreviewTakesIts
   EXPECT_FALSE(Form->HorzScrollBar->Visible());
   EXPECT_TRUE(Form->VertScrollBar->Visible());
   doc.PrintPreview = 0;
+}
+
+TEST_F(DocFormTest, ARightPressOnAScrollBarOpensItsMenu) {
+  std::vector<bool> opened;
+  SetScrollBarMenuShower([&](bool vertical, TPoint) { opened.push_back(vertical); });
+  Open(Pages(3));
+  Form->VertScrollBar->MouseDown(TMouseButton::mbLeft, 0, 5, 40);
+  Form->VertScrollBar->MouseUp(TMouseButton::mbLeft, 0, 5, 40);
+  Form->VertScrollBar->MouseDown(TMouseButton::mbRight, 0, 5, 40);
+  Form->HorzScrollBar->MouseDown(TMouseButton::mbRight, 0, 40, 5);
+  SetScrollBarMenuShower(nullptr);
+  EXPECT_EQ(opened, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DocFormTest, AWindowCannotBeMadeSmallerThanItsMinimum) {
