@@ -1,10 +1,17 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
+#include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/formatting/DialogCommands.h"
+#include "ui/commands/formatting/FontCommands.h"
+#include "ui/commands/formatting/ParagraphCommands.h"
+#include "ui/commands/formatting/ValueCommands.h"
+#include "ui/commands/hotkeys/HotKeyTargetParts.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
@@ -13,6 +20,8 @@
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
 #include "ui/commands/menus/ScrollBarMenus.h"
+#include "ui/commands/objects/ObjectCommands.h"
+#include "ui/commands/toolbars/ToolBandContextSource.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -31,6 +40,17 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Format: characters, paragraphs, styles and lists, the values of the
+  // tool band's boxes, the formatting dialogs (page settings, drop caps and
+  // notes too).
+  RegisterFontCommands();
+  RegisterParagraphCommands();
+  RegisterFormatValueCommands();
+  RegisterFormatDialogCommands();
+  RegisterFormatDialogParts();
+  // Object: tables, pictures, sections; and the edit commands of
+  // bookmarks, hyperlinks, fields, contents, indexes and notes.
+  RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // Tools: word count and the spelling commands; the document window's
@@ -39,6 +59,12 @@ void RegisterCommandParts() {
   RegisterSpellingMenu();
   // The document window's scroll bars: their menus offer Hide.
   RegisterScrollBarMenus();
+  // Tools: the Hot Keys and Customize Toolbars dialogs.
+  RegisterCustomizeCommands();
+  // Hot keys: what they do in the active document.
+  RegisterHotKeyTargetParts();
+  // Tool band: the context bars follow the target document.
+  RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
 }

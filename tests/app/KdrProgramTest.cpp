@@ -25,7 +25,9 @@ namespace {
 class TKdr {
  public:
   TKdr(const TTempFolders& tmp, std::vector<std::string> args, const std::string& cwd = std::string()) {
-    const std::string exe = BuildDir() + "/app/kdr";
+    // Absolute before the child changes its folder: the build folder may be
+    // given relative to this one.
+    const std::string exe = fs::absolute(BuildDir() + "/app/kdr").lexically_normal().string();
     EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
     Pid = fork();
     if (Pid == 0) {
@@ -78,11 +80,18 @@ bool WaitForSockets(size_t count, int ms) {
   return true;
 }
 
-// Any settings file in the test's tree.
-bool SettingsFileWritten(const TTempFolders& tmp) {
+// Any settings file in the test's tree ("" none).
+std::string SettingsFilePathIn(const TTempFolders& tmp) {
   for (const auto& e : fs::recursive_directory_iterator(tmp.Root()))
-    if (e.path().filename() == "Kestrane.ini") return true;
-  return false;
+    if (e.path().filename() == "Kestrane.ini") return e.path().string();
+  return {};
+}
+bool SettingsFileWritten(const TTempFolders& tmp) { return !SettingsFilePathIn(tmp).empty(); }
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // The program starts headless, shows its main window and ends cleanly when
@@ -172,6 +181,33 @@ TEST(KdrProgram, DontSaveSettingsWritesNoSettingsFile) {
     EXPECT_TRUE(kdr.EndedCleanly());
     EXPECT_EQ(SettingsFileWritten(tmp), !dss) << (dss ? "with -dss" : "without -dss");
   }
+}
+
+// The user's hot keys are written once, in the one [General] section, and
+// read back by the next run.
+TEST(KdrProgram, TheHotKeyOverridesAreWrittenOnceAndKept) {
+  TTempFolders tmp;
+  auto run = [&tmp] {
+    TKdr kdr(tmp, {});
+    ASSERT_TRUE(WaitForSockets(1, 10000));
+    kdr.Terminate();
+    ASSERT_TRUE(kdr.WaitForEnd(10000));
+  };
+  run();
+  const std::string path = SettingsFilePathIn(tmp);
+  ASSERT_FALSE(path.empty());
+  // Ctrl+K, F for "Save document" (180).
+  const std::string overrides = "HotKeyOverridesEx=b400000001000000044b4600";
+  std::string text = ReadFileBytes(path);
+  const size_t at = text.find("HotKeyOverridesEx=");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\r', at) - at, overrides);
+  WriteFileBytes(path, text);
+  run();
+  text = ReadFileBytes(path);
+  EXPECT_EQ(Occurrences(text, "[General]"), 1u) << text.substr(0, 400);
+  EXPECT_EQ(Occurrences(text, "HotKeyOverridesEx="), 1u);
+  EXPECT_EQ(Occurrences(text, overrides), 1u);
 }
 
 }  // namespace

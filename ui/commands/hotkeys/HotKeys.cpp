@@ -11,6 +11,7 @@
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsExchange.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -132,6 +133,9 @@ std::string KeyName(uint16_t vk) {
   };
   for (const auto& [k, s] : kSigns)
     if (k == vk) return s;
+  // Codes of the signs themselves (the keys that have no key code of their
+  // own, such as "=" of Calculate's first key) by the character.
+  if (vk > ' ' && vk < 'A') return std::string(1, static_cast<char>(vk));
   return "#" + std::to_string(vk);
 }
 
@@ -453,10 +457,11 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   if (FindComplexHotKey(key, kind, value) >= 0) {
     switch (kind) {
       case hkcFont:
-        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value);
+        // The font box's record is the name, the size box's the size.
+        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value.Text);
         break;
       case hkcFontSize:
-        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value);
+        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value.Number);
         break;
       case hkcFontColor:
         t.SetCurrentFontColor(static_cast<uint32_t>(value.Number));
@@ -647,6 +652,13 @@ uint32_t THotKeyManager::FirstHotKeyOfCommand(int32_t id) {
 
 // ---- settings
 
+void THotKeyManager::TakeSettings(const TGeneralOptions& g) {
+  if (!SetOverrideBuffer(g.HotKeyOverridesEx)) FOverrides.clear();
+  for (int k = 0; k < 4; ++k) FComplex[k].Assign(g.ComplexCmdHotKeys[k]);
+  FSymbols.Assign(g.SymbolHotKeys);
+  FFavSymbols.Assign(g.FavSymbols);
+}
+
 void THotKeyManager::ReadSettings(TSettingsStorage& store) {
   if (!SetOverrideBuffer(store.ReadBinary("HotKeyOverridesEx"))) FOverrides.clear();
   auto readList = [&store](std::string_view name, TStringList& list) {
@@ -658,17 +670,12 @@ void THotKeyManager::ReadSettings(TSettingsStorage& store) {
   readList("FavSymbols", FFavSymbols);
 }
 
-void THotKeyManager::WriteSettings(TSettingsStorage& store) const {
-  if (!FOverrides.empty()) store.WriteBinary("HotKeyOverridesEx", FOverrides.data(), FOverrides.size());
-  auto writeList = [&store](const std::string& name, const TStringList& list) {
-    if (list.Count() == 0) return;
-    std::vector<std::string> items;
-    for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
-    store.WriteValue(name, JoinSettingsList(items));
-  };
-  for (int k = 0; k < 4; ++k) writeList("ComplexCmdHotKeys" + std::to_string(k), FComplex[k]);
-  writeList("SymbolHotKeys", FSymbols);
-  writeList("FavSymbols", FFavSymbols);
+void THotKeyManager::PutSettings(TGeneralOptions& g) const {
+  // No overrides are stored as one 32-bit zero, as "Restore All" leaves them.
+  g.HotKeyOverridesEx = FOverrides.empty() ? std::string(4, '\0') : FOverrides;
+  for (int k = 0; k < 4; ++k) g.ComplexCmdHotKeys[k].Assign(FComplex[k]);
+  g.SymbolHotKeys.Assign(FSymbols);
+  g.FavSymbols.Assign(FFavSymbols);
 }
 
 // ---- system hot keys
@@ -717,6 +724,9 @@ void LoadHotKeyTable() {
     // keys typed into the Hot Keys dialog) must not run commands on the
     // document behind it.
     if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
+    // So does an open pop-up (a box's drop-down list, a colour palette):
+    // its Enter chooses, its Escape closes.
+    if (const TForm* form = GetParentForm(control); form && form->Popup()) return false;
     if (Bypassed(control, stroke)) return false;
     return g_manager && g_manager->HandleStroke(stroke);
   });
@@ -780,10 +790,12 @@ void RunHotKeysDialog(const std::function<bool()>& runDialog) {
 }
 
 namespace {
+// The settings file writes the tables with the rest of the general options;
+// the manager only hands them over before a save.
 class THotKeySettings : public TSettingsClient {
  public:
-  void WriteSettings(TSettingsStorage& store) override {
-    if (g_manager) g_manager->WriteSettings(store);
+  void BeforeSettingsSaved(const std::string&, bool) override {
+    if (g_manager) g_manager->PutSettings(GeneralOptions);
   }
 };
 THotKeySettings g_settingsClient;

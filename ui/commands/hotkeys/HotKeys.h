@@ -20,6 +20,7 @@
 #include "platform/base/StringList.h"
 
 class TControl;
+struct TGeneralOptions;
 class TSettingsStorage;
 struct TKeyStroke;
 
@@ -161,9 +162,13 @@ class THotKeyManager : public THotKeyService {
   bool IsCommandHotKey(uint32_t key) override;
   uint32_t FirstHotKeyOfCommand(int32_t id) override;
 
-  // ---- settings (section "General" selected)
+  // ---- settings.  Read from the live store at start-up (section "General"
+  // selected), before the options are; the settings file alone writes them,
+  // from the general options the manager fills before a save.  Damaged
+  // overrides are dropped.
   void ReadSettings(TSettingsStorage& store);
-  void WriteSettings(TSettingsStorage& store) const;
+  void TakeSettings(const TGeneralOptions& options);
+  void PutSettings(TGeneralOptions& options) const;
 
   // ---- keys registered with the windowing system while the application is
   // active (the ids that got one).

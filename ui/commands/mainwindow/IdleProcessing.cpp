@@ -30,7 +30,9 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
+#include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
+#include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -176,6 +178,9 @@ void TMainForm::AppIdle() {
     DocToActivate = nullptr;
     if (IsOpenDocument(doc)) GetOpenDocumentsService().ActivateDocument(*doc);
   }
+  // While toolbars are customised the dialog takes a clicked bar.
+  if (TCustomizeToolbarsForm* customize = CustomizeToolbarsForm(); customize && ToolbarState().Customising)
+    customize->Poll();
   // Files of other copies, one per idle call.
   ServeInstanceRequest();
 }

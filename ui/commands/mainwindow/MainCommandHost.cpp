@@ -17,6 +17,7 @@
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarState.h"
@@ -120,6 +121,12 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::FindHasHistory:
         return !FindReplaceSettings.FindHistory.empty() || !FindReplaceSettings.ReplaceHistory.empty();
       case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();
+      case TCommandQuery::HyperlinkHistoryBack:
+      case TCommandQuery::HyperlinkHistoryForward: {
+        TDoc* doc = GetCommandTargetDoc();
+        if (!doc) return false;
+        return query == TCommandQuery::HyperlinkHistoryBack ? HasLinkHistoryBack(*doc) : HasLinkHistoryForward(*doc);
+      }
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
       case TCommandQuery::MisspeltWordAtCaret: return GetSpellcheckService().MisspeltWordAtCaret();

@@ -10,7 +10,9 @@
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMenus.h"
 
 namespace {
 
@@ -26,9 +28,8 @@ void FillDropDownMenu(TMenu& menu, std::string_view name) {
     LoadMenuFromResource(menu, name);
     return;
   }
-  // The manager's own menus.  The language menu holds the language history's
-  // items; the others are drawn menus that stay empty here.
-  if (name == "<Language>") LoadMenuFromResource(menu, "LNGHIST");
+  // The manager's own menus.
+  (void)FillOwnDropDownMenu(menu, name, GetCommandTargetDoc());
 }
 
 }  // namespace

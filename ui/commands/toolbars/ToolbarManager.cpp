@@ -67,7 +67,15 @@ std::string TrimmedSize(int32_t halfPoints) {
 
 }  // namespace
 
-void TToolbarUiService::CommandClick(TControl& control) { ExecuteCommand(static_cast<TCommandId>(control.Tag)); }
+void TToolbarUiService::CommandClick(TControl& control) {
+  // While customising a click picks the bar instead of running a command.
+  if (ToolbarState().Customising) {
+    if (auto* bar = dynamic_cast<TCommandBar*>(control.Parent()); bar && bar->BandBar)
+      ToolbarState().ClickedBar = static_cast<int>(bar->Tag);
+    return;
+  }
+  ExecuteCommand(static_cast<TCommandId>(control.Tag));
+}
 
 void SetToolbarUiService(TToolbarUiService* service) { gService = service ? service : &gNullService; }
 TToolbarUiService& ToolbarUiService() { return *gService; }
@@ -359,6 +367,14 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
       box.Clear();
       for (const std::string& n : names) box.AddItem(n);
     }
+    // The style of the selected paragraphs; empty when they differ or
+    // objects are selected.
+    std::string text;
+    if (doc && doc->Styles && !AreObjectsSelected()) {
+      const int32_t style = ParFormatGetProp(doc->SelectionParFormat, ppStyle);
+      if (doc->Styles->IsValidIndex(style)) text = Utf16ToUtf8(doc->Styles->Style(style)->DisplayName);
+    }
+    if (!box.DroppedDown() && box.Caption() != text) box.SetCaption(text);
     return;
   }
   if (box.Command() == cmdOutlineLevelBox) {

@@ -18,6 +18,8 @@ struct TToolbarState {
   bool StartupFinished = true;
   bool Customising = false;
   int CustomisedBar = -1;
+  // The band bar clicked while customising (-1 none); the dialog takes it.
+  int ClickedBar = -1;
   bool ApplicationActive = true;
   bool MainWindowEnabled = true;
   // A menu, the colour drop-down or a drop-down box is open.

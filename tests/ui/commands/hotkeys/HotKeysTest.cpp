@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
@@ -28,9 +29,15 @@ class TFixtureCommands : public TCommandCalls {
   bool Enabled(TCommandId id) override { return !DisabledIds.count(id); }
   int Checked(TCommandId) override { return csUnchecked; }
   void Execute(TCommandId id) override { Run.push_back(id); }
+  // The font name's record is a text, the size's a number.
   void ExecuteParam(TCommandId id, const void* value) override {
     Run.push_back(id);
-    Params.push_back(*static_cast<const TVarCommandParam*>(value));
+    TVarCommandParam param;
+    if (id == 212100)
+      param.Text = *static_cast<const std::u16string*>(value);
+    else
+      param.Number = *static_cast<const int32_t*>(value);
+    Params.push_back(param);
   }
   std::string Caption(TCommandId id) override { return id == 3500 ? "Duplicate selection" : ""; }
   std::string UnavailableReason() override { return "there is no selection"; }
@@ -293,6 +300,8 @@ TEST_F(HotKeys, KeyTextsAndReservedKeys) {
       {0x00BD05, "Ctrl+Shift+-"},
       {0x000800, "BkSp"},
       {0x084B04, "Ctrl+K, BkSp"},
+      {0x003D02, "Alt+="},  // Calculate: a sign with no key code of its own
+      {0x00BB02, "Alt+="},
       {0, ""},
   };
   for (const auto& [key, text] : texts) EXPECT_EQ(m.HotKeyToText(key), text) << std::hex << key;
@@ -377,24 +386,18 @@ TEST_F(HotKeys, OverrideRecordsRoundTripAndRejectDamagedData) {
   TVarCommandParam red;
   red.Number = 255;
   m.AddComplexHotKey(hkcFontColor, red, 0x005206);
-  class TMemoryStore : public TSettingsStorage {
-   public:
-    std::string ReadValue(std::string_view name, const std::string& def) override {
-      auto it = Values.find(std::string(name));
-      return it == Values.end() ? def : it->second;
-    }
-    void WriteValue(std::string_view name, std::string_view value) override { Values[std::string(name)] = value; }
-    std::map<std::string, std::string> Values;
-  } store;
-  m.WriteSettings(store);
-  EXPECT_FALSE(store.Values.count("SymbolHotKeys"));  // an empty list is not written
+  // The tables travel through the general options, which the settings file
+  // alone reads and writes (one "HotKeyOverridesEx" in one [General]).
+  TGeneralOptions options;
+  m.PutSettings(options);
+  EXPECT_TRUE(options.SymbolHotKeys.Count() == 0);
   FreeHotKeyManager();
   LoadHotKeyTable();
-  GetHotKeyManager()->ReadSettings(store);
+  GetHotKeyManager()->TakeSettings(options);
   EXPECT_EQ(GetHotKeyManager()->GetHotKeys(12120), (std::vector<uint32_t>{0x004206, 0x004207}));
   EXPECT_EQ(GetHotKeyManager()->FindComplexCommandHotKey(hkcFontColor, 255), 0x005206);
-  store.Values["HotKeyOverridesEx"] = "0100000005000000";
-  GetHotKeyManager()->ReadSettings(store);
+  options.HotKeyOverridesEx = std::string("\x01\x00\x00\x00\x05\x00\x00\x00", 8);
+  GetHotKeyManager()->TakeSettings(options);
   EXPECT_TRUE(GetHotKeyManager()->OverrideBuffer().empty());
   EXPECT_EQ(GetHotKeyManager()->FindCommand(0x004204), 12120);
 }

@@ -119,7 +119,7 @@ TEST_F(ToolbarUi, TheManagersOwnMenusAndEmptyMenus) {
   TFixtureCalls calls;
   calls.EnabledIds = {12600, 12445};
   SetCommandCalls(&calls);
-  Bar->BuildControls({12440, 15600, 3620}, 0, 0, 0, INT32_MAX, 800);
+  Bar->BuildControls({12440, 702, 3620}, 0, 0, 0, INT32_MAX, 800);
   Form->Show();
   // The language button's arrow: the language history's items.
   TCommandBarButton* language = ButtonOf(12440, true);
@@ -137,7 +137,7 @@ TEST_F(ToolbarUi, TheManagersOwnMenusAndEmptyMenus) {
     bool Arrow;
     const char* Text;
   };
-  for (const TCase& c : {TCase{15600, true, "(Empty)"}, TCase{3620, false, "(No history)"}}) {
+  for (const TCase& c : {TCase{702, true, "(Empty)"}, TCase{3620, false, "(No history)"}}) {
     TCommandBarButton button(Form.get());
     button.SetParent(Form.get());
     button.Tag = c.Id;

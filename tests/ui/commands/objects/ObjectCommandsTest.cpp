@@ -1,0 +1,393 @@
+// The object commands on windowed fixture documents: what each command
+// hands the operations, the choices it makes itself (header rows, cell
+// alignment, the remembered split counts, the note it goes to), the steps
+// it chains into one undo, and the links it refuses to follow.
+#include "ui/commands/objects/ObjectCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
+#include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/DocWindowFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandEnabledRules.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "document/editing/fields/FieldUpdate.h"
+
+namespace {
+
+class ObjectCommands : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    InstallCommandFamilies();
+    RegisterObjectCommands();
+  }
+  void TearDown() override {
+    if (Pushed) PopCommandTargetDoc();
+    UnregisterObjectCommands();
+    UninstallCommandFamilies();
+    TDocWindowTest::TearDown();
+  }
+  // A window over the described document, the commands' target; a window
+  // opened before is closed first.
+  TDoc& OpenDoc(const std::string& description) {
+    if (Pushed) {
+      PopCommandTargetDoc();
+      Pushed = false;
+      Close(Form, Doc);
+    }
+    TDoc& doc = Open(description, 500, 400, [](TDoc& d) { d.HasTables = true; });
+    PushCommandTargetDoc(&doc);
+    Pushed = true;
+    return doc;
+  }
+  // Runs a command as the user would; false when it was not available.
+  bool Run(TCommandId id) {
+    if (!IsCommandEnabled(id)) {
+      ADD_FAILURE() << id << " unavailable: " << GetCommandManager().GetUnavailableReasonText();
+      return false;
+    }
+    ExecuteCommand(id);
+    return true;
+  }
+  static std::string Text(TDoc& doc, int32_t par) {
+    std::string s;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) {
+      const char16_t c = doc.GetParChar(par, i);
+      if (c >= 32 && c < 127) s += static_cast<char>(c);
+    }
+    return s;
+  }
+  bool Pushed = false;
+};
+
+// ---------------------------------------------------------------- links
+
+TEST(ObjectLinks, OnlyWebMailAndFileLinksAreFollowed) {
+  struct TCase {
+    const char* Target;
+    bool Openable;
+  };
+  for (const TCase& c :
+       {TCase{"http://example.org/", true}, TCase{"HTTPS://example.org/a#b", true},
+        TCase{"mailto:someone@example.org", true}, TCase{"ftp://example.org/f", true},
+        TCase{"file:///tmp/report.rtf", true}, TCase{"/home/user/report.rtf", true}, TCase{"someone@example.org", true},
+        TCase{"javascript:alert(1)", false}, TCase{"smb://server/share", false},
+        TCase{"data:text/html,<b>x</b>", false}, TCase{"  vbscript:run", false}, TCase{"x-scheme-handler+1:go", false}})
+    EXPECT_EQ(IsOpenableLinkTarget(c.Target), c.Openable) << c.Target;
+}
+
+TEST(ObjectLinks, AWebLinkGoesToTheDesktopAndAnotherSchemeIsRefusedWithAMessage) {
+  TShellScript::Instance().Begin({true});
+  TMessageBoxScript::Instance().Begin({idOK});
+  OpenLinkTarget("https://example.org/page");
+  OpenLinkTarget("javascript:alert(1)");
+  const auto requests = TShellScript::Instance().Requests();
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  TShellScript::Instance().End();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Action, TShellAction::saOpenUrl);
+  EXPECT_EQ(requests[0].Target, "https://example.org/page");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].Text.find("javascript:alert(1)"), std::string::npos) << shown[0].Text;
+}
+
+TEST(ObjectLinks, AFileLinkOpensOnlyAfterAQuestionThatNamesTheFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("notes.txt");
+  WriteFileBytes(path, "text");
+  for (const bool yes : {false, true}) {
+    TShellScript::Instance().Begin({true});
+    TMessageBoxScript::Instance().Begin({yes ? idYes : idNo});
+    OpenLinkTarget(path);
+    const auto requests = TShellScript::Instance().Requests();
+    const auto shown = TMessageBoxScript::Instance().Shown();
+    TMessageBoxScript::Instance().End();
+    TShellScript::Instance().End();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].Text.find(path), std::string::npos) << shown[0].Text;
+    ASSERT_EQ(requests.size(), yes ? 1u : 0u);
+    if (yes) EXPECT_EQ(requests[0].Action, TShellAction::saOpenFile);
+  }
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItCurrent) {
+  TDoc& doc = OpenDoc("Alpha beta");
+  doc.SetSelection(0, 0, 0, 5, 0);
+  std::string proposed;
+  int32_t maxLength = -1;
+  TModalDriver driver;
+  driver.Then([&] {
+    TStrEditForm* form = TStrEditForm::Running();
+    ASSERT_NE(form, nullptr);
+    proposed = form->Edt()->Text();
+    maxLength = form->Edt()->MaxLength();
+    form->Edt()->SetText("First");
+    SimulateClick(form->DlgButtons()->Button(0), 3, 3);
+  });
+  EXPECT_TRUE(Run(4531));
+  EXPECT_EQ(proposed, "Alpha");
+  EXPECT_EQ(maxLength, 40);
+  TField* bookmark = doc.FindBookmark(u"First");
+  ASSERT_NE(bookmark, nullptr);
+  EXPECT_EQ(doc.CurrentBookmark, bookmark);
+}
+
+// ---------------------------------------------------------------- fields
+
+TEST_F(ObjectCommands, HyperlinksOfTheSelectionAreSelectedInOrderAndDeletedInOneUndoStep) {
+  TDoc& doc = OpenDoc("x {<A:0:88}one{>A} y {<B:0:88}two{>B} z {<C:0:88}three{>C} end");
+  for (const char* name : {"A", "B", "C"}) Doc->Field(name).Code = u"HYPERLINK \"https://example.org/\"";
+  doc.RebuildFieldIndex();
+  doc.SetSelection(0, 0, 0, doc.GetParLength(0) - 1, 0);
+  ASSERT_TRUE(Run(4550));
+  ASSERT_EQ(doc.Selection->Count(), 3);
+  TTextRange expected{};
+  int i = 0;
+  for (const char* name : {"A", "B", "C"}) {
+    doc.GetFieldRange(&Doc->Field(name), expected);
+    EXPECT_EQ(doc.Selection->GetItem(i)->Start.Pos, expected.Start.Pos) << name;
+    EXPECT_EQ(doc.Selection->GetItem(i)->End.Pos, expected.End.Pos) << name;
+    ++i;
+  }
+  const std::string before = Text(doc, 0);
+  const int32_t undoBefore = doc.UndoIndex;
+  ASSERT_TRUE(Run(4565));
+  EXPECT_EQ(Text(doc, 0), "x  y  z  end");
+  EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one step";
+  doc.Undo();
+  EXPECT_EQ(Text(doc, 0), before) << "one undo brings every hyperlink back";
+  doc.RebuildFieldIndex();
+  doc.SetSelection(0, 0, 0, doc.GetParLength(0) - 1, 0);
+  EXPECT_EQ(TouchedFields(doc, fkField, ftHyperlink).size(), 3u);
+}
+
+// ---------------------------------------------------------------- tables
+
+constexpr const char* kThreeRows =
+    "a{cell}\nb{cell}\n{row:R1 0 1000 2000}\n"
+    "c{cell}\nd{cell}\n{row:R2 0 1000 2000}\n"
+    "e{cell}\nf{cell}\n{row:R3 0 1000 2000}\n"
+    "after";
+
+TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
+  struct TCase {
+    const char* Name;
+    int32_t CaretPar;
+    uint8_t HeaderR1, HeaderR2;
+    const char* Changed;
+    uint8_t Expected;
+  };
+  for (const TCase& c :
+       {TCase{"first row", 0, 0, 0, "R1", 1}, TCase{"header row again", 0, 1, 0, "R1", 0},
+        TCase{"after a header row", 3, 1, 0, "R2", 1}, TCase{"middle row, no header above", 3, 0, 1, "R2", 0}}) {
+    TDoc& doc = OpenDoc(kThreeRows);
+    Doc->Row("R1").Def.Header = c.HeaderR1;
+    Doc->Row("R2").Def.Header = c.HeaderR2;
+    doc.PlaceCaret(c.CaretPar, 0, 0, 4);
+    ASSERT_TRUE(Run(16190)) << c.Name;
+    EXPECT_EQ(Doc->Row(c.Changed).Def.Header, c.Expected) << c.Name;
+  }
+}
+
+TEST_F(ObjectCommands, TheAlignmentGridSetsTheCellsVerticalAndTheirParagraphsHorizontalAlignment) {
+  TDoc& doc = OpenDoc(kThreeRows);
+  doc.PlaceCaret(4, 0, 0, 4);  // "d"
+  ASSERT_TRUE(Run(16128));     // bottom right
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[1].VertAlign, 2);
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[0].VertAlign, 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 2);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 0);
+  doc.Undo();
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[1].VertAlign, 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 0);
+}
+
+TEST_F(ObjectCommands, SplitCellsIntoOneByOneChangesNothingAndProposesTwoColumnsNextTime) {
+  TDoc& doc = OpenDoc(kThreeRows);
+  doc.PlaceCaret(0, 0, 0, 4);
+  GeneralOptions.TblData[1] = 1;
+  GeneralOptions.TblData[2] = 1;
+  const int32_t pars = doc.ParCount();
+  ASSERT_TRUE(Run(16111));
+  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(GeneralOptions.TblData[1], 2);
+  ASSERT_TRUE(Run(16111));
+  EXPECT_EQ(Doc->Row("R1").Def.CellCount(), 3) << "the remembered two columns split the first cell";
+}
+
+TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumns) {
+  TDoc& doc = OpenDoc("before\nafter");
+  GeneralOptions.TblData[0] = 3;
+  GeneralOptions.InsTableRows = 2;
+  doc.PlaceCaret(1, 0, 0, 4);
+  ASSERT_TRUE(Run(15900));
+  ASSERT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
+  std::vector<TTableRow*> rows;
+  TTextRange table{};
+  doc.GetTableRows(doc.Caret.Pos.Par, rows, table);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->Def.CellCount(), 3);
+  // Tab-separated lines become as many columns as the most tabs give; a
+  // bookmark the selection cuts is mentioned, and the conversion goes on.
+  TDoc& other = OpenDoc("a{tab}b{tab}{<m}c\nd{tab}e\nend{>m}");
+  other.SetSelection(0, 0, 1, other.GetParLength(1), 0);
+  TMessageBoxScript::Instance().Begin({idOK});
+  ASSERT_TRUE(Run(15900));
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("bookmarks or fields"), std::string::npos);
+  TMessageBoxScript::Instance().End();
+  rows.clear();
+  other.GetTableRows(0, rows, table);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->Def.CellCount(), 3);
+  EXPECT_EQ(rows[1]->Def.CellCount(), 3);
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
+  auto* shape = new TShape(nullptr);
+  shape->Props.PictureWidth = 600;
+  shape->Props.PictureHeight = 300;
+  const std::vector<TWrapPoint> polygon{{0, 0}, {21600, 0}, {10800, 21600}};
+  shape->Props.WrapPolygon = polygon;
+  TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}c\nnext");
+  doc.AddShape(shape);
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15086));  // tight
+  EXPECT_EQ(shape->Props.WrapKind, wkTight);
+  EXPECT_TRUE(shape->IsFloating());
+  EXPECT_EQ(shape->Props.GetProp(spBehindDocument), 1);
+  EXPECT_EQ(shape->Props.WrapPolygon, polygon);
+  // The same wrapping again changes nothing and records nothing.
+  const int32_t undo = doc.UndoIndex;
+  ASSERT_TRUE(Run(15086));
+  EXPECT_EQ(doc.UndoIndex, undo);
+  struct TCase {
+    TCommandId Id;
+    int32_t Kind, Behind, PosH, PosV;
+  };
+  for (const TCase& c :
+       {TCase{15084, wkNone, 1, -1, -1}, TCase{15085, wkNone, 0, -1, -1}, TCase{15082, wkSquare, 0, -1, -1},
+        TCase{15103, wkSquare, 0, 3, 1}, TCase{15101, wkSquare, 0, 2, 2}}) {
+    ASSERT_TRUE(Run(c.Id)) << c.Id;
+    EXPECT_EQ(shape->Props.WrapKind, c.Kind) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spBehindDocument), c.Behind) << c.Id;
+    if (c.PosH < 0) continue;
+    EXPECT_EQ(shape->Props.GetProp(spPosH), c.PosH) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spPosV), c.PosV) << c.Id;
+    EXPECT_EQ(shape->Props.GetProp(spPosRelV), 0) << c.Id;
+  }
+  ASSERT_TRUE(Run(15081));  // in line with text
+  EXPECT_FALSE(shape->IsFloating());
+  doc.Undo();
+  EXPECT_TRUE(shape->IsFloating());
+}
+
+TEST_F(ObjectCommands, DeletePictureSelectsTheSelectedPictureAndDeletesItInOneStep) {
+  auto* shape = new TShape(nullptr);
+  shape->Props.PictureWidth = 600;
+  shape->Props.PictureHeight = 300;
+  TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}cd\nnext");
+  doc.AddShape(shape);
+  // Where the program's object services place it when its paragraph is
+  // normalised.
+  shape->AnchorPar = doc.GetPar(0);
+  shape->AnchorOffset = 2;
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15045));
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 3));
+  const int32_t length = doc.GetParLength(0);
+  doc.SelectedShapes = {shape};
+  ASSERT_TRUE(Run(15047));
+  EXPECT_EQ(doc.GetParLength(0), length - 1);
+  EXPECT_EQ(Text(doc, 0), "abcd");
+  doc.Undo();
+  EXPECT_EQ(doc.GetParLength(0), length);
+}
+
+// ---------------------------------------------------------------- notes
+
+class ObjectNotes : public ObjectCommands {
+ protected:
+  // "one two three" with a footnote behind "one" and one behind "two".
+  TDoc& OpenWithFootnotes() {
+    TDoc& doc = OpenDoc("one two three");
+    for (int32_t offset : {7, 3}) {
+      doc.PlaceCaret(0, offset, 0, 4);
+      EXPECT_TRUE(Run(5051));
+    }
+    doc.ListNoteReferences(References);
+    EXPECT_EQ(References.size(), 2u);
+    return doc;
+  }
+  TTextPos ReferenceEnd(TDoc& doc, size_t i) {
+    TTextRange r{};
+    doc.GetFieldRange(References[i], r);
+    return r.End.Pos;
+  }
+  std::vector<TField*> References;
+};
+
+TEST_F(ObjectNotes, GoToFootnoteLeadsIntoTheNoteAndBackToItsReference) {
+  TDoc& doc = OpenWithFootnotes();
+  doc.PlaceCaretAt(ReferenceEnd(doc, 1), 4);
+  ASSERT_TRUE(Run(5065));
+  EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
+  EXPECT_EQ(doc.FindFieldOfKindAt(doc.Caret.Pos, fkNoteBody), References[1]->Link);
+  ASSERT_TRUE(Run(5065));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
+}
+
+TEST_F(ObjectNotes, NextAndPreviousFootnoteStepThroughTheReferencesAndStopAtTheLast) {
+  TDoc& doc = OpenWithFootnotes();
+  doc.PlaceCaret(0, 0, 0, 4);
+  ASSERT_TRUE(Run(5068));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0));
+  ASSERT_TRUE(Run(5068));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
+  doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+  ASSERT_TRUE(Run(5068));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1)) << "after the last reference it stays on the last";
+  ASSERT_TRUE(Run(5067));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "just behind the last, Previous leads to the one before";
+  ASSERT_TRUE(Run(5067));
+  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "there is none before the first";
+}
+
+TEST_F(ObjectNotes, AFootnoteBecomesAnEndnoteAndIsDeletedWithItsReference) {
+  TDoc& doc = OpenWithFootnotes();
+  doc.PlaceCaretAt(ReferenceEnd(doc, 0), 4);
+  doc.SetSelection(0, 0, 0, 4, 0);
+  ASSERT_TRUE(Run(5058));
+  EXPECT_EQ(References[0]->Link->NoteClass, 1);
+  EXPECT_EQ(References[1]->Link->NoteClass, 0);
+  doc.SetSelection(0, 0, 0, 4, 0);
+  EXPECT_FALSE(IsCommandEnabled(5063)) << "the selection holds an endnote only";
+  ASSERT_TRUE(Run(5064));
+  std::vector<TField*> left;
+  doc.ListNoteReferences(left);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], References[1]);
+}
+
+}  // namespace

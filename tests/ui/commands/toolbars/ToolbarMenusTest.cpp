@@ -1,0 +1,105 @@
+// The toolbar manager's own drop-down menus: their items and what a choice
+// does.
+#include "ui/commands/toolbars/ToolbarMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "platform/controls/Menus.h"
+#include "tests/support/TestDocBuilder.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/CommandCalls.h"
+
+namespace {
+
+class TNotedCalls : public TCommandCalls {
+ public:
+  bool Enabled(TCommandId) override { return true; }
+  void Execute(TCommandId id) override { Run.push_back(std::to_string(id)); }
+  void ExecuteParam(TCommandId id, const void* value) override {
+    Run.push_back(std::to_string(id) + ":" + std::to_string(static_cast<const TVarCommandParam*>(value)->Number));
+  }
+  std::vector<std::string> Run;
+};
+
+class ToolbarMenus : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCommandCalls(&Calls); }
+  void TearDown() override {
+    SetCommandCalls(nullptr);
+    while (GetCommandTargetDoc()) PopCommandTargetDoc();
+  }
+  TMenuItem* Item(const std::string& caption) {
+    for (int i = 0; i < Menu.Items()->Count(); ++i)
+      if (Menu.Items()->Items(i)->Caption() == caption) return Menu.Items()->Items(i);
+    return nullptr;
+  }
+  TNotedCalls Calls;
+  TPopupMenu Menu{nullptr};
+};
+
+}  // namespace
+
+TEST_F(ToolbarMenus, TheUnderlineMenuListsEveryKindAndAChoiceAppliesIt) {
+  ASSERT_TRUE(FillOwnDropDownMenu(Menu, "<Underline>", nullptr));
+  ASSERT_EQ(Menu.Items()->Count(), 18);
+  EXPECT_EQ(Menu.Items()->Items(0)->Caption(), "None");
+  ASSERT_NE(Item("Double"), nullptr);
+  Item("Double")->Click();
+  Item("Wave heavy")->Click();
+  EXPECT_EQ(Calls.Run, (std::vector<std::string>{"212400:3", "212400:27"}));
+  // Not one of the manager's menus.
+  TPopupMenu other(nullptr);
+  EXPECT_FALSE(FillOwnDropDownMenu(other, "NEW", nullptr));
+}
+
+TEST_F(ToolbarMenus, AColumnLayoutAppliesToTheSectionAtTheCaret) {
+  TTestDoc t("First paragraph\nSecond paragraph");
+  TDoc& doc = t.Doc();
+  PushCommandTargetDoc(&doc);
+  ASSERT_TRUE(FillOwnDropDownMenu(Menu, "<Columns>", &doc));
+  ASSERT_EQ(Menu.Items()->Count(), 8);
+  // "2 columns" starts the second menu column.
+  ASSERT_NE(Item("2 columns"), nullptr);
+  EXPECT_TRUE(Item("2 columns")->Break());
+  Item("3 columns")->Click();
+  TSection* section = doc.GetSectionOfPar(0);
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->Props.ColumnCount, 3);
+  EXPECT_EQ(section->Props.EqualWidth, 1);
+  // "Left": two columns, the first the narrow one.
+  Item("Left")->Click();
+  section = doc.GetSectionOfPar(0);
+  EXPECT_EQ(section->Props.ColumnCount, 2);
+  EXPECT_EQ(section->Props.EqualWidth, 0);
+  EXPECT_LT(section->Props.Columns[0].Width, section->Props.Columns[1].Width);
+  // Without a document the layouts cannot be chosen.
+  TPopupMenu none(nullptr);
+  ASSERT_TRUE(FillOwnDropDownMenu(none, "<Columns>", nullptr));
+  EXPECT_FALSE(none.Items()->Items(0)->Enabled());
+}
+
+TEST_F(ToolbarMenus, TheDateAndTimeMenusOfferTheLanguagesFormatsAndMarkTheDefault) {
+  for (const bool times : {false, true}) {
+    TPopupMenu menu(nullptr);
+    ASSERT_TRUE(FillOwnDropDownMenu(menu, times ? "<TimeFormats>" : "<DateFormats>", nullptr));
+    ASSERT_GT(menu.Items()->Count(), 1) << times;
+    int checked = 0;
+    for (int i = 0; i < menu.Items()->Count(); ++i) {
+      TMenuItem* item = menu.Items()->Items(i);
+      EXPECT_GE(item->Tag, 4260) << item->Caption();
+      EXPECT_FALSE(item->Caption().empty());
+      checked += item->Checked();
+    }
+    EXPECT_EQ(checked, 1) << times;
+    // A choice runs the format's command.
+    menu.Items()->Items(0)->Click();
+  }
+  ASSERT_EQ(Calls.Run.size(), 2u);
+  EXPECT_GE(std::stoi(Calls.Run[0]), 4260);
+}

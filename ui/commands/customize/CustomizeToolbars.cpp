@@ -1,0 +1,355 @@
+#include "ui/commands/customize/CustomizeToolbars.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
+#include "platform/system/SystemInfo.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandTable.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+
+namespace {
+
+TCustomizeToolbarsForm* g_form = nullptr;
+constexpr int32_t cmdSeparator = 150100, cmdNewRow = 150101;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TCustomizeToolbarsForm"};
+  return chain;
+}
+
+std::string OneLine(std::string name) {
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  return name;
+}
+
+std::string CommandText(int32_t id) {
+  if (id == cmdSeparator || id == cmdNewRow) return TextPart(Txt(txtToolbarLayoutItems), id == cmdSeparator ? 0 : 1);
+  const std::string caption = CommandTableCaption(id);
+  return caption.empty() ? "#" + std::to_string(id) : caption;
+}
+
+void* AsObject(intptr_t v) { return reinterpret_cast<void*>(v); }
+int ObjectOf(const TStringList& list, int i) { return static_cast<int>(reinterpret_cast<intptr_t>(list.Objects(i))); }
+
+}  // namespace
+
+void RebuildToolbars() {
+  TToolbarManager& manager = GetToolbarManager();
+  manager.CloseAllOverflows();
+  const TToolbarSettings& layout = manager.GetActiveSettings();
+  SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
+  PendingWork(pwToolRowsBuilt) = 0;
+  PendingWork(pwDocBarRebuild) = 1;
+  if (TCommandBarBand* band = CommandBarBand()) band->RequestRebuild();
+  MarkUiDirty();
+  UpdateUiNow();
+}
+
+TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+  FBandBtn = FormPart<TRadioButton>(this, "BandBtn");
+  FClassicBtn = FormPart<TRadioButton>(this, "ClassicBtn");
+  FEnabled = FormPart<TListBox>(this, "EnabledListBox");
+  FShown = FormPart<TCheckBox>(this, "ShownChkBx");
+  FContextChk = FormPart<TCheckBox>(this, "CustomizeContextChkBx");
+  FSizeBox = FormPart<TComboBox>(this, "BtnSizeCmbBx");
+  FRows = FormPart<TEdit>(this, "RowEdt");
+  FCategory = FormPart<TComboBox>(this, "CatCmbBx");
+  FCommands = FormPart<TListBox>(this, "CmdLstBx");
+  FBarList = FormPart<TListBox>(this, "BarLstBx");
+  FAddBtn = FormPart<TButton>(this, "AddBtn");
+  FRemoveBtn = FormPart<TButton>(this, "RemoveBtn");
+  FUpBtn = FormPart<TButton>(this, "UpBtn");
+  FDownBtn = FormPart<TButton>(this, "DownBtn");
+  FDefBtn = FormPart<TButton>(this, "DefBtn");
+  SetStayOnTop(true);
+  SetHelpContext(38000);
+
+  // The copies Cancel goes back to.
+  TToolbarManager& manager = GetToolbarManager();
+  FSavedBands = std::make_unique<TToolbarSettings>(tsToolBands);
+  FSavedBands->Assign(manager.ToolBandLayout());
+  FSavedBands->Changed = manager.ToolBandLayout().Changed;
+  FSavedClassic = std::make_unique<TToolbarSettings>(tsClassic);
+  FSavedClassic->Assign(manager.ClassicLayout());
+  FSavedClassic->Changed = manager.ClassicLayout().Changed;
+  FSavedStyle = ViewOptions.Toolbars[1];
+  ToolbarState().Customising = true;
+
+  for (int bar = 0; bar <= tbHelp; ++bar)
+    if (bar < tbCustom1 || bar >= tbFirstContext) FCategory->AddItem(OneLine(ToolbarName(bar)), AsObject(bar));
+  FCategory->SetItemIndex(0);
+
+  FBandBtn->OnClick = [this](TControl*) {
+    if (!FUpdating) SetStyle(tsToolBands);
+  };
+  FClassicBtn->OnClick = [this](TControl*) {
+    if (!FUpdating) SetStyle(tsClassic);
+  };
+  FEnabled->OnSelect = [this](TListBox* list) {
+    if (!FUpdating && list->ItemIndex() >= 0) SelectBar(ObjectOf(list->Items(), list->ItemIndex()));
+  };
+  FShown->OnClick = [this](TControl*) {
+    if (!FUpdating) SetBarShown(FShown->Checked());
+  };
+  FContextChk->OnClick = [this](TControl*) {
+    if (FUpdating) return;
+    Layout().CustomiseContextBars = FContextChk->Checked();
+    Changed();
+  };
+  FSizeBox->OnSelect = [this](TControl*) {
+    if (FUpdating || FSizeBox->ItemIndex() < 0) return;
+    Layout().ButtonSize = static_cast<uint8_t>(FSizeBox->ItemIndex());
+    Changed();
+  };
+  FRows->OnChange = [this](TControl*) {
+    if (FUpdating) return;
+    int rows = 0;
+    const std::string text = FRows->Text();
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), rows);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || rows < 1 || rows > 5) return;
+    Layout().CommandRows = static_cast<uint8_t>(rows);
+    Changed();
+  };
+  FCategory->OnSelect = [this](TControl*) {
+    if (!FUpdating) FillBarLists();
+  };
+  FAddBtn->OnClick = [this](TControl*) { AddCommand(FCommands->ItemIndex()); };
+  FCommands->OnDblClick = [this](TControl*) { AddCommand(FCommands->ItemIndex()); };
+  FRemoveBtn->OnClick = [this](TControl*) { RemoveCommand(FBarList->ItemIndex()); };
+  FUpBtn->OnClick = [this](TControl*) { MoveCommand(FBarList->ItemIndex(), -1); };
+  FDownBtn->OnClick = [this](TControl*) { MoveCommand(FBarList->ItemIndex(), 1); };
+  FDefBtn->OnClick = [this](TControl*) { (void)RestoreDefaults(); };
+  Refresh();
+}
+
+TCustomizeToolbarsForm::~TCustomizeToolbarsForm() {
+  if (g_form == this) g_form = nullptr;
+}
+
+TToolbarSettings& TCustomizeToolbarsForm::Layout() { return GetToolbarManager().GetActiveSettings(); }
+
+std::vector<int32_t>& TCustomizeToolbarsForm::EditableContents(int bar) {
+  TToolbarSettings& layout = Layout();
+  auto& stored = layout.BarContents[static_cast<size_t>(bar)];
+  if (!stored) stored = layout.Contents(bar);
+  return *stored;
+}
+
+void TCustomizeToolbarsForm::Changed() {
+  Layout().Changed = true;
+  RebuildToolbars();
+  Refresh();
+}
+
+void TCustomizeToolbarsForm::Refresh() {
+  FUpdating = true;
+  TToolbarSettings& layout = Layout();
+  const bool classic = layout.Style == tsClassic;
+  FBandBtn->SetChecked(!classic);
+  FClassicBtn->SetChecked(classic);
+  // The bars of the style, the context bars when they are customised too.
+  std::vector<int> bars;
+  if (classic) {
+    bars.push_back(tbClassicMain);
+  } else {
+    for (int bar = 0; bar < tbFirstContext; ++bar) bars.push_back(bar);
+    bars.push_back(tbHelp);
+  }
+  if (layout.CustomiseContextBars)
+    for (int bar = tbFirstContext; bar <= tbLastContext; ++bar) bars.push_back(bar);
+  std::sort(bars.begin(), bars.end());
+  const int selected = FEnabled->ItemIndex() >= 0 ? ObjectOf(FEnabled->Items(), FEnabled->ItemIndex()) : -1;
+  FEnabled->Clear();
+  int select = -1;
+  for (int bar : bars) {
+    std::string name = classic && bar == tbClassicMain ? Txt(txtClassicToolbars) : OneLine(ToolbarName(bar));
+    const int at = FEnabled->AddItem(layout.IsHidden(bar) ? "(" + name + ")" : name, AsObject(bar));
+    if (bar == selected) select = at;
+  }
+  if (select < 0)
+    for (int i = 0; i < FEnabled->Count() && select < 0; ++i)
+      if (!layout.IsHidden(ObjectOf(FEnabled->Items(), i))) select = i;
+  if (select < 0 && FEnabled->Count() > 0) select = 0;
+  FEnabled->SetItemIndex(select);
+  const int bar = select >= 0 ? ObjectOf(FEnabled->Items(), select) : -1;
+  FShown->SetChecked(bar >= 0 && (!layout.IsHidden(bar) || (classic && bar == tbClassicMain)));
+  FShown->SetEnabled(bar >= 0 && !(classic && bar == tbClassicMain));
+  FCustomisedBar = bar >= 0 && FShown->Checked() ? bar : -1;
+  ToolbarState().CustomisedBar = FCustomisedBar;
+  FContextChk->SetChecked(layout.CustomiseContextBars);
+  FSizeBox->SetItemIndex(layout.ButtonSize);
+  if (FRows->Text() != std::to_string(layout.CommandRows)) FRows->SetText(std::to_string(layout.CommandRows));
+  FRows->SetEnabled(!ToolbarState().Vertical());
+  FDefBtn->SetEnabled(layout.Changed);
+  FUpdating = false;
+  FillBarLists();
+}
+
+void TCustomizeToolbarsForm::FillBarLists() {
+  FUpdating = true;
+  const int bar = FCustomisedBar;
+  const bool custom = bar >= tbCustom1 && bar < tbFirstContext;
+  FCategory->SetVisible(custom);
+  FormPart<TLabel>(this, "CatLbl")->SetVisible(custom);
+  int category = bar;
+  if (custom && FCategory->ItemIndex() >= 0) category = ObjectOf(FCategory->Items(), FCategory->ItemIndex());
+  const int keepCommand = FCommands->ItemIndex(), keepBar = FBarList->ItemIndex();
+  FCommands->Clear();
+  FBarList->Clear();
+  FAvailable.clear();
+  if (bar >= 0) {
+    const std::vector<int32_t>& contents = Layout().Contents(bar);
+    for (int32_t id : CommandGroupIds(category)) {
+      if (std::find(contents.begin(), contents.end(), id) != contents.end()) continue;
+      if (GetGlyphIndex(id) < 0 && !IsDropDownBoxCommand(id)) continue;
+      FAvailable.push_back(id);
+    }
+    FAvailable.push_back(cmdSeparator);
+    FAvailable.push_back(cmdNewRow);
+    for (int32_t id : FAvailable) FCommands->AddItem(CommandText(id), AsObject(id));
+    for (int32_t id : contents) FBarList->AddItem(CommandText(id), AsObject(id));
+  }
+  FCommands->SetItemIndex(std::min(keepCommand, FCommands->Count() - 1));
+  FBarList->SetItemIndex(std::min(keepBar, FBarList->Count() - 1));
+  for (TControl* c :
+       {static_cast<TControl*>(FCommands), static_cast<TControl*>(FBarList), static_cast<TControl*>(FAddBtn),
+        static_cast<TControl*>(FRemoveBtn), static_cast<TControl*>(FUpBtn), static_cast<TControl*>(FDownBtn)})
+    c->SetEnabled(bar >= 0);
+  FUpdating = false;
+}
+
+std::vector<int32_t> TCustomizeToolbarsForm::AvailableCommands() const { return FAvailable; }
+
+void TCustomizeToolbarsForm::SelectBar(int bar) {
+  for (int i = 0; i < FEnabled->Count(); ++i)
+    if (ObjectOf(FEnabled->Items(), i) == bar) FEnabled->SetItemIndex(i);
+  Refresh();
+}
+
+void TCustomizeToolbarsForm::SetBarShown(bool shown) {
+  if (FEnabled->ItemIndex() < 0) return;
+  const int bar = ObjectOf(FEnabled->Items(), FEnabled->ItemIndex());
+  if (Layout().IsHidden(bar) == !shown) return;
+  Layout().SetHidden(bar, !shown);
+  Changed();
+}
+
+void TCustomizeToolbarsForm::AddCommand(int availableIndex) {
+  if (FCustomisedBar < 0 || availableIndex < 0 || availableIndex >= static_cast<int>(FAvailable.size())) return;
+  std::vector<int32_t>& contents = EditableContents(FCustomisedBar);
+  const int at = FBarList->ItemIndex();
+  const int32_t id = FAvailable[static_cast<size_t>(availableIndex)];
+  if (at >= 0 && at < static_cast<int>(contents.size()))
+    contents.insert(contents.begin() + at, id);
+  else
+    contents.push_back(id);
+  // The bar is at least as wide as its new contents need.
+  TToolbarSettings& layout = Layout();
+  int32_t& width = layout.BarWidths[static_cast<size_t>(FCustomisedBar)];
+  if (width != 0) width = std::max(width, layout.MinimumBarWidth(FCustomisedBar));
+  Changed();
+}
+
+void TCustomizeToolbarsForm::RemoveCommand(int barIndex) {
+  if (FCustomisedBar < 0) return;
+  std::vector<int32_t>& contents = EditableContents(FCustomisedBar);
+  if (barIndex < 0 || barIndex >= static_cast<int>(contents.size())) return;
+  contents.erase(contents.begin() + barIndex);
+  Changed();
+  FBarList->SetItemIndex(std::min(barIndex, FBarList->Count() - 1));
+}
+
+void TCustomizeToolbarsForm::MoveCommand(int barIndex, int delta) {
+  if (FCustomisedBar < 0) return;
+  std::vector<int32_t>& contents = EditableContents(FCustomisedBar);
+  const int to = barIndex + delta;
+  if (barIndex < 0 || barIndex >= static_cast<int>(contents.size()) || to < 0 ||
+      to >= static_cast<int>(contents.size()))
+    return;
+  std::swap(contents[static_cast<size_t>(barIndex)], contents[static_cast<size_t>(to)]);
+  Changed();
+  FBarList->SetItemIndex(to);
+}
+
+bool TCustomizeToolbarsForm::RestoreDefaults() {
+  if (ShowMessageBox(Txt(txtRestoreToolbarsQuestion), mkConfirm, mbYesNo) != idYes) return false;
+  Layout().SetDefaults();
+  ViewOptions.Toolbars[1] = static_cast<uint8_t>(Layout().Style);
+  RebuildToolbars();
+  // The defaults are kept as they are: nothing is stored for them.
+  Refresh();
+  return true;
+}
+
+void TCustomizeToolbarsForm::SetStyle(uint8_t style) {
+  if (ViewOptions.Toolbars[1] == style) return;
+  ViewOptions.Toolbars[1] = style;
+  RebuildToolbars();
+  Refresh();
+}
+
+void TCustomizeToolbarsForm::Poll() {
+  const int clicked = ToolbarState().ClickedBar;
+  if (clicked < 0) return;
+  ToolbarState().ClickedBar = -1;
+  if (clicked != FCustomisedBar) SelectBar(clicked);
+}
+
+void TCustomizeToolbarsForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  const TModalResult result = ModalResult();
+  if (result == mrNone) return;
+  FAccepted = result == mrOk;
+  SetModalResult(mrNone);
+  Close();
+}
+
+void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {
+  TStdDlgForm::DoClose(action);
+  ToolbarState().Customising = false;
+  ToolbarState().CustomisedBar = -1;
+  ToolbarState().ClickedBar = -1;
+  if (!FAccepted) {
+    TToolbarManager& manager = GetToolbarManager();
+    manager.ToolBandLayout().Assign(*FSavedBands);
+    manager.ToolBandLayout().Changed = FSavedBands->Changed;
+    manager.ClassicLayout().Assign(*FSavedClassic);
+    manager.ClassicLayout().Changed = FSavedClassic->Changed;
+    ViewOptions.Toolbars[1] = static_cast<uint8_t>(FSavedStyle);
+  }
+  if (g_form == this) g_form = nullptr;
+  RebuildToolbars();
+  action = TCloseAction::caFree;
+}
+
+void OpenCustomizeToolbars() {
+  if (!g_form) {
+    g_form = new TCustomizeToolbarsForm(nullptr);
+    // Centred on the monitor, its bottom at the work area's bottom.
+    const TRect area = GetMonitorWorkArea(Application ? Application->MainForm : nullptr);
+    g_form->SetBounds(std::max(area.Left, (area.Left + area.Right - g_form->Width()) / 2),
+                      std::max(area.Top, area.Bottom - g_form->Height()), g_form->Width(), g_form->Height());
+    RebuildToolbars();
+  }
+  g_form->Show();
+}
+
+TCustomizeToolbarsForm* CustomizeToolbarsForm() { return g_form; }

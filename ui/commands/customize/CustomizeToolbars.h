@@ -1,0 +1,88 @@
+// The Customize Toolbars dialog (commands 645 and 646): a window that stays
+// on top while the program is in customisation mode.  The user picks a bar,
+// switches it on or off, adds commands from the list of its category,
+// removes and moves them, and sets the button size, the rows and the
+// context bars option; every change edits the active toolbar layout and
+// shows on the band at once.  OK keeps the changes (the settings file
+// stores them), Cancel puts both layouts and the toolbar style back.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/forms/BaseForms.h"
+
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TListBox;
+class TRadioButton;
+class TToolbarSettings;
+
+class TCustomizeToolbarsForm : public TStdDlgForm {
+ public:
+  explicit TCustomizeToolbarsForm(TComponent* owner);
+  ~TCustomizeToolbarsForm() override;
+  const char* ClassName() const override { return "TCustomizeToolbarsForm"; }
+
+  // Brings every control in line with the active layout.
+  void Refresh();
+  // The idle step while customising: a bar clicked on the band becomes the
+  // selected one.
+  void Poll();
+
+  // ---- what the controls do (also the tests' entry points)
+  void SelectBar(int bar);
+  void SetBarShown(bool shown);
+  // Adds the command of the available list's line before the toolbar
+  // list's selected line (at the end without one).
+  void AddCommand(int availableIndex);
+  void RemoveCommand(int barIndex);
+  void MoveCommand(int barIndex, int delta);
+  // After the question; false when the user said No.
+  bool RestoreDefaults();
+  void SetStyle(uint8_t style);
+
+  int CustomisedBar() const { return FCustomisedBar; }
+  TListBox* EnabledList() const { return FEnabled; }
+  TListBox* CommandList() const { return FCommands; }
+  TListBox* BarList() const { return FBarList; }
+  TButton* DefaultButton() const { return FDefBtn; }
+  // The commands the available list offers (ids by line).
+  std::vector<int32_t> AvailableCommands() const;
+
+  void DlgButtonClick(TControl* sender) override;
+
+ protected:
+  void DoClose(TCloseAction& action) override;
+
+ private:
+  TToolbarSettings& Layout();
+  // The bar's contents to edit (its defaults copied in on the first change).
+  std::vector<int32_t>& EditableContents(int bar);
+  void Changed();
+  void FillBarLists();
+
+  TRadioButton *FBandBtn, *FClassicBtn;
+  TListBox *FEnabled, *FCommands, *FBarList;
+  TCheckBox *FShown, *FContextChk;
+  TComboBox *FSizeBox, *FCategory;
+  TEdit* FRows;
+  TButton *FAddBtn, *FRemoveBtn, *FUpBtn, *FDownBtn, *FDefBtn;
+  std::unique_ptr<TToolbarSettings> FSavedBands, FSavedClassic;
+  int32_t FSavedStyle = 0;
+  bool FAccepted = false;
+  bool FUpdating = false;
+  int FCustomisedBar = -1;
+  std::vector<int32_t> FAvailable;
+};
+
+// Opens the dialog (or brings the open one to front).
+void OpenCustomizeToolbars();
+// The open dialog; null when none.
+TCustomizeToolbarsForm* CustomizeToolbarsForm();
+// Builds the tool band again from the active layout (button size, spacing,
+// contents) and refreshes the interface at once.
+void RebuildToolbars();

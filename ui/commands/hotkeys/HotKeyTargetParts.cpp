@@ -1,0 +1,99 @@
+#include "ui/commands/hotkeys/HotKeyTargetParts.h"
+
+#include <memory>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/UserActivity.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandHost.h"
+#include "ui/commands/manager/CommandState.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+class TProgramHotKeyTargets : public THotKeyTargets {
+ public:
+  bool HasActiveDocument() override { return GetActiveDocForm() != nullptr; }
+  bool ActiveDocumentCanEdit() override {
+    TDocForm* form = GetActiveDocForm();
+    return form && form->CanEdit();
+  }
+  bool ActiveDocumentHasSelection() override {
+    TDoc* doc = Doc();
+    return doc && doc->HasSelection();
+  }
+  void InsertCharByCode(const std::string& code) override {
+    if (TDocForm* form = GetActiveDocForm(); form && form->CanEdit()) form->InsertCharByCode(code);
+  }
+  // No fast-navigation marks are kept yet: Ctrl+digit runs its command.
+  bool GoToFastNavMark(int) override { return false; }
+  int32_t FindStyleByShortcut(uint32_t key) override {
+    TDoc* doc = Doc();
+    if (!doc || !doc->Styles || key == 0) return -1;
+    return doc->Styles->FindByShortcut(static_cast<int32_t>(key));
+  }
+  void ApplyStyle(int32_t style) override {
+    TDoc* doc = Doc();
+    if (!doc || !doc->Styles || !doc->Styles->IsValidIndex(style)) return;
+    // A style's shortcut applies the whole style, its character format too.
+    int32_t index = style;
+    const uint8_t withCharFormat = 1;
+    doc->DoRangeOperation(ocApplyStyle, &index, &withCharFormat);
+  }
+  void InsertSymbol(uint32_t code, const std::string& font) override {
+    TDoc* doc = Doc();
+    if (!doc) return;
+    uint32_t c = code;
+    std::u16string face = Utf8ToUtf16(font);
+    doc->DoRangeOperation(ocInsertSymbol, &c, &face);
+  }
+  // The colour the Font Color and Highlight tools apply next, kept in the
+  // settings too.
+  void SetCurrentFontColor(uint32_t color) override {
+    ToolbarState().FontColor = static_cast<TColor>(color);
+    GeneralOptions.FontCol = color;
+    GetCommandHost().MarkUiDirty();
+  }
+  void SetCurrentHighlightColor(uint32_t color) override {
+    ToolbarState().HighlightColor = static_cast<TColor>(color);
+    GeneralOptions.HiliteCol = color;
+    GetCommandHost().MarkUiDirty();
+  }
+  uint8_t MouseToolMode() override { return GetMouseFormatTool(); }
+  bool FullScreen() override { return GetCommandHost().IsFullScreen(); }
+  void EndCommandBarHover() override {
+    TCommandBarBand* band = CommandBarBand();
+    if (!band) return;
+    for (int i = 0; i < 32; ++i)
+      if (TCommandBar* bar = band->Bar(i)) bar->CancelHover();
+  }
+  void NoteUserActivity() override { ::NoteUserActivity(); }
+
+ private:
+  static TDoc* Doc() {
+    TDocForm* form = GetActiveDocForm();
+    return form ? form->Doc() : nullptr;
+  }
+};
+
+std::unique_ptr<TProgramHotKeyTargets> g_targets;
+
+}  // namespace
+
+void RegisterHotKeyTargetParts() {
+  if (!g_targets) g_targets = std::make_unique<TProgramHotKeyTargets>();
+  SetHotKeyTargets(g_targets.get());
+}
+
+void UnregisterHotKeyTargetParts() {
+  if (g_targets && &HotKeyTargets() == g_targets.get()) SetHotKeyTargets(nullptr);
+  g_targets.reset();
+}

@@ -1,0 +1,364 @@
+// The edit commands of bookmarks, hyperlinks and their history, tables of
+// contents, the field menu and indexes.
+#include <algorithm>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldOperations.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/TextCompare.h"
+#include "ui/commands/forms/BrowseStringList.h"
+#include "ui/commands/forms/InputChecks.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/objects/ObjectCommandSupport.h"
+#include "ui/commands/objects/ObjectCommands.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// The general flag that sorts bookmarks by name.
+constexpr uint32_t gfSortBookmarksByName = 1u << 17;
+// The longest bookmark name that can be typed.
+constexpr int32_t kMaxBookmarkName = 40;
+// The optional message before several hyperlinks open at once.
+constexpr uint8_t omOpenManyHyperlinks = 42;
+
+// The options new tables of contents are made with; a table that is
+// modified or updated reads its own from its instruction.
+TTOC_Options& TocOptions() {
+  static TTOC_Options options;
+  return options;
+}
+
+}  // namespace
+
+namespace {
+
+void NewBookmark(TDoc& doc) {
+  std::u16string proposed;
+  TTextRange first = doc.HasSelection() ? *doc.Selection->GetItem(0) : TTextRange{};
+  if (!doc.HasSelection()) MakeRangeFromPositions(first, doc.Caret.Pos, doc.Caret.Pos);
+  doc.SuggestBookmarkName(first, proposed);
+  std::string name = Utf16ToUtf8(proposed);
+  StrEditMaxLength() = kMaxBookmarkName;
+  const bool ok = TStrEditForm::Execute(name, Txt(txtNewBookmarkCaption),
+                                        [](const std::string& t) { return ValidateBookmarkName(Utf8ToUtf16(t)); });
+  StrEditMaxLength() = 0;
+  if (!ok) return;
+  std::u16string bookmark = Utf8ToUtf16(name);
+  doc.DoDataOperation(ocInsertBookmark, &bookmark);
+  doc.RebuildFieldIndex();
+  doc.SetCurrentBookmark(doc.FindBookmark(bookmark));
+  UpdateUiNow();
+}
+
+// After the model moved the caret to another place (a bookmark, a link's
+// target): the caret is placed there for the window, shown and the window
+// repainted.
+void ShowCaretAfterJump(TDoc& doc) {
+  doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
+  doc.SelectionChanged();
+  doc.ScrollCaretIntoView(0);
+  GetDocViewService().Repaint(doc);
+}
+
+// The pop-up list of the bookmark names; the one chosen is gone to.
+void ShowBookmarks(TDoc& doc) {
+  doc.RebuildFieldIndex();
+  const std::vector<std::u16string> names = doc.GetBookmarkNames();
+  std::vector<std::string> items;
+  for (const std::u16string& name : names) items.push_back(Utf16ToUtf8(name));
+  const int32_t serial = doc.Serial;
+  ShowBrowseStringList(items, TPoint{kCentreOverMainWindow, 0}, [serial, names](int32_t index) {
+    TDoc* target = FindDocumentBySerial(serial);
+    if (!target || index < 0 || index >= static_cast<int32_t>(names.size())) return;
+    if (target->GoToBookmark(names[static_cast<size_t>(index)], false, nullptr)) ShowCaretAfterJump(*target);
+    MarkUiDirty();
+  });
+}
+
+void SortBookmarks(bool byName) {
+  if (byName)
+    GeneralOptions.Flags |= gfSortBookmarksByName;
+  else
+    GeneralOptions.Flags &= ~gfSortBookmarksByName;
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->SetCurrentBookmark(nullptr);
+  MarkUiDirty();
+}
+
+void OpenHyperlinks(TDoc& doc) {
+  const std::vector<TField*> links = FieldsOfSelection(doc, fkField, ftHyperlink);
+  if (links.size() >= 2 && ShowOptionalMessage(Txt(txtOptOpenManyHyperlinks), mkConfirm, omOpenManyHyperlinks) != idYes)
+    return;
+  const TTextPos before = doc.Caret.Pos;
+  for (TField* link : links) doc.FollowHyperlink(link);
+  if (doc.Caret.Pos != before) ShowCaretAfterJump(doc);
+  MarkUiDirty();
+}
+
+// Deleting a table of contents: its whole range goes, and the fields in it
+// with it, as one step.
+void DeleteTablesOfContents(TDoc& doc) { DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); }
+
+// Fields become plain text: every field of the list, as one step.
+void FieldsToText(TDoc& doc, const std::vector<TField*>& fields, uint8_t code) {
+  std::vector<std::function<void()>> steps;
+  for (TField* field : fields) steps.push_back([&doc, field, code] { doc.DoDataOperation(code, field); });
+  RunAsOneStep(doc, steps);
+  MarkUiDirty();
+}
+
+void InsertTableOfContents(TDoc& doc) {
+  TTOC_Options options = TocOptions();
+  options.Update = 0;
+  doc.DoDataOperation(ocGenerateToc, &options);
+}
+
+void UpdateTableOfContents(TDoc& doc) {
+  TTOC_Options& options = TocOptions();
+  options.Update = 1;
+  doc.DoDataOperation(ocGenerateToc, &options);
+  options.Update = 0;
+}
+
+void UpdateTocPageNumbers(TDoc& doc) {
+  const std::vector<TField*> tocs = FieldsOfSelection(doc, fkField, ftToc);
+  if (tocs.empty()) return;
+  TTextRange range{};
+  doc.GetFieldRange(tocs.front(), range);
+  PaginateAll(doc);
+  TFieldTypeSet types;
+  types.set(ftPageRef);
+  doc.DoRangeOperation(ocUpdateFields, &range, &types);
+}
+
+// The field menu's Update: the fields of the first field's type, over the
+// selection or that field's range.
+void UpdateFirstFieldType(TDoc& doc) {
+  const std::vector<TField*> fields = FieldsOfSelection(doc, fkField, 255);
+  if (fields.empty()) return;
+  TField* first = fields.front();
+  if (PageDependentFieldTypes().test(first->TypeId)) PaginateAll(doc);
+  TFieldTypeSet types;
+  types.set(first->TypeId);
+  if (doc.HasSelection()) {
+    TTextRange span = doc.Selection->GetSpan();
+    doc.DoRangeOperation(ocUpdateFields, &span, &types);
+  } else {
+    TTextRange range{};
+    doc.GetFieldRange(first, range);
+    doc.DoRangeOperation(ocUpdateFields, &range, &types);
+  }
+}
+
+void UpdateAllFields(TDoc& doc) {
+  if (doc.HasSelection()) {
+    doc.DoSimpleOperation(ocUpdateFields);
+    return;
+  }
+  TTextRange range{};
+  if (doc.EditedHeaderFooter)
+    doc.GetFieldRange(doc.EditedHeaderFooter, range);
+  else
+    doc.GetMainAndNotesRange(range);
+  doc.DoRangeOperation(ocUpdateFields, &range, nullptr);
+}
+
+// A new index at the caret with the remembered instruction, or the index
+// the caret is in made again.
+void InsertOrUpdateIndex(TDoc& doc, bool update) {
+  std::u16string code;
+  if (update) {
+    const std::vector<TField*> indexes = FieldsOfSelection(doc, fkField, ftIndex);
+    if (indexes.empty()) return;
+    code = indexes.front()->Code;
+  } else {
+    code = GeneralOptions.IndexInstr.empty() ? std::u16string(u"INDEX") : GeneralOptions.IndexInstr;
+  }
+  doc.DoDataOperation(ocGenerateIndex, &code);
+}
+
+bool InText(TDoc& doc, TField* field) {
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i) == field) return true;
+  return false;
+}
+
+// Back to the link followed last, or forward along the history; the caret
+// is shown where it lands.
+void StepLinkHistory(TDoc& doc, bool forward) {
+  if (forward) {
+    TPushedMode follow(doc, mfFollowingLinkHistory);
+    doc.LinkHistoryForward();
+  } else {
+    doc.LinkHistoryBack();
+  }
+  ShowCaretAfterJump(doc);
+}
+
+class TFieldCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case 4510:
+      case 4511:
+      case 4531:
+      case 4538:
+      case 4534:
+      case 4535:
+      case 4537:
+      case 4545:
+      case 4546:
+      case 4547:
+      case 4548:
+      case 4550:
+      case 4555:
+      case 4560:
+      case 4561:
+      case 4565:
+      case 4600:
+      case 4620:
+      case 4630:
+      case 4640:
+      case 4645:
+      case 4650:
+      case 4655:
+      case 4900:
+      case 4910:
+      case 4915:
+      case 4920:
+      case 4925:
+      case 5000:
+      case 5295:
+      case 5331:
+      case 5332:
+      case 5333:
+      case 5334:
+      case 5335: return true;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* target = GetCommandTargetDoc();
+    if (!target) return;
+    TDoc& doc = *target;
+    doc.AccumulateEditingTime();
+    doc.FlushDeferredRefresh();
+    switch (id) {
+      case 4510:
+      case 4511:
+        if (id == 4510)
+          doc.GoToPreviousBookmark();
+        else
+          doc.GoToNextBookmark();
+        ShowCaretAfterJump(doc);
+        break;
+      case 4538: ShowBookmarks(doc); break;
+      case 4531:
+      case 4537: NewBookmark(doc); break;
+      case 4534:
+      case 4535: SortBookmarks(id == 4534); break;
+      case 4545: OpenHyperlinks(doc); break;
+      case 4546:
+      case 4547: StepLinkHistory(doc, id == 4547); break;
+      case 4548:
+        doc.LinkHistory.clear();
+        doc.LinkHistoryIndex = -1;
+        break;
+      case 4550: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case 4555: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case 4560: doc.DoSimpleOperation(ocDeactivateHyperlinks); break;
+      case 4561: doc.DoSimpleOperation(ocResetHyperlinkTexts); break;
+      case 4565: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case 4600: InsertTableOfContents(doc); break;
+      case 4620: UpdateTableOfContents(doc); break;
+      case 4630: UpdateTocPageNumbers(doc); break;
+      case 4640: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
+      case 4645: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
+      case 4650: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftToc), ocRemoveToc); break;
+      case 4655: DeleteTablesOfContents(doc); break;
+      case 4900: UpdateFirstFieldType(doc); break;
+      case 4910: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case 4915: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case 4920: FieldsToText(doc, FieldsOfSelection(doc, fkField, 255), ocRemoveFields); break;
+      case 4925: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case 5000: UpdateAllFields(doc); break;
+      case 5295: InsertOrUpdateIndex(doc, !FieldsOfSelection(doc, fkField, ftIndex).empty()); break;
+      case 5331: InsertOrUpdateIndex(doc, true); break;
+      case 5332: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      case 5333: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      case 5334: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftIndex), ocRemoveFields); break;
+      case 5335: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      default: break;
+    }
+    MarkUiDirty();
+  }
+};
+
+TFieldCommands g_fields;
+
+// A link's scheme: the letters before its first ":" ("" when there is
+// none, or when something other than a letter, digit, "+", "-" or "."
+// comes first).
+std::string LinkScheme(const std::string& target) {
+  const size_t colon = target.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = target[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return {};
+  }
+  return LowerCaseAscii(target.substr(0, colon));
+}
+
+}  // namespace
+
+bool HasLinkHistoryBack(TDoc& doc) {
+  for (int32_t i = std::min<int32_t>(doc.LinkHistoryIndex, static_cast<int32_t>(doc.LinkHistory.size()) - 1); i >= 0;
+       --i)
+    if (InText(doc, doc.LinkHistory[static_cast<size_t>(i)])) return true;
+  return false;
+}
+
+bool HasLinkHistoryForward(TDoc& doc) {
+  for (size_t i = static_cast<size_t>(std::max<int32_t>(doc.LinkHistoryIndex + 1, 0)); i < doc.LinkHistory.size(); ++i)
+    if (InText(doc, doc.LinkHistory[i])) return true;
+  return false;
+}
+
+bool IsOpenableLinkTarget(const std::string& target) {
+  const std::string scheme = LinkScheme(std::string(TrimControlChars(target)));
+  return scheme.empty() || scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp" ||
+         scheme == "file";
+}
+
+void OpenLinkTarget(const std::string& target) {
+  if (!IsOpenableLinkTarget(target)) {
+    ShowMessageBox(Format(Txt(txtLinkSchemeRefused), {target}), mkWarning, mbOK);
+    return;
+  }
+  // Web and mail addresses go to the desktop; local files only after a
+  // question that names them.
+  OpenHyperlink(target);
+}
+
+void RegisterFieldCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_fields); }
+void UnregisterFieldCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_fields); }

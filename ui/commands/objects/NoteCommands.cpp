@@ -1,0 +1,268 @@
+// The edit commands of footnotes and endnotes, the locked selection and the
+// highlighting of instances of the selected text.
+#include <algorithm>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandEnabledRules.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/objects/ObjectCommandSupport.h"
+#include "ui/commands/objects/ObjectCommands.h"
+
+namespace {
+
+// "Edit" flags of instance highlighting: off, exact match, Enter selects
+// the instances, mouse hover previews off.
+constexpr uint32_t efInstancesOff = 1u << 16, efInstancesExact = 1u << 17, efEnterSelectsInstances = 1u << 18,
+                   efNoInstancePreviews = 1u << 19;
+// Note classes of a note body.
+constexpr uint8_t ncFootnote = 0, ncEndnote = 1;
+
+bool InNoteStory(TDoc& doc, int32_t par) {
+  const int story = doc.GetStoryOfPar(par);
+  return story == stFootnotes || story == stEndnotes;
+}
+
+// The bodies of the notes the selection touches: the notes whose reference
+// lies in the selection, and the note whose text holds the caret or the
+// selection's start; in that order, each once.
+std::vector<TField*> SelectionNotes(TDoc& doc) {
+  std::vector<TField*> bodies;
+  auto add = [&](TField* body) {
+    if (body && std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
+  };
+  for (TField* reference : TouchedFields(doc, fkNoteReference, 255)) add(reference->Link);
+  const TTextPos start = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos : doc.Caret.Pos;
+  add(doc.FindFieldOfKindAt(start, fkNoteBody));
+  return bodies;
+}
+
+std::vector<TField*> OfClass(const std::vector<TField*>& bodies, int noteClass) {
+  std::vector<TField*> list;
+  for (TField* body : bodies)
+    if (noteClass < 0 || body->NoteClass == noteClass) list.push_back(body);
+  return list;
+}
+
+void InsertNote(TDoc& doc, uint8_t kind) {
+  bool inNotes = InNoteStory(doc, doc.Caret.Pos.Par);
+  if (doc.HasSelection()) {
+    inNotes = true;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+      if (!InNoteStory(doc, doc.Selection->GetItem(i)->Start.Pos.Par)) inNotes = false;
+  }
+  if (!inNotes) {
+    TInsertNote_Options options;
+    options.Story = kind;
+    doc.DoDataOperation(ocInsertNote, &options);
+    return;
+  }
+  // Inside a note the command leads back to the text, behind the note's
+  // reference.
+  TField* body = doc.FindFieldOfKindAt(doc.Caret.Pos, fkNoteBody);
+  if (body && body->Link) {
+    TTextRange reference{};
+    doc.GetFieldRange(body->Link, reference);
+    doc.PlaceCaretAt(reference.End.Pos, 4);
+    doc.ScrollCaretIntoView(0);
+  }
+}
+
+void ConvertNotes(TDoc& doc, int noteClass) {
+  std::vector<TField*> bodies = OfClass(SelectionNotes(doc), noteClass);
+  if (!bodies.empty()) doc.DoDataOperation(ocConvertNotes, &bodies);
+}
+
+// Selects the notes of the selection of a class (-1 all): their references
+// or their texts; the delete commands then delete the references, which
+// takes the notes.
+void SelectNotes(TDoc& doc, int noteClass, bool references, bool remove) {
+  std::vector<TField*> fields;
+  for (TField* body : OfClass(SelectionNotes(doc), noteClass)) {
+    TField* field = references ? body->Link : body;
+    if (field) fields.push_back(field);
+  }
+  if (fields.empty()) return;
+  SelectFieldRanges(doc, fields);
+  if (remove) doc.DoDataOperation(ocDeleteSelection, doc.Selection);
+}
+
+// Puts the caret on a note's reference (just behind it) or at the start of
+// its text, and shows it.
+void GoToNote(TDoc& doc, TField* body, bool toReference) {
+  if (!body) return;
+  TTextRange range{};
+  if (toReference) {
+    if (!body->Link) return;
+    doc.GetFieldRange(body->Link, range);
+    doc.PlaceCaretAt(range.End.Pos, 4 | 0x10);
+  } else {
+    doc.GetFieldRange(body, range);
+    // Past the note's number and the space after it.
+    TTextPos pos = range.Start.Pos;
+    if (TField* number = doc.FindFieldOfKindAt(pos, fkNoteNumber)) {
+      TTextRange n{};
+      doc.GetFieldRange(number, n);
+      pos = n.End.Pos;
+      if (pos.Offset < doc.GetParLength(pos.Par) && doc.GetParChar(pos.Par, pos.Offset) == u' ') ++pos.Offset;
+    }
+    doc.PlaceCaretAt(pos, 4 | 0x10);
+  }
+  doc.ScrollCaretIntoView(0);
+}
+
+// Go to, previous and next footnote or endnote.
+void NavigateNotes(TDoc& doc, TCommandId id) {
+  const uint8_t noteClass = (id == 5065 || id == 5067 || id == 5068) ? ncFootnote : ncEndnote;
+  const int story = noteClass == ncFootnote ? stFootnotes : stEndnotes;
+  const bool goTo = id == 5065 || id == 5066;
+  const bool previous = id == 5067 || id == 5069;
+  const TTextPos caret = doc.Caret.Pos;
+  TField* target = nullptr;
+  bool toReference;
+  if (doc.GetStoryOfPar(caret.Par) == story) {
+    std::vector<TField*> bodies;
+    doc.ListNotes(bodies, story);
+    TField* current = doc.FindFieldOfKindAt(caret, fkNoteBody);
+    const auto at = std::find(bodies.begin(), bodies.end(), current);
+    if (!current || at == bodies.end()) return;
+    if (goTo)
+      target = current;
+    else if (previous)
+      target = at == bodies.begin() ? current : *(at - 1);
+    else
+      target = at + 1 == bodies.end() ? current : *(at + 1);
+    toReference = goTo;
+  } else {
+    std::vector<TField*> references, all;
+    doc.ListNoteReferences(all);
+    for (TField* r : all)
+      if (r->Link && r->Link->NoteClass == noteClass) references.push_back(r);
+    TField *before = nullptr, *after = nullptr, *current = nullptr;
+    for (TField* r : references) {
+      TTextRange range{};
+      doc.GetFieldRange(r, range);
+      if (ComparePos(range.Start.Pos, caret) <= 0 && ComparePos(caret, range.End.Pos) < 0)
+        current = r;
+      else if (ComparePos(range.End.Pos, caret) <= 0)
+        before = r;
+      else if (!after)
+        after = r;
+    }
+    // Just behind a reference (where going to it puts the caret) counts as
+    // on it: Go To takes it, Previous the one before it.
+    if (!current && before) {
+      TTextRange range{};
+      doc.GetFieldRange(before, range);
+      if (ComparePos(range.End.Pos, caret) == 0) {
+        current = before;
+        const auto at = std::find(references.begin(), references.end(), before);
+        before = at == references.begin() ? nullptr : *(at - 1);
+      }
+    }
+    TField* reference = goTo ? current : previous ? before : (after ? after : current ? current : before);
+    if (!reference) return;
+    target = reference->Link;
+    toReference = !goTo;
+  }
+  GoToNote(doc, target, toReference);
+}
+
+// Between a note and its reference.
+void SwitchNoteAndReference(TDoc& doc, uint8_t noteClass) {
+  for (TField* body : OfClass(SelectionNotes(doc), noteClass)) {
+    GoToNote(doc, body, InNoteStory(doc, doc.Caret.Pos.Par));
+    return;
+  }
+}
+
+std::vector<TField*> LockedFields(TDoc& doc) {
+  std::vector<TField*> locks;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkLocked) locks.push_back(doc.GetField(i));
+  return locks;
+}
+
+void ToggleInstanceHighlighting(TCommandId id) {
+  const uint32_t bit = id == 5800   ? efInstancesOff
+                       : id == 5801 ? efInstancesExact
+                       : id == 5802 ? efEnterSelectsInstances
+                                    : efNoInstancePreviews;
+  EditOptions.Flags ^= bit;
+  if (id == 5800 && (EditOptions.Flags & efInstancesOff)) {
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->StopOccurrenceHighlight();
+    ShowMessageBox(Txt(txtInstanceHighlightOff), mkInformation, mbOK);
+  } else if (id == 5801) {
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
+      doc->StopOccurrenceHighlight();
+      doc->StartOccurrenceHighlight();
+    }
+  }
+}
+
+class TNoteCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return id == 5051 || id == 5052 || (id >= 5057 && id <= 5059) || (id >= 5062 && id <= 5070) || id == 5075 ||
+           id == 5076 || id == 5080 || id == 5081 || id == 5085 || id == 5086 || id == 5350 || id == 5351 ||
+           (id >= 5800 && id <= 5803);
+  }
+  void Execute(TCommandId id, const void*) override {
+    if (id >= 5800 && id <= 5803) {
+      ToggleInstanceHighlighting(id);
+      MarkUiDirty();
+      return;
+    }
+    TDoc* target = GetCommandTargetDoc();
+    if (!target) return;
+    TDoc& doc = *target;
+    doc.AccumulateEditingTime();
+    doc.FlushDeferredRefresh();
+    switch (id) {
+      case 5051: InsertNote(doc, 1); break;
+      case 5052: InsertNote(doc, 2); break;
+      case 5057: ConvertNotes(doc, ncEndnote); break;
+      case 5058: ConvertNotes(doc, ncFootnote); break;
+      case 5059: ConvertNotes(doc, -1); break;
+      case 5062: SelectNotes(doc, -1, true, true); break;
+      case 5063: SelectNotes(doc, ncFootnote, true, true); break;
+      case 5064: SelectNotes(doc, ncEndnote, true, true); break;
+      case 5080: SelectNotes(doc, ncFootnote, true, false); break;
+      case 5081: SelectNotes(doc, ncEndnote, true, false); break;
+      case 5085: SelectNotes(doc, ncFootnote, false, false); break;
+      case 5086: SelectNotes(doc, ncEndnote, false, false); break;
+      case 5075: SwitchNoteAndReference(doc, ncFootnote); break;
+      case 5076: SwitchNoteAndReference(doc, ncEndnote); break;
+      case 5350: {
+        std::vector<TField*> locks = LockedFields(doc);
+        if (HasLockedFragments(doc) && !locks.empty())
+          doc.DoDataOperation(ocLockSelection, &locks);
+        else
+          doc.DoSimpleOperation(ocLockSelection);
+        break;
+      }
+      case 5351: doc.DoSimpleOperation(ocLockSelection); break;
+      default:
+        if (id >= 5065 && id <= 5070) NavigateNotes(doc, id);
+        break;
+    }
+    MarkUiDirty();
+  }
+};
+
+TNoteCommands g_notes;
+
+}  // namespace
+
+void RegisterNoteCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_notes); }
+void UnregisterNoteCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_notes); }

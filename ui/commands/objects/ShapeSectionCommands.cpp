@@ -1,0 +1,268 @@
+// The object commands of pictures (colours, wrapping, position on the page,
+// drawing order), drop caps, section breaks, the Format Brush and the
+// selection of similar formatting.
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldOperations.h"
+#include "document/editing/shapes/ShapeOperations.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/seams/SoundService.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/objects/ObjectCommandSupport.h"
+#include "ui/commands/objects/ObjectCommands.h"
+
+namespace {
+
+constexpr uint32_t sndFormatBrush = 10080;
+constexpr TCommandId cmdCopy = 3340;
+
+// The selected pictures (horizontal lines left out).
+std::vector<TShape*> SelectedPictures(TDoc& doc) {
+  std::vector<TShape*> pictures;
+  for (TShape* shape : doc.SelectedShapes)
+    if (!shape->IsHorizontalRule()) pictures.push_back(shape);
+  return pictures;
+}
+
+// A picture that wraps in a new way or takes a place on the page: the
+// wrapping kind and the behind-text flag, or the position grid.
+void ChangeWrapping(TShapeProps& props, TCommandId id) {
+  const bool polygonKind = props.WrapKind == wkTight || props.WrapKind == wkThrough;
+  switch (id) {
+    case 15081:
+      props.WrapKind = wkInline;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15082:
+      props.WrapKind = wkSquare;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15083:
+      props.WrapKind = wkTopBottom;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15085:
+      props.WrapKind = wkNone;
+      props.DeleteProp(spBehindDocument);
+      break;
+    case 15084:
+      props.WrapKind = wkNone;
+      props.SetProp(spBehindDocument, 1);
+      break;
+    // A polygon the picture has already is kept.
+    case 15086:
+      props.WrapKind = wkTight;
+      props.SetProp(spBehindDocument, 1);
+      break;
+    case 15087:
+      props.WrapKind = wkThrough;
+      props.SetProp(spBehindDocument, 1);
+      break;
+    case 15089: props.WrapPolygon.clear(); break;
+    default:
+      if (id >= 15097 && id <= 15105) {
+        if (!polygonKind) {
+          props.WrapKind = wkSquare;
+          props.DeleteProp(spBehindDocument);
+        }
+        const int32_t c = id - 15097;
+        props.SetProp(spPosH, c / 3 + 1);
+        props.SetProp(spPosV, c % 3 + 1);
+        props.SetProp(spPosRelH, 0);
+        props.SetProp(spPosRelV, 0);
+      }
+      break;
+  }
+}
+
+void WrapPictures(TDoc& doc, TCommandId id) {
+  const std::vector<TShape*> pictures = SelectedPictures(doc);
+  std::vector<TShape*> changed;
+  TFormatShapesData data;
+  for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+    TShapeProps copy = (*it)->Props;
+    ChangeWrapping(copy, id);
+    if (copy.Equals((*it)->Props)) continue;
+    changed.push_back(*it);
+    data.Props.push_back(copy);
+  }
+  if (changed.empty()) return;
+  uint8_t kind = fsmProperties;
+  doc.DoValueRangeOperation(ocFormatShapes, &changed, &kind, &data);
+}
+
+void ChangeStackingOrder(TDoc& doc, int32_t step) {
+  std::vector<TShape*> pictures = SelectedPictures(doc);
+  if (pictures.empty()) return;
+  uint8_t kind = fsmZOrder;
+  TFormatShapesData data;
+  data.ZOrderStep = step;
+  doc.DoValueRangeOperation(ocFormatShapes, &pictures, &kind, &data);
+}
+
+// Select picture and Select horizontal line: the inline ones become the
+// text selection; floating pictures stay the selected shapes.  False when
+// nothing of the kind is selected.
+bool SelectObjects(TDoc& doc, bool horizontalLines) {
+  PaginateAll(doc);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> fragment(AcquireFragment(), ReleaseFragment);
+  fragment->SetCount(0);
+  std::vector<TShape*> floating;
+  for (TShape* shape : doc.SelectedShapes) {
+    if (shape->IsHorizontalRule() != horizontalLines) continue;
+    if (shape->IsFloating()) {
+      if (!horizontalLines) floating.push_back(shape);
+    } else if (shape->AnchorPar) {
+      const int32_t par = shape->AnchorPar->GetIndex();
+      fragment->Add(par, shape->AnchorOffset, par, shape->AnchorOffset + 1);
+    }
+  }
+  doc.SelectedShapes = floating;
+  if (fragment->Count() == 0) {
+    doc.Repaint();
+    return !floating.empty();
+  }
+  doc.NormalizeFragment(*fragment);
+  doc.Selection->Assign(*fragment);
+  doc.SelectionChanged();
+  if (!doc.IsPosInSelection(doc.Caret.Pos)) doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
+  if (!doc.IsRangeVisible(*doc.Selection->GetItem(0))) doc.ScrollCaretIntoView(4);
+  doc.Repaint();
+  return true;
+}
+
+// Copy picture: the pictures copied, the selection as it was afterwards.
+void CopyObjects(TDoc& doc) {
+  TPushedMode quiet(doc, mfQuietSelection);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> saved(CloneFragment(*doc.Selection),
+                                                                         ReleaseFragment);
+  const std::vector<TShape*> shapes = doc.SelectedShapes;
+  const TCaretPos caret = doc.Caret;
+  if (SelectObjects(doc, false)) ExecuteCommand(cmdCopy);
+  doc.Selection->Assign(*saved);
+  doc.SelectedShapes = shapes;
+  doc.RestoreCaret(caret, 0);
+  doc.SelectionChanged();
+}
+
+// Delete picture and Delete horizontal line: the objects selected, then
+// deleted with the selected floating shapes, one step.
+void DeleteObjects(TDoc& doc, bool horizontalLines) {
+  {
+    TPushedMode quiet(doc, mfQuietSelection);
+    if (!SelectObjects(doc, horizontalLines)) return;
+  }
+  uint32_t flags = dfWithShapes;
+  doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, &flags, nullptr);
+}
+
+std::vector<TField*> DropCaps(TDoc& doc) {
+  std::vector<TField*> caps;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkDropCap) caps.push_back(doc.GetField(i));
+  return caps;
+}
+
+// Merging two sections at the break the caret's paragraph ends: the
+// merged section keeps the formatting of the caret's section (15641) or of
+// the next one (15642).
+void MergeSections(TDoc& doc, bool keepNext) {
+  const int32_t par = doc.Caret.Pos.Par;
+  if (par + 1 >= doc.ParCount()) return;
+  TSection* current = doc.GetSectionOfPar(par);
+  TSection* next = doc.GetSectionOfPar(par + 1);
+  if (!current || !next || current == next) return;
+  if (keepNext)
+    doc.DoRangeOperation(ocAssignSectionFormat, current, next);
+  else
+    doc.DoRangeOperation(ocAssignSectionFormat, next, current);
+}
+
+void ChangeBreakKind(TDoc& doc, uint8_t kind) {
+  int32_t par = doc.Caret.Pos.Par;
+  doc.DoRangeOperation(ocChangeSectionBreak, &par, &kind);
+}
+
+void ApplyFormatBrush(TDoc& doc) {
+  doc.DoSimpleOperation(ocApplyFormatBrush);
+  doc.SetCaret(doc.Caret, 4);
+  FireSoundEvent(sndFormatBrush);
+}
+
+class TShapeSectionCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
+           (id >= 15081 && id <= 15087) || id == 15089 || (id >= 15090 && id <= 15093) ||
+           (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 || id == 15642 ||
+           (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* target = GetCommandTargetDoc();
+    if (!target) return;
+    TDoc& doc = *target;
+    doc.AccumulateEditingTime();
+    doc.FlushDeferredRefresh();
+    if (id >= 15050 && id <= 15057) {
+      uint8_t step = static_cast<uint8_t>(id - 15050);
+      doc.DoDataOperation(ocReducePictureColours, &step);
+    } else if (id >= 15090 && id <= 15093) {
+      ChangeStackingOrder(doc, id - 15090);
+    } else if ((id >= 15081 && id <= 15089) || (id >= 15097 && id <= 15105)) {
+      WrapPictures(doc, id);
+    } else if (id >= 15650 && id <= 15653) {
+      ChangeBreakKind(doc, static_cast<uint8_t>(id - 15650));
+    } else if (id >= 17000 && id <= 17002) {
+      doc.SelectSimilarFormatting(id != 17001, id != 17000);
+    } else {
+      switch (id) {
+        case 15045: (void)SelectObjects(doc, false); break;
+        case 15046: CopyObjects(doc); break;
+        case 15047: DeleteObjects(doc, false); break;
+        case 15115: (void)SelectObjects(doc, true); break;
+        case 15120: DeleteObjects(doc, true); break;
+        case 15131: SelectFieldRanges(doc, DropCaps(doc)); break;
+        case 15132: doc.DoSimpleOperation(ocFormatDropCap); break;
+        case 15550: ApplyFormatBrush(doc); break;
+        case 15641: MergeSections(doc, false); break;
+        case 15642: MergeSections(doc, true); break;
+        default: break;
+      }
+    }
+    MarkUiDirty();
+  }
+};
+
+TShapeSectionCommands g_shapes;
+
+}  // namespace
+
+void RegisterShapeSectionCommands() { AddCommandFamilyPart(TCommandFamily::Object, &g_shapes); }
+void UnregisterShapeSectionCommands() { RemoveCommandFamilyPart(TCommandFamily::Object, &g_shapes); }
+
+void RegisterObjectCommands() {
+  RegisterTableCommands();
+  RegisterShapeSectionCommands();
+  RegisterFieldCommands();
+  RegisterNoteCommands();
+  SetHyperlinkOpener(&OpenLinkTarget);
+}
+
+void UnregisterObjectCommands() {
+  SetHyperlinkOpener(nullptr);
+  UnregisterNoteCommands();
+  UnregisterFieldCommands();
+  UnregisterShapeSectionCommands();
+  UnregisterTableCommands();
+}

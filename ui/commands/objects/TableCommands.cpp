@@ -1,0 +1,319 @@
+// The table commands of the object family: inserting tables, rows, columns
+// and cells, selecting cells, columns, rows and tables, merging, splitting,
+// distributing, cell alignment, header rows, gridlines, and the
+// conversions between tables and text.  The Insert Table, Insert Cells,
+// Delete Cells, Split Cells and Convert dialogs are not part of the program
+// yet: the commands run with the counts, directions and separator the
+// options remember.
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/objects/Field.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/objects/ObjectCommands.h"
+
+namespace {
+
+// General flags: the remembered directions of Insert Cells (down) and
+// Delete Cells (left).
+constexpr uint32_t gfInsertCellsDown = 0x4000, gfDeleteCellsLeft = 0x2000;
+// The [View] flag that shows table gridlines.
+constexpr uint32_t vfGridlines = 0x04;
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high, int32_t fallback) {
+  return value < low || value > high ? fallback : value;
+}
+
+// The separator and columns of selected text that becomes a table: tabs
+// when a paragraph holds one (as many columns as the most tabs in a
+// paragraph give), else one paragraph a cell in one column.
+void ProposeTextTable(TDoc& doc, TTextToTableRequest& request) {
+  const TTextRange span = doc.Selection->GetSpan();
+  int32_t tabs = -1, pars = 0;
+  for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
+    if (p == span.End.Pos.Par && span.End.Pos.Offset == 0 && p > span.Start.Pos.Par) break;
+    ++pars;
+    int32_t count = 0;
+    for (int32_t i = 0, n = doc.GetParLength(p); i < n; ++i)
+      if (doc.GetParChar(p, i) == u'\t') ++count;
+    tabs = std::max(tabs, count);
+  }
+  if (tabs > 0) {
+    request.Separator = u'\t';
+    request.Columns = std::min(tabs + 1, MaxRowCells);
+  } else {
+    request.Separator = 2;
+    request.Columns = 1;
+  }
+  request.Rows = std::max(pars, 1);
+}
+
+// What Insert Table tells about a selection it converts (the conversion
+// goes on): several separate ranges, or a bookmark or field that the
+// selection cuts.
+void WarnAboutSelection(TDoc& doc) {
+  if (doc.Selection->Count() > 1) {
+    std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*doc.Selection),
+                                                                          ReleaseFragment);
+    doc.NormalizeFragment(*copy);
+    if (copy->Count() > 1) ShowMessageBox(Txt(txtMultipleSelectionRefused), mkInformation, mbOK);
+  }
+  const TTextRange span = doc.Selection->GetSpan();
+  for (TField* field : doc.GetFieldsInRange(span)) {
+    if ((field->Kind != fkField && field->Kind != fkBookmark) || IsEmptyRange(field->Range)) continue;
+    const bool encloses =
+        ComparePos(field->Range.Start.Pos, span.Start.Pos) < 0 && ComparePos(field->Range.End.Pos, span.End.Pos) > 0;
+    if (!encloses) {
+      ShowMessageBox(Txt(txtTableCutsFields), mkInformation, mbOK);
+      return;
+    }
+  }
+}
+
+void InsertTable(TDoc& doc) {
+  if (doc.HasSelection()) {
+    WarnAboutSelection(doc);
+    TTextToTableRequest request;
+    ProposeTextTable(doc, request);
+    doc.DoDataOperation(ocConvertTextToTable, &request);
+    doc.HasTables = true;
+    return;
+  }
+  TInsertTableRequest request;
+  request.Columns = Clamp(GeneralOptions.TblData[0], 1, MaxRowCells, 5);
+  request.Rows = Clamp(GeneralOptions.InsTableRows, 1, 0x4000, 5);
+  doc.DoDataOperation(ocInsertTable, &request);
+  // The table commands look for tables only in documents that have some.
+  doc.HasTables = true;
+}
+
+void SplitCells(TDoc& doc) {
+  TSplitCellsRequest request;
+  request.Columns = Clamp(GeneralOptions.TblData[1], 1, MaxRowCells, 2);
+  request.Rows = Clamp(GeneralOptions.TblData[2], 1, MaxRowCells, 1);
+  if (request.Columns == 1 && request.Rows == 1) {
+    // Nothing to split; the next split proposes two columns.
+    GeneralOptions.TblData[1] = 2;
+    return;
+  }
+  doc.DoDataOperation(ocSplitCells, &request);
+}
+
+void DeleteCells(TDoc& doc) {
+  uint8_t mode = static_cast<uint8_t>(doc.GetTableSelectionType());
+  if (mode == 0) mode = (GeneralOptions.Flags & gfDeleteCellsLeft) ? dcdShiftLeft : dcdShiftUp;
+  doc.DoDataOperation(ocDeleteCells, &mode);
+}
+
+// The cell, row or table of the caret becomes the selection.
+void SelectCell(TDoc& doc) {
+  TTextRange range{};
+  doc.GetCellRange(doc.Caret.Pos.Par, range);
+  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, doc.GetParLength(range.End.Pos.Par),
+                   0);
+  ApplyFormatToolToSelection();
+}
+
+void SelectColumn(TDoc& doc) {
+  int32_t left = 0, right = 0;
+  doc.GetCellXBounds(doc.Caret.Pos.Par, left, right);
+  TTextRange table{};
+  doc.GetTableRange(doc.Caret.Pos.Par, table);
+  TCompoundFragment* cells = doc.GetColumnCells(table, UndefinedProp, UndefinedProp, left, right);
+  if (!IsCaretFragment(cells)) {
+    doc.Selection->Assign(*cells);
+    doc.SelectionChanged();
+    doc.Repaint();
+  }
+  ReleaseFragment(cells);
+  ApplyFormatToolToSelection();
+}
+
+void SelectRow(TDoc& doc) {
+  TTextRange range{};
+  doc.GetRowRange(doc.Caret.Pos.Par, range);
+  doc.SetSelectionRange(range, 0);
+  ApplyFormatToolToSelection();
+}
+
+void SelectTable(TDoc& doc) {
+  TTextRange range{};
+  doc.GetTableRange(doc.Caret.Pos.Par, range);
+  doc.SetSelectionRange(range, 0);
+  doc.SnapAnchorToSelection();
+  ApplyFormatToolToSelection();
+}
+
+// The rows of the selection with their first and last paragraphs, in
+// order, each once; without a selection the caret's row.
+struct TRowSpan {
+  TTableRow* Row;
+  int32_t First, Last;
+};
+std::vector<TRowSpan> GatherRows(TDoc& doc) {
+  std::vector<TRowSpan> rows;
+  auto add = [&](int32_t par) {
+    if (!doc.IsTablePar(par)) return;
+    TTableRow* row = doc.GetTableRow(par);
+    if (!row) return;
+    for (const TRowSpan& r : rows)
+      if (r.Row == row) return;
+    rows.push_back({row, doc.GetRowStartPar(par), doc.GetRowEndPar(par)});
+  };
+  if (doc.HasSelection()) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) add(p);
+    }
+  } else {
+    add(doc.Caret.Pos.Par);
+  }
+  return rows;
+}
+
+// The vertical alignment of the selected cells (or the caret's) and the
+// horizontal alignment of their paragraphs, from the 3 x 3 grid.
+void AlignCells(TDoc& doc, int32_t grid) {
+  const std::vector<TRowSpan> rows = GatherRows(doc);
+  if (rows.empty()) return;
+  std::map<TTableRow*, TRowDefinition> defs;
+  for (const TRowSpan& r : rows) defs[r.Row] = r.Row->Def;
+  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
+    TTableRow* row = doc.GetTableRow(cellStart);
+    const auto it = defs.find(row);
+    const int32_t cell = doc.GetCellIndex(cellStart);
+    if (it == defs.end() || cell < 0 || cell >= it->second.CellCount()) continue;
+    it->second.Cells[cell].VertAlign = static_cast<uint8_t>(grid / 3);
+  }
+  TRowsFormatRequest request;
+  for (const TRowSpan& r : rows) {
+    request.Rows.push_back(r.Row);
+    request.Defs.push_back(defs[r.Row]);
+  }
+  request.Alignment = grid % 3;
+  request.Par = rows.front().First;
+  doc.DoDataOperation(ocFormatTableRows, &request);
+}
+
+// Repeat as header row: switched on for a run of rows at the top of the
+// table (or after header rows) when one of them is not a header row yet,
+// else switched off.
+void ToggleHeaderRows(TDoc& doc) {
+  const std::vector<TRowSpan> rows = GatherRows(doc);
+  if (rows.empty()) return;
+  bool contiguous = true;
+  for (size_t i = 1; i < rows.size(); ++i)
+    if (rows[i].First != rows[i - 1].Last + 1) contiguous = false;
+  const int32_t first = rows.front().First;
+  bool atTop = first == doc.GetTableStartPar(first);
+  if (!atTop) {
+    TTableRow* before = doc.GetTableRow(first - 1);
+    atTop = before && before->Def.Header;
+  }
+  bool someNotHeader = false;
+  for (const TRowSpan& r : rows)
+    if (!r.Row->Def.Header) someNotHeader = true;
+  const uint8_t flag = contiguous && atTop && someNotHeader ? 1 : 0;
+  TRowsFormatRequest request;
+  for (const TRowSpan& r : rows) {
+    request.Rows.push_back(r.Row);
+    request.Defs.push_back(r.Row->Def);
+    request.Defs.back().Header = flag;
+  }
+  request.Par = first;
+  doc.DoDataOperation(ocFormatTableRows, &request);
+}
+
+void ToggleGridlines() {
+  ViewOptions.Flags ^= vfGridlines;
+  GetDocDispatcher().RefreshAllLayouts();
+}
+
+class TTableCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case 15900:
+      case 15910:
+      case 15911:
+      case 15920:
+      case 15921:
+      case 15930:
+      case 15951:
+      case 15952:
+      case 15953:
+      case 15954:
+      case 16100:
+      case 16110:
+      case 16111:
+      case 16112:
+      case 16150:
+      case 16155:
+      case 16156:
+      case 16160:
+      case 16190: return true;
+      default: return id >= 16120 && id <= 16128;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    if (id == 16100) {
+      ToggleGridlines();
+      MarkUiDirty();
+      return;
+    }
+    TDoc* target = GetCommandTargetDoc();
+    if (!target) return;
+    TDoc& doc = *target;
+    doc.AccumulateEditingTime();
+    doc.FlushDeferredRefresh();
+    switch (id) {
+      case 15900: InsertTable(doc); break;
+      case 15910: doc.DoSimpleOperation(ocInsertRowsAbove); break;
+      case 15911: doc.DoSimpleOperation(ocInsertRowsBelow); break;
+      case 15920: doc.DoSimpleOperation(ocInsertColumnsLeft); break;
+      case 15921: doc.DoSimpleOperation(ocInsertColumnsRight); break;
+      case 15930: {
+        uint8_t down = (GeneralOptions.Flags & gfInsertCellsDown) ? 1 : 0;
+        doc.DoDataOperation(ocInsertCells, &down);
+        break;
+      }
+      case 15951: SelectCell(doc); break;
+      case 15952: SelectColumn(doc); break;
+      case 15953: SelectRow(doc); break;
+      case 15954: SelectTable(doc); break;
+      case 16110: doc.DoSimpleOperation(ocMergeCells); break;
+      case 16111: SplitCells(doc); break;
+      case 16112: doc.DoSimpleOperation(ocSplitTable); break;
+      case 16150: DeleteCells(doc); break;
+      case 16155: doc.DoSimpleOperation(ocDistributeRowsEvenly); break;
+      case 16156: doc.DoSimpleOperation(ocDistributeColumnsEvenly); break;
+      case 16160: doc.DoSimpleOperation(ocConvertTableToText); break;
+      case 16190: ToggleHeaderRows(doc); break;
+      default:
+        if (id >= 16120 && id <= 16128) AlignCells(doc, id - 16120);
+        break;
+    }
+    MarkUiDirty();
+  }
+};
+
+TTableCommands g_tables;
+
+}  // namespace
+
+void RegisterTableCommands() { AddCommandFamilyPart(TCommandFamily::Object, &g_tables); }
+void UnregisterTableCommands() { RemoveCommandFamilyPart(TCommandFamily::Object, &g_tables); }

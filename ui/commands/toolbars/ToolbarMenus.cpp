@@ -1,0 +1,151 @@
+#include "ui/commands/toolbars/ToolbarMenus.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/texts/DateTimeFormats.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/StringList.h"
+#include "platform/controls/Menus.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/CommandCalls.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/MenuRefresh.h"
+
+const int32_t kUnderlineMenuKinds[18] = {0, 2, 1, 3, 6, 4, 20, 7, 23, 39, 55, 9, 25, 10, 26, 11, 27, 43};
+
+namespace {
+
+constexpr int32_t cmdUnderlineKind = 212400, cmdFirstDateTimeFormat = 4260;
+
+TMenuItem* AddItem(TMenu& menu, const std::string& caption, std::function<void(TMenuItem*)> click) {
+  auto item = std::make_unique<TMenuItem>(menu.Kind());
+  item->SetCaption(caption);
+  item->OnClick = std::move(click);
+  return menu.Items()->Add(std::move(item));
+}
+
+void FillUnderline(TMenu& menu) {
+  const std::string names = Txt(txtUnderlineKindNames);
+  for (size_t i = 0; i < std::size(kUnderlineMenuKinds); ++i) {
+    const int32_t kind = kUnderlineMenuKinds[i];
+    AddItem(menu, TextPart(names, i), [kind](TMenuItem*) {
+      TVarCommandParam value;
+      value.Number = kind;
+      CommandCalls().ExecuteParam(cmdUnderlineKind, &value);
+    });
+  }
+}
+
+void FillColumns(TMenu& menu, TDoc* doc) {
+  const std::string names = Txt(txtColumnPresets);
+  // Two menu columns of four: 1, 3, 5, Left | 2, 4, 6, Right.
+  for (int i = 0; i < 8; ++i) {
+    TMenuItem* item = AddItem(menu, TextPart(names, static_cast<size_t>(i)), [i](TMenuItem*) {
+      if (TDoc* target = GetCommandTargetDoc()) (void)ApplyColumnPreset(*target, i);
+    });
+    item->SetEnabled(doc != nullptr);
+    if (i == 4) item->SetBreak(true);
+  }
+}
+
+void FillDateTimeFormats(TMenu& menu, TDoc* doc, bool times) {
+  const uint32_t language = doc ? static_cast<uint32_t>(doc->GetCurrentLanguage()) : UserLocaleLanguage();
+  TLangDateTimeFormatInfo* info = DateTimeFormats().GetLangInfo(
+      language == langNone || language == langUndefined ? UserLocaleLanguage() : language);
+  if (!info) return;
+  TStringList list;
+  GetDateTimeFormatList(*info, times ? 2 : 1, true, list);
+  for (int i = 0; i < list.Count(); ++i) {
+    const int32_t index = FormatListIndex(list, i);
+    auto item = std::make_unique<TMenuItem>(menu.Kind());
+    item->SetCaption(EscapeMenuCaption(list[i]));
+    item->Tag = cmdFirstDateTimeFormat + index;
+    item->SetChecked(index == (times ? info->DefaultTime : info->DefaultDate));
+    menu.Items()->Add(std::move(item));
+  }
+}
+
+void FillLanguages(TMenu& menu, TDoc* doc) {
+  LoadMenuFromResource(menu, "LNGHIST");
+  TLangManager* languages = GetLangManager();
+  if (!languages) return;
+  int at = 0;
+  for (int i = 0; i < languages->Recent.Count(); ++i) {
+    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(languages->Recent.Items(i)));
+    auto item = std::make_unique<TMenuItem>(menu.Kind());
+    item->SetCaption(LanguageName(id));
+    item->Tag = -static_cast<intptr_t>(id);
+    item->SetEnabled(doc != nullptr);
+    item->OnClick = [id](TMenuItem*) {
+      TDoc* target = GetCommandTargetDoc();
+      if (!target || target->IsReadOnly()) return;
+      TCharFormat format;
+      CharFormatClear(format);
+      format[cpLanguage] = static_cast<int32_t>(id);
+      target->DoOperation(ocFormatFont, nullptr, nullptr, &format, nullptr, nullptr);
+      if (TLangManager* m = GetLangManager()) m->AddToHistory(id);
+    };
+    menu.Items()->Insert(at++, std::move(item));
+  }
+  if (at > 0 && at < menu.Items()->Count()) {
+    auto line = std::make_unique<TMenuItem>(menu.Kind());
+    line->SetCaption("-");
+    menu.Items()->Insert(at, std::move(line));
+  }
+}
+
+}  // namespace
+
+bool ApplyColumnPreset(TDoc& doc, int preset) {
+  if (preset < 0 || preset > 7) return false;
+  TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+  if (!section) return false;
+  TSectionProps props = section->Props;
+  static constexpr int32_t kCounts[8] = {1, 3, 5, 2, 2, 4, 6, 2};
+  props.ColumnCount = kCounts[preset];
+  const bool uneven = preset == 3 || preset == 7;
+  props.EqualWidth = uneven ? 0 : 1;
+  if (props.Spacing <= 0) props.Spacing = DefaultSectionProps().Spacing;
+  if (uneven) {
+    // Left: the narrow column first; Right: the narrow column last.  The
+    // narrow one takes a third of the text width less the gap.
+    const TPageParams& p = section->PageParams;
+    const int32_t text = std::max<int32_t>(1440, p.PageWidth - p.LeftMargin - p.RightMargin);
+    const int32_t narrow = (text - props.Spacing) / 3;
+    const int32_t wide = text - props.Spacing - narrow;
+    props.Columns[0] = TColumnEntry{0, preset == 3 ? narrow : wide, props.Spacing, 0, 0};
+    props.Columns[1] = TColumnEntry{0, preset == 3 ? wide : narrow, 0, 0, 0};
+  }
+  return doc.ApplySectionFormat(scThisSection, nullptr, &props, 1);
+}
+
+bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc) {
+  if (name == "<Underline>") {
+    FillUnderline(menu);
+  } else if (name == "<Columns>") {
+    FillColumns(menu, doc);
+  } else if (name == "<DateFormats>" || name == "<TimeFormats>") {
+    FillDateTimeFormats(menu, doc, name == "<TimeFormats>");
+  } else if (name == "<Language>") {
+    FillLanguages(menu, doc);
+  } else if (name == "<FormatPalette>" || name == "<ListGallery>" || name == "<TableTemplates>") {
+    // Their sources (the Format Palette, the list gallery, the table
+    // templates' previews) are not part of the program yet.
+  } else {
+    return false;
+  }
+  BindMenuItems(*menu.Items());
+  return true;
+}

@@ -1,0 +1,21 @@
+// The toolbar manager's own drop-down menus (the names in angle brackets of
+// DropDownMenuOf): the underline kinds, the column layouts, the date and
+// time formats of the document's language and the recent languages.  The
+// Format Palette, the list galleries and the table templates are listed
+// once their sources exist; until then those menus stay empty.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+class TMenu;
+class TDoc;
+
+// Fills the menu (emptied before) with the items of a manager's own menu;
+// false for a name that is not one of them.  doc: the document the items
+// act on (null: none open).
+bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc);
+
+// The underline kinds of the Underline menu, in its order.
+extern const int32_t kUnderlineMenuKinds[18];
+// The columns preset of index 0-7 applied to the section at the caret.
+bool ApplyColumnPreset(TDoc& doc, int preset);
