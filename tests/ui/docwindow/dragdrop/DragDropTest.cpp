@@ -197,6 +197,16 @@ TEST_F(DragDropTest, DroppedFilesThatCannotBeReadInsertNothingAndNeverWait) {
   ::close(held);
 }
 
+TEST_F(DragDropTest, ADropThatInsertsNothingAnswersNoneSoTheSourceKeepsItsData) {
+  TDoc& doc = Open("Hello world");
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 }");
+  const int32_t steps = doc.UndoIndex;
+  EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6)), deNone);
+  EXPECT_EQ(Text(doc), "Hello world");
+  EXPECT_EQ(doc.UndoIndex, steps);
+}
+
 TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {
   struct TCase {
     const char* Name;
