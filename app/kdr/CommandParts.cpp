@@ -1,12 +1,15 @@
 #include "app/kdr/CommandParts.h"
 
+#include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
+#include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
+#include "ui/commands/files/FileCommands.h"
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
@@ -40,6 +43,10 @@ void RegisterCommandParts() {
   RegisterClipboardCommands();
   RegisterTypingCommands();
   RegisterUndoCommands();
+  // Edit: deleting, cutting, special characters, selecting, the Vedovo
+  // Ruda, paragraphs and case, browsing and find.
+  RegisterEditCommands();
+  RegisterFindParts();
   // Format: characters, paragraphs, styles and lists, the values of the
   // tool band's boxes, the formatting dialogs (page settings, drop caps and
   // notes too).
@@ -53,6 +60,9 @@ void RegisterCommandParts() {
   RegisterObjectCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
+  // File: new, open, save, close, the recent lists, zip files, e-mail and
+  // document projects.
+  RegisterFileCommands();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();

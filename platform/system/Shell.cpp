@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -117,4 +118,26 @@ void SystemBeep() {
   bool answer;
   if (Scripted(TShellAction::saBeep, std::string(), answer)) return;
   QApplication::beep();
+}
+
+TMailHandOver DesktopSendFiles(const std::vector<std::string>& files, const std::string& subject,
+                               const std::string& body) {
+  // A test's script stands for the desktop: it answers whether
+  // "xdg-email" took the files, then whether the address opened.
+  const bool scripted = TShellScript::Instance().Active();
+  const QString mailer = scripted ? QStringLiteral("xdg-email") : QStandardPaths::findExecutable("xdg-email");
+  if (!mailer.isEmpty()) {
+    std::vector<std::string> args{"--subject", subject};
+    for (const std::string& f : files) {
+      args.push_back("--attach");
+      args.push_back(f);
+    }
+    const QByteArray program = mailer.toUtf8();
+    if (StartProgram(std::string(program.constData(), static_cast<size_t>(program.size())), args))
+      return TMailHandOver::mhAttached;
+  }
+  const QByteArray url =
+      "mailto:?subject=" + QUrl::toPercentEncoding(Q(subject)) + "&body=" + QUrl::toPercentEncoding(Q(body));
+  return DesktopOpenUrl(std::string(url.constData(), static_cast<size_t>(url.size()))) ? TMailHandOver::mhListedOnly
+                                                                                       : TMailHandOver::mhFailed;
 }

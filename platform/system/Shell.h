@@ -39,6 +39,14 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 bool ChooseFolder(const std::string& title, std::string& folder);
 void SystemBeep();
 
+// Hands files to the desktop's mail client for a new message: through
+// "xdg-email" with the files attached when that program is installed;
+// otherwise a "mailto:" address whose body is the given text (the files
+// listed there, since such an address cannot carry attachments).
+enum class TMailHandOver { mhFailed, mhAttached, mhListedOnly };
+TMailHandOver DesktopSendFiles(const std::vector<std::string>& files, const std::string& subject,
+                               const std::string& body);
+
 // The requests of a test: recorded, answered in order from the answers
 // given (an unscripted request answers false; a folder choice also takes
 // its folder from the next scripted folder).

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t cmdNew = 100, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+constexpr int32_t cmdParagraph = 9000, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;
@@ -77,10 +77,10 @@ TEST(Commands, ACommandWhoseFamilyIsNotPartOfTheProgramStaysUnavailableAndItsHot
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_FALSE(kdr.MenuEnabled(cmdNew));
-    EXPECT_FALSE(kdr.ClickMenu(cmdNew));
+    EXPECT_FALSE(kdr.MenuEnabled(cmdParagraph));
+    EXPECT_FALSE(kdr.ClickMenu(cmdParagraph));
     kdr.Answer({1});
-    kdr.Key('N', ssCtrl);
+    kdr.Key('G', ssCtrl | ssShift);
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("is currently unavailable because"), std::string::npos) << kdr.Shown()[0].Text;

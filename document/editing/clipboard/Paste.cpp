@@ -439,7 +439,14 @@ void TDoc::InsertSymbol(uint32_t code, const std::u16string& fontName) {
   PasteData(data);
 }
 
+namespace {
+TPasteReadOutcome LastReadOutcome;
+}  // namespace
+
+const TPasteReadOutcome& LastPasteReadOutcome() { return LastReadOutcome; }
+
 void TDoc::PasteData(const TPasteData& data) {
+  LastReadOutcome = TPasteReadOutcome{};
   TPasteState state(*this, data);
   if (!(data.Options & poAtCaret) && state.SelectionHoldsNoteEnd()) {
     ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
@@ -499,6 +506,8 @@ void TDoc::PasteData(const TPasteData& data) {
     read = state.ReadContent();
   }
   if (!read) return;
+  LastReadOutcome.Read = true;
+  LastReadOutcome.Incomplete = state.Carrier && state.Carrier->LoadIncomplete;
   state.ChooseMode();
   if (!QuietPaste && ((data.Options & poAtCaret) ||
                       (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {

@@ -57,6 +57,14 @@ constexpr uint8_t pfkBmp = 0, pfkEmf = 1, pfkWmf = 2, pfkJpeg = 3, pfkGif = 4, p
 constexpr uint8_t lpSilent = 1, lpKeepPng = 2, lpNoAspectLock = 4, lpFileInPlace = 8;
 // The kind of a picture file by its (lower-cased) extension; 255 unknown.
 uint8_t GetPictureFileType(const std::string& fileName);
+// What the last paste found in its source: whether the content could be
+// read at all, and whether its reader read it only in part.
+struct TPasteReadOutcome {
+  bool Read = false;
+  bool Incomplete = false;
+};
+const TPasteReadOutcome& LastPasteReadOutcome();
+
 // The kind the first bytes of a file show (PNG, GIF, JPEG); 255 none.
 uint8_t PictureKindOfSignature(std::string_view head);
 // True for a file name whose extension names a picture kind.

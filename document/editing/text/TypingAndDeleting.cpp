@@ -473,7 +473,14 @@ void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
   }
   if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
   GetTypingFormat(Caret.Pos, false);
-  InsertPlainText(text, Caret.Pos, flags);
+  if (flags & ipSectionBreakEscapes) {
+    // Text the program built (a section break command): its escapes count.
+    std::unique_ptr<TMemory> buffer(NewMemory());
+    buffer->AppendWideString(text);
+    InsertPlainText(*buffer, Caret.Pos, flags);
+  } else {
+    InsertPlainText(text, Caret.Pos, flags);
+  }
   // Overtype: the typed character takes the place of the next one, never
   // of the paragraph mark.
   const int32_t length = ParLength(*this, Caret.Pos.Par);

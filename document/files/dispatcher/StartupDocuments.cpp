@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/DocFormats.h"
+#include "document/files/pipeline/WriterContext.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "foundation/core/TextFormat.h"
@@ -24,6 +26,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SoundService.h"
+#include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/CommandLine.h"
 #include "foundation/texts/TextLocalization.h"
@@ -31,6 +34,22 @@
 #include "platform/system/Folders.h"
 
 namespace {
+
+// Partial files of saves that a crash cut short are removed from the
+// folders of the recent documents once they are an hour old (a save of
+// another running copy is never that slow).
+constexpr int64_t kSaveLeftoverAge = 3600;
+
+void RemoveLeftoversOfRecentSaves() {
+  std::vector<std::string> folders;
+  const TFileList& recent = RecentFileLists().RecentDocs;
+  for (int i = 0; i < recent.Count(); ++i) {
+    const std::string folder = FolderOf(recent[i]);
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) (void)RemoveSaveLeftovers(folder, kSaveLeftoverAge);
+}
 
 // Sound events: safe copies found, and restored.
 constexpr uint32_t FoundSafeCopiesSound = 2070, RestoredSafeCopiesSound = 2075;
@@ -163,6 +182,7 @@ void TDocDispatcher::RestoreWindowPlacement(TDoc& doc) {
 
 void TDocDispatcher::OpenStartupDocuments() {
   const TDocDispFlagsScope startup(ddfStartupDocuments);
+  RemoveLeftoversOfRecentSaves();
   EnsureDefaultTemplates();
   if (!FoundSafeCopies.empty()) {
     FireSoundEvent(FoundSafeCopiesSound);

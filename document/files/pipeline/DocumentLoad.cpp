@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "document/editing/text/TextEditing.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -247,6 +248,19 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   }
   options.ShapeSelection = context.Settings.ShapeSelection;
   options.TableSelectionKind = context.Settings.TableSelectionKind;
+  // The writing target the file carries.
+  const TReadDocSettings& carried = context.Settings;
+  if (carried.WritingTargetKind >= 0 && carried.WritingTargetKind <= 2 && carried.WritingTargetAmount > 0) {
+    WritingTargetUnit = static_cast<uint8_t>(carried.WritingTargetKind);
+    WritingTargetAmount = carried.WritingTargetAmount;
+    WritingTargetBase = carried.WritingTargetBase;
+    WritingTargetProgress = 0;
+  }
+  // The language the user chose for new text, which only this program's
+  // own RTF words carry (the other formats' default language is the
+  // document's, not a choice for new text).
+  if ((format == dfRtf || format == dfEncrypted) && carried.DefaultLanguage > 0)
+    TypingStateOf(*this).DefaultLanguage = carried.DefaultLanguage;
 
   if (fromFile) {
     // A safe copy being restored keeps the name of the document it was

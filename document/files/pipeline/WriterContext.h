@@ -45,6 +45,15 @@ struct TDocSavingOptions {
 // The file that a save writes: a new file in the target's folder, created
 // exclusively; Commit flushes it to the disk and renames it over the target.
 // A file not committed is removed, and the target is never touched.
+//
+// A target reached through symbolic links is the file they lead to: that
+// file is replaced and the links stay.  Two cases keep the target's own
+// file and write into it instead ("in place"): a file with more than one
+// name (hard links), whose other names a rename would leave with the old
+// text, and a writable file in a folder where no new file can be made.
+// Then the new bytes go to a private temporary file first, and Commit
+// copies the target's old bytes aside (checked against the target) before
+// it overwrites the target; a write that fails puts the old bytes back.
 class TSaveFile {
  public:
   // Throws EFCreateError when the new file cannot be created.
@@ -55,16 +64,35 @@ class TSaveFile {
   // Writes some of the bytes: the number written, -1 when the write failed
   // (errno tells why).
   long WriteSome(const void* data, size_t count);
-  // Throws EWriteError when flushing or renaming fails.
+  // Throws EWriteError when flushing or renaming fails.  In place, a failed
+  // copy into the target leaves the new bytes for another Commit.
   void Commit();
   const std::string& TempName() const { return FTemp; }
+  // The file written: the target with its links resolved.
+  const std::string& Target() const { return FTarget; }
+  bool InPlace() const { return FInPlace; }
 
  private:
   void Discard();
+  void CommitInPlace();
   std::string FTarget;
   std::string FTemp;
   int FFd = -1;
+  bool FInPlace = false;
 };
+
+// The file a path names once its symbolic links are followed (a link to a
+// missing file gives the path the link names); the path itself when it is
+// no link.  Relative links are taken from the link's folder.
+std::string ResolveSaveTarget(const std::string& path);
+
+// Files a save left behind when the program ended during it: hidden
+// ".<name>.saving<digits>" files beside documents.  Removes those in the
+// folder that are regular files of the user and older than the age in
+// seconds; anything else is left alone.  The number removed.
+int RemoveSaveLeftovers(const std::string& folder, int64_t minimumAgeSeconds);
+// True for a file name of that pattern.
+bool IsSaveLeftoverName(const std::string& name);
 
 // A replacement for the system's write call, for tests that cut a save
 // short: it returns the number of bytes written or -1 (nil: the system's).

@@ -10,8 +10,10 @@
 #include <utility>
 #include <string>
 
+#include "document/editing/text/TextEditing.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -171,6 +173,9 @@ void TRtfWriter::Write() {
   WriteText("{");
   WriteWord("\\rtf1\\ansi\\uc0");
   WriteKeywordNum(kw_deflang, FDefaultChar[cpLanguage]);
+  // The language the user chose for the document's new text.
+  if (const int32_t language = TypingStateOf(FDoc).DefaultLanguage; language != 0)
+    WriteKeywordNum(kw_deflangcoding, language);
   WriteFontTable();
   WriteColorTable();
   WriteStylesheet();
@@ -503,6 +508,15 @@ void TRtfWriter::WriteInfo() {
     const TTextPos& caret = FDoc.Caret.Pos;
     if (caret.Par > 0) WriteKeywordNum(kw_dskparnr, caret.Par);
     if (caret.Offset > 0) WriteKeywordNum(kw_dskcharnr, caret.Offset);
+  }
+  // The writing target the user set, in the document's own file, its safe
+  // copies, backups and the Vedovo Ruda's file; not in copies for others.
+  const bool ownFile = !(FContext.Options.Flags & sfCopy) || FDoc.WritingSafeCopy || FDoc.WritingBackup ||
+                       GetDocumentHost().IsVedovoRuda(FDoc);
+  if (ownFile && FDoc.WritingTargetAmount > 0 && !FDoc.Mode(mfCopyingToClip)) {
+    WriteKeywordNum(kw_wrttargtype, FDoc.WritingTargetUnit);
+    WriteKeywordNum(kw_wrttarg, FDoc.WritingTargetAmount);
+    WriteKeywordNum(kw_wrttargrelto, FDoc.WritingTargetBase);
   }
   WriteText("}");
 }

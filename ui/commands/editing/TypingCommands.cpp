@@ -4,13 +4,21 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
 
 // "Insert paragraph end mark", "Insert line break", "Insert tab".
-constexpr TCommandId cmdParagraphEnd = 3000, cmdLineBreak = 3001, cmdTab = 3003;
+constexpr TCommandId cmdParagraphEnd = 3000, cmdLineBreak = 3001, cmdTab = 3003, cmdSplitTable = 16112;
+
+// The caret, without a selection, at offset 0 of a table's first paragraph.
+bool AtTableStart(TDoc& doc) {
+  const TTextPos at = doc.Caret.Pos;
+  if (doc.HasSelection() || at.Offset != 0 || !doc.IsTablePar(at.Par)) return false;
+  return at.Par == 0 || !doc.IsTablePar(at.Par - 1) || !doc.InSameTable(at.Par - 1, at.Par);
+}
 
 class TTypingCommands : public TCommandExecutor {
  public:
@@ -19,6 +27,9 @@ class TTypingCommands : public TCommandExecutor {
     TDoc* doc = GetCommandTargetDoc();
     if (!doc || doc->CheckReadOnly()) return;
     doc->AccumulateEditingTime();
+    // Enter at a table's very first position puts a paragraph before the
+    // table (the table split does that), not into its first cell.
+    if (id == cmdParagraphEnd && AtTableStart(*doc) && RunOtherCommand(cmdSplitTable)) return;
     // The text input of a typed key: one undoable step, over the selection.
     std::u16string text(1, id == cmdParagraphEnd ? u'\r' : id == cmdLineBreak ? u'\v' : u'\t');
     doc->DoDataOperation(ocTypeText, &text);

@@ -5,6 +5,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "foundation/seams/SoundService.h"
+#include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr TCommandId cmdCopy = 3340, cmdPaste = 3360, cmdPasteFirstMode = 3380, cmdPasteLastMode = 3384;
-constexpr uint32_t sndCopy = 2320, sndPaste = 2340;
+constexpr uint32_t sndCopy = 2320;
 // How long Copy waits for the clipboard.
 constexpr uint32_t kCopyWaitMs = 10000;
 
@@ -32,8 +33,8 @@ void Paste(TDoc& doc, int32_t mode) {
   TPasteData paste;
   paste.Source = psClipboard;
   paste.Mode = mode;
-  doc.DoDataOperation(ocPasteData, &paste);
-  FireSoundEvent(sndPaste);
+  // Content that cannot be read is reported, never half pasted.
+  PasteWithReport(doc, paste);
 }
 
 class TClipboardCommands : public TCommandExecutor {

@@ -4,6 +4,8 @@
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/projects/DocumentProjects.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
@@ -74,6 +76,7 @@ class TMainCommandHost : public TCommandHost {
       if (doc->Modified) return true;
     return false;
   }
+  bool IsDocumentProjectOpen() override { return DocDispatcherExists() && GetDocDispatcher().Project != nullptr; }
   bool IsVedovoRuda(const TDoc* doc) override {
     if (!doc) return false;
     return doc == LoadedVedovoRuda() || GetDocumentHost().IsVedovoRuda(*doc);

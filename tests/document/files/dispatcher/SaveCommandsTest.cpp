@@ -11,6 +11,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
+#include "document/files/backup/BackupCopies.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
 namespace {
@@ -205,6 +206,40 @@ TEST_F(SaveCommands, ACancelledPasswordStopsTheBatchBeforeWriting) {
   // The password dialog answers Cancel (no dialog is registered).
   EXPECT_EQ(ConvertDocuments({a}, Folders.Path("source"), Folders.Path("target"), fmtEncrypted), 0);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/a.cod")));
+}
+
+// With backups on, both Save and Save As copy the file they overwrite into
+// the backup folder first.
+TEST_F(SaveCommands, SaveAndSaveAsBackUpTheFileTheyOverwrite) {
+  const std::string savedFolder = LoadSaveOptions.BackupFolder;
+  const int32_t savedInterval = LoadSaveOptions.BackupMinDiff;
+  LoadSaveOptions.Flags = lsBackups;
+  LoadSaveOptions.BackupFolder = Folders.Path("backups");
+  LoadSaveOptions.BackupMinDiff = 0;
+  const auto backups = [&] {
+    std::vector<std::string> contents;
+    if (!std::filesystem::exists(Folders.Path("backups"))) return contents;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Folders.Path("backups")))
+      if (e.is_regular_file()) contents.push_back(ReadFileBytes(e.path().string()));
+    std::sort(contents.begin(), contents.end());
+    return contents;
+  };
+  const std::string a = WriteRtf("work/a.rtf", "Alpha");
+  const std::string other = WriteRtf("work/other.rtf", "Other");
+  const std::string alpha = ReadFileBytes(a), otherBytes = ReadFileBytes(other);
+  ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_EQ(backups(), std::vector<std::string>{alpha});
+  // Save As over another file: that file's bytes are kept too.
+  TMessageBoxScript::Instance().Push(idYes);
+  TFileDialogScript::Instance().Push(Choose(other));
+  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(backups(), (std::vector<std::string>{alpha, otherBytes}));
+  EXPECT_NE(ReadFileBytes(other), otherBytes);
+  LoadSaveOptions.BackupFolder = savedFolder;
+  LoadSaveOptions.BackupMinDiff = savedInterval;
 }
 
 }  // namespace

@@ -156,11 +156,13 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     EXPECT_EQ(FilesInFolder(Root), 1u) << "the unfinished file is removed";
   }
 
-  // A folder in which no file can be created.
+  // A folder in which no file can be created: a new document cannot be
+  // saved there (an existing file is written in place, SaveInPlaceTest).
   const std::string folder = Path("locked");
   fs::create_directories(folder);
-  const std::string path = folder + "/doc.rtf";
-  WriteFileBytes(path, old);
+  const std::string existing = folder + "/doc.rtf";
+  const std::string path = folder + "/new.rtf";
+  WriteFileBytes(existing, old);
   {
     TReadOnlyFolder lock(folder);
     if (!lock.Usable()) GTEST_SKIP() << "this system lets the test write into any folder";
@@ -169,7 +171,7 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     ASSERT_EQ(Script().Shown().size(), 1u);
     EXPECT_EQ(Script().Shown()[0].Text.rfind("Cannot create file \"" + path + "\".", 0), 0u);
   }
-  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(existing), old);
   EXPECT_EQ(FilesInFolder(folder), 1u);
 }
 

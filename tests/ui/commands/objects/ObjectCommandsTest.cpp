@@ -121,7 +121,9 @@ TEST(ObjectLinks, AFileLinkOpensOnlyAfterAQuestionThatNamesTheFile) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].Text.find(path), std::string::npos) << shown[0].Text;
     ASSERT_EQ(requests.size(), yes ? 1u : 0u);
-    if (yes) EXPECT_EQ(requests[0].Action, TShellAction::saOpenFile);
+    if (yes) {
+      EXPECT_EQ(requests[0].Action, TShellAction::saOpenFile);
+    }
   }
 }
 

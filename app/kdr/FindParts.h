@@ -1,0 +1,5 @@
+// The find commands' service over the program's find and replace.
+#pragma once
+
+// Registers it (start-up).
+void RegisterFindParts();

@@ -1,0 +1,266 @@
+// The edit commands in the running program: keys, menus and hot keys that
+// split, join, delete, cut, copy and paste, select, and undo each step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "platform/input/Keys.h"
+#include "document/model/formats/FormatRecords.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/ForeignData.h"
+#include "platform/testing/TestSeams.h"
+#include "proofing/search/FindReplace.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int32_t cmdUndo = 3840, cmdSelectAll = 3740;
+
+TEST(EditCommands, EnterSplitsBackspaceJoinsAndEachStepUndoesAndRedoes) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"First line", "Second line"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = tmp.Path("before.rtf"), after = tmp.Path("after.rtf");
+    ASSERT_EQ(doc.SaveCopyToPath(before, 0), 0);
+    // Enter after "First" splits the paragraph.
+    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    kdr.Key(VK_RETURN);
+    ASSERT_EQ(kdr.DocText(doc), "First\r\n line\r\nSecond line");
+    // Backspace at the start of "Second line" joins it to " line".
+    doc.SetCaret(TCaretPos{MakePos(2, 0), 0, 0}, 4);
+    kdr.Key(VK_BACK);
+    ASSERT_EQ(kdr.DocText(doc), "First\r\n lineSecond line");
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));
+    // Delete takes the character after the caret.
+    kdr.Key(VK_DELETE);
+    ASSERT_EQ(kdr.DocText(doc), "First\r\n lineecond line");
+    // Each step undoes on its own, newest first, and redoes again.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "First\r\n lineSecond line");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "First\r\n line\r\nSecond line");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "First line\r\nSecond line");
+    EXPECT_FALSE(kdr.MenuEnabled(cmdUndo));
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "First\r\n line\r\nSecond line");
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "First\r\n lineSecond line");
+    kdr.Key('Z', ssCtrl);
+    kdr.Key('Z', ssCtrl);
+    ASSERT_EQ(doc.SaveCopyToPath(after, 0), 0);
+    EXPECT_EQ(ReadFileBytes(after), ReadFileBytes(before));
+  }));
+}
+
+TEST(EditCommands, SelectAllDeleteAndOneUndoBringsEverythingBack) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi One {\\b bold}\\par {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} Two\\par Three\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = tmp.Path("before.rtf"), after = tmp.Path("after.rtf");
+    ASSERT_EQ(doc.SaveCopyToPath(before, 0), 0);
+    const std::string text = kdr.DocText(doc);
+    kdr.Key('A', ssCtrl);
+    ASSERT_TRUE(doc.HasSelection());
+    kdr.Key(VK_DELETE);
+    EXPECT_EQ(kdr.DocText(doc), "");
+    kdr.Key('Z', ssCtrl);
+    // The text with its formats and its field.
+    EXPECT_EQ(kdr.DocText(doc), text);
+    ASSERT_EQ(doc.SaveCopyToPath(after, 0), 0);
+    EXPECT_EQ(ReadFileBytes(after), ReadFileBytes(before));
+    // From the menu as well.
+    ASSERT_TRUE(kdr.ClickMenu(cmdSelectAll));
+    kdr.Key(VK_BACK);
+    EXPECT_EQ(kdr.DocText(doc), "");
+    ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
+    EXPECT_EQ(kdr.DocText(doc), text);
+  }));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t cmdPaste = 3360;
+
+TEST(EditCommandsClipboard, ACopiedBoldWordPastesBoldAndOtherProgramsGetRtfHtmlAndText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi Plain {\\b Bold} end\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(kdr.DocText(doc), "Plain Bold end");
+    doc.SetSelection(0, 6, 0, 10, 0);
+    kdr.Key('C', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(ReadForeignClipboard("text/plain"), "Bold");
+    EXPECT_NE(ReadForeignClipboard("text/rtf").find("\\b"), std::string::npos);
+    EXPECT_NE(ReadForeignClipboard("text/html").find("Bold"), std::string::npos);
+    // Pasted at the end, bold again; the text before it is not.
+    doc.SetCaret(TCaretPos{MakePos(0, 14), 0, 0}, 4);
+    kdr.Key('V', ssCtrl);
+    // (Smart paste puts a blank between the words.)
+    ASSERT_EQ(kdr.DocText(doc), "Plain Bold end Bold");
+    EXPECT_NE(doc.GetCharFormatAt(MakePos(0, 16))[cpBold], 0);
+    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 12))[cpBold], 0);
+    // Cut takes the word out and puts it on the clipboard; one undo brings
+    // it back.
+    doc.SetSelection(0, 0, 0, 6, 0);
+    kdr.Key('X', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "Bold end Bold");
+    EXPECT_EQ(ReadForeignClipboard("text/plain"), "Plain ");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Plain Bold end Bold");
+  }));
+}
+
+TEST(EditCommandsClipboard, TextFromAnotherProgramPastesAtTheCaret) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello world."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    PutForeignClipboard({{"text/plain", "big "}});
+    kdr.Idle();
+    doc.SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    kdr.Key('V', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Hello big world.");
+  }));
+}
+
+TEST(EditCommandsClipboard, DamagedRichTextFromAnotherProgramPastesWhatCanBeReadOrNothingWithAMessage) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    struct TCase {
+      const char* Mime;
+      std::string Bytes;
+    } cases[] = {
+        {"text/rtf", "{\\rtf1\\ansi cut {\\b sho"},
+        {"text/rtf", std::string("\x00\x01\x02 not rtf at all", 19)},
+        {"text/html", "<html><body><p>half <b>a pa"},
+        {"text/html", std::string(5000, '<')},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Mime + std::string(" ") + c.Bytes.substr(0, 20));
+      PutForeignClipboard({{c.Mime, c.Bytes}});
+      kdr.Idle();
+      doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+      const std::string before = kdr.DocText(doc);
+      const int32_t undo = doc.UndoIndex;
+      const size_t shown = kdr.Shown().size();
+      kdr.Answer({1});
+      kdr.Key('V', ssCtrl);
+      kdr.Idle();
+      const std::string after = kdr.DocText(doc);
+      // Either something was pasted as one undo step, or nothing at all;
+      // both say so unless the paste was whole.
+      if (after == before) {
+        EXPECT_EQ(doc.UndoIndex, undo);
+        EXPECT_EQ(kdr.Shown().size(), shown + 1);
+      } else {
+        EXPECT_EQ(doc.UndoIndex, undo + 1);
+        kdr.Key('Z', ssCtrl);
+        EXPECT_EQ(kdr.DocText(doc), before);
+      }
+      kdr.Answer({});
+    }
+  }));
+}
+
+TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"ab cd", "last"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetSelection(0, 3, 0, 5, 0);
+    kdr.Command(3500);
+    // (Smart paste keeps the words apart.)
+    EXPECT_EQ(kdr.DocText(doc), "ab cd cd\r\nlast");
+    kdr.Key('Z', ssCtrl);
+    ASSERT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
+    // The whole last paragraph: the copy is a paragraph of its own, and
+    // no empty one is left behind.
+    doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
+    kdr.Command(3500);
+    EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast\r\nlast");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
+  }));
+}
+
+TEST(EditCommandsFind, ReplaceAllChangesEveryMatchAndOneUndoRestoresTheText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"a cat and a cat", "the cat"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    // The texts as the find bar leaves them.
+    TFindReplace& find = GetFindReplace();
+    find.FindText = u"cat";
+    find.ReplaceText = u"dog";
+    kdr.Answer({1, 1, 1});
+    kdr.Key(VK_F5, ssAlt | ssShift);  // Replace all next occurrences
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "a dog and a dog\r\nthe dog");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "a cat and a cat\r\nthe cat");
+    // F3 finds the next match and selects it.
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Key(VK_F3);
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.GetSelStartPos().Pos, MakePos(0, 2));
+    kdr.Answer({});
+  }));
+}
+
+TEST(EditCommandsBrowse, NextAndPreviousTableMoveTheCaretToATablesFirstParagraph) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tables.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi start\\par\n"
+                 "\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\n"
+                 "\\pard between\\par\n"
+                 "\\trowd\\cellx1000\\intbl C\\cell\\row\n"
+                 "\\trowd\\cellx1000\\intbl D\\cell\\row\n"
+                 "\\pard end\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    kdr.Command(4242);  // browse by table
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    kdr.Key(VK_NEXT, ssCtrl);
+    const int32_t second = doc.Caret.Pos.Par;
+    EXPECT_GT(second, 3);
+    EXPECT_TRUE(doc.IsTablePar(second));
+    EXPECT_FALSE(doc.IsTablePar(second - 1));
+    // No table after the last one: the caret stays.
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos.Par, second);
+    kdr.Key(VK_PRIOR, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "ui/commands/editing/ClipboardExtraCommands.h"
+
+#include "document/editing/clipboard/ClipboardFormats.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/PasteChoiceForm.h"
+#include "document/editing/clipboard/VedovoRuda.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/List.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "ui/commands/editing/EditCommandSupport.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr TCommandId cmdPasteSpecial = 3400, cmdAppendToBank = 3440, cmdCutToBank = 3445, cmdEmptyBank = 3460,
+                     cmdPasteFromBank = 3480, cmdBankCollects = 3485, cmdBankPlainText = 3486, cmdDuplicate = 3500,
+                     cmdCopyAllFormatting = 3510, cmdPasteAllFormatting = 3511;
+constexpr TCommandId cmdCopyParFormat = 9020, cmdCopyFontFormat = 12020, cmdPasteParFormat = 9040,
+                     cmdPasteFontFormat = 12040;
+constexpr uint32_t sndAppendToBank = 2380, sndCutToBank = 2385, sndEmptyBank = 2400, sndPasteFromBank = 2420;
+// "Edit" flags bit 9: the Vedovo Ruda collects plain text only.
+constexpr uint32_t efCollectPlainText = 0x200;
+// The undo name of pasting all formatting.
+constexpr uint8_t opnPasteAllFormatting = 14;
+
+TOperation* StepAt(TDoc& doc, int32_t index) {
+  if (!doc.UndoList || index < 0 || index >= doc.UndoList->Count()) return nullptr;
+  return static_cast<TOperation*>(doc.UndoList->Items(index));
+}
+
+void PasteSpecial(TDoc& doc) {
+  uint32_t format = 0;
+  if (!ExecutePasteChoice(format)) return;
+  TPasteData paste;
+  paste.Source = psClipboard;
+  paste.Mode = pmPaste;
+  paste.Format = format;
+  PasteWithReport(doc, paste);
+}
+
+// The drop data that carries the selection for the length of a paste.
+struct TDropDataScope {
+  explicit TDropDataScope(const TDataObject& data) { GetClipboardManager().SetDropData(&data); }
+  ~TDropDataScope() { GetClipboardManager().SetDropData(nullptr); }
+  TDropDataScope(const TDropDataScope&) = delete;
+  TDropDataScope& operator=(const TDropDataScope&) = delete;
+};
+
+// A copy of the selection goes behind its last range, as one step.
+void Duplicate(TDoc& doc) {
+  if (!doc.HasSelection()) return;
+  TDataObject data;
+  TClipboardManager& manager = GetClipboardManager();
+  for (uint32_t f : {RtfClipFormat(), static_cast<uint32_t>(CF_UNICODETEXT), NativeClipFormat()})
+    manager.Copy(doc, f, &data);
+  const TTextRange span = doc.Selection->GetSpan();
+  TTextPos at = span.End.Pos;
+  // A range that takes a paragraph's mark: the copy starts the next
+  // paragraph.  After the story's last mark there is no next paragraph:
+  // the copy, the same text, goes in front of the range instead (a new
+  // paragraph made for it would be left over, empty, behind the copy).
+  if (at.Offset > 0 && at.Offset >= doc.GetParLength(at.Par)) {
+    TTextRange story{};
+    doc.GetStoryRange(doc.GetStoryOfPar(at.Par), story);
+    at = at.Par >= story.End.Pos.Par ? span.Start.Pos : MakePos(at.Par + 1, 0);
+  }
+  doc.ClearSelection(0);
+  doc.PlaceCaretAt(at, 0);
+  TDropDataScope scope(data);
+  TPasteData paste;
+  paste.Options = poAtCaret;
+  doc.DoDataOperation(ocPasteData, &paste);
+}
+
+// Pastes the paragraph and the font format copied before, as one step.
+void PasteAllFormatting(TDoc& doc) {
+  const int32_t first = doc.UndoIndex;
+  RunOtherCommand(cmdPasteParFormat);
+  RunOtherCommand(cmdPasteFontFormat);
+  if (doc.UndoIndex <= first) return;
+  TOperation* last = StepAt(doc, doc.UndoIndex);
+  if (last) last->NameIndex = opnPasteAllFormatting;
+  if (doc.UndoIndex == first + 2) {
+    if (TOperation* before = StepAt(doc, first + 1)) before->NameIndex = opnPasteAllFormatting;
+    if (last) last->Flags |= ofChained;
+  }
+}
+
+class TClipboardExtraCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdPasteSpecial:
+      case cmdAppendToBank:
+      case cmdCutToBank:
+      case cmdEmptyBank:
+      case cmdPasteFromBank:
+      case cmdBankCollects:
+      case cmdBankPlainText:
+      case cmdDuplicate:
+      case cmdCopyAllFormatting:
+      case cmdPasteAllFormatting: return true;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    // The Vedovo Ruda's switches do not need a document.
+    if (id == cmdBankCollects || id == cmdBankPlainText) {
+      if (id == cmdBankCollects)
+        GetClipboardManager().CollectsClipboard = !GetClipboardManager().CollectsClipboard;
+      else
+        EditOptions.Flags ^= efCollectPlainText;
+      MarkUiDirty();
+      return;
+    }
+    if (id == cmdEmptyBank) {
+      if (!GetClipboardManager().VedovoRudaLoaded()) return;
+      EmptyVedovoRuda();
+      FireSoundEvent(sndEmptyBank);
+      return;
+    }
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    doc->AccumulateEditingTime();
+    doc->FlushDeferredRefresh();
+    if (id != cmdAppendToBank && id != cmdCopyAllFormatting && doc->CheckReadOnly()) return;
+    switch (id) {
+      case cmdPasteSpecial: PasteSpecial(*doc); break;
+      case cmdAppendToBank:
+        AppendToVedovoRuda(*doc);
+        FireSoundEvent(sndAppendToBank);
+        break;
+      case cmdCutToBank:
+        CutToVedovoRuda(*doc);
+        if (!doc->HasSelection()) FireSoundEvent(sndCutToBank);
+        break;
+      case cmdPasteFromBank:
+        PasteFromVedovoRuda(*doc);
+        FireSoundEvent(sndPasteFromBank);
+        break;
+      case cmdDuplicate: Duplicate(*doc); break;
+      case cmdCopyAllFormatting:
+        RunOtherCommand(cmdCopyParFormat);
+        RunOtherCommand(cmdCopyFontFormat);
+        break;
+      case cmdPasteAllFormatting: PasteAllFormatting(*doc); break;
+      default: break;
+    }
+    UpdateUiNow();
+  }
+};
+
+TClipboardExtraCommands g_clipboardExtra;
+
+}  // namespace
+
+void RegisterClipboardExtraCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_clipboardExtra); }
+void UnregisterClipboardExtraCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_clipboardExtra); }

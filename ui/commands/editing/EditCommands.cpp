@@ -1,0 +1,26 @@
+#include "ui/commands/editing/EditCommands.h"
+
+#include "ui/commands/editing/BrowseCommands.h"
+#include "ui/commands/editing/ClipboardExtraCommands.h"
+#include "ui/commands/editing/DeletionCommands.h"
+#include "ui/commands/editing/InsertionCommands.h"
+#include "ui/commands/editing/SelectionCommands.h"
+#include "ui/commands/editing/TextCommands.h"
+
+void RegisterEditCommands() {
+  RegisterDeletionCommands();
+  RegisterInsertionCommands();
+  RegisterSelectionCommands();
+  RegisterClipboardExtraCommands();
+  RegisterTextCommands();
+  RegisterBrowseCommands();
+}
+
+void UnregisterEditCommands() {
+  UnregisterBrowseCommands();
+  UnregisterTextCommands();
+  UnregisterClipboardExtraCommands();
+  UnregisterSelectionCommands();
+  UnregisterInsertionCommands();
+  UnregisterDeletionCommands();
+}

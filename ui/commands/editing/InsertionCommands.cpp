@@ -1,0 +1,126 @@
+#include "ui/commands/editing/InsertionCommands.h"
+
+#include <string>
+
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/Memory.h"
+#include "ui/commands/editing/EditCommandSupport.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 3004, cmdLastChar = 3027,
+                     cmdFirstSectionBreak = 3080, cmdLastSectionBreak = 3083, cmdPageNumber = 3570, cmdPageCount = 3571,
+                     cmdSplitTable = 16112;
+// The PAGE and NUMPAGES field types.
+constexpr uint8_t ftPage = 33, ftNumPages = 26;
+
+// The characters of the ids 3004 to 3027 (0: none, the break ids).
+constexpr char16_t kCommandChars[] = {
+    0x00A9, 0x00AE, 0x2122, 0x00A0, 0x2011, 0x00AD, 0x2026, 0x2014, 0x2013, 0x0027, 0x2018, 0x2019,
+    0x201C, 0x201D, 0x00AB, 0x00BB, 0x201E, 0x201C, 0,      0x00A7, 0x00B6, 0x2003, 0x2002, 0x2005,
+};
+static_assert(sizeof kCommandChars / sizeof kCommandChars[0] == cmdLastChar - cmdFirstChar + 1);
+
+// The selection's start, or the caret.
+TTextPos InsertionStart(TDoc& doc) { return doc.GetSelStartPos().Pos; }
+
+// A page or column break in a table splits the table first; the break's
+// step then undoes with the split.
+bool SplitTableFirst(TDoc& doc) {
+  if (!doc.SelectionWithinOneTable() || !doc.IsTablePar(InsertionStart(doc).Par)) return false;
+  const int32_t before = doc.UndoIndex;
+  if (!RunOtherCommand(cmdSplitTable)) return false;
+  return doc.UndoIndex != before;
+}
+
+// Types the text over the first selected range, keeping the language of
+// the text around it; chained to a table split that ran first.
+void TypeBreakText(TDoc& doc, std::u16string text, bool chainToSplit) {
+  if (doc.Selection && doc.Selection->Count() > 1) {
+    const TTextRange first = *doc.Selection->GetItem(0);
+    doc.SetSelectionRange(first, 0);
+  }
+  {
+    TPushedMode keepLanguage(doc, mfKeepLanguage);
+    doc.DoDataOperation(ocTypeText, &text);
+  }
+  if (chainToSplit) ChainFollowUpOperation(doc);
+}
+
+void InsertBreak(TDoc& doc, TCommandId id) {
+  const bool split = SplitTableFirst(doc);
+  std::u16string text;
+  if (InsertionStart(doc).Offset != 0) text += u'\r';
+  text += id == cmdPageBreak ? u'\f' : u'\x0F';
+  if (id == cmdPageBreak) text += u'\r';
+  TypeBreakText(doc, text, split);
+}
+
+// A section break of the kind (continuous, next, even or odd page) at the
+// selection's start; in a table the table is split first.
+void InsertSectionBreak(TDoc& doc, TCommandId id) {
+  const bool split = SplitTableFirst(doc);
+  if (doc.HasSelection()) {
+    doc.CaretToSelectionStart();
+    doc.ClearSelection(0);
+  }
+  TMemory escape;
+  AppendSectionBreakEscape(escape, static_cast<uint8_t>(id - cmdFirstSectionBreak));
+  // The escape's five bytes as units: the page break, a zero, the kind.
+  std::u16string text{u'\f', u'\0', static_cast<char16_t>(escape.Data()[4])};
+  uint32_t flags = ipSectionBreakEscapes;
+  {
+    TPushedMode keepLanguage(doc, mfKeepLanguage);
+    doc.DoRangeOperation(ocTypeText, &text, &flags);
+  }
+  if (split) ChainFollowUpOperation(doc);
+}
+
+void InsertCharacter(TDoc& doc, char16_t c) {
+  TPasteData paste;
+  paste.Source = psCharacter;
+  paste.Mode = pmPaste;
+  paste.Character = c;
+  doc.DoDataOperation(ocPasteData, &paste);
+}
+
+void InsertPageField(TDoc& doc, uint8_t type) {
+  std::u16string code;
+  doc.DoRangeOperation(ocInsertFieldOfType, &type, &code);
+}
+
+class TInsertionCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return id == cmdPageBreak || id == cmdColumnBreak || (id >= cmdFirstChar && id <= cmdLastChar) ||
+           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount;
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc || doc->CheckReadOnly()) return;
+    doc->AccumulateEditingTime();
+    doc->FlushDeferredRefresh();
+    if (id == cmdPageBreak || id == cmdColumnBreak)
+      InsertBreak(*doc, id);
+    else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak)
+      InsertSectionBreak(*doc, id);
+    else if (id == cmdPageNumber || id == cmdPageCount)
+      InsertPageField(*doc, id == cmdPageNumber ? ftPage : ftNumPages);
+    else
+      InsertCharacter(*doc, kCommandChars[id - cmdFirstChar]);
+  }
+};
+
+TInsertionCommands g_insertion;
+
+}  // namespace
+
+void RegisterInsertionCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }
+void UnregisterInsertionCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }

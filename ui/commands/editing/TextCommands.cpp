@@ -1,0 +1,172 @@
+#include "ui/commands/editing/TextCommands.h"
+
+#include <string>
+
+#include "document/editing/calc/ExpressionCalculator.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/CaseConversion.h"
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/CharCase.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr TCommandId cmdJoin = 3920, cmdSplit = 3925, cmdSortUp = 3930, cmdSortDown = 3931, cmdMoveUp = 3935,
+                     cmdMoveDown = 3936, cmdNextLayout = 3940, cmdBetweenLayouts = 3960, cmdUpper = 3980,
+                     cmdLower = 4000, cmdInvert = 4020, cmdSentence = 4025, cmdHeading = 4030, cmdCycleCase = 4035,
+                     cmdCalculate = 4120;
+
+// The selection, normalised; its first range (the caret's paragraph when
+// nothing is selected).
+TTextRange FirstRange(TDoc& doc) {
+  TTextRange range{};
+  if (doc.HasSelection()) {
+    doc.NormalizeFragment(*doc.Selection);
+    range = *doc.Selection->GetItem(0);
+  } else {
+    MakeParRange(range, doc.Caret.Pos.Par, 0, doc.GetParLength(doc.Caret.Pos.Par));
+  }
+  return range;
+}
+
+// The paragraphs a range covers: a range that ends at offset 0 of a
+// paragraph does not take that paragraph.
+void ParsOf(const TTextRange& range, int32_t& first, int32_t& last) {
+  first = range.Start.Pos.Par;
+  last = range.End.Pos.Par;
+  if (last > first && range.End.Pos.Offset == 0) --last;
+}
+
+void ParagraphOperation(TDoc& doc, TCommandId id) {
+  int32_t first = 0, last = 0;
+  ParsOf(FirstRange(doc), first, last);
+  switch (id) {
+    case cmdJoin: doc.DoRangeOperation(ocJoinParagraphs, &first, &last); break;
+    case cmdSplit: doc.DoRangeOperation(ocSplitParagraphs, &first, &last); break;
+    default: {
+      const uint8_t order = id == cmdSortUp ? 0 : 1;
+      doc.DoValueRangeOperation(ocSortParagraphs, &first, &last, &order);
+      break;
+    }
+  }
+}
+
+void MoveParagraphs(TDoc& doc, int32_t direction) {
+  int32_t first = 0, last = 0;
+  ParsOf(FirstRange(doc), first, last);
+  TTextRange span{};
+  MakeRange(span, first, 0, last, doc.GetParLength(last));
+  for (TField* field : doc.GetFieldsInRange(span)) {
+    if (field->Kind == fkField || field->Kind == fkBookmark) {
+      InfoMsg(Txt(txtMoveParsBlockedByMarks));
+      return;
+    }
+  }
+  doc.DoDataOperation(ocMoveParagraphs, &direction);
+}
+
+// The text the cycle looks at: the selection (its ranges joined) or the
+// word at the caret.
+std::u16string CycleText(TDoc& doc) {
+  std::u16string text;
+  if (doc.HasSelection()) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      std::u16string part;
+      doc.GetMultiParText(*doc.Selection->GetItem(i), 0, part);
+      text += part;
+    }
+    return text;
+  }
+  TTextRun run{};
+  doc.GetWordAt(doc.Caret.Pos, run);
+  if (run.Length > 0) doc.GetRunText(run, 0, text);
+  return text;
+}
+
+// All lower case becomes heading case, all upper case lower case, anything
+// else upper case: word, Word, WORD, word.
+uint8_t NextCycleCase(const std::u16string& text) {
+  bool lower = true, upper = true;
+  for (char16_t c : text) {
+    if (UpperCaseChar16(c) != c) upper = false;
+    if (LowerCaseChar16(c) != c) lower = false;
+  }
+  if (lower) return cmHeading;
+  if (upper) return cmLower;
+  return cmUpper;
+}
+
+void ChangeCase(TDoc& doc, uint8_t mode) {
+  int32_t flags = ccRestoreSelection;
+  TLayoutChoice choice{};
+  doc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+}
+
+void ConvertLayout(TDoc& doc, bool between) {
+  int32_t flags = ccRestoreSelection;
+  const uint8_t mode = cmLayout;
+  TLayoutChoice choice{};
+  choice.Kind = between ? lcAsk : lcAutomatic;
+  doc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+}
+
+class TTextCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdJoin:
+      case cmdSplit:
+      case cmdSortUp:
+      case cmdSortDown:
+      case cmdMoveUp:
+      case cmdMoveDown:
+      case cmdNextLayout:
+      case cmdBetweenLayouts:
+      case cmdUpper:
+      case cmdLower:
+      case cmdInvert:
+      case cmdSentence:
+      case cmdHeading:
+      case cmdCycleCase:
+      case cmdCalculate: return true;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc || doc->CheckReadOnly()) return;
+    doc->AccumulateEditingTime();
+    doc->FlushDeferredRefresh();
+    switch (id) {
+      case cmdJoin:
+      case cmdSplit:
+      case cmdSortUp:
+      case cmdSortDown: ParagraphOperation(*doc, id); break;
+      case cmdMoveUp: MoveParagraphs(*doc, -1); break;
+      case cmdMoveDown: MoveParagraphs(*doc, 1); break;
+      case cmdNextLayout:
+      case cmdBetweenLayouts: ConvertLayout(*doc, id == cmdBetweenLayouts); break;
+      case cmdUpper: ChangeCase(*doc, cmUpper); break;
+      case cmdLower: ChangeCase(*doc, cmLower); break;
+      case cmdInvert: ChangeCase(*doc, cmInvert); break;
+      case cmdSentence: ChangeCase(*doc, cmSentence); break;
+      case cmdHeading: ChangeCase(*doc, cmHeading); break;
+      case cmdCycleCase: ChangeCase(*doc, NextCycleCase(CycleText(*doc))); break;
+      case cmdCalculate: CalculateExpression(*doc); break;
+      default: break;
+    }
+  }
+};
+
+TTextCommands g_text;
+
+}  // namespace
+
+void RegisterTextCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_text); }
+void UnregisterTextCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_text); }

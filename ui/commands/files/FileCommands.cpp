@@ -1,0 +1,298 @@
+#include "ui/commands/files/FileCommands.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
+#include "document/files/backup/BackupCopies.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/projects/DocumentProjects.h"
+#include "document/files/saving/SaveCommands.h"
+#include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/files/TempFiles.h"
+#include "foundation/forms/FileDialogs.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/files/internal/FileCommandParts.h"
+#include "ui/commands/forms/BatchConversionForm.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+// Sound events of the file commands.
+constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060;
+
+// The dialogs' folder slot of opened documents.
+constexpr int8_t kOpenFolderSlot = 0, kSaveFolderSlot = 2;
+
+TDoc* Target() { return GetCommandTargetDoc(); }
+
+void NewDocument(int32_t format) {
+  if (GetDocDispatcher().NewDocument(std::string(), format, false)) FireSoundEvent(seNewDocument);
+}
+
+void NewDocumentFromTemplate() {
+  std::string name = Utf16ToUtf8(GeneralOptions.DocTemplate);
+  if (!ChooseDocumentTemplate(name)) return;
+  GeneralOptions.DocTemplate = Utf8ToUtf16(name);
+  if (GetDocDispatcher().NewDocument(name, dfDetect, true)) FireSoundEvent(seNewDocument);
+}
+
+void OpenDocumentTemplate() {
+  std::string name = Utf16ToUtf8(GeneralOptions.DocTemplate);
+  if (!ChooseDocumentTemplate(name)) return;
+  GeneralOptions.DocTemplate = Utf8ToUtf16(name);
+  if (GetDocDispatcher().OpenDocument(GetTemplatesFolder() + name, dfDetect, odNoRecentLists))
+    FireSoundEvent(seOpenDocument);
+}
+
+// The open dialog's file types: the named formats in id order (the chosen
+// index minus one is the format the file is read as), then every document
+// and every file (both detect the format).
+std::string DocumentOpenFilter() {
+  std::string filter, all;
+  for (int32_t format = 0; format < DocFormatCount; ++format) {
+    const std::string mask = std::string("*") + DocFormatExtension(format);
+    filter += DocFormatInterfaceName(format) + " (" + mask + ")|" + mask + "|";
+    all += (all.empty() ? "" : ";") + mask;
+  }
+  all += ";*.htm;*.html;*.kdpr";
+  return filter + Txt(txtAllDocumentsFilter) + "|" + all + "|" + Txt(txtAllFilesFilter) + "|*";
+}
+
+void OpenDocumentsByDialog() {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  if (!dispatcher.CheckDocumentLimit()) return;
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = DocumentOpenFilter();
+  dialog.FilterIndex = DocFormatCount + 1;
+  dialog.Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+  dialog.FolderSlot = kOpenFolderSlot;
+  dialog.CheckBox = 1;
+  if (!dialog.Execute()) return;
+  const int32_t format = dialog.FilterIndex - 1;
+  TDocDispFlagsScope readOnly(dialog.CheckBox ? ddfOpenReadOnly : 0);
+  std::vector<std::string> files = dialog.Files;
+  if (files.empty()) files.push_back(Utf16ToUtf8(dialog.FileName));
+  for (const std::string& file : files) {
+    if (!dispatcher.CheckDocumentLimit()) break;
+    // A project replaces the open documents with its own.
+    const bool opened = IsProjectFile(file) ? dispatcher.OpenPath(MakeAbsolutePath(file))
+                                            : dispatcher.OpenDocument(MakeAbsolutePath(file), format, 0);
+    if (opened) FireSoundEvent(seOpenDocument);
+  }
+}
+
+// The user's read-only switch: the kept file goes; a document made
+// writable makes its file writable for its owner again.
+void ToggleReadOnly(TDoc& doc) {
+  const bool readOnly = !doc.Mode(mfReadOnly);
+  doc.SetMode(mfReadOnly, readOnly);
+  doc.ReadOnlyByChoice = readOnly;
+  doc.FileHandle.reset();
+  struct stat st {};
+  if (!readOnly && !doc.Mode(mfNeverSaved) && ::stat(doc.FilePath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+    (void)::chmod(doc.FilePath.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  GetDocDispatcherHost().DocumentsChanged(&doc);
+}
+
+// A copy of the document as a web page; the document keeps its own file.
+void SaveAsWebPage(TDoc& doc) {
+  TSaveDialog dialog(nullptr);
+  dialog.Title = Txt(txtSaveAsWebPage);
+  dialog.Filter = std::string(Txt(txtWebPageFilter)) + "|*.html;*.htm";
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
+  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(doc.FilePath), ".html"));
+  dialog.FolderSlot = kSaveFolderSlot;
+  if (!dialog.Execute()) return;
+  const std::string target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
+  if (doc.SaveCopyToPath(target, 0x01) == scSaved) FireSoundEvent(seSaveDocument);
+}
+
+void ViewBackups() {
+  const std::string folder = LoadSaveOptions.BackupFolder;
+  if (folder.empty() || !CreateDirectoryPath(folder)) return;
+  ShellOpen(folder);
+}
+
+void SaveToBackups(TDoc& doc) {
+  if (doc.Modified || !doc.FileHandle) {
+    const std::string temp = MakeTempFileName(0);
+    if (temp.empty()) return;
+    if (doc.SaveCopyToPath(temp, 0) == scSaved) (void)CreateBackupCopy(&doc, temp, bcIgnoreInterval | bcForce | bcMove);
+    std::remove(temp.c_str());
+  } else {
+    (void)CreateBackupCopy(&doc, std::string(), bcIgnoreInterval | bcForce);
+  }
+}
+
+void CloseActiveDocument(TDoc& doc) {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  if (!dispatcher.QueryCloseDocument(doc)) return;
+  dispatcher.CloseDocument(&doc, false);
+  FireSoundEvent(seCloseDocument);
+  AskToCloseProject();
+}
+
+void CloseAllDocuments() {
+  // Ctrl with Close All from the menu or a button keeps the target; the
+  // same keys of a hot key close everything.
+  constexpr uint32_t kCtrlDown = 4;
+  const bool ctrl = (GetAsyncModifierState() & kCtrlDown) != 0;
+  const THotKeyManager* hotKeys = GetHotKeyManager();
+  TDoc* keep = ctrl && !(hotKeys && hotKeys->ExecutingHotKey()) ? Target() : nullptr;
+  if (CloseDocuments({}, keep)) AskToCloseProject();
+}
+
+class TFileCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case 100:
+      case 105:
+      case 120:
+      case 121:
+      case 122:
+      case 124:
+      case 125:
+      case 140:
+      case 160:
+      case 180:
+      case 200:
+      case 203:
+      case 220:
+      case 230:
+      case 233:
+      case 235:
+      case 340:
+      case 343:
+      case 345:
+      case 346:
+      case 349:
+      case 350:
+      case 351:
+      case 352:
+      case 1000:
+      case 1001:
+      case 1002:
+      case 1004:
+      case 1006: return true;
+      default: return false;
+    }
+  }
+
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = Target();
+    TRecentFileLists& lists = RecentFileLists();
+    switch (id) {
+      case 100: NewDocument(DefaultDocumentFormat()); break;
+      case 105: NewDocumentFromTemplate(); break;
+      case 120: OpenDocumentsByDialog(); break;
+      case 121:
+        if (doc) ToggleReadOnly(*doc);
+        break;
+      case 122: ViewBackups(); break;
+      case 124:
+        if (doc) ShowInExplorer(doc->FilePath);
+        break;
+      case 125: OpenDocumentTemplate(); break;
+      case 140:
+        if (doc) CloseActiveDocument(*doc);
+        break;
+      case 160: CloseAllDocuments(); break;
+      case 180:
+        if (doc && doc->Save() == scSaved) FireSoundEvent(seSaveDocument);
+        break;
+      case 200:
+        if (doc && doc->SaveAs(doc->FilePath, true) == scSaved) FireSoundEvent(seSaveDocument);
+        break;
+      case 203:
+        if (doc && doc->SaveCopyAs() == scSaved) FireSoundEvent(seSaveDocument);
+        break;
+      case 220: (void)SaveAllDocuments(); break;
+      case 230:
+        if (doc) SaveAsWebPage(*doc);
+        break;
+      case 233: RunBatchConversion(); break;
+      case 235:
+        if (doc) SaveToBackups(*doc);
+        break;
+      case 340: lists.RecentDocs.RemoveMissing(); break;
+      case 343: lists.RecentDocs.Clear(); break;
+      case 345: lists.InsertDocs.RemoveMissing(); break;
+      case 346: lists.InsertDocs.Clear(); break;
+      case 349: lists.InsertPics.RemoveMissing(); break;
+      case 350: lists.InsertPics.Clear(); break;
+      case 351: lists.DocPaths.RemoveMissing(); break;
+      case 352: lists.DocPaths.Clear(); break;
+      default:
+        if (id >= 1000 && id <= 1099) NewDocument(id - 1000);
+        break;
+    }
+    MarkUiDirty();
+  }
+};
+
+TFileCommands g_fileCommands;
+
+}  // namespace
+
+bool SaveAllDocuments() {
+  bool saved = false;
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
+    if (!doc->Modified && !doc->Mode(mfNeverSaved)) continue;
+    if (doc->Save() != scSaved) return false;
+    saved = true;
+  }
+  TClipboardManager& clipboard = GetClipboardManager();
+  if (clipboard.VedovoRudaLoaded() && clipboard.GetVedovoRuda().Modified()) {
+    if (clipboard.GetVedovoRuda().ClipDoc().Save() != scSaved) return false;
+    saved = true;
+  }
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  if (dispatcher.Project && !dispatcher.Project->Save(dispatcher.Project->Path)) return false;
+  if (saved) FireSoundEvent(seSaveDocument);
+  return true;
+}
+
+bool CloseDocuments(const std::vector<TDoc*>& list, TDoc* keep) {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  // A copy: closing changes the open list.
+  const std::vector<TDoc*> documents = list.empty() ? dispatcher.OpenDocuments() : list;
+  for (TDoc* doc : documents)
+    if (doc != keep && dispatcher.IsOpen(doc) && !dispatcher.QueryCloseDocument(*doc)) return false;
+  for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+    if (*it != keep && dispatcher.IsOpen(*it)) dispatcher.CloseDocument(*it, true);
+  FireSoundEvent(seCloseDocument);
+  UpdateUiNow();
+  return true;
+}
+
+void RegisterFileCommands() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_fileCommands);
+  RegisterDocumentSetCommands();
+  RegisterProjectCommands();
+}
+
+void UnregisterFileCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_fileCommands);
+  UnregisterDocumentSetCommands();
+  UnregisterProjectCommands();
+}

@@ -1,0 +1,134 @@
+#include "ui/commands/forms/BatchConversionForm.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "document/files/saving/BatchConversion.h"
+#include "document/model/doc/DocumentHost.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+
+namespace {
+
+constexpr uint32_t kHelpContext = 37620;
+// "LoadSave" flag: the subfolders are searched too.
+constexpr uint32_t lsBatchSubfolders = 0x2000;
+// The source types in the order of the check boxes, and the target formats
+// in the order of the format box.
+constexpr const char* kTypeBoxes[6] = {"RTFChkBx", "DOCChkBx", "DOCXChkBx", "ODTChkBx", "CODChkBx", "TXTChkBx"};
+constexpr const char* kExtensions[6] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".txt"};
+constexpr int32_t kTargetFormats[5] = {0, 1, 2, 4, 6};
+
+TBatConvForm* g_running = nullptr;
+
+// What the dialog showed last, for the next time in this run.
+struct TBatchChoices {
+  bool Made = false;
+  bool Types[6] = {};
+  std::string Source, Target;
+} g_choices;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TBatConvForm"};
+  return chain;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+std::string DocumentsFolder() { return GetDocumentHost().DocumentsFolder(); }
+
+}  // namespace
+
+TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+  for (const char* name : kTypeBoxes) FTypes.push_back(FormPart<TCheckBox>(this, name));
+  FSource = FormPart<TEdit>(this, "SrcPathEdt");
+  FTarget = FormPart<TEdit>(this, "DestPathEdt");
+  FSubfolders = FormPart<TCheckBox>(this, "SubFoldChkBx");
+  FFormat = FormPart<TComboBox>(this, "DestFmtCmbBx");
+  SetHelpContext(kHelpContext);
+  if (TButton* source = FormPart<TButton>(this, "SrcBtn"))
+    source->OnClick = [this](TControl*) { Browse(FSource, Txt(txtChooseSourceFolder)); };
+  if (TButton* target = FormPart<TButton>(this, "DestBtn"))
+    target->OnClick = [this](TControl*) { Browse(FTarget, Txt(txtChooseTargetFolder)); };
+  FSubfolders->SetChecked((LoadSaveOptions.Flags & lsBatchSubfolders) != 0);
+  FFormat->SetItemIndex(0);
+  const int32_t last = DocFormatFromShortName(LoadSaveOptions.BatConvDestFmt);
+  for (int i = 0; i < 5; ++i)
+    if (kTargetFormats[i] == last) FFormat->SetItemIndex(i);
+}
+
+TBatConvForm* TBatConvForm::Running() { return g_running; }
+
+void TBatConvForm::Browse(TEdit* edit, const char* title) {
+  std::string folder = edit->Text();
+  if (BrowseForFolder(title, folder)) edit->SetText(folder);
+}
+
+bool TBatConvForm::GatherFiles() {
+  std::vector<std::string> extensions;
+  for (size_t i = 0; i < FTypes.size(); ++i)
+    if (FTypes[i]->Checked()) extensions.push_back(kExtensions[i]);
+  if (extensions.empty()) {
+    InfoMsg(Txt(txtChooseTypesToConvert));
+    return false;
+  }
+  FFiles = GatherBatchFiles(FSource->Text(), extensions, FSubfolders->Checked());
+  if (FFiles.empty()) {
+    InfoMsg(Txt(txtNoDocumentsToConvert));
+    return false;
+  }
+  return true;
+}
+
+void TBatConvForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() == mrOk && !GatherFiles()) SetModalResult(mrNone);
+}
+
+void TBatConvForm::Run() {
+  // Folders that are gone give way to the documents folder.
+  if (!IsFolder(FSource->Text())) FSource->SetText(DocumentsFolder());
+  if (!IsFolder(FTarget->Text())) FTarget->SetText(DocumentsFolder());
+  FFiles.clear();
+  g_running = this;
+  const TModalResult result = ShowModal();
+  g_running = nullptr;
+  if (result != mrOk) return;
+  const int32_t format = kTargetFormats[std::clamp(FFormat->ItemIndex(), 0, 4)];
+  if (FSubfolders->Checked())
+    LoadSaveOptions.Flags |= lsBatchSubfolders;
+  else
+    LoadSaveOptions.Flags &= ~lsBatchSubfolders;
+  LoadSaveOptions.BatConvDestFmt = DocFormatShortName(format);
+  std::error_code error;
+  std::filesystem::create_directories(FTarget->Text(), error);
+  (void)ConvertDocuments(FFiles, FSource->Text(), FTarget->Text(), format);
+  FFiles.clear();
+  MarkUiDirty();
+}
+
+void RunBatchConversion() {
+  TBatConvForm form(nullptr);
+  if (g_choices.Made) {
+    for (int i = 0; i < 6; ++i) form.TypeBox(i)->SetChecked(g_choices.Types[i]);
+    form.SrcPathEdt()->SetText(g_choices.Source);
+    form.DestPathEdt()->SetText(g_choices.Target);
+  }
+  form.Run();
+  g_choices.Made = true;
+  for (int i = 0; i < 6; ++i) g_choices.Types[i] = form.TypeBox(i)->Checked();
+  g_choices.Source = form.SrcPathEdt()->Text();
+  g_choices.Target = form.DestPathEdt()->Text();
+}

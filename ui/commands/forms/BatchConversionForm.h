@@ -1,0 +1,47 @@
+// The Batch Conversion dialog: the document types to convert, the folder
+// they are in (with or without its subfolders), the target format and the
+// folder the converted files go to.  OK gathers the files (the dialog stays
+// open when there are none) and the conversion runs after it closes.  The
+// choices are kept for the next time in the program's run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "foundation/forms/BaseForms.h"
+
+class TCheckBox;
+class TComboBox;
+class TEdit;
+
+class TBatConvForm : public TStdDlgForm {
+ public:
+  explicit TBatConvForm(TComponent* owner);
+  const char* ClassName() const override { return "TBatConvForm"; }
+  void DlgButtonClick(TControl* sender) override;
+  // The dialog while it runs modally, else nil.
+  static TBatConvForm* Running();
+
+  TCheckBox* TypeBox(int index) const { return FTypes[static_cast<size_t>(index)]; }
+  TEdit* SrcPathEdt() const { return FSource; }
+  TEdit* DestPathEdt() const { return FTarget; }
+  TCheckBox* SubFoldChkBx() const { return FSubfolders; }
+  TComboBox* DestFmtCmbBx() const { return FFormat; }
+  // The files gathered by OK.
+  const std::vector<std::string>& Files() const { return FFiles; }
+  // Runs the dialog, then converts what it gathered.
+  void Run();
+
+ private:
+  void Browse(TEdit* edit, const char* title);
+  bool GatherFiles();
+  std::vector<TCheckBox*> FTypes;
+  TEdit* FSource;
+  TEdit* FTarget;
+  TCheckBox* FSubfolders;
+  TComboBox* FFormat;
+  std::vector<std::string> FFiles;
+};
+
+// Command 233: the dialog with the choices of its last use, then the
+// conversion.
+void RunBatchConversion();
