@@ -652,7 +652,11 @@ void TDocxReader::ReadParProps(TParFormat& f, TXML* pPr, bool mergeList) {
         break;
       }
       case wmlInd: {
-        const int32_t left = WInt(c, "left", INT32_MIN), right = WInt(c, "right", INT32_MIN);
+        // "start" and "end" are the later names of "left" and "right"
+        // (LibreOffice writes them).
+        int32_t left = WInt(c, "left", INT32_MIN), right = WInt(c, "right", INT32_MIN);
+        if (left == INT32_MIN) left = WInt(c, "start", INT32_MIN);
+        if (right == INT32_MIN) right = WInt(c, "end", INT32_MIN);
         const int32_t first = WInt(c, "firstLine", INT32_MIN), hanging = WInt(c, "hanging", INT32_MIN);
         if (left != INT32_MIN) ParFormatSetPropClamped(f, ppLeftIndent, left);
         if (right != INT32_MIN) ParFormatSetPropClamped(f, ppRightIndent, right);

@@ -209,10 +209,13 @@ TEST(FuzzInputs, EveryReadDocumentPassesTheModelCheckAndLaysOut) {
     const TModelCheckReport mended = CheckDocumentModel(context.Doc, repair);
     EXPECT_TRUE(mended.Sound()) << current << ": " << mended.Describe();
     EXPECT_TRUE(CheckDocumentModel(context.Doc).Sound()) << current;
-    // The layout ends (a few seeds stop short of their end: their notes
-    // or shapes are not placed without the program's services).
+    // The layout places the whole document and ends.  (The replay reads
+    // the field positions before the clean-up removes the empty last
+    // paragraph: notes behind it were once sought at stale places and
+    // never placed.)
     Paginate(context.Doc, 0, 2000);
     EXPECT_LT(GetPageCount(context.Doc), 2000) << current;
+    EXPECT_TRUE(IsPaginationComplete(context.Doc)) << current;
   };
   for (const TReader& r : kReaders) {
     if (r.Replay == ReplayXml || r.Replay == ReplayClipboard) continue;

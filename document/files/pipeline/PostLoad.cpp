@@ -194,6 +194,9 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
       current = previous;
       context.CurrentPar = current;
       --index;
+      // The paragraphs after it (the other stories) moved up one and took
+      // the marks of the removed one: the field positions are read again.
+      doc.SetMode(mfFieldIndexDirty, true);
     }
   }
   int32_t parCount = doc.ParCount();

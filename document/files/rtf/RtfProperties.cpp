@@ -307,6 +307,14 @@ bool TRtfReader::BreakWord(const TRtfToken& token) {
     case kw_cell:
       if (!SkipText()) EndCell();
       return true;
+    // Tables nested in a cell are read flat: each of their cells is a
+    // paragraph of the outer cell, and their rows end nothing.  (The
+    // \nonesttables text meant for readers without nested tables is
+    // skipped, as the cells are read.)
+    case kw_nestcell:
+      if (!SkipText()) EndParagraph();
+      return true;
+    case kw_nestrow: return true;
     case kw_row:
       if (!SkipText() && !FContext.Doc.Mode(mfFlattenTables)) EndRow();
       return true;

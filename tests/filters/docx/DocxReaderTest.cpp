@@ -259,6 +259,36 @@ TEST_F(DocxReader, SettingsAndSectionsTakeTheirLimits) {
   EXPECT_EQ(StoryText(doc, stMain), u"one\x03two|");
 }
 
+// Indents under their later names "start" and "end", as LibreOffice writes
+// them in list levels and paragraphs; "left" wins when both are there.
+TEST_F(DocxReader, IndentsNamedStartAndEnd) {
+  TDocxPackage pkg;
+  pkg.Numbering =
+      "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:start=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/>"
+      "<w:pPr><w:ind w:start=\"1440\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>";
+  pkg.Body = Par("one", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>") +
+             Par("two", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>") +
+             Par("plain", "<w:ind w:start=\"300\" w:end=\"400\" w:firstLine=\"100\"/>") +
+             Par("both", "<w:ind w:left=\"500\" w:start=\"600\" w:right=\"700\" w:end=\"800\"/>");
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok);
+  const TDoc& doc = *r.Doc;
+  auto prop = [&](std::u16string_view text, int p) {
+    return ParFormatGetProp(doc.GetPar(FindPar(doc, text))->Format, p);
+  };
+  EXPECT_EQ(prop(u"one", ppLeftIndent), 720);
+  EXPECT_EQ(prop(u"one", ppFirstIndent), -360);
+  EXPECT_EQ(prop(u"two", ppLeftIndent), 1440);
+  EXPECT_EQ(prop(u"plain", ppLeftIndent), 300);
+  EXPECT_EQ(prop(u"plain", ppRightIndent), 400);
+  EXPECT_EQ(prop(u"plain", ppFirstIndent), 100);
+  EXPECT_EQ(prop(u"both", ppLeftIndent), 500);
+  EXPECT_EQ(prop(u"both", ppRightIndent), 700);
+}
+
 TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
   TDocxPackage pkg;
   pkg.Numbering =

@@ -143,4 +143,60 @@ TEST(DocDump, FilesThatCannotBeReadAndWrongRequests) {
   EXPECT_EQ(RunDocDump(tmp, {}).Status, 2);
 }
 
+// Long text that starts at the top of a page is spread over the pages
+// another word processor gives it: a first paragraph of 2,400 words, a
+// table cell of 1,500 words and a footnote of 1,500 words, all in a font
+// both programs measure from the same file.  Text forced onto one page and
+// drawn below its bottom gives fewer pages.  Skipped when LibreOffice is
+// absent.
+TEST(DocDump, LongTextTakesThePagesAnotherWordProcessorGivesIt) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the page counts are not compared";
+  static const char* const kWords[] = {"lorem",  "ipsum", "dolor",  "sit",     "amet",   "consectetur", "adipiscing",
+                                       "elit",   "sed",   "do",     "eiusmod", "tempor", "incididunt",  "ut",
+                                       "labore", "et",    "dolore", "magna",   "aliqua"};
+  auto words = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::string(i ? " " : "") + kWords[i % std::size(kWords)];
+    return out;
+  };
+  const std::string head =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+      "\\margt1440\\margb1440\\f0\\fs24\\widctlpar ";
+  const struct {
+    const char* Name;
+    std::string Rtf;
+  } cases[] = {
+      {"paragraph", head + "\\pard " + words(2400) + "\\par\\pard After.\\par}"},
+      {"cell", head + "\\trowd\\trgaph108\\cellx4000\\cellx9000\\pard\\intbl " + words(1500) +
+                   "\\cell Right\\cell\\row\\pard After.\\par}"},
+      {"footnote", head + "\\pard Start{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs24 {\\super\\chftn} " +
+                       words(1500) + "} " + words(200) + "\\par}"},
+  };
+  TTempFolders tmp;
+  std::vector<std::string> args = {"--headless",   "-env:UserInstallation=file://" + tmp.Path("profile"),
+                                   "--convert-to", "pdf",
+                                   "--outdir",     tmp.Path("pdf")};
+  for (const auto& c : cases) {
+    WriteFileBytes(tmp.Path(std::string(c.Name) + ".rtf"), c.Rtf);
+    args.push_back(tmp.Path(std::string(c.Name) + ".rtf"));
+  }
+  ASSERT_EQ(RunProgramWithTimeout(office, args, 300), TProgramRun::Succeeded);
+  for (const auto& c : cases) {
+    const std::string pdf = ReadFileBytes(tmp.Path("pdf/" + std::string(c.Name) + ".pdf"));
+    ASSERT_FALSE(pdf.empty()) << c.Name;
+    // Page objects ("/Type /Page", not "/Pages").
+    int theirs = 0;
+    for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 5)) {
+      size_t k = at + 5;
+      while (k < pdf.size() && (pdf[k] == ' ' || pdf[k] == '\n' || pdf[k] == '\r')) ++k;
+      if (pdf.compare(k, 5, "/Page") == 0 && (k + 5 >= pdf.size() || pdf[k + 5] != 's')) ++theirs;
+    }
+    const TDocDumpRun run = RunDocDump(tmp, {"--pages", tmp.Path(std::string(c.Name) + ".rtf")});
+    ASSERT_EQ(run.Status, 0) << c.Name << run.Err;
+    EXPECT_GT(theirs, 2) << c.Name;
+    EXPECT_EQ(std::atoi(run.Out.c_str()), theirs) << c.Name;
+  }
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(RtfKeywords, TableIsSortedAndEveryWordIsFound) {
-  ASSERT_EQ(RtfKeywordCount, 491);
+  ASSERT_EQ(RtfKeywordCount, 494);
   for (int i = 1; i < RtfKeywordCount; ++i) EXPECT_LT(RtfKeywordTable[i - 1], RtfKeywordTable[i]) << i;
   for (int i = 0; i < RtfKeywordCount; ++i) EXPECT_EQ(LookupRtfKeyword(RtfKeywordTable[i]), i) << RtfKeywordTable[i];
   // The word that sat far from its place is found, and so are its
@@ -32,7 +32,7 @@ TEST(RtfKeywords, UnknownWordsAreNotFound) {
 TEST(RtfKeywords, DestinationsAreMarked) {
   int count = 0;
   for (int i = 0; i < RtfKeywordCount; ++i) count += IsRtfDestination(i);
-  EXPECT_EQ(count, 104);
+  EXPECT_EQ(count, 105);
   EXPECT_TRUE(IsRtfDestination(kw_fonttbl));
   EXPECT_TRUE(IsRtfDestination(kw_fldrslt));
   EXPECT_FALSE(IsRtfDestination(kw_par));

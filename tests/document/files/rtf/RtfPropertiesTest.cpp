@@ -238,6 +238,20 @@ TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   EXPECT_EQ(big->Def.CellCount(), MaxRowCells);
 }
 
+// A table nested in a cell, as word processors write it: its cells become
+// paragraphs of the outer cell, and the text meant for readers without nested
+// tables is not read as well.
+TEST(RtfTables, NestedTablesAreReadFlatInTheirCell) {
+  TRtfRead read(
+      "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl A\\cell"
+      "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\cellx1500\\cellx2800\\nestrow}{\\nonesttables\\par}"
+      "\\pard\\intbl B\\cell\\row\\pard after\\par}");
+  ASSERT_TRUE(read.Ok) << read.Context->Error;
+  EXPECT_EQ(read.Dump(),
+            "[table=1]A{cell}\n[table=1]in1{par}\n[table=1]in2{par}\n[table=1]B{cell}\n[table=1]{row}\nafter{par}\n");
+}
+
 TEST(RtfTables, FlattenedTablesGiveParagraphs) {
   TDoc doc;
   doc.SetMode(mfFlattenTables, true);

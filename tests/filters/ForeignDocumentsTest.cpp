@@ -1,0 +1,149 @@
+// Documents written by another word processor (tests/data/foreign, see its
+// README): every one opens through the open pipeline as a sound model, and
+// its text is the text that program exports for it, word for word and in
+// order.  The files hold tables (one nested in a cell), lists with levels,
+// notes, headers and footers, two sections with different page setups,
+// fields, a bookmark, pictures, tabs, and text in Hebrew, Chinese and
+// characters beyond the basic plane.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/plaintext/PlainTextWriter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModelCheck.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/Paragraph.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/core/Constant.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+bool IsAsciiAlnumChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The words of a text: runs of characters between white space and ASCII
+// punctuation.  List labels ("1.", "a)", a bullet) and lone letters are
+// left out, since the other program's export writes list labels and ours
+// does not.
+std::vector<std::string> Words(const std::string& utf8) {
+  std::vector<std::string> out;
+  std::u16string word;
+  auto flush = [&] {
+    bool digits = true;
+    for (char16_t c : word) digits = digits && c >= u'0' && c <= u'9';
+    if (word.size() > 1 && !digits) out.push_back(Utf16ToUtf8(word));
+    word.clear();
+  };
+  for (char16_t c : Utf8ToUtf16(utf8)) {
+    const bool separator = c <= u' ' || c == 0xFEFF || c == 0xA0 || (c < 0x80 && !IsAsciiAlnumChar(c));
+    if (separator)
+      flush();
+    else
+      word += c;
+  }
+  flush();
+  return out;
+}
+
+std::string Folder() { return SourceDir() + "/tests/data/foreign/"; }
+
+class ForeignDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    InitConstants(1024, 96, 1024);
+    RegisterFilterReaders();
+  }
+
+  // Opens a file as a document opened into a window; the plain text.
+  static bool Open(TDoc& doc, const std::string& path, std::string& text) {
+    TDocOpeningOptions options;
+    options.FileName = path;
+    doc.WholeDocument = true;
+    TMessageBoxScript::Instance().Begin();
+    const bool loaded = doc.LoadDocument(options);
+    const bool quiet = TMessageBoxScript::Instance().Shown().empty();
+    TMessageBoxScript::Instance().End();
+    EXPECT_TRUE(quiet) << path;
+    if (!loaded) return false;
+    return WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, text) == 0;
+  }
+};
+
+TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
+  const struct {
+    const char* File;
+    const char* Expected;
+    // The page-setup sections of the file (0: not compared).
+    int Sections;
+    // Header, footer and note texts are read into the text by a reader
+    // that has no stories for them (web pages): the expected words come
+    // in order, with others between them.
+    bool Exact;
+  } cases[] = {
+      {"features.doc", "features.expected", 2, true},
+      {"features.docx", "features.expected", 2, true},
+      {"features.rtf", "features.expected", 2, true},
+      {"features.odt", "features.expected", 2, true},
+      {"features.html", "features.expected", 0, false},
+      {"web.doc", "web.expected", 0, true},
+      {"web.docx", "web.expected", 0, true},
+      {"web.rtf", "web.expected", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TDoc doc;
+    std::string text;
+    ASSERT_TRUE(Open(doc, Folder() + c.File, text));
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+    EXPECT_FALSE(doc.LoadIncomplete);
+    const std::vector<std::string> want = Words(ReadFileBytes(Folder() + c.Expected));
+    const std::vector<std::string> got = Words(text);
+    if (c.Exact) {
+      EXPECT_EQ(got, want) << text;
+    } else {
+      size_t found = 0;
+      // A web page's note anchors are text: "footnote1".
+      auto same = [](const std::string& w, const std::string& expected) {
+        if (w.compare(0, expected.size(), expected) != 0) return false;
+        for (size_t i = expected.size(); i < w.size(); ++i)
+          if (w[i] < '0' || w[i] > '9') return false;
+        return true;
+      };
+      for (const std::string& w : got)
+        if (found < want.size() && same(w, want[found])) ++found;
+      EXPECT_EQ(found, want.size()) << "missing from \"" << (found < want.size() ? want[found] : "") << "\" on in "
+                                    << text;
+    }
+    if (c.Sections > 0) {
+      // The list levels keep their indents.
+      for (const auto& [start, indent] :
+           {std::pair{u"First item", 720}, {u"Sub item a", 1440}, {u"Deep bullet", 2160}}) {
+        int32_t par = -1;
+        for (int32_t i = 0; i < doc.ParCount() && par < 0; ++i) {
+          TParText t(*doc.GetPar(i));
+          if (std::u16string_view(t.Text).substr(0, std::char_traits<char16_t>::length(start)) == start) par = i;
+        }
+        ASSERT_GE(par, 0) << Utf16ToUtf8(start);
+        EXPECT_EQ(ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent), indent) << Utf16ToUtf8(start);
+      }
+      ASSERT_EQ(doc.SectionCount(), c.Sections);
+      // The second section is landscape, the first portrait.
+      EXPECT_GT(doc.GetSection(1)->PageParams.PageWidth, doc.GetSection(1)->PageParams.PageHeight);
+      EXPECT_LT(doc.GetSection(0)->PageParams.PageWidth, doc.GetSection(0)->PageParams.PageHeight);
+    }
+  }
+}
+
+}  // namespace
