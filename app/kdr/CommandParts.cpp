@@ -22,6 +22,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 
@@ -66,6 +67,8 @@ void RegisterCommandParts() {
   // spelling menu.
   RegisterToolsCommands();
   RegisterSpellingMenu();
+  // The document window's scroll bars: their menus offer Hide.
+  RegisterScrollBarMenus();
   // Tools: the Hot Keys and Customize Toolbars dialogs.
   RegisterCustomizeCommands();
   // Hot keys: what they do in the active document.

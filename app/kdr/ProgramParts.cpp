@@ -44,6 +44,7 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 
 void RegisterProgramParts() {
   RegisterFilterReaders();
@@ -52,8 +53,9 @@ void RegisterProgramParts() {
   // Layout and rendering.
   SetStartupRoutine(srDirect2D, InitDirect2D);
   // Pages, their places in the window and painting: the layout works on
-  // each document's own pages and view geometry.
-  SetDocViewService(&LayoutViewService());
+  // each document's own pages and view geometry; the document window says
+  // which paragraphs collapsed headings hide.
+  SetDocViewService(&DocWindowViewService());
   // The text Spotlight keeps bright is the editing layer's.
   SetSpotlightRangeSource([](TDoc& doc, TTextRange& range) {
     doc.GetSpotlightRange(range);

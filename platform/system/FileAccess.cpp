@@ -1,6 +1,7 @@
 #include "platform/system/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,5 +63,18 @@ bool CopyFileInto(const std::string& from, const std::string& to) {
   ::close(in);
   if (::close(out) != 0) ok = false;
   if (!ok && ::truncate(to.c_str(), 0) != 0) ok = false;
+  return ok;
+}
+
+bool IsReadableRegularFile(const std::string& path) {
+  struct stat st {};
+  // Asked before any open: opening a FIFO for reading waits for a writer.
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  // The name may have changed hands since it was asked about.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && ::flock(fd, LOCK_SH | LOCK_NB) != 0) ok = false;
+  ::close(fd);
   return ok;
 }

@@ -28,3 +28,8 @@ TFileOpenResult OpenFileShared(const std::string& path, uint32_t mode, std::uniq
 // file made exclusively); a link at the target is not followed.  False on
 // any failure, the target then emptied.
 bool CopyFileInto(const std::string& from, const std::string& to);
+
+// A file that can be read now without waiting: it exists, is a regular file
+// (a FIFO, a device or a folder is never opened for reading) and no other
+// running copy holds it locked against readers.
+bool IsReadableRegularFile(const std::string& path);

@@ -100,7 +100,7 @@ void TFormatParsOperation::Undo() {
       if (n == ppFirstIndent || n == ppLeftIndent || n == ppRightIndent || n == ppTabTable || n == ppList ||
           n == ppListLevel)
         Doc->SetMode(mfListLabelsStale, true);
-      if (n == ppStyle || n == ppOutlineLevel) Doc->SetMode(mfCollapsedRangesDirty, true);
+      if (n == ppStyle || n == ppOutlineLevel || n == ppCollapsed) Doc->SetMode(mfCollapsedRangesDirty, true);
     }
     ForgetLines(par);
     par.Flags &= ~pfLaidOut;

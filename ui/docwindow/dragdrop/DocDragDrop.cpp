@@ -14,12 +14,20 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/layout/pictures/GIF.h"
+#include "document/layout/pictures/JPEG.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/layout/pictures/PictureFormats.h"
 #include "document/model/doc/Document.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/DragDrop.h"
+#include "platform/system/FileAccess.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -86,6 +94,101 @@ TDataObject RenderSelection(TDoc& doc) {
   return data;
 }
 
+// The largest dropped file whose bytes are checked before it goes in.
+constexpr int64_t MaxCheckedDropBytes = 64 << 20;
+
+// RTF text ends with its outermost group closed (escaped braces and the
+// bytes of \bin data do not count).
+bool RtfGroupsClosed(std::string_view rtf) {
+  int64_t depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) return true;
+    } else if (c == '\\' && i + 1 < rtf.size()) {
+      if (rtf.compare(i + 1, 3, "bin") == 0) {
+        size_t j = i + 4;
+        uint64_t n = 0;
+        while (j < rtf.size() && rtf[j] >= '0' && rtf[j] <= '9' && n < (1u << 31)) n = n * 10 + (rtf[j++] - '0');
+        if (j < rtf.size() && rtf[j] == ' ') ++j;
+        i = j + n - 1;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return false;
+}
+
+// A dropped file is whole: a picture decodes to its end, an RTF file
+// closes its groups.  Other files are judged by the reader that pastes
+// them.
+bool DroppedFileIsWhole(const std::string& path) {
+  std::unique_ptr<TFileStream> file;
+  if (OpenFileShared(path, fmOpenRead | fmShareDenyNone, file) != TFileOpenResult::Opened) return false;
+  try {
+    const int64_t size = file->Size();
+    if (size <= 0) return false;
+    if (size > MaxCheckedDropBytes) return true;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file->ReadBuffer(bytes.data(), bytes.size());
+    if (bytes.compare(0, 5, "{\\rtf") == 0) return RtfGroupsClosed(bytes);
+    TMemoryStream stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    switch (DetectPictureFormat(bytes)) {
+      case TPictureFormat::Png: TPNGImage().LoadFromStream(stream); break;
+      case TPictureFormat::Jpeg: TJPEGImage().LoadFromStream(stream); break;
+      case TPictureFormat::Gif: {
+        TGIFImage gif;
+        gif.LoadFromStream(stream);
+        if (gif.Empty()) return false;
+        break;
+      }
+      default: break;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Files dropped from the file manager (the local files of a URI list): each
+// is inserted at the caret, as its picture (or its content), with links a
+// hyperlink to it; the file itself stays where it is.  A file that cannot
+// be read at once (missing, a folder, a FIFO or a device, locked by another
+// copy) is left out, and so is one whose content cannot be read.  Everything
+// dropped at once is undone at once; true when the document changed.
+bool InsertDroppedFiles(TDoc& doc, const std::vector<std::string>& files, bool links) {
+  const int32_t first = doc.UndoIndex;
+  for (const std::string& path : files) {
+    if (!IsReadableRegularFile(path) || !DroppedFileIsWhole(path)) continue;
+    if (links) {
+      if (doc.UndoIndex > first) {
+        // Links side by side, a space between them.
+        std::u16string space = u" ";
+        uint32_t flags = 0;
+        doc.DoOperation(ocTypeText, &space, &flags, nullptr, nullptr, nullptr);
+      }
+      std::u16string code = BuildHyperlinkField(Utf8ToUtf16(path), u"", u"");
+      std::u16string text = Utf8ToUtf16(path);
+      doc.DoOperation(ocInsertHyperlink, &code, &text, nullptr, nullptr, nullptr);
+    } else {
+      TPasteData paste;
+      paste.Source = psFile;
+      paste.Options = poAtCaret;
+      paste.FileName = path;
+      paste.FileFormat = 7;
+      doc.DoDataOperation(ocPasteData, &paste);
+    }
+  }
+  for (int32_t i = first + 2; i <= doc.UndoIndex; ++i)
+    static_cast<TOperation*>(doc.UndoList->Items(i))->Flags |= ofChained;
+  return doc.UndoIndex != first;
+}
+
 // Start and end of a range in text order.
 void Ordered(const TTextRange& range, TTextPos& start, TTextPos& end) {
   start = range.Start.Pos;
@@ -120,7 +223,8 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   if (!(Flags & dfOleDragIn)) {
     // The drag enters the window.
     AutoScrollPoint = TPoint{-1, -1};
-    DropAccepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() && Pasteable(data);
+    DropAccepted =
+        DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() && (data.HasFormat(CF_HDROP) || Pasteable(data));
     if (DropAccepted) {
       if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
       HideDocCaret();
@@ -137,7 +241,9 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
     DropPos = hit.Caret;
   else
     DropPos = FDoc->Caret;
-  effect = WantsCopy(shift) ? deCopy : deMove;
+  // The document gets a copy of dropped files (or links to them): no
+  // source deletes what was dragged.
+  effect = data.HasFormat(CF_HDROP) || WantsCopy(shift) ? deCopy : deMove;
   DropEffect = effect;
   ShowDragStatus();
 }
@@ -170,7 +276,16 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
   }
   FDoc->ClearSelection(0);
   FDoc->Caret = target;
-  if (PasteAtCaret(*FDoc, data) && gDragSource) gDropOperation = LastStep(*FDoc);
+  if (data.HasFormat(CF_HDROP)) {
+    effect = InsertDroppedFiles(*FDoc, data.Files(), (shift & ssCtrl) != 0) ? deCopy : deNone;
+    return;
+  }
+  // A drop that inserted nothing leaves the source alone.
+  if (!PasteAtCaret(*FDoc, data)) {
+    effect = deNone;
+    return;
+  }
+  if (gDragSource) gDropOperation = LastStep(*FDoc);
   effect = copy ? deCopy : deMove;
 }
 

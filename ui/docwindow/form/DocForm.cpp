@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -15,6 +16,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
+#include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/split/SplitView.h"
 
 namespace {
@@ -86,6 +88,11 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   HorzScrollBar->TabStop = false;
   HorzScrollBar->SetParent(this);
   HorzScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
+  // A right press opens the bar's menu.
+  for (TScrollBarEx* bar : {VertScrollBar, HorzScrollBar})
+    bar->OnMouseDown = [bar](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
+      if (button == TMouseButton::mbRight) ShowScrollBarMenu(bar->Vertical, bar->ClientToScreen(TPoint{x, y}));
+    };
   if (TForm* main = GetMainWindowService().GetMainForm()) {
     SetParent(main);
     Align = TAlign::alClient;
@@ -117,11 +124,16 @@ bool TDocForm::CanEdit() const { return !FDestroying && FDoc && FDoc->Window && 
 
 namespace {
 
-// The scroll-bar switches of the current bar set: bit 0 horizontal, bit 1
-// vertical (both without an options holder).
-uint8_t ScrollBarSwitches() {
-  const TOptionsHolder* holder = GetOptionsHolder();
-  return holder ? holder->CurrentBars[2] : 3;
+// Applies the bar set of the document's view (the preview's set in print
+// preview) and gives its scroll-bar switches: bit 0 horizontal, bit 1
+// vertical (both without an options holder).  The view mode in the set is
+// the document's own and stays as it is.
+uint8_t ApplyViewModeBars(const TDoc& doc) {
+  TOptionsHolder* holder = GetOptionsHolder();
+  if (!holder) return 3;
+  const TBarSet& set = doc.PrintPreview ? holder->PreviewBars : holder->NormalBars;
+  for (size_t i = 0; i < 4; ++i) holder->CurrentBars[i] = set[i];
+  return holder->CurrentBars[2];
 }
 
 }  // namespace
@@ -138,7 +150,7 @@ TRect TDocForm::ComputeDocArea(const TRect& client) {
 void TDocForm::ArrangeControls(const TRect& client) {
   if (!FDoc) return;
   TDoc& doc = *FDoc;
-  const uint8_t bars = ScrollBarSwitches();
+  const uint8_t bars = ApplyViewModeBars(doc);
   const bool wantVert = (bars & 2) != 0;
   const bool draft = doc.ViewMode != vmPrintLayout;
   bool horz = (bars & 1) && (draft || doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
@@ -175,6 +187,8 @@ void TDocForm::ArrangeControls(const TRect& client) {
     VertScrollBar->UpdateLayout(horz ? length - hh : length);
   }
   LayOutSplitControls(*this);
+  // The bars of the active document's view stay the current ones.
+  if (TDoc* active = GetActiveDoc(); active && active != &doc) ApplyViewModeBars(*active);
   DocArea = ComputeDocArea(client);
   DocAreaWidth = DocArea.Right - DocArea.Left;
   DocAreaHeight = DocArea.Bottom - DocArea.Top;
@@ -289,9 +303,20 @@ void TDocForm::DoExit() {
 
 bool TDocForm::CloseQuery() {
   if (!TCommandForm::CloseQuery()) return false;
-  // A modified document is handed to its dispatcher, which asks; without
-  // one the window closes.
-  return true;
+  if (!CanEdit()) return true;
+  // The question the main window asks when it closes: a modified document
+  // (a restored safe copy among them, whatever its undo list holds) never
+  // closes unasked; Yes closes only when the save worked.
+  return GetDocDispatcher().QueryCloseDocument(*FDoc);
+}
+
+void TDocForm::DoClose(TCloseAction& action) {
+  TCommandForm::DoClose(action);
+  if (action == TCloseAction::caNone || !CanEdit()) return;
+  // The document goes, and its window with it (later, not inside this
+  // call).
+  action = TCloseAction::caNone;
+  GetDocDispatcher().CloseDocument(FDoc, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/model/text/TextPositions.h"
 #include "foundation/forms/BaseForms.h"
@@ -115,7 +117,11 @@ class TDocForm : public TCommandForm {
   // The wheel: modifiers 1 Shift, 4 Ctrl (Alt not included), the absolute
   // distance, the lines per notch (-1 pages) and the direction (-1 up).
   void DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesPerNotch, int32_t direction);
+  // Wheel distances below a notch (120) gather until they make one (a
+  // touchpad's small steps); what is left over waits for the next event.
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+  int32_t WheelGathered = 0;
+  uint32_t WheelModifiers = 0;
 
   // Automatic scrolling while a drag runs past the document area: the
   // mouse-move handling reports the pointer (client pixels) and the keys to
@@ -233,7 +239,10 @@ class TDocForm : public TCommandForm {
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   void Resize() override;
   void WndProc(TMessage& msg) override;
+  // Closing the window asks to save a modified document, then closes the
+  // document.
   bool CloseQuery() override;
+  void DoClose(TCloseAction& action) override;
 
   // The window flag word.
   uint32_t Flags = 0;
@@ -256,6 +265,10 @@ class TDocForm : public TCommandForm {
   TSVResizer* Resizer = nullptr;
   // While the inactive pane is rendered: the bitmap the paint goes to.
   TBitmap* RenderTarget = nullptr;
+  // The ranges hidden under collapsed headings (collapse/), valid once
+  // built until the document marks them dirty.
+  std::vector<std::pair<int32_t, int32_t>> Collapsed;
+  bool CollapsedBuilt = false;
   // True while the form has the keyboard focus (kept here so that a window
   // without a screen can be told it).
   bool HasFocus = false;

@@ -123,7 +123,20 @@ void TDocForm::DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesP
 bool TDocForm::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
   if (TCommandForm::MouseWheel(shift, delta, pos)) return true;
   const uint32_t modifiers = shift & (ssShift | ssCtrl);
-  DoMouseWheel(modifiers, std::abs(delta), 3, delta > 0 ? -1 : 1);
+  // A turn the other way, or other keys, start gathering afresh.
+  if (modifiers != WheelModifiers || (WheelGathered > 0) != (delta > 0)) WheelGathered = 0;
+  WheelModifiers = modifiers;
+  WheelGathered += delta;
+  const int32_t notches = WheelGathered / 120;
+  if (notches == 0) return true;
+  WheelGathered -= notches * 120;
+  const int32_t direction = notches > 0 ? -1 : 1;
+  if (modifiers == ssCtrl) {
+    // Zoom once per notch.
+    for (int32_t i = 0; i < std::abs(notches) && CanEdit(); ++i) DoMouseWheel(modifiers, 120, 3, direction);
+  } else {
+    DoMouseWheel(modifiers, std::abs(notches) * 120, 3, direction);
+  }
   return true;
 }
 

@@ -375,10 +375,46 @@ void TSVResizer::Paint() {
   }
 }
 
+std::string SplitRatioText(int32_t ratio) {
+  std::string text = std::to_string(ratio / 100);
+  if (ratio % 100) text += "." + std::to_string(ratio % 100 / 10);
+  return text + "%";
+}
+
+void TSVResizer::ToggleGuideLine() {
+  const bool vertical = FForm.Split().Orientation == 1;
+  TRect line = FForm.SplitterRect;
+  if (vertical) {
+    line.Left += Offset;
+    line.Right += Offset;
+  } else {
+    line.Top += Offset;
+    line.Bottom += Offset;
+  }
+  FForm.Canvas().InvertRect(line);
+  FForm.Invalidate();
+  LineDrawn = !LineDrawn;
+  if (!LineDrawn) {
+    if (RatioHint) RatioHint->Hide();
+    return;
+  }
+  if (!RatioHint) RatioHint = std::make_unique<THintWindow>(nullptr);
+  const std::string text = SplitRatioText(SplitRatioForOffset(FForm, Offset));
+  RatioHint->SetCaption(text);
+  const int32_t margin = ScaleByDpi(4);
+  const int32_t width = static_cast<int32_t>(text.size()) * UiMetrics.UiFontHeight * 6 / 10 + 2 * margin;
+  const int32_t height = UiMetrics.UiFontHeight + 2 * margin;
+  // Right of the line's middle (below it for a split one above the other).
+  const TPoint at = FForm.ClientToScreen(vertical ? TPoint{line.Right + margin, (line.Top + line.Bottom) / 2}
+                                                  : TPoint{(line.Left + line.Right) / 2, line.Bottom + margin});
+  RatioHint->ActivateHint(TRect{at.X, at.Y, at.X + width, at.Y + height});
+}
+
 void TSVResizer::MouseDown(TMouseButton button, TShiftState, int32_t x, int32_t y) {
   if (button != TMouseButton::mbLeft) return;
   Anchor = FForm.Split().Orientation == 1 ? x : y;
   Offset = 0;
+  ToggleGuideLine();
   SetMouseCapture(true);
   Dragging = true;
 }
@@ -392,11 +428,16 @@ void TSVResizer::MouseMove(TShiftState, int32_t x, int32_t y) {
   const int32_t first = vertical ? std::min(a.Left, b.Left) : std::min(a.Top, b.Top);
   const int32_t last = vertical ? std::max(a.Right, b.Right) : std::max(a.Bottom, b.Bottom);
   const int32_t own = vertical ? FForm.SplitterRect.Left : FForm.SplitterRect.Top;
-  Offset = MulDivTrunc(last - first - SplitterPixels(), ratio, 10000) + first - own;
+  const int32_t offset = MulDivTrunc(last - first - SplitterPixels(), ratio, 10000) + first - own;
+  if (offset == Offset) return;
+  if (LineDrawn) ToggleGuideLine();
+  Offset = offset;
+  ToggleGuideLine();
 }
 
 void TSVResizer::MouseUp(TMouseButton button, TShiftState, int32_t, int32_t) {
   if (button != TMouseButton::mbLeft || !Dragging) return;
+  if (LineDrawn) ToggleGuideLine();
   Dragging = false;
   SetMouseCapture(false);
   TDoc* doc = FForm.Doc();
@@ -412,6 +453,7 @@ void TSVResizer::DblClick() {
 }
 
 void TSVResizer::CancelDrag() {
+  if (LineDrawn) ToggleGuideLine();
   if (!Dragging) return;
   Dragging = false;
   SetMouseCapture(false);

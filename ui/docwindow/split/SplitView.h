@@ -7,9 +7,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "document/model/text/TextPositions.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/HintWindow.h"
 
 class TBitmap;
 class TCompoundFragment;
@@ -78,8 +80,14 @@ class TSVResizer : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DblClick() override;
   void CancelDrag();
+  // Draws the guide line at the offset, or takes it away (inverted on the
+  // window), with the ratio's hint beside it while it shows.
+  void ToggleGuideLine();
 
   bool Dragging = false;
+  bool LineDrawn = false;
+  // The hint of the ratio at the guide line (made on first use).
+  std::unique_ptr<THintWindow> RatioHint;
   // The drag's offset from the splitter's own place and the pointer's x (y)
   // at the press, client pixels of the splitter.
   int32_t Offset = 0;
@@ -94,6 +102,9 @@ int32_t SplitterPixels();
 // The ratio for a splitter offset: the share of the left (top) pane,
 // rounded to the nearest multiple of 50 and kept within 2000..8000.
 int32_t SplitRatioForOffset(const TDocForm& form, int32_t offset);
+
+// The ratio as the splitter's hint shows it: "50%", "50.5%".
+std::string SplitRatioText(int32_t ratio);
 
 // Creates, places, shows or hides the pane and the splitter for the form's
 // layout (marks the inactive picture stale when split).

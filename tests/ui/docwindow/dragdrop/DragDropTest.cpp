@@ -3,6 +3,12 @@
 // the drop), moved within its own document, and drops that are refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +16,7 @@
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -17,6 +24,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/system/Clipboard.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -102,7 +110,8 @@ TEST_F(DragDropTest, DroppedTextRtfAndFilesArePastedAtTheDropPointAsOneStep) {
       {"text with Ctrl is a copy", [](TDataObject& d) { d.SetText(u"big "); }, ssCtrl, deCopy},
       {"Ctrl and Shift move", [](TDataObject& d) { d.SetText(u"big "); }, ssCtrl | ssShift, deMove},
       {"RTF", [](TDataObject& d) { d.SetData(RtfClipFormat(), "{\\rtf1 {\\b big }}"); }, 0, deMove},
-      {"a file", [&](TDataObject& d) { d.SetFiles({folders.Path("words.rtf")}); }, 0, deMove},
+      // The document gets a copy of a file: the file manager keeps it.
+      {"a file", [&](TDataObject& d) { d.SetFiles({folders.Path("words.rtf")}); }, 0, deCopy},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -118,6 +127,84 @@ TEST_F(DragDropTest, DroppedTextRtfAndFilesArePastedAtTheDropPointAsOneStep) {
     EXPECT_EQ(Text(doc), "Hello world");
     Close(Form, Doc);
   }
+}
+
+// Characters of the first paragraph that stand for a picture.
+int32_t PictureCount(TDoc& doc) {
+  int32_t n = 0;
+  TPar& par = *doc.GetPar(0);
+  for (int32_t i = 0; i < par.CharCount; ++i) n += par.GetChar(i) == chShape;
+  return n;
+}
+
+TEST_F(DragDropTest, DroppedPictureFilesGoInAsPicturesOrWithCtrlAsLinksAndTheFilesStay) {
+  TTempFolders folders;
+  const std::string png = folders.Path("red.png");
+  const std::string bytes = RedPngBytes(20, 10);
+  WriteFileBytes(png, bytes);
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl ? "Ctrl: a link" : "a picture");
+    TDoc& doc = Open("Hello world");
+    TDataObject data;
+    data.SetFiles({png});
+    const int32_t steps = doc.UndoIndex;
+    EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), ctrl ? ssCtrl : 0), deCopy);
+    EXPECT_EQ(doc.UndoIndex, steps + 1);
+    if (ctrl) {
+      EXPECT_EQ(PictureCount(doc), 0);
+      EXPECT_NE(Text(doc).find("red.png"), std::string::npos) << Text(doc);
+      ASSERT_NE(doc.FindFieldAtCaret(nullptr, ftHyperlink), nullptr);
+    } else {
+      EXPECT_EQ(PictureCount(doc), 1);
+    }
+    doc.Undo(true);
+    EXPECT_EQ(Text(doc), "Hello world");
+    EXPECT_EQ(ReadFileBytes(png), bytes);
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(DragDropTest, DroppedFilesThatCannotBeReadInsertNothingAndNeverWait) {
+  TTempFolders folders;
+  const std::string dir = folders.Path("dropped");
+  std::filesystem::create_directories(dir);
+  WriteFileBytes(dir + "/cut.rtf", "{\\rtf1 {\\b big");
+  WriteFileBytes(dir + "/cut.png", RedPngBytes(20, 10).substr(0, 40));
+  WriteFileBytes(dir + "/junk.png", "not a picture at all");
+  WriteFileBytes(dir + "/locked.png", RedPngBytes(4, 4));
+  ASSERT_EQ(::mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
+  // Another copy holds this one locked.
+  const int held = ::open((dir + "/locked.png").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const char* const cases[] = {"cut.rtf",     "cut.png",  "junk.png", "locked.png",
+                               "missing.png", "pipe.png", "",         "/dev/zero"};
+  for (const char* name : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = name[0] == '/' ? std::string(name) : *name ? dir + "/" + name : dir;
+    TDoc& doc = Open("Hello world");
+    TDataObject data;
+    data.SetFiles({path});
+    const int32_t steps = doc.UndoIndex;
+    for (const TShiftState shift : {TShiftState(0), TShiftState(ssCtrl)}) {
+      if (shift && std::string(name) != "pipe.png" && std::string(name) != "locked.png") continue;
+      EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), shift), deNone);
+      EXPECT_EQ(Text(doc), "Hello world");
+      EXPECT_EQ(doc.UndoIndex, steps);
+    }
+    Close(Form, Doc);
+  }
+  ::close(held);
+}
+
+TEST_F(DragDropTest, ADropThatInsertsNothingAnswersNoneSoTheSourceKeepsItsData) {
+  TDoc& doc = Open("Hello world");
+  TDataObject data;
+  data.SetData(RtfClipFormat(), "{\\rtf1 }");
+  const int32_t steps = doc.UndoIndex;
+  EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6)), deNone);
+  EXPECT_EQ(Text(doc), "Hello world");
+  EXPECT_EQ(doc.UndoIndex, steps);
 }
 
 TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {

@@ -9,10 +9,14 @@
 #include "document/layout/view/ViewGeometry.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -31,10 +35,14 @@ class DocFormTest : public TDocWindowTest {
     // One column of pages, both scroll bars.
     GeneralOptions.FlagsDOff |= 0x02u;
     SavedBars = GetOptionsHolder()->CurrentBars;
-    GetOptionsHolder()->CurrentBars[2] = 3;
+    SavedNormal = GetOptionsHolder()->NormalBars;
+    SavedPreview = GetOptionsHolder()->PreviewBars;
+    GetOptionsHolder()->NormalBars[2] = 3;
   }
   void TearDown() override {
     GetOptionsHolder()->CurrentBars = SavedBars;
+    GetOptionsHolder()->NormalBars = SavedNormal;
+    GetOptionsHolder()->PreviewBars = SavedPreview;
     SetDocWindowCommandRunner(nullptr);
     TDocWindowTest::TearDown();
   }
@@ -45,7 +53,7 @@ class DocFormTest : public TDocWindowTest {
   }
   TColor PixelAt(TPoint p) { return Form->BackImage().Pixel(p.X, p.Y) & 0xFFFFFF; }
 
-  TBarSet SavedBars{};
+  TBarSet SavedBars{}, SavedNormal{}, SavedPreview{};
 };
 
 TEST_F(DocFormTest, PaintingPutsThePagesWhereTheLayoutSaysAndScrollingMovesThem) {
@@ -97,20 +105,55 @@ TEST_F(DocFormTest, TheDocumentAreaLeavesRoomForTheScrollBarsThatShow) {
       {"both bars, wide window", 3, zfNone, 500, true, false},
       {"vertical only", 2, zfNone, 150, true, false},
       {"horizontal only", 1, zfNone, 150, false, true},
+      {"no bars", 0, zfNone, 150, false, false},
       {"page width fit never scrolls sideways", 3, zfPageWidth, 150, true, false},
+      {"text width fit never scrolls sideways", 3, zfTextWidth, 150, true, false},
+      {"whole page fit never scrolls sideways", 3, zfWholePage, 150, true, false},
       {"two pages fit never scrolls sideways", 3, zfTwoPages, 150, true, false},
   };
   for (const TCase& c : cases) {
-    GetOptionsHolder()->CurrentBars[2] = c.Bars;
+    // The bars come from the view's set at every layout, whatever the
+    // current set says (nothing else may have applied it yet).
+    GetOptionsHolder()->NormalBars[2] = c.Bars;
+    GetOptionsHolder()->CurrentBars[2] = c.Bars ^ 3;
     TDoc& doc = Open(Pages(2), c.Width, 300);
     doc.FitMode = c.Fit;
     Form->ArrangeControls(Form->ClientRect());
+    EXPECT_EQ(GetOptionsHolder()->CurrentBars[2], c.Bars) << c.Name;
     EXPECT_EQ(Form->VertScrollBar->Visible(), c.Vertical) << c.Name;
     EXPECT_EQ(Form->HorzScrollBar->Visible(), c.Horizontal) << c.Name;
     EXPECT_EQ(Form->DocAreaWidth, c.Width - (c.Vertical ? UiMetrics.VScrollWidth : 0)) << c.Name;
     EXPECT_EQ(Form->DocAreaHeight, 300 - (c.Horizontal ? UiMetrics.HScrollHeight : 0)) << c.Name;
     Close(Form, Doc);
   }
+}
+
+TEST_F(DocFormTest, DraftViewsScrollSidewaysWhenTheTextIsWiderAndPreviewTakesItsOwnBars) {
+  GetOptionsHolder()->NormalBars[2] = 3;
+  TDoc& doc = Open(Pages(2), 150, 300);
+  doc.ViewMode = vmDraft;
+  doc.FitMode = zfPageWidth;
+  Form->ArrangeControls(Form->ClientRect());
+  EXPECT_TRUE(Form->HorzScrollBar->Visible());
+  // Print preview has its own set: only the vertical bar.
+  GetOptionsHolder()->PreviewBars[2] = 2;
+  doc.PrintPreview = 1;
+  Form->ArrangeControls(Form->ClientRect());
+  EXPECT_FALSE(Form->HorzScrollBar->Visible());
+  EXPECT_TRUE(Form->VertScrollBar->Visible());
+  doc.PrintPreview = 0;
+}
+
+TEST_F(DocFormTest, ARightPressOnAScrollBarOpensItsMenu) {
+  std::vector<bool> opened;
+  SetScrollBarMenuShower([&](bool vertical, TPoint) { opened.push_back(vertical); });
+  Open(Pages(3));
+  Form->VertScrollBar->MouseDown(TMouseButton::mbLeft, 0, 5, 40);
+  Form->VertScrollBar->MouseUp(TMouseButton::mbLeft, 0, 5, 40);
+  Form->VertScrollBar->MouseDown(TMouseButton::mbRight, 0, 5, 40);
+  Form->HorzScrollBar->MouseDown(TMouseButton::mbRight, 0, 40, 5);
+  SetScrollBarMenuShower(nullptr);
+  EXPECT_EQ(opened, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DocFormTest, AWindowCannotBeMadeSmallerThanItsMinimum) {
@@ -149,6 +192,67 @@ TEST_F(DocFormTest, TheWheelScrollsByLinesOrPagesAndZoomsWithCtrl) {
     Form->DoMouseWheel(c.Modifiers, c.Distance, c.LinesPerNotch, c.Direction);
     EXPECT_EQ(doc.ViewOrigin.Y, c.ExpectedY < 0 ? 200 + page : c.ExpectedY) << c.Name;
     EXPECT_EQ(commands, c.Command ? std::vector<int32_t>{c.Command} : std::vector<int32_t>{}) << c.Name;
+  }
+}
+
+TEST_F(DocFormTest, WheelStepsBelowANotchGatherUntilTheyMakeOne) {
+  std::vector<int32_t> commands;
+  SetDocWindowCommandRunner([&](int32_t id) { commands.push_back(id); });
+  TDoc& doc = Open(Pages(6));
+  doc.ScrollToY(200);
+  // Three touchpad steps of 40 make one notch: three lines down, once.
+  for (int i = 0; i < 2; ++i) Form->MouseWheel(0, -40, TPoint{});
+  EXPECT_EQ(doc.ViewOrigin.Y, 200);
+  Form->MouseWheel(0, -40, TPoint{});
+  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 3 * ScrollLineStep);
+  // What is left over waits: 100 then 100 is one notch with 80 kept.
+  Form->MouseWheel(0, -100, TPoint{});
+  Form->MouseWheel(0, -100, TPoint{});
+  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
+  EXPECT_EQ(Form->WheelGathered, -80);
+  // Turning the other way starts afresh.
+  Form->MouseWheel(0, 60, TPoint{});
+  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
+  Form->MouseWheel(0, 60, TPoint{});
+  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 3 * ScrollLineStep);
+  // Ctrl zooms once per notch gathered.
+  for (int i = 0; i < 6; ++i) Form->MouseWheel(ssCtrl, 40, TPoint{});
+  EXPECT_EQ(commands, (std::vector<int32_t>{6196, 6196}));
+}
+
+TEST_F(DocFormTest, ClosingTheWindowOfAModifiedDocumentAsksFirst) {
+  struct TCase {
+    const char* Name;
+    bool Modified, Restored;
+    int32_t Answer;  // 0: no question expected
+    bool Closes;
+  };
+  const TCase cases[] = {
+      {"unchanged", false, false, 0, true},
+      {"changed, Don't Save", true, false, idNo, true},
+      {"changed, Cancel", true, false, idCancel, false},
+      // Its only undo step is the opening, yet it is not on disk.
+      {"a restored safe copy asks too", true, true, idCancel, false},
+      {"Save that fails keeps the window", true, false, idYes, false},
+  };
+  TTempFolders folders;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open(Pages(1));
+    // Saving fails: the folder does not exist.
+    doc.FilePath = folders.Path("missing/letter.rtf");
+    doc.SetModified(c.Modified);
+    doc.SetMode(mfRestoredFromSafeCopy, c.Restored);
+    TMessageBoxScript& script = TMessageBoxScript::Instance();
+    script.Begin();
+    if (c.Answer) script.Push(c.Answer);
+    // The save's own error message.
+    if (c.Answer == idYes) script.Push(idOK);
+    EXPECT_EQ(Form->CloseQuery(), c.Closes);
+    const size_t shown = script.Shown().size();
+    script.End();
+    EXPECT_EQ(shown, c.Answer == 0 ? 0u : c.Answer == idYes ? 2u : 1u);
+    Close(Form, Doc);
   }
 }
 

@@ -26,15 +26,17 @@ class SplitViewTest : public TDocWindowTest {
     TDocWindowTest::SetUp();
     GeneralOptions.FlagsDOff |= 0x02u;
     SavedBars = GetOptionsHolder()->CurrentBars;
-    GetOptionsHolder()->CurrentBars[2] = 0;
+    SavedNormal = GetOptionsHolder()->NormalBars;
+    GetOptionsHolder()->NormalBars[2] = 0;
     ViewOptions.Flags |= vfVerticalSplit;
     ViewOptions.Flags &= ~(vfDimInactivePane | vfFollowIntoNextPane);
   }
   void TearDown() override {
     GetOptionsHolder()->CurrentBars = SavedBars;
+    GetOptionsHolder()->NormalBars = SavedNormal;
     TDocWindowTest::TearDown();
   }
-  TBarSet SavedBars{};
+  TBarSet SavedBars{}, SavedNormal{};
 };
 
 TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing) {
@@ -101,10 +103,23 @@ TEST_F(SplitViewTest, TheSplitterGivesMultiplesOf50Between20And80Percent) {
   // A drag with the splitter ends at the ratio of the release.
   TSVResizer& splitter = *Form->Resizer;
   splitter.MouseDown(TMouseButton::mbLeft, 0, 2, 10);
+  EXPECT_TRUE(splitter.LineDrawn);
+  // Dragged to the far edge, the guide line stops at 80 % and its hint
+  // says so.
   splitter.MouseMove(0, 2 + 5000, 10);
+  EXPECT_TRUE(splitter.LineDrawn);
+  ASSERT_NE(splitter.RatioHint, nullptr);
+  EXPECT_TRUE(splitter.RatioHint->Visible());
+  EXPECT_EQ(splitter.RatioHint->Caption(), "80%");
+  EXPECT_EQ(SplitRatioForOffset(*Form, splitter.Offset), 8000);
   splitter.MouseUp(TMouseButton::mbLeft, 0, 2 + 5000, 10);
   EXPECT_EQ(doc.SplitPosition, 8000);
   EXPECT_FALSE(splitter.Dragging);
+  // The line and its hint go with the release.
+  EXPECT_FALSE(splitter.LineDrawn);
+  EXPECT_FALSE(splitter.RatioHint->Visible());
+  const std::pair<int32_t, const char*> texts[] = {{5000, "50%"}, {5050, "50.5%"}, {2000, "20%"}, {7950, "79.5%"}};
+  for (const auto& [ratio, text] : texts) EXPECT_EQ(SplitRatioText(ratio), text);
 }
 
 TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
@@ -126,7 +141,7 @@ TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + font + "Line " + std::to_string(i) + " of the text";
   ViewOptions.Flags |= vfDimInactivePane;
-  GetOptionsHolder()->CurrentBars[2] = 3;
+  GetOptionsHolder()->NormalBars[2] = 3;
   TDoc& doc = Open(text, 604, 300);
   doc.ScrollToY(150);
   ToggleSplitView(doc);

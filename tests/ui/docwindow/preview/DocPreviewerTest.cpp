@@ -1,0 +1,79 @@
+// The previewer draws a document file's whole first page into a bitmap and
+// stays empty for a file it cannot read.
+#include "ui/docwindow/preview/DocPreviewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+
+namespace {
+
+class DocPreviewerTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    RegisterDocWindowFactory();
+  }
+};
+
+// Pixels darker than mid grey in a rectangle.
+int32_t DarkPixels(const TBitmap& b, const TRect& r) {
+  int32_t n = 0;
+  for (int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, b.Height()); ++y)
+    for (int32_t x = std::max(r.Left, 0); x < std::min(r.Right, b.Width()); ++x) {
+      const uint32_t p = b.Pixel(x, y);
+      n += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 128;
+    }
+  return n;
+}
+
+TEST_F(DocPreviewerTest, RenderingWithFitDrawsTheWholeFirstPageIntoTheBitmap) {
+  TTempFolders folders;
+  const std::string path = folders.Path("letter.rtf");
+  // A letter-sized page whose only text sits at its bottom.
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840\\margt1440\\margb1440"
+                 "\\f0\\fs48 Top line\\par\\sb11000 BOTTOM LINE AT THE END OF THE PAGE\\par}");
+  TDocPreviewer previewer;
+  ASSERT_TRUE(previewer.LoadFile(path, 7));
+  TBitmap bitmap;
+  bitmap.SetSize(200, 200);
+  bitmap.Canvas().Brush.Color = clRed;
+  bitmap.Canvas().FillRect(TRect{0, 0, 200, 200});
+  previewer.Render(bitmap, true);
+  EXPECT_EQ(bitmap.Width(), 200);
+  EXPECT_EQ(bitmap.Height(), 200);
+  TDoc& doc = *previewer.Doc();
+  EXPECT_EQ(doc.FitMode, zfWholePage);
+  EXPECT_LT(doc.Zoom & 0xFFFF, 30);
+  // The page's height fits: the text at its bottom is drawn in the lower
+  // part of the bitmap, and the top line in the upper part.
+  EXPECT_GT(DarkPixels(bitmap, TRect{0, 100, 200, 200}), 0);
+  EXPECT_GT(DarkPixels(bitmap, TRect{0, 0, 200, 100}), 0);
+  // Nothing is left of the red background where the page is.
+  EXPECT_NE(bitmap.Pixel(100, 100) & 0xFFFFFF, static_cast<uint32_t>(clRed) & 0xFFFFFF);
+}
+
+TEST_F(DocPreviewerTest, AFileThatCannotBeReadLeavesThePreviewerEmpty) {
+  TTempFolders folders;
+  const std::string good = folders.Path("good.rtf");
+  WriteFileBytes(good, "{\\rtf1 Text\\par}");
+  TDocPreviewer previewer;
+  ASSERT_TRUE(previewer.LoadFile(good, 7));
+  // A second file replaces the first; one that cannot be read leaves
+  // nothing loaded.
+  EXPECT_FALSE(previewer.LoadFile(folders.Path("missing.rtf"), 7));
+  EXPECT_FALSE(previewer.Loaded());
+  EXPECT_EQ(previewer.Doc(), nullptr);
+  TBitmap bitmap;
+  bitmap.SetSize(50, 50);
+  previewer.Render(bitmap, true);
+  EXPECT_EQ(bitmap.Width(), 50);
+}
+
+}  // namespace

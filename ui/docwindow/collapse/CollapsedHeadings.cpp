@@ -1,0 +1,158 @@
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// Outline level 9 is body text.
+constexpr int32_t BodyLevel = 9;
+// The operation name of a paragraph format change.
+constexpr uint8_t opnParagraphFormat = 2;
+
+int32_t Level(TDoc& doc, int32_t par) {
+  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  return level < 0 || level > BodyLevel ? BodyLevel : level;
+}
+
+bool Collapsed(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppCollapsed) > 0; }
+
+// Sets the collapsed marks of the paragraphs as one undo step.
+void SetCollapsedMarks(TDoc& doc, const std::vector<std::pair<int32_t, bool>>& marks) {
+  if (marks.empty()) return;
+  TOperation* operation = doc.BeginOperation(opnParagraphFormat);
+  for (const auto& [par, on] : marks) {
+    TParFormat change = UndefinedParFormat();
+    ParFormatSetProp(change, ppCollapsed, on ? 1 : 0);
+    TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
+  }
+  doc.EndOperation();
+  doc.CommitOperation(operation);
+  doc.SetMode(mfCollapsedRangesDirty, true);
+}
+
+// The pages are laid out again, the caret put at the paragraph and the
+// window painted.
+void LayOutAgain(TDoc& doc, int32_t par) {
+  doc.ClearSelection(0);
+  TDocViewService& view = GetDocViewService();
+  {
+    TPushedMode quiet(doc, mfInterfaceRefresh, false);
+    view.DropLinesAndPages(doc);
+    doc.Caret = TCaretPos{TTextPos{par, 0}, 0, LineNotLocated};
+    view.RelocateCaret(doc);
+    doc.SetCaret(doc.Caret, 0);
+    view.Repaint(doc);
+  }
+  if (TDocForm* form = DocFormOf(&doc)) form->RecreateCaret();
+  GetMainWindowService().MarkUiDirty();
+}
+
+}  // namespace
+
+bool CanCollapseHeading(TDoc& doc, int32_t par) {
+  if (EditOptions.ColH == 2) return false;
+  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
+  if (par < start || par >= end || doc.IsTablePar(par)) return false;
+  const int32_t level = Level(doc, par);
+  return Level(doc, par + 1) > level || (level < BodyLevel && doc.IsTablePar(par + 1));
+}
+
+TCollapsedRanges ComputeCollapsedRanges(TDoc& doc) {
+  TCollapsedRanges ranges;
+  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
+  for (int32_t i = start; i <= end;) {
+    const int32_t level = Level(doc, i);
+    if (!Collapsed(doc, i) || level >= BodyLevel || doc.IsTablePar(i)) {
+      ++i;
+      continue;
+    }
+    int32_t j = i + 1, last = -1;
+    while (j <= end) {
+      if (doc.IsTablePar(j)) {
+        // A table goes as a whole, whatever levels its paragraphs have.
+        last = std::max(doc.GetTableEndPar(j), j);
+        j = last + 1;
+        continue;
+      }
+      if (Level(doc, j) <= level) break;
+      last = j++;
+    }
+    if (last >= i + 1) ranges.emplace_back(i + 1, last);
+    i = std::max(j, i + 1);
+  }
+  return ranges;
+}
+
+const TCollapsedRanges& CollapsedRangesOf(TDoc& doc) {
+  static const TCollapsedRanges none;
+  TDocForm* form = DocFormOf(&doc);
+  if (!form) return none;
+  if (!form->CollapsedBuilt || doc.Mode(mfCollapsedRangesDirty)) {
+    doc.SetMode(mfCollapsedRangesDirty, false);
+    form->Collapsed = ComputeCollapsedRanges(doc);
+    form->CollapsedBuilt = true;
+  }
+  return form->Collapsed;
+}
+
+void ToggleCollapsedHeading(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return;
+  SetCollapsedMarks(doc, {{par, !Collapsed(doc, par)}});
+  LayOutAgain(doc, par);
+}
+
+bool ExpandCollapsedFor(TDoc& doc, const TCompoundFragment& fragment) {
+  const TCollapsedRanges& ranges = CollapsedRangesOf(doc);
+  if (ranges.empty()) return false;
+  std::vector<std::pair<int32_t, bool>> marks;
+  int32_t firstHeading = -1;
+  for (int32_t r = fragment.Count(); r-- > 0;) {
+    const TTextRange& range = *fragment.GetItem(r);
+    if (range.Start.Pos == range.End.Pos) continue;
+    const int32_t a = std::min(range.Start.Pos.Par, range.End.Pos.Par);
+    const int32_t b = std::max(range.Start.Pos.Par, range.End.Pos.Par);
+    for (const auto& [first, last] : ranges) {
+      if (last < a || first > b) continue;
+      const int32_t heading = first - 1;
+      if (std::find(marks.begin(), marks.end(), std::make_pair(heading, false)) == marks.end())
+        marks.emplace_back(heading, false);
+      firstHeading = firstHeading < 0 ? heading : std::min(firstHeading, heading);
+    }
+  }
+  if (marks.empty()) return false;
+  SetCollapsedMarks(doc, marks);
+  LayOutAgain(doc, firstHeading);
+  return true;
+}
+
+bool TDocWindowViewService::IsParHidden(TDoc& doc, int32_t par) {
+  for (const auto& [first, last] : CollapsedRangesOf(doc))
+    if (first <= par && par <= last) return true;
+  return false;
+}
+
+int32_t TDocWindowViewService::VisibleParIndex(TDoc& doc, int32_t par) {
+  const TCollapsedRanges& ranges = CollapsedRangesOf(doc);
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+    if (it->first <= par && par <= it->second) return it->first - 1;
+  return par;
+}
+
+TCollapsedRanges TDocWindowViewService::CollapsedRanges(TDoc& doc) { return CollapsedRangesOf(doc); }
+
+TDocWindowViewService& DocWindowViewService() {
+  static TDocWindowViewService service;
+  return service;
+}
