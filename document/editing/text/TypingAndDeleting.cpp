@@ -364,6 +364,16 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
   return !startsInside && !endsInside;
 }
 
+// Text is never typed into a row-end paragraph: the caret goes past it, or,
+// when the table ends its story, to the end of the row's last cell.
+void MoveTypingCaretOffRowEnd(TDoc& doc) {
+  const TTextPos at = doc.Caret.Pos;
+  if (!doc.IsRowEndPar(at.Par)) return;
+  TTextPos pos = doc.GetPosPastRowEnd(at);
+  if (pos == at && at.Par > 0 && doc.IsTablePar(at.Par - 1)) pos = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
+  if (pos != at) SetEditCaret(doc, pos);
+}
+
 }  // namespace
 
 void TDoc::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) {
@@ -471,7 +481,7 @@ void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
-  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  MoveTypingCaretOffRowEnd(*this);
   GetTypingFormat(Caret.Pos, false);
   InsertPlainText(text, Caret.Pos, flags);
   // Overtype: the typed character takes the place of the next one, never
@@ -511,7 +521,7 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
-  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  MoveTypingCaretOffRowEnd(*this);
   InsertFragment(fragment, Caret.Pos, parBreakCount, GetStoryOfPar(Caret.Pos.Par), flags);
 }
 
