@@ -179,7 +179,9 @@ void EmptyCells(TDoc& doc, TDeletion& d, const TTextPos& start, const TTextPos& 
 
 void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   const uint32_t flags = d.Flags;
-  // 1: canonical ends.
+  // 1: canonical ends.  A start past its paragraph's mark is the start of
+  // the next paragraph.
+  if (start.Offset >= ParLength(doc, start.Par) && start.Par + 1 < doc.ParCount()) start = MakePos(start.Par + 1, 0);
   if (end.Par >= doc.ParCount()) end = doc.GetParEndPos(doc.ParCount() - 1);
   if (end.Offset == 0 && end.Par > start.Par) end = doc.GetParEndPos(end.Par - 1);
   end.Offset = std::min(end.Offset, ParLength(doc, end.Par));

@@ -179,6 +179,10 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
   RunBoundaryCases({
       {"typing at the end of a cell's text stays in the cell", Cell,
        [](TUndoTestDoc& d) { TypeAt(d, Pos(0, 2), u"X"); }, "[table=1]abX{cell}\n[table=1]{row}\nafter"},
+      {"a range that starts past a paragraph's mark takes nothing of it", "ab\ncd\nef",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 3), Pos(1, 0)); }, "ab\ncd\nef"},
+      {"... and from the next paragraph what the range holds", "ab\ncd\nef",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 3), Pos(1, 1)); }, "ab\nd\nef"},
       {"typing at a row end goes to the paragraph after the table", Cell,
        [](TUndoTestDoc& d) { TypeAt(d, Pos(1, 0), u"X\rY"); }, "[table=1]ab{cell}\n[table=1]{row}\nX\nYafter"},
       {"typing at the row end that ends the story goes into the last cell", "x\nab{cell}\n{row 0 1000}",
