@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
@@ -108,6 +110,54 @@ TEST_F(EditSessionTest, FuzzInputsReplay) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(RunEditSessionFuzzInput(s.str()), "");
+  }
+}
+
+std::string PlainText(TDoc& doc) {
+  std::string out;
+  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    if (p > 0) out += '|';
+    for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
+      const char16_t c = doc.GetParChar(p, i);
+      out += c < 128 ? static_cast<char>(c) : '?';
+    }
+  }
+  return out;
+}
+
+// Operation 18 moves or copies a range to a target, lands exactly there also
+// after the source in the same paragraph, does nothing for a move into the
+// source, and is undone in one step.
+TEST_F(EditSessionTest, MoveOrCopyText) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End, Target;
+    uint32_t Flags;
+    const char* Expected;
+  } cases[] = {
+      {"move behind the source in its paragraph", MakePos(0, 1), MakePos(0, 3), MakePos(0, 5), mfMove, "adebcf|xyz"},
+      {"move before the source", MakePos(0, 3), MakePos(0, 5), MakePos(0, 0), mfMove, "deabcf|xyz"},
+      {"move to another paragraph", MakePos(0, 0), MakePos(0, 2), MakePos(1, 1), mfMove, "cdef|xabyz"},
+      {"move into the source: nothing", MakePos(0, 1), MakePos(0, 4), MakePos(0, 2), mfMove, "abcdef|xyz"},
+      {"copy", MakePos(1, 0), MakePos(1, 2), MakePos(0, 6), 0, "abcdefxy|xyz"},
+      {"copy as plain text", MakePos(0, 0), MakePos(0, 3), MakePos(1, 3), mfPlainText, "abcdef|xyzabc"},
+  };
+  TTestDoc source("abcdef\nxyz");
+  const std::string rtf = EditSessionRtf(source.Doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const int32_t steps = doc->UndoIndex;
+    TTextPos start = c.Start, end = c.End, target = c.Target;
+    uint32_t flags = c.Flags;
+    doc->DoOperation(ocMoveOrCopyText, nullptr, &start, &end, &target, &flags);
+    EXPECT_EQ(PlainText(*doc), c.Expected);
+    if (doc->UndoIndex > steps) {
+      EXPECT_EQ(doc->UndoIndex, steps + 1);
+      doc->Undo();
+      EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
+    }
   }
 }
 
