@@ -29,6 +29,9 @@ class TSpellcheckService {
   // One step of spelling as the user types on the active document (the
   // main window's spelling timer); nothing without a manager.
   virtual void BackgroundStep() {}
+  // True when the manager's record of the word at the caret (made when the
+  // spelling menu opens) is of a misspelt word.
+  virtual bool MisspeltWordAtCaret() { return false; }
 };
 
 class NullSpellcheckService : public TSpellcheckService {

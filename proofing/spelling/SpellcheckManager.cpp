@@ -49,6 +49,7 @@ class TManagerService : public TSpellcheckService {
   void BackgroundStep() override {
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
+  bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
 };
 
 TManagerService Service;

@@ -301,6 +301,15 @@ void TDoc::ApplyPostActions() {
   if (!IsCaretFragment(Selection)) ExtendSelectionToCells();
   // 11: the caret is located and drawn again.
   SetMode(mfTypingFormatChosen, false);
+  // The formats the interface shows (checked buttons, the font and size
+  // boxes) are those of the selection as the edit left it; at a bare caret
+  // the typing format stays as the edit chose it.
+  if (HasSelection()) {
+    GetSelParFormat(Selection, TTextRange{}, SelectionParFormat);
+    GetSelCharFormat(Selection, TTextRange{}, CurrentCharFormat);
+  } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
+    SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+  }
   LocateLine(Caret, false);
   UpdateCaretShape();
   UpdateCaretPixelPos();

@@ -304,6 +304,9 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
 }
 
 void TDocDispatcher::AddToOpenList(TDoc& doc, TDoc* previouslyActive, bool /*normalizeWindow*/) {
+  // The formats the interface shows (checked buttons, the font and size
+  // boxes) are the caret's from the start.
+  if (doc.ParCount() > 0) doc.SelectionChanged();
   FOpen.push_back(&doc);
   g_host->DocumentsChanged(&doc);
   if (LiveOptions().NewDocMaximize && !previouslyActive) g_host->MaximizeWindow(doc);

@@ -453,10 +453,11 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   if (FindComplexHotKey(key, kind, value) >= 0) {
     switch (kind) {
       case hkcFont:
-        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value);
+        // The font box's record is the name, the size box's the size.
+        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value.Text);
         break;
       case hkcFontSize:
-        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value);
+        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value.Number);
         break;
       case hkcFontColor:
         t.SetCurrentFontColor(static_cast<uint32_t>(value.Number));
@@ -717,6 +718,9 @@ void LoadHotKeyTable() {
     // keys typed into the Hot Keys dialog) must not run commands on the
     // document behind it.
     if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
+    // So does an open pop-up (a box's drop-down list, a colour palette):
+    // its Enter chooses, its Escape closes.
+    if (const TForm* form = GetParentForm(control); form && form->Popup()) return false;
     if (Bypassed(control, stroke)) return false;
     return g_manager && g_manager->HandleStroke(stroke);
   });

@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/seams/SpellcheckService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -121,6 +122,7 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
+      case TCommandQuery::MisspeltWordAtCaret: return GetSpellcheckService().MisspeltWordAtCaret();
       case TCommandQuery::WritingTimeOfActive: {
         TDoc* doc = GetCommandTargetDoc();
         return doc && doc->EditingTime > 0;

@@ -1,6 +1,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/model/doc/Document.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -56,7 +57,13 @@ class TZoomValueCommand : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override { return id == cmdSetZoom; }
   void Execute(TCommandId, const void* value) override {
-    if (value) SetZoomValue(*static_cast<const int32_t*>(value));
+    if (!value) return;
+    // The record: the percentage (16 bits), then the fit kind (a byte); a
+    // caller may hand a 32-bit zoom value, whose top byte is not read.
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    uint16_t zoom = 0;
+    std::memcpy(&zoom, bytes, sizeof zoom);
+    SetZoomValue(static_cast<int32_t>(zoom) | static_cast<int32_t>(bytes[2]) << 16);
   }
 };
 

@@ -9,6 +9,8 @@
 #include "foundation/controls/UiMetrics.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -252,7 +254,29 @@ void TCommandBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t 
 
 // ---------------------------------------------------------------- combo box
 
-TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) { TabStop = false; }
+TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) {
+  TabStop = false;
+  // What is typed into the box stays there: Enter takes the value, Escape
+  // goes back to the document, and the editing keys edit.
+  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
+    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+    switch (stroke.Key) {
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_BACK:
+      case VK_DELETE:
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+      case VK_HOME:
+      case VK_END: return true;
+      default: return false;
+    }
+  });
+}
+
+TCommandBarComboBox::~TCommandBarComboBox() { SetHotKeyBypass(this, {}); }
 
 // ---------------------------------------------------------------- bar
 

@@ -359,6 +359,14 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
       box.Clear();
       for (const std::string& n : names) box.AddItem(n);
     }
+    // The style of the selected paragraphs; empty when they differ or
+    // objects are selected.
+    std::string text;
+    if (doc && doc->Styles && !AreObjectsSelected()) {
+      const int32_t style = ParFormatGetProp(doc->SelectionParFormat, ppStyle);
+      if (doc->Styles->IsValidIndex(style)) text = Utf16ToUtf8(doc->Styles->Style(style)->DisplayName);
+    }
+    if (!box.DroppedDown() && box.Caption() != text) box.SetCaption(text);
     return;
   }
   if (box.Command() == cmdOutlineLevelBox) {

@@ -15,6 +15,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
+#include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -122,6 +123,19 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCommandForm::MouseDown(button, shift, x, y);
+  if (button == TMouseButton::mbRight && CanEdit()) {
+    // Outside the selection the caret comes to the pointer first, so that
+    // the menu is about what was clicked.
+    if (!HasFocus) SetFocus();
+    TDocHitInfo hit;
+    HitTest(x, y, hit);
+    if (HasText(hit) && !hit.InSelection && !hit.BesideLine) {
+      FDoc->ClearSelection(0);
+      PlaceCaretAt(hit.Caret);
+    }
+    (void)GetDocContextMenu().Show(*this, TPoint{x, y});
+    return;
+  }
   if (button != TMouseButton::mbLeft || !CanEdit()) return;
   TDoc& doc = *FDoc;
   const TPoint point{x, y};

@@ -28,9 +28,15 @@ class TFixtureCommands : public TCommandCalls {
   bool Enabled(TCommandId id) override { return !DisabledIds.count(id); }
   int Checked(TCommandId) override { return csUnchecked; }
   void Execute(TCommandId id) override { Run.push_back(id); }
+  // The font name's record is a text, the size's a number.
   void ExecuteParam(TCommandId id, const void* value) override {
     Run.push_back(id);
-    Params.push_back(*static_cast<const TVarCommandParam*>(value));
+    TVarCommandParam param;
+    if (id == 212100)
+      param.Text = *static_cast<const std::u16string*>(value);
+    else
+      param.Number = *static_cast<const int32_t*>(value);
+    Params.push_back(param);
   }
   std::string Caption(TCommandId id) override { return id == 3500 ? "Duplicate selection" : ""; }
   std::string UnavailableReason() override { return "there is no selection"; }

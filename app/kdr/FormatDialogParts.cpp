@@ -1,0 +1,58 @@
+#include "app/kdr/FormatDialogParts.h"
+
+#include "document/editing/formatting/FormatOperations.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
+#include "ui/dialogs/paragraph/BordersDialog.h"
+#include "ui/dialogs/paragraph/ParFormatDialog.h"
+#include "ui/dialogs/paragraph/TabsDialog.h"
+
+namespace {
+
+class TProgramFormatDialogs : public TFormatDialogs {
+ public:
+  bool Has(TFormatDialog) override { return true; }
+  bool FontFormat(TCharFormat& format, uint32_t options, uint32_t helpContext) override {
+    return ExecuteFontFormatDialog(format, options, helpContext);
+  }
+  bool ParFormat(TParFormat& format, uint32_t options, uint32_t helpContext) override {
+    return ExecuteParFormatDialog(format, options, helpContext);
+  }
+  bool Borders(int32_t& borderSet, int32_t& shading, bool allowUndefined) override {
+    return ExecuteBordersDialog(borderSet, shading, allowUndefined);
+  }
+  bool Tabs(TFormatTabsRequest& request, int32_t preselected) override {
+    return ExecuteTabsDialog(request, preselected, false);
+  }
+  bool FontScaling(int32_t& percent) override { return ExecuteFontScalingDialog(percent); }
+  bool PageSettings(TDoc& doc, TPageParams& params, uint8_t& scope) override {
+    return ExecutePageSettingsDialog(&doc, params, scope);
+  }
+  bool DropCap(TDropCapSettings& settings, std::u16string& fontName) override {
+    return ExecuteDropCapDialog(settings, fontName);
+  }
+  int Notes(TDoc& doc, TInsertNote_Options& note, TNoteSettings (&settings)[2], uint8_t& scope,
+            bool optionsOnly) override {
+    TNoteDialogData data;
+    data.Options = note;
+    data.MarkFormats[0] = data.MarkFormats[1] = UndefinedCharFormat();
+    data.Settings[0] = settings[0];
+    data.Settings[1] = settings[1];
+    data.Scope = scope;
+    const int result = ExecuteFootnoteDialog(&doc, data, false, optionsOnly);
+    note = data.Options;
+    settings[0] = data.Settings[0];
+    settings[1] = data.Settings[1];
+    scope = data.Scope;
+    return result;
+  }
+};
+
+TProgramFormatDialogs g_dialogs;
+
+}  // namespace
+
+void RegisterFormatDialogParts() { SetFormatDialogs(&g_dialogs); }

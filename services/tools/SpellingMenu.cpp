@@ -1,0 +1,169 @@
+#include "services/tools/SpellingMenu.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/LangManager.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "ui/commands/forms/InputChecks.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/MenuRefresh.h"
+#include "ui/docwindow/form/DocContextMenu.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
+constexpr intptr_t cmdNoSpellchecker = 811, cmdSuggestionsEnd = 812, cmdLanguagesEnd = 820;
+// The recent languages the menu offers at most.
+constexpr int kMenuLanguages = 6;
+
+// The word the open menu is about.
+struct TMenuWord {
+  TDoc* Doc = nullptr;
+  TSpellRun Run;
+  int32_t Language = 0;
+  TSuggestions Suggestions;
+};
+TMenuWord g_word;
+// The menu belongs to the main window it was made for, which frees it with
+// itself; it is ours only while that window lives.
+TPopupMenu* g_menu = nullptr;
+TForm* g_menuOwner = nullptr;
+
+TPopupMenu* LiveMenu() { return g_menu && g_menuOwner && g_menuOwner == GetMainForm() ? g_menu : nullptr; }
+
+void FreeMenu() {
+  delete LiveMenu();
+  g_menu = nullptr;
+  g_menuOwner = nullptr;
+}
+
+std::string EscapeMenuCaption(const std::u16string& text) {
+  std::string caption;
+  for (char c : Utf16ToUtf8(text)) {
+    if (c == '&') caption += '&';
+    caption += c;
+  }
+  return caption;
+}
+
+std::unique_ptr<TMenuItem> NewItem(const std::string& caption, intptr_t tag, std::function<void(TMenuItem*)> click) {
+  auto item = std::make_unique<TMenuItem>(1);
+  item->SetCaption(caption);
+  item->Tag = tag;
+  item->OnClick = std::move(click);
+  return item;
+}
+
+// Inserts items before the item of a command (nothing without it).
+void InsertBefore(TMenuItem& root, intptr_t id, std::vector<std::unique_ptr<TMenuItem>> items) {
+  TMenuItem* mark = FindMenuItemByCommand(&root, id);
+  if (!mark || !mark->Parent()) return;
+  TMenuItem& parent = *mark->Parent();
+  int at = mark->MenuIndex();
+  for (auto& item : items) parent.Insert(at++, std::move(item));
+}
+
+std::string LanguageName(int32_t language) {
+  TLangManager* languages = GetLangManager();
+  std::string name = languages ? languages->NameOf(static_cast<uint32_t>(language)) : std::string();
+  return name.empty() ? std::to_string(language) : name;
+}
+
+// The recent languages (at most six) and the word's own one, checked.
+std::vector<std::unique_ptr<TMenuItem>> LanguageItems(int32_t wordLanguage) {
+  std::vector<int32_t> ids;
+  if (TLangManager* languages = GetLangManager())
+    for (int i = 0; i < languages->Recent.Count() && static_cast<int>(ids.size()) < kMenuLanguages; ++i)
+      ids.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(languages->Recent[i])));
+  if (wordLanguage > 0 && std::find(ids.begin(), ids.end(), wordLanguage) == ids.end()) ids.push_back(wordLanguage);
+  std::vector<std::unique_ptr<TMenuItem>> items;
+  for (int32_t id : ids) {
+    auto item = NewItem(LanguageName(id), -static_cast<intptr_t>(id), [id](TMenuItem*) {
+      // The word under the menu takes the language.
+      if (g_word.Doc && g_word.Doc == GetActiveDoc()) g_word.Doc->SelectRun(g_word.Run.Run, 0);
+      ApplyLanguageItem(id);
+    });
+    item->SetChecked(id == wordLanguage);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+class TSpellingContextMenu : public TDocContextMenu {
+ public:
+  bool Show(TDocForm& form, TPoint point) override {
+    TDoc* doc = form.Doc();
+    if (!doc || doc != GetActiveDoc() || !IsCaretOnMisspelling(*doc)) return false;
+    const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
+    g_word = TMenuWord{doc, record.Run, record.Language, record.Suggestions};
+    const char* resource = record.NoSpellchecker        ? "NOSPELLCHECKER"
+                           : record.Suggestions.empty() ? "MSPLTWRD_NOSUGG"
+                                                        : "MSPLTWRD";
+    TForm* owner = GetMainForm();
+    if (!owner) return false;
+    FreeMenu();
+    g_menu = new TPopupMenu(owner);
+    g_menuOwner = owner;
+    LoadMenuFromResource(*g_menu, resource);
+    BindMenuItems(*g_menu->Items());
+    std::vector<std::unique_ptr<TMenuItem>> suggestions;
+    for (size_t i = 0; i < g_word.Suggestions.size(); ++i)
+      suggestions.push_back(NewItem(EscapeMenuCaption(g_word.Suggestions[i]), SuggestionTag(i),
+                                    [i](TMenuItem*) { ReplaceBySuggestion(i); }));
+    InsertBefore(*g_menu->Items(), cmdSuggestionsEnd, std::move(suggestions));
+    InsertBefore(*g_menu->Items(), cmdLanguagesEnd, LanguageItems(g_word.Language));
+    const std::string language = LanguageName(g_word.Language);
+    g_menu->OnPopup = [language](TMenu* menu, TMenuItem*) {
+      RefreshMenu(*menu);
+      if (TMenuItem* item = FindMenuItemByCommand(*menu, cmdNoSpellchecker))
+        item->SetCaption(Format(item->Caption(), {TFormatArg(language)}));
+    };
+    const TPoint screen = form.ClientToScreen(point);
+    g_menu->Popup(screen.X, screen.Y);
+    return true;
+  }
+};
+
+TSpellingContextMenu g_provider;
+
+}  // namespace
+
+bool IsCaretOnMisspelling(TDoc& doc) {
+  if (doc.Selection->Count() > 1 || doc.HasSelection()) return false;
+  const uint32_t flags = GeneralOptions.SCFlags;
+  if (!(flags & scAsYouType) || !(flags & scUnderline)) return false;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  manager.UpdateMisspeltWordAtCaret();
+  const TMisspeltWordAtCaret& record = manager.WordAtCaret;
+  if (!(record.Misspelt || record.NoSpellchecker)) return false;
+  return record.Language != static_cast<int32_t>(langNone) && record.Run.Run.Length > 0;
+}
+
+TPopupMenu* SpellingContextMenu() { return LiveMenu(); }
+
+void ReplaceBySuggestion(size_t index) {
+  TDoc* doc = g_word.Doc;
+  if (!doc || doc != GetActiveDoc() || index >= g_word.Suggestions.size() || doc->CheckReadOnly()) return;
+  doc->SelectRun(g_word.Run.Run, 0);
+  GetSpellcheckManager().CheckDoc(*doc, cdReplaceWord, nullptr, g_word.Suggestions[index]);
+  g_word.Doc = nullptr;
+}
+
+void RegisterSpellingMenu() { SetDocContextMenu(&g_provider); }
+
+void UnregisterSpellingMenu() {
+  SetDocContextMenu(nullptr);
+  FreeMenu();
+  g_word = TMenuWord{};
+}

@@ -1,0 +1,131 @@
+#include "services/tools/ToolsCommands.h"
+
+#include "document/editing/statistics/DocStatistics.h"
+#include "document/model/doc/Document.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "proofing/lexicons/SpellcheckLexicon.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+enum : TCommandId {
+  cmdWordCount = 600,
+  cmdIgnoreAll = 813,
+  cmdClearIgnored = 814,
+  cmdAddToDictionary = 816,
+  cmdSpellAsYouType = 825,
+  cmdUnderlineMisspellings = 828,
+  cmdNextMisspelling = 845,
+};
+
+// "SCFlags" and [Edit] "Flags" bits.
+constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
+constexpr uint32_t efVizavEriz = 0x1000, efVizavErizOffWithSpelling = 0x2000;
+// The optional questions about Vizav Eriz.
+constexpr uint8_t omDisableWithVizavEriz = 33, omAlsoEnableVizavEriz = 34;
+
+// Every result is stale: the windows lay their lines out and repaint.
+void SpellingChanged() {
+  GetSpellcheckManager().InvalidateResults();
+  RelayoutDocumentWindows();
+  MarkUiDirty();
+}
+
+void ToggleSpellAsYouType() {
+  uint32_t& sc = GeneralOptions.SCFlags;
+  uint32_t& edit = EditOptions.Flags;
+  if ((sc & scAsYouType) && (edit & efVizavEriz)) {
+    if (ShowOptionalMessage(Txt(txtOptDisableCheckAsYouType), mkConfirm, omDisableWithVizavEriz) != idYes) return;
+    edit = (edit & ~efVizavEriz) | efVizavErizOffWithSpelling;
+  }
+  sc ^= scAsYouType;
+  SpellingChanged();
+  if ((sc & scAsYouType) && !(edit & efVizavEriz) && (edit & efVizavErizOffWithSpelling) &&
+      ShowOptionalMessage(Txt(txtOptAlsoEnableVizavEriz), mkConfirm, omAlsoEnableVizavEriz) == idYes)
+    edit = (edit | efVizavEriz) & ~efVizavErizOffWithSpelling;
+  MarkUiDirty();
+}
+
+// The word the spelling menu is about and its spellchecker.
+TSpellchecker* MenuSpellchecker(std::u16string& word) {
+  const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
+  word = record.Word;
+  return word.empty() ? nullptr : record.Spellchecker;
+}
+
+void AddToDictionary() {
+  std::u16string word;
+  TSpellchecker* checker = MenuSpellchecker(word);
+  if (!checker) return;
+  int32_t index = 0;
+  if (checker->EditableLexicons.empty()) {
+    TLangManager* languages = GetLangManager();
+    const std::string name = languages ? languages->NameOf(static_cast<uint32_t>(checker->Language)) : std::string();
+    if (ShowMessageBoxFmt(Txt(txtNoCustomDictionary), name, mkConfirm, mbYesNo) != idYes) return;
+    index = -1;
+  }
+  if (checker->AddToUserDictionary(word, index)) SpellingChanged();
+}
+
+class TToolsCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdWordCount:
+      case cmdIgnoreAll:
+      case cmdClearIgnored:
+      case cmdAddToDictionary:
+      case cmdSpellAsYouType:
+      case cmdUnderlineMisspellings:
+      case cmdNextMisspelling: return true;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    switch (id) {
+      case cmdWordCount:
+        if (doc) DocumentStatistics(*doc);
+        break;
+      case cmdIgnoreAll: {
+        std::u16string word;
+        if (TSpellchecker* checker = MenuSpellchecker(word)) checker->IgnoreAll(word);
+        if (doc) doc->Repaint();
+        break;
+      }
+      case cmdClearIgnored: {
+        std::u16string word;
+        if (TSpellchecker* checker = MenuSpellchecker(word); checker && checker->IgnoreAllLexicon)
+          checker->IgnoreAllLexicon->SetWords({});
+        GetSpellcheckManager().InvalidateResults();
+        if (doc) doc->Repaint();
+        break;
+      }
+      case cmdAddToDictionary: AddToDictionary(); break;
+      case cmdSpellAsYouType: ToggleSpellAsYouType(); break;
+      case cmdUnderlineMisspellings:
+        GeneralOptions.SCFlags ^= scUnderline;
+        RelayoutDocumentWindows();
+        MarkUiDirty();
+        break;
+      case cmdNextMisspelling: (void)GetSpellcheckManager().GoToNextSpellingIssue(); break;
+      default: break;
+    }
+  }
+};
+
+TToolsCommands g_tools;
+
+}  // namespace
+
+void RegisterToolsCommands() { AddCommandFamilyPart(TCommandFamily::File, &g_tools); }
+void UnregisterToolsCommands() { RemoveCommandFamilyPart(TCommandFamily::File, &g_tools); }

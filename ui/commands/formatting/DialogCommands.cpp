@@ -1,0 +1,175 @@
+#include "ui/commands/formatting/DialogCommands.h"
+
+#include <cstring>
+#include <vector>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/objects/DropCaps.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/List.h"
+#include "foundation/settings/Options.h"
+#include "ui/commands/formatting/FormatCommandSupport.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+
+namespace {
+
+constexpr TCommandId cmdPageSettings = 260, cmdInsertDropCap = 3595, cmdNotes = 5050, cmdNoteOptions = 5074,
+                     cmdDropCapFormat = 15130;
+constexpr int32_t kNoteDialogCancel = 1, kNoteDialogInsert = 0;
+
+// A field of the page settings made undefined where another section
+// differs.
+template <typename T>
+void KeepCommon(T& field, const T& other) {
+  if (field != other) field = sizeof(T) == 1 ? T(0x80) : T(UndefinedProp);
+}
+
+// The page settings of the selection's sections: those of the first, with
+// every compared field that another section has otherwise undefined.
+TPageParams SelectionPageParams(TDoc& doc) {
+  TPageParams params = doc.GetSectionOfPar(doc.GetSelStartPar())->PageParams;
+  if (!doc.HasSelection()) return params;
+  TList* sections = doc.GetSectionsOfFragment(*doc.Selection);
+  for (int i = 0; i < sections->Count(); ++i) {
+    const TPageParams& o = static_cast<TSection*>(sections->Items(i))->PageParams;
+    KeepCommon(params.PageWidth, o.PageWidth);
+    KeepCommon(params.PageHeight, o.PageHeight);
+    KeepCommon(params.Orientation, o.Orientation);
+    KeepCommon(params.LeftMargin, o.LeftMargin);
+    KeepCommon(params.RightMargin, o.RightMargin);
+    KeepCommon(params.TopMargin, o.TopMargin);
+    KeepCommon(params.BottomMargin, o.BottomMargin);
+    KeepCommon(params.HeaderDistance, o.HeaderDistance);
+    KeepCommon(params.FooterDistance, o.FooterDistance);
+    KeepCommon(params.MirrorMargins, o.MirrorMargins);
+    KeepCommon(params.OddEvenHeaders, o.OddEvenHeaders);
+    KeepCommon(params.TitlePage, o.TitlePage);
+    KeepCommon(params.NoEndnotes, o.NoEndnotes);
+    KeepCommon(params.LineNumberStep, o.LineNumberStep);
+    KeepCommon(params.LineNumberDistance, o.LineNumberDistance);
+    KeepCommon(params.LineNumberStart, o.LineNumberStart);
+    KeepCommon(params.LineNumberRestart, o.LineNumberRestart);
+  }
+  ReleaseList(sections);
+  return params;
+}
+
+void EditPageSettings(TDoc& doc) {
+  TPageParams params = SelectionPageParams(doc);
+  uint8_t scope = scThisSection;
+  if (!GetFormatDialogs().PageSettings(doc, params, scope)) return;
+  (void)doc.ApplySectionFormat(scope, nullptr, &params, 0);
+  UpdateUiNow();
+}
+
+// The drop-cap dialog on settings and a font; on OK the drop caps of the
+// paragraphs (nil: the selection's) take them, or, with the position none,
+// the selected drop caps become ordinary letters.
+void EditDropCaps(TDoc& doc, TDropCapSettings settings, const std::vector<int32_t>* pars) {
+  TDropCapRequest request;
+  if (!GetFormatDialogs().DropCap(settings, request.FontName)) return;
+  if (settings.Position == 0) {
+    doc.DoRangeOperation(ocFormatDropCap, nullptr, nullptr);
+    return;
+  }
+  request.Settings = settings;
+  doc.DoRangeOperation(ocFormatDropCap, &request, pars);
+}
+
+void InsertDropCap(TDoc& doc) {
+  TDropCapSettings settings{dcDropped, 3, 0, 0};
+  if (const TField* field = doc.GetDropCapField(doc.GetSelStartPar())) settings = GetDropCapSettings(*field);
+  EditDropCaps(doc, settings, nullptr);
+}
+
+// Every drop cap of the document, with the settings they share.
+void FormatAllDropCaps(TDoc& doc) {
+  std::vector<int32_t> pars;
+  TDropCapSettings settings{};
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TField* field = doc.GetField(i);
+    if (!field || field->Kind != fkDropCap) continue;
+    TTextRange range;
+    doc.GetFieldRange(field, range);
+    const TDropCapSettings one = GetDropCapSettings(*field);
+    if (pars.empty()) {
+      settings = one;
+    } else {
+      if (settings.Position != one.Position) settings.Position = dcUnchangedByte;
+      if (settings.Lines != one.Lines) settings.Lines = dcUnchangedByte;
+      if (settings.Distance != one.Distance) settings.Distance = dcUnchangedDistance;
+    }
+    pars.push_back(range.Start.Pos.Par);
+  }
+  if (pars.empty()) return;
+  EditDropCaps(doc, settings, &pars);
+}
+
+// The Footnote and Endnote dialog on the note settings of the selection's
+// section: its settings go to the scope chosen, and, unless only the
+// options were edited, a note of the chosen kind is inserted in the same
+// undo step.
+void EditNoteSettings(TDoc& doc, bool optionsOnly) {
+  const TSection& section = *doc.GetSectionOfPar(doc.GetSelStartPar());
+  TNoteSettings settings[2] = {section.Footnotes, section.Endnotes};
+  TInsertNote_Options note;
+  note.Story = GeneralOptions.NoteKind == 2 ? 2 : 1;
+  uint8_t scope = scWholeDocument;
+  const int result = GetFormatDialogs().Notes(doc, note, settings, scope, optionsOnly);
+  if (result == kNoteDialogCancel) return;
+  GeneralOptions.NoteKind = note.Story;
+  const bool recorded = doc.ApplySectionFormat(scope, nullptr, settings, 2);
+  if (result == kNoteDialogInsert && !optionsOnly) {
+    doc.DoDataOperation(ocInsertNote, &note);
+    if (recorded) ChainFollowUpOperation(doc);
+  }
+  UpdateUiNow();
+}
+
+class TDialogCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdPageSettings: return GetFormatDialogs().Has(TFormatDialog::PageSettings);
+      case cmdInsertDropCap:
+      case cmdDropCapFormat: return GetFormatDialogs().Has(TFormatDialog::DropCap);
+      case cmdNotes:
+      case cmdNoteOptions: return GetFormatDialogs().Has(TFormatDialog::Notes);
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = BeginFormatCommand();
+    if (!doc) return;
+    switch (id) {
+      case cmdPageSettings: EditPageSettings(*doc); break;
+      case cmdInsertDropCap: InsertDropCap(*doc); break;
+      case cmdDropCapFormat: FormatAllDropCaps(*doc); break;
+      case cmdNotes:
+      case cmdNoteOptions: EditNoteSettings(*doc, id == cmdNoteOptions); break;
+      default: break;
+    }
+  }
+};
+
+TDialogCommands g_dialogCommands;
+
+}  // namespace
+
+void RegisterFormatDialogCommands() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_dialogCommands);
+  AddCommandFamilyPart(TCommandFamily::Edit, &g_dialogCommands);
+  AddCommandFamilyPart(TCommandFamily::Object, &g_dialogCommands);
+}
+
+void UnregisterFormatDialogCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_dialogCommands);
+  RemoveCommandFamilyPart(TCommandFamily::Edit, &g_dialogCommands);
+  RemoveCommandFamilyPart(TCommandFamily::Object, &g_dialogCommands);
+}

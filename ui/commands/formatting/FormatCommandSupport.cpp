@@ -1,0 +1,48 @@
+#include "ui/commands/formatting/FormatCommandSupport.h"
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
+
+TDoc* BeginFormatCommand() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return nullptr;
+  doc->AccumulateEditingTime();
+  doc->FlushDeferredRefresh();
+  return doc;
+}
+
+bool FormatBrushIsTarget(TCommandId id) { return IsFormatBrushOn() && IsFormatBrushCommand(id); }
+
+void ApplyCharFormat(TDoc& doc, TCharFormat format, uint8_t flags, bool keepLanguage) {
+  CharFormatRemoveEqual(format, doc.CurrentCharFormat);
+  if (!keepLanguage) format[cpLanguage] = UndefinedProp;
+  doc.DoFullOperation(ocFormatFont, nullptr, nullptr, &format, &flags);
+}
+
+void SetBrushCharFormat(const TCharFormat& format) {
+  GetFormatBrush().CharFormat = format;
+  RefreshFormatBrushSource();
+}
+
+void ApplyParFormat(TDoc& doc, TParFormat format, const TParFormat& old) {
+  ParFormatRemoveEqual(format, old);
+  if (ParFormatIsEmpty(format)) return;
+  // The typing format at the caret survives the change of the paragraphs.
+  const bool keep = doc.Mode(mfKeepCurrentFormat);
+  doc.SetMode(mfKeepCurrentFormat, true);
+  TCompoundFragment* target = doc.GetSelectionOrCaretPar();
+  struct TRelease {
+    TCompoundFragment* F;
+    ~TRelease() { ReleaseFragment(F); }
+  } release{target};
+  doc.DoValueRangeOperation(ocFormatParagraphs, target, nullptr, &format);
+  doc.SetMode(mfKeepCurrentFormat, keep);
+}
+
+void RefreshFormatBrushSource() { MarkUiDirty(); }

@@ -1,0 +1,51 @@
+// The formatting dialogs the commands open.  The dialogs sit beside the
+// command layer, so the program registers them here at start-up; until it
+// does, no dialog is present and the commands that open one are not
+// available.  Each dialog edits the record it is given and answers true on
+// OK.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/model/formats/FormatRecords.h"
+
+struct TDropCapSettings;
+struct TInsertNote_Options;
+struct TNoteSettings;
+struct TFormatTabsRequest;
+struct TPageParams;
+class TDoc;
+
+enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling, PageSettings, DropCap, Notes };
+
+class TFormatDialogs {
+ public:
+  virtual ~TFormatDialogs() = default;
+  virtual bool Has(TFormatDialog) { return false; }
+  // Options and help context as the dialogs take them.
+  virtual bool FontFormat(TCharFormat&, uint32_t /*options*/, uint32_t /*helpContext*/) { return false; }
+  virtual bool ParFormat(TParFormat&, uint32_t /*options*/, uint32_t /*helpContext*/) { return false; }
+  // A paragraph format's border set and shading (UndefinedProp: mixed).
+  virtual bool Borders(int32_t& /*borderSet*/, int32_t& /*shading*/, bool /*allowUndefined*/) { return false; }
+  // The default tab interval and tab table, with the index of the stop to
+  // select (-1: none).
+  virtual bool Tabs(TFormatTabsRequest&, int32_t /*preselected*/) { return false; }
+  // A percentage for proportional font scaling.
+  virtual bool FontScaling(int32_t& /*percent*/) { return false; }
+  // A document's page settings (undefined fields mixed) and the scope they
+  // go to (scWholeDocument .. scSelectedSections).
+  virtual bool PageSettings(TDoc&, TPageParams&, uint8_t& /*scope*/) { return false; }
+  // Drop-cap settings (position 0: none) and the letters' font (empty:
+  // their own).
+  virtual bool DropCap(TDropCapSettings&, std::u16string& /*fontName*/) { return false; }
+  // The Footnote and Endnote dialog: the note to insert, the footnote and
+  // endnote settings and the scope they go to; 0 Insert, 1 Cancel, 2 Apply
+  // (with options only, no note is inserted).
+  virtual int Notes(TDoc&, TInsertNote_Options&, TNoteSettings (&)[2], uint8_t& /*scope*/, bool /*optionsOnly*/) {
+    return 1;
+  }
+};
+
+TFormatDialogs& GetFormatDialogs();
+// nil puts back the dialogs that are not there.
+void SetFormatDialogs(TFormatDialogs* dialogs);

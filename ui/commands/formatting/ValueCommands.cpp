@@ -1,0 +1,169 @@
+#include "ui/commands/formatting/ValueCommands.h"
+
+#include <memory>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/formatting/FormatCommandSupport.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandState.h"
+
+namespace {
+
+int32_t Int32Value(const void* value) { return value ? *static_cast<const int32_t*>(value) : UndefinedProp; }
+
+std::u16string NameValue(const void* value) {
+  return value ? *static_cast<const std::u16string*>(value) : std::u16string();
+}
+
+// A new style named so, holding the selection's formats, based on the
+// selection's style; the copy of the document's style list that holds it
+// goes into the info.  The new style's index.
+int32_t AddSelectionAsStyle(TDoc& doc, TFormatStyleListInfo& info, const std::u16string& name) {
+  auto styles = std::make_unique<TStyleList>(&doc);
+  styles->Assign(*doc.Styles);
+  const int32_t current = ParFormatGetProp(doc.SelectionParFormat, ppStyle);
+  const bool defined = current != UndefinedProp && doc.Styles->IsValidIndex(current);
+  TStyle* style = styles->NewStyle();
+  style->InternalName = name;
+  style->DisplayName = name;
+  style->CharFormat = doc.CurrentCharFormat;
+  style->ParFormat = doc.SelectionParFormat;
+  style->BasedOn = defined ? current : 0;
+  const int32_t index = styles->Count();
+  ParFormatSetProp(style->ParFormat, ppStyle, index);
+  style->Next = index;
+  if (defined && doc.Styles->Style(current)->Next != current) style->Next = doc.Styles->Style(current)->Next;
+  styles->Append(style);
+  GetStyleManager().LocalizeStyleNames(*styles);
+  info.Styles = styles.release();
+  info.Names.push_back(name);
+  PendingWork(pwCommandBars) = 1;
+  return index;
+}
+
+// 209050: the style of the name on the selected paragraphs; an unknown name
+// may become a new style made from the selection.
+void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
+  const bool brush = GetMouseFormatTool() == mftFormatBrush;
+  auto info = std::make_unique<TFormatStyleListInfo>(nullptr);
+  if (!brush || !name.empty()) {
+    if (name.empty()) {
+      if (ParFormatGetProp(doc.SelectionParFormat, ppStyle) != UndefinedProp) (void)ShowValueCannotBeBlank();
+      return;
+    }
+    info->StyleToApply = doc.Styles->FindByName(name);
+    if (info->StyleToApply < 0) {
+      if (ShowOptionalMessageFmtW(Txt(txtOptAddAbsentStyle), name, mkConfirm, kOptMsgAddAbsentStyle) != idYes) return;
+      info->StyleToApply = AddSelectionAsStyle(doc, *info, name);
+    }
+  }
+  if (brush) {
+    // The brush takes the style's paragraph format and name, and no
+    // character format of its own.
+    const TStyleList& styles = info->Styles ? *info->Styles : *doc.Styles;
+    TFormatBrush& b = GetFormatBrush();
+    b.ParFormat = styles.IsValidIndex(info->StyleToApply) ? styles.Style(info->StyleToApply)->ParFormat
+                                                          : UndefinedParFormat();
+    b.StyleName = name;
+    b.CharFormat = UndefinedCharFormat();
+    RefreshFormatBrushSource();
+    delete info->Styles;
+    return;
+  }
+  doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+}
+
+// 209100: the Tabs dialog on the document's default interval and the
+// selection's tab table.
+void EditTabs(TDoc& doc, int32_t position) {
+  TFormatTabsRequest request{doc.DefaultTabInterval, ParFormatGetProp(doc.SelectionParFormat, ppTabTable)};
+  if (request.TabTable == UndefinedProp) request.TabTable = 0;
+  // The dialog selects the stop at the position (a ruler's stop).
+  const int preselected =
+      position == UndefinedProp ? -1 : IndexOfTabPos(GetTabManager().Get(request.TabTable), position);
+  if (!GetFormatDialogs().Tabs(request, preselected)) return;
+  doc.DoDataOperation(ocFormatTabs, &request);
+}
+
+// 212100 to 212500: one character property from a box or a drop-down.
+void SetCharProperty(TDoc& doc, TCommandId id, const void* value) {
+  const bool brush = IsFormatBrushOn() && IsFormatBrushCommand(id);
+  TCharFormat format = brush ? GetFormatBrush().CharFormat : UndefinedCharFormat();
+  switch (id) {
+    case cmdFontNameValue: {
+      const std::u16string name = NameValue(value);
+      format[cpFont] = UndefinedProp;
+      if (!name.empty())
+        if (TRegFont* font = FindFontByName(name, DEFAULT_CHARSET)) format[cpFont] = font->Handle;
+      break;
+    }
+    case cmdFontSizeValue: {
+      const int32_t size = Int32Value(value);
+      format[cpSize] = size >= 2 && size <= 2000 ? size : UndefinedProp;
+      break;
+    }
+    default: {
+      const int prop = id == cmdFontColorValue ? cpColor : id == cmdUnderlineKindValue ? cpUnderline : cpUnderlineColor;
+      const int32_t v = Int32Value(value);
+      format[prop] = v == -1 ? UndefinedProp : v;
+      break;
+    }
+  }
+  if (brush) {
+    SetBrushCharFormat(format);
+    return;
+  }
+  ApplyCharFormat(doc, format);
+}
+
+class TFormatValueCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdTabsValue: return GetFormatDialogs().Has(TFormatDialog::Tabs);
+      case cmdApplyStyleByName:
+      case cmdOutlineLevelValue:
+      case cmdFontNameValue:
+      case cmdFontSizeValue:
+      case cmdFontColorValue:
+      case cmdUnderlineKindValue:
+      case cmdUnderlineColorValue: return true;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void* value) override {
+    TDoc* doc = BeginFormatCommand();
+    if (!doc) return;
+    switch (id) {
+      case cmdApplyStyleByName: ApplyStyleByName(*doc, NameValue(value)); break;
+      case cmdTabsValue: EditTabs(*doc, Int32Value(value)); break;
+      case cmdOutlineLevelValue: {
+        const int32_t level = Int32Value(value);
+        if (level < 0 || level > 9) return;
+        TParFormat format = UndefinedParFormat();
+        ParFormatSetProp(format, ppOutlineLevel, level);
+        ApplyParFormat(*doc, format, doc->SelectionParFormat);
+        break;
+      }
+      default: SetCharProperty(*doc, id, value); break;
+    }
+  }
+};
+
+TFormatValueCommands g_values;
+
+}  // namespace
+
+void RegisterFormatValueCommands() { AddCommandFamilyPart(TCommandFamily::DropDown, &g_values); }
+void UnregisterFormatValueCommands() { RemoveCommandFamilyPart(TCommandFamily::DropDown, &g_values); }
