@@ -370,7 +370,6 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   doc->CreationTime = doc->LastSaveTime = host.Now();
   for (int n : {mfNeverSaved, mfNewDocument, mfNotScrolledYet, mfFirstIdlePending}) doc->SetMode(n, true);
   doc->Caret = TCaretPos{};
-  doc->SelectionChanged();
   TDoc* made = doc.release();
   AddToOpenList(*made, previous, false);
   made->ClearUndoList();

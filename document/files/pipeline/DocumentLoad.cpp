@@ -314,8 +314,5 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   }
   Caret = TCaretPos{};
   Caret.Pos = TTextPos{caretPar, caretOffset};
-  // The formats at the caret, which text typed before the caret first moves
-  // takes.
-  if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) SelectionChanged();
   return true;
 }
