@@ -50,7 +50,7 @@ struct TCodeRow {
 // clang-format off
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
-    {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, T}, {24, TW},  // 10-19
+    {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, TW}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, 0}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, TW}, {52, W}, {53, T | W}, {56, 0},  // 40-49
@@ -264,6 +264,11 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data && first && second)
         doc.ReplaceRange(*RecordOf<TTextPos>(data), *RecordOf<TTextPos>(first), *RecordOf<std::u16string>(second),
                          *RecordOf<uint32_t>(OrZero(third)));
+      break;
+    case ocMoveOrCopyText:
+      doc.MoveOrCopyText(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
+                         *RecordOf<TTextPos>(OrZero(second)), *RecordOf<TTextPos>(OrZero(third)),
+                         *RecordOf<uint32_t>(OrZero(fourth)));
       break;
     case ocJoinParagraphs:
       doc.JoinParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));

@@ -385,6 +385,9 @@ void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
     if (pos.Offset < length) TypingFormat[cpHighlight] = GetParCharFormat(pos.Par, pos.Offset + 1)[cpHighlight];
     return;
   }
+  // A document whose caret has not moved since it was opened has no current
+  // format yet (the zero record: no font, size 0): the caret's is taken.
+  if (CurrentCharFormat[cpSize] == 0 && CurrentCharFormat[cpFont] == 0) CurrentCharFormat = GetCharFormatAt(pos);
   TypingFormat = CurrentCharFormat;
   int32_t language = TypingFormat[cpLanguage];
   SetTypingLanguage(language);

@@ -95,6 +95,11 @@ void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std
   point.Par = std::clamp(point.Par, 0, ParCount() - 1);
   const int story = GetStoryOfPar(point.Par);
   if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
+  // Tables do not nest: inside a table (past the start of its first cell)
+  // nothing is inserted.
+  if (point.Par <= GetStoryEnd(story) && IsTablePar(point.Par) &&
+      (point.Offset > 0 || (point.Par > StoryStart(story) && IsTablePar(point.Par - 1))))
+    return;
   if (point.Par > GetStoryEnd(story)) {
     // Past the story's last paragraph: before its mark, with a break.
     const int32_t last = GetStoryEnd(story);

@@ -179,7 +179,9 @@ void EmptyCells(TDoc& doc, TDeletion& d, const TTextPos& start, const TTextPos& 
 
 void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   const uint32_t flags = d.Flags;
-  // 1: canonical ends.
+  // 1: canonical ends.  A start past its paragraph's mark is the start of
+  // the next paragraph.
+  if (start.Offset >= ParLength(doc, start.Par) && start.Par + 1 < doc.ParCount()) start = MakePos(start.Par + 1, 0);
   if (end.Par >= doc.ParCount()) end = doc.GetParEndPos(doc.ParCount() - 1);
   if (end.Offset == 0 && end.Par > start.Par) end = doc.GetParEndPos(end.Par - 1);
   end.Offset = std::min(end.Offset, ParLength(doc, end.Par));
@@ -364,6 +366,16 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
   return !startsInside && !endsInside;
 }
 
+// Text is never typed into a row-end paragraph: the caret goes past it, or,
+// when the table ends its story, to the end of the row's last cell.
+void MoveTypingCaretOffRowEnd(TDoc& doc) {
+  const TTextPos at = doc.Caret.Pos;
+  if (!doc.IsRowEndPar(at.Par)) return;
+  TTextPos pos = doc.GetPosPastRowEnd(at);
+  if (pos == at && at.Par > 0 && doc.IsTablePar(at.Par - 1)) pos = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
+  if (pos != at) SetEditCaret(doc, pos);
+}
+
 }  // namespace
 
 void TDoc::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) {
@@ -471,7 +483,7 @@ void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
-  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  MoveTypingCaretOffRowEnd(*this);
   GetTypingFormat(Caret.Pos, false);
   if (flags & ipSectionBreakEscapes) {
     // Text the program built (a section break command): its escapes count.
@@ -518,7 +530,7 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
-  if (IsRowEndPar(Caret.Pos.Par)) SetEditCaret(*this, GetPosPastRowEnd(Caret.Pos));
+  MoveTypingCaretOffRowEnd(*this);
   InsertFragment(fragment, Caret.Pos, parBreakCount, GetStoryOfPar(Caret.Pos.Par), flags);
 }
 

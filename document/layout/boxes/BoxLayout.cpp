@@ -1099,7 +1099,12 @@ bool RowFullyPlaced(TDoc& doc, int32_t rowEndPar) { return doc.GetPar(rowEndPar)
 TTextRange RangeAfter(TDoc& doc, const TCellBox& portion, const TTextRange& cellRange) {
   TTextRange r = cellRange;
   TLine* last = portion.GetLastLine(0);
-  if (!last) return r;
+  if (!last) {
+    // An empty portion after the cell's content had ended leaves nothing;
+    // one that never placed a line leaves the whole cell.
+    if (portion.Flags & bfCellEnds) r.Start = r.End;
+    return r;
+  }
   const int32_t p = last->Par->GetIndex();
   r.Start.Pos = TTextPos{p, last->FirstChar + last->Count};
   if (r.Start.Pos.Offset >= doc.GetParLength(p) && p < r.End.Pos.Par) r.Start.Pos = TTextPos{p + 1, 0};
@@ -1366,7 +1371,12 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
         if (c->CellRange.Start.Pos == cell.CellRange.Start.Pos && c != &cell) portion = c;
       if (!portion) cell.Flags |= bfCellBegins;
       TTextRange r = portion ? RangeAfter(doc, *portion, cell.CellRange) : cell.CellRange;
-      if (RangeEmpty(r)) continue;
+      if (RangeEmpty(r)) {
+        // The cell ended in an earlier portion: this one stays empty, and
+        // the portions after it have nothing to lay out either.
+        cell.Flags |= bfCellEnds;
+        continue;
+      }
       // The cell's paragraphs need room for at least its margins.
       const uint32_t f = LayoutBox(cell, r);
       if (f & lrRetry) retry = true;

@@ -1460,6 +1460,11 @@ class TDoc : public TDocZoom {
   void FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name);
   // Typing (code 13), typing a fragment (12), deleting (16), replacing (17).
   void TypeText(std::u16string_view text, uint32_t flags);
+  // Operation 18: moves (flag mfMove) or copies the range start..end (or
+  // the fragment's one range) to the target, as RTF or, with mfPlainText,
+  // as plain text.  A move onto a place inside the source does nothing.
+  void MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
+                      const TTextPos& target, uint32_t flags);
   void TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags);
   // Deletes every range of the fragment (last first), or start..end.
   void DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end, uint32_t flags);

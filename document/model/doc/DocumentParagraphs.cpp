@@ -109,6 +109,8 @@ void TDoc::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count
   else
     InvalidateParIndexes(index);
   if (story == stMain) SetMode(mfSectionTableDirty, true);
+  // The table caches hold paragraph indexes, which moved.
+  ClearTableCaches();
 }
 
 void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
@@ -135,6 +137,7 @@ void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
   Pars->DeleteRange(index, count);
   InvalidateParIndexes(index);
   SetMode(mfSectionTableDirty, true);
+  ClearTableCaches();
 }
 
 void TDoc::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {

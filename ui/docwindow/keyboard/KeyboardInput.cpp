@@ -263,6 +263,7 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
                       (HoverRect.Top + HoverRect.Bottom) / 2 + (down ? distance : -distance)};
   TDocHitInfo hit;
   HitTest(centre.X, centre.Y, hit);
+  const int32_t pointY = ClientToDoc(centre).Y;
   doc.PushModeOn(mfNoWindowUpdate);
   doc.ScrollToY(doc.ViewOrigin.Y + (down ? distance : -distance));
   doc.PopMode();
@@ -270,5 +271,22 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   Invalidate();
   if (hit.Caret.Pos.Par == HitNone) return false;
   target = hit.Caret;
+  // A point below the last line of its box (the empty rest of a page) pages
+  // on to the line after it, on the next page; the line itself would bring
+  // the view back up to the caret.
+  if (down && !hit.InLineHeight && hit.LineBox && hit.LineBox->LineCount() > 0) {
+    TLine* line = hit.LineBox->Line(hit.LineBox->LineCount() - 1);
+    const int32_t p = hit.Caret.Pos.Par;
+    if (line->Par && line->Par->GetIndex() == p && line->Index == hit.Caret.Line) {
+      const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
+      const int32_t lineBottom = origin.Y + doc.TwipsToPixelsY(line->Y + line->Height);
+      const int32_t end = line->FirstChar + line->Count;
+      const TTextPos next = end >= doc.GetParLength(p) ? MakePos(p + 1, 0) : MakePos(p, end);
+      if (pointY >= lineBottom && next.Par <= story.End.Pos.Par) {
+        target.Pos = next;
+        target.Line = LineNotLocated;
+      }
+    }
+  }
   return true;
 }

@@ -137,6 +137,12 @@ TEST_F(TableEditing, InsertTable) {
       {"right below a table: an empty paragraph keeps the tables apart", Cell("A") + Row("0 1000") + "after",
        [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertTable, &oneByOne,
        Cell("A") + Row("0 1000") + "\n" + Cell("") + Row("0 ?") + "after"},
+      // Tables do not nest.
+      {"inside a cell's text: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 1); }, ocInsertTable, &oneByOne,
+       ""},
+      {"at a row end: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocInsertTable, &oneByOne, ""},
+      {"at the start of a later cell: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 6, 0); }, ocInsertTable,
+       &oneByOne, ""},
   });
   // The new table's paragraphs are a table of their own, with the default
   // row definition.

@@ -305,6 +305,23 @@ TEST(OpenPipeline, MemoryBlocksAndTheFinalMark) {
   }
 }
 
+// Text typed before the caret first moves takes the format at the caret of
+// the document just read, not an empty one (no font, size 0).
+TEST(OpenPipeline, TheTypingFormatOfAFreshDocumentIsTheFormatAtTheCaret) {
+  const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\pard\\f1\\fs40\\b Title\\par}";
+  TDoc doc;
+  doc.WholeDocument = true;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()));
+  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  doc.GetTypingFormat(doc.Caret.Pos, false);
+  EXPECT_EQ(doc.TypingFormat[cpSize], 40);
+  EXPECT_EQ(doc.TypingFormat[cpBold], 1);
+  EXPECT_EQ(doc.TypingFormat[cpFont], doc.GetCharFormatAt(MakePos(0, 0))[cpFont]);
+  EXPECT_NE(doc.TypingFormat[cpFont], 0);
+}
+
 TEST(OpenPipeline, CaretReadFromTheFileIsClamped) {
   TDoc doc;
   TReaderContext context(doc, "");

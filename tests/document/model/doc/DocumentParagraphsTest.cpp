@@ -193,4 +193,29 @@ TEST(ParagraphRanges, IndexesBehindAnInsertionAreRenumberedOnceAndAppendsStayVal
   EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount());
 }
 
+// The table queries answer with the paragraph numbers of the list as it is
+// after paragraphs were put in or taken out before a table.
+TEST(ParagraphRanges, TableQueriesFollowInsertionsAndDeletionsBeforeTheTable) {
+  TTestDoc t("x\na{cell}\nb{cell}\n{row 0 1200 2400}\ny");
+  TDoc& doc = t.Doc();
+  TTextRange cell, table;
+  doc.GetCellRange(2, cell);
+  doc.GetTableRange(1, table);
+  ASSERT_EQ(cell.Start.Pos.Par, 2);
+  std::vector<TPar*> pars = MakePars(doc, {"p", "q"}, t);
+  doc.InsertPars(0, stMain, pars.data(), 2);
+  doc.GetCellRange(4, cell);
+  EXPECT_EQ(cell.Start.Pos.Par, 4);
+  EXPECT_EQ(cell.End.Pos.Par, 4);
+  doc.GetTableRange(3, table);
+  EXPECT_EQ(table.Start.Pos.Par, 3);
+  EXPECT_EQ(table.End.Pos.Par, 5);
+  EXPECT_EQ(doc.GetRowEndPar(3), 5);
+  doc.DeletePars(0, 3, nullptr);
+  doc.GetTableRange(0, table);
+  EXPECT_EQ(table.Start.Pos.Par, 0);
+  EXPECT_EQ(table.End.Pos.Par, 2);
+  EXPECT_EQ(doc.GetRowEndPar(1), 2);
+}
+
 }  // namespace

@@ -151,6 +151,7 @@ TEST_F(LayoutAfterEditsTest, SeededEditSessionsKeepThePagesSound) {
       switch (rnd(8)) {
         case 0:
           doc.SetSelection(p1, o1, p1, o1, 0);
+          doc.SetCaret(TCaretPos{MakePos(p1, o1), 0, 0}, 4);
           Type(doc, u"ab\rcd\ref");
           break;
         case 1:
@@ -179,6 +180,44 @@ TEST_F(LayoutAfterEditsTest, SeededEditSessionsKeepThePagesSound) {
     while (doc.UndoIndex >= 0) doc.Undo();
     ExpectPagesHoldLiveLines(doc);
     EXPECT_TRUE(PlainText(doc) == original);
+    Close(Form, Doc);
+  }
+}
+
+// Paragraphs typed at seeded places into text with small tables between
+// the lines (in cells, at row ends, before and after tables): each step's
+// layout ends, the model stays sound, and the pages hold only live lines.
+// Typing a paragraph before a table used to leave the table queries with
+// the old paragraph numbers, and a cell that ended before its row did was
+// laid out again on a later page; both made pagination go round without
+// end.
+TEST_F(LayoutAfterEditsTest, TypingParagraphsAroundSmallTablesEndsItsLayout) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+    if (i % 5 == 4) text += "\na{cell}\nb{cell}\n{row 0 1200 2400}\nc{cell}\nd{cell}\n{row 0 1200 2400}";
+  }
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    uint32_t state = seed;
+    auto rnd = [&](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    TDoc& doc = Open(text);
+    ASSERT_EQ(StalePageLines(doc), 0);
+    for (int step = 0; step < 80; ++step) {
+      const int32_t p = static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.ParCount())));
+      const int32_t o = static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.GetParLength(p))));
+      doc.SetSelection(p, o, p, o, 0);
+      doc.SetCaret(TCaretPos{MakePos(p, o), 0, 0}, 4);
+      Type(doc, u"ab\rcd");
+      ASSERT_FALSE(HasFailure()) << "step " << step;
+      ASSERT_EQ(StalePageLines(doc), 0) << "step " << step;
+    }
+    ExpectPagesHoldLiveLines(doc);
+    while (doc.UndoIndex >= 0) doc.Undo();
+    ExpectPagesHoldLiveLines(doc);
     Close(Form, Doc);
   }
 }

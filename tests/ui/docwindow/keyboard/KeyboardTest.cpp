@@ -101,6 +101,24 @@ TEST_F(KeyboardTest, PagingAtTheEndsGoesToTheStorysEnds) {
   EXPECT_EQ(doc.Caret.Pos, MakePos(39, 6));
 }
 
+// Pages that hold a line each, the rest of each page empty: every Page Down
+// takes the caret onward to a later page, never back to the last line of
+// a page the view has left.
+TEST_F(KeyboardTest, PageDownGoesOnPastTheEmptyRestOfAPage) {
+  std::string text = "page 0";
+  for (int i = 1; i < 12; ++i) text += "\n[pagebreak=1]page " + std::to_string(i);
+  TDoc& doc = Open(text, 300, 150);
+  PlaceCaret(doc, 0, 2);
+  int32_t last = 0;
+  for (int press = 0; press < 20 && doc.Caret.Pos.Par < 11; ++press) {
+    Press(VK_NEXT);
+    SCOPED_TRACE(press);
+    EXPECT_GT(doc.Caret.Pos.Par, last);
+    last = doc.Caret.Pos.Par;
+  }
+  EXPECT_EQ(doc.Caret.Pos.Par, 11);
+}
+
 TEST_F(KeyboardTest, WalkingWithArrowKeysLeavesOneLastEditPlace) {
   ClearLastEditTable();
   RegisterLastEditPositions();

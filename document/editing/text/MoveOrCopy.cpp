@@ -1,0 +1,72 @@
+// Operation 18: text moved or copied inside its document (drag and drop
+// made by a routine), through the same RTF or plain text a copy to the
+// clipboard writes and the paste that reads it back.
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/core/Memory.h"
+
+void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
+                          const TTextPos& target, uint32_t flags) {
+  TTextRange source{};
+  if (fragment && fragment->Count() > 0 && !IsCaretFragment(fragment)) {
+    // The copy of several ranges is one range's business only.
+    if (fragment->Count() > 1) return;
+    source = *fragment->GetItem(0);
+  } else {
+    source.Start.Pos = start;
+    source.End.Pos = end;
+  }
+  if (ComparePos(source.Start.Pos, source.End.Pos) > 0) std::swap(source.Start.Pos, source.End.Pos);
+  if (ComparePos(source.Start.Pos, source.End.Pos) == 0) return;
+  const bool move = (flags & mfMove) != 0;
+  if (move && ComparePos(target, source.Start.Pos) >= 0 && ComparePos(target, source.End.Pos) <= 0) return;
+  const bool plain = (flags & mfPlainText) != 0;
+  const std::string bytes = ClipDocumentIo().Write(*this, source, plain ? cdText : cdRtf, -1, std::string());
+  if (bytes.empty()) return;
+  if (move) {
+    // A private bookmark keeps the target's place while the source goes.
+    const std::u16string mark(1, u'\x01');
+    Selection->Reset();
+    MakeRange(*Selection->GetItem(0), target.Par, target.Offset, target.Par, GetParLength(target.Par) - 1);
+    Caret = TCaretPos{target, 0, 0};
+    TField* bookmark = AddBookmark(mark);
+    {
+      TPushedMode userDeletion(*this, mfDeleteCellContents);
+      DeleteSelection(nullptr, source.Start.Pos, source.End.Pos, flags & ~(mfMove | mfPlainText));
+    }
+    Selection->Reset();
+    if (bookmark && FindBookmark(mark) == bookmark) {
+      Caret = TCaretPos{GetFieldRangePtr(bookmark)->Start.Pos, 0, 0};
+      RemoveBookmark(mark);
+    }
+  } else {
+    Selection->Reset();
+    Caret = TCaretPos{target, 0, 0};
+  }
+  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  if (plain) {
+    // UTF-16 units with CR LF breaks.
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    InsertPlainText(text, Caret.Pos, flags & ifSelectInserted);
+    return;
+  }
+  TMemory memory;
+  memory.AssignString(bytes);
+  TPasteData paste;
+  paste.Source = psRtfBlock;
+  paste.Memory = &memory;
+  paste.Mode = pmPaste;
+  paste.Options = poAtCaret;
+  PasteData(paste);
+}

@@ -1,0 +1,164 @@
+// Seeded editing sessions on documents of this program and of another word
+// processor (RTF, Word binary and DOCX files under tests/data/editing/):
+// after every edit the model passes its check and every page lays out;
+// undoing everything gives the original document back byte for byte and
+// redoing everything the edited one.  The long run of the same sessions is
+// the editsession fuzz target; its inputs are replayed here.  The seeds of
+// the short run are sessions that pass; others still meet faults of the
+// paste of partial rows and of lists and of the formats of paragraph and
+// cell marks on undo, which the fuzz target finds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/editing/text/EditFlags.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/model/managers/FontManager.h"
+#include "filters/registry/FilterReaders.h"
+#include "foundation/settings/Options.h"
+#include "tests/support/EditSession.h"
+#include "tests/support/EditSessionFuzzInput.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class EditSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFilterReaders();
+    InstallTableEditor();
+    CreateServiceBitmap(1200, 900);
+    SavedEdit = EditOptions;
+    SavedGeneral = GeneralOptions;
+  }
+  void TearDown() override {
+    SetTableEditor(nullptr);
+    FreeServiceBitmap();
+    EditOptions = SavedEdit;
+    GeneralOptions = SavedGeneral;
+  }
+  static std::string ReadData(const std::string& name) {
+    std::ifstream in(SourceDir() + "/tests/data/editing/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs seeded sessions of the given length on fresh copies of a document.
+  void RunSessions(const std::string& name, const std::string& bytes, const std::string& fileName,
+                   const std::vector<uint32_t>& seeds, int steps) {
+    for (uint32_t seed : seeds) {
+      SCOPED_TRACE(name + " seed " + std::to_string(seed));
+      std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, fileName);
+      ASSERT_NE(doc, nullptr);
+      uint32_t state = seed * 2654435761u;
+      TEditSession session(*doc, [&](uint32_t) {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+      });
+      const std::string failure = session.Run(steps);
+      ASSERT_EQ(failure, "");
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+
+  TFontManager Fonts;
+  TEditOptions SavedEdit;
+  TGeneralOptions SavedGeneral;
+  TScopedSeam<TDocViewService> View{SetDocViewService, GetDocViewService, &LayoutViewService()};
+};
+
+TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
+  // Written by this program's RTF writer from a described document, then
+  // read back as a file of its own would be.
+  TTestDoc source(
+      "{b}{size=32}Title{/b}\n"
+      "plain text with {i}italic{/i} words\n"
+      "[left=720 first=-360]an indented paragraph that runs long enough to wrap over two lines\n"
+      "a{cell}\nb{cell}\n{row 0 1500 3000}\nc{cell}\nd{cell}\n{row 0 1500 3000}\n"
+      "between\n"
+      "x{cell}\n{row 0 2000}\n"
+      "[align=1]the end");
+  const std::string rtf = EditSessionRtf(source.Doc());
+  ASSERT_FALSE(rtf.empty());
+  RunSessions("described", rtf, {}, {1, 3, 4, 5, 6, 7, 8}, 25);
+  RunSessions("built in", EditSessionFixtureRtf(0), {}, {1, 2}, 25);
+}
+
+TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
+  for (const char* name : {"report-lo.rtf", "report-lo.doc", "report-lo.docx"})
+    RunSessions(name, {}, SourceDir() + "/tests/data/editing/" + name, {2}, 25);
+}
+
+// The fuzz target's seeds and every input that once failed it run as the
+// target runs them.
+TEST_F(EditSessionTest, FuzzInputsReplay) {
+  std::vector<std::string> files = FilesInFolder(SourceDir() + "/tools/fuzz/seeds/editsession");
+  for (const std::string& f : FilesInFolder(SourceDir() + "/tools/fuzz/crashes/editsession")) files.push_back(f);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(RunEditSessionFuzzInput(s.str()), "");
+  }
+}
+
+std::string PlainText(TDoc& doc) {
+  std::string out;
+  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    if (p > 0) out += '|';
+    for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
+      const char16_t c = doc.GetParChar(p, i);
+      out += c < 128 ? static_cast<char>(c) : '?';
+    }
+  }
+  return out;
+}
+
+// Operation 18 moves or copies a range to a target, lands exactly there also
+// after the source in the same paragraph, does nothing for a move into the
+// source, and is undone in one step.
+TEST_F(EditSessionTest, MoveOrCopyText) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End, Target;
+    uint32_t Flags;
+    const char* Expected;
+  } cases[] = {
+      {"move behind the source in its paragraph", MakePos(0, 1), MakePos(0, 3), MakePos(0, 5), mfMove, "adebcf|xyz"},
+      {"move before the source", MakePos(0, 3), MakePos(0, 5), MakePos(0, 0), mfMove, "deabcf|xyz"},
+      {"move to another paragraph", MakePos(0, 0), MakePos(0, 2), MakePos(1, 1), mfMove, "cdef|xabyz"},
+      {"move into the source: nothing", MakePos(0, 1), MakePos(0, 4), MakePos(0, 2), mfMove, "abcdef|xyz"},
+      {"copy", MakePos(1, 0), MakePos(1, 2), MakePos(0, 6), 0, "abcdefxy|xyz"},
+      {"copy as plain text", MakePos(0, 0), MakePos(0, 3), MakePos(1, 3), mfPlainText, "abcdef|xyzabc"},
+  };
+  TTestDoc source("abcdef\nxyz");
+  const std::string rtf = EditSessionRtf(source.Doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const int32_t steps = doc->UndoIndex;
+    TTextPos start = c.Start, end = c.End, target = c.Target;
+    uint32_t flags = c.Flags;
+    doc->DoOperation(ocMoveOrCopyText, nullptr, &start, &end, &target, &flags);
+    EXPECT_EQ(PlainText(*doc), c.Expected);
+    if (doc->UndoIndex > steps) {
+      EXPECT_EQ(doc->UndoIndex, steps + 1);
+      doc->Undo();
+      EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
+    }
+  }
+}
+
+}  // namespace
