@@ -11,7 +11,8 @@ function(kst_warnings target)
   # its own optimiser made up (they come and go with inlining and debug
   # levels); later compilers keep the checks.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow
+                           -Wno-stringop-overread)
   endif()
 endfunction()
 
@@ -128,6 +129,11 @@ function(kst_test folder)
   # Test code needs no heavy optimisation (the code under test keeps its own).
   # The sanitizer build stays unoptimised.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # Every test file includes the test framework; parse it once per program
+  # (left off where a compiler cache does better without it).
+  if(KST_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
