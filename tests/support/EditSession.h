@@ -37,23 +37,9 @@
 #include "foundation/core/Memory.h"
 
 // The window of a session's document: a fixed client area, nothing shown.
-class TEditSessionWindow : public TDocWindow {
+class TEditSessionWindow : public TOffscreenDocWindow {
  public:
-  int32_t ClientWidth() override { return 800; }
-  int32_t ClientHeight() override { return 600; }
-  bool IsSplit() override { return false; }
-  void CloseSplitView() override {}
-  void ZoomChanged() override {}
-  void Relayout() override {}
-  void UpdateRulers() override {}
-  void UpdateScrollBars() override {}
-  void InvalidateAll() override {}
-  void ScrollContents(int32_t, int32_t) override {}
-  TDoc* SyncScrollPartner(int32_t& offset) override {
-    offset = 0;
-    return nullptr;
-  }
-  void Release(bool) override { delete this; }
+  TEditSessionWindow() : TOffscreenDocWindow(800, 600) {}
 };
 
 // Reads a document (RTF, DOC, DOCX, ... by its content) into a new

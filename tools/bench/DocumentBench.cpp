@@ -405,23 +405,9 @@ int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
 // lines of the paragraph typed into, down to the page's bottom when the
 // paragraph gained or lost a line.
 
-class TBenchWindow : public TDocWindow {
+class TBenchWindow : public TOffscreenDocWindow {
  public:
-  int32_t ClientWidth() override { return 1600; }
-  int32_t ClientHeight() override { return 1100; }
-  bool IsSplit() override { return false; }
-  void CloseSplitView() override {}
-  void ZoomChanged() override {}
-  void Relayout() override {}
-  void UpdateRulers() override {}
-  void UpdateScrollBars() override {}
-  void InvalidateAll() override {}
-  void ScrollContents(int32_t, int32_t) override {}
-  TDoc* SyncScrollPartner(int32_t& offset) override {
-    offset = 0;
-    return nullptr;
-  }
-  void Release(bool) override { delete this; }
+  TBenchWindow() : TOffscreenDocWindow(1600, 1100) {}
 };
 
 constexpr int32_t PageGapPx = 16;

@@ -54,6 +54,31 @@ class TDocWindow {
   virtual void Release(bool destroy) = 0;
 };
 
+// A window of a fixed client size that shows nothing: for laying documents
+// out and painting them without a screen (tools, benchmarks, tests).
+class TOffscreenDocWindow : public TDocWindow {
+ public:
+  TOffscreenDocWindow(int32_t width, int32_t height) : Width(width), Height(height) {}
+  int32_t ClientWidth() override { return Width; }
+  int32_t ClientHeight() override { return Height; }
+  bool IsSplit() override { return false; }
+  void CloseSplitView() override {}
+  void ZoomChanged() override {}
+  void Relayout() override {}
+  void UpdateRulers() override {}
+  void UpdateScrollBars() override {}
+  void InvalidateAll() override {}
+  void ScrollContents(int32_t, int32_t) override {}
+  TDoc* SyncScrollPartner(int32_t& offset) override {
+    offset = 0;
+    return nullptr;
+  }
+  void Release(bool) override { delete this; }
+
+  int32_t Width;
+  int32_t Height;
+};
+
 using TDocWindowFactory = std::function<TDocWindow*(TDoc& doc)>;
 // An empty factory puts the default back: documents get no window.
 void SetDocWindowFactory(TDocWindowFactory factory);

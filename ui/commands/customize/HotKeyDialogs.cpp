@@ -254,16 +254,20 @@ void THotKeysForm::DoAssign(uint32_t key) {
     Keys().AddHotKey(SelectedCommand(), key);
     return;
   }
-  const int i = FItems->ItemIndex();
   const int kind = -Category() - 1;
+  const TVarCommandParam value = RemoveValueKey(kind, FItems->ItemIndex());
+  Keys().AddComplexHotKey(kind, value, key);
+}
+
+TVarCommandParam THotKeysForm::RemoveValueKey(int kind, int item) {
   TVarCommandParam value;
   if (kind == hkcFont)
-    value.Text = Utf8ToUtf16(FItems->Items()[i]);
+    value.Text = Utf8ToUtf16(FItems->Items()[item]);
   else
-    value.Number = static_cast<int32_t>(ObjectOf(FItems->Items(), i));
+    value.Number = static_cast<int32_t>(ObjectOf(FItems->Items(), item));
   int line = -1;
   if (Keys().FindComplexKeyOfValue(kind, value, line) && line >= 0) Keys().ComplexList(kind).Delete(line);
-  Keys().AddComplexHotKey(kind, value, key);
+  return value;
 }
 
 void THotKeysForm::Assign() {
@@ -343,14 +347,7 @@ void THotKeysForm::RestoreSelected() {
     }
     Keys().DeleteOverride(id);
   } else {
-    const int kind = -Category() - 1;
-    TVarCommandParam value;
-    if (kind == hkcFont)
-      value.Text = Utf8ToUtf16(FItems->Items()[i]);
-    else
-      value.Number = static_cast<int32_t>(ObjectOf(FItems->Items(), i));
-    int line = -1;
-    if (Keys().FindComplexKeyOfValue(kind, value, line) && line >= 0) Keys().ComplexList(kind).Delete(line);
+    (void)RemoveValueKey(-Category() - 1, i);
   }
   ItemChanged();
 }

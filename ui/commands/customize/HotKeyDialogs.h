@@ -13,6 +13,7 @@
 class TButton;
 class THotKey;
 class TListBox;
+struct TVarCommandParam;
 
 class THotKeysForm : public TStdDlgForm {
  public:
@@ -56,6 +57,8 @@ class THotKeysForm : public TStdDlgForm {
   void ItemChanged();
   void UpdateAssignButton();
   void DoAssign(uint32_t key);
+  // The value of the list's item, with the key it had removed.
+  TVarCommandParam RemoveValueKey(int kind, int item);
 
   TListBox *FCategories, *FItems, *FAssigned, *FOriginal;
   TButton *FRemoveBtn, *FChooseBtn, *FAssignBtn, *FRestoreBtn;
