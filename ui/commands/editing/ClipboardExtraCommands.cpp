@@ -126,10 +126,8 @@ class TClipboardExtraCommands : public TCommandExecutor {
       FireSoundEvent(sndEmptyBank);
       return;
     }
-    TDoc* doc = GetCommandTargetDoc();
+    TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
     if (id != cmdAppendToBank && id != cmdCopyAllFormatting && doc->CheckReadOnly()) return;
     switch (id) {
       case cmdPasteSpecial: PasteSpecial(*doc); break;

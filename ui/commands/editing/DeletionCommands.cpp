@@ -166,10 +166,8 @@ class TDeletionCommands : public TCommandExecutor {
            id == cmdDeleteLine || id == cmdDeleteToLineStart || id == cmdDeleteToLineEnd || id == cmdCut;
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
+    TDoc* doc = BeginDocumentCommand(true);
+    if (!doc) return;
     switch (id) {
       case cmdDelete: DeleteKey(*doc); break;
       case cmdBackspace: Backspace(*doc); break;

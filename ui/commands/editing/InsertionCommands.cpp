@@ -103,10 +103,8 @@ class TInsertionCommands : public TCommandExecutor {
            (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount;
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
+    TDoc* doc = BeginDocumentCommand(true);
+    if (!doc) return;
     if (id == cmdPageBreak || id == cmdColumnBreak)
       InsertBreak(*doc, id);
     else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak)

@@ -151,10 +151,8 @@ class TSelectionCommands : public TCommandExecutor {
            id == cmdSelectSection || id == cmdLastEdit || id == cmdCenterHorizontally;
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = GetCommandTargetDoc();
+    TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
     switch (id) {
       case cmdToggleOvertype: ToggleOvertype(*doc); break;
       case cmdSelectAll:

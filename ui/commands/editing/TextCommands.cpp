@@ -139,10 +139,8 @@ class TTextCommands : public TCommandExecutor {
     }
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
+    TDoc* doc = BeginDocumentCommand(true);
+    if (!doc) return;
     switch (id) {
       case cmdJoin:
       case cmdSplit:

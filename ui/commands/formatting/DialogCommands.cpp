@@ -15,6 +15,7 @@
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandFamilies.h"
 
 namespace {
@@ -145,7 +146,7 @@ class TDialogCommands : public TCommandExecutor {
     }
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = BeginFormatCommand();
+    TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
     switch (id) {
       case cmdPageSettings: EditPageSettings(*doc); break;

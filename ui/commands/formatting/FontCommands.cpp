@@ -142,7 +142,7 @@ class TFontCommands : public TCommandExecutor {
   }
 
   void Execute(TCommandId id, const void*) override {
-    TDoc* target = BeginFormatCommand();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
     const bool brush = FormatBrushIsTarget(id);

@@ -9,14 +9,6 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 
-TDoc* BeginFormatCommand() {
-  TDoc* doc = GetCommandTargetDoc();
-  if (!doc) return nullptr;
-  doc->AccumulateEditingTime();
-  doc->FlushDeferredRefresh();
-  return doc;
-}
-
 bool FormatBrushIsTarget(TCommandId id) { return IsFormatBrushOn() && IsFormatBrushCommand(id); }
 
 void ApplyCharFormat(TDoc& doc, TCharFormat format, uint8_t flags, bool keepLanguage) {

@@ -10,10 +10,6 @@
 class TDoc;
 using TCommandId = int32_t;
 
-// The command's document with its editing time counted and a deferred
-// refresh done; nil without a document.
-TDoc* BeginFormatCommand();
-
 // True when the command changes the Format Brush: the brush is the mouse
 // tool and the id is one of the brush's commands.
 bool FormatBrushIsTarget(TCommandId id);

@@ -185,7 +185,7 @@ class TParagraphCommands : public TCommandExecutor {
   }
 
   void Execute(TCommandId id, const void*) override {
-    TDoc* target = BeginFormatCommand();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
     // The typing format at the caret survives what the command does.

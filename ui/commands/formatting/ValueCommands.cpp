@@ -15,6 +15,7 @@
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 
 namespace {
@@ -143,7 +144,7 @@ class TFormatValueCommands : public TCommandExecutor {
     }
   }
   void Execute(TCommandId id, const void* value) override {
-    TDoc* doc = BeginFormatCommand();
+    TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
     switch (id) {
       case cmdApplyStyleByName: ApplyStyleByName(*doc, NameValue(value)); break;

@@ -405,6 +405,14 @@ TDoc* GetCommandTargetDoc() {
   return GetActiveDoc();
 }
 
+TDoc* BeginDocumentCommand(bool editsText) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc || (editsText && doc->CheckReadOnly())) return nullptr;
+  doc->AccumulateEditingTime();
+  doc->FlushDeferredRefresh();
+  return doc;
+}
+
 void PushCommandTargetDoc(TDoc* doc) {
   auto& t = Targets();
   t.Earlier.push_back(t.Pushed);

@@ -74,6 +74,10 @@ bool IsCommandEnabled(TCommandId id);
 int GetCommandChecked(TCommandId id);
 // The document commands act on: a pushed one, else the active document.
 TDoc* GetCommandTargetDoc();
+// The target document of a command about to run: its editing time counted
+// and its deferred refresh done; nil when there is none, or when the
+// command edits text and the document is read-only (which says so).
+TDoc* BeginDocumentCommand(bool editsText = false);
 void PushCommandTargetDoc(TDoc* doc);
 void PopCommandTargetDoc();
 // After a mouse selection: applies the Format Brush, the highlight or the

@@ -257,11 +257,9 @@ class TFieldCommands : public TCommandExecutor {
     }
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* target = GetCommandTargetDoc();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
-    doc.AccumulateEditingTime();
-    doc.FlushDeferredRefresh();
     switch (id) {
       case 4510:
       case 4511:

@@ -223,11 +223,9 @@ class TNoteCommands : public TCommandExecutor {
       MarkUiDirty();
       return;
     }
-    TDoc* target = GetCommandTargetDoc();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
-    doc.AccumulateEditingTime();
-    doc.FlushDeferredRefresh();
     switch (id) {
       case 5051: InsertNote(doc, 1); break;
       case 5052: InsertNote(doc, 2); break;

@@ -209,11 +209,9 @@ class TShapeSectionCommands : public TCommandExecutor {
            (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* target = GetCommandTargetDoc();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
-    doc.AccumulateEditingTime();
-    doc.FlushDeferredRefresh();
     if (id >= 15050 && id <= 15057) {
       uint8_t step = static_cast<uint8_t>(id - 15050);
       doc.DoDataOperation(ocReducePictureColours, &step);

@@ -275,11 +275,9 @@ class TTableCommands : public TCommandExecutor {
       MarkUiDirty();
       return;
     }
-    TDoc* target = GetCommandTargetDoc();
+    TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
-    doc.AccumulateEditingTime();
-    doc.FlushDeferredRefresh();
     switch (id) {
       case 15900: InsertTable(doc); break;
       case 15910: doc.DoSimpleOperation(ocInsertRowsAbove); break;
