@@ -1,6 +1,6 @@
 #include "platform/system/Printers.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -44,6 +44,7 @@ class TQtPrintJob : public TPrintJob {
     if (!output.empty()) {
       FPrinter.setOutputFormat(QPrinter::PdfFormat);
       FPrinter.setOutputFileName(Q(output));
+      FPdfPath = output;
       FValid = true;
     } else if (!TFakePrinters::Instance().Active()) {
       const QPrinterInfo info = QPrinterInfo::printerInfo(Q(printer));
@@ -83,18 +84,26 @@ class TQtPrintJob : public TPrintJob {
   }
 
   bool Begin(const std::string& title) override {
-    if (!FValid || FPainter.isActive()) return false;
+    if (!FValid || FStarted) return false;
+    // A file that cannot be written fails here, before any page.
+    if (!FPdfPath.empty()) {
+      QFile file(Q(FPdfPath));
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    }
     FPrinter.setDocName(Q(title));
     FPrinter.setCopyCount(1);
-    if (!FPainter.begin(&FPrinter)) return false;
-    FFirstPage = true;
+    FStarted = true;
     return true;
   }
 
+  // The device opens with the first sheet, which takes the paper set for it.
   TCanvas* BeginPage() override {
-    if (!FPainter.isActive() || FInPage) return nullptr;
-    if (!FFirstPage && !FPrinter.newPage()) return nullptr;
-    FFirstPage = false;
+    if (!FStarted || FInPage) return nullptr;
+    if (!FPainter.isActive()) {
+      if (!FPainter.begin(&FPrinter)) return nullptr;
+    } else if (!FPrinter.newPage()) {
+      return nullptr;
+    }
     const TSize size = PhysicalSize();
     try {
       FSheet = std::make_unique<TBitmap>(size.cx, size.cy);
@@ -119,17 +128,27 @@ class TQtPrintJob : public TPrintJob {
   }
 
   bool End() override {
-    if (!FPainter.isActive()) return false;
+    if (!FStarted) return false;
+    FStarted = false;
     FInPage = false;
     FSheet.reset();
+    if (!FPainter.isActive()) {
+      // No sheet: nothing was printed, and no empty file stays.
+      if (!FPdfPath.empty()) QFile::remove(Q(FPdfPath));
+      return true;
+    }
     const bool ended = FPainter.end();
     return ended && FPrinter.printerState() != QPrinter::Error;
   }
 
   void Abort() override {
-    if (!FPainter.isActive()) return;
-    FPrinter.abort();
-    if (FPainter.isActive()) FPainter.end();
+    if (!FStarted) return;
+    FStarted = false;
+    if (FPainter.isActive()) {
+      FPrinter.abort();
+      if (FPainter.isActive()) FPainter.end();
+    }
+    if (!FPdfPath.empty()) QFile::remove(Q(FPdfPath));
     FSheet.reset();
     FInPage = false;
   }
@@ -142,7 +161,8 @@ class TQtPrintJob : public TPrintJob {
   QMarginsF FMinMargins;
   std::unique_ptr<TBitmap> FSheet;
   bool FValid = false;
-  bool FFirstPage = true;
+  bool FStarted = false;
+  std::string FPdfPath;
   bool FInPage = false;
   int32_t FPages = 0;
 };

@@ -1,0 +1,191 @@
+// End to end: the Print dialog from Ctrl+P and File > Print..., printing
+// into PDF files.  The files are read back with pdfinfo where it is
+// installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/system/Printers.h"
+#include "platform/testing/TestSeams.h"
+#include "services/printing/PrintDialog.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+
+namespace {
+
+constexpr int32_t cmdPrint = 280;
+
+// Three Letter pages; the third is a landscape section, so the sizes of
+// the printed pages tell which page came first.
+std::string ThreePageRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840"
+         "\\margl1440\\margr1440\\margt1440\\margb1440\\pard\\plain\\f0\\fs24 Page one text.\\par\\page "
+         "Page two text.\\par\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 Page three text.\\par}";
+}
+
+// Four pages: two of text, then two envelope pages the Envelopes command
+// appended (paragraphs in the envelope styles).
+std::string EnvelopeRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+         "{\\s1 Envelope Address;}{\\s2 Envelope Return;}}\\paperw12240\\paperh15840"
+         "\\pard\\plain\\f0\\fs24 Letter page one.\\par\\page Letter page two.\\par"
+         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
+         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
+}
+
+// The Print dialog's steps: the given changes, print to a file, OK; the
+// file dialog then takes the path.
+void PrintToFile(TModalDriver& driver, const std::string& pdf, const std::function<void(TPrintForm&)>& change,
+                 bool* shown) {
+  driver.Then([&driver, pdf, change, shown] {
+    TPrintForm* form = TPrintForm::Running();
+    ASSERT_NE(form, nullptr);
+    if (shown) *shown = true;
+    if (change) change(*form);
+    form->FileChk()->SetChecked(true);
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    if (!script.Active()) script.Begin();
+    script.Push([pdf](TRunningFileDialog& d) {
+      const size_t slash = pdf.rfind('/');
+      d.SetFolder(pdf.substr(0, slash));
+      d.SetFileNameText(pdf.substr(slash + 1));
+      d.Accept();
+    });
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+}
+
+TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string ranged = tmp.Path("documents/ranged.pdf"), shared = tmp.Path("documents/shared.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.MenuEnabled(cmdPrint));
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    bool shown = false;
+    PrintToFile(
+        driver, ranged,
+        [](TPrintForm& form) {
+          EXPECT_EQ(form.AllRb()->Caption(), "&All pages (3)");
+          form.PagesEdt()->SetText("3,1");
+          EXPECT_TRUE(form.PagesRb()->Checked());
+        },
+        &shown);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(std::filesystem::exists(ranged));
+    // The view is the user's again.
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_FALSE(doc->Mode(mfNoWindow));
+
+    // From the menu, two pages per sheet.
+    TModalDriver again;
+    PrintToFile(
+        again, shared,
+        [](TPrintForm& form) {
+          form.PagesEdt()->SetText("1-2");
+          form.PerSheetBx()->SetItemIndex(1);
+          form.ApplyPagesPerSheetChoice();
+        },
+        nullptr);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Idle();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  const pdfcheck::TPdfInfo info = pdfcheck::Info(ranged);
+  EXPECT_EQ(info.Pages, 2);
+  ASSERT_EQ(info.Sizes.size(), 2u);
+  // Page 3 (landscape) first, then page 1.
+  EXPECT_EQ(info.Sizes[0], std::make_pair(792, 612));
+  EXPECT_EQ(info.Sizes[1], std::make_pair(612, 792));
+  const pdfcheck::TPdfInfo two = pdfcheck::Info(shared);
+  EXPECT_EQ(two.Pages, 1);
+  ASSERT_EQ(two.Sizes.size(), 1u);
+  EXPECT_EQ(two.Sizes[0], std::make_pair(792, 612));
+}
+
+TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, EnvelopeRtf());
+  const std::string pdf = tmp.Path("documents/letter.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    TModalDriver driver;
+    PrintToFile(
+        driver, pdf, [](TPrintForm& form) { EXPECT_EQ(form.AllRb()->Caption(), "&All pages (2)"); }, nullptr);
+    kdr.Answer({idNo});
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text,
+              "The active document has envelope(s) attached. Would you like to print the attached envelope(s) too?");
+  }));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+}
+
+// A printer that vanished, or whose job cannot start: "Cannot initialize
+// printer.", nothing printed, and the document's view and the main window
+// as they were.
+TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string pdf = tmp.Path("no/such/folder/out.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, pdf}});
+    doc->SetViewMode(vmDraft);
+    kdr.Idle();
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    driver.Then([] {
+      TPrintForm* form = TPrintForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->PrinterBx()->Text(), "Office");
+      EXPECT_FALSE(form->FileChk()->Checked());
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Answer({idOK});
+    kdr.Command(cmdPrint);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "Cannot initialize printer.");
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_FALSE(doc->Mode(mfNoWindow));
+    EXPECT_FALSE(doc->Mode(mfPreview));
+    EXPECT_TRUE(kdr.Main().Enabled());
+    TFakePrinters::Instance().End();
+  }));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
