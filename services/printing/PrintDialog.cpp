@@ -80,6 +80,7 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
   }
   // The printer's own page setup, two-sided printing and booklets are not
   // offered yet.
+  if (TComboBox* booklet = Find<TComboBox>("BookletBx")) booklet->SetItemIndex(booklet->Count() - 1);
   for (const char* name : {"PropsBtn", "TwoSidedChk", "OptionsBtn", "BookletChk", "BookletBx", "BookletLbl", "CutChk"})
     if (TControl* c = Find<TControl>(name)) c->SetEnabled(false);
 
@@ -182,6 +183,7 @@ bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t cu
   TFileDialogRequest request;
   request.Save = true;
   request.Title = Txt(txtPrintPdfTitle);
+  request.AcceptLabel = Txt(txtSave);
   request.Types = {{Txt(txtPrintPdfFiles), "*.pdf"}};
   request.Folder = GetDocumentHost().DocumentsFolder();
   // The document's own name with ".pdf".

@@ -32,6 +32,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -69,7 +70,11 @@ class TPrintingView {
     if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
     if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
     FDoc.PopModes(3);
-    if (FMainDisabled) FMain->SetEnabled(true);
+    if (FMainDisabled) {
+      // Disabled, the window lost its activation; it takes it back.
+      FMain->SetEnabled(true);
+      FMain->BringToFront();
+    }
     FDoc.PushModeOn(mfRelayoutAll);
     RelayoutDocumentWindows();
     FDoc.PopMode();
@@ -330,6 +335,8 @@ void PrintDocument(TDoc& doc) {
     ~TRestoreView() {
       if (WhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
       if (Doc.ViewMode != Mode) Doc.SetViewMode(Mode);
+      // The document window takes the keys again.
+      if (TDocForm* form = DocFormOf(&Doc); form && form->CanFocus()) form->SetFocus();
     }
   } restore{doc, viewMode, whiteSpaceHidden && IsCommandEnabled(cmdHideWhiteSpace)};
   if (restore.WhiteSpace) ExecuteCommand(cmdHideWhiteSpace);

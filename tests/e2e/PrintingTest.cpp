@@ -100,7 +100,8 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
     EXPECT_TRUE(kdr.Main().Enabled());
     EXPECT_FALSE(doc->Mode(mfNoWindow));
 
-    // From the menu, two pages per sheet.
+    // Again with the keys (the document window has them back), two pages
+    // per sheet.
     TModalDriver again;
     PrintToFile(
         again, shared,
@@ -110,7 +111,7 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
           form.ApplyPagesPerSheetChoice();
         },
         nullptr);
-    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Key('P', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(std::filesystem::exists(shared));
     EXPECT_TRUE(kdr.Shown().empty());
@@ -174,7 +175,7 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     kdr.Answer({idOK});
-    kdr.Command(cmdPrint);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text, "Cannot initialize printer.");
@@ -186,6 +187,60 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
     TFakePrinters::Instance().End();
   }));
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// Copies, collated or not, and the margin question of a printer whose
+// unprintable edges reach into the pages' margins: Cancel prints nothing,
+// No prints as is.
+TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string out = tmp.Path("documents/printer.pdf");
+  // The scenario runs in the program's process: it checks the files itself.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    TFakePrinters::Instance().Begin(
+        {TFakePrinter{"Office", true, {{2159, 2794, "Letter"}}, TRect{250, 250, 250, 250}, out}});
+    const std::pair<int, int> portrait{612, 792}, landscape{792, 612};
+    struct TRun {
+      const char* Copies;
+      bool Collate;
+      TRect Edges;
+      std::vector<int32_t> Answers;
+      std::vector<std::pair<int, int>> Sheets;  // none: nothing printed
+    } runs[] = {
+        {"2", true, TRect{250, 250, 250, 250}, {}, {portrait, landscape, portrait, landscape}},
+        {"2", false, TRect{250, 250, 250, 250}, {}, {portrait, portrait, landscape, landscape}},
+        {"1", false, TRect{1500, 250, 250, 250}, {idCancel}, {}},
+        {"1", false, TRect{1500, 250, 250, 250}, {idNo}, {portrait, landscape}},
+    };
+    for (const TRun& run : runs) {
+      std::filesystem::remove(out);
+      TFakePrinters::Instance().Printers()[0].MinMargins = run.Edges;
+      TModalDriver driver;
+      driver.Then([&run] {
+        TPrintForm* form = TPrintForm::Running();
+        ASSERT_NE(form, nullptr);
+        form->PagesEdt()->SetText("2-3");
+        form->CopiesEdt()->SetText(run.Copies);
+        form->CollateChk()->SetChecked(run.Collate);
+        SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+      });
+      const size_t before = kdr.Shown().size();
+      kdr.Answer(run.Answers);
+      kdr.Key('P', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(kdr.Shown().size(), before + run.Answers.size());
+      if (!run.Answers.empty())
+        EXPECT_EQ(kdr.Shown().back().Text.rfind("The margins of section 1 are set outside the printable area", 0), 0u);
+      EXPECT_EQ(std::filesystem::exists(out), !run.Sheets.empty()) << run.Copies << " " << run.Collate;
+      if (pdfcheck::HaveTool("pdfinfo") && !run.Sheets.empty())
+        EXPECT_EQ(pdfcheck::Info(out).Sizes, run.Sheets) << run.Copies << " " << run.Collate;
+    }
+    TFakePrinters::Instance().End();
+  }));
 }
 
 }  // namespace
