@@ -173,10 +173,17 @@ void TPrintForm::DlgButtonClick(TControl* sender) {
   gLastToFile = toFile && FToFile->Enabled();
 }
 
-bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t currentPage, TPrintChoice& choice) {
+bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t currentPage, TPrintChoice& choice,
+                     bool confirmAtOnce) {
   {
     TPrintForm dialog(nullptr, &doc, pageCount, envelopes, currentPage);
-    if (dialog.ShowModal() != mrOk) return false;
+    if (confirmAtOnce) {
+      dialog.SetModalResult(mrOk);
+      dialog.DlgButtonClick(&dialog);
+      if (dialog.ModalResult() != mrOk) return false;
+    } else if (dialog.ShowModal() != mrOk) {
+      return false;
+    }
     choice = dialog.Choice();
   }
   if (!choice.Printer.empty()) return true;

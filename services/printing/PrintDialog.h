@@ -80,6 +80,8 @@ class TPrintForm : public TStdDlgForm {
   TEdit *FPagesEdit, *FCopies;
 };
 
-// Runs the dialog, then asks for the PDF file when printing to a file;
+// Runs the dialog (or, with confirmAtOnce, takes its first choices as if
+// OK were pressed), then asks for the PDF file when printing to a file;
 // true when printing goes ahead.
-bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t currentPage, TPrintChoice& choice);
+bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t currentPage, TPrintChoice& choice,
+                     bool confirmAtOnce = false);

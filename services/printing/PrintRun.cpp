@@ -19,6 +19,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/startup/CommandLine.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/DateTime.h"
 #include "platform/controls/Forms.h"
@@ -347,7 +348,14 @@ void PrintDocument(TDoc& doc) {
   const int32_t envelopes = doc.CountEnvelopePages();
   const int32_t current = std::clamp(GetDocViewService().PageOfPos(doc, doc.Caret.Pos), 0, count - 1);
   TPrintChoice choice;
-  if (!ShowPrintDialog(doc, count, envelopes, current, choice)) return;
+  if (StartMode() == smPrint && !PrinterName().empty()) {
+    // The printer named on the command line: all pages, one copy, no
+    // dialog.
+    choice.Printer = PrinterName();
+  } else if (!ShowPrintDialog(doc, count, envelopes, current, choice,
+                              StartMode() == smPrint && HasSwitch(swNoPrintDialog))) {
+    return;
+  }
   const TPrintOutcome outcome = RunPrintJob(doc, choice, envelopes);
   if (outcome == poPrinted && envelopes > 0 &&
       ShowOptionalMessage(Txt(txtOptPrintAttachedEnvelopes), mkConfirm, omPrintAttachedEnvelopes) == idYes)
