@@ -233,11 +233,13 @@ TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
       kdr.Key('P', ssCtrl);
       kdr.Idle();
       EXPECT_EQ(kdr.Shown().size(), before + run.Answers.size());
-      if (!run.Answers.empty())
+      if (!run.Answers.empty()) {
         EXPECT_EQ(kdr.Shown().back().Text.rfind("The margins of section 1 are set outside the printable area", 0), 0u);
+      }
       EXPECT_EQ(std::filesystem::exists(out), !run.Sheets.empty()) << run.Copies << " " << run.Collate;
-      if (pdfcheck::HaveTool("pdfinfo") && !run.Sheets.empty())
+      if (pdfcheck::HaveTool("pdfinfo") && !run.Sheets.empty()) {
         EXPECT_EQ(pdfcheck::Info(out).Sizes, run.Sheets) << run.Copies << " " << run.Collate;
+      }
     }
     TFakePrinters::Instance().End();
   }));

@@ -47,7 +47,9 @@ TEST(PageRanges, RangeTextsAreReadAsTyped) {
   for (const TCase& c : cases) {
     std::vector<TPageRange> ranges{{7, 7}};
     EXPECT_EQ(ParsePageRanges(c.Text, 20, ranges), c.Valid) << c.Text;
-    if (c.Valid) EXPECT_EQ(ranges, c.Ranges) << c.Text;
+    if (c.Valid) {
+      EXPECT_EQ(ranges, c.Ranges) << c.Text;
+    }
   }
 }
 
