@@ -88,9 +88,7 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
   FAll->SetCaption(::Format(Txt(txtPrintAllPages), {printable}));
   FCurrent->SetCaption(::Format(Txt(txtPrintCurrentPage), {FCurrentPage + 1}));
   FCurrent->SetEnabled(FCurrentPage >= 0 && FCurrentPage < printable);
-  // Printing a selection needs a laid-out copy of it, which is not made
-  // yet: the choice stays off rather than printing the whole document.
-  FSelection->SetEnabled(false);
+  FSelection->SetEnabled(doc && doc->HasSelection());
   FAll->SetChecked(true);
   FPagesEdit->SetMaxLength(1024);
   FPagesEdit->OnEnter = [this](TControl*) { FPages->SetChecked(true); };

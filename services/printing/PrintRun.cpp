@@ -9,6 +9,8 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardText.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
@@ -296,6 +298,29 @@ void OfferAttachedEnvelopes(TDoc& doc, int32_t envelopes) {
   }
 }
 
+// A copy of the selection, laid out in print layout on a window without a
+// screen; null when nothing could be copied.
+std::unique_ptr<TDoc> LaidOutCopyOfSelection(TDoc& source) {
+  TClipDocumentIo& io = ClipDocumentIo();
+  const std::string rtf = io.Write(source, ClipRangeOf(source), cdRtf, -1, std::string());
+  if (rtf.empty()) return nullptr;
+  std::unique_ptr<TDoc> copy(NewHeadlessDoc());
+  copy->InitNewDocument();
+  copy->SetMode(mfNoWindow, true);
+  TClipReadRequest request;
+  request.Format = cdRtf;
+  request.Data = rtf;
+  TClipReadResult result;
+  if (!io.Read(*copy, request, result)) return nullptr;
+  copy->Window = new TOffscreenDocWindow(1024, 768);
+  copy->SetMode(mfDestroyWindow, true);
+  copy->SetMode(mfNoWindow, false);
+  copy->ViewMode = vmPrintLayout;
+  copy->SetZoom(100);
+  PaginateAll(*copy);
+  return copy;
+}
+
 class TPrintCommand : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override { return id == cmdPrintDocument; }
@@ -354,6 +379,12 @@ void PrintDocument(TDoc& doc) {
     choice.Printer = PrinterName();
   } else if (!ShowPrintDialog(doc, count, envelopes, current, choice,
                               StartMode() == smPrint && HasSwitch(swNoPrintDialog))) {
+    return;
+  }
+  if (choice.Range == prSelection) {
+    // The selection prints from a copy of its own, envelopes and all.
+    std::unique_ptr<TDoc> copy = LaidOutCopyOfSelection(doc);
+    if (copy) (void)RunPrintJob(*copy, choice, 0);
     return;
   }
   const TPrintOutcome outcome = RunPrintJob(doc, choice, envelopes);

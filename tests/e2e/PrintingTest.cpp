@@ -151,6 +151,36 @@ TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
 }
 
+// The selection prints from a copy of its own: one page for a few words.
+TEST(Printing, TheSelectionPrintsOnItsOwn) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string pdf = tmp.Path("documents/selection.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 8, 0);
+    kdr.Idle();
+    const int32_t pars = doc->ParCount();
+    TModalDriver driver;
+    PrintToFile(
+        driver, pdf,
+        [](TPrintForm& form) {
+          ASSERT_TRUE(form.SelectionRb()->Enabled());
+          form.SelectionRb()->SetChecked(true);
+        },
+        nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(doc->ParCount(), pars);  // the document itself is untouched
+  }));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 1);
+}
+
 // A printer that vanished, or whose job cannot start: "Cannot initialize
 // printer.", nothing printed, and the document's view and the main window
 // as they were.
