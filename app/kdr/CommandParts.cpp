@@ -3,6 +3,7 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
+#include "ui/commands/docbar/DocBar.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
@@ -77,4 +78,6 @@ void RegisterCommandParts() {
   RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
+  // The document bar: a tab per open document.
+  RegisterDocBar();
 }
