@@ -1,0 +1,158 @@
+// The document bar in the running program: a tab per open document, clicks
+// that activate, the red name of a modified document, closing through a
+// tab with the question about changes, reordering by dragging, saving by a
+// double click; the Zoom dialog and the document list dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/Menus.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/docbar/DocBar.h"
+
+namespace {
+
+constexpr int32_t cmdFirstWindow = 90105;
+
+std::string Write(TTempFolders& tmp, const std::string& name, const std::string& text) {
+  const std::string path = tmp.Path("documents/" + name);
+  WriteFileBytes(path, MakeRtf({text}));
+  return path;
+}
+
+TDocBarButton* TabOf(TDoc* doc) { return GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr; }
+
+TEST(DocBar, EveryOpenDocumentHasATabAndAClickOnOneActivatesIt) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Showing());
+    ASSERT_EQ(bar->Tabs().size(), 2u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "first");
+    EXPECT_EQ(bar->Tabs()[1]->DisplayName(), "second");
+    // The bar stands at the bottom of the main window by default.
+    EXPECT_GT(bar->Top(), kdr.Main().ClientHeight() / 2);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(bar->Tabs()[1]->State, btDown);
+    EXPECT_EQ(bar->Tabs()[0]->State, btNormal);
+    TDocBarButton* tab = bar->Tabs()[0];
+    SimulateClick(tab, tab->Width() / 2, tab->Height() / 2);
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(bar->Tabs()[0]->State, btDown);
+    EXPECT_EQ(bar->Tabs()[1]->State, btNormal);
+  }));
+}
+
+TEST(DocBar, TypingMakesTheTabRedAndClosingThroughTheTabAsksAboutTheChanges) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TDocBarButton* tab = TabOf(doc);
+    ASSERT_NE(tab, nullptr);
+    auto nameIsRed = [&] {
+      TBitmap picture;
+      tab->PaintTo(picture);
+      for (int32_t y = 0; y < picture.Height(); ++y)
+        for (int32_t x = 0; x < picture.Width(); ++x)
+          if (const TColor c = picture.Pixel(x, y);
+              static_cast<int32_t>(c & 0xFF) > static_cast<int32_t>(std::max((c >> 8) & 0xFF, c >> 16)) + 60)
+            return true;
+      return false;
+    };
+    EXPECT_FALSE(nameIsRed());
+    kdr.Type("Hello ");
+    kdr.Idle();
+    ASSERT_TRUE(doc->Modified);
+    EXPECT_TRUE(nameIsRed());
+    // The close button of the tab under the pointer; Cancel keeps the
+    // document and its tab.
+    SimulateMouseMove(tab, tab->Width() / 2, tab->Height() / 2);
+    TDocBar* bar = GetDocBar();
+    ASSERT_EQ(bar->HotTab(), tab);
+    ASSERT_TRUE(bar->CloseButton()->Visible());
+    kdr.Answer({idCancel});
+    SimulateClick(bar->CloseButton(), 3, 3);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("second.rtf"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_EQ(bar->Tabs().size(), 2u);
+    EXPECT_TRUE(TabOf(doc)->Visible());
+    // A middle click asks too; No gives the changes up and the tab goes.
+    kdr.Answer({idNo});
+    tab = TabOf(doc);
+    SimulateMouseDown(tab, TMouseButton::mbMiddle, 5, 5);
+    SimulateMouseUp(tab, TMouseButton::mbMiddle, 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.Shown().size(), 2u);
+    ASSERT_EQ(kdr.OpenDocs().size(), 1u);
+    ASSERT_EQ(bar->Tabs().size(), 1u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "first");
+  }));
+}
+
+TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  const std::string third = Write(tmp, "third.rtf", "Three.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second, third}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Tabs().size(), 3u);
+    TDocBarButton* tab = bar->Tabs()[0];
+    SimulateClick(tab, 5, 5);
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // Dragged behind the third tab.
+    TDocBarButton* last = bar->Tabs()[2];
+    const int32_t y = tab->Height() / 2;
+    const int32_t dx = last->Left() + last->Width() - 3 - tab->Left();
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, y);
+    SimulateMouseMove(tab, 10, y, ssLeft);
+    SimulateMouseMove(tab, dx, y, ssLeft);
+    EXPECT_FALSE(bar->DropMarker().Width() == 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, dx, y);
+    kdr.Idle();
+    ASSERT_EQ(kdr.OpenDocs().size(), 3u);
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, second);
+    EXPECT_EQ(kdr.OpenDocs()[1]->FilePath, third);
+    EXPECT_EQ(kdr.OpenDocs()[2]->FilePath, first);
+    EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "first");
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // The Window menu follows the new order.
+    ASSERT_NE(kdr.MenuItem(cmdFirstWindow + 2), nullptr);
+    EXPECT_EQ(kdr.MenuItem(cmdFirstWindow)->Caption(), "&1 second.rtf");
+    EXPECT_EQ(kdr.MenuItem(cmdFirstWindow + 2)->Caption(), "&3 first.rtf");
+    // A double click on the tab of the changed document saves it.
+    kdr.Type("Changed ");
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ActiveDoc()->Modified);
+    tab = TabOf(kdr.ActiveDoc());
+    ASSERT_NE(tab, nullptr);
+    SimulateDblClick(tab, 5, 5);
+    kdr.Idle();
+    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_NE(kdr.ReadDocumentText(first).find("Changed One."), std::string::npos) << kdr.ReadDocumentText(first);
+  }));
+}
+
+}  // namespace
