@@ -14,12 +14,19 @@
 #include "platform/testing/TestSeams.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "foundation/controls/ValidCmp.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/viewforms/DocListForm.h"
+#include "ui/commands/viewforms/ZoomForm.h"
 
 namespace {
 
-constexpr int32_t cmdFirstWindow = 90105;
+constexpr int32_t cmdFirstWindow = 90105, cmdZoomDialog = 6200, cmdActivateDocument = 90100;
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::string& text) {
   const std::string path = tmp.Path("documents/" + name);
@@ -152,6 +159,54 @@ TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
     kdr.Idle();
     EXPECT_FALSE(kdr.ActiveDoc()->Modified);
     EXPECT_NE(kdr.ReadDocumentText(first).find("Changed One."), std::string::npos) << kdr.ReadDocumentText(first);
+  }));
+}
+
+TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
+  TTempFolders tmp;
+  const std::string path = Write(tmp, "note.rtf", "Text.");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Command(6174);
+    ASSERT_EQ(kdr.StatusField(sbZoom), "100%");
+    TModalDriver driver;
+    bool ran = false;
+    driver.Then([&] {
+      TZoomForm* form = TZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      ran = true;
+      EXPECT_TRUE(form->Choice(1)->Checked());
+      form->Edt()->SetText("150");
+      form->Edt()->ParseText();
+      form->DlgButtonClick(nullptr);
+    });
+    // View > Zoom...
+    ASSERT_TRUE(kdr.ClickMenu(cmdZoomDialog));
+    kdr.Idle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
+    EXPECT_EQ(kdr.StatusField(sbZoom), "150%");
+  }));
+}
+
+TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
+    TModalDriver driver;
+    driver.Then([&] {
+      TDocListForm* form = TDocListForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_EQ(form->LstBx()->Count(), 2);
+      EXPECT_EQ(form->LstBx()->ItemIndex(), 1);
+      form->LstBx()->SetItemIndex(0);
+      form->DlgButtonClick(nullptr);
+    });
+    kdr.Command(cmdActivateDocument);
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
   }));
 }
 
