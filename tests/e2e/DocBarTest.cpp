@@ -11,6 +11,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestInput.h"
+#include "platform/system/Clipboard.h"
 #include "platform/testing/TestSeams.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "tests/e2e/E2eHarness.h"
@@ -159,6 +160,119 @@ TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
     kdr.Idle();
     EXPECT_FALSE(kdr.ActiveDoc()->Modified);
     EXPECT_NE(kdr.ReadDocumentText(first).find("Changed One."), std::string::npos) << kdr.ReadDocumentText(first);
+  }));
+}
+
+TEST(DocBar, DraggingATabOffTheBarClosesItsDocumentUnlessTheQuestionIsCancelled) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    kdr.Type("Changed ");
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    auto dragTo = [&](int32_t y) {
+      TDocBarButton* tab = TabOf(doc);
+      ASSERT_NE(tab, nullptr);
+      SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+      SimulateMouseMove(tab, 6, 5, ssLeft);
+      SimulateMouseMove(tab, 6, y, ssLeft);
+      SimulateMouseUp(tab, TMouseButton::mbLeft, 6, y);
+      kdr.Idle();
+    };
+    // Released just above the bar: nothing happens.
+    dragTo(-3);
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.OpenDocs().size(), 2u);
+    // Well above it: the question about the changes; Cancel keeps the tab.
+    kdr.Answer({idCancel});
+    dragTo(-200);
+    EXPECT_EQ(kdr.Shown().size(), 1u);
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_NE(TabOf(doc), nullptr);
+    EXPECT_TRUE(TabOf(doc)->Visible());
+    // Again, giving the changes up: the document closes.
+    kdr.Answer({idNo});
+    dragTo(-200);
+    EXPECT_EQ(kdr.OpenDocs().size(), 1u);
+    EXPECT_EQ(bar->Tabs().size(), 1u);
+  }));
+}
+
+TEST(DocBar, SortedTabsFollowTheNamesAndCannotBeReordered) {
+  TTempFolders tmp;
+  const std::string zeta = Write(tmp, "zeta.rtf", "Z.");
+  const std::string alpha = Write(tmp, "Alpha.rtf", "A.");
+  const std::string mid = Write(tmp, "mid.rtf", "M.");
+  EXPECT_TRUE(RunKdr(tmp, {zeta, alpha, mid}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    kdr.Command(6132);  // Sort Buttons
+    kdr.Idle();
+    ASSERT_EQ(bar->Tabs().size(), 3u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
+    EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "zeta");
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    TDocBarButton* tab = bar->Tabs()[0];
+    TDocBarButton* last = bar->Tabs()[2];
+    const int32_t dx = last->Left() + last->Width() - 3 - tab->Left();
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+    SimulateMouseMove(tab, dx, 5, ssLeft);
+    EXPECT_EQ(bar->DropMarker().Width(), 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, dx, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
+  }));
+}
+
+TEST(DocBar, AnOutsideDragHeldOverATabForASecondBringsItsDocumentForward) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    TDocBarButton* tab = bar->Tabs()[0];
+    TScopedManualClock clock;
+    TDataObject text;
+    text.SetText(u"dragged text");
+    const TPoint over{tab->Left() + 5, tab->Top() + 5};
+    uint32_t effect = deCopy | deMove;
+    bar->DragOver(text, 0, over, effect);
+    EXPECT_EQ(effect, deMove);
+    clock.Clock.Advance(999);
+    effect = deCopy | deMove;
+    bar->DragOver(text, 0, over, effect);
+    bar->CheckDropHover();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    clock.Clock.Advance(1);
+    bar->CheckDropHover();
+    kdr.Idle();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // Leaving before the second passes activates nothing.
+    TDocBarButton* other = bar->Tabs()[1];
+    effect = deCopy | deMove;
+    bar->DragOver(text, 0, TPoint{other->Left() + 5, other->Top() + 5}, effect);
+    clock.Clock.Advance(500);
+    bar->DragLeave();
+    clock.Clock.Advance(600);
+    bar->CheckDropHover();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // A drop takes nothing: the source keeps its text, and the user learns
+    // that only files go there.
+    kdr.Answer({idOK});
+    effect = deCopy | deMove;
+    bar->DragDrop(text, 0, over, effect);
+    EXPECT_EQ(effect, deNone);
+    kdr.Idle();
+    EXPECT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "One.");
   }));
 }
 
