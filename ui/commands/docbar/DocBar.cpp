@@ -355,8 +355,9 @@ const TBitmap* TDocBar::IconFor(const std::string& path) {
   const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
   auto it = FIcons.find(ext);
   if (it == FIcons.end())
-    it = FIcons.emplace(ext, std::make_unique<TBitmap>(FileTypeIcon(ext.empty() ? std::string() : "file" + ext,
-                                                                    FMetrics.Icon, clWhite)))
+    it = FIcons
+             .emplace(ext, std::make_unique<TBitmap>(
+                               FileTypeIcon(ext.empty() ? std::string() : "file" + ext, FMetrics.Icon, clWhite)))
              .first;
   return it->second.get();
 }
@@ -505,9 +506,9 @@ void TDocBar::Arrange(bool scrollToActive) {
     tab->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     tab->FitCaption(in.Vertical ? r.Height() : r.Width());
     tab->State = static_cast<int32_t>(i) == FActive ? btDown : btNormal;
-    tab->GreyFrame = DocDispatcherExists() && std::find(GetDocDispatcher().SelectedDocuments.begin(),
-                                                        GetDocDispatcher().SelectedDocuments.end(),
-                                                        tab->Doc()) != GetDocDispatcher().SelectedDocuments.end();
+    tab->GreyFrame = DocDispatcherExists() &&
+                     std::find(GetDocDispatcher().SelectedDocuments.begin(), GetDocDispatcher().SelectedDocuments.end(),
+                               tab->Doc()) != GetDocDispatcher().SelectedDocuments.end();
     tab->Show();
     tab->Invalidate();
   }

@@ -170,7 +170,8 @@ void UpdateDocBarSelection(std::vector<TDoc*>& selected, const std::vector<TDoc*
 // are shown; characters that would reorder or hide text are left out.
 std::string DocBarDisplayName(const std::string& path, bool withExtension);
 // The name shortened from its end until it plus "..." fits the width.
-std::string FitDocBarCaption(const std::string& name, int32_t width, const std::function<int32_t(const std::string&)>& measure);
+std::string FitDocBarCaption(const std::string& name, int32_t width,
+                             const std::function<int32_t(const std::string&)>& measure);
 
 // The one bar of the main window (null until the panels make it).
 TDocBar* GetDocBar();

@@ -59,8 +59,8 @@ void ArrangeRows(const TDocBarArrangeInput& in, const TDocBarMetrics& m, int32_t
 TDocBarMetrics ScaleDocBarMetrics(int32_t dpi, int32_t buttonSide, int32_t gap) {
   TDocBarMetrics m;
   auto scale = [dpi](int32_t v) { return v * std::max(1, dpi) / 96; };
-  for (int32_t* v : {&m.RH, &m.MinSize, &m.BandWidth, &m.EmbeddedRoom, &m.TW, &m.TN, &m.TX, &m.SB,
-                     &m.CaptionReserve, &m.B, &m.S, &m.L, &m.Close, &m.Icon})
+  for (int32_t* v : {&m.RH, &m.MinSize, &m.BandWidth, &m.EmbeddedRoom, &m.TW, &m.TN, &m.TX, &m.SB, &m.CaptionReserve,
+                     &m.B, &m.S, &m.L, &m.Close, &m.Icon})
     *v = std::max(1, scale(*v));
   m.M = 2 * m.S;
   m.BS = buttonSide;
@@ -110,8 +110,8 @@ TDocBarArrangement ArrangeDocBar(const TDocBarArrangeInput& in, const TDocBarMet
         const int32_t edge = in.Position == dpRight ? m.B : 0;
         for (int32_t i = out.First; i < count && i < out.First + rows * out.PerRow; ++i) {
           const int32_t c = (i - out.First) / out.PerRow, j = (i - out.First) % out.PerRow;
-          out.Tabs[static_cast<size_t>(i)] = Bounds(m.S + (out.EmptyRows + c) * m.RH + edge,
-                                                    (out.Scroll ? m.SB : 0) + m.S + o + j * w, m.RH, w);
+          out.Tabs[static_cast<size_t>(i)] =
+              Bounds(m.S + (out.EmptyRows + c) * m.RH + edge, (out.Scroll ? m.SB : 0) + m.S + o + j * w, m.RH, w);
         }
       } else {
         // One column of horizontal tabs, the user's width.
@@ -184,8 +184,7 @@ TDocBarDropSlot FindDocBarDropSlot(const TDocBarSlotInput& in, const TDocBarMetr
   int32_t firstCandidate = 0;
   if (in.Position == dpEmbedded) {
     const int32_t pp = in.OverflowBar ? 0 : m.P;
-    const int32_t row =
-        std::max(0, std::min(CeilDiv(count, n), CeilDiv(std::max(0, p.Y - pp), m.BS + m.P)) - 1);
+    const int32_t row = std::max(0, std::min(CeilDiv(count, n), CeilDiv(std::max(0, p.Y - pp), m.BS + m.P)) - 1);
     firstCandidate = row * n;
   } else if (side && !in.Vertical) {
     firstCandidate = a.First;

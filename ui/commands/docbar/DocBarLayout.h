@@ -41,8 +41,8 @@ struct TDocBarArrangeInput {
   int32_t Rows = 1;       // rows (columns of vertical tabs), 1 to 5
   bool Centred = false;
   int32_t Width = 0, Height = 0;
-  int32_t Count = 0;   // tabs
-  int32_t First = 0;   // the first visible tab before arranging
+  int32_t Count = 0;  // tabs
+  int32_t First = 0;  // the first visible tab before arranging
   int32_t Active = -1;
   bool ScrollToActive = false;
   // Inside the tool band: tabs per row, and whether this is the overflow

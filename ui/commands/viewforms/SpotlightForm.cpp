@@ -183,12 +183,9 @@ void TSpotlightForm::RenderPreview() {
   };
   const std::string previous = std::string(kPrevious) + kPrevious + kPrevious;
   const std::string next = std::string(kNext) + kNext + kNext;
-  const std::vector<TPiece> pieces = {{previous, false, false},
-                                      {"", false, false},
-                                      {kCurrent, true, false},
-                                      {std::string(kCurrentLine) + FCaret, true, true},
-                                      {kCurrent, true, false},
-                                      {"", false, false},
+  const std::vector<TPiece> pieces = {{previous, false, false}, {"", false, false},
+                                      {kCurrent, true, false},  {std::string(kCurrentLine) + FCaret, true, true},
+                                      {kCurrent, true, false},  {"", false, false},
                                       {next, false, false}};
   int32_t y = page.Top;
   int32_t parTop = -1, parBottom = -1, lineTop = -1, lineBottom = -1;

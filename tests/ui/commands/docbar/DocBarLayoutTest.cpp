@@ -32,10 +32,18 @@ TEST(DocBarArrange, TopAndBottomRowsFillFromTheLowestRow) {
   const int32_t top0 = M.S + M.B, top1 = top0 + M.RH;
   const std::vector<TCase> cases = {
       // Wide enough for all three in one row: the upper row stays empty.
-      {"two rows, wide", Bar(dpBottom, 2, 3 * 160 + 4 + 10, 0, 3), 3, 1, 160,
+      {"two rows, wide",
+       Bar(dpBottom, 2, 3 * 160 + 4 + 10, 0, 3),
+       3,
+       1,
+       160,
        {Bounds(2, top1, 160, 26), Bounds(162, top1, 160, 26), Bounds(322, top1, 160, 26)}},
       // 300 pixels: two tabs fill the upper row, the third the lower.
-      {"two rows, 300 pixels", Bar(dpBottom, 2, 300, 0, 3), 2, 0, 148,
+      {"two rows, 300 pixels",
+       Bar(dpBottom, 2, 300, 0, 3),
+       2,
+       0,
+       148,
        {Bounds(2, top0, 148, 26), Bounds(150, top0, 148, 26), Bounds(2, top1, 148, 26)}},
       // One row: tabs never grow beyond the widest tab.
       {"one row", Bar(dpTop, 1, 1000, 0, 2), 2, 0, 160, {Bounds(2, top0, 160, 26), Bounds(162, top0, 160, 26)}},
@@ -154,12 +162,12 @@ TEST(DocBarDropSlot, TheSlotIsBeforeTheFirstTabWhoseMiddleLiesBeyondThePoint) {
   };
   const int32_t row0 = M.S + M.B + 5, row1 = row0 + M.RH;
   const std::vector<TCase> cases = {
-      {{10, row0}, 0, 0, false},    // before the first tab of the upper row
-      {{100, row0}, 1, 1, false},   // past the middle of the first
-      {{290, row0}, 2, 2, false},   // behind the last tab of the row
-      {{120, row1}, 3, 3, false},   // behind the one tab of the lower row
-      {{150, -5}, -1, -1, false},   // just beside the bar: nothing
-      {{150, -50}, -1, -1, true},   // well away: the document would close
+      {{10, row0}, 0, 0, false},   // before the first tab of the upper row
+      {{100, row0}, 1, 1, false},  // past the middle of the first
+      {{290, row0}, 2, 2, false},  // behind the last tab of the row
+      {{120, row1}, 3, 3, false},  // behind the one tab of the lower row
+      {{150, -5}, -1, -1, false},  // just beside the bar: nothing
+      {{150, -50}, -1, -1, true},  // well away: the document would close
       {{1500, row0}, -1, -1, true},
   };
   for (const TCase& c : cases) {
@@ -210,8 +218,8 @@ TEST(DocBarDropSlot, SideColumnsAndEmptyLeadingRows) {
 }
 
 TEST(DocBarSizing, RowsFollowThePointerAndStayBetweenOneAndFive) {
-  const std::vector<std::pair<int32_t, int32_t>> cases = {
-      {0, 1}, {30, 1}, {43, 2}, {56, 2}, {82, 3}, {300, 5}, {-40, 1}};
+  const std::vector<std::pair<int32_t, int32_t>> cases = {{0, 1},  {30, 1},  {43, 2}, {56, 2},
+                                                          {82, 3}, {300, 5}, {-40, 1}};
   for (const auto& [d, rows] : cases) EXPECT_EQ(DocBarRowsForDistance(d, M), rows) << d;
 }
 
