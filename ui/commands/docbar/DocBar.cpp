@@ -175,28 +175,34 @@ void TDocBarButton::PaintGlyph(TCanvas& canvas, const TRect& area) {
   const int32_t g = m.Icon, margin = std::max(0, (thick - g) / 2);
   const int32_t textHeight = c.TextHeight("Ag");
   c.TextOut(margin + g + margin, (thick - textHeight) / 2, Caption());
-  if (open && FDoc->Mode(mfReadOnly)) {
-    for (int32_t y = margin / 2; y < margin + g + margin / 2; ++y)
-      for (int32_t x = margin / 2; x < margin + g + margin / 2; ++x)
-        strip.SetPixel(x, y, (x + y) % 2 == 0 ? RGBColor(152, 251, 152) : RGBColor(59, 94, 53));
+  // The text lies down in a vertical tab, turned clockwise so that the
+  // strip's left end comes to the tab's top.
+  if (!vertical) {
+    canvas.Draw(area.Left, area.Top, strip);
+  } else {
+    TBitmap turned(std::max(1, thick), std::max(1, length));
+    for (int32_t sy = 0; sy < strip.Height(); ++sy)
+      for (int32_t sx = 0; sx < strip.Width(); ++sx) turned.SetPixel(thick - 1 - sy, sx, strip.Pixel(sx, sy));
+    canvas.Draw(area.Left, area.Top, turned);
   }
-  if (FIcon) {
+  // The icon stands upright at the tab's start, on the green checkerboard
+  // when the document is read-only.
+  TBitmap icon(g + margin, g + margin);
+  icon.Fill(clWhite);
+  const bool readOnly = open && FDoc->Mode(mfReadOnly);
+  if (readOnly)
+    for (int32_t y = 0; y < g + margin; ++y)
+      for (int32_t x = 0; x < g + margin; ++x)
+        icon.SetPixel(x, y, (x + y) % 2 == 0 ? RGBColor(152, 251, 152) : RGBColor(59, 94, 53));
+  if (FIcon)
     for (int32_t y = 0; y < g && y < FIcon->Height(); ++y)
       for (int32_t x = 0; x < g && x < FIcon->Width(); ++x) {
         const TColor px = FIcon->Pixel(x, y);
-        // The icon's own white is see-through over the checkerboard.
-        if (px != clWhite || !(open && FDoc->Mode(mfReadOnly))) strip.SetPixel(margin + x, margin + y, px);
+        // The icon's own white lets the checkerboard through.
+        if (px != clWhite || !readOnly) icon.SetPixel(margin / 2 + x, margin / 2 + y, px);
       }
-  }
-  if (!vertical) {
-    canvas.Draw(area.Left, area.Top, strip);
-    return;
-  }
-  // Turned clockwise: the strip's left end comes to the tab's top.
-  TBitmap turned(std::max(1, thick), std::max(1, length));
-  for (int32_t sy = 0; sy < strip.Height(); ++sy)
-    for (int32_t sx = 0; sx < strip.Width(); ++sx) turned.SetPixel(thick - 1 - sy, sx, strip.Pixel(sx, sy));
-  canvas.Draw(area.Left, area.Top, turned);
+  canvas.CopyRect(Bounds(area.Left + margin / 2, area.Top + margin / 2, g + margin, g + margin), icon,
+                  Rect(0, 0, g + margin, g + margin));
 }
 
 void TDocBarButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
