@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -273,6 +274,43 @@ TEST(DocBar, AnOutsideDragHeldOverATabForASecondBringsItsDocumentForward) {
     kdr.Idle();
     EXPECT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "One.");
+  }));
+}
+
+TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
+  TTempFolders tmp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
+  EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    TWinControl* main = bar->Parent();
+    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Idle();
+    ASSERT_NE(bar->Parent(), main);
+    EXPECT_STREQ(bar->Parent()->ClassName(), "TCommandBar");
+    ASSERT_FALSE(bar->Tabs().empty());
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "doc0");
+    // Forty documents do not fit: "More..." lists them all.
+    ASSERT_LT(bar->Tabs().size(), kdr.OpenDocs().size());
+    ASSERT_NE(bar->MoreButton(), nullptr);
+    TModalDriver driver;
+    int32_t listed = 0;
+    driver.Then([&] {
+      TDocListForm* form = TDocListForm::Running();
+      ASSERT_NE(form, nullptr);
+      listed = form->LstBx()->Count();
+      form->SetModalResult(mrCancel);
+    });
+    SimulateClick(bar->MoreButton(), 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(listed, 40);
+    kdr.Command(6122);  // back to the bottom edge
+    kdr.Idle();
+    EXPECT_EQ(bar->Parent(), main);
+    EXPECT_EQ(bar->Tabs().size(), 40u);
+    EXPECT_EQ(bar->MoreButton(), nullptr);
   }));
 }
 

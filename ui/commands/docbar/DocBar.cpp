@@ -22,12 +22,15 @@
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 
 namespace {
 
-constexpr TCommandId cmdCloseActive = 140, cmdSave = 180;
+constexpr TCommandId cmdCloseActive = 140, cmdSave = 180, cmdActivateDocument = 90100;
 // The bar's own timer: the hot tab is checked while the pointer rests.
 constexpr uint32_t kHotTabTimer = 1, kHotTabTimerMs = 100;
 // Posted after a drop that carried no files: the user is told at once the
@@ -331,6 +334,16 @@ TDocBar::TDocBar(TComponent* owner) : TCustomControl(owner) {
   FClose->OnMouseMove = [this](TControl*, TShiftState, int32_t, int32_t) {
     if (!FClose->Hover) FClose->SetHover(true);
   };
+  FMore = makeButton(cmdActivateDocument);
+  FMore->Hint = "Activate document";
+  FMore->ShowHint = true;
+  FMore->CustomGlyphPainter = [this](TCommandBarButton*, TCanvas& c, const TRect& r) {
+    c.Font = Font();
+    c.Brush.Style = TBrushStyle::bsClear;
+    const std::string text = "More...";
+    c.TextOut(r.Left + (r.Width() - c.TextWidth(text)) / 2, r.Top + (r.Height() - c.TextHeight(text)) / 2, text);
+  };
+  FMore->OnClick = [](TControl*) { ExecuteCommand(cmdActivateDocument); };
   FMarker = new TCustomControl(this);
   FMarker->SetParent(this);
   FMarker->SetColor(clBlack);
@@ -404,8 +417,34 @@ void TDocBar::ClearTabs() {
   while (!FTabs.empty()) DeleteDocButton(FTabs.size() - 1);
 }
 
+TCommandBar* TDocBar::BandBar() const {
+  TCommandBarBand* band = CommandBarBand();
+  if (!band || !(band->ShownBars() & (1u << tbDocumentBar))) return nullptr;
+  return band->Bar(tbDocumentBar);
+}
+
+// Rows of the band times tabs per row; one place goes to "More..." when
+// not every document has one.
+size_t TDocBar::EmbeddedCapacity(size_t documents) const {
+  const TCommandBar* bar = BandBar();
+  if (!bar) return 0;
+  const int32_t width = Parent() == bar ? Width() : bar->Width() - 4 * FMetrics.B;
+  const int32_t n = std::max(1, width / FMetrics.EmbeddedRoom);
+  const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+  const int32_t rows = std::max(1, ToolbarState().Vertical() ? layout.BarRowCount(tbDocumentBar)
+                                                             : static_cast<int32_t>(layout.CommandRows));
+  const size_t room = static_cast<size_t>(rows * n);
+  return documents <= room ? documents : room - 1;
+}
+
+std::vector<TDoc*> TDocBar::TabDocuments() const {
+  std::vector<TDoc*> docs = OpenDocs();
+  if (GetDocBarPosition() == dpEmbedded) docs.resize(std::min(docs.size(), EmbeddedCapacity(docs.size())));
+  return docs;
+}
+
 bool TDocBar::TabsMatchOpenDocuments() const {
-  const std::vector<TDoc*> open = OpenDocs();
+  const std::vector<TDoc*> open = TabDocuments();
   if (open.size() != FTabs.size()) return false;
   for (size_t i = 0; i < open.size(); ++i)
     if (FTabs[i]->Doc() != open[i] || FTabs[i]->Path() != open[i]->FilePath) return false;
@@ -417,7 +456,28 @@ void TDocBar::Rebuild() {
   ClearTabs();
   FPosition = GetDocBarPosition();
   Align = AlignOf(FPosition);
-  for (TDoc* doc : OpenDocs()) AddDocButton(doc->FilePath, doc);
+  // At an edge the bar belongs to the main window; embedded, to the tool
+  // band's bar for it.
+  if (FPosition == dpEmbedded) {
+    if (TCommandBar* band = BandBar(); band && Parent() != band) {
+      SetParent(band);
+      // The band sizes its bar as it lays itself out: the tabs follow.
+      band->OnResize = [this, band](TControl*) {
+        if (Parent() != band) return;
+        const int32_t b = FMetrics.B;
+        SetBounds(2 * b, 2 * b, std::max(1, band->Width() - 4 * b), std::max(1, band->Height() - 4 * b));
+        // Another width may give room to another number of tabs.
+        if (!TabsMatchOpenDocuments()) {
+          PendingWork(pwDocBarRebuild) = 1;
+          MarkUiDirty();
+        }
+        Arrange(false);
+      };
+    }
+  } else if (TMainForm* main = GetMainForm(); main && Parent() != main) {
+    SetParent(main);
+  }
+  for (TDoc* doc : TabDocuments()) AddDocButton(doc->FilePath, doc);
   FActive = IndexOfDocument(GetActiveDoc());
   Arrange(false);
   Invalidate();
@@ -438,16 +498,22 @@ void TDocBar::ForgetClosedDocuments() {
 }
 
 void TDocBar::Update(bool show) {
-  // The bar stands at an edge of the main window; inside the tool band it
-  // is not built.
-  if (!show || GetDocBarPosition() == dpEmbedded) {
+  const bool embedded = GetDocBarPosition() == dpEmbedded;
+  TCommandBar* band = embedded ? BandBar() : nullptr;
+  if (!show || (embedded && !band)) {
     if (Visible()) Hide();
     CancelTabDrag();
     return;
   }
-  if (PendingWork(pwDocBarRebuild) || Align != AlignOf(GetDocBarPosition()) || !TabsMatchOpenDocuments()) {
+  if (PendingWork(pwDocBarRebuild) || Align != AlignOf(GetDocBarPosition()) || !TabsMatchOpenDocuments() ||
+      (embedded && Parent() != band) || (!embedded && Parent() == BandBar() && BandBar())) {
     PendingWork(pwDocBarRebuild) = 0;
     Rebuild();
+  }
+  if (band) {
+    const int32_t b = FMetrics.B;
+    const TRect want = Bounds(2 * b, 2 * b, std::max(1, band->Width() - 4 * b), std::max(1, band->Height() - 4 * b));
+    if (BoundsRect() != want) SetBounds(want.Left, want.Top, want.Width(), want.Height());
   }
   if (!Visible()) Show();
   const bool scroll = PendingWork(pwDocBarActiveTab) != 0;
@@ -479,12 +545,25 @@ void TDocBar::Arrange(bool scrollToActive) {
     in.Width = std::clamp(stored, FMetrics.MinSize, most);
   }
   in.Count = static_cast<int32_t>(FTabs.size());
+  const bool more = FPosition == dpEmbedded && FTabs.size() < OpenDocs().size();
+  if (FPosition == dpEmbedded) {
+    in.EmbeddedPerRow = std::max(1, Width() / FMetrics.EmbeddedRoom);
+    in.VerticalBand = ToolbarState().Vertical();
+    if (more) ++in.Count;
+  }
   in.First = FFirst;
   in.Active = FActive;
   in.ScrollToActive = scrollToActive;
   FArranged = ArrangeDocBar(in, FMetrics);
+  FMore->SetVisible(more);
+  if (more) {
+    // The last place goes to "More...", which lists every document.
+    const TRect r = FArranged.Tabs.back();
+    FArranged.Tabs.pop_back();
+    FMore->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  }
   FFirst = FArranged.First;
-  if (FArranged.Width != Width() || FArranged.Height != Height()) {
+  if (FPosition != dpEmbedded && (FArranged.Width != Width() || FArranged.Height != Height())) {
     const int32_t bottom = Top() + Height();
     if (FPosition == dpBottom)
       SetBounds(Left(), bottom - FArranged.Height, FArranged.Width, FArranged.Height);

@@ -94,6 +94,9 @@ class TDocBar : public TCustomControl {
   void SetHotTab(TDocBarButton* tab);
   TDocBarButton* HotTab() const { return FHotTab; }
   TCommandBarButton* CloseButton() const { return FClose; }
+  // Inside the tool band, when not every document has room: the button
+  // that opens the list of all documents (null otherwise).
+  TCommandBarButton* MoreButton() const { return FMore && FMore->Visible() ? FMore : nullptr; }
   void CloseButtonClick();
   // Forgets the hot tab once the pointer left it (the idle check).
   void CheckHotTab();
@@ -139,6 +142,11 @@ class TDocBar : public TCustomControl {
   void ClearTabs();
   bool TabsMatchOpenDocuments() const;
   bool RowSizingZone(int32_t x, int32_t y) const;
+  // Inside the tool band: its bar for the document bar (null when the band
+  // does not show it), and the tabs it has room for.
+  TCommandBar* BandBar() const;
+  size_t EmbeddedCapacity(size_t documents) const;
+  std::vector<TDoc*> TabDocuments() const;
   void StopDropHover();
 
   TDocBarMetrics FMetrics;
@@ -150,6 +158,7 @@ class TDocBar : public TCustomControl {
   TCommandBarButton* FBack = nullptr;
   TCommandBarButton* FForward = nullptr;
   TCommandBarButton* FClose = nullptr;
+  TCommandBarButton* FMore = nullptr;
   TCustomControl* FMarker = nullptr;
   TDocBarButton* FHotTab = nullptr;
   TDoc* FDropHover = nullptr;
