@@ -431,8 +431,8 @@ size_t TDocBar::EmbeddedCapacity(size_t documents) const {
   const int32_t width = Parent() == bar ? Width() : bar->Width() - 4 * FMetrics.B;
   const int32_t n = std::max(1, width / FMetrics.EmbeddedRoom);
   const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
-  const int32_t rows = std::max(1, ToolbarState().Vertical() ? layout.BarRowCount(tbDocumentBar)
-                                                             : static_cast<int32_t>(layout.CommandRows));
+  const int32_t rows = std::max(
+      1, ToolbarState().Vertical() ? layout.BarRowCount(tbDocumentBar) : static_cast<int32_t>(layout.CommandRows));
   const size_t room = static_cast<size_t>(rows * n);
   return documents <= room ? documents : room - 1;
 }
