@@ -268,3 +268,27 @@ TEST(DocBarNames, NamesDropTheExtensionAndHiddenCharactersAndShortenAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocBarIcons, IconsComeFromTheExtensionOnceAndNeedNoFile) {
+  TDocBar bar(nullptr);
+  const TBitmap* first = bar.IconFor("/nowhere/missing/Letter.rtf");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Width(), bar.Metrics().Icon);
+  EXPECT_EQ(bar.IconFor("/elsewhere/Report.rtf"), first);
+  EXPECT_EQ(bar.CachedIconCount(), 1u);
+  // Another extension, and a name without one (a plain page).
+  EXPECT_NE(bar.IconFor("/nowhere/notes.txt"), first);
+  const TBitmap* plain = bar.IconFor("/nowhere/README");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(bar.IconFor("/other/Makefile"), plain);
+  EXPECT_EQ(bar.CachedIconCount(), 3u);
+  // The icon is not all background.
+  bool drawn = false;
+  for (int32_t y = 0; y < plain->Height(); ++y)
+    for (int32_t x = 0; x < plain->Width(); ++x) drawn = drawn || plain->Pixel(x, y) != clWhite;
+  EXPECT_TRUE(drawn);
+}
+
+}  // namespace
