@@ -36,6 +36,8 @@ constexpr uint32_t kHotTabTimer = 1, kHotTabTimerMs = 100;
 // Posted after a drop that carried no files: the user is told at once the
 // drag is over.
 constexpr uint32_t kNoDropMessage = WM_USER + 0x219;
+// Frees the tabs taken off the bar.
+constexpr uint32_t kFreeTabsMessage = WM_USER + 0x21A;
 // Edit flag bit 0: dropped files are accepted.
 constexpr uint32_t efDroppedFilesAccepted = 0x1;
 const char* const kNoDropText = "Only files can be dropped on the document bar; open them from there.";
@@ -408,7 +410,10 @@ void TDocBar::DeleteDocButton(size_t index) {
     FClose->Hide();
   }
   FTabs.erase(FTabs.begin() + static_cast<std::ptrdiff_t>(index));
-  delete tab;
+  tab->Hide();
+  tab->SetParent(nullptr);
+  if (FRemoved.empty()) PostMessage(Handle(), kFreeTabsMessage);
+  FRemoved.push_back(tab);
 }
 
 void TDocBar::ClearTabs() {
@@ -957,6 +962,12 @@ void TDocBar::WndProc(TMessage& msg) {
   }
   if (msg.Msg == WM_TIMER && msg.WParam == kHotTabTimer) {
     CheckHotTab();
+    return;
+  }
+  if (msg.Msg == kFreeTabsMessage) {
+    std::vector<TDocBarButton*> removed;
+    removed.swap(FRemoved);
+    for (TDocBarButton* tab : removed) delete tab;
     return;
   }
   if (msg.Msg == kNoDropMessage) {

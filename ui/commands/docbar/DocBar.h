@@ -159,6 +159,9 @@ class TDocBar : public TCustomControl {
   TCommandBarButton* FForward = nullptr;
   TCommandBarButton* FClose = nullptr;
   TCommandBarButton* FMore = nullptr;
+  // Tabs taken off the bar, freed once the event that removed them is
+  // over (a tab may remove itself from its own mouse handler).
+  std::vector<TDocBarButton*> FRemoved;
   TCustomControl* FMarker = nullptr;
   TDocBarButton* FHotTab = nullptr;
   TDoc* FDropHover = nullptr;
