@@ -98,6 +98,19 @@ TRect ClientRectOf(const TControl& c) { return TRect{0, 0, c.Width(), c.Height()
 
 }  // namespace
 
+// While a tab's handler runs, removed tabs wait; the last handler to end
+// has them freed.
+class TTabHandlerScope {
+ public:
+  explicit TTabHandlerScope(TDocBar& bar) : FBar(bar) { ++FBar.FTabHandlers; }
+  ~TTabHandlerScope() {
+    if (--FBar.FTabHandlers == 0 && !FBar.FRemoved.empty()) PostMessage(FBar.Handle(), kFreeTabsMessage);
+  }
+
+ private:
+  TDocBar& FBar;
+};
+
 // ---------------------------------------------------------------- helpers
 
 std::string DocBarDisplayName(const std::string& path, bool withExtension) {
@@ -211,6 +224,7 @@ void TDocBarButton::PaintGlyph(TCanvas& canvas, const TRect& area) {
 }
 
 void TDocBarButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TTabHandlerScope scope(*FBar);
   if (ToolbarState().Customising) return;
   if (button == TMouseButton::mbRight) {
     if (FDragging) {
@@ -230,6 +244,7 @@ void TDocBarButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
 }
 
 void TDocBarButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TTabHandlerScope scope(*FBar);
   if (ToolbarState().Customising) return;
   const TPoint onBar{Left() + x, Top() + y};
   if (FLeftDown && (shift & ssLeft)) {
@@ -244,6 +259,7 @@ void TDocBarButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TDocBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TTabHandlerScope scope(*FBar);
   if (button == TMouseButton::mbMiddle) {
     FBar->TabMiddleClicked(*this);
     return;
@@ -268,6 +284,7 @@ void TDocBarButton::MouseLeave() {
 }
 
 void TDocBarButton::Click() {
+  TTabHandlerScope scope(*FBar);
   if (FSkipClick || ToolbarState().Customising) {
     FSkipClick = false;
     return;
@@ -276,6 +293,7 @@ void TDocBarButton::Click() {
 }
 
 void TDocBarButton::DblClick() {
+  TTabHandlerScope scope(*FBar);
   if (ToolbarState().Customising) return;
   FBar->TabDoubleClicked(*this);
 }
@@ -412,7 +430,7 @@ void TDocBar::DeleteDocButton(size_t index) {
   FTabs.erase(FTabs.begin() + static_cast<std::ptrdiff_t>(index));
   tab->Hide();
   tab->SetParent(nullptr);
-  if (FRemoved.empty()) PostMessage(Handle(), kFreeTabsMessage);
+  if (FRemoved.empty() && FTabHandlers == 0) PostMessage(Handle(), kFreeTabsMessage);
   FRemoved.push_back(tab);
 }
 
@@ -965,6 +983,7 @@ void TDocBar::WndProc(TMessage& msg) {
     return;
   }
   if (msg.Msg == kFreeTabsMessage) {
+    if (FTabHandlers > 0) return;
     std::vector<TDocBarButton*> removed;
     removed.swap(FRemoved);
     for (TDocBarButton* tab : removed) delete tab;

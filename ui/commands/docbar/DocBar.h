@@ -162,6 +162,10 @@ class TDocBar : public TCustomControl {
   // Tabs taken off the bar, freed once the event that removed them is
   // over (a tab may remove itself from its own mouse handler).
   std::vector<TDocBarButton*> FRemoved;
+  // Mouse handlers of tabs running (a question they ask runs a loop of its
+  // own, in which no tab may be freed).
+  int32_t FTabHandlers = 0;
+  friend class TTabHandlerScope;
   TCustomControl* FMarker = nullptr;
   TDocBarButton* FHotTab = nullptr;
   TDoc* FDropHover = nullptr;
