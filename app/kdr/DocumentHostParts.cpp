@@ -13,6 +13,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/system/Desktop.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/viewforms/SpotlightForm.h"
 #include "ui/docwindow/reveal/FormatDescription.h"
 
 namespace {
@@ -58,6 +59,7 @@ class TKdrDocumentHost : public NullDocumentHost {
   uint8_t TextEncoding() override { return static_cast<uint8_t>(std::clamp(LoadSaveOptions.TxtEncoding, 1, 255)); }
   uint8_t LineBreakStyle() override { return static_cast<uint8_t>(std::clamp(LoadSaveOptions.TxtLineEnd, 0, 255)); }
   bool SpotlightCentered() override { return (ViewOptions.Spotlight & kSpotlightCentred) != 0; }
+  bool SpotlightDialogOpen() override { return TSpotlightForm::Running() != nullptr; }
   std::string TemplatesFolder() override {
     std::string folder = GetTemplatesFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -16,6 +16,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "platform/system/Desktop.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 
 namespace {
@@ -238,8 +239,10 @@ void TSpotlightForm::WndProc(TMessage& msg) {
 bool ShowSpotlightSettings(uint32_t& flags, int32_t& minHeight) {
   bool ok = false;
   {
+    // Documents show without the effect while the dialog is open.
     TSpotlightForm dialog(nullptr, flags, minHeight);
     gRunning = &dialog;
+    RelayoutDocumentWindows();
     ok = dialog.ShowModal() == mrOk;
     gRunning = nullptr;
     if (ok) {
@@ -247,6 +250,7 @@ bool ShowSpotlightSettings(uint32_t& flags, int32_t& minHeight) {
       minHeight = dialog.MinHeight();
     }
   }
+  RelayoutDocumentWindows();
   flags &= ~soFirstUse;
   ViewOptions.Spotlight &= ~soFirstUse;
   return ok;
