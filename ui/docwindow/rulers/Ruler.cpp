@@ -10,6 +10,7 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/objects/Field.h"
@@ -83,6 +84,38 @@ uint8_t EditedHeaderFooterKind(TDoc& doc) {
 }
 
 std::string Measure(int32_t twips) { return FormatMeasurement(twips); }
+
+// The boundaries of the caret's table row, from the content end of the cell
+// before each to the content start of the cell after it, and the caret
+// cell's content offsets in the column.
+void TakeCellBoundaries(TDoc& doc, TRulerSnapshot& s) {
+  const TTableRow* row = doc.GetTableRow(s.Caret.Pos.Par);
+  if (!row) return;
+  const TRowDefinition& d = row->Def;
+  auto pad = [&](int32_t cell, int side) {  // side 1 left, 2 right
+    int32_t v = cell >= 0 && cell < d.CellCount() ? d.Cells[cell].Padding[side] : UndefinedProp;
+    if (v == UndefinedProp) v = d.Padding[side == 1 ? 0 : 2];
+    return v == UndefinedProp ? 0 : v;
+  };
+  const int32_t cells = std::min(d.CellCount(), MaxCellBoundaries - 1);
+  int32_t edge = d.Left == UndefinedProp ? 0 : d.Left;
+  for (int32_t k = 0; k <= cells; ++k) {
+    if (k > 0) {
+      if (d.Cells[k - 1].RightEdge == UndefinedProp) break;
+      edge = d.Cells[k - 1].RightEdge;
+    }
+    s.Cells[k][0] = k > 0 ? edge - pad(k - 1, 2) : edge;
+    s.Cells[k][1] = k < cells ? edge + pad(k, 1) : edge;
+    s.CellCount = k + 1;
+  }
+  const int32_t cell = doc.GetCellIndex(s.Caret.Pos.Par);
+  if (!s.AtRowEnd && cell >= 0 && cell + 1 < s.CellCount) {
+    s.CellLeft = s.Cells[cell][1];
+    // From the cell content's right end to the column's right edge.
+    const int32_t width = s.CaretColumn >= 0 ? GetColumnBounds(s.Section, s.Page, s.CaretColumn).Width : s.Page.TextWidth;
+    s.CellRight = width - s.Cells[cell + 1][0];
+  }
+}
 
 }  // namespace
 
@@ -164,6 +197,7 @@ TRulerSnapshot TRuler::TakeSnapshot() {
       if (x >= GetColumnBounds(s.Section, s.Page, n).X) s.CaretColumn = n;
   }
   s.AtRowEnd = doc->IsAtRowEnd() ? 1 : 0;
+  if (doc->IsTablePar(s.Caret.Pos.Par)) TakeCellBoundaries(*doc, s);
   if (s.Draft) {
     const TDocWidth& w = doc->ComputeDocWidth();
     s.DraftMargin = w.SideMargin;
@@ -908,7 +942,7 @@ void TRuler::DragTo(int32_t along, int32_t across) {
     case rdIndent: {
       const int32_t x = Twips(along - TextArea.Left - colLeft);
       const TIndents v =
-          DragIndent(IndentMarker, IndentStart, x - s.CellLeft, x - s.CellRight, colWidth, s.Page.LeftMargin,
+          DragIndent(IndentMarker, IndentStart, x - s.CellLeft, x + s.CellRight, colWidth, s.Page.LeftMargin,
                      s.Page.RightMargin);
       if (v == IndentValue) return;
       IndentValue = v;
