@@ -215,6 +215,10 @@ void TRuler::UpdateFromDocument() {
   Render(s);
 }
 
+void TRuler::RenderFromDocument() {
+  if (Doc()) Render(TakeSnapshot());
+}
+
 // ---------------------------------------------------------------------------
 // Geometry and picture
 

@@ -65,6 +65,9 @@ class TRuler : public TCustomControl {
 
   // Takes a snapshot of the document and renders it when it differs.
   void UpdateFromDocument();
+  // Takes a snapshot and renders it whatever was shown (into the inactive
+  // pane's picture while that is rendered).
+  void RenderFromDocument();
   // Renders a snapshot: geometry, scale and picture.
   void Render(const TRulerSnapshot& snapshot);
   TRulerHit HitTest(int32_t x, int32_t y) const;

@@ -19,6 +19,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/rulers/RulerServices.h"
+#include "ui/docwindow/split/SplitView.h"
 
 namespace {
 
@@ -370,6 +371,26 @@ TEST_F(RulerTest, DoubleClicksOpenTheDialogOfTheElementAndARightClickTheMenu) {
   SimulateMouseDown(&V(), TMouseButton::mbRight, 5, 40);
   SimulateMouseDown(&H(), TMouseButton::mbRight, 40, 5);
   EXPECT_EQ(Services.Menus, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulerTest, TheInactivePaneOfASplitWindowShowsItsOwnRulers) {
+  TDoc& doc = OpenWithRulers("one");
+  ToggleSplitView(doc);
+  Form->UpdateRulers();
+  const TBitmap& picture = *Form->Split().Bitmap;
+  const TRect& pane = Form->InactivePaneRect;
+  // One pane above the other, both at the same sideways scroll: the
+  // inactive pane's ruler shows what the active one does, at its own top.
+  ASSERT_EQ(pane.Left, Form->ActivePaneRect.Left);
+  const int32_t x = H().TextArea.Left + 30;
+  for (const int32_t y : {1, MidY(), H().PageArea.Bottom + 1})
+    EXPECT_EQ(picture.Pixel(pane.Left + x, pane.Top + y) & 0xFFFFFF, H().BackImage().Pixel(x, y) & 0xFFFFFF) << y;
+  EXPECT_NE(picture.Pixel(pane.Left + x, pane.Top + 1) & 0xFFFFFF,
+            picture.Pixel(pane.Left + x, pane.Top + MidY()) & 0xFFFFFF);
 }
 
 }  // namespace
