@@ -221,6 +221,9 @@ void TDocForm::ArrangeControls(const TRect& client) {
 
 void TDocForm::Relayout() {
   if (!FDoc) return;
+  // The caret goes before the pages move (a ruler shown or hidden moves
+  // the document area), so that its image does not stay behind.
+  HideDocCaret();
   ArrangeControls(ClientRect());
   FDoc->PushModeOff(mfInterfaceRefresh);
   FDoc->SetZoom(FDoc->Zoom);

@@ -1025,7 +1025,9 @@ void TRuler::Release() {
   TDoc* doc = Doc();
   if (!doc) return;
   if (DragState == rdNone) {
-    FForm.RequestShowCaret();
+    // A click may have changed the paragraph (a new tab stop): the caret
+    // is placed again.
+    FForm.RecreateCaret();
     return;
   }
   if (doc->CheckReadOnly()) {
@@ -1122,6 +1124,8 @@ void TRuler::Release() {
   }
   HasSnapshot = false;
   UpdateFromDocument();
+  // The caret hidden at the press shows again where the edit left it.
+  FForm.RecreateCaret();
 }
 
 void TRuler::CancelDrag() {
@@ -1134,6 +1138,7 @@ void TRuler::CancelDrag() {
       // A cancelled drag leaves no trace.
       HasSnapshot = false;
       UpdateFromDocument();
+      FForm.RecreateCaret();
     }
   } else if (preview && HasSnapshot) {
     Render(Snapshot);
