@@ -230,7 +230,10 @@ TEST_F(RulerTest, AMarkerReleasedWhereItWasOrACancelledDragLeavesNoTrace) {
   SimulateMouseMove(&H(), x + 40, y, ssLeft);
   EXPECT_GT(H().IndentValue.Left, 0);
   EXPECT_GE(H().FeedbackPos, 0);
+  // Layout and background work wait while a ruler drags.
+  EXPECT_TRUE(doc.IsWindowBusy());
   Form->CancelMode();
+  EXPECT_FALSE(doc.IsWindowBusy());
   EXPECT_FALSE(H().Dragging());
   EXPECT_EQ(H().FeedbackPos, -1);
   SimulateMouseUp(&H(), TMouseButton::mbLeft, x + 40, y);
