@@ -855,10 +855,15 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (!doc || !HasSnapshot) return;
   if (DragState != rdNone) {
     DragTo(Vertical ? y - Grab : x - Grab, Vertical ? x : y);
-    // Past the ruler's ends the document scrolls along.
-    const TPoint client{Left() + x, Top() + y};
-    if ((Vertical && (y < 0 || y >= Height())) || (!Vertical && (x < 0 || x >= Width())))
-      FForm.StartAutoScroll(client, shift);
+    // Past the ruler's ends the document scrolls along the ruler (the
+    // pointer is taken to the middle of the document area across it).
+    const TRect& area = FForm.DocArea;
+    if (Vertical ? (y < 0 || y >= Height()) : (x < 0 || x >= Width()))
+      FForm.StartAutoScroll(Vertical ? TPoint{(area.Left + area.Right) / 2, Top() + y}
+                                     : TPoint{Left() + x, (area.Top + area.Bottom) / 2},
+                            shift);
+    else if (FForm.AutoScrolling)
+      FForm.StopAutoScroll();
     return;
   }
   const TRulerHit hit = HitTest(x, y);

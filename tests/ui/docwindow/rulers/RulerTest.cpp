@@ -282,6 +282,28 @@ TEST_F(RulerTest, TabStopsAreAddedMovedAndRemovedAndTheFiftyFirstIsRefused) {
   EXPECT_EQ(Tabs(doc, 0).Count(), MaxTabStops);
 }
 
+TEST_F(RulerTest, HoveringTheTextAreaPreviewsTheNewStopAndADragPastTheEndScrollsSideways) {
+  OpenWithRulers("one");
+  const int32_t x = H().TextArea.Left + Px(720) + 1;
+  SimulateMouseMove(&H(), x, MidY());
+  EXPECT_EQ(H().PreviewTab, 720);
+  TRect bound{};
+  EXPECT_EQ(H().HintAt(x, MidY(), bound), "Add new tab position: " + FormatMeasurement(720));
+  SimulateMouseLeave(&H());
+  EXPECT_EQ(H().PreviewTab, -1);
+  // A margin dragged past the ruler's right end: the document scrolls
+  // sideways only, and stops when the pointer comes back.
+  const int32_t r = H().TextArea.Right + 1;
+  SimulateMouseDown(&H(), TMouseButton::mbLeft, r, MidY());
+  SimulateMouseMove(&H(), H().Width() + 30, MidY(), ssLeft);
+  EXPECT_TRUE(Form->AutoScrolling);
+  EXPECT_GT(Form->AutoScrollPoint.Y, Form->DocArea.Top + 20);
+  EXPECT_LT(Form->AutoScrollPoint.Y, Form->DocArea.Bottom - 20);
+  SimulateMouseMove(&H(), r, MidY(), ssLeft);
+  EXPECT_FALSE(Form->AutoScrolling);
+  Form->CancelMode();
+}
+
 TEST_F(RulerTest, TheTabSwitchCyclesThroughTheFiveKindsOnEveryRuler) {
   OpenWithRulers("one");
   OpenInto("two", 500, 400, Doc2, Form2);
