@@ -207,8 +207,7 @@ void TDocForm::ArrangeControls(const TRect& client) {
     const int32_t paneWidth = pane.Right - pane.Left - (wantVert ? vw : 0);
     if (horzRuler) HorzRuler->SetBounds(pane.Left, pane.Top, std::max(paneWidth, 0), h);
     const int32_t top = pane.Top + (horzRuler ? h : 0);
-    if (vertRuler)
-      VertRuler->SetBounds(pane.Left, top, w, std::max(pane.Bottom - top - (horz ? hh : 0), 0));
+    if (vertRuler) VertRuler->SetBounds(pane.Left, top, w, std::max(pane.Bottom - top - (horz ? hh : 0), 0));
   }
   LayOutSplitControls(*this);
   // The bars of the active document's view stay the current ones.

@@ -36,8 +36,7 @@ namespace {
 
 constexpr int32_t cmdPageSettings = 260, cmdParagraph = 9000, cmdColumns = 15600, cmdTableProperties = 16000,
                   cmdTabsValue = 209100;
-constexpr uint32_t sndTabSwitch = 11000, sndMargin = 11020, sndIndent = 11040, sndPlaceTab = 11060,
-                   sndDragTab = 11080;
+constexpr uint32_t sndTabSwitch = 11000, sndMargin = 11020, sndIndent = 11040, sndPlaceTab = 11060, sndDragTab = 11080;
 // Which margin a margin drag changes: the four margins, then the header and
 // footer distances.
 constexpr uint8_t rmHeader = 4, rmFooter = 5;
@@ -78,7 +77,8 @@ uint8_t EditedHeaderFooterKind(TDoc& doc) {
   for (int32_t i = 0; i < doc.SectionCount(); ++i) {
     const TSection* s = doc.GetSection(i);
     for (int slot = 0; slot < HeaderFooterCount; ++slot)
-      if (s->HeadersFooters[slot] == doc.EditedHeaderFooter) return IsHeaderSlot(slot) ? hfHeaderEdited : hfFooterEdited;
+      if (s->HeadersFooters[slot] == doc.EditedHeaderFooter)
+        return IsHeaderSlot(slot) ? hfHeaderEdited : hfFooterEdited;
   }
   return hfHeaderEdited;
 }
@@ -112,7 +112,8 @@ void TakeCellBoundaries(TDoc& doc, TRulerSnapshot& s) {
   if (!s.AtRowEnd && cell >= 0 && cell + 1 < s.CellCount) {
     s.CellLeft = s.Cells[cell][1];
     // From the cell content's right end to the column's right edge.
-    const int32_t width = s.CaretColumn >= 0 ? GetColumnBounds(s.Section, s.Page, s.CaretColumn).Width : s.Page.TextWidth;
+    const int32_t width =
+        s.CaretColumn >= 0 ? GetColumnBounds(s.Section, s.Page, s.CaretColumn).Width : s.Page.TextWidth;
     s.CellRight = width - s.Cells[cell + 1][0];
   }
 }
@@ -399,7 +400,8 @@ void TRuler::Draw(TCanvas& c) {
     auto at = [&](int64_t k, int32_t sub) {
       // Pixel of k majors and sub subdivisions from the start edge.
       const int64_t hundredths = k * Scale.Major + int64_t(sub) * Scale.Major / subs;
-      const int32_t twips = UnitHundredthsToTwips(s.Unit, static_cast<int32_t>(std::clamp<int64_t>(hundredths, -2000000, 2000000)));
+      const int32_t twips =
+          UnitHundredthsToTwips(s.Unit, static_cast<int32_t>(std::clamp<int64_t>(hundredths, -2000000, 2000000)));
       return start + (doc ? doc->TwipsToPixelsX(twips) : twips / 15);
     };
     const int64_t before = (start - lo) / std::max(Scale.MajorPx, 1) + 1;
@@ -716,17 +718,21 @@ void TRuler::Press(const TRulerHit& hit, TShiftState, int32_t x, int32_t y) {
           MarginPixelOffset = PageArea.Right - TextArea.Right;
           break;
         case reTopMargin:
-          MarginWhich = s.HeaderFooter == hfHeaderEdited ? rmHeader
+          MarginWhich = s.HeaderFooter == hfHeaderEdited   ? rmHeader
                         : s.HeaderFooter == hfFooterEdited ? rmBottom
                                                            : rmTop;
-          MarginStart = MarginWhich == rmHeader ? p.HeaderDistance : MarginWhich == rmBottom ? p.BottomMargin : p.TopMargin;
+          MarginStart = MarginWhich == rmHeader   ? p.HeaderDistance
+                        : MarginWhich == rmBottom ? p.BottomMargin
+                                                  : p.TopMargin;
           MarginPixelOffset = s.HeaderFooter ? Px(MarginStart) : TextArea.Top - PageArea.Top;
           break;
         default:
-          MarginWhich = s.HeaderFooter == hfHeaderEdited ? rmTop
+          MarginWhich = s.HeaderFooter == hfHeaderEdited   ? rmTop
                         : s.HeaderFooter == hfFooterEdited ? rmFooter
                                                            : rmBottom;
-          MarginStart = MarginWhich == rmTop ? p.TopMargin : MarginWhich == rmFooter ? p.FooterDistance : p.BottomMargin;
+          MarginStart = MarginWhich == rmTop      ? p.TopMargin
+                        : MarginWhich == rmFooter ? p.FooterDistance
+                                                  : p.BottomMargin;
           MarginPixelOffset = s.HeaderFooter ? Px(MarginStart) : PageArea.Bottom - TextArea.Bottom;
           break;
       }
@@ -859,9 +865,9 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     // pointer is taken to the middle of the document area across it).
     const TRect& area = FForm.DocArea;
     if (Vertical ? (y < 0 || y >= Height()) : (x < 0 || x >= Width()))
-      FForm.StartAutoScroll(Vertical ? TPoint{(area.Left + area.Right) / 2, Top() + y}
-                                     : TPoint{Left() + x, (area.Top + area.Bottom) / 2},
-                            shift);
+      FForm.StartAutoScroll(
+          Vertical ? TPoint{(area.Left + area.Right) / 2, Top() + y} : TPoint{Left() + x, (area.Top + area.Bottom) / 2},
+          shift);
     else if (FForm.AutoScrolling)
       FForm.StopAutoScroll();
     return;
@@ -883,8 +889,7 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (hit.Code == reTextArea && !(shift & ssLeft) && !doc->IsWindowBusy() && !Snapshot.AtRowEnd) {
     int32_t colLeft, colWidth;
     ColumnMetrics(colLeft, colWidth);
-    const int32_t pos =
-        SnapRulerPosition(Twips(x - TextArea.Left - colLeft) - Snapshot.CellLeft, INT32_MIN, {}, false);
+    const int32_t pos = SnapRulerPosition(Twips(x - TextArea.Left - colLeft) - Snapshot.CellLeft, INT32_MIN, {}, false);
     if (pos > 0 && pos <= colWidth && !TabListHasPos(ShownTabs(), pos)) preview = pos;
   }
   if (preview != PreviewTab) {
@@ -917,9 +922,8 @@ void TRuler::DragTo(int32_t along, int32_t across) {
       // the bottom margin from the page bottom.
       if (Vertical && s.HeaderFooter == hfHeaderEdited && MarginWhich == rmTop) distance = along - PageArea.Top;
       if (Vertical && s.HeaderFooter == hfFooterEdited && MarginWhich == rmBottom) distance = PageArea.Bottom - along;
-      const int32_t offset = s.HeaderFooter && (MarginWhich == rmTop || MarginWhich == rmBottom)
-                                 ? Px(MarginStart)
-                                 : MarginPixelOffset;
+      const int32_t offset =
+          s.HeaderFooter && (MarginWhich == rmTop || MarginWhich == rmBottom) ? Px(MarginStart) : MarginPixelOffset;
       int32_t v = MarginDragValue(distance, offset, MarginStart, [this](int32_t px) { return Twips(px); });
       v = ClampMargin(MarginWhich > rmBottom ? rmTop : MarginWhich, v, p, MarginWhich > rmBottom);
       if (MarginWhich == rmBottom && s.HeaderFooter == hfFooterEdited && v < p.FooterDistance) v = MarginValue;
@@ -940,8 +944,8 @@ void TRuler::DragTo(int32_t along, int32_t across) {
       Render(s);
       const int32_t at = Vertical ? ((MarginWhich == rmTop && !s.HeaderFooter) || MarginWhich == rmHeader
                                          ? (MarginWhich == rmHeader ? PageArea.Top + Px(v) : TextArea.Top)
-                                         : (MarginWhich == rmFooter ? PageArea.Bottom - Px(v)
-                                            : MarginWhich == rmTop  ? PageArea.Top + Px(v)
+                                         : (MarginWhich == rmFooter                     ? PageArea.Bottom - Px(v)
+                                            : MarginWhich == rmTop                      ? PageArea.Top + Px(v)
                                             : MarginWhich == rmBottom && s.HeaderFooter ? PageArea.Bottom - Px(v)
                                                                                         : TextArea.Bottom))
                                   : (MarginWhich == rmLeft ? TextArea.Left : TextArea.Right);
@@ -950,9 +954,8 @@ void TRuler::DragTo(int32_t along, int32_t across) {
     }
     case rdIndent: {
       const int32_t x = Twips(along - TextArea.Left - colLeft);
-      const TIndents v =
-          DragIndent(IndentMarker, IndentStart, x - s.CellLeft, x + s.CellRight, colWidth, s.Page.LeftMargin,
-                     s.Page.RightMargin);
+      const TIndents v = DragIndent(IndentMarker, IndentStart, x - s.CellLeft, x + s.CellRight, colWidth,
+                                    s.Page.LeftMargin, s.Page.RightMargin);
       if (v == IndentValue) return;
       IndentValue = v;
       FireSoundEvent(sndIndent);
@@ -1119,8 +1122,8 @@ void TRuler::Release() {
       TSectionProps props = s.Section;
       props.BreakKind = 255;
       uint8_t scope = scThisSection;
-      if (doc->HasSelection() && doc->IsPosInSelection(doc->Caret.Pos) &&
-          doc->GetSelectionStory() == stMain && doc->GetSelectionSectionProps().ColumnCount != UndefinedProp)
+      if (doc->HasSelection() && doc->IsPosInSelection(doc->Caret.Pos) && doc->GetSelectionStory() == stMain &&
+          doc->GetSelectionSectionProps().ColumnCount != UndefinedProp)
         scope = scSelectedSections;
       (void)doc->ApplySectionFormat(scope, nullptr, &props, 1);
       break;
@@ -1189,7 +1192,7 @@ void TRuler::ShowFeedback(int32_t pos, const std::string& text) {
   const int32_t width = static_cast<int32_t>(text.size()) * UiMetrics.UiFontHeight * 6 / 10 + 2 * margin;
   const int32_t height = UiMetrics.UiFontHeight + 2 * margin;
   const int32_t past = ScaleByDpi(20);
-  const TPoint at = Vertical ? ClientToScreen(TPoint{Width() + past, pos + 1})
+  const TPoint at = Vertical                   ? ClientToScreen(TPoint{Width() + past, pos + 1})
                     : DragState == rdColumnGap ? ClientToScreen(TPoint{pos - width / 2, Height() + past})
                                                : ClientToScreen(TPoint{pos + 1, Height() + past});
   FHint->ActivateHint(TRect{at.X, at.Y, at.X + width, at.Y + height});
@@ -1218,7 +1221,9 @@ std::string TRuler::HintOf(const TRulerHit& hit) const {
     case reLeftMarginArea:
       return fmt(!mirror ? txtRulerLeftMargin : odd ? txtRulerOutsideMargin : txtRulerInsideMargin, s.Page.LeftMargin);
     case reRightMarginArea:
-      return fmt(!mirror ? txtRulerRightMargin : odd ? txtRulerInsideMargin : txtRulerOutsideMargin,
+      return fmt(!mirror ? txtRulerRightMargin
+                 : odd   ? txtRulerInsideMargin
+                         : txtRulerOutsideMargin,
                  s.Page.RightMargin);
     case reLeftMargin: return Txt(!mirror ? txtRulerChangeLeft : odd ? txtRulerChangeOutside : txtRulerChangeInside);
     case reRightMargin: return Txt(!mirror ? txtRulerChangeRight : odd ? txtRulerChangeInside : txtRulerChangeOutside);

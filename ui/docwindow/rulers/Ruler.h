@@ -48,7 +48,7 @@ enum : uint8_t { rdNone = 0, rdMargin = 1, rdIndent = 2, rdTab = 3, rdColumnEdge
 
 struct TRulerHit {
   uint8_t Code = reNone;
-  int32_t Grab = 0;  // the point's distance from the element's reference
+  int32_t Grab = 0;   // the point's distance from the element's reference
   int32_t Index = 0;  // the tab stop, the column before the gap
 };
 

@@ -17,10 +17,10 @@ class TTabTable;
 // ---- Scale
 
 struct TRulerScale {
-  int32_t Major = 100;     // hundredths of the unit between labelled ticks
-  int32_t MajorPx = 0;     // its length in pixels
+  int32_t Major = 100;  // hundredths of the unit between labelled ticks
+  int32_t MajorPx = 0;  // its length in pixels
   int32_t Subdivisions = 1;
-  int32_t SubPx = 0;       // one subdivision, pixels (may be fractional: rounded down)
+  int32_t SubPx = 0;  // one subdivision, pixels (may be fractional: rounded down)
 };
 
 // Hundredths of a unit (muCentimeters ... muMillimeters) in twips.
@@ -113,8 +113,7 @@ struct TColumnDrag {
 };
 // The common spacing of equal columns whose dragged edge lies nearest to x:
 // a multiple of half a subdivision of the unit.
-int32_t EqualColumnSpacing(const TSectionProps& props, int32_t textWidth, const TColumnDrag& d, int32_t x,
-                           double step);
+int32_t EqualColumnSpacing(const TSectionProps& props, int32_t textWidth, const TColumnDrag& d, int32_t x, double step);
 // Unequal columns: an edge of the gap moves, the far borders stay; the
 // spacing stays within 4/5 of the space it takes from.
 void DragColumnEdge(TColumnDrag& d, int32_t x);

@@ -16,7 +16,9 @@ std::function<int32_t(int32_t)> AtZoom(int32_t zoom) {
 
 class RulerModelTest : public testing::Test {
  protected:
-  void SetUp() override { RegisterMeasurementUnitReader([]() -> uint8_t { return muInches; }); }
+  void SetUp() override {
+    RegisterMeasurementUnitReader([]() -> uint8_t { return muInches; });
+  }
   void TearDown() override { RegisterMeasurementUnitReader(nullptr); }
 };
 

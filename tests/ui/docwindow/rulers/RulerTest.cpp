@@ -143,8 +143,7 @@ TEST_F(RulerTest, DraftViewHasNoMarginsToDragAndARowEndNoMarkers) {
   doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
   Form->UpdateRulers();
   EXPECT_GT(H().Snapshot.CellLeft, 1000 - 1);
-  EXPECT_EQ(H().HitTest(H().TextArea.Left + Px(H().Snapshot.CellLeft), H().PageArea.Bottom + 2).Code,
-            reLeftBox);
+  EXPECT_EQ(H().HitTest(H().TextArea.Left + Px(H().Snapshot.CellLeft), H().PageArea.Bottom + 2).Code, reLeftBox);
   doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
   doc.SetViewMode(vmDraft);
   Form->Relayout();
@@ -208,8 +207,9 @@ TEST_F(RulerTest, IndentMarkersDragTheFirstParagraphsValuesOntoTheWholeSelection
   const int32_t box = H().TextArea.Left + Px(360);
   ASSERT_EQ(H().HitTest(box, H().PageArea.Bottom + 2).Code, reLeftBox);
   TRect bound{};
-  EXPECT_EQ(H().HintAt(box, H().PageArea.Bottom + 2, bound),
-            "Left indent (" + FormatMeasurement(360) + ") (selected paragraphs have not the same value of left indent each)");
+  EXPECT_EQ(
+      H().HintAt(box, H().PageArea.Bottom + 2, bound),
+      "Left indent (" + FormatMeasurement(360) + ") (selected paragraphs have not the same value of left indent each)");
   const int32_t undos = Undos(doc);
   Drag(H(), {box, H().PageArea.Bottom + 2}, {{box + Px(720), H().PageArea.Bottom + 2}});
   EXPECT_EQ(LeftIndent(doc, 0), 1080);
@@ -387,10 +387,10 @@ TEST_F(RulerTest, DoubleClicksOpenTheDialogOfTheElementAndARightClickTheMenu) {
   Services.Commands.clear();
   Services.Values.clear();
   const TRect& t = H().TextArea;
-  SimulateDblClick(&H(), t.Left, H().PageArea.Top);                  // first-line marker
-  SimulateDblClick(&H(), t.Left + Px(720) + 1, MidY());          // the tab stop
-  SimulateDblClick(&H(), H().PageArea.Left + 2, MidY());             // left margin area
-  SimulateDblClick(&V(), V().Width() / 2, V().TextArea.Top + 20);    // vertical text area
+  SimulateDblClick(&H(), t.Left, H().PageArea.Top);                // first-line marker
+  SimulateDblClick(&H(), t.Left + Px(720) + 1, MidY());            // the tab stop
+  SimulateDblClick(&H(), H().PageArea.Left + 2, MidY());           // left margin area
+  SimulateDblClick(&V(), V().Width() / 2, V().TextArea.Top + 20);  // vertical text area
   EXPECT_EQ(Services.Commands, (std::vector<int32_t>{9000, 209100, 260, 260}));
   EXPECT_EQ(Services.Values, (std::vector<int32_t>{720}));
   SimulateMouseDown(&V(), TMouseButton::mbRight, 5, 40);
