@@ -25,6 +25,7 @@
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuItemRules.h"
+#include "ui/commands/menus/RulerMenus.h"
 #include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
@@ -75,6 +76,8 @@ void RegisterCommandParts() {
   RegisterSpellingMenu();
   // The document window's scroll bars: their menus offer Hide.
   RegisterScrollBarMenus();
+  // The rulers: their menus and the dialogs their double clicks open.
+  RegisterRulerServices();
   // Tools: the Hot Keys and Customize Toolbars dialogs.
   RegisterCustomizeCommands();
   // Hot keys: what they do in the active document.

@@ -29,6 +29,7 @@
 #include "platform/controls/DragDrop.h"
 #include "platform/system/FileAccess.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/rulers/Ruler.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -202,6 +203,8 @@ TDoc* DragSourceDoc() { return gDragSource; }
 
 void TDocForm::CancelMode() {
   StopAutoScroll();
+  for (TRuler* ruler : {HorzRuler, VertRuler})
+    if (ruler) ruler->CancelDrag();
   if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());
   Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
              dfLinkClickWaits);

@@ -17,6 +17,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
 #include "ui/docwindow/form/ScrollBarMenus.h"
+#include "ui/docwindow/rulers/Ruler.h"
 #include "ui/docwindow/split/SplitView.h"
 
 namespace {
@@ -55,6 +56,7 @@ class TDocFormView : public TDocWindow {
   TCanvas* PaintCanvas() override { return Form.PaintTarget(); }
   TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
   uint32_t StateFlags() override { return Form.Flags; }
+  bool RulerDragging() override { return Form.RulerDragging(); }
   void Release(bool destroy) override {
     TDocForm* form = &Form;
     form->Detach();
@@ -93,6 +95,10 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
     bar->OnMouseDown = [bar](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
       if (button == TMouseButton::mbRight) ShowScrollBarMenu(bar->Vertical, bar->ClientToScreen(TPoint{x, y}));
     };
+  HorzRuler = new TRuler(*this, false);
+  VertRuler = new TRuler(*this, true);
+  HorzRuler->SetVisible(false);
+  VertRuler->SetVisible(false);
   if (TForm* main = GetMainWindowService().GetMainForm()) {
     SetParent(main);
     Align = TAlign::alClient;
@@ -140,6 +146,8 @@ uint8_t ApplyViewModeBars(const TDoc& doc) {
 
 TRect TDocForm::ComputeDocArea(const TRect& client) {
   TRect r = SplitClientRect(client);
+  if (VertRuler && VertRuler->Visible()) r.Left += TRuler::Thickness(true);
+  if (HorzRuler && HorzRuler->Visible()) r.Top += TRuler::Thickness(false);
   if (VertScrollBar && VertScrollBar->Visible()) r.Right -= UiMetrics.VScrollWidth;
   if (HorzScrollBar && HorzScrollBar->Visible()) r.Bottom -= UiMetrics.HScrollHeight;
   r.Right = std::max(r.Right, r.Left);
@@ -152,6 +160,13 @@ void TDocForm::ArrangeControls(const TRect& client) {
   TDoc& doc = *FDoc;
   const uint8_t bars = ApplyViewModeBars(doc);
   const bool wantVert = (bars & 2) != 0;
+  // The rulers by the view's bar set: the horizontal one except in the
+  // draft view that wraps to the window, the vertical one in print layout.
+  const TOptionsHolder* holder = GetOptionsHolder();
+  const bool horzRuler = holder && holder->CurrentBars[0] && doc.ViewMode != vmDraftWrapped;
+  const bool vertRuler = holder && holder->CurrentBars[1] && doc.ViewMode == vmPrintLayout;
+  HorzRuler->SetVisible(horzRuler);
+  VertRuler->SetVisible(vertRuler);
   const bool draft = doc.ViewMode != vmPrintLayout;
   bool horz = (bars & 1) && (draft || doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
   if (doc.FieldIndex && doc.Mode(mfFieldIndexDirty)) doc.RebuildFieldIndex();
@@ -186,6 +201,14 @@ void TDocForm::ArrangeControls(const TRect& client) {
     VertScrollBar->SetBounds(pane.Right - vw, pane.Top, vw, length);
     VertScrollBar->UpdateLayout(horz ? length - hh : length);
   }
+  // The rulers at the pane's top and left, clear of the scroll bars.
+  {
+    const int32_t h = TRuler::Thickness(false), w = TRuler::Thickness(true);
+    const int32_t paneWidth = pane.Right - pane.Left - (wantVert ? vw : 0);
+    if (horzRuler) HorzRuler->SetBounds(pane.Left, pane.Top, std::max(paneWidth, 0), h);
+    const int32_t top = pane.Top + (horzRuler ? h : 0);
+    if (vertRuler) VertRuler->SetBounds(pane.Left, top, w, std::max(pane.Bottom - top - (horz ? hh : 0), 0));
+  }
   LayOutSplitControls(*this);
   // The bars of the active document's view stay the current ones.
   if (TDoc* active = GetActiveDoc(); active && active != &doc) ApplyViewModeBars(*active);
@@ -197,11 +220,24 @@ void TDocForm::ArrangeControls(const TRect& client) {
 
 void TDocForm::Relayout() {
   if (!FDoc) return;
+  // The caret goes before the pages move (a ruler shown or hidden moves
+  // the document area), so that its image does not stay behind.
+  HideDocCaret();
   ArrangeControls(ClientRect());
   FDoc->PushModeOff(mfInterfaceRefresh);
   FDoc->SetZoom(FDoc->Zoom);
   FDoc->PopMode();
   RecreateCaret();
+}
+
+void TDocForm::UpdateRulers() {
+  if (!CanEdit()) return;
+  for (TRuler* ruler : {HorzRuler, VertRuler})
+    if (ruler && ruler->Visible()) ruler->UpdateFromDocument();
+}
+
+bool TDocForm::RulerDragging() const {
+  return (HorzRuler && HorzRuler->Dragging()) || (VertRuler && VertRuler->Dragging());
 }
 
 void TDocForm::SetViewSize(int32_t width, int32_t height) {

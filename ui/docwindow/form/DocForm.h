@@ -23,6 +23,7 @@ class TBitmap;
 class TCanvas;
 class TSVInactivePane;
 class TSVResizer;
+class TRuler;
 class THintWindow;
 struct TSplitViewState;
 struct TDocHitInfo;
@@ -103,7 +104,10 @@ class TDocForm : public TCommandForm {
   void UpdateScrollPages();
   // Takes the document's scroll ranges and origin into the bars.
   void UpdateScrollBars();
-  void UpdateRulers() {}
+  // Refreshes the visible rulers from the document.
+  void UpdateRulers();
+  // One of the rulers is being dragged.
+  bool RulerDragging() const;
 
   // ---- Coordinates
   TPoint ClientToDoc(TPoint p) const;
@@ -261,6 +265,10 @@ class TDocForm : public TCommandForm {
   char16_t PendingHighSurrogate = 0;
   TScrollBarEx* VertScrollBar = nullptr;
   TScrollBarEx* HorzScrollBar = nullptr;
+  // The horizontal ruler above the document area and the vertical one at
+  // its left (print layout).
+  TRuler* HorzRuler = nullptr;
+  TRuler* VertRuler = nullptr;
   TSVInactivePane* InactivePane = nullptr;
   TSVResizer* Resizer = nullptr;
   // While the inactive pane is rendered: the bitmap the paint goes to.

@@ -15,6 +15,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/rulers/Ruler.h"
 
 TSplitPaneView::TSplitPaneView() : Selection(AcquireFragment()) {}
 TSplitPaneView::~TSplitPaneView() { ReleaseFragment(Selection); }
@@ -265,6 +266,13 @@ void RenderInactivePane(TDoc& doc) {
   doc.Spotlight = 0;
   form->RenderTarget = s.Bitmap.get();
   doc.PaintDocument(nullptr, nullptr);
+  // The pane's rulers paint into the picture too; the active pane's paint
+  // completely at their next update.
+  for (TRuler* ruler : {form->HorzRuler, form->VertRuler})
+    if (ruler && ruler->Visible()) {
+      ruler->RenderFromDocument();
+      ruler->HasSnapshot = false;
+    }
   form->RenderTarget = nullptr;
   doc.Spotlight = wasSpotlight;
   ViewOptions.Spotlight = spotlight;
