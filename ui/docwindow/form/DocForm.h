@@ -60,6 +60,10 @@ enum : uint32_t {
   dfScrollOriginDrawn = 0x10000000,
 };
 // A pointer operation runs when any of these is set.
+// Where a key goes after the window's own first look (KeyBeforeHotKeys):
+// on to the hot keys, consumed, or straight to the window past the hot keys.
+enum TKeyRoute : uint8_t { krHotKeys = 0, krConsumed = 1, krControl = 2 };
+
 constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
@@ -159,6 +163,15 @@ class TDocForm : public TCommandForm {
 
   // ---- Keyboard and typing (keyboard/, typing/)
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyUp(uint16_t& key, TShiftState shift) override;
+  // The keys the window takes before the hot keys (tables, list items, an
+  // Enter during a dead key); the hot-key manager asks first.
+  TKeyRoute KeyBeforeHotKeys(uint16_t key, TShiftState shift);
+  // A dead key is pending (its character), or none (0).
+  void DeadKey(char16_t ch) { DeadChar = ch; }
+  // Escape: the first of wrap-point editing, a drag, a mouse tool, full
+  // screen and print preview ends.
+  void EscapeChain();
   // A key that carries one character (a letter, or one half of a character
   // beyond the first plane) types it like committed text.
   void KeyPress(char16_t& ch) override;
@@ -259,6 +272,12 @@ class TDocForm : public TCommandForm {
   // The first half of a character beyond the first plane, waiting for its
   // second half (0 none).
   char16_t PendingHighSurrogate = 0;
+  // The character of a pending dead key (0 none), and an Enter that came
+  // during it: 0x80 with its modifiers (1 Shift, 2 Alt, 4 Ctrl), 0 none.
+  char16_t DeadChar = 0;
+  uint8_t DeferredEnter = 0;
+  // Key-downs since the last key-up (more than 1: the key repeats).
+  int32_t KeyDownCount = 0;
   TScrollBarEx* VertScrollBar = nullptr;
   TScrollBarEx* HorzScrollBar = nullptr;
   TSVInactivePane* InactivePane = nullptr;

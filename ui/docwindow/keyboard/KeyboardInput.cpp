@@ -52,9 +52,15 @@ int32_t LineEnd(TDoc& doc, const TLine& line) {
 }  // namespace
 
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
+  if (key && !IsModifierKey(key)) ++KeyDownCount;
   TCommandForm::KeyDown(key, shift);
   if (!key || !CanEdit()) return;
   TDoc& doc = *FDoc;
+  if (key == VK_ESCAPE) {
+    EscapeChain();
+    key = 0;
+    return;
+  }
   const bool alt = (shift & ssAlt) != 0, ctrl = (shift & ssCtrl) != 0;
   if (key == VK_CAPITAL) {
     Flags |= dfCapsLockPressed;

@@ -110,6 +110,7 @@ bool TDocForm::TypeUnit(char16_t unit) {
 }
 
 void TDocForm::KeyPress(char16_t& ch) {
+  DeadChar = 0;
   TCommandForm::KeyPress(ch);
   if (!ch || !CanEdit()) return;
   // Control characters (Enter, Tab, Backspace) are the key handling's.
@@ -117,6 +118,7 @@ void TDocForm::KeyPress(char16_t& ch) {
 }
 
 void TDocForm::TextInput(std::u16string_view text) {
+  DeadChar = 0;
   if (!CanEdit()) {
     TCommandForm::TextInput(text);
     return;
