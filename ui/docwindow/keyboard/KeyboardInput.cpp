@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -13,6 +14,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
+// General "FlagsDOn": Ctrl+Home and Ctrl+End go to the current story's
+// start and end first.
+constexpr uint32_t gdoCtrlHomeEndInStory = 0x800;
 
 bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 
@@ -49,7 +54,54 @@ int32_t LineEnd(TDoc& doc, const TLine& line) {
   return std::max(end, line.FirstChar);
 }
 
+// The line before a line that continues it on the same row (a paragraph
+// of only a section mark joined to the line before); nil for other lines.
+const TLine* ContinuedLine(TDoc& doc, const TLine& line) {
+  if (line.Index != 0 || !(line.Flags & lfSharedY) || !line.Par) return nullptr;
+  const int32_t par = line.Par->GetIndex();
+  if (par <= 0) return nullptr;
+  const TPar& previous = *doc.GetPar(par - 1);
+  if (!previous.Lines || previous.Lines->Count() == 0) return nullptr;
+  const TLine* before = static_cast<const TLine*>(previous.Lines->Items(previous.Lines->Count() - 1));
+  return (before->Flags & lfSharedY) && before->Box == line.Box && before->Y == line.Y ? before : nullptr;
+}
+
 }  // namespace
+
+void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  target.Pos = storyFirst ? story.Start.Pos : MakePos(0, 0);
+  // Pressed again at the story's start, it goes on to the document's.
+  if (storyFirst && !hadSelection && !doc.EditedHeaderFooter && doc.Caret.Pos == story.Start.Pos)
+    target.Pos = MakePos(0, 0);
+  target.Line = 0;
+}
+
+void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  auto parEnd = [&](int32_t par) { return MakePos(par, extend ? doc.GetParLength(par) : LastOffset(doc, par)); };
+  target.Line = LineNotLocated;
+  if (storyFirst || extend) target.Pos = parEnd(story.End.Pos.Par);
+  if (extend) return;
+  if (storyFirst && (hadSelection || doc.EditedHeaderFooter || doc.Caret.Pos != target.Pos)) return;
+  // The end of the text on the last page: the last paragraph with a line
+  // there in the main text or the notes.
+  PaginateAll(doc);
+  const int32_t pages = GetPageCount(doc);
+  if (pages <= 0) {
+    target.Pos = parEnd(story.End.Pos.Par);
+    return;
+  }
+  int32_t last = -1;
+  if (const TList* lines =
+          GetPage(doc, pages - 1)->GetLines(AreaBit(akMain) | AreaBit(akFootnotes) | AreaBit(akEndnotes)))
+    for (int32_t i = 0; i < lines->Count(); ++i)
+      if (const TLine* l = static_cast<const TLine*>(lines->Items(i)); l->Par)
+        last = std::max(last, l->Par->GetIndex());
+  target.Pos = parEnd(last >= 0 ? last : story.End.Pos.Par);
+}
 
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   if (key && !IsModifierKey(key)) ++KeyDownCount;
@@ -88,6 +140,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   else
     Flags &= ~dfKeyboardExtend;
   if (vertical && NavigationColumn == NoColumn) NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
+  const bool hadSelection = doc.HasSelection();
   // In move mode a selection first gives way to its start or end.
   if (doc.HasSelection() && !extend) {
     const TTextRange span = doc.Selection->GetSpan();
@@ -115,8 +168,11 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   switch (key) {
     case VK_HOME:
       if (ctrl) {
-        target.Pos = story.Start.Pos;
-        target.Line = 0;
+        DocumentStartTarget(hadSelection, story, target);
+      } else if (const TLine* before = line ? ContinuedLine(doc, *line) : nullptr) {
+        // A line that continues the line before starts where that one does.
+        target.Pos = MakePos(before->Par->GetIndex(), before->FirstChar);
+        target.Line = before->Index;
       } else if (line) {
         target.Pos.Offset = line->FirstChar;
         target.Line = line->Index;
@@ -124,9 +180,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_END:
       if (ctrl) {
-        const int32_t last = story.End.Pos.Par;
-        target.Pos = MakePos(last, extend ? doc.GetParLength(last) : LastOffset(doc, last));
-        target.Line = LineNotLocated;
+        DocumentEndTarget(hadSelection, extend, story, target);
       } else if (line) {
         target.Pos.Offset = LineEnd(doc, *line);
         target.Line = line->Index;
