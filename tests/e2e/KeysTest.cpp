@@ -1,7 +1,8 @@
 // The keys of the document window in the running program: Tab through a
 // table and a new row from its last cell, Enter at a row end, Alt+X on a
 // code typed into the new row; Tab and Backspace at the start of a list
-// item; Escape ending a drag and full screen; an Enter during a dead key.
+// item; Escape ending a drag and full screen; an Enter during a dead key;
+// PgDn in the whole-page fits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,5 +224,29 @@ TEST(Keys, AnEnterDuringADeadKeyRunsAtItsKeyUp) {
     SimulateText(window, u"\u00e9");
     kdr.Key(VK_RETURN);
     EXPECT_EQ(kdr.DocText(doc), "a\r\n\r\n\u00e9\r\nb");
+  }));
+}
+
+TEST(Keys, PageDownInTheWholePageFitsGoesAPageOrTwo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pages.rtf");
+  std::string rtf = "{\\rtf1\\ansi page 0\\par";
+  for (int i = 1; i < 8; ++i) rtf += "\\page page " + std::to_string(i) + "\\par";
+  WriteFileBytes(path, rtf + "}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    doc.SetZoomMode(zfWholePage);
+    kdr.Idle();
+    kdr.Key(VK_NEXT);
+    EXPECT_EQ(doc.Caret.Pos.Par, 1);
+    doc.SetZoomMode(zfTwoPages);
+    kdr.Idle();
+    kdr.Key(VK_NEXT);
+    EXPECT_EQ(doc.Caret.Pos.Par, 3);
+    kdr.Key(VK_PRIOR);
+    EXPECT_EQ(doc.Caret.Pos.Par, 1);
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "page 0");
   }));
 }

@@ -299,6 +299,9 @@ class TDocForm : public TCommandForm {
   // page down (up); false when there is none.
   bool VerticalTarget(bool down, TCaretPos& target);
   bool PagingTarget(bool down, TCaretPos& target);
+  // PgDn and PgUp in the whole-page and two-pages fits: a page (two pages)
+  // on or back.
+  void WholePagePaging(bool down);
   // The targets of Ctrl+Home and Ctrl+End (Shift: extending).
   void DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target);
   void DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target);

@@ -2,6 +2,7 @@
 // caret (Shift extends the selection), Caps Lock and Num Lock are noted for
 // the next typed character.
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -17,6 +18,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -25,6 +27,8 @@ constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
 // General "FlagsDOn": Ctrl+Home and Ctrl+End go to the current story's
 // start and end first.
 constexpr uint32_t gdoCtrlHomeEndInStory = 0x800;
+// Paging in the whole-page fits runs the browse commands by page.
+constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, BrowseByPage = 4;
 
 bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 
@@ -246,6 +250,11 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
         moves = false;
         break;
       }
+      if (doc.ViewMode == vmPrintLayout && (doc.FitMode == zfWholePage || doc.FitMode == zfTwoPages)) {
+        WholePagePaging(key == VK_NEXT);
+        moves = false;
+        break;
+      }
       moves = PagingTarget(key == VK_NEXT, target);
       break;
     default: moves = false; break;
@@ -260,6 +269,25 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   RecreateCaret();
   Invalidate();
   GetMainWindowService().MarkUiDirty();
+}
+
+void TDocForm::WholePagePaging(bool down) {
+  TDoc& doc = *FDoc;
+  TDocViewService& view = GetDocViewService();
+  const int32_t before = view.PageOfPos(doc, doc.Caret.Pos);
+  const int32_t browse = GeneralOptions.NavObjType;
+  GeneralOptions.NavObjType = BrowseByPage;
+  doc.PushModeOn(mfNoWindowUpdate);
+  const int32_t command = down ? cmdBrowseNext : cmdBrowsePrevious;
+  RunDocWindowCommand(command);
+  // Two pages side by side go by two.
+  if (doc.FitMode == zfTwoPages && std::abs(view.PageOfPos(doc, doc.Caret.Pos) - before) == 1)
+    RunDocWindowCommand(command);
+  GeneralOptions.NavObjType = browse;
+  doc.PopMode();
+  GetMainWindowService().MarkUiDirty();
+  UpdateScrollBars();
+  Invalidate();
 }
 
 bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
