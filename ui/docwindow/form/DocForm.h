@@ -184,6 +184,9 @@ class TDocForm : public TCommandForm {
   bool TypeUnit(char16_t unit);
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
   void InsertCharByCode(const std::string& code);
+  // Alt+X: the code before the caret (or selected) becomes its character,
+  // else the character before the caret (or selected) its code.
+  void AltX();
 
   // ---- Drag and drop (dragdrop/DocDragDrop.cpp)
   // The window as a drop target: data dragged in from another window of

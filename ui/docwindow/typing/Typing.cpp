@@ -1,5 +1,7 @@
 // Typed characters and characters entered by their code.
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -134,30 +137,97 @@ void TDocForm::InsertCharByCode(const std::string& code) {
     if (const char16_t c = CharForCode(code)) TypeChar(c);
     return;
   }
-  // Alt+X: the hexadecimal digits before the caret become their character;
-  // a character that is not one becomes its code.
-  if (doc.HasSelection()) return;
-  const TCaretPos caret = doc.Caret;
-  if (caret.Pos.Offset <= 0) return;
-  int32_t start = caret.Pos.Offset;
-  while (start > 0 && caret.Pos.Offset - start < 4 && IsHexDigit(doc.GetParChar(caret.Pos.Par, start - 1))) --start;
-  const int32_t length = caret.Pos.Offset - start;
-  std::u16string replacement;
-  int32_t replaced = 1;
-  if (length >= 2) {
-    std::string digits;
-    for (int32_t i = start; i < caret.Pos.Offset; ++i) digits += static_cast<char>(doc.GetParChar(caret.Pos.Par, i));
-    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
-    if (value < 32 || value > 0xFFFF) return;
-    replacement = std::u16string(1, static_cast<char16_t>(value));
-    replaced = length;
-  } else {
-    const char16_t c = doc.GetParChar(caret.Pos.Par, caret.Pos.Offset - 1);
-    if (c < 32) return;
-    static const char digits[] = "0123456789abcdef";
-    for (int shift = 12; shift >= 0; shift -= 4) replacement += static_cast<char16_t>(digits[(c >> shift) & 0xF]);
+  AltX();
+}
+
+namespace {
+
+// The code point a run of hexadecimal digits stands for in Alt+X: 32 to
+// U+FFFD, or a character of planes 1 to 3 (written with five or six
+// digits); surrogate halves and U+FFFE, U+FFFF are no characters.  0 when
+// the digits give none.
+uint32_t AltXCodePoint(const std::u16string& digits) {
+  if (digits.size() < 2 || digits.size() > 6) return 0;
+  uint32_t value = 0;
+  for (char16_t c : digits) {
+    if (!IsHexDigit(c)) return 0;
+    value = value * 16 + static_cast<uint32_t>(std::isdigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10);
   }
-  doc.SetSelection(caret.Pos.Par, caret.Pos.Offset - replaced, caret.Pos.Par, caret.Pos.Offset, 1);
+  if (digits.size() > 4) return value >= 0x10000 && value <= 0x3FFFF ? value : 0;
+  if (value < 32 || (value >= 0xD800 && value < 0xE000) || value > 0xFFFD) return 0;
+  return value;
+}
+
+std::u16string CodePointText(uint32_t cp) {
+  if (cp <= 0xFFFF) return std::u16string(1, static_cast<char16_t>(cp));
+  cp -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (cp >> 10)), static_cast<char16_t>(0xDC00 + (cp & 0x3FF))};
+}
+
+// The code of a character as Alt+X writes it: at least four lower-case
+// hexadecimal digits.
+std::u16string CodeText(uint32_t cp) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%.4x", cp);
+  return Utf8ToUtf16(digits);
+}
+
+}  // namespace
+
+void TDocForm::AltX() {
+  TDoc& doc = *FDoc;
+  // One range, within one paragraph: a selection, or the caret after the
+  // paragraph's start.
+  if (doc.Selection->Count() > 1) return;
+  const TTextRange range = doc.Selection->GetSpan();
+  const bool selected = doc.HasSelection();
+  if (selected && range.Start.Pos.Par != range.End.Pos.Par) return;
+  const int32_t par = doc.Caret.Pos.Par;
+  const int32_t end = selected ? range.End.Pos.Offset : doc.Caret.Pos.Offset;
+  if (end <= 0) return;
+  auto at = [&](int32_t i) { return doc.GetParChar(par, i); };
+  // The candidate: the selected text, or the hexadecimal digits before the
+  // caret (four, or five or six for a character beyond the first plane).
+  int32_t start = end;
+  uint32_t cp = 0;
+  if (selected) {
+    start = range.Start.Pos.Offset;
+    std::u16string text;
+    for (int32_t i = start; i < end; ++i) text += at(i);
+    cp = AltXCodePoint(text);
+  } else {
+    int32_t run = end;
+    while (run > 0 && end - run < 6 && IsHexDigit(at(run - 1))) --run;
+    auto digits = [&](int32_t from) {
+      std::u16string text;
+      for (int32_t i = from; i < end; ++i) text += at(i);
+      return text;
+    };
+    for (int32_t from = run; from < end - 4 && !cp; ++from)
+      if (at(from) != u'0' && (cp = AltXCodePoint(digits(from)))) start = from;
+    if (!cp && end - std::max(run, end - 4) >= 2) {
+      // Two to four digits that are no character: nothing changes.
+      start = std::max(run, end - 4);
+      if (!(cp = AltXCodePoint(digits(start)))) return;
+    }
+  }
+  std::u16string replacement;
+  if (cp) {
+    replacement = CodePointText(cp);
+  } else {
+    // Not a code: the character before the caret (or the one selected)
+    // becomes its code, a character beyond the first plane as one.
+    const char16_t last = at(end - 1);
+    const bool pair = last >= 0xDC00 && last < 0xE000 && end >= 2 && at(end - 2) >= 0xD800 && at(end - 2) < 0xDC00;
+    start = end - (pair ? 2 : 1);
+    if (selected && start != range.Start.Pos.Offset) return;
+    const uint32_t c = pair ? 0x10000 + ((static_cast<uint32_t>(at(end - 2)) - 0xD800) << 10) + (last - 0xDC00) : last;
+    if (c < 32 || (c >= 0xD800 && c < 0xE000)) return;
+    replacement = CodeText(c);
+  }
+  doc.SetSelection(par, start, par, end, 1);
   doc.DoDataOperation(ocTypeText, &replacement);
+  // A converted selection stays selected.
+  if (selected) doc.SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
   RecreateCaret();
 }

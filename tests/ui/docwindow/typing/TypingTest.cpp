@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "platform/graphics/Graphics.h"
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
@@ -171,6 +173,74 @@ TEST_F(TypingTest, ReadOnlyDocumentTakesNoTypedKeys) {
   // The user is told why, once for the key.
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
+}
+
+// Alt+X both ways, also beyond the first plane (a character of two UTF-16
+// units is one code point), on a selection, and refusing what is no
+// character.
+TEST_F(TypingTest, AltXConvertsBetweenACodeAndItsCharacter) {
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    int32_t SelStart, SelEnd;  // SelStart -1: the caret at the end, no selection
+    std::u16string Expected;
+    bool KeepsSelection;
+  };
+  const TCase cases[] = {
+      {"four digits", u"263a", -1, 0, u"\u263A", false},
+      {"a character", u"\u263A", -1, 0, u"263a", false},
+      {"letters before the digits stay", u"word263a", -1, 0, u"word\u263A", false},
+      {"a leading zero", u"0041", -1, 0, u"A", false},
+      {"a character beyond the first plane", u"x\U0001F600", -1, 0, u"x1f600", false},
+      {"five digits", u"x1f600", -1, 0, u"x\U0001F600", false},
+      {"six digits with a letter before", u"ab1f600", -1, 0, u"ab\U0001F600", false},
+      {"a surrogate half is no code", u"d83d", -1, 0, u"d83d", false},
+      {"U+FFFE is no character", u"fffe", -1, 0, u"fffe", false},
+      {"U+FFFD is", u"fffd", -1, 0, u"\uFFFD", false},
+      {"below 32", u"1f", -1, 0, u"1f", false},
+      {"one digit is a character", u"a", -1, 0, u"0061", false},
+      {"a selected code", u"ab263acd", 2, 6, u"ab\u263Acd", true},
+      {"a selected character", u"a\u263Ab", 1, 2, u"a263ab", true},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open("x");
+    doc.SetSelection(0, 0, 0, 1, 0);
+    std::u16string text = c.Text;
+    doc.DoDataOperation(ocTypeText, &text);
+    const int32_t length = doc.GetParLength(0) - 1;
+    if (c.SelStart >= 0) {
+      doc.SetSelection(0, c.SelStart, 0, c.SelEnd, 0);
+    } else {
+      doc.SetCaret(TCaretPos{MakePos(0, length), 0, 0}, 4);
+    }
+    Form->InsertCharByCode("X");
+    std::u16string after;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) after += doc.GetParChar(0, i);
+    EXPECT_EQ(Utf16ToUtf8(after), Utf16ToUtf8(c.Expected)) << c.Name;
+    EXPECT_EQ(doc.HasSelection(), c.KeepsSelection) << c.Name;
+    Close(Form, Doc);
+  }
+  // Round trip of a character beyond the first plane.
+  TDoc& doc = Open("x");
+  Form->TextInput(u"\U0001F600");
+  Form->InsertCharByCode("X");
+  Form->InsertCharByCode("X");
+  EXPECT_EQ(doc.GetParLength(0), 4);
+  EXPECT_EQ(doc.GetParChar(0, 0), 0xD83D);
+  EXPECT_EQ(doc.GetParChar(0, 1), 0xDE00);
+}
+
+// An input method's committed text arrives whole, a character beyond the
+// first plane with both its halves.
+TEST_F(TypingTest, InputMethodCommitsTypeTheirText) {
+  TDoc& doc = Open("x");
+  doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+  SimulateInputMethod(Form, u"a", 1, u"");
+  SimulateInputMethod(Form, u"", 0, u"ab");
+  SimulateInputMethod(Form, u"", 0, u"\U0001F600");
+  std::u16string text;
+  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  EXPECT_EQ(Utf16ToUtf8(text), Utf16ToUtf8(u"ab\U0001F600x"));
 }
 
 }  // namespace
