@@ -305,6 +305,10 @@ class TDocForm : public TCommandForm {
   // PgDn and PgUp in the whole-page and two-pages fits: a page (two pages)
   // on or back.
   void WholePagePaging(bool down);
+  // Shift+arrow over a selection of whole cells that holds the anchor: the
+  // rectangle of cells grows or shrinks; false when the selection is none
+  // such.
+  bool CellRectangleKey(uint16_t key);
   // The targets of Ctrl+Home and Ctrl+End (Shift: extending).
   void DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target);
   void DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target);

@@ -145,6 +145,14 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     Flags &= ~dfKeyboardExtend;
   if (vertical && NavigationColumn == NoColumn) NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
   const bool hadSelection = doc.HasSelection();
+  if (extend && hadSelection && key >= VK_LEFT && key <= VK_DOWN && CellRectangleKey(key)) {
+    Flags &= ~dfKeyboardExtend;
+    key = 0;
+    RecreateCaret();
+    Invalidate();
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
   // In move mode a selection first gives way to its start or end.
   if (doc.HasSelection() && !extend) {
     const TTextRange span = doc.Selection->GetSpan();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/text/TextEditing.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestSeams.h"
@@ -187,6 +189,63 @@ TEST_F(SpecialKeysTest, EscapeEndsTheFirstThatApplies) {
     EXPECT_EQ(Ran, c.Ran) << c.Name;
     EXPECT_EQ(Form->Flags & (dfSelecting | dfKeyboardState), c.FlagsAfter) << c.Name;
     doc.PrintPreview = 0;
+    Close(Form, Doc);
+  }
+}
+
+// A 3 x 3 table: 0 before; 1 A 2 B 3 C (4); 5 D 6 E 7 F (8); 9 G 10 H 11 I
+// (12); 13 after.  The anchor's cell is selected whole; Shift and the
+// arrows grow and shrink the rectangle of cells.
+TEST_F(SpecialKeysTest, ShiftArrowsGrowAndShrinkACellRectangle) {
+  const std::string grid3 = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") +
+                            Cell("E") + Cell("F") + Row("0 1000 2000 3000") + Cell("G") + Cell("H") + Cell("I") +
+                            Row("0 1000 2000 3000") + "after";
+  struct TCase {
+    const char* Name;
+    int32_t Anchor;
+    std::vector<uint16_t> Keys;
+    std::vector<int32_t> Cells;  // the selected cells' paragraphs; empty: a text selection
+    int32_t CaretPar;
+  };
+  const TCase cases[] = {
+      {"Right takes the next cell", 6, {VK_RIGHT}, {6, 7}, 7},
+      {"Right in the last column takes the next row", 6, {VK_RIGHT, VK_RIGHT}, {6, 7, 10, 11}, 11},
+      {"Down takes the cell below", 6, {VK_DOWN}, {6, 10}, 10},
+      {"Up takes the cell above, the caret at the start", 6, {VK_UP}, {2, 6}, 2},
+      {"Left in the first column moves the far row up", 5, {VK_DOWN, VK_LEFT}, {5}, 5},
+      {"Up then Left in the first column leaves the table above", 5, {VK_UP, VK_LEFT}, {}, 0},
+      {"Right, Left and Left again: back to the anchor's text", 5, {VK_RIGHT, VK_LEFT, VK_LEFT}, {}, 5},
+      {"Left after Right shrinks back", 6, {VK_RIGHT, VK_LEFT}, {6}, 6},
+      {"Down then Up shrinks back", 6, {VK_DOWN, VK_UP}, {6}, 6},
+      {"Down and Right make a square", 5, {VK_DOWN, VK_RIGHT}, {5, 6, 9, 10}, 10},
+      {"Left inside the anchor's cell gives its text", 6, {VK_LEFT}, {}, 6},
+      {"Up past the first row leaves the table", 2, {VK_UP}, {}, 0},
+      {"Down past the last row leaves the table", 10, {VK_DOWN}, {}, 13},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open(grid3);
+    TypingStateOf(doc).Anchor = TCaretPos{MakePos(c.Anchor, 0), 0, 0};
+    doc.SetSelection(c.Anchor, 0, c.Anchor, doc.GetParLength(c.Anchor), 0);
+    doc.SetCaret(TCaretPos{MakePos(c.Anchor, doc.GetParLength(c.Anchor)), 0, LineNotLocated}, 1);
+    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection)) << c.Name;
+    for (uint16_t key : c.Keys) {
+      uint16_t k = key;
+      Form->KeyDown(k, ssShift);
+    }
+    std::vector<int32_t> cells;
+    if (doc.IsCellSelection(*doc.Selection))
+      for (int32_t p = 1; p <= 11; ++p)
+        if (!doc.IsRowEndPar(p))
+          for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+            const TTextRange& r = *doc.Selection->GetItem(i);
+            if (r.Start.Pos.Par <= p && r.End.Pos.Par >= p && (r.End.Pos.Par > p || r.End.Pos.Offset > 0)) {
+              cells.push_back(p);
+              break;
+            }
+          }
+    EXPECT_EQ(cells, c.Cells) << c.Name;
+    EXPECT_TRUE(doc.HasSelection()) << c.Name;
+    EXPECT_EQ(doc.Caret.Pos.Par, c.CaretPar) << c.Name;
     Close(Form, Doc);
   }
 }
