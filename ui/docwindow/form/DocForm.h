@@ -176,8 +176,11 @@ class TDocForm : public TCommandForm {
   // beyond the first plane) types it like committed text.
   void KeyPress(char16_t& ch) override;
   void TextInput(std::u16string_view text) override;
-  // Types one character (a code point) at the caret.
-  void TypeChar(uint32_t ch);
+  // Types one character (a code point) at the caret; fromKey: it came from
+  // a key (its sound is the key's), else from code.
+  void TypeChar(uint32_t ch, bool fromKey = false);
+  // The virtual key of the last key-down (0 after a typed character).
+  uint16_t LastKey = 0;
   // Types one UTF-16 unit of typed text: a character, or one half of a
   // character beyond the first plane (the halves meet across calls).  False
   // for a control character, which is left to the key handling.

@@ -109,6 +109,7 @@ void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRang
 
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   if (key && !IsModifierKey(key)) ++KeyDownCount;
+  if (key) LastKey = key;
   TCommandForm::KeyDown(key, shift);
   if (!key || !CanEdit()) return;
   TDoc& doc = *FDoc;

@@ -9,6 +9,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
+#include "foundation/seams/SoundService.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/text/Line.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
@@ -74,22 +80,88 @@ char16_t CharForCode(std::string code) {
   return c == 0x00AD ? OptionalHyphen : c;
 }
 
-void TDocForm::TypeChar(uint32_t ch) {
+namespace {
+
+// Sound events of typing.
+constexpr uint32_t seKeystroke = 12000, seLetterA = 12100, seDigit0 = 12200, seSpace = 12300, seCarriageReturn = 12400,
+                   seLockWarning = 12470, seMarginBell = 12500;
+
+// The typewriter sound of a sound key; 0 none.
+uint32_t KeySound(uint32_t key) {
+  if (key == 32) return seSpace;
+  if (key >= '0' && key <= '9') return seDigit0 + (key - '0');
+  if (key >= 'A' && key <= 'Z') return seLetterA + (key - 'A');
+  if (key == 96) return seDigit0;
+  if (key >= 'a' && key <= 'z') return seLetterA + (key - 'a');
+  return 0;
+}
+
+// The caret stands within "MargBellArea" of its line's right end, in a
+// paragraph aligned left or justified.
+bool AtMarginBell(TDoc& doc) {
+  const int32_t par = doc.Caret.Pos.Par;
+  if (par < 0 || par >= doc.ParCount()) return false;
+  TPar& p = *doc.GetPar(par);
+  const int32_t align = ParFormatGetProp(p.Format, ppAlignment);
+  if (align != 0 && align != 3 && align != UndefinedProp) return false;
+  if (!p.Lines || p.Lines->Count() == 0) return false;
+  const int32_t index = std::clamp(doc.Caret.Line, 0, p.Lines->Count() - 1);
+  const TLine& line = *static_cast<const TLine*>(p.Lines->Items(index));
+  if (!line.XArray || line.AvailableWidth <= 0) return false;
+  const int32_t n = std::clamp(doc.Caret.Pos.Offset - line.FirstChar + 1, 0, line.Count);
+  const int32_t x = DocUnitsToTwips(line.XBefore(n), &doc);
+  return line.AvailableWidth - x <= EditOptions.MargBellArea;
+}
+
+}  // namespace
+
+void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
   TDoc& doc = *FDoc;
   if (doc.CheckReadOnly()) return;
+  // The key whose sound the character makes; outside 32 to 255 it makes
+  // none, but the character is typed all the same.
+  const uint32_t soundKey = fromKey ? (LastKey >= 32 ? LastKey : ch) : (ch >= 128 ? 65 : ch);
+  const bool sounds = soundKey >= 32 && soundKey <= 255;
+  TSoundService& sound = GetSoundService();
+  bool suspended = false;
+  if (sounds) {
+    // The Caps Lock and Num Lock warning, else the margin bell: at most one.
+    const bool lock = (Flags & dfCapsLockPressed) || ((Flags & dfNumLockPressed) && ch >= '0' && ch <= '9');
+    uint32_t warning = 0;
+    if (lock && sound.HasSound(seLockWarning))
+      warning = seLockWarning;
+    else if (!doc.HasSelection() && sound.HasSound(seMarginBell) && AtMarginBell(doc))
+      warning = seMarginBell;
+    if (warning) {
+      sound.FireSoundEvent(warning);
+      sound.SuspendSounds();
+      suspended = true;
+    }
+  }
   Flags &= ~(dfCapsLockPressed | dfNumLockPressed);
+  const int32_t line = doc.Caret.Line;
   std::u16string text;
   if (ch > 0xFFFF) {
     ch -= 0x10000;
     text += static_cast<char16_t>(0xD800 + (ch >> 10));
     text += static_cast<char16_t>(0xDC00 + (ch & 0x3FF));
+    ch += 0x10000;
   } else {
     text += static_cast<char16_t>(ch);
   }
   doc.DoDataOperation(ocTypeText, &text);
   // Undo takes typed words back whole.
   MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  if (sounds && !suspended && sound.KeySoundsOn()) {
+    uint32_t event = KeySound(soundKey);
+    if (!event || !sound.HasSound(event)) event = seKeystroke;
+    sound.FireSoundEvent(event);
+    // The character wrapped the line.
+    if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
+  }
+  if (suspended) sound.ResumeSounds();
+  LastKey = 0;
   RecreateCaret();
 }
 
@@ -104,11 +176,11 @@ bool TDocForm::TypeUnit(char16_t unit) {
   }
   if (unit >= 0xDC00 && unit < 0xE000) {
     // A second half without its first is no character.
-    if (high) TypeChar(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+    if (high) TypeChar(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00), true);
     return true;
   }
   if (unit < 32) return false;
-  TypeChar(unit);
+  TypeChar(unit, true);
   return true;
 }
 
@@ -134,7 +206,12 @@ void TDocForm::InsertCharByCode(const std::string& code) {
   TDoc& doc = *FDoc;
   if (doc.CheckReadOnly()) return;
   if (code != "X" && code != "x") {
-    if (const char16_t c = CharForCode(code)) TypeChar(c);
+    if (const char16_t c = CharForCode(code)) {
+      // A character by its code makes no key sound.
+      SuspendSounds();
+      TypeChar(c);
+      ResumeSounds();
+    }
     return;
   }
   AltX();

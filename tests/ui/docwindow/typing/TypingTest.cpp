@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SoundService.h"
+#include "tests/support/ScopedSeam.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "platform/graphics/Graphics.h"
@@ -241,6 +245,71 @@ TEST_F(TypingTest, InputMethodCommitsTypeTheirText) {
   std::u16string text;
   for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
   EXPECT_EQ(Utf16ToUtf8(text), Utf16ToUtf8(u"ab\U0001F600x"));
+}
+
+// Sounds the typing makes, recorded; the events listed in Have have a
+// sound.
+class TRecordedSounds : public TSoundService {
+ public:
+  void FireSoundEvent(uint32_t id) override { Events.push_back(id); }
+  void SuspendSounds() override { ++Suspended; }
+  void ResumeSounds() override { --Suspended; }
+  bool HasSound(uint32_t id) override { return Have.count(id) != 0; }
+  bool KeySoundsOn() override { return KeySounds; }
+  std::vector<uint32_t> Events;
+  std::set<uint32_t> Have{12470, 12500};
+  bool KeySounds = false;
+  int Suspended = 0;
+};
+
+// The Caps Lock and Num Lock warning and the margin bell exclude each
+// other; the typewriter sound follows the key; a character beyond the sound
+// keys is typed all the same.
+TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
+  struct TCase {
+    const char* Name;
+    uint16_t LockKey;  // 0 none
+    uint16_t Key;
+    char16_t Ch;
+    int32_t Offset;  // the caret: 13 is near the right margin
+    bool KeySounds;
+    std::vector<uint32_t> Events;
+  };
+  const TCase cases[] = {
+      {"Caps Lock warns, no bell", VK_CAPITAL, 'X', u'x', 13, false, {12470}},
+      {"near the margin the bell rings", 0, 'X', u'x', 13, false, {12500}},
+      {"Num Lock warns only for a digit", VK_NUMLOCK, 'X', u'x', 13, false, {12500}},
+      {"Num Lock and a digit", VK_NUMLOCK, '5', u'5', 2, false, {12470}},
+      {"far from the margin nothing rings", 0, 'X', u'x', 2, false, {}},
+      {"a key sound without its own sound is a keystroke", 0, 'X', u'x', 2, true, {12000}},
+      {"the space's sound", 0, VK_SPACE, u' ', 2, true, {12300}},
+      {"a warning holds the key sound back", VK_CAPITAL, 'X', u'x', 2, true, {12470}},
+      {"a character without a sound key is typed silently", 0, 0, u'\u0142', 2, true, {}},
+  };
+  for (const TCase& c : cases) {
+    TRecordedSounds sounds;
+    sounds.KeySounds = c.KeySounds;
+    sounds.Have.insert(12300);
+    TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+    TDoc& doc = Open("abcdefghijklm");
+    EditOptions.MargBellArea = 720;
+    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    if (c.LockKey) {
+      uint16_t k = c.LockKey;
+      Form->KeyDown(k, 0);
+    }
+    Form->LastKey = 0;
+    if (c.Key) {
+      uint16_t k = c.Key;
+      Form->KeyDown(k, 0);
+    }
+    char16_t ch = c.Ch;
+    Form->KeyPress(ch);
+    EXPECT_EQ(doc.GetParChar(0, c.Offset), c.Ch) << c.Name;
+    EXPECT_EQ(sounds.Events, c.Events) << c.Name;
+    EXPECT_EQ(sounds.Suspended, 0) << c.Name;
+    Close(Form, Doc);
+  }
 }
 
 }  // namespace
