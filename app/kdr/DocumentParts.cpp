@@ -85,6 +85,9 @@ void RegisterDocumentParts() {
   // The commands a document window runs by id (zoom by the wheel) go to the
   // command manager.
   SetDocWindowCommandRunner([](int32_t command) { ExecuteCommand(static_cast<TCommandId>(command)); });
+  SetDocWindowCommandQuery(
+      {[](int32_t command) { return IsCommandEnabled(static_cast<TCommandId>(command)); },
+       [](int32_t command) { return GetCommandChecked(static_cast<TCommandId>(command)) == csChecked; }});
   SetOpenDocumentsService(&g_documents);
   SetMenuDocumentSource(&g_menuDocuments);
   TProgramHooks& h = ProgramHooks();

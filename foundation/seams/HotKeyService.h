@@ -25,6 +25,9 @@ class THotKeyService {
   virtual bool IsCommandHotKey(uint32_t hotKey) { return false; }
   // The first packed key bound to a command, 0 when it has none.
   virtual uint32_t FirstHotKeyOfCommand(int32_t id) { return 0; }
+  // Runs the command bound to a key (modifiers 1 Shift, 2 Alt, 4 Ctrl);
+  // true when one ran or the key was taken.
+  virtual bool HandleKey(uint8_t modifiers, uint16_t virtualKey) { return false; }
 };
 
 class NullHotKeyService : public THotKeyService {

@@ -11,6 +11,10 @@ class TSoundService {
   // Increment and decrement the sound suppression counter.
   virtual void SuspendSounds() = 0;
   virtual void ResumeSounds() = 0;
+  // The scheme has a sound for the event; key sounds (the typewriter
+  // sounds) are on.  Nothing has a sound until the manager registers.
+  virtual bool HasSound(uint32_t eventId) { return false; }
+  virtual bool KeySoundsOn() { return false; }
 };
 
 // The default: plays nothing.

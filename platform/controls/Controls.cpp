@@ -398,6 +398,11 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     const TKeyStroke* Outer;
     ~TRestore() { SetCurrentKeyStroke(Outer); }
   } restore{outer};
+  // A dead key only tells the control that a character is on its way.
+  if (const char16_t dead = DeadKeyChar(ke->key())) {
+    if (!k.Up) SendMessage(Control->Handle(), WM_DEADCHAR, dead);
+    return true;
+  }
   if (const TKeyHook& hook = GetKeyHook(); hook && hook(Control, k)) return true;
   // A form that previews keys sees them before its controls.
   TForm* form = GetParentForm(Control);

@@ -29,6 +29,11 @@ enum : uint16_t {
   VK_OEM_102 = 0xE2,
 };
 
+// A dead key was pressed: sent to the control that has the keyboard, the
+// key's spacing character in wParam.  The character it combines with comes
+// later as typed text.
+constexpr uint32_t WM_DEADCHAR = 0x0103;
+
 class TControl;
 
 // A key stroke on its way to a control.

@@ -92,6 +92,28 @@ Qt::KeyboardModifiers QtFromShift(TShiftState shift) {
   return m;
 }
 
+char16_t DeadKeyChar(int key) {
+  switch (key) {
+    case Qt::Key_Dead_Grave: return u'`';
+    case Qt::Key_Dead_Acute: return 0x00B4;
+    case Qt::Key_Dead_Circumflex: return u'^';
+    case Qt::Key_Dead_Tilde: return u'~';
+    case Qt::Key_Dead_Macron: return 0x00AF;
+    case Qt::Key_Dead_Breve: return 0x02D8;
+    case Qt::Key_Dead_Abovedot: return 0x02D9;
+    case Qt::Key_Dead_Diaeresis: return 0x00A8;
+    case Qt::Key_Dead_Abovering: return 0x02DA;
+    case Qt::Key_Dead_Doubleacute: return 0x02DD;
+    case Qt::Key_Dead_Caron: return 0x02C7;
+    case Qt::Key_Dead_Cedilla: return 0x00B8;
+    case Qt::Key_Dead_Ogonek: return 0x02DB;
+    default: break;
+  }
+  // The other dead keys (the whole range Qt gives them) have no spacing
+  // form here; they still count as pending.
+  return key >= Qt::Key_Dead_Grave && key <= 0x0100129f ? u' ' : 0;
+}
+
 TKeyStroke StrokeFromQt(const QKeyEvent& e) {
   TKeyStroke k;
   k.Key = VirtualKeyFromQt(e.key(), e.modifiers());

@@ -9,3 +9,6 @@ int QtKeyFromVirtualKey(uint16_t vk);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers mods);
 Qt::KeyboardModifiers QtFromShift(TShiftState shift);
 TKeyStroke StrokeFromQt(const QKeyEvent& e);
+// The spacing character of a dead key (a space for one without); 0 when
+// the key is not a dead key.
+char16_t DeadKeyChar(int key);

@@ -107,6 +107,14 @@ void SimulateKeyDown(TControl* c, uint16_t vk, TShiftState shift, char16_t ch) {
   SendKey(c, QEvent::KeyPress, vk, shift, ch);
 }
 
+void SimulateDeadKey(TControl* c) {
+  QWidget* w = WidgetOf(c);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+  QCoreApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+  QCoreApplication::sendEvent(w, &up);
+}
+
 void SimulateKeyUp(TControl* c, uint16_t vk, TShiftState shift) { SendKey(c, QEvent::KeyRelease, vk, shift, 0); }
 
 void SimulateKeypadKeyDown(TControl* c, uint16_t vk, TShiftState shift) {

@@ -32,6 +32,9 @@ void SimulateKeypadKeyUp(TControl* c, uint16_t vk, TShiftState shift = 0);
 void SimulateKey(TControl* c, uint16_t vk, TShiftState shift = 0, char16_t ch = 0);
 // The horizontal wheel (positive: to the right).
 void SimulateWheelHorz(TControl* c, int32_t delta, int32_t x, int32_t y, TShiftState shift = 0);
+// Press and release of the dead key for an acute accent (its character
+// comes with the next key, as typed text).
+void SimulateDeadKey(TControl* c);
 // Typed text in one key event without a key of its own (a character of two
 // UTF-16 units, a compose result).
 void SimulateText(TControl* c, std::u16string_view text);

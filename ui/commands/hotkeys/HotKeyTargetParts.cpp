@@ -9,6 +9,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/startup/UserActivity.h"
 #include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
@@ -76,6 +77,10 @@ class TProgramHotKeyTargets : public THotKeyTargets {
       if (TCommandBar* bar = band->Bar(i)) bar->CancelHover();
   }
   void NoteUserActivity() override { ::NoteUserActivity(); }
+  int KeyBeforeHotKeys(TControl* control, const TKeyStroke& stroke) override {
+    auto* form = dynamic_cast<TDocForm*>(control);
+    return form ? form->KeyBeforeHotKeys(stroke.Key, stroke.Shift) : 0;
+  }
 
  private:
   static TDoc* Doc() {

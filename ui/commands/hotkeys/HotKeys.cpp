@@ -728,6 +728,8 @@ void LoadHotKeyTable() {
     // its Enter chooses, its Escape closes.
     if (const TForm* form = GetParentForm(control); form && form->Popup()) return false;
     if (Bypassed(control, stroke)) return false;
+    if (!stroke.Up && !(stroke.Shift & ssAlt))
+      if (const int route = g_targets->KeyBeforeHotKeys(control, stroke)) return route == 1;
     return g_manager && g_manager->HandleStroke(stroke);
   });
 }

@@ -59,6 +59,9 @@ class THotKeyTargets {
   // The command bars end their hover state (their help context goes to 0).
   virtual void EndCommandBarHover() {}
   virtual void NoteUserActivity() {}
+  // A document window's own look at a key before the hot keys: 0 go on to
+  // the hot keys, 1 consumed, 2 past the hot keys to the window.
+  virtual int KeyBeforeHotKeys(TControl* control, const TKeyStroke& stroke) { return 0; }
 };
 void SetHotKeyTargets(THotKeyTargets* targets);
 THotKeyTargets& HotKeyTargets();
@@ -134,7 +137,7 @@ class THotKeyManager : public THotKeyService {
   // ---- key strokes (true: consumed)
   // The hook every control calls first.
   bool HandleStroke(const TKeyStroke& stroke);
-  bool HandleKey(uint8_t modifiers, uint16_t virtualKey);
+  bool HandleKey(uint8_t modifiers, uint16_t virtualKey) override;
   bool ExecuteKey(uint32_t key);
   bool CNKeyDown(const TKeyStroke& stroke);
   bool WMSysKeyDown(const TKeyStroke& stroke);

@@ -61,6 +61,10 @@ enum : uint32_t {
   dfScrollOriginDrawn = 0x10000000,
 };
 // A pointer operation runs when any of these is set.
+// Where a key goes after the window's own first look (KeyBeforeHotKeys):
+// on to the hot keys, consumed, or straight to the window past the hot keys.
+enum TKeyRoute : uint8_t { krHotKeys = 0, krConsumed = 1, krControl = 2 };
+
 constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
@@ -163,18 +167,33 @@ class TDocForm : public TCommandForm {
 
   // ---- Keyboard and typing (keyboard/, typing/)
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyUp(uint16_t& key, TShiftState shift) override;
+  // The keys the window takes before the hot keys (tables, list items, an
+  // Enter during a dead key); the hot-key manager asks first.
+  TKeyRoute KeyBeforeHotKeys(uint16_t key, TShiftState shift);
+  // A dead key is pending (its character), or none (0).
+  void DeadKey(char16_t ch) { DeadChar = ch; }
+  // Escape: the first of wrap-point editing, a drag, a mouse tool, full
+  // screen and print preview ends.
+  void EscapeChain();
   // A key that carries one character (a letter, or one half of a character
   // beyond the first plane) types it like committed text.
   void KeyPress(char16_t& ch) override;
   void TextInput(std::u16string_view text) override;
-  // Types one character (a code point) at the caret.
-  void TypeChar(uint32_t ch);
+  // Types one character (a code point) at the caret; fromKey: it came from
+  // a key (its sound is the key's), else from code.
+  void TypeChar(uint32_t ch, bool fromKey = false);
+  // The virtual key of the last key-down (0 after a typed character).
+  uint16_t LastKey = 0;
   // Types one UTF-16 unit of typed text: a character, or one half of a
   // character beyond the first plane (the halves meet across calls).  False
   // for a control character, which is left to the key handling.
   bool TypeUnit(char16_t unit);
   // Inserts the character of a code ("X" alone: Alt+X at the caret).
   void InsertCharByCode(const std::string& code);
+  // Alt+X: the code before the caret (or selected) becomes its character,
+  // else the character before the caret (or selected) its code.
+  void AltX();
 
   // ---- Drag and drop (dragdrop/DocDragDrop.cpp)
   // The window as a drop target: data dragged in from another window of
@@ -263,6 +282,12 @@ class TDocForm : public TCommandForm {
   // The first half of a character beyond the first plane, waiting for its
   // second half (0 none).
   char16_t PendingHighSurrogate = 0;
+  // The character of a pending dead key (0 none), and an Enter that came
+  // during it: 0x80 with its modifiers (1 Shift, 2 Alt, 4 Ctrl), 0 none.
+  char16_t DeadChar = 0;
+  uint8_t DeferredEnter = 0;
+  // Key-downs since the last key-up (more than 1: the key repeats).
+  int32_t KeyDownCount = 0;
   TScrollBarEx* VertScrollBar = nullptr;
   TScrollBarEx* HorzScrollBar = nullptr;
   // The horizontal ruler above the document area and the vertical one at
@@ -288,6 +313,16 @@ class TDocForm : public TCommandForm {
   // page down (up); false when there is none.
   bool VerticalTarget(bool down, TCaretPos& target);
   bool PagingTarget(bool down, TCaretPos& target);
+  // PgDn and PgUp in the whole-page and two-pages fits: a page (two pages)
+  // on or back.
+  void WholePagePaging(bool down);
+  // Shift+arrow over a selection of whole cells that holds the anchor: the
+  // rectangle of cells grows or shrinks; false when the selection is none
+  // such.
+  bool CellRectangleKey(uint16_t key);
+  // The targets of Ctrl+Home and Ctrl+End (Shift: extending).
+  void DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target);
+  void DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target);
   TDoc* FDoc;
   std::unique_ptr<TDocWindow> FView;
   std::unique_ptr<TSplitViewState> FSplit;

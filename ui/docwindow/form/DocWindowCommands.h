@@ -8,3 +8,13 @@
 using TDocWindowCommandRunner = std::function<void(int32_t command)>;
 void SetDocWindowCommandRunner(TDocWindowCommandRunner runner);
 void RunDocWindowCommand(int32_t command);
+
+// Whether a command is enabled, and whether it is checked (a mode that is
+// on), as the command layer answers; false until it registers.
+struct TDocWindowCommandQuery {
+  std::function<bool(int32_t command)> Enabled;
+  std::function<bool(int32_t command)> Checked;
+};
+void SetDocWindowCommandQuery(TDocWindowCommandQuery query);
+bool DocWindowCommandEnabled(int32_t command);
+bool DocWindowCommandChecked(int32_t command);

@@ -2,8 +2,10 @@
 // caret (Shift extends the selection), Caps Lock and Num Lock are noted for
 // the next typed character.
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -13,13 +15,20 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
 
 constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
+// General "FlagsDOn": Ctrl+Home and Ctrl+End go to the current story's
+// start and end first.
+constexpr uint32_t gdoCtrlHomeEndInStory = 0x800;
+// Paging in the whole-page fits runs the browse commands by page.
+constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, BrowseByPage = 4;
 
 bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 
@@ -49,12 +58,66 @@ int32_t LineEnd(TDoc& doc, const TLine& line) {
   return std::max(end, line.FirstChar);
 }
 
+// The line before a line that continues it on the same row (a paragraph
+// of only a section mark joined to the line before); nil for other lines.
+const TLine* ContinuedLine(TDoc& doc, const TLine& line) {
+  if (line.Index != 0 || !(line.Flags & lfSharedY) || !line.Par) return nullptr;
+  const int32_t par = line.Par->GetIndex();
+  if (par <= 0) return nullptr;
+  const TPar& previous = *doc.GetPar(par - 1);
+  if (!previous.Lines || previous.Lines->Count() == 0) return nullptr;
+  const TLine* before = static_cast<const TLine*>(previous.Lines->Items(previous.Lines->Count() - 1));
+  return (before->Flags & lfSharedY) && before->Box == line.Box && before->Y == line.Y ? before : nullptr;
+}
+
 }  // namespace
 
+void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  target.Pos = storyFirst ? story.Start.Pos : MakePos(0, 0);
+  // Pressed again at the story's start, it goes on to the document's.
+  if (storyFirst && !hadSelection && !doc.EditedHeaderFooter && doc.Caret.Pos == story.Start.Pos)
+    target.Pos = MakePos(0, 0);
+  target.Line = 0;
+}
+
+void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target) {
+  TDoc& doc = *FDoc;
+  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  auto parEnd = [&](int32_t par) { return MakePos(par, extend ? doc.GetParLength(par) : LastOffset(doc, par)); };
+  target.Line = LineNotLocated;
+  if (storyFirst || extend) target.Pos = parEnd(story.End.Pos.Par);
+  if (extend) return;
+  if (storyFirst && (hadSelection || doc.EditedHeaderFooter || doc.Caret.Pos != target.Pos)) return;
+  // The end of the text on the last page: the last paragraph with a line
+  // there in the main text or the notes.
+  PaginateAll(doc);
+  const int32_t pages = GetPageCount(doc);
+  if (pages <= 0) {
+    target.Pos = parEnd(story.End.Pos.Par);
+    return;
+  }
+  int32_t last = -1;
+  if (const TList* lines =
+          GetPage(doc, pages - 1)->GetLines(AreaBit(akMain) | AreaBit(akFootnotes) | AreaBit(akEndnotes)))
+    for (int32_t i = 0; i < lines->Count(); ++i)
+      if (const TLine* l = static_cast<const TLine*>(lines->Items(i)); l->Par)
+        last = std::max(last, l->Par->GetIndex());
+  target.Pos = parEnd(last >= 0 ? last : story.End.Pos.Par);
+}
+
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
+  if (key && !IsModifierKey(key)) ++KeyDownCount;
+  if (key) LastKey = key;
   TCommandForm::KeyDown(key, shift);
   if (!key || !CanEdit()) return;
   TDoc& doc = *FDoc;
+  if (key == VK_ESCAPE) {
+    EscapeChain();
+    key = 0;
+    return;
+  }
   const bool alt = (shift & ssAlt) != 0, ctrl = (shift & ssCtrl) != 0;
   if (key == VK_CAPITAL) {
     Flags |= dfCapsLockPressed;
@@ -82,6 +145,15 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   else
     Flags &= ~dfKeyboardExtend;
   if (vertical && NavigationColumn == NoColumn) NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
+  const bool hadSelection = doc.HasSelection();
+  if (extend && hadSelection && key >= VK_LEFT && key <= VK_DOWN && CellRectangleKey(key)) {
+    Flags &= ~dfKeyboardExtend;
+    key = 0;
+    RecreateCaret();
+    Invalidate();
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
   // In move mode a selection first gives way to its start or end.
   if (doc.HasSelection() && !extend) {
     const TTextRange span = doc.Selection->GetSpan();
@@ -109,8 +181,11 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   switch (key) {
     case VK_HOME:
       if (ctrl) {
-        target.Pos = story.Start.Pos;
-        target.Line = 0;
+        DocumentStartTarget(hadSelection, story, target);
+      } else if (const TLine* before = line ? ContinuedLine(doc, *line) : nullptr) {
+        // A line that continues the line before starts where that one does.
+        target.Pos = MakePos(before->Par->GetIndex(), before->FirstChar);
+        target.Line = before->Index;
       } else if (line) {
         target.Pos.Offset = line->FirstChar;
         target.Line = line->Index;
@@ -118,9 +193,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_END:
       if (ctrl) {
-        const int32_t last = story.End.Pos.Par;
-        target.Pos = MakePos(last, extend ? doc.GetParLength(last) : LastOffset(doc, last));
-        target.Line = LineNotLocated;
+        DocumentEndTarget(hadSelection, extend, story, target);
       } else if (line) {
         target.Pos.Offset = LineEnd(doc, *line);
         target.Line = line->Index;
@@ -186,6 +259,11 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
         moves = false;
         break;
       }
+      if (doc.ViewMode == vmPrintLayout && (doc.FitMode == zfWholePage || doc.FitMode == zfTwoPages)) {
+        WholePagePaging(key == VK_NEXT);
+        moves = false;
+        break;
+      }
       moves = PagingTarget(key == VK_NEXT, target);
       break;
     default: moves = false; break;
@@ -200,6 +278,25 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   RecreateCaret();
   Invalidate();
   GetMainWindowService().MarkUiDirty();
+}
+
+void TDocForm::WholePagePaging(bool down) {
+  TDoc& doc = *FDoc;
+  TDocViewService& view = GetDocViewService();
+  const int32_t before = view.PageOfPos(doc, doc.Caret.Pos);
+  const int32_t browse = GeneralOptions.NavObjType;
+  GeneralOptions.NavObjType = BrowseByPage;
+  doc.PushModeOn(mfNoWindowUpdate);
+  const int32_t command = down ? cmdBrowseNext : cmdBrowsePrevious;
+  RunDocWindowCommand(command);
+  // Two pages side by side go by two.
+  if (doc.FitMode == zfTwoPages && std::abs(view.PageOfPos(doc, doc.Caret.Pos) - before) == 1)
+    RunDocWindowCommand(command);
+  GeneralOptions.NavObjType = browse;
+  doc.PopMode();
+  GetMainWindowService().MarkUiDirty();
+  UpdateScrollBars();
+  Invalidate();
 }
 
 bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {

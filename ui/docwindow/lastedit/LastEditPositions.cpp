@@ -51,13 +51,16 @@ class TLastEditService : public TEditPlaceService {
     int slot = -1;
     for (int i = LastEditCount - 1; i >= 0 && slot < 0; --i)
       if (g_table[i].Doc == 0) slot = i;
+    const uint32_t now = GetTickCount() & 0x7FFFFFFF;
     if (slot < 0) {
-      // The oldest entry; on equal times the one with the higher index.
+      // The oldest entry by its age, which holds across the wrap of the
+      // 31-bit tick; on equal ages the one with the higher index.
+      auto age = [now](uint32_t time) { return (now - time) & 0x7FFFFFFF; };
       slot = LastEditCount - 1;
       for (int i = LastEditCount - 2; i >= 0; --i)
-        if (g_table[i].Time < g_table[slot].Time) slot = i;
+        if (age(g_table[i].Time) > age(g_table[slot].Time)) slot = i;
     }
-    g_table[slot] = TLastEditEntry{doc.Serial, pos, GetTickCount() & 0x7FFFFFFF};
+    g_table[slot] = TLastEditEntry{doc.Serial, pos, now};
     g_table[slot].Pos.Page = 0;
   }
 

@@ -17,6 +17,7 @@
 #include "platform/base/Clock.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
+#include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 
@@ -284,6 +285,11 @@ void TDocForm::RemoveOverlays() {
 void TDocForm::WndProc(TMessage& msg) {
   if (msg.Msg == WM_TIMER && msg.WParam == 3) {
     AutoScrollStep();
+    msg.Result = 0;
+    return;
+  }
+  if (msg.Msg == WM_DEADCHAR) {
+    DeadKey(static_cast<char16_t>(msg.WParam));
     msg.Result = 0;
     return;
   }

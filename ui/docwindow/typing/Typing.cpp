@@ -1,5 +1,7 @@
 // Typed characters and characters entered by their code.
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +9,13 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
+#include "foundation/seams/SoundService.h"
+#include "document/model/text/Paragraph.h"
+#include "document/model/text/Line.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/layout/units/LayoutUnits.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -71,22 +80,88 @@ char16_t CharForCode(std::string code) {
   return c == 0x00AD ? OptionalHyphen : c;
 }
 
-void TDocForm::TypeChar(uint32_t ch) {
+namespace {
+
+// Sound events of typing.
+constexpr uint32_t seKeystroke = 12000, seLetterA = 12100, seDigit0 = 12200, seSpace = 12300, seCarriageReturn = 12400,
+                   seLockWarning = 12470, seMarginBell = 12500;
+
+// The typewriter sound of a sound key; 0 none.
+uint32_t KeySound(uint32_t key) {
+  if (key == 32) return seSpace;
+  if (key >= '0' && key <= '9') return seDigit0 + (key - '0');
+  if (key >= 'A' && key <= 'Z') return seLetterA + (key - 'A');
+  if (key == 96) return seDigit0;
+  if (key >= 'a' && key <= 'z') return seLetterA + (key - 'a');
+  return 0;
+}
+
+// The caret stands within "MargBellArea" of its line's right end, in a
+// paragraph aligned left or justified.
+bool AtMarginBell(TDoc& doc) {
+  const int32_t par = doc.Caret.Pos.Par;
+  if (par < 0 || par >= doc.ParCount()) return false;
+  TPar& p = *doc.GetPar(par);
+  const int32_t align = ParFormatGetProp(p.Format, ppAlignment);
+  if (align != 0 && align != 3 && align != UndefinedProp) return false;
+  if (!p.Lines || p.Lines->Count() == 0) return false;
+  const int32_t index = std::clamp(doc.Caret.Line, 0, p.Lines->Count() - 1);
+  const TLine& line = *static_cast<const TLine*>(p.Lines->Items(index));
+  if (!line.XArray || line.AvailableWidth <= 0) return false;
+  const int32_t n = std::clamp(doc.Caret.Pos.Offset - line.FirstChar + 1, 0, line.Count);
+  const int32_t x = DocUnitsToTwips(line.XBefore(n), &doc);
+  return line.AvailableWidth - x <= EditOptions.MargBellArea;
+}
+
+}  // namespace
+
+void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
   TDoc& doc = *FDoc;
   if (doc.CheckReadOnly()) return;
+  // The key whose sound the character makes; outside 32 to 255 it makes
+  // none, but the character is typed all the same.
+  const uint32_t soundKey = fromKey ? (LastKey >= 32 ? LastKey : ch) : (ch >= 128 ? 65 : ch);
+  const bool sounds = soundKey >= 32 && soundKey <= 255;
+  TSoundService& sound = GetSoundService();
+  bool suspended = false;
+  if (sounds) {
+    // The Caps Lock and Num Lock warning, else the margin bell: at most one.
+    const bool lock = (Flags & dfCapsLockPressed) || ((Flags & dfNumLockPressed) && ch >= '0' && ch <= '9');
+    uint32_t warning = 0;
+    if (lock && sound.HasSound(seLockWarning))
+      warning = seLockWarning;
+    else if (!doc.HasSelection() && sound.HasSound(seMarginBell) && AtMarginBell(doc))
+      warning = seMarginBell;
+    if (warning) {
+      sound.FireSoundEvent(warning);
+      sound.SuspendSounds();
+      suspended = true;
+    }
+  }
   Flags &= ~(dfCapsLockPressed | dfNumLockPressed);
+  const int32_t line = doc.Caret.Line;
   std::u16string text;
   if (ch > 0xFFFF) {
     ch -= 0x10000;
     text += static_cast<char16_t>(0xD800 + (ch >> 10));
     text += static_cast<char16_t>(0xDC00 + (ch & 0x3FF));
+    ch += 0x10000;
   } else {
     text += static_cast<char16_t>(ch);
   }
   doc.DoDataOperation(ocTypeText, &text);
   // Undo takes typed words back whole.
   MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  if (sounds && !suspended && sound.KeySoundsOn()) {
+    uint32_t event = KeySound(soundKey);
+    if (!event || !sound.HasSound(event)) event = seKeystroke;
+    sound.FireSoundEvent(event);
+    // The character wrapped the line.
+    if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
+  }
+  if (suspended) sound.ResumeSounds();
+  LastKey = 0;
   RecreateCaret();
 }
 
@@ -101,15 +176,16 @@ bool TDocForm::TypeUnit(char16_t unit) {
   }
   if (unit >= 0xDC00 && unit < 0xE000) {
     // A second half without its first is no character.
-    if (high) TypeChar(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+    if (high) TypeChar(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00), true);
     return true;
   }
   if (unit < 32) return false;
-  TypeChar(unit);
+  TypeChar(unit, true);
   return true;
 }
 
 void TDocForm::KeyPress(char16_t& ch) {
+  DeadChar = 0;
   TCommandForm::KeyPress(ch);
   if (!ch || !CanEdit()) return;
   // Control characters (Enter, Tab, Backspace) are the key handling's.
@@ -117,6 +193,7 @@ void TDocForm::KeyPress(char16_t& ch) {
 }
 
 void TDocForm::TextInput(std::u16string_view text) {
+  DeadChar = 0;
   if (!CanEdit()) {
     TCommandForm::TextInput(text);
     return;
@@ -129,33 +206,105 @@ void TDocForm::InsertCharByCode(const std::string& code) {
   TDoc& doc = *FDoc;
   if (doc.CheckReadOnly()) return;
   if (code != "X" && code != "x") {
-    if (const char16_t c = CharForCode(code)) TypeChar(c);
+    if (const char16_t c = CharForCode(code)) {
+      // A character by its code makes no key sound.
+      SuspendSounds();
+      TypeChar(c);
+      ResumeSounds();
+    }
     return;
   }
-  // Alt+X: the hexadecimal digits before the caret become their character;
-  // a character that is not one becomes its code.
-  if (doc.HasSelection()) return;
-  const TCaretPos caret = doc.Caret;
-  if (caret.Pos.Offset <= 0) return;
-  int32_t start = caret.Pos.Offset;
-  while (start > 0 && caret.Pos.Offset - start < 4 && IsHexDigit(doc.GetParChar(caret.Pos.Par, start - 1))) --start;
-  const int32_t length = caret.Pos.Offset - start;
-  std::u16string replacement;
-  int32_t replaced = 1;
-  if (length >= 2) {
-    std::string digits;
-    for (int32_t i = start; i < caret.Pos.Offset; ++i) digits += static_cast<char>(doc.GetParChar(caret.Pos.Par, i));
-    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
-    if (value < 32 || value > 0xFFFF) return;
-    replacement = std::u16string(1, static_cast<char16_t>(value));
-    replaced = length;
-  } else {
-    const char16_t c = doc.GetParChar(caret.Pos.Par, caret.Pos.Offset - 1);
-    if (c < 32) return;
-    static const char digits[] = "0123456789abcdef";
-    for (int shift = 12; shift >= 0; shift -= 4) replacement += static_cast<char16_t>(digits[(c >> shift) & 0xF]);
+  AltX();
+}
+
+namespace {
+
+// The code point a run of hexadecimal digits stands for in Alt+X: 32 to
+// U+FFFD, or a character of planes 1 to 3 (written with five or six
+// digits); surrogate halves and U+FFFE, U+FFFF are no characters.  0 when
+// the digits give none.
+uint32_t AltXCodePoint(const std::u16string& digits) {
+  if (digits.size() < 2 || digits.size() > 6) return 0;
+  uint32_t value = 0;
+  for (char16_t c : digits) {
+    if (!IsHexDigit(c)) return 0;
+    value = value * 16 + static_cast<uint32_t>(std::isdigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10);
   }
-  doc.SetSelection(caret.Pos.Par, caret.Pos.Offset - replaced, caret.Pos.Par, caret.Pos.Offset, 1);
+  if (digits.size() > 4) return value >= 0x10000 && value <= 0x3FFFF ? value : 0;
+  if (value < 32 || (value >= 0xD800 && value < 0xE000) || value > 0xFFFD) return 0;
+  return value;
+}
+
+std::u16string CodePointText(uint32_t cp) {
+  if (cp <= 0xFFFF) return std::u16string(1, static_cast<char16_t>(cp));
+  cp -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (cp >> 10)), static_cast<char16_t>(0xDC00 + (cp & 0x3FF))};
+}
+
+// The code of a character as Alt+X writes it: at least four lower-case
+// hexadecimal digits.
+std::u16string CodeText(uint32_t cp) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%.4x", cp);
+  return Utf8ToUtf16(digits);
+}
+
+}  // namespace
+
+void TDocForm::AltX() {
+  TDoc& doc = *FDoc;
+  // One range, within one paragraph: a selection, or the caret after the
+  // paragraph's start.
+  if (doc.Selection->Count() > 1) return;
+  const TTextRange range = doc.Selection->GetSpan();
+  const bool selected = doc.HasSelection();
+  if (selected && range.Start.Pos.Par != range.End.Pos.Par) return;
+  const int32_t par = doc.Caret.Pos.Par;
+  const int32_t end = selected ? range.End.Pos.Offset : doc.Caret.Pos.Offset;
+  if (end <= 0) return;
+  auto at = [&](int32_t i) { return doc.GetParChar(par, i); };
+  // The candidate: the selected text, or the hexadecimal digits before the
+  // caret (four, or five or six for a character beyond the first plane).
+  int32_t start = end;
+  uint32_t cp = 0;
+  if (selected) {
+    start = range.Start.Pos.Offset;
+    std::u16string text;
+    for (int32_t i = start; i < end; ++i) text += at(i);
+    cp = AltXCodePoint(text);
+  } else {
+    int32_t run = end;
+    while (run > 0 && end - run < 6 && IsHexDigit(at(run - 1))) --run;
+    auto digits = [&](int32_t from) {
+      std::u16string text;
+      for (int32_t i = from; i < end; ++i) text += at(i);
+      return text;
+    };
+    for (int32_t from = run; from < end - 4 && !cp; ++from)
+      if (at(from) != u'0' && (cp = AltXCodePoint(digits(from)))) start = from;
+    if (!cp && end - std::max(run, end - 4) >= 2) {
+      // Two to four digits that are no character: nothing changes.
+      start = std::max(run, end - 4);
+      if (!(cp = AltXCodePoint(digits(start)))) return;
+    }
+  }
+  std::u16string replacement;
+  if (cp) {
+    replacement = CodePointText(cp);
+  } else {
+    // Not a code: the character before the caret (or the one selected)
+    // becomes its code, a character beyond the first plane as one.
+    const char16_t last = at(end - 1);
+    const bool pair = last >= 0xDC00 && last < 0xE000 && end >= 2 && at(end - 2) >= 0xD800 && at(end - 2) < 0xDC00;
+    start = end - (pair ? 2 : 1);
+    if (selected && start != range.Start.Pos.Offset) return;
+    const uint32_t c = pair ? 0x10000 + ((static_cast<uint32_t>(at(end - 2)) - 0xD800) << 10) + (last - 0xDC00) : last;
+    if (c < 32 || (c >= 0xD800 && c < 0xE000)) return;
+    replacement = CodeText(c);
+  }
+  doc.SetSelection(par, start, par, end, 1);
   doc.DoDataOperation(ocTypeText, &replacement);
+  // A converted selection stays selected.
+  if (selected) doc.SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
   RecreateCaret();
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/EditPlaces.h"
+#include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/input/Keys.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
@@ -145,6 +149,66 @@ TEST_F(KeyboardTest, LockKeysAreNotedForTheNextCharacter) {
   EXPECT_TRUE(Form->Flags & dfNumLockPressed);
   Form->TypeChar(u'x');
   EXPECT_FALSE(Form->Flags & (dfCapsLockPressed | dfNumLockPressed));
+}
+
+// "FlagsDOn" bit 0x800: Ctrl+Home and Ctrl+End stop at the current story's
+// ends first; pressed again (or without the option) they go to the start of
+// the document and to the end of the text on the last page, which here is
+// the footnote's.
+TEST_F(KeyboardTest, CtrlHomeAndCtrlEndWithAndWithoutTheStoryOption) {
+  struct TCase {
+    const char* Name;
+    bool Option;
+    uint16_t Key;
+    TShiftState Shift;
+    bool InNote;
+    std::vector<const char*> Targets;  // after each press: "main start", "main end", "note start", "note end"
+  };
+  const TCase cases[] = {
+      {"Ctrl+Home in a note: its start, then the text's", true, VK_HOME, ssCtrl, true, {"note start", "main start"}},
+      {"Ctrl+Home without the option: the text's start", false, VK_HOME, ssCtrl, true, {"main start"}},
+      {"Ctrl+End: the main text's end, then the last page's", true, VK_END, ssCtrl, false, {"main end", "note end"}},
+      {"Ctrl+End without the option: the last page's", false, VK_END, ssCtrl, false, {"note end"}},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open("main text\nsecond");
+    PlaceCaret(doc, 0, 4);
+    TInsertNote_Options footnote;
+    footnote.Story = stFootnotes;
+    doc.DoDataOperation(ocInsertNote, &footnote);
+    std::u16string text = u"the note";
+    doc.DoDataOperation(ocTypeText, &text);
+    const int32_t note = doc.StoryStart(stFootnotes);
+    ASSERT_EQ(doc.Caret.Pos.Par, note);
+    const std::map<std::string, TTextPos> places{{"main start", MakePos(0, 0)},
+                                                 {"main end", MakePos(1, 6)},
+                                                 {"note start", MakePos(note, 0)},
+                                                 {"note end", MakePos(note, doc.GetParLength(note) - 1)}};
+    if (c.Option)
+      GeneralOptions.FlagsDOn |= 0x800u;
+    else
+      GeneralOptions.FlagsDOn &= ~0x800u;
+    PlaceCaret(doc, c.InNote ? note : 0, 2);
+    for (size_t i = 0; i < c.Targets.size(); ++i) {
+      Press(c.Key, c.Shift);
+      EXPECT_EQ(doc.Caret.Pos, places.at(c.Targets[i])) << c.Name << ", press " << i + 1;
+    }
+    Close(Form, Doc);
+  }
+}
+
+// A paragraph of only a section mark shares the row of the line before it:
+// Home there goes to that line's start.
+TEST_F(KeyboardTest, HomeOnALineThatContinuesTheOneBeforeGoesToItsStart) {
+  TDoc& doc = Open("abc\n{sect}\nnext");
+  ASSERT_TRUE(doc.GetLine(1, 0)->Flags & lfSharedY);
+  PlaceCaret(doc, 1, 0);
+  Press(VK_HOME);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  // An ordinary line keeps its own start.
+  PlaceCaret(doc, 2, 3);
+  Press(VK_HOME);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
 }
 
 }  // namespace

@@ -74,6 +74,19 @@ TEST_F(LastEditTest, TheTableKeepsFiveDistinctPlacesOutsideHeadersAndFooters) {
   EXPECT_TRUE(Has(doc, MakePos(4, 1)));
 }
 
+// The tick count wraps at 2^31 while places are kept: the oldest place
+// still goes first.
+TEST_F(LastEditTest, TheOldestPlaceGoesFirstAcrossTheTickWrap) {
+  TDoc& doc = Open("zero\none\ntwo\nthree\nfour\nfive");
+  Clock.Clock.Now = 0x7FFFFFFF - 25;
+  for (int32_t par = 0; par < 6; ++par) {
+    doc.RememberEditPosition(At(par, 1));
+    Clock.Clock.Advance(10);
+  }
+  EXPECT_FALSE(Has(doc, MakePos(0, 1)));
+  for (int32_t par = 1; par < 6; ++par) EXPECT_TRUE(Has(doc, MakePos(par, 1))) << par;
+}
+
 TEST_F(LastEditTest, PlacesMoveWithTheTextAndEditStepsRecordTheirPlace) {
   TDoc& doc = Open("abcdef\nsecond");
   doc.RememberEditPosition(At(0, 4));

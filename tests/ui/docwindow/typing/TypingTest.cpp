@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SoundService.h"
+#include "tests/support/ScopedSeam.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "platform/graphics/Graphics.h"
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
@@ -171,6 +177,139 @@ TEST_F(TypingTest, ReadOnlyDocumentTakesNoTypedKeys) {
   // The user is told why, once for the key.
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
+}
+
+// Alt+X both ways, also beyond the first plane (a character of two UTF-16
+// units is one code point), on a selection, and refusing what is no
+// character.
+TEST_F(TypingTest, AltXConvertsBetweenACodeAndItsCharacter) {
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    int32_t SelStart, SelEnd;  // SelStart -1: the caret at the end, no selection
+    std::u16string Expected;
+    bool KeepsSelection;
+  };
+  const TCase cases[] = {
+      {"four digits", u"263a", -1, 0, u"\u263A", false},
+      {"a character", u"\u263A", -1, 0, u"263a", false},
+      {"letters before the digits stay", u"word263a", -1, 0, u"word\u263A", false},
+      {"a leading zero", u"0041", -1, 0, u"A", false},
+      {"a character beyond the first plane", u"x\U0001F600", -1, 0, u"x1f600", false},
+      {"five digits", u"x1f600", -1, 0, u"x\U0001F600", false},
+      {"six digits with a letter before", u"ab1f600", -1, 0, u"ab\U0001F600", false},
+      {"a surrogate half is no code", u"d83d", -1, 0, u"d83d", false},
+      {"U+FFFE is no character", u"fffe", -1, 0, u"fffe", false},
+      {"U+FFFD is", u"fffd", -1, 0, u"\uFFFD", false},
+      {"below 32", u"1f", -1, 0, u"1f", false},
+      {"one digit is a character", u"a", -1, 0, u"0061", false},
+      {"a selected code", u"ab263acd", 2, 6, u"ab\u263Acd", true},
+      {"a selected character", u"a\u263Ab", 1, 2, u"a263ab", true},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open("x");
+    doc.SetSelection(0, 0, 0, 1, 0);
+    std::u16string text = c.Text;
+    doc.DoDataOperation(ocTypeText, &text);
+    const int32_t length = doc.GetParLength(0) - 1;
+    if (c.SelStart >= 0) {
+      doc.SetSelection(0, c.SelStart, 0, c.SelEnd, 0);
+    } else {
+      doc.SetCaret(TCaretPos{MakePos(0, length), 0, 0}, 4);
+    }
+    Form->InsertCharByCode("X");
+    std::u16string after;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) after += doc.GetParChar(0, i);
+    EXPECT_EQ(Utf16ToUtf8(after), Utf16ToUtf8(c.Expected)) << c.Name;
+    EXPECT_EQ(doc.HasSelection(), c.KeepsSelection) << c.Name;
+    Close(Form, Doc);
+  }
+  // Round trip of a character beyond the first plane.
+  TDoc& doc = Open("x");
+  Form->TextInput(u"\U0001F600");
+  Form->InsertCharByCode("X");
+  Form->InsertCharByCode("X");
+  EXPECT_EQ(doc.GetParLength(0), 4);
+  EXPECT_EQ(doc.GetParChar(0, 0), 0xD83D);
+  EXPECT_EQ(doc.GetParChar(0, 1), 0xDE00);
+}
+
+// An input method's committed text arrives whole, a character beyond the
+// first plane with both its halves.
+TEST_F(TypingTest, InputMethodCommitsTypeTheirText) {
+  TDoc& doc = Open("x");
+  doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+  SimulateInputMethod(Form, u"a", 1, u"");
+  SimulateInputMethod(Form, u"", 0, u"ab");
+  SimulateInputMethod(Form, u"", 0, u"\U0001F600");
+  std::u16string text;
+  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  EXPECT_EQ(Utf16ToUtf8(text), Utf16ToUtf8(u"ab\U0001F600x"));
+}
+
+// Sounds the typing makes, recorded; the events listed in Have have a
+// sound.
+class TRecordedSounds : public TSoundService {
+ public:
+  void FireSoundEvent(uint32_t id) override { Events.push_back(id); }
+  void SuspendSounds() override { ++Suspended; }
+  void ResumeSounds() override { --Suspended; }
+  bool HasSound(uint32_t id) override { return Have.count(id) != 0; }
+  bool KeySoundsOn() override { return KeySounds; }
+  std::vector<uint32_t> Events;
+  std::set<uint32_t> Have{12470, 12500};
+  bool KeySounds = false;
+  int Suspended = 0;
+};
+
+// The Caps Lock and Num Lock warning and the margin bell exclude each
+// other; the typewriter sound follows the key; a character beyond the sound
+// keys is typed all the same.
+TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
+  struct TCase {
+    const char* Name;
+    uint16_t LockKey;  // 0 none
+    uint16_t Key;
+    char16_t Ch;
+    int32_t Offset;  // the caret: 13 is near the right margin
+    bool KeySounds;
+    std::vector<uint32_t> Events;
+  };
+  const TCase cases[] = {
+      {"Caps Lock warns, no bell", VK_CAPITAL, 'X', u'x', 13, false, {12470}},
+      {"near the margin the bell rings", 0, 'X', u'x', 13, false, {12500}},
+      {"Num Lock warns only for a digit", VK_NUMLOCK, 'X', u'x', 13, false, {12500}},
+      {"Num Lock and a digit", VK_NUMLOCK, '5', u'5', 2, false, {12470}},
+      {"far from the margin nothing rings", 0, 'X', u'x', 2, false, {}},
+      {"a key sound without its own sound is a keystroke", 0, 'X', u'x', 2, true, {12000}},
+      {"the space's sound", 0, VK_SPACE, u' ', 2, true, {12300}},
+      {"a warning holds the key sound back", VK_CAPITAL, 'X', u'x', 2, true, {12470}},
+      {"a character without a sound key is typed silently", 0, 0, u'\u0142', 2, true, {}},
+  };
+  for (const TCase& c : cases) {
+    TRecordedSounds sounds;
+    sounds.KeySounds = c.KeySounds;
+    sounds.Have.insert(12300);
+    TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+    TDoc& doc = Open("abcdefghijklm");
+    EditOptions.MargBellArea = 720;
+    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    if (c.LockKey) {
+      uint16_t k = c.LockKey;
+      Form->KeyDown(k, 0);
+    }
+    Form->LastKey = 0;
+    if (c.Key) {
+      uint16_t k = c.Key;
+      Form->KeyDown(k, 0);
+    }
+    char16_t ch = c.Ch;
+    Form->KeyPress(ch);
+    EXPECT_EQ(doc.GetParChar(0, c.Offset), c.Ch) << c.Name;
+    EXPECT_EQ(sounds.Events, c.Events) << c.Name;
+    EXPECT_EQ(sounds.Suspended, 0) << c.Name;
+    Close(Form, Doc);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Key-ups of the document window (an Enter held back during a dead key
+// runs now) and the Escape chain.
+#include "document/model/doc/Document.h"
+#include "foundation/seams/HotKeyService.h"
+#include "platform/input/Keys.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
+
+namespace {
+
+// "Edit Wrap Points", the tools ("Normal", then the Easy Hand, Format
+// Brush, Magnifying Glass, highlighter, font-colour pen and format picker),
+// "Full Screen", "Print Preview".
+constexpr int32_t cmdEditWrapPoints = 15088, cmdNormalTool = 700, cmdLastTool = 706, cmdFullScreen = 7000,
+                  cmdPrintPreview = 290;
+
+bool IsModifier(uint16_t key) { return key >= VK_SHIFT && key <= VK_MENU; }
+
+}  // namespace
+
+void TDocForm::KeyUp(uint16_t& key, TShiftState shift) {
+  const uint16_t vk = key;
+  KeyDownCount = 0;
+  TCommandForm::KeyUp(key, shift);
+  if (!CanEdit()) return;
+  if (DeferredEnter) {
+    // The Enter that came during a dead key: the dead key is spent.
+    const uint8_t modifiers = DeferredEnter & 7;
+    DeferredEnter = 0;
+    DeadChar = 0;
+    GetHotKeyService().HandleKey(modifiers, VK_RETURN);
+    return;
+  }
+  // A key that gave no character ends a pending dead key too (Qt keeps no
+  // dead state past it), so the hot keys are not held back for good.
+  if (vk && !IsModifier(vk)) DeadChar = 0;
+}
+
+void TDocForm::EscapeChain() {
+  TDoc& doc = *FDoc;
+  if (!(Flags & dfKeyboardState)) {
+    bool tool = false;
+    for (int32_t id = cmdNormalTool + 1; id <= cmdLastTool && !tool; ++id) tool = DocWindowCommandChecked(id);
+    if (DocWindowCommandChecked(cmdEditWrapPoints))
+      RunDocWindowCommand(cmdEditWrapPoints);
+    else if (doc.IsWindowBusy() || (Flags & (dfPointerOperations | dfSelecting)))
+      CancelMode();
+    else if (tool)
+      RunDocWindowCommand(cmdNormalTool);
+    else if (DocWindowCommandChecked(cmdFullScreen))
+      RunDocWindowCommand(cmdFullScreen);
+    else if (doc.PrintPreview)
+      RunDocWindowCommand(cmdPrintPreview);
+  }
+  doc.FlushDeferredRefresh();
+  RequestShowCaret();
+  Flags &= ~dfKeyboardState;
+}

@@ -1,0 +1,85 @@
+// The keys the document window takes before the hot keys: Enter at a row
+// end adds a row, Tab and Shift+Tab move through a table (Tab in the last
+// cell adds a row), Backspace and Tab at the start of a list item change its
+// level or end the list, and an Enter during a dead key waits for its
+// key-up.
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
+#include "platform/input/Keys.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
+
+namespace {
+
+// Edit "Flags": Tab and Backspace at the start of a list item change its
+// level.
+constexpr uint32_t efListKeys = 0x400;
+// "Promote list item", "Demote list item".
+constexpr int32_t cmdPromote = 9340, cmdDemote = 9341;
+
+bool CaretAtParStart(const TDoc& doc) { return !doc.HasSelection() && doc.Caret.Pos.Offset == 0; }
+
+}  // namespace
+
+TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
+  if (!CanEdit() || !key) return krHotKeys;
+  TDoc& doc = *FDoc;
+  const bool plainOrShift = (shift & (ssCtrl | ssAlt)) == 0;
+  const int32_t par = doc.Caret.Pos.Par;
+  // A dead key waits for its character: the hot keys are not looked up, and
+  // an Enter runs at the key-up.
+  if (DeadChar) {
+    if (key == VK_RETURN) {
+      DeferredEnter = static_cast<uint8_t>(0x80 | (shift & 7));
+      return krConsumed;
+    }
+    return key >= VK_SHIFT && key <= VK_MENU ? krHotKeys : krControl;
+  }
+  // Enter in a row-end mark adds a row below.
+  if (key == VK_RETURN && shift == 0 && !doc.HasSelection() && doc.IsRowEndPar(par)) {
+    if (doc.CheckReadOnly()) return krConsumed;
+    TTableHotSpot& spot = doc.Tables.HotSpot;
+    spot = TTableHotSpot{};
+    spot.Kind = 1;
+    spot.TablePar = par;
+    spot.RefRow = doc.GetTableRow(par);
+    spot.BeforeRow = par + 1 < doc.ParCount() && doc.IsTablePar(par + 1) && doc.InSameTable(par, par + 1)
+                         ? doc.GetTableRow(par + 1)
+                         : nullptr;
+    doc.DoSimpleOperation(ocInsertRowAtRowEnd);
+    RecreateCaret();
+    return krConsumed;
+  }
+  // Tab to the next cell (a new row after the last), Shift+Tab back.
+  if (key == VK_TAB && plainOrShift && doc.IsTablePar(par)) {
+    if (doc.CheckReadOnly()) return krConsumed;
+    if (shift & ssShift)
+      doc.PreviousCell();
+    else
+      doc.DoSimpleOperation(ocNextCellOrNewRow);
+    RecreateCaret();
+    Invalidate();
+    return krConsumed;
+  }
+  const bool backspace = key == VK_BACK;
+  if ((backspace || key == VK_TAB) && (EditOptions.Flags & efListKeys) && CaretAtParStart(doc)) {
+    // The modifiers do not matter here.
+    if (backspace && DocWindowCommandEnabled(cmdPromote)) {
+      RunDocWindowCommand(cmdPromote);
+      return krConsumed;
+    }
+    if (!backspace && (DocWindowCommandEnabled(cmdPromote) || DocWindowCommandEnabled(cmdDemote))) {
+      RunDocWindowCommand(cmdDemote);
+      return krConsumed;
+    }
+  }
+  // Backspace at the start of a list item takes it out of its list.
+  if (backspace && CaretAtParStart(doc) && doc.GetParList(par)) {
+    if (doc.CheckListNotStyleControlled() && !doc.CheckReadOnly()) doc.DoSimpleOperation(ocRemoveList);
+    RecreateCaret();
+    Invalidate();
+    return krConsumed;
+  }
+  return krHotKeys;
+}
