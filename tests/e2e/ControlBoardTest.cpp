@@ -98,7 +98,8 @@ TEST(ControlBoard, HeadingsPaneNavigatesMovesAndRelevels) {
     const std::string saved = ReadFileBytes(path);
     EXPECT_NE(saved.find("Gamma"), std::string::npos);
     EXPECT_LT(saved.find("Gamma"), saved.find("Alpha")) << "the moved heading is saved first";
-    EXPECT_NE(PropertiesBefore(saved, "Beta\\par").find("\\outlinelevel1"), std::string::npos);
+    EXPECT_NE(PropertiesBefore(saved, "Beta").find("\\outlinelevel1"), std::string::npos);
+    EXPECT_NE(PropertiesBefore(saved, "Alpha").find("\\outlinelevel0"), std::string::npos);
 
     // Undo takes back the demotion, then the move.
     kdr.Command(cmdUndo);
@@ -113,7 +114,6 @@ TEST(ControlBoard, SideAndWidthSurviveARestart) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/outline.rtf");
   WriteFileBytes(path, OutlineRtf());
-  int32_t width = 0;
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     if (!ViewOptions.ControlBoard[0]) kdr.Command(cmdControlBoard);
@@ -129,8 +129,7 @@ TEST(ControlBoard, SideAndWidthSurviveARestart) {
     board->MouseMove(ssLeft, -39, y);
     board->MouseUp(TMouseButton::mbLeft, 0, -39, y);
     kdr.Idle();
-    width = board->Width();
-    EXPECT_EQ(width, ControlBoardMinWidth() + 40);
+    EXPECT_EQ(board->Width(), ControlBoardMinWidth() + 40);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
@@ -138,7 +137,7 @@ TEST(ControlBoard, SideAndWidthSurviveARestart) {
     ASSERT_NE(board, nullptr);
     EXPECT_TRUE(board->Visible());
     EXPECT_EQ(ViewOptions.ControlBoard[1], cbRight);
-    EXPECT_EQ(board->Width(), width);
+    EXPECT_EQ(board->Width(), ControlBoardMinWidth() + 40);
     EXPECT_GT(board->Left(), kdr.Main().ClientWidth() / 2);
   }));
 }
