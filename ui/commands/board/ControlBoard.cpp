@@ -17,7 +17,6 @@
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
-#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -107,7 +106,8 @@ TControlBoard::TControlBoard(TComponent* owner, int side) : TCustomControl(owner
     FHosts[i]->SetParent(this);
     FHosts[i]->SetVisible(false);
   }
-  FBar = new TCommandBar(this);
+  FBar = new TPaneCommandStrip(this);
+  FBar->ShowHint = true;
   FBar->SetParent(this);
   ShowHint = true;
 }
@@ -188,9 +188,8 @@ void TControlBoard::UpdatePaneCommandBar() {
   }
   const int32_t height = m.S + 2 * m.P;
   FBar->SetBounds(0, ClientHeight() - height, ControlBoardMinWidth() - m.P, height);
-  FBar->BuildControls(ids, 0, bcEmbedded, 0, 1, ControlBoardMinWidth());
+  FBar->SetCommands(ids);
   FBar->SetVisible(true);
-  FBar->UpdateState();
 }
 
 void TControlBoard::ShowPane(int32_t pane) {
@@ -377,5 +376,84 @@ std::string TControlBoard::HintAt(int32_t x, int32_t y, TRect& bound) {
     bound = CloseButtonRect();
     return Txt(txtCbCloseHint);
   }
+  return {};
+}
+
+namespace {
+// The sign each bottom-bar command shows.
+const char* CommandSign(int32_t id) {
+  switch (id) {
+    case 6582: return "\u2190";
+    case 6583: return "\u2192";
+    case 6570: return "\u2715";
+    case 6571: return "\u2715\u00b6";
+    case 6575: return "\u00b6";
+    case 6580: return "\u25ad";
+    case 6581: return "\u25ad\u00b6";
+    default: return "\u2022";
+  }
+}
+}  // namespace
+
+void TPaneCommandStrip::SetCommands(std::vector<int32_t> ids) {
+  FIds = std::move(ids);
+  UpdateState();
+  Invalidate();
+}
+
+TRect TPaneCommandStrip::ButtonRect(size_t i) const {
+  const TToolbarMetrics& m = ToolbarMetrics();
+  const int32_t x = m.P + static_cast<int32_t>(i) * (m.S + m.P);
+  return TRect{x, m.P, x + m.S, m.P + m.S};
+}
+
+void TPaneCommandStrip::UpdateState() {
+  std::vector<bool> enabled;
+  for (int32_t id : FIds) enabled.push_back(IsCommandEnabled(id));
+  if (enabled != FEnabled) {
+    FEnabled = std::move(enabled);
+    Invalidate();
+  }
+}
+
+void TPaneCommandStrip::Paint() {
+  TCanvas& c = Canvas();
+  c.Brush.Color = InterfaceColors.Panel;
+  c.FillRect(ClientRect());
+  c.Pen.Color = InterfaceColors.Frame;
+  c.MoveTo(0, 0);
+  c.LineTo(ClientWidth(), 0);
+  c.Font = Font();
+  c.Font.Height = -(UiMetrics.UiFontHeight + 3);
+  for (size_t i = 0; i < FIds.size(); ++i) {
+    const TRect r = ButtonRect(i);
+    const bool on = i < FEnabled.size() && FEnabled[i];
+    c.Font.Color = on ? InterfaceColors.Text : InterfaceColors.Dimmed;
+    c.Brush.Style = TBrushStyle::bsClear;
+    const std::string sign = CommandSign(FIds[i]);
+    c.TextOut(r.Left + (r.Width() - c.TextWidth(sign)) / 2, r.Top + (r.Height() - c.TextHeight(sign)) / 2, sign);
+    c.Brush.Style = TBrushStyle::bsSolid;
+  }
+}
+
+void TPaneCommandStrip::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  if (button != TMouseButton::mbLeft) return;
+  for (size_t i = 0; i < FIds.size(); ++i)
+    if (Inside(ButtonRect(i), TPoint{x, y})) {
+      ExecuteCommand(FIds[i]);
+      UpdateState();
+      return;
+    }
+}
+
+std::string TPaneCommandStrip::HintAt(int32_t x, int32_t y, TRect& bound) {
+  for (size_t i = 0; i < FIds.size(); ++i)
+    if (Inside(ButtonRect(i), TPoint{x, y})) {
+      bound = ButtonRect(i);
+      std::string caption = GetCommandManager().GetCommandCaption(FIds[i]);
+      std::erase(caption, '&');
+      return caption;
+    }
   return {};
 }

@@ -11,7 +11,7 @@
 
 #include "platform/controls/Controls.h"
 
-class TCommandBar;
+class TPaneCommandStrip;
 class TPanel;
 class TPopupMenu;
 
@@ -38,7 +38,8 @@ class TControlBoard : public TCustomControl {
   const std::vector<TSelector>& Selectors() const { return FSelectors; }
   TRect SettingsButtonRect() const;
   TRect CloseButtonRect() const;
-  TCommandBar* PaneCommandBar() const { return FBar; }
+  // The bottom bar of the active pane's commands.
+  TPaneCommandStrip* PaneCommandBar() const { return FBar; }
   TPopupMenu* Menu();
 
   void Paint() override;
@@ -59,13 +60,32 @@ class TControlBoard : public TCustomControl {
   int32_t FShown = -1;
   std::vector<TSelector> FSelectors;
   TPanel* FHosts[11] = {};
-  TCommandBar* FBar = nullptr;
+  TPaneCommandStrip* FBar = nullptr;
   int32_t FSelectorBottom = 0;
   TPopupMenu* FMenu = nullptr;
   // Dragging the inner edge: the pointer's screen x and the width at the
   // press.
   bool FSizing = false;
   int32_t FSizeStartX = 0, FSizeStartWidth = 0;
+};
+
+// A row of command buttons: each shows a short sign of its command, its
+// caption as the hint, its enabled state, and runs it when clicked.
+class TPaneCommandStrip : public TCustomControl {
+ public:
+  explicit TPaneCommandStrip(TComponent* owner) : TCustomControl(owner) {}
+  const char* ClassName() const override { return "TPaneCommandStrip"; }
+  void SetCommands(std::vector<int32_t> ids);
+  const std::vector<int32_t>& Commands() const { return FIds; }
+  TRect ButtonRect(size_t i) const;
+  void UpdateState();
+  void Paint() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
+
+ private:
+  std::vector<int32_t> FIds;
+  std::vector<bool> FEnabled;
 };
 
 // The minimum width of a board (seven command buttons) and its maximum

@@ -7,6 +7,7 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
@@ -36,8 +37,6 @@ constexpr uint8_t opnFormatParagraph = 5;
 constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
 // The header-and-footer command, which leaves header editing.
 constexpr int32_t cmdHeaderFooter = 7200;
-// Mode flag pushed while the map places the caret.
-constexpr int mfMapNavigation = 39;
 
 bool LargerFonts() { return (GeneralOptions.FlagsDOn & gfMapLargerFonts) != 0; }
 
@@ -260,14 +259,16 @@ void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
     if (doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
     const int32_t par = FList->Items[static_cast<size_t>(index)].Par;
     if (par >= doc->ParCount()) return;
-    TPushedMode navigation(*doc, mfMapNavigation);
-    if (!(shift & (ssCtrl | ssShift))) doc->ClearSelection(0);
-    doc->Caret = TCaretPos{MakePos(par, 0), 0, 0};
-    doc->PlaceCaretAt(doc->Caret.Pos, 0x10);
-    doc->SelectionChanged();
+    {
+      // Placed without the usual scroll, then scrolled into view.
+      TPushedMode keepView(*doc, mfKeepView);
+      doc->ClearSelection(0);
+      doc->PlaceCaretAt(MakePos(par, 0), 4 | 0x10);
+    }
     doc->ScrollCaretIntoView(0);
+    doc->UpdateCaretPixelPos();
     GetDocViewService().Repaint(*doc);
-    if (TDocForm* form = DocFormOf(doc)) form->RecreateCaret();
+    if (TDocForm* form = DocFormOf(doc)) (void)form->RequestShowCaret();
   } else if (!twice && x >= text.Left - box - 2 && x <= text.Left - 2 && index + 1 < FList->Count() &&
              FList->Items[static_cast<size_t>(index + 1)].Level > FList->Items[static_cast<size_t>(index)].Level) {
     FList->SetCollapsed(index, !FList->Collapsed(index));
