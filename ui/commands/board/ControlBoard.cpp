@@ -112,6 +112,14 @@ TControlBoard::TControlBoard(TComponent* owner, int side) : TCustomControl(owner
   ShowHint = true;
 }
 
+TControlBoard::~TControlBoard() {
+  // The panes go with the host panels they live in.
+  for (int i = 0; i < ControlBoardPaneCount; ++i)
+    if (TBoardPane* pane = ExistingBoardPane(i); pane && pane->Control() && pane->Control()->Parent() == FHosts[i])
+      ReleaseBoardPane(i);
+  if (FSide >= 0 && FSide < 2 && gBoards[FSide] == this) gBoards[FSide] = nullptr;
+}
+
 TPopupMenu* TControlBoard::Menu() {
   if (!FMenu) {
     FMenu = GetPopupMenu(FMenu, "CBOARD", this);

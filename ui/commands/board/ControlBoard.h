@@ -18,6 +18,7 @@ class TPopupMenu;
 class TControlBoard : public TCustomControl {
  public:
   TControlBoard(TComponent* owner, int side);
+  ~TControlBoard() override;
   const char* ClassName() const override { return "TControlBoard"; }
 
   int Side() const { return FSide; }

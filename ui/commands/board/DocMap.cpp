@@ -49,9 +49,20 @@ TDocMap::TDocMap(TComponent* owner) : TCustomControl(owner) {
   SetFocusable(false);
 }
 
+TDocMap::~TDocMap() {
+  if (gMap == this) gMap = nullptr;
+}
+
 TDoc* TDocMap::MapDoc() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || !FList || doc->Serial != FSerial) return nullptr;
+  if (!FList) return nullptr;
+  // The list of a document that closed or is no longer active is never
+  // read again.
+  if (!doc || doc->Serial != FSerial) {
+    ForgetList();
+    return nullptr;
+  }
+  FList->Doc = doc;
   return doc;
 }
 
@@ -73,6 +84,7 @@ TFontSpec TDocMap::LevelFont(int32_t level) const {
 }
 
 void TDocMap::ForgetList() {
+  if (!FList && FRows.empty()) return;
   FList.reset();
   FSerial = 0;
   FRows.clear();
@@ -169,6 +181,7 @@ TRect TDocMap::RowTextRect(int32_t row) const {
 }
 
 void TDocMap::Paint() {
+  (void)MapDoc();
   TCanvas& c = Canvas();
   const TRect all = ClientRect();
   c.Brush.Color = InterfaceColors.Panel;
@@ -227,7 +240,7 @@ void TDocMap::Paint() {
 
 void TDocMap::Resize() {
   TCustomControl::Resize();
-  if (FList) SelectItem(FList->Current);
+  if (MapDoc()) SelectItem(FList->Current);
 }
 
 void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
@@ -294,7 +307,7 @@ std::vector<int32_t> TDocMap::OperationPars() {
 }
 
 bool TDocMap::CanChangeLevel(int32_t delta) {
-  return FList && MapDoc() && CanChangeHeadingLevels(*FList, OperationItems(*FList, DocMapLevels()), delta, DocMapLevels());
+  return MapDoc() && CanChangeHeadingLevels(*FList, OperationItems(*FList, DocMapLevels()), delta, DocMapLevels());
 }
 
 void TDocMap::ChangeLevel(int32_t delta) {
@@ -350,17 +363,18 @@ void TDocMap::SelectInDocument(bool withBody) {
 }
 
 void TDocMap::CopyToClipboard() {
+  (void)MapDoc();
   GetClipboardManager().SetText(OutlineAsText(FList ? *FList : TDocMapItems{}, FRows), true);
 }
 
 void TDocMap::ExpandAll() {
-  if (!FList) return;
+  if (!MapDoc()) return;
   for (int32_t i = 0; i < FList->Count(); ++i) FList->SetCollapsed(i, false);
   SelectItem(FList->Current);
 }
 
 void TDocMap::CollapseAll() {
-  if (!FList) return;
+  if (!MapDoc()) return;
   for (int32_t i = 0; i < FList->Count(); ++i) {
     FList->SetCollapsed(i, true);
     FList->SetSelected(i, false);
@@ -431,6 +445,7 @@ void TDocMap::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32
 
 void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   (void)shift;
+  (void)MapDoc();
   if (!FPressed || !FList) {
     const int32_t row = RowAt(y);
     const TRect r = RowTextRect(row);

@@ -17,6 +17,7 @@ class TDoc;
 class TDocMap : public TCustomControl {
  public:
   explicit TDocMap(TComponent* owner);
+  ~TDocMap() override;
   const char* ClassName() const override { return "TDocMap"; }
 
   // Follows the active document (nothing while it previews a range).

@@ -72,22 +72,32 @@ bool RunAsOneStep(TDoc& doc, uint8_t nameIndex, F&& steps) {
 
 }  // namespace
 
+namespace {
+// The item's paragraph when it still stands at its index.
+TPar* LivePar(const TDocMapItems& list, int32_t i) {
+  const TDocMapItem& item = list.Items[static_cast<size_t>(i)];
+  if (!list.Doc || item.Par < 0 || item.Par >= list.Doc->ParCount()) return nullptr;
+  TPar* p = list.Doc->GetPar(item.Par);
+  return p == item.Paragraph ? p : nullptr;
+}
+}  // namespace
+
 bool TDocMapItems::Collapsed(int32_t i) const {
-  const TPar* p = Items[static_cast<size_t>(i)].Paragraph;
+  const TPar* p = LivePar(*this, i);
   return p && (p->Flags & pfMapCollapsed);
 }
 
 bool TDocMapItems::Selected(int32_t i) const {
-  const TPar* p = Items[static_cast<size_t>(i)].Paragraph;
+  const TPar* p = LivePar(*this, i);
   return p && (p->Flags & pfMapSelected);
 }
 
 void TDocMapItems::SetCollapsed(int32_t i, bool on) {
-  if (TPar* p = Items[static_cast<size_t>(i)].Paragraph) p->Flags = on ? p->Flags | pfMapCollapsed : p->Flags & ~pfMapCollapsed;
+  if (TPar* p = LivePar(*this, i)) p->Flags = on ? p->Flags | pfMapCollapsed : p->Flags & ~pfMapCollapsed;
 }
 
 void TDocMapItems::SetSelected(int32_t i, bool on) {
-  if (TPar* p = Items[static_cast<size_t>(i)].Paragraph) p->Flags = on ? p->Flags | pfMapSelected : p->Flags & ~pfMapSelected;
+  if (TPar* p = LivePar(*this, i)) p->Flags = on ? p->Flags | pfMapSelected : p->Flags & ~pfMapSelected;
 }
 
 int32_t TDocMapItems::SelectedCount() const {
@@ -104,6 +114,7 @@ int32_t DocMapLevels() { return std::clamp(ViewOptions.DocMapLvls, 0, 8); }
 
 TDocMapItems BuildHeadingItems(TDoc& doc) {
   TDocMapItems list;
+  list.Doc = &doc;
   const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
   for (int32_t p = start; p <= end && p < doc.ParCount(); ++p) {
     const int32_t level = ParLevel(doc, p);

@@ -31,6 +31,9 @@ struct TDocMapItem {
 
 class TDocMapItems {
  public:
+  // The document the list was built of.  The marks are read only from
+  // paragraphs still at their place in it; a stale item has none.
+  TDoc* Doc = nullptr;
   std::vector<TDocMapItem> Items;
   int32_t Current = -1;
   int32_t HorzPos = 0;

@@ -54,6 +54,6 @@ TBoardPane* EnsureBoardPane(int32_t index, TWinControl* host) {
   return slot.Pane.get();
 }
 
-void FreeBoardPanes() {
-  for (TPaneSlot& slot : Slots()) slot.Pane.reset();
+void ReleaseBoardPane(int32_t index) {
+  if (ValidIndex(index)) Slots()[static_cast<size_t>(index)].Pane.reset();
 }

@@ -18,7 +18,8 @@ class TWinControl;
 class TBoardPane {
  public:
   virtual ~TBoardPane() = default;
-  // The pane's control (owned by the pane; parented to a host panel).
+  // The pane's control: made with the host panel as its owner, so that it
+  // goes with the board; the pane object never frees it.
   virtual TControl* Control() = 0;
   // Rebuilds what the pane shows from the active document.
   virtual void Refresh() = 0;
@@ -26,7 +27,7 @@ class TBoardPane {
   virtual void UpdateColors() {}
 };
 
-// Makes the pane with its control inside the host.
+// Makes the pane with its control inside the host (the control's owner).
 using TBoardPaneMaker = std::function<std::unique_ptr<TBoardPane>(TWinControl* host)>;
 
 void RegisterBoardPane(int32_t index, TBoardPaneMaker maker);
@@ -36,5 +37,6 @@ bool IsBoardPaneRegistered(int32_t index);
 TBoardPane* ExistingBoardPane(int32_t index);
 // The pane, made inside the host the first time, else moved into it.
 TBoardPane* EnsureBoardPane(int32_t index, TWinControl* host);
-// Frees every pane made (the main window goes).
-void FreeBoardPanes();
+// Forgets the pane made (its host panel goes, and its control with it);
+// the next time it is shown it is made again.
+void ReleaseBoardPane(int32_t index);
