@@ -8,6 +8,7 @@
 #include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
+#include "ui/commands/board/BoardParts.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
@@ -42,6 +43,8 @@ void RegisterCommandParts() {
   RegisterZoomCommands();
   // View: what the screen shows, the view modes, full screen, split view.
   RegisterViewCommands();
+  // View: the Control Board, its panes and the heading commands.
+  RegisterControlBoardParts();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

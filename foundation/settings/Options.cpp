@@ -75,10 +75,12 @@ void CopyOptionsSet(const TGlobalDynamicOptions& source, TGlobalDynamicOptions& 
 }
 
 namespace {
-constexpr int kPaneKinds = 11;
+constexpr int kPaneKinds = ControlBoardPaneCount;
 constexpr uint32_t kAllPanes = (1u << kPaneKinds) - 1;
+// The stored id of each pane index.
+constexpr uint32_t kStoredIds[kPaneKinds] = {0, 1, 7, 2, 3, 4, 9, 8, 10, 5, 6};
 
-// The highest kind (10 down to 0) of the set; 0 when the set is empty.
+// The highest pane (10 down to 0) of the set; 0 when the set is empty.
 uint32_t HighestKind(uint32_t set) {
   for (int k = kPaneKinds - 1; k >= 0; --k)
     if (set & (1u << k)) return static_cast<uint32_t>(k);
@@ -86,21 +88,49 @@ uint32_t HighestKind(uint32_t set) {
 }
 }  // namespace
 
+int32_t PaneIndexFromStoredId(uint32_t id) {
+  for (int i = kPaneKinds - 1; i >= 0; --i)
+    if (kStoredIds[i] == id) return i;
+  return 0;
+}
+
+uint32_t PaneStoredId(int32_t index) {
+  return index >= 0 && index < kPaneKinds ? kStoredIds[index] : 0;
+}
+
+uint32_t PaneSetFromStored(uint32_t stored) {
+  uint32_t set = 0;
+  for (int i = 0; i < kPaneKinds; ++i)
+    if (stored & (1u << kStoredIds[i])) set |= 1u << i;
+  return set;
+}
+
+uint32_t PaneSetToStored(uint32_t set) {
+  uint32_t stored = 0;
+  for (int i = 0; i < kPaneKinds; ++i)
+    if (set & (1u << i)) stored |= 1u << kStoredIds[i];
+  return stored;
+}
+
 void MakeControlBoardConsistent(TViewOptions& view) {
+  if (view.ControlBoard[0] > 1) view.ControlBoard[0] = 1;
+  if (view.ControlBoard[1] > 2) view.ControlBoard[1] = 0;
   uint32_t off = view.DisCBTabs & kAllPanes;
   if (off == kAllPanes) off &= ~1u;
-  view.DisCBTabs = (view.DisCBTabs & ~kAllPanes) | off;
+  view.DisCBTabs = off;
   const uint32_t on = kAllPanes & ~off;
   uint32_t first = view.CBTab & 0xFFFF, second = view.CBTab >> 16;
   if (first >= kPaneKinds || !(on & (1u << first))) first = HighestKind(on);
-  if (view.ControlBoard[1]) {
-    uint32_t set = view.CBTabs2 & on & ~(1u << first);
+  if (second >= kPaneKinds) second = 0;
+  if (view.ControlBoard[1] == 2) {
+    const uint32_t set = view.CBTabs2 & on & ~(1u << first);
     view.CBTabs2 = set;
-    if (!set) {
+    if (!set)
       view.ControlBoard[1] = 0;
-    } else if (second >= kPaneKinds || !(set & (1u << second))) {
+    else if (!(set & (1u << second)))
       second = HighestKind(set);
-    }
+  } else {
+    view.CBTabs2 = 0;
   }
   view.CBTab = first | (second << 16);
 }
@@ -109,7 +139,7 @@ bool IsControlBoardTabActive(int32_t kind) {
   if (kind < 0 || kind >= kPaneKinds) return false;
   const uint32_t k = static_cast<uint32_t>(kind);
   if ((ViewOptions.CBTab & 0xFFFF) == k) return true;
-  return ViewOptions.ControlBoard[1] && (ViewOptions.CBTab >> 16) == k;
+  return ViewOptions.ControlBoard[1] == 2 && (ViewOptions.CBTab >> 16) == k;
 }
 
 namespace {

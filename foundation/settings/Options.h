@@ -93,11 +93,11 @@ struct TViewOptions {
   uint8_t DocBar[3] = {};
   int32_t DocBarWidth = 0;
   uint32_t SBarPanels3 = 0;
-  uint8_t ControlBoard[2] = {};  // shown, split
-  int32_t CB_cx = 0;
-  uint32_t CBTab = 0;      // selected pane kind of the first (bits 0-15) and second pane (16-31)
-  uint32_t DisCBTabs = 0;  // switched-off pane kinds
-  uint32_t CBTabs2 = 0;    // pane kinds of the second pane
+  uint8_t ControlBoard[2] = {};  // shown, position (0 left, 1 right, 2 left and right)
+  int32_t CB_cx = 0;       // extra width of the first (bits 0-15) and second board (16-31), pixels
+  uint32_t CBTab = 0;      // active pane index of the first (bits 0-15) and second board (16-31)
+  uint32_t DisCBTabs = 0;  // switched-off pane indices, bit n for pane n
+  uint32_t CBTabs2 = 0;    // pane indices that live on the second board
   int32_t DocMapLvls = 0;
   int32_t LstManType = 0;
   uint32_t FS_GUI = 0;
@@ -308,11 +308,26 @@ TOptionsHolder* GetOptionsHolder();
 // first use.  The destination's font-size list takes the source's sizes.
 void CopyOptionsSet(const TGlobalDynamicOptions& source, TGlobalDynamicOptions& destination);
 
-// The Control Board choices made consistent after reading: a switched-off
-// kind is never selected, an empty second pane unsplits the board.
+// The Control Board's eleven panes are known by their index (0 Headings to
+// 10 Clip Library); the settings file records each under a stored id of
+// its own.  An unknown stored id means Headings.
+constexpr int ControlBoardPaneCount = 11;
+int32_t PaneIndexFromStoredId(uint32_t id);
+uint32_t PaneStoredId(int32_t index);
+// Pane sets converted bit by bit (unknown bits are dropped).
+uint32_t PaneSetFromStored(uint32_t stored);
+uint32_t PaneSetToStored(uint32_t set);
+// The board choices made consistent (after reading and after every board
+// command), in this order: with every pane switched off Headings comes
+// back; a switched-off active pane of the first board gives way to the
+// highest pane that is on; with two boards the second board's set loses
+// the switched-off panes and the first board's active pane, an empty set
+// leaves one board at the left and an active pane outside the set gives
+// way to the set's highest; with one board the second board's set is
+// empty.  Bytes of "ControlBoard" out of range take their defaults.
 void MakeControlBoardConsistent(TViewOptions& view);
-// True when the pane kind is the selected one of the first pane, or of the
-// second pane while the Control Board is split.
+// True when the pane is the active pane of the first board, or of the
+// second board while two boards are shown.
 bool IsControlBoardTabActive(int32_t kind);
 
 // Document formats by their short names in the settings ("RTF", "DOC",

@@ -441,9 +441,19 @@ void ExchangeView(TSettingsExchange& x, TViewOptions& v, TOptionsHolder& h, cons
   if (x.Reading()) v.SBarPanels3 |= 1u << 20;
   x.Packed("ControlBoard", v.ControlBoard, 2, 0x0001, 0, 0x0201, TWriteRule::Changed);
   x.Int("CB_cx", v.CB_cx, 0, INT32_MIN, INT32_MAX, TWriteRule::NonZero);
-  x.Word("CBTab", v.CBTab, 0, TWriteRule::Always);
-  x.Word("DisCBTabs", v.DisCBTabs, 0, TWriteRule::Always);
-  x.Word("CBTabs2", v.CBTabs2, 0, TWriteRule::Always);
+  // The panes are recorded under their stored ids, held as pane indices.
+  uint32_t tab = PaneStoredId(static_cast<int32_t>(v.CBTab & 0xFFFF)) |
+                 (PaneStoredId(static_cast<int32_t>(v.CBTab >> 16)) << 16);
+  uint32_t hidden = PaneSetToStored(v.DisCBTabs), second = PaneSetToStored(v.CBTabs2);
+  x.Word("CBTab", tab, 0, TWriteRule::Always);
+  x.Word("DisCBTabs", hidden, 0, TWriteRule::Always);
+  x.Word("CBTabs2", second, 0, TWriteRule::Always);
+  if (x.Reading()) {
+    v.CBTab = static_cast<uint32_t>(PaneIndexFromStoredId(tab & 0xFFFF)) |
+              (static_cast<uint32_t>(PaneIndexFromStoredId(tab >> 16)) << 16);
+    v.DisCBTabs = PaneSetFromStored(hidden);
+    v.CBTabs2 = PaneSetFromStored(second);
+  }
   x.Int("DocMapLvls", v.DocMapLvls, 8, 0, 8, TWriteRule::Changed);
   x.Int("LstManType", v.LstManType, 3, 0, 3, TWriteRule::Changed);
   x.Word("FS_GUI", v.FS_GUI, 128, TWriteRule::Changed);

@@ -13,6 +13,7 @@
 #include "foundation/seams/SpellcheckService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
+#include "ui/commands/board/BoardParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -151,6 +152,9 @@ class TMainCommandHost : public TCommandHost {
         TDocForm* form = bank ? DocFormOf(bank) : nullptr;
         return form && form->Visible();
       }
+      case TCommandQuery::DocumentMapShown: return DocMapShown();
+      case TCommandQuery::HeadingsCanMoveUp: return DocMapCanChangeLevel(-1);
+      case TCommandQuery::HeadingsCanMoveDown: return DocMapCanChangeLevel(1);
       case TCommandQuery::VedovoRudaCollecting: return GetClipboardManager().CollectsClipboard;
       case TCommandQuery::DocWindowRestored: return TargetWindowIs(TWindowState::wsNormal);
       case TCommandQuery::DocWindowMinimized: return TargetWindowIs(TWindowState::wsMinimized);
@@ -182,6 +186,7 @@ class TMainCommandHost : public TCommandHost {
   int Count(TCommandCount count) override {
     const TBarSet bars = CurrentBarSet();
     switch (count) {
+      case TCommandCount::DocumentMapHeadings: return DocMapHeadingCount();
       case TCommandCount::ViewToolbars: return ViewOptions.Toolbars[0];
       case TCommandCount::ViewToolbarStyle: return ViewOptions.Toolbars[1];
       case TCommandCount::ViewToolbarBand: return ViewOptions.Toolbars[2];

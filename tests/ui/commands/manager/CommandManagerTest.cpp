@@ -112,8 +112,8 @@ TEST(CommandTable, HelpContextComesOnlyFromTheEnd) {
 
 TEST_F(CommandTest, CaptionsOfUnknownIdsAliasesAndRunTimeCaptions) {
   auto& m = GetCommandManager();
-  EXPECT_EQ(m.GetCommandCaption(150230), "Unknown command");
-  EXPECT_EQ(m.GetCommandCaption(150230, ccEmptyIfUnknown), "");
+  EXPECT_EQ(m.GetCommandCaption(150290), "Unknown command");
+  EXPECT_EQ(m.GetCommandCaption(150290, ccEmptyIfUnknown), "");
   EXPECT_EQ(m.GetCommandCaption(3340), "Copy");
   // The bookmark and index-entry aliases read their originals.
   EXPECT_EQ(m.GetCommandCaption(4537), m.GetCommandCaption(4531));

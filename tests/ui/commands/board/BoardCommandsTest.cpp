@@ -1,0 +1,73 @@
+// The board commands through the command manager: a pane nobody registered
+// is not available and never becomes a board's active pane; the panel
+// items of registered panes run; without a shown map the heading commands
+// are disabled.
+#include <gtest/gtest.h>
+
+#include "foundation/settings/Options.h"
+#include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/mainwindow/MainCommandHost.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
+
+namespace {
+
+class BoardCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCommandState();
+    RegisterMainCommandHost();
+    InstallCommandFamilies();
+    RegisterControlBoardParts();
+    Saved = ViewOptions;
+    ViewOptions.ControlBoard[0] = 1;
+    ViewOptions.ControlBoard[1] = cbLeft;
+    ViewOptions.DisCBTabs = ViewOptions.CBTabs2 = ViewOptions.CBTab = 0;
+  }
+  void TearDown() override {
+    ViewOptions = Saved;
+    UnregisterControlBoardParts();
+    UninstallCommandFamilies();
+    UnregisterMainCommandHost();
+    ResetCommandState();
+  }
+  TViewOptions Saved;
+};
+
+TEST_F(BoardCommands, UnregisteredPanesAreNotAvailableAndNeverActive) {
+  EXPECT_TRUE(IsCommandEnabled(6420)) << "Headings is registered";
+  EXPECT_FALSE(IsCommandEnabled(6421));
+  EXPECT_EQ(GetCommandManager().GetUnavailableReasonText(), "it is not available in this version of the program");
+  EXPECT_FALSE(IsCommandEnabled(6452));
+  // Asked for before a board exists, a pane waits as the board's active
+  // pane; one nobody registered is not taken.
+  ASSERT_EQ(GetControlBoard(), nullptr);
+  ShowControlBoardPane(1);
+  EXPECT_EQ(BoardActivePane(ViewOptions, 0), 0);
+  RegisterBoardPane(1, [](TWinControl*) { return std::unique_ptr<TBoardPane>(); });
+  EXPECT_TRUE(IsCommandEnabled(6421));
+  ShowControlBoardPane(1);
+  EXPECT_EQ(BoardActivePane(ViewOptions, 0), 1);
+  UnregisterBoardPane(1);
+}
+
+TEST_F(BoardCommands, PanelItemsAndPositionsRunThroughTheManager) {
+  ExecuteCommand(6420);
+  EXPECT_EQ(ViewOptions.DisCBTabs, 1u) << "Headings switched off";
+  EXPECT_EQ(BoardActivePane(ViewOptions, 0), 10);
+  ExecuteCommand(6420);
+  EXPECT_EQ(ViewOptions.DisCBTabs, 0u);
+  EXPECT_EQ(BoardActivePane(ViewOptions, 0), 0);
+  ExecuteCommand(cmdBoardRight);
+  EXPECT_EQ(ViewOptions.ControlBoard[1], cbRight);
+  EXPECT_FALSE(IsCommandEnabled(cmdSwapBoards));
+  // No map is shown: the heading commands wait for it.
+  EXPECT_FALSE(IsCommandEnabled(6583));
+  EXPECT_FALSE(DocMapShown());
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+#include "ui/commands/board/ControlBoard.h"
+
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/GdiExtras.h"
+#include "platform/system/SystemInfo.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// The commands of each pane's bottom bar (0 ends a list).
+constexpr int32_t kPaneCommands[ControlBoardPaneCount][7] = {
+    {6582, 6583, 6570, 6571, 6575, 6580, 6581},   {4537, 4532, 4533, 4536, 4534, 4535, 4530},
+    {5301, 5305, 5310, 5303, 5315, 5316, 5320},   {15670, 15664, 15662, 15663, 15661, 0, 0},
+    {9600, 9601, 9610, 9609, 9625, 9615, 9620},   {9332, 9333, 9334, 9335, 9331, 9330, 0},
+    {17000, 17001, 17002, 17005, 0, 0, 0},        {5350, 5351, 5352, 5353, 5354, 5355, 0},
+    {0, 0, 0, 0, 0, 0, 0},                        {15800, 706, 15810, 15820, 15835, 15830, 15825},
+    {5200, 5210, 5212, 5205, 5213, 5250, 5215}};
+
+// The width of the grip at the inner edge, pixels at 96 dpi.
+constexpr int32_t kGrip = 4;
+
+std::vector<int32_t> PaneCommands(int32_t pane) {
+  std::vector<int32_t> ids;
+  if (pane < 0 || pane >= ControlBoardPaneCount) return ids;
+  for (int32_t id : kPaneCommands[pane]) {
+    if (id == 0) break;
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// Two letters of the pane's caption stand for its glyph.
+std::string SelectorLabel(int32_t pane) {
+  std::string caption = GetCommandManager().GetCommandCaption(cmdPaneSelector + pane);
+  std::erase(caption, '&');
+  return caption.substr(0, 2);
+}
+
+TControlBoard* gBoards[2] = {};
+
+bool Inside(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
+
+void FocusActiveDocument() {
+  if (TDoc* doc = GetActiveDoc())
+    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+}
+
+}  // namespace
+
+int32_t ControlBoardMinWidth() {
+  const TToolbarMetrics& m = ToolbarMetrics();
+  return 7 * (m.S + m.P) + m.P;
+}
+
+int32_t ControlBoardMaxWidth() {
+  const TRect monitor = GetMonitorRect(nullptr);
+  return std::max(ControlBoardMinWidth(), monitor.Width() / 2);
+}
+
+int32_t ControlBoardWidth(int side) {
+  return std::min(ControlBoardMaxWidth(), ControlBoardMinWidth() + BoardExtraWidth(ViewOptions, side));
+}
+
+TControlBoard* GetControlBoard() { return gBoards[0]; }
+TControlBoard* GetSecondControlBoard() { return ViewOptions.ControlBoard[1] == cbBoth ? gBoards[1] : nullptr; }
+
+TControlBoard* GetBoardOfPane(int32_t pane) {
+  return BoardOfPane(ViewOptions, pane) == 1 && GetSecondControlBoard() ? GetSecondControlBoard() : GetControlBoard();
+}
+
+void ShowControlBoardPane(int32_t pane) {
+  const int side = BoardOfPane(ViewOptions, pane) == 1 ? 1 : 0;
+  if (!IsBoardPaneRegistered(pane) || BoardOfPane(ViewOptions, pane) < 0) return;
+  TControlBoard* board = side == 1 ? GetSecondControlBoard() : GetControlBoard();
+  if (board)
+    board->ShowPane(pane);
+  else
+    SetBoardActivePane(ViewOptions, side, pane);
+}
+
+void RefreshControlBoards() {
+  for (TControlBoard* board : {GetControlBoard(), GetSecondControlBoard()})
+    if (board && board->Visible()) board->RefreshActivePane();
+}
+
+TControlBoard::TControlBoard(TComponent* owner, int side) : TCustomControl(owner), FSide(side) {
+  if (side >= 0 && side < 2) gBoards[side] = this;
+  SetFocusable(false);
+  for (int i = 0; i < ControlBoardPaneCount; ++i) {
+    FHosts[i] = new TPanel(this);
+    FHosts[i]->SetParent(this);
+    FHosts[i]->SetVisible(false);
+  }
+  FBar = new TPaneCommandStrip(this);
+  FBar->ShowHint = true;
+  FBar->SetParent(this);
+  ShowHint = true;
+}
+
+TControlBoard::~TControlBoard() {
+  // The panes go with the host panels they live in.
+  for (int i = 0; i < ControlBoardPaneCount; ++i)
+    if (TBoardPane* pane = ExistingBoardPane(i); pane && pane->Control() && pane->Control()->Parent() == FHosts[i])
+      ReleaseBoardPane(i);
+  if (FSide >= 0 && FSide < 2 && gBoards[FSide] == this) gBoards[FSide] = nullptr;
+}
+
+TPopupMenu* TControlBoard::Menu() {
+  if (!FMenu) {
+    FMenu = GetPopupMenu(FMenu, "CBOARD", this);
+    if (FMenu && FSide == 1) {
+      // The second board's panel items are 6450-6460.
+      std::vector<TMenuItem*> stack{FMenu->Items()};
+      while (!stack.empty()) {
+        TMenuItem* item = stack.back();
+        stack.pop_back();
+        if (item->Tag >= 6420 && item->Tag <= 6449) item->Tag += 30;
+        for (int i = 0; i < item->Count(); ++i) stack.push_back(item->Items(i));
+      }
+    }
+  }
+  return FMenu;
+}
+
+int32_t TControlBoard::TitleHeight() const { return ToolbarMetrics().G + 2 * ScaleByDpi(4); }
+
+TRect TControlBoard::CloseButtonRect() const {
+  const int32_t g = ToolbarMetrics().G, gap = ScaleByDpi(4);
+  const int32_t right = ClientWidth() - gap;
+  return TRect{right - g, gap, right, gap + g};
+}
+
+TRect TControlBoard::SettingsButtonRect() const {
+  const TRect close = CloseButtonRect();
+  const int32_t g = close.Width(), gap = ScaleByDpi(4);
+  return TRect{close.Left - gap - g, close.Top, close.Left - gap, close.Bottom};
+}
+
+void TControlBoard::Arrange() {
+  if (Width() < 1 || Height() < 1) return;
+  const int32_t minimum = ControlBoardMinWidth();
+  SetBoardExtraWidth(ViewOptions, FSide, std::max(0, Width() - minimum));
+  const int32_t w = ControlBoardWidth(FSide);
+  const TToolbarMetrics& m = ToolbarMetrics();
+  // The selectors of the panes that live on this board and can be shown.
+  std::vector<int32_t> panes;
+  for (int32_t i = 0; i < ControlBoardPaneCount; ++i)
+    if (BoardOfPane(ViewOptions, i) == FSide) panes.push_back(i);
+  const TSelectorRows rows = BalanceSelectorRows(static_cast<int32_t>(panes.size()), w, m.S, m.P);
+  FSelectors.clear();
+  const int32_t top = TitleHeight() + ScaleByDpi(5);
+  const int32_t barWidth = w - m.P;
+  for (int32_t r = 0; r < rows.Rows; ++r) {
+    const int32_t first = r * rows.PerRow;
+    const int32_t count = std::min(rows.PerRow, static_cast<int32_t>(panes.size()) - first);
+    // Each row centred.
+    const int32_t used = count * (m.S + m.P) - m.P;
+    int32_t x = (BoardAtRight(ViewOptions, FSide) ? m.P : 0) + (barWidth - used) / 2;
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t y = top + r * (m.S + m.P);
+      FSelectors.push_back({panes[static_cast<size_t>(first + k)], TRect{x, y, x + m.S, y + m.S}});
+      x += m.S + m.P;
+    }
+  }
+  FSelectorBottom = top + rows.Rows * (m.S + m.P) + ScaleByDpi(2);
+  FShown = -1;
+  ShowPane(BoardActivePane(ViewOptions, FSide));
+  if (FShown < 0)
+    // The active pane is not available here: the board shows the highest
+    // one that is.
+    for (auto it = FSelectors.rbegin(); it != FSelectors.rend() && FShown < 0; ++it) ShowPane(it->Pane);
+  Invalidate();
+}
+
+void TControlBoard::UpdatePaneCommandBar() {
+  const std::vector<int32_t> ids = FShown >= 0 ? PaneCommands(FShown) : std::vector<int32_t>{};
+  const TToolbarMetrics& m = ToolbarMetrics();
+  if (ids.empty()) {
+    FBar->SetVisible(false);
+    return;
+  }
+  const int32_t height = m.S + 2 * m.P;
+  FBar->SetBounds(0, ClientHeight() - height, ControlBoardMinWidth() - m.P, height);
+  FBar->SetCommands(ids);
+  FBar->SetVisible(true);
+}
+
+void TControlBoard::ShowPane(int32_t pane) {
+  if (pane < 0 || pane >= ControlBoardPaneCount || BoardOfPane(ViewOptions, pane) != FSide ||
+      !IsBoardPaneRegistered(pane))
+    return;
+  if (FShown == pane && FHosts[pane]->Visible()) return;
+  SetBoardActivePane(ViewOptions, FSide, pane);
+  FShown = pane;
+  UpdatePaneCommandBar();
+  const TToolbarMetrics& m = ToolbarMetrics();
+  const int32_t bottom = FBar->Visible() ? ClientHeight() - (2 + m.S + 2 * m.P) : ClientHeight();
+  const int32_t inset = ScaleByDpi(5);
+  for (int i = 0; i < ControlBoardPaneCount; ++i) {
+    FHosts[i]->SetBounds(inset, FSelectorBottom + inset, std::max(1, ClientWidth() - 2 * inset),
+                         std::max(1, bottom - FSelectorBottom - inset));
+    FHosts[i]->SetVisible(i == pane);
+  }
+  RefreshActivePane();
+  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+}
+
+void TControlBoard::RefreshActivePane() {
+  if (Height() < 1 || FShown < 0) return;
+  FLayoutEnabled = false;
+  if (TBoardPane* pane = EnsureBoardPane(FShown, FHosts[FShown])) pane->Refresh();
+  if (FBar->Visible()) FBar->UpdateState();
+  FLayoutEnabled = true;
+  Invalidate();
+}
+
+bool TControlBoard::OnInnerEdge(int32_t x) const {
+  const int32_t grip = ScaleByDpi(kGrip);
+  return BoardAtRight(ViewOptions, FSide) ? x < grip : x >= ClientWidth() - grip;
+}
+
+void TControlBoard::Paint() {
+  TCanvas& c = Canvas();
+  const TRect all = ClientRect();
+  c.Brush.Color = InterfaceColors.Panel;
+  c.FillRect(all);
+  c.Pen.Color = InterfaceColors.Frame;
+  c.MoveTo(0, 0);
+  c.LineTo(all.Right, 0);
+  // Title.
+  c.Font = Font();
+  c.Font.Style = fsBold;
+  c.Font.Color = InterfaceColors.Text;
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(ScaleByDpi(5), ScaleByDpi(4), Txt(txtCbTitle));
+  c.Font.Style = 0;
+  // Settings (a menu arrow) and close (a cross).
+  const TRect s = SettingsButtonRect(), x = CloseButtonRect();
+  const int32_t mx = (s.Left + s.Right) / 2, my = (s.Top + s.Bottom) / 2, d = s.Width() / 5;
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = InterfaceColors.Text;
+  c.Polygon({{mx - d, my - d / 2}, {mx + d, my - d / 2}, {mx, my + d / 2}});
+  c.Pen.Color = InterfaceColors.Text;
+  c.MoveTo(x.Left + d, x.Top + d);
+  c.LineTo(x.Right - d, x.Bottom - d);
+  c.MoveTo(x.Right - d - 1, x.Top + d);
+  c.LineTo(x.Left + d - 1, x.Bottom - d);
+  // Selectors.
+  for (const TSelector& sel : FSelectors) {
+    const bool enabled = IsBoardPaneRegistered(sel.Pane);
+    const bool down = sel.Pane == FShown;
+    c.Brush.Color = down ? InterfaceColors.Highlight : InterfaceColors.Panel;
+    c.FillRect(sel.Bounds);
+    c.Brush.Color = InterfaceColors.Frame;
+    c.FrameRect(sel.Bounds);
+    c.Font.Color = down ? InterfaceColors.HighlightText : enabled ? InterfaceColors.Text : InterfaceColors.Dimmed;
+    c.Brush.Style = TBrushStyle::bsClear;
+    const std::string label = SelectorLabel(sel.Pane);
+    c.TextOut(sel.Bounds.Left + (sel.Bounds.Width() - c.TextWidth(label)) / 2,
+              sel.Bounds.Top + (sel.Bounds.Height() - c.TextHeight(label)) / 2, label);
+    c.Brush.Style = TBrushStyle::bsSolid;
+  }
+  c.Pen.Color = InterfaceColors.Frame;
+  c.MoveTo(0, FSelectorBottom);
+  c.LineTo(all.Right, FSelectorBottom);
+  // The grip of the inner edge.
+  const int32_t grip = ScaleByDpi(kGrip);
+  const int32_t gx = BoardAtRight(ViewOptions, FSide) ? 0 : all.Right - 1;
+  c.MoveTo(gx, 0);
+  c.LineTo(gx, all.Bottom);
+  (void)grip;
+}
+
+void TControlBoard::Resize() {
+  TCustomControl::Resize();
+  if (FLayoutEnabled) Arrange();
+}
+
+void TControlBoard::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  if (button == TMouseButton::mbRight) {
+    if (TPopupMenu* menu = Menu()) {
+      const TPoint p = ClientToScreen(TPoint{x, y});
+      menu->Popup(p.X, p.Y);
+    }
+    return;
+  }
+  if (button != TMouseButton::mbLeft) return;
+  if (OnInnerEdge(x)) {
+    FSizing = true;
+    FSizeStartX = ClientToScreen(TPoint{x, y}).X;
+    FSizeStartWidth = Width();
+    SetMouseCapture(true);
+    return;
+  }
+  const TPoint p{x, y};
+  if (Inside(SettingsButtonRect(), p)) {
+    if (TPopupMenu* menu = Menu()) {
+      const TRect r = SettingsButtonRect();
+      const TPoint at = ClientToScreen(TPoint{r.Left, r.Bottom});
+      menu->Popup(at.X, at.Y);
+    }
+    return;
+  }
+  if (Inside(CloseButtonRect(), p)) {
+    ExecuteCommand(cmdCloseFirstBoard + FSide);
+    return;
+  }
+  for (const TSelector& sel : FSelectors)
+    if (Inside(sel.Bounds, p)) {
+      ShowPane(sel.Pane);
+      FocusActiveDocument();
+      return;
+    }
+}
+
+void TControlBoard::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  if (!FSizing) {
+    SetCursor(OnInnerEdge(x) ? TCursor::crSizeWE : TCursor::crDefault);
+    return;
+  }
+  const int32_t dx = ClientToScreen(TPoint{x, y}).X - FSizeStartX;
+  const int32_t width = std::clamp(FSizeStartWidth + (BoardAtRight(ViewOptions, FSide) ? -dx : dx),
+                                   ControlBoardMinWidth(), ControlBoardMaxWidth());
+  if (width == Width()) return;
+  if (BoardAtRight(ViewOptions, FSide))
+    SetBounds(Left() + Width() - width, Top(), width, Height());
+  else
+    SetWidth(width);
+  if (TWinControl* parent = Parent()) parent->AlignControls();
+}
+
+void TControlBoard::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)button;
+  (void)shift;
+  (void)x;
+  (void)y;
+  if (!FSizing) return;
+  FSizing = false;
+  SetMouseCapture(false);
+  Arrange();
+}
+
+void TControlBoard::KeyUp(uint16_t& key, TShiftState shift) {
+  constexpr uint16_t vkDelete = 0x2E;
+  if (key == vkDelete && GetActiveDoc()) {
+    FocusActiveDocument();
+    key = 0;
+    return;
+  }
+  TCustomControl::KeyUp(key, shift);
+}
+
+std::string TControlBoard::HintAt(int32_t x, int32_t y, TRect& bound) {
+  const TPoint p{x, y};
+  for (const TSelector& sel : FSelectors)
+    if (Inside(sel.Bounds, p)) {
+      bound = sel.Bounds;
+      std::string caption = GetCommandManager().GetCommandCaption(cmdPaneSelector + sel.Pane);
+      std::erase(caption, '&');
+      return caption;
+    }
+  if (Inside(SettingsButtonRect(), p)) {
+    bound = SettingsButtonRect();
+    return Txt(txtCbSettingsHint);
+  }
+  if (Inside(CloseButtonRect(), p)) {
+    bound = CloseButtonRect();
+    return Txt(txtCbCloseHint);
+  }
+  return {};
+}
+
+namespace {
+// The sign each bottom-bar command shows.
+const char* CommandSign(int32_t id) {
+  switch (id) {
+    case 6582: return "\u2190";
+    case 6583: return "\u2192";
+    case 6570: return "\u2715";
+    case 6571: return "\u2715\u00b6";
+    case 6575: return "\u00b6";
+    case 6580: return "\u25ad";
+    case 6581: return "\u25ad\u00b6";
+    default: return "\u2022";
+  }
+}
+}  // namespace
+
+void TPaneCommandStrip::SetCommands(std::vector<int32_t> ids) {
+  FIds = std::move(ids);
+  UpdateState();
+  Invalidate();
+}
+
+TRect TPaneCommandStrip::ButtonRect(size_t i) const {
+  const TToolbarMetrics& m = ToolbarMetrics();
+  const int32_t x = m.P + static_cast<int32_t>(i) * (m.S + m.P);
+  return TRect{x, m.P, x + m.S, m.P + m.S};
+}
+
+void TPaneCommandStrip::UpdateState() {
+  std::vector<bool> enabled;
+  for (int32_t id : FIds) enabled.push_back(IsCommandEnabled(id));
+  if (enabled != FEnabled) {
+    FEnabled = std::move(enabled);
+    Invalidate();
+  }
+}
+
+void TPaneCommandStrip::Paint() {
+  TCanvas& c = Canvas();
+  c.Brush.Color = InterfaceColors.Panel;
+  c.FillRect(ClientRect());
+  c.Pen.Color = InterfaceColors.Frame;
+  c.MoveTo(0, 0);
+  c.LineTo(ClientWidth(), 0);
+  c.Font = Font();
+  c.Font.Height = -(UiMetrics.UiFontHeight + 3);
+  for (size_t i = 0; i < FIds.size(); ++i) {
+    const TRect r = ButtonRect(i);
+    const bool on = i < FEnabled.size() && FEnabled[i];
+    c.Font.Color = on ? InterfaceColors.Text : InterfaceColors.Dimmed;
+    c.Brush.Style = TBrushStyle::bsClear;
+    const std::string sign = CommandSign(FIds[i]);
+    c.TextOut(r.Left + (r.Width() - c.TextWidth(sign)) / 2, r.Top + (r.Height() - c.TextHeight(sign)) / 2, sign);
+    c.Brush.Style = TBrushStyle::bsSolid;
+  }
+}
+
+void TPaneCommandStrip::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  if (button != TMouseButton::mbLeft) return;
+  for (size_t i = 0; i < FIds.size(); ++i)
+    if (Inside(ButtonRect(i), TPoint{x, y})) {
+      ExecuteCommand(FIds[i]);
+      UpdateState();
+      return;
+    }
+}
+
+std::string TPaneCommandStrip::HintAt(int32_t x, int32_t y, TRect& bound) {
+  for (size_t i = 0; i < FIds.size(); ++i)
+    if (Inside(ButtonRect(i), TPoint{x, y})) {
+      bound = ButtonRect(i);
+      std::string caption = GetCommandManager().GetCommandCaption(FIds[i]);
+      std::erase(caption, '&');
+      return caption;
+    }
+  return {};
+}

@@ -1,0 +1,563 @@
+#include "ui/commands/board/DocMap.h"
+
+#include <algorithm>
+
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/GdiExtras.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+TDocMap* gMap = nullptr;
+
+// Margins and sizes, pixels at 96 dpi.
+constexpr int32_t kTop = 3, kBox = 9;
+// Operation name of a paragraph format change.
+constexpr uint8_t opnFormatParagraph = 5;
+// General options: larger fonts (on by default), level 1 in bold.
+constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
+// The header-and-footer command, which leaves header editing.
+constexpr int32_t cmdHeaderFooter = 7200;
+
+bool LargerFonts() { return (GeneralOptions.FlagsDOn & gfMapLargerFonts) != 0; }
+
+}  // namespace
+
+TDocMap* GetDocMap() { return gMap; }
+
+TDocMap::TDocMap(TComponent* owner) : TCustomControl(owner) {
+  gMap = this;
+  SetFocusable(false);
+}
+
+TDocMap::~TDocMap() {
+  if (gMap == this) gMap = nullptr;
+}
+
+TDoc* TDocMap::MapDoc() {
+  TDoc* doc = GetActiveDoc();
+  if (!FList) return nullptr;
+  // The list of a document that closed or is no longer active is never
+  // read again.
+  if (!doc || doc->Serial != FSerial) {
+    ForgetList();
+    return nullptr;
+  }
+  FList->Doc = doc;
+  return doc;
+}
+
+int32_t TDocMap::IndentStep() const { return ScaleByDpi(LargerFonts() ? 32 : 22); }
+
+int32_t TDocMap::TextLeft(int32_t level) const {
+  const int32_t step = IndentStep();
+  return ScaleByDpi(kTop) + (level + 1) * step - step / 2 - (FList ? FList->HorzPos : 0);
+}
+
+TFontSpec TDocMap::LevelFont(int32_t level) const {
+  TFontSpec font = Font();
+  const int32_t base = UiMetrics.UiFontHeight;
+  int32_t extra = 0;
+  if (LargerFonts()) extra = level == 0 ? 4 : level == 1 ? 3 : 1;
+  font.Height = -(base + ScaleByDpi(extra * 96 / 72));
+  font.Style = (level == 0 && (GeneralOptions.FlagsDOff & gfMapLevel1Bold)) ? fsBold : 0;
+  return font;
+}
+
+void TDocMap::ForgetList() {
+  if (!FList && FRows.empty()) return;
+  FList.reset();
+  FSerial = 0;
+  FRows.clear();
+  Invalidate();
+}
+
+void TDocMap::Refresh() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc) {
+    ForgetList();
+    return;
+  }
+  if (FormatRunState(*doc).PreviewState != 0) return;
+  FRefreshing = true;
+  FRowHeight = ScaledItemHeight18() + (LargerFonts() ? ScaleByDpi(4) : 0);
+  // The caret's paragraph in the main text.
+  int32_t par = doc->Caret.Pos.Par;
+  const int32_t mainEnd = doc->GetStoryEnd(stMain);
+  if (par > mainEnd) par = mainEnd;
+  TDocMapItems fresh = BuildHeadingItems(*doc);
+  const bool otherDoc = !FList || FSerial != doc->Serial;
+  const int32_t levels = DocMapLevels();
+  const int32_t current = FindCurrentHeading(fresh, par, levels);
+  if (otherDoc || !SameHeadings(*FList, fresh)) {
+    if (!otherDoc) {
+      fresh.HorzPos = FList->HorzPos;
+      fresh.TopRow = FList->TopRow;
+    }
+    FList = std::make_unique<TDocMapItems>(std::move(fresh));
+    FSerial = doc->Serial;
+    SelectItem(current);
+  } else if (current != FList->Current) {
+    SelectItem(current);
+  }
+  FRefreshing = false;
+}
+
+void TDocMap::Layout() {
+  FRows = FList ? ComputeVisibleRows(*FList, DocMapLevels()) : std::vector<int32_t>{};
+  if (!FList) return;
+  for (size_t j = 0; j < FRows.size(); ++j) {
+    TDocMapItem& item = FList->Items[static_cast<size_t>(FRows[j])];
+    Canvas().Font = LevelFont(item.Level);
+    const int32_t width = Canvas().TextExtentW(item.Text).cx + 4;
+    const int32_t left = TextLeft(item.Level) + FList->HorzPos;
+    const int32_t top = ScaleByDpi(kTop) + static_cast<int32_t>(j) * FRowHeight;
+    item.TextRect = TRect{left, top, left + width, top + FRowHeight};
+  }
+}
+
+void TDocMap::KeepCurrentInView() {
+  if (!FList || FList->Current < 0) return;
+  const int32_t count = static_cast<int32_t>(FRows.size());
+  const int32_t page = std::max(1, (ClientHeight() - 2 * ScaleByDpi(kTop)) / std::max(1, FRowHeight));
+  const auto it = std::find(FRows.begin(), FRows.end(), FList->Current);
+  if (it == FRows.end()) return;
+  const int32_t row = static_cast<int32_t>(it - FRows.begin());
+  int32_t& top = FList->TopRow;
+  top = std::clamp(top, 0, std::max(0, count - 1));
+  if (row < top) top = row;
+  if (row >= top + page) top = std::min(row - page + 1, std::max(0, count - page));
+}
+
+void TDocMap::SelectItem(int32_t index) {
+  if (!FList) return;
+  index = std::min(index, FList->Count() - 1);
+  if (index >= 0) index = OutermostFoldedAncestor(*FList, index);
+  FList->Current = index;
+  Layout();
+  if (index != -1) {
+    KeepCurrentInView();
+    const int32_t selected = FList->SelectedCount();
+    // A single selection follows the caret; a multi-selection stays.
+    if (!(selected > 0 && (!FRefreshing || selected > 1))) {
+      FList->ClearSelection();
+      FList->SetSelected(index, true);
+    }
+  }
+  Invalidate();
+}
+
+int32_t TDocMap::RowAt(int32_t y) const {
+  if (!FList || y < ScaleByDpi(kTop)) return -1;
+  const int32_t row = (y - ScaleByDpi(kTop)) / std::max(1, FRowHeight) + FList->TopRow;
+  return row >= 0 && row < static_cast<int32_t>(FRows.size()) ? row : -1;
+}
+
+TRect TDocMap::RowTextRect(int32_t row) const {
+  if (!FList || row < 0 || row >= static_cast<int32_t>(FRows.size())) return {};
+  const TDocMapItem& item = FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(row)])];
+  const int32_t left = TextLeft(item.Level);
+  const int32_t top = ScaleByDpi(kTop) + (row - FList->TopRow) * FRowHeight;
+  return TRect{left, top, left + item.TextRect.Width(), top + FRowHeight};
+}
+
+void TDocMap::Paint() {
+  (void)MapDoc();
+  TCanvas& c = Canvas();
+  const TRect all = ClientRect();
+  c.Brush.Color = InterfaceColors.Panel;
+  c.FillRect(all);
+  if (!FList || FRows.empty()) {
+    c.Font = LevelFont(8);
+    c.Font.Color = InterfaceColors.Dimmed;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(ScaleByDpi(kTop) - (FList ? FList->HorzPos : 0), ScaleByDpi(kTop), Txt(txtNoHeadingInDocument));
+    c.Brush.Style = TBrushStyle::bsSolid;
+    return;
+  }
+  const int32_t levels = DocMapLevels();
+  const bool anySelected = FList->SelectedCount() > 0;
+  const int32_t box = ScaleByDpi(kBox);
+  for (int32_t row = FList->TopRow; row < static_cast<int32_t>(FRows.size()); ++row) {
+    const int32_t index = FRows[static_cast<size_t>(row)];
+    const TDocMapItem& item = FList->Items[static_cast<size_t>(index)];
+    const int32_t level = FDrag == TDrag::Level ? item.DragLevel : item.Level;
+    const int32_t x = TextLeft(level);
+    const int32_t y = ScaleByDpi(kTop) + (row - FList->TopRow) * FRowHeight;
+    if (y > all.Bottom) break;
+    if (HasShownChildren(*FList, index, levels)) {
+      const TRect b{x - box - 2, y + (FRowHeight - box) / 2, x - 2, y + (FRowHeight - box) / 2 + box};
+      c.Brush.Color = InterfaceColors.Panel;
+      c.FillRect(b);
+      c.Brush.Color = InterfaceColors.Text;
+      c.FrameRect(b);
+      c.Pen.Color = InterfaceColors.Text;
+      const int32_t mx = (b.Left + b.Right) / 2, my = (b.Top + b.Bottom) / 2;
+      c.MoveTo(b.Left + 2, my);
+      c.LineTo(b.Right - 2, my);
+      if (FList->Collapsed(index)) {
+        c.MoveTo(mx, b.Top + 2);
+        c.LineTo(mx, b.Bottom - 2);
+      }
+    }
+    const bool lit = FList->Selected(index) || (!anySelected && index == FList->Current);
+    c.Font = LevelFont(level);
+    c.Font.Color = lit ? InterfaceColors.HighlightText : InterfaceColors.Text;
+    c.Brush.Color = lit ? InterfaceColors.Highlight : InterfaceColors.Panel;
+    const TRect cell{x, y, x + item.TextRect.Width(), y + FRowHeight};
+    c.FillRect(cell);
+    const int32_t th = c.TextExtentW(item.Text).cy;
+    c.TextOutW(x + 2, y + (FRowHeight - th) / 2, item.Text);
+    if (index == FList->Current) {
+      c.Brush.Color = InterfaceColors.Frame;
+      c.FrameRect(cell);
+    }
+  }
+  if (FDrag == TDrag::Move && FTarget != INT32_MIN) {
+    const int32_t y = (FTarget - FList->TopRow) * FRowHeight + ScaleByDpi(kTop) - 1;
+    c.InvertRect(TRect{0, y, all.Right, y + 2});
+  }
+}
+
+void TDocMap::Resize() {
+  TCustomControl::Resize();
+  if (MapDoc()) SelectItem(FList->Current);
+}
+
+void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
+  TDoc* doc = MapDoc();
+  if (!doc) return;
+  doc->EndRangePreview(false);
+  const int32_t row = RowAt(y);
+  if (row < 0) return;
+  const int32_t index = FRows[static_cast<size_t>(row)];
+  const TRect text = RowTextRect(row);
+  const int32_t box = ScaleByDpi(kBox);
+  if (x >= text.Left && x <= text.Right + 4) {
+    if (twice) {
+      FList->SetCollapsed(index, !FList->Collapsed(index));
+      SelectItem(index);
+      return;
+    }
+    if (shift & ssCtrl) {
+      FList->SetSelected(index, !FList->Selected(index));
+    } else if (shift & ssShift) {
+      const auto cur = std::find(FRows.begin(), FRows.end(), FList->Current);
+      const int32_t from = cur == FRows.end() ? row : static_cast<int32_t>(cur - FRows.begin());
+      for (int32_t r = std::min(from, row); r <= std::max(from, row); ++r)
+        FList->SetSelected(FRows[static_cast<size_t>(r)], true);
+    } else {
+      FList->ClearSelection();
+    }
+    SelectItem(index);
+    if (doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+    const int32_t par = FList->Items[static_cast<size_t>(index)].Par;
+    if (par >= doc->ParCount()) return;
+    {
+      // Placed without the usual scroll, then scrolled into view.
+      TPushedMode keepView(*doc, mfKeepView);
+      doc->ClearSelection(0);
+      doc->PlaceCaretAt(MakePos(par, 0), 4 | 0x10);
+    }
+    doc->ScrollCaretIntoView(0);
+    doc->UpdateCaretPixelPos();
+    GetDocViewService().Repaint(*doc);
+    if (TDocForm* form = DocFormOf(doc)) (void)form->RequestShowCaret();
+  } else if (!twice && x >= text.Left - box - 2 && x <= text.Left - 2 && index + 1 < FList->Count() &&
+             FList->Items[static_cast<size_t>(index + 1)].Level > FList->Items[static_cast<size_t>(index)].Level) {
+    FList->SetCollapsed(index, !FList->Collapsed(index));
+    SelectItem(index);
+    // A lone selected heading folded away: the folded one takes over.
+    if (FList->Collapsed(index) && FList->SelectedCount() == 1) {
+      bool visible = false;
+      for (int32_t r : FRows) visible = visible || FList->Selected(r);
+      if (!visible) {
+        FList->ClearSelection();
+        SelectItem(index);
+      }
+    }
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+std::vector<int32_t> TDocMap::OperationPars() {
+  std::vector<int32_t> pars;
+  if (!FList) return pars;
+  for (int32_t i : OperationItems(*FList, DocMapLevels())) pars.push_back(FList->Items[static_cast<size_t>(i)].Par);
+  return pars;
+}
+
+bool TDocMap::CanChangeLevel(int32_t delta) {
+  return MapDoc() && CanChangeHeadingLevels(*FList, OperationItems(*FList, DocMapLevels()), delta, DocMapLevels());
+}
+
+void TDocMap::ChangeLevel(int32_t delta) {
+  TDoc* doc = MapDoc();
+  if (!doc || doc->CheckReadOnly()) return;
+  std::vector<std::pair<int32_t, int32_t>> levels;
+  for (int32_t i : OperationItems(*FList, DocMapLevels())) {
+    const TDocMapItem& item = FList->Items[static_cast<size_t>(i)];
+    levels.emplace_back(item.Par, std::clamp(item.Level + delta, 0, 8));
+  }
+  (void)SetHeadingLevels(*doc, levels, opnFormatParagraph);
+  Refresh();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDocMap::ConvertToBodyText() {
+  TDoc* doc = MapDoc();
+  if (!doc || doc->CheckReadOnly()) return;
+  std::vector<std::pair<int32_t, int32_t>> levels;
+  for (int32_t par : OperationPars()) levels.emplace_back(par, BodyTextLevel);
+  (void)SetHeadingLevels(*doc, levels, opnFormatParagraph);
+  Refresh();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDocMap::DeleteHeadings(bool withBody) {
+  TDoc* doc = MapDoc();
+  if (!doc || doc->CheckReadOnly()) return;
+  const std::vector<int32_t> pars = OperationPars();
+  if (pars.empty()) return;
+  TCompoundFragment* fragment = HeadingFragment(*doc, pars, withBody, DocMapLevels());
+  uint32_t flags = 0x100;
+  doc->DoFullOperation(ocDeleteSelection, fragment, nullptr, nullptr, &flags);
+  ReleaseFragment(fragment);
+  Refresh();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDocMap::SelectInDocument(bool withBody) {
+  TDoc* doc = MapDoc();
+  if (!doc) return;
+  const std::vector<int32_t> pars = OperationPars();
+  if (pars.empty()) return;
+  TCompoundFragment* fragment = HeadingFragment(*doc, pars, withBody, DocMapLevels());
+  (void)ExpandCollapsedFor(*doc, *fragment);
+  doc->ClearSelection(1);
+  for (int32_t i = 0; i < fragment->Count(); ++i) doc->SetSelectionRange(*fragment->GetItem(i), i == 0 ? 1 | 2 | 8 : 1 | 4 | 8);
+  ReleaseFragment(fragment);
+  doc->SelectionChanged();
+  doc->CaretToSelectionStart();
+  GetMainWindowService().MarkUiDirty();
+  GetDocViewService().Repaint(*doc);
+}
+
+void TDocMap::CopyToClipboard() {
+  (void)MapDoc();
+  GetClipboardManager().SetText(OutlineAsText(FList ? *FList : TDocMapItems{}, FRows), true);
+}
+
+void TDocMap::ExpandAll() {
+  if (!MapDoc()) return;
+  for (int32_t i = 0; i < FList->Count(); ++i) FList->SetCollapsed(i, false);
+  SelectItem(FList->Current);
+}
+
+void TDocMap::CollapseAll() {
+  if (!MapDoc()) return;
+  for (int32_t i = 0; i < FList->Count(); ++i) {
+    FList->SetCollapsed(i, true);
+    FList->SetSelected(i, false);
+  }
+  SelectItem(FList->Current);
+}
+
+bool TDocMap::DropAtBoundary(int32_t boundary) {
+  TDoc* doc = MapDoc();
+  if (!doc || boundary < 0 || boundary > static_cast<int32_t>(FRows.size())) return false;
+  if (doc->CheckReadOnly()) return false;
+  const int32_t target = boundary == static_cast<int32_t>(FRows.size())
+                             ? doc->GetStoryEnd(stMain) + 1
+                             : FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(boundary)])].Par;
+  const bool moved = MoveHeadingBlocks(*doc, OperationPars(), target, DocMapLevels());
+  Refresh();
+  Invalidate();
+  GetMainWindowService().MarkUiDirty();
+  return moved;
+}
+
+bool TDocMap::DropWithLevelOffset(int32_t offset) {
+  TDoc* doc = MapDoc();
+  if (!doc || offset == 0) return false;
+  if (doc->CheckReadOnly()) return false;
+  const int32_t levels = DocMapLevels();
+  std::vector<std::pair<int32_t, int32_t>> changes;
+  for (int32_t i : OperationItems(*FList, levels)) {
+    const TDocMapItem& item = FList->Items[static_cast<size_t>(i)];
+    const int32_t limit = item.Level > levels ? 8 : levels;
+    changes.emplace_back(item.Par, std::clamp(item.Level + offset, 0, limit));
+  }
+  const bool changed = SetHeadingLevels(*doc, changes, 21);
+  Refresh();
+  GetMainWindowService().MarkUiDirty();
+  return changed;
+}
+
+void TDocMap::CancelDrag() {
+  if (FDrag == TDrag::Move && FTarget != INT32_MIN) Invalidate();
+  if (FDrag == TDrag::Level) Invalidate();
+  FDrag = TDrag::None;
+  FTarget = INT32_MIN;
+  FLevelOffset = INT32_MIN;
+  FPressed = false;
+  SetMouseCapture(false);
+  SetCursor(TCursor::crDefault);
+}
+
+void TDocMap::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (button == TMouseButton::mbRight) {
+    CancelDrag();
+    FIgnoreUp = true;
+    if (PopupMenu) {
+      const TPoint p = ClientToScreen(TPoint{x, y});
+      PopupMenu->Popup(p.X, p.Y);
+    }
+    return;
+  }
+  if (button != TMouseButton::mbLeft) return;
+  FIgnoreUp = false;
+  FPressed = true;
+  FPress = TPoint{x, y};
+  FPressShift = shift;
+  FPressRow = RowAt(y);
+  SetMouseCapture(true);
+}
+
+void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  (void)MapDoc();
+  if (!FPressed || !FList) {
+    const int32_t row = RowAt(y);
+    const TRect r = RowTextRect(row);
+    SetCursor(row >= 0 && x >= r.Left && x <= r.Right ? TCursor::crHandPoint : TCursor::crDefault);
+    return;
+  }
+  if (FPressRow < 0) return;
+  if (FDrag == TDrag::None) {
+    const TRect text = RowTextRect(FPressRow);
+    if (FPress.X < text.Left || FPress.X > text.Right + 4) return;
+    const int32_t index = FRows[static_cast<size_t>(FPressRow)];
+    const bool vertical = std::abs(y - FPress.Y) >= ScaleByDpi(4);
+    const bool horizontal = std::abs(x - FPress.X) >= ScaleByDpi(4);
+    if (!vertical && !horizontal) return;
+    // A drag takes the pressed heading, or the selection it belongs to.
+    if (!FList->Selected(index)) {
+      FList->ClearSelection();
+      FList->SetSelected(index, true);
+    }
+    if (vertical && FRows.size() > 1) {
+      FDrag = TDrag::Move;
+      FTarget = INT32_MIN;
+      SetCursor(TCursor::crDrag);
+    } else if (horizontal && DocMapLevels() > 0) {
+      FDrag = TDrag::Level;
+      const int32_t levels = DocMapLevels();
+      FLevelMin = 8;
+      FLevelRoom = 8;
+      for (TDocMapItem& item : FList->Items) item.DragLevel = item.Level;
+      for (int32_t i : OperationItems(*FList, levels)) {
+        const int32_t level = FList->Items[static_cast<size_t>(i)].Level;
+        FLevelMin = std::min(FLevelMin, level);
+        FLevelRoom = std::min(FLevelRoom, (level > levels ? 8 : levels) - level);
+      }
+      SetCursor(TCursor::crSizeWE);
+    } else {
+      return;
+    }
+  }
+  if (FDrag == TDrag::Move) {
+    const int32_t count = static_cast<int32_t>(FRows.size());
+    const int32_t rel = y - ScaleByDpi(kTop);
+    const int32_t target =
+        std::clamp((rel + FRowHeight / 2) / std::max(1, FRowHeight) + FList->TopRow - (rel < 0 ? 1 : 0), 0, count);
+    if (y < 0 && FList->TopRow > 0) --FList->TopRow;
+    if (y > ClientHeight() && FList->TopRow + 1 < count) ++FList->TopRow;
+    if (target != FTarget) {
+      FTarget = target;
+      Invalidate();
+    }
+  } else {
+    // The pointer cannot be confined here: the offset is clamped to the
+    // levels every dragged heading may take.
+    const int32_t step = IndentStep();
+    const int32_t dx = x - FPress.X;
+    int32_t offset = dx >= 0 ? (dx + step / 2) / step : -((-dx + step / 2) / step);
+    offset = std::clamp(offset, -FLevelMin, FLevelRoom);
+    if (offset != FLevelOffset) {
+      FLevelOffset = offset;
+      for (int32_t i : OperationItems(*FList, DocMapLevels())) {
+        TDocMapItem& item = FList->Items[static_cast<size_t>(i)];
+        item.DragLevel = item.Level + offset;
+      }
+      Hint = Format(Txt(txtDocMapLevelHint),
+                    {FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(FPressRow)])].DragLevel + 1});
+      ShowHint = true;
+      Invalidate();
+    }
+  }
+}
+
+void TDocMap::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)shift;
+  if (button != TMouseButton::mbLeft) return;
+  if (FIgnoreUp) {
+    FIgnoreUp = false;
+    CancelDrag();
+    return;
+  }
+  const TDrag drag = FDrag;
+  const int32_t target = FTarget, offset = FLevelOffset;
+  const TShiftState pressShift = FPressShift;
+  const bool pressed = FPressed;
+  CancelDrag();
+  if (!pressed) return;
+  if (drag == TDrag::Move && target != INT32_MIN) {
+    if (DropAtBoundary(target)) return;
+    Invalidate();
+    return;
+  }
+  if (drag == TDrag::Level && offset != INT32_MIN) {
+    (void)DropWithLevelOffset(offset);
+    Hint.clear();
+    Invalidate();
+    return;
+  }
+  Click(x, y, false, pressShift);
+}
+
+void TDocMap::DblClick() {
+  const TPoint p = ScreenToClient(GetCursorPos());
+  CancelDrag();
+  Click(p.X, p.Y, true, 0);
+}
+
+bool TDocMap::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
+  (void)shift;
+  (void)pos;
+  if (!FList) return true;
+  const int32_t count = static_cast<int32_t>(FRows.size());
+  const int32_t page = std::max(1, (ClientHeight() - 2 * ScaleByDpi(kTop)) / std::max(1, FRowHeight));
+  FList->TopRow = std::clamp(FList->TopRow - delta / 40, 0, std::max(0, count - page));
+  Invalidate();
+  return true;
+}

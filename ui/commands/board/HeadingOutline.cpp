@@ -1,0 +1,311 @@
+#include "ui/commands/board/HeadingOutline.h"
+
+#include <algorithm>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "platform/base/SysUtils.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+
+namespace {
+
+// The operation name of a drag in the map.
+constexpr uint8_t opnDragDrop = 21;
+
+int32_t ParLevel(TDoc& doc, int32_t par) {
+  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  return level < 0 || level > BodyTextLevel ? BodyTextLevel : level;
+}
+
+bool HasBuiltInHeadingStyle(TDoc& doc, int32_t par) {
+  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
+  if (!doc.Styles || style < 0 || style >= doc.Styles->Count()) return false;
+  return doc.Styles->Style(style)->IsHeading();
+}
+
+// A change of the document as one undo step with the post-edit work; the
+// step is dropped when the steps recorded nothing.
+template <typename F>
+bool RunAsOneStep(TDoc& doc, uint8_t nameIndex, F&& steps) {
+  doc.SetMode(mfOperationRunning, true);
+  doc.SetMode(mfNoRepaint, true);
+  TOperation* operation = doc.BeginOperation(nameIndex);
+  auto finish = [&] {
+    doc.SetMode(mfOperationRunning, false);
+    doc.SetMode(mfPaintSkipped, false);
+    doc.SetMode(mfNoRepaint, false);
+  };
+  try {
+    steps();
+  } catch (...) {
+    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (operation->Count() > 0)
+      doc.CommitOperation(operation);
+    else
+      delete operation;
+    if (doc.PostActions) doc.PostActions->Reset();
+    finish();
+    throw;
+  }
+  if (doc.CurrentOperation() == operation) doc.EndOperation();
+  const bool recorded = operation->Count() > 0;
+  if (recorded) {
+    if (doc.Window) doc.ApplyPostActions();
+    doc.CommitOperation(operation);
+  } else {
+    delete operation;
+    if (doc.PostActions) doc.PostActions->Reset();
+  }
+  finish();
+  return recorded;
+}
+
+}  // namespace
+
+namespace {
+// The item's paragraph when it still stands at its index.
+TPar* LivePar(const TDocMapItems& list, int32_t i) {
+  const TDocMapItem& item = list.Items[static_cast<size_t>(i)];
+  if (!list.Doc || item.Par < 0 || item.Par >= list.Doc->ParCount()) return nullptr;
+  TPar* p = list.Doc->GetPar(item.Par);
+  return p == item.Paragraph ? p : nullptr;
+}
+}  // namespace
+
+bool TDocMapItems::Collapsed(int32_t i) const {
+  const TPar* p = LivePar(*this, i);
+  return p && (p->Flags & pfMapCollapsed);
+}
+
+bool TDocMapItems::Selected(int32_t i) const {
+  const TPar* p = LivePar(*this, i);
+  return p && (p->Flags & pfMapSelected);
+}
+
+void TDocMapItems::SetCollapsed(int32_t i, bool on) {
+  if (TPar* p = LivePar(*this, i)) p->Flags = on ? p->Flags | pfMapCollapsed : p->Flags & ~pfMapCollapsed;
+}
+
+void TDocMapItems::SetSelected(int32_t i, bool on) {
+  if (TPar* p = LivePar(*this, i)) p->Flags = on ? p->Flags | pfMapSelected : p->Flags & ~pfMapSelected;
+}
+
+int32_t TDocMapItems::SelectedCount() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < Count(); ++i) n += Selected(i) ? 1 : 0;
+  return n;
+}
+
+void TDocMapItems::ClearSelection() {
+  for (int32_t i = 0; i < Count(); ++i) SetSelected(i, false);
+}
+
+int32_t DocMapLevels() { return std::clamp(ViewOptions.DocMapLvls, 0, 8); }
+
+TDocMapItems BuildHeadingItems(TDoc& doc) {
+  TDocMapItems list;
+  list.Doc = &doc;
+  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
+  for (int32_t p = start; p <= end && p < doc.ParCount(); ++p) {
+    const int32_t level = ParLevel(doc, p);
+    if (level >= BodyTextLevel) continue;
+    TDocMapItem item;
+    doc.GetParTextWithListLabel(p, item.Text);
+    if (item.Text.empty()) item.Text = Utf8ToUtf16(Txt(txtTextlessHeading));
+    item.Par = p;
+    item.Paragraph = doc.GetPar(p);
+    item.Level = level;
+    item.DragLevel = level;
+    list.Items.push_back(std::move(item));
+  }
+  return list;
+}
+
+bool SameHeadings(const TDocMapItems& a, const TDocMapItems& b) {
+  if (a.Count() != b.Count()) return false;
+  for (size_t i = 0; i < a.Items.size(); ++i) {
+    const TDocMapItem &x = a.Items[i], &y = b.Items[i];
+    if (x.Par != y.Par || x.Level != y.Level || x.Paragraph != y.Paragraph || x.Text != y.Text) return false;
+  }
+  return true;
+}
+
+int32_t FindCurrentHeading(const TDocMapItems& list, int32_t par, int32_t levels) {
+  if (list.Items.empty()) return -1;
+  int32_t result = list.Items[0].Level <= levels ? 0 : -1;
+  for (int32_t i = 1; i < list.Count() && list.Items[static_cast<size_t>(i)].Par <= par; ++i)
+    if (list.Items[static_cast<size_t>(i)].Level <= levels) result = i;
+  return result;
+}
+
+int32_t OutermostFoldedAncestor(const TDocMapItems& list, int32_t index) {
+  if (index < 0 || index >= list.Count()) return index;
+  int32_t result = index;
+  int32_t sought = list.Items[static_cast<size_t>(index)].Level - 1;
+  for (int32_t i = index - 1; i >= 0 && sought >= 0; --i) {
+    const int32_t level = list.Items[static_cast<size_t>(i)].Level;
+    if (level > sought) continue;
+    if (list.Collapsed(i)) result = i;
+    sought = level - 1;
+  }
+  return result;
+}
+
+std::vector<int32_t> ComputeVisibleRows(const TDocMapItems& list, int32_t levels) {
+  std::vector<int32_t> rows;
+  for (int32_t i = 0; i < list.Count();) {
+    const int32_t level = list.Items[static_cast<size_t>(i)].Level;
+    if (level > levels) {
+      ++i;
+      continue;
+    }
+    rows.push_back(i);
+    ++i;
+    if (list.Collapsed(i - 1))
+      while (i < list.Count() && list.Items[static_cast<size_t>(i)].Level > level) ++i;
+  }
+  return rows;
+}
+
+bool HasShownChildren(const TDocMapItems& list, int32_t index, int32_t levels) {
+  const int32_t level = list.Items[static_cast<size_t>(index)].Level;
+  for (int32_t i = index + 1; i < list.Count() && list.Items[static_cast<size_t>(i)].Level > level; ++i)
+    if (list.Items[static_cast<size_t>(i)].Level <= levels) return true;
+  return false;
+}
+
+std::vector<int32_t> OperationItems(const TDocMapItems& list, int32_t levels) {
+  (void)levels;
+  std::vector<int32_t> items;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (!list.Selected(i)) continue;
+    items.push_back(i);
+    if (!list.Collapsed(i)) continue;
+    const int32_t level = list.Items[static_cast<size_t>(i)].Level;
+    int32_t j = i + 1;
+    for (; j < list.Count() && list.Items[static_cast<size_t>(j)].Level > level; ++j) items.push_back(j);
+    i = j - 1;
+  }
+  return items;
+}
+
+int32_t HeadingBlockEnd(TDoc& doc, int32_t par, int32_t levels) {
+  const int32_t end = doc.GetStoryEnd(stMain);
+  int32_t p = par + 1;
+  while (p <= end && ParLevel(doc, p) > levels && !HasBuiltInHeadingStyle(doc, p)) ++p;
+  return p;
+}
+
+bool CanChangeHeadingLevels(const TDocMapItems& list, const std::vector<int32_t>& items, int32_t delta,
+                            int32_t levels) {
+  if (items.empty()) return false;
+  for (int32_t i : items) {
+    const int32_t level = list.Items[static_cast<size_t>(i)].Level + delta;
+    if (level < 0 || level > levels) return false;
+  }
+  return true;
+}
+
+bool SetHeadingLevels(TDoc& doc, const std::vector<std::pair<int32_t, int32_t>>& parLevels, uint8_t nameIndex) {
+  if (parLevels.empty()) return false;
+  return RunAsOneStep(doc, nameIndex, [&] {
+    for (const auto& [par, level] : parLevels) {
+      if (par < 0 || par >= doc.ParCount() || ParLevel(doc, par) == level) continue;
+      TParFormat change = UndefinedParFormat();
+      ParFormatSetProp(change, ppOutlineLevel, level);
+      NoteParsChanged(doc, par);
+      TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
+    }
+    doc.SetMode(mfCollapsedRangesDirty, true);
+  });
+}
+
+bool MoveHeadingBlocks(TDoc& doc, const std::vector<int32_t>& headingPars, int32_t target, int32_t levels) {
+  if (headingPars.empty() || doc.CheckReadOnly()) return false;
+  // The blocks in document order, as paragraph objects so that earlier
+  // moves do not disturb the later ones.
+  std::vector<int32_t> pars(headingPars);
+  std::sort(pars.begin(), pars.end());
+  pars.erase(std::unique(pars.begin(), pars.end()), pars.end());
+  struct TBlock {
+    TPar* First;
+    int32_t Length;
+  };
+  std::vector<TBlock> blocks;
+  for (int32_t p : pars) {
+    const int32_t length = HeadingBlockEnd(doc, p, levels) - p;
+    // A selected heading inside an earlier block goes with that block.
+    if (!blocks.empty()) {
+      const int32_t prevStart = blocks.back().First->GetIndex();
+      if (p < prevStart + blocks.back().Length) continue;
+    }
+    blocks.push_back({doc.GetPar(p), length});
+  }
+  const int32_t storyEnd = doc.GetStoryEnd(stMain) + 1;
+  TPar* targetPar = target < storyEnd ? doc.GetPar(target) : nullptr;
+  TPar* firstMoved = nullptr;
+  const bool moved = RunAsOneStep(doc, opnDragDrop, [&] {
+    for (const TBlock& block : blocks) {
+      const int32_t start = block.First->GetIndex();
+      const int32_t to = targetPar ? targetPar->GetIndex() : doc.GetStoryEnd(stMain) + 1;
+      if (to >= start && to <= start + block.Length) {
+        // The target lies on the block: the following blocks go after it.
+        const int32_t after = start + block.Length;
+        targetPar = after <= doc.GetStoryEnd(stMain) ? doc.GetPar(after) : nullptr;
+        continue;
+      }
+      NoteParsChanged(doc, std::min(start, to));
+      doc.MovePars(start, start + block.Length - 1, to);
+      if (!firstMoved) firstMoved = block.First;
+    }
+    if (firstMoved) {
+      doc.SetMode(mfCollapsedRangesDirty, true);
+      doc.SetMode(mfListLabelsStale, true);
+      const TTextPos at = MakePos(firstMoved->GetIndex(), 0);
+      ClearEditSelection(doc);
+      SetEditCaret(doc, at);
+      doc.SaveSelectionToPostActions();
+    }
+  });
+  return moved;
+}
+
+TCompoundFragment* HeadingFragment(TDoc& doc, const std::vector<int32_t>& headingPars, bool withBody,
+                                   int32_t levels) {
+  TCompoundFragment* fragment = AcquireFragment();
+  fragment->Reset();
+  const int32_t end = doc.GetStoryEnd(stMain);
+  for (int32_t p : headingPars) {
+    const int32_t last = (withBody ? HeadingBlockEnd(doc, p, levels) : p + 1) - 1;
+    if (last < end)
+      fragment->Add(p, 0, last + 1, 0);
+    else {
+      const TTextPos e = doc.GetParEndPos(last);
+      fragment->Add(p, 0, e.Par, e.Offset);
+    }
+  }
+  fragment->Normalize();
+  return fragment;
+}
+
+std::u16string OutlineAsText(const TDocMapItems& list, const std::vector<int32_t>& rows) {
+  if (rows.empty()) return Utf8ToUtf16(Txt(txtNoHeadingInDocument));
+  std::u16string text;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TDocMapItem& item = list.Items[static_cast<size_t>(rows[r])];
+    if (r > 0) text += u"\r\n";
+    text.append(static_cast<size_t>(std::max(0, item.Level)), u'\t');
+    text += item.Text;
+  }
+  return text;
+}
