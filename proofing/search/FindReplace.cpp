@@ -13,9 +13,12 @@
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Locale.h"
+#include "platform/input/App.h"
 #include "proofing/search/SearchPattern.h"
 
 namespace {
@@ -110,6 +113,8 @@ void CloseOperation(TDoc& doc, TOperation* operation) {
 
 TFindReplace::TFindReplace() : Ui(&NullUi) {}
 
+void TFindReplace::SetUi(TFindReplaceUi* ui) { Ui = ui ? ui : &NullUi; }
+
 TFindReplace& GetFindReplace() {
   static TFindReplace findReplace;
   return findReplace;
@@ -117,9 +122,15 @@ TFindReplace& GetFindReplace() {
 
 void TFindReplace::AddToHistory(std::vector<std::u16string>& history, const std::u16string& text) {
   if (text.empty()) return;
-  history.erase(std::remove(history.begin(), history.end(), text), history.end());
+  const bool exact = Options & soExactMatch;
+  history.erase(std::remove_if(history.begin(), history.end(),
+                               [&](const std::u16string& entry) {
+                                 return exact ? entry == text : CompareTextForLocale("", entry, text, true) == 0;
+                               }),
+                history.end());
   history.insert(history.begin(), text);
-  if (history.size() > 25) history.resize(25);
+  if (!StartingUp())
+    history.resize(std::min(history.size(), static_cast<size_t>(std::max(0, GeneralOptions.Histories))));
 }
 
 std::u16string TFindReplace::EscapeWildcards(std::u16string_view text) const {
@@ -197,6 +208,58 @@ uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
   const std::u16string text = RangeAsPattern(doc, r);
   if (static_cast<int32_t>(text.size()) < 128 && CountWords(text) <= 5) return 0;
   return EscapeWildcards(text) != FindText ? 1 : 0;
+}
+
+bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
+  if (!doc.HasSelection()) return false;
+  const TCompoundFragment& sel = *doc.Selection;
+  for (int32_t i = 0; i < sel.Count(); ++i) {
+    const TTextRange& r = *sel.GetItem(i);
+    if (r.Start.Pos.Par != r.End.Pos.Par) continue;
+    const int32_t length = r.End.Pos.Offset - r.Start.Pos.Offset;
+    if (length >= 128) continue;
+    if (length <= 1) return false;
+    // A proper part of one word: the word around the range's second
+    // character holds the range and is longer.
+    TTextRun word;
+    doc.GetWordAt(MakePos(r.Start.Pos.Par, r.Start.Pos.Offset + 1), word);
+    const int32_t ws = word.Start.Pos.Offset, we = ws + word.Length;
+    if (word.Length > 0 && word.Start.Pos.Par == r.Start.Pos.Par && ws <= r.Start.Pos.Offset &&
+        r.End.Pos.Offset <= we && length < word.Length)
+      return false;
+  }
+  return true;
+}
+
+void TFindReplace::PollEscape() {
+  Polling = true;
+  if (Application) Application->ProcessMessages();
+  Polling = false;
+}
+
+TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(GetKeyHook()) {
+  TSearchControl& control = SearchControl();
+  control.Cancel = false;
+  FWasSearching = control.Searching;
+  control.Searching = true;
+  // While the search works, Esc cancels it instead of reaching a control.
+  TKeyHook previous = FPrevious;
+  SetKeyHook([previous](TControl* control, const TKeyStroke& stroke) {
+    if (stroke.Key == VK_ESCAPE && !stroke.Up && SearchControl().Searching) {
+      SearchControl().Cancel = true;
+      return true;
+    }
+    return previous ? previous(control, stroke) : false;
+  });
+  if (!SearchControl().PollingOff && SearchControl().Poll) SearchControl().Poll();
+}
+
+TSearchingScope::~TSearchingScope() {
+  SetKeyHook(FPrevious);
+  TSearchControl& control = SearchControl();
+  control.Searching = FWasSearching;
+  control.Cancel = false;
+  (void)FFind;
 }
 
 void TFindReplace::UpdateSearchScope(TDoc& doc) {
@@ -289,7 +352,7 @@ bool TFindReplace::FindNext() {
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = SearchControl();
   control.LastPollTick = GetTickCount();
-  control.Cancel = false;
+  TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
   const bool foundBefore = state.FoundFlag != 0;
   AskCount = 0;
@@ -556,7 +619,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = SearchControl();
   control.LastPollTick = GetTickCount();
-  control.Cancel = false;
+  TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
   UpdateSearchScope(doc);
   AddToHistory(FindHistory, FindText);

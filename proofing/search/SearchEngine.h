@@ -85,6 +85,8 @@ TDocSearchState& SearchStateOf(TDoc& doc);
 struct TSearchControl {
   // Set (by Esc while a search runs) to stop the search.
   bool Cancel = false;
+  // A search command is running (Esc cancels it).
+  bool Searching = false;
   // Background searches switch the polling off.
   bool PollingOff = false;
   uint32_t LastPollTick = 0;
