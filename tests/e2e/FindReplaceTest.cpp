@@ -7,12 +7,15 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/search/SearchEngine.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/proofing/find/FindReplaceForm.h"
@@ -92,3 +95,82 @@ TEST(FindReplace, CtrlHReplaceAllChangesEveryMatchSaysHowManyAndTheFileKeepsIt) 
 }
 
 }  // namespace
+
+namespace {
+
+// "see" followed by a footnote reference, twice.
+std::string NotesRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+         "\\pard Please see{\\super\\chftn{\\footnote\\pard{\\super\\chftn} First note.}} and also "
+         "see{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Second note.}} again.\\par}";
+}
+
+int32_t NoteReferences(TDoc& doc, int32_t par, bool& allBold) {
+  int32_t notes = 0;
+  for (int32_t i = 0; i < doc.GetParLength(par); ++i)
+    if (doc.GetParChar(par, i) == chNoteReference) {
+      ++notes;
+      allBold = allBold && doc.GetParCharFormat(par, i + 1)[cpBold] == 1;
+    }
+  return notes;
+}
+
+}  // namespace
+
+TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplacementFormat) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(path, NotesRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = kdr.DocText(doc);
+    bool bold = true;
+    ASSERT_EQ(NoteReferences(doc, 0, bold), 2);
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Key('H', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("see^2");
+    kdr.Key(VK_TAB);
+    kdr.Type("^&");
+    // Bold as the replacement format (the format bar's font criteria).
+    form->MoreLessButton()->Click();
+    form->ReplaceFormatBox()->SetChecked(true);
+    TCharFormat bolded;
+    CharFormatClear(bolded);
+    bolded[cpBold] = 1;
+    ReplaceFormat().CharFormat = bolded;
+    kdr.Answer({idOK});
+    form->Find<TButton>("RplcAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("Replaced 2 occurrence(s)"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.DocText(doc), before);
+    bold = true;
+    EXPECT_EQ(NoteReferences(doc, 0, bold), 2);
+    EXPECT_TRUE(bold);
+    // Both "see" bold, the text between them not.
+    const std::u16string par0 = [&] {
+      std::u16string t;
+      for (int32_t i = 0; i < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+      return t;
+    }();
+    const size_t first = par0.find(u"see"), second = par0.find(u"see", first + 1);
+    ASSERT_NE(second, std::u16string::npos);
+    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(second) + 3)[cpBold], 1);
+    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 6)[cpBold], 1);
+    form->Close();
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("First note."), std::string::npos);
+    EXPECT_NE(saved.find("Second note."), std::string::npos);
+    // One undo: the plain text back.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), before);
+    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+  }));
+}
