@@ -231,6 +231,53 @@ bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
   return true;
 }
 
+void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
+  constexpr uint32_t efInstancesExact = 1u << 17;
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  if (par < 0 || par >= doc.ParCount() || state.HighlightText.empty()) return;
+  const std::u16string& text = state.HighlightText;
+  const bool polling = control.PollingOff;
+  const uint8_t options = Options;
+  const TFindFormat findFormat = FindFormat();
+  const uint8_t scopeState = state.ScopeState;
+  TCompoundFragment scope;
+  scope.Assign(state.SearchScope);
+  control.PollingOff = true;
+  Options = (EditOptions.Flags & efInstancesExact) ? soExactMatch : 0;
+  FindFormat().Clear();
+  state.ScopeState = 1;
+  state.SearchScope.Reset();
+  const int32_t length = doc.GetParLength(par);
+  MakeRange(*state.SearchScope.GetItem(0), par, 0, par, length);
+  TSearchPatterns& p = SearchPatterns();
+  p.WholeWords = false;
+  p.HasParCriteria = false;
+  if (CompileWholePattern(p.FindToken, text, false, 0)) {
+    const bool wordStart = IsPatternWordChar(text.front()), wordEnd = IsPatternWordChar(text.back());
+    auto separator = [&](int32_t offset) {
+      return offset < 0 || offset >= length || !IsCharAlphaNumericW(doc.GetParChar(par, offset));
+    };
+    TTextPos pos = MakePos(par, 0);
+    for (int guard = 0; guard <= length; ++guard) {
+      TSearchResult result;
+      SearchFrom(doc, pos, result, 0, TTextPos{});
+      if (!result.Found || result.Start.Par != par) break;
+      pos = result.End;
+      if (wordStart && !separator(result.Start.Offset - 1)) continue;
+      if (wordEnd && result.End.Par == par && !separator(result.End.Offset)) continue;
+      TTextRange hit;
+      MakeRangeFromPositions(hit, result.Start, result.End);
+      state.HighlightRanges.Insert(state.HighlightRanges.Count(), hit);
+    }
+  }
+  state.ScopeState = scopeState;
+  state.SearchScope.Assign(scope);
+  FindFormat() = findFormat;
+  Options = options;
+  control.PollingOff = polling;
+}
+
 void TFindReplace::PollEscape() {
   Polling = true;
   if (Application) Application->ProcessMessages();

@@ -89,6 +89,10 @@ class TFindReplace {
   // only with Exact match, is dropped) and keeps as many entries as the
   // setting "Histories" says, except during start-up.
   void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text);
+  // Adds the occurrences of the document's HighlightText in one paragraph
+  // to its HighlightRanges: compared exactly only when the edit option asks
+  // (command 5801), and never as part of a longer word.
+  void HighlightMatchesInPar(TDoc& doc, int32_t par);
   // Lets pending messages run once while a search works (Esc may set the
   // cancel bit meanwhile).
   void PollEscape();
