@@ -11,6 +11,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/input/App.h"
 #include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -20,6 +21,7 @@
 #include "platform/system/SystemInfo.h"
 #include "proofing/search/SearchPattern.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -189,6 +191,9 @@ void TFindReplaceForm::DoClose(TCloseAction& action) {
   TFloatingNonModalForm::DoClose(action);
   // The next search starts from where the caret will be.
   for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->ResetSelAnchor();
+  // The keys go back to the document.
+  if (Application && Application->MainForm) Application->MainForm->BringToFront();
+  if (TDocForm* form = DocFormOf(GetActiveDoc()); form && form->CanFocus()) form->SetFocus();
 }
 
 void TFindReplaceForm::PaintTabs() {
@@ -318,7 +323,19 @@ void TFindReplaceForm::UpdateControls(bool resize) {
   FMoreLess->SetCaption(Txt(Expanded ? txtFindLess : txtFindMore));
   FReplace->SetVisible(replacePage);
   FReplaceAll->SetVisible(replacePage);
-  if (resize) SetClientSize(ClientWidth(), buttonsTop + FFindNext->Height() + Scale(10));
+  if (resize) {
+    const int32_t before = Height();
+    SetClientSize(ClientWidth(), buttonsTop + FFindNext->Height() + Scale(10));
+    // Expanded, the window stays within the main window's height; collapsed
+    // again, it goes back down.
+    if (Application && Application->MainForm && Placed) {
+      const TRect main = Application->MainForm->BoundsRect();
+      if (Expanded && Top() + Height() > main.Bottom)
+        SetTop(std::max(main.Top, main.Bottom - Height()));
+      else if (!Expanded && Top() + before >= main.Bottom)
+        SetTop(Top() + before - Height());
+    }
+  }
   Ready = ready;
 }
 
