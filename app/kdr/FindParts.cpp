@@ -102,16 +102,8 @@ class TFindSettings : public TSettingsClient {
   // The stored state as the find state: the option bits it knows, the
   // entries that hold text, as many as "Histories" keeps.
   static void Take() {
-    TFindReplace& find = GetFindReplace();
-    find.Options = static_cast<uint8_t>(FindReplaceSettings.FindTextFlags & 0x0F);
-    auto take = [](const std::vector<std::u16string>& stored, std::vector<std::u16string>& history) {
-      history.clear();
-      for (const std::u16string& entry : stored)
-        if (!entry.empty()) history.push_back(entry);
-    };
-    take(FindReplaceSettings.FindHistory, find.FindHistory);
-    take(FindReplaceSettings.ReplaceHistory, find.ReplaceHistory);
-    Trim();
+    GetFindReplace().TakeStoredState(FindReplaceSettings.FindTextFlags, FindReplaceSettings.FindHistory,
+                                     FindReplaceSettings.ReplaceHistory);
   }
   static void Trim() {
     TFindReplace& find = GetFindReplace();

@@ -231,6 +231,19 @@ bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
   return true;
 }
 
+void TFindReplace::TakeStoredState(int32_t flags, const std::vector<std::u16string>& finds,
+                                   const std::vector<std::u16string>& replaces) {
+  Options = static_cast<uint8_t>(flags & (soExactMatch | soWholeWords | soBackward | soWildcards));
+  const size_t keep = static_cast<size_t>(std::max(0, GeneralOptions.Histories));
+  auto take = [keep](const std::vector<std::u16string>& stored, std::vector<std::u16string>& history) {
+    history.clear();
+    for (const std::u16string& entry : stored)
+      if (!entry.empty() && history.size() < keep) history.push_back(entry);
+  };
+  take(finds, FindHistory);
+  take(replaces, ReplaceHistory);
+}
+
 void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   constexpr uint32_t efInstancesExact = 1u << 17;
   TDocSearchState& state = SearchStateOf(doc);

@@ -89,6 +89,10 @@ class TFindReplace {
   // only with Exact match, is dropped) and keeps as many entries as the
   // setting "Histories" says, except during start-up.
   void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text);
+  // The stored state (the settings file): the option bits known, the
+  // history entries that hold text, as many as "Histories" keeps.
+  void TakeStoredState(int32_t flags, const std::vector<std::u16string>& finds,
+                       const std::vector<std::u16string>& replaces);
   // Adds the occurrences of the document's HighlightText in one paragraph
   // to its HighlightRanges: compared exactly only when the edit option asks
   // (command 5801), and never as part of a longer word.

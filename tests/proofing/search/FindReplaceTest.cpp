@@ -384,3 +384,22 @@ TEST_F(FindReplace, OccurrencesOfTheSelectedTextAreWholeWordsCaseOnlyWhenAsked) 
   EXPECT_EQ(F.Options, soWildcards | soBackward);
   EXPECT_EQ(SearchStateOf(doc).ScopeState, 0);
 }
+
+// What the settings file holds is taken within bounds: unknown option bits
+// dropped, empty entries (holes in "F%d") skipped, "Histories" entries kept.
+TEST_F(FindReplace, StoredStateIsTakenWithinItsBounds) {
+  const int32_t saved = GeneralOptions.Histories;
+  GeneralOptions.Histories = 2;
+  std::vector<std::u16string> many(10000, u"x");
+  many[0] = u"";
+  many[1] = u"first";
+  F.TakeStoredState(0xFF, {u"", u"one", u"", u"two", u"three"}, many);
+  EXPECT_EQ(F.Options, soExactMatch | soWholeWords | soBackward | soWildcards);
+  EXPECT_EQ(F.FindHistory, (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_EQ(F.ReplaceHistory, (std::vector<std::u16string>{u"first", u"x"}));
+  GeneralOptions.Histories = 0;
+  F.TakeStoredState(0x1F, {u"one"}, {});
+  EXPECT_EQ(F.Options, 0x0F);
+  EXPECT_TRUE(F.FindHistory.empty());
+  GeneralOptions.Histories = saved;
+}
