@@ -4,6 +4,8 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
+#include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
@@ -81,4 +83,8 @@ void RegisterCommandParts() {
   RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
+  // The document bar: a tab per open document; the document list, Zoom
+  // and Spotlight Settings dialogs.
+  RegisterDocBar();
+  RegisterViewFormCommands();
 }
