@@ -1,8 +1,14 @@
 #include "app/kdr/FindParts.h"
 
+#include <algorithm>
+
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/startup/Startup.h"
+#include "platform/input/App.h"
 #include "proofing/search/FindReplace.h"
 #include "ui/commands/editing/FindCommandService.h"
+#include "ui/proofing/find/FindReplaceForm.h"
 
 namespace {
 
@@ -12,17 +18,26 @@ class TFindParts : public TFindCommandService {
     TFindReplace& find = GetFindReplace();
     switch (action) {
       case 0:
-        if (!find.FindText.empty()) find.FindNext();
+        if (find.FindDone && !find.FindText.empty())
+          find.FindNext();
+        else
+          ShowDialog(0);
         break;
       case 1:
-        if (!find.FindText.empty()) find.Replace(false);
+        if (find.ReplaceDone && !find.FindText.empty())
+          find.Replace(false);
+        else
+          ShowDialog(1);
         break;
       case 2:
         // Repeats what was done last (find next, replace, replace all).
         if (find.LastAction == 0 || find.LastAction == 1 || find.LastAction == 3) RunAction(find.LastAction);
         break;
       case 3:
-        if (!find.FindText.empty()) (void)find.FindAllOrReplaceAll(true, false, nullptr);
+        if (find.ReplaceDone && !find.FindText.empty())
+          (void)find.FindAllOrReplaceAll(true, false, nullptr);
+        else
+          ShowDialog(1);
         break;
       default: break;
     }
@@ -56,12 +71,58 @@ class TFindParts : public TFindCommandService {
   }
   void ToggleOption(int option) override {
     static const uint8_t bits[] = {soWholeWords, soExactMatch, soWildcards};
+    TFindReplaceForm* form = GetFindReplaceForm();
+    if (form) form->UpdateControls(false);
     if (option >= 0 && option < 3) GetFindReplace().Options ^= bits[option];
+    FindReplaceSettings.FindTextFlags = GetFindReplace().Options;
+    if (form) form->UpdateControls(false);
+  }
+  void ShowDialog(int page) override {
+    TFindReplaceForm* form = GetFindReplaceForm();
+    if (!form) return;
+    form->ShowFindDialog(page < 0 ? form->ActivePage : page);
   }
 };
 
 TFindParts g_findParts;
 
+// The find state in the settings file: the options and both histories.
+class TFindSettings : public TSettingsClient {
+ public:
+  void SettingsLoaded(TSettingsStorage&) override { Take(); }
+  void BeforeSettingsSaved(const std::string&, bool) override {
+    TFindReplace& find = GetFindReplace();
+    FindReplaceSettings.FindTextFlags = find.Options;
+    FindReplaceSettings.FindHistory = find.FindHistory;
+    FindReplaceSettings.ReplaceHistory = find.ReplaceHistory;
+    if (TFindReplaceForm* form = GetFindReplaceForm()) FindReplaceSettings.Size = form->Expanded;
+  }
+  void SettingsApplied() override { Trim(); }
+
+  // The stored state as the find state: the option bits it knows, the
+  // entries that hold text, as many as "Histories" keeps.
+  static void Take() {
+    GetFindReplace().TakeStoredState(FindReplaceSettings.FindTextFlags, FindReplaceSettings.FindHistory,
+                                     FindReplaceSettings.ReplaceHistory);
+  }
+  static void Trim() {
+    TFindReplace& find = GetFindReplace();
+    const size_t keep = static_cast<size_t>(std::max(0, GeneralOptions.Histories));
+    if (find.FindHistory.size() > keep) find.FindHistory.resize(keep);
+    if (find.ReplaceHistory.size() > keep) find.ReplaceHistory.resize(keep);
+  }
+};
+
+TFindSettings g_findSettings;
+
 }  // namespace
 
-void RegisterFindParts() { SetFindCommandService(&g_findParts); }
+void RegisterFindParts() {
+  SetFindCommandService(&g_findParts);
+  UnregisterSettingsClient(&g_findSettings);
+  RegisterSettingsClient(TSettingsSlot::FindReplace, &g_findSettings);
+  // Esc is seen while a search lets messages through.
+  SearchControl().Poll = [] { GetFindReplace().PollEscape(); };
+  SetStartupRoutine(srFindReplace, [] { TFindSettings::Take(); });
+  ProgramHooks().CreateFindReplaceForm = [] { CreateFindReplaceForm(Application ? Application->MainForm : nullptr); };
+}

@@ -14,6 +14,27 @@ struct TComboEdit {
   QLineEdit* Edit;
 };
 
+namespace {
+
+// The edit field of a combo box takes the focus for the combo; its key
+// strokes go the combo's way first (the key hook, the combo's own keys,
+// the form's Enter and Esc) and reach the field when nothing took them.
+class TComboEditKeys : public QObject {
+ public:
+  TComboEditKeys(QObject* parent, TWidgetHost* host) : QObject(parent), FHost(host) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return FHost->HandleEventProtected(e);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  TWidgetHost* FHost;
+};
+
+}  // namespace
+
 TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner) {
   // A click on the combo that closes its open list does not open it again.
   Host()->Widget->setAttribute(Qt::WA_NoMouseReplay);
@@ -32,10 +53,13 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
   if (s == TComboBoxStyle::csDropDown && !FEdit) {
     FEdit = new TComboEdit{new QLineEdit(Host()->Widget)};
     FEdit->Edit->setFrame(false);
+    Host()->Widget->setFocusProxy(FEdit->Edit);
+    FEdit->Edit->installEventFilter(new TComboEditKeys(FEdit->Edit, Host()));
     QObject::connect(FEdit->Edit, &QLineEdit::textEdited, [this] { CallProtected([this] { DoEditChange(); }); });
     PlaceEdit();
     FEdit->Edit->show();
   } else if (s != TComboBoxStyle::csDropDown && FEdit) {
+    Host()->Widget->setFocusProxy(nullptr);
     delete FEdit->Edit;
     delete FEdit;
     FEdit = nullptr;
@@ -94,6 +118,10 @@ void TComboBox::SetItemIndex(int i) {
 std::string TComboBox::Caption() const {
   if (FEdit) return FEdit->Edit->text().toStdString();
   return FItemIndex >= 0 ? FItems[FItemIndex] : std::string();
+}
+
+void TComboBox::SelectAll() {
+  if (FEdit) FEdit->Edit->selectAll();
 }
 
 void TComboBox::SetCaption(const std::string& s) {

@@ -40,6 +40,8 @@ class TComboBox : public TCustomControl {
   // The edit field's text, or the chosen item's.
   std::string Caption() const override;
   void SetCaption(const std::string& s) override;
+  // Selects the whole text of the edit field.
+  void SelectAll();
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int h);
   int DropDownCount = 8;

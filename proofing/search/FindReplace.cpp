@@ -13,9 +13,12 @@
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Locale.h"
+#include "platform/input/App.h"
 #include "proofing/search/SearchPattern.h"
 
 namespace {
@@ -110,6 +113,8 @@ void CloseOperation(TDoc& doc, TOperation* operation) {
 
 TFindReplace::TFindReplace() : Ui(&NullUi) {}
 
+void TFindReplace::SetUi(TFindReplaceUi* ui) { Ui = ui ? ui : &NullUi; }
+
 TFindReplace& GetFindReplace() {
   static TFindReplace findReplace;
   return findReplace;
@@ -117,9 +122,15 @@ TFindReplace& GetFindReplace() {
 
 void TFindReplace::AddToHistory(std::vector<std::u16string>& history, const std::u16string& text) {
   if (text.empty()) return;
-  history.erase(std::remove(history.begin(), history.end(), text), history.end());
+  const bool exact = Options & soExactMatch;
+  history.erase(std::remove_if(history.begin(), history.end(),
+                               [&](const std::u16string& entry) {
+                                 return exact ? entry == text : CompareTextForLocale("", entry, text, true) == 0;
+                               }),
+                history.end());
   history.insert(history.begin(), text);
-  if (history.size() > 25) history.resize(25);
+  if (!StartingUp())
+    history.resize(std::min(history.size(), static_cast<size_t>(std::max(0, GeneralOptions.Histories))));
 }
 
 std::u16string TFindReplace::EscapeWildcards(std::u16string_view text) const {
@@ -197,6 +208,118 @@ uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
   const std::u16string text = RangeAsPattern(doc, r);
   if (static_cast<int32_t>(text.size()) < 128 && CountWords(text) <= 5) return 0;
   return EscapeWildcards(text) != FindText ? 1 : 0;
+}
+
+bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
+  if (!doc.HasSelection()) return false;
+  const TCompoundFragment& sel = *doc.Selection;
+  for (int32_t i = 0; i < sel.Count(); ++i) {
+    const TTextRange& r = *sel.GetItem(i);
+    if (r.Start.Pos.Par != r.End.Pos.Par) continue;
+    const int32_t length = r.End.Pos.Offset - r.Start.Pos.Offset;
+    if (length >= 128) continue;
+    if (length <= 1) return false;
+    // A proper part of one word: the word around the range's second
+    // character holds the range and is longer.
+    TTextRun word;
+    doc.GetWordAt(MakePos(r.Start.Pos.Par, r.Start.Pos.Offset + 1), word);
+    const int32_t ws = word.Start.Pos.Offset, we = ws + word.Length;
+    if (word.Length > 0 && word.Start.Pos.Par == r.Start.Pos.Par && ws <= r.Start.Pos.Offset &&
+        r.End.Pos.Offset <= we && length < word.Length)
+      return false;
+  }
+  return true;
+}
+
+void TFindReplace::TakeStoredState(int32_t flags, const std::vector<std::u16string>& finds,
+                                   const std::vector<std::u16string>& replaces) {
+  Options = static_cast<uint8_t>(flags & (soExactMatch | soWholeWords | soBackward | soWildcards));
+  const size_t keep = static_cast<size_t>(std::max(0, GeneralOptions.Histories));
+  auto take = [keep](const std::vector<std::u16string>& stored, std::vector<std::u16string>& history) {
+    history.clear();
+    for (const std::u16string& entry : stored)
+      if (!entry.empty() && history.size() < keep) history.push_back(entry);
+  };
+  take(finds, FindHistory);
+  take(replaces, ReplaceHistory);
+}
+
+void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
+  constexpr uint32_t efInstancesExact = 1u << 17;
+  TDocSearchState& state = SearchStateOf(doc);
+  TSearchControl& control = SearchControl();
+  if (par < 0 || par >= doc.ParCount() || state.HighlightText.empty()) return;
+  const std::u16string& text = state.HighlightText;
+  const bool polling = control.PollingOff;
+  const uint8_t options = Options;
+  const TFindFormat findFormat = FindFormat();
+  const uint8_t scopeState = state.ScopeState;
+  TCompoundFragment scope;
+  scope.Assign(state.SearchScope);
+  control.PollingOff = true;
+  Options = (EditOptions.Flags & efInstancesExact) ? soExactMatch : 0;
+  FindFormat().Clear();
+  state.ScopeState = 1;
+  state.SearchScope.Reset();
+  const int32_t length = doc.GetParLength(par);
+  MakeRange(*state.SearchScope.GetItem(0), par, 0, par, length);
+  TSearchPatterns& p = SearchPatterns();
+  p.WholeWords = false;
+  p.HasParCriteria = false;
+  if (CompileWholePattern(p.FindToken, text, false, 0)) {
+    const bool wordStart = IsPatternWordChar(text.front()), wordEnd = IsPatternWordChar(text.back());
+    auto separator = [&](int32_t offset) {
+      return offset < 0 || offset >= length || !IsCharAlphaNumericW(doc.GetParChar(par, offset));
+    };
+    TTextPos pos = MakePos(par, 0);
+    for (int guard = 0; guard <= length; ++guard) {
+      TSearchResult result;
+      SearchFrom(doc, pos, result, 0, TTextPos{});
+      if (!result.Found || result.Start.Par != par) break;
+      pos = result.End;
+      if (wordStart && !separator(result.Start.Offset - 1)) continue;
+      if (wordEnd && result.End.Par == par && !separator(result.End.Offset)) continue;
+      TTextRange hit;
+      MakeRangeFromPositions(hit, result.Start, result.End);
+      state.HighlightRanges.Insert(state.HighlightRanges.Count(), hit);
+    }
+  }
+  state.ScopeState = scopeState;
+  state.SearchScope.Assign(scope);
+  FindFormat() = findFormat;
+  Options = options;
+  control.PollingOff = polling;
+}
+
+void TFindReplace::PollEscape() {
+  Polling = true;
+  if (Application) Application->ProcessMessages();
+  Polling = false;
+}
+
+TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(GetKeyHook()) {
+  TSearchControl& control = SearchControl();
+  control.Cancel = false;
+  FWasSearching = control.Searching;
+  control.Searching = true;
+  // While the search works, Esc cancels it instead of reaching a control.
+  TKeyHook previous = FPrevious;
+  SetKeyHook([previous](TControl* control, const TKeyStroke& stroke) {
+    if (stroke.Key == VK_ESCAPE && !stroke.Up && SearchControl().Searching) {
+      SearchControl().Cancel = true;
+      return true;
+    }
+    return previous ? previous(control, stroke) : false;
+  });
+  if (!SearchControl().PollingOff && SearchControl().Poll) SearchControl().Poll();
+}
+
+TSearchingScope::~TSearchingScope() {
+  SetKeyHook(FPrevious);
+  TSearchControl& control = SearchControl();
+  control.Searching = FWasSearching;
+  control.Cancel = false;
+  (void)FFind;
 }
 
 void TFindReplace::UpdateSearchScope(TDoc& doc) {
@@ -289,7 +412,7 @@ bool TFindReplace::FindNext() {
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = SearchControl();
   control.LastPollTick = GetTickCount();
-  control.Cancel = false;
+  TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
   const bool foundBefore = state.FoundFlag != 0;
   AskCount = 0;
@@ -398,6 +521,92 @@ void TFindReplace::Replace(bool noFindNext) {
   LastAction = 1;
 }
 
+namespace {
+
+// One part of a match that a replacement keeps, moves or overwrites: the
+// whole match (when "^&" is used) or one child of the pattern's middle part.
+struct TSegment {
+  TTextPos Start{};
+  TTextPos End{};
+  const TToken* Group = nullptr;
+  bool Referenced = false;
+  bool Handled = false;
+};
+
+// Where the text lies after the text from dStart to dEnd became the text
+// from dStart to iEnd.  A place at the edit point moves behind the new text
+// when it belongs to a part still to come (follows), else it stays.
+void ShiftPos(TTextPos& p, const TTextPos& dStart, const TTextPos& dEnd, const TTextPos& iEnd, bool follows) {
+  auto moveWith = [](TTextPos& q, const TTextPos& from, const TTextPos& to) {
+    if (q.Par == from.Par) q.Offset += to.Offset - from.Offset;
+    q.Par += to.Par - from.Par;
+  };
+  if (ComparePos(dStart, p) <= 0 && ComparePos(p, dEnd) < 0)
+    p = dStart;
+  else if (ComparePos(p, dEnd) >= 0)
+    moveWith(p, dEnd, dStart);
+  const int c = ComparePos(p, dStart);
+  if (c > 0 || (c == 0 && follows)) moveWith(p, dStart, iEnd);
+}
+
+// The end of text inserted at start: a CR starts a paragraph.
+TTextPos EndOfText(TTextPos at, std::u16string_view text) {
+  for (char16_t c : text) at = c == u'\r' ? MakePos(at.Par + 1, 0) : MakePos(at.Par, at.Offset + 1);
+  return at;
+}
+
+// Without a rich-text copy at hand: the characters of from..to at the
+// place, each run with its character format; gives the end of the copy.
+TTextPos CopyAsPlainText(TDoc& doc, const TTextPos& from, const TTextPos& to, const TTextPos& at) {
+  std::u16string text;
+  std::vector<TCharFormat> formats;
+  {
+    TPushedMode plain(doc, mfIgnoreFieldResults);
+    for (TTextPos q = from; ComparePos(q, to) < 0;) {
+      if (q.Offset >= doc.GetParLength(q.Par)) {
+        q = MakePos(q.Par + 1, 0);
+        continue;
+      }
+      if (const char16_t c = InsertableChar(doc.GetParChar(q.Par, q.Offset))) {
+        text += c;
+        formats.push_back(doc.GetParCharFormat(q.Par, q.Offset + 1));
+      }
+      ++q.Offset;
+    }
+  }
+  if (text.empty()) return at;
+  doc.GetTypingFormat(at, true);
+  doc.InsertPlainText(text, at, 0);
+  TTextPos runStart = at, pos = at;
+  size_t runFirst = 0;
+  auto flush = [&](const TTextPos& runEnd) {
+    if (ComparePos(runStart, runEnd) >= 0) return;
+    const TCharFormat have = doc.GetParCharFormat(runStart.Par, runStart.Offset + 1);
+    TCharFormat change = formats[runFirst];
+    bool any = false;
+    for (int n = 0; n < CharPropCount; ++n) {
+      if (change[n] == have[n]) change[n] = UndefinedProp;
+      any = any || change[n] != UndefinedProp;
+    }
+    if (!any) return;
+    TTextRange r;
+    MakeRangeFromPositions(r, runStart, runEnd);
+    doc.FormatFont(nullptr, &r, change, 0);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && std::memcmp(&formats[i], &formats[runFirst], sizeof(TCharFormat)) != 0) {
+      flush(pos);
+      runStart = pos;
+      runFirst = i;
+    }
+    pos = text[i] == u'\r' ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);
+  }
+  flush(pos);
+  return pos;
+}
+
+}  // namespace
+
 void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   TSearchPatterns& p = SearchPatterns();
   TDocSearchState& state = SearchStateOf(doc);
@@ -409,118 +618,176 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   TTextPos spanStart = range.Start.Pos, spanEnd = range.End.Pos;
   const TFindFormat& replaceFormat = ReplaceFormat();
   if (!p.ReplaceToken.Children.empty() || replaceFormat.IsEmpty()) {
-    // The new text, character by character, with the format each gets:
-    // typed text the common format of the whole match, group text its own.
+    TPushedMode replacing(doc, mfKeepParFormatsOnReplace);
+    // Typed text gets the common character format of the whole match.
     TCharFormat common;
-    const TTextRange whole = LastMatchExtent();
-    doc.GetSelCharFormat(nullptr, whole, common);
-    std::u16string text;
-    std::vector<TCharFormat> formats;
-    // Where "^c" pastes the clipboard: indexes into the new text.
-    std::vector<size_t> clipboardAt;
-    auto copyRange = [&](TTextPos from, const TTextPos& to) {
-      TPushedMode plain(doc, mfIgnoreFieldResults);
-      while (ComparePos(from, to) < 0) {
-        if (from.Offset >= doc.GetParLength(from.Par)) {
-          from = MakePos(from.Par + 1, 0);
-          continue;
+    doc.GetSelCharFormat(nullptr, state.LastFoundMatch, common);
+    // The parts of the match: text the replacement writes overwrites the
+    // parts nobody refers to; the groups it refers to stay or move, so that
+    // pictures, notes, fields and bookmarks in them are kept.
+    std::vector<TSegment> segments;
+    const TToken& root = p.FindToken;
+    if (!root.Referenced) {
+      const int32_t n = static_cast<int32_t>(root.Children.size());
+      const int32_t first = root.Split1 != NoSplit ? root.Split1 : 0;
+      const int32_t last = root.Split2 != NoSplit ? root.Split2 : n;
+      for (int32_t i = std::max(0, first); i < std::min(n, last); ++i) {
+        const TToken& child = *root.Children[static_cast<size_t>(i)];
+        if (ComparePos(child.StartPos, child.EndPos) >= 0) continue;
+        if (ComparePos(child.StartPos, range.Start.Pos) < 0 || ComparePos(child.EndPos, range.End.Pos) > 0) {
+          // Extents that do not lie in the match: the match is one part.
+          segments.clear();
+          break;
         }
-        const char16_t c = InsertableChar(doc.GetParChar(from.Par, from.Offset));
-        if (c) {
-          text += c;
-          formats.push_back(doc.GetParCharFormat(from.Par, from.Offset + 1));
-        }
-        ++from.Offset;
+        segments.push_back(TSegment{child.StartPos, child.EndPos, &child, child.Kind == tkGroup && child.Referenced});
+      }
+    }
+    if (segments.empty()) segments.push_back(TSegment{range.Start.Pos, range.End.Pos, nullptr, root.Referenced});
+    size_t index = 0;
+    // The caret starts at the match (a paragraph end stands for the next
+    // paragraph's start).
+    TTextPos caret = range.Start.Pos;
+    if (caret.Offset >= doc.GetParLength(caret.Par) && caret.Par + 1 < doc.ParCount())
+      caret = MakePos(caret.Par + 1, 0);
+    doc.ClearSelection(1);
+    doc.Caret = TCaretPos{caret, 0, 0};
+    auto edited = [&](const TTextPos& dStart, const TTextPos& dEnd, const TTextPos& iEnd) {
+      for (TSegment& seg : segments) {
+        ShiftPos(seg.Start, dStart, dEnd, iEnd, !seg.Handled);
+        ShiftPos(seg.End, dStart, dEnd, iEnd, !seg.Handled);
+      }
+      ShiftPos(caret, dStart, dEnd, iEnd, false);
+    };
+    auto formatSpan = [&](TTextPos from, TTextPos to) {
+      if (ComparePos(from, to) >= 0) return;
+      // Not the paragraph mark before a span that ends a paragraph.
+      if (to.Offset == 0 && to.Par > from.Par) to = MakePos(to.Par - 1, doc.GetParLength(to.Par - 1));
+      const TCharFormat have = doc.GetParCharFormat(from.Par, from.Offset + 1);
+      TCharFormat change = common;
+      bool any = false;
+      for (int k = 0; k < CharPropCount; ++k) {
+        if (change[k] == have[k]) change[k] = UndefinedProp;
+        any = any || change[k] != UndefinedProp;
+      }
+      if (!any) return;
+      TTextRange r;
+      MakeRangeFromPositions(r, from, to);
+      doc.FormatFont(nullptr, &r, change, 0);
+    };
+    auto copyOrMove = [&](TSegment& seg, bool move) {
+      const TTextPos from = seg.Start, to = seg.End, at = caret;
+      doc.ClearSelection(1);
+      doc.Caret = TCaretPos{at, 0, 0};
+      doc.MoveOrCopyText(nullptr, from, to, at, 0);
+      TTextPos end = ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at;
+      if (end == at) end = CopyAsPlainText(doc, from, to, at);
+      edited(at, at, end);
+      caret = end;
+      TTextPos srcStart = seg.Start, srcEnd = seg.End;
+      seg.Start = at;
+      seg.End = end;
+      if (move) {
+        // The text left behind goes (it lies after the caret or before it).
+        seg.Handled = true;
+        doc.DeleteSelection(nullptr, srcStart, srcEnd, 0);
+        edited(srcStart, srcEnd, srcStart);
+        // The moved text's own place moved with the deletion.
       }
     };
-    for (const auto& child : p.ReplaceToken.Children) {
-      if (child->Kind == tkGroupRef) {
-        if (child->GroupIndex < 0) {
-          copyRange(range.Start.Pos, range.End.Pos);
-        } else if (child->GroupIndex < static_cast<int32_t>(p.FindToken.Groups.size())) {
-          const TToken& g = *p.FindToken.Groups[static_cast<size_t>(child->GroupIndex)];
-          copyRange(g.StartPos, g.EndPos);
+    const auto& children = p.ReplaceToken.Children;
+    for (size_t i = 0; i < children.size();) {
+      const TToken& child = *children[i];
+      if (child.Kind == tkGroupRef) {
+        ++i;
+        TSegment* seg = nullptr;
+        if (child.GroupIndex < 0) {
+          seg = &segments.front();
+          if (segments.size() != 1 || segments.front().Group) seg = nullptr;
+        } else if (child.GroupIndex < static_cast<int32_t>(root.Groups.size())) {
+          const TToken* group = root.Groups[static_cast<size_t>(child.GroupIndex)];
+          for (TSegment& s : segments)
+            if (s.Group == group) seg = &s;
+          if (!seg && ComparePos(group->StartPos, group->EndPos) < 0) {
+            // A group of the context parts: its text is copied.
+            TSegment outside{group->StartPos, group->EndPos, group, true, true};
+            copyOrMove(outside, false);
+            continue;
+          }
+        }
+        if (!seg || ComparePos(seg->Start, seg->End) >= 0) continue;
+        if (seg->Handled) {
+          TSegment copy = *seg;
+          copyOrMove(copy, false);
+        } else if (index < segments.size() && seg == &segments[index]) {
+          // The next part stays where it is.
+          seg->Handled = true;
+          caret = seg->End;
+          ++index;
+        } else {
+          copyOrMove(*seg, true);
         }
         continue;
       }
-      if (child->CharCode == pcClipboard) {
-        clipboardAt.push_back(text.size());
-        continue;
-      }
-      if (const char16_t c = InsertableChar(child->CharCode)) {
-        text += c;
-        formats.push_back(common);
-      }
-    }
-    if (text.empty() && clipboardAt.empty()) {
-      doc.DeleteSelection(nullptr, spanStart, spanEnd, 0);
-      spanEnd = spanStart;
-    } else if (text.empty()) {
-      doc.DeleteSelection(nullptr, spanStart, spanEnd, 0);
-      spanEnd = spanStart;
-    } else {
-      doc.ReplaceRange(spanStart, spanEnd, text, 0);
-      // Where the new text ends: the insertion breaks paragraphs at CR.
-      TTextPos end = spanStart;
-      for (char16_t c : text) {
-        if (c == u'\r')
-          end = MakePos(end.Par + 1, 0);
-        else
-          ++end.Offset;
-      }
-      spanEnd = end;
-      // Each run of characters gets its format where the insertion did not
-      // give it already.
-      TTextPos runStart = spanStart, pos = spanStart;
-      size_t runFirst = 0;
-      auto flush = [&](size_t index, const TTextPos& runEnd) {
-        if (ComparePos(runStart, runEnd) >= 0) return;
-        // Only the properties the inserted text did not get already.
-        const TCharFormat have = doc.GetParCharFormat(runStart.Par, runStart.Offset + 1);
-        TCharFormat change = formats[runFirst];
-        for (int n = 0; n < CharPropCount; ++n)
-          if (change[n] == have[n]) change[n] = UndefinedProp;
-        bool any = false;
-        for (int n = 0; n < CharPropCount; ++n) any = any || change[n] != UndefinedProp;
-        if (any) {
-          TTextRange r;
-          MakeRangeFromPositions(r, runStart, runEnd);
-          doc.FormatFont(nullptr, &r, change, 0);
-        }
-        runFirst = index;
-      };
-      for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && std::memcmp(&formats[i], &formats[runFirst], sizeof(TCharFormat)) != 0) {
-          flush(i, pos);
-          runStart = pos;
-        }
-        pos = text[i] == u'\r' ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);
-      }
-      flush(text.size(), pos);
-    }
-    if (!clipboardAt.empty()) {
-      // Pasted from the last place back, so that the earlier places stay
-      // where they are; the span grows by what each paste brings.
-      TCompoundFragment span;
-      span.Reset();
-      MakeRangeFromPositions(*span.GetItem(0), spanStart, spanEnd);
-      for (size_t k = clipboardAt.size(); k-- > 0;) {
-        TTextPos at = spanStart;
-        for (size_t i = 0; i < clipboardAt[k]; ++i)
-          at = text[i] == u'\r' ? MakePos(at.Par + 1, 0) : MakePos(at.Par, at.Offset + 1);
+      if (child.CharCode == pcClipboard) {
+        ++i;
+        TPushedMode pasting(doc, mfFindReplacePaste);
+        const TTextPos at = caret;
         doc.ClearSelection(1);
         doc.Caret = TCaretPos{at, 0, 0};
         doc.GetTypingFormat(at, true);
         TPasteData request;
         request.Options = poAtCaret;
         doc.PasteData(request);
-        TTextRange none, pasted;
-        MakeRangeFromPositions(none, at, at);
-        MakeRangeFromPositions(pasted, at, ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at);
-        span.ShiftForEdit(none, pasted);
+        const TTextPos end = ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at;
+        edited(at, at, end);
+        caret = end;
+        continue;
       }
-      spanEnd = span.GetItem(0)->End.Pos;
+      // A run of typed characters.
+      std::u16string text;
+      for (; i < children.size() && children[i]->Kind != tkGroupRef && children[i]->CharCode != pcClipboard; ++i)
+        if (const char16_t c = InsertableChar(children[i]->CharCode)) text += c;
+      if (text.empty()) continue;
+      // It overwrites the parts from the next one on that nobody refers to.
+      size_t upTo = index;
+      while (upTo < segments.size() && (!segments[upTo].Referenced || segments[upTo].Handled)) ++upTo;
+      TTextPos from = caret, to = caret;
+      bool overwrite = false;
+      for (size_t k = index; k < upTo; ++k) {
+        if (segments[k].Handled) continue;
+        if (!overwrite) from = segments[k].Start;
+        to = ComparePos(segments[k].End, to) > 0 ? segments[k].End : to;
+        overwrite = true;
+      }
+      if (overwrite) {
+        for (size_t k = index; k < upTo; ++k) segments[k].Handled = true;
+        index = upTo;
+        doc.ReplaceRange(from, to, text, 0);
+      } else {
+        from = to = caret;
+        doc.GetTypingFormat(caret, true);
+        doc.InsertPlainText(text, caret, 0);
+      }
+      const TTextPos end = EndOfText(from, text);
+      edited(from, to, end);
+      caret = end;
+      formatSpan(from, end);
     }
+    // What the replacement did not use goes, as one span.
+    TTextPos leftStart{}, leftEnd{};
+    bool left = false;
+    for (size_t k = index; k < segments.size(); ++k) {
+      if (segments[k].Handled) continue;
+      if (!left) leftStart = segments[k].Start;
+      leftEnd = left && ComparePos(leftEnd, segments[k].End) > 0 ? leftEnd : segments[k].End;
+      left = true;
+    }
+    if (left && ComparePos(leftStart, leftEnd) < 0) {
+      doc.DeleteSelection(nullptr, leftStart, leftEnd, 0);
+      edited(leftStart, leftEnd, leftStart);
+    }
+    spanStart = range.Start.Pos;
+    spanEnd = ComparePos(caret, spanStart) > 0 ? caret : spanStart;
     TTextRange deleted, inserted;
     MakeRangeFromPositions(deleted, range.Start.Pos, range.End.Pos);
     MakeRangeFromPositions(inserted, spanStart, spanEnd);
@@ -556,7 +823,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = SearchControl();
   control.LastPollTick = GetTickCount();
-  control.Cancel = false;
+  TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
   UpdateSearchScope(doc);
   AddToHistory(FindHistory, FindText);

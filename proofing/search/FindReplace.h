@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/model/text/TextPositions.h"
+#include "platform/input/Keys.h"
 #include "proofing/search/SearchEngine.h"
 
 class TDoc;
@@ -50,7 +51,11 @@ class TFindReplace {
   bool ReplaceDone = false;
   // Browse-by-find: no wrap question, no return to the anchor.
   bool Quiet = false;
+  // Set while PollEscape lets messages run: the dialog's buttons wait.
+  bool Polling = false;
   TFindReplaceUi* Ui;
+  // Nil puts the do-nothing window back.
+  void SetUi(TFindReplaceUi* ui);
 
   bool IsForward() const { return !(Options & soBackward); }
   [[nodiscard]] bool CompileFindPattern(bool silent);
@@ -66,6 +71,9 @@ class TFindReplace {
   // operation the caller opened.
   void ReplaceMatch(TDoc& doc, const TTextRange& range);
   uint8_t ScopeFromSelection(TDoc& doc);
+  // False when a selected range is too small to be a scope (one character,
+  // or a part of one word): the dialog then offers no scope choice.
+  bool SelectionAllowsScopeChoice(TDoc& doc);
   void UpdateSearchScope(TDoc& doc);
   // Asks whether to go on from the other end (or outside the selection);
   // on Yes, start is where the search goes on.
@@ -77,13 +85,43 @@ class TFindReplace {
   // Continues the find pane's search for the find bar's text for up to
   // 100 ms (idle work; no Esc polling).
   void SearchForFindPane(TDoc& doc, const std::u16string& findBarText);
+  // Puts the text first in the history (an equal entry, compared by case
+  // only with Exact match, is dropped) and keeps as many entries as the
+  // setting "Histories" says, except during start-up.
+  void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text);
+  // The stored state (the settings file): the option bits known, the
+  // history entries that hold text, as many as "Histories" keeps.
+  void TakeStoredState(int32_t flags, const std::vector<std::u16string>& finds,
+                       const std::vector<std::u16string>& replaces);
+  // Adds the occurrences of the document's HighlightText in one paragraph
+  // to its HighlightRanges: compared exactly only when the edit option asks
+  // (command 5801), and never as part of a longer word.
+  void HighlightMatchesInPar(TDoc& doc, int32_t par);
+  // Lets pending messages run once while a search works (Esc may set the
+  // cancel bit meanwhile).
+  void PollEscape();
 
  private:
-  void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text);
   // The refusals of a replacement: 0 none, else the text id of the reason.
   uint16_t RefuseReplacement(TDoc& doc, const TTextRange& match);
   bool IsFormatOnlyReplacement() const;
   void SelectMatch(TDoc& doc, const TSearchResult& result);
+};
+
+// While a search command works: the searching bit set, Esc turned into the
+// cancel bit by the application's key filter, messages let through once at
+// the start; all undone (and the cancel bit cleared) at the end.
+class TSearchingScope {
+ public:
+  explicit TSearchingScope(TFindReplace& find);
+  ~TSearchingScope();
+  TSearchingScope(const TSearchingScope&) = delete;
+  TSearchingScope& operator=(const TSearchingScope&) = delete;
+
+ private:
+  TFindReplace& FFind;
+  TKeyHook FPrevious;
+  bool FWasSearching = false;
 };
 
 // The result line of a find-pane hit: the text before it, the hit and the

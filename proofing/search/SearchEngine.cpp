@@ -347,8 +347,44 @@ bool TMatcher::StepGroupRef(const TToken& t, TTextPos p, bool inContext, TTextPo
   return true;
 }
 
+namespace {
+
+// A token that matches exactly one way when it matches: one character, set
+// or excluded set, taken once.  A run of them needs no backtracking.
+bool IsSingleStep(const TToken& t) {
+  return (t.Kind == tkChar || t.Kind == tkSet || t.Kind == tkNotSet) && t.MinCount == 1 && t.MaxCount == 1;
+}
+
+// A group whose every child is a single step: each repetition matches one
+// way, so its repetitions can be counted in a loop.
+bool IsFixedGroup(const TToken& g) {
+  if (g.Children.empty()) return false;
+  for (const auto& c : g.Children)
+    if (!IsSingleStep(*c)) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TMatcher::MatchSeq(TToken& level, size_t i, TTextPos pos, bool root, bool inContext, TCont k) {
   if (!Spend()) return false;
+  // A run of single steps (a literal text) in a loop, so that the nesting
+  // does not grow with the length of the text.
+  while (i < level.Children.size() && IsSingleStep(*level.Children[i])) {
+    TToken& c = *level.Children[i];
+    const bool childInContext = root ? (level.Split1 != NoSplit && static_cast<int32_t>(i) < level.Split1) ||
+                                           (level.Split2 != NoSplit && static_cast<int32_t>(i) >= level.Split2)
+                                     : inContext;
+    TTextPos start = pos;
+    if (!Normalize(start)) start = pos;
+    TTextPos q;
+    if (!Step(c, pos, childInContext, q) || q == pos) break;
+    c.StartPos = start;
+    c.EndPos = ComparePos(q, start) < 0 ? start : q;
+    pos = q;
+    ++i;
+    if (!Spend()) return false;
+  }
   if (i == level.Children.size()) return k(pos);
   if (FNesting >= MaxNesting) {
     FAborted = true;
@@ -428,6 +464,57 @@ bool TMatcher::MatchToken(TToken& t, TTextPos pos, bool inContext, bool rootFirs
 
 bool TMatcher::MatchGroupRep(TToken& g, int32_t count, TTextPos pos, bool inContext, TCont k) {
   if (!Spend()) return false;
+  if (count == 0 && g.MaxCount > 1 && IsFixedGroup(g)) {
+    // Each repetition matches one way: the ends of the repetitions in a
+    // loop, then the continuation from the longest (greedy) or the
+    // shortest (lazy) count on.
+    std::vector<TTextPos> ends{pos};
+    TTextPos p = pos;
+    while (static_cast<int32_t>(ends.size()) - 1 < g.MaxCount) {
+      bool ok = true;
+      for (const auto& c : g.Children) {
+        TTextPos q;
+        if (!Step(*c, p, inContext, q) || q == p) {
+          ok = false;
+          break;
+        }
+        p = q;
+      }
+      if (!ok) break;
+      ends.push_back(p);
+      if (!Spend()) return false;
+    }
+    const int32_t taken = static_cast<int32_t>(ends.size()) - 1;
+    if (taken < g.MinCount) return false;
+    auto tryCount = [&](int32_t n) {
+      // The children's extents are those of the last repetition taken.
+      if (n > 0) {
+        TTextPos q = ends[static_cast<size_t>(n - 1)];
+        for (const auto& c : g.Children) {
+          TTextPos start = q;
+          if (!Normalize(start)) start = q;
+          TTextPos after;
+          if (!Step(*c, q, inContext, after)) break;
+          c->StartPos = start;
+          c->EndPos = after;
+          q = after;
+        }
+      }
+      return k(ends[static_cast<size_t>(n)]);
+    };
+    if (g.Greedy) {
+      for (int32_t n = taken; n >= g.MinCount; --n) {
+        if (tryCount(n)) return true;
+        if (FAborted) return false;
+      }
+    } else {
+      for (int32_t n = g.MinCount; n <= taken; ++n) {
+        if (tryCount(n)) return true;
+        if (FAborted) return false;
+      }
+    }
+    return false;
+  }
   auto more = [&]() -> bool {
     if (count >= g.MaxCount) return false;
     auto after = [&](TTextPos end) -> bool {

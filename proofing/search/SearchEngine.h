@@ -76,6 +76,11 @@ struct TDocSearchState {
   std::vector<TTextRange> FindPaneMatches;
   std::vector<std::u16string> FindPaneLines;
   int32_t FindPaneNextPar = 0;
+  // The other occurrences of the selected text: the paragraph the idle
+  // work goes on with (-1 off, -2 done), the text and what was found.
+  int32_t HighlightNextPar = -1;
+  std::u16string HighlightText;
+  TCompoundFragment HighlightRanges;
   // Forgets the find pane's results; the search starts again at the top.
   void ResetFindPane();
 };
@@ -85,6 +90,8 @@ TDocSearchState& SearchStateOf(TDoc& doc);
 struct TSearchControl {
   // Set (by Esc while a search runs) to stop the search.
   bool Cancel = false;
+  // A search command is running (Esc cancels it).
+  bool Searching = false;
   // Background searches switch the polling off.
   bool PollingOff = false;
   uint32_t LastPollTick = 0;

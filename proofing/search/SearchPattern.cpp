@@ -86,6 +86,7 @@ class TCompiler {
 
   std::u16string_view FText;
   bool FWildcards;
+  bool FAfterSplit = false;
   // The "Whole words" option applies (wildcards are off).
   bool FWholeWords;
   int FMode;
@@ -228,7 +229,7 @@ bool TCompiler::ParseCount(TToken* current, int32_t& pos) {
   const std::u16string written(
       FText.substr(static_cast<size_t>(open - 1), static_cast<size_t>(std::min(close, Length()) - open + 1)));
   if (!current) return Fail(Format(Txt(txtPatNeedsPrecedingChar), {"{"}));
-  if (At(open - 1) == u'|' && open > 1) return NotAllowed("|{");
+  if (FAfterSplit) return NotAllowed("|{");
   int32_t p = open + 1;
   while (At(p) == u' ') ++p;
   const int32_t minCount = ParseDigits(p, RepeatUnbounded - 1);
@@ -394,9 +395,13 @@ bool TCompiler::Compile(TToken& token, int32_t& position, int depth) {
   }
   TToken* current = nullptr;
   int32_t& pos = position;
+  bool splitBefore = false;
   for (; pos <= Length(); ++pos) {
     const char16_t c = At(pos);
     const char16_t before = At(pos - 1);
+    // The token before is the context split (not an escaped "|").
+    FAfterSplit = splitBefore;
+    splitBefore = false;
     if (FWildcards && IsOperator(c) && (FMode == 0 || c == u'\\')) {
       switch (c) {
         case u'?': current = AddCharToken(token, pcAnyChar, false); break;
@@ -407,7 +412,7 @@ bool TCompiler::Compile(TToken& token, int32_t& position, int depth) {
           current->Greedy = false;
           break;
         case u'@':
-          if (before == u'|' && pos > 1) return NotAllowed("|@");
+          if (FAfterSplit) return NotAllowed("|@");
           if (!current) return Fail(Format(Txt(txtPatNeedsPrecedingChar), {"@"}));
           if (current->IsBoundary()) break;
           if (GroupCanMatchEmpty(*current)) return Fail("");
@@ -476,7 +481,7 @@ bool TCompiler::Compile(TToken& token, int32_t& position, int depth) {
           const int32_t n = static_cast<int32_t>(token.Children.size());
           if (token.Split1 == NoSplit) {
             token.Split1 = n;
-          } else if (before == u'|') {
+          } else if (FAfterSplit) {
             return NotAllowed("||");
           } else if (token.Split2 == NoSplit) {
             token.Split2 = n;
@@ -484,6 +489,7 @@ bool TCompiler::Compile(TToken& token, int32_t& position, int depth) {
             return NotAllowed("...|...|...|...");
           }
           current = nullptr;
+          splitBefore = true;
           break;
         }
         default: break;

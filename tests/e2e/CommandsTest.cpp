@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t cmdFind = 3640, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+constexpr int32_t cmdThesaurus = 880, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;
@@ -77,10 +77,10 @@ TEST(Commands, ACommandWithNothingToRunStaysUnavailableAndItsHotKeySaysWhy) {
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_FALSE(kdr.MenuEnabled(cmdFind));
-    EXPECT_FALSE(kdr.ClickMenu(cmdFind));
+    EXPECT_FALSE(kdr.MenuEnabled(cmdThesaurus));
+    EXPECT_FALSE(kdr.ClickMenu(cmdThesaurus));
     kdr.Answer({1});
-    kdr.Key('F', ssCtrl);
+    kdr.Key(VK_F7, ssShift);
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("is currently unavailable because"), std::string::npos) << kdr.Shown()[0].Text;

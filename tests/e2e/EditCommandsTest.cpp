@@ -218,6 +218,9 @@ TEST(EditCommandsFind, ReplaceAllChangesEveryMatchAndOneUndoRestoresTheText) {
     TFindReplace& find = GetFindReplace();
     find.FindText = u"cat";
     find.ReplaceText = u"dog";
+    // (Searched and replaced before: the keys repeat instead of opening
+    // the Find/Replace window.)
+    find.FindDone = find.ReplaceDone = true;
     kdr.Answer({1, 1, 1});
     kdr.Key(VK_F5, ssAlt | ssShift);  // Replace all next occurrences
     kdr.Idle();

@@ -12,6 +12,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
@@ -337,3 +338,68 @@ TEST(ShortenContext, CutsAtWordsAndMarksTheCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The occurrences of "cat" in a paragraph, as texts at their offsets.
+std::vector<std::string> Occurrences(TFindReplace& find, TDoc& doc, const std::u16string& text, int32_t par) {
+  TDocSearchState& state = SearchStateOf(doc);
+  state.HighlightText = text;
+  state.HighlightRanges.SetCount(0);
+  find.HighlightMatchesInPar(doc, par);
+  std::vector<std::string> found;
+  for (int32_t i = 0; i < state.HighlightRanges.Count(); ++i) {
+    const TTextRange& r = *state.HighlightRanges.GetItem(i);
+    found.push_back(std::to_string(r.Start.Pos.Offset) + ":" + TextBetween(doc, r.Start.Pos, r.End.Pos));
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(FindReplace, OccurrencesOfTheSelectedTextAreWholeWordsCaseOnlyWhenAsked) {
+  TDoc& doc = Open("skip\ncat concat Cat. cats, cat-cat\n.cat.").Doc();
+  const uint32_t savedFlags = EditOptions.Flags;
+  F.Options = soWildcards | soBackward;
+  struct TCase {
+    const char16_t* Text;
+    bool Exact;
+    int32_t Par;
+    std::vector<std::string> Found;
+  };
+  const TCase cases[] = {
+      {u"cat", false, 1, {"0:cat", "11:Cat", "22:cat", "26:cat"}},
+      {u"cat", true, 1, {"0:cat", "22:cat", "26:cat"}},
+      // A text that starts or ends with no letter is not held to a word.
+      {u".cat", false, 2, {"0:.cat"}},
+      {u"at", false, 1, {}},
+      {u"cat", false, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    EditOptions.Flags = c.Exact ? (savedFlags | 0x20000) : (savedFlags & ~0x20000u);
+    EXPECT_EQ(Occurrences(F, doc, c.Text, c.Par), c.Found) << Utf16ToUtf8(c.Text) << c.Exact;
+  }
+  EditOptions.Flags = savedFlags;
+  // The search's own state is left as it was.
+  EXPECT_EQ(F.Options, soWildcards | soBackward);
+  EXPECT_EQ(SearchStateOf(doc).ScopeState, 0);
+}
+
+// What the settings file holds is taken within bounds: unknown option bits
+// dropped, empty entries (holes in "F%d") skipped, "Histories" entries kept.
+TEST_F(FindReplace, StoredStateIsTakenWithinItsBounds) {
+  const int32_t saved = GeneralOptions.Histories;
+  GeneralOptions.Histories = 2;
+  std::vector<std::u16string> many(10000, u"x");
+  many[0] = u"";
+  many[1] = u"first";
+  F.TakeStoredState(0xFF, {u"", u"one", u"", u"two", u"three"}, many);
+  EXPECT_EQ(F.Options, soExactMatch | soWholeWords | soBackward | soWildcards);
+  EXPECT_EQ(F.FindHistory, (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_EQ(F.ReplaceHistory, (std::vector<std::u16string>{u"first", u"x"}));
+  GeneralOptions.Histories = 0;
+  F.TakeStoredState(0x1F, {u"one"}, {});
+  EXPECT_EQ(F.Options, 0x0F);
+  EXPECT_TRUE(F.FindHistory.empty());
+  GeneralOptions.Histories = saved;
+}

@@ -150,4 +150,33 @@ TEST_F(SearchEngine, RunawayBacktrackingIsBounded) {
   EXPECT_EQ(FindAllMatches(long_.Doc(), u"(ab){2,}c", soWildcards), V{});
 }
 
+// The other side of the bounds: long literal texts and a simple repeated
+// group match however long they are, and an escaped "|" counts as a
+// character before a count.
+TEST_F(SearchEngine, LongLiteralsAndRepeatedGroupsMatchWhole) {
+  std::string words;
+  for (int i = 0; words.size() < 21000; ++i) words += "word" + std::to_string(i) + " ";
+  TTestDoc t("before " + words + "after");
+  for (size_t length : {size_t{3520}, size_t{20000}}) {
+    const std::u16string literal = Utf8ToUtf16(words.substr(0, length));
+    for (uint8_t options : {uint8_t{0}, soWildcards}) {
+      const V found = FindAllMatches(t.Doc(), literal, options);
+      ASSERT_EQ(found.size(), 1u) << length;
+      EXPECT_EQ(found[0].size(), length);
+      EXPECT_FALSE(SearchControl().TooComplex) << length;
+    }
+  }
+  std::string pairs;
+  for (int i = 0; i < 20000; ++i) pairs += "ab";
+  TTestDoc long_("x" + pairs + "y");
+  for (const char16_t* pattern : {u"(ab){1,}", u"x(ab){1,}y", u"(ab){2,40000}y"}) {
+    const V found = FindAllMatches(long_.Doc(), pattern, soWildcards);
+    ASSERT_EQ(found.size(), 1u) << Utf16ToUtf8(pattern);
+    EXPECT_GE(found[0].size(), 40000u) << Utf16ToUtf8(pattern);
+  }
+  TTestDoc bars("a || b | c");
+  EXPECT_EQ(FindAllMatches(bars.Doc(), u"\\|{2}", soWildcards), V{"||"});
+  EXPECT_EQ(FindAllMatches(bars.Doc(), u"\\|@", soWildcards), (V{"|", "|", "|"}));
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ void SetFindCommandService(TFindCommandService* service) { gFind = service ? ser
 
 namespace {
 
+constexpr TCommandId cmdFind = 3640, cmdReplace = 3641, cmdFindDialog = 3676;
 constexpr TCommandId cmdFindNext = 3645, cmdReplaceNext = 3646, cmdRepeatFind = 3647, cmdReplaceAll = 3648,
                      cmdClearHistory = 3669, cmdWholeWords = 3670, cmdExactMatch = 3671, cmdWildcards = 3672,
                      cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdFirstBrowseKind = 4230,
@@ -302,6 +303,8 @@ void FindAction(TCommandId id) {
 class TBrowseCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
+    // The find window's commands need the window.
+    if (id == cmdFind || id == cmdReplace || id == cmdFindDialog) return gFind != &gNullFind;
     return (id >= cmdFindNext && id <= cmdReplaceAll) || (id >= cmdClearHistory && id <= cmdWildcards) ||
            id == cmdBrowsePrevious || id == cmdBrowseNext || (id >= cmdFirstBrowseKind && id <= cmdLastBrowseKind);
   }
@@ -309,6 +312,10 @@ class TBrowseCommands : public TCommandExecutor {
     if (id >= cmdFirstBrowseKind && id <= cmdLastBrowseKind) {
       GeneralOptions.NavObjType = id - cmdFirstBrowseKind;
       MarkUiDirty();
+      return;
+    }
+    if (id == cmdFind || id == cmdReplace || id == cmdFindDialog) {
+      GetFindCommandService().ShowDialog(id == cmdFind ? 0 : id == cmdReplace ? 1 : -1);
       return;
     }
     TDoc* doc = GetCommandTargetDoc();

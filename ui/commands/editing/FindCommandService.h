@@ -21,6 +21,9 @@ class TFindCommandService {
   virtual void ClearHistory() {}
   // Inverts an option: 0 whole words, 1 exact match, 2 wildcards.
   virtual void ToggleOption(int option) { (void)option; }
+  // Opens the find window on its page (0 find, 1 replace; -1 the page it
+  // shows).
+  virtual void ShowDialog(int page) { (void)page; }
 };
 
 TFindCommandService& GetFindCommandService();

@@ -1,0 +1,176 @@
+// Find and replace in the running program: Ctrl+F and Ctrl+H open the
+// Find/Replace window, what is typed into it is searched for in the active
+// document, and replacements come out in the saved file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "proofing/search/SearchEngine.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/proofing/find/FindReplaceForm.h"
+
+namespace {
+
+TEST(FindReplace, CtrlFThenTypedTextAndFindNextSelectsTheWordInTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"The quick brown fox", "jumps over the dog"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->Visible());
+    EXPECT_EQ(form->ActivePage, 0);
+    ASSERT_EQ(FocusedControl(), form->FindBox());
+    kdr.Type("over");
+    EXPECT_EQ(form->FindBox()->Caption(), "over");
+    // Enter presses the default button, Find Next.
+    kdr.Key(VK_RETURN);
+    kdr.Idle();
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 6));
+    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 10));
+    EXPECT_TRUE(kdr.Shown().empty());
+    // F3 in the document repeats it: no match after this one; not going on
+    // from the top, it says so.
+    kdr.Answer({idNo, idOK});
+    form->Close();
+    kdr.Idle();
+    kdr.Key(VK_F3);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_NE(kdr.Shown()[1].Text.find("No (other) instance"), std::string::npos);
+  }));
+}
+
+TEST(FindReplace, CtrlHReplaceAllChangesEveryMatchSaysHowManyAndTheFileKeepsIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pets.rtf");
+  WriteFileBytes(path, MakeRtf({"a cat and a cat", "the cat sat"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Key('H', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->Visible());
+    EXPECT_EQ(form->ActivePage, 1);
+    kdr.Type("cat");
+    // Tab goes on to the replacement box.
+    kdr.Key(VK_TAB);
+    ASSERT_EQ(FocusedControl(), form->ReplaceBox());
+    kdr.Type("dog");
+    EXPECT_EQ(form->ReplaceBox()->Caption(), "dog");
+    kdr.Answer({idOK});
+    form->Find<TButton>("RplcAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("Replaced 3 occurrence(s)"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.DocText(doc), "a dog and a dog\r\nthe dog sat");
+    EXPECT_TRUE(form->Visible());
+    form->Close();
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ReadDocumentText(path), "a dog and a dog\r\nthe dog sat");
+    // One undo takes every replacement back.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "a cat and a cat\r\nthe cat sat");
+  }));
+}
+
+}  // namespace
+
+namespace {
+
+// "see" followed by a footnote reference, twice.
+std::string NotesRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+         "\\pard Please see{\\super\\chftn{\\footnote\\pard{\\super\\chftn} First note.}} and also "
+         "see{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Second note.}} again.\\par}";
+}
+
+int32_t NoteReferences(TDoc& doc, int32_t par, bool& allBold) {
+  int32_t notes = 0;
+  for (int32_t i = 0; i < doc.GetParLength(par); ++i)
+    if (doc.GetParChar(par, i) == chNoteReference) {
+      ++notes;
+      allBold = allBold && doc.GetParCharFormat(par, i + 1)[cpBold] == 1;
+    }
+  return notes;
+}
+
+}  // namespace
+
+TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplacementFormat) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(path, NotesRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = kdr.DocText(doc);
+    bool bold = true;
+    ASSERT_EQ(NoteReferences(doc, 0, bold), 2);
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Key('H', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("see^2");
+    kdr.Key(VK_TAB);
+    kdr.Type("^&");
+    // Bold as the replacement format (the format bar's font criteria).
+    form->MoreLessButton()->Click();
+    form->ReplaceFormatBox()->SetChecked(true);
+    TCharFormat bolded;
+    CharFormatClear(bolded);
+    bolded[cpBold] = 1;
+    ReplaceFormat().CharFormat = bolded;
+    kdr.Answer({idOK});
+    form->Find<TButton>("RplcAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("Replaced 2 occurrence(s)"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.DocText(doc), before);
+    bold = true;
+    EXPECT_EQ(NoteReferences(doc, 0, bold), 2);
+    EXPECT_TRUE(bold);
+    // Both "see" bold, the text between them not.
+    const std::u16string par0 = [&] {
+      std::u16string t;
+      for (int32_t i = 0; i < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+      return t;
+    }();
+    const size_t first = par0.find(u"see"), second = par0.find(u"see", first + 1);
+    ASSERT_NE(second, std::u16string::npos);
+    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(second) + 3)[cpBold], 1);
+    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 6)[cpBold], 1);
+    form->Close();
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("First note."), std::string::npos);
+    EXPECT_NE(saved.find("Second note."), std::string::npos);
+    // One undo: the plain text back.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), before);
+    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+  }));
+}
