@@ -17,6 +17,7 @@
 #include "platform/base/SysUtils.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "proofing/spelling/SpellWords.h"
+#include "proofing/spelling/SystemDictionaries.h"
 
 namespace fs = std::filesystem;
 
@@ -110,20 +111,57 @@ void FreeSpellcheckManager() {
   SetSpellcheckService(nullptr);
 }
 
-int32_t NormalizeProofingLang(int32_t language) { return language; }
+int32_t NormalizeProofingLang(int32_t language) {
+  const int32_t primary = language & 0x3FF, sub = (language >> 10) & 0x3F;
+  int32_t c = 1;
+  switch (primary) {
+    case 9: c = sub == 1 || sub == 13 ? 1 : 2; break;
+    case 20:
+    case 22: c = sub == 2 ? 2 : 1; break;
+    case 26: c = sub == 1 || sub == 2 || sub == 4 || sub == 5 || sub == 6 ? 1 : 3; break;
+    case 60: return language;
+    default: break;
+  }
+  return primary + (c << 10);
+}
+
+int32_t ProofingModuleIndex(int32_t language) {
+  static constexpr int32_t kModules[30] = {2,  5,    6,    19,   1033, 2057, 37,   12,   7,    8,
+                                           14, 2108, 16,   118,  38,   39,   1044, 2068, 21,   1046,
+                                           2070, 25, 1050, 3098, 27,   36,   10,   29,   31,   34};
+  const int32_t n = NormalizeProofingLang(language);
+  const int32_t primary = n & 0x3FF;
+  const bool full = primary == 9 || primary == 20 || primary == 22 || primary == 26 || primary == 60;
+  const int32_t key = full ? n : primary;
+  for (int32_t i = 29; i >= 0; --i)
+    if (kModules[i] == key) return i;
+  return -1;
+}
 
 TSpellcheckManager::TSpellcheckManager() = default;
 TSpellcheckManager::~TSpellcheckManager() { Spellcheckers.clear(); }
 
 void TSpellcheckManager::LoadSpellcheckers() {
+  const std::string folder = GetProgramFolder(5);
   TStringList files;
-  ListFiles(GetProgramFolder(5), "*.ksc", files);
+  ListFiles(folder, "*.ksc", files);
+  // The system's Hunspell dictionaries first, so that a descriptor of the
+  // spelling folder serving the same language wins.  One whose name a
+  // descriptor of the spelling folder has is that descriptor's.
+  for (const TSystemDictionary& system : FindSystemDictionaries()) {
+    const std::string descriptor = folder + system.Stem + ".ksc";
+    if (fs::exists(descriptor)) continue;
+    auto checker = std::make_unique<TSpellchecker>(descriptor);
+    checker->SystemDictionary = system.Dic;
+    checker->SystemLanguage = system.Language;
+    Spellcheckers.push_back(std::move(checker));
+  }
   for (int i = 0; i < files.Count(); ++i) {
     try {
       TIniFile ini(files[i], TIniFile::imRead);
       ini.SelectSection("General");
-      if (ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0) != 0)
-        Spellcheckers.push_back(std::make_unique<TSpellchecker>(files[i]));
+      const int32_t language = ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0);
+      if (language > 0 && language < 0x10000) Spellcheckers.push_back(std::make_unique<TSpellchecker>(files[i]));
     } catch (const std::exception&) {
       // A descriptor that cannot be read is passed over.
     }
@@ -133,7 +171,7 @@ void TSpellcheckManager::LoadSpellcheckers() {
 bool TSpellcheckManager::HasSpellchecker(int32_t language) {
   const int32_t n = NormalizeProofingLang(language);
   for (auto it = Spellcheckers.rbegin(); it != Spellcheckers.rend(); ++it)
-    if ((*it)->LoadDescriptor() && (*it)->Language == n) return true;
+    if ((*it)->LoadDescriptor() && NormalizeProofingLang((*it)->Language) == n) return true;
   return false;
 }
 
@@ -146,20 +184,23 @@ TSpellchecker* TSpellcheckManager::GetSpellchecker(int32_t language, bool initia
       if (initialise) DisableSpellchecker(i);
       continue;
     }
-    if (checker.Language != n) continue;
+    if (NormalizeProofingLang(checker.Language) != n) continue;
     if (!initialise) return &checker;
     if (checker.Initialized || checker.Initialize()) return &checker;
-    DisableSpellchecker(i);
+    // It stays off for this run; its descriptor is kept for the next one.
+    DisableSpellchecker(i, false);
     return nullptr;
   }
   return nullptr;
 }
 
-void TSpellcheckManager::DisableSpellchecker(size_t index) {
+void TSpellcheckManager::DisableSpellchecker(size_t index, bool unreadable) {
   if (index >= Spellcheckers.size()) return;
-  const std::string path = Spellcheckers[index]->DescriptorPath;
+  const std::string path = Spellcheckers[index]->SystemDictionary.empty() || fs::exists(Spellcheckers[index]->DescriptorPath)
+                               ? Spellcheckers[index]->DescriptorPath
+                               : Spellcheckers[index]->SystemDictionary;
   std::error_code ec;
-  fs::rename(path, ReplaceExtension(path, "._sc"), ec);
+  if (unreadable) fs::rename(path, ReplaceExtension(path, "._sc"), ec);
   Spellcheckers[index]->Changed = false;  // nothing is written back
   if (Forced == Spellcheckers[index].get()) Forced = nullptr;
   Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));

@@ -60,9 +60,10 @@ class TSpellcheckManager {
   // The spellchecker of a language (the one loaded later wins); with
   // initialise it is made ready, and one that cannot be is switched off.
   TSpellchecker* GetSpellchecker(int32_t language, bool initialise, bool queueMissing);
-  // Moves the descriptor aside ("._sc"), reports it and drops the
-  // spellchecker.
-  void DisableSpellchecker(size_t index);
+  // Reports the spellchecker and drops it for the rest of the run; a
+  // descriptor that could not be read is also moved aside ("._sc") so that
+  // later runs pass it over.
+  void DisableSpellchecker(size_t index, bool unreadable = true);
   // Deletes an installed spellchecker's files (its descriptor, the lexicon
   // files no other spellchecker lists, the Hunspell ".aff", its ".cache"
   // and ".hyph" files) and drops it.
@@ -110,7 +111,12 @@ TSpellcheckManager& GetSpellcheckManager();
 bool SpellcheckManagerExists();
 // Frees the manager (shut-down, tests).
 void FreeSpellcheckManager();
-// The language a proofing module serves for a language id.
+// The language a proofing module serves for a language id: the variants of
+// a language that share one dictionary give one id (every English but the
+// United States' and the Philippines' is British English).
 int32_t NormalizeProofingLang(int32_t language);
+// The index of the proofing module of a language (0 to 29), -1 when there
+// is none.
+int32_t ProofingModuleIndex(int32_t language);
 // Case compatibility of a word with a stored entry (exact-case matching).
 bool IsCaseCompatible(const std::u16string& candidate, const std::u16string& entry);

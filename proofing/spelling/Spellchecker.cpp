@@ -18,6 +18,7 @@
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/spelling/SystemDictionaries.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,16 @@ TSpellchecker::~TSpellchecker() {
 
 bool TSpellchecker::LoadDescriptor() {
   if (DescriptorLoaded) return true;
+  if (!SystemDictionary.empty() && !fs::exists(DescriptorPath)) {
+    Language = SystemLanguage;
+    UsesHunspell = true;
+    FixedLexicons = {SystemDictionary};
+    FixedObjects.assign(1, nullptr);
+    EditableObjects.assign(EditableLexicons.size(), nullptr);
+    DescriptorLoaded = true;
+    Changed = false;
+    return true;
+  }
   if (!fs::is_regular_file(DescriptorPath)) return false;
   try {
     TIniFile ini(DescriptorPath, TIniFile::imRead);
@@ -89,7 +100,14 @@ bool TSpellchecker::LoadDescriptor() {
       auto& list = editable ? EditableLexicons : FixedLexicons;
       for (int32_t i = 1; i <= count; ++i) {
         const std::string name = FileNamePart(ini.ReadValue("Lexicon" + std::to_string(i), ""));
-        if (!name.empty()) list.push_back(folder + name);
+        if (name.empty() || name == "." || name == "..") continue;
+        // A Hunspell dictionary may be one the system installs.
+        std::string path = folder + name;
+        if (UsesHunspell && !editable && !fs::exists(path)) {
+          const std::string system = FindHunspellFile(name);
+          if (!system.empty()) path = system;
+        }
+        list.push_back(path);
       }
     }
     if (!UsesHunspell) {
@@ -145,8 +163,12 @@ bool TSpellchecker::Initialize() {
     const std::string aff = ReplaceExtension(dic, ".aff");
     if (!fs::is_regular_file(dic) || !fs::is_regular_file(aff)) return false;
     auto hunspell = std::make_unique<THunspell>();
+    if (!IsUsableHunspellPair(dic)) return false;
     hunspell->Handle = Hunspell_create(aff.c_str(), dic.c_str());
     if (!hunspell->Handle) return false;
+    // Words go to the library in the dictionary's own encoding.
+    if (const char* encoding = Hunspell_get_dic_encoding(hunspell->Handle))
+      Utf = LowerCaseAscii(encoding) == "utf-8";
     FHunspell = std::move(hunspell);
   }
   Initialized = true;
@@ -271,12 +293,12 @@ void TSpellchecker::RemoveLexicon(int32_t index, bool editable) {
 }
 
 bool TSpellchecker::HunspellSpell(const std::u16string& word) {
-  if (!FHunspell) return false;
+  if (!FHunspell || word.size() > MaxHunspellWordLength) return false;
   return Hunspell_spell(FHunspell->Handle, ToHunspellText(word, Utf).c_str()) != 0;
 }
 
 void TSpellchecker::HunspellSuggest(const std::u16string& word, TSuggestions& out) {
-  if (!FHunspell) return;
+  if (!FHunspell || word.size() > MaxHunspellWordLength) return;
   char** list = nullptr;
   const int n = Hunspell_suggest(FHunspell->Handle, &list, ToHunspellText(word, Utf).c_str());
   for (int i = 0; i < n; ++i) out.push_back(FromHunspellText(list[i], Utf));

@@ -95,6 +95,11 @@ class TSpellchecker {
   void WildcardLookUp(const std::u16string& pattern, size_t at, TLookupContext& context);
 
   std::string DescriptorPath;
+  // A system Hunspell dictionary offered without a descriptor: its ".dic"
+  // and language.  The descriptor is written to DescriptorPath at its first
+  // change (a user dictionary added).
+  std::string SystemDictionary;
+  int32_t SystemLanguage = 0;
   bool DescriptorLoaded = false;
   bool Initialized = false;
   bool Changed = false;

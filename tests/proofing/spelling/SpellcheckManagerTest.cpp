@@ -34,7 +34,11 @@ TEST_F(SpellcheckManager, LanguageChoicePerText) {
     int32_t Language;
     const char* Descriptor;  // nullptr: none
   } cases[] = {
-      {1033, "a-us.ksc"}, {2057, "b-uk.ksc"}, {1036, "c-fr.ksc"}, {3084, nullptr}, {1031, nullptr}, {1024, nullptr},
+      {1033, "a-us.ksc"}, {2057, "b-uk.ksc"}, {1036, "c-fr.ksc"}, {1031, nullptr}, {1024, nullptr},
+      // Variants share their language's dictionary: English of Australia
+      // and Canada the British one, of the Philippines the American one;
+      // French of Canada the French one.
+      {3081, "b-uk.ksc"}, {4105, "b-uk.ksc"}, {13321, "a-us.ksc"}, {3084, "c-fr.ksc"},
   };
   for (const auto& c : cases) {
     TSpellchecker* checker = manager.GetSpellchecker(c.Language, true, true);
@@ -97,9 +101,26 @@ TEST_F(SpellcheckManager, SpellcheckerThatCannotStartIsSwitchedOffOnce) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].Text.find("Error initializing the \"" + Folder + "broken.ksc\" spellchecker."), std::string::npos);
   EXPECT_TRUE(manager.Spellcheckers.empty());
-  EXPECT_FALSE(std::filesystem::exists(Folder + "broken.ksc"));
-  EXPECT_TRUE(std::filesystem::exists(Folder + "broken._sc"));
-  // Not listed at the next start.
+  // A descriptor that was read is kept: the next run tries it again.
+  EXPECT_TRUE(std::filesystem::exists(Folder + "broken.ksc"));
+  EXPECT_FALSE(std::filesystem::exists(Folder + "broken._sc"));
+  FreeSpellcheckManager();
+  EXPECT_EQ(GetSpellcheckManager().Spellcheckers.size(), 1u);
+}
+
+TEST_F(SpellcheckManager, UnreadableDescriptorIsMovedAside) {
+  // Listed at start, then no longer a file that can be read.
+  WriteDescriptor("bad.ksc", 1033, {"en.txt"});
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_EQ(manager.Spellcheckers.size(), 1u);
+  std::filesystem::remove(Folder + "bad.ksc");
+  std::filesystem::create_directory(Folder + "bad.ksc");
+  TMessageBoxScript::Instance().Begin({int32_t(idOK)});
+  EXPECT_EQ(manager.GetSpellchecker(1033, true, true), nullptr);
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Folder + "bad._sc"));
   FreeSpellcheckManager();
   EXPECT_TRUE(GetSpellcheckManager().Spellcheckers.empty());
 }
