@@ -51,6 +51,9 @@ class TManagerService : public TSpellcheckService {
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
   bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
+  void UpdateWordAtCaret() override {
+    if (Manager) Manager->UpdateMisspeltWordAtCaret();
+  }
 };
 
 TManagerService Service;
@@ -427,6 +430,12 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   record = TMisspeltWordAtCaret{};
   TDoc* doc = GetActiveDoc();
   if (!doc || doc->IsReadOnly()) return;
+  // A document nobody has edited yet starts checking when its caret's word
+  // is first looked at, whether or not the caret is on a word.
+  if (doc->SpellState == 1) {
+    doc->RestartSpelling();
+    RepaintSpelling(*doc);
+  }
   TTextPos pos = doc->Caret.Pos;
   int32_t language = 0;
   if (!GetSpellWordAt(*doc, pos, record.Run, language)) {
@@ -443,7 +452,6 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   const TTextPos start = record.Run.Run.Start.Pos;
   record.Range.Start.Pos = start;
   record.Range.End.Pos = MakePos(start.Par, start.Offset + record.Run.Run.Length);
-  if (doc->SpellState == 1) doc->RestartSpelling();
   if (language == langNone || !HasSpellchecker(language)) {
     record.NoSpellchecker = true;
     return;

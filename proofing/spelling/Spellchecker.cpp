@@ -307,6 +307,7 @@ void TSpellchecker::HunspellSuggest(const std::u16string& word, TSuggestions& ou
 
 uint8_t TSpellchecker::CheckWord(const std::u16string& given, const TTextRun* run, bool useCache, TSuggestions* list,
                                  int32_t language) {
+  ++WordsChecked;
   std::u16string word = given;
   const char16_t apostrophe = NormalizeApostrophes(word);
   const int32_t primary = PrimaryLanguage(language);

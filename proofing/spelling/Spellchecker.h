@@ -107,6 +107,8 @@ class TSpellchecker {
   bool Utf = true;
   int32_t Language = 0;
   int32_t PhraseWords = 3;
+  // Words given to CheckWord so far (a measure of the work done).
+  int64_t WordsChecked = 0;
   // Full paths; Lexicon objects parallel (nil until loaded).
   std::vector<std::string> FixedLexicons, EditableLexicons;
   std::vector<TSpellcheckLexicon*> FixedObjects, EditableObjects;

@@ -192,6 +192,39 @@ TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
   EXPECT_EQ(Marks(second, 0), "2:3");
 }
 
+TEST_F(BackgroundSpelling, TypedWordAtTheEndOfALongParagraphChecksOnlyItsLine) {
+  std::string text = "{lang=1033}";
+  for (int i = 0; i < 500; ++i) text += "the quick brown fox ";
+  auto t = Make(text + "jumps");
+  TDoc& doc = t->Doc();
+  const int32_t length = doc.GetParLength(0);
+  doc.Caret = TCaretPos{MakePos(0, length - 1), 0, 0};
+  TPar& par = *doc.GetPar(0);
+  par.Relayout(true, 4320);
+  ASSERT_GT(par.GetLineCount(), 50);
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  ASSERT_EQ(doc.SpellState, 2);
+  // A word typed at the end: the paragraph's results are gone with the
+  // edit, but checking the word reads its line only.
+  TTextPos at = MakePos(0, length - 1);
+  std::u16string typed = u" dgo";
+  doc.DoOperation(ocReplaceRange, &at, &at, &typed, nullptr, nullptr);
+  par.Relayout(true, 4320);
+  doc.Caret = TCaretPos{MakePos(0, length + 3), 0, 0};
+  doc.SpellWordBeingTyped = true;
+  doc.SetPendingWord(false);
+  doc.SpellWordBeingTyped = false;
+  ASSERT_TRUE(doc.SpellPending);
+  TSpellchecker& checker = *GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  const int64_t before = checker.WordsChecked;
+  doc.CheckPendingWord(false);
+  const int64_t checked = checker.WordsChecked - before;
+  EXPECT_GT(checked, 0);
+  EXPECT_LT(checked, 40);  // a line holds a dozen words; the paragraph 2,000
+  EXPECT_NE(Marks(doc, 0).find(std::to_string(length) + ":3"), std::string::npos) << Marks(doc, 0);
+}
+
 TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
   auto t = Make("{lang=1033}the dgo");
   TDoc& doc = t->Doc();
