@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ class TSpellcheckManager {
   TSpellchecker* Forced = nullptr;
   uint8_t Flags = 0;
   TMisspeltWordAtCaret WordAtCaret;
+  // Lexicon files that could not be read in this run (asked about once).
+  std::set<std::string> UnreadableLexicons;
   // The shared scratch list of suggestions (no ranking is done for it).
   TSuggestions SuggestionScratch;
 

@@ -224,6 +224,10 @@ bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
       loaded->Save();
     }
     if (!loaded) {
+      // Asked about once a run.
+      auto& unreadable = GetSpellcheckManager().UnreadableLexicons;
+      if (unreadable.count(path)) return false;
+      unreadable.insert(path);
       const uint16_t answer =
           ShowMessageBoxFmtW(Txt(txtErrorLoadingSpellDictionary), Utf8ToUtf16(path), mkWarning, mbYesNo);
       if (answer != idYes) {
@@ -232,12 +236,9 @@ bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
         Changed = true;
         return false;
       }
-      if (!editable) return false;
-      // The file stays; the words the user adds now are kept in memory and
-      // the damaged file is kept aside before they are written.
-      loaded = std::make_unique<TSpellcheckLexicon>();
-      loaded->Path = path;
-      loaded->ReplacesDamagedFile = true;
+      // Kept listed but out of use for this run: a user dictionary that
+      // cannot be read is never written over.
+      return false;
     }
     lexicon = loaded.get();
     registry[path] = std::move(loaded);

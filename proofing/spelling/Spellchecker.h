@@ -85,6 +85,9 @@ class TSpellchecker {
   // Removes a word from a user dictionary and writes it; false when the
   // word was not there or the file could not be written.
   bool RemoveFromUserDictionary(const std::u16string& word, int32_t index);
+  // Runs the word-list editor on user dictionary index (-1: a new one);
+  // true when the words were changed and written.
+  bool EditUserDictionary(int32_t index);
   void UpdatePhraseLength(const std::u16string& entry);
   void ClearWordCaches();
   // The word in the capitalisation the dictionaries prefer.
@@ -107,6 +110,8 @@ class TSpellchecker {
   bool Utf = true;
   int32_t Language = 0;
   int32_t PhraseWords = 3;
+  // The user dictionary the spellcheck dialog used last.
+  int32_t LastUserDictionary = 0;
   // Words given to CheckWord so far (a measure of the work done).
   int64_t WordsChecked = 0;
   // Full paths; Lexicon objects parallel (nil until loaded).

@@ -193,16 +193,21 @@ TEST_F(Spellchecker, DamagedUserDictionaryIsReportedAndNeverOverwritten) {
   const std::string damaged("Kestrane\r\n\0\0binary", 18);
   WriteFileBytes(Folder + "My Dictionary 1.tlx", damaged);
   {
-    // "Yes": the dictionary stays listed and is tried again later.
+    // "Yes": the dictionary stays listed and is tried again at the next
+    // run; in this one it is out of use, and nothing is written to it.
     TScriptedBoxes boxes({int32_t(idYes)});
     TSpellchecker& en = English({"house"});
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].Text.find("Error loading spellcheck dictionary"), std::string::npos);
     EXPECT_NE(boxes.Shown()[0].Text.find(Folder + "My Dictionary 1.tlx"), std::string::npos);
-    ASSERT_TRUE(en.AddToUserDictionary(u"Zorgon", 0));
-    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx.damaged"), damaged);
-    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), "Zorgon");
+    EXPECT_FALSE(en.AddToUserDictionary(u"Zorgon", 0));
+    en.RebuildWorkingLexicon();  // a later rebuild does not ask again
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), damaged);
   }
+  FreeSpellcheckManager();
+  EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), damaged);
+  EXPECT_NE(ReadFileBytes(Folder + "english.ksc").find("My Dictionary 1.tlx"), std::string::npos);
   FreeSpellcheckManager();
   WriteFileBytes(Folder + "My Dictionary 1.tlx", damaged);
   {
