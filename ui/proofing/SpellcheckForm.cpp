@@ -17,6 +17,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ void TSpellcheckForm::Setup(TSpellQuestion& question) {
   FWord->SetText(Utf16ToUtf8(question.Word));
   FReplacement->SetText(Utf16ToUtf8(question.Replacement));
   FReplacement->SelectAll();
+  SetActiveControl(FReplacement);
   FSuggestions->Clear();
   FNoSuggestions = question.Suggestions.empty();
   if (FNoSuggestions) {
@@ -201,7 +204,18 @@ TSpellcheckDialogHost::TSpellcheckDialogHost() = default;
 TSpellcheckDialogHost::~TSpellcheckDialogHost() { delete FForm; }
 
 TSpellAnswer TSpellcheckDialogHost::Ask(TSpellQuestion& question) {
-  if (!FForm) FForm = new TSpellcheckForm(nullptr);
+  if (!FForm) {
+    FForm = new TSpellcheckForm(nullptr);
+    // At the bottom of the main window, centred, above its status bar, so
+    // that the word in the document stays in sight.
+    if (TMainForm* main = GetMainForm()) {
+      const TStatusBar* bar = main->StatusBar();
+      const int32_t x = main->Left() + (main->Width() - FForm->Width()) / 2;
+      const int32_t y =
+          main->Top() + main->Height() - FForm->Height() - (bar && bar->Visible() ? bar->Height() : 0);
+      FForm->SetBounds(x, y, FForm->Width(), FForm->Height());
+    }
+  }
   FForm->Setup(question);
   gRunning = FForm;
   FForm->ShowModal();
