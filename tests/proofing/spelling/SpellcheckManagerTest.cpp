@@ -181,3 +181,37 @@ TEST_F(SpellcheckManager, RemovingASpellcheckerKeepsTheFilesOthersUse) {
   EXPECT_TRUE(std::filesystem::exists(Folder + "shared.txt"));
   EXPECT_TRUE(std::filesystem::exists(Folder + "uk.ksc"));
 }
+
+TEST_F(SpellcheckManager, MisspeltWordAcceptedInItsContext) {
+  WriteWords("en.txt", {"a", "the", "rule", "ad hoc", "words", "foxes", "dogs", "per se", "non"});
+  WriteDescriptor("en.ksc", 1033, {"en.txt"});
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  const struct {
+    const char* Text;
+    int32_t Offset, Length;
+    uint8_t Result;
+    const char* Suggestion;  // the list after the call ("" when left empty)
+  } cases[] = {
+      {"{lang=1033}an ad hoc rule", 6, 3, wcCorrect, ""},      // a phrase of the dictionary
+      {"{lang=1033}an ad hoc rule", 3, 2, wcCorrect, ""},
+      {"{lang=1033}a hoc rule", 2, 3, wcMisspelt, ""},         // alone it is not
+      {"{lang=1033}a non-ad hoc rule", 9, 3, wcCorrect, ""},   // "non-" cut at its hyphen
+      {"{lang=1033}the word(s) here", 9, 1, wcCorrect, ""},    // "(s)" joins the word before
+      {"{lang=1033}the fox(es) here", 8, 2, wcCorrect, ""},
+      {"{lang=1033}the dog(es) here", 8, 2, wcMisspelt, "s"},  // the other ending suggested
+      {"{lang=1036}le dog(s)", 7, 1, wcMisspelt, ""},          // English only
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc(c.Text);
+    TTextRun run{};
+    run.Start.Pos = MakePos(0, c.Offset);
+    run.Length = c.Length;
+    std::u16string word;
+    doc.Doc().GetRunText(run, 0, word);
+    TSuggestions list;
+    const int32_t language = std::string_view(c.Text).substr(0, 11) == "{lang=1033}" ? 1033 : 1036;
+    EXPECT_EQ(en->CheckInContext(doc.Doc(), run, language, &list, word), c.Result) << c.Text << " " << c.Offset;
+    EXPECT_EQ(list.empty() ? std::string() : Utf16ToUtf8(list[0]), c.Suggestion) << c.Text;
+  }
+}
