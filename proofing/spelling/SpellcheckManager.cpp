@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/files/FolderUtils.h"
@@ -312,7 +313,97 @@ bool TSpellcheckManager::KeepsCompound(TDoc& doc, TSpellchecker& checker, const 
   return unit;
 }
 
+namespace {
+
+// ! " ' ( ) , . : ; ? ` and the typographic quotes.
+bool IsJoinPunctuation(char16_t c) {
+  switch (c) {
+    case u'!': case u'"': case u'\'': case u'(': case u')': case u',': case u'.': case u':': case u';': case u'?':
+    case u'`': case u'\u00AB': case u'\u00BB': case u'\u2018': case u'\u2019': case u'\u201C': case u'\u201D':
+    case u'\u201E': return true;
+    default: return false;
+  }
+}
+
+bool IsIntegerText(const std::u16string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
+  FJoinedFrom = TTextRun{};
+  FNoJoin = false;
+  if (!ExtractWordCore(doc, pos, run, language)) return false;
+  if (FNoJoin || !GetSpellchecker(language, false, false)) return true;
+  JoinNeighbours(doc, run, language);
+  return run.Length > 0;
+}
+
+// Words that touch the run through punctuation only ("word,word") are one
+// run with it; an ending in parentheses and, in French and Italian, an
+// elided word stay apart.
+void TSpellcheckManager::JoinNeighbours(TDoc& doc, TTextRun& run, int32_t language) {
+  const int32_t par = run.Start.Pos.Par;
+  const int32_t length = doc.GetParLength(par);
+  std::u16string text;
+  doc.GetRunText(run, 0, text);
+  if (text.empty() || IsIntegerText(text)) return;
+  const bool elision = IsElisionLanguage(language);
+  const int32_t primary = PrimaryLanguage(language);
+  // "(s)", "(es)", "(e)": an ending in parentheses.
+  auto isEnding = [&](int32_t start, int32_t end) {
+    if (start < 1 || end >= length) return false;
+    if (doc.GetParChar(par, start - 1) != u'(' || doc.GetParChar(par, end) != u')') return false;
+    std::u16string t;
+    for (int32_t i = start; i < end; ++i) t += doc.GetParChar(par, i);
+    const std::u16string u = UpperCase(t);
+    if (primary == langEnglish) return u == u"S" || u == u"ES";
+    if (primary == langFrench) return u == u"E" || u == u"S";
+    return false;
+  };
+  int32_t start = run.Start.Pos.Offset, end = start + run.Length;
+  if (isEnding(start, end)) return;
+  if (elision && end < length && IsApostrophe(doc.GetParChar(par, end))) return;
+  const TTextRun before = run;
+  TCharClassScope classes;
+  classes.WordChar(u'-');
+  classes.WordChar(12);
+  // Forwards.
+  for (int32_t i = end; i < length - 2 && IsJoinPunctuation(doc.GetParChar(par, i));) {
+    ++i;
+    TTextRun next{};
+    doc.GetWordAt(MakePos(par, i), next);
+    if (next.Length <= 0 || next.Start.Pos.Offset != i) continue;
+    std::u16string t;
+    doc.GetRunText(next, 0, t);
+    if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
+    if (isEnding(i, i + next.Length)) break;
+    end = i + next.Length;
+    i = end;
+  }
+  // Backwards.
+  for (int32_t i = start; i > 1 && IsJoinPunctuation(doc.GetParChar(par, i - 1));) {
+    --i;
+    if (i <= 0 || IsWordDelimiter(doc.GetParChar(par, i - 1))) continue;
+    TTextRun previous{};
+    doc.GetWordAt(MakePos(par, i - 1), previous);
+    if (previous.Length <= 0 || previous.Start.Pos.Offset + previous.Length != i) break;
+    std::u16string t;
+    doc.GetRunText(previous, 0, t);
+    if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
+    if (isEnding(previous.Start.Pos.Offset, i)) break;
+    if (elision && IsApostrophe(t.back())) break;
+    start = previous.Start.Pos.Offset;
+    i = start;
+  }
+  if (start == before.Start.Pos.Offset && end == before.Start.Pos.Offset + before.Length) return;
+  run.Start.Pos.Offset = start;
+  run.Length = end - start;
+  FJoinedFrom = before;
+}
+
+bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
   TSpellchecker* checker = GetSpellchecker(language, true, true);
   if (!checker) {
     doc.GetWordAt(pos, run);
@@ -378,6 +469,20 @@ bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& r
   }
   if (periods > 0) {
     const int32_t q = int32_t(std::count(text.begin(), text.end(), u'.'));
+    if (q > 2 && text.find(u"...") != std::u16string::npos && !IsCorrect(*checker, text, language)) {
+      // An ellipsis between words ("and...then"): the word at the position
+      // with periods as delimiters.
+      TCharClassScope dots;
+      dots.WordChar(u'-');
+      dots.WordChar(12);
+      if (IsElisionLanguage(language)) SetApostropheIsDelimiter(1);
+      doc.GetWordAt(pos, run);
+      dots.Restore();
+      reread();
+      if (text.size() == 1 && IsQuoteMark(text[0])) run.Length = 0;
+      FNoJoin = true;
+      return run.Length > 0;
+    }
     if (q >= 1 && !text.empty() && text.back() == u'.' && !IsCorrect(*checker, text, language)) {
       // A sentence end after a word, unless an abbreviation of single
       // letters ("e.g.", "U.S.A.").
@@ -396,12 +501,45 @@ bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& r
   return run.Length > 0;
 }
 
+namespace {
+
+// An e-mail address around a position ("name@example.org"): length 0 when
+// there is none.
+void EmailAt(TDoc& doc, const TTextPos& pos, TTextRun& run) {
+  const int32_t par = pos.Par, length = doc.GetParLength(par);
+  auto addressChar = [&](int32_t i) {
+    const char16_t c = doc.GetParChar(par, i);
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+           c == u'_' || c == u'%' || c == u'+' || c == u'-' || c == u'@';
+  };
+  int32_t s = std::min(pos.Offset, std::max(length - 1, 0)), e = s;
+  while (s > 0 && addressChar(s - 1)) --s;
+  while (e < length - 1 && addressChar(e)) ++e;
+  while (e > s && doc.GetParChar(par, e - 1) == u'.') --e;
+  run = TTextRun{};
+  run.Start.Pos = pos;
+  if (e <= s || pos.Offset < s || pos.Offset > e) return;
+  std::u16string t;
+  for (int32_t i = s; i < e; ++i) t += doc.GetParChar(par, i);
+  const size_t at = t.find(u'@');
+  if (at == std::u16string::npos || at == 0 || t.find(u'@', at + 1) != std::u16string::npos) return;
+  const std::u16string domain = t.substr(at + 1);
+  const size_t dot = domain.find(u'.');
+  if (dot == std::u16string::npos || dot == 0 || domain.back() == u'.' || domain.find(u"..") != std::u16string::npos)
+    return;
+  run.Start.Pos = MakePos(par, s);
+  run.Length = e - s;
+}
+
+}  // namespace
+
 bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& out, int32_t& language) {
   out = TSpellRun{};
   out.Run.Start.Pos = pos;
   if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
   if (GeneralOptions.SCFlags & 0x10) {
     doc.GetUrlAt(pos, out.Run);
+    if (out.Run.Length <= 0) EmailAt(doc, pos, out.Run);
     if (out.Run.Length > 0) {
       out.Address = true;
       language = doc.GetLanguageAt(pos.Par, pos.Offset);
@@ -422,7 +560,39 @@ bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRu
   }
   const int32_t s = out.Run.Start.Pos.Offset;
   if (pos.Offset < s || pos.Offset > s + out.Run.Length) out.Run.Length = 0;
+  if (out.Run.Length > 0 && language != langNone) CutAtFields(doc, out.Run);
   return out.Run.Length > 0;
+}
+
+// A Roman numeral that a number field shows is never a word; a field or a
+// note reference ends the word before it, and a word inside a field's
+// result is not checked.
+void TSpellcheckManager::CutAtFields(TDoc& doc, TTextRun& run) {
+  std::u16string text;
+  doc.GetRunText(run, 0, text);
+  if (RomanValue(UpperCase(text)) > 0) {
+    static constexpr uint8_t kNumberFields[] = {26, 27, 28, 33, 37, 65, 66, 69, 72};
+    if (TField* field = doc.FindFieldAt(run.Start.Pos, nullptr, nullptr, 255, fkField);
+        field && std::find(std::begin(kNumberFields), std::end(kNumberFields), field->TypeId) != std::end(kNumberFields)) {
+      run.Length = 0;
+      return;
+    }
+  }
+  const TTextPos last = MakePos(run.Start.Pos.Par, run.Start.Pos.Offset + run.Length - 1);
+  TTextRange range{};
+  TField* field = doc.FindFieldOfKindAt(last, doc.IsNoteStoryPar(last.Par) ? fkNoteNumber : fkNoteReference);
+  if (field) {
+    field = doc.FindFieldAt(last, &range, nullptr, 255, field->Kind);
+  } else {
+    field = doc.FindFieldAt(last, &range, nullptr, 255, fkField);
+  }
+  if (!field) return;
+  if (FJoinedFrom.Length > 0) run = FJoinedFrom;
+  const TTextPos fieldStart = range.Start.Pos;
+  if (fieldStart.Par == run.Start.Pos.Par && fieldStart.Offset > run.Start.Pos.Offset)
+    run.Length = std::min(run.Length, fieldStart.Offset - run.Start.Pos.Offset);
+  else
+    run.Length = 0;
 }
 
 void TSpellcheckManager::UpdateMisspeltWordAtCaret() {

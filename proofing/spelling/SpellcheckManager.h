@@ -102,6 +102,14 @@ class TSpellcheckManager {
 
  private:
   bool ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language);
+  bool ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language);
+  void JoinNeighbours(TDoc& doc, TTextRun& run, int32_t language);
+  void CutAtFields(TDoc& doc, TTextRun& run);
+  // The run as it was before JoinNeighbours extended it (length 0: it did
+  // not).
+  TTextRun FJoinedFrom{};
+  // The extraction ended at an ellipsis: nothing is joined.
+  bool FNoJoin = false;
   bool IsCorrect(TSpellchecker& checker, const std::u16string& text, int32_t language);
   bool IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& word,
                       int32_t language);

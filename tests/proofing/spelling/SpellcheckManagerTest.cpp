@@ -215,3 +215,38 @@ TEST_F(SpellcheckManager, MisspeltWordAcceptedInItsContext) {
     EXPECT_EQ(list.empty() ? std::string() : Utf16ToUtf8(list[0]), c.Suggestion) << c.Text;
   }
 }
+
+TEST_F(SpellcheckManager, WordRunsAroundPunctuationFieldsAndAddresses) {
+  WriteWords("en.txt", {"the", "dog", "cat", "end", "and", "then", "word", "words", "page", "see"});
+  WriteDescriptor("en.ksc", 1033, {"en.txt"});
+  GeneralOptions.SCFlags = 0x20 | 0x10;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  const struct {
+    const char* Text;
+    int32_t Offset;
+    const char* Run;  // "" no run; "@" an address to skip
+  } cases[] = {
+      {"{lang=1033}the dog,cat end", 5, "dog,cat"},  // words touching through a comma are one run
+      {"{lang=1033}the dog,cat end", 9, "dog,cat"},
+      {"{lang=1033}the end.The dog", 5, "end.The"},
+      {"{lang=1033}the dog, cat", 5, "dog"},         // a space parts them
+      {"{lang=1033}word(s) end", 1, "word"},         // an ending in parentheses stays apart
+      {"{lang=1033}word(s) end", 5, "s"},
+      {"{lang=1033}the 1,000 dog", 4, "1"},          // numbers join nothing
+      {"{lang=1033}and...then", 1, "and"},           // an ellipsis parts words
+      {"{lang=1033}and...then", 8, "then"},
+      {"{lang=1033}see name@example.org now", 8, "@"},
+      {"{lang=1033}see name@example now", 8, "name"},  // no domain: not an address
+      {"{lang=1033}page {<P:0:33}iv{>P} end", 6, ""},  // a page number in Roman numerals
+      {"{lang=1033}page {<Q:0:3}iv{>Q} end", 6, ""},   // any field's result is passed over
+      {"{lang=1033}see word{<N:3}1{>N} end", 5, "word"},  // cut before the note reference
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc(c.Text);
+    TSpellRun run;
+    int32_t language = 0;
+    const bool found = manager.GetSpellWordAt(doc.Doc(), MakePos(0, c.Offset), run, language);
+    const std::string text = !found ? "" : run.Address ? "@" : RunText(doc, run);
+    EXPECT_EQ(text, c.Run) << c.Text << " at " << c.Offset;
+  }
+}

@@ -105,6 +105,8 @@ TEST_F(Spellchecker, SuggestionsFromTheEditRules) {
       {u"hosue", u"house"},
       {u"huse", u"house"},
       {u"housse", u"house"},
+      {u"xhouse", u"house"},  // the first letter deleted
+      {u"housex", u"house"},  // the last
   };
   for (const auto& c : cases) {
     const TSuggestions list = Suggest(en, c.Word);
