@@ -630,7 +630,17 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   record.NoSpellchecker = record.Spellchecker == nullptr;
   if (!record.Spellchecker) return;
   TSpellchecker& checker = *record.Spellchecker;
+  checker.CurrentRun = &record.Run.Run;
+  checker.CurrentDoc = doc;
   record.Misspelt =
       checker.CheckWord(record.Word, nullptr, true, &record.Suggestions, language) == wcMisspelt &&
       checker.CheckInContext(*doc, record.Run.Run, language, &record.Suggestions, record.Word) == wcMisspelt;
+  checker.CurrentRun = nullptr;
+  checker.CurrentDoc = nullptr;
+  // A word that repeats the one before it.
+  if (!record.Misspelt && (GeneralOptions.SCFlags & 0x40) &&
+      IsDoubledAfter(*doc, checker, record.Run.Run, record.Word, language)) {
+    record.Misspelt = true;
+    record.Doubled = true;
+  }
 }

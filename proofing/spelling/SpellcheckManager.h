@@ -34,6 +34,8 @@ struct TMisspeltWordAtCaret {
   std::u16string Word;
   int32_t Language = 0;
   bool Misspelt = false;
+  // What is reported is the word repeating the one before it.
+  bool Doubled = false;
   bool NoSpellchecker = false;
   TSuggestions Suggestions;
 };

@@ -319,17 +319,20 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
   WriteWords("My Dictionary 1.tlx", {"that that"});
   FreeSpellcheckManager();
   GetSpellcheckManager();
+  // Caret: in the second word; Doubled: its record at the caret reports it.
   const struct {
     const char* Text;
     uint32_t Flags;
     const char* Marks;
+    int32_t Caret;
+    bool Doubled;
   } cases[] = {
-      {"{lang=1033}the the dog", 0x1F0, "4:3"},
-      {"{lang=1033}the  The dog", 0x1F0, "5:3"},        // any case, any number of spaces
-      {"{lang=1033}the the dog", 0x1B0, ""},            // option off
-      {"{lang=1033}the, the dog", 0x1F0, ""},           // not only spaces between
-      {"{lang=1033}said that that dog", 0x1F0, "0:4"},  // "that that" is a phrase of the dictionary
-      {"{lang=1033}12 12 dog", 0x1F0, ""},              // numbers
+      {"{lang=1033}the the dog", 0x1F0, "4:3", 5, true},
+      {"{lang=1033}the  The dog", 0x1F0, "5:3", 6, true},          // any case, any number of spaces
+      {"{lang=1033}the the dog", 0x1B0, "", 5, false},             // option off
+      {"{lang=1033}the, the dog", 0x1F0, "", 6, false},            // not only spaces between
+      {"{lang=1033}said that that dog", 0x1F0, "0:4", 11, false},  // "that that" is a phrase of the dictionary
+      {"{lang=1033}12 12 dog", 0x1F0, "", 4, false},               // numbers
   };
   for (const auto& c : cases) {
     GeneralOptions.SCFlags = c.Flags | 0x20;
@@ -337,5 +340,12 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
     t->Doc().RestartSpelling();
     RunToEnd(t->Doc());
     EXPECT_EQ(Marks(t->Doc(), 0), c.Marks) << c.Text;
+    t->Doc().Caret = TCaretPos{MakePos(0, c.Caret), 0, 0};
+    SetActiveDoc(&t->Doc());
+    TSpellcheckManager& manager = GetSpellcheckManager();
+    manager.UpdateMisspeltWordAtCaret();
+    EXPECT_EQ(manager.WordAtCaret.Doubled, c.Doubled) << c.Text;
+    EXPECT_EQ(manager.WordAtCaret.Misspelt, c.Doubled) << c.Text;
+    SetActiveDoc(nullptr);
   }
 }
