@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDoc;
@@ -138,11 +139,19 @@ class TSpellchecker {
   bool LoadLexicon(bool editable, size_t index);
   void ReleaseLexicon(TSpellcheckLexicon* lexicon);
   bool LookUpCandidate(const std::u16string& candidate, TLookupContext& context);
+  // The word with its capital vowels accented in turn (French written
+  // without accents on capitals); true when a form is known.
+  bool TryAccentedCapitals(const std::u16string& word, TLookupContext& context);
   void GenerateSuggestions(const std::u16string& word, TLookupContext& context, bool negativeEntry);
 
   struct THunspell;
   std::unique_ptr<THunspell> FHunspell;
 };
+
+// The lookup language of French whose capitals may lack their accents.
+constexpr int32_t langFrenchUnaccentedCapitals = 3084;
+// Accented capital vowels written plain ("É" as "E").
+std::u16string UnaccentCapitals(std::u16string_view word);
 
 // The first free "My Dictionary %d.tlx" of the spelling folder.
 std::string NewUserDictionaryPath();
