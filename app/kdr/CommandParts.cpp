@@ -3,6 +3,7 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
+#include "services/printing/PrintRun.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
@@ -64,6 +65,9 @@ void RegisterCommandParts() {
   // File: new, open, save, close, the recent lists, zip files, e-mail and
   // document projects.
   RegisterFileCommands();
+  // File: Print (Ctrl+P) on a printer or into a PDF file; the default
+  // printer's margins for Page Settings.
+  RegisterPrinting();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();

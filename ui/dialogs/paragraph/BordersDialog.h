@@ -19,10 +19,6 @@ extern const int32_t BorderWidths[BorderWidthCount];
 // No part of the sample under the mouse.
 constexpr uint8_t NoHotPart = 255;
 
-// A width as text: "1 1/2" for 30 twips, "3/4" for 15; a width that is not
-// a multiple of 5 twips as a decimal number of points.
-std::string FormatBorderWidth(int32_t twips);
-
 class TBorderForm : public TStdDlgForm {
  public:
   TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined);
