@@ -30,6 +30,7 @@
 #include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
+#include "ui/proofing/ProofingCommands.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -77,6 +78,8 @@ void RegisterCommandParts() {
   // spelling menu.
   RegisterToolsCommands();
   RegisterSpellingMenu();
+  // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
+  RegisterProofingCommands();
   // The document window's scroll bars: their menus offer Hide.
   RegisterScrollBarMenus();
   // The rulers: their menus and the dialogs their double clicks open.

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -99,6 +100,20 @@ std::string GetSpecialFolder(TSpecialFolder folder) {
     }
   }
   return WithSlash(p);
+}
+
+std::vector<std::string> GetSystemDataFolders() {
+  if (auto it = Overrides().find(TSpecialFolder::sfCommonData); it != Overrides().end()) return {it->second};
+  std::string dirs = Env("XDG_DATA_DIRS");
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+  std::vector<std::string> out;
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t colon = std::min(dirs.find(':', start), dirs.size());
+    const std::string p = dirs.substr(start, colon - start);
+    if (!p.empty() && p[0] == '/') out.push_back(WithSlash(p));
+    start = colon + 1;
+  }
+  return out;
 }
 
 void SetSpecialFolderOverride(TSpecialFolder folder, const std::string& path) {

@@ -3,6 +3,7 @@
 // of them to folders of their own.
 #pragma once
 #include <string>
+#include <vector>
 
 enum class TSpecialFolder {
   sfProgram,    // the folder of the running program
@@ -19,6 +20,10 @@ enum class TSpecialFolder {
 };
 
 std::string GetSpecialFolder(TSpecialFolder folder);
+// Every folder of data shared by all users, in their order of precedence
+// ($XDG_DATA_DIRS, else /usr/local/share and /usr/share); only the
+// redirected common data folder while a test redirects it.
+std::vector<std::string> GetSystemDataFolders();
 // Redirects a folder (an empty path removes the redirection).
 void SetSpecialFolderOverride(TSpecialFolder folder, const std::string& path);
 // The running program's file name, absolute.

@@ -6,6 +6,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/SpellingService.h"
+#include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/WordListServices.h"
 #include "foundation/seams/MainWindowService.h"
@@ -34,15 +35,24 @@ class TPaintSpelling : public TPaintSpellingService {
            (SpellcheckManagerExists() && (GetSpellcheckManager().Flags & smPaused));
   }
   void CheckParagraphs(TDoc& doc, int32_t first, int32_t last) override {
-    if (doc.SpellState == 1 || !CanCheck(doc)) return;
-    TSpellcheckManager& manager = GetSpellcheckManager();
-    if (manager.Flags & smPaused) return;
     first = std::max(first, 0);
     last = std::min(last, doc.ParCount() - 1);
     if (last < first) return;
+    CheckRange(doc, first, 0, last, std::max(doc.GetParLength(last) - 1, 0));
+  }
+  void CheckLine(TDoc& doc, int32_t par, int32_t from, int32_t to) override {
+    if (par < 0 || par >= doc.ParCount()) return;
+    CheckRange(doc, par, from, par, std::min(to, std::max(doc.GetParLength(par) - 1, 0)));
+  }
+
+ private:
+  void CheckRange(TDoc& doc, int32_t firstPar, int32_t from, int32_t lastPar, int32_t to) {
+    if (doc.SpellState == 1 || !CanCheck(doc)) return;
+    TSpellcheckManager& manager = GetSpellcheckManager();
+    if (manager.Flags & smPaused) return;
     TTextRange range{};
-    range.Start.Pos = MakePos(first, 0);
-    range.End.Pos = MakePos(last, std::max(doc.GetParLength(last) - 1, 0));
+    range.Start.Pos = MakePos(firstPar, from);
+    range.End.Pos = MakePos(lastPar, to);
     doc.PushModeOn(mfSpellingWhilePainting);
     manager.CheckDoc(doc, cdRange, &range);
     doc.PopMode();
@@ -65,10 +75,19 @@ class TDocSpelling : public TDocSpellingService {
     if (!doc.SpellPending) return;
     const TTextRun word = doc.SpellPendingWord;
     doc.SpellPending = false;
-    if (word.Start.Pos.Par >= 0 && word.Start.Pos.Par < doc.ParCount() && !doc.IsParDimmed(word.Start.Pos.Par)) {
+    const int32_t index = word.Start.Pos.Par;
+    if (index >= 0 && index < doc.ParCount() && !doc.IsParDimmed(index)) {
+      // From the start of the line that holds the character before the
+      // word: the words before it on that line may join it ("e.g."), the
+      // rest of a long paragraph is the background's.
+      TPar& par = *doc.GetPar(index);
+      int32_t from = 0;
+      const int32_t line = par.FindLineOfChar(std::max(word.Start.Pos.Offset - 1, 0), 0, false);
+      if (line >= 0 && line < par.GetLineCount()) from = doc.GetLine(index, line)->FirstChar;
+      from = std::min(from, word.Start.Pos.Offset);
       TTextRange range{};
-      range.Start.Pos = MakePos(word.Start.Pos.Par, 0);
-      range.End.Pos = MakePos(word.Start.Pos.Par, word.Start.Pos.Offset + word.Length);
+      range.Start.Pos = MakePos(index, from);
+      range.End.Pos = MakePos(index, word.Start.Pos.Offset + word.Length);
       doc.SpellCheckingPendingWord = true;
       GetSpellcheckManager().CheckDoc(doc, cdRange, &range);
       doc.SpellCheckingPendingWord = false;

@@ -90,6 +90,11 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
   }
   const bool seek = mode == cdNextMisspelt || mode == cdNextNoChecker;
   const TTextPos caret = doc.Caret.Pos;
+  // The layout's cached paragraph is given back when the walk ends.
+  struct TRestoreCache {
+    TPar* Previous = CachedTextPar();
+    ~TRestoreCache() { CacheParText(Previous); }
+  } restoreCache;
   bool found = false;
   doc.SpellCheckRunning = true;
   const uint32_t started = GetTickCount();
@@ -127,6 +132,9 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
     const TTextPos end = range.End.Pos;
     while (Before(pos, end) && pos.Par < doc.ParCount()) {
       TPar& par = *doc.GetPar(pos.Par);
+      // The walk reads the paragraph character by character: from its
+      // plain text, not from the coded buffer each time.
+      CacheParText(&par);
       const int32_t length = doc.GetParLength(pos.Par);
       auto nextChar = [&] {
         pos = pos.Offset + 1 >= length ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);

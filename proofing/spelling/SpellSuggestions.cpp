@@ -16,6 +16,11 @@ namespace {
 
 constexpr size_t MaxSuggestions = 6;
 
+// The plain capital vowels and their accented forms, in the order tried.
+constexpr std::u16string_view kAccentedCapitals[5] = {u"A\u00C0\u00C1\u00C2", u"E\u00C8\u00C9\u00CA",
+                                                      u"I\u00CC\u00CD\u00CE", u"O\u00D2\u00D3\u00D4",
+                                                      u"U\u00D9\u00DA\u00DB"};
+
 void AddIfNew(TSuggestions& list, const std::u16string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
@@ -73,6 +78,35 @@ bool TSpellchecker::LookUpCandidate(const std::u16string& candidate, TLookupCont
   return context.Found;
 }
 
+std::u16string UnaccentCapitals(std::u16string_view word) {
+  std::u16string out(word);
+  for (char16_t& c : out)
+    for (std::u16string_view row : kAccentedCapitals)
+      if (row.find(c) != std::u16string_view::npos) c = row[0];
+  return out;
+}
+
+bool TSpellchecker::TryAccentedCapitals(const std::u16string& word, TLookupContext& context) {
+  // Up to four capital vowels are varied, each through its plain and
+  // accented forms; the first form the lexicons know wins.
+  std::u16string form = word;
+  auto walk = [&](auto& self, size_t at, int varied) -> bool {
+    if (at == form.size()) return LookUpCandidate(form, context);
+    const char16_t c = form[at];
+    for (std::u16string_view row : kAccentedCapitals) {
+      if (row[0] != c || varied >= 4) continue;
+      for (char16_t v : row) {
+        form[at] = v;
+        if (self(self, at + 1, varied + 1)) return true;
+      }
+      form[at] = c;
+      return false;
+    }
+    return self(self, at + 1, varied);
+  };
+  return walk(walk, 0, 0);
+}
+
 uint8_t TSpellchecker::LookUpWord(const std::u16string& word, const TTextRun* run, TSuggestions* list,
                                   int32_t language) {
   if (list) list->clear();
@@ -113,6 +147,8 @@ uint8_t TSpellchecker::LookUpWord(const std::u16string& word, const TTextRun* ru
         }
       }
       if (sharp != word && LookUpCandidate(sharp, context)) result = wcCorrect;
+    } else if (language == langFrenchUnaccentedCapitals && !IsAllLower(word)) {
+      if (TryAccentedCapitals(word, context)) result = wcCorrect;
     }
     if (result != wcCorrect && word.size() > 4 && word[0] == u'M') {
       // "McDONALD" as "McDonald", "MacDONALD" as "MacDonald".
@@ -415,6 +451,9 @@ void TSpellchecker::GenerateSuggestions(const std::u16string& word, TLookupConte
       else if (!word.empty() && IsUpperChar(word[0]) && IsAllLower(list[i]))
         list[i] = Capitalize(list[i]);
     }
+    // Unaccented capitals accepted: the suggestions follow them.
+    if (context.Language == langFrenchUnaccentedCapitals)
+      for (std::u16string& item : list) item = UnaccentCapitals(item);
     TSuggestions unique;
     for (std::u16string& item : list) AddIfNew(unique, item);
     list = std::move(unique);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/files/FolderUtils.h"
@@ -17,6 +18,7 @@
 #include "platform/base/SysUtils.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "proofing/spelling/SpellWords.h"
+#include "proofing/spelling/SystemDictionaries.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +52,9 @@ class TManagerService : public TSpellcheckService {
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
   bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
+  void UpdateWordAtCaret() override {
+    if (Manager) Manager->UpdateMisspeltWordAtCaret();
+  }
 };
 
 TManagerService Service;
@@ -110,20 +115,57 @@ void FreeSpellcheckManager() {
   SetSpellcheckService(nullptr);
 }
 
-int32_t NormalizeProofingLang(int32_t language) { return language; }
+int32_t NormalizeProofingLang(int32_t language) {
+  const int32_t primary = language & 0x3FF, sub = (language >> 10) & 0x3F;
+  int32_t c = 1;
+  switch (primary) {
+    case 9: c = sub == 1 || sub == 13 ? 1 : 2; break;
+    case 20:
+    case 22: c = sub == 2 ? 2 : 1; break;
+    case 26: c = sub == 1 || sub == 2 || sub == 4 || sub == 5 || sub == 6 ? 1 : 3; break;
+    case 60: return language;
+    default: break;
+  }
+  return primary + (c << 10);
+}
+
+int32_t ProofingModuleIndex(int32_t language) {
+  static constexpr int32_t kModules[30] = {2,  5,    6,    19,   1033, 2057, 37,   12,   7,    8,
+                                           14, 2108, 16,   118,  38,   39,   1044, 2068, 21,   1046,
+                                           2070, 25, 1050, 3098, 27,   36,   10,   29,   31,   34};
+  const int32_t n = NormalizeProofingLang(language);
+  const int32_t primary = n & 0x3FF;
+  const bool full = primary == 9 || primary == 20 || primary == 22 || primary == 26 || primary == 60;
+  const int32_t key = full ? n : primary;
+  for (int32_t i = 29; i >= 0; --i)
+    if (kModules[i] == key) return i;
+  return -1;
+}
 
 TSpellcheckManager::TSpellcheckManager() = default;
 TSpellcheckManager::~TSpellcheckManager() { Spellcheckers.clear(); }
 
 void TSpellcheckManager::LoadSpellcheckers() {
+  const std::string folder = GetProgramFolder(5);
   TStringList files;
-  ListFiles(GetProgramFolder(5), "*.ksc", files);
+  ListFiles(folder, "*.ksc", files);
+  // The system's Hunspell dictionaries first, so that a descriptor of the
+  // spelling folder serving the same language wins.  One whose name a
+  // descriptor of the spelling folder has is that descriptor's.
+  for (const TSystemDictionary& system : FindSystemDictionaries()) {
+    const std::string descriptor = folder + system.Stem + ".ksc";
+    if (fs::exists(descriptor)) continue;
+    auto checker = std::make_unique<TSpellchecker>(descriptor);
+    checker->SystemDictionary = system.Dic;
+    checker->SystemLanguage = system.Language;
+    Spellcheckers.push_back(std::move(checker));
+  }
   for (int i = 0; i < files.Count(); ++i) {
     try {
       TIniFile ini(files[i], TIniFile::imRead);
       ini.SelectSection("General");
-      if (ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0) != 0)
-        Spellcheckers.push_back(std::make_unique<TSpellchecker>(files[i]));
+      const int32_t language = ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0);
+      if (language > 0 && language < 0x10000) Spellcheckers.push_back(std::make_unique<TSpellchecker>(files[i]));
     } catch (const std::exception&) {
       // A descriptor that cannot be read is passed over.
     }
@@ -133,7 +175,7 @@ void TSpellcheckManager::LoadSpellcheckers() {
 bool TSpellcheckManager::HasSpellchecker(int32_t language) {
   const int32_t n = NormalizeProofingLang(language);
   for (auto it = Spellcheckers.rbegin(); it != Spellcheckers.rend(); ++it)
-    if ((*it)->LoadDescriptor() && (*it)->Language == n) return true;
+    if ((*it)->LoadDescriptor() && NormalizeProofingLang((*it)->Language) == n) return true;
   return false;
 }
 
@@ -146,20 +188,23 @@ TSpellchecker* TSpellcheckManager::GetSpellchecker(int32_t language, bool initia
       if (initialise) DisableSpellchecker(i);
       continue;
     }
-    if (checker.Language != n) continue;
+    if (NormalizeProofingLang(checker.Language) != n) continue;
     if (!initialise) return &checker;
     if (checker.Initialized || checker.Initialize()) return &checker;
-    DisableSpellchecker(i);
+    // It stays off for this run; its descriptor is kept for the next one.
+    DisableSpellchecker(i, false);
     return nullptr;
   }
   return nullptr;
 }
 
-void TSpellcheckManager::DisableSpellchecker(size_t index) {
+void TSpellcheckManager::DisableSpellchecker(size_t index, bool unreadable) {
   if (index >= Spellcheckers.size()) return;
-  const std::string path = Spellcheckers[index]->DescriptorPath;
+  const std::string path = Spellcheckers[index]->SystemDictionary.empty() || fs::exists(Spellcheckers[index]->DescriptorPath)
+                               ? Spellcheckers[index]->DescriptorPath
+                               : Spellcheckers[index]->SystemDictionary;
   std::error_code ec;
-  fs::rename(path, ReplaceExtension(path, "._sc"), ec);
+  if (unreadable) fs::rename(path, ReplaceExtension(path, "._sc"), ec);
   Spellcheckers[index]->Changed = false;  // nothing is written back
   if (Forced == Spellcheckers[index].get()) Forced = nullptr;
   Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));
@@ -268,7 +313,97 @@ bool TSpellcheckManager::KeepsCompound(TDoc& doc, TSpellchecker& checker, const 
   return unit;
 }
 
+namespace {
+
+// ! " ' ( ) , . : ; ? ` and the typographic quotes.
+bool IsJoinPunctuation(char16_t c) {
+  switch (c) {
+    case u'!': case u'"': case u'\'': case u'(': case u')': case u',': case u'.': case u':': case u';': case u'?':
+    case u'`': case u'\u00AB': case u'\u00BB': case u'\u2018': case u'\u2019': case u'\u201C': case u'\u201D':
+    case u'\u201E': return true;
+    default: return false;
+  }
+}
+
+bool IsIntegerText(const std::u16string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
+  FJoinedFrom = TTextRun{};
+  FNoJoin = false;
+  if (!ExtractWordCore(doc, pos, run, language)) return false;
+  if (FNoJoin || !GetSpellchecker(language, false, false)) return true;
+  JoinNeighbours(doc, run, language);
+  return run.Length > 0;
+}
+
+// Words that touch the run through punctuation only ("word,word") are one
+// run with it; an ending in parentheses and, in French and Italian, an
+// elided word stay apart.
+void TSpellcheckManager::JoinNeighbours(TDoc& doc, TTextRun& run, int32_t language) {
+  const int32_t par = run.Start.Pos.Par;
+  const int32_t length = doc.GetParLength(par);
+  std::u16string text;
+  doc.GetRunText(run, 0, text);
+  if (text.empty() || IsIntegerText(text)) return;
+  const bool elision = IsElisionLanguage(language);
+  const int32_t primary = PrimaryLanguage(language);
+  // "(s)", "(es)", "(e)": an ending in parentheses.
+  auto isEnding = [&](int32_t start, int32_t end) {
+    if (start < 1 || end >= length) return false;
+    if (doc.GetParChar(par, start - 1) != u'(' || doc.GetParChar(par, end) != u')') return false;
+    std::u16string t;
+    for (int32_t i = start; i < end; ++i) t += doc.GetParChar(par, i);
+    const std::u16string u = UpperCase(t);
+    if (primary == langEnglish) return u == u"S" || u == u"ES";
+    if (primary == langFrench) return u == u"E" || u == u"S";
+    return false;
+  };
+  int32_t start = run.Start.Pos.Offset, end = start + run.Length;
+  if (isEnding(start, end)) return;
+  if (elision && end < length && IsApostrophe(doc.GetParChar(par, end))) return;
+  const TTextRun before = run;
+  TCharClassScope classes;
+  classes.WordChar(u'-');
+  classes.WordChar(12);
+  // Forwards.
+  for (int32_t i = end; i < length - 2 && IsJoinPunctuation(doc.GetParChar(par, i));) {
+    ++i;
+    TTextRun next{};
+    doc.GetWordAt(MakePos(par, i), next);
+    if (next.Length <= 0 || next.Start.Pos.Offset != i) continue;
+    std::u16string t;
+    doc.GetRunText(next, 0, t);
+    if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
+    if (isEnding(i, i + next.Length)) break;
+    end = i + next.Length;
+    i = end;
+  }
+  // Backwards.
+  for (int32_t i = start; i > 1 && IsJoinPunctuation(doc.GetParChar(par, i - 1));) {
+    --i;
+    if (i <= 0 || IsWordDelimiter(doc.GetParChar(par, i - 1))) continue;
+    TTextRun previous{};
+    doc.GetWordAt(MakePos(par, i - 1), previous);
+    if (previous.Length <= 0 || previous.Start.Pos.Offset + previous.Length != i) break;
+    std::u16string t;
+    doc.GetRunText(previous, 0, t);
+    if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
+    if (isEnding(previous.Start.Pos.Offset, i)) break;
+    if (elision && IsApostrophe(t.back())) break;
+    start = previous.Start.Pos.Offset;
+    i = start;
+  }
+  if (start == before.Start.Pos.Offset && end == before.Start.Pos.Offset + before.Length) return;
+  run.Start.Pos.Offset = start;
+  run.Length = end - start;
+  FJoinedFrom = before;
+}
+
+bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
   TSpellchecker* checker = GetSpellchecker(language, true, true);
   if (!checker) {
     doc.GetWordAt(pos, run);
@@ -334,6 +469,20 @@ bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& r
   }
   if (periods > 0) {
     const int32_t q = int32_t(std::count(text.begin(), text.end(), u'.'));
+    if (q > 2 && text.find(u"...") != std::u16string::npos && !IsCorrect(*checker, text, language)) {
+      // An ellipsis between words ("and...then"): the word at the position
+      // with periods as delimiters.
+      TCharClassScope dots;
+      dots.WordChar(u'-');
+      dots.WordChar(12);
+      if (IsElisionLanguage(language)) SetApostropheIsDelimiter(1);
+      doc.GetWordAt(pos, run);
+      dots.Restore();
+      reread();
+      if (text.size() == 1 && IsQuoteMark(text[0])) run.Length = 0;
+      FNoJoin = true;
+      return run.Length > 0;
+    }
     if (q >= 1 && !text.empty() && text.back() == u'.' && !IsCorrect(*checker, text, language)) {
       // A sentence end after a word, unless an abbreviation of single
       // letters ("e.g.", "U.S.A.").
@@ -352,12 +501,45 @@ bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& r
   return run.Length > 0;
 }
 
+namespace {
+
+// An e-mail address around a position ("name@example.org"): length 0 when
+// there is none.
+void EmailAt(TDoc& doc, const TTextPos& pos, TTextRun& run) {
+  const int32_t par = pos.Par, length = doc.GetParLength(par);
+  auto addressChar = [&](int32_t i) {
+    const char16_t c = doc.GetParChar(par, i);
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+           c == u'_' || c == u'%' || c == u'+' || c == u'-' || c == u'@';
+  };
+  int32_t s = std::min(pos.Offset, std::max(length - 1, 0)), e = s;
+  while (s > 0 && addressChar(s - 1)) --s;
+  while (e < length - 1 && addressChar(e)) ++e;
+  while (e > s && doc.GetParChar(par, e - 1) == u'.') --e;
+  run = TTextRun{};
+  run.Start.Pos = pos;
+  if (e <= s || pos.Offset < s || pos.Offset > e) return;
+  std::u16string t;
+  for (int32_t i = s; i < e; ++i) t += doc.GetParChar(par, i);
+  const size_t at = t.find(u'@');
+  if (at == std::u16string::npos || at == 0 || t.find(u'@', at + 1) != std::u16string::npos) return;
+  const std::u16string domain = t.substr(at + 1);
+  const size_t dot = domain.find(u'.');
+  if (dot == std::u16string::npos || dot == 0 || domain.back() == u'.' || domain.find(u"..") != std::u16string::npos)
+    return;
+  run.Start.Pos = MakePos(par, s);
+  run.Length = e - s;
+}
+
+}  // namespace
+
 bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& out, int32_t& language) {
   out = TSpellRun{};
   out.Run.Start.Pos = pos;
   if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
   if (GeneralOptions.SCFlags & 0x10) {
     doc.GetUrlAt(pos, out.Run);
+    if (out.Run.Length <= 0) EmailAt(doc, pos, out.Run);
     if (out.Run.Length > 0) {
       out.Address = true;
       language = doc.GetLanguageAt(pos.Par, pos.Offset);
@@ -378,7 +560,39 @@ bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRu
   }
   const int32_t s = out.Run.Start.Pos.Offset;
   if (pos.Offset < s || pos.Offset > s + out.Run.Length) out.Run.Length = 0;
+  if (out.Run.Length > 0 && language != langNone) CutAtFields(doc, out.Run);
   return out.Run.Length > 0;
+}
+
+// A Roman numeral that a number field shows is never a word; a field or a
+// note reference ends the word before it, and a word inside a field's
+// result is not checked.
+void TSpellcheckManager::CutAtFields(TDoc& doc, TTextRun& run) {
+  std::u16string text;
+  doc.GetRunText(run, 0, text);
+  if (RomanValue(UpperCase(text)) > 0) {
+    static constexpr uint8_t kNumberFields[] = {26, 27, 28, 33, 37, 65, 66, 69, 72};
+    if (TField* field = doc.FindFieldAt(run.Start.Pos, nullptr, nullptr, 255, fkField);
+        field && std::find(std::begin(kNumberFields), std::end(kNumberFields), field->TypeId) != std::end(kNumberFields)) {
+      run.Length = 0;
+      return;
+    }
+  }
+  const TTextPos last = MakePos(run.Start.Pos.Par, run.Start.Pos.Offset + run.Length - 1);
+  TTextRange range{};
+  TField* field = doc.FindFieldOfKindAt(last, doc.IsNoteStoryPar(last.Par) ? fkNoteNumber : fkNoteReference);
+  if (field) {
+    field = doc.FindFieldAt(last, &range, nullptr, 255, field->Kind);
+  } else {
+    field = doc.FindFieldAt(last, &range, nullptr, 255, fkField);
+  }
+  if (!field) return;
+  if (FJoinedFrom.Length > 0) run = FJoinedFrom;
+  const TTextPos fieldStart = range.Start.Pos;
+  if (fieldStart.Par == run.Start.Pos.Par && fieldStart.Offset > run.Start.Pos.Offset)
+    run.Length = std::min(run.Length, fieldStart.Offset - run.Start.Pos.Offset);
+  else
+    run.Length = 0;
 }
 
 void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
@@ -386,6 +600,12 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   record = TMisspeltWordAtCaret{};
   TDoc* doc = GetActiveDoc();
   if (!doc || doc->IsReadOnly()) return;
+  // A document nobody has edited yet starts checking when its caret's word
+  // is first looked at, whether or not the caret is on a word.
+  if (doc->SpellState == 1) {
+    doc->RestartSpelling();
+    RepaintSpelling(*doc);
+  }
   TTextPos pos = doc->Caret.Pos;
   int32_t language = 0;
   if (!GetSpellWordAt(*doc, pos, record.Run, language)) {
@@ -402,7 +622,6 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   const TTextPos start = record.Run.Run.Start.Pos;
   record.Range.Start.Pos = start;
   record.Range.End.Pos = MakePos(start.Par, start.Offset + record.Run.Run.Length);
-  if (doc->SpellState == 1) doc->RestartSpelling();
   if (language == langNone || !HasSpellchecker(language)) {
     record.NoSpellchecker = true;
     return;
@@ -411,7 +630,17 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   record.NoSpellchecker = record.Spellchecker == nullptr;
   if (!record.Spellchecker) return;
   TSpellchecker& checker = *record.Spellchecker;
+  checker.CurrentRun = &record.Run.Run;
+  checker.CurrentDoc = doc;
   record.Misspelt =
       checker.CheckWord(record.Word, nullptr, true, &record.Suggestions, language) == wcMisspelt &&
       checker.CheckInContext(*doc, record.Run.Run, language, &record.Suggestions, record.Word) == wcMisspelt;
+  checker.CurrentRun = nullptr;
+  checker.CurrentDoc = nullptr;
+  // A word that repeats the one before it.
+  if (!record.Misspelt && (GeneralOptions.SCFlags & 0x40) &&
+      IsDoubledAfter(*doc, checker, record.Run.Run, record.Word, language)) {
+    record.Misspelt = true;
+    record.Doubled = true;
+  }
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct TMisspeltWordAtCaret {
   std::u16string Word;
   int32_t Language = 0;
   bool Misspelt = false;
+  // What is reported is the word repeating the one before it.
+  bool Doubled = false;
   bool NoSpellchecker = false;
   TSuggestions Suggestions;
 };
@@ -60,9 +63,10 @@ class TSpellcheckManager {
   // The spellchecker of a language (the one loaded later wins); with
   // initialise it is made ready, and one that cannot be is switched off.
   TSpellchecker* GetSpellchecker(int32_t language, bool initialise, bool queueMissing);
-  // Moves the descriptor aside ("._sc"), reports it and drops the
-  // spellchecker.
-  void DisableSpellchecker(size_t index);
+  // Reports the spellchecker and drops it for the rest of the run; a
+  // descriptor that could not be read is also moved aside ("._sc") so that
+  // later runs pass it over.
+  void DisableSpellchecker(size_t index, bool unreadable = true);
   // Deletes an installed spellchecker's files (its descriptor, the lexicon
   // files no other spellchecker lists, the Hunspell ".aff", its ".cache"
   // and ".hyph" files) and drops it.
@@ -93,11 +97,21 @@ class TSpellcheckManager {
   TSpellchecker* Forced = nullptr;
   uint8_t Flags = 0;
   TMisspeltWordAtCaret WordAtCaret;
+  // Lexicon files that could not be read in this run (asked about once).
+  std::set<std::string> UnreadableLexicons;
   // The shared scratch list of suggestions (no ranking is done for it).
   TSuggestions SuggestionScratch;
 
  private:
   bool ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language);
+  bool ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language);
+  void JoinNeighbours(TDoc& doc, TTextRun& run, int32_t language);
+  void CutAtFields(TDoc& doc, TTextRun& run);
+  // The run as it was before JoinNeighbours extended it (length 0: it did
+  // not).
+  TTextRun FJoinedFrom{};
+  // The extraction ended at an ellipsis: nothing is joined.
+  bool FNoJoin = false;
   bool IsCorrect(TSpellchecker& checker, const std::u16string& text, int32_t language);
   bool IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& word,
                       int32_t language);
@@ -110,7 +124,12 @@ TSpellcheckManager& GetSpellcheckManager();
 bool SpellcheckManagerExists();
 // Frees the manager (shut-down, tests).
 void FreeSpellcheckManager();
-// The language a proofing module serves for a language id.
+// The language a proofing module serves for a language id: the variants of
+// a language that share one dictionary give one id (every English but the
+// United States' and the Philippines' is British English).
 int32_t NormalizeProofingLang(int32_t language);
+// The index of the proofing module of a language (0 to 29), -1 when there
+// is none.
+int32_t ProofingModuleIndex(int32_t language);
 // Case compatibility of a word with a stored entry (exact-case matching).
 bool IsCaseCompatible(const std::u16string& candidate, const std::u16string& entry);

@@ -9,6 +9,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -18,6 +19,7 @@
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/spelling/SystemDictionaries.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,16 @@ TSpellchecker::~TSpellchecker() {
 
 bool TSpellchecker::LoadDescriptor() {
   if (DescriptorLoaded) return true;
+  if (!SystemDictionary.empty() && !fs::exists(DescriptorPath)) {
+    Language = SystemLanguage;
+    UsesHunspell = true;
+    FixedLexicons = {SystemDictionary};
+    FixedObjects.assign(1, nullptr);
+    EditableObjects.assign(EditableLexicons.size(), nullptr);
+    DescriptorLoaded = true;
+    Changed = false;
+    return true;
+  }
   if (!fs::is_regular_file(DescriptorPath)) return false;
   try {
     TIniFile ini(DescriptorPath, TIniFile::imRead);
@@ -89,7 +101,14 @@ bool TSpellchecker::LoadDescriptor() {
       auto& list = editable ? EditableLexicons : FixedLexicons;
       for (int32_t i = 1; i <= count; ++i) {
         const std::string name = FileNamePart(ini.ReadValue("Lexicon" + std::to_string(i), ""));
-        if (!name.empty()) list.push_back(folder + name);
+        if (name.empty() || name == "." || name == "..") continue;
+        // A Hunspell dictionary may be one the system installs.
+        std::string path = folder + name;
+        if (UsesHunspell && !editable && !fs::exists(path)) {
+          const std::string system = FindHunspellFile(name);
+          if (!system.empty()) path = system;
+        }
+        list.push_back(path);
       }
     }
     if (!UsesHunspell) {
@@ -145,8 +164,12 @@ bool TSpellchecker::Initialize() {
     const std::string aff = ReplaceExtension(dic, ".aff");
     if (!fs::is_regular_file(dic) || !fs::is_regular_file(aff)) return false;
     auto hunspell = std::make_unique<THunspell>();
+    if (!IsUsableHunspellPair(dic)) return false;
     hunspell->Handle = Hunspell_create(aff.c_str(), dic.c_str());
     if (!hunspell->Handle) return false;
+    // Words go to the library in the dictionary's own encoding.
+    if (const char* encoding = Hunspell_get_dic_encoding(hunspell->Handle))
+      Utf = LowerCaseAscii(encoding) == "utf-8";
     FHunspell = std::move(hunspell);
   }
   Initialized = true;
@@ -202,6 +225,10 @@ bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
       loaded->Save();
     }
     if (!loaded) {
+      // Asked about once a run.
+      auto& unreadable = GetSpellcheckManager().UnreadableLexicons;
+      if (unreadable.count(path)) return false;
+      unreadable.insert(path);
       const uint16_t answer =
           ShowMessageBoxFmtW(Txt(txtErrorLoadingSpellDictionary), Utf8ToUtf16(path), mkWarning, mbYesNo);
       if (answer != idYes) {
@@ -210,12 +237,9 @@ bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
         Changed = true;
         return false;
       }
-      if (!editable) return false;
-      // The file stays; the words the user adds now are kept in memory and
-      // the damaged file is kept aside before they are written.
-      loaded = std::make_unique<TSpellcheckLexicon>();
-      loaded->Path = path;
-      loaded->ReplacesDamagedFile = true;
+      // Kept listed but out of use for this run: a user dictionary that
+      // cannot be read is never written over.
+      return false;
     }
     lexicon = loaded.get();
     registry[path] = std::move(loaded);
@@ -271,12 +295,12 @@ void TSpellchecker::RemoveLexicon(int32_t index, bool editable) {
 }
 
 bool TSpellchecker::HunspellSpell(const std::u16string& word) {
-  if (!FHunspell) return false;
+  if (!FHunspell || word.size() > MaxHunspellWordLength) return false;
   return Hunspell_spell(FHunspell->Handle, ToHunspellText(word, Utf).c_str()) != 0;
 }
 
 void TSpellchecker::HunspellSuggest(const std::u16string& word, TSuggestions& out) {
-  if (!FHunspell) return;
+  if (!FHunspell || word.size() > MaxHunspellWordLength) return;
   char** list = nullptr;
   const int n = Hunspell_suggest(FHunspell->Handle, &list, ToHunspellText(word, Utf).c_str());
   for (int i = 0; i < n; ++i) out.push_back(FromHunspellText(list[i], Utf));
@@ -285,6 +309,7 @@ void TSpellchecker::HunspellSuggest(const std::u16string& word, TSuggestions& ou
 
 uint8_t TSpellchecker::CheckWord(const std::u16string& given, const TTextRun* run, bool useCache, TSuggestions* list,
                                  int32_t language) {
+  ++WordsChecked;
   std::u16string word = given;
   const char16_t apostrophe = NormalizeApostrophes(word);
   const int32_t primary = PrimaryLanguage(language);
@@ -345,9 +370,12 @@ uint8_t TSpellchecker::CheckInContext(TDoc& doc, const TTextRun& run, int32_t la
   const int32_t par = run.Start.Pos.Par;
   if (par < 0 || par >= doc.ParCount()) return wcMisspelt;
   const int32_t length = doc.GetParLength(par);
+  const bool english = PrimaryLanguage(language) == langEnglish;
+  // Codes inside words that are passed over.
+  auto skipped = [](char16_t c) { return (c >= 2 && c <= 5) || c == 10 || c == 15 || c == 16; };
   auto isWordChar = [&](int32_t i) {
     const char16_t c = doc.GetParChar(par, i);
-    return c > 16 && c != u' ' && c != u'\u00A0' && c != u'\t';
+    return skipped(c) || (c > 16 && c != u' ' && c != u'\u00A0' && c != u'\t');
   };
   auto collect = [&](int32_t from, int step, std::vector<std::u16string>& out) {
     int32_t i = from;
@@ -355,30 +383,85 @@ uint8_t TSpellchecker::CheckInContext(TDoc& doc, const TTextRun& run, int32_t la
       while (i >= 0 && i < length && doc.GetParChar(par, i) == u' ') i += step;
       std::u16string w;
       while (i >= 0 && i < length && isWordChar(i)) {
-        if (step > 0)
-          w += doc.GetParChar(par, i);
-        else
-          w.insert(w.begin(), doc.GetParChar(par, i));
+        const char16_t c = doc.GetParChar(par, i);
+        if (!skipped(c)) {
+          if (step > 0)
+            w += c;
+          else
+            w.insert(w.begin(), c);
+        }
         i += step;
       }
       if (w.empty()) break;
       out.push_back(NormalizeDictionaryWord(w, language, false));
     }
   };
+  auto isQuote = [](const std::u16string& w) {
+    return w.size() == 1 && (w[0] == u'"' || w[0] == u'\u201C' || w[0] == u'\u201D' || w[0] == u'\u201E' ||
+                             w[0] == u'\u00AB' || w[0] == u'\u00BB');
+  };
+  // Joined by spaces, a lone double quote without one.
+  auto join = [&](std::u16string& phrase, const std::u16string& next) {
+    if (!phrase.empty() && !isQuote(next) && !isQuote(phrase.substr(phrase.size() - 1))) phrase += u' ';
+    phrase += next;
+  };
+  auto lookUp = [&](const std::u16string& phrase) {
+    if (phrase.empty()) return false;
+    if (LookUpWord(phrase, nullptr, nullptr, language) == wcCorrect) return true;
+    if (english && std::any_of(phrase.begin(), phrase.end(), [](char16_t c) { return c == u'\''; })) {
+      const std::u16string stripped = NormalizeDictionaryWord(phrase, language, true);
+      if (stripped != phrase && !stripped.empty() && LookUpWord(stripped, nullptr, nullptr, language) == wcCorrect)
+        return true;
+    }
+    return false;
+  };
+  auto hyphens = [](const std::u16string& t) { return int32_t(std::count(t.begin(), t.end(), u'-')); };
   std::vector<std::u16string> left, right;
   collect(run.Start.Pos.Offset - 1, -1, left);
   collect(run.Start.Pos.Offset + run.Length, 1, right);
   for (int32_t i = -1; i < int32_t(left.size()); ++i) {
     for (int32_t j = -1; j < int32_t(right.size()); ++j) {
       if (i < 0 && j < 0) continue;
-      std::u16string phrase;
-      for (int32_t k = i; k >= 0; --k) phrase += left[size_t(k)] + u" ";
-      phrase += word;
-      for (int32_t k = 0; k <= j; ++k) phrase += u" " + right[size_t(k)];
-      if (LookUpWord(phrase, nullptr, nullptr, language) == wcCorrect) return wcCorrect;
+      std::u16string before, after;
+      for (int32_t k = i; k >= 0; --k) join(before, left[size_t(k)]);
+      for (int32_t k = 0; k <= j; ++k) join(after, right[size_t(k)]);
+      std::u16string phrase = before;
+      join(phrase, word);
+      const size_t wordEnd = phrase.size();
+      if (!after.empty()) join(phrase, after);
+      // A neighbour may be joined by a hyphen that belongs to another
+      // compound: its outer parts are cut at each of its hyphens in turn.
+      const int32_t leftHyphens = hyphens(before), rightHyphens = hyphens(phrase.substr(wordEnd));
+      for (int32_t k = 0; k <= leftHyphens; ++k) {
+        size_t from = 0;
+        for (int32_t n = 0; n < k; ++n) from = phrase.find(u'-', from) + 1;
+        for (int32_t l = 0; l <= rightHyphens; ++l) {
+          size_t to = phrase.size();
+          for (int32_t n = 0; n < l; ++n) to = phrase.rfind(u'-', to - 1);
+          if (to <= from || to < wordEnd || from > wordEnd - word.size()) continue;
+          if (lookUp(phrase.substr(from, to - from))) return wcCorrect;
+        }
+      }
     }
   }
-  (void)list;
+  // English "word(s)": the ending in parentheses joins the word before.
+  const int32_t start = run.Start.Pos.Offset;
+  if (english && start >= 2 && (SameNoCase(word, u"s") || SameNoCase(word, u"es")) &&
+      doc.GetParChar(par, start - 1) == u'(' && doc.GetParChar(par, start + run.Length) == u')') {
+    int32_t i = start - 2;
+    std::u16string stem;
+    while (i >= 0 && isWordChar(i) && !IsWordDelimiter(doc.GetParChar(par, i))) {
+      if (!skipped(doc.GetParChar(par, i))) stem.insert(stem.begin(), doc.GetParChar(par, i));
+      --i;
+    }
+    if (stem.empty()) return wcMisspelt;
+    uint8_t result = CheckWord(stem + word, nullptr, true, nullptr, language);
+    if (result == wcMisspelt && list) {
+      std::u16string other = word.size() == 2 ? std::u16string(1, word[1]) : (word == u"S" ? u"ES" : u"es");
+      if (CheckWord(stem + other, nullptr, true, nullptr, language) == wcCorrect) *list = {other};
+    }
+    return result;
+  }
   return wcMisspelt;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDoc;
@@ -85,6 +86,9 @@ class TSpellchecker {
   // Removes a word from a user dictionary and writes it; false when the
   // word was not there or the file could not be written.
   bool RemoveFromUserDictionary(const std::u16string& word, int32_t index);
+  // Runs the word-list editor on user dictionary index (-1: a new one);
+  // true when the words were changed and written.
+  bool EditUserDictionary(int32_t index);
   void UpdatePhraseLength(const std::u16string& entry);
   void ClearWordCaches();
   // The word in the capitalisation the dictionaries prefer.
@@ -95,6 +99,11 @@ class TSpellchecker {
   void WildcardLookUp(const std::u16string& pattern, size_t at, TLookupContext& context);
 
   std::string DescriptorPath;
+  // A system Hunspell dictionary offered without a descriptor: its ".dic"
+  // and language.  The descriptor is written to DescriptorPath at its first
+  // change (a user dictionary added).
+  std::string SystemDictionary;
+  int32_t SystemLanguage = 0;
   bool DescriptorLoaded = false;
   bool Initialized = false;
   bool Changed = false;
@@ -102,6 +111,10 @@ class TSpellchecker {
   bool Utf = true;
   int32_t Language = 0;
   int32_t PhraseWords = 3;
+  // The user dictionary the spellcheck dialog used last.
+  int32_t LastUserDictionary = 0;
+  // Words given to CheckWord so far (a measure of the work done).
+  int64_t WordsChecked = 0;
   // Full paths; Lexicon objects parallel (nil until loaded).
   std::vector<std::string> FixedLexicons, EditableLexicons;
   std::vector<TSpellcheckLexicon*> FixedObjects, EditableObjects;
@@ -126,11 +139,19 @@ class TSpellchecker {
   bool LoadLexicon(bool editable, size_t index);
   void ReleaseLexicon(TSpellcheckLexicon* lexicon);
   bool LookUpCandidate(const std::u16string& candidate, TLookupContext& context);
+  // The word with its capital vowels accented in turn (French written
+  // without accents on capitals); true when a form is known.
+  bool TryAccentedCapitals(const std::u16string& word, TLookupContext& context);
   void GenerateSuggestions(const std::u16string& word, TLookupContext& context, bool negativeEntry);
 
   struct THunspell;
   std::unique_ptr<THunspell> FHunspell;
 };
+
+// The lookup language of French whose capitals may lack their accents.
+constexpr int32_t langFrenchUnaccentedCapitals = 3084;
+// Accented capital vowels written plain ("É" as "E").
+std::u16string UnaccentCapitals(std::u16string_view word);
 
 // The first free "My Dictionary %d.tlx" of the spelling folder.
 std::string NewUserDictionaryPath();

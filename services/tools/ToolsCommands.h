@@ -1,9 +1,10 @@
 // The Tools menu's commands that run today: word count and statistics,
 // the spelling commands of the Tools and spelling menus (show the next
 // misspelling, Ignore All, Clear Ignored Words, add to the user
-// dictionary, spelling as you type and its underlines).  The commands
-// whose dialog or service is not part of the program (the spellcheck and
-// AutoCorrect dialogs, the options, hot-key and customisation dialogs, the
+// dictionary, spelling as you type and its underlines).  The spellcheck
+// dialog and the commands that open it are proofing's windows
+// (ui/proofing/ProofingCommands.h); the commands whose dialog or service is
+// not part of the program (the AutoCorrect dialogs, the options, the
 // thesaurus, hyphenation) are not run here and stay unavailable.
 #pragma once
 

@@ -804,12 +804,12 @@ void PaintSpellingMarks(TLinePaint& p) {
   TPaintSpellingService& spelling = GetPaintSpellingService();
   TPar& par = p.Par;
   par.ResetSpellStateIfStale();
-  const bool checked = par.IsRangeSpellChecked(0, par.CharCount);
+  // Only the line's own characters are checked before it is drawn; the
+  // rest of a long paragraph waits for its own lines or the background.
+  const int32_t lineEnd = std::min(p.Line.FirstChar + p.Line.Count, par.CharCount);
+  const bool checked = par.IsRangeSpellChecked(p.Line.FirstChar, lineEnd);
   if (!spelling.BackgroundCheckingOn() && !checked) return;
-  if (!checked) {
-    const int32_t index = par.GetIndex();
-    spelling.CheckParagraphs(p.Doc, index, index);
-  }
+  if (!checked) spelling.CheckLine(p.Doc, par.GetIndex(), p.Line.FirstChar, lineEnd);
   TSpellErrors errors;
   par.GetSpellErrors(errors);
   if (errors.Count <= 0 || !errors.Entries) return;

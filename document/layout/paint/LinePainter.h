@@ -52,6 +52,9 @@ class TPaintSpellingService {
   // Checks the paragraphs first..last of the document and stores their
   // misspellings in them.
   virtual void CheckParagraphs(TDoc& /*doc*/, int32_t /*first*/, int32_t /*last*/) {}
+  // Checks the characters from..to of one paragraph (a line about to be
+  // drawn) and stores their misspellings in it.
+  virtual void CheckLine(TDoc& /*doc*/, int32_t /*par*/, int32_t /*from*/, int32_t /*to*/) {}
 };
 void SetPaintSpellingService(TPaintSpellingService* service);  // nil: the default
 TPaintSpellingService& GetPaintSpellingService();

@@ -192,6 +192,39 @@ TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
   EXPECT_EQ(Marks(second, 0), "2:3");
 }
 
+TEST_F(BackgroundSpelling, TypedWordAtTheEndOfALongParagraphChecksOnlyItsLine) {
+  std::string text = "{lang=1033}";
+  for (int i = 0; i < 500; ++i) text += "the quick brown fox ";
+  auto t = Make(text + "jumps");
+  TDoc& doc = t->Doc();
+  const int32_t length = doc.GetParLength(0);
+  doc.Caret = TCaretPos{MakePos(0, length - 1), 0, 0};
+  TPar& par = *doc.GetPar(0);
+  par.Relayout(true, 4320);
+  ASSERT_GT(par.GetLineCount(), 50);
+  doc.RestartSpelling();
+  RunToEnd(doc);
+  ASSERT_EQ(doc.SpellState, 2);
+  // A word typed at the end: the paragraph's results are gone with the
+  // edit, but checking the word reads its line only.
+  TTextPos at = MakePos(0, length - 1);
+  std::u16string typed = u" dgo";
+  doc.DoOperation(ocReplaceRange, &at, &at, &typed, nullptr, nullptr);
+  par.Relayout(true, 4320);
+  doc.Caret = TCaretPos{MakePos(0, length + 3), 0, 0};
+  doc.SpellWordBeingTyped = true;
+  doc.SetPendingWord(false);
+  doc.SpellWordBeingTyped = false;
+  ASSERT_TRUE(doc.SpellPending);
+  TSpellchecker& checker = *GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  const int64_t before = checker.WordsChecked;
+  doc.CheckPendingWord(false);
+  const int64_t checked = checker.WordsChecked - before;
+  EXPECT_GT(checked, 0);
+  EXPECT_LT(checked, 40);  // a line holds a dozen words; the paragraph 2,000
+  EXPECT_NE(Marks(doc, 0).find(std::to_string(length) + ":3"), std::string::npos) << Marks(doc, 0);
+}
+
 TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
   auto t = Make("{lang=1033}the dgo");
   TDoc& doc = t->Doc();
@@ -286,17 +319,20 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
   WriteWords("My Dictionary 1.tlx", {"that that"});
   FreeSpellcheckManager();
   GetSpellcheckManager();
+  // Caret: in the second word; Doubled: its record at the caret reports it.
   const struct {
     const char* Text;
     uint32_t Flags;
     const char* Marks;
+    int32_t Caret;
+    bool Doubled;
   } cases[] = {
-      {"{lang=1033}the the dog", 0x1F0, "4:3"},
-      {"{lang=1033}the  The dog", 0x1F0, "5:3"},        // any case, any number of spaces
-      {"{lang=1033}the the dog", 0x1B0, ""},            // option off
-      {"{lang=1033}the, the dog", 0x1F0, ""},           // not only spaces between
-      {"{lang=1033}said that that dog", 0x1F0, "0:4"},  // "that that" is a phrase of the dictionary
-      {"{lang=1033}12 12 dog", 0x1F0, ""},              // numbers
+      {"{lang=1033}the the dog", 0x1F0, "4:3", 5, true},
+      {"{lang=1033}the  The dog", 0x1F0, "5:3", 6, true},          // any case, any number of spaces
+      {"{lang=1033}the the dog", 0x1B0, "", 5, false},             // option off
+      {"{lang=1033}the, the dog", 0x1F0, "", 6, false},            // not only spaces between
+      {"{lang=1033}said that that dog", 0x1F0, "0:4", 11, false},  // "that that" is a phrase of the dictionary
+      {"{lang=1033}12 12 dog", 0x1F0, "", 4, false},               // numbers
   };
   for (const auto& c : cases) {
     GeneralOptions.SCFlags = c.Flags | 0x20;
@@ -304,5 +340,12 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
     t->Doc().RestartSpelling();
     RunToEnd(t->Doc());
     EXPECT_EQ(Marks(t->Doc(), 0), c.Marks) << c.Text;
+    t->Doc().Caret = TCaretPos{MakePos(0, c.Caret), 0, 0};
+    SetActiveDoc(&t->Doc());
+    TSpellcheckManager& manager = GetSpellcheckManager();
+    manager.UpdateMisspeltWordAtCaret();
+    EXPECT_EQ(manager.WordAtCaret.Doubled, c.Doubled) << c.Text;
+    EXPECT_EQ(manager.WordAtCaret.Misspelt, c.Doubled) << c.Text;
+    SetActiveDoc(nullptr);
   }
 }

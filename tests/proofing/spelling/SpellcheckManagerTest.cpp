@@ -34,7 +34,11 @@ TEST_F(SpellcheckManager, LanguageChoicePerText) {
     int32_t Language;
     const char* Descriptor;  // nullptr: none
   } cases[] = {
-      {1033, "a-us.ksc"}, {2057, "b-uk.ksc"}, {1036, "c-fr.ksc"}, {3084, nullptr}, {1031, nullptr}, {1024, nullptr},
+      {1033, "a-us.ksc"}, {2057, "b-uk.ksc"}, {1036, "c-fr.ksc"}, {1031, nullptr}, {1024, nullptr},
+      // Variants share their language's dictionary: English of Australia
+      // and Canada the British one, of the Philippines the American one;
+      // French of Canada the French one.
+      {3081, "b-uk.ksc"}, {4105, "b-uk.ksc"}, {13321, "a-us.ksc"}, {3084, "c-fr.ksc"},
   };
   for (const auto& c : cases) {
     TSpellchecker* checker = manager.GetSpellchecker(c.Language, true, true);
@@ -97,9 +101,26 @@ TEST_F(SpellcheckManager, SpellcheckerThatCannotStartIsSwitchedOffOnce) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].Text.find("Error initializing the \"" + Folder + "broken.ksc\" spellchecker."), std::string::npos);
   EXPECT_TRUE(manager.Spellcheckers.empty());
-  EXPECT_FALSE(std::filesystem::exists(Folder + "broken.ksc"));
-  EXPECT_TRUE(std::filesystem::exists(Folder + "broken._sc"));
-  // Not listed at the next start.
+  // A descriptor that was read is kept: the next run tries it again.
+  EXPECT_TRUE(std::filesystem::exists(Folder + "broken.ksc"));
+  EXPECT_FALSE(std::filesystem::exists(Folder + "broken._sc"));
+  FreeSpellcheckManager();
+  EXPECT_EQ(GetSpellcheckManager().Spellcheckers.size(), 1u);
+}
+
+TEST_F(SpellcheckManager, UnreadableDescriptorIsMovedAside) {
+  // Listed at start, then no longer a file that can be read.
+  WriteDescriptor("bad.ksc", 1033, {"en.txt"});
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_EQ(manager.Spellcheckers.size(), 1u);
+  std::filesystem::remove(Folder + "bad.ksc");
+  std::filesystem::create_directory(Folder + "bad.ksc");
+  TMessageBoxScript::Instance().Begin({int32_t(idOK)});
+  EXPECT_EQ(manager.GetSpellchecker(1033, true, true), nullptr);
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Folder + "bad._sc"));
   FreeSpellcheckManager();
   EXPECT_TRUE(GetSpellcheckManager().Spellcheckers.empty());
 }
@@ -159,4 +180,73 @@ TEST_F(SpellcheckManager, RemovingASpellcheckerKeepsTheFilesOthersUse) {
     EXPECT_FALSE(std::filesystem::exists(Folder + gone)) << gone;
   EXPECT_TRUE(std::filesystem::exists(Folder + "shared.txt"));
   EXPECT_TRUE(std::filesystem::exists(Folder + "uk.ksc"));
+}
+
+TEST_F(SpellcheckManager, MisspeltWordAcceptedInItsContext) {
+  WriteWords("en.txt", {"a", "the", "rule", "ad hoc", "words", "foxes", "dogs", "per se", "non"});
+  WriteDescriptor("en.ksc", 1033, {"en.txt"});
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  const struct {
+    const char* Text;
+    int32_t Offset, Length;
+    uint8_t Result;
+    const char* Suggestion;  // the list after the call ("" when left empty)
+  } cases[] = {
+      {"{lang=1033}an ad hoc rule", 6, 3, wcCorrect, ""},      // a phrase of the dictionary
+      {"{lang=1033}an ad hoc rule", 3, 2, wcCorrect, ""},
+      {"{lang=1033}a hoc rule", 2, 3, wcMisspelt, ""},         // alone it is not
+      {"{lang=1033}a non-ad hoc rule", 9, 3, wcCorrect, ""},   // "non-" cut at its hyphen
+      {"{lang=1033}the word(s) here", 9, 1, wcCorrect, ""},    // "(s)" joins the word before
+      {"{lang=1033}the fox(es) here", 8, 2, wcCorrect, ""},
+      {"{lang=1033}the dog(es) here", 8, 2, wcMisspelt, "s"},  // the other ending suggested
+      {"{lang=1036}le dog(s)", 7, 1, wcMisspelt, ""},          // English only
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc(c.Text);
+    TTextRun run{};
+    run.Start.Pos = MakePos(0, c.Offset);
+    run.Length = c.Length;
+    std::u16string word;
+    doc.Doc().GetRunText(run, 0, word);
+    TSuggestions list;
+    const int32_t language = std::string_view(c.Text).substr(0, 11) == "{lang=1033}" ? 1033 : 1036;
+    EXPECT_EQ(en->CheckInContext(doc.Doc(), run, language, &list, word), c.Result) << c.Text << " " << c.Offset;
+    EXPECT_EQ(list.empty() ? std::string() : Utf16ToUtf8(list[0]), c.Suggestion) << c.Text;
+  }
+}
+
+TEST_F(SpellcheckManager, WordRunsAroundPunctuationFieldsAndAddresses) {
+  WriteWords("en.txt", {"the", "dog", "cat", "end", "and", "then", "word", "words", "page", "see"});
+  WriteDescriptor("en.ksc", 1033, {"en.txt"});
+  GeneralOptions.SCFlags = 0x20 | 0x10;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  const struct {
+    const char* Text;
+    int32_t Offset;
+    const char* Run;  // "" no run; "@" an address to skip
+  } cases[] = {
+      {"{lang=1033}the dog,cat end", 5, "dog,cat"},  // words touching through a comma are one run
+      {"{lang=1033}the dog,cat end", 9, "dog,cat"},
+      {"{lang=1033}the end.The dog", 5, "end.The"},
+      {"{lang=1033}the dog, cat", 5, "dog"},         // a space parts them
+      {"{lang=1033}word(s) end", 1, "word"},         // an ending in parentheses stays apart
+      {"{lang=1033}word(s) end", 5, "s"},
+      {"{lang=1033}the 1,000 dog", 4, "1"},          // numbers join nothing
+      {"{lang=1033}and...then", 1, "and"},           // an ellipsis parts words
+      {"{lang=1033}and...then", 8, "then"},
+      {"{lang=1033}see name@example.org now", 8, "@"},
+      {"{lang=1033}see name@example now", 8, "name"},  // no domain: not an address
+      {"{lang=1033}page {<P:0:33}iv{>P} end", 6, ""},  // a page number in Roman numerals
+      {"{lang=1033}page {<Q:0:3}iv{>Q} end", 6, ""},   // any field's result is passed over
+      {"{lang=1033}see word{<N:3}1{>N} end", 5, "word"},  // cut before the note reference
+  };
+  for (const auto& c : cases) {
+    TTestDoc doc(c.Text);
+    TSpellRun run;
+    int32_t language = 0;
+    const bool found = manager.GetSpellWordAt(doc.Doc(), MakePos(0, c.Offset), run, language);
+    const std::string text = !found ? "" : run.Address ? "@" : RunText(doc, run);
+    EXPECT_EQ(text, c.Run) << c.Text << " at " << c.Offset;
+  }
 }

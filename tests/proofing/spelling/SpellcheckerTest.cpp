@@ -105,6 +105,8 @@ TEST_F(Spellchecker, SuggestionsFromTheEditRules) {
       {u"hosue", u"house"},
       {u"huse", u"house"},
       {u"housse", u"house"},
+      {u"xhouse", u"house"},  // the first letter deleted
+      {u"housex", u"house"},  // the last
   };
   for (const auto& c : cases) {
     const TSuggestions list = Suggest(en, c.Word);
@@ -193,16 +195,21 @@ TEST_F(Spellchecker, DamagedUserDictionaryIsReportedAndNeverOverwritten) {
   const std::string damaged("Kestrane\r\n\0\0binary", 18);
   WriteFileBytes(Folder + "My Dictionary 1.tlx", damaged);
   {
-    // "Yes": the dictionary stays listed and is tried again later.
+    // "Yes": the dictionary stays listed and is tried again at the next
+    // run; in this one it is out of use, and nothing is written to it.
     TScriptedBoxes boxes({int32_t(idYes)});
     TSpellchecker& en = English({"house"});
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].Text.find("Error loading spellcheck dictionary"), std::string::npos);
     EXPECT_NE(boxes.Shown()[0].Text.find(Folder + "My Dictionary 1.tlx"), std::string::npos);
-    ASSERT_TRUE(en.AddToUserDictionary(u"Zorgon", 0));
-    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx.damaged"), damaged);
-    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), "Zorgon");
+    EXPECT_FALSE(en.AddToUserDictionary(u"Zorgon", 0));
+    en.RebuildWorkingLexicon();  // a later rebuild does not ask again
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), damaged);
   }
+  FreeSpellcheckManager();
+  EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), damaged);
+  EXPECT_NE(ReadFileBytes(Folder + "english.ksc").find("My Dictionary 1.tlx"), std::string::npos);
   FreeSpellcheckManager();
   WriteFileBytes(Folder + "My Dictionary 1.tlx", damaged);
   {
@@ -254,4 +261,32 @@ TEST_F(Spellchecker, HunspellEnglishDictionary) {
   // A user dictionary still adds words beside Hunspell.
   ASSERT_TRUE(en->AddToUserDictionary(u"Kestrane", 0));
   EXPECT_EQ(en->CheckWord(u"Kestrane", nullptr, false, nullptr, 1033), wcCorrect);
+}
+
+TEST_F(Spellchecker, FrenchCapitalsWithoutAccents) {
+  WriteWords("fr.txt", {"\xC3\xA9" "cole", "\xC3\xA9t\xC3\xA9", "ami", "\xC3\x89tat"});
+  WriteDescriptor("fr.ksc", 1036, {"fr.txt"});
+  TSpellchecker* fr = GetSpellcheckManager().GetSpellchecker(1036, true, false);
+  ASSERT_NE(fr, nullptr);
+  GeneralOptions.SCFlags = 0x20;
+  const struct {
+    const char16_t* Word;
+    int32_t Language;
+    uint8_t Result;
+  } cases[] = {
+      {u"ECOLE", 3084, wcCorrect},   {u"Ecole", 3084, wcCorrect}, {u"ETE", 3084, wcCorrect},
+      {u"\u00C9COLE", 3084, wcCorrect}, {u"ECOLE", 1036, wcMisspelt}, {u"ecole", 3084, wcMisspelt},
+      {u"ICOLE", 3084, wcMisspelt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fr->LookUpWord(c.Word, nullptr, nullptr, c.Language), c.Result) << Utf16ToUtf8(c.Word) << c.Language;
+  // Suggestions follow the unaccented capitals.
+  TSuggestions list;
+  EXPECT_EQ(fr->LookUpWord(u"\u00C9TATS", nullptr, &list, 3084), wcMisspelt);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0], u"ETAT");
+  EXPECT_EQ(fr->LookUpWord(u"\u00C9TATS", nullptr, &list, 1036), wcMisspelt);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0], u"\u00C9TAT");
+  EXPECT_EQ(UnaccentCapitals(u"\u00C9T\u00C9 \u00E9t\u00E9 \u00D4 \u00DB\u00CE"), u"ETE \u00E9t\u00E9 O UI");
 }

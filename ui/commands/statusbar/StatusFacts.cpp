@@ -14,6 +14,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/MeasurementUnits.h"
+#include "foundation/seams/SpellcheckService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/Streams.h"
@@ -137,6 +138,9 @@ void GatherStatusFacts(TDoc& doc, TStatusFacts& facts) {
   facts.Language = language == UndefinedProp ? std::string() : LanguageName(static_cast<uint32_t>(language));
 
   facts.SpellAsYouType = (GeneralOptions.SCFlags & 0x80) != 0;
+  // The spelling of the word at the caret is looked at with every refresh;
+  // a document not yet checked (just opened) starts checking here.
+  if (facts.SpellAsYouType) GetSpellcheckService().UpdateWordAtCaret();
   facts.SpellState = doc.SpellState;
 
   // Counts: the selection's while there is one, else the document's

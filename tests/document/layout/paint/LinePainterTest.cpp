@@ -261,24 +261,24 @@ TEST_F(LinePainterTest, TheSelectionOfALineBecomesHighlightRectangles) {
   EXPECT_TRUE(doc.HighlightRects[0].empty());
 }
 
-// The spelling service of the tests: checking marks the word "wrod" of
-// every paragraph checked.
+// The spelling service of the tests: checking a line marks the word "wrod"
+// in it and records the range asked for.
 class TFakeSpelling : public TPaintSpellingService {
  public:
   bool BackgroundCheckingOn() override { return On; }
-  void CheckParagraphs(TDoc& doc, int32_t first, int32_t last) override {
+  void CheckLine(TDoc& doc, int32_t index, int32_t from, int32_t to) override {
     ++Checks;
-    for (int32_t i = first; i <= last; ++i) {
-      TPar& par = *doc.GetPar(i);
-      TParText text(par);
-      const std::u16string s(text.Text);
-      const size_t at = s.find(u"wrod");
-      if (at != std::u16string::npos) par.AddSpellError(int32_t(at), 4, false);
-      par.MarkSpellChecked(0, par.CharCount);
-    }
+    Ranges.push_back({from, to});
+    TPar& par = *doc.GetPar(index);
+    TParText text(par);
+    const std::u16string s(text.Text);
+    const size_t at = s.find(u"wrod", size_t(from));
+    if (at != std::u16string::npos && int32_t(at) + 4 <= to) par.AddSpellError(int32_t(at), 4, false);
+    par.MarkSpellChecked(from, to);
   }
   bool On = true;
   int Checks = 0;
+  std::vector<std::pair<int32_t, int32_t>> Ranges;
 };
 
 TEST_F(LinePainterTest, SpellingMarksAreCheckedOnceAndDrawnUnderTheMisspeltWord) {
@@ -298,6 +298,24 @@ TEST_F(LinePainterTest, SpellingMarksAreCheckedOnceAndDrawnUnderTheMisspeltWord)
   EXPECT_GE(CountPixels(Rect(wordFrom, 4, wordTo, 4 + h + 4), Reddish), wordTo - wordFrom);
   EXPECT_EQ(CountPixels(Rect(0, 0, wordFrom, 40), Reddish), 0);
   EXPECT_EQ(CountPixels(Rect(wordTo, 0, 400, 40), Reddish), 0);
+}
+
+TEST_F(LinePainterTest, PaintingALineChecksOnlyThatLine) {
+  // A paragraph of many lines: drawing its second line checks the second
+  // line's characters and no others.
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "word ";
+  Build(text);
+  ASSERT_GT(Line(0, 1).Count, 0);
+  TFakeSpelling spelling;
+  SetPaintSpellingService(&spelling);
+  TLine& second = Line(0, 1);
+  second.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  ASSERT_EQ(spelling.Ranges.size(), 1u);
+  EXPECT_EQ(spelling.Ranges[0].first, second.FirstChar);
+  EXPECT_EQ(spelling.Ranges[0].second, second.FirstChar + second.Count);
+  second.Paint(ServiceBitmap()->Canvas(), 4, pmOverlay, 4);
+  EXPECT_EQ(spelling.Checks, 1);
 }
 
 TEST_F(LinePainterTest, LinesOutsideTheClipAreNotPainted) {

@@ -1,0 +1,138 @@
+// Spelling in the running program with the tests' own small English
+// dictionary installed as a system dictionary: misspellings marked on
+// opening, the status field, the Spellcheck dialog (F7) and the user
+// dictionary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/proofing/SpellcheckForm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tests' dictionary as the system's en_US.
+void InstallDictionary(const TTempFolders& tmp) {
+  const std::string folder = tmp.Path("common/hunspell/");
+  fs::create_directories(folder);
+  for (const char* ext : {".dic", ".aff"})
+    fs::copy_file(SourceDir() + "/tests/data/spelling/en_US" + ext, folder + "en_US" + ext);
+}
+
+// The misspellings recorded in a paragraph, as "offset:length" items.
+std::string Marks(TDoc& doc, int32_t par) {
+  TSpellErrors errors;
+  doc.GetPar(par)->GetSpellErrors(errors);
+  std::string out;
+  for (int32_t i = 0; i < errors.Count; ++i)
+    out += (out.empty() ? "" : " ") + std::to_string(errors.Entries[i].Offset) + ":" +
+           std::to_string(errors.Entries[i].Length);
+  return out;
+}
+
+std::string SpellingHint(TKdrSession& kdr) {
+  kdr.StatusField(sbSpelling);
+  return StatusFieldHint(sbSpelling, kdr.Main().StatusBar()->Facts());
+}
+
+void ClickButton(int32_t tag) {
+  TSpellcheckForm* form = TSpellcheckForm::Running();
+  ASSERT_NE(form, nullptr);
+  SimulateClick(form->Button(tag), 3, 3);
+}
+
+}  // namespace
+
+TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/speling.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 This is a tset of speling and a tset."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // Without an edit: the idle refresh starts spelling, the timer steps
+    // mark both words.
+    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 4; })) << int(doc->SpellState);
+    EXPECT_EQ(Marks(*doc, 0), "10:4 18:7 32:4");
+    EXPECT_EQ(SpellingHint(kdr).rfind("Automatic spellchecking complete. Potential misspellings detected.", 0), 0u)
+        << SpellingHint(kdr);
+
+    // F7 from the start: "tset" first (Change), "speling" (Change All).
+    TModalDriver driver;
+    std::vector<std::string> asked;
+    auto step = [&](int32_t tag) {
+      driver.Then([&asked, tag] {
+        TSpellcheckForm* form = TSpellcheckForm::Running();
+        ASSERT_NE(form, nullptr);
+        asked.push_back(form->MisspeltWordEdt()->Text() + ">" + form->RplcWithEdt()->Text());
+        ClickButton(tag);
+      });
+    };
+    step(sbChange);
+    step(sbChangeAll);
+    step(sbChange);
+    kdr.Answer({idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(asked, (std::vector<std::string>{"tset>test", "speling>spelling", "tset>test"}));
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "Spellchecking complete.\r3 change(s) made.");
+    EXPECT_EQ(kdr.DocText(*doc), "This is a test of spelling and a test.");
+    // The replacements undo as one step.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(*doc), "This is a tset of speling and a tset.");
+    kdr.Key('Y', ssCtrl);
+    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    kdr.Key('S', ssCtrl);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test of spelling and a test.");
+  }));
+}
+
+TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/name.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Hello Kestrane."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "Kestrane");
+      ClickButton(sbAddWord);
+    });
+    // No user dictionary yet: one is offered; then the report.
+    kdr.Answer({idYes, idOK});
+    ASSERT_TRUE(kdr.ClickMenu(800));
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(kdr.Shown()[0].Text,
+              "No custom dictionary is currently available for this language (English (United States)). Would you "
+              "like to create one?");
+    EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r0 change(s) made.");
+    const std::string dictionary = GetProgramFolder(5) + "My Dictionary 1.tlx";
+    EXPECT_EQ(ReadFileBytes(dictionary), "Kestrane");
+    // The word is correct now: the document is clean.
+    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    EXPECT_EQ(Marks(*doc, 0), "");
+  }));
+}

@@ -1,0 +1,196 @@
+#include "proofing/spelling/InteractiveSpellcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "document/layout/paint/LinePainter.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/SpellingService.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "proofing/spelling/BackgroundSpelling.h"
+#include "tests/proofing/spelling/SpellingFixture.h"
+#include "tests/support/FakeDocServices.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+// The dialog of the tests: records every word asked about and answers
+// with the script (change to the first suggestion by default).
+class TScriptedDialog : public TSpellDialogHost {
+ public:
+  using TStep = std::function<TSpellAnswer(TSpellQuestion&)>;
+  TSpellAnswer Ask(TSpellQuestion& q) override {
+    Asked.push_back(Utf16ToUtf8(q.Word));
+    if (Steps.empty()) return TSpellAnswer::saChange;
+    TStep step = Steps.front();
+    Steps.erase(Steps.begin());
+    return step(q);
+  }
+  std::vector<std::string> Asked;
+  std::vector<TStep> Steps;
+};
+
+TSpellAnswer Change(TSpellQuestion&) { return TSpellAnswer::saChange; }
+TSpellAnswer Ignore(TSpellQuestion&) { return TSpellAnswer::saIgnore; }
+TSpellAnswer Stop(TSpellQuestion&) { return TSpellAnswer::saStop; }
+TSpellAnswer ChangeAll(TSpellQuestion& q) {
+  q.Spellchecker->AddChangeAll(q.Word, q.Replacement);
+  return TSpellAnswer::saChange;
+}
+
+class InteractiveSpellcheck : public TSpellingFixture {
+ protected:
+  void SetUp() override {
+    TSpellingFixture::SetUp();
+    InstallSpelling();
+    WriteWords("en.txt", {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "a"});
+    WriteDescriptor("en.ksc", 1033, {"en.txt"}, {"My Dictionary 1.tlx"});
+    GetSpellcheckManager();
+    TMessageBoxScript::Instance().Begin();
+  }
+  void TearDown() override {
+    TMessageBoxScript::Instance().End();
+    SetPaintSpellingService(nullptr);
+    SetDocSpellingService(nullptr);
+    TSpellingFixture::TearDown();
+  }
+  TDoc& Make(const std::string& description) {
+    Doc = std::make_unique<TTestDoc>(description);
+    Doc->Doc().Window = new TFakeDocWindow;
+    Doc->Doc().SetMode(mfNoWindow, false);
+    return Doc->Doc();
+  }
+  std::string Text() {
+    std::string out;
+    TDoc& doc = Doc->Doc();
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+      TTextRun all{};
+      all.Start.Pos = MakePos(p, 0);
+      all.Length = doc.GetParLength(p) - 1;
+      std::u16string text;
+      doc.GetRunText(all, 0, text);
+      out += (p ? "|" : "") + Utf16ToUtf8(text);
+    }
+    return out;
+  }
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& m : TMessageBoxScript::Instance().Shown()) out.push_back(m.Text);
+    return out;
+  }
+
+  TFakeDocHost Host;
+  TFakeViewService View;
+  std::unique_ptr<TTestDoc> Doc;
+};
+
+}  // namespace
+
+TEST_F(InteractiveSpellcheck, FromTheCaretToTheEndThenFromTheStartAndOneReport) {
+  TDoc& doc = Make("{lang=1033}the wrod fox\n{lang=1033}a lazzy dgo");
+  doc.Caret = TCaretPos{MakePos(1, 2), 0, 0};  // in "lazzy"
+  TScriptedDialog dialog;
+  dialog.Steps = {[](TSpellQuestion& q) {
+                    q.Replacement = u"lazy";
+                    return TSpellAnswer::saChange;
+                  },
+                  Ignore, [](TSpellQuestion& q) {
+                    q.Replacement = u"word";
+                    return TSpellAnswer::saChange;
+                  }};
+  TMessageBoxScript::Instance().Push(idOK);
+  const TSpellRunResult result = SpellcheckDocument(doc, dialog);
+  EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"lazzy", "dgo", "wrod"}));
+  EXPECT_EQ(Text(), "the word fox|a lazy dgo");
+  EXPECT_EQ(result.Changes, 2);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Spellchecking complete.\r2 change(s) made.");
+}
+
+TEST_F(InteractiveSpellcheck, ChangeAllReplacesTheLaterOnesWithoutAsking) {
+  TDoc& doc = Make("{lang=1033}dgo a dgo\n{lang=1033}the dgo");
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  TScriptedDialog dialog;
+  dialog.Steps = {ChangeAll};
+  TMessageBoxScript::Instance().Push(idOK);
+  EXPECT_EQ(SpellcheckDocument(doc, dialog).Changes, 3);
+  EXPECT_EQ(dialog.Asked.size(), 1u);
+  EXPECT_EQ(Text(), "dog a dog|the dog");
+  // The list lasts for the run only.
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  EXPECT_EQ(en->CheckWord(u"dgo", nullptr, false, nullptr, 1033), wcMisspelt);
+}
+
+TEST_F(InteractiveSpellcheck, TwoRunsUndoAsTwoStepsAndStoppingReportsNothing) {
+  TDoc& doc = Make("{lang=1033}dgo fxo lazzy");
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  // The first run changes two words and is then stopped: no report.
+  TScriptedDialog first;
+  first.Steps = {Change, Change, Stop};
+  const TSpellRunResult stopped = SpellcheckDocument(doc, first);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Text(), "dog fox lazzy");
+  // The second changes the last.
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  TScriptedDialog second;
+  second.Steps = {[](TSpellQuestion& q) {
+    q.Replacement = u"lazy";
+    return TSpellAnswer::saChange;
+  }};
+  TMessageBoxScript::Instance().Push(idOK);
+  SpellcheckDocument(doc, second);
+  EXPECT_EQ(second.Asked, (std::vector<std::string>{"lazzy"}));
+  EXPECT_EQ(Text(), "dog fox lazy");
+  doc.Undo(true);
+  EXPECT_EQ(Text(), "dog fox lazzy");
+  doc.Undo(true);
+  EXPECT_EQ(Text(), "dgo fxo lazzy");
+}
+
+TEST_F(InteractiveSpellcheck, SelectionThenTheRemainderWhenTheUserWantsIt) {
+  for (const int32_t answer : {int32_t(idYes), int32_t(idNo)}) {
+    TMessageBoxScript::Instance().End();
+    TMessageBoxScript::Instance().Begin();
+    TDoc& doc = Make("{lang=1033}dgo\n{lang=1033}a fxo\n{lang=1033}lazzy");
+    doc.Selection->Reset();
+    MakeRange(*doc.Selection->GetItem(0), 1, 0, 1, 5);
+    doc.Caret = TCaretPos{MakePos(1, 5), 0, 0};
+    TScriptedDialog dialog;
+    dialog.Steps = {Ignore, Ignore, Ignore};
+    TMessageBoxScript::Instance().Push(answer);
+    TMessageBoxScript::Instance().Push(idOK);
+    SpellcheckDocument(doc, dialog);
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0],
+              "Kestrane has finished checking the current selection. Would you like to spellcheck the remainder of "
+              "this document?");
+    EXPECT_EQ(shown[1], "Spellchecking complete.\r0 change(s) made.");
+    if (answer == idYes)
+      EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"fxo", "lazzy", "dgo"}));
+    else
+      EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"fxo"}));
+  }
+}
+
+TEST_F(InteractiveSpellcheck, WordsWithoutLanguageOrSpellcheckerAreReported) {
+  TDoc& doc = Make("{lang=1024}zzz {lang=1031}Hund {lang=1031}Katze {lang=1033}dgo");
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  TScriptedDialog dialog;
+  dialog.Steps = {Ignore};
+  TMessageBoxScript::Instance().Push(idOK);
+  TMessageBoxScript::Instance().Push(idOK);
+  SpellcheckDocument(doc, dialog);
+  EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"dgo"}));
+  const auto shown = Messages();
+  ASSERT_EQ(shown.size(), 2u);  // German is warned about once
+  EXPECT_EQ(shown[0].rfind("No spellchecker is installed for language ", 0), 0u) << shown[0];
+  EXPECT_NE(shown[1].find("0 change(s) made.\r\rCaution! All text fragments with no specific language coding"),
+            std::string::npos)
+      << shown[1];
+}
