@@ -6,6 +6,7 @@
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
@@ -385,6 +386,96 @@ void RuleFractions(TRun& run) {
   run.SetProperty(s + 2, 1, cpScript, 2);
 }
 
+// A simple list of the kind: a bullet (its level text) or decimal numbers
+// with the label's closing mark, starting at the number.
+std::unique_ptr<TAutoList> MakeTypedList(const std::u16string& bullet, char16_t close, int32_t start) {
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  list->Simple = 1;
+  for (int32_t n = 0; n < ListLevelCount; ++n) {
+    TListLevel& level = list->Levels[n];
+    ParFormatSetProp(level.ParFormat, ppLeftIndent, 360 * (n + 1));
+    ParFormatSetProp(level.ParFormat, ppFirstIndent, -360);
+    level.Follow = lfTab;
+    level.StartNumber = bullet.empty() ? start : 1;
+    level.NumberType = bullet.empty() ? ntArabic : ntBullet;
+    level.LevelText = bullet.empty() ? std::u16string{char16_t(0), close} : bullet;
+  }
+  return list;
+}
+
+// The number a simple decimal list gives its next paragraph after the
+// paragraphs up to par.
+int32_t NextNumberOf(TDoc& doc, const TAutoList& list, int32_t par) {
+  int32_t count = 0;
+  for (int32_t q = 0; q <= par; ++q)
+    if (doc.GetParList(q) == &list) ++count;
+  return list.Level(0).StartNumber + count;
+}
+
+// Enter after a paragraph typed as a list item ("* text", "1. text"): the
+// label goes and the paragraph and the new one after it become a list; a
+// number that follows on from a list above continues it.
+void RuleLists(TRun& run) {
+  TDoc& doc = run.Doc;
+  const int32_t par = run.Pos.Par;
+  if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par) || doc.IsTablePar(par)) return;
+  const std::u16string t = run.Text();
+  if (t.size() < 3) return;
+  const uint32_t bullets = AutocorrectSettings.AutoBullets;
+  auto followed = [&](size_t at) {
+    return at + 1 < t.size() && (t[at] == u' ' || t[at] == u'\t') && t[at + 1] > u' ' && at + 1 < static_cast<size_t>(run.Pos.Offset);
+  };
+  std::u16string bullet;
+  char16_t close = 0;
+  int32_t value = 0;
+  size_t label = 0;
+  const char16_t c0 = t[0];
+  if (((c0 == u'*' && (bullets & 0x01)) || ((c0 == u'-' || c0 == u'\u2013') && (bullets & 0x04)) || c0 == u'\u2022') &&
+      followed(1)) {
+    bullet = c0 == u'*' ? u"\u2022" : std::u16string(1, c0);
+    label = 1;
+  } else {
+    size_t n = 0;
+    while (n < t.size() && n < 9 && IsDigit(t[n])) ++n;
+    if (n == 0 || n >= t.size() || (t[n] != u'.' && t[n] != u')') || !followed(n + 1)) return;
+    close = t[n];
+    value = std::stoi(std::string(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)));
+    label = n + 1;
+  }
+  // A numbered list above whose numbers this one follows on.
+  TAutoList* list = nullptr;
+  if (bullet.empty()) {
+    const int story = doc.GetStoryOfPar(par);
+    for (int32_t q = par - 1; q >= 0 && doc.GetStoryOfPar(q) == story && !list; --q) {
+      TAutoList* above = doc.GetParList(q);
+      if (!above || !above->IsSimple() || above->Level(0).NumberType != ntArabic) continue;
+      if (above->Level(0).LevelText == std::u16string{char16_t(0), close} && NextNumberOf(doc, *above, par) == value)
+        list = above;
+    }
+    if (!list && value > 1) return;
+  }
+  // The typed label and the space after it go.
+  doc.ReplaceRange(MakePos(par, 0), MakePos(par, static_cast<int32_t>(label + 1)), u"", 0);
+  run.Pos.Offset -= static_cast<int32_t>(label + 1);
+  auto caretTo = [&](int32_t p) {
+    doc.SetSelection(p, 0, p, 0, 1);
+    doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
+  };
+  caretTo(par);
+  if (list) {
+    doc.ApplyList(list);
+  } else {
+    std::unique_ptr<TAutoList> made = MakeTypedList(bullet, close, std::max(value, 1));
+    doc.StartNewList(made.get());
+    list = doc.GetParList(par);
+  }
+  // The paragraph Enter made goes on with the list.
+  if (list && par + 1 < doc.ParCount() && doc.GetStoryOfPar(par + 1) == doc.GetStoryOfPar(par)) {
+    caretTo(par + 1);
+    doc.ApplyList(list);
+  }
+}
+
 struct TRuleRow {
   int Rule;
   uint32_t Switch;  // 0: none
@@ -394,6 +485,7 @@ constexpr TRuleRow kRules[] = {
     {arReplaceText, acReplaceText, RuleReplaceText}, {arTwoCapitals, acTwoCapitals, RuleTwoCapitals},
     {arSentenceCapital, acSentenceCapital, RuleSentenceCapital}, {arQuotes, 0, RuleQuotes},
     {arOrdinals, acOrdinals, RuleOrdinals}, {arFractions, acFractions, RuleFractions},
+    {arLists, acLists, RuleLists},
 };
 
 TAutocorrectLangOptions& OptionsOf(int32_t language) {
@@ -427,14 +519,17 @@ class TTypingAutocorrect : public TAutoCorrectService {
   void AutoCorrectAtCaret(TDoc& doc, const TAutoCorrectRequest& request) override {
     TTextPos pos = request.Pos;
     if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return;
+    const TCaretPos caret = doc.Caret;
     const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset - 1);
-    const int32_t length = doc.GetParLength(pos.Par);
     // The word the typed delimiter ended, before the corrections.
     int32_t wordEnd = pos.Offset;
     while (wordEnd > 0 && IsWordDelimiter(doc.GetParChar(pos.Par, wordEnd - 1))) --wordEnd;
     const int32_t delimiters = pos.Offset - wordEnd;
+    // Enter also ends a typed list item.
+    const bool enter = request.Typed == u'\r';
+    const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
     const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) |
-                           RuleBit(arOrdinals) | RuleBit(arFractions);
+                           RuleBit(arOrdinals) | RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0);
     AutoCorrectAsYouType(doc, pos, rules, language);
     // Then the first letter of a sentence, after the word as corrected
     // (not in an address being typed, nor before an "@").
@@ -443,9 +538,9 @@ class TTypingAutocorrect : public TAutoCorrectService {
       after.Offset = std::max(0, pos.Offset - delimiters + 1);
       AutoCorrectAsYouType(doc, after, RuleBit(arSentenceCapital), language);
     }
-    (void)length;
-    // The caret stays after the typed character.
-    doc.Caret = TCaretPos{pos, 0, 0};
+    // The caret stays after the typed character (after an Enter, in the
+    // new paragraph).
+    doc.Caret = caretInPar ? TCaretPos{pos, 0, 0} : TCaretPos{caret.Pos, 0, 0};
     doc.ClearSelection(1);
     doc.SaveSelectionToPostActions();
   }

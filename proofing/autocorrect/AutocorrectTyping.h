@@ -4,6 +4,7 @@
 // fractions), all inside the open "AutoCorrect" operation.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum TAutocorrectRule : int {
   arQuotes = 4,
   arOrdinals = 8,
   arFractions = 9,
+  arLists = 11,
 };
 constexpr uint32_t RuleBit(int rule) { return 1u << rule; }
 

@@ -8,6 +8,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +73,39 @@ TEST(AutoCorrect, CorrectionsAreSavedWithTheirFormat) {
     kdr.Idle();
     EXPECT_EQ(kdr.ReadDocumentText(path), "The 21st \u00A9 \u201Cquote\u201D ");
     const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+  }));
+}
+
+TEST(AutoCorrect, TypedLabelsBecomeListsOnEnter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("Fix teh (c) 1st\n* item\nnext\n\n1. one\ntwo");
+    // Each paragraph starts a sentence: its first word, once ended, gets a
+    // capital.
+    ASSERT_EQ(kdr.DocText(*doc), "Fix the \u00A9 1st\r\nItem\r\nNext\r\n\r\nOne\r\ntwo");
+    // "st" typed before Enter is superscript too.
+    EXPECT_EQ(doc->GetParCharFormat(0, 12)[cpScript], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 13)[cpScript], 1);
+    // Two bulleted paragraphs, then (after an empty one that ends the list)
+    // two numbered ones.
+    TAutoList* bullets = doc->GetParList(1);
+    ASSERT_NE(bullets, nullptr);
+    EXPECT_TRUE(bullets->IsBulletLevel(0));
+    EXPECT_EQ(doc->GetParList(2), bullets);
+    TAutoList* numbers = doc->GetParList(4);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_FALSE(numbers->IsBulletLevel(0));
+    EXPECT_EQ(doc->GetParList(5), numbers);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("\\ls"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
   }));
 }

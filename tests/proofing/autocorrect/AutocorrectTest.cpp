@@ -10,6 +10,7 @@
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "foundation/core/CharClasses.h"
+#include "document/model/lists/AutoList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/base/SysUtils.h"
@@ -327,4 +328,48 @@ TEST_F(AutocorrectTyping, OneUndoGivesBackTheTypedText) {
   EXPECT_EQ(plain.Describe(0), "nothing here ");
 }
 
+TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
+  auto enter = [](TDoc& doc, int32_t par) {
+    // Enter was typed at the end of the paragraph: the new one follows.
+    doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+    TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
+    doc.DoDataOperation(ocAutoCorrectWord, &request);
+  };
+  const uint32_t bullets = AutocorrectSettings.AutoBullets;
+  AutocorrectSettings.AutoBullets = 0x1F;
+  TTestDoc t("* Item\n\n");
+  enter(t.Doc(), 0);
+  TAutoList* list = t.Doc().GetParList(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsBulletLevel(0));
+  EXPECT_EQ(t.Doc().GetParList(1), list);
+  EXPECT_EQ(t.Describe(0), "Item");
+  EXPECT_EQ(t.Doc().Caret.Pos, MakePos(1, 0));
+  // No text after the bullet, or the bullet switched off: no list.
+  for (const char* text : {"* \n\n", "*x\n\n"}) {
+    TTestDoc none(text);
+    enter(none.Doc(), 0);
+    EXPECT_EQ(none.Doc().GetParList(0), nullptr) << text;
+  }
+  AutocorrectSettings.AutoBullets = 0;
+  TTestDoc off("* Item\n\n");
+  enter(off.Doc(), 0);
+  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  AutocorrectSettings.AutoBullets = bullets;
+
+  // A number label starts a list at 1, and continues one above only when
+  // its number follows on (two paragraphs of the list above: 3 is next).
+  for (const char* label : {"2", "3"}) {
+    TTestDoc n(std::string("1. One\nTwo\n") + label + ". Next\n\n");
+    enter(n.Doc(), 0);
+    TAutoList* numbers = n.Doc().GetParList(0);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_FALSE(numbers->IsBulletLevel(0));
+    EXPECT_EQ(n.Doc().GetParList(1), numbers);
+    enter(n.Doc(), 2);
+    const bool follows = std::string(label) == "3";
+    EXPECT_EQ(n.Doc().GetParList(2), follows ? numbers : nullptr) << label;
+    EXPECT_EQ(n.Describe(2), follows ? "Next" : std::string(label) + ". Next") << label;
+  }
+}
 }  // namespace
