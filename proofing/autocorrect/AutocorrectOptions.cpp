@@ -21,12 +21,8 @@ constexpr size_t MaxKeyLength = 200;
 
 bool IsUpper(char16_t c) { return LowerCaseChar16(c) != c; }
 bool IsLower(char16_t c) { return UpperCaseChar16(c) != c; }
-bool AllLower(std::u16string_view s) {
-  return std::none_of(s.begin(), s.end(), IsUpper);
-}
-bool AllUpper(std::u16string_view s) {
-  return std::none_of(s.begin(), s.end(), IsLower);
-}
+bool AllLower(std::u16string_view s) { return std::none_of(s.begin(), s.end(), IsUpper); }
+bool AllUpper(std::u16string_view s) { return std::none_of(s.begin(), s.end(), IsLower); }
 
 struct TLessIgnoringCase {
   bool operator()(const std::u16string& a, const std::u16string& b) const { return CompareIgnoringCase(a, b) < 0; }
@@ -47,8 +43,7 @@ std::vector<std::u16string> SettingLines(TSettingsStorage& store, const std::str
     if (bar == std::u16string::npos) bar = text.size();
     std::u16string line = text.substr(at, bar - at);
     // Control characters other than the tab have no place in an entry.
-    line.erase(std::remove_if(line.begin(), line.end(), [](char16_t c) { return c < 32 && c != u'\t'; }),
-               line.end());
+    line.erase(std::remove_if(line.begin(), line.end(), [](char16_t c) { return c < 32 && c != u'\t'; }), line.end());
     if (!line.empty() && line[0] != u'\t') lines.push_back(std::move(line));
     at = bar + 2;
   }
@@ -172,7 +167,8 @@ std::vector<std::string> LoadWordListResource(const std::string& name) {
   const TResourceData res = FindResource("TXT", name);
   if (!res || res.Size == 0) return lines;
   std::string text(res.AsText());
-  if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == 0x78 && (((uint8_t(text[0]) << 8) | uint8_t(text[1])) % 31) == 0) {
+  if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == 0x78 &&
+      (((uint8_t(text[0]) << 8) | uint8_t(text[1])) % 31) == 0) {
     std::string inflated;
     if (!InflateZlib(text, inflated, 16u << 20)) return lines;
     text = std::move(inflated);
@@ -198,11 +194,11 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, TSettingsStor
   Flags2 = static_cast<uint8_t>(store.ReadInteger("Flags2", 0, 255, 0x1F));
   const int32_t quotes = language == lgGerman ? 2 : language == lgFrench ? 1 : 0;
   Quotes = static_cast<uint8_t>(std::clamp(store.ReadInt("Quotes", quotes), 0, 3));
-  FSentenceExceptions =
-      MergeList(store, "CapSentEx", BuiltIn("CapSentEx", language), TLessIgnoringCase{}, false);
+  FSentenceExceptions = MergeList(store, "CapSentEx", BuiltIn("CapSentEx", language), TLessIgnoringCase{}, false);
   FOtherExceptions = MergeList(store, "OtherEx", BuiltIn("OtherEx", language), TLessIgnoringCase{}, false);
   std::vector<std::u16string> replacements = BuiltIn("RplcTxt", language);
-  if (FindResource("TXT", LanguageName("RplcTxt", language)).Size == 0) replacements = WideLines(LoadWordListResource("RplcTxt_Def"));
+  if (FindResource("TXT", LanguageName("RplcTxt", language)).Size == 0)
+    replacements = WideLines(LoadWordListResource("RplcTxt_Def"));
   FReplacements = MergeList(store, "RplcTxt", replacements, TKeyLess{}, true);
   for (std::u16string& entry : FReplacements) {
     // A stored "^^" is the old form of a superscript tag.
@@ -227,7 +223,9 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, std::vector<s
                                                  std::vector<std::u16string> ordinals)
     : Language(language),
       Flags(language == lgFrench ? 0x7FFFFFFD : 0x7FFFFFFF),
-      Quotes(language == lgGerman ? 2 : language == lgFrench ? 1 : 0),
+      Quotes(language == lgGerman   ? 2
+             : language == lgFrench ? 1
+                                    : 0),
       FReplacements(std::move(replacements)),
       FOtherExceptions(std::move(otherExceptions)),
       FSentenceExceptions(std::move(sentenceExceptions)),
@@ -246,9 +244,10 @@ void TAutocorrectLangOptions::UpdateLongestKey() {
 }
 
 int32_t TAutocorrectLangOptions::FindReplacement(std::u16string_view key) const {
-  const auto it = std::lower_bound(
-      FReplacements.begin(), FReplacements.end(), key,
-      [](const std::u16string& entry, std::u16string_view k) { return CompareIgnoringCase(ReplacementKey(entry), k) < 0; });
+  const auto it = std::lower_bound(FReplacements.begin(), FReplacements.end(), key,
+                                   [](const std::u16string& entry, std::u16string_view k) {
+                                     return CompareIgnoringCase(ReplacementKey(entry), k) < 0;
+                                   });
   if (it == FReplacements.end() || CompareIgnoringCase(ReplacementKey(*it), key) != 0) return -1;
   return static_cast<int32_t>(it - FReplacements.begin());
 }
@@ -279,8 +278,9 @@ void TAutocorrectLangOptions::SetReplacement(std::u16string_view key, std::u16st
 
 bool TAutocorrectLangOptions::IsOtherException(std::u16string_view text) const {
   if (text.empty()) return false;
-  auto it = std::lower_bound(FOtherExceptions.begin(), FOtherExceptions.end(), text,
-                             [](const std::u16string& e, std::u16string_view t) { return CompareIgnoringCase(e, t) < 0; });
+  auto it =
+      std::lower_bound(FOtherExceptions.begin(), FOtherExceptions.end(), text,
+                       [](const std::u16string& e, std::u16string_view t) { return CompareIgnoringCase(e, t) < 0; });
   for (; it != FOtherExceptions.end() && CompareIgnoringCase(*it, text) == 0; ++it)
     if (*it == text || AllLower(*it) || AllUpper(text)) return true;
   return false;
@@ -300,7 +300,8 @@ int32_t TAutocorrectLangOptions::MatchOrdinal(std::u16string_view word) const {
   if (roman) {
     if (!AllLower(suffix) || std::stoi(Utf16ToUtf8(number)) > 30) return 0;
     if (Language == lgFrench) {
-      static const char16_t* const articles[] = {u"le", u"les", u"ce", u"ces", u"cet", u"cette", u"de", u"des", u"me", u"mes"};
+      static const char16_t* const articles[] = {u"le",    u"les", u"ce",  u"ces", u"cet",
+                                                 u"cette", u"de",  u"des", u"me",  u"mes"};
       for (const char16_t* a : articles)
         if (CompareIgnoringCase(word, a) == 0) return 0;
     }
@@ -311,7 +312,8 @@ int32_t TAutocorrectLangOptions::MatchOrdinal(std::u16string_view word) const {
     if (n == 0 || n > number.size() || number.compare(number.size() - n, n, pattern, 0, n) != 0) continue;
     if (n < last) break;
     const std::u16string_view patternSuffix = std::u16string_view(pattern).substr(n);
-    const bool equal = CompareIgnoringCase(patternSuffix, suffix) == 0 && (Language != lgFrench || patternSuffix == suffix);
+    const bool equal =
+        CompareIgnoringCase(patternSuffix, suffix) == 0 && (Language != lgFrench || patternSuffix == suffix);
     if (equal && !IsOtherException(word)) return static_cast<int32_t>(suffix.size());
     last = n;
   }

@@ -37,9 +37,10 @@ struct TTagName {
   int32_t Property;
 };
 constexpr TTagName kTags[] = {
-    {u"b", cpBold},           {u"i", cpItalic},          {u"s", cpStrike},   {u"s2", cpDoubleStrike},
-    {u"u", cpUnderline},      {u"smallcaps", cpSmallCaps}, {u"allcaps", cpAllCaps}, {u"sup", cpScript},
-    {u"sub", cpScript},       {u"size", cpSize},         {u"voffset", cpOffset},
+    {u"b", cpBold},          {u"i", cpItalic},       {u"s", cpStrike},
+    {u"s2", cpDoubleStrike}, {u"u", cpUnderline},    {u"smallcaps", cpSmallCaps},
+    {u"allcaps", cpAllCaps}, {u"sup", cpScript},     {u"sub", cpScript},
+    {u"size", cpSize},       {u"voffset", cpOffset},
 };
 
 std::u16string_view Trim(std::u16string_view s) {
@@ -205,7 +206,8 @@ bool FindReplacementAtCaret(const TAutocorrectLangOptions& options, std::u16stri
       m.End = end - attempt;
       m.Start = m.End - static_cast<int32_t>(typed.size());
       m.Replacement = ParseReplacementMarkup(pair.Replacement, m.Tags);
-      const bool hasLetters = std::any_of(typed.begin(), typed.end(), [](char16_t c) { return IsUpper(c) || IsLower(c); });
+      const bool hasLetters =
+          std::any_of(typed.begin(), typed.end(), [](char16_t c) { return IsUpper(c) || IsLower(c); });
       if (hasLetters && AllUpper(typed) && !AllUpper(pair.Key)) {
         if (m.Tags.empty()) m.Replacement = Upper(m.Replacement);
       } else if (!typed.empty() && IsUpper(typed[0]) && !m.Replacement.empty()) {
@@ -214,8 +216,8 @@ bool FindReplacementAtCaret(const TAutocorrectLangOptions& options, std::u16stri
       if (options.Flags2 & af2SmartQuotes) std::replace(m.Replacement.begin(), m.Replacement.end(), u'\'', u'\u2019');
       // An entry that gives its own key back blocks the shorter ones inside
       // it.
-      const bool same = m.Replacement == source.substr(static_cast<size_t>(m.Start), typed.size()) ||
-                        pair.Key == pair.Replacement;
+      const bool same =
+          m.Replacement == source.substr(static_cast<size_t>(m.Start), typed.size()) || pair.Key == pair.Replacement;
       if (m.Tags.empty() && same) {
         match = TReplacementMatch{};
         found = false;
@@ -249,9 +251,7 @@ struct TRun {
   // run of word characters (extra: characters that count as word
   // characters for the lookup).
   void PrevWord(const std::u16string& t, int32_t& s, int32_t& e, std::u16string_view extra = u"") const {
-    auto wordChar = [&](char16_t c) {
-      return !IsWordDelimiter(c) || extra.find(c) != std::u16string_view::npos;
-    };
+    auto wordChar = [&](char16_t c) { return !IsWordDelimiter(c) || extra.find(c) != std::u16string_view::npos; };
     e = std::min<int32_t>(Pos.Offset, static_cast<int32_t>(t.size()));
     while (e > 0 && !wordChar(t[e - 1])) --e;
     s = e;
@@ -423,7 +423,8 @@ void RuleLists(TRun& run) {
   if (t.size() < 3) return;
   const uint32_t bullets = AutocorrectSettings.AutoBullets;
   auto followed = [&](size_t at) {
-    return at + 1 < t.size() && (t[at] == u' ' || t[at] == u'\t') && t[at + 1] > u' ' && at + 1 < static_cast<size_t>(run.Pos.Offset);
+    return at + 1 < t.size() && (t[at] == u' ' || t[at] == u'\t') && t[at + 1] > u' ' &&
+           at + 1 < static_cast<size_t>(run.Pos.Offset);
   };
   std::u16string bullet;
   char16_t close = 0;
@@ -482,9 +483,12 @@ struct TRuleRow {
   void (*Run)(TRun&);
 };
 constexpr TRuleRow kRules[] = {
-    {arReplaceText, acReplaceText, RuleReplaceText}, {arTwoCapitals, acTwoCapitals, RuleTwoCapitals},
-    {arSentenceCapital, acSentenceCapital, RuleSentenceCapital}, {arQuotes, 0, RuleQuotes},
-    {arOrdinals, acOrdinals, RuleOrdinals}, {arFractions, acFractions, RuleFractions},
+    {arReplaceText, acReplaceText, RuleReplaceText},
+    {arTwoCapitals, acTwoCapitals, RuleTwoCapitals},
+    {arSentenceCapital, acSentenceCapital, RuleSentenceCapital},
+    {arQuotes, 0, RuleQuotes},
+    {arOrdinals, acOrdinals, RuleOrdinals},
+    {arFractions, acFractions, RuleFractions},
     {arLists, acLists, RuleLists},
 };
 
@@ -528,8 +532,8 @@ class TTypingAutocorrect : public TAutoCorrectService {
     // Enter also ends a typed list item.
     const bool enter = request.Typed == u'\r';
     const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
-    const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) |
-                           RuleBit(arOrdinals) | RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0);
+    const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) | RuleBit(arOrdinals) |
+                           RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0);
     AutoCorrectAsYouType(doc, pos, rules, language);
     // Then the first letter of a sentence, after the word as corrected
     // (not in an address being typed, nor before an "@").

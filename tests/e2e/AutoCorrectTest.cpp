@@ -48,8 +48,7 @@ TEST(AutoCorrect, SymbolsCapitalsAndQuotesAsYouType) {
     kdr.Type("this is THe text (c) ");
     EXPECT_EQ(kdr.DocText(*doc), "This is The text \u00A9 ");
     kdr.Type("she said \"it's fine\" ");
-    EXPECT_EQ(kdr.DocText(*doc),
-              "This is The text \u00A9 she said \u201Cit\u2019s fine\u201D ");
+    EXPECT_EQ(kdr.DocText(*doc), "This is The text \u00A9 she said \u201Cit\u2019s fine\u201D ");
   }));
 }
 

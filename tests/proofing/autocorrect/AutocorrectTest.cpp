@@ -37,11 +37,28 @@ TEST(AutocorrectWordLists, PrefixCodingExpandsAsTheListsAreWritten) {
        {"- \t\xE2\x80\x93 ", "--\t\xE2\x80\x93", "...\t\xE2\x80\xA6"}},
       {"a code longer than the field takes all of it", {"ab\tcd", "\x1Fx\t\x1Fy"}, {"ab\tcd", "abx\tcdy"}},
       {"a line that is only a code", {"abcdef", "\x10"}, {"abcdef", "abc"}},
-      {"codes 13 and 32 are text; 14 takes one unit", {"xyz", "\x0D" "a", " b", "\x0E" "c"},
-       {"xyz", "\x0D" "a", " b", " c"}},
-      {"a second tab stays in field 2", {"k\ta\tb", "\x0Ey\t\x0F" "c"}, {"k\ta\tb", "ky\ta\tc"}},
+      {"codes 13 and 32 are text; 14 takes one unit",
+       {"xyz",
+        "\x0D"
+        "a",
+        " b",
+        "\x0E"
+        "c"},
+       {"xyz",
+        "\x0D"
+        "a",
+        " b", " c"}},
+      {"a second tab stays in field 2",
+       {"k\ta\tb",
+        "\x0Ey\t\x0F"
+        "c"},
+       {"k\ta\tb", "ky\ta\tc"}},
       {"a line without a tab empties the field 2 before", {"k\tval", "k2", "k3\t\x0Fz"}, {"k\tval", "k2", "k3\tz"}},
-      {"one line is left alone", {"\x0F" "abc"}, {"\x0F" "abc"}},
+      {"one line is left alone",
+       {"\x0F"
+        "abc"},
+       {"\x0F"
+        "abc"}},
   };
   for (const TCase& c : cases) {
     std::vector<std::string> lines = c.Coded;
@@ -118,7 +135,9 @@ TEST(AutocorrectOptions, HandEditedSectionsAreClampedOrSkipped) {
   TMapStore store;
   store.Values["Autocorrect\\9/Quotes"] = "9";
   std::string huge(10000, 'k');
-  store.Values["Autocorrect\\9/RplcTxt"] = huge + "\tlong||||||\x01\x02\tctl||a\x03" "b\tc||\tlead";
+  store.Values["Autocorrect\\9/RplcTxt"] = huge +
+                                           "\tlong||||||\x01\x02\tctl||a\x03"
+                                           "b\tc||\tlead";
   TAutocorrectLangOptions o(9, store);
   EXPECT_EQ(o.Quotes, 3);
   // The 10,000-character key is no shortcut: the window read back from the
@@ -153,7 +172,7 @@ TEST(AutocorrectOptions, MatchOrdinal) {
   const struct {
     const char* Word;
     int32_t Suffix;
-  } cases[] = {{"21st", 2}, {"111th", 2}, {"11st", 0}, {"101st", 2}, {"1st", 2}, {"3rd", 2},
+  } cases[] = {{"21st", 2}, {"111th", 2}, {"11st", 0}, {"101st", 2}, {"1st", 2},  {"3rd", 2},
                {"3th", 0},  {"22ND", 2},  {"12", 0},   {"th", 0},    {"XXth", 2}, {"XXXIth", 0}};
   for (const auto& c : cases) EXPECT_EQ(en.MatchOrdinal(U(c.Word)), c.Suffix) << c.Word;
   // French: Roman numerals with lower-case suffixes, but not the words
@@ -213,11 +232,9 @@ TEST(AutocorrectMatcher, CandidatesCaseAndBlocking) {
     const char* Replacement;  // "<none>": no match
     int32_t Start, End;
   } cases[] = {
-      {"a teh ", "the", 2, 5},       {"TEH ", "THE", 0, 3},        {"Teh,", "The", 0, 3},
-      {"(c)", "\u00A9", 0, 3},      {"(c) ", "<none>", 0, 0},
-      {"x abc ", "<none>", 0, 0},    {"x bc ", "XX", 2, 4},        {"NASA ", "N.A.S.A.", 0, 4},
-      {"nasa ", "<none>", 0, 0},     {"dont ", "don\u2019t", 0, 4}, {"stop teh ", "the", 5, 8},
-      {"1st ", "1st", 0, 3},
+      {"a teh ", "the", 2, 5},   {"TEH ", "THE", 0, 3},         {"Teh,", "The", 0, 3},      {"(c)", "\u00A9", 0, 3},
+      {"(c) ", "<none>", 0, 0},  {"x abc ", "<none>", 0, 0},    {"x bc ", "XX", 2, 4},      {"NASA ", "N.A.S.A.", 0, 4},
+      {"nasa ", "<none>", 0, 0}, {"dont ", "don\u2019t", 0, 4}, {"stop teh ", "the", 5, 8}, {"1st ", "1st", 0, 3},
   };
   for (const auto& c : cases) {
     TReplacementMatch m;
