@@ -110,6 +110,7 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
   FColor = FormPart<TColorPalComboBox>(this, "ColorCmbBx");
   FShade = FormPart<TColorPalComboBox>(this, "ShadingCmbBx");
   FSample = FormPart<TPaintBox>(this, "SamplePntBx");
+  FSampleImage = std::make_unique<TBitmap>();
   FSpacing = FormPart<TButton>(this, "SpacingBtn");
 
   FWidth->SetStyle(TComboBoxStyle::csOwnerDrawFixed);
@@ -217,7 +218,10 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
       DrawSample();
     }
   };
-  FSample->OnPaint = [this](TControl*) { DrawSample(); };
+  FSample->OnPaint = [this](TControl*) {
+    if (FSampleImage->Width() != FSample->Width() || FSampleImage->Height() != FSample->Height()) RenderSample();
+    FSample->Canvas().Draw(0, 0, *FSampleImage);
+  };
   FSpacing->OnClick = [this](TControl*) { SpacingClick(); };
   Refresh();
 }
@@ -360,7 +364,13 @@ void TBorderForm::Refresh() {
 }
 
 void TBorderForm::DrawSample() {
+  RenderSample();
+  FSample->Invalidate();
+}
+
+void TBorderForm::RenderSample() {
   const int32_t w = FSample->Width(), h = FSample->Height();
+  FSampleImage->SetSize(std::max(w, 0), std::max(h, 0));
   if (w <= 2 * kSampleMargin || h <= 2 * kSampleMargin) return;
   // Two paragraphs, one above the other, inside the sample's margins.
   const int32_t l = kSampleMargin, t = kSampleMargin, r = w - kSampleMargin, b = h - kSampleMargin;
@@ -371,7 +381,7 @@ void TBorderForm::DrawSample() {
   FParts[bsTop] = TRect{l, t - half, r, t + half + 1};
   FParts[bsBottom] = TRect{l, b - half, r, b + half + 1};
   FParts[bsBetween] = TRect{l + half + 1, mid - half, r - half, mid + half + 1};
-  TCanvas& c = FSample->Canvas();
+  TCanvas& c = FSampleImage->Canvas();
   const TColor page = PaletteColor(3, 0xFFFFFF), text = PaletteColor(0, 0x000000);
   c.Brush.Style = TBrushStyle::bsSolid;
   c.Brush.Color = page;
@@ -419,7 +429,6 @@ void TBorderForm::DrawSample() {
   c.Brush.Color = 0x808080;
   c.FrameRect(TRect{0, 0, w, h});
   c.FrameRect(TRect{1, 1, w - 1, h - 1});
-  FSample->Invalidate();
 }
 
 // ---------------------------------------------------------------- TBorderSpaceForm

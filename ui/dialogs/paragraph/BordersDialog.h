@@ -3,11 +3,13 @@
 // sides are clicked to set or remove them; and the Border Spacing dialog.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/model/formats/Borders.h"
 #include "foundation/forms/BaseForms.h"
 
+class TBitmap;
 class TColorPalComboBox;
 class TComboBox;
 class TPaintBox;
@@ -60,7 +62,10 @@ class TBorderForm : public TStdDlgForm {
 
  private:
   void Refresh();
+  // Draws the sample into its picture and has the box show it; painting
+  // the box only copies the picture.
   void DrawSample();
+  void RenderSample();
   bool FAllowUndefined;
   uint8_t FHot = NoHotPart;
   uint32_t FPressTick = 0;
@@ -69,6 +74,7 @@ class TBorderForm : public TStdDlgForm {
   TColorPalComboBox* FColor;
   TColorPalComboBox* FShade;
   TPaintBox* FSample;
+  std::unique_ptr<TBitmap> FSampleImage;
   TButton* FSpacing;
   TButton* FPresets[4];
   TPopupMenu* FMenu;
