@@ -169,6 +169,9 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
     FPresets[i]->SetBounds(FSample->Left() + (FSample->Width() - total) / 2 + i * 2 * side,
                            FSample->Top() + FSample->Height() + 8, side, side);
     FPresets[i]->OnClick = [this, none = masks[i][0], set = masks[i][1]](TControl*) { ApplySides(none, set, false); };
+    TBitmap glyph;
+    DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
+    FPresets[i]->SetGlyph(glyph);
   }
 
   FMenu = new TPopupMenu(this);
@@ -429,6 +432,30 @@ void TBorderForm::RenderSample() {
   c.Brush.Color = 0x808080;
   c.FrameRect(TRect{0, 0, w, h});
   c.FrameRect(TRect{1, 1, w - 1, h - 1});
+}
+
+void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size) {
+  size = std::max<int32_t>(size, 8);
+  bmp.SetSize(size, size);
+  bmp.Fill(0xFFFFFF);
+  TCanvas& c = bmp.Canvas();
+  const int32_t m = size / 8, l = m, t = m, r = size - m, b = size - m, mid = size / 2;
+  const int32_t thick = std::max<int32_t>(1, size / 12);
+  // The five lines of two paragraphs: left, top, right, bottom and between.
+  const TRect lines[5] = {TRect{l, t, l + thick, b}, TRect{l, t, r, t + thick}, TRect{r - thick, t, r, b},
+                          TRect{l, b - thick, r, b}, TRect{l, mid - thick / 2, r, mid - thick / 2 + thick}};
+  const uint8_t set = preset == 1 ? 16 : preset == 2 ? 15 : preset == 3 ? 31 : 0;
+  c.Brush.Style = TBrushStyle::bsSolid;
+  // Guides for every line, dotted grey; the preset's lines solid black.
+  for (int i = 0; i < 5; ++i) {
+    const TRect& rc = lines[i];
+    for (int32_t y = rc.Top; y < rc.Bottom; ++y)
+      for (int32_t x = rc.Left; x < rc.Right; ++x)
+        if ((x + y) % 2 == 0) bmp.SetPixel(x, y, 0xA0A0A0);
+  }
+  c.Brush.Color = 0x000000;
+  for (int i = 0; i < 5; ++i)
+    if (set & (1u << i)) c.FillRect(lines[i]);
 }
 
 // ---------------------------------------------------------------- TBorderSpaceForm

@@ -25,6 +25,10 @@ constexpr uint8_t NoHotPart = 255;
 // a multiple of 5 twips as a decimal number of points.
 std::string FormatBorderWidth(int32_t twips);
 
+// The picture of a preset button (0 no borders, 1 inside, 2 outside, 3
+// all) drawn at a size in pixels.
+void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size);
+
 class TBorderForm : public TStdDlgForm {
  public:
   TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined);
@@ -56,6 +60,7 @@ class TBorderForm : public TStdDlgForm {
   int32_t SelectedColor() const;
   void SelectWidth(int32_t twips);
   TButton* SpacingButton() const { return FSpacing; }
+  TButton* PresetButton(int i) const { return FPresets[i]; }
   // The areas of the five parts in the sample, pixels.
   TRect PartRect(uint8_t part) const { return FParts[part]; }
   uint8_t PartAt(int32_t x, int32_t y) const;
