@@ -3,6 +3,9 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
+#include "services/printing/PrintRun.h"
+#include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
@@ -63,6 +66,9 @@ void RegisterCommandParts() {
   // File: new, open, save, close, the recent lists, zip files, e-mail and
   // document projects.
   RegisterFileCommands();
+  // File: Print (Ctrl+P) on a printer or into a PDF file; the default
+  // printer's margins for Page Settings.
+  RegisterPrinting();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();
@@ -77,4 +83,8 @@ void RegisterCommandParts() {
   RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.
   RegisterMenuItemRules();
+  // The document bar: a tab per open document; the document list, Zoom
+  // and Spotlight Settings dialogs.
+  RegisterDocBar();
+  RegisterViewFormCommands();
 }

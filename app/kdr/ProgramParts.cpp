@@ -1,6 +1,7 @@
 #include "app/kdr/ProgramParts.h"
 
 #include "app/kdr/CommandParts.h"
+#include "app/kdr/DocumentHostParts.h"
 #include "app/kdr/DocumentParts.h"
 
 #include <algorithm>
@@ -80,6 +81,9 @@ void RegisterProgramParts() {
   // Document files: the document dispatcher, its start-up work and the
   // open documents of the main window and the menus.
   RegisterDocumentParts();
+  // The document model's questions to the program: options, the open
+  // documents, hot-key names, format descriptions.
+  RegisterDocumentHost();
   // Document files: a paste reads the internal-paste mark and its keep
   // switches from the dispatcher's state word.
   RegisterPasteSwitchSource();

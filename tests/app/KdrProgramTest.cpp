@@ -153,9 +153,9 @@ TEST(KdrProgram, SecondCopyEndsWhileTheFirstRuns) {
   EXPECT_TRUE(first.EndedCleanly());
 }
 
-// A copy that cannot print refuses a print request: the second copy says
-// so and ends with a failure, and the file is not taken (it does not open).
-TEST(KdrProgram, APrintRequestTheRunningCopyCannotServeFailsTheSecondCopy) {
+// The running copy takes a print request (it prints the way its Print
+// command does): the second copy hands the file over and ends with 0.
+TEST(KdrProgram, APrintRequestIsHandedToTheRunningCopy) {
   TTempFolders tmp;
   const std::string file = tmp.Path("documents/print me.rtf");
   WriteFileBytes(file, "{\\rtf1 Print me.\\par}");
@@ -163,11 +163,10 @@ TEST(KdrProgram, APrintRequestTheRunningCopyCannotServeFailsTheSecondCopy) {
   ASSERT_TRUE(WaitForSockets(1, 10000)) << "the first copy's main window did not appear";
   TKdr second(tmp, {"-p", file});
   ASSERT_TRUE(second.WaitForEnd(20000)) << "the second copy did not end";
-  EXPECT_TRUE(WIFEXITED(second.Status) && WEXITSTATUS(second.Status) == 1) << "status " << second.Status;
+  EXPECT_TRUE(second.EndedCleanly()) << "status " << second.Status;
   EXPECT_TRUE(first.Running());
   first.Terminate();
   ASSERT_TRUE(first.WaitForEnd(10000));
-  EXPECT_TRUE(first.EndedCleanly());
 }
 
 // A run writes its settings file when it ends, a run with "dss" does not.

@@ -144,6 +144,22 @@ int TDocDispatcher::CompareOpenDocumentsByName(int i, int j) const {
   return a->Serial < b->Serial ? -1 : a->Serial > b->Serial ? 1 : 0;
 }
 
+void TDocDispatcher::MoveOpenDocument(TDoc& doc, size_t index) {
+  const auto it = std::find(FOpen.begin(), FOpen.end(), &doc);
+  if (it == FOpen.end()) return;
+  FOpen.erase(it);
+  FOpen.insert(FOpen.begin() + static_cast<std::ptrdiff_t>(std::min(index, FOpen.size())), &doc);
+}
+
+void TDocDispatcher::SortOpenDocumentsByName() {
+  std::stable_sort(FOpen.begin(), FOpen.end(), [](const TDoc* a, const TDoc* b) {
+    const std::string x = LowerCaseAscii(FileNameOf(a->FilePath));
+    const std::string y = LowerCaseAscii(FileNameOf(b->FilePath));
+    if (x != y) return x < y;
+    return a->Serial < b->Serial;
+  });
+}
+
 void TDocDispatcher::RefreshAllLayouts() {
   for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it) (*it)->RefreshLayout();
 }
@@ -412,6 +428,7 @@ bool TDocDispatcher::QueryCloseDocument(TDoc& doc) {
 
 void TDocDispatcher::RemoveFromLists(TDoc* doc) {
   FOpen.erase(std::remove(FOpen.begin(), FOpen.end(), doc), FOpen.end());
+  std::erase(SelectedDocuments, doc);
   const size_t before = FActivation.size();
   FActivation.erase(std::remove(FActivation.begin(), FActivation.end(), doc), FActivation.end());
   if (FActivation.size() == 1) FActivation.clear();

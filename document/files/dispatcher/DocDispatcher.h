@@ -108,6 +108,13 @@ class TDocDispatcher {
   int CompareOpenDocumentsByName(int i, int j) const;
   // Lays out every open document again (the last first).
   void RefreshAllLayouts();
+  // The document bar's reordering: the document moves to the index of the
+  // open list; sorting orders the list by file name (ties by serial).
+  void MoveOpenDocument(TDoc& doc, size_t index);
+  void SortOpenDocumentsByName();
+  // The documents selected on the document bar for its menu's commands
+  // (closed documents leave it).
+  std::vector<TDoc*> SelectedDocuments;
 
   // ---- Start-up
   // Lists the safe copies that earlier runs left in the temporary folder

@@ -7,6 +7,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 class TList;
 struct TTableCell;
@@ -42,6 +43,10 @@ int32_t InternBorderSet(const TBorderSet& set);
 // The set at an index of the shared table (valid until the next append).
 const TBorderSet* GetBorderSet(int32_t index);
 int32_t BorderSetCount();
+
+// A width in points as text: "1 1/2" for 30 twips, "3/4" for 15; a width
+// that is not a multiple of 5 twips as a decimal number of points.
+std::string FormatBorderWidth(int32_t twips);
 
 // Copies the four border sides of one cell record into another.
 void CopyCellBorders(const TTableCell& source, TTableCell& dest);

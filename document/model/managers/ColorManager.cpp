@@ -99,7 +99,7 @@ void TColorManager::ApplySchemeChange() {
   ColorSchemeHost().RefreshDocumentWindows();
 }
 
-std::string TColorManager::GetColorName(uint32_t color) const {
+std::string ColorNameOf(uint32_t color) {
   if (color == clAutomatic) return Txt(txtAuto);
   const TNamedColor* end = NamedColors + 139;
   const TNamedColor* it =
@@ -110,6 +110,8 @@ std::string TColorManager::GetColorName(uint32_t color) const {
                 int((color >> 16) & 0xFF));
   return buf;
 }
+
+std::string TColorManager::GetColorName(uint32_t color) const { return ColorNameOf(color); }
 
 uint32_t TColorManager::AdjustForContrast(uint32_t color) {
   return EnsureContrastColor(color, FActive->Color(csPageBackground), 32);

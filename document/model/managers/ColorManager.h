@@ -107,6 +107,9 @@ class TColorManager {
   TColorPalette* FActive = &FUser;
 };
 
+// "Auto", the name of a named colour, or "RGB(r,g,b)", without a manager.
+std::string ColorNameOf(uint32_t color);
+
 // The colour manager made at start-up (nil before and after).
 TColorManager* ColorManager();
 void CreateColorManager();

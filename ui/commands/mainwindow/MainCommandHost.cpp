@@ -71,6 +71,9 @@ class TMainCommandHost : public TCommandHost {
     return form && form->Enabled();
   }
   int OpenDocumentCount() override { return static_cast<int>(GetOpenDocumentsService().OpenDocuments().size()); }
+  int DocumentBarSelectionCount() override {
+    return DocDispatcherExists() ? static_cast<int>(GetDocDispatcher().SelectedDocuments.size()) : 0;
+  }
   bool SomeDocumentNeedsSaving() override {
     for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
       if (doc->Modified) return true;

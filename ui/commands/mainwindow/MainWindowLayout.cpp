@@ -36,6 +36,7 @@ namespace {
 
 TMainWindowPanels gNullPanels;
 TMainWindowPanels* gPanels = &gNullPanels;
+TDocBarPanel* gDocBarPanel = nullptr;
 std::vector<TControl*> gToolWindows;
 TFloatingToolbar* gFloatingToolbar = nullptr;
 
@@ -52,6 +53,10 @@ std::string BareName(const std::string& path) {
 }  // namespace
 
 KST_SEAM("MainWindowPanels", [] { return gPanels == &gNullPanels; });
+
+KST_SEAM("DocBarPanel", [] { return gDocBarPanel == nullptr; });
+void SetDocBarPanel(TDocBarPanel* panel) { gDocBarPanel = panel; }
+TDocBarPanel* DocBarPanel() { return gDocBarPanel; }
 
 void SetMainWindowPanels(TMainWindowPanels* panels) { gPanels = panels ? panels : &gNullPanels; }
 TMainWindowPanels& MainWindowPanels() { return *gPanels; }

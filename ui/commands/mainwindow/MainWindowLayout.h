@@ -35,6 +35,17 @@ bool DocBarSwitchedOn();
 uint8_t GetDocBarPosition();
 int32_t DocBarRows();
 
+// The document bar registers on its own; the panels answer with it unless
+// they build one themselves.
+class TDocBarPanel {
+ public:
+  virtual ~TDocBarPanel() = default;
+  virtual TControl* Control() = 0;
+  virtual void Update(bool show) = 0;
+};
+void SetDocBarPanel(TDocBarPanel* panel);  // null: none
+TDocBarPanel* DocBarPanel();
+
 // The document bar and the Control Boards are built by their own modules:
 // they register here.  Until they do there are none (the arrangement then
 // leaves room for neither).
@@ -42,9 +53,11 @@ class TMainWindowPanels {
  public:
   virtual ~TMainWindowPanels() = default;
   // The document bar's control (null while none is built).
-  virtual TControl* DocBar() { return nullptr; }
+  virtual TControl* DocBar() { return DocBarPanel() ? DocBarPanel()->Control() : nullptr; }
   // Shows the document bar for the active document, or hides it.
-  virtual void UpdateDocBar(bool show) { (void)show; }
+  virtual void UpdateDocBar(bool show) {
+    if (DocBarPanel()) DocBarPanel()->Update(show);
+  }
   // The Control Board of a side (0 first, 1 second); null when none.
   virtual TControl* ControlBoard(int board) {
     (void)board;

@@ -5,8 +5,8 @@
 // Each changes the "View" settings (or the document's view) in memory and
 // refreshes the interface at once; the settings file keeps them at exit.
 // Commands whose pane or dialog is not part of the program (the Control
-// Board, the document map, the Zoom and Spotlight dialogs, ...) are not
-// run here and stay unavailable.
+// Board, the document map, ...) are not run here and stay unavailable; the
+// Zoom and Spotlight dialogs are opened by ui/commands/viewforms.
 #pragma once
 #include <cstdint>
 

@@ -10,6 +10,8 @@
 TToolBandContext ToolBandContextOf(TDoc* doc) {
   TToolBandContext c;
   c.DocumentProjectOpen = GetCommandHost().IsDocumentProjectOpen();
+  c.DocumentBarEmbedded = GetCommandHost().Count(TCommandCount::ViewDocBarShown) != 0 &&
+                          GetCommandHost().Count(TCommandCount::ViewDocBarPosition) == 0;
   if (!doc) return c;
   c.HasActiveDocument = true;
   c.EditingHeaderFooter = doc->EditedHeaderFooter != nullptr;

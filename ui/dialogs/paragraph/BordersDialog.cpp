@@ -72,24 +72,6 @@ bool Undefined(int32_t v) { return v == UndefinedProp; }
 
 }  // namespace
 
-std::string FormatBorderWidth(int32_t twips) {
-  if (twips % 5 != 0) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", twips / 20.0);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-  }
-  std::string s;
-  if (twips >= 20) s = std::to_string(twips / 20);
-  const int32_t rest = twips % 20;
-  if (rest == 0) return s;
-  if (!s.empty()) s += ' ';
-  s += rest == 10 ? "1/2" : std::to_string(rest / 5) + "/4";
-  return s;
-}
-
 void ResetCopiedBorders() { Copied() = TCopiedBorders(); }
 
 // ---------------------------------------------------------------- TBorderForm

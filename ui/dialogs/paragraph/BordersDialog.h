@@ -21,10 +21,6 @@ extern const int32_t BorderWidths[BorderWidthCount];
 // No part of the sample under the mouse.
 constexpr uint8_t NoHotPart = 255;
 
-// A width as text: "1 1/2" for 30 twips, "3/4" for 15; a width that is not
-// a multiple of 5 twips as a decimal number of points.
-std::string FormatBorderWidth(int32_t twips);
-
 // The picture of a preset button (0 no borders, 1 inside, 2 outside, 3
 // all) drawn at a size in pixels.
 void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size);

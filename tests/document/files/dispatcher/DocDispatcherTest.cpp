@@ -248,6 +248,28 @@ TEST_F(Dispatcher, TheOpenListSortsByFileName) {
   EXPECT_EQ(D().CompareOpenDocumentsByName(0, 0), 0);
 }
 
+TEST_F(Dispatcher, TheDocumentBarMovesAndSortsTheOpenListAndClosingLeavesTheSelection) {
+  const std::string b = WriteRtf("work/b.rtf", "B");
+  const std::string a2 = WriteRtf("other/a.rtf", "A");
+  const std::string a1 = WriteRtf("work/A.rtf", "A");
+  ASSERT_TRUE(D().OpenDocument(b, dfDetect, 0));
+  ASSERT_TRUE(D().OpenDocument(a2, dfDetect, 0));
+  ASSERT_TRUE(D().OpenDocument(a1, dfDetect, 0));
+  const std::vector<TDoc*> opened = D().OpenDocuments();
+  D().MoveOpenDocument(*opened[0], 2);
+  EXPECT_EQ(D().OpenDocuments(), (std::vector<TDoc*>{opened[1], opened[2], opened[0]}));
+  D().MoveOpenDocument(*opened[0], 99);
+  EXPECT_EQ(D().OpenDocuments().back(), opened[0]);
+  // Equal names keep the order in which the documents were made.
+  D().MoveOpenDocument(*opened[2], 0);
+  ASSERT_EQ(D().OpenDocuments().front(), opened[2]);
+  D().SortOpenDocumentsByName();
+  EXPECT_EQ(D().OpenDocuments(), (std::vector<TDoc*>{opened[1], opened[2], opened[0]}));
+  D().SelectedDocuments = {opened[0], opened[1]};
+  D().CloseDocument(opened[1], true);
+  EXPECT_EQ(D().SelectedDocuments, (std::vector<TDoc*>{opened[0]}));
+}
+
 }  // namespace
 
 namespace {

@@ -38,8 +38,8 @@ struct BordersDialog : ::testing::Test {
 }  // namespace
 
 TEST(BorderWidth, Texts) {
-  const std::pair<int32_t, const char*> cases[] = {{5, "1/4"},    {10, "1/2"},   {15, "3/4"}, {20, "1"},
-                                                   {30, "1 1/2"}, {45, "2 1/4"}, {120, "6"},  {7, "0.35"}};
+  const std::pair<int32_t, const char*> cases[] = {{5, "1/4"},    {10, "1/2"}, {15, "3/4"}, {20, "1"}, {30, "1 1/2"},
+                                                   {45, "2 1/4"}, {120, "6"},  {7, "0.35"}, {0, "0"}};
   for (auto [twips, text] : cases) EXPECT_EQ(FormatBorderWidth(twips), text) << twips;
 }
 

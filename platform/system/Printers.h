@@ -1,0 +1,88 @@
+// The system's printers (through the toolkit's print support, which asks
+// CUPS) and print jobs, on a printer or into a PDF file.  A job prints
+// sheets one at a time: each sheet takes its own paper size and
+// orientation, and is drawn through a canvas at the job's resolution whose
+// point (0, 0) is the corner of the printable area, as on a printer's
+// device context.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Types.h"
+
+class TCanvas;
+
+// A paper a printer takes, portrait, in tenths of a millimetre.
+struct TPrinterPaper {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::string Name;
+};
+
+std::vector<std::string> PrinterNames();
+// Empty when the system has no default printer.
+std::string DefaultPrinterName();
+bool PrinterExists(const std::string& name);
+// The papers of a printer (none for an unknown printer).
+std::vector<TPrinterPaper> PrinterPapers(const std::string& name);
+// The unprintable edges of a printer for a sheet (twips, orientation),
+// in thousandths of an inch (left, top, right, bottom); false when the
+// printer cannot be opened.
+bool PrinterMinimumMargins(const std::string& name, int32_t widthTwips, int32_t heightTwips, bool landscape,
+                           TRect& thousandths);
+
+// One print job.  Nothing reaches the printer or the file before Begin;
+// every step reports whether it worked, and a failed job is aborted.
+class TPrintJob {
+ public:
+  // A job on a printer (by name), or, with a PDF path, into that file.
+  static std::unique_ptr<TPrintJob> Create(const std::string& printer, const std::string& pdfPath);
+  virtual ~TPrintJob() = default;
+  // Dots per inch of the job's pages.
+  virtual int32_t DpiX() const = 0;
+  virtual int32_t DpiY() const = 0;
+  // The paper of the next sheet: its portrait size in twips, the
+  // orientation, and a name for a size no standard paper has.
+  virtual void SetSheet(int32_t widthTwips, int32_t heightTwips, bool landscape, const std::string& customName) = 0;
+  // Of the current sheet, in device pixels: the whole paper as oriented,
+  // and where the printable area begins on it.
+  virtual TSize PhysicalSize() const = 0;
+  virtual TPoint PhysicalOffset() const = 0;
+  // The job named title starts; false when the device or file cannot be
+  // opened.
+  virtual bool Begin(const std::string& title) = 0;
+  // A sheet starts: its canvas, valid until EndPage (null on failure).
+  virtual TCanvas* BeginPage() = 0;
+  virtual bool EndPage() = 0;
+  // The job ends (false: it failed); Abort drops it.
+  virtual bool End() = 0;
+  virtual void Abort() = 0;
+  virtual int32_t PagesPrinted() const = 0;
+};
+
+// Test seam: while set, the system's printers are replaced by these, and a
+// job on one of them is written as a PDF file to its Output path.
+struct TFakePrinter {
+  std::string Name;
+  bool IsDefault = false;
+  std::vector<TPrinterPaper> Papers;
+  TRect MinMargins{};  // thousandths of an inch
+  std::string Output;
+};
+class TFakePrinters {
+ public:
+  static TFakePrinters& Instance();
+  void Begin(std::vector<TFakePrinter> printers);
+  void End();
+  bool Active() const { return FActive; }
+  std::vector<TFakePrinter>& Printers() { return FPrinters; }
+  const TFakePrinter* Find(const std::string& name) const;
+  // How often a printer was opened to learn its margins.
+  int MarginQueries = 0;
+
+ private:
+  bool FActive = false;
+  std::vector<TFakePrinter> FPrinters;
+};

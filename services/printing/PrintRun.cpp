@@ -1,0 +1,409 @@
+#include "services/printing/PrintRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardText.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/managers/ColorManager.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/CommandLine.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/DateTime.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/Printers.h"
+#include "services/printing/MinMargins.h"
+#include "services/printing/PrintDialog.h"
+#include "services/printing/SheetLayout.h"
+#include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr TCommandId cmdPrintDocument = 280, cmdEnvelopes = 1200, cmdHideWhiteSpace = 8110;
+constexpr uint32_t sePrintDocument = 2080;
+constexpr uint8_t omPrintAttachedEnvelopes = 13, omSectionMarginsOutside = 19, omMarginsTooSmall = 20;
+constexpr uint32_t kViewHideWhiteSpace = 0x08;
+
+int32_t ScreenResolution() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
+
+std::string DocumentTitle(const TDoc& doc) {
+  std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
+  return name.empty() ? std::string("Document") : name;
+}
+
+// The view the run borrows and gives back on every way out: zoom, mode
+// flags, colours, the main window's input.
+class TPrintingView {
+ public:
+  explicit TPrintingView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
+    FDoc.PushModeOn(mfNoWindow);
+    FDoc.PushModeOn(mfPreview);
+    FDoc.PushModeOn(mfNoRepaint);
+    if (TColorManager* colours = ColorManager()) {
+      FStandardColours = colours->StandardPaletteActive();
+      colours->UseStandardPalette();
+    }
+    FMain = GetMainWindowService().GetMainForm();
+    if (FMain && FMain->Enabled()) {
+      FMain->SetEnabled(false);
+      FMainDisabled = true;
+    }
+  }
+  ~TPrintingView() {
+    if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
+    if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
+    FDoc.PopModes(3);
+    if (FMainDisabled) {
+      // Disabled, the window lost its activation; it takes it back.
+      FMain->SetEnabled(true);
+      FMain->BringToFront();
+    }
+    FDoc.PushModeOn(mfRelayoutAll);
+    RelayoutDocumentWindows();
+    FDoc.PopMode();
+  }
+  TPrintingView(const TPrintingView&) = delete;
+  TPrintingView& operator=(const TPrintingView&) = delete;
+
+ private:
+  TDoc& FDoc;
+  int32_t FZoom;
+  bool FStandardColours = true;
+  TForm* FMain = nullptr;
+  bool FMainDisabled = false;
+};
+
+class TPrintRun {
+ public:
+  TPrintRun(TDoc& doc, const TPrintChoice& choice, TPrintJob& job) : FDoc(doc), FChoice(choice), FJob(job) {
+    if (!choice.Printer.empty()) FPapers = PrinterPapers(choice.Printer);
+  }
+
+  TPrintOutcome Run(std::vector<int32_t> list) {
+    FList = std::move(list);
+    for (int32_t p : FList) FGeometry.push_back(Geometry(p));
+    if (!Layout()) return poCancelled;
+    GetMainWindowService().BeginProgress(std::max<int32_t>(1, FChoice.Copies * static_cast<int32_t>(FList.size())),
+                                         Txt(txtPrintingProgress));
+    struct TEndProgress {
+      ~TEndProgress() { GetMainWindowService().EndProgress(false); }
+    } endProgress;
+    if (!FJob.Begin(DocumentTitle(FDoc))) return Fail(true);
+    const int32_t n = static_cast<int32_t>(FList.size());
+    const int32_t copies = std::max(1, FChoice.Copies);
+    if (FChoice.Collate) {
+      for (int32_t c = 0; c < copies && !FFailed; ++c)
+        for (int32_t i = 0; i < n && !FFailed; ++i) PrintSlot(i);
+    } else {
+      for (int32_t i = 0; i < n && !FFailed; ++i)
+        for (int32_t c = 0; c < copies && !FFailed; ++c) PrintSlot(i);
+    }
+    if (FFailed) return Fail(false);
+    if (FPageStarted) EndSheetSide();
+    if (FFailed || !FJob.End()) return Fail(false);
+    return poPrinted;
+  }
+
+ private:
+  TPrintPageGeometry Geometry(int32_t pageIndex) {
+    TPrintPageGeometry g;
+    TPage* page = GetPage(FDoc, pageIndex);
+    if (!page || !page->Section) return g;
+    const TPageParams& p = page->Section->PageParams;
+    g.Width = p.PageWidth;
+    g.Height = p.PageHeight;
+    g.Landscape = p.Orientation == 1;
+    g.Left = p.LeftMargin;
+    g.Right = p.RightMargin;
+    g.Top = page->HeaderShown ? p.HeaderDistance : p.TopMargin;
+    g.Bottom = page->FooterShown ? p.FooterDistance : p.BottomMargin;
+    g.Section = page->Section->Index;
+    return g;
+  }
+
+  TRect Unprintable(const TSheet& sheet) const {
+    if (FChoice.Printer.empty()) return TRect{};
+    return PrinterMinMarginsTwips(FChoice.Printer, sheet.Width, sheet.Height, sheet.Landscape);
+  }
+
+  // The sheet layout and the margin question; false when the user
+  // cancels.
+  bool Layout() {
+    FLayout = ChooseSheetLayout(FChoice.PerSheetChoice, FGeometry, FChoice.PaperRow);
+    int32_t problem = -1;
+    FFit = MarginFitFactor(FLayout, FGeometry, [this](const TSheet& s) { return Unprintable(s); }, problem);
+    if (FFit < 1.0) {
+      uint16_t answer;
+      if (FLayout.PerSheet > 1 || FLayout.PaperRow >= 0) {
+        answer = ShowOptionalMessage(Txt(txtOptMarginsTooSmall), mkConfirm, omMarginsTooSmall);
+      } else {
+        const int32_t section = problem >= 0 ? FGeometry[static_cast<size_t>(problem)].Section : 0;
+        answer = ShowOptionalMessageFmt(Txt(txtOptSectionMarginsOutside), {section + 1}, mkConfirm,
+                                        omSectionMarginsOutside);
+      }
+      if (answer == idCancel) return false;
+      if (answer == idNo) FFit = 1.0;
+    }
+    FSlot = 0;
+    return true;
+  }
+
+  // A failure is reported once; the job is dropped.
+  TPrintOutcome Fail(bool atStart) {
+    FJob.Abort();
+    if (!FChoice.PdfPath.empty())
+      ErrorMsg(::Format(Txt(txtPrintCannotWriteFile), {FChoice.PdfPath}));
+    else
+      ErrorMsg(Txt(atStart ? txtCannotInitPrinter : txtPrintJobFailed));
+    return poFailed;
+  }
+
+  void SelectSheetPaper(const TSheet& sheet) {
+    if (FHaveSheet && sheet == FSheet) return;
+    std::string name;
+    if (!FPapers.empty() && FindPrinterPaper(FPapers, sheet.Width, sheet.Height) < 0)
+      name = CustomPaperName(sheet.Width, sheet.Height);
+    FJob.SetSheet(sheet.Width, sheet.Height, sheet.Landscape, name);
+    FSheet = sheet;
+    FHaveSheet = true;
+  }
+
+  void PrintSlot(int32_t i) {
+    const int32_t per = FLayout.PerSheet;
+    if (i < static_cast<int32_t>(FList.size())) {
+      PrintPageInSlot(i);
+    } else if (per > 1) {
+      ++FSlot;
+      if (FSlot % per == 0 && FPageStarted) EndSheetSide();
+    }
+    GetMainWindowService().SetProgress(FSlot);
+  }
+
+  void PrintPageInSlot(int32_t i) {
+    const int32_t pageIndex = FList[static_cast<size_t>(i)];
+    TPage* page = GetPage(FDoc, pageIndex);
+    if (!page) return;
+    const TPrintPageGeometry& g = FGeometry[static_cast<size_t>(i)];
+    const TSheet sheet = SheetForPage(FLayout, g);
+    // A sheet change reaches the device between sheet sides only.
+    if (!(FHaveSheet && sheet == FSheet) && FPageStarted) EndSheetSide();
+    SelectSheetPaper(sheet);
+    const double scale = PageScale(FLayout, sheet, g) * FFit;
+    const int32_t zoom = static_cast<int32_t>(std::lround(FJob.DpiY() * scale * 100.0 / ScreenResolution()));
+    if (zoom != FDoc.Zoom) FDoc.SetZoom(zoom);
+    page->Pixels = TRect{};
+    page->UpdatePixelRects();
+    const bool turned = PageTurned(FLayout, g);
+    int32_t w = page->Pixels.Right - page->Pixels.Left, h = page->Pixels.Bottom - page->Pixels.Top;
+    if (turned) std::swap(w, h);
+    // The grid, shrunk by the fit factor, is centred on the sheet; the page
+    // is centred in its cell.  Coordinates count from the paper's corner.
+    const int32_t sheetW = static_cast<int32_t>(int64_t(sheet.Width) * FJob.DpiX() / 1440);
+    const int32_t sheetH = static_cast<int32_t>(int64_t(sheet.Height) * FJob.DpiY() / 1440);
+    const double gridW = sheetW * FFit, gridH = sheetH * FFit;
+    const double cellW = gridW / FLayout.Columns, cellH = gridH / FLayout.Rows;
+    const int32_t q = FSlot % FLayout.PerSheet;
+    const int32_t column = q % FLayout.Columns, row = q / FLayout.Columns;
+    const TPoint offset = FJob.PhysicalOffset();
+    const int32_t x = static_cast<int32_t>(std::lround((sheetW - gridW) / 2 + column * cellW + (cellW - w) / 2)) -
+                      offset.X;
+    const int32_t y = static_cast<int32_t>(std::lround((sheetH - gridH) / 2 + row * cellH + (cellH - h) / 2)) -
+                      offset.Y;
+    if (!FPageStarted) {
+      FCanvas = FJob.BeginPage();
+      if (!FCanvas) {
+        FFailed = true;
+        return;
+      }
+      FPageStarted = true;
+    }
+    if (turned) {
+      // A quarter turn counter-clockwise: the page's top comes to the left.
+      TBitmap upright(h, w);
+      upright.Fill(clWhite);
+      PaintPageAt(*page, upright.Canvas(), 0, 0);
+      TBitmap turnedPage(w, h);
+      for (int32_t sy = 0; sy < upright.Height(); ++sy) {
+        const uint32_t* line = upright.ScanLine(sy);
+        for (int32_t sx = 0; sx < upright.Width(); ++sx) turnedPage.ScanLine(upright.Width() - 1 - sx)[sy] = line[sx];
+      }
+      FCanvas->Draw(x, y, turnedPage);
+    } else {
+      FCanvas->BeginPaintPass();
+      PaintPageAt(*page, *FCanvas, x, y);
+      FCanvas->EndPaintPass();
+    }
+    ++FSlot;
+    if (FSlot % FLayout.PerSheet == 0) EndSheetSide();
+  }
+
+  void EndSheetSide() {
+    if (!FPageStarted) return;
+    FPageStarted = false;
+    FCanvas = nullptr;
+    if (!FJob.EndPage()) FFailed = true;
+  }
+
+  TDoc& FDoc;
+  const TPrintChoice& FChoice;
+  TPrintJob& FJob;
+  std::vector<TPrinterPaper> FPapers;
+  std::vector<int32_t> FList;
+  std::vector<TPrintPageGeometry> FGeometry;
+  TSheetLayout FLayout;
+  double FFit = 1.0;
+  int32_t FSlot = 0;
+  TSheet FSheet;
+  bool FHaveSheet = false;
+  bool FPageStarted = false;
+  bool FFailed = false;
+  TCanvas* FCanvas = nullptr;
+};
+
+// Selects the attached envelopes (from the first line of the first one to
+// the end of the main text) and offers them to the Envelopes command.
+void OfferAttachedEnvelopes(TDoc& doc, int32_t envelopes) {
+  const int32_t first = GetPageCount(doc) - envelopes;
+  int32_t par = INT32_MAX;
+  GetDocViewService().ForEachPageTextArea(doc, [&](int32_t page, int32_t p) {
+    if (page == first) par = std::min(par, p);
+  });
+  if (par == INT32_MAX) return;
+  const int32_t last = doc.GetStoryEnd(stMain);
+  doc.SetSelection(par, 0, last, doc.GetParLength(last), 0);
+  if (IsCommandEnabled(cmdEnvelopes)) {
+    ExecuteCommand(cmdEnvelopes);
+    const int32_t end = doc.GetStoryEnd(stMain);
+    doc.SetSelection(end, doc.GetParLength(end), end, doc.GetParLength(end), 0);
+  }
+}
+
+// A copy of the selection, laid out in print layout on a window without a
+// screen; null when nothing could be copied.
+std::unique_ptr<TDoc> LaidOutCopyOfSelection(TDoc& source) {
+  TClipDocumentIo& io = ClipDocumentIo();
+  const std::string rtf = io.Write(source, ClipRangeOf(source), cdRtf, -1, std::string());
+  if (rtf.empty()) return nullptr;
+  std::unique_ptr<TDoc> copy(NewHeadlessDoc());
+  copy->InitNewDocument();
+  copy->SetMode(mfNoWindow, true);
+  TClipReadRequest request;
+  request.Format = cdRtf;
+  request.Data = rtf;
+  TClipReadResult result;
+  if (!io.Read(*copy, request, result)) return nullptr;
+  copy->Window = new TOffscreenDocWindow(1024, 768);
+  copy->SetMode(mfDestroyWindow, true);
+  copy->SetMode(mfNoWindow, false);
+  copy->ViewMode = vmPrintLayout;
+  copy->SetZoom(100);
+  PaginateAll(*copy);
+  return copy;
+}
+
+class TPrintCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdPrintDocument; }
+  void Execute(TCommandId, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    FireSoundEvent(sePrintDocument);
+    PrintDocument(*doc);
+  }
+};
+
+TPrintCommand g_printCommand;
+
+}  // namespace
+
+TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelopes) {
+  std::unique_ptr<TPrintJob> job = TPrintJob::Create(choice.Printer, choice.PdfPath);
+  if (!job) {
+    ErrorMsg(Txt(txtCannotInitPrinter));
+    return poFailed;
+  }
+  TPrintingView view(doc);
+  if (choice.Range != prSelection) doc.Properties.Auto.Printed = Now();
+  std::vector<TPageRange> ranges = choice.Ranges;
+  const int32_t count = GetPageCount(doc);
+  if (ranges.empty() && count - envelopes > 0) ranges.push_back(TPageRange{0, count - envelopes - 1});
+  TPrintRun run(doc, choice, *job);
+  return run.Run(BuildPrintPageList(ranges, choice.Subset, choice.Reverse));
+}
+
+void PrintDocument(TDoc& doc) {
+  const uint8_t viewMode = doc.ViewMode;
+  const bool whiteSpaceHidden = (ViewOptions.Flags & kViewHideWhiteSpace) != 0;
+  struct TRestoreView {
+    TDoc& Doc;
+    uint8_t Mode;
+    bool WhiteSpace;
+    ~TRestoreView() {
+      if (WhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
+      if (Doc.ViewMode != Mode) Doc.SetViewMode(Mode);
+      // The document window takes the keys again.
+      if (TDocForm* form = DocFormOf(&Doc); form && form->CanFocus()) form->SetFocus();
+    }
+  } restore{doc, viewMode, whiteSpaceHidden && IsCommandEnabled(cmdHideWhiteSpace)};
+  if (restore.WhiteSpace) ExecuteCommand(cmdHideWhiteSpace);
+  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  PaginateAll(doc);
+  const int32_t count = GetPageCount(doc);
+  if (count <= 0) return;
+  const int32_t envelopes = doc.CountEnvelopePages();
+  const int32_t current = std::clamp(GetDocViewService().PageOfPos(doc, doc.Caret.Pos), 0, count - 1);
+  TPrintChoice choice;
+  if (StartMode() == smPrint && !PrinterName().empty()) {
+    // The printer named on the command line: all pages, one copy, no
+    // dialog.
+    choice.Printer = PrinterName();
+  } else if (!ShowPrintDialog(doc, count, envelopes, current, choice,
+                              StartMode() == smPrint && HasSwitch(swNoPrintDialog))) {
+    return;
+  }
+  if (choice.Range == prSelection) {
+    // The selection prints from a copy of its own, envelopes and all.
+    std::unique_ptr<TDoc> copy = LaidOutCopyOfSelection(doc);
+    if (copy) (void)RunPrintJob(*copy, choice, 0);
+    return;
+  }
+  const TPrintOutcome outcome = RunPrintJob(doc, choice, envelopes);
+  if (outcome == poPrinted && envelopes > 0 &&
+      ShowOptionalMessage(Txt(txtOptPrintAttachedEnvelopes), mkConfirm, omPrintAttachedEnvelopes) == idYes)
+    OfferAttachedEnvelopes(doc, envelopes);
+}
+
+void RegisterPrinting() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_printCommand);
+  SetPrinterMarginsSource([](int32_t width, int32_t height, uint8_t orientation, TPrinterMargins& out) {
+    TRect m{};
+    const bool known = DefaultPrinterMinMargins(width, height, orientation, m);
+    out = TPrinterMargins{m.Left, m.Top, m.Right, m.Bottom};
+    return known;
+  });
+}
+
+void UnregisterPrinting() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_printCommand);
+  SetPrinterMarginsSource(nullptr);
+}

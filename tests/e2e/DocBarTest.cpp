@@ -1,0 +1,365 @@
+// The document bar in the running program: a tab per open document, clicks
+// that activate, the red name of a modified document, closing through a
+// tab with the question about changes, reordering by dragging, saving by a
+// double click; the Zoom dialog and the document list dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/Menus.h"
+#include "platform/testing/TestInput.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestSeams.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/controls/ValidCmp.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/viewforms/DocListForm.h"
+#include "ui/commands/viewforms/ZoomForm.h"
+
+namespace {
+
+constexpr int32_t cmdFirstWindow = 90105, cmdZoomDialog = 6200, cmdActivateDocument = 90100;
+
+std::string Write(TTempFolders& tmp, const std::string& name, const std::string& text) {
+  const std::string path = tmp.Path("documents/" + name);
+  WriteFileBytes(path, MakeRtf({text}));
+  return path;
+}
+
+TDocBarButton* TabOf(TDoc* doc) { return GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr; }
+
+TEST(DocBar, EveryOpenDocumentHasATabAndAClickOnOneActivatesIt) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Showing());
+    ASSERT_EQ(bar->Tabs().size(), 2u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "first");
+    EXPECT_EQ(bar->Tabs()[1]->DisplayName(), "second");
+    // The bar stands at the bottom of the main window by default.
+    EXPECT_GT(bar->Top(), kdr.Main().ClientHeight() / 2);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(bar->Tabs()[1]->State, btDown);
+    EXPECT_EQ(bar->Tabs()[0]->State, btNormal);
+    TDocBarButton* tab = bar->Tabs()[0];
+    SimulateClick(tab, tab->Width() / 2, tab->Height() / 2);
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(bar->Tabs()[0]->State, btDown);
+    EXPECT_EQ(bar->Tabs()[1]->State, btNormal);
+  }));
+}
+
+TEST(DocBar, TypingMakesTheTabRedAndClosingThroughTheTabAsksAboutTheChanges) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TDocBarButton* tab = TabOf(doc);
+    ASSERT_NE(tab, nullptr);
+    auto nameIsRed = [&] {
+      TBitmap picture;
+      tab->PaintTo(picture);
+      for (int32_t y = 0; y < picture.Height(); ++y)
+        for (int32_t x = 0; x < picture.Width(); ++x)
+          if (const TColor c = picture.Pixel(x, y);
+              static_cast<int32_t>(c & 0xFF) > static_cast<int32_t>(std::max((c >> 8) & 0xFF, c >> 16)) + 60)
+            return true;
+      return false;
+    };
+    EXPECT_FALSE(nameIsRed());
+    kdr.Type("Hello ");
+    kdr.Idle();
+    ASSERT_TRUE(doc->Modified);
+    EXPECT_TRUE(nameIsRed());
+    // The close button of the tab under the pointer; Cancel keeps the
+    // document and its tab.
+    SimulateMouseMove(tab, tab->Width() / 2, tab->Height() / 2);
+    TDocBar* bar = GetDocBar();
+    ASSERT_EQ(bar->HotTab(), tab);
+    ASSERT_TRUE(bar->CloseButton()->Visible());
+    kdr.Answer({idCancel});
+    SimulateClick(bar->CloseButton(), 3, 3);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("second.rtf"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_EQ(bar->Tabs().size(), 2u);
+    EXPECT_TRUE(TabOf(doc)->Visible());
+    // A middle click asks too; No gives the changes up and the tab goes.
+    kdr.Answer({idNo});
+    tab = TabOf(doc);
+    SimulateMouseDown(tab, TMouseButton::mbMiddle, 5, 5);
+    SimulateMouseUp(tab, TMouseButton::mbMiddle, 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.Shown().size(), 2u);
+    ASSERT_EQ(kdr.OpenDocs().size(), 1u);
+    ASSERT_EQ(bar->Tabs().size(), 1u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "first");
+  }));
+}
+
+TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  const std::string third = Write(tmp, "third.rtf", "Three.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second, third}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Tabs().size(), 3u);
+    TDocBarButton* tab = bar->Tabs()[0];
+    SimulateClick(tab, 5, 5);
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // Dragged behind the third tab.
+    TDocBarButton* last = bar->Tabs()[2];
+    const int32_t y = tab->Height() / 2;
+    const int32_t dx = last->Left() + last->Width() - 3 - tab->Left();
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, y);
+    SimulateMouseMove(tab, 10, y, ssLeft);
+    SimulateMouseMove(tab, dx, y, ssLeft);
+    EXPECT_FALSE(bar->DropMarker().Width() == 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, dx, y);
+    kdr.Idle();
+    ASSERT_EQ(kdr.OpenDocs().size(), 3u);
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, second);
+    EXPECT_EQ(kdr.OpenDocs()[1]->FilePath, third);
+    EXPECT_EQ(kdr.OpenDocs()[2]->FilePath, first);
+    EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "first");
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // The Window menu follows the new order.
+    ASSERT_NE(kdr.MenuItem(cmdFirstWindow + 2), nullptr);
+    EXPECT_EQ(kdr.MenuItem(cmdFirstWindow)->Caption(), "&1 second.rtf");
+    EXPECT_EQ(kdr.MenuItem(cmdFirstWindow + 2)->Caption(), "&3 first.rtf");
+    // A double click on the tab of the changed document saves it.
+    kdr.Type("Changed ");
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ActiveDoc()->Modified);
+    tab = TabOf(kdr.ActiveDoc());
+    ASSERT_NE(tab, nullptr);
+    SimulateDblClick(tab, 5, 5);
+    kdr.Idle();
+    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_NE(kdr.ReadDocumentText(first).find("Changed One."), std::string::npos) << kdr.ReadDocumentText(first);
+  }));
+}
+
+TEST(DocBar, DraggingATabOffTheBarClosesItsDocumentUnlessTheQuestionIsCancelled) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    kdr.Type("Changed ");
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    auto dragTo = [&](int32_t y) {
+      TDocBarButton* tab = TabOf(doc);
+      ASSERT_NE(tab, nullptr);
+      SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+      SimulateMouseMove(tab, 6, 5, ssLeft);
+      SimulateMouseMove(tab, 6, y, ssLeft);
+      SimulateMouseUp(tab, TMouseButton::mbLeft, 6, y);
+      kdr.Idle();
+    };
+    // Released just above the bar: nothing happens.
+    dragTo(-3);
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.OpenDocs().size(), 2u);
+    // Well above it: the question about the changes; Cancel keeps the tab.
+    kdr.Answer({idCancel});
+    dragTo(-200);
+    EXPECT_EQ(kdr.Shown().size(), 1u);
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_NE(TabOf(doc), nullptr);
+    EXPECT_TRUE(TabOf(doc)->Visible());
+    // Again, giving the changes up: the document closes.
+    kdr.Answer({idNo});
+    dragTo(-200);
+    EXPECT_EQ(kdr.OpenDocs().size(), 1u);
+    EXPECT_EQ(bar->Tabs().size(), 1u);
+  }));
+}
+
+TEST(DocBar, SortedTabsFollowTheNamesAndCannotBeReordered) {
+  TTempFolders tmp;
+  const std::string zeta = Write(tmp, "zeta.rtf", "Z.");
+  const std::string alpha = Write(tmp, "Alpha.rtf", "A.");
+  const std::string mid = Write(tmp, "mid.rtf", "M.");
+  EXPECT_TRUE(RunKdr(tmp, {zeta, alpha, mid}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    kdr.Command(6132);  // Sort Buttons
+    kdr.Idle();
+    ASSERT_EQ(bar->Tabs().size(), 3u);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
+    EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "zeta");
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    TDocBarButton* tab = bar->Tabs()[0];
+    TDocBarButton* last = bar->Tabs()[2];
+    const int32_t dx = last->Left() + last->Width() - 3 - tab->Left();
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+    SimulateMouseMove(tab, dx, 5, ssLeft);
+    EXPECT_EQ(bar->DropMarker().Width(), 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, dx, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
+  }));
+}
+
+TEST(DocBar, AnOutsideDragHeldOverATabForASecondBringsItsDocumentForward) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    TDocBarButton* tab = bar->Tabs()[0];
+    TScopedManualClock clock;
+    TDataObject text;
+    text.SetText(u"dragged text");
+    const TPoint over{tab->Left() + 5, tab->Top() + 5};
+    uint32_t effect = deCopy | deMove;
+    bar->DragOver(text, 0, over, effect);
+    EXPECT_EQ(effect, deMove);
+    clock.Clock.Advance(999);
+    effect = deCopy | deMove;
+    bar->DragOver(text, 0, over, effect);
+    bar->CheckDropHover();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    clock.Clock.Advance(1);
+    bar->CheckDropHover();
+    kdr.Idle();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // Leaving before the second passes activates nothing.
+    TDocBarButton* other = bar->Tabs()[1];
+    effect = deCopy | deMove;
+    bar->DragOver(text, 0, TPoint{other->Left() + 5, other->Top() + 5}, effect);
+    clock.Clock.Advance(500);
+    bar->DragLeave();
+    clock.Clock.Advance(600);
+    bar->CheckDropHover();
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    // A drop takes nothing: the source keeps its text, and the user learns
+    // that only files go there.
+    kdr.Answer({idOK});
+    effect = deCopy | deMove;
+    bar->DragDrop(text, 0, over, effect);
+    EXPECT_EQ(effect, deNone);
+    kdr.Idle();
+    EXPECT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "One.");
+  }));
+}
+
+TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
+  TTempFolders tmp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
+  EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    TWinControl* main = bar->Parent();
+    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Idle();
+    ASSERT_NE(bar->Parent(), main);
+    EXPECT_STREQ(bar->Parent()->ClassName(), "TCommandBar");
+    ASSERT_FALSE(bar->Tabs().empty());
+    EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "doc0");
+    // Forty documents do not fit: "More..." lists them all.
+    ASSERT_LT(bar->Tabs().size(), kdr.OpenDocs().size());
+    ASSERT_NE(bar->MoreButton(), nullptr);
+    TModalDriver driver;
+    int32_t listed = 0;
+    driver.Then([&] {
+      TDocListForm* form = TDocListForm::Running();
+      ASSERT_NE(form, nullptr);
+      listed = form->LstBx()->Count();
+      form->SetModalResult(mrCancel);
+    });
+    SimulateClick(bar->MoreButton(), 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(listed, 40);
+    kdr.Command(6122);  // back to the bottom edge
+    kdr.Idle();
+    EXPECT_EQ(bar->Parent(), main);
+    EXPECT_EQ(bar->Tabs().size(), 40u);
+    EXPECT_EQ(bar->MoreButton(), nullptr);
+  }));
+}
+
+TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
+  TTempFolders tmp;
+  const std::string path = Write(tmp, "note.rtf", "Text.");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Command(6174);
+    ASSERT_EQ(kdr.StatusField(sbZoom), "100%");
+    TModalDriver driver;
+    bool ran = false;
+    driver.Then([&] {
+      TZoomForm* form = TZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      ran = true;
+      EXPECT_TRUE(form->Choice(1)->Checked());
+      form->Edt()->SetText("150");
+      form->Edt()->ParseText();
+      form->DlgButtonClick(nullptr);
+    });
+    // View > Zoom...
+    ASSERT_TRUE(kdr.ClickMenu(cmdZoomDialog));
+    kdr.Idle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
+    EXPECT_EQ(kdr.StatusField(sbZoom), "150%");
+  }));
+}
+
+TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
+    TModalDriver driver;
+    driver.Then([&] {
+      TDocListForm* form = TDocListForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_EQ(form->LstBx()->Count(), 2);
+      EXPECT_EQ(form->LstBx()->ItemIndex(), 1);
+      form->LstBx()->SetItemIndex(0);
+      form->DlgButtonClick(nullptr);
+    });
+    kdr.Command(cmdActivateDocument);
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+  }));
+}
+
+}  // namespace

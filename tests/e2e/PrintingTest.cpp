@@ -1,0 +1,278 @@
+// End to end: the Print dialog from Ctrl+P and File > Print..., printing
+// into PDF files.  The files are read back with pdfinfo where it is
+// installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/system/Printers.h"
+#include "platform/testing/TestSeams.h"
+#include "services/printing/PrintDialog.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+
+namespace {
+
+constexpr int32_t cmdPrint = 280;
+
+// Three Letter pages; the third is a landscape section, so the sizes of
+// the printed pages tell which page came first.
+std::string ThreePageRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840"
+         "\\margl1440\\margr1440\\margt1440\\margb1440\\pard\\plain\\f0\\fs24 Page one text.\\par\\page "
+         "Page two text.\\par\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 Page three text.\\par}";
+}
+
+// Four pages: two of text, then two envelope pages the Envelopes command
+// appended (paragraphs in the envelope styles).
+std::string EnvelopeRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+         "{\\s1 Envelope Address;}{\\s2 Envelope Return;}}\\paperw12240\\paperh15840"
+         "\\pard\\plain\\f0\\fs24 Letter page one.\\par\\page Letter page two.\\par"
+         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
+         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
+}
+
+// The Print dialog's steps: the given changes, print to a file, OK; the
+// file dialog then takes the path.
+void PrintToFile(TModalDriver& driver, const std::string& pdf, const std::function<void(TPrintForm&)>& change,
+                 bool* shown) {
+  driver.Then([&driver, pdf, change, shown] {
+    TPrintForm* form = TPrintForm::Running();
+    ASSERT_NE(form, nullptr);
+    if (shown) *shown = true;
+    if (change) change(*form);
+    form->FileChk()->SetChecked(true);
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    if (!script.Active()) script.Begin();
+    script.Push([pdf](TRunningFileDialog& d) {
+      const size_t slash = pdf.rfind('/');
+      d.SetFolder(pdf.substr(0, slash));
+      d.SetFileNameText(pdf.substr(slash + 1));
+      d.Accept();
+    });
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+}
+
+TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string ranged = tmp.Path("documents/ranged.pdf"), shared = tmp.Path("documents/shared.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.MenuEnabled(cmdPrint));
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    bool shown = false;
+    PrintToFile(
+        driver, ranged,
+        [](TPrintForm& form) {
+          EXPECT_EQ(form.AllRb()->Caption(), "&All pages (3)");
+          form.PagesEdt()->SetText("3,1");
+          EXPECT_TRUE(form.PagesRb()->Checked());
+        },
+        &shown);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(std::filesystem::exists(ranged));
+    // The view is the user's again.
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_FALSE(doc->Mode(mfNoWindow));
+
+    // Again with the keys (the document window has them back), two pages
+    // per sheet.
+    TModalDriver again;
+    PrintToFile(
+        again, shared,
+        [](TPrintForm& form) {
+          form.PagesEdt()->SetText("1-2");
+          form.PerSheetBx()->SetItemIndex(1);
+          form.ApplyPagesPerSheetChoice();
+        },
+        nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  const pdfcheck::TPdfInfo info = pdfcheck::Info(ranged);
+  EXPECT_EQ(info.Pages, 2);
+  ASSERT_EQ(info.Sizes.size(), 2u);
+  // Page 3 (landscape) first, then page 1.
+  EXPECT_EQ(info.Sizes[0], std::make_pair(792, 612));
+  EXPECT_EQ(info.Sizes[1], std::make_pair(612, 792));
+  const pdfcheck::TPdfInfo two = pdfcheck::Info(shared);
+  EXPECT_EQ(two.Pages, 1);
+  ASSERT_EQ(two.Sizes.size(), 1u);
+  EXPECT_EQ(two.Sizes[0], std::make_pair(792, 612));
+}
+
+TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, EnvelopeRtf());
+  const std::string pdf = tmp.Path("documents/letter.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    TModalDriver driver;
+    PrintToFile(
+        driver, pdf, [](TPrintForm& form) { EXPECT_EQ(form.AllRb()->Caption(), "&All pages (2)"); }, nullptr);
+    kdr.Answer({idNo});
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text,
+              "The active document has envelope(s) attached. Would you like to print the attached envelope(s) too?");
+  }));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+}
+
+// The selection prints from a copy of its own: one page for a few words.
+TEST(Printing, TheSelectionPrintsOnItsOwn) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string pdf = tmp.Path("documents/selection.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 8, 0);
+    kdr.Idle();
+    const int32_t pars = doc->ParCount();
+    TModalDriver driver;
+    PrintToFile(
+        driver, pdf,
+        [](TPrintForm& form) {
+          ASSERT_TRUE(form.SelectionRb()->Enabled());
+          form.SelectionRb()->SetChecked(true);
+        },
+        nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(doc->ParCount(), pars);  // the document itself is untouched
+  }));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 1);
+}
+
+// A printer that vanished, or whose job cannot start: "Cannot initialize
+// printer.", nothing printed, and the document's view and the main window
+// as they were.
+TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string pdf = tmp.Path("no/such/folder/out.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, pdf}});
+    doc->SetViewMode(vmDraft);
+    kdr.Idle();
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    driver.Then([] {
+      TPrintForm* form = TPrintForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->PrinterBx()->Text(), "Office");
+      EXPECT_FALSE(form->FileChk()->Checked());
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Answer({idOK});
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "Cannot initialize printer.");
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_FALSE(doc->Mode(mfNoWindow));
+    EXPECT_FALSE(doc->Mode(mfPreview));
+    EXPECT_TRUE(kdr.Main().Enabled());
+    TFakePrinters::Instance().End();
+  }));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// Copies, collated or not, and the margin question of a printer whose
+// unprintable edges reach into the pages' margins: Cancel prints nothing,
+// No prints as is.
+TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string out = tmp.Path("documents/printer.pdf");
+  // The scenario runs in the program's process: it checks the files itself.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    TFakePrinters::Instance().Begin(
+        {TFakePrinter{"Office", true, {{2159, 2794, "Letter"}}, TRect{250, 250, 250, 250}, out}});
+    const std::pair<int, int> portrait{612, 792}, landscape{792, 612};
+    struct TRun {
+      const char* Copies;
+      bool Collate;
+      TRect Edges;
+      std::vector<int32_t> Answers;
+      std::vector<std::pair<int, int>> Sheets;  // none: nothing printed
+    } runs[] = {
+        {"2", true, TRect{250, 250, 250, 250}, {}, {portrait, landscape, portrait, landscape}},
+        {"2", false, TRect{250, 250, 250, 250}, {}, {portrait, portrait, landscape, landscape}},
+        {"1", false, TRect{1500, 250, 250, 250}, {idCancel}, {}},
+        {"1", false, TRect{1500, 250, 250, 250}, {idNo}, {portrait, landscape}},
+    };
+    for (const TRun& run : runs) {
+      std::filesystem::remove(out);
+      TFakePrinters::Instance().Printers()[0].MinMargins = run.Edges;
+      TModalDriver driver;
+      driver.Then([&run] {
+        TPrintForm* form = TPrintForm::Running();
+        ASSERT_NE(form, nullptr);
+        form->PagesEdt()->SetText("2-3");
+        form->CopiesEdt()->SetText(run.Copies);
+        form->CollateChk()->SetChecked(run.Collate);
+        SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+      });
+      const size_t before = kdr.Shown().size();
+      kdr.Answer(run.Answers);
+      kdr.Key('P', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(kdr.Shown().size(), before + run.Answers.size());
+      if (!run.Answers.empty()) {
+        EXPECT_EQ(kdr.Shown().back().Text.rfind("The margins of section 1 are set outside the printable area", 0), 0u);
+      }
+      EXPECT_EQ(std::filesystem::exists(out), !run.Sheets.empty()) << run.Copies << " " << run.Collate;
+      if (pdfcheck::HaveTool("pdfinfo") && !run.Sheets.empty()) {
+        EXPECT_EQ(pdfcheck::Info(out).Sizes, run.Sheets) << run.Copies << " " << run.Collate;
+      }
+    }
+    TFakePrinters::Instance().End();
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "ui/commands/viewforms/ZoomForm.h"
+
+#include "document/model/doc/Document.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/FormParts.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/commands/mainwindow/ZoomCommands.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr uint32_t kHelpContext = 215100;
+constexpr int32_t kPercentages[3] = {200, 100, 75};
+const char* const kChoiceNames[TZoomForm::kChoices] = {"Btn200",       "Btn100",       "Btn75",      "PageWidthBtn",
+                                                       "TextWidthBtn", "WholePageBtn", "TwoPagesBtn"};
+
+TZoomForm* gRunning = nullptr;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TZoomForm"};
+  return chain;
+}
+
+void ApplyZoom(TDoc& doc, int32_t value) {
+  PushCommandTargetDoc(&doc);
+  ExecuteParamCommand(cmdSetZoom, &value);
+  PopCommandTargetDoc();
+}
+
+}  // namespace
+
+TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
+  SetHelpContext(kHelpContext);
+  FEdit = FormPart<TUpDownEdit>(this, "Edt");
+  FEdit->Min = MinZoom;
+  FEdit->Max = MaxZoom;
+  FEdit->SetSepDigits(0);
+  for (int i = 0; i < kChoices; ++i) {
+    FChoices[i] = FormPart<TRadioButton>(this, kChoiceNames[i]);
+    FChoices[i]->OnClick = [this](TControl* sender) { Preview(sender); };
+  }
+  FEdit->OnValChange = [this](TValEdit*) { Preview(FEdit); };
+  // The fit kinds that need pages are not offered in the draft views; the
+  // draft view that wraps to the window has no text width either.
+  if (doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped) {
+    FChoices[3]->SetEnabled(false);
+    FChoices[5]->SetEnabled(false);
+    FChoices[6]->SetEnabled(false);
+    if (doc.ViewMode == vmDraftWrapped) FChoices[4]->SetEnabled(false);
+  }
+  // The default zoom of new documents has no dialog in this program.
+  FormPart<TButton>(this, "DefBtn")->SetEnabled(false);
+  ShowState();
+}
+
+TZoomForm::~TZoomForm() {
+  if (gRunning == this) gRunning = nullptr;
+}
+
+TZoomForm* TZoomForm::Running() { return gRunning; }
+
+void TZoomForm::ShowState() {
+  FReady = false;
+  FEdit->SetValue(FDoc.Zoom);
+  for (int i = 0; i < 3; ++i) FChoices[i]->SetChecked(FDoc.FitMode == zfNone && FDoc.Zoom == kPercentages[i]);
+  for (int kind = 1; kind <= 4; ++kind) FChoices[kind + 2]->SetChecked(FDoc.FitMode == kind);
+  FReady = true;
+}
+
+void TZoomForm::Preview(TControl* sender) {
+  if (!FReady) return;
+  int32_t value = FDoc.Zoom;
+  if (sender == FEdit) {
+    if (!FEdit->IsValid()) return;
+    value = FEdit->Value();
+  }
+  for (int i = 0; i < kChoices; ++i) {
+    if (sender != FChoices[i]) continue;
+    value = i < 3 ? kPercentages[i] : ((i - 2) << 16) | FDoc.Zoom;
+  }
+  ApplyZoom(FDoc, value);
+  ShowState();
+}
+
+void TZoomForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != mrOk) return;
+  if (!FEdit->Validate()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  // A percentage typed and confirmed at once is applied too.
+  if (FDoc.FitMode == zfNone && FEdit->Value() != FDoc.Zoom) ApplyZoom(FDoc, FEdit->Value());
+}
+
+bool ShowZoomDialog() {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return false;
+  const int32_t zoom = doc->Zoom;
+  const uint8_t fit = doc->FitMode;
+  bool ok = false;
+  {
+    TZoomForm dialog(nullptr, *doc);
+    gRunning = &dialog;
+    ok = dialog.ShowModal() == mrOk;
+    gRunning = nullptr;
+  }
+  if (!ok) ApplyZoom(*doc, (static_cast<int32_t>(fit) << 16) | zoom);
+  return ok;
+}
