@@ -7,6 +7,8 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
@@ -386,6 +388,55 @@ void RuleFractions(TRun& run) {
   run.SetProperty(s + 2, 1, cpScript, 2);
 }
 
+// The field type of a table of contents.
+constexpr uint8_t kTocField = 13;
+
+// A web or e-mail address, or a file name, before P becomes a link.  Only
+// addresses get "http://": a word that is a file name only by its
+// extension links to that file, relative to the document's folder.
+void RuleHyperlink(TRun& run) {
+  TDoc& doc = run.Doc;
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  if (e <= s) return;
+  // The address may hold delimiters ("www.example.com/a-b"): the run back
+  // to white space.
+  while (s > 0 && t[s - 1] != u' ' && t[s - 1] != u'\t' && t[s - 1] >= 32) --s;
+  TTextRun url;
+  doc.GetUrlAt(MakePos(run.Pos.Par, s), url);
+  if (url.Length <= 0) {
+    // A file name by its extension in the supported list.
+    doc.GetFileNameAt(MakePos(run.Pos.Par, e - 1), url);
+    std::u16string name;
+    if (url.Length > 0) doc.GetRunText(url, rtPlainSpaces, name);
+    if (name.empty() || !IsFileNameText(name)) return;
+  }
+  if (url.Length <= 0 || url.Start.Pos.Par != run.Pos.Par) return;
+  const int32_t us = url.Start.Pos.Offset, ue = us + url.Length;
+  if (ue > run.Pos.Offset) return;
+  const std::u16string address = t.substr(us, ue - us);
+  if (run.Options.IsOtherException(address)) return;
+  if (doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), ftHyperlink) ||
+      doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), kTocField))
+    return;
+  std::u16string lower;
+  for (char16_t c : address) lower += LowerCaseChar16(c);
+  auto starts = [&](std::u16string_view p) { return lower.compare(0, p.size(), p) == 0; };
+  bool scheme = false;
+  for (std::u16string_view p : {u"ftp:", u"http:", u"https:", u"mailto:", u"file:"}) scheme = scheme || starts(p);
+  std::u16string target = address;
+  if (starts(u"www."))
+    target = u"http://" + address;
+  else if (!scheme && address.find(u'@') == std::u16string::npos && !IsFileNameText(address))
+    target = u"http://" + address;
+  const int32_t before = doc.GetParLength(run.Pos.Par);
+  doc.SetSelection(run.Pos.Par, us, run.Pos.Par, ue, 1);
+  doc.InsertHyperlink(BuildHyperlinkField(target, u"", u""), u"");
+  doc.ClearSelection(1);
+  run.Pos.Offset += doc.GetParLength(run.Pos.Par) - before;
+}
+
 // A simple list of the kind: a bullet (its level text) or decimal numbers
 // with the label's closing mark, starting at the number.
 std::unique_ptr<TAutoList> MakeTypedList(const std::u16string& bullet, char16_t close, int32_t start) {
@@ -489,7 +540,7 @@ constexpr TRuleRow kRules[] = {
     {arQuotes, 0, RuleQuotes},
     {arOrdinals, acOrdinals, RuleOrdinals},
     {arFractions, acFractions, RuleFractions},
-    {arLists, acLists, RuleLists},
+    {arHyperlinks, acHyperlinks, RuleHyperlink}, {arLists, acLists, RuleLists},
 };
 
 TAutocorrectLangOptions& OptionsOf(int32_t language) {
@@ -518,6 +569,13 @@ void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t lang
 
 namespace {
 
+// The characters after which an address is complete: white space, tabs,
+// breaks, Enter and dashes.
+bool EndsAddress(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 11 || c == 12 || c == u'\r' || c == 15 || c == u'-' || c == u'\u2013' ||
+         c == u'\u2014';
+}
+
 class TTypingAutocorrect : public TAutoCorrectService {
  public:
   void AutoCorrectAtCaret(TDoc& doc, const TAutoCorrectRequest& request) override {
@@ -533,7 +591,8 @@ class TTypingAutocorrect : public TAutoCorrectService {
     const bool enter = request.Typed == u'\r';
     const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
     const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) | RuleBit(arOrdinals) |
-                           RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0);
+                           RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0) |
+                           (EndsAddress(request.Typed) ? RuleBit(arHyperlinks) : 0);
     AutoCorrectAsYouType(doc, pos, rules, language);
     // Then the first letter of a sentence, after the word as corrected
     // (not in an address being typed, nor before an "@").

@@ -22,6 +22,7 @@ enum TAutocorrectRule : int {
   arQuotes = 4,
   arOrdinals = 8,
   arFractions = 9,
+  arHyperlinks = 10,
   arLists = 11,
 };
 constexpr uint32_t RuleBit(int rule) { return 1u << rule; }

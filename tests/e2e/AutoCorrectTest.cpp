@@ -60,8 +60,8 @@ TEST(AutoCorrect, CorrectionsAreSavedWithTheirFormat) {
     kdr.Idle();
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    kdr.Type("The 21st (c) \"quote\" ");
-    ASSERT_EQ(kdr.DocText(*doc), "The 21st \u00A9 \u201Cquote\u201D ");
+    kdr.Type("The 21st (c) \"quote\" www.example.com ");
+    ASSERT_EQ(kdr.DocText(*doc), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
     // The ordinal's suffix is superscript, its number is not (the format
     // read at an offset is the character's before it).
     EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpScript], 0);
@@ -70,9 +70,11 @@ TEST(AutoCorrect, CorrectionsAreSavedWithTheirFormat) {
     EXPECT_EQ(doc->GetParCharFormat(0, 9)[cpScript], 0);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(kdr.ReadDocumentText(path), "The 21st \u00A9 \u201Cquote\u201D ");
+    EXPECT_EQ(kdr.ReadDocumentText(path), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
     const std::string rtf = ReadFileBytes(path);
     EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+    // The address became a link to the web.
+    EXPECT_NE(rtf.find("HYPERLINK \"http://www.example.com\""), std::string::npos) << rtf;
   }));
 }
 

@@ -11,6 +11,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "foundation/core/CharClasses.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/base/SysUtils.h"
@@ -306,7 +308,6 @@ TEST_F(AutocorrectTyping, RulesOnTypedText) {
       {"Don'", "Don\u2019"},
       {"Take 1/10 ", "Take 1/10 "},
       {"The 11st ", "The 11st "},
-      {"See www.example.com ", "See www.example.com "},
   };
   for (const auto& c : cases) {
     TTestDoc t(c.Typed);
@@ -388,5 +389,30 @@ TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
     EXPECT_EQ(n.Doc().GetParList(2), follows ? numbers : nullptr) << label;
     EXPECT_EQ(n.Describe(2), follows ? "Next" : std::string(label) + ". Next") << label;
   }
+}
+TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
+  const struct {
+    const char* Typed;
+    const char* Target;  // empty: no link
+  } cases[] = {
+      {"See www.example.com ", "http://www.example.com"},
+      {"See https://example.org/a ", "https://example.org/a"},
+      {"Mail ann@example.com ", "mailto:ann@example.com"},
+      {"Open report.pdf ", "report.pdf"},
+      {"Just words ", ""},
+  };
+  const std::vector<std::u16string> exts = AutocorrectSettings.FileExts;
+  AutocorrectSettings.FileExts = {u"pdf", u"rtf"};
+  for (const auto& c : cases) {
+    TTestDoc t(c.Typed);
+    Correct(t.Doc());
+    TTextRange all;
+    t.Doc().GetParRange(0, all);
+    std::string target;
+    for (TField* f : t.Doc().GetFieldsInRange(all))
+      if (f->TypeId == ftHyperlink) target = S(ParseHyperlinkField(f->Code).Address);
+    EXPECT_EQ(target, c.Target) << c.Typed;
+  }
+  AutocorrectSettings.FileExts = exts;
 }
 }  // namespace
