@@ -540,7 +540,8 @@ constexpr TRuleRow kRules[] = {
     {arQuotes, 0, RuleQuotes},
     {arOrdinals, acOrdinals, RuleOrdinals},
     {arFractions, acFractions, RuleFractions},
-    {arHyperlinks, acHyperlinks, RuleHyperlink}, {arLists, acLists, RuleLists},
+    {arHyperlinks, acHyperlinks, RuleHyperlink},
+    {arLists, acLists, RuleLists},
 };
 
 TAutocorrectLangOptions& OptionsOf(int32_t language) {

@@ -293,21 +293,11 @@ TEST_F(AutocorrectTyping, RulesOnTypedText) {
     const char* Typed;
     const char* Result;  // in the test document notation
   } cases[] = {
-      {"I saw teh ", "I saw the "},
-      {"I saw TEH ", "I saw THE "},
-      {"hello ", "Hello "},
-      {"Wait. then ", "Wait. Then "},
-      {"See etc. then ", "See etc. then "},
-      {"a) ", "a) "},
-      {"I said THe ", "I said The "},
-      {"I said THE ", "I said THE "},
-      {"I said GHz ", "I said GHz "},
-      {"Take (c)", "Take \u00A9"},
-      {"It is \"", "It is \u201C"},
-      {"It is \"so\"", "It is \"so\u201D"},
-      {"Don'", "Don\u2019"},
-      {"Take 1/10 ", "Take 1/10 "},
-      {"The 11st ", "The 11st "},
+      {"I saw teh ", "I saw the "},   {"I saw TEH ", "I saw THE "},         {"hello ", "Hello "},
+      {"Wait. then ", "Wait. Then "}, {"See etc. then ", "See etc. then "}, {"a) ", "a) "},
+      {"I said THe ", "I said The "}, {"I said THE ", "I said THE "},       {"I said GHz ", "I said GHz "},
+      {"Take (c)", "Take \u00A9"},    {"It is \"", "It is \u201C"},         {"It is \"so\"", "It is \"so\u201D"},
+      {"Don'", "Don\u2019"},          {"Take 1/10 ", "Take 1/10 "},         {"The 11st ", "The 11st "},
   };
   for (const auto& c : cases) {
     TTestDoc t(c.Typed);
