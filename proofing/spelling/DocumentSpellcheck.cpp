@@ -75,17 +75,20 @@ bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const
   return checker.CheckInContext(doc, pair, language, nullptr, pairText) != wcCorrect;
 }
 
+void ReplaceSpellingSelection(TDoc& doc, const std::u16string& text) {
+  doc.PushModeOn(mfKeepLanguage);
+  doc.PushModeOn(mfKeepBookmarksOnDelete);
+  doc.PushModeOn(mfKeepHyperlinkOnReplace);
+  std::u16string copy = text;
+  doc.DoDataOperation(ocTypeText, &copy);
+  doc.PopModes(3);
+}
+
 int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* given,
                                      const std::u16string& replacement) {
   if (doc.ParCount() == 0) return 0;
   if (mode == cdReplaceWord) {
-    // The word's language, bookmarks and hyperlink stay.
-    doc.PushModeOn(mfKeepLanguage);
-    doc.PushModeOn(mfKeepBookmarksOnDelete);
-    doc.PushModeOn(mfKeepHyperlinkOnReplace);
-    std::u16string text = replacement;
-    doc.DoDataOperation(ocTypeText, &text);
-    doc.PopModes(3);
+    ReplaceSpellingSelection(doc, replacement);
     return 0;
   }
   const bool seek = mode == cdNextMisspelt || mode == cdNextNoChecker;

@@ -102,12 +102,7 @@ class TRun {
 
   // The selection replaced as a step of the run's one undoable change.
   void Replace(const std::u16string& text) {
-    FDoc.PushModeOn(mfKeepLanguage);
-    FDoc.PushModeOn(mfKeepBookmarksOnDelete);
-    FDoc.PushModeOn(mfKeepHyperlinkOnReplace);
-    std::u16string copy = text;
-    FDoc.DoDataOperation(ocTypeText, &copy);
-    FDoc.PopModes(3);
+    ReplaceSpellingSelection(FDoc, text);
     if (Result.Changes > 0) MarkLastOperation(FDoc, ofChained);
     ++Result.Changes;
   }

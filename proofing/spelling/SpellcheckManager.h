@@ -121,6 +121,9 @@ class TSpellcheckManager {
 
 // The manager, made (and its spellcheckers listed) on first use.
 TSpellcheckManager& GetSpellcheckManager();
+// Replaces the selection by a correction as one undoable step ("text
+// input"); the word's language, bookmarks and hyperlink stay.
+void ReplaceSpellingSelection(TDoc& doc, const std::u16string& text);
 bool SpellcheckManagerExists();
 // Frees the manager (shut-down, tests).
 void FreeSpellcheckManager();

@@ -14,6 +14,7 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/plaintext/PlainTextWriter.h"
+#include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "foundation/startup/Startup.h"
 #include "platform/base/SysUtils.h"
@@ -315,3 +316,22 @@ bool TKdrSession::CloseMainWindow() {
 }
 
 bool TKdrSession::Ending() { return !Application || Application->Terminated(); }
+
+std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
+  EXPECT_EQ(doc.Save(), scSaved);
+  kdr.Idle();
+  std::string bytes = ReadFileBytes(doc.FilePath);
+  const size_t info = bytes.find("{\\info");
+  if (info == std::string::npos) return bytes;
+  size_t end = info;
+  for (int depth = 0; end < bytes.size(); ++end) {
+    if (bytes[end] == '\\') {
+      ++end;
+    } else if (bytes[end] == '{') {
+      ++depth;
+    } else if (bytes[end] == '}' && --depth == 0) {
+      break;
+    }
+  }
+  return bytes.erase(info, end + 1 - info);
+}

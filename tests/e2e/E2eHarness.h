@@ -100,3 +100,7 @@ bool RunKdr(const TTempFolders& tmp, std::vector<std::string> args, const TKdrSc
 
 // A small RTF document with the given paragraphs (plain text, ASCII).
 std::string MakeRtf(const std::vector<std::string>& paragraphs);
+
+// Saves the document and gives the file's bytes without the information
+// group, whose save count and times change with every save.
+std::string SaveAndRead(TKdrSession& kdr, TDoc& doc);

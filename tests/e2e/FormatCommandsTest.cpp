@@ -66,27 +66,6 @@ void PickFromBox(TKdrSession& kdr, int32_t id, const std::string& item) {
   kdr.Idle();
 }
 
-// Saves the document and gives the file's bytes without the information
-// group, whose save count and times change with every save.
-std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
-  EXPECT_EQ(doc.Save(), scSaved);
-  kdr.Idle();
-  std::string bytes = ReadFileBytes(doc.FilePath);
-  const size_t info = bytes.find("{\\info");
-  if (info == std::string::npos) return bytes;
-  size_t end = info;
-  for (int depth = 0; end < bytes.size(); ++end) {
-    if (bytes[end] == '\\') {
-      ++end;
-    } else if (bytes[end] == '{') {
-      ++depth;
-    } else if (bytes[end] == '}' && --depth == 0) {
-      break;
-    }
-  }
-  return bytes.erase(info, end + 1 - info);
-}
-
 // Undoes the steps one by one: after each, the saved file is the one saved
 // before the step.
 void UndoStepByStep(TKdrSession& kdr, TDoc& doc, const std::vector<std::string>& before) {

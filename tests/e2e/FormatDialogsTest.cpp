@@ -31,27 +31,6 @@ namespace {
 constexpr int32_t cmdPageSettings = 260, cmdDropCap = 3595, cmdNotes = 5050, cmdParFormat = 9000, cmdTabs = 9280,
                   cmdFontFormat = 12000;
 
-// The saved file without the information group, whose save count and times
-// change with every save.
-std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
-  EXPECT_EQ(doc.Save(), scSaved);
-  kdr.Idle();
-  std::string bytes = ReadFileBytes(doc.FilePath);
-  const size_t info = bytes.find("{\\info");
-  if (info == std::string::npos) return bytes;
-  size_t end = info;
-  for (int depth = 0; end < bytes.size(); ++end) {
-    if (bytes[end] == '\\') {
-      ++end;
-    } else if (bytes[end] == '{') {
-      ++depth;
-    } else if (bytes[end] == '}' && --depth == 0) {
-      break;
-    }
-  }
-  return bytes.erase(info, end + 1 - info);
-}
-
 // The body of a saved file: what follows the document's settings.
 std::string Body(const std::string& saved) {
   const size_t at = saved.find("\\sectfullsaved");

@@ -748,6 +748,25 @@ void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass) {
     Bypasses().erase(control);
 }
 
+bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace) {
+  if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+  switch (stroke.Key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_BACK:
+    case VK_DELETE:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END: return true;
+    case VK_TAB:
+    case VK_SPACE: return tabAndSpace;
+    default: return false;
+  }
+}
+
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption) {
   return g_manager ? g_manager->MenuCaptionWithHotKey(id, caption) : caption;
 }

@@ -222,6 +222,11 @@ void FreeHotKeyManager();
 // removes it before the control goes.
 using THotKeyBypass = std::function<bool(const TKeyStroke& stroke)>;
 void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass);
+// The keys a text box edits with and leaves by without Ctrl or Alt: Enter,
+// Escape, Backspace, Delete, the arrows, Home and End; with the second
+// argument also Tab and Space (a box in a dialog that moves between its
+// controls).
+bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace = false);
 // The menu caption with the command's key text (the caption alone without a
 // manager).
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption);

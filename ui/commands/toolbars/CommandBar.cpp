@@ -258,22 +258,7 @@ TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner
   TabStop = false;
   // What is typed into the box stays there: Enter takes the value, Escape
   // goes back to the document, and the editing keys edit.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
-    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-    switch (stroke.Key) {
-      case VK_RETURN:
-      case VK_ESCAPE:
-      case VK_BACK:
-      case VK_DELETE:
-      case VK_LEFT:
-      case VK_RIGHT:
-      case VK_UP:
-      case VK_DOWN:
-      case VK_HOME:
-      case VK_END: return true;
-      default: return false;
-    }
-  });
+  SetHotKeyBypass(this, [](const TKeyStroke& stroke) { return IsTextBoxKey(stroke, false); });
 }
 
 TCommandBarComboBox::~TCommandBarComboBox() { SetHotKeyBypass(this, {}); }
