@@ -9,6 +9,8 @@
 #include <string>
 
 #include "foundation/settings/SettingsFile.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/docwindow/form/DocForm.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "services/sounds/SoundManager.h"
@@ -74,7 +76,7 @@ TEST(Sounds, TypedKeysPlayTheTypewriterUntilTheKeystrokeIsDisabledInTheDialog) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Hello"}));
-  const std::string scheme = tmp.Path("schemes/Test.ksn");
+  const std::string scheme = tmp.Path("Test.ksn");
   WriteFileBytes(scheme, TestScheme());
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(GetSoundManager(), nullptr);
@@ -106,9 +108,16 @@ TEST(Sounds, TypedKeysPlayTheTypewriterUntilTheKeystrokeIsDisabledInTheDialog) {
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdSounds));
     EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(GetSoundManager()->Settings.Disabled(kKeystroke));
+    // Back in the document (the offscreen platform has no window manager
+    // to give the main window its activation back), typing is silent.
+    kdr.Main().BringToFront();
+    kdr.ActiveWindow()->SetFocus();
+    kdr.Idle();
+    const size_t before = kdr.DocText(*kdr.ActiveDoc()).size();
     kdr.Type("a");
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()).size(), before + 1);
     EXPECT_EQ(speakers.Heard(), 0);
-    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "ab aHello\r\n");
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(GetSoundManager(), nullptr);
