@@ -17,6 +17,8 @@ struct TAlsa {
   using WriteFn = long (*)(void*, const void*, unsigned long);
   using RecoverFn = int (*)(void*, int, int);
   using CloseFn = int (*)(void*);
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandlerFn = int (*)(ErrorHandler);
   OpenFn Open = nullptr;
   SetParamsFn SetParams = nullptr;
   WriteFn Write = nullptr;
@@ -24,6 +26,8 @@ struct TAlsa {
   CloseFn Close = nullptr;
   bool Loaded = false;
 };
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 const TAlsa& Alsa() {
   static const TAlsa alsa = [] {
@@ -36,6 +40,10 @@ const TAlsa& Alsa() {
     a.Recover = reinterpret_cast<TAlsa::RecoverFn>(dlsym(lib, "snd_pcm_recover"));
     a.Close = reinterpret_cast<TAlsa::CloseFn>(dlsym(lib, "snd_pcm_close"));
     a.Loaded = a.Open && a.SetParams && a.Write && a.Recover && a.Close;
+    // The library reports a missing sound card on stderr; the program
+    // stays silent then, and says nothing.
+    if (auto quiet = reinterpret_cast<TAlsa::SetErrorHandlerFn>(dlsym(lib, "snd_lib_error_set_handler")))
+      quiet(QuietAlsa);
     return a;
   }();
   return alsa;

@@ -19,6 +19,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "services/sounds/SoundScheme.h"
+#include "services/sounds/StandardScheme.h"
 
 namespace {
 
@@ -363,6 +364,8 @@ void TSoundSettingsForm2::WndProc(TMessage& msg) {
 bool ShowSoundsDialog() {
   TSoundManager* manager = GetSoundManager();
   if (!manager) return false;
+  // The standard scheme is offered while it is missing.
+  DownloadStandardScheme(false);
   TSoundSettingsForm2 dialog(nullptr, *manager);
   if (dialog.ShowModal() == mrOk) return true;
   manager->Settings = dialog.Kept();
