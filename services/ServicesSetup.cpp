@@ -11,6 +11,7 @@
 #include "services/help/HelpManager.h"
 #include "services/install/InstallStamp.h"
 #include "services/notifications/Notifications.h"
+#include "services/sounds/SoundSetup.h"
 #include "services/update/UpdateCheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
@@ -77,4 +78,6 @@ void RegisterServices() {
   TProgramHooks& h = ProgramHooks();
   h.SyncInstalledPublicFiles = SyncInstalledPublicFiles;
   h.ReadUpdateList = ReadUpdateList;
+  // The sound manager, its settings and the Sounds dialog.
+  RegisterSoundParts();
 }

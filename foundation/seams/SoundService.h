@@ -15,6 +15,8 @@ class TSoundService {
   // sounds) are on.  Nothing has a sound until the manager registers.
   virtual bool HasSound(uint32_t eventId) { return false; }
   virtual bool KeySoundsOn() { return false; }
+  // The key whose typewriter sound the next key event plays.
+  virtual void SetLastTypedKey(uint32_t key) {}
 };
 
 // The default: plays nothing.

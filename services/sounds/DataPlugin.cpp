@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -18,7 +17,12 @@ bool TDataPlugin::Open(const std::string& path, uint32_t magic) {
     return false;
   }
   std::string bytes;
-  if (size <= MaxDataPluginBytes) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (size <= MaxDataPluginBytes) {
+    // One read of the whole file.
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  }
   if (size > MaxDataPluginBytes || !OpenBytes(std::move(bytes), magic)) {
     FPath = path;
     ShowMessageBoxFmt(Txt(txtNotADataPlugin), path, mkError, mbOK);
@@ -50,7 +54,7 @@ std::string_view TDataPlugin::Data(const TDPElement& e) const {
 bool TDataPlugin::ReadElements(size_t start, size_t end, std::vector<TDPElement>& out) const {
   size_t p = start;
   while (p < end) {
-    if (end - p < 6) return false;
+    if (end - p < 6 || out.size() >= MaxDataPluginElements) return false;
     uint32_t rest = 0;
     std::memcpy(&rest, FBytes.data() + p, 4);
     if (rest > end - p - 4) return false;  // reaches beyond the level

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
-// The largest container read.
+// The largest container read, and the most elements one level may hold
+// (a file of millions of empty elements is no scheme).
 constexpr size_t MaxDataPluginBytes = 64u << 20;
+constexpr size_t MaxDataPluginElements = 65536;
 
 struct TDPElement {
   std::string Name;

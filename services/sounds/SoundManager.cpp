@@ -62,14 +62,11 @@ bool TSoundManager::HasEventSound(int32_t id, bool any) {
   return FScheme->HasEventSound(id);
 }
 
-void TSoundManager::PlayEvent(int32_t id) {
-  if (gSuspendCount > 0 || Settings.Disabled(id)) return;
-  if (!SchemeLoaded && !LoadScheme()) return;
+bool TSoundManager::PlayEvent(int32_t id) {
+  if (gSuspendCount > 0 || Settings.Disabled(id)) return false;
+  if (!SchemeLoaded && !LoadScheme()) return false;
   const std::string file = Settings.GetOverrideFile(id);
-  if (!file.empty()) {
-    PlaySound(file, nullptr, id);
-    return;
-  }
+  if (!file.empty()) return PlaySound(file, nullptr, id);
   std::shared_ptr<const std::string> data;
   const int32_t count = FScheme->TypewriterCount();
   const int32_t n = count == 0 ? 0 : std::clamp(Settings.Typewriter, 1, count);
@@ -92,16 +89,15 @@ void TSoundManager::PlayEvent(int32_t id) {
     if (TSoundSample* sample = name.empty() ? nullptr : FScheme->FindNamed(name)) data = FScheme->GetData(*sample);
   }
   if (!data) data = FScheme->GetEventData(id);
-  if (data) {
-    PlaySound(std::string(), data, id);
-    return;
-  }
+  if (data) return PlaySound(std::string(), data, id);
   uint32_t alert = 0;
   if (id == 900 || id == 1002) alert = 0x40;
   if (id == 1000) alert = 0x30;
   if (id == 1001) alert = 0x10;
   if (id == 1003) alert = 0x20;
-  if (alert && PlayAlert) PlayAlert(alert);
+  if (!alert || !PlayAlert) return false;
+  PlayAlert(alert);
+  return true;
 }
 
 bool TSoundManager::PlaySound(const std::string& file, const std::shared_ptr<const std::string>& data, int32_t id) {
@@ -117,11 +113,24 @@ bool TSoundManager::PlaySound(const std::string& file, const std::shared_ptr<con
   }
   if (counted >= kMaxCountedStreams && !IsUncountedEvent(id)) return false;
   ExclusiveEvent = 0;
+  FOutput->SetVolume(Settings.Volume);
   const uint32_t handle = FOutput->Start(file, data);
   if (handle == 0) return false;
   KeepCurrentSound = false;
   FStreams.push_back(TStream{handle, id, data});
+  // A synchronous sound (the exit sound) is heard to its end first.
+  if (!Asynchronous) FOutput->Drain(handle);
   return true;
+}
+
+void TSoundManager::StopSounds() {
+  if (FOutput) FOutput->StopAll();
+  FStreams.clear();
+}
+
+void TSoundManager::SetOutput(TSoundOutput* output) {
+  StopSounds();
+  FOutput = output;
 }
 
 TSoundManager* GetSoundManager() { return gManager; }

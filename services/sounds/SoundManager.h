@@ -13,6 +13,7 @@
 #include <vector>
 
 class TSoundScheme;
+class TSettingsStorage;
 
 // How sounds reach the speakers.
 class TSoundOutput {
@@ -22,6 +23,12 @@ class TSoundOutput {
   // while it plays, 0 when it did not start.
   virtual uint32_t Start(const std::string& file, const std::shared_ptr<const std::string>& data) = 0;
   virtual bool Playing(uint32_t handle) = 0;
+  // The volume step (1 to 10) of the sounds started from now on.
+  virtual void SetVolume(int32_t step) {}
+  // Silences every sound.
+  virtual void StopAll() {}
+  // Waits until the sound has been heard to its end (at most its length).
+  virtual void Drain(uint32_t handle) {}
 };
 
 // What the user chose (the "Sounds" settings).
@@ -30,10 +37,16 @@ struct TSoundSettings {
   std::vector<int32_t> DisabledEvents;
   std::map<int32_t, std::string> OverrideFiles;
   int32_t Typewriter = 0;
+  int32_t Volume = 8;
   // The override file of an event: 13100 uses 13000's, 12000 to 12450 use
   // 12000's.
   std::string GetOverrideFile(int32_t id) const;
   bool Disabled(int32_t id) const;
+  // The "Sounds\" sections of the settings file (the caller selects the
+  // prefix).  Hand-edited values are clamped; a gap ends a list.
+  void Load(TSettingsStorage& store);
+  void Save(TSettingsStorage& store) const;
+  bool operator==(const TSoundSettings&) const = default;
 };
 
 class TSoundManager {
@@ -41,13 +54,18 @@ class TSoundManager {
   explicit TSoundManager(TSoundOutput* output);
   ~TSoundManager();
 
-  void PlayEvent(int32_t id);
+  // True when a sound started (or the system alert played).
+  bool PlayEvent(int32_t id);
   bool HasEventSound(int32_t id, bool any);
   bool KeySoundsEnabled() const { return !Settings.Disabled(12000); }
   bool LoadScheme();
   void UnloadScheme();
   bool PlaySound(const std::string& file, const std::shared_ptr<const std::string>& data, int32_t id);
   static bool IsUncountedEvent(int32_t id);
+  // Stops every playing sound.
+  void StopSounds();
+  TSoundOutput* Output() const { return FOutput; }
+  void SetOutput(TSoundOutput* output);
   TSoundScheme* Scheme() { return FScheme.get(); }
 
   TSoundSettings Settings;

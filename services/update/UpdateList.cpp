@@ -163,6 +163,8 @@ void ParseUpdateList(std::string_view bytes, const TUpdateListContext& context, 
   news.BetaVersion = Value(ini, "general", "beta_version");
   news.BetaUrl = Value(ini, "general", "beta_url");
   news.SchemeSize = static_cast<int32_t>(std::max<int64_t>(0, Integer(Value(ini, "general", "snd_size"), 0)));
+  sha = Lower(Value(ini, "general", "snd_sha256"));
+  news.SchemeSha256 = IsHexSha256(sha) ? sha : std::string();
   news.WhatsNew.clear();
   news.NewestVersion.clear();
   news.News.clear();

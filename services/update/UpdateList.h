@@ -39,6 +39,8 @@ struct TNewsData {
   std::string NewestVersion;
   std::string News;  // three lines per item (text, id, address), "\r"-separated
   int32_t SchemeSize = 0;
+  // The SHA-256 of the standard sound scheme ("Snd_SHA256"), as above.
+  std::string SchemeSha256;
   bool NewerLanguagePack = false;
 };
 TNewsData& NewsData();

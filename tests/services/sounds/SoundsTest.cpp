@@ -91,6 +91,9 @@ TEST(SoundSchemeTest, DamagedContainersAreRefused) {
   std::string beyond = good;
   beyond[0] = static_cast<char>(beyond[0] + 1);  // one byte longer than the file
   std::string childBeyond = Element("SOUND", U32(100) + std::string("\0\5EVENT", 7));
+  std::string empty6 = U32(2) + std::string(2, '\0');
+  std::string manyEmpty;
+  for (size_t i = 0; i < MaxDataPluginElements; ++i) manyEmpty += empty6;
   const TCase cases[] = {
       {"good", Scheme({good}), true},
       {"wrong magic", U32(0x12345678) + good, false},
@@ -99,6 +102,8 @@ TEST(SoundSchemeTest, DamagedContainersAreRefused) {
       {"child beyond its parent", Scheme({childBeyond}), false},
       {"name beyond the element", Scheme({U32(3) + std::string("\0\x40x", 3)}), false},
       {"cut header", Scheme({good}) + "\x01\x00", false},
+      {"more empty elements than a level may hold", Scheme({good}) + manyEmpty, false},
+      {"as many as it may hold", Scheme({manyEmpty.substr(6)}) + good, true},
   };
   for (const TCase& c : cases) EXPECT_EQ(TSoundScheme::FromBytes(c.Bytes)->Valid(), c.Valid) << c.Name;
   // A damaged wave gives no sound (when first used), the scheme stays.

@@ -158,6 +158,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (sounds && !suspended && sound.KeySoundsOn()) {
     uint32_t event = KeySound(soundKey);
     if (!event || !sound.HasSound(event)) event = seKeystroke;
+    sound.SetLastTypedKey(soundKey);
     sound.FireSoundEvent(event);
     // The character wrapped the line.
     if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);

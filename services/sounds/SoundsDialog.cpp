@@ -1,0 +1,374 @@
+#include "services/sounds/SoundsDialog.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/TextIds.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
+#include "services/sounds/SoundScheme.h"
+#include "services/sounds/StandardScheme.h"
+
+namespace {
+
+constexpr uint32_t kHelpContext = 23000;
+constexpr uint32_t kTimer = 1;
+constexpr uint32_t kVolumePreviewDelay = 200;
+constexpr int32_t kKeystroke = 12000;
+
+// Keystroke first, then the events in the order of their numbers.
+constexpr TSoundEventTitle kTitles[] = {
+    {12000, "Keystroke"},
+    {200, "Program start"},
+    {220, "Program exit"},
+    {400, "Drop of a toolbar menu"},
+    {410, "Drop of a toolbar list box"},
+    {900, "Notification"},
+    {1000, "Warning message"},
+    {1001, "Error message"},
+    {1002, "Information dialog"},
+    {1003, "Confirmation message"},
+    {2000, "Creating a new document"},
+    {2020, "Opening a document"},
+    {2040, "Closing a document"},
+    {2060, "Saving a document"},
+    {2065, "Safeguard of a document"},
+    {2070, "Found safeguarded documents"},
+    {2075, "Restored safeguarded documents"},
+    {2080, "Print document command"},
+    {2100, "Toggling Preview mode"},
+    {2120, "Send document by email"},
+    {2160, "Word count command"},
+    {2180, "Possible misspelling"},
+    {2190, "Vizav Eriz suggestion"},
+    {2200, "AutoCorrect"},
+    {2300, "Deletion"},
+    {2320, "Copy of a selection"},
+    {2340, "Pasting from the clipboard"},
+    {2360, "Cutting to the clipboard"},
+    {2380, "Appending to Vedovo Ruda"},
+    {2385, "Cutting to Vedovo Ruda"},
+    {2400, "Clearing the Vedovo Ruda"},
+    {2420, "Pasting from Vedovo Ruda"},
+    {2460, "Inserting date / time"},
+    {2500, "Found text"},
+    {2520, "Toggling Insert/Overwrite mode"},
+    {2540, "Undo last action"},
+    {2560, "Redo last action"},
+    {2660, "Calculate command"},
+    {3020, "Toggling Full Screen mode"},
+    {4000, "Left alignment command"},
+    {4001, "Centered alignment command"},
+    {4002, "Right alignment command"},
+    {4003, "Justified alignment command"},
+    {4100, "Adding bullets to a selection"},
+    {4200, "Applying the bold attribute"},
+    {4220, "Applying italics"},
+    {4240, "Applying underline"},
+    {4400, "Document window activation"},
+    {8300, "Showing Help"},
+    {9000, "Displaying the About dialog"},
+    {10000, "Start of a dragging operation"},
+    {10020, "Drop after a dragging operation"},
+    {10040, "Easy Hand capture"},
+    {10060, "Easy Hand release"},
+    {10080, "Application of the Format Brush"},
+    {10100, "Magnifying Glass - Shrink"},
+    {10120, "Magnifying Glass - Enlarge"},
+    {10140, "Clicking of a hyperlink"},
+    {11000, "Ruler - clicking the tab switch"},
+    {11020, "Ruler - resizing the margin"},
+    {11040, "Ruler - moving the drag box"},
+    {11060, "Ruler - placing a tab stop"},
+    {11080, "Ruler - dragging a tab stop"},
+    {12460, "Overtyping text"},
+    {12470, "Caps & Num Lock warning"},
+    {12500, "Margin bell"},
+    {13000, "Mouse click"},
+    {15000, "Writing target reached"},
+};
+
+TSoundSettingsForm2* gRunning = nullptr;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TSoundSettingsForm2"};
+  return chain;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::pair<std::string, std::string>> FileTypes(const std::string& filter) {
+  std::vector<std::pair<std::string, std::string>> types;
+  for (size_t i = 0; !TextPart(filter, i).empty(); i += 2) types.emplace_back(TextPart(filter, i), TextPart(filter, i + 1));
+  return types;
+}
+
+std::string ChooseFile(const std::string& title, const std::string& filter, const std::string& folder,
+                       const std::string& name) {
+  TFileDialogRequest request;
+  request.Title = title;
+  request.Types = FileTypes(filter);
+  request.Folder = folder;
+  request.FileName = name;
+  request.PathMustExist = true;
+  request.FileMustExist = true;
+  const TFileDialogResult result = RunFileDialog(request, {});
+  return result.Ok && !result.Files.empty() ? result.Files[0] : std::string();
+}
+
+}  // namespace
+
+int SoundEventTitleCount() { return static_cast<int>(std::size(kTitles)); }
+const TSoundEventTitle& SoundEventTitle(int index) { return kTitles[index]; }
+
+TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manager)
+    : TStdDlgForm(owner, Chain()), FManager(manager), FKept(manager.Settings) {
+  gRunning = this;
+  SetHelpContext(kHelpContext);
+  FEvents = FormPart<TListBox>(this, "EventLstBx");
+  FEnabled = FormPart<TCheckBox>(this, "EnabledChk");
+  FPlay = FormPart<TButton>(this, "PlayBtn");
+  FRemove = FormPart<TButton>(this, "SchemeRemoveBtn");
+  FClear = FormPart<TButton>(this, "CustomClearBtn");
+  FScheme = FormPart<TEdit>(this, "SchemeEdt");
+  FCustom = FormPart<TEdit>(this, "CustomEdt");
+  FTypewriter = FormPart<TComboBox>(this, "TypewriterCmb");
+  FVolumeLabel = FormPart<TLabel>(this, "VolumeLbl");
+  FVolume = FormPart<TScrollBar>(this, "VolumeBar");
+  FScheme->SetReadOnly(true);
+  FCustom->SetReadOnly(true);
+  FTypewriter->SetStyle(TComboBoxStyle::csDropDownList);
+  for (const TSoundEventTitle& t : kTitles)
+    FEvents->AddItem(t.Title, reinterpret_cast<void*>(static_cast<intptr_t>(t.Id)));
+  FEvents->SetItemIndex(0);
+  FVolume->SetParams(FManager.Settings.Volume, 1, 10);
+
+  FEvents->OnSelect = [this](TListBox*) { Refresh(); };
+  FEvents->OnDblClick = [this](TControl*) {
+    if (FPlay->Enabled()) Preview(SelectedEvent(), true);
+  };
+  FPlay->OnClick = [this](TControl*) { Preview(SelectedEvent(), true); };
+  FEnabled->OnClick = [this](TControl*) {
+    if (!FRefreshing && FEnabled->Checked() == FManager.Settings.Disabled(SelectedEvent())) ToggleEnabled();
+  };
+  FormPart<TButton>(this, "EnableAllBtn")->OnClick = [this](TControl*) { EnableAll(); };
+  FormPart<TButton>(this, "DisableAllBtn")->OnClick = [this](TControl*) { DisableAll(); };
+  FRemove->OnClick = [this](TControl*) { RemoveScheme(); };
+  FClear->OnClick = [this](TControl*) { ClearCustomSound(); };
+  FormPart<TButton>(this, "SchemeBrowseBtn")->OnClick = [this](TControl*) {
+    const std::string& current = FManager.Settings.SchemeFile;
+    const std::string file = ChooseFile(Txt(txtChooseSoundScheme), Txt(txtSoundSchemeFilter), GetProgramFolder(4),
+                                        current.empty() ? std::string() : BaseName(current));
+    if (!file.empty()) ChooseScheme(file);
+  };
+  FormPart<TButton>(this, "CustomBrowseBtn")->OnClick = [this](TControl*) {
+    const std::string file = ChooseFile(Txt(txtChooseSoundFile), Txt(txtSoundFileFilter), std::string(),
+                                        std::string());
+    if (!file.empty()) ChooseCustomSound(file);
+  };
+  FTypewriter->OnSelect = [this](TControl*) {
+    if (!FRefreshing) ChooseTypewriter(FTypewriter->ItemIndex());
+  };
+  FVolume->OnChange = [this](TControl*) {
+    if (!FRefreshing) SetVolume(FVolume->Position());
+  };
+  Refresh();
+  SetTimer(Handle(), kTimer, 50);
+}
+
+TSoundSettingsForm2::~TSoundSettingsForm2() {
+  KillTimer(Handle(), kTimer);
+  if (gRunning == this) gRunning = nullptr;
+}
+
+TSoundSettingsForm2* TSoundSettingsForm2::Running() { return gRunning; }
+
+int32_t TSoundSettingsForm2::EventAt(int row) const {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(FEvents->Items().Objects(row)));
+}
+
+int32_t TSoundSettingsForm2::SelectedEvent() const {
+  const int row = FEvents->ItemIndex();
+  return row < 0 ? kKeystroke : EventAt(row);
+}
+
+bool TSoundSettingsForm2::SelectEvent(int32_t id) {
+  for (int row = 0; row < FEvents->Count(); ++row)
+    if (EventAt(row) == id) {
+      FEvents->SetItemIndex(row);
+      Refresh();
+      return true;
+    }
+  return false;
+}
+
+void TSoundSettingsForm2::FillTypewriterBox() {
+  TSoundScheme* scheme = FManager.Scheme();
+  const int count = scheme && FManager.SchemeLoaded ? std::max(scheme->TypewriterCount(), 1) : 1;
+  if (FTypewriter->Count() != count) {
+    FTypewriter->Clear();
+    for (int n = 1; n <= count; ++n) FTypewriter->AddItem(Format(Txt(txtTypewriterN), {n}));
+  }
+  const int32_t chosen = FManager.Settings.Typewriter;
+  FTypewriter->SetItemIndex(chosen == 0 ? -1 : std::min(count, chosen) - 1);
+  FTypewriter->SetEnabled(count > 1);
+}
+
+void TSoundSettingsForm2::Refresh() {
+  FRefreshing = true;
+  TSoundSettings& s = FManager.Settings;
+  FManager.LoadScheme();
+  FScheme->SetCaption(s.SchemeFile.empty() ? Txt(txtNone) : BaseName(s.SchemeFile));
+  FRemove->SetEnabled(!s.SchemeFile.empty());
+  FillTypewriterBox();
+  const int32_t id = SelectedEvent();
+  const auto custom = s.OverrideFiles.find(id);
+  const bool hasCustom = custom != s.OverrideFiles.end();
+  FCustom->SetCaption(hasCustom ? custom->second : std::string());
+  FCustom->SetEnabled(hasCustom);
+  FClear->SetEnabled(hasCustom);
+  const bool schemeSound = FManager.Scheme() && FManager.Scheme()->HasEventSound(id);
+  const bool typewriter = id == kKeystroke && FManager.Scheme() && FManager.Scheme()->TypewriterCount() > 0;
+  FPlay->SetEnabled(!s.GetOverrideFile(id).empty() || schemeSound || typewriter);
+  FEnabled->SetChecked(!s.Disabled(id));
+  FVolumeLabel->SetCaption(Format(Txt(txtSoundVolume), {s.Volume * 10}));
+  FVolume->SetPosition(s.Volume);
+  FEvents->Invalidate();
+  FRefreshing = false;
+}
+
+void TSoundSettingsForm2::ToggleEnabled() {
+  std::vector<int32_t>& list = FManager.Settings.DisabledEvents;
+  const int32_t id = SelectedEvent();
+  const auto it = std::find(list.begin(), list.end(), id);
+  if (it == list.end())
+    list.push_back(id);
+  else
+    list.erase(it);
+  Refresh();
+}
+
+void TSoundSettingsForm2::EnableAll() {
+  FManager.Settings.DisabledEvents.clear();
+  Refresh();
+}
+
+void TSoundSettingsForm2::DisableAll() {
+  std::vector<int32_t>& list = FManager.Settings.DisabledEvents;
+  list.clear();
+  for (int row = 0; row < FEvents->Count(); ++row) list.push_back(EventAt(row));
+  Refresh();
+}
+
+void TSoundSettingsForm2::RemoveScheme() {
+  FManager.Settings.SchemeFile.clear();
+  Refresh();
+}
+
+void TSoundSettingsForm2::ChooseScheme(const std::string& path) {
+  FManager.Settings.SchemeFile = path;
+  Refresh();
+}
+
+void TSoundSettingsForm2::ChooseCustomSound(const std::string& path) {
+  FManager.Settings.OverrideFiles[SelectedEvent()] = path;
+  Refresh();
+}
+
+void TSoundSettingsForm2::ClearCustomSound() {
+  FManager.Settings.OverrideFiles.erase(SelectedEvent());
+  Refresh();
+}
+
+void TSoundSettingsForm2::ChooseTypewriter(int index) {
+  if (index < 0) return;
+  FEvents->SetItemIndex(0);
+  FManager.Settings.Typewriter = index + 1;
+  Refresh();
+  Preview(kKeystroke, false);
+}
+
+void TSoundSettingsForm2::SetVolume(int32_t volume) {
+  FManager.Settings.Volume = std::clamp(volume, 1, 10);
+  Refresh();
+  FVolumeChanged = GetTickCount();
+  if (FVolumeChanged == 0) FVolumeChanged = 1;
+}
+
+bool TSoundSettingsForm2::Preview(int32_t id, bool report) {
+  FManager.StopSounds();
+  const std::string file = FManager.Settings.GetOverrideFile(id);
+  bool played = false;
+  if (!file.empty()) {
+    if (!FileExists(file)) {
+      if (report) ShowMessageBoxFmt(Txt(txtCannotOpenFile), file, mkWarning, mbOK);
+      return false;
+    }
+    played = FManager.PlaySound(file, nullptr, id);
+  } else {
+    // A disabled event is heard all the same.
+    std::vector<int32_t> disabled;
+    disabled.swap(FManager.Settings.DisabledEvents);
+    FManager.LastTypedChar = 'A';
+    played = FManager.PlayEvent(id);
+    disabled.swap(FManager.Settings.DisabledEvents);
+  }
+  if (!played && report) ShowMessageBox(Txt(txtUnableToPlaySound), mkWarning, mbOK);
+  return played;
+}
+
+void TSoundSettingsForm2::TimerTick() {
+  if (FVolumeChanged == 0 || GetTickCount() - FVolumeChanged < kVolumePreviewDelay) return;
+  FVolumeChanged = 0;
+  int32_t id = SelectedEvent();
+  if (!FPlay->Enabled()) {
+    id = 0;
+    for (int row = 0; row < FEvents->Count() && id == 0; ++row)
+      if (FManager.Scheme() && FManager.Scheme()->HasEventSound(EventAt(row))) id = EventAt(row);
+  }
+  if (id != 0) Preview(id, false);
+}
+
+void TSoundSettingsForm2::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() == mrCancel) {
+    FManager.Settings = FKept;
+    FManager.LoadScheme();
+  }
+}
+
+void TSoundSettingsForm2::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_TIMER && msg.WParam == kTimer) {
+    TimerTick();
+    return;
+  }
+  TStdDlgForm::WndProc(msg);
+}
+
+bool ShowSoundsDialog() {
+  TSoundManager* manager = GetSoundManager();
+  if (!manager) return false;
+  // The standard scheme is offered while it is missing.
+  DownloadStandardScheme(false);
+  TSoundSettingsForm2 dialog(nullptr, *manager);
+  if (dialog.ShowModal() == mrOk) return true;
+  manager->Settings = dialog.Kept();
+  manager->LoadScheme();
+  return false;
+}
