@@ -9,11 +9,12 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
-#include "document/model/objects/ParObjectServices.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/HotKeyService.h"
+#include "foundation/settings/Options.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
@@ -247,7 +248,7 @@ void TFormatPalette::LoadIntoBrush(int32_t index) const {
 TFormatPalette& GetFormatPalette() {
   if (!gPalette) {
     gPalette = std::make_unique<TFormatPalette>();
-    gPalette->LoadDefault();
+    gPalette->LoadFromSettingsValue(GeneralOptions.FormatPalette);
   }
   return *gPalette;
 }
@@ -259,7 +260,8 @@ TCharFormat PaletteSampleFormat(const TCharFormat& item) {
   TCharFormat format = GetDefaultCharFormat();
   format[cpSize] = kSampleSize;
   CharFormatOverlay(format, item);
-  if (GetParObjectServices().IsSymbolCharsetFont(format[cpFont])) format[cpFont] = GetDefaultCharFormat()[cpFont];
+  if (const TRegFont* font = RegFontFromHandle(format[cpFont]); font && font->Symbol)
+    format[cpFont] = GetDefaultCharFormat()[cpFont];
   format[cpSize] = std::clamp(format[cpSize], kSampleMin, kSampleMax);
   return format;
 }
