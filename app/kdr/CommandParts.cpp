@@ -10,6 +10,7 @@
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/customize/CustomizeCommands.h"
+#include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
@@ -46,6 +47,8 @@ void RegisterCommandParts() {
   RegisterViewCommands();
   // View: the Control Board, its panes and the heading commands.
   RegisterControlBoardParts();
+  // The Styles and Format Palette panes and their commands.
+  RegisterFormatPaneParts();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

@@ -14,6 +14,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -123,8 +124,14 @@ class TMainCommandHost : public TCommandHost {
     return IsVedovoRudaLoaded() && GetClipboardManager().GetVedovoRuda().Modified();
   }
 
+  int PaneSelectionCount(TCommandPane pane) override {
+    return pane == TCommandPane::Styles ? StylesPaneSelectionCount() : 0;
+  }
+  std::string HighlightedStyleName() override { return StylesPaneHighlightedName(); }
+
   bool Query(TCommandQuery query) override {
     switch (query) {
+      case TCommandQuery::DefaultFormatPalette: return FormatPaletteIsDefault();
       case TCommandQuery::FindHasHistory:
         return !FindReplaceSettings.FindHistory.empty() || !FindReplaceSettings.ReplaceHistory.empty();
       case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();
@@ -187,6 +194,7 @@ class TMainCommandHost : public TCommandHost {
     const TBarSet bars = CurrentBarSet();
     switch (count) {
       case TCommandCount::DocumentMapHeadings: return DocMapHeadingCount();
+      case TCommandCount::FormatPaletteFormats: return FormatPaletteFormatCount();
       case TCommandCount::ViewToolbars: return ViewOptions.Toolbars[0];
       case TCommandCount::ViewToolbarStyle: return ViewOptions.Toolbars[1];
       case TCommandCount::ViewToolbarBand: return ViewOptions.Toolbars[2];

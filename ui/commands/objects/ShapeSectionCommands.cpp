@@ -19,6 +19,7 @@
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/objects/ObjectCommandSupport.h"
 #include "ui/commands/objects/ObjectCommands.h"
 
@@ -196,7 +197,8 @@ void ChangeBreakKind(TDoc& doc, uint8_t kind) {
 
 void ApplyFormatBrush(TDoc& doc) {
   doc.DoSimpleOperation(ocApplyFormatBrush);
-  doc.SetCaret(doc.Caret, 4);
+  // A Format Palette format applied from its pane leaves the selection.
+  if (!(CommandStateFlags() & 0x10000)) doc.SetCaret(doc.Caret, 4);
   FireSoundEvent(sndFormatBrush);
 }
 

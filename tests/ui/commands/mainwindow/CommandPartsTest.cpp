@@ -102,7 +102,7 @@ TEST_F(CommandParts, TheHostAnswersFromTheSettingsItReads) {
       {TCommandCount::ViewControlBoardShown, 0}, {TCommandCount::ViewControlBoardSides, 2},
       {TCommandCount::HiddenPanes, 0x24},        {TCommandCount::SecondBoardPanes, 0x3},
       {TCommandCount::ViewStatusBar, 0},  // no main window: no status bar
-      {TCommandCount::DocumentMapHeadings, 0},   {TCommandCount::FormatPaletteFormats, 0},
+      {TCommandCount::DocumentMapHeadings, 0},   {TCommandCount::FormatPaletteFormats, 22},  // the built-in palette
   };
   for (const auto& c : counts) EXPECT_EQ(GetCommandHost().Count(c.Count), c.Answer) << static_cast<int>(c.Count);
 
