@@ -349,8 +349,12 @@ void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
   }
   // The caret goes to the start of what changed.
   doc.EndRangePreview(false);
-  doc.SetSelection(target->GetItem(0)->Start.Pos.Par, target->GetItem(0)->Start.Pos.Offset,
-                   target->GetItem(0)->Start.Pos.Par, target->GetItem(0)->Start.Pos.Offset, 0);
+  const TTextPos start = target->GetItem(0)->Start.Pos;
+  doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(TCaretPos{start, 0, 0}, 0);
+  }
   doc.ScrollCaretIntoView(4);
 }
 

@@ -530,7 +530,10 @@ class TBuilder {
     if (!Doc.Styles) return;
     const int32_t count = Doc.Styles->Count();
     std::vector<bool> used(static_cast<size_t>(count), false);
-    for (int32_t par = 0; par < Doc.ParCount(); ++par) used[static_cast<size_t>(ParStyle(Doc, par))] = true;
+    for (int32_t par = 0; par < Doc.ParCount(); ++par) {
+      const int32_t style = ParStyle(Doc, par);
+      if (style >= 0 && style < count) used[static_cast<size_t>(style)] = true;
+    }
     std::vector<int32_t> unused;
     for (int32_t s = 0; s < count; ++s) {
       if (used[static_cast<size_t>(s)]) continue;
