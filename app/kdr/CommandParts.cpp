@@ -9,6 +9,7 @@
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -49,6 +50,7 @@ void RegisterCommandParts() {
   RegisterControlBoardParts();
   // The Styles and Format Palette panes and their commands.
   RegisterFormatPaneParts();
+  RegisterRevealPane();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

@@ -7,6 +7,7 @@
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -133,7 +134,25 @@ class TRunCollector {
   void EndCharRun(const TCharFormat& format, int32_t par, int32_t start, int32_t end) {
     if (end <= start) return;
     for (int n = 0; n < CharPropCount; ++n)
-      if (n != cpCharStyle) Record(frCharacter, n, format[n], par, start, end);
+      if (n != cpCharStyle && !(DirectOnly && format[n] == StyleChar[n]))
+        Record(frCharacter, n, format[n], par, start, end);
+  }
+
+  // Direct-only analysis: the formats the paragraph's style gives, which
+  // are not reported.
+  void TakeStyleFormats(const TParFormat& format) {
+    if (!DirectOnly) return;
+    const int32_t index = ParFormatGetProp(format, ppStyle);
+    const TStyle* style = Doc.Styles && Doc.Styles->IsValidIndex(index) ? Doc.Styles->Style(index)
+                          : Doc.Styles && Doc.Styles->Count() > 0       ? Doc.Styles->Style(0)
+                                                                        : nullptr;
+    StyleChar = GetDefaultCharFormat();
+    StylePar = UndefinedParFormat();
+    if (style) ApplyStyleChain(*style, &StyleChar, &StylePar, 0);
+  }
+  bool StyleGives(const TParFormat& f, int n) const {
+    return DirectOnly && n != ppStyle && !ParFormatIsUndefined(StylePar, n) &&
+           ParFormatGetProp(StylePar, n) == ParFormatGetProp(f, n);
   }
 
   void ScanPart(int32_t par, int32_t start, int32_t end) {
@@ -145,17 +164,20 @@ class TRunCollector {
     TPar& p = *Doc.GetPar(par);
     if (end < 0 || end > p.CharCount) end = p.CharCount;
     if (start >= end) return;
-    // Paragraph properties.
+    // Paragraph properties (in direct-only mode those the style does not
+    // give; an indent or spacing counts with its companion property).
     const TParFormat& f = p.Format;
-    if (!ParFormatIsUndefined(f, ppLeftIndent))
+    TakeStyleFormats(f);
+    if (!ParFormatIsUndefined(f, ppLeftIndent) && !(StyleGives(f, ppLeftIndent) && StyleGives(f, ppFirstIndent)))
       Record(frParagraph, ppLeftIndent, ParFormatGetProp(f, ppLeftIndent), par, start, end,
              ParFormatGetProp(f, ppFirstIndent));
-    if (!ParFormatIsUndefined(f, ppLineSpacing))
+    if (!ParFormatIsUndefined(f, ppLineSpacing) && !(StyleGives(f, ppLineSpacing) && StyleGives(f, ppLineRule)))
       Record(frParagraph, ppLineSpacing, ParFormatGetProp(f, ppLineSpacing), par, start, end,
              ParFormatGetProp(f, ppLineRule));
     for (int n = ppRightIndent; n < ParPropCount; ++n) {
       if (n >= ppList && n <= ppCollapsed) continue;
-      if (!ParFormatIsUndefined(f, n)) Record(frParagraph, n, ParFormatGetProp(f, n), par, start, end);
+      if (!ParFormatIsUndefined(f, n) && !StyleGives(f, n))
+        Record(frParagraph, n, ParFormatGetProp(f, n), par, start, end);
     }
     // Characters: runs of equal formats between the format codes.
     const TCharFormat defaults = GetDefaultCharFormat();
@@ -189,6 +211,9 @@ class TRunCollector {
 
   TDoc& Doc;
   TFormatRunState& State;
+  bool DirectOnly = (GeneralOptions.Flags & gfRevealDirectOnly) != 0;
+  TCharFormat StyleChar{};
+  TParFormat StylePar{};
 };
 
 }  // namespace

@@ -65,6 +65,8 @@ struct TFormatRunState {
   // The properties whose single run covers the whole collected fragment.
   TCharFormat CharSummary{};
   TParFormat ParSummary{};
+  // The Reveal pane's fragment lists shown expanded (their keys).
+  std::vector<std::string> RevealExpanded;
 
   // Range preview.
   TCompoundFragment* PreviewFragment;

@@ -1,0 +1,158 @@
+// The Reveal Formatting pane in the running program: shown on the Control
+// Board, it describes the selected paragraph; with "Report only direct
+// formatting" ticked, the picture link of the bold word removes its bold in
+// one step that is saved and that Ctrl+Z takes back.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "platform/controls/ComboBox.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/board/RevealPanel.h"
+#include "ui/commands/board/RevealText.h"
+#include "document/model/text/CompoundFragment.h"
+
+namespace {
+
+constexpr int32_t cmdSave = 180, kRevealPane = 6;
+
+// A left click in the middle of the first visible item of a link, scrolled
+// into view first; false when the link has no visible item.
+bool ClickLink(THyperBox& box, const THyperBoxHLink& link) {
+  const std::vector<THBLine>& lines = box.Lines();
+  const int32_t opening = link.StartIndex - 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const THBLine& line = lines[i];
+    if (opening >= line.Start + line.Length) continue;
+    box.SetTopLine(static_cast<int32_t>(i));
+    int32_t x = box.LineStartX(line) + box.HOffset;
+    for (size_t k = 0; k < line.Widths.size(); ++k) {
+      const int32_t at = line.Start + static_cast<int32_t>(k);
+      if (at > opening && line.Widths[k] > 0) {
+        x += line.Widths[k] / 2;
+        const int32_t y =
+            box.TopMargin() + (static_cast<int32_t>(i) - box.TopLine()) * box.GetLineHeight() + box.GetLineHeight() / 2;
+        const THyperBoxHLink* hit = box.HitTest(x, y);
+        if (!hit || hit->StartIndex != link.StartIndex) return false;
+        box.MouseDown(TMouseButton::mbLeft, 0, x, y);
+        box.MouseUp(TMouseButton::mbLeft, 0, x, y);
+        return true;
+      }
+      x += line.Widths[k];
+    }
+    return false;
+  }
+  return false;
+}
+
+const THyperBoxHLink* FindLink(TRevealPanel& panel, int32_t id, int32_t par, int32_t start, int32_t end) {
+  for (const THyperBoxHLink& link : panel.Box()->Links()) {
+    if (link.Id1 != id) continue;
+    if (par < 0) return &link;
+    const TCompoundFragment* f = panel.Shown().FragmentOf(link.Id2);
+    if (f && f->Count() == 1 && f->GetItem(0)->Start.Pos.Par == par && f->GetItem(0)->Start.Pos.Offset == start &&
+        f->GetItem(0)->End.Pos.Offset == end)
+      return &link;
+  }
+  return nullptr;
+}
+
+// Bold switched on in the RTF of the paragraph "This is bold text" ("\b"
+// not followed by a digit or a letter); false without the paragraph.
+bool HasBold(const std::string& rtf) {
+  const size_t text = rtf.find("This is");
+  const size_t end = rtf.find("text", text);
+  const size_t pard = text == std::string::npos ? text : rtf.rfind("\\pard", text);
+  if (pard == std::string::npos || end == std::string::npos) return false;
+  return std::regex_search(rtf.substr(pard, end - pard), std::regex(R"(\\b(?![0-9a-z]))"));
+}
+
+TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/bold.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard This is {\\b bold} text\\par\n\\pard "
+                 "Second\\par\n}");
+  ASSERT_TRUE(HasBold(ReadFileBytes(path)));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    if (!ViewOptions.ControlBoard[0]) ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+    // The pane's selector button on the board.
+    TControlBoard* board = GetControlBoard();
+    ASSERT_NE(board, nullptr);
+    bool clicked = false;
+    for (const TControlBoard::TSelector& sel : board->Selectors())
+      if (sel.Pane == kRevealPane) {
+        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
+        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
+        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
+        clicked = true;
+      }
+    ASSERT_TRUE(clicked) << "the board has a Reveal Formatting button";
+    kdr.Idle();
+    TRevealPanel* panel = GetRevealPanel();
+    ASSERT_NE(panel, nullptr) << "the Reveal Formatting pane is made";
+    ASSERT_TRUE(panel->Showing());
+    TDoc& doc = *kdr.ActiveDoc();
+
+    // The first paragraph selected with the keyboard.
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Key(VK_END, ssShift);
+    kdr.Idle();
+    ASSERT_TRUE(doc.HasSelection());
+    // The scope box set to the selection.
+    TComboBox& scope = *panel->ScopeBox();
+    if (scope.ItemIndex() != 0) {
+      scope.SetItemIndex(0);
+      scope.OnSelect(&scope);
+      kdr.Idle();
+    }
+    EXPECT_EQ(scope.Caption(), "of current selection");
+    const std::u16string shown = PlainRevealText(panel->Box()->Text);
+    EXPECT_NE(shown.find(u"The selection includes:"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"bold"), std::u16string::npos);
+
+    // "Report only direct formatting" ticked (a click on its box switches
+    // it): the bold word is listed with its remove picture.
+    for (int clicks = 0; clicks < 2 && !(GeneralOptions.Flags & 0x40); ++clicks) {
+      const THyperBoxHLink* check = FindLink(*panel, rlDirectOnly, -1, 0, 0);
+      ASSERT_NE(check, nullptr);
+      const uint32_t before = GeneralOptions.Flags & 0x40;
+      ASSERT_TRUE(ClickLink(*panel->Box(), *check));
+      kdr.Idle();
+      EXPECT_NE(GeneralOptions.Flags & 0x40, before);
+    }
+    ASSERT_TRUE(GeneralOptions.Flags & 0x40);
+    const THyperBoxHLink* remove = FindLink(*panel, rlRemoveCharDirect, 0, 8, 12);
+    ASSERT_NE(remove, nullptr) << Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    const int32_t undoBefore = doc.UndoIndex;
+    ASSERT_TRUE(ClickLink(*panel->Box(), *remove));
+    kdr.Idle();
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one undo step";
+    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 0);
+    EXPECT_EQ(kdr.DocText(doc), "This is bold text\r\nSecond");
+
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    ASSERT_NE(saved.find("This is bold text"), std::string::npos) << saved;
+    EXPECT_FALSE(HasBold(saved)) << saved;
+
+    // Ctrl+Z makes the word bold again.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 1);
+    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 0);
+    kdr.Answer({7});
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The Reveal Formatting pane on small fixture documents: the description
+// it builds (golden texts of the caret, a selection, direct-only mode with
+// its style blocks, a missing font, unused styles) and what its links do
+// (removing direct formatting as one undo step, Ctrl+click locking without
+// moving the selection, fragment lists that stay expanded per document,
+// nothing kept of a closed document).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/support/DocWindowFixture.h"
+#include "ui/commands/board/RevealPanel.h"
+#include "ui/commands/board/RevealText.h"
+
+namespace {
+
+class RevealPane : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    GeneralOptions.Flags &= ~(gfRevealKeepsFragment | gfRevealDirectOnly);
+    GeneralOptions.CBCats[1] = 0xff;
+  }
+  void TearDown() override {
+    Panel.reset();
+    TDocWindowTest::TearDown();
+  }
+  // The pane over the described document, refreshed.
+  TRevealPanel& Show(TDoc& doc) {
+    SetActiveDoc(&doc);
+    if (!Panel) {
+      Panel = std::make_unique<TRevealPanel>(nullptr);
+      Panel->SetBounds(0, 0, 400, 800);
+    }
+    Panel->Refresh();
+    return *Panel;
+  }
+  std::string Shown() { return Utf16ToUtf8(PlainRevealText(Panel->Box()->Text)); }
+  // The text of one section, from its title to the next.
+  std::string Section(const std::string& title) {
+    const std::string all = Shown();
+    const size_t at = all.find(" " + title + ":");
+    if (at == std::string::npos) return {};
+    size_t end = all.find("\n\n\n ", at);
+    return all.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  }
+  // The link of an id whose fragment starts at the position (par -1: the
+  // first of the id).
+  const THyperBoxHLink* Link(int32_t id, int32_t par = -1, int32_t offset = 0) {
+    for (const THyperBoxHLink& link : Panel->Box()->Links()) {
+      if (link.Id1 != id) continue;
+      if (par < 0) return &link;
+      const TCompoundFragment* f = Panel->Shown().FragmentOf(link.Id2);
+      if (!f) continue;
+      const TRevealLinkParam& p = Panel->Shown().Params[static_cast<size_t>(link.Id2)];
+      const TTextRange& r = *f->GetItem(p.Range >= 0 ? p.Range : 0);
+      if (r.Start.Pos.Par == par && r.Start.Pos.Offset == offset) return &link;
+    }
+    return nullptr;
+  }
+  // The expand or collapse picture of the list whose key starts so.
+  void Fold(const std::string& key) {
+    for (const THyperBoxHLink& link : Panel->Box()->Links())
+      if ((link.Id1 == rlExpand || link.Id1 == rlCollapse) &&
+          Panel->Shown().Params[static_cast<size_t>(link.Id2)].Key.rfind(key, 0) == 0) {
+        const THyperBoxHLink copy = link;
+        Panel->LinkClick(copy, false);
+        Panel->Refresh();
+        return;
+      }
+    ADD_FAILURE() << "no list " << key << " in\n" << Shown();
+  }
+  void Click(int32_t id, int32_t par = -1, int32_t offset = 0, bool ctrl = false) {
+    const THyperBoxHLink* link = Link(id, par, offset);
+    ASSERT_NE(link, nullptr) << id << " at " << par << "," << offset << " in\n" << Shown();
+    const THyperBoxHLink copy = *link;
+    Panel->LinkClick(copy, ctrl);
+    Panel->Refresh();
+  }
+  // A document with the default style list, Normal in the test font.
+  TDoc& OpenStyled(const std::string& description) {
+    const int32_t font = TestFont;
+    return Open(description, 500, 400, [font](TDoc& d) {
+      d.Styles->InitDefault();
+      d.Styles->Style(0)->CharFormat[cpFont] = font;
+      d.Styles->Style(0)->CharFormat[cpSize] = 24;
+    });
+  }
+  void SelectAll(TDoc& doc) {
+    const int32_t last = doc.ParCount() - 1;
+    doc.SetSelection(0, 0, last, doc.GetParLength(last), 0);
+    doc.PlaceCaret(last, doc.GetParLength(last), 0, 4);
+    doc.SetSelection(0, 0, last, doc.GetParLength(last), 0);
+  }
+  std::unique_ptr<TRevealPanel> Panel;
+};
+
+TEST_F(RevealPane, DescriptionsOfSmallFixtures) {
+  const int32_t missing = FindFontByName(u"Surely Missing Font Kx", DEFAULT_CHARSET)->Handle;
+  const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
+  const std::string font = "{font=" + std::to_string(TestFont) + "}";
+  const struct {
+    const char* Name;
+    std::string Description;
+    bool Caret;  // at offset 2 of the first paragraph, else everything selected
+    const char* Title;
+    std::string Expected;
+  } cases[] = {
+      {"a caret between two formats lists both", "ab{b}cd{/b}ef", true, "Font formatting",
+       "Font formatting:\nThe text at the current cursor position is formatted with font: Kestrane Test Fixed, font "
+       "size: 12 pt.\n\nThe text at the current cursor position includes:\n1 fragment formatted with not bold\n1 "
+       "fragment formatted with bold"},
+      {"a selection in three fonts, one missing",
+       "aa{font=" + std::to_string(arial) + "}bb{font=" + std::to_string(missing) + "}cc" + font + "dd", false,
+       "Font formatting",
+       "Font formatting:\nThe selection is formatted with font size: 12 pt.\n\nThe selection includes:\n1 fragment "
+       "formatted with font: Arial\n2 fragments formatted with font: Kestrane Test Fixed [#]\n1 fragment formatted "
+       "with font: Surely Missing Font Kx (unavailable on this system)"},
+      {"a paragraph property of part of the selection", "one\n[left=720 first=-360]two", false, "Paragraph formatting",
+       "Paragraph formatting:\nThe selection is formatted with single line spacing, left alignment.\n\nThe "
+       "selection includes:\n1 fragment formatted with no first line indent/outdent, left indent: 0 cm\n1 "
+       "fragment formatted with first line outdent: 0.64 cm, left indent: 0.64 cm"},
+      {"tabs and breaks are counted", "a{tab}b{tab}c{br}d", false, "Objects and special characters",
+       "Objects and special characters:\n   line breaks: 1\n   tab characters: 2 [#]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open(c.Description);
+    if (c.Caret)
+      doc.PlaceCaret(0, 2, 0, 4);
+    else
+      SelectAll(doc);
+    Show(doc);
+    EXPECT_EQ(Section(c.Title), c.Expected);
+    Panel.reset();
+    Close(Form, Doc);
+  }
+}
+
+TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& doc = OpenStyled("This {b}is{/b} plain\n{i}all italic");
+  SelectAll(doc);
+  Show(doc);
+  EXPECT_EQ(Section("Font formatting"),
+            "Font formatting:\n\nThe Normal paragraphs include fragments with direct formatting:\n\n1 fragment "
+            "formatted with bold [#]\n1 fragment formatted with italic [#]");
+  EXPECT_EQ(Section("Paragraph formatting"),
+            "Paragraph formatting:\nNo direct paragraph formatting. The paragraph formatting of the selection "
+            "completely corresponds to the paragraph formatting of the associated paragraph style(s).");
+  // One paragraph entirely italic, its mark included: told once for the
+  // style's paragraphs.
+  doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
+  Panel->Refresh();
+  EXPECT_EQ(Section("Font formatting"),
+            "Font formatting:\n\nThe Normal paragraphs are entirely formatted with the following direct "
+            "formatting:\nitalic [#]");
+}
+
+TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
+  TDoc& doc = OpenStyled("text");
+  TStyleList& styles = *doc.Styles;
+  const int32_t base = styles.AddStyle();
+  styles.Style(base)->DisplayName = u"Base";
+  const int32_t child = styles.AddStyle();
+  styles.Style(child)->DisplayName = u"Child";
+  styles.Style(child)->BasedOn = base;
+  const int32_t lone = styles.AddStyle();
+  styles.Style(lone)->DisplayName = u"Lone";
+  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, child);
+  Show(doc);
+  const std::vector<int32_t>& unused = Panel->Shown().UnusedStyles;
+  auto has = [&](int32_t s) { return std::find(unused.begin(), unused.end(), s) != unused.end(); };
+  EXPECT_TRUE(has(lone));
+  EXPECT_TRUE(has(0)) << "Normal is not used by the paragraph";
+  EXPECT_FALSE(has(child));
+  EXPECT_FALSE(has(base)) << "its derived style is in use";
+  EXPECT_NE(Shown().find("Unused styles:"), std::string::npos);
+  EXPECT_NE(Shown().find("Lone"), std::string::npos);
+}
+
+TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& doc = OpenStyled("a{b}bc{/b}d{b}ef{/b}\n[left=720 first=-360]x");
+  SelectAll(doc);
+  Show(doc);
+  // One range of the two bold ones.
+  Fold("font/bold/");
+  const int32_t undo = doc.UndoIndex;
+  Click(rlRemoveCharDirectRange, 0, 4);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 0);
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1) << "the other range keeps its bold";
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 4)) << "the caret goes to what changed";
+  doc.Undo();
+  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
+
+  // The whole fragment, then the paragraph's indents (the first-line
+  // indent comes along with the left indent).
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlRemoveCharDirect, 0, 1);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 0);
+  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 0);
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlRemoveParDirect, 1, 0);
+  EXPECT_EQ(doc.UndoIndex, undo + 2);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppFirstIndent), 0);
+  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppFirstIndent), -360);
+  doc.Undo();
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
+}
+
+TEST_F(RevealPane, ReadOnlyDocumentOnlyTellsSo) {
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& doc = OpenStyled("a{b}bc{/b}d");
+  SelectAll(doc);
+  Show(doc);
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({1});
+  const int32_t undo = doc.UndoIndex;
+  Click(rlRemoveCharDirect, 0, 1);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(doc.UndoIndex, undo);
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1);
+  doc.SetMode(mfReadOnly, false);
+}
+
+TEST_F(RevealPane, SelectLinksAndCtrlClickLocking) {
+  TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g");
+  SelectAll(doc);
+  Show(doc);
+  // A plain click selects both bold ranges.
+  Click(rlFragment, 0, 1);
+  ASSERT_EQ(doc.Selection->Count(), 2);
+  EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos, MakePos(0, 4));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 1));
+  // With Ctrl the not-bold fragment is locked and the selection stays.
+  SelectAll(doc);
+  Panel->Refresh();
+  TTextRange before = *doc.Selection->GetItem(0);
+  Click(rlFragment, 0, 0, true);
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, before.Start.Pos);
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, before.End.Pos);
+  const TCompoundFragment& locked = doc.GetLockedRanges();
+  ASSERT_EQ(locked.Count(), 3) << "a, d and g";
+  EXPECT_EQ(locked.GetItem(1)->Start.Pos, MakePos(0, 3));
+}
+
+TEST_F(RevealPane, FoldsAndExpandedListsKeepTheirStatePerDocument) {
+  TDoc& first = Open("a{b}bc{/b}d{b}ef{/b}g");
+  SelectAll(first);
+  TDoc& second = OpenInto("x{b}y{/b}z{b}w{/b}", 500, 400, Doc2, Form2);
+  SelectAll(second);
+  Show(first);
+  EXPECT_EQ(Link(rlRange), nullptr);
+  Fold("font/bold/");
+  EXPECT_NE(Shown().find("#2"), std::string::npos);
+  Show(second);
+  EXPECT_EQ(Link(rlRange), nullptr) << "the other document's lists stay folded";
+  Show(first);
+  Panel->Refresh();
+  EXPECT_NE(Link(rlRange, 0, 4), nullptr) << "expanded again after the switch";
+  // A section fold hides everything but its header.
+  Click(rlSectionFirst + 0);
+  EXPECT_EQ(Section("Font formatting"), "");
+  EXPECT_NE(Shown().find(" Font formatting\n"), std::string::npos);
+  EXPECT_EQ(GeneralOptions.CBCats[1] & 1, 0);
+  // The active document gone: nothing of it is kept.
+  SetActiveDoc(nullptr);
+  Panel->Refresh();
+  EXPECT_TRUE(Panel->Shown().Params.empty());
+  EXPECT_TRUE(Panel->Box()->Text.empty());
+}
+
+TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {
+  TDoc& doc = Open("[table=1]A{cell}\n[table=1]B{cell}\n{row 0 1000 2000}\nafter", 500, 400,
+                   [](TDoc& d) { d.HasTables = true; });
+  const int32_t rowEnd = 2;
+  ASSERT_TRUE(doc.IsRowEndPar(rowEnd));
+  doc.SetSelection(rowEnd, 0, rowEnd, doc.GetParLength(rowEnd), 0);
+  ASSERT_TRUE(doc.IsSelectionOnRowEnds());
+  Show(doc);
+  EXPECT_EQ(Shown(),
+            "\nThe formatting information is unavailable because the selected fragment in the active document "
+            "contains only \"end of row\" characters.");
+}
+
+}  // namespace

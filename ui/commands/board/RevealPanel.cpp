@@ -1,0 +1,387 @@
+#include "ui/commands/board/RevealPanel.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/editing/dispatch/ScopedOptionBits.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/input/KeyState.h"
+#include "platform/input/Keys.h"
+#include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+TRevealPanel* gPanel = nullptr;
+
+// The edit option that makes character formatting at a bare caret apply to
+// the whole word; a link's change applies to exactly its fragment.
+constexpr uint32_t efWholeWordFormatting = 0x80;
+constexpr int32_t kGap = 4;
+
+using TFragmentPtr = std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)>;
+TFragmentPtr Fragment(TCompoundFragment* f) { return TFragmentPtr(f, ReleaseFragment); }
+
+// The fragment a link acts on: the parameter's fragment, or for a range
+// link the one range.
+TFragmentPtr LinkFragment(const TRevealText& text, int32_t param) {
+  const TCompoundFragment* f = text.FragmentOf(param);
+  if (!f) return Fragment(nullptr);
+  const TRevealLinkParam& p = text.Params[static_cast<size_t>(param)];
+  if (p.Of < 0) return Fragment(CloneFragment(*f));
+  if (p.Range < 0 || p.Range >= f->Count()) return Fragment(nullptr);
+  TFragmentPtr one = Fragment(AcquireFragment());
+  *one->GetItem(0) = *f->GetItem(p.Range);
+  return one;
+}
+
+bool IsSelectLink(int32_t id) {
+  return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000);
+}
+
+// The scope of the active document (whole document, header, footer,
+// selection or caret).
+TRevealScope ScopeOf(TDoc& doc) {
+  if (GeneralOptions.Flags & gfRevealKeepsFragment) {
+    if (!doc.EditedHeaderFooter) return rsDocument;
+    return rsHeader;
+  }
+  return doc.HasSelection() ? rsSelection : rsCaret;
+}
+
+}  // namespace
+
+TRevealPanel* GetRevealPanel() { return gPanel; }
+
+TRevealPanel::TRevealPanel(TComponent* owner) : TCustomControl(owner) {
+  gPanel = this;
+  SetFocusable(false);
+  FScope = new TComboBox(this);
+  FScope->SetParent(this);
+  FScope->SetStyle(TComboBoxStyle::csDropDownList);
+  FScope->OnSelect = [this](TControl*) { ScopeClick(); };
+  FBox = new THyperBox(this);
+  FBox->SetParent(this);
+  FBox->InvertGlyphsInDarkMode = true;
+  FBox->ShowHint = true;
+  FBox->OnLinkClick = [this](THyperBox*, const THyperBoxHLink& link, TPoint, bool twice) {
+    // A double click on a section title folds the section; other links
+    // answer the first click only.
+    if (twice && !(link.Inactive() && link.Id1 >= 0 && link.Id1 <= 7)) return;
+    LinkClick(link, IsVirtualKeyDown(VK_CONTROL));
+  };
+  FBox->OnLinkCursor = [](THyperBox*, int32_t id) {
+    return id >= 0 && id <= 7 ? TCursor::crDefault : TCursor::crHandPoint;
+  };
+  FBox->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) { hint = LinkHint(link); };
+  FBox->OnScroll = [this](THyperBox*) { FTopLine = FBox->TopLine(); };
+  ApplyColors();
+}
+
+TRevealPanel::~TRevealPanel() {
+  if (gPanel == this) gPanel = nullptr;
+}
+
+void TRevealPanel::ApplyColors() {
+  FBox->ApplyColors();
+  FBox->Invalidate();
+  Invalidate();
+}
+
+void TRevealPanel::Forget() {
+  FText.Clear();
+  FSerial = 0;
+  FTopLine = 0;
+  FBox->Text.clear();
+  FBox->FormatText();
+}
+
+TDoc* TRevealPanel::PanelDoc() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || doc->Serial != FSerial) return nullptr;
+  return doc;
+}
+
+void TRevealPanel::Resize() {
+  TCustomControl::Resize();
+  Layout();
+}
+
+void TRevealPanel::Layout() {
+  const int32_t w = ClientWidth(), h = ClientHeight();
+  if (w <= 0) return;
+  const int32_t itemHeight = ScaledItemHeight18() + ScaleByDpi(4);
+  FScope->SetBounds(0, 0, w, itemHeight);
+  const int32_t top = itemHeight + ScaleByDpi(kGap);
+  FBox->SetBounds(0, top, w, std::max(0, h - top));
+  FBox->FormatText(0, nullptr);
+  FBox->SetTopLine(FTopLine);
+}
+
+void TRevealPanel::ScopeClick() {
+  if (!FReady) return;
+  if (FScope->ItemIndex() != 0)
+    GeneralOptions.Flags |= gfRevealKeepsFragment;
+  else
+    GeneralOptions.Flags &= ~gfRevealKeepsFragment;
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TRevealPanel::Refresh() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc) {
+    if (FSerial) Forget();
+    return;
+  }
+  TFormatRunState& state = FormatRunState(*doc);
+  if (state.PreviewState != 0) return;
+  if (doc->Serial != FSerial) {
+    // Nothing of another document is kept.
+    Forget();
+    FSerial = doc->Serial;
+  }
+  FReady = false;
+  const TRevealScope scope = ScopeOf(*doc);
+  if (FScope->Count() == 0) {
+    FScope->AddItem(std::string());
+    FScope->AddItem(std::string());
+  }
+  FScope->Items().SetString(0, Txt(doc->HasSelection() ? txtRvOfSelection : txtRvAtCaret));
+  FScope->Items().SetString(1, Txt(!doc->EditedHeaderFooter ? txtRvOfDocument : txtRvOfHeader));
+  FScope->ItemsChanged();
+  FScope->SetItemIndex((GeneralOptions.Flags & gfRevealKeepsFragment) ? 1 : 0);
+
+  TRevealText fresh;
+  if (scope >= rsSelection && doc->HasSelection() && doc->IsSelectionOnRowEnds()) {
+    fresh.Text = std::u16string(1, hbBreak) + hbAltColor +
+                 Utf8ToUtf16(Format(Txt(txtRvUnavailable), {std::string(Txt(txtCmdReason8))})) + hbAltColor;
+  } else {
+    TFragmentPtr analysed = Fragment(AcquireFragment());
+    BuildRevealFragment(*doc, scope, *analysed);
+    // The text may have changed since the last analysis of the same
+    // fragment: it is analysed again.
+    if (state.Recorded) {
+      ReleaseFragment(state.Recorded);
+      state.Recorded = nullptr;
+    }
+    TRevealOptions options;
+    options.Scope = scope;
+    options.DirectOnly = (GeneralOptions.Flags & gfRevealDirectOnly) != 0;
+    options.Sections = GeneralOptions.CBCats[1];
+    options.Expanded = &state.RevealExpanded;
+    BuildRevealText(*doc, *analysed, options, fresh);
+  }
+  std::swap(FText.Text, fresh.Text);
+  std::swap(FText.Params, fresh.Params);
+  std::swap(FText.UnusedStyles, fresh.UnusedStyles);
+  if (FBox->Text != FText.Text) {
+    FBox->Text = FText.Text;
+    FBox->FormatText(0, nullptr);
+    FBox->SetTopLine(FTopLine);
+    FBox->Invalidate();
+  }
+  FReady = true;
+}
+
+std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
+  const int32_t id = link.Id1;
+  const TCompoundFragment* f = FText.FragmentOf(link.Id2);
+  const bool many = f && f->Count() > 1;
+  switch (id) {
+    case rlFragment: return Txt(many ? txtRvHintSelectMany : txtRvHintSelect);
+    case rlRange: return Txt(txtRvHintSelect);
+    case rlRemoveCharDirect:
+    case rlRemoveParDirect:
+    case rlRemoveCharDirectRange:
+    case rlRemoveParDirectRange: return Txt(txtRvHintRemoveDirect);
+    case rlExpand: return Txt(txtRvHintExpand);
+    case rlCollapse: return Txt(txtRvHintCollapse);
+    case rlStyleParagraphs: {
+      const TRevealLinkParam* p =
+          link.Id2 >= 0 && link.Id2 < static_cast<int32_t>(FText.Params.size()) ? &FText.Params[link.Id2] : nullptr;
+      TDoc* doc = PanelDoc();
+      std::string name;
+      if (p && doc && doc->Styles && doc->Styles->IsValidIndex(p->Style))
+        name = Utf16ToUtf8(doc->Styles->Style(p->Style)->DisplayName);
+      return Format(Txt(txtRvHintSelectParagraphs), {name});
+    }
+    default:
+      if (id >= rlObjectFirst && id <= 2000) return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
+      return {};
+  }
+}
+
+void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
+  const int32_t id = link.Id1;
+  if (id >= 0 && id <= 7) {
+    GeneralOptions.CBCats[1] ^= static_cast<uint8_t>(1u << id);
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
+  if (id == rlDirectOnly) {
+    GeneralOptions.Flags ^= gfRevealDirectOnly;
+    for (TDoc* open : GetOpenDocumentsService().OpenDocuments()) {
+      TFormatRunState& state = FormatRunState(*open);
+      if (state.Recorded) state.Recorded->Reset();
+    }
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
+  TDoc* doc = PanelDoc();
+  if (!doc) return;
+  {
+    TPushedMode action(*doc, mfRevealPaneAction);
+    TScopedOptionBits wholeWord(EditOptions.Flags, 0, efWholeWordFormatting);
+    if (IsSelectLink(id)) {
+      if (TFragmentPtr f = LinkFragment(FText, link.Id2)) Select(*doc, *f, ctrl);
+    } else if (id == rlExpand || id == rlCollapse) {
+      if (link.Id2 >= 0 && link.Id2 < static_cast<int32_t>(FText.Params.size())) {
+        std::vector<std::string>& keys = FormatRunState(*doc).RevealExpanded;
+        const std::string& key = FText.Params[static_cast<size_t>(link.Id2)].Key;
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end())
+          keys.push_back(key);
+        else
+          keys.erase(at);
+      }
+    } else if (id == rlRemoveCharDirect || id == rlRemoveCharDirectRange) {
+      RemoveDirect(*doc, link.Id2, true);
+    } else if (id == rlRemoveParDirect || id == rlRemoveParDirectRange) {
+      RemoveDirect(*doc, link.Id2, false);
+    }
+  }
+  GetMainWindowService().MarkUiDirty();
+  if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+}
+
+void TRevealPanel::Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl) {
+  if (ctrl) {
+    // Locks (or unlocks) the fragment and leaves the selection as it was.
+    TFragmentPtr saved = Fragment(CloneFragment(*doc.Selection));
+    const TCaretPos caret = doc.Caret;
+    doc.Selection->Assign(fragment);
+    doc.DoSimpleOperation(ocLockSelection);
+    doc.Selection->Assign(*saved);
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(caret, 0);
+    GetDocViewService().Repaint(doc);
+    return;
+  }
+  if (doc.Selection->Equals(fragment)) {
+    if (FormatRunState(doc).PreviewState != 0)
+      doc.EndRangePreview(false);
+    else
+      doc.ScrollCaretIntoView(4);
+    return;
+  }
+  doc.EndRangePreview(false);
+  doc.Selection->Assign(fragment);
+  doc.StopOccurrenceHighlight();
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+  }
+  doc.ScrollCaretIntoView(4);
+  GetDocViewService().Repaint(doc);
+}
+
+void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
+  if (doc.CheckReadOnly()) return;
+  const TCompoundFragment* holder = FText.FragmentOf(param);
+  TFragmentPtr target = LinkFragment(FText, param);
+  if (!holder || !target) return;
+  const bool range = FText.Params[static_cast<size_t>(param)].Of >= 0;
+  // The style of the paragraph where the fragment starts (a range: where
+  // it ends).
+  int32_t par = range ? target->GetItem(0)->End.Pos.Par : target->GetItem(0)->Start.Pos.Par;
+  if (doc.IsRowEndPar(par) && par > 0) --par;
+  int32_t style = par >= 0 && par < doc.ParCount() ? ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) : 0;
+  if (!doc.Styles || doc.Styles->Count() == 0) return;
+  if (!doc.Styles->IsValidIndex(style)) style = 0;
+  TCharFormat styleChar = GetDefaultCharFormat();
+  TParFormat stylePar = GetDefaultParFormat();
+  ApplyStyleChain(*doc.Styles->Style(style), &styleChar, &stylePar, 0);
+  // Every property whose entry is exactly this fragment gets the style's
+  // value back.
+  TFormatRunState& state = FormatRunState(doc);
+  if (chars) {
+    TCharFormat changes;
+    CharFormatClear(changes);
+    bool any = false;
+    for (const TRunEntry& e : state.Tables[frCharacter].Entries)
+      if (e.Id != cpLanguage && e.Id != cpCharStyle && e.Fragment->Equals(*holder)) {
+        changes[e.Id] = styleChar[e.Id];
+        any = true;
+      }
+    if (!any) return;
+    doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &changes);
+  } else {
+    TParFormat changes = UndefinedParFormat();
+    bool any = false;
+    for (const TRunEntry& e : state.Tables[frParagraph].Entries)
+      if (e.Id != ppStyle && e.Fragment->Equals(*holder)) {
+        ParFormatCopyProp(changes, stylePar, e.Id);
+        if (e.Id == ppLeftIndent) ParFormatCopyProp(changes, stylePar, ppFirstIndent);
+        if (e.Id == ppLineSpacing) ParFormatCopyProp(changes, stylePar, ppLineRule);
+        any = true;
+      }
+    if (!any) return;
+    doc.DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &changes);
+  }
+  // The caret goes to the start of what changed.
+  doc.EndRangePreview(false);
+  const TTextPos start = target->GetItem(0)->Start.Pos;
+  doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(TCaretPos{start, 0, 0}, 0);
+  }
+  doc.ScrollCaretIntoView(4);
+}
+
+namespace {
+
+class TRevealPane : public TBoardPane {
+ public:
+  explicit TRevealPane(TWinControl* host) {
+    FPanel = new TRevealPanel(host);
+    FPanel->SetParent(host);
+    FPanel->Align = TAlign::alClient;
+    host->AlignControls();
+  }
+  TControl* Control() override { return FPanel; }
+  void Refresh() override { FPanel->Refresh(); }
+  void UpdateColors() override { FPanel->ApplyColors(); }
+
+ private:
+  TRevealPanel* FPanel;
+};
+
+constexpr int32_t kRevealPane = 6;
+
+}  // namespace
+
+void RegisterRevealPane() {
+  RegisterBoardPane(kRevealPane, [](TWinControl* host) { return std::make_unique<TRevealPane>(host); });
+}
+
+void UnregisterRevealPane() { UnregisterBoardPane(kRevealPane); }

@@ -1,0 +1,60 @@
+// The Reveal Formatting pane of the Control Board: the scope box (the text
+// at the caret or the selection, or the whole document or the header or
+// footer being edited) over a hypertext box that describes its formatting
+// in folding sections.  Its links select what they name (Ctrl+click locks
+// it), fold sections and fragment lists and remove direct formatting, each
+// change one undo step.
+#pragma once
+#include <cstdint>
+
+#include "foundation/controls/HyperBox.h"
+#include "platform/controls/Controls.h"
+#include "ui/commands/board/RevealText.h"
+
+class TComboBox;
+class TDoc;
+
+class TRevealPanel : public TCustomControl {
+ public:
+  explicit TRevealPanel(TComponent* owner);
+  ~TRevealPanel() override;
+  const char* ClassName() const override { return "TRevealPanel"; }
+
+  // Describes the active document again (nothing while it previews a
+  // range); the box is reloaded only when the text differs.
+  void Refresh();
+  void ApplyColors();
+  // Carries out a link of the text shown, as a click does.
+  void LinkClick(const THyperBoxHLink& link, bool ctrl);
+  // The hint of a link.
+  std::string LinkHint(const THyperBoxHLink& link);
+
+  THyperBox* Box() const { return FBox; }
+  TComboBox* ScopeBox() const { return FScope; }
+  const TRevealText& Shown() const { return FText; }
+  // Forgets what it shows of a document (its links' fragments).
+  void Forget();
+
+  void Resize() override;
+
+ private:
+  TDoc* PanelDoc();
+  void Layout();
+  void ScopeClick();
+  void Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl);
+  void RemoveDirect(TDoc& doc, int32_t param, bool chars);
+
+  TComboBox* FScope;
+  THyperBox* FBox;
+  TRevealText FText;
+  int32_t FSerial = 0;  // the document the text is of
+  int32_t FTopLine = 0;
+  bool FReady = true;
+};
+
+// The pane while it exists.
+TRevealPanel* GetRevealPanel();
+
+// Registers the pane (index 6) with the board.
+void RegisterRevealPane();
+void UnregisterRevealPane();

@@ -1,0 +1,667 @@
+#include "ui/commands/board/RevealText.h"
+
+#include <algorithm>
+#include <map>
+
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/HyperBox.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/CharCase.h"
+#include "platform/base/SysUtils.h"
+#include "ui/docwindow/reveal/FormatDescription.h"
+
+TRevealText::~TRevealText() { Clear(); }
+
+void TRevealText::Clear() {
+  for (TRevealLinkParam& p : Params)
+    if (p.Fragment) ReleaseFragment(p.Fragment);
+  Params.clear();
+  Text.clear();
+  UnusedStyles.clear();
+}
+
+const TCompoundFragment* TRevealText::FragmentOf(int32_t param) const {
+  if (param < 0 || param >= static_cast<int32_t>(Params.size())) return nullptr;
+  const TRevealLinkParam& p = Params[static_cast<size_t>(param)];
+  if (p.Of >= 0) return FragmentOf(p.Of);
+  return p.Fragment;
+}
+
+void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragment) {
+  fragment.Reset();
+  if (scope == rsDocument || scope == rsHeader || scope == rsFooter) {
+    doc.GetAllStoryRanges(fragment);
+  } else if (scope == rsSelection) {
+    fragment.Assign(*doc.Selection);
+  } else {
+    // The characters either side of the caret, within its paragraph.
+    const TTextPos caret = doc.Caret.Pos;
+    const int32_t length = doc.GetParLength(caret.Par);
+    const int32_t start = std::max(0, caret.Offset - 1);
+    const int32_t end = std::min(length, caret.Offset + 1);
+    *fragment.GetItem(0) = TTextRange{};
+    fragment.Reset();
+    fragment.GetItem(0)->Start.Pos = MakePos(caret.Par, start);
+    fragment.GetItem(0)->End.Pos = MakePos(caret.Par, std::max(start, end));
+  }
+}
+
+std::u16string PlainRevealText(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == hbIdStart) {
+      // The id up to its end code.
+      while (i < text.size() && text[i] != hbIdEnd) ++i;
+      continue;
+    }
+    if (c == hbHint) {
+      ++i;
+      while (i < text.size() && text[i] != hbHint) ++i;
+      continue;
+    }
+    if (c == hbTextColor || c == hbBackColor || c == hbGlyph || c == hbSwatch) {
+      ++i;
+      while (i < text.size() && text[i] != c) ++i;
+      if (c == hbGlyph) out += u"[" + std::u16string(1, u'#') + u"]";
+      continue;
+    }
+    if (c == hbBreak || c == hbRule) {
+      out += u'\n';
+      continue;
+    }
+    if (c == hbNoBreakSpace) {
+      out += u' ';
+      continue;
+    }
+    if (c < 32) continue;
+    out += c;
+  }
+  return out;
+}
+
+namespace {
+
+// Glyph strip cells of the pane's pictures.
+constexpr int32_t gcRemoveDirect = 12, gcExpand = 16, gcCollapse = 17;
+// Picture cells of the fold boxes.
+constexpr char16_t kExpandBox = hbPlusBox, kCollapseBox = hbMinusBox;
+// The warning colour (blue, green, red bytes) and the colour of "entirely
+// formatted".
+constexpr TColor kWarningColor = 0x0000C0, kEntirelyColor = 0x008000;
+
+std::u16string T(uint16_t id) { return Utf8ToUtf16(Txt(id)); }
+std::u16string F(uint16_t id, const std::u16string& arg) { return Utf8ToUtf16(Format(Txt(id), {Utf16ToUtf8(arg)})); }
+std::u16string Number(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
+
+// A description from DescribeFormat: its colour swatches stay, every other
+// control character (a font name can hold any) is shown as it is.
+std::u16string SafeDescription(const std::string& utf8) {
+  const std::u16string text = Utf8ToUtf16(utf8);
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == hbSwatch)
+      out += c;
+    else if (c < 32)
+      out += EscapeHyperText(std::u16string_view(&c, 1));
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::u16string StyleName(TDoc& doc, int32_t style) {
+  if (!doc.Styles || !doc.Styles->IsValidIndex(style)) return {};
+  return EscapeHyperText(doc.Styles->Style(style)->DisplayName);
+}
+
+int32_t ParStyle(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return 0;
+  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
+  return doc.Styles && doc.Styles->IsValidIndex(style) ? style : 0;
+}
+
+// The style of the paragraph where a fragment's last range ends (a row end
+// counts as the paragraph before it).
+int32_t StyleAtFragmentEnd(TDoc& doc, const TCompoundFragment& f) {
+  int32_t par = f.Last()->End.Pos.Par;
+  if (doc.IsRowEndPar(par) && par > 0) --par;
+  return ParStyle(doc, par);
+}
+
+std::u16string Upper(std::u16string s) {
+  for (char16_t& c : s) c = UpperCaseChar16(c);
+  return s;
+}
+
+bool SameValueOrder(const TRunEntry& a, const TRunEntry& b) {
+  if (a.Id != b.Id) return a.Id < b.Id;
+  if (a.Id == cpFont) {
+    const TRegFont* fa = RegFontFromHandle(a.Value);
+    const TRegFont* fb = RegFontFromHandle(b.Value);
+    const std::u16string na = fa ? Upper(fa->Name) : std::u16string();
+    const std::u16string nb = fb ? Upper(fb->Name) : std::u16string();
+    if (na != nb) return na < nb;
+  }
+  if (a.Value != b.Value) return a.Value < b.Value;
+  return a.ExtraKey < b.ExtraKey;
+}
+
+class TBuilder {
+ public:
+  TBuilder(TDoc& doc, const TCompoundFragment& analysed, const TRevealOptions& options, TRevealText& out)
+      : Doc(doc), Analysed(analysed), O(options), Out(out), S(FormatRunState(doc)), t(out.Text) {}
+
+  void Build() {
+    for (int section = 0; section < 5; ++section) {
+      Header(section);
+      if (!Expanded(section)) continue;
+      switch (section) {
+        case 0: FormatSection(true); break;
+        case 1: FormatSection(false); break;
+        case 2: StylesSection(); break;
+        case 3: LanguageSection(); break;
+        default: ObjectsSection(); break;
+      }
+    }
+    t += hbBreak;
+  }
+
+ private:
+  bool Expanded(int section) const { return (O.Sections >> section) & 1; }
+  bool ListExpanded(const std::string& key) const {
+    return O.Expanded && std::find(O.Expanded->begin(), O.Expanded->end(), key) != O.Expanded->end();
+  }
+  int Scope() const { return O.Scope; }
+  // Whole document or a selection: the changes that act on every fragment
+  // are offered.
+  bool WideScope() const { return O.Scope != rsCaret; }
+
+  int32_t AddParam(const TCompoundFragment* f, int32_t style = -1, std::string key = {}) {
+    TRevealLinkParam p;
+    p.Fragment = f ? CloneFragment(*f) : nullptr;
+    p.Style = style;
+    p.Key = std::move(key);
+    Out.Params.push_back(std::move(p));
+    return static_cast<int32_t>(Out.Params.size()) - 1;
+  }
+  int32_t AddRangeParam(int32_t of, int32_t range) {
+    TRevealLinkParam p;
+    p.Of = of;
+    p.Range = range;
+    Out.Params.push_back(std::move(p));
+    return static_cast<int32_t>(Out.Params.size()) - 1;
+  }
+
+  // A link whose shown text is already mark-up.
+  void Link(int32_t id, int32_t param, const std::u16string& shown) {
+    t += hbLink;
+    t += hbIdStart;
+    t += Number(id);
+    if (param >= 0) t += u":" + Number(param);
+    t += hbIdEnd;
+    t += shown;
+    t += hbLink;
+  }
+  static std::u16string Bold(const std::u16string& s) { return std::u16string(1, hbBold) + s + hbBold; }
+  static std::u16string Glyph(int32_t cell) { return std::u16string(1, hbGlyph) + Number(cell) + hbGlyph; }
+  static std::u16string Color(TColor c) { return std::u16string(1, hbTextColor) + Number(c) + hbTextColor; }
+  static std::u16string DefaultColor() { return std::u16string(1, hbTextColor) + hbTextColor; }
+  void Picture(int32_t id, int32_t param, int32_t cell) {
+    t += hbNoBreakSpace;
+    Link(id, param, Glyph(cell));
+  }
+  void Greyed(const std::u16string& s) {
+    t += hbAltColor;
+    t += s;
+    t += hbAltColor;
+  }
+  void Background(TColor c) { t += std::u16string(1, hbBackColor) + Number(c) + hbBackColor; }
+  void DefaultBackground() { t += std::u16string(1, hbBackColor) + hbBackColor; }
+  std::u16string Count(const TCompoundFragment& f) {
+    const int32_t n = f.Count();
+    return Bold(Number(n)) + u" " + T(n == 1 ? txtRvFragment : txtRvFragments);
+  }
+
+  void Header(int section) {
+    if (!t.empty()) t += hbBreak;
+    t += hbBreak;
+    DefaultBackground();
+    t += hbRule;
+    SectionHeader(section);
+  }
+  void SectionHeader(int section) {
+    const bool open = Expanded(section);
+    Link(rlSectionFirst + section, -1, std::u16string(1, open ? kCollapseBox : kExpandBox));
+    t += u" ";
+    // The title: a double click on it folds the section too.
+    t += hbInactiveLink;
+    t += hbIdStart;
+    t += Number(rlSectionFirst + section);
+    t += hbIdEnd;
+    t += Bold(T(static_cast<uint16_t>(txtRvSection0 + section)) + (open ? u":" : u""));
+    t += hbInactiveLink;
+  }
+
+  // The list of a fragment's ranges behind its expand picture.
+  void RangeList(int32_t param, const TCompoundFragment& f, const std::string& key, int32_t removeLink,
+                 bool objects = false) {
+    const bool open = ListExpanded(key);
+    const int32_t keyParam = AddParam(nullptr, -1, key);
+    Picture(open ? rlCollapse : rlExpand, keyParam, open ? gcCollapse : gcExpand);
+    if (!open) return;
+    t += u":";
+    t += hbBreak;
+    for (int32_t n = 0; n < f.Count(); ++n) {
+      t += hbBreak;
+      t += u"      ";
+      const int32_t range = AddRangeParam(param, n);
+      Link(rlRange, range, u"#" + Bold(Number(n + 1)));
+      if (removeLink) Picture(removeLink, range, gcRemoveDirect);
+    }
+    if (objects) t += hbBreak;
+  }
+
+  std::u16string FontNote(const TCharFormat& f) {
+    if (f[cpFont] == UndefinedProp) return {};
+    const TRegFont* font = RegFontFromHandle(f[cpFont]);
+    if (!font || font->Available) return {};
+    bool only = true;
+    for (int n = 0; n < CharPropCount; ++n)
+      if (n != cpFont && f[n] != UndefinedProp) only = false;
+    const std::u16string note =
+        only ? T(txtRvFontUnavailable) : F(txtRvNamedFontUnavailable, EscapeHyperText(font->Name));
+    return u" " + Color(kWarningColor) + note + DefaultColor();
+  }
+
+  // ---- Sections 0 and 1.
+  struct TItem {
+    std::vector<const TRunEntry*> Entries;
+  };
+
+  std::u16string Describe(bool chars, const std::vector<const TRunEntry*>& entries, TCharFormat& cf, TParFormat& pf) {
+    CharFormatClear(cf);
+    pf = UndefinedParFormat();
+    for (const TRunEntry* e : entries) {
+      if (chars) {
+        cf[e->Id] = e->Value;
+      } else {
+        ParFormatSetProp(pf, e->Id, e->Value);
+        if (e->Id == ppLeftIndent) ParFormatSetProp(pf, ppFirstIndent, e->ExtraKey);
+        if (e->Id == ppLineSpacing) ParFormatSetProp(pf, ppLineRule, e->ExtraKey);
+      }
+    }
+    const uint32_t options = dfNegatives | dfSwatches | dfNoBreakSpaces;
+    return SafeDescription(DescribeFormat(chars ? &cf : nullptr, chars ? nullptr : &pf, ", ", options));
+  }
+
+  bool Summary(bool chars) {
+    TCharFormat cf;
+    TParFormat pf;
+    CharFormatClear(cf);
+    pf = UndefinedParFormat();
+    if (chars) {
+      cf = S.CharSummary;
+      const TCharFormat defaults = GetDefaultCharFormat();
+      for (int n = cpBold; n <= cpKerning; ++n)
+        if (cf[n] == defaults[n]) cf[n] = UndefinedProp;
+      cf[cpLanguage] = UndefinedProp;
+      cf[cpCharStyle] = UndefinedProp;
+    } else {
+      pf = S.ParSummary;
+      const TParFormat kept = pf;
+      ParFormatRemoveEqual(pf, GetDefaultParFormat());
+      for (int n : {int(ppAlignment), int(ppLineSpacing), int(ppLineRule)})
+        if (!ParFormatIsUndefined(kept, n)) ParFormatSetProp(pf, n, ParFormatGetProp(kept, n));
+      ParFormatSetProp(pf, ppStyle, UndefinedProp);
+    }
+    const uint32_t options = dfSwatches | dfNoBreakSpaces;
+    const std::string d =
+        chars ? DescribeFormat(&cf, nullptr, ", ", options) : DescribeFormat(nullptr, &pf, ", ", options);
+    if (d.empty()) return false;
+    t += hbBreak;
+    t += F(txtRvFormattedWith, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))) + u" ";
+    t += SafeDescription(d);
+    if (chars) t += FontNote(cf);
+    t += u".";
+    return true;
+  }
+
+  // The item lines of a list of entries (already grouped).
+  void Items(bool chars, std::vector<TItem>& items, int32_t style, bool& shade) {
+    const bool direct = O.DirectOnly;
+    const bool caretOnly = direct && O.Scope == rsCaret;
+    const std::string styleName = style >= 0 ? Utf16ToUtf8(StyleName(Doc, style)) : std::string();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const TItem& item = items[i];
+      const TRunEntry& first = *item.Entries.front();
+      if (i > 0 && !direct && items[i - 1].Entries.front()->Id != first.Id) {
+        t += hbBreak;
+        shade = !shade;
+        if (shade)
+          Background(InterfaceColors.Panel);
+        else
+          DefaultBackground();
+      }
+      TCharFormat cf;
+      TParFormat pf;
+      const std::u16string description = Describe(chars, item.Entries, cf, pf);
+      const std::string key = (chars ? "font/" : "par/") + Utf16ToUtf8(description) + "/" + styleName;
+      t += hbBreak;
+      if (caretOnly) {
+        t += description;
+        if (chars) t += FontNote(cf);
+        t += u".";
+        continue;
+      }
+      const TCompoundFragment& f = *first.Fragment;
+      const int32_t param = AddParam(&f, style, key);
+      Link(rlFragment, param, Count(f));
+      t += u" " + T(txtRvWithFormat) + u" ";
+      t += description;
+      if (chars) t += FontNote(cf);
+      int32_t rangeRemove = 0;
+      if (direct && WideScope()) {
+        Picture(chars ? rlRemoveCharDirect : rlRemoveParDirect, param, gcRemoveDirect);
+        rangeRemove = chars ? rlRemoveCharDirectRange : rlRemoveParDirectRange;
+      }
+      if (f.Count() > 1) RangeList(param, f, key, rangeRemove);
+    }
+  }
+
+  // Groups the candidates: one item each, or in direct-only mode with the
+  // later entries of the same fragment merged in.
+  std::vector<TItem> Group(std::vector<const TRunEntry*>& candidates) {
+    std::vector<TItem> items;
+    std::vector<bool> used(candidates.size(), false);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (used[i]) continue;
+      TItem item;
+      item.Entries.push_back(candidates[i]);
+      if (O.DirectOnly)
+        for (size_t j = i + 1; j < candidates.size(); ++j)
+          if (!used[j] && candidates[j]->Fragment->Equals(*candidates[i]->Fragment)) {
+            item.Entries.push_back(candidates[j]);
+            used[j] = true;
+          }
+      items.push_back(std::move(item));
+    }
+    return items;
+  }
+
+  void FormatSection(bool chars) {
+    const TRevealedFormatting& table = S.Tables[chars ? frCharacter : frParagraph];
+    std::vector<const TRunEntry*> candidates;
+    for (const TRunEntry& e : table.Entries) {
+      if (chars ? e.Id == cpLanguage : e.Id == ppStyle) continue;
+      if (!O.DirectOnly && Doc.FragmentsEquivalent(*e.Fragment, Analysed)) continue;
+      candidates.push_back(&e);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TRunEntry* a, const TRunEntry* b) { return SameValueOrder(*a, *b); });
+    const bool summary = !O.DirectOnly && Summary(chars);
+    bool shade = false;
+    bool written = false;
+    if (!candidates.empty()) {
+      if (summary) t += hbBreak;
+      if (!O.DirectOnly) {
+        t += hbBreak;
+        t += F(txtRvIncludes, T(static_cast<uint16_t>(txtRvSubject0 + Scope())));
+        std::vector<TItem> items = Group(candidates);
+        Items(chars, items, -1, shade);
+        written = true;
+      } else if (O.Scope == rsCaret) {
+        t += hbBreak;
+        t += T(txtRvDirectAtCaret);
+        t += hbBreak;
+        std::vector<TItem> items = Group(candidates);
+        Items(chars, items, ParStyle(Doc, Doc.Caret.Pos.Par), shade);
+        written = true;
+      } else {
+        written = StyleBlocks(chars, candidates, shade);
+      }
+    }
+    DefaultBackground();
+    if (O.DirectOnly && WideScope() && !written) {
+      t += hbBreak;
+      Greyed(
+          T(chars ? txtRvNoDirectFont : txtRvNoDirectPar) + u" " +
+          F(chars ? txtRvFontMatchesStyles : txtRvParMatchesStyles, T(static_cast<uint16_t>(txtRvObject0 + Scope()))));
+    }
+  }
+
+  // The styles of the analysed fragment, in name order, with the fragment
+  // of their paragraphs.
+  std::vector<const TRunEntry*> UsedStyles() {
+    std::vector<const TRunEntry*> styles;
+    for (const TRunEntry& e : S.Tables[frParagraph].Entries)
+      if (e.Id == ppStyle) styles.push_back(&e);
+    std::stable_sort(styles.begin(), styles.end(), [&](const TRunEntry* a, const TRunEntry* b) {
+      return Upper(StyleName(Doc, a->Value)) < Upper(StyleName(Doc, b->Value));
+    });
+    return styles;
+  }
+
+  bool StyleBlocks(bool chars, std::vector<const TRunEntry*>& candidates, bool& shade) {
+    bool written = false;
+    for (const TRunEntry* styleEntry : UsedStyles()) {
+      const int32_t style = styleEntry->Value;
+      std::vector<const TRunEntry*> mine;
+      for (const TRunEntry* e : candidates)
+        if (StyleAtFragmentEnd(Doc, *e->Fragment) == style) mine.push_back(e);
+      if (mine.empty()) continue;
+      // What covers every paragraph of the style is told once.
+      std::vector<const TRunEntry*> common, rest;
+      for (const TRunEntry* e : mine)
+        (Doc.FragmentsEquivalent(*e->Fragment, *styleEntry->Fragment) ? common : rest).push_back(e);
+      const std::u16string name = StyleName(Doc, style);
+      const int32_t stylePar = AddParam(styleEntry->Fragment, style);
+      t += hbBreak;
+      t += hbBreak;
+      Background(InterfaceColors.Panel);
+      t += T(txtRvThe) + u" " + Bold(name) + u" ";
+      Link(rlStyleParagraphs, stylePar, T(txtRvParagraphs));
+      if (common.empty()) {
+        t += u" " + T(txtRvIncludeDirect);
+        DefaultBackground();
+        t += hbBreak;
+      } else {
+        t += u" " + T(txtRvAre) + u" " + Color(kEntirelyColor) + T(txtRvEntirely) + DefaultColor() + u" " +
+             T(txtRvWithDirect);
+        DefaultBackground();
+        t += hbBreak;
+        t += hbIndent1;
+        TCharFormat cf;
+        TParFormat pf;
+        t += Describe(chars, common, cf, pf);
+        if (chars) t += FontNote(cf);
+        Picture(chars ? rlRemoveCharDirect : rlRemoveParDirect, stylePar, gcRemoveDirect);
+        t += hbIndent1;
+        if (!rest.empty()) {
+          t += hbBreak;
+          t += hbBreak;
+          t += T(txtRvThe) + u" " + Bold(name) + u" " + T(txtRvAlsoPartially);
+        }
+      }
+      t += hbIndent1;
+      std::vector<TItem> items = Group(rest);
+      Items(chars, items, style, shade);
+      t += hbIndent1;
+      written = true;
+    }
+    return written;
+  }
+
+  // ---- Section 2.
+  void StylesSection() {
+    const std::vector<const TRunEntry*> styles = UsedStyles();
+    if (O.Scope == rsCaret) {
+      t += hbBreak;
+      t += F(txtRvFormattedWithThe, T(txtRvSubject4)) + u" " + Bold(StyleName(Doc, ParStyle(Doc, Doc.Caret.Pos.Par))) +
+           u" " + T(txtRvStyleWord) + u".";
+    } else if (!styles.empty()) {
+      t += hbBreak;
+      t += F(txtRvIncludes, T(static_cast<uint16_t>(txtRvSubject0 + Scope())));
+      for (const TRunEntry* e : styles) {
+        const std::string key = "style/" + std::to_string(e->Value);
+        const int32_t param = AddParam(e->Fragment, e->Value, key);
+        t += hbBreak;
+        Link(rlFragment, param, Count(*e->Fragment));
+        t += u" " + T(txtRvWithFormatThe) + u" ";
+        t += Bold(StyleName(Doc, e->Value)) + u" " + T(txtRvStyleWord);
+        if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, 0);
+      }
+    }
+    UnusedStylesList();
+  }
+
+  void UnusedStylesList() {
+    if (!Doc.Styles) return;
+    const int32_t count = Doc.Styles->Count();
+    std::vector<bool> used(static_cast<size_t>(count), false);
+    for (int32_t par = 0; par < Doc.ParCount(); ++par) {
+      const int32_t style = ParStyle(Doc, par);
+      if (style >= 0 && style < count) used[static_cast<size_t>(style)] = true;
+    }
+    std::vector<int32_t> unused;
+    for (int32_t s = 0; s < count; ++s) {
+      if (used[static_cast<size_t>(s)]) continue;
+      const std::vector<int32_t> derived = Doc.Styles->GetDerivedStyles(s, true);
+      if (std::any_of(derived.begin(), derived.end(),
+                      [&](int32_t d) { return d >= 0 && d < count && used[static_cast<size_t>(d)]; }))
+        continue;
+      unused.push_back(s);
+    }
+    std::stable_sort(unused.begin(), unused.end(),
+                     [&](int32_t a, int32_t b) { return Upper(StyleName(Doc, a)) < Upper(StyleName(Doc, b)); });
+    Out.UnusedStyles = unused;
+    if (unused.empty()) return;
+    t += hbBreak;
+    t += hbBreak;
+    t += u"   ";
+    SectionHeader(6);
+    if (!Expanded(6)) return;
+    t += hbBreak;
+    t += hbIndent2;
+    for (int32_t s : unused) {
+      t += hbBreak;
+      t += Bold(StyleName(Doc, s));
+    }
+    t += hbIndent2;
+  }
+
+  // ---- Section 3.
+  void LanguageSection() {
+    const int32_t uniform = S.CharSummary[cpLanguage];
+    if (uniform != UndefinedProp) {
+      t += hbBreak;
+      t += F(txtRvMarkedAs, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))) + u" ";
+      t += LanguageLabel(uniform) + u" " + T(txtRvLanguageWord) + u".";
+      return;
+    }
+    std::vector<std::pair<std::u16string, const TRunEntry*>> languages;
+    for (const TRunEntry& e : S.Tables[frCharacter].Entries)
+      if (e.Id == cpLanguage) languages.emplace_back(LanguageLabel(e.Value), &e);
+    if (languages.empty()) return;
+    std::stable_sort(languages.begin(), languages.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    t += hbBreak;
+    t += F(txtRvIncludes, T(static_cast<uint16_t>(txtRvSubject0 + Scope())));
+    for (const auto& [name, e] : languages) {
+      const std::string key = "lang/" + Utf16ToUtf8(name);
+      const int32_t param = AddParam(e->Fragment, -1, key);
+      t += hbBreak;
+      Link(rlFragment, param, Count(*e->Fragment));
+      t += u" " + T(txtRvAssociated) + u" " + name + u" " + T(txtRvLanguageWord);
+      if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, 0);
+    }
+  }
+  std::u16string LanguageLabel(int32_t id) {
+    std::u16string name = EscapeHyperText(Utf8ToUtf16(LanguageName(static_cast<uint32_t>(id))));
+    std::replace(name.begin(), name.end(), u' ', hbNoBreakSpace);
+    return name;
+  }
+
+  // ---- Section 4.
+  void ObjectsSection() {
+    // Kinds 0 to 16 and the code each is recorded under (0: none).
+    static constexpr int32_t kCodes[17] = {3, 6, 8, 7, 9, 11, 12, 8212, 8211, 8195, 8194, 8197, 15, 10, 0, 1000, 0};
+    const std::string labels = Txt(txtRvObjectLabels);
+    std::vector<std::u16string> names;
+    for (size_t start = 0;;) {
+      const size_t bar = labels.find('|', start);
+      names.push_back(Utf8ToUtf16(labels.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    names.resize(17);
+    bool any = false;
+    for (int32_t kind = 0; kind < 17; ++kind) {
+      TCompoundFragment* tables = nullptr;
+      const TCompoundFragment* f = nullptr;
+      if (kind == 16) {
+        if (S.TablesTouched.empty()) continue;
+        tables = AcquireFragment();
+        for (size_t i = 0; i < S.TablesTouched.size(); ++i) {
+          const TTextRange& r = S.TablesTouched[i];
+          if (i == 0)
+            *tables->GetItem(0) = r;
+          else
+            tables->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+        }
+        f = tables;
+      } else if (kCodes[kind] != 0) {
+        for (const TRunEntry& e : S.Tables[frSpecial].Entries)
+          if (e.Id == kCodes[kind]) f = e.Fragment;
+      }
+      if (f) {
+        any = true;
+        const int32_t param = AddParam(f, -1, "obj/" + std::to_string(kind));
+        t += hbBreak;
+        t += u"   ";
+        Link(rlObjectFirst + kind, param, names[static_cast<size_t>(kind)] + u": " + Bold(Number(f->Count())));
+        if (f->Count() > 1) RangeList(param, *f, "obj/" + std::to_string(kind), 0, true);
+      }
+      if (tables) ReleaseFragment(tables);
+    }
+    if (!any) {
+      t += hbBreak;
+      Greyed(F(txtRvNoObjects, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))));
+    }
+  }
+
+  TDoc& Doc;
+  const TCompoundFragment& Analysed;
+  const TRevealOptions& O;
+  TRevealText& Out;
+  TFormatRunState& S;
+  std::u16string& t;
+};
+
+}  // namespace
+
+void BuildRevealText(TDoc& doc, const TCompoundFragment& analysed, const TRevealOptions& options, TRevealText& out) {
+  out.Clear();
+  doc.CollectFormatRuns(analysed);
+  std::u16string& t = out.Text;
+  t += hbBreak;
+  t += hbLink;
+  t += hbIdStart;
+  t += Utf8ToUtf16(std::to_string(rlDirectOnly));
+  t += hbIdEnd;
+  t += options.DirectOnly ? hbChecked : hbUnchecked;
+  t += hbLink;
+  t += u" " + T(txtRvDirectOnly);
+  TBuilder(doc, analysed, options, out).Build();
+}
