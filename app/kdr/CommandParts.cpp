@@ -50,6 +50,7 @@ void RegisterCommandParts() {
   RegisterControlBoardParts();
   // The Styles and Format Palette panes and their commands.
   RegisterFormatPaneParts();
+  // The Reveal Formatting pane.
   RegisterRevealPane();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.

@@ -84,7 +84,9 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
   ASSERT_TRUE(HasBold(ReadFileBytes(path)));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
-    if (!ViewOptions.ControlBoard[0]) ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+    if (!ViewOptions.ControlBoard[0]) {
+      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+    }
     // The pane's selector button on the board.
     TControlBoard* board = GetControlBoard();
     ASSERT_NE(board, nullptr);
