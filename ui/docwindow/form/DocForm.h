@@ -248,6 +248,17 @@ class TDocForm : public TCommandForm {
   // The anchor of a selection made with the mouse.
   TCaretPos SelectionAnchor{};
 
+  // ---- Context menus (mouse/ContextMenus.cpp)
+  // Shift+F10 and the Menu key: the context menu of what lies at the caret
+  // (the caret first moved into the selection), opened below the caret
+  // line so that the line stays in view.
+  void KeyboardContextMenu();
+  // The caret line across the client width, client pixels.
+  TRect CaretLineRect();
+  // While a keyboard menu opens: the rectangle it keeps clear (client
+  // pixels); null otherwise.
+  const TRect* KeyboardMenuRect = nullptr;
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();
