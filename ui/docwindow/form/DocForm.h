@@ -259,6 +259,24 @@ class TDocForm : public TCommandForm {
   // pixels); null otherwise.
   const TRect* KeyboardMenuRect = nullptr;
 
+  // ---- Multi-range and block selections (mouse/MultiSelection.cpp)
+  // A press with Ctrl alone outside the selection (or beside the text):
+  // adds a range to the selection, or starts it with the sentence there;
+  // false when the press is not one of these.
+  bool CtrlPress(const TDocHitInfo& hit, bool thirdClick);
+  // An Alt press starts a block selection at the hit; a move while it runs
+  // selects the characters of every line between the anchor's and the
+  // pointer's x.
+  void StartBlockSelection(const TDocHitInfo& hit);
+  void TrackBlockSelection(int32_t x, int32_t y);
+  // The running selection drag adds its range to the ranges selected
+  // before it (Ctrl).
+  bool AddingRange = false;
+  // The block selection: the anchor and the current position, and their
+  // x in document pixels.
+  TCaretPos BlockAnchor{}, BlockCurrent{};
+  int32_t BlockAnchorX = 0, BlockCurrentX = 0;
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();

@@ -106,15 +106,16 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
       if (Before(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
     }
     // The caret goes to the end facing the pointer.
+    const uint8_t option = AddingRange ? 4 | 1 : 1;
     if (forward) {
-      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
+      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, option);
       p = end;
     } else {
-      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, 1);
+      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, option);
       p = start;
     }
   } else {
-    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, 1);
+    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, AddingRange ? 4 | 1 : 1);
   }
   PlaceCaretAt(At(doc.HasSelection() ? p : a));
   doc.SelectionChanged();
@@ -179,8 +180,16 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   DoubleClickTick = 0;
   PressPoint = point;
   NavigationColumn = static_cast<int32_t>(0x80000000);
+  AddingRange = false;
   if (!HasText(hit)) return;
   const TCaretPos pos = hit.Caret;
+  const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
+  if (keys == ssAlt && !hit.BesideLine) {
+    // Alt: a block of the lines' characters between two x positions.
+    StartBlockSelection(hit);
+    return;
+  }
+  if (keys == ssCtrl && CtrlPress(hit, third)) return;
   const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
     SelectionUnit = unit;
     SelectionAnchor = anchor;
@@ -249,6 +258,11 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
   const TPoint point{x, y};
   if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Flags & dfBlockSelecting) {
+    StartAutoScroll(point, shift);
+    TrackBlockSelection(x, y);
+    return;
+  }
   if (Flags & dfSelecting) {
     if (PressPoint.X != PressMoved) {
       if (!BeyondDragThreshold(PressPoint, point)) return;
@@ -276,10 +290,10 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
           pEnd = doc.GetParEndPos(p.Par);
         }
         if (Before(p, a)) {
-          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, 1);
+          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(At(pStart));
         } else {
-          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, 1);
+          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(CaretAtEnd(doc, pEnd));
         }
         doc.SelectionChanged();
