@@ -237,3 +237,62 @@ TEST(ContextMenus, AltDragSelectsTheSameColumnsOfEveryLine) {
     EXPECT_FALSE(doc->HasSelection());
   }));
 }
+
+TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWord) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  std::vector<std::string> paragraphs{"mark this word"};
+  for (int i = 0; i < 120; ++i) paragraphs.push_back("Line " + std::to_string(i) + " of a long document.");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // Easy Hand: dragging up moves the view down by as much; at the top the
+    // view stays put.
+    kdr.Command(701);
+    EXPECT_EQ(form->PointerTool(), 1);
+    const TPoint start{form->DocArea.Left + 100, form->DocArea.Top + 200};
+    Drag(kdr, form, start, TPoint{start.X, start.Y + 60}, 0);
+    EXPECT_EQ(doc->ViewOrigin.Y, 0);
+    Drag(kdr, form, start, TPoint{start.X, start.Y - 60}, 0);
+    EXPECT_EQ(doc->ViewOrigin.Y, 60);
+    EXPECT_EQ(doc->Caret.Pos.Par, 0) << "the hand does not move the caret";
+    // Choosing the tool again puts it away.
+    kdr.Command(701);
+    EXPECT_EQ(form->PointerTool(), 0);
+    doc->ScrollTo(TPoint{0, 0});
+    kdr.Idle();
+    // The magnifying glass: a click zooms in by 25, Ctrl by 10, the right
+    // button out.
+    const int32_t zoom = doc->Zoom;
+    kdr.Command(703);
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, 2, p));
+    kdr.ClickDocument(p.X, p.Y);
+    EXPECT_EQ(doc->Zoom, zoom + 25);
+    kdr.ClickDocument(p.X, p.Y, ssCtrl);
+    EXPECT_EQ(doc->Zoom, zoom + 35);
+    SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y);
+    kdr.Idle();
+    EXPECT_EQ(doc->Zoom, zoom + 10);
+    kdr.Command(700);
+    EXPECT_EQ(form->PointerTool(), 0);
+    // The highlighter: a drag over "this" marks it at the release and
+    // leaves the caret there, nothing selected.
+    doc->ScrollTo(TPoint{0, 0});
+    kdr.Idle();
+    kdr.Command(704);
+    EXPECT_EQ(form->PointerTool(), 4);
+    TPoint from, to;
+    ASSERT_TRUE(PointOver(*form, 0, 5, from));
+    ASSERT_TRUE(PointOver(*form, 0, 9, to));
+    Drag(kdr, form, from, to, 0);
+    EXPECT_FALSE(doc->HasSelection());
+    EXPECT_NE(doc->GetParCharFormat(0, 7)[cpHighlight], doc->GetParCharFormat(0, 2)[cpHighlight]);
+    EXPECT_EQ(doc->GetParCharFormat(0, 2)[cpHighlight], doc->GetParCharFormat(0, 12)[cpHighlight]);
+    EXPECT_EQ(form->PointerTool(), 4) << "the tool stays on for the next drag";
+  }));
+}

@@ -259,6 +259,23 @@ class TDocForm : public TCommandForm {
   // pixels); null otherwise.
   const TRect* KeyboardMenuRect = nullptr;
 
+  // ---- Pointer tools (mouse/PointerTools.cpp)
+  // The tool on (0 normal, 1 Easy Hand, 2 Format Brush, 3 Magnifying Glass,
+  // 4 Highlight, 5 Font color, 6 pick format), as the commands say.
+  uint8_t PointerTool() const;
+  // A press the tool takes itself (panning, zooming); false for the tools
+  // whose effect comes at the release, and for the normal pointer.
+  bool ToolPress(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  // Easy Hand: the view follows the pointer from where the press was.
+  void TrackHandPan(int32_t x, int32_t y);
+  // The magnifying glass: a zoom step in or out keeping the point in place
+  // (10 with Ctrl, 100 with Shift, else 25).
+  void ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift);
+  // After a selection made with the Format Brush, Highlight or Font color,
+  // the tool's format goes on it.
+  void ApplyToolAtRelease();
+  TPoint PanOrigin{}, PanPointer{};
+
   // ---- Multi-range and block selections (mouse/MultiSelection.cpp)
   // A press with Ctrl alone outside the selection (or beside the text):
   // adds a range to the selection, or starts it with the sentence there;

@@ -17,6 +17,7 @@
 #include "platform/controls/DragDrop.h"
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -124,7 +125,11 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCommandForm::MouseDown(button, shift, x, y);
+  if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbRight && CanEdit()) {
+    // A right click puts the hand away (the colour tools and the brush
+    // stay).
+    if (PointerTool() == 1) RunDocWindowCommand(700);
     // Outside the selection the caret comes to the pointer first, so that
     // the menu is about what was clicked.
     if (!HasFocus) SetFocus();
@@ -258,6 +263,10 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
   const TPoint point{x, y};
   if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Flags & dfPanning) {
+    TrackHandPan(x, y);
+    return;
+  }
   if (Flags & dfBlockSelecting) {
     StartAutoScroll(point, shift);
     TrackBlockSelection(x, y);
@@ -339,6 +348,7 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     PlaceCaretAt(PressPos);
   }
   CancelMode();
+  if (flags & (dfSelecting | dfBlockSelecting)) ApplyToolAtRelease();
   if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
     DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);
 }
