@@ -13,6 +13,7 @@
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
+#include "ui/commands/editing/PointerTools.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/files/FileCommands.h"
@@ -84,6 +85,9 @@ void RegisterCommandParts() {
   // spelling menu.
   RegisterToolsCommands();
   RegisterSpellingMenu();
+  // The pointer tools 700-706 (Easy Hand, Format Brush, Magnifying Glass,
+  // Highlight, Font color).
+  RegisterPointerToolCommands();
   // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
   RegisterProofingCommands();
   // The document window's scroll bars: their menus offer Hide.

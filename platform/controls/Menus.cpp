@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -299,15 +301,51 @@ TPopupMenu::~TPopupMenu() {
   root->FNative.reset();
 }
 
+void TPopupMenu::MakeNative() {
+  TMenuItem* root = Items();
+  if (root->FNative) return;
+  root->FNative = std::make_unique<TNativeMenuItem>();
+  root->FNative->Submenu = new QMenu();
+  for (int i = 0; i < root->Count(); ++i) root->NativeChildAdded(i);
+}
+
 void TPopupMenu::Popup(int32_t x, int32_t y) {
   DoPopup(Items());
-  TMenuItem* root = Items();
-  if (!root->FNative) {
-    root->FNative = std::make_unique<TNativeMenuItem>();
-    root->FNative->Submenu = new QMenu();
-    for (int i = 0; i < root->Count(); ++i) root->NativeChildAdded(i);
+  MakeNative();
+  FPopupPoint = TPoint{x, y};
+  Items()->FNative->Submenu->popup(QPoint(x, y));
+}
+
+void TPopupMenu::Popup(int32_t x, const TRect& keepClear, TMenuItem* active) {
+  DoPopup(Items());
+  MakeNative();
+  QMenu* menu = Items()->FNative->Submenu;
+  const QSize size = menu->sizeHint();
+  int32_t y = keepClear.Bottom;
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint(x, keepClear.Top))) {
+    const QRect area = screen->availableGeometry();
+    // Below the rectangle when it fits, else above it; never off the side.
+    if (y + size.height() > area.bottom() + 1 && keepClear.Top - size.height() >= area.top())
+      y = keepClear.Top - size.height();
+    if (x + size.width() > area.right() + 1) x = std::max<int32_t>(area.left(), area.right() + 1 - size.width());
   }
-  root->FNative->Submenu->popup(QPoint(x, y));
+  FPopupPoint = TPoint{x, y};
+  QAction* activeAction =
+      active && active->Parent() == Items() && active->FNative ? active->FNative->Action.data() : nullptr;
+  menu->popup(QPoint(x, y));
+  if (activeAction) menu->setActiveAction(activeAction);
+}
+
+TMenuItem* TPopupMenu::ActiveItem() const {
+  TMenuItem* root = Items();
+  if (!root->FNative || !root->FNative->Submenu) return nullptr;
+  QAction* action = root->FNative->Submenu->activeAction();
+  if (!action) return nullptr;
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* item = root->Items(i);
+    if (item->FNative && item->FNative->Action == action) return item;
+  }
+  return nullptr;
 }
 
 void TPopupMenu::CloseUp() {

@@ -145,9 +145,21 @@ class TPopupMenu : public TMenu {
   // OnPopup, then the menu opens at the screen point; the call returns at
   // once and a chosen item's click runs from the message loop.
   void Popup(int32_t x, int32_t y);
+  // Opens at x below the rectangle to keep clear (above it when the screen
+  // has no room below), with the item (a top-level item, or null) made
+  // the active one, as if the user had moved to it.
+  void Popup(int32_t x, const TRect& keepClear, TMenuItem* active);
+  // The highlighted top-level item of the open menu (null: none).
+  TMenuItem* ActiveItem() const;
+  // Where the menu last opened (screen, its top left).
+  TPoint PopupPoint() const { return FPopupPoint; }
   // Closes the menu when it is open.
   void CloseUp();
   bool IsOpen() const;
+
+ private:
+  void MakeNative();
+  TPoint FPopupPoint{};
 };
 
 // ---- for tests: the windowing system's side of an item.

@@ -17,6 +17,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/menus/TextContextMenu.h"
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -100,11 +101,31 @@ std::vector<std::unique_ptr<TMenuItem>> LanguageItems(int32_t wordLanguage) {
   return items;
 }
 
+// The rectangle a menu at the caret keeps clear: the keyboard menu's, else
+// the caret line; screen pixels.
+TRect KeepClearRect(TDocForm& form) {
+  TRect r = form.KeyboardMenuRect ? *form.KeyboardMenuRect : form.CaretLineRect();
+  const TPoint topLeft = form.ClientToScreen(TPoint{r.Left, r.Top});
+  const TPoint bottomRight = form.ClientToScreen(TPoint{r.Right, r.Bottom});
+  return TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
 class TSpellingContextMenu : public TDocContextMenu {
  public:
   bool Show(TDocForm& form, TPoint point) override {
     TDoc* doc = form.Doc();
-    if (!doc || doc != GetActiveDoc() || !IsCaretOnMisspelling(*doc)) return false;
+    if (!doc || doc != GetActiveDoc()) return false;
+    if (!IsCaretOnMisspelling(*doc)) {
+      // Elsewhere the menu gathers the parts of what lies at the caret.
+      const TPoint screen = form.ClientToScreen(point);
+      if (form.KeyboardMenuRect) {
+        const TRect keepClear = KeepClearRect(form);
+        ShowTextContextMenu(TextMenuParts(*doc, doc->Caret.Pos), screen, &keepClear);
+      } else {
+        ShowTextContextMenu(TextMenuParts(*doc, doc->Caret.Pos), screen, nullptr);
+      }
+      return true;
+    }
     const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
     g_word = TMenuWord{doc, record.Run, record.Language, record.Suggestions};
     const char* resource = record.NoSpellchecker        ? "NOSPELLCHECKER"
@@ -129,8 +150,10 @@ class TSpellingContextMenu : public TDocContextMenu {
       if (TMenuItem* item = FindMenuItemByCommand(*menu, cmdNoSpellchecker))
         item->SetCaption(Format(item->Caption(), {TFormatArg(language)}));
     };
+    // Below the word's line, the first suggestion highlighted.
     const TPoint screen = form.ClientToScreen(point);
-    g_menu->Popup(screen.X, screen.Y);
+    TMenuItem* first = g_word.Suggestions.empty() ? nullptr : g_menu->Items()->Items(0);
+    g_menu->Popup(screen.X, KeepClearRect(form), first);
     return true;
   }
 };

@@ -248,6 +248,52 @@ class TDocForm : public TCommandForm {
   // The anchor of a selection made with the mouse.
   TCaretPos SelectionAnchor{};
 
+  // ---- Context menus (mouse/ContextMenus.cpp)
+  // Shift+F10 and the Menu key: the context menu of what lies at the caret
+  // (the caret first moved into the selection), opened below the caret
+  // line so that the line stays in view.
+  void KeyboardContextMenu();
+  // The caret line across the client width, client pixels.
+  TRect CaretLineRect();
+  // While a keyboard menu opens: the rectangle it keeps clear (client
+  // pixels); null otherwise.
+  const TRect* KeyboardMenuRect = nullptr;
+
+  // ---- Pointer tools (mouse/PointerTools.cpp)
+  // The tool on (0 normal, 1 Easy Hand, 2 Format Brush, 3 Magnifying Glass,
+  // 4 Highlight, 5 Font color, 6 pick format), as the commands say.
+  uint8_t PointerTool() const;
+  // A press the tool takes itself (panning, zooming); false for the tools
+  // whose effect comes at the release, and for the normal pointer.
+  bool ToolPress(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  // Easy Hand: the view follows the pointer from where the press was.
+  void TrackHandPan(int32_t x, int32_t y);
+  // The magnifying glass: a zoom step in or out keeping the point in place
+  // (10 with Ctrl, 100 with Shift, else 25).
+  void ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift);
+  // After a selection made with the Format Brush, Highlight or Font color,
+  // the tool's format goes on it.
+  void ApplyToolAtRelease();
+  TPoint PanOrigin{}, PanPointer{};
+
+  // ---- Multi-range and block selections (mouse/MultiSelection.cpp)
+  // A press with Ctrl alone outside the selection (or beside the text):
+  // adds a range to the selection, or starts it with the sentence there;
+  // false when the press is not one of these.
+  bool CtrlPress(const TDocHitInfo& hit, bool thirdClick);
+  // An Alt press starts a block selection at the hit; a move while it runs
+  // selects the characters of every line between the anchor's and the
+  // pointer's x.
+  void StartBlockSelection(const TDocHitInfo& hit);
+  void TrackBlockSelection(int32_t x, int32_t y);
+  // The running selection drag adds its range to the ranges selected
+  // before it (Ctrl).
+  bool AddingRange = false;
+  // The block selection: the anchor and the current position, and their
+  // x in document pixels.
+  TCaretPos BlockAnchor{}, BlockCurrent{};
+  int32_t BlockAnchorX = 0, BlockCurrentX = 0;
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();

@@ -113,6 +113,12 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   TCommandForm::KeyDown(key, shift);
   if (!key || !CanEdit()) return;
   TDoc& doc = *FDoc;
+  if ((key == VK_APPS && !(shift & (ssCtrl | ssAlt))) ||
+      (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift)) {
+    KeyboardContextMenu();
+    key = 0;
+    return;
+  }
   if (key == VK_ESCAPE) {
     EscapeChain();
     key = 0;

@@ -36,6 +36,9 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
     }
     return key >= VK_SHIFT && key <= VK_MENU ? krHotKeys : krControl;
   }
+  // Shift+F10 and the Menu key open the context menu at the caret.
+  if ((key == VK_APPS && plainOrShift) || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift))
+    return krControl;
   // Enter in a row-end mark adds a row below.
   if (key == VK_RETURN && shift == 0 && !doc.HasSelection() && doc.IsRowEndPar(par)) {
     if (doc.CheckReadOnly()) return krConsumed;

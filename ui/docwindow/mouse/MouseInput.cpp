@@ -17,6 +17,7 @@
 #include "platform/controls/DragDrop.h"
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -106,15 +107,16 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
       if (Before(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
     }
     // The caret goes to the end facing the pointer.
+    const uint8_t option = AddingRange ? 4 | 1 : 1;
     if (forward) {
-      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
+      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, option);
       p = end;
     } else {
-      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, 1);
+      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, option);
       p = start;
     }
   } else {
-    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, 1);
+    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, AddingRange ? 4 | 1 : 1);
   }
   PlaceCaretAt(At(doc.HasSelection() ? p : a));
   doc.SelectionChanged();
@@ -123,7 +125,11 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCommandForm::MouseDown(button, shift, x, y);
+  if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbRight && CanEdit()) {
+    // A right click puts the hand away (the colour tools and the brush
+    // stay).
+    if (PointerTool() == 1) RunDocWindowCommand(700);
     // Outside the selection the caret comes to the pointer first, so that
     // the menu is about what was clicked.
     if (!HasFocus) SetFocus();
@@ -179,8 +185,16 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   DoubleClickTick = 0;
   PressPoint = point;
   NavigationColumn = static_cast<int32_t>(0x80000000);
+  AddingRange = false;
   if (!HasText(hit)) return;
   const TCaretPos pos = hit.Caret;
+  const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
+  if (keys == ssAlt && !hit.BesideLine) {
+    // Alt: a block of the lines' characters between two x positions.
+    StartBlockSelection(hit);
+    return;
+  }
+  if (keys == ssCtrl && CtrlPress(hit, third)) return;
   const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
     SelectionUnit = unit;
     SelectionAnchor = anchor;
@@ -249,6 +263,15 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
   const TPoint point{x, y};
   if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Flags & dfPanning) {
+    TrackHandPan(x, y);
+    return;
+  }
+  if (Flags & dfBlockSelecting) {
+    StartAutoScroll(point, shift);
+    TrackBlockSelection(x, y);
+    return;
+  }
   if (Flags & dfSelecting) {
     if (PressPoint.X != PressMoved) {
       if (!BeyondDragThreshold(PressPoint, point)) return;
@@ -276,10 +299,10 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
           pEnd = doc.GetParEndPos(p.Par);
         }
         if (Before(p, a)) {
-          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, 1);
+          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(At(pStart));
         } else {
-          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, 1);
+          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(CaretAtEnd(doc, pEnd));
         }
         doc.SelectionChanged();
@@ -325,6 +348,7 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     PlaceCaretAt(PressPos);
   }
   CancelMode();
+  if (flags & (dfSelecting | dfBlockSelecting)) ApplyToolAtRelease();
   if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
     DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);
 }

@@ -1,0 +1,298 @@
+// The document window's context menus and the selections made with Ctrl and
+// Alt in the running program: the spelling menu of a misspelt word, the
+// text menu elsewhere and from the keyboard, Ctrl+drag ranges and Alt+drag
+// blocks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/CompoundFragment.h"
+#include "platform/controls/Menus.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "services/tools/SpellingMenu.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/TextContextMenu.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small English dictionary as the system's en_US: the tests' affix file
+// and the words of these scenarios.
+void InstallDictionary(const TTempFolders& tmp) {
+  const std::string folder = tmp.Path("common/hunspell/");
+  fs::create_directories(folder);
+  fs::copy_file(SourceDir() + "/tests/data/spelling/en_US.aff", folder + "en_US.aff");
+  WriteFileBytes(folder + "en_US.dic", "8\nwe\nreceive\nletters\nfirst\nsecond\nline\nof\ntext\n");
+}
+
+// A client point over the character at an offset of a paragraph, inside
+// the line (not beside it).
+bool PointOver(TDocForm& form, int32_t par, int32_t offset, TPoint& point) {
+  for (int32_t y = 0; y < form.ClientHeight(); y += 2)
+    for (int32_t x = 0; x < form.ClientWidth(); x += 2) {
+      TDocHitInfo hit;
+      form.HitTest(x, y, hit);
+      if (!hit.BesideLine && hit.InLineHeight && hit.Caret.Pos.Par == par && hit.Caret.Pos.Offset == offset) {
+        point = TPoint{x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+void RightClick(TDocForm* form, TPoint p) {
+  SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y);
+  SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y);
+}
+
+// A left-button drag between two client points with the keys held.
+void Drag(TKdrSession& kdr, TDocForm* form, TPoint from, TPoint to, TShiftState keys) {
+  SimulateMouseDown(form, TMouseButton::mbLeft, from.X, from.Y, keys);
+  SimulateMouseMove(form, (from.X + to.X) / 2, (from.Y + to.Y) / 2, keys);
+  SimulateMouseMove(form, to.X, to.Y, keys);
+  SimulateMouseUp(form, TMouseButton::mbLeft, to.X, to.Y, keys);
+  kdr.Idle();
+}
+
+// The selected ranges as "par:start-end" items (ranges within paragraphs).
+std::string Ranges(TDoc& doc) {
+  std::string out;
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+    const TTextRange& r = *doc.Selection->GetItem(i);
+    out += (out.empty() ? "" : " ") + std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
+           std::to_string(r.End.Pos.Offset);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ContextMenus, TheFirstSuggestionOfARightClickedMisspellingCorrectsTheWordOnDisk) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, MakeRtf({"We recieve letters."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, 0, 5, point));
+    RightClick(form, point);
+    kdr.Idle();
+    TPopupMenu* menu = SpellingContextMenu();
+    ASSERT_NE(menu, nullptr) << "no spelling menu opened";
+    // The menu opens with its first suggestion active, below the word's
+    // line, so the line stays readable.
+    TMenuItem* first = menu->ActiveItem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, menu->Items()->Items(0));
+    EXPECT_EQ(first->Tag, SuggestionTag(0));
+    EXPECT_EQ(first->Caption(), "receive");
+    const TRect line = form->CaretLineRect();
+    EXPECT_GE(menu->PopupPoint().Y, form->ClientToScreen(TPoint{0, line.Bottom}).Y);
+    SimulateMenuChoice(first);
+    menu->CloseUp();
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
+    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+    EXPECT_FALSE(doc->IsModifiedOrNew());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
+                     [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
+}
+
+TEST(ContextMenus, ARightClickOnPlainTextOpensTheTextMenuOfTheClickedPlace) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/plain.rtf");
+  WriteFileBytes(path, MakeRtf({"First line of text.", "Second line of text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, 1, 3, point));
+    RightClick(form, point);
+    kdr.Idle();
+    // The click moved the caret there; the menu is the clipboard and text
+    // menus, bound to their commands.
+    EXPECT_EQ(doc->Caret.Pos.Par, 1);
+    ASSERT_NE(TextContextMenu(), nullptr);
+    EXPECT_EQ(SpellingContextMenu(), nullptr);
+    EXPECT_EQ(TextContextMenuParts(), cpClipboard | cpText);
+    EXPECT_TRUE(TextContextMenu()->IsOpen());
+    TMenuItem* copy = FindMenuItemByCommand(*TextContextMenu(), 3340);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(FindMenuItemByCommand(*TextContextMenu(), 12000), nullptr);  // Font...
+    // Nothing is selected: Copy is offered but disabled.
+    EXPECT_FALSE(copy->Enabled());
+  }));
+}
+
+TEST(ContextMenus, TheMenuKeyAndShiftF10OpenTheMenuAtTheCaretBelowItsLine) {
+  for (const auto& [vk, shift] : {std::pair<uint16_t, TShiftState>{VK_APPS, 0}, {VK_F10, ssShift}}) {
+    SCOPED_TRACE(vk);
+    TTempFolders tmp;
+    InstallDictionary(tmp);
+    const std::string path = tmp.Path("documents/plain.rtf");
+    WriteFileBytes(path, MakeRtf({"First line of text.", "Second line of text."}));
+    EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+      TDoc* doc = kdr.ActiveDoc();
+      TDocForm* form = kdr.ActiveWindow();
+      ASSERT_NE(doc, nullptr);
+      // A selection in the first line with the caret left in the second:
+      // the key brings the caret into the selection first.
+      doc->SetSelection(0, 0, 0, 5, 0);
+      doc->SetCaret(TCaretPos{MakePos(1, 2), 0, LineNotLocated}, 0);
+      kdr.Idle();
+      kdr.Key(vk, shift);
+      ASSERT_NE(TextContextMenu(), nullptr);
+      EXPECT_TRUE(TextContextMenu()->IsOpen());
+      EXPECT_EQ(doc->Caret.Pos.Par, 0);
+      EXPECT_TRUE(doc->IsPosInSelection(doc->Caret.Pos));
+      EXPECT_EQ(Ranges(*doc), "0:0-5");
+      // With a selection Copy is live.
+      TMenuItem* copy = FindMenuItemByCommand(*TextContextMenu(), 3340);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_TRUE(copy->Enabled());
+      // The menu keeps the caret line clear.
+      const TRect line = form->CaretLineRect();
+      const int32_t y = TextContextMenu()->PopupPoint().Y;
+      EXPECT_TRUE(y >= form->ClientToScreen(TPoint{0, line.Bottom}).Y ||
+                  y < form->ClientToScreen(TPoint{0, line.Top}).Y)
+          << "the menu covers the caret line";
+    }));
+  }
+}
+
+TEST(ContextMenus, CtrlDragAddsRangesThatBoldFormatsTogether) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/two.rtf");
+  WriteFileBytes(path, MakeRtf({"alpha beta gamma delta"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint a0, a1, b0, b1;
+    ASSERT_TRUE(PointOver(*form, 0, 0, a0));
+    ASSERT_TRUE(PointOver(*form, 0, 5, a1));
+    ASSERT_TRUE(PointOver(*form, 0, 11, b0));
+    ASSERT_TRUE(PointOver(*form, 0, 16, b1));
+    Drag(kdr, form, a0, a1, 0);
+    EXPECT_EQ(Ranges(*doc), "0:0-5");
+    Drag(kdr, form, b0, b1, ssCtrl);
+    EXPECT_EQ(Ranges(*doc), "0:0-5 0:11-16");
+    kdr.Key('B', ssCtrl);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // "alpha" and "gamma" bold, what lies between and after them not (the
+    // format at an offset is the one of the character before it).
+    for (int32_t offset : {1, 5, 12, 16}) EXPECT_EQ(doc->GetParCharFormat(0, offset)[cpBold], 1) << offset;
+    for (int32_t offset : {6, 11, 17, 20}) EXPECT_EQ(doc->GetParCharFormat(0, offset)[cpBold], 0) << offset;
+  }));
+}
+
+TEST(ContextMenus, AltDragSelectsTheSameColumnsOfEveryLine) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/block.rtf");
+  WriteFileBytes(path, MakeRtf({"abcdefgh", "abcdefgh", "abcdefgh"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint from, to;
+    ASSERT_TRUE(PointOver(*form, 0, 2, from));
+    ASSERT_TRUE(PointOver(*form, 0, 5, to));
+    // Down to the third line at the x of offset 5 of the first.
+    TPoint third;
+    ASSERT_TRUE(PointOver(*form, 2, 5, third));
+    to.Y = third.Y;
+    Drag(kdr, form, from, to, ssAlt);
+    EXPECT_EQ(Ranges(*doc), "0:2-5 1:2-5 2:2-5");
+    // Dragged back to the left of the anchor: the columns before it.
+    ASSERT_TRUE(PointOver(*form, 1, 1, to));
+    Drag(kdr, form, from, to, ssAlt);
+    EXPECT_EQ(Ranges(*doc), "0:1-2 1:1-2");
+    // A plain click ends the block.
+    kdr.ClickDocument(from.X, from.Y);
+    EXPECT_FALSE(doc->HasSelection());
+  }));
+}
+
+TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWord) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  std::vector<std::string> paragraphs{"mark this word"};
+  for (int i = 0; i < 120; ++i) paragraphs.push_back("Line " + std::to_string(i) + " of a long document.");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // Easy Hand: dragging up moves the view down by as much; at the top the
+    // view stays put.
+    kdr.Command(701);
+    EXPECT_EQ(form->PointerTool(), 1);
+    const TPoint start{form->DocArea.Left + 100, form->DocArea.Top + 200};
+    Drag(kdr, form, start, TPoint{start.X, start.Y + 60}, 0);
+    EXPECT_EQ(doc->ViewOrigin.Y, 0);
+    Drag(kdr, form, start, TPoint{start.X, start.Y - 60}, 0);
+    EXPECT_EQ(doc->ViewOrigin.Y, 60);
+    EXPECT_EQ(doc->Caret.Pos.Par, 0) << "the hand does not move the caret";
+    // Choosing the tool again puts it away.
+    kdr.Command(701);
+    EXPECT_EQ(form->PointerTool(), 0);
+    doc->ScrollTo(TPoint{0, 0});
+    kdr.Idle();
+    // The magnifying glass: a click zooms in by 25, Ctrl by 10, the right
+    // button out.
+    const int32_t zoom = doc->Zoom;
+    kdr.Command(703);
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, 2, p));
+    kdr.ClickDocument(p.X, p.Y);
+    EXPECT_EQ(doc->Zoom, zoom + 25);
+    kdr.ClickDocument(p.X, p.Y, ssCtrl);
+    EXPECT_EQ(doc->Zoom, zoom + 35);
+    SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y);
+    SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y);
+    kdr.Idle();
+    EXPECT_EQ(doc->Zoom, zoom + 10);
+    kdr.Command(700);
+    EXPECT_EQ(form->PointerTool(), 0);
+    // The highlighter: a drag over "this" marks it at the release and
+    // leaves the caret there, nothing selected.
+    doc->ScrollTo(TPoint{0, 0});
+    kdr.Idle();
+    kdr.Command(704);
+    EXPECT_EQ(form->PointerTool(), 4);
+    TPoint from, to;
+    ASSERT_TRUE(PointOver(*form, 0, 5, from));
+    ASSERT_TRUE(PointOver(*form, 0, 9, to));
+    Drag(kdr, form, from, to, 0);
+    EXPECT_FALSE(doc->HasSelection());
+    EXPECT_NE(doc->GetParCharFormat(0, 7)[cpHighlight], doc->GetParCharFormat(0, 2)[cpHighlight]);
+    EXPECT_EQ(doc->GetParCharFormat(0, 2)[cpHighlight], doc->GetParCharFormat(0, 12)[cpHighlight]);
+    EXPECT_EQ(form->PointerTool(), 4) << "the tool stays on for the next drag";
+  }));
+}

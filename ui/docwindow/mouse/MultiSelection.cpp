@@ -1,0 +1,162 @@
+// Selections of several ranges made with the mouse: Ctrl+click and Ctrl+drag
+// add ranges to what is selected, Ctrl+click beside the text adds its line,
+// and Alt+drag selects a block: the characters of each line that lie between
+// the x where the drag began and the pointer's x.
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
+
+// The paragraphs of a block are those of the anchor's cell, or outside
+// tables when the anchor is.
+bool InBlockScope(TDoc& doc, int32_t anchorPar, int32_t par) {
+  if (doc.GetStoryOfPar(par) != doc.GetStoryOfPar(anchorPar)) return false;
+  if (!doc.IsTablePar(anchorPar)) return !doc.IsTablePar(par);
+  return doc.IsTablePar(par) && doc.InSameCell(anchorPar, par);
+}
+
+}  // namespace
+
+bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
+  TDoc& doc = *FDoc;
+  const TCaretPos pos = hit.Caret;
+  const auto startDrag = [&](uint8_t unit, const TCaretPos& anchor) {
+    SelectionUnit = unit;
+    SelectionAnchor = anchor;
+    AddingRange = true;
+    Flags |= dfSelecting;
+    SetMouseCapture(true);
+  };
+  if (hit.InSelection && !hit.BesideLine) {
+    if (!thirdClick) return false;
+    // A third click in the selection adds the whole paragraph.
+    doc.BeginMultiSelection();
+    doc.SelectInPar(pos.Pos.Par, 0, doc.GetParLength(pos.Pos.Par), 4 | 1);
+    PlaceCaretAt(At(MakePos(pos.Pos.Par, 0)));
+    doc.SelectionChanged();
+    startDrag(suParagraphs, At(MakePos(pos.Pos.Par, 0)));
+    return true;
+  }
+  if (hit.BesideLine) {
+    if (!doc.HasSelection()) {
+      // Beside the text without a selection: the whole story.
+      doc.SelectAll();
+      SelectionAnchor = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(SelectionAnchor);
+      return true;
+    }
+    TCaretPos located = pos;
+    doc.LocateLine(located, false);
+    const TLine* line = doc.GetLine(located.Pos.Par, located.Line);
+    const int32_t start = line ? line->FirstChar : 0;
+    const int32_t length = line ? line->Count : doc.GetParLength(pos.Pos.Par);
+    doc.BeginMultiSelection();
+    doc.SelectInPar(pos.Pos.Par, start, length, 4 | 1);
+    PlaceCaretAt(At(MakePos(pos.Pos.Par, start)));
+    doc.SelectionChanged();
+    startDrag(suLines, At(MakePos(pos.Pos.Par, start)));
+    return true;
+  }
+  if (!doc.HasSelection()) {
+    // Nothing selected yet: the sentence there is the first range.
+    TTextRange sentence;
+    doc.GetSentenceAt(pos.Pos, sentence);
+    if (sentence.Start.Pos == sentence.End.Pos) return false;
+    doc.SetSelectionRange(sentence, 1);
+    PlaceCaretAt(sentence.End);
+    doc.SelectionChanged();
+    PressPos = pos;
+    startDrag(suSentences, sentence.Start);
+    return true;
+  }
+  // The selection stays; a drag from here adds its range to it.
+  doc.BeginMultiSelection();
+  PlaceCaretAt(pos);
+  PressPos = doc.Caret;
+  startDrag(suCharacters, doc.Caret);
+  return true;
+}
+
+void TDocForm::StartBlockSelection(const TDocHitInfo& hit) {
+  TDoc& doc = *FDoc;
+  doc.ClearSelection(0);
+  PlaceCaretAt(hit.Caret);
+  BlockAnchor = BlockCurrent = doc.Caret;
+  doc.LocateLine(BlockAnchor, false);
+  BlockCurrent = BlockAnchor;
+  BlockAnchorX = BlockCurrentX = ClientToDoc(PressPoint).X;
+  Flags |= dfBlockSelecting;
+  SetMouseCapture(true);
+}
+
+void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
+  TDoc& doc = *FDoc;
+  TDocHitInfo hit;
+  HitTest(x, y, hit);
+  if (hit.Caret.Pos.Par == HitNone) return;
+  const int32_t docX = ClientToDoc(TPoint{x, y}).X;
+  TCaretPos current = hit.Caret;
+  doc.LocateLine(current, false);
+  if (!InBlockScope(doc, BlockAnchor.Pos.Par, current.Pos.Par)) return;
+  if (current.Pos == BlockCurrent.Pos && current.Line == BlockCurrent.Line && docX == BlockCurrentX) return;
+  BlockCurrent = current;
+  BlockCurrentX = docX;
+  const bool forward = ComparePos(BlockAnchor.Pos, current.Pos) <= 0;
+  const TCaretPos& first = forward ? BlockAnchor : current;
+  const TCaretPos& last = forward ? current : BlockAnchor;
+  const int32_t left = std::min(BlockAnchorX, docX), right = std::max(BlockAnchorX, docX);
+  TDocViewService& view = GetDocViewService();
+  // Every line between the two: the characters from the left x to the right
+  // x, found by testing the line's middle at both.
+  std::vector<TTextRange> ranges;
+  for (int32_t par = first.Pos.Par; par <= last.Pos.Par; ++par) {
+    if (!InBlockScope(doc, BlockAnchor.Pos.Par, par) || doc.IsParHidden(par)) continue;
+    const TPar* paragraph = doc.GetPar(par);
+    const int32_t lines = paragraph ? paragraph->GetLineCount() : 0;
+    const int32_t firstLine = par == first.Pos.Par ? std::max(first.Line, 0) : 0;
+    const int32_t lastLine = par == last.Pos.Par ? std::min(last.Line, lines - 1) : lines - 1;
+    for (int32_t i = firstLine; i <= lastLine; ++i) {
+      const TLine* line = doc.GetLine(par, i);
+      if (!line || !line->Box) continue;
+      const int32_t middle =
+          view.LineBoxOrigin(doc, *line).Y + doc.TwipsToPixelsY(line->Y) + doc.TwipsToPixelsY(line->Height) / 2;
+      int32_t from = line->FirstChar, to = line->FirstChar;
+      for (int side = 0; side < 2; ++side) {
+        const TPoint p = DocToClient(TPoint{side == 0 ? left : right, middle});
+        TDocHitInfo at;
+        HitTest(p.X, p.Y, at);
+        int32_t offset = side == 0 ? line->FirstChar : line->FirstChar + line->Count;
+        if (at.Caret.Pos.Par == par) offset = at.Caret.Pos.Offset;
+        // The line's own characters only, its paragraph mark left out.
+        int32_t end = line->FirstChar + line->Count;
+        if (end > 0 && end == doc.GetParLength(par) && doc.GetParChar(par, end - 1) == chParMark) --end;
+        offset = std::clamp(offset, line->FirstChar, std::max(end, line->FirstChar));
+        (side == 0 ? from : to) = offset;
+      }
+      if (to > from) ranges.push_back(TTextRange{At(MakePos(par, from)), At(MakePos(par, to))});
+    }
+  }
+  if (ranges.empty()) {
+    doc.ClearSelection(0);
+    PlaceCaretAt(BlockAnchor);
+  } else {
+    doc.ClearSelection(0);
+    doc.BeginMultiSelection();
+    for (const TTextRange& r : ranges) {
+      doc.SetSelectionRange(r, 4 | 1);
+      doc.BeginMultiSelection();
+    }
+    PlaceCaretAt(forward ? ranges.back().End : ranges.front().Start);
+  }
+  doc.SelectionChanged();
+}

@@ -1,0 +1,87 @@
+// The pointer tools in the document window: Easy Hand drags the view, the
+// Magnifying Glass zooms in (right button: out) at the point, and a
+// selection made with the Format Brush, Highlight or Font color gets the
+// tool's format at the release.
+#include <algorithm>
+
+#include "document/model/doc/Document.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
+
+namespace {
+
+constexpr int32_t cmdNormalPointer = 700, cmdApplyBrush = 15550, cmdHighlight = 12500, cmdFontColor = 12520;
+constexpr uint8_t ptEasyHand = 1, ptBrush = 2, ptMagnifier = 3, ptHighlight = 4, ptFontColor = 5, ptLast = 6;
+
+}  // namespace
+
+uint8_t TDocForm::PointerTool() const {
+  for (uint8_t tool = 1; tool <= ptLast; ++tool)
+    if (DocWindowCommandChecked(cmdNormalPointer + tool)) return tool;
+  return 0;
+}
+
+bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  const uint8_t tool = PointerTool();
+  if (tool == ptMagnifier && (button == TMouseButton::mbLeft || button == TMouseButton::mbRight)) {
+    ZoomAtPoint(x, y, button == TMouseButton::mbLeft, shift);
+    return true;
+  }
+  if (tool == ptEasyHand && button == TMouseButton::mbLeft) {
+    PanOrigin = FDoc->ViewOrigin;
+    PanPointer = TPoint{x, y};
+    Flags |= dfPanning;
+    SetMouseCapture(true);
+    return true;
+  }
+  return false;
+}
+
+void TDocForm::TrackHandPan(int32_t x, int32_t y) {
+  if (!(Flags & dfPanning) || (x == PanPointer.X && y == PanPointer.Y)) return;
+  // The view stops at the document's edges.
+  TPoint origin{PanOrigin.X + PanPointer.X - x, PanOrigin.Y + PanPointer.Y - y};
+  FDoc->ClampScrollOrigin(origin);
+  if (origin.X == FDoc->ViewOrigin.X && origin.Y == FDoc->ViewOrigin.Y) return;
+  FDoc->ScrollTo(origin);
+  UpdateScrollBars();
+}
+
+void TDocForm::ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift) {
+  TDoc& doc = *FDoc;
+  const int32_t step = (shift & ssCtrl) ? 10 : (shift & ssShift) ? 100 : 25;
+  const int32_t old = doc.Zoom > 0 ? doc.Zoom : 100;
+  const int32_t zoom = std::clamp(old + (zoomIn ? step : -step), 10, 500);
+  if (zoom == old) return;
+  // The document point under the pointer stays under it.
+  const TPoint before = ClientToDoc(TPoint{x, y});
+  doc.FitMode = 0;
+  doc.SetZoom(zoom);
+  const int32_t now = doc.Zoom > 0 ? doc.Zoom : zoom;
+  TPoint origin{before.X * now / old - (x - DocArea.Left), before.Y * now / old - (y - DocArea.Top)};
+  doc.ClampScrollOrigin(origin);
+  doc.ScrollTo(origin);
+  Relayout();
+  Invalidate();
+}
+
+void TDocForm::ApplyToolAtRelease() {
+  TDoc& doc = *FDoc;
+  const uint8_t tool = PointerTool();
+  if (!doc.HasSelection() || doc.IsReadOnly()) return;
+  switch (tool) {
+    case ptBrush: RunDocWindowCommand(cmdApplyBrush); break;
+    case ptHighlight:
+    case ptFontColor: {
+      // The step is named after the tool; the caret then comes back to
+      // where the drag ended, the colour left on the text.
+      const TCaretPos caret = doc.Caret;
+      doc.OperationNameOverride = tool == ptHighlight ? 11 : 12;
+      RunDocWindowCommand(tool == ptHighlight ? cmdHighlight : cmdFontColor);
+      doc.ClearSelection(0);
+      PlaceCaretAt(caret);
+      break;
+    }
+    default: break;
+  }
+}
