@@ -9,6 +9,7 @@
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/BookmarkPane.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/editing/EditCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
@@ -46,6 +47,8 @@ void RegisterCommandParts() {
   RegisterViewCommands();
   // View: the Control Board, its panes and the heading commands.
   RegisterControlBoardParts();
+  // View: the Bookmarks pane; Edit: its commands and the Go To window.
+  RegisterBookmarkPane();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

@@ -14,6 +14,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -105,6 +106,8 @@ class TMainCommandHost : public TCommandHost {
     return clipboard.DropData() != nullptr || clipboard.PastingItem() != nullptr;
   }
   void MarkUiDirty() override { ::MarkUiDirty(); }
+  int PaneSelectionCount(TCommandPane pane) override { return PaneSelectionCountOf(pane); }
+  bool PaneExists(TCommandPane pane) override { return PaneCounterRegistered(pane); }
   bool IsFullScreen() override {
     TMainForm* form = GetMainForm();
     return form && form->IsFullScreen();
