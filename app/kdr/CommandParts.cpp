@@ -5,6 +5,7 @@
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/viewforms/GoToForm.h"
 #include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
@@ -49,6 +50,7 @@ void RegisterCommandParts() {
   RegisterControlBoardParts();
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
+  RegisterGoToCommands();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
