@@ -17,6 +17,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
+#include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/TextCompare.h"
@@ -43,6 +44,8 @@ constexpr int32_t kMaxBookmarkName = 40;
 // Optional messages: the links of a renamed bookmark, the links to
 // bookmarks that are gone.
 constexpr uint8_t omUpdateRenamedLinks = 38, omSelectBrokenLinks = 31;
+// The general flag that sorts bookmarks by name.
+constexpr uint32_t gfSortBookmarksByName = 1u << 17;
 
 // Lower-case ASCII comparison of the beginning of a name (names hold
 // letters, digits and underscores).
@@ -52,10 +55,8 @@ bool BeginsWithNoCase(const std::string& name, const std::string& prefix) {
 
 // The document's bookmarks in the pane's order (the sort option).
 std::vector<TField*> BookmarkFields(TDoc& doc) {
-  std::vector<TField*> fields;
-  for (const std::u16string& name : doc.GetBookmarkNames())
-    if (TField* f = doc.FindBookmark(name)) fields.push_back(f);
-  return fields;
+  doc.RebuildFieldIndex();
+  return (GeneralOptions.Flags & gfSortBookmarksByName) ? doc.FieldIndex->SortedBookmarks : doc.FieldIndex->Bookmarks;
 }
 
 bool PosBeforeOrAt(const TTextPos& a, const TTextPos& b) {
