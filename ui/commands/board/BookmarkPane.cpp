@@ -26,6 +26,7 @@
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/forms/InputChecks.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -115,9 +116,25 @@ TBookmarkPanel::TBookmarkPanel(TComponent* owner) : TNonFlickListBox(owner) {
   OnSelect = [this](TListBox*) {
     if (FUserActions) MakeSelectedCurrent();
   };
+  // The list keeps its moving keys, Delete and Enter from the hot keys.
+  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
+    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+    switch (stroke.Key) {
+      case VK_RETURN:
+      case VK_DELETE:
+      case VK_PRIOR:
+      case VK_NEXT:
+      case VK_UP:
+      case VK_DOWN:
+      case VK_HOME:
+      case VK_END: return true;
+      default: return false;
+    }
+  });
 }
 
 TBookmarkPanel::~TBookmarkPanel() {
+  SetHotKeyBypass(this, {});
   if (gPanel == this) gPanel = nullptr;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -101,10 +103,31 @@ TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) 
   FPrev->OnClick = [this](TControl*) { PrevClick(); };
   FClose->OnClick = [this](TControl*) { Close(); };
   OnActivate = [this](TForm*) { UpdateControls(); };
+  // The keys that edit the number and move between the controls stay in
+  // the window; the other hot keys still run their commands.
+  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
+    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+    switch (stroke.Key) {
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_TAB:
+      case VK_BACK:
+      case VK_DELETE:
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+      case VK_HOME:
+      case VK_END:
+      case VK_SPACE: return true;
+      default: return false;
+    }
+  });
   FReady = true;
 }
 
 TGoToForm::~TGoToForm() {
+  SetHotKeyBypass(this, {});
   if (gForm == this) gForm = nullptr;
 }
 
