@@ -113,6 +113,7 @@ TEST(BookmarkPanes, ThePaneListsGoesToAndDeletesAsOneStepThatIsSaved) {
     kdr.Idle();
     EXPECT_EQ(pane->Names(), std::vector<std::string>{"Intro"});
     EXPECT_EQ(pane->SelectedName(), "Intro");
+    EXPECT_EQ(doc.Caret.Pos.Par, 2) << "the caret stays where it was";
     kdr.Command(cmdUndo);
     kdr.Idle();
     EXPECT_EQ(pane->Names(), (std::vector<std::string>{"Intro", "Later"}));

@@ -375,9 +375,15 @@ void TBookmarkPanel::DeleteSelected() {
   doc->CurrentBookmark = next >= 0 ? doc->FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(next)])) : nullptr;
   std::vector<std::u16string> names;
   for (int i = first; i <= last; ++i) names.push_back(Utf8ToUtf16(FNames[static_cast<size_t>(i)]));
+  // The bookmarks go, the text stays: so does the caret.
+  const TCaretPos caret = doc->Caret;
   std::vector<std::function<void()>> steps;
   for (std::u16string& name : names) steps.push_back([doc, &name] { doc->DoDataOperation(ocRemoveBookmark, &name); });
   (void)RunAsOneStep(*doc, steps);
+  if (doc->Caret.Pos != caret.Pos) {
+    doc->PlaceCaret(caret.Pos.Par, caret.Pos.Offset, caret.Line, 0);
+    doc->SelectionChanged();
+  }
   doc->RebuildFieldIndex();
   MarkUiDirty();
   SelectBrokenBookmarkLinks(*doc);

@@ -31,7 +31,9 @@ TEST(GoToNumbers, TargetsOfPlainSignedBlankAndBadNumbers) {
                          TCase{"+", 9, false, 0}, TCase{"--3", 9, false, 0}, TCase{"3x", 9, false, 0}}) {
     int32_t target = -7;
     EXPECT_EQ(GoToTargetIndex(c.Text, c.Current, 1, 30, target), c.Ok) << '"' << c.Text << '"';
-    if (c.Ok) EXPECT_EQ(target, c.Target) << '"' << c.Text << '"';
+    if (c.Ok) {
+      EXPECT_EQ(target, c.Target) << '"' << c.Text << '"';
+    }
   }
 }
 
