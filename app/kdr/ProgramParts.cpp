@@ -34,6 +34,7 @@
 #include "platform/input/App.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/Signals.h"
+#include "proofing/autocorrect/AutocorrectTyping.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -173,4 +174,6 @@ void RegisterProgramParts() {
   // Proofing: the spellcheck manager at start-up, the spelling marks of the
   // painter, the pending word of typing, the spellcheckers' word forms.
   InstallSpelling();
+  // Proofing: AutoCorrect as the user types, its lists made at start-up.
+  InstallAutocorrect();
 }

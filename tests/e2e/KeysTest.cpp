@@ -207,6 +207,9 @@ TEST(Keys, AnEnterDuringADeadKeyRunsAtItsKeyUp) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm* window = kdr.ActiveWindow();
+    // The keys alone: AutoCorrect would give the one-letter sentences
+    // their capitals.
+    AutocorrectSettings.Flags &= ~0x0001u;
     doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
     kdr.Idle();
     SimulateDeadKey(window);

@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "foundation/seams/SoundService.h"
+#include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -32,7 +36,14 @@ class TTypingCommands : public TCommandExecutor {
     if (id == cmdParagraphEnd && AtTableStart(*doc) && RunOtherCommand(cmdSplitTable)) return;
     // The text input of a typed key: one undoable step, over the selection.
     std::u16string text(1, id == cmdParagraphEnd ? u'\r' : id == cmdLineBreak ? u'\v' : u'\t');
+    const bool single = !doc->Selection || doc->Selection->Count() <= 1;
+    TAutoCorrectRequest request{text[0], doc->GetSelStartPos().Pos};
     doc->DoDataOperation(ocTypeText, &text);
+    // AutoCorrect looks back from where the character went in.
+    if (single && (AutocorrectSettings.Flags & 0x0001) && doc->Mode(mfLastOperationHadRecords)) {
+      doc->DoDataOperation(ocAutoCorrectWord, &request);
+      if (doc->Mode(mfLastOperationHadRecords)) FireSoundEvent(2200);
+    }
   }
 };
 

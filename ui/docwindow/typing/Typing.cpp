@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/base/CodePages.h"
+#include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
@@ -84,7 +86,7 @@ namespace {
 
 // Sound events of typing.
 constexpr uint32_t seKeystroke = 12000, seLetterA = 12100, seDigit0 = 12200, seSpace = 12300, seCarriageReturn = 12400,
-                   seLockWarning = 12470, seMarginBell = 12500;
+                   seLockWarning = 12470, seMarginBell = 12500, seAutoCorrect = 2200;
 
 // The typewriter sound of a sound key; 0 none.
 uint32_t KeySound(uint32_t key) {
@@ -161,6 +163,14 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
   }
   if (suspended) sound.ResumeSounds();
+  // A word delimiter (or an apostrophe) ends what AutoCorrect looks back
+  // over; its corrections are an undo step of their own after the typing.
+  if ((AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
+      (IsWordDelimiter(static_cast<char16_t>(ch)) || ch == u'\'')) {
+    TAutoCorrectRequest request{static_cast<char16_t>(ch), doc.Caret.Pos};
+    doc.DoDataOperation(ocAutoCorrectWord, &request);
+    if (doc.Mode(mfLastOperationHadRecords)) sound.FireSoundEvent(seAutoCorrect);
+  }
   LastKey = 0;
   RecreateCaret();
 }

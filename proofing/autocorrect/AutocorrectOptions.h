@@ -1,0 +1,112 @@
+// The AutoCorrect options and word lists of each primary language: the
+// replacement list, the exceptions, the ordinal patterns and the quote
+// style, made from the built-in "TXT" word lists and the settings section
+// "Autocorrect\<language>".  One manager holds them for the program.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TSettingsStorage;
+
+// Bits of the language's second flags byte ("Flags2").
+constexpr uint8_t af2SmartQuotes = 0x01;
+constexpr uint8_t af2DoubleSpace = 0x02;
+constexpr uint8_t af2NoBreakSpaces = 0x04;
+
+// Switches of the "Autocorrect" section's "Flags".
+constexpr uint32_t acAsYouType = 0x0001, acTwoCapitals = 0x0002, acSentenceCapital = 0x0004, acCapsLock = 0x0008,
+                   acSmartSpaces = 0x0010, acReplaceText = 0x0020, acOrdinals = 0x0040, acFractions = 0x0080,
+                   acHyperlinks = 0x0100, acLists = 0x0200, acChangeAllAdds = 0x0400;
+
+// One replacement entry split at its first tab.
+struct TReplaceTextPair {
+  std::u16string Key;
+  std::u16string Replacement;
+};
+
+// Case-insensitive order of texts: the one order the lists are kept in and
+// searched with (code units compared after lower-casing).
+int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
+// The key of a replacement entry: the text before its first tab.
+std::u16string_view ReplacementKey(std::u16string_view entry);
+
+// Expands the tab-field prefix coding of a word list in place: a field
+// that begins with a code from 14 to 31 takes that code minus 13 leading
+// units (bytes of UTF-8) of the same field of the line before.
+void ExpandPrefixCoding(std::vector<std::string>& lines);
+// The inverse, for the build's encoder and the round-trip tests: the
+// shortest coding that ExpandPrefixCoding turns back into the lines.
+void EncodePrefixCoding(std::vector<std::string>& lines);
+// The lines of a built-in "TXT" word list, raw or zlib-compressed, prefix
+// coding expanded; empty when it is missing or damaged.
+std::vector<std::string> LoadWordListResource(const std::string& name);
+
+class TAutocorrectLangOptions {
+ public:
+  // Reads the options of a primary language from the settings and the
+  // built-in lists.
+  TAutocorrectLangOptions(int32_t language, TSettingsStorage& store);
+  // Built from the given lists (tests, and languages without settings).
+  TAutocorrectLangOptions(int32_t language, std::vector<std::u16string> replacements,
+                          std::vector<std::u16string> otherExceptions, std::vector<std::u16string> sentenceExceptions,
+                          std::vector<std::u16string> ordinals);
+
+  int32_t Language = 9;
+  uint32_t Flags = 0x7FFFFFFF;
+  uint8_t Flags2 = 0x1F;
+  uint8_t Quotes = 0;  // 0 to 3
+
+  // Index of the entry whose key equals the text ignoring case (the first
+  // such entry), or -1.
+  int32_t FindReplacement(std::u16string_view key) const;
+  int32_t ReplacementCount() const { return static_cast<int32_t>(FReplacements.size()); }
+  TReplaceTextPair GetReplacement(int32_t index) const;
+  // Replaces the entry with exactly that key, or adds one in order.
+  void SetReplacement(std::u16string_view key, std::u16string_view replacement);
+  int32_t LongestKey() const { return FLongestKey; }
+
+  // An entry equal to the text ignoring case, and the text equals it, or
+  // the entry is all lower case, or the text is all upper case.
+  bool IsOtherException(std::u16string_view text) const;
+  // The abbreviations after which no sentence starts (compared ignoring
+  // case).
+  bool IsSentenceException(std::u16string_view word) const;
+
+  // The length of the suffix of the word to superscript as an ordinal
+  // (21st: 2), or 0.
+  int32_t MatchOrdinal(std::u16string_view word) const;
+
+  // The quote a straight one becomes in this language's style.
+  char16_t CurlyQuote(bool isDouble, bool closing) const;
+
+ private:
+  void UpdateLongestKey();
+  std::vector<std::u16string> FReplacements;  // "key", tab, "replacement"; ordered by key
+  std::vector<std::u16string> FOtherExceptions;
+  std::vector<std::u16string> FSentenceExceptions;
+  std::vector<std::u16string> FOrdinals;  // in match order
+  int32_t FLongestKey = 0;
+};
+
+class TAutocorrectManager {
+ public:
+  // The options of the primary language of the language identifier (made
+  // on first request).
+  TAutocorrectLangOptions& GetLangOptions(int32_t language);
+
+ private:
+  std::vector<std::unique_ptr<TAutocorrectLangOptions>> FLanguages;
+};
+
+// The program's manager, made at start-up; nil before.
+TAutocorrectManager* AutocorrectManager();
+void CreateAutocorrectManager();
+void FreeAutocorrectManager();
+
+// Number and suffix of an ordinal ("21st": "21" and "st"; with Roman
+// numerals allowed "XXe": "20" and "e"); true when both are present.
+bool ParseOrdinalNumber(std::u16string_view text, bool allowRoman, std::u16string& number, bool& roman,
+                        std::u16string& suffix);

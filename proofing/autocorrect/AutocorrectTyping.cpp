@@ -1,0 +1,645 @@
+#include "proofing/autocorrect/AutocorrectTyping.h"
+
+#include <algorithm>
+
+#include "document/editing/autocorrect/AutoCorrectService.h"
+#include "document/editing/words/WordsAndSentences.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "foundation/core/CharClasses.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/Startup.h"
+#include "platform/base/CharCase.h"
+#include "platform/base/Locale.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/spelling/Spellchecker.h"
+
+namespace {
+
+bool IsUpper(char16_t c) { return LowerCaseChar16(c) != c; }
+bool IsLower(char16_t c) { return UpperCaseChar16(c) != c; }
+bool AllUpper(std::u16string_view s) { return std::none_of(s.begin(), s.end(), IsLower); }
+bool AllLower(std::u16string_view s) { return std::none_of(s.begin(), s.end(), IsUpper); }
+bool IsAlnum(char16_t c) { return IsCharAlphaNumericW(c); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::u16string Upper(std::u16string s) {
+  for (char16_t& c : s) c = UpperCaseChar16(c);
+  return s;
+}
+
+// ---------------------------------------------------------------- tags
+
+struct TTagName {
+  const char16_t* Name;
+  int32_t Property;
+};
+constexpr TTagName kTags[] = {
+    {u"b", cpBold},          {u"i", cpItalic},       {u"s", cpStrike},
+    {u"s2", cpDoubleStrike}, {u"u", cpUnderline},    {u"smallcaps", cpSmallCaps},
+    {u"allcaps", cpAllCaps}, {u"sup", cpScript},     {u"sub", cpScript},
+    {u"size", cpSize},       {u"voffset", cpOffset},
+};
+
+std::u16string_view Trim(std::u16string_view s) {
+  while (!s.empty() && s.front() == u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == u' ') s.remove_suffix(1);
+  return s;
+}
+
+bool ParseInt(std::u16string_view s, int32_t& v) {
+  if (s.empty() || s.size() > 9) return false;
+  bool negative = false;
+  if (s[0] == u'-') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return false;
+  int64_t n = 0;
+  for (char16_t c : s) {
+    if (!IsDigit(c)) return false;
+    n = n * 10 + (c - u'0');
+  }
+  v = static_cast<int32_t>(negative ? -n : n);
+  return true;
+}
+
+// The value a tag gives its property; false when the value is not valid.
+bool TagValue(std::u16string_view name, std::u16string_view value, int32_t& out) {
+  if (name == u"sup") return out = 1, true;
+  if (name == u"sub") return out = 2, true;
+  if (name == u"size") {
+    // Points with up to one decimal, as half-points.
+    const size_t dot = value.find(u'.');
+    int32_t whole = 0, tenth = 0;
+    if (!ParseInt(value.substr(0, dot), whole) || whole < 0) return false;
+    if (dot != std::u16string_view::npos &&
+        (value.size() != dot + 2 || !IsDigit(value[dot + 1]) || !ParseInt(value.substr(dot + 1), tenth)))
+      return false;
+    const int64_t half = (int64_t(whole) * 10 + tenth) / 5;
+    if (half < 2 || half > 2000) return false;
+    return out = static_cast<int32_t>(half), true;
+  }
+  if (name == u"voffset") return ParseInt(value, out) && out >= -1000 && out <= 1000;
+  out = 1;
+  return true;
+}
+
+}  // namespace
+
+std::u16string ParseReplacementMarkup(std::u16string_view text, std::vector<TReplacementTag>& tags) {
+  tags.clear();
+  std::u16string out;
+  struct TOpen {
+    size_t Tag;
+    size_t Record;  // index in tags, or npos when the value was not valid
+  };
+  std::vector<TOpen> open;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c != u'[') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == u'[') {
+      out += u'[';
+      i += 2;
+      continue;
+    }
+    const size_t close = text.find(u']', i + 1);
+    if (close == std::u16string_view::npos) {
+      // No tag can follow: the rest is text.
+      out += text.substr(i);
+      break;
+    }
+    std::u16string_view body = text.substr(i + 1, close - i - 1);
+    const bool closing = !body.empty() && (body[0] == u'/' || body[0] == u'\\');
+    if (closing) body.remove_prefix(1);
+    const size_t eq = closing ? std::u16string_view::npos : body.find(u'=');
+    const std::u16string_view name = Trim(body.substr(0, eq));
+    const std::u16string_view value = eq == std::u16string_view::npos ? u"" : Trim(body.substr(eq + 1));
+    size_t tag = std::size(kTags);
+    for (size_t k = 0; k < std::size(kTags); ++k)
+      if (name == kTags[k].Name) tag = k;
+    if (tag == std::size(kTags)) {
+      // Not one of ours: stays in the text as typed.
+      out += text.substr(i, close - i + 1);
+      i = close + 1;
+      continue;
+    }
+    const int32_t at = static_cast<int32_t>(out.size());
+    if (closing) {
+      for (size_t k = open.size(); k-- > 0;)
+        if (open[k].Tag == tag) {
+          if (open[k].Record != std::u16string_view::npos) {
+            TReplacementTag& r = tags[open[k].Record];
+            r.Length = at - r.Start;
+          }
+          open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+          break;
+        }
+    } else {
+      int32_t v = 0;
+      size_t record = std::u16string_view::npos;
+      if (TagValue(name, value, v)) {
+        record = tags.size();
+        tags.push_back({kTags[tag].Property, v, at, -1});
+      }
+      open.push_back({tag, record});
+    }
+    i = close + 1;
+  }
+  // Tags still open run to the end.
+  for (TReplacementTag& r : tags)
+    if (r.Length < 0) r.Length = static_cast<int32_t>(out.size()) - r.Start;
+  return out;
+}
+
+bool FindReplacementAtCaret(const TAutocorrectLangOptions& options, std::u16string_view source,
+                            TReplacementMatch& match) {
+  match = TReplacementMatch{};
+  if (source.empty() || options.ReplacementCount() == 0) return false;
+  std::u16string window(source);
+  for (char16_t& c : window)
+    if (c == u'`' || c == u'\u2018' || c == u'\u2019') c = u'\'';
+  const int32_t end = static_cast<int32_t>(window.size());
+  const bool endsInMark = !IsAlnum(window.back());
+  bool found = false;
+  int32_t from = end;
+  while (from > 0) {
+    // One more token to the left: a character that is no letter or digit,
+    // or a run of letters and digits that stops at a digit before a
+    // non-digit ("1st" is reached as "st", then as "1st").
+    if (!IsAlnum(window[from - 1])) {
+      --from;
+    } else {
+      int32_t s = from - 1;
+      while (s > 0 && IsAlnum(window[s - 1]) && !(IsDigit(window[s - 1]) && !IsDigit(window[s]))) --s;
+      from = s;
+    }
+    const std::u16string_view candidate = std::u16string_view(window).substr(from);
+    for (int attempt = 0; attempt <= (endsInMark ? 1 : 0); ++attempt) {
+      const std::u16string_view typed = candidate.substr(0, candidate.size() - attempt);
+      if (typed.empty()) continue;
+      if (options.IsOtherException(typed)) {
+        match = TReplacementMatch{};
+        return false;
+      }
+      if (attempt == 1 && !IsAlnum(typed.back())) continue;
+      int32_t index = options.FindReplacement(typed);
+      TReplaceTextPair pair;
+      bool accepted = false;
+      for (; index >= 0 && index < options.ReplacementCount(); ++index) {
+        pair = options.GetReplacement(index);
+        if (CompareIgnoringCase(pair.Key, typed) != 0) break;
+        if (pair.Key == typed || AllLower(pair.Key) || AllUpper(typed)) {
+          accepted = true;
+          break;
+        }
+      }
+      if (!accepted) continue;
+      TReplacementMatch m;
+      m.End = end - attempt;
+      m.Start = m.End - static_cast<int32_t>(typed.size());
+      m.Replacement = ParseReplacementMarkup(pair.Replacement, m.Tags);
+      const bool hasLetters =
+          std::any_of(typed.begin(), typed.end(), [](char16_t c) { return IsUpper(c) || IsLower(c); });
+      if (hasLetters && AllUpper(typed) && !AllUpper(pair.Key)) {
+        if (m.Tags.empty()) m.Replacement = Upper(m.Replacement);
+      } else if (!typed.empty() && IsUpper(typed[0]) && !m.Replacement.empty()) {
+        m.Replacement[0] = UpperCaseChar16(m.Replacement[0]);
+      }
+      if (options.Flags2 & af2SmartQuotes) std::replace(m.Replacement.begin(), m.Replacement.end(), u'\'', u'\u2019');
+      // An entry that gives its own key back blocks the shorter ones inside
+      // it.
+      const bool same =
+          m.Replacement == source.substr(static_cast<size_t>(m.Start), typed.size()) || pair.Key == pair.Replacement;
+      if (m.Tags.empty() && same) {
+        match = TReplacementMatch{};
+        found = false;
+      } else {
+        match = std::move(m);
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the run
+
+struct TRun {
+  TDoc& Doc;
+  TTextPos& Pos;
+  const TAutocorrectLangOptions& Options;
+  int32_t Language;
+
+  std::u16string Text() const {
+    std::u16string t;
+    const int32_t n = std::min(Doc.GetParLength(Pos.Par), Pos.Offset + 64);
+    t.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) t += Doc.GetParChar(Pos.Par, i);
+    return t;
+  }
+  // The word that ends before P: delimiters skipped back from P, then the
+  // run of word characters (extra: characters that count as word
+  // characters for the lookup).
+  void PrevWord(const std::u16string& t, int32_t& s, int32_t& e, std::u16string_view extra = u"") const {
+    auto wordChar = [&](char16_t c) { return !IsWordDelimiter(c) || extra.find(c) != std::u16string_view::npos; };
+    e = std::min<int32_t>(Pos.Offset, static_cast<int32_t>(t.size()));
+    while (e > 0 && !wordChar(t[e - 1])) --e;
+    s = e;
+    while (s > 0 && wordChar(t[s - 1])) --s;
+  }
+  void Replace(int32_t s, int32_t e, std::u16string_view text) {
+    Doc.ReplaceRange(MakePos(Pos.Par, s), MakePos(Pos.Par, e), text, 0);
+  }
+  // One property over a range, when the range does not have it already.
+  bool SetProperty(int32_t s, int32_t length, int32_t property, int32_t value) {
+    bool differs = false;
+    // The format read at an offset is that of the character before it.
+    for (int32_t i = s; i < s + length && !differs; ++i)
+      differs = Doc.GetParCharFormat(Pos.Par, i + 1)[property] != value;
+    if (!differs) return false;
+    TCharFormat change;
+    CharFormatClear(change);
+    change[property] = value;
+    TTextRange range;
+    MakeRangeFromPositions(range, MakePos(Pos.Par, s), MakePos(Pos.Par, s + length));
+    Doc.FormatFont(nullptr, &range, change, 0);
+    return true;
+  }
+  bool IsKnownWord(const std::u16string& word) const {
+    TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(Language, true, false);
+    return checker && checker->CheckWord(word, nullptr, true, nullptr, Language) == wcCorrect;
+  }
+};
+
+void RuleReplaceText(TRun& run) {
+  const std::u16string t = run.Text();
+  const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
+  const int32_t start = std::max(0, p - run.Options.LongestKey() - 2);
+  // Apostrophes separate words while the list is searched.
+  SetApostropheIsDelimiter(1);
+  TReplacementMatch m;
+  const bool found = FindReplacementAtCaret(run.Options, std::u16string_view(t).substr(start, p - start), m);
+  SetApostropheIsDelimiter(2);
+  if (!found) return;
+  const int32_t s = start + m.Start, e = start + m.End;
+  if (t.compare(s, e - s, m.Replacement) != 0) run.Replace(s, e, m.Replacement);
+  for (auto it = m.Tags.rbegin(); it != m.Tags.rend(); ++it)
+    if (it->Length > 0) run.SetProperty(s + it->Start, it->Length, it->Property, it->Value);
+  run.Pos.Offset += static_cast<int32_t>(m.Replacement.size()) - (e - s);
+}
+
+void RuleTwoCapitals(TRun& run) {
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  const std::u16string word = t.substr(s, e - s);
+  if (word.size() <= 2 || !IsUpper(word[0]) || !IsUpper(word[1])) return;
+  for (size_t i = 2; i < word.size(); ++i)
+    if (!IsLower(word[i])) return;
+  if (run.Options.MatchOrdinal(word) || run.Options.IsOtherException(word) || run.IsKnownWord(word)) return;
+  run.Replace(s + 1, s + 2, std::u16string(1, LowerCaseChar16(word[1])));
+}
+
+bool IsEnumerationLabel(const std::u16string& t, int32_t s, int32_t e) {
+  if (s != 0 || e >= static_cast<int32_t>(t.size()) || (t[e] != u')' && t[e] != u'.')) return false;
+  return e - s == 1 || std::all_of(t.begin() + s, t.begin() + e, [](char16_t c) {
+           return std::u16string_view(u"ivxlcdm").find(c) != std::u16string_view::npos;
+         });
+}
+
+void RuleSentenceCapital(TRun& run) {
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  if (e <= s) return;
+  const std::u16string word = t.substr(s, e - s);
+  if (!IsLower(word[0]) || !AllLower(word) || IsEnumerationLabel(t, s, e)) return;
+  if (run.Options.IsOtherException(word)) return;
+  // Part of a web address or a file name: left alone.
+  TTextRun url;
+  run.Doc.GetUrlAt(MakePos(run.Pos.Par, s), url);
+  if (url.Length > 0) return;
+  if (!run.Doc.IsSentenceStart(MakePos(run.Pos.Par, s))) return;
+  run.Replace(s, s + 1, std::u16string(1, UpperCaseChar16(word[0])));
+}
+
+// The quote before the offset closes: it follows a word, a closing mark or
+// other punctuation, or the same quote; a single quote after an opening
+// single quote closes it.
+bool IsClosingQuoteAt(const std::u16string& t, int32_t at) {
+  if (at == 0) return false;
+  const char16_t before = t[at - 1];
+  if (before == t[at]) return true;
+  const bool white = before == u' ' || before == u'\t' || before == 0xA0 || before < 32;
+  if (!white && std::u16string_view(u"([{\u201C\u201E\u00AB\u2018").find(before) == std::u16string_view::npos)
+    return true;
+  if (t[at] == u'\'') {
+    for (int32_t i = at - 1; i >= 0; --i) {
+      if (t[i] == u'\u2019') return false;
+      if (t[i] == u'\u2018') return true;
+    }
+  }
+  return false;
+}
+
+void RuleQuotes(TRun& run) {
+  if (!(run.Options.Flags2 & af2SmartQuotes)) return;
+  const std::u16string t = run.Text();
+  const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
+  if (p == 0) return;
+  const char16_t q = t[p - 1];
+  if (q != u'"' && q != u'\'') return;
+  const bool closing = IsClosingQuoteAt(t, p - 1);
+  const char16_t curly = run.Options.CurlyQuote(q == u'"', closing);
+  run.Replace(p - 1, p, std::u16string(1, curly));
+}
+
+void RuleOrdinals(TRun& run) {
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  const int32_t suffix = run.Options.MatchOrdinal(std::u16string_view(t).substr(s, e - s));
+  if (suffix > 0) run.SetProperty(e - suffix, suffix, cpScript, 1);
+}
+
+void RuleFractions(TRun& run) {
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e, u"/");
+  if (e - s != 3 || e < run.Pos.Offset - 1) return;
+  auto digit = [](char16_t c) { return c >= u'1' && c <= u'9'; };
+  if (!digit(t[s]) || t[s + 1] != u'/' || !digit(t[s + 2])) return;
+  if (run.Options.IsOtherException(t.substr(s, 3))) return;
+  run.SetProperty(s, 1, cpScript, 1);
+  run.SetProperty(s + 1, 1, cpItalic, 1);
+  run.SetProperty(s + 1, 1, cpScript, 0);
+  run.SetProperty(s + 2, 1, cpScript, 2);
+}
+
+// The field type of a table of contents.
+constexpr uint8_t kTocField = 13;
+
+// A web or e-mail address, or a file name, before P becomes a link.  Only
+// addresses get "http://": a word that is a file name only by its
+// extension links to that file, relative to the document's folder.
+void RuleHyperlink(TRun& run) {
+  TDoc& doc = run.Doc;
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  if (e <= s) return;
+  // The address may hold delimiters ("www.example.com/a-b"): the run back
+  // to white space.
+  while (s > 0 && t[s - 1] != u' ' && t[s - 1] != u'\t' && t[s - 1] >= 32) --s;
+  TTextRun url;
+  doc.GetUrlAt(MakePos(run.Pos.Par, s), url);
+  if (url.Length <= 0) {
+    // A file name by its extension in the supported list.
+    doc.GetFileNameAt(MakePos(run.Pos.Par, e - 1), url);
+    std::u16string name;
+    if (url.Length > 0) doc.GetRunText(url, rtPlainSpaces, name);
+    if (name.empty() || !IsFileNameText(name)) return;
+  }
+  if (url.Length <= 0 || url.Start.Pos.Par != run.Pos.Par) return;
+  const int32_t us = url.Start.Pos.Offset, ue = us + url.Length;
+  if (ue > run.Pos.Offset) return;
+  const std::u16string address = t.substr(us, ue - us);
+  if (run.Options.IsOtherException(address)) return;
+  if (doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), ftHyperlink) ||
+      doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), kTocField))
+    return;
+  std::u16string lower;
+  for (char16_t c : address) lower += LowerCaseChar16(c);
+  auto starts = [&](std::u16string_view p) { return lower.compare(0, p.size(), p) == 0; };
+  bool scheme = false;
+  for (std::u16string_view p : {u"ftp:", u"http:", u"https:", u"mailto:", u"file:"}) scheme = scheme || starts(p);
+  std::u16string target = address;
+  if (starts(u"www."))
+    target = u"http://" + address;
+  else if (!scheme && address.find(u'@') == std::u16string::npos && !IsFileNameText(address))
+    target = u"http://" + address;
+  const int32_t before = doc.GetParLength(run.Pos.Par);
+  doc.SetSelection(run.Pos.Par, us, run.Pos.Par, ue, 1);
+  doc.InsertHyperlink(BuildHyperlinkField(target, u"", u""), u"");
+  doc.ClearSelection(1);
+  run.Pos.Offset += doc.GetParLength(run.Pos.Par) - before;
+}
+
+// A simple list of the kind: a bullet (its level text) or decimal numbers
+// with the label's closing mark, starting at the number.
+std::unique_ptr<TAutoList> MakeTypedList(const std::u16string& bullet, char16_t close, int32_t start) {
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  list->Simple = 1;
+  for (int32_t n = 0; n < ListLevelCount; ++n) {
+    TListLevel& level = list->Levels[n];
+    ParFormatSetProp(level.ParFormat, ppLeftIndent, 360 * (n + 1));
+    ParFormatSetProp(level.ParFormat, ppFirstIndent, -360);
+    level.Follow = lfTab;
+    level.StartNumber = bullet.empty() ? start : 1;
+    level.NumberType = bullet.empty() ? ntArabic : ntBullet;
+    level.LevelText = bullet.empty() ? std::u16string{char16_t(0), close} : bullet;
+  }
+  return list;
+}
+
+// The number a simple decimal list gives its next paragraph after the
+// paragraphs up to par.
+int32_t NextNumberOf(TDoc& doc, const TAutoList& list, int32_t par) {
+  int32_t count = 0;
+  for (int32_t q = 0; q <= par; ++q)
+    if (doc.GetParList(q) == &list) ++count;
+  return list.Level(0).StartNumber + count;
+}
+
+// Enter after a paragraph typed as a list item ("* text", "1. text"): the
+// label goes and the paragraph and the new one after it become a list; a
+// number that follows on from a list above continues it.
+void RuleLists(TRun& run) {
+  TDoc& doc = run.Doc;
+  const int32_t par = run.Pos.Par;
+  if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par) || doc.IsTablePar(par)) return;
+  const std::u16string t = run.Text();
+  if (t.size() < 3) return;
+  const uint32_t bullets = AutocorrectSettings.AutoBullets;
+  auto followed = [&](size_t at) {
+    return at + 1 < t.size() && (t[at] == u' ' || t[at] == u'\t') && t[at + 1] > u' ' &&
+           at + 1 < static_cast<size_t>(run.Pos.Offset);
+  };
+  std::u16string bullet;
+  char16_t close = 0;
+  int32_t value = 0;
+  size_t label = 0;
+  const char16_t c0 = t[0];
+  if (((c0 == u'*' && (bullets & 0x01)) || ((c0 == u'-' || c0 == u'\u2013') && (bullets & 0x04)) || c0 == u'\u2022') &&
+      followed(1)) {
+    bullet = c0 == u'*' ? u"\u2022" : std::u16string(1, c0);
+    label = 1;
+  } else {
+    size_t n = 0;
+    while (n < t.size() && n < 9 && IsDigit(t[n])) ++n;
+    if (n == 0 || n >= t.size() || (t[n] != u'.' && t[n] != u')') || !followed(n + 1)) return;
+    close = t[n];
+    value = std::stoi(std::string(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)));
+    label = n + 1;
+  }
+  // A numbered list above whose numbers this one follows on.
+  TAutoList* list = nullptr;
+  if (bullet.empty()) {
+    const int story = doc.GetStoryOfPar(par);
+    for (int32_t q = par - 1; q >= 0 && doc.GetStoryOfPar(q) == story && !list; --q) {
+      TAutoList* above = doc.GetParList(q);
+      if (!above || !above->IsSimple() || above->Level(0).NumberType != ntArabic) continue;
+      if (above->Level(0).LevelText == std::u16string{char16_t(0), close} && NextNumberOf(doc, *above, par) == value)
+        list = above;
+    }
+    if (!list && value > 1) return;
+  }
+  // The typed label and the space after it go.
+  doc.ReplaceRange(MakePos(par, 0), MakePos(par, static_cast<int32_t>(label + 1)), u"", 0);
+  run.Pos.Offset -= static_cast<int32_t>(label + 1);
+  auto caretTo = [&](int32_t p) {
+    doc.SetSelection(p, 0, p, 0, 1);
+    doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
+  };
+  caretTo(par);
+  if (list) {
+    doc.ApplyList(list);
+  } else {
+    std::unique_ptr<TAutoList> made = MakeTypedList(bullet, close, std::max(value, 1));
+    doc.StartNewList(made.get());
+    list = doc.GetParList(par);
+  }
+  // The paragraph Enter made goes on with the list.
+  if (list && par + 1 < doc.ParCount() && doc.GetStoryOfPar(par + 1) == doc.GetStoryOfPar(par)) {
+    caretTo(par + 1);
+    doc.ApplyList(list);
+  }
+}
+
+struct TRuleRow {
+  int Rule;
+  uint32_t Switch;  // 0: none
+  void (*Run)(TRun&);
+};
+constexpr TRuleRow kRules[] = {
+    {arReplaceText, acReplaceText, RuleReplaceText},
+    {arTwoCapitals, acTwoCapitals, RuleTwoCapitals},
+    {arSentenceCapital, acSentenceCapital, RuleSentenceCapital},
+    {arQuotes, 0, RuleQuotes},
+    {arOrdinals, acOrdinals, RuleOrdinals},
+    {arFractions, acFractions, RuleFractions},
+    {arHyperlinks, acHyperlinks, RuleHyperlink},
+    {arLists, acLists, RuleLists},
+};
+
+TAutocorrectLangOptions& OptionsOf(int32_t language) {
+  CreateAutocorrectManager();
+  return AutocorrectManager()->GetLangOptions(language);
+}
+
+// A language the lists do not know is read as English (United States).
+int32_t ListLanguage(int32_t language) {
+  const int32_t primary = language & 0x3FF;
+  return primary == 0 || primary == 118 || primary > 146 ? 1033 : language;
+}
+
+}  // namespace
+
+void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language) {
+  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return;
+  language = ListLanguage(language);
+  TRun run{doc, pos, OptionsOf(language), language};
+  for (const TRuleRow& row : kRules) {
+    if (!(rules & RuleBit(row.Rule))) continue;
+    if (row.Switch && !(AutocorrectSettings.Flags & row.Switch)) continue;
+    row.Run(run);
+  }
+}
+
+namespace {
+
+// The characters after which an address is complete: white space, tabs,
+// breaks, Enter and dashes.
+bool EndsAddress(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 11 || c == 12 || c == u'\r' || c == 15 || c == u'-' || c == u'\u2013' ||
+         c == u'\u2014';
+}
+
+class TTypingAutocorrect : public TAutoCorrectService {
+ public:
+  void AutoCorrectAtCaret(TDoc& doc, const TAutoCorrectRequest& request) override {
+    TTextPos pos = request.Pos;
+    if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return;
+    const TCaretPos caret = doc.Caret;
+    const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset - 1);
+    // The word the typed delimiter ended, before the corrections.
+    int32_t wordEnd = pos.Offset;
+    while (wordEnd > 0 && IsWordDelimiter(doc.GetParChar(pos.Par, wordEnd - 1))) --wordEnd;
+    const int32_t delimiters = pos.Offset - wordEnd;
+    // Enter also ends a typed list item.
+    const bool enter = request.Typed == u'\r';
+    const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
+    const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) | RuleBit(arOrdinals) |
+                           RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0) |
+                           (EndsAddress(request.Typed) ? RuleBit(arHyperlinks) : 0);
+    AutoCorrectAsYouType(doc, pos, rules, language);
+    // Then the first letter of a sentence, after the word as corrected
+    // (not in an address being typed, nor before an "@").
+    if (wordEnd > 0 && request.Typed != u'@' && !AddressBeingTyped(doc, pos)) {
+      TTextPos after = pos;
+      after.Offset = std::max(0, pos.Offset - delimiters + 1);
+      AutoCorrectAsYouType(doc, after, RuleBit(arSentenceCapital), language);
+    }
+    // The caret stays after the typed character (after an Enter, in the
+    // new paragraph).
+    doc.Caret = caretInPar ? TCaretPos{pos, 0, 0} : TCaretPos{caret.Pos, 0, 0};
+    doc.ClearSelection(1);
+    doc.SaveSelectionToPostActions();
+  }
+
+ private:
+  // The token before the caret begins like a web address.
+  static bool AddressBeingTyped(TDoc& doc, const TTextPos& pos) {
+    int32_t s = pos.Offset;
+    while (s > 0) {
+      const char16_t c = doc.GetParChar(pos.Par, s - 1);
+      if (c == u' ' || c == u'\t' || c < 32) break;
+      --s;
+    }
+    std::u16string token;
+    for (int32_t i = s; i < pos.Offset; ++i) token += LowerCaseChar16(doc.GetParChar(pos.Par, i));
+    for (std::u16string_view scheme : {u"ftp:", u"http:", u"https:", u"mailto:", u"file:", u"www"})
+      if (token.compare(0, scheme.size(), scheme) == 0) return true;
+    return false;
+  }
+};
+
+TTypingAutocorrect gTyping;
+
+class TAutocorrectSentenceExceptions : public TSentenceExceptions {
+ public:
+  bool IsException(int32_t language, std::u16string_view word) override {
+    return OptionsOf(ListLanguage(language)).IsSentenceException(word);
+  }
+};
+TAutocorrectSentenceExceptions gSentenceExceptions;
+
+}  // namespace
+
+void InstallAutocorrect() {
+  SetAutoCorrectService(&gTyping);
+  SetSentenceExceptions(&gSentenceExceptions);
+  ProgramHooks().CreateAutocorrectManager = CreateAutocorrectManager;
+}

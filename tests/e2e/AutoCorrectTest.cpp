@@ -1,0 +1,114 @@
+// AutoCorrect as the user types, in the running program with nothing set
+// up: typing errors and symbols are replaced, sentences start with a
+// capital, straight quotes turn curly and ordinals get their superscript;
+// each keystroke's corrections are one undo step that leaves the typing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
+#include "platform/input/Keys.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int32_t cmdNew = 100, cmdUndo = 3840;
+
+TEST(AutoCorrect, TypingErrorIsCorrectedAndOneUndoGivesItBack) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(cmdNew);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("I saw teh cat");
+    EXPECT_EQ(kdr.DocText(*doc), "I saw the cat");
+    // Right after the space: the correction goes, the space stays.
+    kdr.Type(" and teh ");
+    EXPECT_EQ(kdr.DocText(*doc), "I saw the cat and the ");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(*doc), "I saw the cat and teh ");
+    // The next Undo takes the typing back as usual: the word with its
+    // space.
+    ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
+    EXPECT_EQ(kdr.DocText(*doc), "I saw the cat and ");
+  }));
+}
+
+TEST(AutoCorrect, SymbolsCapitalsAndQuotesAsYouType) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(cmdNew);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // A new sentence starts with a capital; two initial capitals are
+    // mended; "(c)" becomes the sign as soon as ")" is typed.
+    kdr.Type("this is THe text (c) ");
+    EXPECT_EQ(kdr.DocText(*doc), "This is The text \u00A9 ");
+    kdr.Type("she said \"it's fine\" ");
+    EXPECT_EQ(kdr.DocText(*doc), "This is The text \u00A9 she said \u201Cit\u2019s fine\u201D ");
+  }));
+}
+
+TEST(AutoCorrect, CorrectionsAreSavedWithTheirFormat) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("The 21st (c) \"quote\" www.example.com ");
+    ASSERT_EQ(kdr.DocText(*doc), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
+    // The ordinal's suffix is superscript, its number is not (the format
+    // read at an offset is the character's before it).
+    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpScript], 0);
+    EXPECT_EQ(doc->GetParCharFormat(0, 7)[cpScript], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 8)[cpScript], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 9)[cpScript], 0);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ReadDocumentText(path), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
+    const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+    // The address became a link to the web.
+    EXPECT_NE(rtf.find("HYPERLINK \"http://www.example.com\""), std::string::npos) << rtf;
+  }));
+}
+
+TEST(AutoCorrect, TypedLabelsBecomeListsOnEnter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("Fix teh (c) 1st\n* item\nnext\n\n1. one\ntwo");
+    // Each paragraph starts a sentence: its first word, once ended, gets a
+    // capital.
+    ASSERT_EQ(kdr.DocText(*doc), "Fix the \u00A9 1st\r\nItem\r\nNext\r\n\r\nOne\r\ntwo");
+    // "st" typed before Enter is superscript too.
+    EXPECT_EQ(doc->GetParCharFormat(0, 12)[cpScript], 1);
+    EXPECT_EQ(doc->GetParCharFormat(0, 13)[cpScript], 1);
+    // Two bulleted paragraphs, then (after an empty one that ends the list)
+    // two numbered ones.
+    TAutoList* bullets = doc->GetParList(1);
+    ASSERT_NE(bullets, nullptr);
+    EXPECT_TRUE(bullets->IsBulletLevel(0));
+    EXPECT_EQ(doc->GetParList(2), bullets);
+    TAutoList* numbers = doc->GetParList(4);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_FALSE(numbers->IsBulletLevel(0));
+    EXPECT_EQ(doc->GetParList(5), numbers);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("\\ls"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// AutoCorrect: the word-list coding, the language options with their
+// settings, the replacement matcher and its format tags, and the typing
+// rules run on documents as operation 25.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/editing/autocorrect/AutoCorrectService.h"
+#include "document/editing/dispatch/OperationCodes.h"
+#include "foundation/core/CharClasses.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "platform/base/SysUtils.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
+#include "proofing/autocorrect/AutocorrectTyping.h"
+#include "tests/support/FakeDocServices.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+std::u16string U(std::string_view s) { return Utf8ToUtf16(s); }
+std::string S(std::u16string_view s) { return Utf16ToUtf8(s); }
+
+// ---------------------------------------------------------------- coding
+
+TEST(AutocorrectWordLists, PrefixCodingExpandsAsTheListsAreWritten) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Coded, Expanded;
+  };
+  const TCase cases[] = {
+      {"the en dash taken from the line before",
+       {"- \t\xE2\x80\x93 ", "--\t\x10", "...\t\x0F\xA6"},
+       {"- \t\xE2\x80\x93 ", "--\t\xE2\x80\x93", "...\t\xE2\x80\xA6"}},
+      {"a code longer than the field takes all of it", {"ab\tcd", "\x1Fx\t\x1Fy"}, {"ab\tcd", "abx\tcdy"}},
+      {"a line that is only a code", {"abcdef", "\x10"}, {"abcdef", "abc"}},
+      {"codes 13 and 32 are text; 14 takes one unit",
+       {"xyz",
+        "\x0D"
+        "a",
+        " b",
+        "\x0E"
+        "c"},
+       {"xyz",
+        "\x0D"
+        "a",
+        " b", " c"}},
+      {"a second tab stays in field 2",
+       {"k\ta\tb",
+        "\x0Ey\t\x0F"
+        "c"},
+       {"k\ta\tb", "ky\ta\tc"}},
+      {"a line without a tab empties the field 2 before", {"k\tval", "k2", "k3\t\x0Fz"}, {"k\tval", "k2", "k3\tz"}},
+      {"one line is left alone",
+       {"\x0F"
+        "abc"},
+       {"\x0F"
+        "abc"}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> lines = c.Coded;
+    ExpandPrefixCoding(lines);
+    EXPECT_EQ(lines, c.Expanded) << c.Name;
+  }
+}
+
+TEST(AutocorrectWordLists, EveryBuiltInListSurvivesTheEncoder) {
+  for (const char* name : {"RplcTxt_Def", "RplcTxt_9", "OtherEx_9", "CapSentEx_9", "Ordinals_9"}) {
+    const std::vector<std::string> lines = LoadWordListResource(name);
+    ASSERT_FALSE(lines.empty()) << name;
+    std::vector<std::string> coded = lines;
+    EncodePrefixCoding(coded);
+    std::vector<std::string> back = coded;
+    ExpandPrefixCoding(back);
+    EXPECT_EQ(back, lines) << name;
+  }
+  // The replacement list's defaults, in full.
+  const std::vector<std::string> def = LoadWordListResource("RplcTxt_Def");
+  ASSERT_EQ(def.size(), 8u);
+  EXPECT_EQ(def[0], "(c)\t\xC2\xA9");
+  EXPECT_TRUE(LoadWordListResource("NoSuchList_9").empty());
+}
+
+// ---------------------------------------------------------------- options
+
+// A settings store over a map, for hand-edited sections.
+class TMapStore : public TSettingsStorage {
+ public:
+  std::map<std::string, std::string> Values;  // "section/key"
+  void SelectSection(std::string_view name) override { FSection = std::string(name); }
+  int32_t ReadInteger(std::string_view name, int32_t minimum, int32_t maximum, int32_t def) override {
+    const auto it = Values.find(FSection + "/" + std::string(name));
+    if (it == Values.end()) return def;
+    int32_t v = def;
+    if (!ParseSettingsInteger(it->second, v)) return def;
+    return std::clamp(v, minimum, maximum);
+  }
+  std::string ReadValue(std::string_view name, const std::string& def) override {
+    const auto it = Values.find(FSection + "/" + std::string(name));
+    return it == Values.end() ? def : it->second;
+  }
+
+ private:
+  std::string FSection;
+};
+
+std::string Replacement(const TAutocorrectLangOptions& o, std::string_view key) {
+  const int32_t i = o.FindReplacement(U(key));
+  return i < 0 ? "<none>" : S(o.GetReplacement(i).Replacement);
+}
+
+TEST(AutocorrectOptions, SettingsAddChangeAndRemoveBuiltInEntries) {
+  TMapStore store;
+  store.Values["Autocorrect\\9/RplcTxt"] = "teh\tTHE||x2\tx[[2^^||||\tno key";
+  store.Values["Autocorrect\\9/RplcTxt_Rmv"] = "adn\tand";
+  store.Values["Autocorrect\\9/OtherEx"] = "Kestrane";
+  store.Values["Autocorrect\\9/OtherEx_Rmv"] = "dB";
+  TAutocorrectLangOptions o(9, store);
+  // The user's line wins over the built-in one with its key; a removed
+  // built-in entry is gone; the rest of the built-in list stays.
+  EXPECT_EQ(Replacement(o, "teh"), "THE");
+  EXPECT_EQ(Replacement(o, "adn"), "<none>");
+  EXPECT_EQ(Replacement(o, "wiht"), "with");
+  // A stored "^^" reads as the superscript tag.
+  EXPECT_EQ(Replacement(o, "x2"), "x[[2[sup]");
+  EXPECT_TRUE(o.IsOtherException(u"Kestrane"));
+  EXPECT_FALSE(o.IsOtherException(u"dB"));
+  EXPECT_TRUE(o.IsOtherException(u"GHz"));
+}
+
+TEST(AutocorrectOptions, HandEditedSectionsAreClampedOrSkipped) {
+  TMapStore store;
+  store.Values["Autocorrect\\9/Quotes"] = "9";
+  std::string huge(10000, 'k');
+  store.Values["Autocorrect\\9/RplcTxt"] = huge +
+                                           "\tlong||||||\x01\x02\tctl||a\x03"
+                                           "b\tc||\tlead";
+  TAutocorrectLangOptions o(9, store);
+  EXPECT_EQ(o.Quotes, 3);
+  // The 10,000-character key is no shortcut: the window read back from the
+  // caret stays short.
+  EXPECT_LT(o.LongestKey(), 300);
+  EXPECT_EQ(Replacement(o, huge), "<none>");
+  EXPECT_EQ(Replacement(o, "ab"), "c");
+  // The language defaults: German and French quote styles.
+  TMapStore empty;
+  EXPECT_EQ(TAutocorrectLangOptions(7, empty).Quotes, 2);
+  EXPECT_EQ(TAutocorrectLangOptions(12, empty).Quotes, 1);
+  EXPECT_EQ(TAutocorrectLangOptions(12, empty).Flags, 0x7FFFFFFDu);
+  // A language without its own list gets the default replacements.
+  EXPECT_EQ(Replacement(TAutocorrectLangOptions(30, empty), "(tm)"), "\xE2\x84\xA2");
+}
+
+TEST(AutocorrectOptions, OneOrderForSortingAndSearching) {
+  // Keys that a case-sensitive sort puts apart from their case-insensitive
+  // place are all found.
+  TAutocorrectLangOptions o(9, {u"Zz\t1", u"aa\t2", u"B\t3", u"_x\t4", u"b2\t5"}, {}, {}, {});
+  for (const char* key : {"zz", "AA", "b", "_X", "B2"}) EXPECT_NE(o.FindReplacement(U(key)), -1) << key;
+  o.SetReplacement(u"Ab", u"6");
+  EXPECT_EQ(Replacement(o, "ab"), "6");
+  o.SetReplacement(u"aa", u"7");
+  EXPECT_EQ(Replacement(o, "aa"), "7");
+  EXPECT_EQ(o.ReplacementCount(), 6);
+}
+
+TEST(AutocorrectOptions, MatchOrdinal) {
+  TMapStore store;
+  const TAutocorrectLangOptions en(9, store);
+  const struct {
+    const char* Word;
+    int32_t Suffix;
+  } cases[] = {{"21st", 2}, {"111th", 2}, {"11st", 0}, {"101st", 2}, {"1st", 2},  {"3rd", 2},
+               {"3th", 0},  {"22ND", 2},  {"12", 0},   {"th", 0},    {"XXth", 2}, {"XXXIth", 0}};
+  for (const auto& c : cases) EXPECT_EQ(en.MatchOrdinal(U(c.Word)), c.Suffix) << c.Word;
+  // French: Roman numerals with lower-case suffixes, but not the words
+  // that look like them.
+  const TAutocorrectLangOptions fr(12, {}, {}, {}, {u"1er", u"2e", u"1re", u"0e", u"2es"});
+  EXPECT_EQ(fr.MatchOrdinal(u"XXe"), 1);
+  EXPECT_EQ(fr.MatchOrdinal(u"Ier"), 2);
+  EXPECT_EQ(fr.MatchOrdinal(u"IIE"), 0);
+  EXPECT_EQ(fr.MatchOrdinal(u"Me"), 0);
+  EXPECT_EQ(fr.MatchOrdinal(u"CEs"), 0);
+}
+
+// ---------------------------------------------------------------- matcher
+
+TEST(AutocorrectMatcher, ReplacementMarkup) {
+  const struct {
+    const char* Text;
+    const char* Plain;
+    std::vector<TReplacementTag> Tags;
+  } cases[] = {
+      {"1[sup]st[/sup]", "1st", {{17, 1, 1, 2}}},
+      {"[b]bold[/b] [i]it", "bold it", {{2, 1, 0, 4}, {3, 1, 5, 2}}},
+      {"[[b]x", "[b]x", {}},
+      {"[nope]x[/nope]", "[nope]x[/nope]", {}},
+      {"[size=99999]x", "x", {}},
+      {"[size=10.5]x", "x", {{1, 21, 0, 1}}},
+      {"[ sub ]2[\\sub]x", "2x", {{17, 2, 0, 1}}},
+      {"a[b", "a[b", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TReplacementTag> tags;
+    EXPECT_EQ(S(ParseReplacementMarkup(U(c.Text), tags)), c.Plain) << c.Text;
+    ASSERT_EQ(tags.size(), c.Tags.size()) << c.Text;
+    for (size_t i = 0; i < tags.size(); ++i) {
+      EXPECT_EQ(tags[i].Property, c.Tags[i].Property) << c.Text;
+      EXPECT_EQ(tags[i].Value, c.Tags[i].Value) << c.Text;
+      EXPECT_EQ(tags[i].Start, c.Tags[i].Start) << c.Text;
+      EXPECT_EQ(tags[i].Length, c.Tags[i].Length) << c.Text;
+    }
+  }
+  // Tags a thousand deep that never close.
+  std::u16string deep;
+  for (int i = 0; i < 1000; ++i) deep += u"[b][i]";
+  std::vector<TReplacementTag> tags;
+  EXPECT_EQ(ParseReplacementMarkup(deep + u"x", tags), u"x");
+  EXPECT_EQ(tags.size(), 2000u);
+  EXPECT_EQ(tags.back().Length, 1);
+}
+
+TEST(AutocorrectMatcher, CandidatesCaseAndBlocking) {
+  TAutocorrectLangOptions o(9,
+                            {u"teh\tthe", u"(c)\t\u00A9", u"abc\tabc", u"bc\tXX", u"ms\tmS", u"NASA\tN.A.S.A.",
+                             u"dont\tdon't", u"1st\t1[sup]st"},
+                            {u"kHz", u"stop"}, {}, {});
+  const struct {
+    const char* Window;
+    const char* Replacement;  // "<none>": no match
+    int32_t Start, End;
+  } cases[] = {
+      {"a teh ", "the", 2, 5},   {"TEH ", "THE", 0, 3},         {"Teh,", "The", 0, 3},      {"(c)", "\u00A9", 0, 3},
+      {"(c) ", "<none>", 0, 0},  {"x abc ", "<none>", 0, 0},    {"x bc ", "XX", 2, 4},      {"NASA ", "N.A.S.A.", 0, 4},
+      {"nasa ", "<none>", 0, 0}, {"dont ", "don\u2019t", 0, 4}, {"stop teh ", "the", 5, 8}, {"1st ", "1st", 0, 3},
+  };
+  for (const auto& c : cases) {
+    TReplacementMatch m;
+    const bool found = FindReplacementAtCaret(o, U(c.Window), m);
+    if (std::string(c.Replacement) == "<none>") {
+      EXPECT_FALSE(found) << c.Window << " gave " << S(m.Replacement);
+      continue;
+    }
+    ASSERT_TRUE(found) << c.Window;
+    EXPECT_EQ(S(m.Replacement), c.Replacement) << c.Window;
+    EXPECT_EQ(m.Start, c.Start) << c.Window;
+    EXPECT_EQ(m.End, c.End) << c.Window;
+  }
+  // An other exception in the chain stops the search.
+  TAutocorrectLangOptions x(9, {u"hz\thertz"}, {u"kHz"}, {}, {});
+  TReplacementMatch m;
+  EXPECT_FALSE(FindReplacementAtCaret(x, u"5 kHz ", m));
+  EXPECT_TRUE(FindReplacementAtCaret(x, u"5 hz ", m));
+}
+
+// ---------------------------------------------------------------- rules
+
+class AutocorrectTyping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharClasses();
+    InstallAutocorrect();
+    FSavedFlags = AutocorrectSettings.Flags;
+    AutocorrectSettings.Flags = 0x1BFF;
+  }
+  void TearDown() override {
+    AutocorrectSettings.Flags = FSavedFlags;
+    SetAutoCorrectService(nullptr);
+    FreeAutocorrectManager();
+  }
+  // The text typed, then operation 25 for its last character.
+  static void Correct(TDoc& doc) {
+    const int32_t end = doc.GetParLength(0) - 1;
+    doc.SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
+    TAutoCorrectRequest request{doc.GetParChar(0, end - 1), MakePos(0, end)};
+    doc.DoDataOperation(ocAutoCorrectWord, &request);
+  }
+  static void AttachWindow(TDoc& doc) {
+    doc.Window = new TFakeDocWindow;
+    doc.SetMode(mfNoWindow, false);
+  }
+
+ private:
+  uint32_t FSavedFlags = 0;
+};
+
+TEST_F(AutocorrectTyping, RulesOnTypedText) {
+  const struct {
+    const char* Typed;
+    const char* Result;  // in the test document notation
+  } cases[] = {
+      {"I saw teh ", "I saw the "},   {"I saw TEH ", "I saw THE "},         {"hello ", "Hello "},
+      {"Wait. then ", "Wait. Then "}, {"See etc. then ", "See etc. then "}, {"a) ", "a) "},
+      {"I said THe ", "I said The "}, {"I said THE ", "I said THE "},       {"I said GHz ", "I said GHz "},
+      {"Take (c)", "Take \u00A9"},    {"It is \"", "It is \u201C"},         {"It is \"so\"", "It is \"so\u201D"},
+      {"Don'", "Don\u2019"},          {"Take 1/10 ", "Take 1/10 "},         {"The 11st ", "The 11st "},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(c.Typed);
+    Correct(t.Doc());
+    EXPECT_EQ(t.Describe(0), c.Result) << c.Typed;
+  }
+}
+
+TEST_F(AutocorrectTyping, OrdinalsAndFractionsGetTheirFormat) {
+  TTestDoc ordinal("The 21st ");
+  Correct(ordinal.Doc());
+  EXPECT_EQ(ordinal.Describe(0), "The 21{script=1}st{script=0} ");
+  TTestDoc fraction("Take 1/2 ");
+  Correct(fraction.Doc());
+  EXPECT_EQ(fraction.Describe(0), "Take {script=1}1{script=0}{i}/{/i}{script=2}2{script=0} ");
+}
+
+TEST_F(AutocorrectTyping, OneUndoGivesBackTheTypedText) {
+  TTestDoc t("see teh (c) 1st ");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const std::string typed = t.Describe(0);
+  Correct(doc);
+  ASSERT_NE(t.Describe(0), typed);
+  ASSERT_TRUE(doc.Mode(mfLastOperationHadRecords));
+  // The caret stays after the typed space.
+  EXPECT_EQ(doc.Caret.Pos.Offset, doc.GetParLength(0) - 1);
+  doc.Undo();
+  EXPECT_EQ(t.Describe(0), typed);
+  // Nothing to correct: no undo step.
+  TTestDoc plain("nothing here ");
+  AttachWindow(plain.Doc());
+  AutocorrectSettings.Flags = 0;
+  Correct(plain.Doc());
+  EXPECT_FALSE(plain.Doc().Mode(mfLastOperationHadRecords));
+  EXPECT_EQ(plain.Describe(0), "nothing here ");
+}
+
+TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
+  auto enter = [](TDoc& doc, int32_t par) {
+    // Enter was typed at the end of the paragraph: the new one follows.
+    doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+    TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
+    doc.DoDataOperation(ocAutoCorrectWord, &request);
+  };
+  const uint32_t bullets = AutocorrectSettings.AutoBullets;
+  AutocorrectSettings.AutoBullets = 0x1F;
+  TTestDoc t("* Item\n\n");
+  enter(t.Doc(), 0);
+  TAutoList* list = t.Doc().GetParList(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsBulletLevel(0));
+  EXPECT_EQ(t.Doc().GetParList(1), list);
+  EXPECT_EQ(t.Describe(0), "Item");
+  EXPECT_EQ(t.Doc().Caret.Pos, MakePos(1, 0));
+  // No text after the bullet, or the bullet switched off: no list.
+  for (const char* text : {"* \n\n", "*x\n\n"}) {
+    TTestDoc none(text);
+    enter(none.Doc(), 0);
+    EXPECT_EQ(none.Doc().GetParList(0), nullptr) << text;
+  }
+  AutocorrectSettings.AutoBullets = 0;
+  TTestDoc off("* Item\n\n");
+  enter(off.Doc(), 0);
+  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  AutocorrectSettings.AutoBullets = bullets;
+
+  // A number label starts a list at 1, and continues one above only when
+  // its number follows on (two paragraphs of the list above: 3 is next).
+  for (const char* label : {"2", "3"}) {
+    TTestDoc n(std::string("1. One\nTwo\n") + label + ". Next\n\n");
+    enter(n.Doc(), 0);
+    TAutoList* numbers = n.Doc().GetParList(0);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_FALSE(numbers->IsBulletLevel(0));
+    EXPECT_EQ(n.Doc().GetParList(1), numbers);
+    enter(n.Doc(), 2);
+    const bool follows = std::string(label) == "3";
+    EXPECT_EQ(n.Doc().GetParList(2), follows ? numbers : nullptr) << label;
+    EXPECT_EQ(n.Describe(2), follows ? "Next" : std::string(label) + ". Next") << label;
+  }
+}
+TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
+  const struct {
+    const char* Typed;
+    const char* Target;  // empty: no link
+  } cases[] = {
+      {"See www.example.com ", "http://www.example.com"},
+      {"See https://example.org/a ", "https://example.org/a"},
+      {"Mail ann@example.com ", "mailto:ann@example.com"},
+      {"Open report.pdf ", "report.pdf"},
+      {"Just words ", ""},
+  };
+  const std::vector<std::u16string> exts = AutocorrectSettings.FileExts;
+  AutocorrectSettings.FileExts = {u"pdf", u"rtf"};
+  for (const auto& c : cases) {
+    TTestDoc t(c.Typed);
+    Correct(t.Doc());
+    TTextRange all;
+    t.Doc().GetParRange(0, all);
+    std::string target;
+    for (TField* f : t.Doc().GetFieldsInRange(all))
+      if (f->TypeId == ftHyperlink) target = S(ParseHyperlinkField(f->Code).Address);
+    EXPECT_EQ(target, c.Target) << c.Typed;
+  }
+  AutocorrectSettings.FileExts = exts;
+}
+}  // namespace
