@@ -5,11 +5,13 @@
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/viewforms/GoToForm.h"
 #include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
 #include "services/tools/ToolsCommands.h"
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/RevealPanel.h"
+#include "ui/commands/board/BookmarkPane.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -53,6 +55,9 @@ void RegisterCommandParts() {
   RegisterFormatPaneParts();
   // The Reveal Formatting pane.
   RegisterRevealPane();
+  // View: the Bookmarks pane; Edit: its commands and the Go To window.
+  RegisterBookmarkPane();
+  RegisterGoToCommands();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

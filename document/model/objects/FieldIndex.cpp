@@ -113,11 +113,16 @@ void TDoc::RebuildFieldIndex() {
   }
   if (full) {
     x.Fields = std::move(fields);
+    // A renamed bookmark keeps its place in the text but not in the
+    // sorted list: the names are sorted again whenever they are out of
+    // order.
+    const auto byName = [](const TField* a, const TField* b) { return CompareNames(a->Code, b->Code) < 0; };
     if (bookmarks != x.Bookmarks) {
       x.Bookmarks = std::move(bookmarks);
       x.SortedBookmarks = x.Bookmarks;
-      std::stable_sort(x.SortedBookmarks.begin(), x.SortedBookmarks.end(),
-                       [](const TField* a, const TField* b) { return CompareNames(a->Code, b->Code) < 0; });
+      std::stable_sort(x.SortedBookmarks.begin(), x.SortedBookmarks.end(), byName);
+    } else if (!std::is_sorted(x.SortedBookmarks.begin(), x.SortedBookmarks.end(), byName)) {
+      std::stable_sort(x.SortedBookmarks.begin(), x.SortedBookmarks.end(), byName);
     }
     x.LockedFields = std::move(locked);
   }

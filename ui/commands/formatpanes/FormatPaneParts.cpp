@@ -4,6 +4,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
+#include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
@@ -103,11 +104,13 @@ void RegisterFormatPaneParts() {
   AddCommandFamilyPart(TCommandFamily::Paragraph, &gStyleCommands);
   AddCommandFamilyPart(TCommandFamily::Object, &gPaletteCommands);
   RegisterSettingsClient(TSettingsSlot::General, &gPaletteSettings);
+  SetPaneSelectionCounter(TCommandPane::Styles, StylesPaneSelectionCount);
 }
 
 void UnregisterFormatPaneParts() {
   UnregisterBoardPane(kStylesPane);
   UnregisterBoardPane(kPalettePane);
+  SetPaneSelectionCounter(TCommandPane::Styles, nullptr);
   RemoveCommandFamilyPart(TCommandFamily::Paragraph, &gStyleCommands);
   RemoveCommandFamilyPart(TCommandFamily::Object, &gPaletteCommands);
   UnregisterSettingsClient(&gPaletteSettings);

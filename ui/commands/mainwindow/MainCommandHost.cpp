@@ -14,6 +14,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -106,6 +107,8 @@ class TMainCommandHost : public TCommandHost {
     return clipboard.DropData() != nullptr || clipboard.PastingItem() != nullptr;
   }
   void MarkUiDirty() override { ::MarkUiDirty(); }
+  int PaneSelectionCount(TCommandPane pane) override { return PaneSelectionCountOf(pane); }
+  bool PaneExists(TCommandPane pane) override { return PaneCounterRegistered(pane); }
   bool IsFullScreen() override {
     TMainForm* form = GetMainForm();
     return form && form->IsFullScreen();
@@ -124,9 +127,6 @@ class TMainCommandHost : public TCommandHost {
     return IsVedovoRudaLoaded() && GetClipboardManager().GetVedovoRuda().Modified();
   }
 
-  int PaneSelectionCount(TCommandPane pane) override {
-    return pane == TCommandPane::Styles ? StylesPaneSelectionCount() : 0;
-  }
   std::string HighlightedStyleName() override { return StylesPaneHighlightedName(); }
 
   bool Query(TCommandQuery query) override {

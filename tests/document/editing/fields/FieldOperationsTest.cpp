@@ -141,6 +141,16 @@ TEST_F(FieldOperations, RemovingAndRenamingBookmarks) {
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(Bookmarks(doc), "Alpha@0,0-0,3 Beta@0,4-0,7");
 
+  // A rename that changes the order of the names: both bookmarks are still
+  // found by name, and so is the old name after undo.
+  std::u16string zulu = u"Zulu";
+  doc.DoOperation(ocEditFieldCode, &t.Field("a"), &zulu, nullptr, nullptr, nullptr);
+  EXPECT_EQ(doc.FindBookmark(u"zulu"), &t.Field("a"));
+  EXPECT_EQ(doc.FindBookmark(u"Beta"), &t.Field("b"));
+  doc.Undo();
+  EXPECT_EQ(doc.FindBookmark(u"Alpha"), &t.Field("a"));
+  EXPECT_EQ(doc.FindBookmark(u"Zulu"), nullptr);
+
   // An ordinary field's instruction changes as one step.
   TTestDoc f("{<p:0:33}1{>p}");
   f.Field("p").Code = u"PAGE";
