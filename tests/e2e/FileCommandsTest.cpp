@@ -264,9 +264,13 @@ TEST(FileCommands, SendingHandsTheFileToTheMailClientOrListsIt) {
     shell.Begin({false, true});
     kdr.Answer({idOK});
     ASSERT_TRUE(kdr.ClickMenu(cmdSendByEmail));
-    ASSERT_EQ(shell.Requests().size(), 2u);
-    EXPECT_EQ(shell.Requests()[1].Target.rfind("mailto:?subject=letter.rtf&body=", 0), 0u)
-        << shell.Requests()[1].Target;
+    // (The message box's alert sound is a request of its own.)
+    std::vector<TShellRequest> handOvers;
+    for (const TShellRequest& r : shell.Requests())
+      if (r.Action != TShellAction::saBeep) handOvers.push_back(r);
+    ASSERT_EQ(handOvers.size(), 2u);
+    EXPECT_EQ(handOvers[1].Target.rfind("mailto:?subject=letter.rtf&body=", 0), 0u)
+        << handOvers[1].Target;
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("could not be attached"), std::string::npos);
     // Neither: the error.
