@@ -26,16 +26,19 @@ namespace {
 constexpr int32_t cmdSave = 180;
 
 // A left click on a link of the result list, at the first point of the box
-// that hits it.
+// that hits it, scrolling the list down until the link is in view.
 bool ClickLink(THyperBox& box, const THyperBoxHLink& target) {
-  for (int32_t y = 1; y < box.Height(); y += 2)
-    for (int32_t x = 1; x < box.Width(); x += 3)
-      if (const THyperBoxHLink* link = box.HitTest(x, y);
-          link && link->Id1 == target.Id1 && link->Id2 == target.Id2) {
-        box.MouseDown(TMouseButton::mbLeft, 0, x, y);
-        box.MouseUp(TMouseButton::mbLeft, 0, x, y);
-        return true;
-      }
+  const int32_t id1 = target.Id1, id2 = target.Id2;
+  for (int32_t top = 0; top < static_cast<int32_t>(box.Lines().size()); ++top) {
+    box.SetTopLine(top);
+    for (int32_t y = 1; y < box.Height(); y += 2)
+      for (int32_t x = 1; x < box.Width(); x += 3)
+        if (const THyperBoxHLink* link = box.HitTest(x, y); link && link->Id1 == id1 && link->Id2 == id2) {
+          box.MouseDown(TMouseButton::mbLeft, 0, x, y);
+          box.MouseUp(TMouseButton::mbLeft, 0, x, y);
+          return true;
+        }
+  }
   return false;
 }
 

@@ -669,6 +669,8 @@ void TFindPanel::LayoutControls() {
   const int32_t bottom = std::max(y + Scale(40), ClientHeight() - m - row);
   const bool sized = FList->Width() != w - 2 * m || FList->Height() != bottom - gap - y;
   FList->SetBounds(m, y, w - 2 * m, std::max(Scale(20), bottom - gap - y));
+  // The list scrolls by its own bar once its lines do not fit.
+  FList->VisibleLines = std::max(1, (FList->Height() - 2 * FList->TopMargin()) / std::max(1, FList->GetLineHeight()));
   if (sized) {
     FList->FormatText();
     FList->Invalidate();
