@@ -125,4 +125,61 @@ TEST(FindPane, TypedWordListsHitsOfAllDocumentsSelectsOneAndReplacesAll) {
   }));
 }
 
+TEST(FindPane, WaitsForTypingToRestGreysUnderTheDialogAndForgetsClosedDocuments) {
+  TTempFolders tmp;
+  const std::string first = tmp.Path("documents/first.rtf");
+  const std::string second = tmp.Path("documents/second.rtf");
+  WriteFileBytes(first, MakeRtf({"one fox", "two fox"}));
+  WriteFileBytes(second, MakeRtf({"three fox"}));
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    TDoc& two = *kdr.OpenDocs()[1];
+    ASSERT_TRUE(ShowFindPane());
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetScope(fpsAll);
+    kdr.Idle();
+    EXPECT_EQ(panel->ResultList()->Text, u"Please specify text to find.");
+
+    // Right after the keys the list stays as it was and the label counts
+    // with the moving dots; a second later the hits are listed.
+    kdr.Type("fox");
+    kdr.Idle();
+    EXPECT_NE(panel->ResultsLabel()->Caption().find("..."), std::string::npos) << panel->ResultsLabel()->Caption();
+    EXPECT_EQ(panel->ResultList()->Text, u"Please specify text to find.");
+    EXPECT_FALSE(panel->SelectAllButton()->Enabled() && panel->ReplaceAllButton()->Enabled());
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (3):"; }));
+    EXPECT_TRUE(panel->SelectAllButton()->Enabled());
+    // With the replace part hidden there is nothing to replace with.
+    if (panel->ShowsReplace()) panel->ToggleReplace();
+    kdr.Idle();
+    EXPECT_FALSE(panel->ReplaceAllButton()->Enabled());
+
+    // A document closed while listed drops out; a link built before that
+    // reaches nothing.
+    const THyperBoxHLink* listed = panel->HitLink(1, 0);
+    ASSERT_NE(listed, nullptr);
+    const THyperBoxHLink stale = *listed;
+    ASSERT_TRUE(GetOpenDocumentsService().CloseDocument(two, true));
+    panel->LinkClick(stale);
+    kdr.Idle();
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (2):"; }))
+        << panel->ResultsLabel()->Caption();
+    EXPECT_EQ(panel->ResultList()->Text.find(u"second.rtf"), std::u16string::npos);
+
+    // While the Find/Replace window is shown the pane is greyed and says
+    // why.
+    EditOptions.Flags &= ~efUseFindPane;
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    ASSERT_TRUE(GetFindReplaceForm() && GetFindReplaceForm()->Visible());
+    EXPECT_FALSE(panel->FindBox()->Enabled());
+    EXPECT_FALSE(panel->SelectAllButton()->Enabled());
+    EXPECT_NE(panel->ResultList()->Text.find(u"unavailable"), std::u16string::npos);
+    GetFindReplaceForm()->Close();
+    kdr.Idle();
+    EXPECT_TRUE(panel->FindBox()->Enabled());
+  }));
+}
+
 }  // namespace
