@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/base/Assert.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
@@ -293,6 +294,12 @@ void TWidgetHost::RestartBlink() {
     KillTimer(Caret.Blinker->Handle(), 1);
 }
 
+namespace {
+uint64_t gPaintCount = 0;
+}  // namespace
+
+uint64_t ControlPaintCount() { return gPaintCount; }
+
 void TWidgetHost::PaintBack() {
   Canvas();
   if (NeedsPaint && Control) {
@@ -308,7 +315,10 @@ void TWidgetHost::PaintBack() {
     TCanvas& canvas = Back.Canvas();
     canvas.BeginPaintPass(&clip);
     try {
-      if (auto* cc = dynamic_cast<TCustomControl*>(Control)) cc->Paint();
+      if (auto* cc = dynamic_cast<TCustomControl*>(Control)) {
+        ++gPaintCount;
+        cc->Paint();
+      }
       canvas.EndPaintPass();
       InPaint = false;
       PaintErrorReported = false;
@@ -708,11 +718,16 @@ void TControl::SetColor(TColor c) {
 }
 
 void TControl::Invalidate() {
+  // A control that asks to be painted again from its own paint is painted
+  // for ever: draw pictures when their data changes and only show them in
+  // the paint.
+  KST_ASSERT(!FHost->InPaint);
   FHost->AddDirty(nullptr);
   FHost->Widget->update();
 }
 
 void TControl::Invalidate(const TRect& r) {
+  KST_ASSERT(!FHost->InPaint);
   const TRect c = Intersection(r, ClientRect());
   if (IsEmpty(c)) return;
   FHost->AddDirty(&c);

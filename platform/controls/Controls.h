@@ -270,6 +270,10 @@ class TWinControl : public TControl {
 // Half of the system's blink cycle of carets, milliseconds (0: no blink).
 uint32_t GetCaretBlinkTime();
 
+// How often self-painted controls have run their paint since the program
+// started (a caret's blink does not paint): tests watch a window settle.
+uint64_t ControlPaintCount();
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);

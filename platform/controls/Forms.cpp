@@ -1,6 +1,8 @@
 #include "platform/controls/Forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -110,6 +112,9 @@ void TForm::SetVisible(bool v) {
 
 TModalResult TForm::ShowModal() {
   QWidget* w = Host()->Widget;
+  // The control that had the keyboard gets it back when the form closes,
+  // so keys go on to the window the user was working in.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   FModalResult = mrNone;
   FModal = true;
   w->setWindowModality(Qt::ApplicationModal);
@@ -120,6 +125,10 @@ TModalResult TForm::ShowModal() {
     FModal = false;
     Hide();
     w->setWindowModality(Qt::NonModal);
+    if (focus && focus->isVisible() && !w->isAncestorOf(focus)) {
+      focus->window()->activateWindow();
+      focus->setFocus(Qt::OtherFocusReason);
+    }
   };
   try {
     while (true) {

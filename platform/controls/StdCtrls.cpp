@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/controls/Forms.h"
 #include "platform/base/SysUtils.h"
 #include "platform/qt/Host.h"
+#include "platform/qt/QtGraphics.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -58,6 +60,17 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, MakeHost<QPushButton>(f
 void TButton::SetCaption(const std::string& s) {
   FCaption = s;
   As<QPushButton>(this)->setText(Q(s));
+}
+
+void TButton::SetGlyph(const TBitmap& glyph) {
+  auto* b = As<QPushButton>(this);
+  FHasGlyph = !glyph.Empty();
+  if (!FHasGlyph) {
+    b->setIcon(QIcon());
+    return;
+  }
+  b->setIcon(QIcon(QPixmap::fromImage(WrapBitmapConst(glyph).copy())));
+  b->setIconSize(QSize(glyph.Width(), glyph.Height()));
 }
 
 bool TButton::Default() const { return As<QPushButton>(this)->isDefault(); }

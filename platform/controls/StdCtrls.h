@@ -19,6 +19,10 @@ class TButton : public TWinControl {
   explicit TButton(TComponent* owner);
   const char* ClassName() const override { return "TButton"; }
   void SetCaption(const std::string& s) override;
+  // A picture shown on the button (beside its caption, if any); an empty
+  // bitmap takes it away.
+  void SetGlyph(const TBitmap& glyph);
+  bool HasGlyph() const { return FHasGlyph; }
   // Pressing it sets this modal result on its form (when not mrNone).
   TModalResult ModalResult = mrNone;
   bool Default() const;
@@ -26,6 +30,9 @@ class TButton : public TWinControl {
   bool Cancel = false;
   void Click() override;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+
+ private:
+  bool FHasGlyph = false;
 };
 
 // The three states of a check box; cbGrayed is reachable by a click only

@@ -11,6 +11,7 @@
 #include "platform/graphics/Fonts.h"
 
 #include "platform/base/SysUtils.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/qt/QtGraphics.h"
 
 namespace {
@@ -29,7 +30,12 @@ QImage WrapBitmapConst(const TBitmap& bmp) {
                 QImage::Format_RGB32);
 }
 
-QColor MakeQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+TColor ResolveDrawColor(TColor c) { return c == clDefault ? GetSysColor(TSysColor::BtnFace) : c; }
+
+QColor MakeQColor(TColor c) {
+  c = ResolveDrawColor(c);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QFont MakeQFont(const TFontSpec& spec) {
   // Cell heights are turned into character heights by measuring the family
@@ -152,7 +158,7 @@ void TBitmap::SetPixel(int32_t x, int32_t y, TColor c) {
   ScanLine(y)[x] = ColorToPixel(c) | kOpaque;
 }
 
-void TBitmap::Fill(TColor c) { std::fill(FBits.begin(), FBits.end(), ColorToPixel(c) | kOpaque); }
+void TBitmap::Fill(TColor c) { std::fill(FBits.begin(), FBits.end(), ColorToPixel(ResolveDrawColor(c)) | kOpaque); }
 
 TCanvas& TBitmap::Canvas() {
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>(this);
@@ -552,7 +558,7 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
     TRect cell = Rect(std::max(x, lim.Left), std::max(y, lim.Top), std::min(x + width, lim.Right),
                       std::min(y + tm.tmHeight, lim.Bottom));
     if (cell.Width() > 0 && cell.Height() > 0) {
-      const uint32_t px = ColorToPixel(Brush.Color) | kOpaque;
+      const uint32_t px = ColorToPixel(ResolveDrawColor(Brush.Color)) | kOpaque;
       for (int32_t yy = cell.Top; yy < cell.Bottom; ++yy)
         std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (cell.Left - FOrigin.X), cell.Width(), px);
       changed = cell;
@@ -565,7 +571,7 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
       TRect r = Rect(std::max(x, lim.Left), std::max(top, lim.Top), std::min(x + width, lim.Right),
                      std::min(top + std::max(1, h), lim.Bottom));
       if (r.Width() <= 0 || r.Height() <= 0) return;
-      const uint32_t px = ColorToPixel(Font.Color) | kOpaque;
+      const uint32_t px = ColorToPixel(ResolveDrawColor(Font.Color)) | kOpaque;
       for (int32_t yy = r.Top; yy < r.Bottom; ++yy)
         std::fill_n(FTarget->ScanLine(yy - FOrigin.Y) + (r.Left - FOrigin.X), r.Width(), px);
       changed = Union(changed, r);

@@ -111,6 +111,10 @@ class TBitmap {
   std::unique_ptr<TCanvas> FCanvas;
 };
 
+// The colour a control's default colour (clDefault) is drawn in: the face
+// colour of buttons and dialogs.  Other colours are themselves.
+TColor ResolveDrawColor(TColor c);
+
 constexpr uint32_t ColorToPixel(TColor c) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }

@@ -11,9 +11,13 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/ClipboardText.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldIndex.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/managers/ColorManager.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
@@ -43,6 +47,34 @@ constexpr TCommandId cmdPrintDocument = 280, cmdEnvelopes = 1200, cmdHideWhiteSp
 constexpr uint32_t sePrintDocument = 2080;
 constexpr uint8_t omPrintAttachedEnvelopes = 13, omSectionMarginsOutside = 19, omMarginsTooSmall = 20;
 constexpr uint32_t kViewHideWhiteSpace = 0x08;
+// [General] "Flags": the fields of the main text are updated before printing.
+constexpr uint32_t kUpdateFieldsOnPrint = 1u << 29;
+constexpr uint8_t ftPrintDate = 23;
+
+bool UpdatesFieldsOnPrint(const TDoc& doc) {
+  return (GeneralOptions.Flags & kUpdateFieldsOnPrint) != 0 && !doc.IsReadOnly();
+}
+
+void UpdateMainTextFields(TDoc& doc) {
+  TTextRange range{};
+  doc.GetMainTextRange(range);
+  UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
+}
+
+// The print time just changed: every PRINTDATE field shows it.
+void UpdatePrintDateFields(TDoc& doc) {
+  doc.RebuildFieldIndex();
+  const std::vector<TField*>& fields = doc.FieldIndex->Fields;
+  if (std::none_of(fields.begin(), fields.end(),
+                   [](const TField* f) { return f->Kind == fkField && f->TypeId == ftPrintDate; }))
+    return;
+  TFieldTypeSet printDate;
+  printDate.set(ftPrintDate);
+  TCompoundFragment stories;
+  doc.GetAllStoryRanges(stories);
+  UpdateFields(doc, &stories, nullptr, printDate);
+  doc.FinishPageDependentFields(true);
+}
 
 int32_t ScreenResolution() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
 
@@ -317,6 +349,7 @@ std::unique_ptr<TDoc> LaidOutCopyOfSelection(TDoc& source) {
   copy->SetMode(mfNoWindow, false);
   copy->ViewMode = vmPrintLayout;
   copy->SetZoom(100);
+  if (UpdatesFieldsOnPrint(*copy)) UpdateMainTextFields(*copy);
   PaginateAll(*copy);
   return copy;
 }
@@ -343,7 +376,10 @@ TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelop
     return poFailed;
   }
   TPrintingView view(doc);
-  if (choice.Range != prSelection) doc.Properties.Auto.Printed = Now();
+  if (choice.Range != prSelection) {
+    doc.Properties.Auto.Printed = Now();
+    if (!doc.IsReadOnly()) UpdatePrintDateFields(doc);
+  }
   std::vector<TPageRange> ranges = choice.Ranges;
   const int32_t count = GetPageCount(doc);
   if (ranges.empty() && count - envelopes > 0) ranges.push_back(TPageRange{0, count - envelopes - 1});
@@ -366,6 +402,7 @@ void PrintDocument(TDoc& doc) {
     }
   } restore{doc, viewMode, whiteSpaceHidden && IsCommandEnabled(cmdHideWhiteSpace)};
   if (restore.WhiteSpace) ExecuteCommand(cmdHideWhiteSpace);
+  if (UpdatesFieldsOnPrint(doc)) UpdateMainTextFields(doc);
   if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
   PaginateAll(doc);
   const int32_t count = GetPageCount(doc);

@@ -276,3 +276,28 @@ TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
 }
 
 }  // namespace
+
+TEST(Printing, PrintingShowsThePrintTimeInPrintDateFieldsAndUpdatesTheMainTextsFields) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dated.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0\\fs24 Printed "
+                 "{\\field{\\*\\fldinst PRINTDATE}{\\fldrslt never}} words "
+                 "{\\field{\\*\\fldinst NUMWORDS}{\\fldrslt 99}}.\\par}");
+  const std::string pdf = tmp.Path("documents/dated.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    EXPECT_NE(kdr.DocText(*doc).find("never"), std::string::npos);
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = kdr.DocText(*doc);
+    EXPECT_EQ(text.find("never"), std::string::npos) << text;
+    EXPECT_EQ(text.find("99"), std::string::npos) << text;
+    EXPECT_NE(doc->Properties.Auto.Printed, 0.0);
+  }));
+}

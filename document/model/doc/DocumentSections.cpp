@@ -176,7 +176,7 @@ TSection* TDoc::GetSectionOfPar(int32_t par) {
     for (int i = 0; i < Sections->Count(); ++i) {
       int g = i;
       while (g > 0 && SectionAt(*Sections, g - 1)->Props.BreakKind == sbContinuous) --g;
-      FitColumnWidths(SectionAt(*Sections, i)->Props, SectionAt(*Sections, g)->PageParams);
+      FitColumnsToTextWidth(SectionAt(*Sections, i)->Props, SectionAt(*Sections, g)->PageParams);
     }
   }
   const int story = GetStoryOfPar(par);

@@ -105,7 +105,7 @@ TColumnBounds GetColumnBounds(const TSectionProps& p, const TPageParams& g, int3
   return b;
 }
 
-void FitColumnWidths(TSectionProps& p, const TPageParams& g) {
+void FitColumnsToTextWidth(TSectionProps& p, const TPageParams& g) {
   const int32_t count = ColumnCountOf(p);
   if (p.EqualWidth || count < 2) return;
   int64_t widths = 0, spacings = 0;
@@ -113,10 +113,11 @@ void FitColumnWidths(TSectionProps& p, const TPageParams& g) {
     widths += p.Columns[i].Width;
     if (i < count - 1) spacings += p.Columns[i].Spacing;
   }
-  if (widths <= 0 || widths + spacings == g.TextWidth) return;
+  // Nothing to scale, or no room left for any column: the widths stay.
+  if (widths <= 0 || widths + spacings == g.TextWidth || g.TextWidth <= spacings) return;
   const int64_t available = g.TextWidth - spacings;
   for (int32_t i = 0; i < count; ++i)
-    p.Columns[i].Width = static_cast<int32_t>(int64_t(p.Columns[i].Width) * available / widths);
+    p.Columns[i].Width = static_cast<int32_t>((int64_t(p.Columns[i].Width) * available * 2 + widths) / (widths * 2));
 }
 
 bool SameColumnDefinition(const TSectionProps& a, const TSectionProps& b) {

@@ -119,8 +119,10 @@ struct TColumnBounds {
 TColumnBounds GetColumnBounds(const TSectionProps& p, const TPageParams& g, int32_t n);
 
 // For two or more unequal columns whose widths and spacings do not add up
-// to the text width, scales the widths by (text width - spacings) / widths.
-void FitColumnWidths(TSectionProps& p, const TPageParams& g);
+// to the text width, scales the widths by (text width - spacings) / widths,
+// rounded.  Widths that sum to 0 or a text width no wider than the
+// spacings leave the columns alone.
+void FitColumnsToTextWidth(TSectionProps& p, const TPageParams& g);
 // Count, equal-width flag and spacing agree and, for unequal widths, every
 // column's width and spacing.
 bool SameColumnDefinition(const TSectionProps& a, const TSectionProps& b);

@@ -45,7 +45,12 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
       ChooseKind(static_cast<uint8_t>(k));
       DlgButtonClick(c);
     };
-    FPictures[k]->OnPaint = [this, k](TControl*) { DrawPosition(k); };
+    FImages[k] = std::make_unique<TBitmap>();
+    FPictures[k]->OnPaint = [this, k](TControl*) {
+      TPaintBox* box = FPictures[k];
+      if (FImages[k]->Width() != box->Width() || FImages[k]->Height() != box->Height()) RenderPosition(k);
+      box->Canvas().Draw(0, 0, *FImages[k]);
+    };
     if (TControl* label = Find<TControl>((std::string(kPictureNames[k]) + "Lbl").c_str()))
       label->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
   }
@@ -128,10 +133,16 @@ void TDropCapForm::FillControls(const TControl* cause) {
 }
 
 void TDropCapForm::DrawPosition(int kind) {
+  RenderPosition(kind);
+  FPictures[kind]->Invalidate();
+}
+
+void TDropCapForm::RenderPosition(int kind) {
   TPaintBox* box = FPictures[kind];
+  FImages[kind]->SetSize(std::max(box->Width(), 0), std::max(box->Height(), 0));
   const int32_t size = std::min(box->Width(), box->Height());
   if (size <= 0) return;
-  TCanvas& c = box->Canvas();
+  TCanvas& c = FImages[kind]->Canvas();
   c.Brush.Style = TBrushStyle::bsSolid;
   c.Brush.Color = 0xFFFFFF;
   c.FillRect(TRect{0, 0, box->Width(), box->Height()});
@@ -154,7 +165,6 @@ void TDropCapForm::DrawPosition(int kind) {
     for (int32_t i = 0; i < std::max(UiMetrics.ThinLine * 2, 2); ++i)
       c.FrameRect(TRect{i, i, box->Width() - i, box->Height() - i});
   }
-  box->Invalidate();
 }
 
 void TDropCapForm::DlgButtonClick(TControl* sender) {

@@ -2,11 +2,13 @@
 // enlarged first letters) and the Proportional Font Scaling dialog.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/model/objects/DropCaps.h"
 #include "foundation/forms/BaseForms.h"
 
+class TBitmap;
 class TComboBox;
 class TPaintBox;
 class TUpDownEdit;
@@ -29,9 +31,13 @@ class TDropCapForm : public TStdDlgForm {
   void DlgButtonClick(TControl* sender) override;
 
  private:
+  // Draws a position's picture and has its box show it; painting a box
+  // only copies its picture.
   void DrawPosition(int kind);
+  void RenderPosition(int kind);
   bool FUpdating = false;
   TPaintBox* FPictures[3];
+  std::unique_ptr<TBitmap> FImages[3];
   TUpDownEdit* FLines;
   TUpDownEdit* FDistance;
   TComboBox* FFont;

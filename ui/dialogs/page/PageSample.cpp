@@ -56,6 +56,10 @@ TPageSampleLayout LayoutPageSample(const TRect& rect, const TPageParams& p, uint
       Undefined(p.TopMargin) || Undefined(p.BottomMargin) || p.MirrorMargins == UndefinedByteProp || p.PageWidth <= 0 ||
       p.PageHeight <= 0)
     return out;
+  // Margins that leave no text area: only the background.
+  if (!(flags & psfEnvelope) &&
+      (p.PageWidth - p.LeftMargin - p.RightMargin <= 0 || p.PageHeight - p.TopMargin - p.BottomMargin <= 0))
+    return out;
   const bool mirror = p.MirrorMargins == 1 && !columns;
   const int pages = mirror ? 2 : 1;
   const int32_t margin = PageGap();

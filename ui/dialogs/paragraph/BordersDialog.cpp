@@ -92,6 +92,7 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
   FColor = FormPart<TColorPalComboBox>(this, "ColorCmbBx");
   FShade = FormPart<TColorPalComboBox>(this, "ShadingCmbBx");
   FSample = FormPart<TPaintBox>(this, "SamplePntBx");
+  FSampleImage = std::make_unique<TBitmap>();
   FSpacing = FormPart<TButton>(this, "SpacingBtn");
 
   FWidth->SetStyle(TComboBoxStyle::csOwnerDrawFixed);
@@ -150,6 +151,9 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
     FPresets[i]->SetBounds(FSample->Left() + (FSample->Width() - total) / 2 + i * 2 * side,
                            FSample->Top() + FSample->Height() + 8, side, side);
     FPresets[i]->OnClick = [this, none = masks[i][0], set = masks[i][1]](TControl*) { ApplySides(none, set, false); };
+    TBitmap glyph;
+    DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
+    FPresets[i]->SetGlyph(glyph);
   }
 
   FMenu = new TPopupMenu(this);
@@ -199,7 +203,10 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
       DrawSample();
     }
   };
-  FSample->OnPaint = [this](TControl*) { DrawSample(); };
+  FSample->OnPaint = [this](TControl*) {
+    if (FSampleImage->Width() != FSample->Width() || FSampleImage->Height() != FSample->Height()) RenderSample();
+    FSample->Canvas().Draw(0, 0, *FSampleImage);
+  };
   FSpacing->OnClick = [this](TControl*) { SpacingClick(); };
   Refresh();
 }
@@ -342,7 +349,13 @@ void TBorderForm::Refresh() {
 }
 
 void TBorderForm::DrawSample() {
+  RenderSample();
+  FSample->Invalidate();
+}
+
+void TBorderForm::RenderSample() {
   const int32_t w = FSample->Width(), h = FSample->Height();
+  FSampleImage->SetSize(std::max(w, 0), std::max(h, 0));
   if (w <= 2 * kSampleMargin || h <= 2 * kSampleMargin) return;
   // Two paragraphs, one above the other, inside the sample's margins.
   const int32_t l = kSampleMargin, t = kSampleMargin, r = w - kSampleMargin, b = h - kSampleMargin;
@@ -353,7 +366,7 @@ void TBorderForm::DrawSample() {
   FParts[bsTop] = TRect{l, t - half, r, t + half + 1};
   FParts[bsBottom] = TRect{l, b - half, r, b + half + 1};
   FParts[bsBetween] = TRect{l + half + 1, mid - half, r - half, mid + half + 1};
-  TCanvas& c = FSample->Canvas();
+  TCanvas& c = FSampleImage->Canvas();
   const TColor page = PaletteColor(3, 0xFFFFFF), text = PaletteColor(0, 0x000000);
   c.Brush.Style = TBrushStyle::bsSolid;
   c.Brush.Color = page;
@@ -401,7 +414,30 @@ void TBorderForm::DrawSample() {
   c.Brush.Color = 0x808080;
   c.FrameRect(TRect{0, 0, w, h});
   c.FrameRect(TRect{1, 1, w - 1, h - 1});
-  FSample->Invalidate();
+}
+
+void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size) {
+  size = std::max<int32_t>(size, 8);
+  bmp.SetSize(size, size);
+  bmp.Fill(0xFFFFFF);
+  TCanvas& c = bmp.Canvas();
+  const int32_t m = size / 8, l = m, t = m, r = size - m, b = size - m, mid = size / 2;
+  const int32_t thick = std::max<int32_t>(1, size / 12);
+  // The five lines of two paragraphs: left, top, right, bottom and between.
+  const TRect lines[5] = {TRect{l, t, l + thick, b}, TRect{l, t, r, t + thick}, TRect{r - thick, t, r, b},
+                          TRect{l, b - thick, r, b}, TRect{l, mid - thick / 2, r, mid - thick / 2 + thick}};
+  const uint8_t set = preset == 1 ? 16 : preset == 2 ? 15 : preset == 3 ? 31 : 0;
+  c.Brush.Style = TBrushStyle::bsSolid;
+  // Guides for every line, dotted grey; the preset's lines solid black.
+  for (int i = 0; i < 5; ++i) {
+    const TRect& rc = lines[i];
+    for (int32_t y = rc.Top; y < rc.Bottom; ++y)
+      for (int32_t x = rc.Left; x < rc.Right; ++x)
+        if ((x + y) % 2 == 0) bmp.SetPixel(x, y, 0xA0A0A0);
+  }
+  c.Brush.Color = 0x000000;
+  for (int i = 0; i < 5; ++i)
+    if (set & (1u << i)) c.FillRect(lines[i]);
 }
 
 // ---------------------------------------------------------------- TBorderSpaceForm

@@ -3,11 +3,13 @@
 // sides are clicked to set or remove them; and the Border Spacing dialog.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/model/formats/Borders.h"
 #include "foundation/forms/BaseForms.h"
 
+class TBitmap;
 class TColorPalComboBox;
 class TComboBox;
 class TPaintBox;
@@ -18,6 +20,10 @@ constexpr int BorderWidthCount = 9;
 extern const int32_t BorderWidths[BorderWidthCount];
 // No part of the sample under the mouse.
 constexpr uint8_t NoHotPart = 255;
+
+// The picture of a preset button (0 no borders, 1 inside, 2 outside, 3
+// all) drawn at a size in pixels.
+void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size);
 
 class TBorderForm : public TStdDlgForm {
  public:
@@ -50,13 +56,17 @@ class TBorderForm : public TStdDlgForm {
   int32_t SelectedColor() const;
   void SelectWidth(int32_t twips);
   TButton* SpacingButton() const { return FSpacing; }
+  TButton* PresetButton(int i) const { return FPresets[i]; }
   // The areas of the five parts in the sample, pixels.
   TRect PartRect(uint8_t part) const { return FParts[part]; }
   uint8_t PartAt(int32_t x, int32_t y) const;
 
  private:
   void Refresh();
+  // Draws the sample into its picture and has the box show it; painting
+  // the box only copies the picture.
   void DrawSample();
+  void RenderSample();
   bool FAllowUndefined;
   uint8_t FHot = NoHotPart;
   uint32_t FPressTick = 0;
@@ -65,6 +75,7 @@ class TBorderForm : public TStdDlgForm {
   TColorPalComboBox* FColor;
   TColorPalComboBox* FShade;
   TPaintBox* FSample;
+  std::unique_ptr<TBitmap> FSampleImage;
   TButton* FSpacing;
   TButton* FPresets[4];
   TPopupMenu* FMenu;

@@ -940,7 +940,7 @@ void TRuler::DragTo(int32_t along, int32_t across) {
         default: q.FooterDistance = v; break;
       }
       q.TextWidth = q.PageWidth - q.LeftMargin - q.RightMargin;
-      FitColumnWidths(s.Section, q);
+      FitColumnsToTextWidth(s.Section, q);
       Render(s);
       const int32_t at = Vertical ? ((MarginWhich == rmTop && !s.HeaderFooter) || MarginWhich == rmHeader
                                          ? (MarginWhich == rmHeader ? PageArea.Top + Px(v) : TextArea.Top)

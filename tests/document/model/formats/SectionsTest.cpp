@@ -169,7 +169,7 @@ TEST(Columns, UnequalWidthsAreFittedToTheTextWidth) {
   p.Columns[1] = {0, 3000, 0, 0, 0};
   TSectionProps same = p;
   EXPECT_TRUE(SameColumnDefinition(p, same));
-  FitColumnWidths(p, g);
+  FitColumnsToTextWidth(p, g);
   EXPECT_EQ(p.Columns[0].Width, 2250);  // 1000 * 9000 / 4000
   EXPECT_EQ(p.Columns[1].Width, 6750);
   EXPECT_FALSE(SameColumnDefinition(p, same));
@@ -177,6 +177,36 @@ TEST(Columns, UnequalWidthsAreFittedToTheTextWidth) {
   TSectionProps other = same;
   other.Columns[0].Width = 1;  // ignored for equal widths
   EXPECT_TRUE(SameColumnDefinition(same, other));
+}
+
+TEST(Columns, FittingRoundsAndLeavesSettingsItCannotScaleAlone) {
+  struct TCase {
+    const char* Name;
+    int32_t TextWidth;
+    int32_t Equal;
+    std::vector<std::pair<int32_t, int32_t>> Columns;  // width, spacing after
+    std::vector<int32_t> Widths;                       // after fitting
+  };
+  const TCase cases[] = {
+      {"scaled and rounded", 9360, 0, {{3000, 720}, {4000, 0}}, {3703, 4937}},
+      {"already fitting", 9360, 0, {{3000, 720}, {5640, 0}}, {3000, 5640}},
+      {"equal widths", 9360, 1, {{3000, 720}, {4000, 0}}, {3000, 4000}},
+      {"one column", 9360, 0, {{3000, 0}}, {3000}},
+      {"widths summing to 0", 9360, 0, {{0, 720}, {0, 0}}, {0, 0}},
+      {"text narrower than the spacings", 600, 0, {{3000, 720}, {4000, 0}}, {3000, 4000}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPageParams g;
+    SetDefaultPageParams(g);
+    g.TextWidth = c.TextWidth;
+    TSectionProps p = DefaultSectionProps();
+    p.EqualWidth = c.Equal;
+    p.ColumnCount = static_cast<int32_t>(c.Columns.size());
+    for (size_t i = 0; i < c.Columns.size(); ++i) p.Columns[i] = {0, c.Columns[i].first, c.Columns[i].second, 0, 0};
+    FitColumnsToTextWidth(p, g);
+    for (size_t i = 0; i < c.Widths.size(); ++i) EXPECT_EQ(p.Columns[i].Width, c.Widths[i]) << "column " << i;
+  }
 }
 
 // ---------------------------------------------------------------------------

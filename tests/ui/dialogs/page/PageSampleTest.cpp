@@ -119,3 +119,34 @@ TEST(PageSample, AnInsidePageNumberSitsByTheGutterOnBothPages) {
   // The frame one pixel outside each page.
   EXPECT_EQ(bmp.Pixel(left.Left - 1, left.Top + 5), Slot(6, 0x808080));
 }
+
+TEST(PageSample, SettingsWithoutATextAreaOrRoomDrawTheBackgroundOnly) {
+  TPageParams noWidth = Letter(7000, 6000);
+  TPageParams noHeight = Letter();
+  noHeight.TopMargin = noHeight.BottomMargin = 8000;
+  TPageParams narrow = Letter();
+  narrow.PageWidth = 2000;
+  struct Case {
+    const char* what;
+    TPageParams params;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {"margins wider than the page", noWidth, {0, 0, 100, 100}},
+      {"margins taller than the page", noHeight, {0, 0, 100, 100}},
+      {"a page narrower than its margins", narrow, {0, 0, 100, 100}},
+      {"a picture smaller than the gap around the page", Letter(), {0, 0, 3, 3}},
+      {"a picture one pixel wide", Letter(), {0, 0, 1, 80}},
+  };
+  constexpr TColor background = 0x123456;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LayoutPageSample(c.rect, c.params, psfFrame, pslWhole, nullptr).Pages, 0);
+    TBitmap bmp;
+    bmp.SetSize(c.rect.Right, c.rect.Bottom);
+    bmp.Canvas().Brush.Color = background;
+    PaintPageSample(bmp.Canvas(), c.rect, c.params, psfFrame, pslWhole, nullptr, nullptr);
+    for (int32_t y = 0; y < bmp.Height(); ++y)
+      for (int32_t x = 0; x < bmp.Width(); ++x) ASSERT_EQ(bmp.Pixel(x, y), background) << x << "," << y;
+  }
+}

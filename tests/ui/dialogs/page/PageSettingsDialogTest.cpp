@@ -7,7 +7,10 @@
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -224,4 +227,16 @@ TEST(PageSettingsDialog, LineNumbersButtonEditsTheRecordsNumbering) {
   uint8_t scope = 0;
   ASSERT_TRUE(ExecutePageSettingsDialog(nullptr, params, scope, pscDefaults));
   EXPECT_EQ(params.LineNumberStep, 5);
+}
+
+TEST(PageSettingsDialog, ThePreviewStandsOnTheDialogsFaceColour) {
+  TPageFormatForm d(nullptr, nullptr, LetterPage(), pscSelection);
+  TBitmap& preview = d.Preview()->Picture();
+  ASSERT_GT(preview.Width(), 10);
+  ASSERT_GT(preview.Height(), 10);
+  const TColor face = GetSysColor(TSysColor::BtnFace);
+  ASSERT_NE(face, 0x000000);
+  const int32_t r = preview.Width() - 1, b = preview.Height() - 1;
+  for (const TPoint p : {TPoint{0, 0}, TPoint{r, 0}, TPoint{0, b}, TPoint{r, b}})
+    EXPECT_EQ(preview.Pixel(p.X, p.Y), face) << p.X << "," << p.Y;
 }

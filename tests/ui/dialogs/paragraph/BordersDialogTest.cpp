@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -162,4 +165,27 @@ TEST_F(BordersDialog, TheSampleFindsThePartUnderThePointer) {
   EXPECT_EQ(d.PartAt((between.Left + between.Right) / 2, (between.Top + between.Bottom) / 2), bsBetween);
   EXPECT_EQ(d.PartAt((bottom.Left + bottom.Right) / 2, (bottom.Top + bottom.Bottom) / 2), bsBottom);
   EXPECT_EQ(d.PartAt(between.Left + 20, between.Top - 20), NoHotPart);
+}
+
+TEST_F(BordersDialog, ThePresetButtonsShowFourDifferentPictures) {
+  TBorderForm d(nullptr, 0, AutoColor, false);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(d.PresetButton(i)->HasGlyph()) << i;
+  for (int32_t size : {16, 25}) {
+    std::vector<std::vector<TColor>> pictures;
+    for (int i = 0; i < 4; ++i) {
+      TBitmap bmp;
+      DrawBorderPresetGlyph(bmp, i, size);
+      ASSERT_EQ(bmp.Width(), size);
+      std::vector<TColor> pixels;
+      int ink = 0;
+      for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+          pixels.push_back(bmp.Pixel(x, y));
+          ink += bmp.Pixel(x, y) != 0xFFFFFF;
+        }
+      EXPECT_GT(ink, size) << "preset " << i << " at " << size;
+      for (const auto& other : pictures) EXPECT_NE(pixels, other) << "preset " << i << " at " << size;
+      pictures.push_back(std::move(pixels));
+    }
+  }
 }

@@ -1,0 +1,277 @@
+// The formatting dialogs in the running program: each is opened from its
+// menu on the active document, a value is changed through the dialog's own
+// controls, and OK applies it as one undo step that the saved file keeps;
+// Cancel leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "document/files/saving/SaveCommands.h"
+#include "document/model/doc/Document.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/MeasurementUnits.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
+#include "ui/dialogs/paragraph/ParFormatDialog.h"
+#include "ui/dialogs/paragraph/TabsDialog.h"
+
+namespace {
+
+constexpr int32_t cmdPageSettings = 260, cmdDropCap = 3595, cmdNotes = 5050, cmdParFormat = 9000, cmdTabs = 9280,
+                  cmdFontFormat = 12000;
+
+// The saved file without the information group, whose save count and times
+// change with every save.
+std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
+  EXPECT_EQ(doc.Save(), scSaved);
+  kdr.Idle();
+  std::string bytes = ReadFileBytes(doc.FilePath);
+  const size_t info = bytes.find("{\\info");
+  if (info == std::string::npos) return bytes;
+  size_t end = info;
+  for (int depth = 0; end < bytes.size(); ++end) {
+    if (bytes[end] == '\\') {
+      ++end;
+    } else if (bytes[end] == '{') {
+      ++depth;
+    } else if (bytes[end] == '}' && --depth == 0) {
+      break;
+    }
+  }
+  return bytes.erase(info, end + 1 - info);
+}
+
+// The body of a saved file: what follows the document's settings.
+std::string Body(const std::string& saved) {
+  const size_t at = saved.find("\\sectfullsaved");
+  return at == std::string::npos ? saved : saved.substr(at);
+}
+
+void Choose(TComboBox* box, int index) {
+  ASSERT_NE(box, nullptr);
+  box->SetItemIndex(index);
+  if (box->OnChange) box->OnChange(box);
+}
+
+template <class TButtonLike>
+void Check(TButtonLike* button) {
+  ASSERT_NE(button, nullptr);
+  button->SetChecked(true);
+  button->Click();
+}
+
+void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
+
+// One dialog opened through its menu: the scenario changes its controls and
+// presses OK; Cancel after the same changes is checked first, and leaves
+// the file unchanged.  After OK the file has what `check` looks for, and
+// Ctrl+Z brings back the file saved before.
+struct TDialogRun {
+  int32_t Menu;
+  // Changes the dialog's controls; ends by pressing OK or Cancel.
+  std::function<void(bool ok)> Drive;
+  std::function<void(const std::string& saved)> Check;
+};
+
+void RunThroughMenu(TKdrSession& kdr, TDoc& doc, const TDialogRun& run) {
+  const std::string before = SaveAndRead(kdr, doc);
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    TModalDriver driver;
+    driver.Then([&] { run.Drive(ok); });
+    ASSERT_TRUE(kdr.ClickMenu(run.Menu)) << "menu " << run.Menu;
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    const std::string after = SaveAndRead(kdr, doc);
+    if (!ok) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_NE(after, before);
+    run.Check(after);
+  }
+  kdr.Key('Z', ssCtrl);
+  kdr.Idle();
+  EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z undoes the dialog's change";
+}
+
+TEST(FormatDialogs, FontSmallCapsGoToTheSelectedWordOnly) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/font.rtf");
+  WriteFileBytes(path, MakeRtf({"Word and more text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, 4, 0);
+    kdr.Idle();
+    RunThroughMenu(kdr, *doc,
+                   {cmdFontFormat,
+                    [](bool ok) {
+                      TFontFormatForm* form = TFontFormatForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      Check(form->Find<TCheckBox>("SmallCapsChkBx"));
+                      Press(*form, ok ? dbkOK : dbkCancel);
+                    },
+                    [&](const std::string& saved) {
+                      const std::string body = Body(saved);
+                      EXPECT_NE(body.find("\\scaps Word\\scaps0 "), std::string::npos) << body;
+                      EXPECT_EQ(body.find("\\scaps "), body.rfind("\\scaps "));
+                      EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpSmallCaps], 1);
+                      EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpSmallCaps], 0);
+                    }});
+  }));
+}
+
+TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/paragraph.rtf");
+  WriteFileBytes(path, MakeRtf({"First paragraph.", "Second paragraph."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
+    kdr.Idle();
+    RunThroughMenu(kdr, *doc,
+                   {cmdParFormat,
+                    [](bool ok) {
+                      TParFormatForm* form = TParFormatForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      Choose(form->Find<TComboBox>("AlignBx"), 1);  // Centered
+                      Press(*form, ok ? dbkOK : dbkCancel);
+                    },
+                    [&](const std::string& saved) {
+                      const std::string body = Body(saved);
+                      const size_t centred = body.find("\\qc");
+                      EXPECT_EQ(centred, body.rfind("\\qc")) << "one centred paragraph: " << body;
+                      EXPECT_LT(body.find("First paragraph."), centred);
+                      EXPECT_LT(centred, body.find("Second paragraph."));
+                    }});
+    // A tab stop at 5 cm, added through the Tab position dialog.
+    TModalDriver* nested = nullptr;
+    RunThroughMenu(kdr, *doc,
+                   {cmdTabs,
+                    [&](bool ok) {
+                      TEditTabsForm* form = TEditTabsForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      // The position dialog is modal inside this step: its
+                      // steps are queued before it opens.
+                      static TModalDriver inner;
+                      nested = &inner;
+                      inner.Then([] {
+                        TEditTabStopForm* stop = TEditTabStopForm::Running();
+                        ASSERT_NE(stop, nullptr);
+                        stop->Find<TUpDownEdit>("PosEdt")->SetText("5");
+                        Press(*stop, dbkOK);
+                      });
+                      SimulateClick(form->Find<TButton>("AddBtn"), 3, 3);
+                      EXPECT_EQ(form->Stops.Count(), 1);
+                      Press(*form, ok ? dbkOK : dbkCancel);
+                    },
+                    [&](const std::string& saved) {
+                      const std::string body = Body(saved);
+                      const size_t stop = body.find("\\tx2835");
+                      EXPECT_NE(stop, std::string::npos) << body;
+                      EXPECT_EQ(stop, body.rfind("\\tx")) << "on the caret's paragraph only";
+                      EXPECT_LT(body.find("First paragraph."), stop);
+                      EXPECT_LT(stop, body.find("Second paragraph."));
+                    }});
+    ASSERT_NE(nested, nullptr);
+    EXPECT_TRUE(nested->Done());
+  }));
+}
+
+TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/page.rtf");
+  WriteFileBytes(path, MakeRtf({"A page of text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    RunThroughMenu(kdr, *doc,
+                   {cmdPageSettings,
+                    [](bool ok) {
+                      TPageFormatForm* form = TPageFormatForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      Choose(form->Find<TComboBox>("PaperCmbBx"), FindPaperSize(11905, 16838));
+                      Check(form->Find<TRadioButton>("LandBtn"));
+                      Press(*form, ok ? dbkOK : dbkCancel);
+                    },
+                    [&](const std::string& saved) {
+                      EXPECT_NE(saved.find("\\paperw16838\\paperh11905"), std::string::npos) << saved;
+                      EXPECT_NE(saved.find("\\lndscpsxn"), std::string::npos);
+                    }});
+    doc->SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    kdr.Idle();
+    RunThroughMenu(kdr, *doc,
+                   {cmdNotes,
+                    [](bool ok) {
+                      TFootnoteForm* form = TFootnoteForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      Check(form->Find<TRadioButton>("FootRadBtn"));
+                      SimulateClick(form->Find<TButton>(ok ? "InsertBtn" : "CancelBtn"), 3, 3);
+                    },
+                    [&](const std::string& saved) {
+                      const std::string body = Body(saved);
+                      const size_t note = body.find("{\\footnote");
+                      ASSERT_NE(note, std::string::npos) << body;
+                      EXPECT_LT(body.find("A page"), note);
+                      EXPECT_LT(note, body.find(" of text"));
+                    }});
+  }));
+}
+
+TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dropcap.rtf");
+  WriteFileBytes(path, MakeRtf({"Once upon a time there was a paragraph long enough to wrap."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    RunThroughMenu(kdr, *doc,
+                   {cmdDropCap,
+                    [](bool ok) {
+                      TDropCapForm* form = TDropCapForm::Running();
+                      ASSERT_NE(form, nullptr);
+                      form->ChooseKind(dcDropped);
+                      form->Find<TUpDownEdit>("LineEdt")->SetText("3");
+                      Press(*form, ok ? dbkOK : dbkCancel);
+                    },
+                    [&](const std::string& saved) {
+                      EXPECT_NE(saved.find("\\dropcapli3\\dropcapt1"), std::string::npos) << saved;
+                    }});
+    // Made again and saved, the drop cap comes back with the file.
+    TModalDriver driver;
+    driver.Then([] {
+      TDropCapForm* form = TDropCapForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->ChooseKind(dcDropped);
+      form->Find<TUpDownEdit>("LineEdt")->SetText("3");
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdDropCap));
+    kdr.Idle();
+    (void)SaveAndRead(kdr, *doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const TField* field = doc->GetDropCapField(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(GetDropCapSettings(*field).Position, dcDropped);
+    EXPECT_EQ(GetDropCapSettings(*field).Lines, 3);
+    EXPECT_EQ(kdr.DocText(*doc).rfind("Once", 0), 0u);
+  }));
+}
+
+}  // namespace

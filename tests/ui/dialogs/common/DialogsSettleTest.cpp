@@ -1,0 +1,93 @@
+// Every formatting dialog, once shown and painted, sits idle: no control
+// asks to be painted again while nothing changes.  A picture redrawn from
+// its own paint would keep the loop busy for ever.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/formats/Sections.h"
+#include "platform/base/Clock.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/Forms.h"
+#include "platform/input/App.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
+#include "ui/dialogs/paragraph/BordersDialog.h"
+#include "ui/dialogs/paragraph/ParFormatDialog.h"
+#include "ui/dialogs/paragraph/TabsDialog.h"
+#include "ui/dialogs/styles/StyleNameDialog.h"
+
+namespace {
+
+struct TDialogCase {
+  const char* Name;
+  std::function<std::unique_ptr<TForm>()> Make;
+};
+
+TPageParams APage() {
+  TPageParams p{};
+  SetDefaultPageParams(p);
+  return p;
+}
+
+TNoteDialogData Notes() {
+  TNoteDialogData d;
+  d.Options.Story = 1;
+  d.MarkFormats[0] = d.MarkFormats[1] = GetDefaultCharFormat();
+  d.Settings[0] = DefaultFootnoteSettings();
+  d.Settings[1] = DefaultEndnoteSettings();
+  return d;
+}
+
+// Handles what is waiting for about the given time, a bounded number of
+// messages at a time, so a window that never settles cannot hold the loop.
+void Pump(uint32_t ms) {
+  const uint32_t end = GetTickCount() + ms;
+  do {
+    for (int i = 0; i < 100 && Application->ProcessMessage(); ++i) {
+    }
+    SleepMs(5);
+  } while (static_cast<int32_t>(end - GetTickCount()) > 0);
+}
+
+}  // namespace
+
+TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
+  static const int32_t spacings[4] = {20, 40, 60, 80};
+  const TDialogCase cases[] = {
+      {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
+      {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
+      {"Borders", [] { return std::make_unique<TBorderForm>(nullptr, 0, AutoColor, false); }},
+      {"Border spacing", [] { return std::make_unique<TBorderSpaceForm>(nullptr, spacings); }},
+      {"Tabs",
+       [] {
+         return std::make_unique<TEditTabsForm>(nullptr, TFormatTabsRequest{720, 0}, -1, false);
+       }},
+      {"Tab position", [] { return std::make_unique<TEditTabStopForm>(nullptr, TTabStop{}); }},
+      {"Page settings", [] { return std::make_unique<TPageFormatForm>(nullptr, nullptr, APage(), pscSelection); }},
+      {"Line numbers", [] { return std::make_unique<TLineNumForm>(nullptr, TLineNumbering{}); }},
+      {"Drop cap",
+       [] {
+         return std::make_unique<TDropCapForm>(nullptr, TDropCapSettings{1, 3, 0, 0}, u"");
+       }},
+      {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
+      {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
+      {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+  };
+  for (const TDialogCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TForm> form = c.Make();
+    form->Show();
+    Pump(100);
+    const uint64_t settled = ControlPaintCount();
+    Pump(200);
+    EXPECT_EQ(ControlPaintCount(), settled) << c.Name << " keeps painting";
+    form->Hide();
+  }
+}
