@@ -36,6 +36,7 @@
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 #include "ui/proofing/ProofingCommands.h"
+#include "ui/proofing/findpane/FindPanel.h"
 
 void RegisterCommandParts() {
   // One executor per command family; a family runs the commands its code
@@ -67,6 +68,8 @@ void RegisterCommandParts() {
   // Ruda, paragraphs and case, browsing and find.
   RegisterEditCommands();
   RegisterFindParts();
+  // Edit: the Find pane of the Control Board.
+  RegisterFindPane();
   // Format: characters, paragraphs, styles and lists, the values of the
   // tool band's boxes, the formatting dialogs (page settings, drop caps and
   // notes too).

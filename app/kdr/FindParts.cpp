@@ -9,6 +9,7 @@
 #include "proofing/search/FindReplace.h"
 #include "ui/commands/editing/FindCommandService.h"
 #include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ class TFindParts : public TFindCommandService {
     if (form) form->UpdateControls(false);
   }
   void ShowDialog(int page) override {
+    // Find and Replace use the Find pane when the option asks; "Open
+    // Find/Replace Dialog" (page -1) always opens the window.
+    if (page >= 0 && FindPaneReplacesDialog() && ShowFindPane()) return;
     TFindReplaceForm* form = GetFindReplaceForm();
     if (!form) return;
     form->ShowFindDialog(page < 0 ? form->ActivePage : page);

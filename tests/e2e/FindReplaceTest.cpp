@@ -7,6 +7,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -19,14 +20,20 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
+
+// Ctrl+F and Ctrl+H open the Find pane by default; these scenarios are of
+// the window.
+void UseFindDialog() { EditOptions.Flags &= ~efUseFindPane; }
 
 TEST(FindReplace, CtrlFThenTypedTextAndFindNextSelectsTheWordInTheDocument) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"The quick brown fox", "jumps over the dog"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Key('F', ssCtrl);
@@ -62,6 +69,7 @@ TEST(FindReplace, CtrlHReplaceAllChangesEveryMatchSaysHowManyAndTheFileKeepsIt) 
   const std::string path = tmp.Path("documents/pets.rtf");
   WriteFileBytes(path, MakeRtf({"a cat and a cat", "the cat sat"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
@@ -122,6 +130,7 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
   const std::string path = tmp.Path("documents/notes.rtf");
   WriteFileBytes(path, NotesRtf());
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     const std::string before = kdr.DocText(doc);

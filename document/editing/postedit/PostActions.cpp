@@ -16,6 +16,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 
 TPostActions::TPostActions() : Selection(AcquireFragment()) { Reset(); }
 
@@ -30,6 +31,13 @@ void TPostActions::Reset() {
   ScrollAnchorX = NoScrollAnchor;
   for (int32_t& par : ChangedPars) par = -1;
 }
+
+namespace {
+TDocEditedHook gEditedHook = nullptr;
+}  // namespace
+KST_SEAM("DocEditedHook", [] { return gEditedHook == nullptr; });
+
+void SetDocEditedHook(TDocEditedHook hook) { gEditedHook = hook; }
 
 namespace {
 
@@ -214,6 +222,7 @@ void TDoc::ReformatPar(int32_t par) {
 }
 
 void TDoc::ApplyPostActions() {
+  if (gEditedHook) gEditedHook(*this);
   EnsurePostActions(*this);
   TPostActions& post = *PostActions;
   TDocViewService& view = GetDocViewService();

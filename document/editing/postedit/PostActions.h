@@ -9,6 +9,12 @@
 #include "document/model/text/TextPositions.h"
 
 class TCompoundFragment;
+class TDoc;
+
+// Called for the document at the start of every TDoc::ApplyPostActions (the
+// find pane's results of that document go stale); nil: nothing.
+using TDocEditedHook = void (*)(TDoc& doc);
+void SetDocEditedHook(TDocEditedHook hook);
 
 // The "none" of the first page and of the scroll anchor's x.
 constexpr int32_t NoPostPage = INT32_MIN;

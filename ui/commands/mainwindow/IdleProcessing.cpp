@@ -31,6 +31,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -39,6 +40,11 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
+
+namespace {
+TFindPaneIdleStep gFindPaneStep = nullptr;
+}  // namespace
+KST_SEAM("FindPaneIdleStep", [] { return gFindPaneStep == nullptr; });
 
 namespace {
 
@@ -136,6 +142,8 @@ void DeferredRepaint() {
 
 }  // namespace
 
+void SetFindPaneIdleStep(TFindPaneIdleStep step) { gFindPaneStep = step; }
+
 void BackgroundLayoutStep(TDoc& doc) {
   // Not while the mouse selects in the window.
   if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfSelecting)) return;
@@ -168,6 +176,7 @@ void TMainForm::AppIdle() {
   DocumentDeferredWork();
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
+  if (gFindPaneStep) gFindPaneStep();
   DeferredRepaint();
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.

@@ -10,3 +10,8 @@ class TDoc;
 // complete or at the limit.  New pages refresh the interface (the status
 // bar's page total).
 void BackgroundLayoutStep(TDoc& doc);
+
+// The find pane's search slice, run by the idle handler after the
+// interface refresh; nil: none.
+using TFindPaneIdleStep = void (*)();
+void SetFindPaneIdleStep(TFindPaneIdleStep step);

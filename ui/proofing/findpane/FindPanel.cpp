@@ -1,0 +1,773 @@
+#include "ui/proofing/findpane/FindPanel.h"
+
+#include <algorithm>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/controls/HyperBox.h"
+#include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/NumberFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "proofing/search/FindReplace.h"
+#include "proofing/search/SearchEngine.h"
+#include "proofing/search/SearchPattern.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/mainwindow/IdleSteps.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/proofing/find/FindReplaceForm.h"
+
+namespace {
+
+constexpr int32_t kFindPane = 8;
+constexpr TCommandId cmdUseFindPane = 3675;
+// Link numbers: the expander of a document, a hit (plus the document's place
+// in the open documents) and its "Replace".
+constexpr int32_t lkExpander = 50, lkHit = 1000, lkReplace = 10000;
+constexpr uint32_t kDotsStepMs = 300;
+const char16_t* const kDots[4] = {u"...  ", u" ... ", u"  ...", u" ... "};
+
+TFindPanel* gPanel = nullptr;
+
+int32_t Scale(int32_t v) { return ScaleByUiFont(v); }
+
+uint32_t EditTick() { return std::max<uint32_t>(1, GetTickCount()); }
+
+std::u16string BoxText(TComboBox* box) { return Utf8ToUtf16(box->Caption()); }
+
+std::vector<TDoc*> OpenDocs() { return GetDocDispatcher().OpenDocuments(); }
+
+int32_t PositionOf(TDoc* doc) {
+  const std::vector<TDoc*> docs = OpenDocs();
+  const auto it = std::find(docs.begin(), docs.end(), doc);
+  return it == docs.end() ? -1 : static_cast<int32_t>(it - docs.begin());
+}
+
+bool DialogShown() {
+  TFindReplaceForm* form = GetFindReplaceForm();
+  return form && form->Visible();
+}
+
+// The hits of a document whose results belong to the current text.
+int32_t CurrentHits(TDoc& doc) {
+  const TDocSearchState& state = SearchStateOf(doc);
+  return state.FindPaneState == 1 ? static_cast<int32_t>(state.FindPaneMatches.size()) : 0;
+}
+
+bool ResultsDone(TDoc& doc) {
+  const TDocSearchState& state = SearchStateOf(doc);
+  return state.FindPaneState == 1 && state.FindPaneNextPar == -1;
+}
+
+// Every document searches again from its top (the find text changed).
+void ClearSearchHighlights() {
+  for (TDoc* doc : OpenDocs()) {
+    TDocSearchState& state = SearchStateOf(*doc);
+    if (state.FindPaneState == 1 && !state.FindPaneMatches.empty()) doc->ScheduleRepaint(100);
+    state.ResetFindPane();
+  }
+}
+
+void EditedDocument(TDoc& doc) {
+  if (!doc.SearchState) return;
+  TDocSearchState& state = SearchStateOf(doc);
+  if (ShowsFindPaneHits(doc)) doc.ScheduleRepaint(100);
+  state.FindPaneState = 0;
+}
+
+void FocusDocument(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(&doc); form && form->CanFocus()) form->SetFocus();
+}
+
+std::u16string Utf16(const std::string& s) { return Utf8ToUtf16(s); }
+
+}  // namespace
+
+TFindPanel* GetFindPanel() { return gPanel; }
+
+TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
+  gPanel = this;
+  auto combo = [this](const char* name, TComboBoxStyle style) {
+    auto* box = new TComboBox(this);
+    box->Name = name;
+    box->SetParent(this);
+    box->SetStyle(style);
+    return box;
+  };
+  auto label = [this](const char* caption) {
+    auto* l = new TLabel(this);
+    l->SetParent(this);
+    l->SetCaption(caption);
+    return l;
+  };
+  auto button = [this](const char* name, const char* caption, const char* hint) {
+    auto* b = new TButton(this);
+    b->Name = name;
+    b->SetParent(this);
+    b->SetCaption(caption);
+    if (hint) {
+      b->Hint = hint;
+      b->ShowHint = true;
+    }
+    b->SetFocusable(false);
+    return b;
+  };
+  FScopeBox = combo("ScopeBox", TComboBoxStyle::csDropDownList);
+  FOptions = button("OptionsBtn", "...", "Search options");
+  FFindLbl = label("Find what:");
+  FFindBox = combo("FindBox", TComboBoxStyle::csDropDown);
+  FMoreLess = button("MoreLessBtn", "More", nullptr);
+  FReplaceLbl = label("Replace with:");
+  FReplaceBox = combo("ReplaceBox", TComboBoxStyle::csDropDown);
+  FResultsLbl = label("Results:");
+  FCancel = button("CancelBtn", "x", "Cancel search");
+  FList = new THyperBox(this);
+  FList->SetParent(this);
+  FList->ApplyColors();
+  FSelectAll = button("SelectAllBtn", "Select All", nullptr);
+  FReplaceAll = button("ReplaceAllBtn", "Replace All", nullptr);
+  FFindLbl->FocusControl = FFindBox;
+  FReplaceLbl->FocusControl = FReplaceBox;
+
+  FScopeBox->OnChange = [this](TControl*) {
+    if (!FReady) return;
+    const int index = FScopeBox->ItemIndex();
+    // Without its middle item the box's second item is "all documents".
+    const bool middle = FScopeBox->Count() == 3;
+    SetScope(static_cast<uint8_t>(index <= 0 ? fpsCurrent : (index == 1 && middle) ? fpsSelected : fpsAll));
+  };
+  FFindBox->OnChange = [this](TControl*) { FindTextChanged(); };
+  FReplaceBox->OnChange = [this](TControl*) { ReplaceTextChanged(); };
+  FOptions->OnClick = [this](TControl*) { ShowOptionsMenu(); };
+  FMoreLess->OnClick = [this](TControl*) { ToggleReplace(); };
+  FCancel->OnClick = [this](TControl*) { CancelClick(); };
+  FSelectAll->OnClick = [this](TControl*) { SelectAllClick(); };
+  FReplaceAll->OnClick = [this](TControl*) { (void)ReplaceAllClick(); };
+  FList->OnLinkClick = [this](THyperBox*, const THyperBoxHLink& link, TPoint, bool) { LinkClick(link); };
+  FList->OnLinkHint = [](THyperBox*, const THyperBoxHLink& link, std::string& hint) {
+    if (link.Id1 >= lkReplace)
+      hint = "Replace";
+    else if (link.Id1 >= lkHit)
+      hint = "Click to select item in the document";
+  };
+  // Enter in the find box finds the next match, in the replace box keeps
+  // its text in the history; Esc gives the keys back to the document.
+  for (TComboBox* box : {FFindBox, FReplaceBox}) {
+    SetHotKeyBypass(box, [](const TKeyStroke& stroke) {
+      if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+      switch (stroke.Key) {
+        case VK_ESCAPE:
+        case VK_BACK:
+        case VK_DELETE:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_HOME:
+        case VK_END:
+        case VK_SPACE: return true;
+        default: return false;
+      }
+    });
+    box->OnKeyDown = [this, box](TControl*, uint16_t& key, TShiftState) {
+      if (key == VK_RETURN) {
+        TFindReplace& find = GetFindReplace();
+        if (box == FFindBox) {
+          find.FindText = BoxText(FFindBox);
+          const uint8_t options = find.Options;
+          find.Options &= static_cast<uint8_t>(~soBackward);
+          find.FindNext();
+          find.Options = options;
+        } else {
+          find.AddToHistory(find.ReplaceHistory, BoxText(FReplaceBox));
+        }
+        key = 0;
+      } else if (key == VK_ESCAPE) {
+        if (TDoc* doc = GetActiveDoc()) FocusDocument(*doc);
+        key = 0;
+      }
+    };
+  }
+  FReady = true;
+}
+
+TFindPanel::~TFindPanel() {
+  SetHotKeyBypass(FFindBox, {});
+  SetHotKeyBypass(FReplaceBox, {});
+  if (gPanel == this) gPanel = nullptr;
+}
+
+bool TFindPanel::ShowsReplace() const {
+  if (TFindReplaceForm* form = GetFindReplaceForm()) return form->Expanded != 0;
+  return FReplaceShown;
+}
+
+void TFindPanel::ToggleReplace() {
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    const bool ready = form->Ready;
+    form->Ready = true;
+    form->ControlChange(form->MoreLessButton());
+    form->Ready = ready;
+  } else {
+    FReplaceShown = !FReplaceShown;
+  }
+  Edited();
+}
+
+bool TFindPanel::RefreshDue() const {
+  return FLastEdit != 0 && GetTickCount() - FLastEdit >= kFindPaneEditDelayMs;
+}
+
+void TFindPanel::SetScope(uint8_t scope) {
+  FScope = std::min<uint8_t>(scope, fpsAll);
+  FLastEdit = 0;
+  GetMainWindowService().MarkUiDirty();
+}
+
+std::vector<TDoc*> TFindPanel::ScopeDocs() {
+  std::vector<TDoc*> docs;
+  if (FScope == fpsAll) return OpenDocs();
+  if (FScope == fpsSelected) {
+    const std::vector<TDoc*>& selected = GetDocDispatcher().SelectedDocuments;
+    if (selected.size() >= 2) {
+      for (TDoc* doc : OpenDocs())
+        if (std::find(selected.begin(), selected.end(), doc) != selected.end()) docs.push_back(doc);
+      return docs;
+    }
+  }
+  if (TDoc* doc = GetActiveDoc()) docs.push_back(doc);
+  return docs;
+}
+
+void TFindPanel::Edited() {
+  FLastEdit = EditTick();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TFindPanel::FindTextChanged() {
+  if (!FReady) return;
+  TFindReplace& find = GetFindReplace();
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    FReady = false;
+    form->ReplaceTabsInBox(FFindBox);
+    FReady = true;
+  }
+  const std::u16string text = BoxText(FFindBox);
+  if (text != find.FindText) {
+    find.FindText = text;
+    ClearSearchHighlights();
+  }
+  Edited();
+}
+
+void TFindPanel::ReplaceTextChanged() {
+  if (!FReady) return;
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    FReady = false;
+    form->ReplaceTabsInBox(FReplaceBox);
+    FReady = true;
+  }
+  GetFindReplace().ReplaceText = BoxText(FReplaceBox);
+  Edited();
+}
+
+void TFindPanel::FocusFindBox() {
+  if (FFindBox->CanFocus()) FFindBox->SetFocus();
+  FFindBox->SelectAll();
+}
+
+void TFindPanel::CheckPattern() {
+  FPatternValid = false;
+  FMessage.clear();
+  const TFindReplace& find = GetFindReplace();
+  if (find.FindText.empty()) {
+    FMessage = ShowsReplace() ? u"Please either specify text to find, or check \"Format\" below the \"Find what\" box "
+                                u"and specify a format pattern to search for."
+                              : u"Please specify text to find.";
+    return;
+  }
+  TSearchPatterns& p = SearchPatterns();
+  TToken token;
+  if (CompileWholePattern(token, find.FindText, find.Options & soWildcards, 0)) {
+    FPatternValid = true;
+    return;
+  }
+  FMessage = u"The \"Find what\" pattern is invalid.";
+  if (!p.PatternError.empty()) FMessage += u"\r\r" + Utf16(p.PatternError);
+}
+
+void TFindPanel::RebuildScopeItems(int32_t selected) {
+  const bool middle = selected >= 2;
+  if (FScope == fpsSelected && !middle) FScope = fpsCurrent;
+  const int wanted = middle ? 3 : 2;
+  if (FScopeBox->Count() != wanted) {
+    FScopeBox->Clear();
+    FScopeBox->AddItem("Search current document");
+    if (middle) FScopeBox->AddItem("Search selected documents");
+    FScopeBox->AddItem("Search all documents");
+  }
+  const int index = FScope == fpsCurrent ? 0 : FScope == fpsSelected ? 1 : wanted - 1;
+  if (FScopeBox->ItemIndex() != index) FScopeBox->SetItemIndex(index);
+}
+
+void TFindPanel::DialogShownState(bool shown) {
+  for (TControl* c : std::initializer_list<TControl*>{FScopeBox, FOptions, FFindLbl, FFindBox, FMoreLess, FReplaceLbl,
+                                                       FReplaceBox, FResultsLbl, FCancel})
+    c->SetEnabled(!shown);
+}
+
+void TFindPanel::SetListText(const std::u16string& text) {
+  if (FList->Text == text) return;
+  FList->Text = text;
+  FList->FormatText();
+  FList->Invalidate();
+}
+
+void TFindPanel::Refresh() {
+  FReady = false;
+  LayoutControls();
+  RebuildScopeItems(static_cast<int32_t>(GetDocDispatcher().SelectedDocuments.size()));
+  FComplete = true;
+  const bool dialog = DialogShown();
+  DialogShownState(dialog);
+  TFindReplace& find = GetFindReplace();
+  if (dialog) {
+    FPatternValid = false;
+    FComplete = false;
+    FCount = 0;
+    FResultsLbl->SetCaption("Results:");
+    SetListText(EscapeHyperText(u"This tool is unavailable because the \"Find/Replace\" dialog is displaying."));
+    FCancel->SetVisible(false);
+    FSelectAll->SetEnabled(false);
+    FReplaceAll->SetEnabled(false);
+    FReady = true;
+    return;
+  }
+  // The bar follows the find state (the window may have changed it).
+  if (BoxText(FFindBox) != find.FindText) FFindBox->SetCaption(Utf16ToUtf8(find.FindText));
+  if (BoxText(FReplaceBox) != find.ReplaceText) FReplaceBox->SetCaption(Utf16ToUtf8(find.ReplaceText));
+  for (int side = 0; side < 2; ++side) {
+    TComboBox* box = side == 0 ? FFindBox : FReplaceBox;
+    const std::vector<std::u16string>& history = side == 0 ? find.FindHistory : find.ReplaceHistory;
+    bool same = box->Count() == static_cast<int>(history.size());
+    for (size_t i = 0; same && i < history.size(); ++i)
+      same = box->Items()[static_cast<int>(i)] == Utf16ToUtf8(history[i]);
+    if (!same) {
+      const std::string text = box->Caption();
+      box->Clear();
+      for (const std::u16string& entry : history) box->AddItem(Utf16ToUtf8(entry));
+      box->SetCaption(text);
+    }
+  }
+  FMoreLess->SetCaption(ShowsReplace() ? "Less" : "More");
+  CheckPattern();
+
+  const std::vector<TDoc*> docs = ScopeDocs();
+  int32_t count = 0;
+  bool selectable = false;
+  for (TDoc* doc : docs) {
+    if (!ResultsDone(*doc)) FComplete = false;
+    const int32_t hits = CurrentHits(*doc);
+    count += hits;
+    if (hits >= 1 && hits <= kFindPaneMaxListedHits) selectable = true;
+  }
+  if (!FPatternValid) {
+    FComplete = false;
+    count = 0;
+    selectable = false;
+  }
+  FCount = count;
+  const bool waiting = FLastEdit != 0 && GetTickCount() - FLastEdit < kFindPaneEditDelayMs;
+  if (!FPatternValid) {
+    FResultsLbl->SetCaption("Results:");
+    if (!waiting) SetListText(EscapeHyperText(FMessage));
+  } else if (waiting || !FComplete) {
+    const std::string number = count > 0 ? FormatNumberGrouped(count) : std::string();
+    const std::string dots = Utf16ToUtf8(kDots[(GetTickCount() / kDotsStepMs) % 4]);
+    FResultsLbl->SetCaption("Results (" + number + dots + "):");
+    if (!waiting) SetListText(std::u16string());
+  } else if (count > 0) {
+    FResultsLbl->SetCaption("Results (" + FormatNumberGrouped(count) + "):");
+    SetListText(BuildList(docs));
+  } else {
+    FResultsLbl->SetCaption("Results:");
+    SetListText(u"No matches.");
+  }
+  if (!waiting) FLastEdit = 0;
+  FCancel->SetVisible(FPatternValid);
+  FSelectAll->SetEnabled(selectable);
+  // Replace All replaces with what the bar shows: never with the replace
+  // part hidden.
+  FReplaceAll->SetEnabled(FComplete && !waiting && count >= 1 && ShowsReplace());
+  FReady = true;
+}
+
+std::u16string TFindPanel::BuildList(const std::vector<TDoc*>& docs) {
+  std::u16string text;
+  FListed.assign(OpenDocs().size(), 0);
+  const bool several = FScope != fpsCurrent;
+  for (TDoc* doc : docs) {
+    const int32_t position = PositionOf(doc);
+    if (position < 0) continue;
+    FListed[static_cast<size_t>(position)] = doc->Serial;
+    AppendDocResults(text, *doc, position, several);
+  }
+  return text;
+}
+
+void TFindPanel::AppendDocResults(std::u16string& text, TDoc& doc, int32_t position, bool several) {
+  const TDocSearchState& state = SearchStateOf(doc);
+  const int32_t hits = CurrentHits(doc);
+  if (hits == 0) return;
+  const bool folded = std::find(FFolded.begin(), FFolded.end(), doc.Serial) != FFolded.end();
+  if (several) {
+    if (!text.empty()) text += hbBreak;
+    text += MakeHyperLink2(lkExpander, position, folded ? u"\x25B8" : u"\x25BE");
+    text += hbNoBreakSpace;
+    text += hbBold;
+    text += EscapeHyperText(Utf16(FileNameOf(doc.GetFilePath())));
+    text += hbBold;
+    text += u" (" + Utf16(FormatNumberGrouped(hits)) + u")";
+    text += hbBreak;
+    if (folded) return;
+  }
+  if (hits > kFindPaneMaxListedHits) {
+    text += u"Too many matches.";
+    text += hbBreak;
+    return;
+  }
+  const bool replace = ShowsReplace();
+  for (int32_t i = 0; i < hits; ++i) {
+    if (i % 2) text += hbAltColor;
+    text += Utf16(std::to_string(i + 1)) + u".";
+    text += hbNoBreakSpace;
+    std::u16string line = state.FindPaneLines[static_cast<size_t>(i)];
+    // The hit line's own marks: the context parts and the hit in bold.
+    std::u16string shown;
+    for (char16_t c : line) {
+      if (c == u'\x0F') continue;
+      if (c == u'\x0C') {
+        shown += u'\x0C';
+        continue;
+      }
+      shown += c == u'\r' ? u' ' : c;
+    }
+    std::u16string link;
+    link += hbLink;
+    link += hbIdStart;
+    link += Utf16(std::to_string(lkHit + position) + ":" + std::to_string(i));
+    link += hbIdEnd;
+    size_t from = 0;
+    for (;;) {
+      const size_t at = shown.find(u'\x0C', from);
+      link += EscapeHyperText(std::u16string_view(shown).substr(from, at == std::u16string::npos ? at : at - from));
+      if (at == std::u16string::npos) break;
+      link += hbBold;
+      from = at + 1;
+    }
+    link += hbLink;
+    text += link;
+    if (replace) {
+      text += u"  ";
+      text += MakeHyperLink2(lkReplace + position, i, u"Replace");
+    }
+    if (i % 2) text += hbAltColor;
+    text += hbBreak;
+  }
+}
+
+const THyperBoxHLink* TFindPanel::HitLink(int32_t docIndex, int32_t hit) const {
+  for (const THyperBoxHLink& link : FList->Links())
+    if (link.Id1 == lkHit + docIndex && link.Id2 == hit) return &link;
+  return nullptr;
+}
+
+TDoc* TFindPanel::LinkDoc(int32_t position) {
+  const std::vector<TDoc*> docs = OpenDocs();
+  if (position < 0 || position >= static_cast<int32_t>(FListed.size())) return nullptr;
+  // The document listed there, by its serial number: a document closed or
+  // moved since the list was built is not taken for another one.
+  for (TDoc* doc : docs)
+    if (doc->Serial == FListed[static_cast<size_t>(position)]) return ResultsDone(*doc) ? doc : nullptr;
+  return nullptr;
+}
+
+void TFindPanel::SelectHit(TDoc& doc, int32_t hit) {
+  TDocSearchState& state = SearchStateOf(doc);
+  if (hit < 0 || hit >= static_cast<int32_t>(state.FindPaneMatches.size()) || hit >= state.FindPaneHits.Count())
+    return;
+  if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
+  TFindReplace& find = GetFindReplace();
+  find.AddToHistory(find.FindHistory, find.FindText);
+  const TTextRange range = *state.FindPaneHits.GetItem(hit);
+  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset, 2);
+  doc.Caret = TCaretPos{range.End.Pos, 0, 0};
+  if (doc.Window) {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.PlaceCaretAt(range.End.Pos, 0);
+    doc.ScrollCaretIntoView(0);
+  }
+  state.LastFoundMatch = state.FindPaneMatches[static_cast<size_t>(hit)];
+  state.FoundFlag = 1;
+  doc.ScheduleRepaint(0);
+  FocusDocument(doc);
+}
+
+void TFindPanel::LinkClick(const THyperBoxHLink& link) {
+  // Not while the search runs or the typing rests.
+  if (!FComplete || FLastEdit != 0) return;
+  if (link.Id1 == lkExpander) {
+    const std::vector<TDoc*> docs = OpenDocs();
+    if (link.Id2 < 0 || link.Id2 >= static_cast<int32_t>(docs.size())) return;
+    const int32_t serial = docs[static_cast<size_t>(link.Id2)]->Serial;
+    const auto it = std::find(FFolded.begin(), FFolded.end(), serial);
+    if (it == FFolded.end())
+      FFolded.push_back(serial);
+    else
+      FFolded.erase(it);
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
+  const bool replace = link.Id1 >= lkReplace;
+  TDoc* doc = LinkDoc(link.Id1 - (replace ? lkReplace : lkHit));
+  if (!doc) return;
+  SelectHit(*doc, link.Id2);
+  if (replace && GetActiveDoc() == doc) {
+    TFindReplace& find = GetFindReplace();
+    find.UpdateSearchScope(*doc);
+    find.Replace(true);
+  }
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TFindPanel::SelectAllClick() {
+  if (!FSelectAll->Enabled()) return;
+  const std::vector<TDoc*> docs = ScopeDocs();
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    TDoc& doc = **it;
+    const TDocSearchState& state = SearchStateOf(doc);
+    const int32_t hits = CurrentHits(doc);
+    if (hits < 1 || hits > kFindPaneMaxListedHits) {
+      doc.ClearSelection(0);
+    } else {
+      doc.Selection->Assign(state.FindPaneHits);
+      doc.NormalizeFragment(*doc.Selection);
+      doc.Caret = doc.Selection->GetItem(0)->Start;
+      doc.SelectionChanged();
+    }
+    doc.ScheduleRepaint(0);
+  }
+  TFindReplace& find = GetFindReplace();
+  find.AddToHistory(find.FindHistory, find.FindText);
+  FLastEdit = 0;
+  GetMainWindowService().MarkUiDirty();
+}
+
+bool TFindPanel::ReplaceAllClick() {
+  if (!FReplaceAll->Enabled()) return true;
+  TFindReplace& find = GetFindReplace();
+  const std::vector<TDoc*> docs = ScopeDocs();
+  bool finished = true;
+  for (auto it = docs.rbegin(); it != docs.rend() && finished; ++it) {
+    TDoc& doc = **it;
+    if (CurrentHits(doc) == 0 || PositionOf(&doc) < 0) continue;
+    if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
+    if (GetActiveDoc() != &doc) continue;
+    doc.SetSelection(0, 0, 0, 0, 2);
+    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    const uint8_t options = find.Options;
+    find.Options &= static_cast<uint8_t>(~soBackward);
+    find.UpdateSearchScope(doc);
+    int32_t replaced = 0;
+    // Each document's replacements are one undo step of that document; Esc
+    // keeps what was done and leaves the rest.
+    finished = find.FindAllOrReplaceAll(true, true, &replaced);
+    find.Options = options;
+  }
+  FLastEdit = 0;
+  GetMainWindowService().MarkUiDirty();
+  return finished;
+}
+
+void TFindPanel::CancelClick() {
+  TFindReplace& find = GetFindReplace();
+  FindFormat().Clear();
+  ReplaceFormat().Clear();
+  find.FindText.clear();
+  find.ReplaceText.clear();
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    form->FindBox()->SetCaption("");
+    form->ReplaceBox()->SetCaption("");
+    form->FindFormatBox()->SetChecked(false);
+    form->ReplaceFormatBox()->SetChecked(false);
+    form->UpdateControls(false);
+  }
+  ClearSearchHighlights();
+  FLastEdit = 0;
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TFindPanel::ShowOptionsMenu() {
+  TPopupMenu* menu = GetPopupMenu(FMenu, "FINDPANEL", this);
+  if (!menu) return;
+  const TPoint p = FOptions->ClientToScreen(TPoint{0, FOptions->Height()});
+  menu->Popup(p.X, p.Y);
+}
+
+bool TFindPanel::SearchStep() {
+  if (!FPatternValid || DialogShown()) return false;
+  TFindReplace& find = GetFindReplace();
+  for (TDoc* doc : ScopeDocs()) {
+    TDocSearchState& state = SearchStateOf(*doc);
+    if (state.FindPaneState != 1) state.ResetFindPane();
+    if (state.FindPaneState == 1 && state.FindPaneNextPar == -1) continue;
+    find.SearchForFindPane(*doc, find.FindText);
+    return true;
+  }
+  return false;
+}
+
+void TFindPanel::LayoutControls() {
+  const int32_t w = std::max(ClientWidth(), Scale(120));
+  const int32_t m = Scale(6), row = Scale(24), gap = Scale(4);
+  const int32_t button = Scale(24);
+  int32_t y = m;
+  FScopeBox->SetBounds(m, y, w - 2 * m - button - gap, row);
+  FOptions->SetBounds(w - m - button, y, button, row);
+  y += row + gap;
+  FFindLbl->SetBounds(m, y, w - 2 * m, Scale(16));
+  y += Scale(16);
+  FFindBox->SetBounds(m, y, w - 2 * m - button - gap, row);
+  FMoreLess->SetBounds(w - m - button, y, button, row);
+  y += row + gap;
+  const bool replace = ShowsReplace();
+  FReplaceLbl->SetVisible(replace);
+  FReplaceBox->SetVisible(replace);
+  if (replace) {
+    FReplaceLbl->SetBounds(m, y, w - 2 * m, Scale(16));
+    y += Scale(16);
+    FReplaceBox->SetBounds(m, y, w - 2 * m - button - gap, row);
+    y += row + gap;
+  }
+  FResultsLbl->SetBounds(m, y + Scale(4), w - 2 * m - button - gap, Scale(16));
+  FCancel->SetBounds(w - m - button, y, button, row);
+  y += row + gap;
+  const int32_t bottom = std::max(y + Scale(40), ClientHeight() - m - row);
+  const bool sized = FList->Width() != w - 2 * m || FList->Height() != bottom - gap - y;
+  FList->SetBounds(m, y, w - 2 * m, std::max(Scale(20), bottom - gap - y));
+  // The list scrolls by its own bar once its lines do not fit.
+  FList->VisibleLines = std::max(1, (FList->Height() - 2 * FList->TopMargin()) / std::max(1, FList->GetLineHeight()));
+  if (sized) {
+    FList->FormatText();
+    FList->Invalidate();
+  }
+  const int32_t half = (w - 2 * m - gap) / 2;
+  FSelectAll->SetBounds(m, bottom, half, row);
+  FReplaceAll->SetBounds(m + half + gap, bottom, half, row);
+}
+
+void TFindPanel::Resize() {
+  TCustomControl::Resize();
+  LayoutControls();
+}
+
+void TFindPanel::Paint() {
+  TCanvas& c = Canvas();
+  c.Brush.Color = InterfaceColors.Panel;
+  c.FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------- the pane
+
+bool ShowsFindPaneHits(TDoc& doc) {
+  TFindPanel* panel = GetFindPanel();
+  if (!panel || !panel->Showing() || !IsControlBoardTabActive(kFindPane) || !panel->PatternValid()) return false;
+  const TDocSearchState& state = SearchStateOf(doc);
+  if (state.FindPaneState != 1 || state.FindPaneMatches.empty()) return false;
+  const std::vector<TDoc*> docs = panel->ScopeDocs();
+  return std::find(docs.begin(), docs.end(), &doc) != docs.end();
+}
+
+bool FindPaneReplacesDialog() { return (EditOptions.Flags & efUseFindPane) != 0 && IsBoardPaneRegistered(kFindPane); }
+
+bool ShowFindPane() {
+  if (!IsBoardPaneRegistered(kFindPane)) return false;
+  // A pane switched off is switched on again on the first board.
+  if (BoardOfPane(ViewOptions, kFindPane) < 0) (void)ApplyBoardCommand(ViewOptions, cmdFirstBoardPane + kFindPane);
+  ViewOptions.ControlBoard[0] = 1;
+  ShowControlBoardPane(kFindPane);
+  GetMainWindowService().MarkUiDirty();
+  UpdateUiNow();
+  TFindPanel* panel = GetFindPanel();
+  if (!panel) return false;
+  panel->Refresh();
+  panel->FocusFindBox();
+  return true;
+}
+
+namespace {
+
+class TFindPane : public TBoardPane {
+ public:
+  explicit TFindPane(TWinControl* host) {
+    FPanel = new TFindPanel(host);
+    FPanel->SetParent(host);
+    FPanel->Align = TAlign::alClient;
+    host->AlignControls();
+  }
+  TControl* Control() override { return FPanel; }
+  void Refresh() override { FPanel->Refresh(); }
+  void UpdateColors() override { FPanel->ResultList()->ApplyColors(); }
+
+ private:
+  TFindPanel* FPanel;
+};
+
+// The idle handler's slice: one document of the scope a turn; the pane is
+// refreshed when the count moved or the typing has rested long enough.
+void FindPaneIdleStep() {
+  TFindPanel* panel = GetFindPanel();
+  if (!panel || !panel->Showing()) return;
+  if (panel->SearchStep() || panel->RefreshDue()) GetMainWindowService().MarkUiDirty();
+}
+
+class TFindPaneCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdUseFindPane; }
+  void Execute(TCommandId id, const void*) override {
+    if (id == cmdUseFindPane) EditOptions.Flags ^= efUseFindPane;
+    GetMainWindowService().MarkUiDirty();
+  }
+};
+
+TFindPaneCommands gCommands;
+
+}  // namespace
+
+void RegisterFindPane() {
+  RegisterBoardPane(kFindPane, [](TWinControl* host) { return std::make_unique<TFindPane>(host); });
+  SetFindPaneIdleStep(&FindPaneIdleStep);
+  SetDocEditedHook(&EditedDocument);
+  AddCommandFamilyPart(TCommandFamily::Edit, &gCommands);
+}
+
+void UnregisterFindPane() {
+  RemoveCommandFamilyPart(TCommandFamily::Edit, &gCommands);
+  SetDocEditedHook(nullptr);
+  SetFindPaneIdleStep(nullptr);
+  UnregisterBoardPane(kFindPane);
+}
