@@ -23,7 +23,9 @@
 
 namespace {
 
-std::unique_ptr<TFormatPalette> gPalette;
+// Freed by the program's exit steps while the document model still runs; a
+// palette left at the very end is not freed from a static destructor.
+TFormatPalette* gPalette = nullptr;
 
 // Sample sizes, half-points.
 constexpr int32_t kSampleSize = 22, kSampleMin = 8, kSampleMax = 28;
@@ -247,14 +249,17 @@ void TFormatPalette::LoadIntoBrush(int32_t index) const {
 
 TFormatPalette& GetFormatPalette() {
   if (!gPalette) {
-    gPalette = std::make_unique<TFormatPalette>();
+    gPalette = new TFormatPalette();
     gPalette->LoadFromSettingsValue(GeneralOptions.FormatPalette);
   }
   return *gPalette;
 }
 
 bool FormatPaletteExists() { return gPalette != nullptr; }
-void FreeFormatPalette() { gPalette.reset(); }
+void FreeFormatPalette() {
+  delete gPalette;
+  gPalette = nullptr;
+}
 
 TCharFormat PaletteSampleFormat(const TCharFormat& item) {
   TCharFormat format = GetDefaultCharFormat();

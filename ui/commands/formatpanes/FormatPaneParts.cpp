@@ -3,6 +3,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
+#include "foundation/startup/Startup.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
@@ -105,6 +106,7 @@ void RegisterFormatPaneParts() {
   AddCommandFamilyPart(TCommandFamily::Object, &gPaletteCommands);
   RegisterSettingsClient(TSettingsSlot::General, &gPaletteSettings);
   SetPaneSelectionCounter(TCommandPane::Styles, StylesPaneSelectionCount);
+  ProgramHooks().FreeFormatPalette = FreeFormatPalette;
 }
 
 void UnregisterFormatPaneParts() {
