@@ -26,7 +26,7 @@ const std::string Grid =
 
 constexpr uint32_t efListKeys = 0x400;
 
-class SpecialKeysTest : public TDocWindowTest {
+class KeysBeforeHotKeysTest : public TDocWindowTest {
  protected:
   void SetUp() override {
     TDocWindowTest::SetUp();
@@ -44,7 +44,7 @@ class SpecialKeysTest : public TDocWindowTest {
   std::set<int32_t> Enabled, Checked;
 };
 
-TEST_F(SpecialKeysTest, TableKeys) {
+TEST_F(KeysBeforeHotKeysTest, TableKeys) {
   struct TCase {
     const char* Name;
     uint16_t Key;
@@ -83,7 +83,7 @@ TEST_F(SpecialKeysTest, TableKeys) {
   }
 }
 
-TEST_F(SpecialKeysTest, TableKeysInAReadOnlyDocumentSayWhyAndChangeNothing) {
+TEST_F(KeysBeforeHotKeysTest, TableKeysInAReadOnlyDocumentSayWhyAndChangeNothing) {
   TDoc& doc = Open(Grid);
   doc.SetMode(mfReadOnly, true);
   const int32_t pars = doc.ParCount();
@@ -97,7 +97,7 @@ TEST_F(SpecialKeysTest, TableKeysInAReadOnlyDocumentSayWhyAndChangeNothing) {
   TMessageBoxScript::Instance().End();
 }
 
-TEST_F(SpecialKeysTest, ListKeysWithAndWithoutTheOption) {
+TEST_F(KeysBeforeHotKeysTest, ListKeysWithAndWithoutTheOption) {
   struct TCase {
     const char* Name;
     bool Option;
@@ -138,7 +138,7 @@ TEST_F(SpecialKeysTest, ListKeysWithAndWithoutTheOption) {
   }
 }
 
-TEST_F(SpecialKeysTest, DuringADeadKeyEnterWaitsAndTheHotKeysAreSkipped) {
+TEST_F(KeysBeforeHotKeysTest, DuringADeadKeyEnterWaitsAndTheHotKeysAreSkipped) {
   TDoc& doc = Open("ab");
   Form->DeadKey(0x00B4);
   EXPECT_EQ(Form->KeyBeforeHotKeys(VK_RETURN, ssShift), krConsumed);
@@ -159,7 +159,7 @@ TEST_F(SpecialKeysTest, DuringADeadKeyEnterWaitsAndTheHotKeysAreSkipped) {
   EXPECT_EQ(doc.GetParLength(0), 4);
 }
 
-TEST_F(SpecialKeysTest, EscapeEndsTheFirstThatApplies) {
+TEST_F(KeysBeforeHotKeysTest, EscapeEndsTheFirstThatApplies) {
   struct TCase {
     const char* Name;
     std::set<int32_t> Checked;
@@ -196,7 +196,7 @@ TEST_F(SpecialKeysTest, EscapeEndsTheFirstThatApplies) {
 // A 3 x 3 table: 0 before; 1 A 2 B 3 C (4); 5 D 6 E 7 F (8); 9 G 10 H 11 I
 // (12); 13 after.  The anchor's cell is selected whole; Shift and the
 // arrows grow and shrink the rectangle of cells.
-TEST_F(SpecialKeysTest, ShiftArrowsGrowAndShrinkACellRectangle) {
+TEST_F(KeysBeforeHotKeysTest, ShiftArrowsGrowAndShrinkACellRectangle) {
   const std::string grid3 = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") +
                             Cell("E") + Cell("F") + Row("0 1000 2000 3000") + Cell("G") + Cell("H") + Cell("I") +
                             Row("0 1000 2000 3000") + "after";
