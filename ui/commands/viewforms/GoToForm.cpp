@@ -105,24 +105,7 @@ TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) 
   OnActivate = [this](TForm*) { UpdateControls(); };
   // The keys that edit the number and move between the controls stay in
   // the window; the other hot keys still run their commands.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
-    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-    switch (stroke.Key) {
-      case VK_RETURN:
-      case VK_ESCAPE:
-      case VK_TAB:
-      case VK_BACK:
-      case VK_DELETE:
-      case VK_LEFT:
-      case VK_RIGHT:
-      case VK_UP:
-      case VK_DOWN:
-      case VK_HOME:
-      case VK_END:
-      case VK_SPACE: return true;
-      default: return false;
-    }
-  });
+  SetHotKeyBypass(this, [](const TKeyStroke& stroke) { return IsTextBoxKey(stroke, true); });
   FReady = true;
 }
 
