@@ -28,8 +28,6 @@ bool IsSpaceLike(char16_t c) {
 
 bool IsBreakCode(char16_t c) { return c >= 2 && c <= 9; }
 
-bool Before(const TTextPos& a, const TTextPos& b) { return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset); }
-
 // The whole tokens around a range: the start back and the end forward to a
 // space or an internal break.
 void WidenToTokens(TDoc& doc, TTextRange& range) {
@@ -111,7 +109,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
     range.Start.Pos = MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset);
     TTextPos e = range.Start.Pos;
     int32_t left = SliceChars;
-    while (left > 0 && Before(e, textEnd)) {
+    while (left > 0 && PosBefore(e, textEnd)) {
       const int32_t length = doc.GetParLength(e.Par);
       const int32_t step = std::min(left, length - e.Offset);
       e.Offset += step;
@@ -121,7 +119,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       else if (e.Offset >= length)
         break;
     }
-    if (Before(textEnd, e)) e = textEnd;
+    if (PosBefore(textEnd, e)) e = textEnd;
     range.End.Pos = e;
     doc.SpellBackgroundPar = e.Par;
     doc.SpellBackgroundOffset = e.Offset;
@@ -133,7 +131,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       doc.SpellBackgroundOffset = std::max(doc.SpellBackgroundOffset, range.End.Pos.Offset);
     TTextPos pos = range.Start.Pos;
     const TTextPos end = range.End.Pos;
-    while (Before(pos, end) && pos.Par < doc.ParCount()) {
+    while (PosBefore(pos, end) && pos.Par < doc.ParCount()) {
       TPar& par = *doc.GetPar(pos.Par);
       // The walk reads the paragraph character by character: from its
       // plain text, not from the coded buffer each time.
@@ -242,7 +240,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       TTextRange before{};
       before.Start.Pos = text.Start.Pos;
       before.End.Pos = rest.Start.Pos;
-      if (Before(before.Start.Pos, before.End.Pos)) checkRange(before);
+      if (PosBefore(before.Start.Pos, before.End.Pos)) checkRange(before);
     }
     if (found) doc.ScrollCaretIntoView(0);
     doc.SpellCheckRunning = false;
@@ -254,10 +252,10 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
     while (true) {
       TTextRange slice;
       buildSlice(slice);
-      if (!Before(slice.Start.Pos, slice.End.Pos)) break;
+      if (!PosBefore(slice.Start.Pos, slice.End.Pos)) break;
       checkRange(slice);
       if (GetTickCount() - started >= SliceTimeMs) break;
-      if (!Before(MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset), textEnd)) break;
+      if (!PosBefore(MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset), textEnd)) break;
     }
     if (recorded > 0) doc.SpellErrorsFound = true;
     if (noChecker || noLanguage) doc.SpellNoCheckerFound = true;

@@ -22,8 +22,6 @@ namespace {
 // Optional messages of the run.
 constexpr uint8_t omSpellcheckRemainder = 10, omSpellcheckComplete = 39;
 
-bool Before(const TTextPos& a, const TTextPos& b) { return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset); }
-
 class TRun {
  public:
   TRun(TDoc& doc, TSpellDialogHost& dialog, bool singleWord) : FDoc(doc), FDialog(dialog), FSingleWord(singleWord) {}
@@ -32,7 +30,7 @@ class TRun {
   // paragraph.
   void Check(TTextPos pos, TTextPos& end) {
     TSpellcheckManager& manager = GetSpellcheckManager();
-    while (!Result.Stopped && Before(pos, end) && pos.Par < FDoc.ParCount()) {
+    while (!Result.Stopped && PosBefore(pos, end) && pos.Par < FDoc.ParCount()) {
       const int32_t length = FDoc.GetParLength(pos.Par);
       if (pos.Offset >= length) {
         pos = MakePos(pos.Par + 1, 0);
@@ -117,7 +115,7 @@ class TRun {
 };
 
 void Normalize(TTextRange& range) {
-  if (Before(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
+  if (PosBefore(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
 }
 
 }  // namespace
@@ -140,7 +138,7 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
     run.Check(start, end);
     // The rest of the text around the selection, when the user wants it.
     if (!run.Result.Stopped && !singleWord &&
-        (Before(text.Start.Pos, start) || Before(end, text.End.Pos)) &&
+        (PosBefore(text.Start.Pos, start) || PosBefore(end, text.End.Pos)) &&
         ShowOptionalMessage(Txt(txtOptSpellcheckRemainder), mkConfirm, omSpellcheckRemainder) == idYes) {
       TTextPos textEnd = text.End.Pos;
       run.Check(end, textEnd);
@@ -163,7 +161,7 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
   doc.SpellCheckRunning = wasRunning;
   CacheParText(cached && run.Result.Changes == 0 ? cached : nullptr);
   if (!run.Result.Stopped && !singleWord) {
-    if (!Before(text.End.Pos, caret) && caret.Par < doc.ParCount() && run.Result.Changes == 0)
+    if (!PosBefore(text.End.Pos, caret) && caret.Par < doc.ParCount() && run.Result.Changes == 0)
       doc.PlaceCaretAt(caret, 4);
     doc.ScrollCaretIntoView(1);
     const std::string caution = run.Result.SkippedNoLanguage ? Txt(txtSpellSkippedNoLanguage) : std::string();

@@ -14,15 +14,13 @@
 #include "foundation/core/Memory.h"
 
 namespace {
-bool Before(const TTextPos& a, const TTextPos& b) { return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset); }
-
 bool IsWordChar(char16_t c) { return c > chOptionalHyphen && !IsWordDelimiter(c); }
 }  // namespace
 
 TTextRange ClipRangeOf(TDoc& doc) {
   const TCompoundFragment& selection = *doc.Selection;
   TTextRange range = selection.Count() > 1 ? selection.GetSpan() : *selection.GetItem(0);
-  if (Before(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
+  if (PosBefore(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
   return range;
 }
 

@@ -27,8 +27,6 @@ class TFragmentHolder {
   TCompoundFragment* const F;
 };
 
-bool Before(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
-
 int32_t TableLevelOf(const TDoc& doc, int32_t par) {
   const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppTableLevel);
   return level == UndefinedProp ? 0 : level;
@@ -156,17 +154,17 @@ bool TDoc::RangeCutsTableRows(const TTextRange& range) {
   if (IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par)) {
     TTextRange cell;
     GetCellRange(s.Par, cell);
-    if (Before(e, cell.End.Pos)) return false;
+    if (PosBefore(e, cell.End.Pos)) return false;
   }
   if (IsTablePar(s.Par)) {
     TTextRange row;
     GetRowRange(s.Par, row);
-    if (Before(row.Start.Pos, s)) return true;
+    if (PosBefore(row.Start.Pos, s)) return true;
   }
   if (IsTablePar(e.Par)) {
     TTextRange row;
     GetRowRange(e.Par, row);
-    if (Before(e, row.End.Pos)) return true;
+    if (PosBefore(e, row.End.Pos)) return true;
   }
   return false;
 }
@@ -219,7 +217,7 @@ bool TDoc::IsCellSelection(const TCompoundFragment& fragment) {
     if (InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
       TTextRange cell;
       GetCellRange(r.Start.Pos.Par, cell);
-      if (Before(r.End.Pos, cell.End.Pos)) return false;
+      if (PosBefore(r.End.Pos, cell.End.Pos)) return false;
     }
   }
   return true;
@@ -353,13 +351,13 @@ void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
       GetCellRange(p, cell);
       const int32_t cellStart = cell.Start.Pos.Par;
       const int32_t cellEnd = GetCellEndPar(p);
-      if (Before(r.Start.Pos, cell.Start.Pos) || (r.Start.Pos == cell.Start.Pos && Before(cell.End.Pos, r.End.Pos))) {
+      if (PosBefore(r.Start.Pos, cell.Start.Pos) || (r.Start.Pos == cell.Start.Pos && PosBefore(cell.End.Pos, r.End.Pos))) {
         TTextRange part;
-        if (cellEnd + 1 <= r.End.Pos.Par && Before(cell.End.Pos, r.End.Pos)) {
+        if (cellEnd + 1 <= r.End.Pos.Par && PosBefore(cell.End.Pos, r.End.Pos)) {
           MakeRange(part, cellEnd + 1, 0, r.End.Pos.Par, r.End.Pos.Offset);
           added.push_back(part);
         }
-        const TTextPos cutEnd = Before(r.End.Pos, cell.End.Pos) ? r.End.Pos : cell.End.Pos;
+        const TTextPos cutEnd = PosBefore(r.End.Pos, cell.End.Pos) ? r.End.Pos : cell.End.Pos;
         MakeRange(part, cellStart, 0, cutEnd.Par, cutEnd.Offset);
         added.push_back(part);
         if (r.Start.Pos.Par < cellStart)
@@ -434,7 +432,7 @@ void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bou
     TTextPos& e = g.End.Pos;
     if (s.Par < bound.End.Pos.Par && s.Offset >= GetParLength(s.Par)) s = MakePos(s.Par + 1, 0);
     if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = GetParEndPos(e.Par - 1);
-    if (Before(e, s)) e = s;
+    if (PosBefore(e, s)) e = s;
   }
   for (size_t i = gaps.size(); i-- > 0 && gaps.size() > 1;)
     if (IsEmptyRange(gaps[i])) gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(i));

@@ -111,10 +111,6 @@ bool GridlinesShown(const TDoc& doc) {
   return (ViewOptions.Flags & vfGridlines) && !doc.Mode(mfPreview) && !doc.PrintPreview;
 }
 
-bool PosBefore(const TTextPos& a, const TTextPos& b) {
-  return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset);
-}
-
 // A range of the fragment meets the line's characters (its end included).
 bool LineMeetsFragment(const TLine& line, const TCompoundFragment& fragment) {
   const int32_t par = line.Par->GetIndex();

@@ -58,6 +58,8 @@ void RunToRange(TTextRange& r, const TTextRun& run);
 
 // -1, 0 or 1: by paragraph index, then by offset.
 int ComparePos(const TTextPos& a, const TTextPos& b);
+// a comes before b.
+inline bool PosBefore(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
 bool IsEmptyRange(const TTextRange& r);
 // Both positions equal; page and line words are ignored.
 bool RangesEqual(const TTextRange& a, const TTextRange& b);

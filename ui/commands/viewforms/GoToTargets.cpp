@@ -16,8 +16,6 @@ namespace {
 // A counter bigger than any document holds; larger numbers are cut to it.
 constexpr int64_t kLargest = 1'000'000'000;
 
-bool Before(const TTextPos& a, const TTextPos& b) { return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset); }
-
 int32_t MainTextEnd(TDoc& doc) {
   const int32_t notes = doc.StoryStart(stFootnotes);
   return notes > 0 ? std::min(notes, doc.ParCount()) : doc.ParCount();
@@ -157,9 +155,9 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
       for (TField* f : doc.FieldIndex->Fields)
         if (f->Kind == fkNoteBody && f->Range.Start.Pos.Par >= from && f->Range.Start.Pos.Par < to) notes.push_back(f);
       std::sort(notes.begin(), notes.end(),
-                [](const TField* a, const TField* b) { return Before(a->Range.Start.Pos, b->Range.Start.Pos); });
+                [](const TField* a, const TField* b) { return PosBefore(a->Range.Start.Pos, b->Range.Start.Pos); });
       for (TField* note : notes) {
-        if (!Before(caret, note->Range.Start.Pos) && !Before(note->Range.End.Pos, caret)) items.Current = items.Count();
+        if (!PosBefore(caret, note->Range.Start.Pos) && !PosBefore(note->Range.End.Pos, caret)) items.Current = items.Count();
         items.Starts.push_back(note->Range.Start.Pos);
       }
       break;

@@ -58,8 +58,6 @@ bool Locate(const std::vector<TGridRow>& rows, int32_t par, int32_t& row, int32_
   return false;
 }
 
-bool Before(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
-
 bool Selected(const TCompoundFragment& selection, const TGridCell& cell) {
   for (int32_t i = 0; i < selection.Count(); ++i) {
     const TTextRange& r = *selection.GetItem(i);
@@ -74,8 +72,8 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   TDoc& doc = *FDoc;
   const TCaretPos anchor = TypingStateOf(doc).Anchor;
   const TTextRange span = doc.Selection->GetSpan();
-  if (!doc.IsCellSelection(*doc.Selection) || !doc.IsTablePar(anchor.Pos.Par) || Before(anchor.Pos, span.Start.Pos) ||
-      Before(span.End.Pos, anchor.Pos))
+  if (!doc.IsCellSelection(*doc.Selection) || !doc.IsTablePar(anchor.Pos.Par) || PosBefore(anchor.Pos, span.Start.Pos) ||
+      PosBefore(span.End.Pos, anchor.Pos))
     return false;
   int32_t tableFirst = 0, tableLast = 0;
   const std::vector<TGridRow> rows = ReadGrid(doc, anchor.Pos.Par, tableFirst, tableLast);
@@ -104,7 +102,7 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
     const TGridCell& r = rows[r0].Cells[right];
     if (caretCell.Left < r.Right && caretCell.Right > r.Left) active = right;
   }
-  const bool caretAfter = Before(anchor.Pos, doc.Caret.Pos);
+  const bool caretAfter = PosBefore(anchor.Pos, doc.Caret.Pos);
   auto asText = [&](const TTextPos& pos) {
     doc.MoveCaretTo(TCaretPos{pos, 0, LineNotLocated}, 0, key);
     return true;

@@ -29,8 +29,6 @@ bool HasText(const TDocHitInfo& hit) { return hit.Caret.Pos.Par != HitNone; }
 
 TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
 
-bool Before(const TTextPos& a, const TTextPos& b) { return ComparePos(a, b) < 0; }
-
 // The end of a paragraph's text, before its paragraph mark.
 TTextPos TextEnd(TDoc& doc, int32_t par) {
   const int32_t n = doc.GetParLength(par);
@@ -49,7 +47,7 @@ void LineBounds(TDoc& doc, const TCaretPos& pos, TTextPos& start, TTextPos& end)
   end = MakePos(pos.Pos.Par, line->FirstChar + line->Count);
   // The last line ends before its paragraph mark.
   const TTextPos parEnd = TextEnd(doc, pos.Pos.Par);
-  if (Before(parEnd, end)) end = parEnd;
+  if (PosBefore(parEnd, end)) end = parEnd;
 }
 
 // The word at a position as a range; empty at the position when there is
@@ -87,15 +85,15 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
   TTextPos start = a, end = p;
   const bool words = SelectionUnit == suWords || (EditOptions.Flags & 0x10);
   if (words) {
-    const bool forward = !Before(p, a);
+    const bool forward = !PosBefore(p, a);
     const TTextRange anchorUnit = SelectionUnit == suWords ? AnchorRange : WordAt(doc, a);
     TTextRange pointerUnit = WordAt(doc, p);
     // A pointer at the edge of a word facing away from the anchor takes
     // none of it.
     if (forward ? pointerUnit.Start.Pos == p : pointerUnit.End.Pos == p) pointerUnit = TTextRange{At(p), At(p)};
     if (forward) {
-      start = Before(anchorUnit.Start.Pos, a) ? anchorUnit.Start.Pos : a;
-      end = Before(pointerUnit.End.Pos, anchorUnit.End.Pos) ? anchorUnit.End.Pos : pointerUnit.End.Pos;
+      start = PosBefore(anchorUnit.Start.Pos, a) ? anchorUnit.Start.Pos : a;
+      end = PosBefore(pointerUnit.End.Pos, anchorUnit.End.Pos) ? anchorUnit.End.Pos : pointerUnit.End.Pos;
       if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = a, end = p;
     } else {
       start = pointerUnit.Start.Pos;
@@ -103,8 +101,8 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
       if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = p, end = a;
     }
     if (SelectionUnit == suWords) {
-      if (Before(AnchorRange.Start.Pos, start)) start = AnchorRange.Start.Pos;
-      if (Before(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
+      if (PosBefore(AnchorRange.Start.Pos, start)) start = AnchorRange.Start.Pos;
+      if (PosBefore(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
     }
     // The caret goes to the end facing the pointer.
     const uint8_t option = AddingRange ? 4 | 1 : 1;
@@ -163,7 +161,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       // that one character.
       const TTextPos under = hit.ObjectPos.Pos;
       range = WordAt(doc, hit.Caret.Pos);
-      const bool inWord = !Before(under, range.Start.Pos) && Before(under, range.End.Pos);
+      const bool inWord = !PosBefore(under, range.Start.Pos) && PosBefore(under, range.End.Pos);
       if (!inWord && under.Par == hit.Caret.Pos.Par && under.Offset >= 0 &&
           under.Offset < TextEnd(doc, under.Par).Offset)
         range = TTextRange{At(under), At(MakePos(under.Par, under.Offset + 1))};
@@ -204,7 +202,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if ((shift & ssShift) && !(shift & (ssCtrl | ssAlt))) {
     TTextRange story;
     doc.GetCurrentStoryRange(story);
-    if (Before(pos.Pos, story.Start.Pos) || Before(story.End.Pos, pos.Pos)) return;
+    if (PosBefore(pos.Pos, story.Start.Pos) || PosBefore(story.End.Pos, pos.Pos)) return;
     if (!doc.HasSelection()) SelectionAnchor = doc.Caret;
     SelectionUnit = suCharacters;
     ExtendSelectionTo(pos);
@@ -298,7 +296,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
           pStart = MakePos(p.Par, 0);
           pEnd = doc.GetParEndPos(p.Par);
         }
-        if (Before(p, a)) {
+        if (PosBefore(p, a)) {
           doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(At(pStart));
         } else {
