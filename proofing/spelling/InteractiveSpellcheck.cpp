@@ -137,8 +137,7 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
     TTextPos end = selection.End.Pos;
     run.Check(start, end);
     // The rest of the text around the selection, when the user wants it.
-    if (!run.Result.Stopped && !singleWord &&
-        (PosBefore(text.Start.Pos, start) || PosBefore(end, text.End.Pos)) &&
+    if (!run.Result.Stopped && !singleWord && (PosBefore(text.Start.Pos, start) || PosBefore(end, text.End.Pos)) &&
         ShowOptionalMessage(Txt(txtOptSpellcheckRemainder), mkConfirm, omSpellcheckRemainder) == idYes) {
       TTextPos textEnd = text.End.Pos;
       run.Check(end, textEnd);

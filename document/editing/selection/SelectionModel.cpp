@@ -351,7 +351,8 @@ void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
       GetCellRange(p, cell);
       const int32_t cellStart = cell.Start.Pos.Par;
       const int32_t cellEnd = GetCellEndPar(p);
-      if (PosBefore(r.Start.Pos, cell.Start.Pos) || (r.Start.Pos == cell.Start.Pos && PosBefore(cell.End.Pos, r.End.Pos))) {
+      if (PosBefore(r.Start.Pos, cell.Start.Pos) ||
+          (r.Start.Pos == cell.Start.Pos && PosBefore(cell.End.Pos, r.End.Pos))) {
         TTextRange part;
         if (cellEnd + 1 <= r.End.Pos.Par && PosBefore(cell.End.Pos, r.End.Pos)) {
           MakeRange(part, cellEnd + 1, 0, r.End.Pos.Par, r.End.Pos.Offset);

@@ -157,7 +157,8 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
       std::sort(notes.begin(), notes.end(),
                 [](const TField* a, const TField* b) { return PosBefore(a->Range.Start.Pos, b->Range.Start.Pos); });
       for (TField* note : notes) {
-        if (!PosBefore(caret, note->Range.Start.Pos) && !PosBefore(note->Range.End.Pos, caret)) items.Current = items.Count();
+        if (!PosBefore(caret, note->Range.Start.Pos) && !PosBefore(note->Range.End.Pos, caret))
+          items.Current = items.Count();
         items.Starts.push_back(note->Range.Start.Pos);
       }
       break;

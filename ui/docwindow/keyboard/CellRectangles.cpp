@@ -72,8 +72,8 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   TDoc& doc = *FDoc;
   const TCaretPos anchor = TypingStateOf(doc).Anchor;
   const TTextRange span = doc.Selection->GetSpan();
-  if (!doc.IsCellSelection(*doc.Selection) || !doc.IsTablePar(anchor.Pos.Par) || PosBefore(anchor.Pos, span.Start.Pos) ||
-      PosBefore(span.End.Pos, anchor.Pos))
+  if (!doc.IsCellSelection(*doc.Selection) || !doc.IsTablePar(anchor.Pos.Par) ||
+      PosBefore(anchor.Pos, span.Start.Pos) || PosBefore(span.End.Pos, anchor.Pos))
     return false;
   int32_t tableFirst = 0, tableLast = 0;
   const std::vector<TGridRow> rows = ReadGrid(doc, anchor.Pos.Par, tableFirst, tableLast);
