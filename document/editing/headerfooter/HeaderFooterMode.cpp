@@ -85,6 +85,8 @@ TField* MakeContainer(TDoc& doc, int32_t sectionIndex, int slot) {
   AppendParBreakWithFormat(*text, GetDefaultParFormat());
   const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
   (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.RebuildFieldIndex();
   TField* containers[HeaderFooterCount];
   std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
   containers[slot] = container;
@@ -200,7 +202,9 @@ bool PageHeaderFooterSlot(TDoc& doc, int32_t page, bool footer, int32_t& section
   const TPage* before = page > 0 ? GetPage(doc, page - 1) : nullptr;
   const bool first = !before || before->Section != p->Section;
   section = s->Index;
-  slot = PageHeaderFooterSlot(s->PageParams, first, page, footer);
+  // The header slot of the page, then the footer slot of the same kind.
+  const int header = PageHeaderFooterSlot(s->PageParams, first, page, false);
+  slot = !footer ? header : header == hfEvenHeader ? hfEvenFooter : header == hfHeader ? hfFooter : hfFirstFooter;
   return true;
 }
 
