@@ -296,7 +296,8 @@ TBitmap RenderSharedGlyphStrip(std::string_view svg) {
       int32_t channel[3];
       int32_t clear = 0;
       for (int32_t i = 0; i < 3; ++i) {
-        const int32_t cb = static_cast<int32_t>((b >> (8 * i)) & 0xFF), cw = static_cast<int32_t>((wh >> (8 * i)) & 0xFF);
+        const int32_t cb = static_cast<int32_t>((b >> (8 * i)) & 0xFF),
+                      cw = static_cast<int32_t>((wh >> (8 * i)) & 0xFF);
         clear = std::max(clear, cw - cb);
         channel[i] = cb;
       }

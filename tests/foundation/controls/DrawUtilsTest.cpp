@@ -219,10 +219,9 @@ TEST(Drawing, TheGlyphStripIsDrawnFromItsPictureWithHardEdges) {
   if (!SvgRendererAvailable()) GTEST_SKIP() << "no SVG renderer";
   // A red square over the left half, a half-covered column at x = 8, and a
   // pure teal square that must not turn transparent.
-  const TBitmap strip = RenderSharedGlyphStrip(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">)"
-      R"(<rect x="0" y="0" width="8.5" height="16" fill="#ff0000"/>)"
-      R"(<rect x="16" y="0" width="8" height="8" fill="#808000"/></svg>)");
+  const TBitmap strip = RenderSharedGlyphStrip(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">)"
+                                               R"(<rect x="0" y="0" width="8.5" height="16" fill="#ff0000"/>)"
+                                               R"(<rect x="16" y="0" width="8" height="8" fill="#808000"/></svg>)");
   ASSERT_EQ(strip.Width(), 32);
   ASSERT_EQ(strip.Height(), 16);
   EXPECT_EQ(strip.Pixel(3, 3), clRed);
