@@ -93,8 +93,6 @@ TEST(MainWindow, TheCaptionFollowsTheActiveDocument) {
   }));
 }
 
-
-
 // The first start opens the window maximised; a window the user made
 // smaller and moved comes back in the same place at the next start.
 TEST(MainWindow, ItsStateAndPlaceAreKeptBetweenRuns) {
