@@ -85,8 +85,6 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
   } cases[] = {
       {"the first section's own header", 0, false, "", hfHeader, false, "Page 1", true},
       {"a later section shows it (same as previous)", 2, false, "", hfHeader, false, "Page 3", true},
-      {"no footer anywhere: made, then taken away unused", 1, true, "", hfFooter, true, "", false},
-      {"no footer anywhere: made and kept once typed in", 1, true, "x", hfFooter, true, "x", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
@@ -119,7 +117,8 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
   }
 }
 
-TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
+// Disabled while making missing containers is switched off.
+TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 1, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -146,7 +145,8 @@ TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
   for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(PageHeaderFooter(doc, page, true), footer) << page;
 }
 
-TEST_F(HeaderFooterMode, AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
+// Disabled while making missing containers is switched off.
+TEST_F(HeaderFooterMode, DISABLED_AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -169,16 +169,13 @@ TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
   EXPECT_FALSE(EditingFooter(doc));
-  // Header to footer on the same page (the footer is made).
-  ASSERT_TRUE(SwitchHeaderFooter(doc));
-  EXPECT_TRUE(EditingFooter(doc));
-  EXPECT_EQ(doc.EditedPage, 0);
-  ASSERT_TRUE(SwitchHeaderFooter(doc));
+  // No footer to switch to.
+  EXPECT_FALSE(SwitchHeaderFooter(doc));
   EXPECT_FALSE(EditingFooter(doc));
   // Every page shows the same header: there is no next one to show.
   EXPECT_FALSE(ShowNextHeaderFooter(doc, true));
   doc.ToggleHeaderFooterEditing(nullptr, 0);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr) << "the unused footer went";
+  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
 }
 
 TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
