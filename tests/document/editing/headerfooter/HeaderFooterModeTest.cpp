@@ -13,7 +13,7 @@
 #include "document/layout/boxes/PageFields.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
-#include "tests/document/layout/view/LaidOutDocFixture.h"
+#include "tests/support/LaidOutDocFixture.h"
 
 namespace {
 
