@@ -213,6 +213,9 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   TReaderContext context(*this, bytes);
   bytes = std::string();
   context.Options = &options;
+  // Collapsed headings come back from a file only when the user has them
+  // saved in documents (the writers write them under the same condition).
+  context.KeepCollapsedHeadings = EditOptions.ColH == 0;
   TDocFormat format = options.Format;
   if (fromFile) {
     context.File = std::move(source.File);
