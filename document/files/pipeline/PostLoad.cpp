@@ -5,6 +5,7 @@
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
@@ -240,6 +241,11 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   // counted again, or a save takes it for a section that ends outside the
   // saved text and leaves its headers and footers out.
   doc.SetMode(mfSectionTableDirty, true);
+  // What other formats keep in private bookmarks, and bookmark names that
+  // would clash.
+  RestorePictureBullets(context);
+  if (format == dfDoc) RestorePrivateBookmarks(context);
+  RenameClashingBookmarks(context);
   FixStylesAfterLoad(context);
   if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
     doc.Format = static_cast<uint8_t>(context.RecordedFormat);
