@@ -12,6 +12,7 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
@@ -244,6 +245,53 @@ TEST_F(PostLoad, BookmarkNamesAreMadeValidAndKeptApartFromTheTargets) {
     EXPECT_NE(codes[0].find(" " + c.Expected + " "), std::string::npos) << codes[0];
     EXPECT_NE(codes[1].find("\"" + c.Expected + "\""), std::string::npos) << codes[1];
   }
+}
+
+// Tables from a file end in one form: border sides in range, a vertical
+// merge drawn as one cell, the first row's paddings everywhere, solid
+// shading as the background.
+TEST_F(PostLoad, TablesAreNormalizedAfterReading) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+      // Row 1: paddings 100; the first cell starts a merge and has a wide,
+      // thin double left border; the second is shaded solid blue.
+      "\\trowd\\trpaddl100\\trpaddfl3\\trpaddr100\\trpaddfr3"
+      "\\clvmgf\\clbrdrl\\brdrdb\\brdrw2\\clbrdrb\\brdrnone\\cellx2000"
+      "\\clbrdrl\\brdrs\\brdrw200\\clcfpat2\\clshdng10000\\cellx4000"
+      "\\pard\\intbl a\\cell b\\cell\\row"
+      // Row 2: other paddings; the first cell continues the merge with a
+      // bottom border of its own.
+      "\\trowd\\trpaddl300\\trpaddfl3\\trpaddr300\\trpaddfr3"
+      "\\clvmrg\\clbrdrb\\brdrs\\brdrw30\\cellx2000\\cellx4000"
+      "\\pard\\intbl \\cell d\\cell\\row"
+      "\\pard after\\par}";
+  TDoc doc;
+  ASSERT_TRUE(Load(doc, rtf, dfRtf));
+  std::vector<TTableRow*> rows;
+  TTextRange range;
+  doc.GetTableRows(0, rows, range);
+  ASSERT_EQ(rows.size(), 2u);
+  const TRowDefinition& first = rows[0]->Def;
+  const TRowDefinition& second = rows[1]->Def;
+  ASSERT_EQ(first.CellCount(), 2);
+  ASSERT_EQ(second.CellCount(), 2);
+  // A double border of 2 twips is a single one of 10; 200 twips is 120.
+  EXPECT_EQ(first.Cells[0].Borders[bsLeft].Style, BorderSingle);
+  EXPECT_EQ(first.Cells[0].Borders[bsLeft].Width, 10);
+  EXPECT_EQ(first.Cells[1].Borders[bsLeft].Width, 120);
+  // The merged cell shows the continuation's bottom border, and the
+  // continuation the first cell's sides.
+  EXPECT_EQ(first.Cells[0].Borders[bsBottom].Style, BorderSingle);
+  EXPECT_EQ(first.Cells[0].Borders[bsBottom].Width, 30);
+  for (int side = 0; side < 4; ++side) {
+    EXPECT_EQ(second.Cells[0].Borders[side].Style, first.Cells[0].Borders[side].Style) << side;
+    EXPECT_EQ(second.Cells[0].Borders[side].Width, first.Cells[0].Borders[side].Width) << side;
+  }
+  // Paddings of the first row.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(second.Padding[i], first.Padding[i]) << i;
+  EXPECT_EQ(first.Padding[0], 100);
+  // Solid shading: the pattern colour is the background.
+  EXPECT_EQ(first.Cells[1].BgColor, first.Cells[1].PatternColor);
 }
 
 TEST(BookmarkNames, ANewNameSkipsTakenCandidatesAndKeepsCounting) {

@@ -291,6 +291,8 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
     return false;
   }
+  // Tables in one form, once their structure is sound.
+  if (HasTables || context.Settings.HasTables) NormalizeTablesAfterLoad(context);
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;
