@@ -63,6 +63,7 @@ class TFilterClipboardIo : public TClipDocumentIo {
       // or does nothing.
       carrier.LoadCancelled = true;
     }
+    options.ReservedBookmarkNames = request.ReservedBookmarkNames;
     THtmlPasteTarget target;
     target.BaseFormat = request.BaseFormat;
     target.TextWidth = request.TextWidth;

@@ -276,6 +276,24 @@ void TReader::MakeLists() {
     for (int32_t& v : chars.Format.Props)
       if (v == 128 || v == 129) v = UndefinedProp;
     level.CharFormat = chars.Format;
+    // A picture bullet: the number of its picture in the document's
+    // picture-bullet bookmark, which the open pipeline resolves.
+    {
+      const auto* c = reinterpret_cast<const uint8_t*>(w.GrpprlChpx.data());
+      const size_t size = w.GrpprlChpx.size();
+      int64_t number = -1;
+      bool isPicture = false;
+      for (size_t at = 0; at < size;) {
+        const uint32_t l = WordSprmLength(c + at, size - at, true);
+        if (l == 0 || l > size - at) break;
+        const uint16_t sprm = Get16(c + at);
+        if (sprm == 0x6887 && l >= 6) number = static_cast<int64_t>(Get32(c + at + 2));
+        if (sprm == 0x4888 && l >= 4) isPicture = Get16(c + at + 2) != 0;
+        at += l;
+      }
+      if (isPicture && number >= 0 && number < 0x10000)
+        FContext.PendingPictureBullets.push_back({&level, static_cast<int32_t>(number)});
+    }
     TParState par;
     par.Reset();
     const auto* p = reinterpret_cast<const uint8_t*>(w.GrpprlPapx.data());

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "document/model/formats/FormatRecords.h"
@@ -29,6 +30,9 @@ struct TClipReadRequest {
   int32_t TextHeight = 15840;
   bool NoTables = false;
   bool HeaderFooter = false;
+  // The bookmark names of the paste target: a bookmark of the content that
+  // bears one of them is renamed.
+  std::vector<std::u16string> ReservedBookmarkNames;
 };
 
 struct TClipReadResult {

@@ -99,6 +99,7 @@ bool TPasteState::ReadRich(int32_t format, std::string_view data, bool fromFile,
   request.TextHeight = AreaHeight;
   request.NoTables = FlattenTables;
   request.HeaderFooter = Carrier->Mode(mfPasteIntoHeaderFooter);
+  request.ReservedBookmarkNames = Target.GetBookmarkNames();
   Result = TClipReadResult{};
   if (!ClipDocumentIo().Read(*Carrier, request, Result)) return false;
   if (CarrierEmpty(*Carrier)) return false;

@@ -213,6 +213,9 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   TReaderContext context(*this, bytes);
   bytes = std::string();
   context.Options = &options;
+  // Collapsed headings come back from a file only when the user has them
+  // saved in documents (the writers write them under the same condition).
+  context.KeepCollapsedHeadings = EditOptions.ColH == 0;
   TDocFormat format = options.Format;
   if (fromFile) {
     context.File = std::move(source.File);
@@ -288,6 +291,8 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
     return false;
   }
+  // Tables in one form, once their structure is sound.
+  if (HasTables || context.Settings.HasTables) NormalizeTablesAfterLoad(context);
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;

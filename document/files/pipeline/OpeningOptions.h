@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/files/pipeline/DocFormats.h"
 
@@ -27,6 +28,9 @@ struct TDocOpeningOptions {
   // type of the copy, 255 none).
   bool ShapeSelection = false;
   int32_t TableSelectionKind = 255;
+  // Bookmark names the content must not bring along (those of the document
+  // it is pasted into): a bookmark of such a name is renamed.
+  std::vector<std::u16string> ReservedBookmarkNames;
 };
 
 // Options for reading a memory block: source 1, format RTF.

@@ -1,13 +1,18 @@
 #include "document/files/pipeline/PostLoad.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/shapes/Shape.h"
@@ -240,9 +245,107 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   // counted again, or a save takes it for a section that ends outside the
   // saved text and leaves its headers and footers out.
   doc.SetMode(mfSectionTableDirty, true);
+  // What other formats keep in private bookmarks, and bookmark names that
+  // would clash.
+  RestorePictureBullets(context);
+  if (format == dfDoc) RestorePrivateBookmarks(context);
+  RenameClashingBookmarks(context);
   FixStylesAfterLoad(context);
+  ZeroUndefinedListIndents(context);
   if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
     doc.Format = static_cast<uint8_t>(context.RecordedFormat);
   // The labels of the lists the reader made.
   if (!doc.AutoLists.empty()) doc.RenumberListLabels();
+}
+
+void ZeroUndefinedListIndents(TReaderContext& context) {
+  for (const std::unique_ptr<TAutoList>& list : context.Doc.AutoLists)
+    for (TListLevel& level : list->Levels)
+      for (int prop : {ppFirstIndent, ppLeftIndent})
+        if (ParFormatGetProp(level.ParFormat, prop) == UndefinedProp) ParFormatSetProp(level.ParFormat, prop, 0);
+}
+
+namespace {
+
+constexpr int32_t SolidShading = 10000;
+
+void NormalizeShading(int32_t& background, int32_t pattern, int32_t shading) {
+  if (shading == SolidShading && pattern != UndefinedProp) background = pattern;
+}
+
+// The cell of a row whose right edge lies within 3 twips of x, or nil.
+TTableCell* CellAtEdge(TRowDefinition& row, int32_t x) {
+  for (int32_t c = 0; c < row.CellCount(); ++c)
+    if (std::abs(row.Cells[c].RightEdge - x) <= 3) return &row.Cells[c];
+  return nullptr;
+}
+
+void NormalizeTable(std::vector<TTableRow*>& rows) {
+  if (rows.empty()) return;
+  TRowDefinition& first = rows.front()->Def;
+  auto width = [](const TRowDefinition& d) {
+    return d.CellCount() ? d.Cells[d.CellCount() - 1].RightEdge - d.Left : 0;
+  };
+  const int32_t firstWidth = width(first);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    TRowDefinition& row = rows[r]->Def;
+    for (int i = 0; i < 4; ++i) row.Padding[i] = first.Padding[i];
+    bool allContinue = row.CellCount() > 0;
+    bool continuesOnly = false;
+    for (int32_t c = 0; c < row.CellCount(); ++c) {
+      const TTableCell& cell = row.Cells[c];
+      if (!(cell.Merged && !cell.MergeFirst)) allContinue = false;
+      if (cell.Merged && !cell.MergeFirst) continuesOnly = true;
+    }
+    if (row.Height == 0 && allContinue) row.Height = 180;
+    if (r > 0) {
+      const bool previousHeader = rows[r - 1]->Def.Header != 0;
+      row.Header = previousHeader && (row.Header || continuesOnly) ? 1 : 0;
+    }
+    NormalizeShading(row.BgColor, row.PatternColor, row.Shading);
+    for (int32_t c = 0; c < row.CellCount(); ++c) {
+      TTableCell& cell = row.Cells[c];
+      NormalizeShading(cell.BgColor, cell.PatternColor, cell.Shading);
+      for (TBorderSide& side : cell.Borders) NormalizeBorderSide(side);
+    }
+    if (r > 0 && firstWidth > 0 && width(row) == firstWidth) {
+      row.PreferredWidth = first.PreferredWidth;
+      row.PreferredWidthType = first.PreferredWidthType;
+    }
+  }
+  // Vertical merges: the first cell shows the bottom of the last
+  // continuation, the continuations show the first cell's sides.
+  for (size_t r = 0; r < rows.size(); ++r) {
+    TRowDefinition& row = rows[r]->Def;
+    for (int32_t c = 0; c < row.CellCount(); ++c) {
+      TTableCell& head = row.Cells[c];
+      if (!head.MergeFirst) continue;
+      std::vector<TTableCell*> continuations;
+      for (size_t n = r + 1; n < rows.size(); ++n) {
+        TTableCell* below = CellAtEdge(rows[n]->Def, head.RightEdge);
+        if (!below || !below->Merged || below->MergeFirst) break;
+        continuations.push_back(below);
+      }
+      if (continuations.empty()) continue;
+      head.Borders[bsBottom] = continuations.back()->Borders[bsBottom];
+      for (TTableCell* cell : continuations)
+        for (int s = 0; s < 4; ++s) cell->Borders[s] = head.Borders[s];
+    }
+  }
+}
+
+}  // namespace
+
+void NormalizeTablesAfterLoad(TReaderContext& context) {
+  TDoc& doc = context.Doc;
+  TPushedMode suspended(doc, mfTableCheckSuspended);
+  TPushedMode checking(doc, mfCheckingTable);
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (!doc.IsTablePar(p)) continue;
+    std::vector<TTableRow*> rows;
+    TTextRange range;
+    doc.GetTableRows(p, rows, range);
+    NormalizeTable(rows);
+    p = std::max(p, range.End.Pos.Par);
+  }
 }

@@ -32,3 +32,15 @@ void NormalizeBorderSide(TBorderSide& side, const TBorderSide* defaultSide = nul
 // paragraph becomes 0, one past the end the last paragraph; an offset at or
 // past the paragraph's character count becomes count - 1, a negative one 0.
 void ClampLoadedCaret(TReaderContext& context, int32_t& par, int32_t& offset);
+
+// Tables from any reader in one form: every row takes the first row's cell
+// paddings; border sides are in range; a vertically merged cell shows the
+// bottom border of its last continuation and the continuations its own
+// sides; a row of continuations only keeps a height; solid shading gives
+// its pattern colour as the background; a row as wide as the first takes
+// its preferred width.  Runs on a document whose tables are sound.
+void NormalizeTablesAfterLoad(TReaderContext& context);
+
+// Levels of the document's lists whose first-line or left indent the file
+// left undefined get 0.
+void ZeroUndefinedListIndents(TReaderContext& context);

@@ -19,6 +19,7 @@ class TDoc;
 class TPar;
 class TFileStream;
 class TUnpackedZip;
+struct TListLevel;
 struct TDocOpeningOptions;
 
 // Zero bytes after the copied input: the readers' look-ahead of a few bytes
@@ -116,6 +117,14 @@ class TReaderContext {
   bool StylesRelative = true;
   // The RTF reader sets this when the file holds a list table.
   bool ListTableRead = false;
+  // List levels whose picture bullet is the picture of that number in the
+  // file's "_PictureBullets" bookmark (formats that keep the pictures
+  // there); the open pipeline gives them their pictures.
+  struct TPendingPictureBullet {
+    TListLevel* Level;
+    int32_t Number;
+  };
+  std::vector<TPendingPictureBullet> PendingPictureBullets;
 
  private:
   std::vector<uint8_t> FInput;

@@ -64,6 +64,7 @@ void TRtfReader::ReadPicture() {
   std::string data, svg, jpeg;
   int kind = bkNone, privateKind = bkNone;
   int32_t mappingMode = 8, picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+  bool fitToPage = false;
   TShapeProps pictureProps;
   const bool inShape = !FShapeFrames.empty() && (FFlags & rfInShape);
   TShapeProps& props = inShape ? FShapeFrames.back()->Props : pictureProps;
@@ -137,6 +138,7 @@ void TRtfReader::ReadPicture() {
         case kw_pichgoal: goalh = token.Param; break;
         case kw_picscalex: scalex = std::clamp(token.Param, 1, 1000); break;
         case kw_picscaley: scaley = std::clamp(token.Param, 1, 1000); break;
+        case kw_zoomtofitpage: fitToPage = true; break;
         default: break;
       }
       continue;
@@ -194,6 +196,12 @@ void TRtfReader::ReadPicture() {
     doc.DeleteShape(shape);
     return;
   }
+  // A picture scaled to fit the page keeps that mode; its scale words carry
+  // the fit scale.
+  if (fitToPage && !rule) {
+    shape->Props.UniformScaleFlag = 1;
+    shape->Props.UniformScale = std::clamp(scalex, 1, 1000);
+  }
   if (inShape) {
     // The shape being read keeps the picture; a later one replaces it.
     TShapeFrame& frame = *FShapeFrames.back();
@@ -248,6 +256,7 @@ void TRtfWriter::WritePicture(uint32_t handle) {
   const TSize scale = shape->GetScale();
   WriteKeywordNum(kw_picscalex, scale.cx);
   WriteKeywordNum(kw_picscaley, scale.cy);
+  if (shape->Props.UniformScaleFlag) WriteKeyword(kw_zoomtofitpage);
   if (picture.Kind == gkMetafile && !asPng) {
     const int32_t width =
         picture.MetafileHeader[1] ? picture.MetafileHeader[1] : shape->Props.PictureWidth * 2540 / 1440;

@@ -722,7 +722,7 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
       WriteKeywordNum(kw_ls, n + 1);
   if (differs(ppListLevel)) WriteKeywordNum(kw_ilvl, value(ppListLevel));
   if (differs(ppTableLevel) && value(ppTableLevel) > 0 && FContext.WithTables) WriteKeyword(kw_intbl);
-  if (differs(ppCollapsed) && value(ppCollapsed) > 0) WriteKeyword(kw_collapsedh);
+  if (differs(ppCollapsed) && value(ppCollapsed) > 0 && EditOptions.ColH == 0) WriteKeyword(kw_collapsedh);
   if (differs(ppBorderSet) && value(ppBorderSet) > 0) {
     if (const TBorderSet* set = GetBorderSet(value(ppBorderSet))) {
       static constexpr std::pair<TRtfKeyword, int> Sides[] = {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/core/CharClasses.h"
@@ -18,22 +19,6 @@ namespace {
 
 // The undo name of a language change.
 constexpr uint8_t kUndoNameLanguage = 38;
-
-bool IsQuoteMark(char16_t c) {
-  switch (c) {
-    case u'"':
-    case u'\'':
-    case u'`':
-    case u'\u00AB':
-    case u'\u00BB':
-    case u'\u2018':
-    case u'\u2019':
-    case u'\u201C':
-    case u'\u201D':
-    case u'\u201E': return true;
-    default: return false;
-  }
-}
 
 bool IsForbiddenInClipName(char16_t c) {
   return c < 32 || std::u16string_view(u"\"*/:<>?[\\]{|}").find(c) != std::u16string_view::npos;
@@ -54,18 +39,7 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-bool MakeValidBookmarkName(std::u16string& name) {
-  bool replaced = false;
-  for (size_t i = name.size(); i-- > 0;) {
-    const char16_t c = name[i];
-    const bool bad = (c != u'_' && IsWordDelimiter(c)) || IsQuoteMark(c) || (i == 0 && c >= u'0' && c <= u'9');
-    if (bad) {
-      name[i] = u'_';
-      replaced = true;
-    }
-  }
-  return replaced;
-}
+bool MakeValidBookmarkName(std::u16string& name) { return MakeValidBookmarkNameInPlace(name); }
 
 bool IsReservedBookmarkName(const std::u16string& name) {
   if (!AnsiSameText(Utf16ToUtf8(name), "_PictureBullets")) return false;

@@ -147,6 +147,32 @@ TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
   EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[2], 50);
 }
 
+// A picture scaled to fit the page keeps that mode through a save: the
+// mark follows the scale words, which carry the fit scale.
+TEST(RtfPictures, APictureFittedToThePageStaysFittedThroughASave) {
+  TTempFolders folders;
+  TRtfRead first("{\\rtf1 A{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex40\\picscaley40\\zoomtofitpage " +
+                 Hex(Png(4, 2)) + "}B{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex40\\picscaley60 " +
+                 Hex(Png(4, 2)) + "}\\par}");
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 2u);
+  for (int round = 0; round < 2; ++round) {
+    const std::string written = WriteToMemory(*first.Doc);
+    EXPECT_NE(written.find("\\picscalex40\\picscaley40\\zoomtofitpage"), std::string::npos) << written;
+    TRtfRead back(written);
+    ASSERT_TRUE(back.Ok) << back.Context->Error;
+    ASSERT_EQ(back.Doc->Shapes.size(), 2u);
+    const TShapeProps& fitted = back.Doc->Shapes[0]->Props;
+    EXPECT_EQ(fitted.UniformScaleFlag, 1);
+    EXPECT_EQ(fitted.UniformScale, 40);
+    // The other picture keeps its own two scales and no fit mode.
+    EXPECT_EQ(back.Doc->Shapes[1]->Props.UniformScaleFlag, 0);
+    EXPECT_EQ(back.Doc->Shapes[1]->GetScale(), (TSize{40, 60}));
+    first.Doc.swap(back.Doc);
+    first.Context.swap(back.Context);
+  }
+}
+
 namespace {
 
 // Compact RTF files: text bytes raw, paragraph marks as backslash CR, and
