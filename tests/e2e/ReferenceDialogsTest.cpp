@@ -45,9 +45,10 @@ TEST(ReferenceDialogs, ATypedWebAddressBecomesALinkThroughTheHyperlinkDialog) {
   WriteFileBytes(path, MakeRtf({""}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    kdr.Type("Visit www.example.com today");
+    // No blank after the address: AutoCorrect leaves it as text.
+    kdr.Type("Visit www.example.com");
     // The caret back inside the address.
-    for (int i = 0; i < 10; ++i) kdr.Key(VK_LEFT, 0);
+    for (int i = 0; i < 4; ++i) kdr.Key(VK_LEFT, 0);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
@@ -63,7 +64,7 @@ TEST(ReferenceDialogs, ATypedWebAddressBecomesALinkThroughTheHyperlinkDialog) {
     ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 1u);
     const std::string saved = SaveAndRead(kdr, doc);
     EXPECT_NE(saved.find("HYPERLINK \"www.example.com\""), std::string::npos) << saved;
-    EXPECT_EQ(kdr.ReadDocumentText(path), "Visit www.example.com today");
+    EXPECT_EQ(kdr.ReadDocumentText(path), "Visit www.example.com");
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftHyperlink).empty());

@@ -274,19 +274,48 @@ void THyperlinkForm::DlgButtonClick(TControl* sender) {
   if (!CheckAddress()) Refuse();
 }
 
+// The link's text typed anew.  A text typed over the whole link would land
+// beside its marks, so the new text goes in between the old first and last
+// characters and the old ones go afterwards, each an operation of its own.
+void THyperlinkForm::ReplaceLinkText(const TTextRange& range, const std::u16string& text) {
+  TPushedMode keepLink(FDoc, mfKeepHyperlinkOnReplace);
+  TPushedMode keepMarks(FDoc, mfKeepBookmarksOnDelete);
+  const int32_t par = range.Start.Pos.Par, s = range.Start.Pos.Offset, e = range.End.Pos.Offset;
+  auto remove = [&](int32_t from, int32_t to) {
+    if (to <= from) return;
+    FDoc.SetSelection(par, from, par, to, 1);
+    FDoc.OperationNameOverride = opnFormatHyperlinks;
+    FDoc.DoDataOperation(ocDeleteSelection, FDoc.Selection);
+  };
+  std::u16string typed = text;
+  if (range.End.Pos.Par != par || e - s < 2) {
+    FDoc.SetSelectionRange(range, 1);
+    FDoc.OperationNameOverride = opnFormatHyperlinks;
+    FDoc.DoDataOperation(ocTypeText, &typed);
+    return;
+  }
+  remove(s + 1, e - 1);
+  FDoc.SetSelection(par, s + 1, par, s + 1, 1);
+  FDoc.OperationNameOverride = opnFormatHyperlinks;
+  FDoc.DoDataOperation(ocTypeText, &typed);
+  const int32_t n = static_cast<int32_t>(text.size());
+  remove(s + 1 + n, s + 2 + n);
+  remove(s, s + 1);
+  FDoc.SetSelection(par, s + n, par, s + n, 0);
+}
+
 void THyperlinkForm::Apply() {
   const std::u16string code = BuildHyperlinkField(FAddress, FBookmark, Utf8ToUtf16(FTip->Text()));
   if (FEdited) {
     const int32_t before = FDoc.UndoIndex;
     FDoc.OperationNameOverride = opnFormatHyperlinks;
     FDoc.DoOperation(ocEditFieldCode, FEdited, &code, nullptr, nullptr, nullptr);
-    if (!FTextIsSelection) {
-      std::u16string text = Utf8ToUtf16(FText->Text());
-      TPushedMode keepLink(FDoc, mfKeepHyperlinkOnReplace);
-      TPushedMode keepMarks(FDoc, mfKeepBookmarksOnDelete);
-      FDoc.OperationNameOverride = opnFormatHyperlinks;
-      if (!text.empty()) FDoc.DoDataOperation(ocTypeText, &text);
-    }
+    std::u16string shown;
+    TTextRange range{};
+    FDoc.GetFieldRange(FEdited, range);
+    FDoc.GetMultiParText(range, 0, shown);
+    const std::u16string text = Utf8ToUtf16(FText->Text());
+    if (!FTextIsSelection && !text.empty() && text != shown) ReplaceLinkText(range, text);
     JoinStepsSince(FDoc, before);
     return;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "document/model/text/TextPositions.h"
 #include "foundation/forms/BaseForms.h"
 
 class TButton;
@@ -45,6 +46,7 @@ class THyperlinkForm : public TStdDlgForm {
   // Fails (focus on the address box) or fills FAddress, FBookmark.
   bool CheckAddress();
   void Refuse();
+  void ReplaceLinkText(const TTextRange& range, const std::u16string& text);
 
   TDoc& FDoc;
   TField* FEdited = nullptr;
