@@ -2,6 +2,7 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/ReferenceDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
@@ -84,6 +85,9 @@ void RegisterCommandParts() {
   // Object: tables, pictures, sections; and the edit commands of
   // bookmarks, hyperlinks, fields, contents, indexes and notes.
   RegisterObjectCommands();
+  // Edit: the hyperlink, field, date and time, contents and index dialogs
+  // (asked before the field commands).
+  RegisterReferenceDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // File: new, open, save, close, the recent lists, zip files, e-mail and

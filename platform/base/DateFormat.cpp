@@ -108,3 +108,47 @@ std::string FormatDateTimePicture(std::string_view localeName, std::string_view 
   }
   return out;
 }
+
+std::string LocaleDatePattern(std::string_view localeName, int which) {
+  const QLocale locale = LocaleOf(localeName);
+  const QString qt = which == 2 ? locale.timeFormat(QLocale::ShortFormat)
+                                : locale.dateFormat(which == 1 ? QLocale::LongFormat : QLocale::ShortFormat);
+  const std::string p = qt.toStdString();
+  const bool twelveHours = p.find("AP") != std::string::npos || p.find("ap") != std::string::npos ||
+                           p.find('A') != std::string::npos || p.find('a') != std::string::npos;
+  std::string out;
+  bool quoted = false;
+  for (size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    if (c == '\'') {
+      quoted = !quoted;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (quoted) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t n = RunLength(p, i);
+    if (c == 'A' || c == 'a') {
+      out += "tt";
+      i += (i + 1 < p.size() && (p[i + 1] == 'P' || p[i + 1] == 'p')) ? 2 : 1;
+      continue;
+    }
+    if (c == 't' || c == 'z' || c == 'g') {
+      // Time zones and fractions of seconds are not written; a blank
+      // before them goes with them.
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      i += n;
+      continue;
+    }
+    if (c == 'h' && !twelveHours)
+      out.append(n, 'H');
+    else
+      out.append(p, i, n);
+    i += n;
+  }
+  return out;
+}

@@ -19,3 +19,8 @@ TCalendarTime CurrentCalendarTime();
 // localeName is a name such as "fr-FR" or "en-US"; empty for the user's
 // locale.  An unknown name falls back to the user's locale.
 std::string FormatDateTimePicture(std::string_view localeName, std::string_view picture, const TCalendarTime& time);
+
+// The locale's own patterns in the picture letters above: which 0 the short
+// date, 1 the long date, 2 the time.  Time zones and milliseconds are left
+// out; an AM/PM designator is "tt", and hours without one are "H" or "HH".
+std::string LocaleDatePattern(std::string_view localeName, int which);

@@ -26,6 +26,7 @@
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/references/TocDialog.h"
 
 namespace {
 
@@ -298,6 +299,8 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
     TDoc& doc = *kdr.ActiveDoc();
     doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
     kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] { SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     ASSERT_TRUE(HasToc(doc));
     for (const char* h : {"Alpha", "Beta", "Gamma"}) EXPECT_EQ(Occurrences(kdr, doc, h), 2) << h;

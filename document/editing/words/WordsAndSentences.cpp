@@ -319,6 +319,39 @@ void TDoc::GetUrlAt(const TTextPos& pos, TTextRun& run) {
   SetRun(run, pos.Par, pos.Offset, 0);
 }
 
+void TDoc::GetEmailAt(const TTextPos& pos, TTextRun& run) {
+  int32_t s, e, at = -1, ats = 0;
+  {
+    TParView v(*this, pos.Par);
+    const int32_t mark = v.Count() - 1;
+    auto mailChar = [&](int32_t i) {
+      const char16_t c = v.At(i);
+      return IsAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-' || c == u'@';
+    };
+    s = std::min(pos.Offset, std::max(0, mark));
+    e = s;
+    while (s > 0 && mailChar(s - 1)) --s;
+    while (e < mark && mailChar(e)) ++e;
+    auto edge = [&](int32_t i) { return v.At(i) == u'.' || v.At(i) == u'-'; };
+    while (e > s && edge(e - 1)) --e;
+    while (s < e && edge(s)) ++s;
+    for (int32_t i = s; i < e; ++i)
+      if (v.At(i) == u'@') {
+        at = i;
+        ++ats;
+      }
+    // One "@" with a name before it and a dot inside the domain after it.
+    bool dotted = false;
+    for (int32_t i = at + 2; at >= 0 && i < e - 1; ++i) dotted = dotted || v.At(i) == u'.';
+    if (ats != 1 || at == s || !dotted) at = -1;
+  }
+  if (at >= 0 && e > s && pos.Offset >= s && pos.Offset <= e) {
+    SetRun(run, pos.Par, s, e - s);
+    return;
+  }
+  SetRun(run, pos.Par, pos.Offset, 0);
+}
+
 void TDoc::GetFileNameAt(const TTextPos& pos, TTextRun& run) {
   {
     TFileNameScope scope;

@@ -349,6 +349,9 @@ class TDoc : public TDocZoom {
   // Runs at a position (length 0 when there is none).
   void GetWordAt(const TTextPos& pos, TTextRun& run);
   void GetUrlAt(const TTextPos& pos, TTextRun& run);
+  // An e-mail address around the position: a name, "@" and a domain with
+  // a dot inside it.
+  void GetEmailAt(const TTextPos& pos, TTextRun& run);
   void GetFileNameAt(const TTextPos& pos, TTextRun& run);
   void GetLinkWordAt(const TTextPos& pos, TTextRun& run);
   void GetLinkOrWordAt(const TTextPos& pos, TTextRun& run);

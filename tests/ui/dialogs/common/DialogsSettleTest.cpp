@@ -22,6 +22,11 @@
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
+#include "tests/support/TestDocBuilder.h"
+#include "ui/dialogs/fields/DateTimeDialog.h"
+#include "ui/dialogs/links/HyperlinkDialog.h"
+#include "ui/dialogs/references/IndexDialog.h"
+#include "ui/dialogs/references/TocDialog.h"
 
 namespace {
 
@@ -60,6 +65,9 @@ void Pump(uint32_t ms) {
 
 TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   static const int32_t spacings[4] = {20, 40, 60, 80};
+  TTestDoc doc{"Alpha www.example.com\n[p16=0]Heading"};
+  TTOC_Options toc = ParseTocField(u"TOC \\o \"1-3\" \\r2 \\e \"Contents\"");
+  std::string tocTemplate;
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -79,6 +87,13 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Hyperlink", [&] { return std::make_unique<THyperlinkForm>(nullptr, doc.Doc(), nullptr); }},
+      {"Table of contents", [&] { return std::make_unique<TTOCForm>(nullptr, doc.Doc(), toc, tocTemplate); }},
+      {"Contents entries", [&] { return std::make_unique<TTOCEntryForm>(nullptr, doc.Doc(), toc); }},
+      {"Date and time", [] { return std::make_unique<TDateTimeForm>(nullptr, 0x409); }},
+      {"Date format", [] { return std::make_unique<TEditDateFmtForm>(nullptr, u"dd MMMM yyyy", false, 0x409); }},
+      {"Index", [&] { return std::make_unique<TIndexForm>(nullptr, doc.Doc(), u"INDEX \\c \"2\"", true); }},
+      {"Index entry", [&] { return std::make_unique<TXEForm>(nullptr, doc.Doc(), u"XE \"a:b\"", 0); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,0 +1,114 @@
+// The reference dialogs in the running program, opened from their menus:
+// each insertion is one undo step, and what it made is in the saved file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "foundation/forms/DlgButtons.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/links/HyperlinkDialog.h"
+#include "ui/dialogs/references/TocDialog.h"
+
+namespace {
+
+constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600;
+
+std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
+  std::vector<TField*> out;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == type) out.push_back(doc.GetField(i));
+  return out;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK), 3, 3); }
+
+}  // namespace
+
+TEST(ReferenceDialogs, ATypedWebAddressBecomesALinkThroughTheHyperlinkDialog) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/link.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    // No blank after the address: AutoCorrect leaves it as text.
+    kdr.Type("Visit www.example.com");
+    // The caret back inside the address.
+    for (int i = 0; i < 4; ++i) kdr.Key(VK_LEFT, 0);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      THyperlinkForm* form = THyperlinkForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Find<TEdit>("URLEdt")->Text(), "www.example.com");
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertHyperlink));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 1u);
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("HYPERLINK \"www.example.com\""), std::string::npos) << saved;
+    EXPECT_EQ(kdr.ReadDocumentText(path), "Visit www.example.com");
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftHyperlink).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the link back";
+  }));
+}
+
+TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/contents.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                 "\\pard\\plain Contents.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Gamma\\par\\pard\\plain Text c.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      TTOCForm* form = TTOCForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
+      EXPECT_TRUE(form->Find<TCheckBox>("RightAlignChkBx")->Checked());
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
+    EXPECT_EQ(FieldsOfType(doc, ftToc)[0]->Code, u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"Table Of Contents\"");
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("TOC \\\\h \\\\o \"1-3\" \\\\u \\\\r2 \\\\e \"Table Of Contents\""), std::string::npos)
+        << saved;
+    const std::string reopened = kdr.ReadDocumentText(path);
+    for (const char* h : {"Alpha", "Beta", "Gamma"}) EXPECT_EQ(Occurrences(reopened, h), 2) << h << reopened;
+    EXPECT_EQ(Occurrences(reopened, "Table Of Contents"), 1);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the table back";
+  }));
+}

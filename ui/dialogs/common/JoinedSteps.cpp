@@ -1,0 +1,16 @@
+#include "ui/dialogs/common/JoinedSteps.h"
+
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
+#include "foundation/core/List.h"
+
+bool JoinStepsSince(TDoc& doc, int32_t before, uint8_t nameIndex) {
+  if (!doc.UndoList || doc.UndoIndex <= before || doc.UndoIndex >= doc.UndoList->Count()) return false;
+  const int32_t first = before < 0 ? 0 : before + 1;  // the markers below -1 count as none
+  for (int32_t i = first; i <= doc.UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+    if (nameIndex != 255) step->NameIndex = nameIndex;
+    if (i > first) step->Flags |= ofChained;
+  }
+  return true;
+}

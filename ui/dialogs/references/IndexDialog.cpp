@@ -1,0 +1,331 @@
+#include "ui/dialogs/references/IndexDialog.h"
+
+#include <algorithm>
+#include <set>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/words/WordsAndSentences.h"
+#include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/StringList.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace {
+
+constexpr uint32_t kIndexHelp = 37655, kMarkHelp = 37650, kModifyHelp = 37651;
+constexpr int32_t kMaxColumns = 4;
+
+TIndexForm* gIndex = nullptr;
+TXEForm* gEntry = nullptr;
+
+const std::vector<std::string>& Chain(const char* name) {
+  RegisterFoundationFormClasses();
+  static std::vector<std::string> chain;
+  chain = {name};
+  return chain;
+}
+
+std::u16string Trimmed(const std::string& text) { return Utf8ToUtf16(std::string(TrimControlChars(text))); }
+
+void FillBookmarks(TDoc& doc, TComboBox* box) {
+  doc.RebuildFieldIndex();
+  for (const std::u16string& name : doc.GetBookmarkNames()) box->AddItem(Utf16ToUtf8(name));
+}
+
+void Refuse(TForm& form, TWinControl* focus, const std::string& text) {
+  form.SetModalResult(mrNone);
+  InfoMsg(text);
+  if (focus && focus->CanFocus()) focus->SetFocus();
+}
+
+}  // namespace
+
+std::vector<std::string> IndexEntryIdentifiers(TDoc& doc) {
+  std::set<std::string> ids;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TField* field = doc.GetField(i);
+    if (!field->IsIndexEntry()) continue;
+    const std::u16string id = ParseXEField(field->Code).EntryType;
+    if (!id.empty()) ids.insert(Utf16ToUtf8(id));
+  }
+  return {ids.begin(), ids.end()};
+}
+
+// ---------------------------------------------------------------- TIndexForm
+
+TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code, bool columnsAllowed)
+    : TStdDlgForm(owner, Chain("TIndexForm")), FDoc(doc), FColumnsAllowed(columnsAllowed) {
+  gIndex = this;
+  SetHelpContext(kIndexHelp);
+  FIndented = FormPart<TRadioButton>(this, "IndentedBtn");
+  FRunIn = FormPart<TRadioButton>(this, "RunInBtn");
+  FAlign = FormPart<TCheckBox>(this, "AlignNumChkBx");
+  FLeader = FormPart<TComboBox>(this, "TabLeaderCmbBx");
+  FColumns = FormPart<TUpDownEdit>(this, "ColUpDnEdt");
+  FLang = FormPart<TComboBox>(this, "LangCmbBx");
+  FHeadings = FormPart<TCheckBox>(this, "HChkBx");
+  FId = FormPart<TComboBox>(this, "IDCmbBx");
+  FBookmark = FormPart<TComboBox>(this, "BookmarkCmbBx");
+
+  // "Auto" is no column count of its own: 0.
+  FColumns->SetSepDigits(0);
+  FColumns->Min = 0;
+  FColumns->Max = kMaxColumns;
+  FColumns->Increment = 1;
+  FColumns->OnParseText = [](const std::string& text, int32_t& value) {
+    if (!IsAutoText(text)) return false;
+    value = 0;
+    return true;
+  };
+  FColumns->OnValChange = [this](TValEdit*) {
+    if (FColumns->IsValid() && FColumns->Value() == 0 && FColumns->Text() != Txt(txtAuto))
+      FColumns->SetText(Txt(txtAuto));
+  };
+  FColumns->SetEnabled(columnsAllowed);
+
+  for (const std::string& id : IndexEntryIdentifiers(doc)) FId->AddItem(id);
+  FillBookmarks(doc, FBookmark);
+
+  const TIndexOptions options = ParseIndexField(code);
+  (options.RunIn ? FRunIn : FIndented)->SetChecked(true);
+  FAlign->SetChecked(options.TabSeparator);
+  FLeader->SetItemIndex(std::clamp<int>(options.TabLeader, 0, 3));
+  const int32_t columns = columnsAllowed ? std::clamp(options.Columns, 0, kMaxColumns) : 0;
+  if (columns == 0)
+    FColumns->SetText(Txt(txtAuto));
+  else
+    FColumns->SetValue(columns);
+  const uint32_t language =
+      options.Language ? static_cast<uint32_t>(options.Language) : static_cast<uint32_t>(doc.GetCurrentLanguage());
+  TStringList languages;
+  if (TLangManager* manager = GetLangManager()) manager->FillLanguageList(languages, false, language);
+  if (languages.Count() == 0) languages.Add(LanguageName(language), reinterpret_cast<void*>(uintptr_t{language}));
+  for (int i = 0; i < languages.Count(); ++i) {
+    FLang->AddItem(languages[i], languages.Objects(i));
+    if (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(languages.Objects(i))) == language) FLang->SetItemIndex(i);
+  }
+  FHeadings->SetChecked(options.Headings);
+  FId->SetText(Utf16ToUtf8(options.EntryType));
+  FBookmark->SetText(Utf16ToUtf8(options.Bookmark));
+  for (TRadioButton* b : {FIndented, FRunIn}) b->OnClick = [this](TControl*) { Enable(); };
+  FAlign->OnClick = [this](TControl*) { Enable(); };
+  Enable();
+}
+
+TIndexForm::~TIndexForm() {
+  if (gIndex == this) gIndex = nullptr;
+}
+
+TIndexForm* TIndexForm::Running() { return gIndex; }
+
+void TIndexForm::Enable() {
+  FAlign->SetEnabled(FIndented->Checked());
+  FLeader->SetEnabled(FIndented->Checked() && FAlign->Checked());
+}
+
+std::u16string TIndexForm::BuildCode(bool forDefault) const {
+  std::u16string code = u"INDEX";
+  if (FColumnsAllowed && FColumns->IsValid() && FColumns->Value() > 0)
+    code += u" \\c \"" + Utf8ToUtf16(std::to_string(FColumns->Value())) + u"\"";
+  if (FHeadings->Checked()) code += u" \\h \"A\"";
+  if (FRunIn->Checked()) {
+    code += u" \\r";
+  } else if (FAlign->Checked()) {
+    code += u" \\e \"\t\" \\y" + Utf8ToUtf16(std::to_string(std::max(FLeader->ItemIndex(), 0) + 1));
+  }
+  if (!forDefault) {
+    const std::u16string id = Trimmed(FId->Text()), bookmark = Trimmed(FBookmark->Text());
+    if (!id.empty()) code += u" \\f \"" + EscapeFieldArg(id) + u"\"";
+    if (!bookmark.empty()) code += u" \\b " + EscapeFieldArg(bookmark);
+  }
+  const int i = FLang->ItemIndex();
+  const uint32_t language = i >= 0 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FLang->Items().Objects(i)))
+                                   : static_cast<uint32_t>(FDoc.GetCurrentLanguage());
+  code += u" \\z \"" + Utf8ToUtf16(std::to_string(language)) + u"\"";
+  return code;
+}
+
+void TIndexForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != mrOk) return;
+  if (FColumnsAllowed && !FColumns->Validate()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  const std::u16string bookmark = Trimmed(FBookmark->Text());
+  if (!bookmark.empty() && !FDoc.FindBookmark(bookmark))
+    Refuse(*this, FBookmark, ::Format(Txt(txtBookmarkNotFound), {Utf16ToUtf8(bookmark)}));
+}
+
+// ---------------------------------------------------------------- TXEForm
+
+TXEForm::TXEForm(TComponent* owner, TDoc& doc, const std::u16string& code, int mode)
+    : TFormEx(owner, Chain("TXEForm")), FDoc(doc) {
+  gEntry = this;
+  SetHelpContext(mode == 1 ? kModifyHelp : kMarkHelp);
+  SetCaption(Txt(mode == 1 ? txtModifyIndexEntryCaption : txtMarkIndexEntryCaption));
+  FEntry = FormPart<TEdit>(this, "XEEdt");
+  FId = FormPart<TComboBox>(this, "IDCmbBx");
+  FCurrentPage = FormPart<TRadioButton>(this, "Ref1Btn");
+  FCrossRef = FormPart<TRadioButton>(this, "Ref2Btn");
+  FRange = FormPart<TRadioButton>(this, "Ref3Btn");
+  FCrossRefText = FormPart<TEdit>(this, "CrossRefEdt");
+  FBookmark = FormPart<TComboBox>(this, "BookmarkCmbBx");
+  FBold = FormPart<TCheckBox>(this, "BChkBx");
+  FItalic = FormPart<TCheckBox>(this, "IChkBx");
+  auto* mark = FormPart<TButton>(this, "MarkBtn");
+  auto* markAll = FormPart<TButton>(this, "MarkAllBtn");
+  auto* cancel = FormPart<TButton>(this, "CancelBtn");
+  if (mode == 1) {
+    mark->SetCaption(Txt(txtBtnOK));
+    mark->SetLeft(markAll->Left());
+    markAll->SetVisible(false);
+  }
+  mark->OnClick = [this](TControl*) { MarkClick(false); };
+  markAll->OnClick = [this](TControl*) { MarkClick(true); };
+  cancel->OnClick = [this](TControl*) {
+    Result = xeCancel;
+    SetModalResult(mrCancel);
+  };
+
+  for (const std::string& id : IndexEntryIdentifiers(doc)) FId->AddItem(id);
+  FillBookmarks(doc, FBookmark);
+  const TXEOptions options = ParseXEField(code);
+  FEntry->SetText(Utf16ToUtf8(options.Entry));
+  FId->SetText(Utf16ToUtf8(options.EntryType));
+  if (!options.CrossReference.empty()) {
+    FCrossRef->SetChecked(true);
+    FCrossRefText->SetText(Utf16ToUtf8(options.CrossReference));
+  } else {
+    FCrossRefText->SetText(Txt(txtSeeCrossReference));
+    (options.BookmarkRange.empty() ? FCurrentPage : FRange)->SetChecked(true);
+    FBookmark->SetText(Utf16ToUtf8(options.BookmarkRange));
+  }
+  FBold->SetChecked(options.Bold);
+  FItalic->SetChecked(options.Italic);
+  // A box entered chooses its reference type; a type chosen goes into its
+  // box.
+  FCrossRefText->OnEnter = [this](TControl*) { FCrossRef->SetChecked(true); };
+  FBookmark->OnEnter = [this](TControl*) { FRange->SetChecked(true); };
+  FCrossRef->OnClick = [this](TControl*) {
+    if (FCrossRefText->CanFocus()) FCrossRefText->SetFocus();
+  };
+  FRange->OnClick = [this](TControl*) {
+    if (FBookmark->CanFocus()) FBookmark->SetFocus();
+  };
+  SetActiveControl(FEntry);
+}
+
+TXEForm::~TXEForm() {
+  if (gEntry == this) gEntry = nullptr;
+}
+
+TXEForm* TXEForm::Running() { return gEntry; }
+
+void TXEForm::MarkClick(bool all) {
+  SetModalResult(mrOk);
+  if (all && !FCurrentPage->Checked()) return Refuse(*this, nullptr, Txt(txtMarkAllCurrentPageOnly));
+  const std::u16string entry = Trimmed(FEntry->Text());
+  if (entry.empty()) return Refuse(*this, FEntry, Txt(txtEntryEmpty));
+  std::u16string packed;
+  for (char16_t c : entry)
+    if (c != u' ') packed += c;
+  if (packed.find(u"::") != std::u16string::npos || packed.front() == u':' || packed.back() == u':')
+    return Refuse(*this, FEntry, Txt(txtInvalidEntryText));
+  if (FCrossRef->Checked() && FCrossRefText->Text().empty())
+    return Refuse(*this, FCrossRefText, Txt(txtCrossReferenceEmpty));
+  if (FRange->Checked()) {
+    const std::u16string bookmark = Trimmed(FBookmark->Text());
+    if (bookmark.empty()) return Refuse(*this, FBookmark, Txt(txtNoBookmarkName));
+    if (!FDoc.FindBookmark(bookmark) &&
+        ShowMessageBox(::Format(Txt(txtNoSuchBookmarkForEntry), {Utf16ToUtf8(bookmark)}), mkConfirm, mbYesNo) !=
+            idYes) {
+      SetModalResult(mrNone);
+      if (FBookmark->CanFocus()) FBookmark->SetFocus();
+      return;
+    }
+  }
+  Result = all ? xeMarkAll : xeMark;
+}
+
+std::u16string TXEForm::BuildCode() const {
+  std::u16string code = u"XE \"" + EscapeFieldArg(Utf8ToUtf16(FEntry->Text())) + u"\"";
+  const std::u16string id = Trimmed(FId->Text());
+  if (!id.empty()) code += u" \\f \"" + EscapeFieldArg(id) + u"\"";
+  if (FCrossRef->Checked()) code += u" \\t \"" + EscapeFieldArg(Utf8ToUtf16(FCrossRefText->Text())) + u"\"";
+  if (FRange->Checked()) code += u" \\r \"" + EscapeFieldArg(Trimmed(FBookmark->Text())) + u"\"";
+  if (FBold->Checked()) code += u" \\b";
+  if (FItalic->Checked()) code += u" \\i";
+  return code;
+}
+
+// ---------------------------------------------------------------- entries
+
+bool ExecuteIndexDialog(TDoc& doc, std::u16string& code, bool columnsAllowed, bool storeAsDefault) {
+  TIndexForm dialog(nullptr, doc, code, columnsAllowed);
+  if (dialog.ShowModal() != mrOk) return false;
+  code = dialog.BuildCode(false);
+  if (storeAsDefault) GeneralOptions.IndexInstr = dialog.BuildCode(true);
+  return true;
+}
+
+int ExecuteIndexEntryDialog(TDoc& doc, std::u16string& code, int mode) {
+  TXEForm dialog(nullptr, doc, code, mode);
+  dialog.ShowModal();
+  if (dialog.Result != xeCancel) code = dialog.BuildCode();
+  return dialog.Result;
+}
+
+bool RunIndexDialog(TDoc& doc, TField* modified) {
+  std::u16string code =
+      modified ? modified->Code
+               : (GeneralOptions.IndexInstr.empty() ? std::u16string(u"INDEX") : GeneralOptions.IndexInstr);
+  if (!ExecuteIndexDialog(doc, code, true, modified == nullptr)) return false;
+  doc.DoDataOperation(ocGenerateIndex, &code);
+  return true;
+}
+
+bool RunNewIndexEntry(TDoc& doc) {
+  // The selected text in one paragraph, or the word at the caret.
+  std::u16string text;
+  if (doc.HasSelection()) {
+    const TTextRange r = *doc.Selection->GetItem(0);
+    if (r.Start.Pos.Par == r.End.Pos.Par) doc.GetMultiParText(r, rtPlainSpaces, text);
+  } else {
+    TTextRun run{};
+    doc.GetWordAt(doc.Caret.Pos, run);
+    doc.GetRunText(run, rtPlainSpaces, text);
+  }
+  const std::u16string entry = Utf8ToUtf16(std::string(TrimControlChars(Utf16ToUtf8(text))));
+  std::u16string code = u"XE \"" + EscapeFieldArg(entry) + u"\"";
+  const int result = ExecuteIndexEntryDialog(doc, code, 0);
+  if (result == xeMark) {
+    doc.DoDataOperation(ocMarkIndexEntry, &code);
+    return true;
+  }
+  if (result != xeMarkAll) return false;
+  auto count = [&doc] {
+    int n = 0;
+    for (int32_t i = 0; i < doc.FieldCount(); ++i) n += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    return n;
+  };
+  const int before = count();
+  std::vector<std::u16string> texts{ParseXEField(code).Entry}, codes{code};
+  doc.DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
+  InfoMsg(::Format(Txt(txtNewEntriesAdded), {count() - before}));
+  return true;
+}
