@@ -2,6 +2,7 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/ObjectDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
@@ -81,6 +82,8 @@ void RegisterCommandParts() {
   // Object: tables, pictures, sections; and the edit commands of
   // bookmarks, hyperlinks, fields, contents, indexes and notes.
   RegisterObjectCommands();
+  // Object: the picture, horizontal line, columns and page number dialogs.
+  RegisterObjectDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // File: new, open, save, close, the recent lists, zip files, e-mail and

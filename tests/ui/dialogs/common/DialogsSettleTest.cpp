@@ -14,13 +14,18 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/App.h"
+#include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/font/DropCapDialog.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/ColumnsDialog.h"
+#include "ui/dialogs/page/PageNumbersDialog.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
+#include "ui/dialogs/pictures/HorizontalLineDialog.h"
+#include "ui/dialogs/pictures/PictureDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
 
 namespace {
@@ -60,6 +65,11 @@ void Pump(uint32_t ms) {
 
 TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   static const int32_t spacings[4] = {20, 40, 60, 80};
+  TTestDoc doc("Text.");
+  TShapeProps line;
+  InitHorizontalLineProps(line);
+  static const std::vector<TShape*> noShapes;
+  std::vector<TShapeProps> noProps;
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -79,6 +89,14 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Columns", [&] { return std::make_unique<TColumnEditForm>(nullptr, doc.Doc(), false); }},
+      {"Insert page numbers", [] { return std::make_unique<TPageNumForm>(nullptr, nullptr, TPageNumberPlacement{}); }},
+      {"Page numbering format",
+       [] {
+         return std::make_unique<TPgnFmtForm>(nullptr, TPageNumberFormat{0, -1});
+       }},
+      {"Horizontal line", [&] { return std::make_unique<THRForm>(nullptr, line, 9360); }},
+      {"Picture", [&] { return std::make_unique<TShpFormatForm>(nullptr, noShapes, noProps); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);
