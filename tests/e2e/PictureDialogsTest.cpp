@@ -185,3 +185,68 @@ TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
     EXPECT_EQ(shape.Props.Position.Top, placed.Top);
   }));
 }
+
+TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/centred.rtf");
+  const std::string pict =
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+  WriteFileBytes(path, MakeRtf({"Text before " + pict + " and after the picture.", "Second."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TShape* shape = doc.Shapes.front().get();
+    doc.PlaceCaretAt(TTextPos{0, 13}, 0);
+    kdr.Idle();
+    kdr.Command(15082);  // Square wrapping
+    kdr.Idle();
+    ASSERT_TRUE(shape->IsFloating());
+    doc.SelectedShapes = {shape};
+    auto edit = [&](const std::function<void(TShpFormatForm&)>& change) {
+      TModalDriver driver;
+      driver.Then([&] {
+        TShpFormatForm* form = TShpFormatForm::Running();
+        ASSERT_NE(form, nullptr);
+        change(*form);
+        Press(*form, dbkOK);
+      });
+      kdr.Command(cmdPictureFormat);
+      kdr.Idle();
+      EXPECT_TRUE(driver.Done());
+      doc.SelectedShapes = {shape};
+    };
+    auto choose = [](TComboBox* box, int index) {
+      box->SetItemIndex(index);
+      box->OnChange(box);
+    };
+    // Centred on the margin.
+    edit([&](TShpFormatForm& form) {
+      form.HorAlignButton()->SetChecked(true);
+      form.ControlChange(form.HorAlignButton());
+      choose(form.HorAlignBox(), 1);
+      choose(form.HorAlignRelBox(), 0);
+    });
+    ASSERT_EQ(shape->Props.GetProp(spPosH), 2);
+    const TRect centred = shape->Rectangle;
+    ASSERT_GT(centred.Right, centred.Left);
+    // Absolute from the column: the picture does not move.
+    std::string shown;
+    edit([&](TShpFormatForm& form) {
+      form.HorAbsButton()->SetChecked(true);
+      form.ControlChange(form.HorAbsButton());
+      shown = form.HorAbsEdit()->Text();
+    });
+    EXPECT_EQ(shape->Props.GetProp(spPosH), 0);
+    EXPECT_EQ(shape->Props.GetProp(spPosRelH), 2);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shape->Rectangle.Left, centred.Left);
+    EXPECT_EQ(shape->Rectangle.Top, centred.Top);
+    // And back to centred: the same place.
+    edit([&](TShpFormatForm& form) {
+      form.HorAlignButton()->SetChecked(true);
+      form.ControlChange(form.HorAlignButton());
+      choose(form.HorAlignBox(), 1);
+    });
+    EXPECT_EQ(shape->Rectangle.Left, centred.Left);
+  }));
+}

@@ -59,6 +59,10 @@ THRForm::THRForm(TComponent* owner, TShapeProps& props, int32_t largestWidth)
   FAlign[2] = FormPart<TRadioButton>(this, "RBtn");
   FOmit = FormPart<TCheckBox>(this, "OmitBox");
   FDefault = FormPart<TButton>(this, "DefBtn");
+  // The check box's caption has two lines.
+  std::string omit = FOmit->Caption();
+  std::replace(omit.begin(), omit.end(), '\r', '\n');
+  FOmit->SetCaption(omit);
   FUnits->Clear();
   FUnits->AddItem(Txt(txtPercent));
   // Without a text width to measure against only percent is offered.
