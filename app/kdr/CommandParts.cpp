@@ -3,6 +3,7 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
+#include "app/kdr/ObjectDialogParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
@@ -88,6 +89,8 @@ void RegisterCommandParts() {
   // Edit: the hyperlink, field, date and time, contents and index dialogs
   // (asked before the field commands).
   RegisterReferenceDialogParts();
+  // Object: the picture, horizontal line, columns and page number dialogs.
+  RegisterObjectDialogParts();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // File: new, open, save, close, the recent lists, zip files, e-mail and

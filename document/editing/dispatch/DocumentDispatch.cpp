@@ -478,6 +478,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
     throw;
   }
   endOperation();
+  SetMode(mfOperationDone, true);
   const bool recorded = operation->Count() > 0;
   SetMode(mfLastOperationHadRecords, recorded);
   if (recorded && Window) {

@@ -72,11 +72,11 @@ TPlacementFrame MakeFrame(TBox& lineBox, int32_t par) {
 
 // A rectangle of the source size at the origin when the shape has no
 // stored position.
-TRect SourceRect(const TShape& shape) {
-  TRect r = shape.Props.Position;
+TRect SourceRect(const TShapeProps& props) {
+  TRect r = props.Position;
   if (r.Left == INT32_MIN || r.Top == INT32_MIN || r.Right == INT32_MIN || r.Bottom == INT32_MIN) {
-    const int32_t w = shape.Props.PictureWidth * std::max(shape.Props.ScaleX, 1) / 100;
-    const int32_t h = shape.Props.PictureHeight * std::max(shape.Props.ScaleY, 1) / 100;
+    const int32_t w = props.PictureWidth * std::max(props.ScaleX, 1) / 100;
+    const int32_t h = props.PictureHeight * std::max(props.ScaleY, 1) / 100;
     r = Rect(0, 0, w, h);
   }
   return r;
@@ -137,7 +137,7 @@ bool PlaceAnchoredShapes(TBox& lineBox, const TLine& line) {
     if (PageHoldsShape(page, shape)) continue;
     if (page.DeferredShapes && page.DeferredShapes->IndexOf(shape) >= 0) continue;
     const TPlacementFrame frame = MakeFrame(lineBox, p);
-    TRect r = ResolveShapePosition(SourceRect(*shape), frame, shape->Props, &shape->ResolvedAlignment);
+    TRect r = ResolveShapePosition(SourceRect(shape->Props), frame, shape->Props, &shape->ResolvedAlignment);
     if (frame.InTable)
       r = Rect(r.Left + frame.BoxOffsetX, r.Top + frame.BoxOffsetY, r.Right + frame.BoxOffsetX,
                r.Bottom + frame.BoxOffsetY);
@@ -181,4 +181,29 @@ bool IsShapeAnchorOnPage(const TPage& page, const TShape& shape) {
     return box && box->Page == &page;
   }
   return false;
+}
+
+bool GetShapePlacementFrame(TShape& shape, TPlacementFrame& frame) {
+  if (!shape.AnchorPar) return false;
+  TLine* line = shape.GetAnchorLine();
+  if (!line || !line->Box) return false;
+  TBox& box = *static_cast<TBox*>(line->Box);
+  if (!box.Page || !box.Doc) return false;
+  frame = MakeFrame(box, shape.AnchorPar->GetIndex());
+  frame.AnchorLineY = line->Y;
+  return true;
+}
+
+bool GetShapePageRect(TShape& shape, const TShapeProps& props, TPlacementFrame& frame, TRect& rect) {
+  if (!GetShapePlacementFrame(shape, frame)) return false;
+  const TPage& page = *static_cast<TBox*>(shape.GetAnchorLine()->Box)->Page;
+  if (shape.IsFloating() && PageHoldsShape(page, &shape) && shape.Rectangle.Right > shape.Rectangle.Left) {
+    rect = shape.Rectangle;
+    return true;
+  }
+  rect = ResolveShapePosition(SourceRect(props), frame, props);
+  if (frame.InTable)
+    rect = Rect(rect.Left + frame.BoxOffsetX, rect.Top + frame.BoxOffsetY, rect.Right + frame.BoxOffsetX,
+                rect.Bottom + frame.BoxOffsetY);
+  return true;
 }

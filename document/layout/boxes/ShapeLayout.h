@@ -10,6 +10,8 @@ class TBox;
 class TLine;
 class TPage;
 class TShape;
+struct TPlacementFrame;
+class TShapeProps;
 
 // The page holds the shape in its shape list.
 bool PageHoldsShape(const TPage& page, const TShape* shape);
@@ -26,3 +28,11 @@ std::vector<TRect> CollectWrapRects(TBox& lineBox, int32_t par);
 bool PlaceAnchoredShapes(TBox& lineBox, const TLine& line);
 // The line that holds the shape's anchor lies on the page.
 bool IsShapeAnchorOnPage(const TPage& page, const TShape& shape);
+// The placement measures of the box that holds the shape's anchor line,
+// the document laid out until the anchor is placed; false when it is
+// placed nowhere.
+bool GetShapePlacementFrame(TShape& shape, TPlacementFrame& frame);
+// The shape's rectangle on its page: where the layout placed it, else
+// where its stored position puts it in the anchor's box (a picture without
+// a stored rectangle at its scaled natural size); false without a frame.
+bool GetShapePageRect(TShape& shape, const TShapeProps& props, TPlacementFrame& frame, TRect& rect);

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 
 namespace {
 
@@ -223,4 +227,29 @@ TRect GetResizedShapeRect(const TRect& rect, int32_t handle, int32_t newWidth, i
   if (handle >= 1 && handle <= 3) r.Top = r.Bottom - height;
   if (handle >= 6 && handle <= 8) r.Bottom = r.Top + height;
   return r;
+}
+
+// ---------------------------------------------------------------------------
+// Changing the wrap kind
+
+void TShapeProps::ChangeWrapKind(TShape& shape, int32_t kind) {
+  const bool floating = WrapKind != wkInline, toFloating = kind != wkInline;
+  if (floating != toFloating) {
+    TInlinePlace place;
+    if (!floating) {
+      // Where the inline picture stands: its x in the anchor line, the
+      // line's baseline, and the paragraph's alignment.
+      if (TLine* line = shape.GetAnchorLine()) {
+        const int32_t n = std::clamp(shape.AnchorOffset - line->FirstChar, 0, std::max(line->Count, 0));
+        place.AnchorX = line->XBefore(n);
+        place.Baseline = line->Ascent;
+      }
+      if (shape.AnchorPar) {
+        const int32_t align = ParFormatGetProp(shape.AnchorPar->Format, ppAlignment);
+        place.Alignment = align == UndefinedProp ? 0 : align;
+      }
+    }
+    PrepareWrapChange(shape, place);
+  }
+  WrapKind = kind;
 }

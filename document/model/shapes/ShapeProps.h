@@ -102,6 +102,12 @@ class TShapeProps {
   // is cleared.  (Shape.cpp)
   void PrepareWrapChange(TShape& shape, const TInlinePlace& place);
 
+  // Sets the wrap kind.  Between inline and floating the position and size
+  // are converted (PrepareWrapChange): a picture becoming floating stands
+  // where its anchor line shows it, one becoming inline takes its natural
+  // size and turns its rectangle into scales.  (ShapePlacement.cpp)
+  void ChangeWrapKind(TShape& shape, int32_t kind);
+
   // At least three points and not exactly the default square.
   bool HasWrapPolygon() const;
   // "{\sp{\sn name}{\sv value}}" for every stored pair whose id has a name.

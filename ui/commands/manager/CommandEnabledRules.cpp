@@ -20,6 +20,7 @@
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/objects/PictureTargets.h"
 
 // Shared with the checked rules.
 bool HasLockedFragments(TDoc& doc) {
@@ -971,6 +972,10 @@ bool ObjectRule(TCommandId id) {
   }
   if (!NeedDoc()) return false;
   TDoc& doc = *Doc();
+  // The picture dialog and wrapping also take an inline picture in the
+  // selected text or just before the caret.
+  if (id == 15000 || id == 15001 || InRange(id, 15081, 15087)) return !TargetPictures(doc, false).empty() || Refuse(83);
+  if (id == 15110) return !TargetPictures(doc, true).empty() || Refuse(83);
   if (id == 15000 || InRange(id, 15045, 15047) || id == 15049 || InRange(id, 15081, 15093) ||
       InRange(id, 15095, 15105)) {
     if (doc.SelectedShapes.empty()) return Refuse(83);

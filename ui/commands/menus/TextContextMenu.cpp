@@ -14,6 +14,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/objects/PictureTargets.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 
 namespace {
@@ -90,6 +91,9 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at) {
     for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
       if (CanCollapseHeading(doc, par) || IsCollapsedHeading(doc, par)) parts |= cpHeading;
   }
+  // An inline picture or line selected as text, or just before the caret.
+  if (!TargetPictures(doc, false).empty()) parts |= cpObject;
+  if (!TargetPictures(doc, true).empty()) parts |= cpRule;
   if (footnotes && endnotes)
     parts |= cpNotes;
   else if (footnotes)

@@ -22,6 +22,7 @@
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/objects/ObjectCommandSupport.h"
 #include "ui/commands/objects/ObjectCommands.h"
+#include "ui/commands/objects/PictureTargets.h"
 
 namespace {
 
@@ -38,43 +39,41 @@ std::vector<TShape*> SelectedPictures(TDoc& doc) {
 
 // A picture that wraps in a new way or takes a place on the page: the
 // wrapping kind and the behind-text flag, or the position grid.
-void ChangeWrapping(TShapeProps& props, TCommandId id) {
+void ChangeWrapping(TShape& shape, TShapeProps& props, TCommandId id) {
   const bool polygonKind = props.WrapKind == wkTight || props.WrapKind == wkThrough;
   switch (id) {
     case 15081:
-      props.WrapKind = wkInline;
+      props.ChangeWrapKind(shape, wkInline);
       props.DeleteProp(spBehindDocument);
       break;
     case 15082:
-      props.WrapKind = wkSquare;
+      props.ChangeWrapKind(shape, wkSquare);
       props.DeleteProp(spBehindDocument);
       break;
     case 15083:
-      props.WrapKind = wkTopBottom;
+      props.ChangeWrapKind(shape, wkTopBottom);
       props.DeleteProp(spBehindDocument);
       break;
     case 15085:
-      props.WrapKind = wkNone;
+      props.ChangeWrapKind(shape, wkNone);
       props.DeleteProp(spBehindDocument);
       break;
     case 15084:
-      props.WrapKind = wkNone;
+      props.ChangeWrapKind(shape, wkNone);
       props.SetProp(spBehindDocument, 1);
       break;
-    // A polygon the picture has already is kept.
+    // A polygon the picture has already is kept; one without is traced.
     case 15086:
-      props.WrapKind = wkTight;
-      props.SetProp(spBehindDocument, 1);
-      break;
     case 15087:
-      props.WrapKind = wkThrough;
+      if (!props.HasWrapPolygon() && shape.Picture) props.WrapPolygon = shape.Picture->TraceOutline();
+      props.ChangeWrapKind(shape, id == 15086 ? wkTight : wkThrough);
       props.SetProp(spBehindDocument, 1);
       break;
     case 15089: props.WrapPolygon.clear(); break;
     default:
       if (id >= 15097 && id <= 15105) {
         if (!polygonKind) {
-          props.WrapKind = wkSquare;
+          props.ChangeWrapKind(shape, wkSquare);
           props.DeleteProp(spBehindDocument);
         }
         const int32_t c = id - 15097;
@@ -88,12 +87,12 @@ void ChangeWrapping(TShapeProps& props, TCommandId id) {
 }
 
 void WrapPictures(TDoc& doc, TCommandId id) {
-  const std::vector<TShape*> pictures = SelectedPictures(doc);
+  const std::vector<TShape*> pictures = TargetPictures(doc, false);
   std::vector<TShape*> changed;
   TFormatShapesData data;
   for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
     TShapeProps copy = (*it)->Props;
-    ChangeWrapping(copy, id);
+    ChangeWrapping(**it, copy, id);
     if (copy.Equals((*it)->Props)) continue;
     changed.push_back(*it);
     data.Props.push_back(copy);

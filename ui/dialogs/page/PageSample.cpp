@@ -49,6 +49,8 @@ void Bars(TCanvas& c, const TRect& box, TColor color, bool paragraphEnds) {
 
 }  // namespace
 
+int32_t PageSampleBarUnit() { return Unit(); }
+
 TPageSampleLayout LayoutPageSample(const TRect& rect, const TPageParams& p, uint32_t flags, uint8_t layoutKind,
                                    const TSectionProps* columns) {
   TPageSampleLayout out;

@@ -46,6 +46,10 @@ struct TPageSampleLayout {
 TPageSampleLayout LayoutPageSample(const TRect& rect, const TPageParams& params, uint32_t flags, uint8_t layoutKind,
                                    const TSectionProps* columns);
 
+// The height of a bar of text and half the pitch of the rows, pixels; the
+// column pattern pictures draw their bars at the same measures.
+int32_t PageSampleBarUnit();
+
 // Draws the picture into the rectangle of the canvas (the background in the
 // canvas's brush colour).
 void PaintPageSample(TCanvas& canvas, const TRect& rect, const TPageParams& params, uint32_t flags, uint8_t layoutKind,

@@ -14,13 +14,18 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/App.h"
+#include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/font/DropCapDialog.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/ColumnsDialog.h"
+#include "ui/dialogs/page/PageNumbersDialog.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
+#include "ui/dialogs/pictures/HorizontalLineDialog.h"
+#include "ui/dialogs/pictures/PictureDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/fields/DateTimeDialog.h"
@@ -68,6 +73,10 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   TTestDoc doc{"Alpha www.example.com\n[p16=0]Heading"};
   TTOC_Options toc = ParseTocField(u"TOC \\o \"1-3\" \\r2 \\e \"Contents\"");
   std::string tocTemplate;
+  TShapeProps line;
+  InitHorizontalLineProps(line);
+  static const std::vector<TShape*> noShapes;
+  std::vector<TShapeProps> noProps;
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -94,6 +103,14 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Date format", [] { return std::make_unique<TEditDateFmtForm>(nullptr, u"dd MMMM yyyy", false, 0x409); }},
       {"Index", [&] { return std::make_unique<TIndexForm>(nullptr, doc.Doc(), u"INDEX \\c \"2\"", true); }},
       {"Index entry", [&] { return std::make_unique<TXEForm>(nullptr, doc.Doc(), u"XE \"a:b\"", 0); }},
+      {"Columns", [&] { return std::make_unique<TColumnEditForm>(nullptr, doc.Doc(), false); }},
+      {"Insert page numbers", [] { return std::make_unique<TPageNumForm>(nullptr, nullptr, TPageNumberPlacement{}); }},
+      {"Page numbering format",
+       [] {
+         return std::make_unique<TPgnFmtForm>(nullptr, TPageNumberFormat{0, -1});
+       }},
+      {"Horizontal line", [&] { return std::make_unique<THRForm>(nullptr, line, 9360); }},
+      {"Picture", [&] { return std::make_unique<TShpFormatForm>(nullptr, noShapes, noProps); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);
