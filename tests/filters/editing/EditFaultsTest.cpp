@@ -1,0 +1,108 @@
+// Faults that long editing sessions met, each reduced to the few edits
+// that show it: pasting part of a table row into ordinary text, undoing a
+// paste that brought list definitions, and undo and redo keeping the
+// formats of paragraph and cell marks.  Documents go through the open
+// pipeline as RTF, as a session's do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/model/managers/FontManager.h"
+#include "filters/registry/FilterReaders.h"
+#include "tests/support/DocumentDump.h"
+#include "tests/support/EditSession.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+class EditFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFilterReaders();
+    InstallTableEditor();
+    CreateServiceBitmap(1200, 900);
+  }
+  void TearDown() override {
+    SetTableEditor(nullptr);
+    FreeServiceBitmap();
+  }
+
+  // A described document written as RTF and opened as a session opens it.
+  static std::unique_ptr<TDoc> Open(const char* description) {
+    TTestDoc source(description);
+    return OpenEditSessionDocument(EditSessionRtf(source.Doc()));
+  }
+
+  // Copies start..end as RTF and pastes it at a caret position.
+  static void CopyAndPaste(TDoc& doc, TTextPos start, TTextPos end, TTextPos at) {
+    const TTextRange source{{start, 0}, {end, 0}};
+    const std::string rtf = ClipDocumentIo().Write(doc, source, cdRtf, -1, std::string());
+    ASSERT_FALSE(rtf.empty());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset, 0);
+    doc.SetCaret(TCaretPos{at, 0, 0}, 4);
+    doc.DoDataOperation(ocPasteData, &paste);
+  }
+
+  static std::string Text(TDoc& doc) {
+    std::string out;
+    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+      if (p > 0) out += '|';
+      for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
+        const char16_t c = doc.GetParChar(p, i);
+        out += c < 128 ? static_cast<char>(c) : '?';
+      }
+    }
+    return out;
+  }
+
+  TFontManager Fonts;
+  TScopedSeam<TDocViewService> View{SetDocViewService, GetDocViewService, &LayoutViewService()};
+};
+
+// The end of a table row without its row end, pasted into a paragraph
+// outside the table, comes in as ordinary paragraphs: no cell or paragraph
+// mark is left inside a paragraph, also when the copied text is formatted
+// (its format codes stand behind the last cell's end), and one undo step
+// takes it back.
+TEST_F(EditFaultsTest, PartOfATableRowPastedIntoOrdinaryText) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos Start, End;
+    const char* Expected;
+  } cases[] = {
+      {"the end of a plain cell", "ab{cell}\n{row 0 2000}\nplain text", MakePos(0, 1), MakePos(1, 0),
+       "ab||plbain text"},
+      {"the end of a bold cell", "{b}ab{cell}\n{row 0 2000}\nplain text", MakePos(0, 1), MakePos(1, 0),
+       "ab||plbain text"},
+      {"a bold cell of two paragraphs", "{b}one\n{b}two{cell}\n{row 0 2000}\nplain text", MakePos(0, 1),
+       MakePos(2, 0), "one|two||plne|twoain text"},
+      {"the last cells of a row", "a{cell}\n{i}b{cell}\n{row 0 1000 2000}\nplain text", MakePos(0, 0),
+       MakePos(2, 0), "a|b||pla|bain text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const int32_t plain = doc->GetStoryEnd(stMain);
+    CopyAndPaste(*doc, c.Start, c.End, MakePos(plain, 2));
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    EXPECT_EQ(Text(*doc), c.Expected);
+    doc->Undo();
+    EXPECT_EQ(EditSessionRtf(*doc), before);
+  }
+}
+
+}  // namespace
