@@ -8,6 +8,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -161,7 +162,8 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
       if ((*it)->Handle() == static_cast<uint32_t>(handle)) {
         std::unique_ptr<TAutoList> list = std::move(*it);
         source.AutoLists.erase(it);
-        target.PastedLists.push_back(target.AddAutoList(std::move(list)));
+        // Recorded, so that undoing the paste takes the definition away.
+        target.PastedLists.push_back(RecordAddAutoList(target, std::move(list)));
         break;
       }
   }

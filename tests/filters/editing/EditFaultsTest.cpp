@@ -101,7 +101,52 @@ TEST_F(EditFaultsTest, PartOfATableRowPastedIntoOrdinaryText) {
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     EXPECT_EQ(Text(*doc), c.Expected);
     doc->Undo();
-    EXPECT_EQ(EditSessionRtf(*doc), before);
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+  }
+}
+
+// A paste of list paragraphs brings their list definitions into the
+// document; undoing the paste takes them away again, and redoing brings
+// them back, whether the pasted list continues a list of the document or
+// stands alone.
+TEST_F(EditFaultsTest, UndoingAPasteTakesItsListDefinitionsAway) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1{\\leveltext "
+      "\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-283\\li709}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext "
+      "\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-283\\li709}\\listid2}}"
+      "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+      "\\pard plain first\\par"
+      "\\pard\\ls1\\fi-283\\li709 bullet one\\par"
+      "\\pard\\ls1\\fi-283\\li709 bullet two\\par"
+      "\\pard plain middle\\par"
+      "\\pard\\ls2\\fi-283\\li709 number one\\par"
+      "\\pard plain last\\par}";
+  const struct {
+    const char* Name;
+    TTextPos Start, End, At;
+  } cases[] = {
+      {"bullets pasted into plain text", MakePos(1, 0), MakePos(3, 0), MakePos(5, 3)},
+      {"a numbered paragraph pasted after the bullets", MakePos(4, 0), MakePos(5, 0), MakePos(3, 0)},
+      {"both lists at once", MakePos(1, 0), MakePos(5, 0), MakePos(0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const size_t lists = doc->AutoLists.size();
+    ASSERT_GE(lists, 2u);
+    CopyAndPaste(*doc, c.Start, c.End, c.At);
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_EQ(doc->AutoLists.size(), lists);
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back";
   }
 }
 
