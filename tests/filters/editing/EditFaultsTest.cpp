@@ -150,4 +150,45 @@ TEST_F(EditFaultsTest, UndoingAPasteTakesItsListDefinitionsAway) {
   }
 }
 
+// Undo and redo give back the formats of paragraph and cell marks: a break
+// typed, or paragraphs pasted, at the end of a bold or italic run whose
+// mark is plain (or the reverse) are taken back without carrying the run's
+// format onto the mark, and brought back with it.
+TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos At;
+    const char16_t* Typed;  // nil: paragraph 0 and 1 copied and pasted
+  } cases[] = {
+      {"Enter behind a bold run", "{b}Heading{/b}\nbody", MakePos(0, 7), u"\r"},
+      {"Enter behind an italic run in a cell", "{i}x{/i}{cell}\n{row 0 2000}\nbody", MakePos(0, 1), u"\r"},
+      {"two lines typed behind a plain run before a bold mark", "plain{b}\nbody", MakePos(0, 5), u"a\rb\rc"},
+      {"paragraphs pasted inside a bold run", "one\ntwo\n{b}bold text{/b}", MakePos(2, 4), nullptr},
+      {"paragraphs pasted behind an italic run in a cell", "one\ntwo\n{i}it{/i}{cell}\n{row 0 2000}",
+       MakePos(2, 2), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    if (c.Typed) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
+    }
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n"
+                                                << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
