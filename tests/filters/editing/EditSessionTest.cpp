@@ -4,9 +4,9 @@
 // undoing everything gives the original document back byte for byte and
 // redoing everything the edited one.  The long run of the same sessions is
 // the editsession fuzz target; its inputs are replayed here.  The seeds of
-// the short run are sessions that pass; others still meet faults of the
-// paste of partial rows and of lists and of the formats of paragraph and
-// cell marks on undo, which the fuzz target finds.
+// the short run are sessions that pass; others still meet faults (typing
+// over a range that ends in a table, the undo of some table edits and of
+// edits around page breaks), which the fuzz target finds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -89,13 +89,15 @@ TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
       "[align=1]the end");
   const std::string rtf = EditSessionRtf(source.Doc());
   ASSERT_FALSE(rtf.empty());
-  RunSessions("described", rtf, {}, {1, 3, 4, 5, 6, 7, 8}, 25);
-  RunSessions("built in", EditSessionFixtureRtf(0), {}, {1, 2}, 25);
+  RunSessions("described", rtf, {}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}, 25);
+  RunSessions("built in 0", EditSessionFixtureRtf(0), {}, {1, 2, 4, 7, 8, 9, 10}, 25);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1, 2, 3, 4, 5, 6}, 25);
+  RunSessions("built in 2", EditSessionFixtureRtf(2), {}, {1, 2, 3, 4, 5}, 25);
 }
 
 TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
   for (const char* name : {"report-lo.rtf", "report-lo.doc", "report-lo.docx"})
-    RunSessions(name, {}, SourceDir() + "/tests/data/editing/" + name, {2}, 25);
+    RunSessions(name, {}, SourceDir() + "/tests/data/editing/" + name, {2, 6, 9, 10, 14}, 25);
 }
 
 // The fuzz target's seeds and every input that once failed it run as the
