@@ -163,4 +163,43 @@ TEST_F(EditSessionTest, MoveOrCopyText) {
   }
 }
 
+// A source of several ranges is copied or moved as one text made of the
+// ranges, each beginning a paragraph; a move removes every range, and a
+// target inside any of them moves nothing.
+TEST_F(EditSessionTest, MoveOrCopySeveralRanges) {
+  const struct {
+    const char* Name;
+    TTextPos Target;
+    uint32_t Flags;
+    const char* Expected;
+  } cases[] = {
+      {"copy", MakePos(1, 3), 0, "abcdef|xyzab|ef"},
+      {"move", MakePos(1, 3), mfMove, "cd|xyzab|ef"},
+      {"move into the second range: nothing", MakePos(0, 5), mfMove, "abcdef|xyz"},
+      {"copy as plain text", MakePos(1, 0), mfPlainText, "abcdef|ab|efxyz"},
+  };
+  TTestDoc source("abcdef\nxyz");
+  const std::string rtf = EditSessionRtf(source.Doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const int32_t steps = doc->UndoIndex;
+    TCompoundFragment* ranges = CloneFragment(*doc->Selection);
+    ranges->SetCount(0);
+    ranges->Add(0, 0, 0, 2);
+    ranges->Add(0, 4, 0, 6);
+    TTextPos target = c.Target;
+    uint32_t flags = c.Flags;
+    doc->DoOperation(ocMoveOrCopyText, ranges, nullptr, nullptr, &target, &flags);
+    ReleaseFragment(ranges);
+    EXPECT_EQ(PlainText(*doc), c.Expected);
+    if (doc->UndoIndex > steps) {
+      EXPECT_EQ(doc->UndoIndex, steps + 1);
+      doc->Undo();
+      EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
+    }
+  }
+}
+
 }  // namespace
