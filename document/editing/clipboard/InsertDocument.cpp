@@ -8,6 +8,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
+#include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -98,17 +99,29 @@ namespace {
 // A paragraph's text with its character-style codes mapped.
 void AppendMappedText(TMemory& out, const TMemory& text, const TStyleMap& styles, bool dropEnd) {
   const uint8_t* d = text.Data();
-  int32_t length = text.Length();
-  if (dropEnd && length >= InlineCodeSize && IsCodeAt(d + length - InlineCodeSize)) {
-    // The paragraph's end (its mark, cell end, row end or section break)
-    // stays behind: the text merges into the paragraph it goes into.
-    const uint8_t code = CodeAt(d + length - InlineCodeSize);
-    const int32_t value = CodeValueAt(d + length - InlineCodeSize);
-    if ((code == icSpecialChar && (value & 0xFF) == chParMark) || code == icCellEnd || code == icRowEnd ||
-        code == icSectionBreak)
-      length -= InlineCodeSize;
+  const int32_t length = text.Length();
+  // The paragraph's end (its mark, cell end, row end or section break)
+  // stays behind: the text merges into the paragraph it goes into.  Format
+  // codes may follow the end (a reader's trailing empty paragraph gives
+  // them to the one before it); they stay.
+  int32_t endAt = -1;
+  if (dropEnd) {
+    for (int32_t q = length; q >= InlineCodeSize && CodeEndsAt(d + q) && IsCodeAt(d + q - InlineCodeSize);
+         q -= InlineCodeSize) {
+      const uint8_t code = CodeAt(d + q - InlineCodeSize);
+      if (!IsObjectCode(code)) continue;
+      const int32_t value = CodeValueAt(d + q - InlineCodeSize);
+      if ((code == icSpecialChar && (value & 0xFF) == chParMark) || code == icCellEnd || code == icRowEnd ||
+          code == icSectionBreak)
+        endAt = q - InlineCodeSize;
+      break;
+    }
   }
   for (int32_t at = 0; at + 2 <= length;) {
+    if (at == endAt) {
+      at += InlineCodeSize;
+      continue;
+    }
     if (IsCodeAt(d + at) && at + InlineCodeSize <= length) {
       const uint8_t code = CodeAt(d + at);
       const int32_t value = CodeValueAt(d + at);
@@ -149,7 +162,8 @@ TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTar
       if ((*it)->Handle() == static_cast<uint32_t>(handle)) {
         std::unique_ptr<TAutoList> list = std::move(*it);
         source.AutoLists.erase(it);
-        target.PastedLists.push_back(target.AddAutoList(std::move(list)));
+        // Recorded, so that undoing the paste takes the definition away.
+        target.PastedLists.push_back(RecordAddAutoList(target, std::move(list)));
         break;
       }
   }

@@ -161,6 +161,28 @@ std::string TVedovoRuda::ContentRtf() {
   return ClipDocumentIo().Write(*FClip, MainTextRange(*FClip), cdRtf, -1, std::string());
 }
 
+std::string SeveralRangesRtf(TDoc& source, const TCompoundFragment& ranges, bool plainText) {
+  // Each range in order into a carrier, a new paragraph before each one
+  // that would not begin one; the carrier's text is then written.
+  TClipDocumentIo& io = ClipDocumentIo();
+  std::unique_ptr<TDoc> carrier(NewHeadlessDoc());
+  carrier->InitNewDocument();
+  carrier->SetMode(mfNoWindow, true);
+  carrier->QuietPaste = true;
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    const TTextRange range = Ordered(*ranges.GetItem(i));
+    if (range.Start.Pos.Par == range.End.Pos.Par && source.IsRowEndPar(range.Start.Pos.Par)) continue;
+    const std::string part = io.Write(source, range, cdRtf, -1, std::string());
+    if (part.empty()) continue;
+    if (carrier->Caret.Pos.Offset != 0) {
+      std::u16string br = u"\r";
+      carrier->DoDataOperation(ocTypeText, &br);
+    }
+    PasteRtf(*carrier, part, pmPaste);
+  }
+  return io.Write(*carrier, MainTextRange(*carrier), plainText ? cdText : cdRtf, -1, std::string());
+}
+
 bool TVedovoRuda::AppendSelection(TDoc& source) {
   const TCompoundFragment& selection = *source.Selection;
   if (IsCaretFragment(&selection) && source.SelectedShapes.empty()) return false;
@@ -170,24 +192,7 @@ bool TVedovoRuda::AppendSelection(TDoc& source) {
   if (selection.Count() <= 1) {
     rtf = io.Write(source, ClipRangeOf(source), cdRtf, tableType == 255 ? -1 : tableType, std::string());
   } else {
-    // Several ranges: each in order into a carrier, a new paragraph before
-    // each one that would not begin one; the carrier is then appended.
-    std::unique_ptr<TDoc> carrier(NewHeadlessDoc());
-    carrier->InitNewDocument();
-    carrier->SetMode(mfNoWindow, true);
-    carrier->QuietPaste = true;
-    for (int32_t i = 0; i < selection.Count(); ++i) {
-      const TTextRange range = Ordered(*selection.GetItem(i));
-      if (range.Start.Pos.Par == range.End.Pos.Par && source.IsRowEndPar(range.Start.Pos.Par)) continue;
-      const std::string part = io.Write(source, range, cdRtf, -1, std::string());
-      if (part.empty()) continue;
-      if (carrier->Caret.Pos.Offset != 0) {
-        std::u16string br = u"\r";
-        carrier->DoDataOperation(ocTypeText, &br);
-      }
-      PasteRtf(*carrier, part, pmPaste);
-    }
-    rtf = io.Write(*carrier, MainTextRange(*carrier), cdRtf, -1, std::string());
+    rtf = SeveralRangesRtf(source, selection);
   }
   if (rtf.empty()) return false;
   const int32_t before = FClip->UndoIndex;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class TCompoundFragment;
 class TDoc;
 
 class TVedovoRuda {
@@ -51,6 +52,12 @@ class TVedovoRuda {
   TDoc* FSource;
   std::unique_ptr<TDoc> FClip;
 };
+
+// The ranges of a selection of several, copied one after the other (each
+// that would not begin a paragraph gets one; a range that is only a row
+// end is left out), written as RTF or as plain text: what the Vedovo Ruda
+// appends, and what a move or copy of such a selection carries.
+std::string SeveralRangesRtf(TDoc& source, const TCompoundFragment& ranges, bool plainText = false);
 
 // "Vedovo Ruda.rtf" (an interface text) in the user data folder: what the
 // document host answers for VedovoRudaFileName.

@@ -2,11 +2,13 @@
 // made by a routine), through the same RTF or plain text a copy to the
 // clipboard writes and the paste that reads it back.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -17,20 +19,36 @@
 void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
                           const TTextPos& target, uint32_t flags) {
   TTextRange source{};
+  // A source of several ranges travels as one text made of them all; it
+  // is kept apart from the selection, which changes on the way.
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> several(nullptr, ReleaseFragment);
   if (fragment && fragment->Count() > 0 && !IsCaretFragment(fragment)) {
-    // The copy of several ranges is one range's business only.
-    if (fragment->Count() > 1) return;
+    if (fragment->Count() > 1) several.reset(CloneFragment(*fragment));
     source = *fragment->GetItem(0);
   } else {
     source.Start.Pos = start;
     source.End.Pos = end;
   }
-  if (ComparePos(source.Start.Pos, source.End.Pos) > 0) std::swap(source.Start.Pos, source.End.Pos);
-  if (ComparePos(source.Start.Pos, source.End.Pos) == 0) return;
   const bool move = (flags & mfMove) != 0;
-  if (move && ComparePos(target, source.Start.Pos) >= 0 && ComparePos(target, source.End.Pos) <= 0) return;
   const bool plain = (flags & mfPlainText) != 0;
-  const std::string bytes = ClipDocumentIo().Write(*this, source, plain ? cdText : cdRtf, -1, std::string());
+  std::string bytes;
+  if (several) {
+    NormalizeFragment(*several);
+    bool any = false;
+    for (int32_t i = 0; i < several->Count(); ++i) {
+      TTextRange r = *several->GetItem(i);
+      if (ComparePos(r.Start.Pos, r.End.Pos) > 0) std::swap(r.Start.Pos, r.End.Pos);
+      any |= ComparePos(r.Start.Pos, r.End.Pos) != 0;
+      if (move && ComparePos(target, r.Start.Pos) >= 0 && ComparePos(target, r.End.Pos) <= 0) return;
+    }
+    if (!any) return;
+    bytes = SeveralRangesRtf(*this, *several, plain);
+  } else {
+    if (ComparePos(source.Start.Pos, source.End.Pos) > 0) std::swap(source.Start.Pos, source.End.Pos);
+    if (ComparePos(source.Start.Pos, source.End.Pos) == 0) return;
+    if (move && ComparePos(target, source.Start.Pos) >= 0 && ComparePos(target, source.End.Pos) <= 0) return;
+    bytes = ClipDocumentIo().Write(*this, source, plain ? cdText : cdRtf, -1, std::string());
+  }
   if (bytes.empty()) return;
   if (move) {
     // A private bookmark keeps the target's place while the source goes.
@@ -41,7 +59,7 @@ void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& sta
     TField* bookmark = AddBookmark(mark);
     {
       TPushedMode userDeletion(*this, mfDeleteCellContents);
-      DeleteSelection(nullptr, source.Start.Pos, source.End.Pos, flags & ~(mfMove | mfPlainText));
+      DeleteSelection(several.get(), source.Start.Pos, source.End.Pos, flags & ~(mfMove | mfPlainText));
     }
     Selection->Reset();
     if (bookmark && FindBookmark(mark) == bookmark) {

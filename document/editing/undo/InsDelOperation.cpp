@@ -185,6 +185,18 @@ void AppendWhole(TMemory& stored, const TPar& par) {
   AppendParBreakWithFormat(stored, par.Format);
 }
 
+// The format wanted where text resumes at byte from, except the
+// properties that the codes standing there (before its first character)
+// set themselves: those keep the format already reached, so that no code
+// is written twice.
+TCharFormat UnlessSetAt(const TMemory& text, int32_t from, TCharFormat wanted, const TCharFormat& reached) {
+  const uint8_t* d = text.Data();
+  for (int32_t q = from; q + InlineCodeSize <= text.Length() && IsCodeAt(d + q) && IsFormatCode(CodeAt(d + q));
+       q += InlineCodeSize)
+    wanted[CodeAt(d + q)] = reached[CodeAt(d + q)];
+  return wanted;
+}
+
 void FreePars(TList& pars) {
   for (int i = 0; i < pars.Count(); ++i) delete static_cast<TPar*>(pars.Items(i));
   pars.Clear();
@@ -363,6 +375,12 @@ void TInsDelOperation::RemoveAcrossPars() {
     const TCharFormat behind = CharFormatAtByte(*last.Text, to);
     const TCharFormat at = CharFormatAtByte(*first.Text, from);
     AppendCharFormatCodes(*cut, behind, &at);
+  } else if (FHasTailFormat) {
+    // Typed or pasted paragraphs taken back: the rest gets the format it
+    // had before they came, which its paragraph (tidied since) may no
+    // longer say behind the head.
+    const TCharFormat at = CharFormatAtByte(*first.Text, from);
+    AppendCharFormatCodes(*cut, UnlessSetAt(*last.Text, to, FTailFormat, at), &at);
   }
   first.Text->SetLength(from);
   first.Text->AppendMemory(*cut);
@@ -407,11 +425,21 @@ void TInsDelOperation::InsertAcrossPars() {
   // A removed stretch comes back without the cut codes to take back (the
   // paragraph was normalised since): the tail keeps the character format it
   // has here, and since a paragraph's codes start from the default, the last
-  // new paragraph gets codes for it.
-  const bool keepTailFormat = FFromDocument && !valid;
+  // new paragraph gets codes for it.  So does typed or pasted text that a
+  // redo brings back.
+  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
   const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
+  if (!FFromDocument) {
+    // The format of the tail's first character, for taking the stretch out.
+    int32_t q = at;
+    while (q + InlineCodeSize <= first.Text->Length() && IsCodeAt(first.Text->Data() + q) &&
+           IsFormatCode(CodeAt(first.Text->Data() + q)))
+      q += InlineCodeSize;
+    FTailFormat = CharFormatAtByte(*first.Text, q);
+    FHasTailFormat = true;
+  }
   first.Text->SetLength(at);
   if (!valid && FHasStartFormat) {
     // Tidying the joined paragraph may have dropped the codes that gave the
@@ -438,7 +466,7 @@ void TInsDelOperation::InsertAcrossPars() {
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
       if (keepTailFormat) {
         const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
-        AppendCharFormatCodes(*par->Text, tailFormat, &reached);
+        AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
       }
       par->Text->AppendMemory(*tail);
       FLastLength = par->Text->Length();

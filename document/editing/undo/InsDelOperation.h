@@ -90,4 +90,10 @@ class TInsDelOperation : public TSubOperation {
   TCharFormat FStartFormat{};
   bool FHasStartFormat = false;
   int32_t FLastLength = -1;
+  // The format of the first character behind a stretch put in across
+  // paragraphs, as it was before the stretch came in: taking the stretch
+  // out gives it that format again (the new last paragraph's codes count
+  // from the default, and tidying may have dropped the codes that said so).
+  TCharFormat FTailFormat{};
+  bool FHasTailFormat = false;
 };

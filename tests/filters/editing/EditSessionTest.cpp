@@ -4,9 +4,9 @@
 // undoing everything gives the original document back byte for byte and
 // redoing everything the edited one.  The long run of the same sessions is
 // the editsession fuzz target; its inputs are replayed here.  The seeds of
-// the short run are sessions that pass; others still meet faults of the
-// paste of partial rows and of lists and of the formats of paragraph and
-// cell marks on undo, which the fuzz target finds.
+// the short run are sessions that pass; others still meet faults (typing
+// over a range that ends in a table, the undo of some table edits and of
+// edits around page breaks), which the fuzz target finds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -89,13 +89,15 @@ TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
       "[align=1]the end");
   const std::string rtf = EditSessionRtf(source.Doc());
   ASSERT_FALSE(rtf.empty());
-  RunSessions("described", rtf, {}, {1, 3, 4, 5, 6, 7, 8}, 25);
-  RunSessions("built in", EditSessionFixtureRtf(0), {}, {1, 2}, 25);
+  RunSessions("described", rtf, {}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}, 25);
+  RunSessions("built in 0", EditSessionFixtureRtf(0), {}, {1, 2, 4, 7, 8, 9, 10}, 25);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1, 2, 3, 4, 5, 6}, 25);
+  RunSessions("built in 2", EditSessionFixtureRtf(2), {}, {1, 2, 3, 4, 5}, 25);
 }
 
 TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
   for (const char* name : {"report-lo.rtf", "report-lo.doc", "report-lo.docx"})
-    RunSessions(name, {}, SourceDir() + "/tests/data/editing/" + name, {2}, 25);
+    RunSessions(name, {}, SourceDir() + "/tests/data/editing/" + name, {2, 6, 9, 10, 14}, 25);
 }
 
 // The fuzz target's seeds and every input that once failed it run as the
@@ -152,6 +154,45 @@ TEST_F(EditSessionTest, MoveOrCopyText) {
     TTextPos start = c.Start, end = c.End, target = c.Target;
     uint32_t flags = c.Flags;
     doc->DoOperation(ocMoveOrCopyText, nullptr, &start, &end, &target, &flags);
+    EXPECT_EQ(PlainText(*doc), c.Expected);
+    if (doc->UndoIndex > steps) {
+      EXPECT_EQ(doc->UndoIndex, steps + 1);
+      doc->Undo();
+      EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
+    }
+  }
+}
+
+// A source of several ranges is copied or moved as one text made of the
+// ranges, each beginning a paragraph; a move removes every range, and a
+// target inside any of them moves nothing.
+TEST_F(EditSessionTest, MoveOrCopySeveralRanges) {
+  const struct {
+    const char* Name;
+    TTextPos Target;
+    uint32_t Flags;
+    const char* Expected;
+  } cases[] = {
+      {"copy", MakePos(1, 3), 0, "abcdef|xyzab|ef"},
+      {"move", MakePos(1, 3), mfMove, "cd|xyzab|ef"},
+      {"move into the second range: nothing", MakePos(0, 5), mfMove, "abcdef|xyz"},
+      {"copy as plain text", MakePos(1, 0), mfPlainText, "abcdef|ab|efxyz"},
+  };
+  TTestDoc source("abcdef\nxyz");
+  const std::string rtf = EditSessionRtf(source.Doc());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const int32_t steps = doc->UndoIndex;
+    TCompoundFragment* ranges = CloneFragment(*doc->Selection);
+    ranges->SetCount(0);
+    ranges->Add(0, 0, 0, 2);
+    ranges->Add(0, 4, 0, 6);
+    TTextPos target = c.Target;
+    uint32_t flags = c.Flags;
+    doc->DoOperation(ocMoveOrCopyText, ranges, nullptr, nullptr, &target, &flags);
+    ReleaseFragment(ranges);
     EXPECT_EQ(PlainText(*doc), c.Expected);
     if (doc->UndoIndex > steps) {
       EXPECT_EQ(doc->UndoIndex, steps + 1);

@@ -1,0 +1,194 @@
+// Faults that long editing sessions met, each reduced to the few edits
+// that show it: pasting part of a table row into ordinary text, undoing a
+// paste that brought list definitions, and undo and redo keeping the
+// formats of paragraph and cell marks.  Documents go through the open
+// pipeline as RTF, as a session's do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/model/managers/FontManager.h"
+#include "filters/registry/FilterReaders.h"
+#include "tests/support/DocumentDump.h"
+#include "tests/support/EditSession.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestDocBuilder.h"
+
+namespace {
+
+class EditFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFilterReaders();
+    InstallTableEditor();
+    CreateServiceBitmap(1200, 900);
+  }
+  void TearDown() override {
+    SetTableEditor(nullptr);
+    FreeServiceBitmap();
+  }
+
+  // A described document written as RTF and opened as a session opens it.
+  static std::unique_ptr<TDoc> Open(const char* description) {
+    TTestDoc source(description);
+    return OpenEditSessionDocument(EditSessionRtf(source.Doc()));
+  }
+
+  // Copies start..end as RTF and pastes it at a caret position.
+  static void CopyAndPaste(TDoc& doc, TTextPos start, TTextPos end, TTextPos at) {
+    const TTextRange source{{start, 0}, {end, 0}};
+    const std::string rtf = ClipDocumentIo().Write(doc, source, cdRtf, -1, std::string());
+    ASSERT_FALSE(rtf.empty());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset, 0);
+    doc.SetCaret(TCaretPos{at, 0, 0}, 4);
+    doc.DoDataOperation(ocPasteData, &paste);
+  }
+
+  static std::string Text(TDoc& doc) {
+    std::string out;
+    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+      if (p > 0) out += '|';
+      for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
+        const char16_t c = doc.GetParChar(p, i);
+        out += c < 128 ? static_cast<char>(c) : '?';
+      }
+    }
+    return out;
+  }
+
+  TFontManager Fonts;
+  TScopedSeam<TDocViewService> View{SetDocViewService, GetDocViewService, &LayoutViewService()};
+};
+
+// The end of a table row without its row end, pasted into a paragraph
+// outside the table, comes in as ordinary paragraphs: no cell or paragraph
+// mark is left inside a paragraph, also when the copied text is formatted
+// (its format codes stand behind the last cell's end), and one undo step
+// takes it back.
+TEST_F(EditFaultsTest, PartOfATableRowPastedIntoOrdinaryText) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos Start, End;
+    const char* Expected;
+  } cases[] = {
+      {"the end of a plain cell", "ab{cell}\n{row 0 2000}\nplain text", MakePos(0, 1), MakePos(1, 0),
+       "ab||plbain text"},
+      {"the end of a bold cell", "{b}ab{cell}\n{row 0 2000}\nplain text", MakePos(0, 1), MakePos(1, 0),
+       "ab||plbain text"},
+      {"a bold cell of two paragraphs", "{b}one\n{b}two{cell}\n{row 0 2000}\nplain text", MakePos(0, 1),
+       MakePos(2, 0), "one|two||plne|twoain text"},
+      {"the last cells of a row", "a{cell}\n{i}b{cell}\n{row 0 1000 2000}\nplain text", MakePos(0, 0),
+       MakePos(2, 0), "a|b||pla|bain text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const int32_t plain = doc->GetStoryEnd(stMain);
+    CopyAndPaste(*doc, c.Start, c.End, MakePos(plain, 2));
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    EXPECT_EQ(Text(*doc), c.Expected);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+  }
+}
+
+// A paste of list paragraphs brings their list definitions into the
+// document; undoing the paste takes them away again, and redoing brings
+// them back, whether the pasted list continues a list of the document or
+// stands alone.
+TEST_F(EditFaultsTest, UndoingAPasteTakesItsListDefinitionsAway) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1{\\leveltext "
+      "\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-283\\li709}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext "
+      "\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-283\\li709}\\listid2}}"
+      "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+      "\\pard plain first\\par"
+      "\\pard\\ls1\\fi-283\\li709 bullet one\\par"
+      "\\pard\\ls1\\fi-283\\li709 bullet two\\par"
+      "\\pard plain middle\\par"
+      "\\pard\\ls2\\fi-283\\li709 number one\\par"
+      "\\pard plain last\\par}";
+  const struct {
+    const char* Name;
+    TTextPos Start, End, At;
+  } cases[] = {
+      {"bullets pasted into plain text", MakePos(1, 0), MakePos(3, 0), MakePos(5, 3)},
+      {"a numbered paragraph pasted after the bullets", MakePos(4, 0), MakePos(5, 0), MakePos(3, 0)},
+      {"both lists at once", MakePos(1, 0), MakePos(5, 0), MakePos(0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const size_t lists = doc->AutoLists.size();
+    ASSERT_GE(lists, 2u);
+    CopyAndPaste(*doc, c.Start, c.End, c.At);
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_EQ(doc->AutoLists.size(), lists);
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back";
+  }
+}
+
+// Undo and redo give back the formats of paragraph and cell marks: a break
+// typed, or paragraphs pasted, at the end of a bold or italic run whose
+// mark is plain (or the reverse) are taken back without carrying the run's
+// format onto the mark, and brought back with it.
+TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos At;
+    const char16_t* Typed;  // nil: paragraph 0 and 1 copied and pasted
+  } cases[] = {
+      {"Enter behind a bold run", "{b}Heading{/b}\nbody", MakePos(0, 7), u"\r"},
+      {"Enter behind an italic run in a cell", "{i}x{/i}{cell}\n{row 0 2000}\nbody", MakePos(0, 1), u"\r"},
+      {"two lines typed behind a plain run before a bold mark", "plain{b}\nbody", MakePos(0, 5), u"a\rb\rc"},
+      {"paragraphs pasted inside a bold run", "one\ntwo\n{b}bold text{/b}", MakePos(2, 4), nullptr},
+      {"paragraphs pasted behind an italic run in a cell", "one\ntwo\n{i}it{/i}{cell}\n{row 0 2000}",
+       MakePos(2, 2), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    if (c.Typed) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
+    }
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n"
+                                                << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
+  }
+}
+
+}  // namespace
