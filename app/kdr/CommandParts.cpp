@@ -3,6 +3,7 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "services/help/HelpCommands.h"
+#include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/viewforms/GoToForm.h"
@@ -104,6 +105,8 @@ void RegisterCommandParts() {
   RegisterRulerServices();
   // Tools: the Hot Keys and Customize Toolbars dialogs.
   RegisterCustomizeCommands();
+  // Tools: Options, Status Bar and Default Language; File: Formats & Templates.
+  RegisterOptionsCommands();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.
