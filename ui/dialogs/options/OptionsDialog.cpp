@@ -184,11 +184,15 @@ void TOptionsForm6::SelectPage(int page) {
   UpdatePage();
 }
 
-void TOptionsForm6::UpdatePage(const TControl* typing) {
-  FFilling = true;
+void TOptionsForm6::ShowSelectedPage() {
   const int page = Page();
   for (const TOptionPage& p : OptionPages()) FormPart<TPanel>(this, p.Panel)->SetVisible(p.Index == page);
   SetHelpContext(kOptionsHelpContext + static_cast<uint32_t>(page));
+}
+
+void TOptionsForm6::UpdatePage(const TControl* typing) {
+  FFilling = true;
+  ShowSelectedPage();
 
   for (const TOptionBit& row : OptionBits()) {
     TControl* c = Control(row.Control);
@@ -312,13 +316,12 @@ void TOptionsForm6::ButtonClick(TControl* sender) {
 }
 
 bool TOptionsForm6::ValidateEdits() {
-  if (!FHistories->IsValid()) {
-    SelectPage(0);
-    return FHistories->Validate();
-  }
-  if (!FMarginBell->IsValid()) {
-    SelectPage(2);
-    return FMarginBell->Validate();
+  // The page of an invalid number is shown with the number as typed.
+  for (auto [edit, page] : {std::pair<TUpDownEdit*, int>{FHistories, 0}, {FMarginBell, 2}}) {
+    if (edit->IsValid()) continue;
+    FCategories->SetItemIndex(std::max(0, PageRow(page)));
+    ShowSelectedPage();
+    return edit->Validate();
   }
   return true;
 }

@@ -107,6 +107,7 @@ class TOptionsForm6 : public TStdDlgForm {
     int32_t UndoIndex = -1;  // the document's undo position before the dialog changed it
   };
   TDoc* OpenTemplate(int kind);
+  void ShowSelectedPage();
   void ButtonClick(TControl* sender);
   TGlobalDynamicOptions& FEdit;
   TListBox* FCategories;
