@@ -21,6 +21,9 @@
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
+#include "ui/dialogs/options/OptionsDialog.h"
+#include "ui/dialogs/settings/ProgramDialogs.h"
+#include "ui/dialogs/settings/SmallSettingsDialogs.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
 
 namespace {
@@ -60,6 +63,8 @@ void Pump(uint32_t ms) {
 
 TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   static const int32_t spacings[4] = {20, 40, 60, 80};
+  TGlobalDynamicOptions options;
+  CopyOptionsSet(LiveOptions(), options);
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -79,6 +84,12 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Options", [&] { return std::make_unique<TOptionsForm6>(nullptr, options, 2); }},
+      {"Default zoom", [] { return std::make_unique<TDefZoomForm>(nullptr, 100); }},
+      {"Font sizes", [] { return std::make_unique<TFontSizesForm>(nullptr, DefaultFontSizes()); }},
+      {"Optional messages", [] { return std::make_unique<TOptionalMsgForm>(nullptr, TOptionalStates{}); }},
+      {"Status bar", [] { return std::make_unique<TCustomizeStatusBarForm>(nullptr); }},
+      {"About", [] { return std::make_unique<TAboutForm>(nullptr, "Kestrane\r\rPortable copy"); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);
