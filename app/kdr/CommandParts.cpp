@@ -26,6 +26,7 @@
 #include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/hotkeys/HotKeyTargetParts.h"
 #include "ui/commands/mainwindow/ClipboardCommands.h"
+#include "ui/commands/mainwindow/HeaderFooterCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
@@ -51,6 +52,8 @@ void RegisterCommandParts() {
   RegisterZoomCommands();
   // View: what the screen shows, the view modes, full screen, split view.
   RegisterViewCommands();
+  // View: editing headers and footers in place.
+  RegisterHeaderFooterCommands();
   // View: the Control Board, its panes and the heading commands.
   RegisterControlBoardParts();
   // The Styles and Format Palette panes and their commands.

@@ -219,6 +219,16 @@ void TKdrSession::ClickDocument(int32_t x, int32_t y, TShiftState shift) {
   Idle();
 }
 
+void TKdrSession::DoubleClickDocument(int32_t x, int32_t y) {
+  TDocForm* form = ActiveWindow();
+  if (!form) {
+    ADD_FAILURE() << "no document window to click in";
+    return;
+  }
+  SimulateDblClick(form, x, y);
+  Idle();
+}
+
 void TKdrSession::Command(int32_t id) {
   ExecuteCommand(static_cast<TCommandId>(id));
   Idle();

@@ -41,6 +41,8 @@ class TKdrSession {
   // A left click in the active document window's document area, client
   // pixels of the document window.
   void ClickDocument(int32_t x, int32_t y, TShiftState shift = 0);
+  // A double click there.
+  void DoubleClickDocument(int32_t x, int32_t y);
 
   // A command by id, as the command manager runs it.
   void Command(int32_t id);

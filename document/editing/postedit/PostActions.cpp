@@ -263,6 +263,8 @@ void TDoc::ApplyPostActions() {
     PopMode();
     Caret = kept;
   }
+  // The edited header or footer gets its live lines on its page again.
+  RevalidateHeaderFooter();
   // 5: the caret.
   const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
   if (!EditedHeaderFooter && queuedInHeaderFooter) {

@@ -2,6 +2,7 @@
 // stack, committing to the undo list with its index and its three markers,
 // the modified state derived from them, and Undo, Redo, Undo All and Redo
 // All with the grouping of typed characters and the chaining of operations.
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/SubOperation.h"
@@ -194,6 +195,7 @@ void TDoc::Redo() {
     if (!(next.Flags & ofChained)) break;
   }
   if (redone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
+  if (current) ResumeHeaderFooterOnRedo(*this, *current);
   ApplyUndoPostActions(*this, current, true);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(*this, true);

@@ -83,6 +83,7 @@ struct TPageMargins;
 struct TTOC_Options;
 struct TDropCapRequest;
 struct TPendingDropCap;
+struct THeaderFooterSession;
 struct TIndexEntryPage;
 struct TFormatFont;
 struct TPasteData;
@@ -1065,6 +1066,19 @@ class TDoc : public TDocZoom {
   // has one ("Same as Previous"); nil when none has.  sectionOut, when
   // given, receives the index of the section that holds it (-1 for none).
   TField* GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut = nullptr);
+  // Editing a header or footer in place (document/editing/headerfooter/).
+  // Leaves the editing (the caret goes back where it was on entering, or
+  // to `caret` when one is given), or enters it for the container shown on
+  // a page (nil: the header of the caret's page).
+  void ToggleHeaderFooterEditing(TField* container, int32_t page, const TCaretPos* caret = nullptr);
+  // Switches the editing to the container on the page: its page fields
+  // show that page's values and the caret goes to its start.
+  void EnterHeaderFooter(TField* container, int32_t page);
+  // After the pages were laid out again: the edited container is laid out
+  // on its page once more, or the editing ends quietly when the page no
+  // longer shows it.
+  void RevalidateHeaderFooter();
+  std::shared_ptr<THeaderFooterSession> HeaderFooterSession;
   // The note references (kind 3) of the main text in text order.
   void ListNoteReferences(std::vector<TField*>& list);
   // Numbers the notes: every automatically numbered reference of a kind

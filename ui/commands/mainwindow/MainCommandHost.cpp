@@ -16,6 +16,7 @@
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
+#include "ui/commands/mainwindow/HeaderFooterCommands.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -132,6 +133,10 @@ class TMainCommandHost : public TCommandHost {
   bool Query(TCommandQuery query) override {
     switch (query) {
       case TCommandQuery::DefaultFormatPalette: return FormatPaletteIsDefault();
+      case TCommandQuery::HeaderFooterOfOtherPage: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && EditedHeaderFooterIsLinked(*doc);
+      }
       case TCommandQuery::FindHasHistory:
         return !FindReplaceSettings.FindHistory.empty() || !FindReplaceSettings.ReplaceHistory.empty();
       case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();

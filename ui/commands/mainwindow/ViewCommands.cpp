@@ -44,8 +44,6 @@ enum : TCommandId {
   cmdStatusBar = 6140,
   cmdStatusBarMaxWidth = 6141,
   cmdFullScreen = 7000,
-  cmdHeaderFooter = 7200,
-  cmdCloseHeaderFooter = 7410,
   cmdDraftView = 8100,
   cmdPrintLayoutView = 8101,
   cmdDraftWrapView = 8102,
@@ -173,13 +171,6 @@ class TViewCommands : public TCommandExecutor {
       case cmdDimInactivePane:
       case cmdFollowLinks:
       case cmdSwitchPane: return true;
-      // Header and footer editing is entered from the document window;
-      // the command only leaves it.
-      case cmdHeaderFooter:
-      case cmdCloseHeaderFooter: {
-        TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->EditedHeaderFooter;
-      }
       default: break;
     }
     return InRange(id, cmdHideToolbars, cmdAutoHideToolbars) || InRange(id, cmdToolbarsTop, cmdClassicToolbars) ||
@@ -269,10 +260,6 @@ class TViewCommands : public TCommandExecutor {
       case cmdStatusBar: SetBarByte(bsStatusBar, BarByte(bsStatusBar) ? 0 : 1); break;
       case cmdStatusBarMaxWidth: flags ^= vfStatusBarFullWidth; break;
       case cmdFullScreen: FullScreen(); break;
-      case cmdHeaderFooter:
-      case cmdCloseHeaderFooter:
-        if (doc && doc->EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*doc);
-        break;
       case cmdDraftView:
       case cmdDraftWrapView:
         if (!doc) break;

@@ -1,7 +1,7 @@
 // The view commands that switch what the screen shows: special symbols,
 // page margin borders, rulers, scroll bars, the tool band, the document
-// bar, the status bar, full screen, white space, the view modes, leaving
-// header and footer editing, Spotlight, split view and the colour modes.
+// bar, the status bar, full screen, white space, the view modes,
+// Spotlight, split view and the colour modes.
 // Each changes the "View" settings (or the document's view) in memory and
 // refreshes the interface at once; the settings file keeps them at exit.
 // Commands whose pane or dialog is not part of the program (the Control

@@ -38,5 +38,7 @@ class TDocWindowViewService : public TLayoutViewService {
   bool IsParHidden(TDoc& doc, int32_t par) override;
   int32_t VisibleParIndex(TDoc& doc, int32_t par) override;
   TCollapsedRanges CollapsedRanges(TDoc& doc) override;
+  // Ends the editing of a header or footer (HeaderFooterClicks.cpp).
+  void LeaveHeaderFooterEditing(TDoc& doc) override;
 };
 TDocWindowViewService& DocWindowViewService();

@@ -51,6 +51,11 @@ void TDocForm::EscapeChain() {
       RunDocWindowCommand(cmdFullScreen);
     else if (doc.PrintPreview)
       RunDocWindowCommand(cmdPrintPreview);
+    else if (doc.EditedHeaderFooter) {
+      doc.ToggleHeaderFooterEditing(nullptr, 0);
+      RecreateCaret();
+      Invalidate();
+    }
   }
   doc.FlushDeferredRefresh();
   RequestShowCaret();

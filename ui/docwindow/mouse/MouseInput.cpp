@@ -18,6 +18,7 @@
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/headerfooter/HeaderFooterClicks.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -146,11 +147,14 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (!HasFocus) SetFocus();
   TDocHitInfo hit;
   HitTest(x, y, hit);
+  // A press on another header or footer while one is edited edits that one.
+  if (!(shift & ssDouble) && HeaderFooterPress(*this, x, y)) HitTest(x, y, hit);
   if (shift & ssDouble) {
     // The second press of a double click.
     DoubleClickTick = GetTickCount();
     if (DoubleClickTick == 0) DoubleClickTick = 1;
     DoubleClickPoint = point;
+    if (HeaderFooterDoubleClick(*this, x, y)) return;
     if (!HasText(hit)) return;
     TTextRange range;
     if (hit.BesideLine) {

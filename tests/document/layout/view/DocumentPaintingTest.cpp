@@ -12,7 +12,7 @@
 #include "platform/base/Clock.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/document/layout/paint/ReferencePicture.h"
-#include "tests/document/layout/view/LaidOutDocFixture.h"
+#include "tests/support/LaidOutDocFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/document/layout/view/LaidOutDocFixture.h"
+#include "tests/support/LaidOutDocFixture.h"
 
 namespace {
 

@@ -1,0 +1,378 @@
+// TDoc: entering, switching and leaving the editing of a header or footer,
+// the containers that entering makes, and taking away the ones left empty.
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
+#include "foundation/seams/MainWindowService.h"
+
+namespace {
+
+constexpr bool kMakeMissingContainers = false;
+
+THeaderFooterSession& Session(TDoc& doc) {
+  if (!doc.HeaderFooterSession) doc.HeaderFooterSession = std::make_shared<THeaderFooterSession>();
+  return *doc.HeaderFooterSession;
+}
+
+// The page, laid out first when the pages do not reach it yet.
+TPage* PageAt(TDoc& doc, int32_t page) {
+  if (page < 0) return nullptr;
+  if (page >= GetPageCount(doc)) GetDocViewService().Paginate(doc, GetPageCount(doc), page);
+  return GetPage(doc, page);
+}
+
+// The section and slot that hold a container; false when no section holds
+// it (its text left the document through undo or an edit).
+bool FindContainer(TDoc& doc, const TField* container, int32_t& section, int& slot) {
+  if (!container) return false;
+  doc.UpdateSectionTable();
+  for (int32_t s = 0; s < doc.SectionCount(); ++s)
+    for (int k = 0; k < HeaderFooterCount; ++k)
+      if (doc.GetSection(s)->HeadersFooters[k] == container) {
+        section = s;
+        slot = k;
+        return true;
+      }
+  return false;
+}
+
+void ClearSelectionQuietly(TDoc& doc) {
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+}
+
+// The operation on the undo list with the id and its index; nil when gone.
+TOperation* OperationById(TDoc& doc, int32_t id, int32_t& index) {
+  if (!doc.UndoList || id == 0) return nullptr;
+  for (int32_t i = doc.UndoList->Count(); i-- > 0;) {
+    auto* operation = static_cast<TOperation*>(doc.UndoList->Items(i));
+    if (operation->Id != id) continue;
+    index = i;
+    return operation;
+  }
+  return nullptr;
+}
+
+// A new empty container in the slot of the section, in the slot's style:
+// its field marks around one paragraph mark, appended to the header and
+// footer story.  Runs inside an open operation.
+TField* MakeContainer(TDoc& doc, int32_t sectionIndex, int slot) {
+  TSection& section = *doc.GetSection(sectionIndex);
+  TField* container = doc.NewStoryField(fkHeaderFooter);
+  const int32_t handle = static_cast<int32_t>(container->Handle());
+  std::unique_ptr<TMemory> text(NewMemory());
+  AppendFormatCode(*text, icFieldStart, handle);
+  AppendFormatCode(*text, icSpecialChar, chParMark);
+  AppendFormatCode(*text, icFieldEnd, handle);
+  AppendParBreakWithFormat(*text, GetDefaultParFormat());
+  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
+  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.RebuildFieldIndex();
+  TField* containers[HeaderFooterCount];
+  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
+  containers[slot] = container;
+  doc.ChangeSectHeaders(&section, containers);
+  const int32_t builtIn = IsHeaderSlot(slot) ? bsHeader : bsFooter;
+  doc.EnsureStyles({builtIn});
+  const int32_t style = doc.Styles->FindByBuiltInId(builtIn);
+  if (style >= 0) {
+    TTextRange range;
+    MakeRange(range, end, 0, end, 1);
+    doc.ApplyStyle(nullptr, &range, style, true, nullptr, nullptr);
+  }
+  return container;
+}
+
+// Takes away a container that holds nothing: its slot is emptied and its
+// paragraph leaves the story.  Runs inside an open operation.
+void RemoveContainer(TDoc& doc, int32_t sectionIndex, int slot) {
+  TSection& section = *doc.GetSection(sectionIndex);
+  TField* container = section.HeadersFooters[slot];
+  TField* containers[HeaderFooterCount];
+  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
+  containers[slot] = nullptr;
+  doc.ChangeSectHeaders(&section, containers);
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  const int32_t count = r.End.Pos.Par - r.Start.Pos.Par + 1;
+  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
+  if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
+}
+
+// The containers that entering made and that are still empty go: the
+// entering itself is undone and forgotten when nothing came after it,
+// else they are taken away by one more step that goes with the last one.
+void RemoveEmptyCreated(TDoc& doc) {
+  THeaderFooterSession& session = Session(doc);
+  std::vector<std::pair<int32_t, int>> empty;
+  bool anyFilled = false;
+  for (TField* container : session.Created) {
+    int32_t section = -1;
+    int slot = -1;
+    if (!FindContainer(doc, container, section, slot)) continue;
+    if (IsHeaderFooterEmpty(doc, container))
+      empty.emplace_back(section, slot);
+    else
+      anyFilled = true;
+  }
+  int32_t index = -1;
+  const TOperation* entering = OperationById(doc, session.CreatedBy, index);
+  session.Created.clear();
+  session.CreatedBy = 0;
+  if (empty.empty()) return;
+  if (!anyFilled && entering && index == doc.UndoIndex) {
+    // Undone and forgotten, with the steps that could be redone after it
+    // (they were made inside its containers).
+    const TCaretPos caret = doc.Caret;
+    doc.Undo(doc.Window != nullptr);
+    doc.ClearRedoList();
+    if (!doc.Window) doc.Caret = caret;
+    return;
+  }
+  TOperation* operation = doc.BeginOperation(opnHeaderAndFooter);
+  // Later sections first, so that the indexes of the ones before stay.
+  std::sort(empty.begin(), empty.end(), [](const auto& a, const auto& b) { return a > b; });
+  for (const auto& [section, slot] : empty) RemoveContainer(doc, section, slot);
+  doc.SaveSelectionToPostActions();
+  doc.EndOperation();
+  if (operation->Count() == 0) {
+    delete operation;
+    return;
+  }
+  if (doc.UndoIndex >= 0) operation->Flags |= ofChained;
+  if (doc.Window)
+    doc.ApplyPostActions();
+  else
+    doc.GetPostActions().Reset();
+  doc.CommitOperation(operation);
+}
+
+// Ends the editing: the page forgets the live layout of the container.
+void DropEditedLayout(TDoc& doc) {
+  if (TPage* page = GetPage(doc, doc.EditedPage)) page->ClearEditedHeaderFooter();
+  doc.EditedHeaderFooter = nullptr;
+}
+
+void Leave(TDoc& doc, const TCaretPos* caret) {
+  doc.FlushDeferredRefresh();
+  ClearSelectionQuietly(doc);
+  DropEditedLayout(doc);
+  // Inside the post-edit work or an undo the caret is the edit's to set.
+  if (doc.Mode(mfApplyingPostActions) || doc.Mode(mfUndoRedoRunning) || doc.Mode(mfOperationRunning)) return;
+  THeaderFooterSession& session = Session(doc);
+  TCaretPos target = caret ? *caret : session.SavedCaret;
+  RemoveEmptyCreated(doc);
+  const int32_t mainEnd = std::max(doc.GetStoryEnd(stMain), 0);
+  if (target.Pos.Par < 0 || target.Pos.Par > mainEnd) target.Pos = MakePos(0, 0);
+  target.Pos.Offset = std::clamp(target.Pos.Offset, 0, std::max(doc.GetPar(target.Pos.Par)->CharCount - 1, 0));
+  ClearSelectionQuietly(doc);
+  doc.RestoreCaret(target, 4);
+  doc.RestartSpelling();
+  doc.Repaint();
+  GetMainWindowService().MarkUiDirty();
+}
+
+}  // namespace
+
+bool PageHeaderFooterSlot(TDoc& doc, int32_t page, bool footer, int32_t& section, int& slot) {
+  TPage* p = PageAt(doc, page);
+  if (!p) return false;
+  TSection* s = p->Section ? p->Section : doc.GetSectionOfPage(page);
+  if (!s) return false;
+  const TPage* before = page > 0 ? GetPage(doc, page - 1) : nullptr;
+  const bool first = !before || before->Section != p->Section;
+  section = s->Index;
+  // The header slot of the page, then the footer slot of the same kind.
+  const int header = PageHeaderFooterSlot(s->PageParams, first, page, false);
+  slot = !footer ? header : header == hfEvenHeader ? hfEvenFooter : header == hfHeader ? hfFooter : hfFirstFooter;
+  return true;
+}
+
+TField* PageHeaderFooter(TDoc& doc, int32_t page, bool footer) {
+  int32_t section = -1;
+  int slot = -1;
+  if (!PageHeaderFooterSlot(doc, page, footer, section, slot)) return nullptr;
+  return doc.GetHeaderFooter(section, slot);
+}
+
+bool IsHeaderFooterEmpty(TDoc& doc, TField* container) {
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  if (r.Start.Pos.Par != r.End.Pos.Par) return false;
+  const TPar* par = doc.GetPar(r.Start.Pos.Par);
+  return par && par->CharCount <= 1;
+}
+
+bool EditingFooter(TDoc& doc) {
+  int32_t section = -1;
+  int slot = -1;
+  return FindContainer(doc, doc.EditedHeaderFooter, section, slot) && !IsHeaderSlot(slot);
+}
+
+bool EditPageHeaderFooter(TDoc& doc, int32_t page, bool footer) {
+  int32_t section = -1;
+  int slot = -1;
+  if (!PageHeaderFooterSlot(doc, page, footer, section, slot)) return false;
+  THeaderFooterSession& session = Session(doc);
+  if (!doc.EditedHeaderFooter) {
+    doc.FlushDeferredRefresh();
+    session.SavedCaret = doc.Caret;
+    session.Created.clear();
+    session.CreatedBy = 0;
+  }
+  TField* container = doc.GetHeaderFooter(section, slot);
+  // Making a missing container is switched off until its field range is
+  // found reliably after the insertion (the caret landed in the body).
+  if (!container && !kMakeMissingContainers) return false;
+  if (!container) {
+    // The first section gets the container, so that every section after
+    // it shows it too until one has its own.
+    const TCaretPos caret = doc.Caret;
+    TOperation* operation = doc.BeginOperation(opnHeaderAndFooter);
+    doc.EnterEmergencyScope();
+    container = MakeContainer(doc, 0, slot);
+    doc.LeaveEmergencyScope();
+    doc.EndOperation();
+    doc.Caret = caret;
+    ClearSelectionQuietly(doc);
+    doc.SaveSelectionToPostActions();
+    if (doc.Window) {
+      TPushedMode keepCaret(doc, mfKeepCaret);
+      doc.ApplyPostActions();
+    } else {
+      doc.GetPostActions().Reset();
+      GetDocViewService().Paginate(doc, 0, page);
+    }
+    doc.CommitOperation(operation);
+    session.Created.push_back(container);
+    session.CreatedBy = operation->Id;
+    doc.EnterHeaderFooter(container, page);
+    // Redone, the step comes back with the editing it began.
+    operation->HeaderFooterAfter = doc.EditedHeaderFooter;
+    operation->CaretAfter = doc.Caret;
+    return true;
+  }
+  doc.EnterHeaderFooter(container, page);
+  return doc.EditedHeaderFooter == container;
+}
+
+bool SwitchHeaderFooter(TDoc& doc) {
+  if (!doc.EditedHeaderFooter) return false;
+  return EditPageHeaderFooter(doc, doc.EditedPage, !EditingFooter(doc));
+}
+
+bool ShowNextHeaderFooter(TDoc& doc, bool forward) {
+  if (!doc.EditedHeaderFooter) return false;
+  const bool footer = EditingFooter(doc);
+  TField* edited = doc.EditedHeaderFooter;
+  const int32_t count = GetPageCount(doc);
+  for (int32_t page = doc.EditedPage + (forward ? 1 : -1); page >= 0; page += forward ? 1 : -1) {
+    if (forward && page >= GetPageCount(doc)) {
+      GetDocViewService().Paginate(doc, page, page);
+      if (page >= GetPageCount(doc)) break;
+    }
+    TField* shown = PageHeaderFooter(doc, page, footer);
+    if (!shown || shown == edited) continue;
+    doc.EnterHeaderFooter(shown, page);
+    return true;
+  }
+  (void)count;
+  return false;
+}
+
+void ResumeHeaderFooterOnRedo(TDoc& doc, const TOperation& operation) {
+  if (doc.EditedHeaderFooter || operation.NameIndex != opnHeaderAndFooter || !operation.HeaderFooterAfter) return;
+  int32_t section = -1;
+  int slot = -1;
+  if (!FindContainer(doc, operation.HeaderFooterAfter, section, slot)) return;
+  THeaderFooterSession& session = Session(doc);
+  session.SavedCaret = operation.CaretBefore;
+  session.Created = {operation.HeaderFooterAfter};
+  session.CreatedBy = operation.Id;
+  doc.EditedHeaderFooter = operation.HeaderFooterAfter;
+  doc.EditedPage = session.LastPage;
+}
+
+void TDoc::ToggleHeaderFooterEditing(TField* container, int32_t page, const TCaretPos* caret) {
+  FlushDeferredRefresh();
+  if (EditedHeaderFooter) {
+    Leave(*this, caret);
+    return;
+  }
+  if (!container) {
+    (void)EditPageHeaderFooter(*this, std::max(Caret.Page, 0), false);
+    return;
+  }
+  THeaderFooterSession& session = Session(*this);
+  session.SavedCaret = Caret;
+  session.Created.clear();
+  session.CreatedBy = 0;
+  EnterHeaderFooter(container, page);
+}
+
+void TDoc::EnterHeaderFooter(TField* container, int32_t page) {
+  if (!container) {
+    (void)EditPageHeaderFooter(*this, std::max(EditedHeaderFooter ? EditedPage : Caret.Page, 0), false);
+    return;
+  }
+  FlushDeferredRefresh();
+  TPushedMode quiet(*this, mfInterfaceRefresh, false);
+  if (EditedHeaderFooter) DropEditedLayout(*this);
+  TPage* p = PageAt(*this, page);
+  if (p && p->HeaderShown != container && p->FooterShown != container) {
+    // A container just made: the pages up to this one are laid out again.
+    GetDocViewService().Paginate(*this, 0, page);
+    p = GetPage(*this, page);
+  }
+  if (!p || (p->HeaderShown != container && p->FooterShown != container)) return;
+  EditedHeaderFooter = container;
+  EditedPage = page;
+  Session(*this).LastPage = page;
+  RelayoutHeaderFooter(*p, container);
+  RestartSpelling();
+  RequestSpotlightCentering();
+  TTextRange r;
+  GetFieldRange(container, r);
+  Caret = TCaretPos{r.Start.Pos, page, 0};
+  ClearSelectionQuietly(*this);
+  PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, 0, 4);
+  Repaint();
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDoc::RevalidateHeaderFooter() {
+  if (!EditedHeaderFooter) return;
+  int32_t section = -1;
+  int slot = -1;
+  TPage* page = EditedPage < GetPageCount(*this) ? GetPage(*this, EditedPage) : nullptr;
+  if (!page || !FindContainer(*this, EditedHeaderFooter, section, slot) ||
+      (page->HeaderShown != EditedHeaderFooter && page->FooterShown != EditedHeaderFooter)) {
+    // The page no longer shows it: the editing ends quietly.
+    DropEditedLayout(*this);
+    return;
+  }
+  RelayoutHeaderFooter(*page, EditedHeaderFooter);
+  GetMainWindowService().MarkUiDirty();
+}

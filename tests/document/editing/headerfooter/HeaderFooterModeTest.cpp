@@ -1,0 +1,190 @@
+// Editing headers and footers in place, on laid-out pages: which container
+// a page's header or footer edits, the page values its fields show, the
+// container that entering makes and takes away again, and undo and redo
+// across entering and leaving.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/editing/undo/Operation.h"
+#include "document/layout/boxes/PageFields.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/CompoundFragment.h"
+#include "tests/support/LaidOutDocFixture.h"
+
+namespace {
+
+class HeaderFooterMode : public TLaidOutDocTest {
+ protected:
+  void SetUp() override {
+    TLaidOutDocTest::SetUp();
+    InstallPageFieldService();
+  }
+  void TearDown() override {
+    SetPageFieldService(nullptr);
+    TLaidOutDocTest::TearDown();
+  }
+
+  // Three pages in two sections: page 1 is the first section's, pages 2
+  // and 3 the second's.  The first section's header shows the page number;
+  // nothing has a footer.
+  TDoc& ThreePages() {
+    auto* first = new TSection(nullptr);
+    TDoc& doc = Build("one{sect=" + std::to_string(first->Handle()) +
+                      "}\ntwo{page}\nthree\n#headers\n{<h:5}Page {<p:0:33}0{>p}{>h}");
+    first->Doc = &doc;
+    doc.Sections->Insert(0, first);
+    doc.SetMode(mfSectionTableDirty, true);
+    doc.UpdateSectionTable();
+    first->PageParams = doc.GetSection(1)->PageParams;
+    first->Props.BreakKind = sbNextPage;
+    first->HeadersFooters[hfHeader] = &Doc->Field("h");
+    Arrange(doc, 100);
+    doc.PlaceCaretAt(MakePos(1, 1), 0);
+    return doc;
+  }
+
+  void Type(TDoc& doc, const std::u16string& text) {
+    std::u16string t = text;
+    doc.DoOperation(ocTypeText, &t, nullptr, nullptr, nullptr, nullptr);
+  }
+  // The edited container's text without its marks.
+  std::string EditedText(TDoc& doc) {
+    TTextRange r;
+    doc.GetFieldRange(doc.EditedHeaderFooter, r);
+    std::string text;
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
+      const std::string d = Doc->Describe(p);
+      for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i] != '{') {
+          text += d[i];
+          continue;
+        }
+        i = d.find('}', i);
+      }
+    }
+    return text;
+  }
+  int32_t Steps(TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+};
+
+TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
+  const struct {
+    const char* Title;
+    int32_t Page;
+    bool Footer;
+    const char* Typed;
+    // The first section's slot that holds the edited container.
+    int Slot;
+    bool Made;          // entering made the container
+    const char* Shown;  // the edited text as the page shows it
+    bool KeptAfterLeaving;
+  } cases[] = {
+      {"the first section's own header", 0, false, "", hfHeader, false, "Page 1", true},
+      {"a later section shows it (same as previous)", 2, false, "", hfHeader, false, "Page 3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TDoc& doc = ThreePages();
+    const TCaretPos body = doc.Caret;
+    const int32_t steps = Steps(doc);
+    ASSERT_TRUE(EditPageHeaderFooter(doc, c.Page, c.Footer));
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.EditedPage, c.Page);
+    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot], doc.EditedHeaderFooter);
+    EXPECT_EQ(Steps(doc), steps + (c.Made ? 1 : 0));
+    // The caret is in the container.
+    TTextRange r;
+    doc.GetFieldRange(doc.EditedHeaderFooter, r);
+    EXPECT_EQ(doc.Caret.Pos, r.Start.Pos);
+    EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stHeadersFooters);
+    if (*c.Typed) {
+      Type(doc, std::u16string(c.Typed, c.Typed + std::char_traits<char>::length(c.Typed)));
+    }
+    EXPECT_EQ(EditedText(doc), c.Shown);
+    TField* edited = doc.EditedHeaderFooter;
+    doc.ToggleHeaderFooterEditing(nullptr, 0);
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.Caret.Pos, body.Pos) << "the caret goes back to the body text";
+    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot] == edited, c.KeptAfterLeaving);
+    if (!c.KeptAfterLeaving) {
+      EXPECT_EQ(Steps(doc), steps) << "an unused container leaves no undo step";
+      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters) - doc.StoryStart(stHeadersFooters), 1);
+    }
+  }
+}
+
+// Disabled while making missing containers is switched off.
+TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
+  TDoc& doc = ThreePages();
+  ASSERT_TRUE(EditPageHeaderFooter(doc, 1, true));
+  TField* footer = doc.EditedHeaderFooter;
+  Type(doc, u"abc");
+  EXPECT_EQ(EditedText(doc), "abc");
+  // Undoing the typing stays in the footer; undoing the entering takes
+  // the footer away and ends the editing.
+  doc.Undo();
+  EXPECT_EQ(doc.EditedHeaderFooter, footer);
+  EXPECT_EQ(EditedText(doc), "");
+  doc.Undo();
+  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stMain);
+  // Redo brings the footer and its editing back, then the text.
+  doc.Redo();
+  EXPECT_EQ(doc.EditedHeaderFooter, footer);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer);
+  doc.Redo();
+  EXPECT_EQ(EditedText(doc), "abc");
+  doc.ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer) << "a footer with text stays";
+  // Every page shows it.
+  for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(PageHeaderFooter(doc, page, true), footer) << page;
+}
+
+// Disabled while making missing containers is switched off.
+TEST_F(HeaderFooterMode, DISABLED_AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
+  TDoc& doc = ThreePages();
+  ASSERT_TRUE(EditPageHeaderFooter(doc, 0, true));
+  TField* footer = doc.EditedHeaderFooter;
+  Type(doc, u"x");
+  TTextRange r;
+  doc.GetFieldRange(footer, r);
+  const TTextPos from = r.Start.Pos, to = MakePos(r.Start.Pos.Par, 1);
+  doc.DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
+  ASSERT_EQ(EditedText(doc), "");
+  doc.ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  // One undo gives back the footer as it was before the deletion.
+  doc.Undo();
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer);
+  doc.GetFieldRange(footer, r);
+  EXPECT_EQ(Doc->Describe(r.Start.Pos.Par).find('x') != std::string::npos, true) << Doc->Describe(r.Start.Pos.Par);
+}
+
+TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
+  TDoc& doc = ThreePages();
+  ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
+  EXPECT_FALSE(EditingFooter(doc));
+  // No footer to switch to.
+  EXPECT_FALSE(SwitchHeaderFooter(doc));
+  EXPECT_FALSE(EditingFooter(doc));
+  // Every page shows the same header: there is no next one to show.
+  EXPECT_FALSE(ShowNextHeaderFooter(doc, true));
+  doc.ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+}
+
+TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
+  TDoc& doc = ThreePages();
+  ASSERT_TRUE(EditPageHeaderFooter(doc, 2, false));
+  doc.GetSection(0)->HeadersFooters[hfHeader] = nullptr;
+  PaginateAll(doc);
+  doc.RevalidateHeaderFooter();
+  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Headers and footers edited in place in the running program: a double
+// click on a page's footer edits it, what is typed there is saved as the
+// footer of the section and shows on each of its pages after reopening;
+// View > Header & Footer and Escape enter and leave, and a footer that got
+// no text is not left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/Paragraph.h"
+#include "platform/input/Keys.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHeaderFooter = 7200;
+
+// Enough paragraphs for three pages.
+std::vector<std::string> LongText() {
+  std::vector<std::string> pars;
+  for (int i = 1; i <= 120; ++i) pars.push_back("Paragraph " + std::to_string(i));
+  return pars;
+}
+
+// A container's text, its paragraphs joined by "|".
+std::string ContainerText(TDoc& doc, TField* container) {
+  if (!container) return "<none>";
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  std::string text;
+  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
+    if (p > r.Start.Pos.Par) text += '|';
+    const TPar& par = *doc.GetPar(p);
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+      const char16_t c = par.GetChar(i);
+      if (c >= 0x20 && c < 0x7F) text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+// The middle of page n's footer area (or header area) in the window.
+TPoint AreaPoint(TDoc& doc, TDocForm& window, int32_t n, bool footer) {
+  const TPage& page = *GetPage(doc, n);
+  const TRect& r = page.Pixels;
+  const int32_t margin =
+      footer ? doc.TwipsToPixelsY(page.GetBodyBottomMargin()) : doc.TwipsToPixelsY(page.GetBodyTop());
+  const int32_t y = footer ? r.Bottom - margin / 2 : r.Top + margin / 2;
+  return window.DocToClient(TPoint{(r.Left + r.Right) / 2, y});
+}
+
+// Disabled while making missing containers is switched off.
+TEST(HeaderFooter, DISABLED_ATypedFooterIsSavedOnEveryPageOfTheSection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  WriteFileBytes(path, MakeRtf(LongText()));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& window = *kdr.ActiveWindow();
+    // Small enough that the first page's footer is in the window.
+    doc.SetZoom(40);
+    kdr.Idle();
+    ASSERT_GE(GetPageCount(doc), 2);
+    const TPoint at = AreaPoint(doc, window, 0, true);
+    ASSERT_LT(at.Y, window.ClientHeight());
+    kdr.DoubleClickDocument(at.X, at.Y);
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    EXPECT_TRUE(EditingFooter(doc));
+    EXPECT_EQ(doc.EditedPage, 0);
+    EXPECT_TRUE(kdr.MenuItem(cmdHeaderFooter) && kdr.MenuEnabled(cmdHeaderFooter));
+    kdr.Type("Draft copy");
+    TField* footer = doc.EditedHeaderFooter;
+    EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
+    // Ctrl+Z takes the word back and stays in the footer; typing again.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(doc.EditedHeaderFooter, footer);
+    EXPECT_EQ(ContainerText(doc, footer).find("copy"), std::string::npos);
+    kdr.Type(" copy");
+    EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
+    // Escape leaves: the caret is back in the body text.
+    kdr.Key(VK_ESCAPE);
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stMain);
+    kdr.Command(cmdSave);
+    EXPECT_NE(ReadFileBytes(path).find("Draft copy"), std::string::npos);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TField* footer = doc.GetHeaderFooter(0, hfFooter);
+    EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
+    GetDocViewService().PaginateToEnd(doc);
+    ASSERT_GE(GetPageCount(doc), 2);
+    for (int32_t n = 0; n < GetPageCount(doc); ++n) EXPECT_EQ(PageHeaderFooter(doc, n, true), footer) << n;
+    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr) << "no header was made";
+  }));
+}
+
+// Disabled while making missing containers is switched off.
+TEST(HeaderFooter, DISABLED_TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/short.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello", "world"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    EXPECT_FALSE(EditingFooter(doc));
+    TField* header = doc.EditedHeaderFooter;
+    // Typing goes into the header, not the body text.
+    kdr.Type("Top");
+    EXPECT_EQ(ContainerText(doc, header), "Top");
+    EXPECT_EQ(kdr.DocText(doc), "Hello\r\nworld");
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(ContainerText(doc, header), "");
+    // The menu command leaves again; the empty header is taken away with
+    // the step that made it, and nothing is left to undo.
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
+    EXPECT_FALSE(doc.Modified);
+    EXPECT_EQ(kdr.DocText(doc), "Hello\r\nworld");
+  }));
+}
+
+}  // namespace

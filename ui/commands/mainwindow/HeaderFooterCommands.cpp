@@ -1,0 +1,112 @@
+#include "ui/commands/mainwindow/HeaderFooterCommands.h"
+
+#include <algorithm>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+enum : TCommandId {
+  cmdPrintPreview = 290,
+  cmdHeaderFooter = 7200,
+  cmdSameAsPrevious = 7340,
+  cmdSwitchHeaderFooter = 7350,
+  cmdShowPrevious = 7400,
+  cmdShowNext = 7401,
+  cmdCloseHeaderFooter = 7410,
+  cmdWhiteSpace = 8110,
+};
+
+// Optional message: "Do you want to remove this header/footer and use that
+// of the previous section instead?"
+constexpr uint8_t omUsePreviousHeaderFooter = 15;
+
+void Refresh(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(&doc)) {
+    form->RecreateCaret();
+    form->Invalidate();
+  }
+}
+
+void ToggleEditing(TDoc& doc) {
+  if (doc.EditedHeaderFooter) {
+    doc.ToggleHeaderFooterEditing(nullptr, 0);
+    return;
+  }
+  // Headers and footers are edited on the pages of the print layout, with
+  // the white space between pages shown.
+  if (doc.PrintPreview) ExecuteCommand(cmdPrintPreview);
+  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
+  doc.ToggleHeaderFooterEditing(nullptr, std::max(doc.Caret.Page, 0));
+}
+
+void ToggleSameAsPrevious(TDoc& doc) {
+  if (!EditedHeaderFooterIsLinked(doc) &&
+      ShowOptionalMessage(Txt(txtOptUsePreviousHeaderFooter), mkConfirm, omUsePreviousHeaderFooter) != idYes)
+    return;
+  doc.DoSimpleOperation(ocLinkToPreviousHeaderFooter);
+}
+
+class THeaderFooterCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdHeaderFooter: return GetCommandTargetDoc() != nullptr;
+      case cmdCloseHeaderFooter:
+      case cmdSameAsPrevious:
+      case cmdSwitchHeaderFooter:
+      case cmdShowPrevious:
+      case cmdShowNext: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && doc->EditedHeaderFooter;
+      }
+      default: return false;
+    }
+  }
+
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    switch (id) {
+      case cmdHeaderFooter: ToggleEditing(*doc); break;
+      case cmdCloseHeaderFooter:
+        if (doc->EditedHeaderFooter) doc->ToggleHeaderFooterEditing(nullptr, 0);
+        break;
+      case cmdSameAsPrevious: ToggleSameAsPrevious(*doc); break;
+      case cmdSwitchHeaderFooter: (void)SwitchHeaderFooter(*doc); break;
+      case cmdShowPrevious:
+      case cmdShowNext: (void)ShowNextHeaderFooter(*doc, id == cmdShowNext); break;
+      default: return;
+    }
+    Refresh(*doc);
+    UpdateUiNow();
+  }
+};
+
+THeaderFooterCommands g_headerFooter;
+
+}  // namespace
+
+bool EditedHeaderFooterIsLinked(TDoc& doc) {
+  if (!doc.EditedHeaderFooter) return false;
+  const TSection* section = doc.GetSectionOfPage(doc.EditedPage);
+  if (!section) return false;
+  return std::find(section->HeadersFooters, section->HeadersFooters + HeaderFooterCount, doc.EditedHeaderFooter) ==
+         section->HeadersFooters + HeaderFooterCount;
+}
+
+void RegisterHeaderFooterCommands() { AddCommandFamilyPart(TCommandFamily::View, &g_headerFooter); }
+void UnregisterHeaderFooterCommands() { RemoveCommandFamilyPart(TCommandFamily::View, &g_headerFooter); }
