@@ -5,6 +5,7 @@
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "services/help/HelpCommands.h"
+#include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/viewforms/GoToForm.h"
@@ -114,6 +115,8 @@ void RegisterCommandParts() {
   RegisterRulerServices();
   // Tools: the Hot Keys and Customize Toolbars dialogs.
   RegisterCustomizeCommands();
+  // Tools: Options, Status Bar and Default Language; File: Formats & Templates.
+  RegisterOptionsCommands();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.

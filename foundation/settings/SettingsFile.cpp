@@ -162,6 +162,23 @@ void ExchangeOptionalMessages(TSettingsExchange& x, std::array<uint8_t, kOptiona
     const uint8_t id = static_cast<uint8_t>(bytes[i]);
     if (id < kOptionalMessageCount) states[id] = static_cast<uint8_t>(bytes[i + 1]);
   }
+  // A switched-off message assumes one of its own buttons (never Cancel);
+  // an answer it does not have becomes its first.
+  for (uint8_t id = 0; id < kOptionalMessageCount; ++id) {
+    uint8_t& state = states[id];
+    const TOptionalMessageDef* def = OptionalMessageDef(id);
+    if (!(state & 0x80) || !def) continue;
+    const uint16_t offered = def->Buttons & ~mbCancel & ((1u << kMessageButtonCount) - 1);
+    const uint8_t answer = state & 0x7F;
+    if (answer < kMessageButtonCount && (offered & (1u << answer))) continue;
+    uint8_t first = biOK;
+    for (uint8_t b = 0; b < kMessageButtonCount; ++b)
+      if (offered & (1u << b)) {
+        first = b;
+        break;
+      }
+    state = static_cast<uint8_t>(0x80 | first);
+  }
 }
 
 void ExchangeBlob(TSettingsExchange& x, const char* name, TDocBlobList& list) {

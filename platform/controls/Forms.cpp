@@ -1,5 +1,6 @@
 #include "platform/controls/Forms.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -97,7 +98,16 @@ void TForm::SetVisible(bool v) {
         area = anchor->Host()->Widget->frameGeometry();
       else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
-      if (!area.isNull()) w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+      if (!area.isNull()) {
+        QPoint at = area.center() - QPoint(w->width() / 2, w->height() / 2);
+        // A form larger than its owner stays on the screen.
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+          const QRect screen = s->availableGeometry();
+          at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - w->width())));
+          at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - w->height())));
+        }
+        w->move(at);
+      }
     }
     if (!FPopup) w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
     w->show();

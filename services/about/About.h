@@ -5,5 +5,5 @@
 
 // The box's text for a portable or an installed copy.
 std::string AboutText(bool portable);
-// Shows the box (its text in an information box with OK).
+// Shows the box: the product picture beside the text.
 void ShowAboutBox();

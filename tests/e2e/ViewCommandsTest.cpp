@@ -18,6 +18,8 @@
 #include "foundation/files/FolderUtils.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
+#include "ui/dialogs/settings/ProgramDialogs.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
@@ -155,10 +157,16 @@ TEST(HelpCommands, F1AndTheHelpMenuHandTheirPagesToTheBrowser) {
     // A topic the help has no page for is not offered.
     EXPECT_FALSE(kdr.MenuEnabled(cmdHotKeysHelp));
     // About shows the program's box.
-    kdr.Answer({idOK});
+    std::string about;
+    TModalDriver driver;
+    driver.Then([&] {
+      if (TAboutForm* form = TAboutForm::Running()) {
+        about = form->Text();
+        form->SetModalResult(mrOk);
+      }
+    });
     ASSERT_TRUE(kdr.ClickMenu(cmdAbout));
-    ASSERT_EQ(kdr.Shown().size(), 1u);
-    EXPECT_NE(kdr.Shown()[0].Text.find("Kestrane"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_NE(about.find("Kestrane"), std::string::npos) << about;
     shell.End();
   }));
 }

@@ -92,7 +92,7 @@ const char* const kFixture =
     "KAccels=1\r\n"
     "TOC=TOC \\o \"1-4\"\r\n"
     "TocTempl=Classic\r\n"
-    "OptMsg=03860a05\r\n"
+    "OptMsg=03810a05\r\n"
     "Notif1=n1||n2\r\n"
     "Notif2=m1\r\n"
     "HotKeyOverridesEx=0100000002000000\r\n"
@@ -367,7 +367,7 @@ TEST_F(SettingsFileTest, EverySectionIsReadAndWrittenBackByteForByte) {
   EXPECT_EQ(GeneralOptions.SaveSelAsFmt, 2);
   EXPECT_EQ(GeneralOptions.FontSizes, (std::vector<int32_t>{16, 24, 144}));
   EXPECT_EQ(GeneralOptions.FavFonts.Count(), 2);
-  EXPECT_EQ(OptionalMessageStates()[3], 0x86);
+  EXPECT_EQ(OptionalMessageStates()[3], 0x81);
   EXPECT_EQ(OptionalMessageStates()[10], 0x05);
   EXPECT_EQ(EnvelopeOptions.RetAddr, u"Jane\r\n2 Side St");
   EXPECT_EQ(GeneralOptions.WritingData.Entries.size(), 1u);
@@ -720,3 +720,16 @@ TEST_F(SettingsFileTest, ApplyingTheOptionsTrimsTheRecentListsAndTellsTheSubsyst
 }
 
 }  // namespace
+
+TEST_F(SettingsFileTest, HandEditedHistoriesAndAssumedAnswersAreNormalised) {
+  // Message 4 (Yes/No) off with answer 9 (Yes to All), message 8 (OK) off
+  // with answer 3 (Cancel), message 3 (Yes/No/Cancel) off assuming No,
+  // message 0 on with a stray answer.
+  StartWith("[General]\r\nHistories=45\r\n");
+  EXPECT_EQ(GeneralOptions.Histories, 30);
+  StartWith("[General]\r\nOptMsg=048908830381007f\r\n");
+  EXPECT_EQ(OptionalMessageStates()[4], 0x80 | biYes);
+  EXPECT_EQ(OptionalMessageStates()[8], 0x80 | biOK);
+  EXPECT_EQ(OptionalMessageStates()[3], 0x80 | biNo) << "a known answer stays";
+  EXPECT_EQ(OptionalMessageStates()[0], 0x7F) << "a message that is on keeps its byte";
+}

@@ -26,6 +26,9 @@
 #include "ui/dialogs/paragraph/TabsDialog.h"
 #include "ui/dialogs/pictures/HorizontalLineDialog.h"
 #include "ui/dialogs/pictures/PictureDialog.h"
+#include "ui/dialogs/options/OptionsDialog.h"
+#include "ui/dialogs/settings/ProgramDialogs.h"
+#include "ui/dialogs/settings/SmallSettingsDialogs.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/fields/DateTimeDialog.h"
@@ -77,6 +80,8 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   InitHorizontalLineProps(line);
   static const std::vector<TShape*> noShapes;
   std::vector<TShapeProps> noProps;
+  TGlobalDynamicOptions options;
+  CopyOptionsSet(LiveOptions(), options);
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -111,6 +116,12 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
        }},
       {"Horizontal line", [&] { return std::make_unique<THRForm>(nullptr, line, 9360); }},
       {"Picture", [&] { return std::make_unique<TShpFormatForm>(nullptr, noShapes, noProps); }},
+      {"Options", [&] { return std::make_unique<TOptionsForm6>(nullptr, options, 2); }},
+      {"Default zoom", [] { return std::make_unique<TDefZoomForm>(nullptr, 100); }},
+      {"Font sizes", [] { return std::make_unique<TFontSizesForm>(nullptr, DefaultFontSizes()); }},
+      {"Optional messages", [] { return std::make_unique<TOptionalMsgForm>(nullptr, TOptionalStates{}); }},
+      {"Status bar", [] { return std::make_unique<TCustomizeStatusBarForm>(nullptr); }},
+      {"About", [] { return std::make_unique<TAboutForm>(nullptr, "Kestrane\r\rPortable copy"); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,0 +1,206 @@
+#include "ui/dialogs/settings/ProgramDialogs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/text/TextEditing.h"
+#include "document/layout/pictures/PNG.h"
+#include "document/model/doc/Document.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/Locales.h"
+#include "platform/base/Resources.h"
+#include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/system/SystemInfo.h"
+#include "ui/dialogs/common/FormatDialogSupport.h"
+#include "ui/dialogs/settings/CheckListBox.h"
+
+namespace {
+
+constexpr uint32_t kStatusBarHelp = 223150;
+
+TCustomizeStatusBarForm* gStatusBar = nullptr;
+TDefLangForm* gDefLang = nullptr;
+TAboutForm* gAbout = nullptr;
+
+const std::vector<std::string>& Chain(const char* name) {
+  RegisterFoundationFormClasses();
+  TCheckListBox::Register();
+  static std::vector<std::vector<std::string>> chains;
+  for (const auto& c : chains)
+    if (c[0] == name) return c;
+  chains.push_back({name});
+  return chains.back();
+}
+
+void SetStatusBarItems(uint32_t set) {
+  ViewOptions.SBarPanels3 = set | kAlwaysShownStatusItem;
+  GetMainWindowService().MarkUiDirty();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Status Bar
+
+TCustomizeStatusBarForm::TCustomizeStatusBarForm(TComponent* owner)
+    : TStdDlgForm(owner, Chain("TCustomizeStatusBarForm")), FRemembered(ViewOptions.SBarPanels3) {
+  gStatusBar = this;
+  SetHelpContext(kStatusBarHelp);
+  FItems = FormPart<TCheckListBox>(this, "ItemsLstBx");
+  FItems->Clear();
+  for (int i = 0; i < kStatusBarItemCount; ++i) {
+    FItems->AddItem(Txt(static_cast<uint16_t>(txtSbItemCaretPage + i)));
+    FItems->SetChecked(i, (FRemembered >> i) & 1u);
+  }
+  const int always = kStatusBarItemCount - 1;
+  FItems->SetChecked(always, true);
+  FItems->SetGrayed(always, true);
+  FItems->OnClickCheck = [this](TCheckListBox*, int) { CheckClick(); };
+}
+
+TCustomizeStatusBarForm::~TCustomizeStatusBarForm() {
+  if (gStatusBar == this) gStatusBar = nullptr;
+}
+
+TCustomizeStatusBarForm* TCustomizeStatusBarForm::Running() { return gStatusBar; }
+
+void TCustomizeStatusBarForm::CheckClick() {
+  uint32_t set = 0;
+  for (int i = 0; i < kStatusBarItemCount; ++i)
+    if (FItems->Checked(i)) set |= 1u << i;
+  SetStatusBarItems(set);
+}
+
+void TCustomizeStatusBarForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() == mrCancel) SetStatusBarItems(FRemembered);
+}
+
+bool ShowStatusBarDialog() {
+  return ExecuteDialogClass([](TComponent* owner) -> TForm* { return new TCustomizeStatusBarForm(owner); });
+}
+
+// ---------------------------------------------------------------- Default Language
+
+TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain("TDefLangForm")), FDoc(doc) {
+  gDefLang = this;
+  FAssociate = FormPart<TCheckBox>(this, "LangChkBx");
+  FLanguages = FormPart<TComboBox>(this, "LangCmbBx");
+  const int32_t language = TypingStateOf(doc).DefaultLanguage;
+  const uint32_t shown = language ? static_cast<uint32_t>(language) : UserDefaultLanguage();
+  TStringList names;
+  GetLangManager()->FillLanguageList(names, false, shown);
+  FLanguages->Clear();
+  int selected = -1;
+  for (int i = 0; i < names.Count(); ++i) {
+    FLanguages->AddItem(names[i], names.Objects(i));
+    if (selected < 0 && static_cast<uint32_t>(reinterpret_cast<uintptr_t>(names.Objects(i))) == shown) selected = i;
+  }
+  FLanguages->SetItemIndex(std::max(0, selected));
+  FAssociate->SetChecked(language != 0);
+  FLanguages->SetEnabled(language != 0);
+  FAssociate->OnClick = [this](TControl*) { FLanguages->SetEnabled(FAssociate->Checked()); };
+  TButton* def = FormPart<TButton>(this, "DefaultBtn");
+  def->OnClick = [this](TControl*) { DefaultClick(); };
+  def->SetVisible(HasDefaultTemplateChanger());
+}
+
+TDefLangForm::~TDefLangForm() {
+  if (gDefLang == this) gDefLang = nullptr;
+}
+
+TDefLangForm* TDefLangForm::Running() { return gDefLang; }
+
+int32_t TDefLangForm::Chosen() const {
+  const int i = FLanguages->ItemIndex();
+  if (!FAssociate->Checked() || i < 0) return 0;
+  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(FLanguages->Items().Objects(i)));
+}
+
+void TDefLangForm::DefaultClick() {
+  int32_t language = Chosen();
+  ChangeDefaultTemplate(Txt(txtDefaultLanguageToTemplate), [language](TDoc& doc) {
+    int32_t value = language;
+    doc.DoOperation(ocSetDefaultLanguage, &value, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+bool ShowDefaultLanguageDialog(TDoc& doc) {
+  TDefLangForm form(nullptr, doc);
+  if (form.ShowModal() != mrOk) return false;
+  int32_t language = form.Chosen();
+  doc.DoOperation(ocSetDefaultLanguage, &language, nullptr, nullptr, nullptr, nullptr);
+  if (language) GetLangManager()->AddToHistory(static_cast<uint32_t>(language));
+  return true;
+}
+
+// ---------------------------------------------------------------- About
+
+TAboutForm::TAboutForm(TComponent* owner, std::string text)
+    : TFormEx(owner, Chain("TAboutForm")), FText(std::move(text)) {
+  gAbout = this;
+  SetColor(GetSysColor(TSysColor::Window));
+  FPaint = FormPart<TPaintBox>(this, "AboutPaint");
+  FPaint->OnPaint = [this](TControl*) { PaintBox(); };
+}
+
+TAboutForm::~TAboutForm() {
+  if (gAbout == this) gAbout = nullptr;
+}
+
+TAboutForm* TAboutForm::Running() { return gAbout; }
+
+std::string TAboutForm::LastLine() const {
+  const size_t at = FText.find_last_of("\r\n");
+  return at == std::string::npos ? FText : FText.substr(at + 1);
+}
+
+void TAboutForm::PaintBox() {
+  TCanvas& c = FPaint->Canvas();
+  c.Brush = TBrushSpec{GetSysColor(TSysColor::Window)};
+  c.FillRect(FPaint->ClientRect());
+  const int32_t margin = ScaleByUiFont(12);
+  int32_t left = margin;
+  if (const TResourceData data = FindResource("PNG", "ABOUT")) {
+    try {
+      TPointerStream stream(data.Data, data.Size);
+      auto png = CreatePngImage();
+      png->LoadFromStream(stream);
+      const int32_t w = ScaleByDpi(png->Width()), h = ScaleByDpi(png->Height());
+      c.StretchDraw(TRect{margin, margin, margin + w, margin + h}, *png);
+      left += w + margin;
+    } catch (const Exception&) {
+      // A damaged picture leaves the text alone.
+    }
+  }
+  c.Font = GetMessageFont();
+  c.Font.Style |= fsBold;
+  c.Font.Color = GetSysColor(TSysColor::WindowText);
+  c.Brush.Style = TBrushStyle::bsClear;
+  int32_t y = margin;
+  size_t start = 0;
+  while (start <= FText.size()) {
+    size_t end = FText.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = FText.size();
+    const std::u16string line = Utf8ToUtf16(FText.substr(start, end - start));
+    c.TextOutW(left, y, line);
+    y += std::max<int32_t>(c.TextExtentW(u"Ag").cy, 1);
+    if (end < FText.size() && FText[end] == '\r' && end + 1 < FText.size() && FText[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  c.Brush.Style = TBrushStyle::bsSolid;
+}
+
+void ShowAboutForm(const std::string& text) {
+  TAboutForm form(nullptr, text);
+  form.ShowModal();
+}
