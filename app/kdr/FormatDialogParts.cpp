@@ -60,7 +60,9 @@ TProgramFormatDialogs g_dialogs;
 class TProgramTableDialogs : public TTableDialogs {
  public:
   bool Has(TTableDialog) override { return true; }
-  TInsertTableOutcome InsertTable(TDoc& doc) override { return ExecuteInsertTableDialog(doc); }
+  TInsertTableOutcome InsertTable(TDoc& doc) override {
+    return ExecuteInsertTableDialog(doc) ? TInsertTableOutcome::EditDefaultTable : TInsertTableOutcome::Done;
+  }
   void InsertCells(TDoc& doc) override { ExecuteInsertCellsDialog(doc); }
   void DeleteCells(TDoc& doc) override { ExecuteDeleteCellsDialog(doc); }
   void SplitCells(TDoc& doc) override { ExecuteSplitCellsDialog(doc); }

@@ -274,15 +274,15 @@ bool CutsFields(TDoc& doc) {
 
 }  // namespace
 
-TInsertTableOutcome ExecuteInsertTableDialog(TDoc& doc) {
+bool ExecuteInsertTableDialog(TDoc& doc) {
   const bool convert = doc.HasSelection();
   if (convert && IsMultipleSelection(doc)) {
     ShowMessageBox(Txt(txtMultipleSelectionRefused), mkInformation, mbOK);
-    return TInsertTableOutcome::Done;
+    return false;
   }
   if (convert && CutsFields(doc)) {
     ShowMessageBox(Txt(txtTableCutsFields), mkInformation, mbOK);
-    return TInsertTableOutcome::Done;
+    return false;
   }
   bool editDefaults = false;
   {
@@ -307,5 +307,5 @@ TInsertTableOutcome ExecuteInsertTableDialog(TDoc& doc) {
       doc.HasTables = true;
     }
   }
-  return editDefaults ? TInsertTableOutcome::EditDefaultTable : TInsertTableOutcome::Done;
+  return editDefaults;
 }

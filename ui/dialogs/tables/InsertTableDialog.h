@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "foundation/forms/BaseForms.h"
-#include "ui/commands/objects/TableDialogs.h"
 
 class TDoc;
 class TEdit;
@@ -71,8 +70,8 @@ class TInsTableForm : public TStdDlgForm {
 // The Insert Table command around its dialog: a multiple or a field-cutting
 // selection is refused with its message; otherwise the dialog inserts a
 // table (remembering the counts) or converts the selected text, each one
-// undo step.  Answers whether the default table template is to be edited.
-TInsertTableOutcome ExecuteInsertTableDialog(TDoc& doc);
+// undo step.  True when the user asked to edit the default table template.
+bool ExecuteInsertTableDialog(TDoc& doc);
 
 // Closes an open document of the default table template after asking about
 // its unsaved changes as closing does; false when the user kept it open.

@@ -84,6 +84,14 @@ std::string RunLabel(uint16_t id, const std::vector<int32_t>& items) {
 
 bool IsContinuation(const TTableCell& c) { return c.Merged && !c.MergeFirst; }
 
+// A preferred width is a percentage (type 2); none leaves the cells' widths.
+void SetPreferredWidth(const std::vector<TRowDefinition*>& rows, int32_t preferred) {
+  for (TRowDefinition* r : rows) {
+    r->PreferredWidth = preferred;
+    r->PreferredWidthType = preferred ? 2 : 0;
+  }
+}
+
 TCheckBoxState StateOf(bool checked) {
   return checked ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
 }
@@ -619,7 +627,7 @@ void TTablePropsForm::ApplyTableWidth() {
   } else {
     factor = static_cast<float>(edit->GetValueInTwips()) / static_cast<float>(width);
   }
-  for (TRowDefinition* r : FWorking) r->PreferredWidth = preferred;
+  SetPreferredWidth(FWorking, preferred);
   ScaleTable(FWorking, factor);
 }
 
@@ -649,7 +657,7 @@ void TTablePropsForm::ApplyChange(TControl* sender) {
     const bool percent = Control<TComboBox>("TableWidthCmbBx")->ItemIndex() == 0 && FAvailable > 0;
     const int32_t preferred =
         percent ? static_cast<int32_t>(int64_t(TableWidthOf(FWorking)) * 10000 / FAvailable / 2) : 0;
-    for (TRowDefinition* r : FWorking) r->PreferredWidth = preferred;
+    SetPreferredWidth(FWorking, preferred);
     FNavigated = true;
     return;
   }
