@@ -22,6 +22,9 @@
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
+#include "ui/dialogs/tables/CellDialogs.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
+#include "ui/dialogs/tables/TablePropsDialog.h"
 
 namespace {
 
@@ -79,6 +82,12 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Insert table", [] { return std::make_unique<TInsTableForm>(nullptr, nullptr, 0); }},
+      {"Insert cells", [] { return std::make_unique<TInsCellsForm>(nullptr, true); }},
+      {"Delete cells", [] { return std::make_unique<TDelCellsForm>(nullptr, false); }},
+      {"Split cells", [] { return std::make_unique<TSplitCellsForm>(nullptr, nullptr, 2, 1); }},
+      {"Table to text", [] { return std::make_unique<TTableToTextForm>(nullptr, 59); }},
+      {"Table properties", [] { return std::make_unique<TTablePropsForm>(nullptr, nullptr); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);
