@@ -4,9 +4,14 @@
 // gives a row its height and a cell its shading; the cell dialogs split
 // cells and turn the table back into text.  Each OK is one undo step, and
 // the saved file keeps what it did.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +28,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/SettingsFile.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
@@ -54,6 +62,27 @@ int32_t FirstTablePar(TDoc& doc) {
     if (doc.IsTablePar(p)) return p;
   return -1;
 }
+
+// A file that nothing may replace or change while the guard lives.
+class TImmutableFile {
+ public:
+  explicit TImmutableFile(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY)) { Set(true); }
+  ~TImmutableFile() {
+    if (FUsable) Set(false);
+    if (FFd >= 0) ::close(FFd);
+  }
+  bool Usable() const { return FUsable; }
+
+ private:
+  void Set(bool on) {
+    int flags = 0;
+    if (FFd < 0 || ::ioctl(FFd, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    if (::ioctl(FFd, FS_IOC_SETFLAGS, &flags) == 0) FUsable = on;
+  }
+  int FFd;
+  bool FUsable = false;
+};
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
@@ -274,5 +303,61 @@ TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) 
     const std::string text = kdr.DocText(doc);
     EXPECT_NE(text.find(";;;;"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), ';'), 6) << text;
+  }));
+}
+
+TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldOne) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/template.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    InsertThreeByTwo(kdr);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    const std::string templatePath = GetDefaultTablePath();
+    // Default... with a header row, then Cancel: the template is written,
+    // the document's table stays as it was.
+    auto makeDefault = [&](std::vector<int32_t> answers, bool header) {
+      ThroughMenu(kdr, cmdTableProperties, [&] {
+        TTablePropsForm* form = TTablePropsForm::Running();
+        ASSERT_NE(form, nullptr);
+        form->ShowPage(tpRow);
+        TCheckBox* box = form->Control<TCheckBox>("HeaderRowChkBx");
+        box->SetChecked(header);
+        box->Click();
+        kdr.Answer(answers);
+        SimulateClick(form->Control<TButton>("DefBtn"), 3, 3);
+        Press(*form, dbkCancel);
+      });
+    };
+    makeDefault({idYes}, true);
+    EXPECT_EQ(TableRows(doc)[0]->Def.Header, 0);
+    const std::string written = ReadFileBytes(templatePath);
+    ASSERT_NE(written.find("\\trowd"), std::string::npos) << "the template holds the table";
+    EXPECT_NE(written.find("\\trhdr"), std::string::npos);
+    // A new table takes the template's rows.
+    doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdInsertTable, [] { Press(*TInsTableForm::Running(), dbkOK); });
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_FALSE(rows.empty());
+    int32_t headers = 0;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+      if (doc.IsRowEndPar(p) && doc.GetTableRow(p)->Def.Header) ++headers;
+    EXPECT_GE(headers, 1) << "the new table's first row is a header row";
+    // A template that cannot be replaced stays whole, and the user is told.
+    {
+      TImmutableFile locked(templatePath);
+      if (!locked.Usable()) GTEST_SKIP() << "files cannot be locked here";
+      doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+      kdr.Idle();
+      const size_t shown = kdr.Shown().size();
+      makeDefault({idYes, idCancel, idCancel}, false);
+      EXPECT_GT(kdr.Shown().size(), shown + 1) << "the failed write is reported";
+    }
+    EXPECT_EQ(ReadFileBytes(templatePath), written);
   }));
 }

@@ -14,10 +14,14 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
 
 namespace {
 
@@ -154,7 +158,9 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   pal->ShowSpecial[0] = true;
   shade->OnChange = [this](TControl* c) { ControlChange(c); };
   TButton* def = FormPart<TButton>(this, "DefBtn");
-  def->SetEnabled(false);
+  def->OnClick = [this](TControl*) { DefBtnClick(); };
+  // The template cannot be made from itself.
+  def->SetEnabled(!doc || doc->FilePath != GetDefaultTablePath());
 
   // The start page: the remembered one, or for a block of cells the Column
   // page, for rows the Row page.
@@ -783,6 +789,31 @@ void TTablePropsForm::DlgButtonClick(TControl* sender) {
   }
   gLastPage = FPage;
   gShadingTarget = ShadingTarget();
+}
+
+// ------------------------------------------------------------ Default...
+
+bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows) {
+  if (rows.empty() || !CloseDefaultTableDocument()) return false;
+  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TInsertTableRequest request;
+  request.Templates = &rows;
+  doc->DoDataOperation(ocInsertTable, &request);
+  // The pipeline replaces the old file only with a complete new one; a
+  // write that fails leaves it and is reported here, with another try.
+  const std::string path = GetDefaultTablePath();
+  for (;;) {
+    if (doc->SaveCopyToPath(path, 0) == 0) return true;
+    if (ShowFileAccessError(Utf8ToUtf16(path), 1) != idRetry) return false;
+  }
+}
+
+void TTablePropsForm::DefBtnClick() {
+  if (!FRecords || !ValidateChangedEdits()) return;
+  if (ShowMessageBox(Txt(txtTableDefaultQuestion), mkConfirm, mbYesNo) != idYes) return;
+  std::vector<TRowDefinition> rows;
+  for (const TRowDefinition* r : FWorking) rows.push_back(*r);
+  (void)WriteDefaultTableTemplate(rows);
 }
 
 // ------------------------------------------------------------ the command

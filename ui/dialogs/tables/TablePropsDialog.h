@@ -50,6 +50,9 @@ class TTablePropsForm : public TStdDlgForm {
   void UpdateControls(TControl* sender);
   void ControlChange(TControl* sender);
   void DlgButtonClick(TControl* sender) override;
+  // "Default...": after a question the edited rows become the template new
+  // tables take.
+  void DefBtnClick();
   void ShowPage(int page);
   int PageIndex() const { return FPage; }
 
@@ -120,6 +123,13 @@ class TTablePropsForm : public TStdDlgForm {
 // start, the dialog on copies of their records, and on OK one undoable
 // "format table" operation.
 void ExecuteTablePropertiesDialog(TDoc& doc);
+
+// Writes rows as the default table template: an open template document is
+// closed first (after the question about its changes; false when the user
+// keeps it), and the file is written through the save pipeline, which
+// replaces the old one only once the new one is complete.  False when
+// nothing was written.
+bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows);
 
 // The page remembered from the last OK of the program's run.
 void ResetTablePropsMemory();
