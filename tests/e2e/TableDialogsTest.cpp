@@ -203,7 +203,7 @@ TEST(TableDialogs, ConvertTextToTableCutsAtTheGuessedCommas) {
   }));
 }
 
-TEST(TableDialogs, TablePropertiesRowHeightWidthAndShadingAreOneUndoStepAndKeptInTheFile) {
+TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndKeptInTheFile) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/props.rtf");
   WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
@@ -232,6 +232,12 @@ TEST(TableDialogs, TablePropertiesRowHeightWidthAndShadingAreOneUndoStepAndKeptI
         Check(form->Control<TCheckBox>("RowHeightChkBx"));
         Choose(form->Control<TComboBox>("RowHeightCmbBx"), 1);  // exactly
         form->Control<TUpDownEdit>("RowHeightEdt")->SetText("1");
+        // The whole table's borders at 1 1/2 pt.
+        form->ShowPage(tpBorders);
+        TComboBox* target = form->Control<TComboBox>("BorderCmbBx");
+        Choose(target, target->Count() - 1);
+        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 4);
+        SimulateClick(form->PresetButton(3), 3, 3);
         form->ShowPage(tpShading);
         TColorPalComboBox* shade = form->Control<TColorPalComboBox>("ShadingColorCmbBx");
         shade->SetSelectedColor(kYellow);
@@ -267,6 +273,9 @@ TEST(TableDialogs, TablePropertiesRowHeightWidthAndShadingAreOneUndoStepAndKeptI
     EXPECT_EQ(rows[0]->Def.Height, -height);
     EXPECT_EQ(rows[0]->Def.Cells[0].BgColor, kYellow);
     EXPECT_EQ(rows[0]->Def.PreferredWidth, 7500);
+    for (TTableRow* r : rows)
+      for (int32_t c = 0; c < r->Def.CellCount(); ++c)
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 30) << c << " " << s;
   }));
 }
 

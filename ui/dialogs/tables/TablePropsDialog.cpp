@@ -11,16 +11,20 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/FormClasses.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
+#include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
 
 namespace {
@@ -157,6 +161,60 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   pal->SpecialCaptions[0] = Txt(txtNone);
   pal->ShowSpecial[0] = true;
   shade->OnChange = [this](TControl* c) { ControlChange(c); };
+  // Borders: the target list, the width and colour to apply, the preview
+  // and the four presets under it.
+  FormPart<TComboBox>(this, "BorderCmbBx")->SetStyle(TComboBoxStyle::csDropDownList);
+  Control<TComboBox>("BorderCmbBx")->OnChange = [this](TControl* c) { ControlChange(c); };
+  FillBorderWidthList(*FormPart<TComboBox>(this, "BorderWidthCmbBx"));
+  Control<TComboBox>("BorderWidthCmbBx")->SetItemIndex(1);
+  // Choosing what to apply changes nothing yet, but a typed width waits no
+  // longer.
+  Control<TComboBox>("BorderWidthCmbBx")->OnChange = [this](TControl*) { CommitPendingWidth(); };
+  TColorPalComboBox* lineColor = FormPart<TColorPalComboBox>(this, "BorderColorCmbBx");
+  lineColor->Palette()->SpecialColors[0] = clAutomatic;
+  lineColor->Palette()->SpecialShownColors[0] = DocPaletteColor(0, 0x000000);
+  lineColor->Palette()->SpecialCaptions[0] = Txt(txtAuto);
+  lineColor->Palette()->ShowSpecial[0] = true;
+  lineColor->SetSelectedColor(clAutomatic);
+  lineColor->OnChange = [this](TControl*) { CommitPendingWidth(); };
+  FPreview = std::make_unique<TBitmap>();
+  TPaintBox* preview = FormPart<TPaintBox>(this, "BorderPaintBox");
+  preview->OnPaint = [this, preview](TControl*) {
+    if (FPreview->Width() != preview->Width() || FPreview->Height() != preview->Height()) DrawBorderPreview();
+    preview->Canvas().Draw(0, 0, *FPreview);
+  };
+  preview->OnMouseDown = [this](TControl*, TMouseButton b, TShiftState, int32_t, int32_t) {
+    if (b == TMouseButton::mbLeft) FPressTick = GetTickCount();
+  };
+  preview->OnMouseUp = [this](TControl*, TMouseButton b, TShiftState, int32_t x, int32_t y) {
+    const int zone = ZoneAt(x, y);
+    if (b == TMouseButton::mbLeft && zone >= 0) ClickZone(zone, FPressTick ? GetTickCount() - FPressTick : 0);
+    FPressTick = 0;
+  };
+  preview->OnMouseMove = [this, preview](TControl*, TShiftState, int32_t x, int32_t y) {
+    const int zone = ZoneAt(x, y);
+    if (zone == FHotZone) return;
+    FHotZone = zone;
+    CommitPendingWidth();
+    preview->Hint = zone < 0 ? std::string() : ZoneHint(zone);
+    preview->ShowHint = zone >= 0;
+  };
+  const uint16_t presetHints[4] = {txtFmtDlgRemoveAllBorders, txtFmtDlgSetInsideBorders, txtFmtDlgSetOutsideBorders,
+                                   txtFmtDlgSetAllBorders};
+  const int32_t side = ScaleByUiFont(25);
+  for (int i = 0; i < 4; ++i) {
+    FPresets[i] = new TButton(this);
+    FPresets[i]->SetParent(preview->Parent());
+    FPresets[i]->Hint = Txt(presetHints[i]);
+    FPresets[i]->ShowHint = true;
+    FPresets[i]->SetBounds(preview->Left() + (preview->Width() - 7 * side) / 2 + i * 2 * side,
+                           preview->Top() + preview->Height() + 6, side, side);
+    FPresets[i]->OnClick = [this, i](TControl*) { PresetClick(i); };
+    TBitmap glyph;
+    DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
+    FPresets[i]->SetGlyph(glyph);
+  }
+
   TButton* def = FormPart<TButton>(this, "DefBtn");
   def->OnClick = [this](TControl*) { DefBtnClick(); };
   // The template cannot be made from itself.
@@ -197,16 +255,17 @@ void TTablePropsForm::SetRows(const std::vector<TTableRow*>& rows, std::vector<T
     box->AddItem(TextPart(txtTableTargets, 3), reinterpret_cast<void*>(1));
     box->AddItem(UnitName(), nullptr);
   }
-  // The target list of shading: the cells, unless the whole table is
-  // selected, and the whole table.
-  TComboBox* target = Control<TComboBox>("ShadingCmbBx");
-  target->Clear();
+  // The target lists of borders and shading: the cells, unless the whole
+  // table is selected, and the whole table.
   const bool wholeTable = FDoc && FDoc->GetTableSelectionType() == 3;
-  if (!wholeTable)
-    target->AddItem(TextPart(txtTableTargets, FDoc && FDoc->HasSelection() ? 0 : 1), nullptr);
-  target->AddItem(TextPart(txtTableTargets, 2), reinterpret_cast<void*>(1));
-  if (FDoc && FDoc->HasSelection() && FDoc->GetTableSelectionType() == 0) gShadingTarget = 0;
-  target->SetItemIndex(wholeTable ? 0 : std::min(gShadingTarget, target->Count() - 1));
+  if (FDoc && FDoc->HasSelection() && FDoc->GetTableSelectionType() == 0) gShadingTarget = gBorderTarget = 0;
+  for (auto [name, remembered] : {std::pair{"BorderCmbBx", gBorderTarget}, std::pair{"ShadingCmbBx", gShadingTarget}}) {
+    TComboBox* target = Control<TComboBox>(name);
+    target->Clear();
+    if (!wholeTable) target->AddItem(TextPart(txtTableTargets, FDoc && FDoc->HasSelection() ? 0 : 1), nullptr);
+    target->AddItem(TextPart(txtTableTargets, 2), reinterpret_cast<void*>(1));
+    target->SetItemIndex(wholeTable ? 0 : std::min(remembered, target->Count() - 1));
+  }
 }
 
 // ------------------------------------------------------------ pages
@@ -390,6 +449,7 @@ void TTablePropsForm::Load(TControl* sender, bool first) {
   LoadWidth(Control<TUpDownEdit>("CellWidthEdt"), Control<TComboBox>("CellWidthCmbBx"),
             GetTargetCells(false, false), sender, first || FNavigated);
   LoadCellPage(sender);
+  LoadBordersPage(sender);
   LoadShadingPage(sender);
 }
 
@@ -558,6 +618,12 @@ void TTablePropsForm::LoadCellPage(TControl* sender) {
     else
       e->SetBlank(true);
   }
+}
+
+int32_t TTablePropsForm::BorderTarget() const {
+  const TComboBox* box = Control<TComboBox>("BorderCmbBx");
+  const int i = box->ItemIndex();
+  return i >= 0 && box->Items().Objects(i) ? 1 : 0;
 }
 
 int32_t TTablePropsForm::ShadingTarget() const {
@@ -789,6 +855,255 @@ void TTablePropsForm::DlgButtonClick(TControl* sender) {
   }
   gLastPage = FPage;
   gShadingTarget = ShadingTarget();
+  gBorderTarget = BorderTarget();
+}
+
+// ------------------------------------------------------------ borders
+
+namespace {
+
+TBorderSide NoBorder() {
+  TBorderSide s;
+  s.Width = 0;
+  s.Style = BorderNone;
+  s.Color = AutoColor;
+  return s;
+}
+
+bool Stronger(const TBorderSide& a, const TBorderSide& b) { return CompareBorderSides(a, b) > 0; }
+
+bool SameSide(const TBorderSide& a, const TBorderSide& b) {
+  return a.Width == b.Width && a.Style == b.Style && a.Color == b.Color;
+}
+
+constexpr int kFacing[4] = {bsRight, bsBottom, bsLeft, bsTop};
+
+}  // namespace
+
+std::vector<TCellRef> TTablePropsForm::Neighbours(const TCellRef& cell, int side) const {
+  std::vector<TCellRef> out;
+  const TRowDefinition& row = *FWorking[static_cast<size_t>(cell.Row)];
+  if (side == bsLeft || side == bsRight) {
+    const int32_t k = cell.Cell + (side == bsLeft ? -1 : 1);
+    if (k >= 0 && k < row.CellCount()) out.push_back({cell.Row, k});
+    return out;
+  }
+  const int32_t r = cell.Row + (side == bsTop ? -1 : 1);
+  if (r < 0 || r >= static_cast<int32_t>(FWorking.size())) return out;
+  const int32_t left = CellLeft(row, cell.Cell), right = row.Cells[cell.Cell].RightEdge;
+  const TRowDefinition& other = *FWorking[static_cast<size_t>(r)];
+  for (int32_t k = 0; k < other.CellCount(); ++k)
+    if (CellLeft(other, k) < right - EdgeTolerance && other.Cells[k].RightEdge > left + EdgeTolerance)
+      out.push_back({r, k});
+  return out;
+}
+
+void TTablePropsForm::LoadBordersPage(TControl* sender) {
+  const std::vector<TCellRef> targets = GetTargetCells(false, BorderTarget() == 1);
+  auto isTarget = [&](const TCellRef& c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
+  for (TBorderSide& z : FZones) z.Style = -1;
+  FTwoRows = FTwoColumns = false;
+  for (const TCellRef& c : targets) {
+    const TTableCell& cell = FWorking[static_cast<size_t>(c.Row)]->Cells[c.Cell];
+    for (int side = 0; side < 4; ++side) {
+      const std::vector<TCellRef> around = Neighbours(c, side);
+      bool inner = false;
+      for (const TCellRef& n : around) inner = inner || isTarget(n);
+      if (inner) (side == bsLeft || side == bsRight ? FTwoColumns : FTwoRows) = true;
+      TBorderSide& zone = FZones[inner ? (side == bsLeft || side == bsRight ? bzInnerV : bzInnerH) : side];
+      auto fold = [&zone](const TBorderSide& v) {
+        if (zone.Style == -1)
+          zone = v;
+        else if (zone.Style != BorderMixed && !SameSide(zone, v))
+          zone.Style = BorderMixed;
+      };
+      if (around.empty()) fold(cell.Borders[side]);
+      for (const TCellRef& n : around) {
+        const TBorderSide& facing = FWorking[static_cast<size_t>(n.Row)]->Cells[n.Cell].Borders[kFacing[side]];
+        fold(Stronger(facing, cell.Borders[side]) ? facing : cell.Borders[side]);
+      }
+    }
+  }
+  for (TBorderSide& z : FZones)
+    if (z.Style == -1) z = NoBorder();
+  // Inside presets need inside edges.
+  FPresets[1]->SetVisible(FTwoRows || FTwoColumns);
+  FPresets[2]->SetVisible(FTwoRows || FTwoColumns);
+  // A width list with nothing chosen takes the strongest shown line's.
+  TComboBox* widths = Control<TComboBox>("BorderWidthCmbBx");
+  if (widths->ItemIndex() < 0 && sender != widths) {
+    int found = 1;
+    for (int z = bzCount - 1; z >= 0; --z)
+      if (FZones[z].Style != BorderMixed && FZones[z].Style != BorderNone) {
+        for (int i = 0; i < BorderWidthCount; ++i)
+          if (BorderWidths[i] == FZones[z].Width) found = i;
+        Control<TColorPalComboBox>("BorderColorCmbBx")->SetSelectedColor(static_cast<TColor>(FZones[z].Color));
+        break;
+      }
+    widths->SetItemIndex(found);
+  }
+  DrawBorderPreview();
+}
+
+int32_t TTablePropsForm::ChosenBorderWidth() const {
+  const int i = Control<TComboBox>("BorderWidthCmbBx")->ItemIndex();
+  return BorderWidths[i >= 0 && i < BorderWidthCount ? i : 1];
+}
+
+void TTablePropsForm::OfferSide(const TCellRef& n, int facing, const TBorderSide& side, bool wholeTable,
+                                const std::vector<TCellRef>& targets) {
+  TBorderSide& present = FWorking[static_cast<size_t>(n.Row)]->Cells[n.Cell].Borders[facing];
+  auto assign = [&present](const TBorderSide& v) {
+    present.Width = v.Width;
+    present.Style = v.Style;
+    present.Color = v.Color;
+  };
+  if (wholeTable) return assign(side);
+  // The cells across the neighbour's edge: when all are targets the edge
+  // is theirs; otherwise a stronger line of the neighbour only gives way
+  // to a line that none of them beats.
+  const std::vector<TCellRef> across = Neighbours(n, facing);
+  bool allTargets = !across.empty();
+  for (const TCellRef& a : across)
+    allTargets = allTargets && std::find(targets.begin(), targets.end(), a) != targets.end();
+  if (allTargets) return assign(side);
+  if (!Stronger(present, side)) return;
+  for (const TCellRef& a : across) {
+    const TBorderSide& theirs = FWorking[static_cast<size_t>(a.Row)]->Cells[a.Cell].Borders[kFacing[facing]];
+    if (Stronger(side, theirs)) return;
+  }
+  assign(side);
+}
+
+void TTablePropsForm::ApplyBorders(uint8_t clear, uint8_t set) {
+  const bool wholeTable = BorderTarget() == 1;
+  const std::vector<TCellRef> targets = GetTargetCells(true, wholeTable);
+  auto isTarget = [&](const TCellRef& c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
+  TBorderSide line = NoBorder();
+  line.Style = BorderSingle;
+  line.Width = ChosenBorderWidth();
+  line.Color = static_cast<int32_t>(Control<TColorPalComboBox>("BorderColorCmbBx")->SelectedColor());
+  if (line.Color == static_cast<int32_t>(clNoColor)) line.Color = AutoColor;
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+    const TCellRef c = *it;
+    for (int zone = bzCount - 1; zone >= 0; --zone) {
+      const uint8_t bit = static_cast<uint8_t>(1u << zone);
+      if (!((clear | set) & bit)) continue;
+      const TBorderSide value = (clear & bit) ? NoBorder() : line;
+      for (int side = 0; side < 4; ++side) {
+        const std::vector<TCellRef> around = Neighbours(c, side);
+        bool inner = false;
+        for (const TCellRef& n : around) inner = inner || isTarget(n);
+        const int sideZone = inner ? (side == bsLeft || side == bsRight ? bzInnerV : bzInnerH) : side;
+        if (sideZone != zone) continue;
+        TBorderSide& own = FWorking[static_cast<size_t>(c.Row)]->Cells[c.Cell].Borders[side];
+        own.Width = value.Width;
+        own.Style = value.Style;
+        own.Color = value.Color;
+        for (const TCellRef& n : around) OfferSide(n, kFacing[side], value, wholeTable, targets);
+      }
+    }
+  }
+}
+
+void TTablePropsForm::ClickZone(int zone, uint32_t heldMs) {
+  if (zone < 0 || zone >= bzCount) return;
+  CommitPendingWidth();
+  const TBorderSide& shown = FZones[zone];
+  if (heldMs > 1000) {
+    // A long press picks the zone's line up.
+    if (shown.Style >= 1 && shown.Style <= 254) {
+      for (int i = 0; i < BorderWidthCount; ++i)
+        if (BorderWidths[i] == shown.Width) Control<TComboBox>("BorderWidthCmbBx")->SetItemIndex(i);
+      Control<TColorPalComboBox>("BorderColorCmbBx")->SetSelectedColor(static_cast<TColor>(shown.Color));
+    }
+    return;
+  }
+  const int32_t color = static_cast<int32_t>(Control<TColorPalComboBox>("BorderColorCmbBx")->SelectedColor());
+  const bool same = shown.Style == BorderSingle && shown.Width == ChosenBorderWidth() && shown.Color == color;
+  const uint8_t bit = static_cast<uint8_t>(1u << zone);
+  ApplyBorders(same ? bit : 0, same ? 0 : bit);
+  UpdateControls(Control<TControl>("BorderPaintBox"));
+}
+
+void TTablePropsForm::PresetClick(int preset) {
+  static const uint8_t kPresets[4][2] = {{bzAll, 0}, {bzOutside, bzInside}, {bzInside, bzOutside}, {0, bzAll}};
+  if (preset < 0 || preset > 3 || FWorking.empty()) return;
+  CommitPendingWidth();
+  ApplyBorders(kPresets[preset][0], kPresets[preset][1]);
+  UpdateControls(FPresets[preset]);
+}
+
+std::string TTablePropsForm::ZoneHint(int zone) const {
+  if (zone < 0 || zone >= bzCount) return std::string();
+  const TBorderSide& z = FZones[zone];
+  if (z.Style == BorderMixed) return Txt(txtFmtDlgBorderMixed);
+  if (z.Style == BorderNone) return Txt(txtFmtDlgBorderNone);
+  std::string hint = Txt(txtFmtDlgBorderHint);
+  const std::string width = FormatBorderWidth(z.Width);
+  const size_t w = hint.find("%s");
+  if (w != std::string::npos) hint.replace(w, 2, width);
+  const size_t c = hint.find("%s");
+  if (c != std::string::npos) hint.replace(c, 2, DocColorName(static_cast<uint32_t>(z.Color)));
+  return hint;
+}
+
+int TTablePropsForm::ZoneAt(int32_t x, int32_t y) const {
+  for (int z = 0; z < bzCount; ++z) {
+    const TRect& r = FZoneRects[z];
+    if (r.Right > r.Left && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return z;
+  }
+  return -1;
+}
+
+void TTablePropsForm::DrawBorderPreview() {
+  TPaintBox* box = Control<TPaintBox>("BorderPaintBox");
+  const int32_t w = std::max(box->Width(), 0), h = std::max(box->Height(), 0);
+  FPreview->SetSize(w, h);
+  for (TRect& r : FZoneRects) r = TRect{0, 0, 0, 0};
+  if (w < 40 || h < 40) return;
+  TCanvas& c = FPreview->Canvas();
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = DocPaletteColor(3, 0xFFFFFF);
+  c.FillRect(TRect{0, 0, w, h});
+  const int32_t L = 25, T = 12, R = w - 25, B = h - 12;
+  const int32_t mx = (L + R) / 2, my = (T + B) / 2;
+  // Where each zone's line runs: x0, y0, x1, y1.
+  const TRect lines[bzCount] = {TRect{L, T, L, B}, TRect{L, T, R, T},   TRect{R, T, R, B},
+                                TRect{L, B, R, B}, TRect{L, my, R, my}, TRect{mx, T, mx, B}};
+  FZoneRects[bzLeft] = TRect{L - 5, T, L + 4, B};
+  FZoneRects[bzTop] = TRect{L, T - 5, R, T + 4};
+  FZoneRects[bzRight] = TRect{R - 5, T, R + 4, B};
+  FZoneRects[bzBottom] = TRect{L, B - 5, R, B + 4};
+  if (FTwoRows) FZoneRects[bzInnerH] = TRect{L - 1, my - 4, R, my + 5};
+  if (FTwoColumns) FZoneRects[bzInnerV] = TRect{mx - 4, T, mx + 5, B};
+  for (int z = 0; z < bzCount; ++z) {
+    if (z == bzInnerH && !FTwoRows) continue;
+    if (z == bzInnerV && !FTwoColumns) continue;
+    const TRect& ln = lines[z];
+    const TBorderSide& side = FZones[z];
+    const bool shown = side.Style != BorderNone && side.Style != BorderMixed;
+    const int32_t thick = shown ? std::max<int32_t>(1, side.Width * 96 / 1440) : 1;
+    const TColor color = side.Style == BorderMixed ? 0x808080
+                         : !shown                  ? 0xC0C0C0
+                         : side.Color == AutoColor ? DocPaletteColor(0, 0x000000)
+                                                   : static_cast<TColor>(side.Color);
+    c.Brush.Color = color;
+    const bool vertical = ln.Left == ln.Right;
+    const TRect fill = vertical ? TRect{ln.Left - thick / 2, ln.Top, ln.Left - thick / 2 + thick, ln.Bottom}
+                                : TRect{ln.Left, ln.Top - thick / 2, ln.Right, ln.Top - thick / 2 + thick};
+    if (shown || side.Style == BorderMixed) {
+      c.FillRect(fill);
+    } else {
+      // A dotted guide where there is no line.
+      for (int32_t y = fill.Top; y < fill.Bottom; ++y)
+        for (int32_t x = fill.Left; x < fill.Right; ++x)
+          if ((x + y) % 3 == 0) FPreview->SetPixel(x, y, color);
+    }
+  }
+  c.Brush.Color = 0x808080;
+  c.FrameRect(TRect{0, 0, w, h});
+  box->Invalidate();
 }
 
 // ------------------------------------------------------------ Default...

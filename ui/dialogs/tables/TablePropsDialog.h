@@ -10,10 +10,12 @@
 #include <set>
 #include <vector>
 
+#include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "foundation/forms/BaseForms.h"
 #include "ui/dialogs/tables/TableGeometry.h"
 
+class TBitmap;
 class TCheckBox;
 class TColorPalComboBox;
 class TComboBox;
@@ -21,6 +23,13 @@ class TDoc;
 class TRadioButton;
 class TTableRow;
 class TUpDownEdit;
+
+// The border zones of the Borders page: the outside edges of the target
+// block, then the inside horizontal and vertical edges.
+enum TBorderZone : int { bzLeft, bzTop, bzRight, bzBottom, bzInnerH, bzInnerV, bzCount };
+constexpr uint8_t bzOutside = 15, bzInside = 48, bzAll = 63;
+// What a zone shows when its cells differ.
+constexpr int32_t BorderMixed = int32_t(0x80000000);
 
 // The pages, in order.
 enum TTablePropsPage : int { tpTable, tpRow, tpColumn, tpCell, tpBorders, tpShading, tpPageCount };
@@ -74,6 +83,19 @@ class TTablePropsForm : public TStdDlgForm {
   void NavigateRows(bool forward);
   void NavigateColumns(bool forward);
 
+  // The Borders page: what the six zones show, the zones to clear and to
+  // set (bit sets) applied to the target cells and offered to their
+  // neighbours, and a click on a zone held for heldMs.
+  const TBorderSide& Zone(int zone) const { return FZones[zone]; }
+  bool TwoPreviewRows() const { return FTwoRows; }
+  bool TwoPreviewColumns() const { return FTwoColumns; }
+  void ApplyBorders(uint8_t clear, uint8_t set);
+  void ClickZone(int zone, uint32_t heldMs);
+  void PresetClick(int preset);  // remove all, inside, outside, all
+  std::string ZoneHint(int zone) const;
+  int32_t ChosenBorderWidth() const;
+  TButton* PresetButton(int i) const { return FPresets[i]; }
+
   const std::vector<TRowDefinition*>& WorkingRows() const { return FWorking; }
   int32_t Available() const { return FAvailable; }
 
@@ -101,6 +123,14 @@ class TTablePropsForm : public TStdDlgForm {
   int32_t RowStartPar(int32_t row) const;
   int32_t RowIndexOf(const TTableRow* row) const;
   int32_t ShadingTarget() const;
+  int32_t BorderTarget() const;
+  void LoadBordersPage(TControl* sender);
+  void DrawBorderPreview();
+  // The cells beside a cell across one side (0 left .. 3 bottom).
+  std::vector<TCellRef> Neighbours(const TCellRef& cell, int side) const;
+  void OfferSide(const TCellRef& neighbour, int facing, const TBorderSide& side, bool wholeTable,
+                 const std::vector<TCellRef>& targets);
+  int ZoneAt(int32_t x, int32_t y) const;
 
   TDoc* FDoc;
   std::vector<TTableRow*> FRows;
@@ -115,6 +145,13 @@ class TTablePropsForm : public TStdDlgForm {
   bool FApplyingPending = false;
   TControl* FPendingWidth = nullptr;
   std::set<TControl*> FChanged;
+  TBorderSide FZones[bzCount];
+  TRect FZoneRects[bzCount];
+  bool FTwoRows = false, FTwoColumns = false;
+  int FHotZone = -1;
+  uint32_t FPressTick = 0;
+  std::unique_ptr<TBitmap> FPreview;
+  TButton* FPresets[4] = {};
   TButton* FTabs[tpPageCount];
   TControl* FPages[tpPageCount];
 };

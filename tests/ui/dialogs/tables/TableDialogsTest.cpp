@@ -5,6 +5,7 @@
 // values of damaged tables, Cancel).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,4 +367,122 @@ TEST_F(TableDialogs, CancelAfterNavigatingLeavesTheTableAndTheSelectionOnTheVisi
   EXPECT_TRUE(RowDefinitionsEqual(t.Doc().GetTableRow(1)->Def, before));
   EXPECT_TRUE(t.Doc().HasSelection());
   EXPECT_EQ(t.Doc().Selection->GetSpan().Start.Pos.Par, 4) << "the second row stays selected";
+}
+
+// ------------------------------------------------------------ borders
+
+namespace {
+
+TBorderSide Line(int32_t width, int32_t color = AutoColor) {
+  TBorderSide s;
+  s.Width = width;
+  s.Style = BorderSingle;
+  s.Color = color;
+  return s;
+}
+
+// Every side of every cell of the document's table without a line.
+void ClearAllBorders(TDoc& doc, int32_t par) {
+  std::vector<TTableRow*> rows;
+  TTextRange range{};
+  doc.GetTableRows(par, rows, range);
+  for (TTableRow* r : rows)
+    for (int32_t c = 0; c < r->Def.CellCount(); ++c)
+      for (TBorderSide& s : r->Def.Cells[c].Borders) s = TBorderSide{};
+}
+
+}  // namespace
+
+TEST_F(TableDialogs, ZonesShowTheStrongerOfTwoSidesAndChangesReachTheNeighbours) {
+  struct TCase {
+    const char* Title;
+    std::string Table;
+    std::function<void(TTestDoc&)> Setup;  // borders and selection
+    std::function<void(TPropsFixture&)> Act;
+    std::function<void(TPropsFixture&)> Check;
+  } cases[] = {
+      {"the inner vertical zone shows the stronger side", Cells(2, "0 1000 2000"),
+       [](TTestDoc& t) {
+         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(60);
+         SelectCells(t.Doc(), {1, 2});
+       },
+       [](TPropsFixture&) {},
+       [](TPropsFixture& f) {
+         EXPECT_TRUE(f.Form->TwoPreviewColumns());
+         EXPECT_FALSE(f.Form->TwoPreviewRows());
+         EXPECT_EQ(f.Form->Zone(bzInnerV).Width, 60);
+         EXPECT_EQ(f.Form->Zone(bzLeft).Style, BorderNone);
+         EXPECT_EQ(f.Form->ZoneHint(bzInnerV), "Width: 3 pt\rColor: Auto");
+         EXPECT_TRUE(f.Form->PresetButton(1)->Visible()) << "inside borders for two cells";
+       }},
+      {"clearing a cell's left zone clears the neighbour's facing side", Cells(2, "0 1000 2000"),
+       [](TTestDoc& t) {
+         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(20);
+         t.Doc().GetTableRow(1)->Def.Cells[1].Borders[bsLeft] = Line(20);
+         CaretAt(t.Doc(), 2);
+       },
+       [](TPropsFixture& f) { f.Form->ApplyBorders(1 << bzLeft, 0); },
+       [](TPropsFixture& f) {
+         EXPECT_EQ(f.Records[0].Cells[0].Borders[bsRight].Style, BorderNone);
+         EXPECT_EQ(f.Records[0].Cells[1].Borders[bsLeft].Style, BorderNone);
+         EXPECT_EQ(f.Form->Zone(bzLeft).Style, BorderNone);
+       }},
+      {"a thinner line under a neighbour that also covers an unselected cell keeps its 3 pt",
+       Cells(1, "0 2000") + Cells(2, "0 1000 2000"),
+       [](TTestDoc& t) {
+         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsBottom] = Line(60);
+         CaretAt(t.Doc(), 3);
+       },
+       [](TPropsFixture& f) {
+         Choose(f.C<TComboBox>("BorderWidthCmbBx"), 1);  // 1/2 pt
+         f.Form->ApplyBorders(0, 1 << bzTop);
+       },
+       [](TPropsFixture& f) {
+         EXPECT_EQ(f.Records[0].Cells[0].Borders[bsBottom].Width, 60);
+         EXPECT_EQ(f.Records[1].Cells[0].Borders[bsTop].Width, 10);
+         EXPECT_EQ(f.Form->Zone(bzTop).Width, 60) << "the edge still shows 3 pt";
+       }},
+      {"one cell: no inside presets, set all sets the four sides", Cells(3, "0 1000 2000 3000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2); }, [](TPropsFixture& f) { SimulateClick(f.Form->PresetButton(3), 3, 3); },
+       [](TPropsFixture& f) {
+         EXPECT_FALSE(f.Form->PresetButton(1)->Visible());
+         EXPECT_FALSE(f.Form->PresetButton(2)->Visible());
+         for (int s = 0; s < 4; ++s) EXPECT_EQ(f.Records[0].Cells[1].Borders[s].Width, 10) << s;
+         // The neighbours' facing sides go with it; the far sides do not.
+         EXPECT_EQ(f.Records[0].Cells[0].Borders[bsRight].Width, 10);
+         EXPECT_EQ(f.Records[0].Cells[0].Borders[bsLeft].Style, BorderNone);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TTestDoc t("before\n" + c.Table + "after");
+    ClearAllBorders(t.Doc(), 1);
+    c.Setup(t);
+    TPropsFixture f(t.Doc(), 1, 2000);
+    c.Act(f);
+    f.Form->UpdateControls(f.C<TControl>("BorderPaintBox"));
+    c.Check(f);
+  }
+}
+
+TEST_F(TableDialogs, AZoneClickTogglesItsLineAndALongPressPicksItUp) {
+  TTestDoc t("before\n" + Cells(2, "0 1000 2000") + "after");
+  ClearAllBorders(t.Doc(), 1);
+  t.Doc().GetTableRow(1)->Def.Cells[1].Borders[bsTop] = Line(45, 0x0000FF);
+  CaretAt(t.Doc(), 1);
+  TPropsFixture f(t.Doc(), 1, 2000);
+  Choose(f.C<TComboBox>("BorderWidthCmbBx"), 1);
+  f.Form->ClickZone(bzTop, 100);
+  EXPECT_EQ(f.Records[0].Cells[0].Borders[bsTop].Width, 10);
+  f.Form->ClickZone(bzTop, 100);
+  EXPECT_EQ(f.Records[0].Cells[0].Borders[bsTop].Style, BorderNone) << "the same line again takes it away";
+  // The second cell's top, held down: its width and colour are chosen,
+  // nothing changes.
+  CaretAt(t.Doc(), 2);
+  f.Form->UpdateControls(f.C<TControl>("BorderPaintBox"));
+  const std::vector<TRowDefinition> before = f.Records;
+  f.Form->ClickZone(bzTop, 1500);
+  EXPECT_EQ(f.Form->ChosenBorderWidth(), 45);
+  EXPECT_EQ(f.C<TColorPalComboBox>("BorderColorCmbBx")->SelectedColor(), TColor(0x0000FF));
+  EXPECT_TRUE(RowDefinitionsEqual(f.Records[0], before[0]));
 }
