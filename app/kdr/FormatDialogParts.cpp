@@ -9,6 +9,10 @@
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
+#include "ui/dialogs/tables/CellDialogs.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
+#include "ui/dialogs/tables/TablePropsDialog.h"
+#include "ui/commands/objects/TableDialogs.h"
 
 namespace {
 
@@ -53,6 +57,24 @@ class TProgramFormatDialogs : public TFormatDialogs {
 
 TProgramFormatDialogs g_dialogs;
 
+class TProgramTableDialogs : public TTableDialogs {
+ public:
+  bool Has(TTableDialog) override { return true; }
+  TInsertTableOutcome InsertTable(TDoc& doc) override {
+    return ExecuteInsertTableDialog(doc) ? TInsertTableOutcome::EditDefaultTable : TInsertTableOutcome::Done;
+  }
+  void InsertCells(TDoc& doc) override { ExecuteInsertCellsDialog(doc); }
+  void DeleteCells(TDoc& doc) override { ExecuteDeleteCellsDialog(doc); }
+  void SplitCells(TDoc& doc) override { ExecuteSplitCellsDialog(doc); }
+  void TableToText(TDoc& doc) override { ExecuteTableToTextDialog(doc); }
+  void TableProperties(TDoc& doc) override { ExecuteTablePropertiesDialog(doc); }
+};
+
+TProgramTableDialogs g_tableDialogs;
+
 }  // namespace
 
-void RegisterFormatDialogParts() { SetFormatDialogs(&g_dialogs); }
+void RegisterFormatDialogParts() {
+  SetFormatDialogs(&g_dialogs);
+  SetTableDialogs(&g_tableDialogs);
+}

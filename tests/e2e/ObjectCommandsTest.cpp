@@ -27,6 +27,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
 
 namespace {
 
@@ -83,7 +84,15 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     doc.PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     EXPECT_FALSE(kdr.MenuEnabled(cmdMergeCells));
+    // The Insert Table dialog proposes the remembered counts.
+    TModalDriver driver;
+    driver.Then([] {
+      TInsTableForm* form = TInsTableForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertTable));
+    EXPECT_TRUE(driver.Done());
     const int32_t first = FirstTablePar(doc);
     ASSERT_GE(first, 0);
     ASSERT_EQ(TableRows(doc, first).size(), 3u);

@@ -1,10 +1,10 @@
 // The table commands of the object family: inserting tables, rows, columns
 // and cells, selecting cells, columns, rows and tables, merging, splitting,
-// distributing, cell alignment, header rows, gridlines, and the
-// conversions between tables and text.  The Insert Table, Insert Cells,
-// Delete Cells, Split Cells and Convert dialogs are not part of the program
-// yet: the commands run with the counts, directions and separator the
-// options remember.
+// distributing, cell alignment, header rows, gridlines, the conversions
+// between tables and text, and Table Properties.  The commands with a
+// dialog open it through the table dialogs the program registers; without
+// them they run with the counts, directions and separator the options
+// remember, and Table Properties is not available.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,13 +18,17 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/objects/ObjectCommands.h"
+#include "ui/commands/objects/TableDialogs.h"
 
 namespace {
 
@@ -84,7 +88,50 @@ void WarnAboutSelection(TDoc& doc) {
   }
 }
 
+// The default table template opened for editing: read when it exists, else
+// a new document under its path with a table of 10 by 10; its table is
+// selected and the user told how to use it.
+void EditDefaultTable() {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  const std::string path = GetDefaultTablePath();
+  TDoc* doc = dispatcher.FindOpenDocument(path, true);
+  if (!doc && FileExists(path)) {
+    (void)dispatcher.OpenDocument(path, 7, odNoRecentLists);
+    doc = dispatcher.FindOpenDocument(path, true);
+  }
+  if (!doc && (doc = dispatcher.NewDocumentQuietly()) != nullptr) {
+    doc->FilePath = path;
+    doc->SetMode(mfNeverSaved, false);
+    PendingWork(pwDocBarRebuild) = 1;
+    UpdateDocWindowCaptions(doc);
+  }
+  if (!doc) return;
+  dispatcher.ActivateDocument(*doc);
+  int32_t first = 0;
+  while (first < doc->ParCount() && !doc->IsTablePar(first)) ++first;
+  if (first >= doc->ParCount()) {
+    doc->PlaceCaret(0, 0, 0, 4);
+    TInsertTableRequest request;
+    request.Rows = request.Columns = 10;
+    doc->DoDataOperation(ocInsertTable, &request);
+    doc->HasTables = true;
+    for (first = 0; first < doc->ParCount() && !doc->IsTablePar(first);) ++first;
+  }
+  if (first < doc->ParCount()) {
+    TTextRange table{};
+    doc->GetTableRange(first, table);
+    doc->SetSelectionRange(table, 0);
+  }
+  doc->SetModified(false);
+  doc->ClearUndoList();
+  ShowMessageBox(Txt(txtTableEditDefaultsInfo), mkInformation, mbOK);
+}
+
 void InsertTable(TDoc& doc) {
+  if (GetTableDialogs().Has(TTableDialog::InsertTable)) {
+    if (GetTableDialogs().InsertTable(doc) == TInsertTableOutcome::EditDefaultTable) EditDefaultTable();
+    return;
+  }
   if (doc.HasSelection()) {
     WarnAboutSelection(doc);
     TTextToTableRequest request;
@@ -102,6 +149,7 @@ void InsertTable(TDoc& doc) {
 }
 
 void SplitCells(TDoc& doc) {
+  if (GetTableDialogs().Has(TTableDialog::SplitCells)) return GetTableDialogs().SplitCells(doc);
   TSplitCellsRequest request;
   request.Columns = Clamp(GeneralOptions.TblData[1], 1, MaxRowCells, 2);
   request.Rows = Clamp(GeneralOptions.TblData[2], 1, MaxRowCells, 1);
@@ -114,6 +162,7 @@ void SplitCells(TDoc& doc) {
 }
 
 void DeleteCells(TDoc& doc) {
+  if (GetTableDialogs().Has(TTableDialog::DeleteCells)) return GetTableDialogs().DeleteCells(doc);
   uint8_t mode = static_cast<uint8_t>(doc.GetTableSelectionType());
   if (mode == 0) mode = (GeneralOptions.Flags & gfDeleteCellsLeft) ? dcdShiftLeft : dcdShiftUp;
   doc.DoDataOperation(ocDeleteCells, &mode);
@@ -266,6 +315,7 @@ class TTableCommands : public TCommandExecutor {
       case 16156:
       case 16160:
       case 16190: return true;
+      case 16000: return GetTableDialogs().Has(TTableDialog::TableProperties);
       default: return id >= 16120 && id <= 16128;
     }
   }
@@ -285,6 +335,10 @@ class TTableCommands : public TCommandExecutor {
       case 15920: doc.DoSimpleOperation(ocInsertColumnsLeft); break;
       case 15921: doc.DoSimpleOperation(ocInsertColumnsRight); break;
       case 15930: {
+        if (GetTableDialogs().Has(TTableDialog::InsertCells)) {
+          GetTableDialogs().InsertCells(doc);
+          break;
+        }
         uint8_t down = (GeneralOptions.Flags & gfInsertCellsDown) ? 1 : 0;
         doc.DoDataOperation(ocInsertCells, &down);
         break;
@@ -299,7 +353,13 @@ class TTableCommands : public TCommandExecutor {
       case 16150: DeleteCells(doc); break;
       case 16155: doc.DoSimpleOperation(ocDistributeRowsEvenly); break;
       case 16156: doc.DoSimpleOperation(ocDistributeColumnsEvenly); break;
-      case 16160: doc.DoSimpleOperation(ocConvertTableToText); break;
+      case 16000: GetTableDialogs().TableProperties(doc); break;
+      case 16160:
+        if (GetTableDialogs().Has(TTableDialog::TableToText))
+          GetTableDialogs().TableToText(doc);
+        else
+          doc.DoSimpleOperation(ocConvertTableToText);
+        break;
       case 16190: ToggleHeaderRows(doc); break;
       default:
         if (id >= 16120 && id <= 16128) AlignCells(doc, id - 16120);

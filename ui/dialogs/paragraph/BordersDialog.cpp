@@ -74,6 +74,28 @@ bool Undefined(int32_t v) { return v == UndefinedProp; }
 
 void ResetCopiedBorders() { Copied() = TCopiedBorders(); }
 
+void FillBorderWidthList(TComboBox& box) {
+  box.SetStyle(TComboBoxStyle::csOwnerDrawFixed);
+  box.Clear();
+  for (const std::string& caption : WidthCaptions()) box.AddItem(caption);
+  box.DropDownCount = BorderWidthCount;
+  box.OnDrawItem = [](TComboBox* box, TCanvas& c, int index, const TRect& r, uint32_t) {
+    if (index < 0 || index >= box->Count()) return;
+    int32_t column = 0;
+    for (int i = 0; i < box->Count(); ++i) column = std::max(column, c.TextWidth(box->Items()[i]));
+    column += 10;
+    const std::string& caption = box->Items()[index];
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(r.Left + column - 5 - c.TextWidth(caption), r.Top + (r.Bottom - r.Top - c.TextHeight(caption)) / 2,
+              caption);
+    const int32_t h = std::max<int32_t>(1, BorderWidths[index] * 96 / 1440);
+    const int32_t top = r.Top + (r.Bottom - r.Top - h) / 2;
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.Brush.Color = PaletteColor(0, 0x000000);
+    c.FillRect(TRect{r.Left + column + 15, top, r.Right - 10, top + h});
+  };
+}
+
 // ---------------------------------------------------------------- TBorderForm
 
 TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined)
@@ -95,25 +117,7 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
   FSampleImage = std::make_unique<TBitmap>();
   FSpacing = FormPart<TButton>(this, "SpacingBtn");
 
-  FWidth->SetStyle(TComboBoxStyle::csOwnerDrawFixed);
-  FWidth->Clear();
-  for (const std::string& caption : WidthCaptions()) FWidth->AddItem(caption);
-  FWidth->DropDownCount = BorderWidthCount;
-  FWidth->OnDrawItem = [](TComboBox* box, TCanvas& c, int index, const TRect& r, uint32_t) {
-    if (index < 0 || index >= box->Count()) return;
-    int32_t column = 0;
-    for (int i = 0; i < box->Count(); ++i) column = std::max(column, c.TextWidth(box->Items()[i]));
-    column += 10;
-    const std::string& caption = box->Items()[index];
-    c.Brush.Style = TBrushStyle::bsClear;
-    c.TextOut(r.Left + column - 5 - c.TextWidth(caption), r.Top + (r.Bottom - r.Top - c.TextHeight(caption)) / 2,
-              caption);
-    const int32_t h = std::max<int32_t>(1, BorderWidths[index] * 96 / 1440);
-    const int32_t top = r.Top + (r.Bottom - r.Top - h) / 2;
-    c.Brush.Style = TBrushStyle::bsSolid;
-    c.Brush.Color = PaletteColor(0, 0x000000);
-    c.FillRect(TRect{r.Left + column + 15, top, r.Right - 10, top + h});
-  };
+  FillBorderWidthList(*FWidth);
   const TBorderSide& left = Borders.Sides[bsLeft];
   if (Undefined(left.Style) || left.Style == BorderNone) {
     FWidth->SetItemIndex(1);

@@ -18,6 +18,8 @@ class TPopupMenu;
 // The border widths offered, in twips.
 constexpr int BorderWidthCount = 9;
 extern const int32_t BorderWidths[BorderWidthCount];
+// A width list: the widths' names, each drawn with a line sample.
+void FillBorderWidthList(TComboBox& box);
 // No part of the sample under the mouse.
 constexpr uint8_t NoHotPart = 255;
 

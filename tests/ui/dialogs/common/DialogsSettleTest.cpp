@@ -35,6 +35,9 @@
 #include "ui/dialogs/links/HyperlinkDialog.h"
 #include "ui/dialogs/references/IndexDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
+#include "ui/dialogs/tables/CellDialogs.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
+#include "ui/dialogs/tables/TablePropsDialog.h"
 
 namespace {
 
@@ -122,6 +125,12 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Optional messages", [] { return std::make_unique<TOptionalMsgForm>(nullptr, TOptionalStates{}); }},
       {"Status bar", [] { return std::make_unique<TCustomizeStatusBarForm>(nullptr); }},
       {"About", [] { return std::make_unique<TAboutForm>(nullptr, "Kestrane\r\rPortable copy"); }},
+      {"Insert table", [] { return std::make_unique<TInsTableForm>(nullptr, nullptr, 0); }},
+      {"Insert cells", [] { return std::make_unique<TInsCellsForm>(nullptr, true); }},
+      {"Delete cells", [] { return std::make_unique<TDelCellsForm>(nullptr, false); }},
+      {"Split cells", [] { return std::make_unique<TSplitCellsForm>(nullptr, nullptr, 2, 1); }},
+      {"Table to text", [] { return std::make_unique<TTableToTextForm>(nullptr, 59); }},
+      {"Table properties", [] { return std::make_unique<TTablePropsForm>(nullptr, nullptr); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);

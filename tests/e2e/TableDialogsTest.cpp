@@ -1,0 +1,372 @@
+// The table dialogs in the running program, opened from the Table menu:
+// Insert Table makes a table of the counts asked and Convert Text to Table
+// cuts the selected text at the separator it guesses; Table Properties
+// gives a row its height and a cell its shading; the cell dialogs split
+// cells and turn the table back into text.  Each OK is one undo step, and
+// the saved file keeps what it did.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/TableRow.h"
+#include "foundation/controls/ColorPal.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/MeasurementUnits.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/SettingsFile.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "platform/controls/Menus.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/TextContextMenu.h"
+#include "ui/dialogs/tables/CellDialogs.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
+#include "ui/dialogs/tables/TablePropsDialog.h"
+
+namespace {
+
+constexpr int32_t cmdInsertTable = 15900, cmdTableProperties = 16000, cmdSplitCells = 16111, cmdTableToText = 16160,
+                  cmdRedo = 3860;
+
+std::vector<TTableRow*> TableRows(TDoc& doc) {
+  std::vector<TTableRow*> rows;
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsTablePar(p)) {
+      TTextRange range{};
+      doc.GetTableRows(p, rows, range);
+      break;
+    }
+  return rows;
+}
+
+int32_t FirstTablePar(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsTablePar(p)) return p;
+  return -1;
+}
+
+// A file that nothing may replace or change while the guard lives.
+class TImmutableFile {
+ public:
+  explicit TImmutableFile(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY)) { Set(true); }
+  ~TImmutableFile() {
+    if (FUsable) Set(false);
+    if (FFd >= 0) ::close(FFd);
+  }
+  bool Usable() const { return FUsable; }
+
+ private:
+  void Set(bool on) {
+    int flags = 0;
+    if (FFd < 0 || ::ioctl(FFd, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    if (::ioctl(FFd, FS_IOC_SETFLAGS, &flags) == 0) FUsable = on;
+  }
+  int FFd;
+  bool FUsable = false;
+};
+
+void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
+
+template <class TButtonLike>
+void Check(TButtonLike* button) {
+  ASSERT_NE(button, nullptr);
+  button->SetChecked(true);
+  button->Click();
+}
+
+void Choose(TComboBox* box, int index) {
+  ASSERT_NE(box, nullptr);
+  box->SetItemIndex(index);
+  if (box->OnChange) box->OnChange(box);
+}
+
+// Opens a dialog through its menu item and runs the step inside it.  The
+// table commands are on the table part of the text menu (opened with the
+// menu key at the caret); Insert Table is in the main menu.
+void ThroughMenu(TKdrSession& kdr, int32_t menu, std::function<void()> step) {
+  TModalDriver driver;
+  if (menu == cmdInsertTable) {
+    driver.Then(std::move(step));
+    ASSERT_TRUE(kdr.ClickMenu(menu)) << "menu " << menu;
+  } else {
+    kdr.Key(VK_APPS);
+    ASSERT_NE(TextContextMenu(), nullptr);
+    EXPECT_NE(TextContextMenuParts() & cpTable, 0u) << "the table part of the text menu";
+    TMenuItem* item = FindMenuItemByCommand(*TextContextMenu(), menu);
+    ASSERT_NE(item, nullptr) << "menu " << menu;
+    ASSERT_TRUE(item->Visible() && item->Enabled()) << "menu " << menu;
+    TextContextMenu()->CloseUp();
+    driver.Then(std::move(step));
+    item->Click();
+  }
+  kdr.Idle();
+  EXPECT_TRUE(driver.Done()) << "the dialog of " << menu << " did not open";
+}
+
+// Insert > Table... with 3 columns and 2 rows.
+void InsertThreeByTwo(TKdrSession& kdr) {
+  ThroughMenu(kdr, cmdInsertTable, [] {
+    TInsTableForm* form = TInsTableForm::Running();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Insert Table");
+    EXPECT_FALSE(form->Find<TControl>("SepPnl")->Visible());
+    form->ColEdt()->SetText("3");
+    form->RowEdt()->SetText("2");
+    Press(*form, dbkOK);
+  });
+}
+
+}  // namespace
+
+TEST(TableDialogs, InsertTableMakesTheCountsAskedAndTheFileKeepsTheTypedTable) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    InsertThreeByTwo(kdr);
+    std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.CellCount(), 3);
+    EXPECT_EQ(GeneralOptions.TblData[0], 3) << "the counts are remembered";
+    EXPECT_EQ(GeneralOptions.InsTableRows, 2);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(FirstTablePar(doc), -1) << "one Ctrl+Z takes the table back";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    kdr.Command(cmdRedo);
+    kdr.Idle();
+    ASSERT_GE(FirstTablePar(doc), 0);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    kdr.Type("Cell one");
+    (void)SaveAndRead(kdr, doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.CellCount(), 3);
+    EXPECT_EQ(rows[1]->Def.CellCount(), 3);
+    EXPECT_NE(kdr.DocText(doc).find("Cell one"), std::string::npos);
+  }));
+}
+
+TEST(TableDialogs, ConvertTextToTableCutsAtTheGuessedCommas) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/commas.rtf");
+  WriteFileBytes(path, MakeRtf({"a,b,c", "d,e,f", "g,h,i", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetSelection(0, 0, 2, doc.GetParLength(2) - 1, 0);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdInsertTable, [] {
+      TInsTableForm* form = TInsTableForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Caption(), "Convert Text to Table");
+      EXPECT_TRUE(form->SeparatorButton(2)->Checked()) << "commas";
+      EXPECT_EQ(form->ColEdt()->Value(), 3);
+      EXPECT_EQ(form->RowEdt()->Value(), 3);
+      EXPECT_FALSE(form->RowEdt()->Enabled());
+      Press(*form, dbkOK);
+    });
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 3u);
+    for (TTableRow* r : rows) EXPECT_EQ(r->Def.CellCount(), 3);
+    TTextRange cell{};
+    doc.GetNthCellRange(FirstTablePar(doc), 5, cell);
+    std::u16string text;
+    doc.GetRangeText(cell, 0, text);
+    EXPECT_EQ(text.substr(0, 1), u"e");
+  }));
+}
+
+TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndKeptInTheFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/props.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  const int32_t height = FromCurrentUnit(100);  // 1 in the measurement unit
+  constexpr int32_t kYellow = 0x00FFFF;
+  std::vector<int32_t> edges;
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    InsertThreeByTwo(kdr);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    const TRowDefinition first = TableRows(doc)[0]->Def;
+    // Cancel after changes leaves the table alone.
+    for (bool ok : {false, true}) {
+      SCOPED_TRACE(ok ? "OK" : "Cancel");
+      ThroughMenu(kdr, cmdTableProperties, [ok] {
+        TTablePropsForm* form = TTablePropsForm::Running();
+        ASSERT_NE(form, nullptr);
+        form->ShowPage(tpTable);
+        Choose(form->Control<TComboBox>("TableWidthCmbBx"), 0);  // Percent
+        form->Control<TUpDownEdit>("TableWidthEdt")->SetText("150");
+        form->ShowPage(tpRow);
+        Check(form->Control<TCheckBox>("RowHeightChkBx"));
+        Choose(form->Control<TComboBox>("RowHeightCmbBx"), 1);  // exactly
+        form->Control<TUpDownEdit>("RowHeightEdt")->SetText("1");
+        // The whole table's borders at 1 1/2 pt.
+        form->ShowPage(tpBorders);
+        TComboBox* target = form->Control<TComboBox>("BorderCmbBx");
+        Choose(target, target->Count() - 1);
+        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 4);
+        SimulateClick(form->PresetButton(3), 3, 3);
+        form->ShowPage(tpShading);
+        TColorPalComboBox* shade = form->Control<TColorPalComboBox>("ShadingColorCmbBx");
+        shade->SetSelectedColor(kYellow);
+        shade->OnChange(shade);
+        Press(*form, ok ? dbkOK : dbkCancel);
+      });
+      if (!ok) EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    }
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.Height, -height);
+    EXPECT_EQ(rows[1]->Def.Height, 0) << "only the caret's row";
+    EXPECT_EQ(rows[0]->Def.Cells[0].BgColor, kYellow);
+    EXPECT_EQ(rows[0]->Def.Cells[1].BgColor, AutoColor) << "only the caret's cell";
+    EXPECT_EQ(rows[0]->Def.PreferredWidth, 7500);
+    const int32_t oldWidth = first.Cells[2].RightEdge - first.Left;
+    const int32_t newWidth = rows[0]->Def.Cells[2].RightEdge - rows[0]->Def.Left;
+    EXPECT_NEAR(newWidth, oldWidth * 3 / 2, 6);
+    for (int c = 0; c < 3; ++c) edges.push_back(rows[0]->Def.Cells[c].RightEdge);
+    const std::string after = SaveAndRead(kdr, doc);
+    EXPECT_NE(after.find("\\trrh-" + std::to_string(height)), std::string::npos) << after;
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z restores the table as inserted";
+    kdr.Command(cmdRedo);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), after);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.Height, -height);
+    EXPECT_EQ(rows[0]->Def.Cells[0].BgColor, kYellow);
+    EXPECT_EQ(rows[0]->Def.PreferredWidth, 7500);
+    for (TTableRow* r : rows)
+      for (int32_t c = 0; c < r->Def.CellCount(); ++c)
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 30) << c << " " << s;
+  }));
+}
+
+TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/cells.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    InsertThreeByTwo(kdr);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdSplitCells, [] {
+      TSplitCellsForm* form = TSplitCellsForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->ColEdt()->SetText("3");
+      form->RowEdt()->SetText("1");
+      Press(*form, dbkOK);
+    });
+    EXPECT_EQ(TableRows(doc)[0]->Def.CellCount(), 5);
+    EXPECT_EQ(GeneralOptions.TblData[1], 3);
+    ThroughMenu(kdr, cmdTableToText, [] {
+      TTableToTextForm* form = TTableToTextForm::Running();
+      ASSERT_NE(form, nullptr);
+      Check(form->SeparatorButton(3));
+      form->OtherEdt()->SetText(";");
+      Press(*form, dbkOK);
+    });
+    EXPECT_EQ(FirstTablePar(doc), -1);
+    EXPECT_EQ(GeneralOptions.TableToTextCellSep, ';');
+    // Five cells in the first row, three in the second.
+    const std::string text = kdr.DocText(doc);
+    EXPECT_NE(text.find(";;;;"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), ';'), 6) << text;
+  }));
+}
+
+TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldOne) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/template.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    InsertThreeByTwo(kdr);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    const std::string templatePath = GetDefaultTablePath();
+    // Default... with a header row, then Cancel: the template is written,
+    // the document's table stays as it was.
+    auto makeDefault = [&](std::vector<int32_t> answers, bool header) {
+      ThroughMenu(kdr, cmdTableProperties, [&] {
+        TTablePropsForm* form = TTablePropsForm::Running();
+        ASSERT_NE(form, nullptr);
+        form->ShowPage(tpRow);
+        TCheckBox* box = form->Control<TCheckBox>("HeaderRowChkBx");
+        box->SetChecked(header);
+        box->Click();
+        kdr.Answer(answers);
+        SimulateClick(form->Control<TButton>("DefBtn"), 3, 3);
+        Press(*form, dbkCancel);
+      });
+    };
+    makeDefault({idYes}, true);
+    EXPECT_EQ(TableRows(doc)[0]->Def.Header, 0);
+    const std::string written = ReadFileBytes(templatePath);
+    ASSERT_NE(written.find("\\trowd"), std::string::npos) << "the template holds the table";
+    EXPECT_NE(written.find("\\trhdr"), std::string::npos);
+    // A new table takes the template's rows.
+    doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdInsertTable, [] { Press(*TInsTableForm::Running(), dbkOK); });
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_FALSE(rows.empty());
+    int32_t headers = 0;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+      if (doc.IsRowEndPar(p) && doc.GetTableRow(p)->Def.Header) ++headers;
+    EXPECT_GE(headers, 1) << "the new table's first row is a header row";
+    // A template that cannot be replaced stays whole, and the user is told.
+    {
+      TImmutableFile locked(templatePath);
+      if (!locked.Usable()) GTEST_SKIP() << "files cannot be locked here";
+      doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+      kdr.Idle();
+      const size_t shown = kdr.Shown().size();
+      makeDefault({idYes, idCancel, idCancel}, false);
+      EXPECT_GT(kdr.Shown().size(), shown + 1) << "the failed write is reported";
+    }
+    EXPECT_EQ(ReadFileBytes(templatePath), written);
+  }));
+}

@@ -1,0 +1,172 @@
+// The Table Properties dialog: table width, alignment, indent and default
+// cell margins; row heights and flags; column and cell widths; cell
+// alignment and margins; cell borders and shading.  It edits a copy of the
+// row records of the table that holds the selection; its Previous and Next
+// buttons move the document's selection, so it always edits the selected
+// rows, columns or cells.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
+#include "foundation/forms/BaseForms.h"
+#include "ui/dialogs/tables/TableGeometry.h"
+
+class TBitmap;
+class TCheckBox;
+class TColorPalComboBox;
+class TComboBox;
+class TDoc;
+class TRadioButton;
+class TTableRow;
+class TUpDownEdit;
+
+// The border zones of the Borders page: the outside edges of the target
+// block, then the inside horizontal and vertical edges.
+enum TBorderZone : int { bzLeft, bzTop, bzRight, bzBottom, bzInnerH, bzInnerV, bzCount };
+constexpr uint8_t bzOutside = 15, bzInside = 48, bzAll = 63;
+// What a zone shows when its cells differ.
+constexpr int32_t BorderMixed = int32_t(0x80000000);
+
+// The pages, in order.
+enum TTablePropsPage : int { tpTable, tpRow, tpColumn, tpCell, tpBorders, tpShading, tpPageCount };
+
+// A cell of the working rows: row index in the table, cell index in it.
+struct TCellRef {
+  int32_t Row, Cell;
+  bool operator<(const TCellRef& o) const { return Row != o.Row ? Row < o.Row : Cell < o.Cell; }
+  bool operator==(const TCellRef& o) const { return Row == o.Row && Cell == o.Cell; }
+};
+
+class TTablePropsForm : public TStdDlgForm {
+ public:
+  TTablePropsForm(TComponent* owner, TDoc* doc);
+  ~TTablePropsForm() override;
+  const char* ClassName() const override { return "TTablePropsForm"; }
+  static TTablePropsForm* Running();
+
+  // The table's rows and one record per row, in order (both stay the
+  // caller's), and the width the table may fill (0: none known, percent
+  // widths are then not offered).
+  void SetRows(const std::vector<TTableRow*>& rows, std::vector<TRowDefinition>* records, int32_t available,
+               int32_t firstPar);
+
+  // Refreshes the pages from the working rows; nil is the first fill.  The
+  // sender keeps what the user typed.
+  void UpdateControls(TControl* sender);
+  void ControlChange(TControl* sender);
+  void DlgButtonClick(TControl* sender) override;
+  // "Default...": after a question the edited rows become the template new
+  // tables take.
+  void DefBtnClick();
+  void ShowPage(int page);
+  int PageIndex() const { return FPage; }
+
+  // Applies a typed width that waits; false when none did.
+  bool CommitPendingWidth();
+  // Checks the edits the user changed; false (the edit focused) at the
+  // first that is neither valid nor blank.
+  bool ValidateChangedEdits();
+
+  // The rows the selection touches (the caret's row), ascending.
+  std::vector<int32_t> GetSelectedRows() const;
+  std::vector<TColumnInterval> GetColumnIntervals() const;
+  std::vector<int32_t> GetSelectedColumns() const;
+  // The cells the pages change: the selected cells or the caret's, or the
+  // whole table; continuation cells of vertical merges only when asked.
+  std::vector<TCellRef> GetTargetCells(bool withContinuations, bool wholeTable) const;
+  // Selects the next (previous) row or column in the document, wrapping
+  // round at the ends.
+  void NavigateRows(bool forward);
+  void NavigateColumns(bool forward);
+
+  // The Borders page: what the six zones show, the zones to clear and to
+  // set (bit sets) applied to the target cells and offered to their
+  // neighbours, and a click on a zone held for heldMs.
+  const TBorderSide& Zone(int zone) const { return FZones[zone]; }
+  bool TwoPreviewRows() const { return FTwoRows; }
+  bool TwoPreviewColumns() const { return FTwoColumns; }
+  void ApplyBorders(uint8_t clear, uint8_t set);
+  void ClickZone(int zone, uint32_t heldMs);
+  void PresetClick(int preset);  // remove all, inside, outside, all
+  std::string ZoneHint(int zone) const;
+  int32_t ChosenBorderWidth() const;
+  TButton* PresetButton(int i) const { return FPresets[i]; }
+
+  const std::vector<TRowDefinition*>& WorkingRows() const { return FWorking; }
+  int32_t Available() const { return FAvailable; }
+
+  // Controls, by name as the form has them.
+  template <class T>
+  T* Control(const char* name) const {
+    return const_cast<TTablePropsForm*>(this)->Find<T>(name);
+  }
+
+ private:
+  void Load(TControl* sender, bool first);
+  void LoadTablePage(TControl* sender, bool first);
+  void LoadRowPage(TControl* sender, bool reload);
+  void LoadWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells, TControl* sender,
+                 bool reload);
+  void LoadCellPage(TControl* sender);
+  void LoadShadingPage(TControl* sender);
+  void ApplyChange(TControl* sender);
+  void ApplyTableWidth();
+  void ApplyCellWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells);
+  void SetWidthUnit(TUpDownEdit* edit, bool percent, bool table);
+  void SelectCellsOf(const std::vector<TCellRef>& cells);
+  std::vector<TCellRef> ColumnCells(const std::vector<int32_t>& columns) const;
+  std::vector<TCellRef> WithContinuations(std::vector<TCellRef> cells) const;
+  int32_t RowStartPar(int32_t row) const;
+  int32_t RowIndexOf(const TTableRow* row) const;
+  int32_t ShadingTarget() const;
+  int32_t BorderTarget() const;
+  void LoadBordersPage(TControl* sender);
+  void DrawBorderPreview();
+  // The cells beside a cell across one side (0 left .. 3 bottom).
+  std::vector<TCellRef> Neighbours(const TCellRef& cell, int side) const;
+  void OfferSide(const TCellRef& neighbour, int facing, const TBorderSide& side, bool wholeTable,
+                 const std::vector<TCellRef>& targets);
+  int ZoneAt(int32_t x, int32_t y) const;
+
+  TDoc* FDoc;
+  std::vector<TTableRow*> FRows;
+  std::vector<TRowDefinition>* FRecords = nullptr;
+  std::vector<TRowDefinition> FOpened;  // the records as the dialog found them
+  std::vector<TRowDefinition*> FWorking;
+  int32_t FAvailable = 0;
+  int32_t FFirstPar = 0;
+  int FPage = 0;
+  bool FRefreshing = false;
+  bool FNavigated = false;
+  bool FApplyingPending = false;
+  TControl* FPendingWidth = nullptr;
+  std::set<TControl*> FChanged;
+  TBorderSide FZones[bzCount];
+  TRect FZoneRects[bzCount];
+  bool FTwoRows = false, FTwoColumns = false;
+  int FHotZone = -1;
+  uint32_t FPressTick = 0;
+  std::unique_ptr<TBitmap> FPreview;
+  TButton* FPresets[4] = {};
+  TButton* FTabs[tpPageCount];
+  TControl* FPages[tpPageCount];
+};
+
+// The Table Properties command: the rows of the table at the selection
+// start, the dialog on copies of their records, and on OK one undoable
+// "format table" operation.
+void ExecuteTablePropertiesDialog(TDoc& doc);
+
+// Writes rows as the default table template: an open template document is
+// closed first (after the question about its changes; false when the user
+// keeps it), and the file is written through the save pipeline, which
+// replaces the old one only once the new one is complete.  False when
+// nothing was written.
+bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows);
+
+// The page remembered from the last OK of the program's run.
+void ResetTablePropsMemory();
