@@ -2,6 +2,7 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/SymbolParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
@@ -78,6 +79,8 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Insert: the Symbols & Characters window and the symbol picker.
+  RegisterSymbolParts();
   // Object: tables, pictures, sections; and the edit commands of
   // bookmarks, hyperlinks, fields, contents, indexes and notes.
   RegisterObjectCommands();

@@ -22,6 +22,7 @@
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Symbols", [] { return std::make_unique<TInsertSymbolForm>(nullptr, true, 0x41, u"Arial"); }},
+      {"Symbol picker", [] { return std::make_unique<TInsertSymbolForm>(nullptr, false, 0x41, u"Arial"); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);
