@@ -4,6 +4,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
 #include "platform/base/StringList.h"
+#include "ui/commands/customize/HotKeyDialog.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -34,6 +35,10 @@ class TProgramSymbolHost : public TSymbolWindowHost {
     TStringList& list = keys->SymbolList();
     if (line >= 0 && line < list.Count()) list.Delete(line);
     if (key) list.Add(font + "\t" + std::to_string(code) + "\t" + std::to_string(key));
+  }
+  bool HasHotKeyDialog() override { return GetHotKeyManager() != nullptr; }
+  bool ExecuteHotKeyDialog(uint32_t& key, const std::string& title) override {
+    return ::ExecuteHotKeyDialog(key, title);
   }
   bool CanRunCommands() override { return true; }
   void ExecuteCommand(int32_t id, TDoc* target) override {

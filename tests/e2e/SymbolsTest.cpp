@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
+#include "foundation/files/FileUtils.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/system/Clipboard.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -73,6 +76,16 @@ TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
     SimulateClick(insert, 5, 5);
     kdr.Idle();
     EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.\r\n");
+    // Send to Clipboard copies the symbol; Add to Clip Library saves it in
+    // the library's "Symbols" folder.
+    Clipboard().Clear();
+    SimulateClick(form->Find<TButton>("CopyBtn"), 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(Clipboard().AsText(), u"\u2665");
+    SimulateClick(form->Find<TButton>("ClipBtn"), 5, 5);
+    kdr.Idle();
+    EXPECT_TRUE(FileExists(GetClipLibrary().RootPath() + "Symbols/DejaVu Sans (#09829).rtf"));
     EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.\r\n");
     SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
     kdr.Idle();

@@ -512,8 +512,11 @@ void TInsertSymbolForm::ChangeHotKey() {
   int line = -1;
   const std::string name = Utf16ToUtf8(font);
   uint32_t key = SymbolWindowHost().FindSymbolHotKey(static_cast<uint32_t>(code), name, line);
-  const std::string title = Format(Txt(txtSymbolHotKeyTitle), {name, code});
+  const std::string title = Format(Txt(txtHotKeySymbol), {name, code});
   if (!SymbolWindowHost().ExecuteHotKeyDialog(key, title)) return;
+  // The dialog may have taken the key from another symbol: the line is
+  // looked up again.
+  SymbolWindowHost().FindSymbolHotKey(static_cast<uint32_t>(code), name, line);
   SymbolWindowHost().ReplaceSymbolHotKey(line, static_cast<uint32_t>(code), name, key);
   UpdateControls();
 }
