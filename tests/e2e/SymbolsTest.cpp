@@ -7,6 +7,7 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -76,7 +77,7 @@ TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
     SimulateClick(insert, 5, 5);
     kdr.Idle();
     EXPECT_TRUE(form->Visible());
-    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.\r\n");
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
     // Send to Clipboard copies the symbol; Add to Clip Library saves it in
     // the library's "Symbols" folder.
     Clipboard().Clear();
@@ -86,18 +87,18 @@ TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
     SimulateClick(form->Find<TButton>("ClipBtn"), 5, 5);
     kdr.Idle();
     EXPECT_TRUE(FileExists(GetClipLibrary().RootPath() + "Symbols/DejaVu Sans (#09829).rtf"));
-    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.\r\n");
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
     SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
     kdr.Idle();
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(TInsertSymbolForm::Window(), form);
     const std::string rtf = SaveAndRead(kdr, *doc);
     EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
-    EXPECT_EQ(kdr.ReadDocumentText(path), kHearts + "Text.\r\n");
+    EXPECT_EQ(kdr.ReadDocumentText(path), kHearts + "Text.");
     // Each insertion is one step.
     kdr.Command(cmdUndo);
     kdr.Idle();
-    EXPECT_EQ(kdr.DocText(*doc), "\xE2\x99\xA5Text.\r\n");
+    EXPECT_EQ(kdr.DocText(*doc), "\xE2\x99\xA5Text.");
     // Shown again, it is the same window on the same character.
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
     kdr.Idle();
@@ -109,7 +110,7 @@ TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.\r\n");
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
     for (int32_t offset : {0, 1}) {
       const TCharFormat format = doc->GetParCharFormat(0, offset);
       const TRegFont* font = RegFontFromHandle(format[cpFont]);
