@@ -28,8 +28,10 @@
 #include "filters/docx/DocxKeywords.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/xml/XML.h"
+#include "foundation/controls/DrawUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
+#include "platform/base/Resources.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/input/App.h"
 #include "platform/system/Desktop.h"
@@ -168,6 +170,12 @@ void RegisterProgramParts() {
     const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
     SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
   };
+  // The small pictures shared by panes, lists and dialogs.
+  h.LoadSharedGlyphs = [] {
+    const TResourceData svg = FindResource("GLYPHS", "SHAREDGLYPHS");
+    if (svg) SetSharedGlyphStrip(RenderSharedGlyphStrip(svg.AsText()));
+  };
+  h.FreeSharedGlyphStrip = [] { SetSharedGlyphStrip(TBitmap()); };
   h.RepaintToolBand = [] {
     if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
   };

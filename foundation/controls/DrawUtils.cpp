@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -9,9 +10,13 @@
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/GdiExtras.h"
+#include "platform/graphics/SvgDocument.h"
 #include "platform/system/SystemInfo.h"
 
 namespace {
+
+// Pixels of this colour in the shared glyph strip are not drawn.
+constexpr TColor kGlyphTransparent = 0x008080;
 
 // Fills a rectangle in a colour, keeping the canvas brush.
 void Fill(TCanvas& c, const TRect& r, TColor colour) {
@@ -271,6 +276,45 @@ void DrawUnderlineSample(TCanvas& canvas, const TRect& rect, int32_t style, bool
 
 void SetSharedGlyphStrip(const TBitmap& strip) { GlyphStrip() = strip; }
 
+TBitmap RenderSharedGlyphStrip(std::string_view svg) {
+  if (!SvgRendererAvailable()) return {};
+  const std::unique_ptr<TSvgDocument> doc = TSvgDocument::Parse(svg);
+  if (!doc) return {};
+  const int32_t w = std::atoi(doc->WidthAttribute.c_str()), h = std::atoi(doc->HeightAttribute.c_str());
+  if (w <= 0 || h <= 0 || w > 4096 || h > 64 || !doc->Prepare(w, h)) return {};
+  // Drawn once on black and once on white: the difference gives how much
+  // of each pixel the picture covers, the black one its colour.
+  TBitmap onBlack(w, h), onWhite(w, h);
+  onBlack.Fill(clBlack);
+  onWhite.Fill(clWhite);
+  doc->Render(onBlack, TRect{0, 0, w, h});
+  doc->Render(onWhite, TRect{0, 0, w, h});
+  TBitmap strip(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor b = onBlack.Pixel(x, y), wh = onWhite.Pixel(x, y);
+      int32_t channel[3];
+      int32_t clear = 0;
+      for (int32_t i = 0; i < 3; ++i) {
+        const int32_t cb = static_cast<int32_t>((b >> (8 * i)) & 0xFF),
+                      cw = static_cast<int32_t>((wh >> (8 * i)) & 0xFF);
+        clear = std::max(clear, cw - cb);
+        channel[i] = cb;
+      }
+      const int32_t alpha = 255 - clear;
+      if (alpha < 128) {
+        strip.SetPixel(x, y, kGlyphTransparent);
+        continue;
+      }
+      for (int32_t& c : channel) c = std::min(255, c * 255 / alpha);
+      TColor c = RGBColor(static_cast<uint8_t>(channel[0]), static_cast<uint8_t>(channel[1]),
+                          static_cast<uint8_t>(channel[2]));
+      if (c == kGlyphTransparent) c = RGBColor(0, 0x80, 0x81);
+      strip.SetPixel(x, y, c);
+    }
+  return strip;
+}
+
 TBitmap MakeGlyphBitmap(int32_t cell, TColor background) {
   const int32_t w = cell <= 22 ? 16 : 21;
   const int32_t sx = cell <= 22 ? cell * 16 : cell * 21 - 115;
@@ -281,7 +325,7 @@ TBitmap MakeGlyphBitmap(int32_t cell, TColor background) {
     for (int32_t y = 0; y < 16 && y < strip.Height(); ++y)
       for (int32_t x = 0; x < w && sx + x < strip.Width(); ++x) {
         const TColor p = strip.Pixel(sx + x, y);
-        if (p != 0x008080) bmp.SetPixel(x, y, p);
+        if (p != kGlyphTransparent) bmp.SetPixel(x, y, p);
       }
   const int32_t dpi = UiMetrics.Dpi;
   if (dpi == 96) return bmp;

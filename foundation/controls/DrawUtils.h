@@ -4,6 +4,7 @@
 // samples.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/graphics/Graphics.h"
 
@@ -29,6 +30,11 @@ void DrawUnderlineSample(TCanvas& canvas, const TRect& rect, int32_t style, bool
 // pixels; all 16 high; pixels of 0x008080 are transparent).  Start-up
 // registers the picture.
 void SetSharedGlyphStrip(const TBitmap& strip);
+// The strip drawn from its SVG picture at 96 dpi: pixels the picture covers
+// less than half stay the transparent colour, the others take the picture's
+// own colour (no blend with the transparent one at the edges).  Empty when
+// the picture cannot be read or drawn.
+TBitmap RenderSharedGlyphStrip(std::string_view svg);
 // One cell of the strip on the background colour, scaled to the screen.
 TBitmap MakeGlyphBitmap(int32_t cell, TColor background);
 

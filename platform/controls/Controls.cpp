@@ -590,10 +590,15 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
       Control->Resize();
       return false;
     case QEvent::FocusIn:
-      Control->DoEnter();
-      return false;
     case QEvent::FocusOut:
-      Control->DoExit();
+      // A pop-up menu or list opening over the window and closing again
+      // leaves the focus where it was: the control neither loses it nor
+      // gets it anew (its caret stays).
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+      if (e->type() == QEvent::FocusIn)
+        Control->DoEnter();
+      else
+        Control->DoExit();
       return false;
     default:
       return false;

@@ -205,6 +205,13 @@ TWindowState TForm::WindowState() const {
   return TWindowState::wsNormal;
 }
 
+TRect TForm::NormalBounds() const {
+  const QWidget* w = Host()->Widget;
+  QRect r = w->normalGeometry();
+  if (!r.isValid() || w->windowState() == Qt::WindowNoState) r = w->geometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
 void TForm::SetWindowState(TWindowState s) {
   QWidget* w = Host()->Widget;
   switch (s) {

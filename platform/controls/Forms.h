@@ -35,6 +35,9 @@ class TForm : public TCustomControl {
 
   TWindowState WindowState() const;
   void SetWindowState(TWindowState s);
+  // The client area's place on the screen when neither maximised nor
+  // minimised (the present one while normal).
+  TRect NormalBounds() const;
   TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
   TPosition Position = TPosition::poDesigned;
   bool KeyPreview = false;

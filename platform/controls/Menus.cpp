@@ -140,7 +140,8 @@ void TMenuItem::SyncNative() {
   if (!FNative || !FNative->Action) return;
   QAction* a = FNative->Action;
   a->setSeparator(IsLine());
-  a->setText(QString::fromStdString(FCaption));
+  // A separator with text is drawn by some styles as a titled section.
+  a->setText(IsLine() ? QString() : QString::fromStdString(FCaption));
   a->setCheckable(FChecked);
   a->setChecked(FChecked);
   a->setEnabled(FEnabled);

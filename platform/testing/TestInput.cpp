@@ -73,6 +73,11 @@ void SimulateMouseLeave(TControl* c) {
   QCoreApplication::sendEvent(WidgetOf(c), &e);
 }
 
+void SimulatePopupFocusChange(TControl* c, bool in) {
+  QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::PopupFocusReason);
+  QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift) {
   SimulateMouseDown(c, TMouseButton::mbLeft, x, y, shift);
   SimulateMouseUp(c, TMouseButton::mbLeft, x, y, shift);

@@ -16,6 +16,9 @@ void SimulateMouseUp(TControl* c, TMouseButton button, int32_t x, int32_t y, TSh
 void SimulateMouseMove(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
 // The pointer leaves the control.
 void SimulateMouseLeave(TControl* c);
+// The focus events a pop-up menu sends the focused control as it opens
+// (out) and closes (in).
+void SimulatePopupFocusChange(TControl* c, bool in);
 // Press and release of the left button.
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);
 void SimulateDblClick(TControl* c, int32_t x, int32_t y, TShiftState shift = 0);

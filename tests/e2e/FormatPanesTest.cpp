@@ -18,6 +18,7 @@
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
+#include "platform/input/Keys.h"
 #include "ui/commands/formatpanes/StylesPane.h"
 #include "ui/commands/manager/CommandManager.h"
 
@@ -108,6 +109,35 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     const std::string props = PropertiesBefore(saved, "First paragraph");
     EXPECT_NE(props.find("\\s" + std::to_string(style)), std::string::npos) << props;
     EXPECT_NE(saved.find("eading 1;"), std::string::npos);
+  }));
+}
+
+TEST(FormatPanes, AStyleGoesOnTheParagraphTheCaretMovedTo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/moved.rtf");
+  WriteFileBytes(path, MakeRtf({"First paragraph", "Second paragraph", "Third paragraph"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ShowPane(kdr, cmdStylesPane);
+    TStylePanel* panel = GetStylePanel();
+    ASSERT_NE(panel, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    TListBox& list = *panel->List();
+    const int32_t heading = RowNamed(list, "Heading 1");
+    ASSERT_GE(heading, 0);
+    // A style picked first, then the caret moved down by a key.
+    ClickRow(list, heading, false);
+    kdr.Idle();
+    kdr.ClickDocument(40, 40);
+    kdr.Key(VK_DOWN);
+    kdr.Idle();
+    ASSERT_EQ(doc.Caret.Pos.Par, 1);
+    const int32_t row = RowNamed(list, "Heading 1");
+    ClickRow(list, row, true);
+    kdr.Idle();
+    const int32_t style = ParFormatGetProp(doc.GetPar(1)->Format, ppStyle);
+    ASSERT_TRUE(doc.Styles->IsValidIndex(style));
+    EXPECT_EQ(doc.Styles->Style(style)->BuiltInId, bsHeading1);
+    EXPECT_NE(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), style) << "the paragraph the caret left";
   }));
 }
 

@@ -93,4 +93,29 @@ TEST(MainWindow, TheCaptionFollowsTheActiveDocument) {
   }));
 }
 
+// The first start opens the window maximised; a window the user made
+// smaller and moved comes back in the same place at the next start.
+TEST(MainWindow, ItsStateAndPlaceAreKeptBetweenRuns) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/place.rtf");
+  WriteFileBytes(path, MakeRtf({"Where the window was"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TMainForm& form = kdr.Main();
+    EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized) << "a first start fills the screen";
+    form.SetWindowState(TWindowState::wsNormal);
+    kdr.Idle();
+    form.SetBounds(120, 90, 760, 540);
+    kdr.Idle();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TMainForm& form = kdr.Main();
+    EXPECT_EQ(form.WindowState(), TWindowState::wsNormal);
+    const TRect r = form.NormalBounds();
+    EXPECT_EQ(r.Width(), 760);
+    EXPECT_EQ(r.Height(), 540);
+    EXPECT_EQ(r.Left, 120);
+    EXPECT_EQ(r.Top, 90);
+  }));
+}
+
 }  // namespace

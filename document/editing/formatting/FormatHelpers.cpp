@@ -8,9 +8,23 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextPositions.h"
 
 TCompoundFragment* TargetRanges(TDoc& doc, const TCompoundFragment* fragment, const TTextRange* range) {
-  TCompoundFragment* f = range ? FragmentFromRange(*range) : CloneFragment(fragment ? *fragment : *doc.Selection);
+  TCompoundFragment* f = nullptr;
+  if (range) {
+    f = FragmentFromRange(*range);
+  } else if (fragment) {
+    f = CloneFragment(*fragment);
+  } else if (doc.HasSelection() || doc.Caret.Pos.Par < 0 || doc.Caret.Pos.Par >= doc.ParCount()) {
+    f = CloneFragment(*doc.Selection);
+  } else {
+    // Without a selection the caret is the target: the empty selection is
+    // not moved along with the caret.
+    TTextRange atCaret;
+    MakeEmptyRange(atCaret, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+    f = FragmentFromRange(atCaret);
+  }
   doc.NormalizeFragment(*f);
   return f;
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/controls/ColorContrast.h"
 #include "foundation/controls/DrawUtils.h"
+#include "platform/base/Resources.h"
+#include "platform/graphics/SvgDocument.h"
 #include "foundation/core/Geometry.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
@@ -210,6 +212,42 @@ TEST(Drawing, GlyphCellsComeFromTheirPlaceInTheStrip) {
   EXPECT_EQ(MakeGlyphBitmap(23, clWhite).Width(), 31);
   EXPECT_EQ(MakeGlyphBitmap(23, clWhite).Height(), 24);
   UiMetrics.Dpi = 96;
+  SetSharedGlyphStrip(TBitmap());
+}
+
+TEST(Drawing, TheGlyphStripIsDrawnFromItsPictureWithHardEdges) {
+  if (!SvgRendererAvailable()) GTEST_SKIP() << "no SVG renderer";
+  // A red square over the left half, a half-covered column at x = 8, and a
+  // pure teal square that must not turn transparent.
+  const TBitmap strip = RenderSharedGlyphStrip(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">)"
+                                               R"(<rect x="0" y="0" width="8.5" height="16" fill="#ff0000"/>)"
+                                               R"(<rect x="16" y="0" width="8" height="8" fill="#808000"/></svg>)");
+  ASSERT_EQ(strip.Width(), 32);
+  ASSERT_EQ(strip.Height(), 16);
+  EXPECT_EQ(strip.Pixel(3, 3), clRed);
+  EXPECT_EQ(strip.Pixel(12, 3), TColor{0x008080});  // nothing drawn
+  // The edge pixel is either clear or the picture's own red, never a blend.
+  const TColor edge = strip.Pixel(8, 3);
+  EXPECT_TRUE(edge == clRed || edge == TColor{0x008080}) << std::hex << edge;
+  EXPECT_NE(strip.Pixel(18, 3), TColor{0x008080});
+  EXPECT_TRUE(RenderSharedGlyphStrip("not a picture").Empty());
+}
+
+TEST(Drawing, TheProgramsGlyphStripHasEveryNamedCell) {
+  if (!SvgRendererAvailable()) GTEST_SKIP() << "no SVG renderer";
+  const TResourceData svg = FindResource("GLYPHS", "SHAREDGLYPHS");
+  ASSERT_TRUE(svg);
+  const TBitmap strip = RenderSharedGlyphStrip(svg.AsText());
+  ASSERT_EQ(strip.Height(), 16);
+  ASSERT_EQ(strip.Width(), 33 * 21 - 115 + 21);
+  SetSharedGlyphStrip(strip);
+  for (int32_t cell : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 23, 27, 28, 33}) {
+    const TBitmap b = MakeGlyphBitmap(cell, clWhite);
+    int drawn = 0;
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) drawn += b.Pixel(x, y) != clWhite;
+    EXPECT_GT(drawn, 6) << "cell " << cell;
+  }
   SetSharedGlyphStrip(TBitmap());
 }
 

@@ -123,6 +123,24 @@ TEST(Controls, KeyStrokesReachTheHookBeforeTheControl) {
   EXPECT_EQ(edit->Text(), "a");  // the unhandled letter reached the edit
 }
 
+// A pop-up menu over the window takes no focus from the control under it:
+// the control is not told it left and came back (its caret stays).
+TEST(Controls, APopupMenuLeavesTheFocusWhereItWas) {
+  struct TCounting : TCustomControl {
+    using TCustomControl::TCustomControl;
+    int Enters = 0, Exits = 0;
+    void DoEnter() override { ++Enters; }
+    void DoExit() override { ++Exits; }
+  };
+  TForm form(nullptr);
+  auto* control = new TCounting(&form);
+  control->SetParent(&form);
+  SimulatePopupFocusChange(control, false);
+  SimulatePopupFocusChange(control, true);
+  EXPECT_EQ(control->Enters, 0);
+  EXPECT_EQ(control->Exits, 0);
+}
+
 TEST(Controls, MouseEventsAndClicksOfASelfPaintedControl) {
   TForm form(nullptr);
   auto* box = new TPaintBox(&form);

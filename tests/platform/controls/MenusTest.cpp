@@ -33,6 +33,7 @@ TEST(Menus, TheWindowingSystemsMenuFollowsTheTree) {
   EXPECT_TRUE(s.Enabled);
   EXPECT_FALSE(s.Checkable);
   EXPECT_TRUE(NativeMenuItemState(file->Items(1)).Separator);
+  EXPECT_EQ(NativeMenuItemState(file->Items(1)).Text, "") << "a titled separator draws its dash";
   EXPECT_EQ(NativeMenuItemState(file).SubmenuCount, 2);
 
   // Marks and captions set later reach the windowing system.

@@ -1,4 +1,5 @@
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/MainWindowPlacement.h"
 
 #include <algorithm>
 
@@ -118,6 +119,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   SetMainWindowService(this);
   RegisterMainCommandHost();
   RegisterToolbarUi();
+  RegisterMainWindowPlacement();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
   AddClipboardFormatListener(Handle());
@@ -143,6 +145,7 @@ TMainForm::~TMainForm() {
   if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
   UnregisterMainCommandHost();
   UnregisterToolbarUi();
+  UnregisterMainWindowPlacement();
   if (Application) {
     Application->OnIdle = nullptr;
     Application->OnException = nullptr;

@@ -101,6 +101,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   // Full screen: the window covers the monitor (or its work area) with the
   // menu bar above the top edge unless "FS_GUI" keeps it.
   bool IsFullScreen() const { return FFullScreen; }
+  // The window's normal place (the one before full screen while it is on).
+  TRect NormalPlacement() const { return FFullScreen && FNormalBounds.Width() > 0 ? FNormalBounds : NormalBounds(); }
   void SetFullScreen(bool on);
   // The rectangle the window takes in full screen (screen coordinates).
   TRect FullScreenBounds();
