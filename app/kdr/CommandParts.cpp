@@ -4,6 +4,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
+#include "app/kdr/SymbolParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
@@ -84,6 +85,8 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Insert: the Symbols & Characters window and the symbol picker.
+  RegisterSymbolParts();
   // Object: tables, pictures, sections; and the edit commands of
   // bookmarks, hyperlinks, fields, contents, indexes and notes.
   RegisterObjectCommands();

@@ -572,6 +572,14 @@ void TDoc::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t fl
   InsertFragment(*out, pos, breaks, story, flags | ifNoTrailingFormat);
 }
 
+namespace {
+
+// The fonts tried after the document's own and the favourites.
+constexpr const char16_t* kCommonFonts[] = {
+    u"Arial", u"Times New Roman", u"Verdana", u"Tahoma", u"Microsoft Sans Serif", u"Georgia", u"Cambria", u"Calibri"};
+
+}  // namespace
+
 void TDoc::FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name) {
   name.clear();
   TFontManager* manager = FontManager();
@@ -603,11 +611,31 @@ void TDoc::FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name) {
   }
   for (int i = 0; i < manager->FavouriteFonts.Count(); ++i)
     if (tryFont(FindFontByName(Utf8ToUtf16(manager->FavouriteFonts[i]), DEFAULT_CHARSET))) return;
-  for (const char16_t* common : {u"Arial", u"Times New Roman", u"Verdana", u"Tahoma", u"Microsoft Sans Serif",
-                                 u"Georgia", u"Cambria", u"Calibri"})
+  for (const char16_t* common : kCommonFonts)
     if (tryFont(FindFontByName(common, DEFAULT_CHARSET))) return;
   TStringList all;
   manager->FillFontList(all);
   for (int i = 0; i < all.Count(); ++i)
     if (tryFont(static_cast<TRegFont*>(all.Objects(i)))) return;
+}
+
+std::u16string TDoc::FindFontWithChar(char16_t ch, const TCharFormat& format) {
+  TFontManager* manager = FontManager();
+  if (!manager) return {};
+  std::vector<int32_t> tried;
+  auto has = [&](TRegFont* f) {
+    if (!f || std::find(tried.begin(), tried.end(), f->Handle) != tried.end()) return false;
+    tried.push_back(f->Handle);
+    return f->Available && manager->FontHasChar(f->Name, ch);
+  };
+  if (TRegFont* f = RegFontFromHandle(format[cpFont]); has(f)) return f->Name;
+  for (int i = 0; i < manager->FavouriteFonts.Count(); ++i)
+    if (TRegFont* f = FindFontByName(Utf8ToUtf16(manager->FavouriteFonts[i]), DEFAULT_CHARSET); has(f)) return f->Name;
+  for (const char16_t* common : kCommonFonts)
+    if (TRegFont* f = FindFontByName(common, DEFAULT_CHARSET); has(f)) return f->Name;
+  TStringList all;
+  manager->FillFontList(all);
+  for (int i = 0; i < all.Count(); ++i)
+    if (TRegFont* f = static_cast<TRegFont*>(all.Objects(i)); has(f)) return f->Name;
+  return {};
 }

@@ -1475,6 +1475,10 @@ class TDoc : public TDocZoom {
   // when none has it.  A symbol font may take a U+F0xx character, which is
   // then lowered by 0xF000.
   void FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name);
+  // The name of a font that has the character: the format's font, the
+  // favourite fonts, eight common fonts, then every installed font; empty
+  // when none has it.
+  static std::u16string FindFontWithChar(char16_t ch, const TCharFormat& format);
   // Typing (code 13), typing a fragment (12), deleting (16), replacing (17).
   void TypeText(std::u16string_view text, uint32_t flags);
   // Operation 18: moves (flag mfMove) or copies the range start..end (or

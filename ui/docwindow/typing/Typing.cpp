@@ -11,6 +11,10 @@
 #include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/TextIds.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/Options.h"
 #include "foundation/seams/SoundService.h"
 #include "document/model/text/Paragraph.h"
@@ -218,6 +222,11 @@ void TDocForm::InsertCharByCode(const std::string& code) {
   if (doc.CheckReadOnly()) return;
   if (code != "X" && code != "x") {
     if (const char16_t c = CharForCode(code)) {
+      doc.GetTypingFormat(doc.Caret.Pos, false);
+      if (FontManager() && TDoc::FindFontWithChar(c, doc.TypingFormat).empty()) {
+        ShowMessageBoxFmt(Txt(txtNoFontHasCode), code, mkInformation, mbOK);
+        return;
+      }
       // A character by its code makes no key sound.
       SuspendSounds();
       TypeChar(c);

@@ -77,15 +77,16 @@ TEST_F(HotKeyTargets, AltXAndAltCodesTypeAtTheCaret) {
   TDoc& doc = OpenActive("caf e9");
   EXPECT_TRUE(Keys().HandleStroke(Stroke('X', ssAlt)));
   EXPECT_EQ(Text(doc), u"caf \u00e9");
-  // Alt held, 9 2 1 0 on the keypad, Alt let go: the character U+23FA.
-  for (const uint16_t digit : {9, 2, 1, 0}) EXPECT_TRUE(Keys().HandleStroke(Stroke(VK_NUMPAD0 + digit, ssAlt, true)));
+  // Alt held, 9 8 2 9 on the keypad, Alt let go: the character U+2665 (a
+  // code that some installed font has).
+  for (const uint16_t digit : {9, 8, 2, 9}) EXPECT_TRUE(Keys().HandleStroke(Stroke(VK_NUMPAD0 + digit, ssAlt, true)));
   EXPECT_TRUE(Keys().HandleStroke(Stroke(VK_MENU, 0, false, true)));
-  EXPECT_EQ(Text(doc), u"caf \u00e9\u23fa");
+  EXPECT_EQ(Text(doc), u"caf \u00e9\u2665");
   // A command bound to Alt+X takes the key instead.
   Keys().SetOverride(3500, {0x005802});
   EXPECT_TRUE(Keys().HandleStroke(Stroke('X', ssAlt)));
   EXPECT_EQ(Commands.Run, std::vector<TCommandId>{3500});
-  EXPECT_EQ(Text(doc), u"caf \u00e9\u23fa");
+  EXPECT_EQ(Text(doc), u"caf \u00e9\u2665");
 }
 
 TEST_F(HotKeyTargets, AStyleShortcutAndASymbolKeyChangeTheDocument) {

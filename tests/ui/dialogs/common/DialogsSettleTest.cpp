@@ -38,6 +38,7 @@
 #include "ui/dialogs/tables/CellDialogs.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Split cells", [] { return std::make_unique<TSplitCellsForm>(nullptr, nullptr, 2, 1); }},
       {"Table to text", [] { return std::make_unique<TTableToTextForm>(nullptr, 59); }},
       {"Table properties", [] { return std::make_unique<TTablePropsForm>(nullptr, nullptr); }},
+      {"Symbols", [] { return std::make_unique<TInsertSymbolForm>(nullptr, true, 0x41, u"Arial"); }},
+      {"Symbol picker", [] { return std::make_unique<TInsertSymbolForm>(nullptr, false, 0x41, u"Arial"); }},
   };
   for (const TDialogCase& c : cases) {
     SCOPED_TRACE(c.Name);

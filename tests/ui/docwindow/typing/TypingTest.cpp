@@ -57,6 +57,14 @@ TEST_F(TypingTest, TypedCharactersAndCodesGoInAtTheCaret) {
   Form->InsertCharByCode("X");
   EXPECT_EQ(doc.GetParChar(0, 4), u'0');
   EXPECT_EQ(doc.GetParChar(0, 7), u'9');
+  // A code that no installed font has a character for says so and types
+  // nothing.
+  const int32_t length = doc.GetParLength(0);
+  TMessageBoxScript::Instance().Push(idOK);
+  Form->InsertCharByCode("888");
+  EXPECT_EQ(doc.GetParLength(0), length);
+  ASSERT_FALSE(TMessageBoxScript::Instance().Shown().empty());
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text, "No font on your system has a character with code 888.");
 }
 
 // Real key events, one per character, as the keyboard delivers them: a

@@ -1,0 +1,162 @@
+// Symbols in the running program: Insert > Symbol... opens the symbol
+// window, which inserts characters in the chosen font while it stays open;
+// the note dialog's "&Symbol..." picks the custom mark with the picker.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/editing/cliplibrary/ClipLibrary.h"
+#include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/files/FileUtils.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
+
+namespace {
+
+constexpr int32_t cmdInsertSymbol = 3580, cmdUndo = 3840, cmdFootnote = 5050;
+const std::string kHearts = "\xE2\x99\xA5\xE2\x99\xA5";  // U+2665 twice
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The font box takes a font as a click in its list would.
+bool ChooseFont(TInsertSymbolForm& form, const std::string& name) {
+  TComboBox* box = form.FontBox();
+  for (int i = 0; i < box->Count(); ++i)
+    if (box->Items()[i] == name) {
+      box->SetItemIndex(i);
+      if (box->OnChange) box->OnChange(box);
+      return true;
+    }
+  return false;
+}
+
+// Hexadecimal, then the code typed into the emptied code box.
+void TypeHexCode(TKdrSession& kdr, TInsertSymbolForm& form, std::string_view code) {
+  TRadioButton* hex = form.Find<TRadioButton>("HexBtn");
+  hex->SetChecked(true);
+  hex->Click();
+  form.CodeBox()->SetText("");
+  form.CodeBox()->SetFocus();
+  kdr.Idle();
+  kdr.Type(code);
+}
+
+TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->StayOnTop());
+    ASSERT_TRUE(ChooseFont(*form, "DejaVu Sans"));
+    TypeHexCode(kdr, *form, "2665");
+    EXPECT_EQ(form->CodeBox()->Text(), "2665");
+    EXPECT_EQ(form->CharMap()->Current(), 0x2665);
+    TButton* insert = form->Find<TButton>("InsertBtn");
+    ASSERT_TRUE(insert->Enabled());
+    SimulateClick(insert, 5, 5);
+    SimulateClick(insert, 5, 5);
+    kdr.Idle();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
+    // Send to Clipboard copies the symbol; Add to Clip Library saves it in
+    // the library's "Symbols" folder.
+    Clipboard().Clear();
+    SimulateClick(form->Find<TButton>("CopyBtn"), 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(Clipboard().AsText(), u"\u2665");
+    SimulateClick(form->Find<TButton>("ClipBtn"), 5, 5);
+    kdr.Idle();
+    EXPECT_TRUE(FileExists(GetClipLibrary().RootPath() + "Symbols/DejaVu Sans (#09829).rtf"));
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
+    SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
+    kdr.Idle();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(TInsertSymbolForm::Window(), form);
+    const std::string rtf = SaveAndRead(kdr, *doc);
+    EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
+    EXPECT_EQ(kdr.ReadDocumentText(path), kHearts + "Text.");
+    // Each insertion is one step.
+    kdr.Command(cmdUndo);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(*doc), "\xE2\x99\xA5Text.");
+    // Shown again, it is the same window on the same character.
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    EXPECT_EQ(TInsertSymbolForm::Window(), form);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->CharMap()->Current(), 0x2665);
+  }));
+  // Reopened, the two characters are in DejaVu Sans.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
+    for (int32_t offset : {0, 1}) {
+      const TCharFormat format = doc->GetParCharFormat(0, offset);
+      const TRegFont* font = RegFontFromHandle(format[cpFont]);
+      ASSERT_NE(font, nullptr);
+      EXPECT_EQ(font->Name, u"DejaVu Sans") << offset;
+    }
+  }));
+}
+
+TEST(Symbols, TheNoteDialogPicksItsCustomMarkWithThePicker) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    bool picked = false;
+    driver.Then([&] {
+      TFootnoteForm* notes = TFootnoteForm::Running();
+      ASSERT_NE(notes, nullptr);
+      TButton* symbol = notes->Find<TButton>("SymbBtn");
+      ASSERT_TRUE(symbol->Visible());
+      // The picker runs inside this click; the next step runs in its loop.
+      symbol->Click();
+      ASSERT_TRUE(picked);
+      EXPECT_EQ(notes->Find<TEdit>("CustomMarkEdt")->Text(), "\xE2\x99\xA5");
+      notes->Find<TButton>("InsertBtn")->Click();
+    });
+    driver.Then([&] {
+      TInsertSymbolForm* picker = TInsertSymbolForm::Picker();
+      ASSERT_NE(picker, nullptr);
+      ASSERT_TRUE(ChooseFont(*picker, "DejaVu Sans"));
+      TypeHexCode(kdr, *picker, "2665");
+      picked = picker->CharMap()->Current() == 0x2665;
+      picker->Find<TButton>("InsertBtn")->Click();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdFootnote));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(TInsertSymbolForm::Picker(), nullptr);
+    const std::string rtf = SaveAndRead(kdr, *doc);
+    EXPECT_NE(rtf.find("SYMBOL 9829"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
+    EXPECT_GE(Count(kdr.DocText(*doc), "\xE2\x99\xA5"), 1);
+  }));
+}
+
+}  // namespace
