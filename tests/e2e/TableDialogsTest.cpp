@@ -244,7 +244,9 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
         shade->OnChange(shade);
         Press(*form, ok ? dbkOK : dbkCancel);
       });
-      if (!ok) EXPECT_EQ(SaveAndRead(kdr, doc), before);
+      if (!ok) {
+        EXPECT_EQ(SaveAndRead(kdr, doc), before);
+      }
     }
     const std::vector<TTableRow*> rows = TableRows(doc);
     ASSERT_EQ(rows.size(), 2u);

@@ -133,7 +133,9 @@ TEST_F(TableDialogs, TheSelectedTextSuggestsItsSeparatorAndColumns) {
     form.Prepare();
     const int button = guess == 9 ? 1 : guess == u',' ? 2 : guess == u'-' ? 3 : 0;
     EXPECT_TRUE(form.SeparatorButton(button)->Checked());
-    if (button == 3) EXPECT_EQ(form.OtherEdt()->Text(), "-");
+    if (button == 3) {
+      EXPECT_EQ(form.OtherEdt()->Text(), "-");
+    }
     EXPECT_EQ(form.ColEdt()->Value(), c.Columns);
     EXPECT_EQ(form.RowEdt()->Value(), last + 1);
   }
