@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/model/doc/Document.h"
@@ -32,12 +33,7 @@ constexpr int32_t kMaxFormatLength = 100;
 TDateTimeForm* gRunning = nullptr;
 TEditDateFmtForm* gEditor = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 uint32_t IdOf(void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
@@ -25,12 +26,7 @@ const char* const kPictureNames[3] = {"NonePos", "DroppedPos", "MarginPos"};
 TDropCapForm* gDropCap = nullptr;
 TScaleFontForm* gScale = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/notes/FootnoteDialog.h"
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/FieldCodes.h"
@@ -25,12 +26,7 @@ TFootnoteForm* gFootnote = nullptr;
 TConvertNotesForm* gConvert = nullptr;
 TSymbolPicker gPicker;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 int IndexOf(const uint8_t (&values)[2], uint8_t v) { return values[0] == v ? 0 : values[1] == v ? 1 : -1; }
 

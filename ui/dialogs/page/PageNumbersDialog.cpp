@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
@@ -29,12 +30,7 @@ constexpr int32_t kMaxStart = 32766;
 TPageNumForm* gPageNum = nullptr;
 TPgnFmtForm* gPgnFmt = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::string NumberIn(int index, int32_t n) {
   switch (index) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/FormClasses.h"
@@ -45,12 +46,7 @@ TCopiedBorders& Copied() {
   return copied;
 }
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::vector<std::string> WidthCaptions() {
   std::vector<std::string> out;

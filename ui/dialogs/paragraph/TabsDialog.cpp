@@ -1,5 +1,6 @@
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -16,12 +17,7 @@ constexpr int32_t kMaxTabPos = 31680;
 TEditTabsForm* gTabs = nullptr;
 TEditTabStopForm* gTabStop = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 void SetMeasureRange(TUpDownEdit* edit, int32_t minTwips, int32_t maxTwips) {
   edit->UseMeasurementUnitTail();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/words/WordsAndSentences.h"
@@ -32,12 +33,7 @@ constexpr int32_t kMaxColumns = 4;
 TIndexForm* gIndex = nullptr;
 TXEForm* gEntry = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::u16string Trimmed(const std::string& text) { return Utf8ToUtf16(std::string(TrimControlChars(text))); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
@@ -34,12 +35,7 @@ constexpr uint32_t kHelpContext = 8200, kEntriesHelpContext = 8210;
 TTOCForm* gRunning = nullptr;
 TTOCEntryForm* gEntries = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::u16string DefaultTitle() { return Utf8ToUtf16(Txt(txtTableOfContents)); }
 

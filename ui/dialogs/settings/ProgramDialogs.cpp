@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/layout/pictures/PNG.h"
@@ -33,13 +34,8 @@ TDefLangForm* gDefLang = nullptr;
 TAboutForm* gAbout = nullptr;
 
 const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
   TCheckListBox::Register();
-  static std::vector<std::vector<std::string>> chains;
-  for (const auto& c : chains)
-    if (c[0] == name) return c;
-  chains.push_back({name});
-  return chains.back();
+  return DialogFormChain(name);
 }
 
 void SetStatusBarItems(uint32_t set) {

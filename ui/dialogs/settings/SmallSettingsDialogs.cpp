@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
@@ -25,13 +26,8 @@ TFontSizesForm* gSizes = nullptr;
 TOptionalMsgForm* gMessages = nullptr;
 
 const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
   TCheckListBox::Register();
-  static std::vector<std::vector<std::string>> chains;
-  for (const auto& c : chains)
-    if (c[0] == name) return c;
-  chains.push_back({name});
-  return chains.back();
+  return DialogFormChain(name);
 }
 
 // The order in which the optional messages are listed.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
@@ -26,12 +27,7 @@ TDelCellsForm* gDelCells = nullptr;
 TSplitCellsForm* gSplit = nullptr;
 TTableToTextForm* gToText = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 void SetFlag(uint32_t flag, bool on) {
   if (on)

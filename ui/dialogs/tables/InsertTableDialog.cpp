@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
@@ -28,12 +29,7 @@ namespace {
 constexpr int32_t kMaxInsertRows = 0x4000;
 TInsTableForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 bool IsSeparator(char16_t c, char16_t separator) {
   if (c == separator) return true;

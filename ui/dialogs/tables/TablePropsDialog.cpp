@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -50,12 +51,7 @@ const char* const kDefMargins[4] = {"DefLMarginEdt", "DefTMarginEdt", "DefRMargi
 const char* const kCellMargins[4] = {"CellLMarginEdt", "CellTMarginEdt", "CellRMarginEdt", "CellBMarginEdt"};
 constexpr int kCellMarginSlot[4] = {1, 0, 2, 3};
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
+const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 // One part of a "|"-separated text.
 std::string TextPart(uint16_t id, int index) {
