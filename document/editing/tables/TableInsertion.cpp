@@ -123,6 +123,9 @@ void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std
                           : AppendTableTextFromTemplate(*this, *text, rows, columns, format, codes.get(), templ);
   }
   if (!built) return;
+  // The text after the table goes on in the format it had: the codes at
+  // the insertion point start it again after the last row.
+  text->AppendMemory(*codes);
   RecordInsertText(*this, point, *text);
   QueueTableCaret(*this, point);
 }

@@ -162,6 +162,20 @@ TEST_F(TableEditing, InsertTable) {
   EXPECT_EQ(d.Cells[2].Borders[3].Width, 10);
 }
 
+// A table put before a paragraph leaves that paragraph's own character
+// format where it was: the text after the table keeps its font and size.
+TEST_F(TableEditing, InsertTableBeforeAFormattedParagraphKeepsItsFormat) {
+  TInsertTableRequest oneByOne{1, 1, false, nullptr};
+  TTestDoc t("x\n{size=40}abcd");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  CaretAt(doc, 1, 0);
+  doc.DoDataOperation(ocInsertTable, &oneByOne);
+  ASSERT_EQ(doc.ParCount(), 4);
+  EXPECT_EQ(doc.GetParCharFormat(3, 1)[cpSize], 40);
+  EXPECT_EQ(doc.GetParCharFormat(1, 0)[cpSize], 40) << "the new cell takes the format at the caret";
+}
+
 TEST_F(TableEditing, InsertTableRefusesMoreThan63Columns) {
   TInsertTableRequest wide{1, MaxRowCells + 1, false, nullptr};
   TScriptedBoxes boxes;
