@@ -204,9 +204,7 @@ bool PageHeaderFooterSlot(TDoc& doc, int32_t page, bool footer, int32_t& section
   const TPage* before = page > 0 ? GetPage(doc, page - 1) : nullptr;
   const bool first = !before || before->Section != p->Section;
   section = s->Index;
-  // The header slot of the page, then the footer slot of the same kind.
-  const int header = PageHeaderFooterSlot(s->PageParams, first, page, false);
-  slot = !footer ? header : header == hfEvenHeader ? hfEvenFooter : header == hfHeader ? hfFooter : hfFirstFooter;
+  slot = PageHeaderFooterSlot(s->PageParams, first, page, footer);
   return true;
 }
 

@@ -72,7 +72,8 @@ int PageHeaderFooterSlot(const TPageParams& params, bool firstPageOfSection, int
     slot = hfFirstHeader;
   else if (params.OddEvenHeaders == 1 && (pageIndex + 1) % 2 == 0)
     slot = hfEvenHeader;
-  return footer ? slot + 1 : slot;
+  if (!footer) return slot;
+  return slot == hfFirstHeader ? hfFirstFooter : slot == hfEvenHeader ? hfEvenFooter : hfFooter;
 }
 
 TField* TDoc::NewStoryField(uint8_t kind) {

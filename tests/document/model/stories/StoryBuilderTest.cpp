@@ -173,7 +173,8 @@ TEST(HeadersFooters, APageShowsTheSlotOfItsPosition) {
     params.TitlePage = c.TitlePage;
     params.OddEvenHeaders = c.OddEven;
     EXPECT_EQ(PageHeaderFooterSlot(params, c.FirstOfSection, c.PageIndex, false), c.Header) << c.PageIndex;
-    EXPECT_EQ(PageHeaderFooterSlot(params, c.FirstOfSection, c.PageIndex, true), c.Header + 1) << c.PageIndex;
+    const int footer = c.Header == hfFirstHeader ? hfFirstFooter : c.Header == hfEvenHeader ? hfEvenFooter : hfFooter;
+    EXPECT_EQ(PageHeaderFooterSlot(params, c.FirstOfSection, c.PageIndex, true), footer) << c.PageIndex;
   }
 }
 
