@@ -57,6 +57,8 @@ TEST(DocWindow, ALongDocumentShowsItsVerticalBarWhoseArrowScrolls) {
     TScrollBarEx* bar = form->VertScrollBar;
     ASSERT_TRUE(bar->Visible());
     EXPECT_GT(bar->Width(), 0);
+    // The range grows while the pages are laid out in the background.
+    kdr.WaitFor([&] { return bar->Max > 10 * bar->Page; });
     EXPECT_GT(bar->Max, 10 * bar->Page);
     const int32_t before = kdr.ActiveDoc()->ViewOrigin.Y;
     // A click on the down arrow scrolls one step.
