@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
@@ -17,6 +16,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "ui/dialogs/notes/FootnoteDialog.h"
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/FieldCodes.h"
@@ -12,6 +11,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
@@ -17,6 +16,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/page/PageSample.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 

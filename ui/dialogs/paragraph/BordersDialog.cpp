@@ -4,7 +4,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/FormClasses.h"
@@ -18,6 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "foundation/controls/UiMetrics.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 
 const int32_t BorderWidths[BorderWidthCount] = {5, 10, 15, 20, 30, 45, 60, 90, 120};

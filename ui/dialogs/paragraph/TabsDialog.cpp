@@ -1,6 +1,5 @@
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -9,6 +8,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
@@ -26,6 +25,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {

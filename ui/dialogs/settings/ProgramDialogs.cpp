@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/layout/pictures/PNG.h"
@@ -22,6 +21,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/SystemInfo.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
@@ -12,6 +11,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {

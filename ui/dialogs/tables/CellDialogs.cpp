@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
@@ -14,6 +13,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
@@ -23,6 +22,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 

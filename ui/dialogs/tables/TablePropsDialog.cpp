@@ -1,10 +1,8 @@
 #include "ui/dialogs/tables/TablePropsDialog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
-#include "ui/dialogs/common/DialogForms.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -15,6 +13,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/SettingsFile.h"
@@ -24,6 +23,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
@@ -73,17 +73,14 @@ std::string UnitName() {
 
 // "Row 2", "Rows 2-4" or "3 rows" for ascending indices.
 std::string RunLabel(uint16_t id, const std::vector<int32_t>& items) {
-  char buf[96];
   if (items.empty()) return std::string();
   bool contiguous = true;
   for (size_t i = 1; i < items.size(); ++i) contiguous = contiguous && items[i] == items[i - 1] + 1;
-  if (items.size() == 1)
-    std::snprintf(buf, sizeof buf, TextPart(id, 0).c_str(), items[0] + 1);
-  else if (contiguous)
-    std::snprintf(buf, sizeof buf, TextPart(id, 1).c_str(), items.front() + 1, items.back() + 1);
-  else
-    std::snprintf(buf, sizeof buf, TextPart(id, 2).c_str(), static_cast<int>(items.size()));
-  return buf;
+  // Through the program's formatter: a translated text with other
+  // placeholders formats without reading past its arguments.
+  if (items.size() == 1) return Format(TextPart(id, 0), {TFormatArg(items[0] + 1)});
+  if (contiguous) return Format(TextPart(id, 1), {TFormatArg(items.front() + 1), TFormatArg(items.back() + 1)});
+  return Format(TextPart(id, 2), {TFormatArg(static_cast<int32_t>(items.size()))});
 }
 
 bool IsContinuation(const TTableCell& c) { return c.Merged && !c.MergeFirst; }
