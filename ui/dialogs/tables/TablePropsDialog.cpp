@@ -53,22 +53,9 @@ constexpr int kCellMarginSlot[4] = {1, 0, 2, 3};
 
 const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
-// One part of a "|"-separated text.
-std::string TextPart(uint16_t id, int index) {
-  const std::string all = Txt(id);
-  size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    const size_t bar = all.find('|', start);
-    if (bar == std::string::npos) return std::string();
-    start = bar + 1;
-  }
-  const size_t end = all.find('|', start);
-  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 std::string UnitName() {
   const uint8_t unit = CurrentMeasurementUnit();
-  return TextPart(txtTableUnitNames, unit <= muMillimeters ? unit : 0);
+  return TextPart(Txt(txtTableUnitNames), unit <= muMillimeters ? unit : 0u);
 }
 
 // "Row 2", "Rows 2-4" or "3 rows" for ascending indices.
@@ -78,9 +65,9 @@ std::string RunLabel(uint16_t id, const std::vector<int32_t>& items) {
   for (size_t i = 1; i < items.size(); ++i) contiguous = contiguous && items[i] == items[i - 1] + 1;
   // Through the program's formatter: a translated text with other
   // placeholders formats without reading past its arguments.
-  if (items.size() == 1) return Format(TextPart(id, 0), {TFormatArg(items[0] + 1)});
-  if (contiguous) return Format(TextPart(id, 1), {TFormatArg(items.front() + 1), TFormatArg(items.back() + 1)});
-  return Format(TextPart(id, 2), {TFormatArg(static_cast<int32_t>(items.size()))});
+  if (items.size() == 1) return Format(TextPart(Txt(id), 0), {TFormatArg(items[0] + 1)});
+  if (contiguous) return Format(TextPart(Txt(id), 1), {TFormatArg(items.front() + 1), TFormatArg(items.back() + 1)});
+  return Format(TextPart(Txt(id), 2), {TFormatArg(static_cast<int32_t>(items.size()))});
 }
 
 bool IsContinuation(const TTableCell& c) { return c.Merged && !c.MergeFirst; }
@@ -136,8 +123,8 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     box->OnChange = [this](TControl* c) { ControlChange(c); };
   }
   TComboBox* rule = Control<TComboBox>("RowHeightCmbBx");
-  rule->AddItem(TextPart(txtTableTargets, 4));
-  rule->AddItem(TextPart(txtTableTargets, 5));
+  rule->AddItem(TextPart(Txt(txtTableTargets), 4));
+  rule->AddItem(TextPart(Txt(txtTableTargets), 5));
   for (const char* n : {"AlignLeftRadBtn", "AlignCenterRadBtn", "AlignRightRadBtn", "VAlignTopRadBtn",
                         "VAlignCenterRadBtn", "VAlignBottomRadBtn"})
     FormPart<TRadioButton>(this, n)->OnClick = [this](TControl* c) { ControlChange(c); };
@@ -240,12 +227,12 @@ void TTablePropsForm::SetRows(const std::vector<TTableRow*>& rows, std::vector<T
   units->Clear();
   // Percent of nothing is no width: without a width to fill only the unit
   // is offered.
-  if (FAvailable > 0) units->AddItem(TextPart(txtTableTargets, 3), reinterpret_cast<void*>(1));
+  if (FAvailable > 0) units->AddItem(TextPart(Txt(txtTableTargets), 3), reinterpret_cast<void*>(1));
   units->AddItem(UnitName(), nullptr);
   for (const char* n : {"ColWidthCmbBx", "CellWidthCmbBx"}) {
     TComboBox* box = Control<TComboBox>(n);
     box->Clear();
-    box->AddItem(TextPart(txtTableTargets, 3), reinterpret_cast<void*>(1));
+    box->AddItem(TextPart(Txt(txtTableTargets), 3), reinterpret_cast<void*>(1));
     box->AddItem(UnitName(), nullptr);
   }
   // The target lists of borders and shading: the cells, unless the whole
@@ -255,8 +242,8 @@ void TTablePropsForm::SetRows(const std::vector<TTableRow*>& rows, std::vector<T
   for (auto [name, remembered] : {std::pair{"BorderCmbBx", gBorderTarget}, std::pair{"ShadingCmbBx", gShadingTarget}}) {
     TComboBox* target = Control<TComboBox>(name);
     target->Clear();
-    if (!wholeTable) target->AddItem(TextPart(txtTableTargets, FDoc && FDoc->HasSelection() ? 0 : 1), nullptr);
-    target->AddItem(TextPart(txtTableTargets, 2), reinterpret_cast<void*>(1));
+    if (!wholeTable) target->AddItem(TextPart(Txt(txtTableTargets), FDoc && FDoc->HasSelection() ? 0 : 1), nullptr);
+    target->AddItem(TextPart(Txt(txtTableTargets), 2), reinterpret_cast<void*>(1));
     target->SetItemIndex(wholeTable ? 0 : std::min(remembered, target->Count() - 1));
   }
 }
