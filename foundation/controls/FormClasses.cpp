@@ -24,6 +24,7 @@ void RegisterFoundationFormClasses() {
     Register<TOpenDialog>("TOpenDialog");
     Register<TSaveDialog>("TSaveDialog");
     Register<TUpDownEdit>("TUpDownEdit");
+    Register<TValEdit>("TValEdit");
     return true;
   }();
   (void)done;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/controls/FormClasses.h"
 #include "foundation/texts/DialogTemplates.h"
 #include "foundation/texts/FormText.h"
 #include "platform/controls/FormReader.h"
@@ -165,6 +168,32 @@ TEST(BuiltInForms, EveryFormTextAndDialogTemplateConverts) {
   for (const std::string& name : ResourceNames("DIALOG")) {
     std::vector<uint8_t> out;
     EXPECT_TRUE(DialogTemplateFromText(FindResource("DIALOG", name).AsText(), out)) << name;
+  }
+}
+
+// A control whose class the reader does not know is left out of its form
+// without a word, and the dialog then works on a bare stand-in: every class
+// the built-in forms name is known once the shared classes are registered
+// (the two that belong to a single dialog register with it).
+TEST(BuiltInForms, EveryControlClassIsKnownToTheReader) {
+  RegisterFoundationFormClasses();
+  // TLoadCounter is a test form's own class.
+  const std::vector<std::string> ownedByTheirDialog{"TCheckListBox", "TCharMap", "TLoadCounter"};
+  for (const std::string& name : ResourceNames("RCDATA")) {
+    const std::string text(FindResource("RCDATA", name).AsText());
+    size_t at = 0;
+    bool root = true;
+    while ((at = text.find("object ", at)) != std::string::npos) {
+      const size_t colon = text.find(':', at);
+      const size_t end = text.find_first_of("\r\n", colon);
+      ASSERT_NE(colon, std::string::npos) << name;
+      std::string cls = text.substr(colon + 1, end - colon - 1);
+      cls.erase(0, cls.find_first_not_of(' '));
+      at = end;
+      if (std::exchange(root, false)) continue;
+      if (std::find(ownedByTheirDialog.begin(), ownedByTheirDialog.end(), cls) != ownedByTheirDialog.end()) continue;
+      EXPECT_TRUE(IsComponentClassRegistered(cls)) << name << " names " << cls;
+    }
   }
 }
 

@@ -39,8 +39,6 @@ TFontFormatForm* gRunning = nullptr;
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
-  if (!IsComponentClassRegistered("TValEdit"))
-    RegisterComponentClass("TValEdit", [](TComponent* o) { return new TValEdit(o); });
   static const std::vector<std::string> chain{"TFontFormatForm"};
   return chain;
 }

@@ -45,8 +45,6 @@ KST_SEAM("PrinterMarginsSource", [] { return !gPrinterMargins; });
 
 const std::vector<std::string>& Chain(const char* name) {
   RegisterFoundationFormClasses();
-  if (!IsComponentClassRegistered("TValEdit"))
-    RegisterComponentClass("TValEdit", [](TComponent* o) { return new TValEdit(o); });
   static std::vector<std::string> chain;
   chain = {name};
   return chain;

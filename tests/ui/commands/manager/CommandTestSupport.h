@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/editing/formatting/CopiedFormats.h"
+#include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "tests/support/ScopedSeam.h"
 #include "ui/commands/manager/CommandExecutors.h"
@@ -77,11 +79,19 @@ class CommandTest : public ::testing::Test {
  protected:
   CommandTest() : FHostSeam(SetCommandHost, GetCommandHost, &Host) {
     ResetCommandState();
+    ForgetCopiedFormats();
     SetActiveDoc(nullptr);
   }
   ~CommandTest() override {
     SetActiveDoc(nullptr);
     ResetCommandState();
+    ForgetCopiedFormats();
+  }
+  // Formats copied with the copy-format commands outlive a command run.
+  static void ForgetCopiedFormats() {
+    GetFormatBrush() = TFormatBrush{};
+    ParFormatBrush().Valid = 0;
+    CopiedFontFormat() = TCopiedFontFormat{};
   }
   // The reason text a refusal left.
   std::string Reason() { return GetCommandManager().GetUnavailableReasonText(); }
