@@ -103,9 +103,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
   }));
 }
 
-// Disabled: the inserted line holds 50 % but the saved file does not keep
-// it yet (the reopened line is not 50 %); open.
-TEST(PictureDialogs, DISABLED_AHalfWidthHorizontalLine) {
+TEST(PictureDialogs, AHalfWidthHorizontalLine) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/line.rtf");
   WriteFileBytes(path, MakeRtf({"Above the line.", "Below."}));
