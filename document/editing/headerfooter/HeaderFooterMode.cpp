@@ -387,9 +387,11 @@ bool InsertPageNumbers(TDoc& doc, uint8_t position, uint8_t alignment, bool firs
   for (int32_t s = doc.SectionCount() - 1; s >= 0; --s) {
     for (int k = 0; k < 3; ++k)
       if (TField* container = doc.GetSection(s)->HeadersFooters[slots[k]]) EmptyContainer(doc, container);
-    // Odd pages, even pages, the first page.
-    const int32_t align[3] = {alignment == 3 ? 0 : alignment == 4 ? 2 : alignment,
-                              alignment == 3 ? 2 : alignment == 4 ? 0 : alignment, mirrored || !firstPage ? -1 : alignment};
+    // Odd pages, even pages, the first page: inside is left on odd pages
+    // and right on even ones, outside the reverse.
+    const int32_t odd = alignment == 3 ? 0 : (alignment == 4 ? 2 : alignment);
+    const int32_t even = alignment == 3 ? 2 : (alignment == 4 ? 0 : alignment);
+    const int32_t align[3] = {odd, even, mirrored || !firstPage ? -1 : alignment};
     for (int k = 0; k < 3; ++k)
       if (TField* container = doc.GetSection(s)->HeadersFooters[slots[k]]; container && align[k] >= 0)
         PutPageNumber(doc, container, align[k]);
