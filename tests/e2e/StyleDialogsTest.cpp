@@ -9,7 +9,9 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/controls/TreeView.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -18,6 +20,10 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/formatpanes/StylesPane.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/dialogs/styles/EditStyleDialog.h"
@@ -26,7 +32,28 @@
 
 namespace {
 
-constexpr int32_t cmdStyle = 9300;
+constexpr int32_t cmdStyle = 9300, cmdStylesPane = 4, cmdNewStyle = 9600, cmdDeleteStyle = 9610;
+
+// Clicks the board's selector of a pane (the board shown first).
+void ShowPane(TKdrSession& kdr, int32_t pane) {
+  kdr.Idle();
+  if (!ViewOptions.ControlBoard[0]) {
+    ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  }
+  kdr.Idle();
+  TControlBoard* board = GetControlBoard();
+  ASSERT_NE(board, nullptr);
+  for (const TControlBoard::TSelector& sel : board->Selectors()) {
+    if (sel.Pane != pane) continue;
+    const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
+    board->MouseDown(TMouseButton::mbLeft, 0, x, y);
+    board->MouseUp(TMouseButton::mbLeft, 0, x, y);
+    kdr.Idle();
+    ASSERT_EQ(board->ShownPane(), pane);
+    return;
+  }
+  FAIL() << "no selector for pane " << pane;
+}
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
@@ -39,8 +66,10 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(1, 3, 1, 3, 0);
+    // The caret goes to the second paragraph.
+    kdr.Key(VK_DOWN);
     kdr.Idle();
+    ASSERT_EQ(doc->Caret.Pos.Par, 1);
     const std::string before = SaveAndRead(kdr, *doc);
     EXPECT_TRUE(kdr.MenuEnabled(cmdStyle));
     TModalDriver driver;
@@ -143,6 +172,41 @@ TEST(StyleDialogs, StylesImportedFromATemplateJoinTheDocument) {
     ASSERT_GE(fancy, 0);
     EXPECT_EQ(doc->Styles->Style(fancy)->CharFormat[cpBold], 1);
     EXPECT_NE(SaveAndRead(kdr, *doc).find("Fancy;"), std::string::npos);
+  }));
+}
+
+TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pane.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ShowPane(kdr, cmdStylesPane);
+    TStylePanel* panel = GetStylePanel();
+    ASSERT_NE(panel, nullptr);
+    const int32_t count = doc->Styles->Count();
+    TModalDriver driver;
+    driver.Then([] {
+      TEditStyleForm* edit = TEditStyleForm::Running();
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->Caption(), "New Style");
+      edit->NameEdt()->SetText("Pane Style");
+      Press(*edit, dbkOK);
+    });
+    ASSERT_TRUE(IsCommandEnabled(cmdNewStyle)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdNewStyle);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(doc->Styles->Count(), count + 1);
+    EXPECT_EQ(panel->HighlightedName(), u"Pane Style");
+    ASSERT_TRUE(IsCommandEnabled(cmdDeleteStyle)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdDeleteStyle);
+    kdr.Idle();
+    EXPECT_EQ(doc->Styles->FindByInternalName(u"Pane Style"), -1);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_GE(doc->Styles->FindByInternalName(u"Pane Style"), 0) << "one Ctrl+Z brings the deleted style back";
   }));
 }
 
