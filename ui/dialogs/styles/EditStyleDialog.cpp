@@ -282,7 +282,9 @@ void TEditStyleForm::DlgButtonClick(TControl* sender) {
     }
   const uint32_t key = FHotKey->HotKey();
   if (!CheckHotKey(key)) {
+    FStyle.Shortcut = FInitialShortcut;
     FHotKey->SetHotKey(static_cast<uint32_t>(FInitialShortcut));
+    FDesc->SetCaption(FStyle.Describe());
     if (FHotKey->CanFocus()) FHotKey->SetFocus();
     return;
   }

@@ -130,6 +130,8 @@ TEST_F(StyleDialogs, EditStyleValidatesNameAndHotKeyOnOk) {
     TEditStyleForm d(nullptr, *copy, false, &moves);
     d.NameEdt()->SetText(c.Text);
     d.HotKeyBox()->SetHotKey(c.Key);
+    // Leaving the key box takes the key into the style.
+    d.HotKeyExit();
     if (c.Answer) TMessageBoxScript::Instance().Push(c.Answer);
     d.SetModalResult(mrOk);
     d.DlgButtonClick(&d);
@@ -144,8 +146,10 @@ TEST_F(StyleDialogs, EditStyleValidatesNameAndHotKeyOnOk) {
       EXPECT_EQ(copy->Shortcut, static_cast<int32_t>(c.Key));
       EXPECT_EQ(copy->InternalName, Utf8ToUtf16(c.Text));
     } else if (c.Key != 0) {
-      // The key box goes back to the key the style had.
+      // The key box and the style go back to the key the style had.
       EXPECT_EQ(d.HotKeyBox()->HotKey(), 0u);
+      EXPECT_EQ(copy->Shortcut, 0);
+      EXPECT_EQ(d.DescLbl()->Caption().find("Hot key"), std::string::npos);
     }
     // Nothing is taken from its holder before the change is applied.
     EXPECT_TRUE(Holders.Released.empty());
