@@ -10,6 +10,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/FormClasses.h"
+#include "foundation/controls/HyperBox.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/FormParts.h"
@@ -57,6 +58,20 @@ TEditStyleListForm::TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& 
     SetModalResult(mrOk);
   };
   FTree->OnExpandCollapse = [this](TTreeView*) { RememberExpanded(); };
+  // A style dragged onto another one in the tree is based on it (the drag
+  // starts by selecting the dragged style).
+  THyperBox* box = FTree->Box();
+  box->LinkDragging = true;
+  box->OnLinkDrag = [this](THyperBox* b, TCursor& cursor) {
+    const THyperBoxHLink* hot = b->HotLink();
+    const int32_t target = hot ? hot->Id1 : -1;
+    if (ListView() || !FInfo.Styles || target < 0 || !FInfo.Styles->CanBaseOn(FTree->SelectedItem, target))
+      cursor = TCursor::crNoDrop;
+  };
+  box->OnLinkDragEnd = [this](THyperBox* b) {
+    const THyperBoxHLink* hot = b->HotLink();
+    if (!ListView() && hot && hot->Id1 >= 0) (void)DropStyle(FTree->SelectedItem, hot->Id1);
+  };
   FDesc = FormPart<TLabel>(this, "DescLbl2");
   FTreeBtn = FormPart<TRadioButton>(this, "TreeBtn");
   FListBtn = FormPart<TRadioButton>(this, "ListBtn");

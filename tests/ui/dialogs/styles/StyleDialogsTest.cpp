@@ -11,6 +11,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/controls/HotKeyEdit.h"
+#include "foundation/controls/HyperBox.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/HotKeyHolders.h"
@@ -295,6 +296,61 @@ TEST_F(StyleDialogs, TheViewChoicePersistsAndExpandedNodesAreRememberedByName) {
   EXPECT_EQ(d.Tree()->Root().FindNode(child)->Parent->Data, Keyed);
   // Keyed cannot be based on its own child.
   EXPECT_FALSE(d.DropStyle(Keyed, child));
+}
+
+namespace {
+
+// Where the link with the id shows, in the box's coordinates.
+TPoint LinkPoint(THyperBox* box, int32_t id) {
+  for (const auto& link : box->Links()) {
+    if (link.Id1 != id) continue;
+    for (size_t li = 0; li < box->Lines().size(); ++li) {
+      const THBLine& line = box->Lines()[li];
+      if (link.StartIndex - 1 < line.Start || link.StartIndex - 1 >= line.Start + line.Length) continue;
+      int32_t x = box->LineStartX(line) + box->HOffset;
+      for (int32_t k = 0; k < line.Length; ++k) {
+        const int32_t w = line.Widths[static_cast<size_t>(k)];
+        if (line.Start + k > link.StartIndex - 1 && w > 0)
+          return {x + w / 2, box->TopMargin() + (static_cast<int32_t>(li) - box->TopLine()) * box->GetLineHeight() + 4};
+        x += w;
+      }
+    }
+  }
+  ADD_FAILURE() << "no link " << id;
+  return {};
+}
+
+void Drag(THyperBox* box, int32_t from, int32_t to) {
+  const TPoint a = LinkPoint(box, from), b = LinkPoint(box, to);
+  SimulateMouseDown(box, TMouseButton::mbLeft, a.X, a.Y);
+  SimulateMouseMove(box, a.X, a.Y + (b.Y > a.Y ? 1 : -1) * 20);
+  SimulateMouseMove(box, b.X, b.Y);
+  SimulateMouseUp(box, TMouseButton::mbLeft, b.X, b.Y);
+}
+
+}  // namespace
+
+TEST_F(StyleDialogs, DraggingAStyleOntoAnotherInTheTreeBasesItThere) {
+  TStyleList& styles = *Doc.Doc().Styles;
+  const int32_t child = styles.AddStyle();
+  styles.Style(child)->InternalName = styles.Style(child)->DisplayName = u"Child";
+  styles.Style(child)->BasedOn = Body;
+  std::unique_ptr<TFormatStyleListInfo> info(NewStyleListInfo(Doc.Doc()));
+  std::unique_ptr<TStyleList> owned(info->Styles);
+  TStyleHotKeyMoves moves;
+  GeneralOptions.Flags &= ~gfStyleListView;
+  TEditStyleListForm d(nullptr, *info, child, moves);
+  d.Show();
+  THyperBox* box = d.Tree()->Box();
+  // Onto its own descendant: refused.
+  Drag(box, Body, child);
+  EXPECT_EQ(info->Styles->Style(Body)->BasedOn, 0);
+  EXPECT_TRUE(info->Names.empty());
+  Drag(box, child, Keyed);
+  EXPECT_EQ(info->Styles->Style(child)->BasedOn, Keyed);
+  EXPECT_EQ(d.Tree()->Root().FindNode(child)->Parent->Data, Keyed);
+  EXPECT_EQ(info->Names, std::vector<std::u16string>{u"Child"});
+  d.Hide();
 }
 
 struct ImportStyles : TFolderFixture {
