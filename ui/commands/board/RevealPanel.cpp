@@ -269,7 +269,8 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
       RemoveDirect(*doc, link.Id2, true);
     } else if (id == rlRemoveParDirect || id == rlRemoveParDirectRange) {
       RemoveDirect(*doc, link.Id2, false);
-    } else if (id == rlEditUnusedStyle || id == rlDeleteUnusedStyle || id == rlDeleteAllUnusedStyles) {
+    } else if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars ||
+               id == rlDeleteUnusedStyle || id == rlDeleteAllUnusedStyles) {
       StyleLink(*doc, id, link.Id2);
     }
   }
@@ -314,7 +315,7 @@ void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
       param >= 0 && param < static_cast<int32_t>(FText.Params.size()) ? FText.Params[static_cast<size_t>(param)].Style
                                                                        : -1;
   TStyleDialogs& dialogs = GetStyleDialogs();
-  if (id == rlEditUnusedStyle) {
+  if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
     if (doc.Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);
   } else if (id == rlDeleteUnusedStyle) {
     if (style > 0) (void)dialogs.DeleteStyles(doc, {style});

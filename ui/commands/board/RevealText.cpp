@@ -470,7 +470,9 @@ class TBuilder {
       t += hbBreak;
       t += hbBreak;
       Background(InterfaceColors.Panel);
-      t += T(txtRvThe) + u" " + Bold(name) + u" ";
+      t += T(txtRvThe) + u" ";
+      Link(chars ? rlEditStyleOfChars : rlEditStyleOfPars, stylePar, Bold(name));
+      t += u" ";
       Link(rlStyleParagraphs, stylePar, T(txtRvParagraphs));
       if (common.empty()) {
         t += u" " + T(txtRvIncludeDirect);

@@ -20,6 +20,8 @@ enum TRevealLinkId : int32_t {
   rlDirectOnly = 50,
   rlStyle = 60,
   rlEditUnusedStyle = 61,
+  rlEditStyleOfChars = 62,
+  rlEditStyleOfPars = 63,
   rlDeleteUnusedStyle = 65,
   rlDeleteAllUnusedStyles = 66,
   rlFragment = 200,

@@ -216,6 +216,14 @@ TEST_F(RevealPane, UnusedStyleLinksEditAndDeleteThroughTheStyleDialogs) {
   Click(rlDeleteAllUnusedStyles);
   ASSERT_EQ(dialogs.Deleted.size(), 2u);
   EXPECT_EQ(dialogs.Deleted[1], unused);
+
+  // A style block's name edits its style.
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& bold = OpenStyled("{b}all bold");
+  SelectAll(bold);
+  Show(bold);
+  Click(rlEditStyleOfChars);
+  EXPECT_EQ(dialogs.Edited, (std::vector<int32_t>{unused[0], 0}));
 }
 
 TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
