@@ -156,7 +156,7 @@ TEST(OptionsPages, ADarkModeAndAPageColourShowBeforeOkAndAtTheNextStart) {
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_EQ(IniValue("ColorScheme", "ColorMode").empty(), false);
+    EXPECT_FALSE(IniValue("ColorScheme", "ColorMode").empty());
     EXPECT_FALSE(IniValue("ColorScheme", "Mode1CS").empty());
     EXPECT_EQ(GeneralOptions.ColorMode, cmDark);
     EXPECT_EQ(static_cast<TColor>(LiveColorMode(cmDark).Scheme.Slots[csPageBackground]), kPageColor);

@@ -350,6 +350,8 @@ void TOptionsMorePages::Take(TControl* sender) {
 void TOptionsMorePages::ColorsChangedNow() {
   FColorsChanged = true;
   ApplyColorModeToUI();
+  // The open documents show the colours while the dialog is up.
+  OptionsDialogHost().RepaintDocuments();
   FGuiColor->Invalidate();
   FItems->Invalidate();
 }

@@ -28,14 +28,12 @@ TTxtSettingsForm::TTxtSettingsForm(TComponent* owner, int32_t encoding, int32_t 
   FPanel = FormPart<TPanel>(this, "OptionsPnl");
   for (int e = 0; e < TextEncodingCount; ++e) FEncodings->AddItem(TextEncodingName(static_cast<TTextEncoding>(e)));
   // One style a line of the text.
-  std::string styles = Txt(txtLineBreakStyles);
+  const std::string styles = Txt(txtLineBreakStyles);
   size_t start = 0;
   while (start <= styles.size()) {
-    size_t end = styles.find('\n', start);
+    size_t end = styles.find_first_of("\r\n", start);
     if (end == std::string::npos) end = styles.size();
-    std::string line = styles.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) FLineEnds->AddItem(line);
+    if (end > start) FLineEnds->AddItem(styles.substr(start, end - start));
     start = end + 1;
   }
   const bool ask = encoding < 0 || encoding >= TextEncodingCount;

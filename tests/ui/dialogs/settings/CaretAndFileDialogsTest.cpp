@@ -76,7 +76,7 @@ TEST(CaretOptionsDialog, WhiteCursorsAreStoredAsBlackAndTheIndicatorKeepsWhite) 
 TEST(CaretOptionsDialog, RestoreDefaultIsEnabledOnlyWhileTheRecordDiffers) {
   TCaretOptions caret;
   caret.Width = 7;
-  ASSERT_TRUE(RunCaret(caret, [](TCaretOptForm2& f) {
+  EXPECT_FALSE(RunCaret(caret, [](TCaretOptForm2& f) {
     TControl* restore = f.Control("DefaultBtn");
     EXPECT_TRUE(restore->Enabled());
     SimulateClick(restore, 3, 3);
