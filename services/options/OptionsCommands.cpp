@@ -4,6 +4,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
+#include "services/addressbooks/AddressBookDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -23,6 +24,8 @@ class TOptionsHost : public TOptionsDialogHost {
  public:
   void SetDialogOpen(bool open) override { PendingWork(pwInteractiveSpelling) = open ? 1 : 0; }
   bool IsFullScreen() override { return GetCommandHost().IsFullScreen(); }
+  bool HasAddressBookManager() override { return true; }
+  void ShowAddressBookManager() override { ::ShowAddressBookManager(); }
   void OptionsApplied(const TOptionsChanges& changes) override {
     // The full-screen layout is built again with the new hide flags.
     if (changes.FullScreenChanged && GetCommandHost().IsFullScreen()) {

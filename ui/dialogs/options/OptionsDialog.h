@@ -44,6 +44,10 @@ class TOptionsDialogHost {
   // After OK copied the options into the live set: documents, the font box,
   // the full-screen layout and file dropping follow the new options.
   virtual void OptionsApplied(const TOptionsChanges& /*changes*/) {}
+  // "Address &Books...": the address book manager (without one the button
+  // is disabled).
+  virtual bool HasAddressBookManager() { return false; }
+  virtual void ShowAddressBookManager() {}
 };
 void SetOptionsDialogHost(TOptionsDialogHost* host);  // nil: the default
 TOptionsDialogHost& OptionsDialogHost();
