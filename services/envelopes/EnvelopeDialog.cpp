@@ -104,6 +104,13 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
       if (!FUpdating) ReadMeasures();
     };
   }
+  FUpdating = true;
+  FWidth->SetValueInTwips(EnvelopeOptions.Width);
+  FHeight->SetValueInTwips(EnvelopeOptions.Height);
+  const int32_t positions[4] = {EnvelopeOptions.DA_Left, EnvelopeOptions.DA_Top, EnvelopeOptions.RA_Left,
+                                EnvelopeOptions.RA_Top};
+  for (int i = 0; i < 4; ++i) FPos[i]->SetValue(positions[i]);
+  FUpdating = false;
   for (int32_t i = 0; i <= EnvelopeSizeCount(); ++i) FSize->AddItem(EnvelopeSizeName(i));
   FSize->OnChange = [this](TControl*) {
     if (!FUpdating) ChooseSize(FSize->ItemIndex());
@@ -337,10 +344,7 @@ void TEnvelopeForm::PrintNow() {
   StoreReturnAddress();
   if (!ValidateInput()) return;
   TEnvelopePrintTarget target;
-  if (PresetTarget)
-    target = *PresetTarget;
-  else if (!ShowEnvelopePrintDialog(target))
-    return;
+  if (!ShowEnvelopePrintDialog(target)) return;
   if (Mode() == amDocument && FDoc) {
     // The pages of the selection, else the caret's page.
     PaginateAll(*FDoc);
@@ -409,42 +413,43 @@ void ShowEnvelopeDialog() {
 // ---------------------------------------------------------------- Print Envelopes
 
 namespace {
-
-class TPrintEnvForm : public TStdDlgForm {
- public:
-  explicit TPrintEnvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TPrintEnvForm")) {
-    SetHelpContext(kPrintEnvelopesHelp);
-    Printer = FormPart<TComboBox>(this, "PrinterBx");
-    ToFile = FormPart<TCheckBox>(this, "FileChk");
-    Copies = FormPart<TUpDownEdit>(this, "CopiesEdt");
-    Collate = FormPart<TCheckBox>(this, "CollateChk");
-    Copies->Min = 1;
-    Copies->Max = 9999;
-    Copies->SetValue(1);
-    Collate->SetChecked(true);
-    const std::vector<std::string> printers = PrinterNames();
-    for (const std::string& name : printers) Printer->AddItem(name);
-    if (printers.empty()) {
-      Printer->AddItem(Txt(txtPrintNoPrinter));
-      Printer->SetItemIndex(0);
-      Printer->SetEnabled(false);
-      ToFile->SetChecked(true);
-      ToFile->SetEnabled(false);
-    } else {
-      Printer->SetItemIndex(std::max(0, Printer->Items().IndexOf(DefaultPrinterName())));
-    }
-  }
-  const char* ClassName() const override { return "TPrintEnvForm"; }
-  void DlgButtonClick(TControl* sender) override {
-    TStdDlgForm::DlgButtonClick(sender);
-    if (ModalResult() == mrOk && !Copies->Validate()) SetModalResult(mrNone);
-  }
-  TComboBox* Printer;
-  TCheckBox *ToFile, *Collate;
-  TUpDownEdit* Copies;
-};
-
+TPrintEnvForm* gPrintRunning = nullptr;
 }  // namespace
+
+TPrintEnvForm::TPrintEnvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TPrintEnvForm")) {
+  gPrintRunning = this;
+  SetHelpContext(kPrintEnvelopesHelp);
+  Printer = FormPart<TComboBox>(this, "PrinterBx");
+  ToFile = FormPart<TCheckBox>(this, "FileChk");
+  Copies = FormPart<TUpDownEdit>(this, "CopiesEdt");
+  Collate = FormPart<TCheckBox>(this, "CollateChk");
+  Copies->Min = 1;
+  Copies->Max = 9999;
+  Copies->SetValue(1);
+  Collate->SetChecked(true);
+  const std::vector<std::string> printers = PrinterNames();
+  for (const std::string& name : printers) Printer->AddItem(name);
+  if (printers.empty()) {
+    Printer->AddItem(Txt(txtPrintNoPrinter));
+    Printer->SetItemIndex(0);
+    Printer->SetEnabled(false);
+    ToFile->SetChecked(true);
+    ToFile->SetEnabled(false);
+  } else {
+    Printer->SetItemIndex(std::max(0, Printer->Items().IndexOf(DefaultPrinterName())));
+  }
+}
+
+TPrintEnvForm::~TPrintEnvForm() {
+  if (gPrintRunning == this) gPrintRunning = nullptr;
+}
+
+TPrintEnvForm* TPrintEnvForm::Running() { return gPrintRunning; }
+
+void TPrintEnvForm::DlgButtonClick(TControl* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() == mrOk && !Copies->Validate()) SetModalResult(mrNone);
+}
 
 bool ShowEnvelopePrintDialog(TEnvelopePrintTarget& target) {
   bool toFile = false;

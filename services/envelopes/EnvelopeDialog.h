@@ -58,8 +58,6 @@ class TEnvelopeForm : public TFormEx {
   TUpDownEdit* HeightEdit() const { return FHeight; }
   TButton* AddButton() const { return FAdd; }
   TButton* PrintButton() const { return FPrint; }
-  // The printing target chosen in the print dialog (tests set it).
-  TEnvelopePrintTarget* PresetTarget = nullptr;
 
  private:
   void StoreReturnAddress();
@@ -79,6 +77,19 @@ class TEnvelopeForm : public TFormEx {
   TPaintBox* FPreview;
   TRadioButton *FFaceUp, *FFaceDown;
   TButton *FPrint, *FAdd;
+};
+
+// "Print Envelopes": the printer or a PDF file, copies and collate.
+class TPrintEnvForm : public TStdDlgForm {
+ public:
+  explicit TPrintEnvForm(TComponent* owner);
+  ~TPrintEnvForm() override;
+  const char* ClassName() const override { return "TPrintEnvForm"; }
+  static TPrintEnvForm* Running();
+  void DlgButtonClick(TControl* sender) override;
+  TComboBox* Printer;
+  TCheckBox *ToFile, *Collate;
+  TUpDownEdit* Copies;
 };
 
 // Runs the dialog on the active document (the Envelopes command).
