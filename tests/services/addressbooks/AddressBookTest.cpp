@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
@@ -161,6 +162,8 @@ TEST(AddressBookTest, EmptyLinesTypedInAnAddressBecomeBlanks) {
 
 TEST(AddressBookTest, BooksAreTheTextFilesOfTheFolder) {
   TTempFolders tmp;
+  // The program's folders are kept once found: this test's tree.
+  ResetProgramFolders();
   const std::string folder = AddressBookFolder();
   std::filesystem::create_directories(folder);
   WriteFileBytes(folder + "Work.txt", "");
@@ -174,6 +177,7 @@ TEST(AddressBookTest, BooksAreTheTextFilesOfTheFolder) {
   EXPECT_FALSE(IsInAddressBookFolder(folder + "../New.txt"));
   EXPECT_FALSE(IsInAddressBookFolder(folder + "sub/New.txt"));
   EXPECT_FALSE(IsInAddressBookFolder(tmp.Path("New.txt")));
+  ResetProgramFolders();
 }
 
 }  // namespace
