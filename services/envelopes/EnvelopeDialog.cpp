@@ -177,8 +177,7 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
   if (FDoc && FDoc->GetStoryOfPar(FDoc->Caret.Pos.Par) == stMain) {
     found = IsEnvelopeAtCaret(*FDoc);
     if (!found && !FDoc->HasSelection() && FDoc->CountEnvelopePages() > 0) {
-      const int32_t end = FDoc->GetStoryEnd(stMain);
-      FDoc->SetSelection(end, FDoc->GetParLength(end), end, FDoc->GetParLength(end), 0);
+      MoveCaretToMainTextEnd(*FDoc);
       found = IsEnvelopeAtCaret(*FDoc);
     }
   }

@@ -63,6 +63,13 @@ class TEnvelopePrintView {
 
 }  // namespace
 
+void MoveCaretToMainTextEnd(TDoc& doc) {
+  const int32_t end = doc.GetStoryEnd(stMain);
+  const int32_t offset = std::max(0, doc.GetParLength(end) - 1);
+  doc.SetSelection(end, offset, end, offset, 0);
+  doc.RestoreCaret(TCaretPos{MakePos(end, offset), 0, 0}, 0);
+}
+
 bool EnvelopeOmitsReturn(const TEnvelopeOptions& options) { return options.Flags[0] != 0; }
 int32_t EnvelopeFeedMethod(const TEnvelopeOptions& options) { return std::min<int32_t>(options.Flags[1], 5); }
 bool EnvelopeFaceUp(const TEnvelopeOptions& options) { return options.Flags[2] != 0; }
@@ -109,8 +116,7 @@ void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const
   const TEnvelopeOptions& o = EnvelopeOptions;
   for (size_t i = 0; i < addresses.size(); ++i) {
     // Every envelope goes to the end of the main text.
-    const int32_t end = doc.GetStoryEnd(stMain);
-    doc.SetSelection(end, doc.GetParLength(end), end, doc.GetParLength(end), 0);
+    MoveCaretToMainTextEnd(doc);
     TEnvelopeRequest request;
     request.Addressee = addresses[i];
     request.ReturnAddress = returnAddress;

@@ -36,6 +36,9 @@ TPoint EnvelopeFeedOffset(int32_t method, bool faceUp, int32_t dx, int32_t dy);
 // Feed methods 3 to 5 print on landscape sheets, 0 to 2 on portrait ones.
 bool EnvelopeFeedLandscape(int32_t method);
 
+// The caret to the end of the main text, without a selection.
+void MoveCaretToMainTextEnd(TDoc& doc);
+
 // Appends one envelope per delivery address to the document at the end of
 // its main text (operation 48), with the return address (empty: none);
 // every envelope after the first starts a new page of its own section.

@@ -150,7 +150,8 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
     const std::string saved = SaveAndRead(kdr, *doc);
     EXPECT_NE(saved.find("Envelope Address"), std::string::npos);
     const std::string text = kdr.ReadDocumentText(path);
-    EXPECT_NE(text.find("Dear friend,"), std::string::npos) << text;
+    // The letter keeps its page; the envelope follows it.
+    EXPECT_EQ(text.rfind("Dear friend,\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("Milky Way Co.\r\n1 Star Road\r\nTracy T Johnson\r\n202N 1620 W\r\nEAST POINT UTAH 84015"),
               std::string::npos)
         << text;
@@ -194,6 +195,7 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintAsThreeEnvelopes
     ASSERT_TRUE(driver.Done());
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(ReadFileBytes(book).find("Cid Moe\r\nCid Moe\r\n3 Pine Court\r\n"), std::string::npos);
+    EXPECT_EQ(kdr.DocText(*doc).rfind("A note.\r\n", 0), 0u) << kdr.DocText(*doc);
     PaginateAll(*doc);
     EXPECT_EQ(LastPageStyles(*doc),
               (std::vector<int32_t>{bsEnvelopeReturn, bsEnvelopeReturn, bsEnvelopeAddress, bsEnvelopeAddress}));
