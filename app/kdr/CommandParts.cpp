@@ -6,6 +6,7 @@
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
+#include "services/envelopes/EnvelopeDialog.h"
 #include "services/help/HelpCommands.h"
 #include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
@@ -105,6 +106,8 @@ void RegisterCommandParts() {
   // File: Print (Ctrl+P) on a printer or into a PDF file; the default
   // printer's margins for Page Settings.
   RegisterPrinting();
+  // Tools: Envelopes; Insert: Addresses; the Address Books manager.
+  RegisterEnvelopeCommands();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();

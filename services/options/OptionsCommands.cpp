@@ -7,6 +7,7 @@
 #include "platform/controls/Forms.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
+#include "services/addressbooks/AddressBookDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -29,6 +30,8 @@ class TOptionsHost : public TOptionsDialogHost {
  public:
   void SetDialogOpen(bool open) override { PendingWork(pwInteractiveSpelling) = open ? 1 : 0; }
   bool IsFullScreen() override { return GetCommandHost().IsFullScreen(); }
+  bool HasAddressBookManager() override { return true; }
+  void ShowAddressBookManager() override { ::ShowAddressBookManager(); }
   void OptionsApplied(const TOptionsChanges& changes) override {
     // The full-screen layout is built again with the new hide flags.
     if (changes.FullScreenChanged && GetCommandHost().IsFullScreen()) {

@@ -138,8 +138,9 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
         button->OnClick = [this](TControl* s) { ButtonClick(s); };
     }
   }
-  // The address books are not part of this program yet.
-  FormPart<TButton>(this, "AddrBooksBtn")->SetEnabled(false);
+  TButton* books = FormPart<TButton>(this, "AddrBooksBtn");
+  books->SetEnabled(OptionsDialogHost().HasAddressBookManager());
+  books->OnClick = [](TControl*) { OptionsDialogHost().ShowAddressBookManager(); };
   // One kind of file dialog here: the choice is not offered (its bit is kept).
   if (TControl* classic = Find<TControl>("ClassicDlgChkBx")) classic->SetVisible(false);
   FormPart<TButton>(this, "SaveFileBtn")->OnClick = [this](TControl*) { SaveToFile(); };

@@ -50,6 +50,10 @@ class TOptionsDialogHost {
   // again (text rendering), or painted again (spelling underline).
   virtual void RelayoutWindows() {}
   virtual void RepaintDocuments() {}
+  // "Address &Books...": the address book manager (without one the button
+  // is disabled).
+  virtual bool HasAddressBookManager() { return false; }
+  virtual void ShowAddressBookManager() {}
 };
 void SetOptionsDialogHost(TOptionsDialogHost* host);  // nil: the default
 TOptionsDialogHost& OptionsDialogHost();
