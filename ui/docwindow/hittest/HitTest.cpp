@@ -11,6 +11,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -52,8 +53,27 @@ TShape* InlineShapeAt(TPar& par, int32_t index) {
 }
 
 bool IsSelectedShape(TDoc& doc, const TShape* shape) {
-  const auto& selected = doc.GetGeometry().SelectedShapes;
+  const auto& selected = doc.SelectedShapes;
   return std::find(selected.begin(), selected.end(), shape) != selected.end();
+}
+
+// The anchor mark of the selected shapes and the handles of the selected
+// shapes of the page, topmost first (document pixels; the page at origin).
+void HitShapeHandles(TDoc& doc, TPage& page, TPoint origin, TPoint d, TDocHitInfo& info) {
+  if (doc.SelectedShapes.empty() || !page.Shapes) return;
+  const TRect& mark = doc.GetGeometry().AnchorMarker;
+  if (mark.Right > mark.Left && Inside(mark, d.X, d.Y)) info.OnAnchorMark = true;
+  for (int i = page.Shapes->Count() - 1; i >= 0 && !info.ShapeHandle; --i) {
+    TShape* shape = static_cast<TShape*>(page.Shapes->Items(i));
+    if (!shape || !IsSelectedShape(doc, shape)) continue;
+    const TShapeHandles handles = GetShapeHandles(Offset(shape->GetPixelRect(), origin));
+    for (int n = 1; n <= 8; ++n) {
+      if (!(handles.Mask & (1u << n)) || !Inside(handles.Squares[n], d.X, d.Y)) continue;
+      info.ShapeHandle = static_cast<uint8_t>(n);
+      info.HandleShape = shape;
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -120,6 +140,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
       break;
     }
   }
+
+  if (!keyboardMenu && !preview) HitShapeHandles(doc, *page, pageOrigin, d, info);
 
   // 3. The boxes: the innermost under the point and the one whose lines
   // hold the text position (headers and footers only while edited).

@@ -232,8 +232,7 @@ bool TDocForm::WantsCaret() const {
   if (!FDoc || !HasFocus) return false;
   const TDoc& doc = *FDoc;
   if (doc.HasSelection() || doc.Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
-  const TViewGeometry* g = doc.Geometry.get();
-  return !g || g->SelectedShapes.empty();
+  return doc.SelectedShapes.empty();
 }
 
 bool TDocForm::RequestShowCaret() {
@@ -275,6 +274,7 @@ void TDocForm::RecreateCaret() {
 }
 
 void TDocForm::RemoveOverlays() {
+  RemoveObjectOverlays();
   if (Flags & dfCaretImage) Flags &= ~dfCaretImage;
   if (Flags & dfScrollOriginDrawn) {
     Flags &= ~dfScrollOriginDrawn;
