@@ -103,9 +103,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
   }));
 }
 
-// Disabled: the inserted line holds 50 % but the saved file does not keep
-// it yet (the reopened line is not 50 %); open.
-TEST(PictureDialogs, DISABLED_AHalfWidthHorizontalLine) {
+TEST(PictureDialogs, AHalfWidthHorizontalLine) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/line.rtf");
   WriteFileBytes(path, MakeRtf({"Above the line.", "Below."}));
@@ -142,15 +140,15 @@ TEST(PictureDialogs, DISABLED_AHalfWidthHorizontalLine) {
   }));
 }
 
-// Disabled: the picture becomes square-wrapped, but its stored position
-// after the change (0, 0) and the reopened one differ; open.
-TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
+TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/picture.rtf");
   const std::string pict =
       "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path, MakeRtf({"Text before " + pict + " and after the picture.", "Second."}));
-  TRect placed{};
+  // Each run is a program of its own: the place goes from one to the next
+  // through a file.
+  const std::string placedPath = tmp.Path("placed.txt");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.Shapes.size(), 1u);
@@ -175,7 +173,10 @@ TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
     ASSERT_TRUE(shape->IsFloating());
     EXPECT_EQ(shape->Props.WrapKind, wkSquare);
     kdr.Idle();
-    placed = shape->Props.Position;
+    const TRect placed = shape->Props.Position;
+    // Where the picture stood: right of "Text before " on the first line.
+    EXPECT_GT(placed.Left, 0);
+    WriteFileBytes(placedPath, std::to_string(placed.Left) + " " + std::to_string(placed.Top));
     const std::string saved = SaveAndRead(kdr, doc);
     EXPECT_NE(saved.find("\\shpwr2"), std::string::npos) << saved;
     UndoRestores(kdr, doc, saved, before);
@@ -185,8 +186,8 @@ TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
     ASSERT_EQ(doc.Shapes.size(), 1u);
     const TShape& shape = *doc.Shapes.front();
     EXPECT_EQ(shape.Props.WrapKind, wkSquare);
-    EXPECT_EQ(shape.Props.Position.Left, placed.Left);
-    EXPECT_EQ(shape.Props.Position.Top, placed.Top);
+    EXPECT_EQ(std::to_string(shape.Props.Position.Left) + " " + std::to_string(shape.Props.Position.Top),
+              ReadFileBytes(placedPath));
   }));
 }
 

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr bool kMakeMissingContainers = false;
-
 THeaderFooterSession& Session(TDoc& doc) {
   if (!doc.HeaderFooterSession) doc.HeaderFooterSession = std::make_shared<THeaderFooterSession>();
   return *doc.HeaderFooterSession;
@@ -241,9 +239,6 @@ bool EditPageHeaderFooter(TDoc& doc, int32_t page, bool footer) {
     session.CreatedBy = 0;
   }
   TField* container = doc.GetHeaderFooter(section, slot);
-  // Making a missing container is switched off until its field range is
-  // found reliably after the insertion (the caret landed in the body).
-  if (!container && !kMakeMissingContainers) return false;
   if (!container) {
     // The first section gets the container, so that every section after
     // it shows it too until one has its own.

@@ -85,12 +85,15 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
   } cases[] = {
       {"the first section's own header", 0, false, "", hfHeader, false, "Page 1", true},
       {"a later section shows it (same as previous)", 2, false, "", hfHeader, false, "Page 3", true},
+      {"a missing footer is made in the first section", 1, true, "", hfFooter, true, "", false},
+      {"a made footer that was typed in stays", 2, true, "note", hfFooter, true, "note", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     TDoc& doc = ThreePages();
     const TCaretPos body = doc.Caret;
     const int32_t steps = Steps(doc);
+    const int32_t storyEnd = doc.GetStoryEnd(stHeadersFooters);
     ASSERT_TRUE(EditPageHeaderFooter(doc, c.Page, c.Footer));
     ASSERT_NE(doc.EditedHeaderFooter, nullptr);
     EXPECT_EQ(doc.EditedPage, c.Page);
@@ -112,13 +115,12 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
     EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot] == edited, c.KeptAfterLeaving);
     if (!c.KeptAfterLeaving) {
       EXPECT_EQ(Steps(doc), steps) << "an unused container leaves no undo step";
-      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters) - doc.StoryStart(stHeadersFooters), 1);
+      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters), storyEnd) << "its paragraph left the story";
     }
   }
 }
 
-// Disabled while making missing containers is switched off.
-TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
+TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 1, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -145,8 +147,7 @@ TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
   for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(PageHeaderFooter(doc, page, true), footer) << page;
 }
 
-// Disabled while making missing containers is switched off.
-TEST_F(HeaderFooterMode, DISABLED_AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
+TEST_F(HeaderFooterMode, AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -169,13 +170,18 @@ TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
   EXPECT_FALSE(EditingFooter(doc));
-  // No footer to switch to.
-  EXPECT_FALSE(SwitchHeaderFooter(doc));
-  EXPECT_FALSE(EditingFooter(doc));
   // Every page shows the same header: there is no next one to show.
   EXPECT_FALSE(ShowNextHeaderFooter(doc, true));
+  // Switching to the missing footer makes it; switching back and leaving
+  // takes it away again, unused.
+  ASSERT_TRUE(SwitchHeaderFooter(doc));
+  EXPECT_TRUE(EditingFooter(doc));
+  EXPECT_NE(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  ASSERT_TRUE(SwitchHeaderFooter(doc));
+  EXPECT_FALSE(EditingFooter(doc));
   doc.ToggleHeaderFooterEditing(nullptr, 0);
   EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
