@@ -116,16 +116,23 @@ bool TDocForm::PictureHandlePress(const TDocHitInfo& hit, TPoint point) {
   p.Handle = hit.InlineHandle;
   const TRect& c = hit.InlineObjectRect;
   const TPoint tl = ClientToDoc(TPoint{c.Left, c.Top}), br = ClientToDoc(TPoint{c.Right, c.Bottom});
-  p.Fixed = p.Frame = TRect{tl.X, tl.Y, br.X, br.Y};
   const TShapeProps& props = p.Picture->Props;
+  // The frame is the picture as shown, standing on the line's baseline.
+  const TSize scale = p.Picture->GetScale();
+  const int32_t shownW = doc.TwipsToPixelsX(static_cast<int32_t>(int64_t(props.PictureWidth) * scale.cx / 100));
+  const int32_t shownH = doc.TwipsToPixelsY(static_cast<int32_t>(int64_t(props.PictureHeight) * scale.cy / 100));
+  p.Fixed = p.Frame =
+      (shownW > 0 && shownH > 0) ? TRect{tl.X, br.Y - shownH, tl.X + shownW, br.Y} : TRect{tl.X, tl.Y, br.X, br.Y};
+  const TPoint ftl = DocToClient(TPoint{p.Fixed.Left, p.Fixed.Top});
+  const TPoint fbr = DocToClient(TPoint{p.Fixed.Right, p.Fixed.Bottom});
   const int64_t w = props.PictureWidth, h = props.PictureHeight;
   p.MinWidth = std::max(doc.TwipsToPixelsX(static_cast<int32_t>(w * MinPictureScale / 100)), 1);
   p.MaxWidth = std::max(doc.TwipsToPixelsX(static_cast<int32_t>(w * MaxPictureScale / 100)), p.MinWidth);
   p.MinHeight = std::max(doc.TwipsToPixelsY(static_cast<int32_t>(h * MinPictureScale / 100)), 1);
   p.MaxHeight = std::max(doc.TwipsToPixelsY(static_cast<int32_t>(h * MaxPictureScale / 100)), p.MinHeight);
   const uint8_t k = p.Handle;
-  p.Offset.X = (k == 1 || k == 4 || k == 6) ? c.Left - point.X : (k == 3 || k == 5 || k == 8) ? c.Right - point.X : 0;
-  p.Offset.Y = k <= 3 ? c.Top - point.Y : k >= 6 ? c.Bottom - point.Y : 0;
+  p.Offset.X = (k == 1 || k == 4 || k == 6) ? ftl.X - point.X : (k == 3 || k == 5 || k == 8) ? fbr.X - point.X : 0;
+  p.Offset.Y = k <= 3 ? ftl.Y - point.Y : k >= 6 ? fbr.Y - point.Y : 0;
   Flags |= dfPictureResize;
   SetMouseCapture(true);
   return true;
@@ -185,7 +192,7 @@ void TDocForm::ApplyPictureResize() {
   TDoc& doc = *FDoc;
   TPictureResizeState p = Drags().Picture;
   Drags().Picture = TPictureResizeState{};
-  if (!p.Picture || !p.Drawn) return;
+  if (!p.Picture || p.Frame == p.Fixed) return;
   const TShapeProps& props = p.Picture->Props;
   TShapeProps copy = props;
   const TSize scale = p.Picture->GetScale();

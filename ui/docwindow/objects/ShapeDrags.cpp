@@ -126,10 +126,7 @@ void TDocForm::RemoveObjectOverlays() {
   TObjectDrags& d = *FDrags;
   for (const TRect& r : d.Outlines) InvertFrameRect(Canvas(), r);
   d.Outlines.clear();
-  d.Move.Drawn = d.Resize.Drawn = false;
-  if (d.Picture.Drawn) {
-    d.Picture.Drawn = false;
-  }
+  d.Move.Drawn = d.Resize.Drawn = d.Picture.Drawn = false;
 }
 
 bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point) {

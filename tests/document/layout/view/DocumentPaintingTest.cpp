@@ -281,7 +281,7 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
     for (int32_t x = marker.Left; x < marker.Right; ++x) inverted += selected.Pixel(x, y) != plain.Pixel(x, y);
   EXPECT_GT(inverted, 10);
   page.Shapes->Clear();
-  doc.GetGeometry().SelectedShapes.clear();
+  doc.SelectedShapes.clear();
 }
 
 TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) {

@@ -57,12 +57,15 @@ TEST(ObjectDragRules, AHeldShapeKeySpeedsUpAfterTwoSecondsAcrossTheTickWrap) {
 }
 
 // Status messages shown by the window.
-class TStatusRecorder : public TMainWindowService {
+class TStatusRecorder : public NullMainWindowService {
  public:
   void ShowStatusMessage(uint8_t kind, std::string_view text) override {
-    if (kind == 2) Last = std::string(text);
+    if (kind != 2) return;
+    if (!text.empty()) Last = std::string(text);
+    Shown = std::string(text);
   }
-  std::string Last;
+  // The last message shown, and what is shown now.
+  std::string Last, Shown;
 };
 
 // A page (200 x 200 pixels, text from 20, 20; lines 20 pixels high):
@@ -331,6 +334,7 @@ TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize
     const int32_t undos = Undos();
     Drag({{px, py}, {px + c.Dx / 2, py + c.Dy / 2}, {px + c.Dx, py + c.Dy}});
     EXPECT_EQ(status.Last, c.Status);
+    EXPECT_EQ(status.Shown, "");  // gone with the release
     EXPECT_EQ(Undos(), undos + 1);
     EXPECT_EQ(Picture->Props.ScaleX, c.ScaleX) << c.Status;
     EXPECT_EQ(Picture->Props.ScaleY, c.ScaleY) << c.Status;
