@@ -3,11 +3,13 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -21,6 +23,26 @@
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
+
+// The bytes as hexadecimal digits (an RTF picture's data).
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// What one run of the program leaves for the next (each runs in a child
+// process of its own).
+void Note(const TTempFolders& tmp, int32_t value) { std::ofstream(tmp.Path("noted.txt")) << value; }
+int32_t Noted(const TTempFolders& tmp) {
+  int32_t value = INT32_MIN;
+  std::ifstream(tmp.Path("noted.txt")) >> value;
+  return value;
+}
 
 // A press, a few moves and a release between two client points.
 void DragFromTo(TKdrSession& kdr, TDocForm& form, TPoint from, TPoint to) {
@@ -54,7 +76,6 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
       Hex(RedPngBytes(20, 20)) + "}}}}}";
   WriteFileBytes(path, MakeRtf({"Anchor " + shape + " paragraph.", "Second paragraph.", "Third paragraph.",
                                 "Fourth paragraph.", "Fifth paragraph.", "Sixth paragraph."}));
-  TRect moved{}, resized{};
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
@@ -68,7 +89,7 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
     // Moved an inch to the right and half an inch down.
     const TPoint grab{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     DragFromTo(kdr, form, grab, TPoint{grab.X + doc.TwipsToPixelsX(1440), grab.Y + doc.TwipsToPixelsY(720)});
-    moved = s.Props.Position;
+    const TRect moved = s.Props.Position;
     EXPECT_EQ(moved.Right - moved.Left, 1440);
     EXPECT_NEAR(moved.Left, before.Left + 1440, 100);
     EXPECT_NEAR(moved.Top, before.Top + 720, 100);
@@ -77,7 +98,7 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
     r = ShapeClientRect(doc, form, s);
     const TPoint handle{r.Right - 2, r.Bottom - 2};
     DragFromTo(kdr, form, handle, TPoint{handle.X + doc.TwipsToPixelsX(720), handle.Y + doc.TwipsToPixelsY(720)});
-    resized = s.Props.Position;
+    const TRect resized = s.Props.Position;
     EXPECT_EQ(resized.Left, moved.Left);
     EXPECT_NEAR(resized.Right - resized.Left, 2160, 100);
     EXPECT_NEAR(resized.Bottom - resized.Top, 1440, 100);
@@ -90,12 +111,17 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
     kdr.Key('Y', ssCtrl);
     EXPECT_EQ(s.Props.Position, resized);
     SaveAndRead(kdr, doc);
+    std::ofstream(tmp.Path("noted.txt")) << resized.Left << ' ' << resized.Top << ' ' << resized.Right << ' '
+                                         << resized.Bottom;
   }));
   // Reopened, the shape stands where it was dropped, at its new size.
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.Shapes.size(), 1u);
+    TRect resized{};
+    std::ifstream(tmp.Path("noted.txt")) >> resized.Left >> resized.Top >> resized.Right >> resized.Bottom;
     EXPECT_EQ(doc.Shapes.front()->Props.Position, resized);
+    EXPECT_NE(resized, (TRect{1440, 720, 2880, 1440}));
   }));
 }
 
@@ -105,26 +131,31 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
   const std::string pict =
       "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path, MakeRtf({"Before " + pict + " after.", "Second."}));
-  int32_t scaleX = 0, scaleY = 0;
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
     ASSERT_EQ(doc.Shapes.size(), 1u);
     TShape& picture = *doc.Shapes.front();
     // The picture selected alone: its rectangle from the hit test.
-    doc.SetSelection(0, 7, 0, 8, 1);
-    kdr.Idle();
     TDocHitInfo hit;
     TRect r{};
+    TTextPos at{};
     for (int32_t y = 0; y < form.DocArea.Bottom && r.Right == 0; y += 3)
       for (int32_t x = 0; x < form.DocArea.Right && r.Right == 0; x += 3) {
         form.HitTest(x, y, hit);
-        if (hit.OnInlineObject && hit.InlineObject == &picture) r = hit.InlineObjectRect;
+        if (hit.OnInlineObject && hit.InlineObject == &picture) r = hit.InlineObjectRect, at = hit.ObjectPos.Pos;
       }
     ASSERT_GT(r.Right, r.Left);
-    const TPoint corner{r.Right - 1, r.Bottom - 1};
-    form.HitTest(corner.X, corner.Y, hit);
-    ASSERT_EQ(hit.InlineHandle, 8);
+    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 1);
+    kdr.Idle();
+    // Its bottom-right handle.
+    TPoint corner{-1, -1};
+    for (int32_t y = r.Bottom - 10; y <= r.Bottom + 10 && corner.X < 0; ++y)
+      for (int32_t x = r.Right - 10; x <= r.Right + 10 && corner.X < 0; ++x) {
+        form.HitTest(x, y, hit);
+        if (hit.InlineHandle == 8) corner = TPoint{x, y};
+      }
+    ASSERT_GE(corner.X, 0) << "no handle at " << r.Right << ", " << r.Bottom;
     // Half the picture's width wider, a quarter of its height lower; the
     // status bar reads before the release.
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
@@ -134,8 +165,7 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
     const std::string shown = kdr.Main().StatusBar()->MessageText();
     SimulateMouseUp(&form, TMouseButton::mbLeft, corner.X + w / 2, corner.Y + h / 4);
     kdr.Idle();
-    scaleX = picture.Props.ScaleX;
-    scaleY = picture.Props.ScaleY;
+    const int32_t scaleX = picture.Props.ScaleX, scaleY = picture.Props.ScaleY;
     EXPECT_NEAR(scaleX, 150, 3);
     EXPECT_NEAR(scaleY, 125, 3);
     EXPECT_EQ(shown,
@@ -146,12 +176,60 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
     kdr.Key('Y', ssCtrl);
     EXPECT_EQ(picture.Props.ScaleX, scaleX);
     SaveAndRead(kdr, doc);
+    Note(tmp, scaleX * 10000 + scaleY);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.Shapes.size(), 1u);
-    EXPECT_EQ(doc.Shapes.front()->GetScale().cx, scaleX);
-    EXPECT_EQ(doc.Shapes.front()->GetScale().cy, scaleY);
+    const int32_t noted = Noted(tmp);
+    EXPECT_EQ(doc.Shapes.front()->GetScale().cx, noted / 10000);
+    EXPECT_EQ(doc.Shapes.front()->GetScale().cy, noted % 10000);
+  }));
+}
+
+// The right edge of the first cell of the document's first row (twips).
+int32_t FirstCellEdge(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsRowEndPar(p))
+      if (TTableRow* row = doc.GetTableRow(p)) return row->Def.Cells[0].RightEdge;
+  return -1;
+}
+
+TEST(ShapeDrag, AColumnBorderDraggedWidensTheCellInTheSavedFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above\\par"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl One\\cell Two\\cell\\row"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl Three\\cell Four\\cell\\row Below\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(FirstCellEdge(doc), 2000);
+    TPoint border{-1, -1};
+    TDocHitInfo hit;
+    for (int32_t y = 0; y < form.DocArea.Bottom && border.X < 0; ++y)
+      for (int32_t x = 0; x < form.DocArea.Right && border.X < 0; ++x) {
+        form.HitTest(x, y, hit);
+        if (!hit.BorderCell) continue;
+        const int32_t cell = static_cast<TCellBox*>(hit.BorderCell)->EntryIndex;
+        if ((hit.BorderKind == 5 && cell == 0) || (hit.BorderKind == 4 && cell == 1)) border = TPoint{x, y};
+      }
+    ASSERT_GE(border.X, 0);
+    // Half an inch to the right: both rows share the edge.
+    DragFromTo(kdr, form, border, TPoint{border.X + doc.TwipsToPixelsX(720), border.Y});
+    const int32_t edge = FirstCellEdge(doc);
+    EXPECT_NEAR(edge, 2720, 40);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(FirstCellEdge(doc), 2000);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(FirstCellEdge(doc), edge);
+    SaveAndRead(kdr, doc);
+    Note(tmp, edge);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EXPECT_EQ(FirstCellEdge(*kdr.ActiveDoc()), Noted(tmp));
+    EXPECT_NE(Noted(tmp), 2000);
   }));
 }
 

@@ -70,7 +70,7 @@ constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictu
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // The drags of shapes and pictures (objects/).
-constexpr uint32_t dfObjectDrags = dfPictureResize | dfShapeMove | dfShapeResize;
+constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize;
 
 // Units of a selection drag.
 constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
@@ -300,10 +300,11 @@ class TDocForm : public TCommandForm {
 
   // ---- Shapes, pictures and tables under the mouse and the keys
   // (objects/): a press on a floating shape selects and drags it, on its
-  // handles resizes it, on a selected picture's handle scales the picture;
-  // the arrow keys nudge and resize selected shapes, Tab goes through them.
-  // The press on a shape or one of its handles; false when it is none of
-  // them (the text press goes on).
+  // handles resizes it, on a selected picture's handle scales the picture,
+  // on a table's cell border drags the border; the arrow keys nudge and
+  // resize selected shapes, Tab goes through them.
+  // The press on a shape, one of its handles or a cell border; false when
+  // it is none of them (the text press goes on).
   bool ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point);
   // A press on a handle of the selected inline picture.
   bool PictureHandlePress(const TDocHitInfo& hit, TPoint point);
@@ -314,6 +315,9 @@ class TDocForm : public TCommandForm {
   void ObjectDragRelease(uint32_t flags, TShiftState shift);
   // Removes the drawn frames, outlines and guide lines.
   void RemoveObjectOverlays();
+  // Around a paint: before, the drawn overlays are noted as gone; after,
+  // they are drawn again.
+  void KeepObjectOverlays(bool beforePaint);
   // Arrow keys and Tab while floating shapes (and no text) are selected;
   // false when the key is not one of theirs.
   bool ShapeKey(uint16_t key, TShiftState shift);
@@ -398,6 +402,10 @@ class TDocForm : public TCommandForm {
   void ApplyShapeMove();
   void ApplyShapeResize();
   void ApplyPictureResize();
+  bool TableBorderPress(const TDocHitInfo& hit, TPoint point);
+  void InvertBorderLine();
+  void BorderDragStep(TShiftState shift, TPoint point);
+  void ApplyBorderDrag(TShiftState shift);
   // Shift+arrow over a selection of whole cells that holds the anchor: the
   // rectangle of cells grows or shrinks; false when the selection is none
   // such.

@@ -76,6 +76,40 @@ void HitShapeHandles(TDoc& doc, TPage& page, TPoint origin, TPoint d, TDocHitInf
   }
 }
 
+// The cell-border walk: the bottom strip of a cell gives its row's border
+// (7), else the strips along its right (5) and left (4) edges; children from
+// the last to the first, the first hit ends the walk.
+bool HitCellBorder(TBox& box, TPoint d, TDocHitInfo& info) {
+  for (int i = box.ChildCount() - 1; i >= 0; --i) {
+    TBox* child = box.Child(i);
+    if (!child) continue;
+    if (HitCellBorder(*child, d, info)) return true;
+    if (child->Kind != bkCell || child->Is(bfMergedCont) || static_cast<TCellBox*>(child)->CellIndex < 0) continue;
+    const TRect c = DocRect(*child);
+    const int32_t inset = ScaleByDpi(HitBorderOffset), strip = ScaleByDpi(HitSelectionStrip);
+    uint8_t kind = 0;
+    TPoint offset{};
+    if (d.X >= c.Left && d.X < c.Right && d.Y >= c.Bottom - inset && d.Y < c.Bottom - inset + strip) {
+      kind = 7;
+      offset = TPoint{0, c.Bottom - d.Y};
+    } else if (d.Y >= c.Top + inset && d.Y < c.Bottom) {
+      if (d.X >= c.Right - inset && d.X < c.Right - inset + strip) {
+        kind = 5;
+        offset = TPoint{c.Right - d.X, 0};
+      } else if (d.X >= c.Left - inset && d.X < c.Left - inset + strip) {
+        kind = 4;
+        offset = TPoint{c.Left - d.X, 0};
+      }
+    }
+    if (!kind) continue;
+    info.BorderKind = kind;
+    info.BorderCell = child;
+    info.DragOffset = offset;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
@@ -168,6 +202,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
       info.OnColumnStrip = (cell->Flags & bfFirstRow) && d.Y >= c.Top + inset && d.Y < c.Top + inset + strip &&
                            d.X >= c.Left && d.X < c.Right;
     }
+    if (!keyboardMenu && !preview) HitCellBorder(*page, d, info);
     if (TBox* table = info.Box->GetTableBox()) {
       const TRect t = DocRect(*table);
       if (d.X >= t.Left - ScaleByDpi(HitTableMarginX) && d.X < t.Right + ScaleByDpi(HitTableMarginX)) {

@@ -91,12 +91,14 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
   if (Flags & dfShapeMove) ShapeMoveStep(shift, point);
   if (Flags & dfShapeResize) ShapeResizeStep(shift, point);
   if (Flags & dfPictureResize) PictureResizeStep(shift, point);
+  if (Flags & dfBorderDrag) BorderDragStep(shift, point);
 }
 
-void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState /*shift*/) {
+void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
   if (flags & dfShapeMove) ApplyShapeMove();
   if (flags & dfShapeResize) ApplyShapeResize();
   if (flags & dfPictureResize) ApplyPictureResize();
+  if (flags & dfBorderDrag) ApplyBorderDrag(shift);
   GetMainWindowService().MarkUiDirty();
   Invalidate();
   RequestShowCaret();

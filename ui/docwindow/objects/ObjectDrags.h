@@ -1,6 +1,6 @@
 // The state of the object drags of a document window: a floating shape
-// moved or resized, an inline picture scaled by a handle, and the start of
-// a held arrow key that nudges shapes.  Each record lives from the press to the release.
+// moved or resized, an inline picture scaled by a handle, a table border
+// dragged, and the start of a held arrow key that nudges shapes.  Each record lives from the press to the release.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -9,7 +9,9 @@
 #include "document/model/text/TextPositions.h"
 #include "platform/base/Types.h"
 
+class TBox;
 class TShape;
+struct TRowDefinition;
 
 // The smallest side of a shape resized by a handle, twips.
 constexpr int32_t MinShapeSide = 72;
@@ -19,6 +21,8 @@ constexpr int32_t ShapeNudgeBoost = 8;
 constexpr uint32_t ShapeNudgeBoostAfterMs = 2000;
 // The sides a shape key may resize to, twips.
 constexpr int32_t MinKeyShapeSide = 360, MaxKeyShapeSide = 31680;
+// The narrowest cell a column border leaves without Shift or Ctrl, twips.
+constexpr int32_t MinTableCell = 180;
 // Picture scales a handle may give, percent.
 constexpr int32_t MinPictureScale = 5, MaxPictureScale = 1000;
 
@@ -61,14 +65,37 @@ struct TPictureResizeState {
   bool Drawn = false;
 };
 
+// A dragged table border: a column border (4 left, 5 right of a cell) or a
+// row's bottom (7).
+struct TBorderDragState {
+  uint8_t BorderKind = 0;
+  TBox* Cell = nullptr;
+  // From the pointer to the border, document pixels.
+  TPoint Offset{};
+  // The guide line at the press and now, its limits (document pixels).
+  TPoint Start{}, Line{};
+  int32_t MinY = 0, MaxY = 0;
+  int32_t PlainMinX = 0, PlainMaxX = 0;
+  // The top of the row's cell, document pixels.
+  int32_t CellTop = 0;
+  bool Drawn = false;
+  // The row-end paragraphs of the rows the drag changes.
+  std::vector<int32_t> Rows;
+  // The dragged edge, twips in the rows' coordinates.
+  int32_t Reference = 0;
+};
+
 struct TObjectDrags {
   TShapeMoveState Move;
   TShapeResizeState Resize;
   TPictureResizeState Picture;
+  TBorderDragState Border;
   // The tick of the first key-down of a held shape key (0 none).
   uint32_t NudgeStart = 0;
-  // The frames drawn now (client pixels), each inverted once.
-  std::vector<TRect> Outlines;
+  // The frames drawn now (client pixels), each inverted once, and those
+  // kept over a paint.
+  std::vector<TRect> Outlines, KeptOutlines;
+  bool KeptBorder = false;
 };
 
 class TCanvas;
@@ -87,3 +114,9 @@ int32_t PictureScaleOf(int32_t shownTwips, int32_t storedTwips);
 // The nudge step of a shape key pressed now, given when the key went down
 // first (0: this is the first key-down, which starts the count).
 int32_t ShapeNudgeStepAt(uint32_t& start, uint32_t now);
+
+// A row's edge (index -1 its left edge, i the right edge of cell i) moved
+// by delta twips: variant 0 that edge alone (the neighbouring cell absorbs
+// it), 1 that edge and every edge right of it (the row grows or shrinks),
+// 2 the cells on both sides rescaled so that the row's outer edges stay.
+void ColumnEdgeAfterDrag(TRowDefinition& row, int32_t edge, int32_t delta, uint8_t variant);

@@ -127,6 +127,24 @@ void TDocForm::RemoveObjectOverlays() {
   for (const TRect& r : d.Outlines) InvertFrameRect(Canvas(), r);
   d.Outlines.clear();
   d.Move.Drawn = d.Resize.Drawn = d.Picture.Drawn = false;
+  if (d.Border.Drawn) InvertBorderLine();
+}
+
+void TDocForm::KeepObjectOverlays(bool beforePaint) {
+  if (!FDrags) return;
+  TObjectDrags& d = *FDrags;
+  if (beforePaint) {
+    d.KeptOutlines.swap(d.Outlines);
+    d.Outlines.clear();
+    d.KeptBorder = d.Border.Drawn;
+    d.Border.Drawn = false;
+    return;
+  }
+  d.Outlines.swap(d.KeptOutlines);
+  d.KeptOutlines.clear();
+  for (const TRect& r : d.Outlines) InvertFrameRect(Canvas(), r);
+  if (d.KeptBorder && !d.Border.Drawn) InvertBorderLine();
+  d.KeptBorder = false;
 }
 
 bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point) {
@@ -150,7 +168,7 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
     SetMouseCapture(true);
     return true;
   }
-  if (!hit.Shape || !hit.Shape->IsFloating() || hit.InSelection) return false;
+  if (!hit.Shape || !hit.Shape->IsFloating() || hit.InSelection) return TableBorderPress(hit, point);
   TDoc& doc = *FDoc;
   TShape* shape = hit.Shape;
   const bool toggle = (shift & (ssShift | ssCtrl)) != 0;

@@ -64,7 +64,10 @@ void TDocForm::Paint() {
   TDoc& doc = *FDoc;
   TServiceBitmap* sb = ServiceBitmap();
   if (!sb || !sb->Allocated()) return;
+  // A paint covers the inverted frames: they are drawn again over it.
+  KeepObjectOverlays(true);
   doc.PaintDocument(nullptr, nullptr);
+  KeepObjectOverlays(false);
 }
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {

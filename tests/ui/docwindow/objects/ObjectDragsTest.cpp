@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/ModelObjectServices.h"
 #include "document/model/shapes/Shape.h"
@@ -352,6 +353,134 @@ TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize
   const int32_t undos = Undos();
   Click(px, py);
   EXPECT_EQ(Undos(), undos);
+}
+
+TEST(ObjectDragRules, AColumnEdgeMovesAloneGrowsTheRowOrRescalesBothSides) {
+  // A row from 0 with cells ending at 900, 1800 and 2400; its edge 0 (the
+  // right edge of the first cell) moved by 300.
+  auto row = [] {
+    TRowDefinition d{};
+    d.Left = 0;
+    EXPECT_TRUE(d.SetCellCount(3));
+    d.Cells[0].RightEdge = 900;
+    d.Cells[1].RightEdge = 1800;
+    d.Cells[2].RightEdge = 2400;
+    return d;
+  };
+  struct TCase {
+    uint8_t Variant;
+    int32_t Edge, Delta;
+    int32_t Left, E0, E1, E2;
+  };
+  for (const TCase& c : std::vector<TCase>{{0, 0, 300, 0, 1200, 1800, 2400},
+                                           {1, 0, 300, 0, 1200, 2100, 2700},
+                                           {2, 1, 300, 0, 1050, 2100, 2400},  // left side x (1 + 300 / 1800)
+                                           {0, -1, -200, -200, 900, 1800, 2400},
+                                           {1, 2, -300, 0, 900, 1800, 2100},
+                                           {0, INT_MIN, 300, 0, 900, 1800, 2400}}) {  // no such edge
+    TRowDefinition d = row();
+    ColumnEdgeAfterDrag(d, c.Edge, c.Delta, c.Variant);
+    EXPECT_EQ(d.Left, c.Left) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[0].RightEdge, c.E0) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[1].RightEdge, c.E1) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[2].RightEdge, c.E2) << int(c.Variant) << " " << c.Edge;
+  }
+}
+
+// Two rows of three cells (edges 900, 1800, 2400 twips from the margin:
+// 60, 120 and 160 pixels) and a paragraph after them.
+class TableBorderTest : public ObjectDragsTest {
+ protected:
+  TDoc& OpenTable() {
+    return Open(
+        "a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400}\nd{cell}\ne{cell}\nf{cell}\n{row 0 900 1800 2400}\nend");
+  }
+  // A page point on a border of that kind of a cell of the first row;
+  // false when none is found.
+  bool FindBorder(uint8_t kind, int32_t cellRightOf, TPoint& at) {
+    for (int32_t y = 22; y < 80; ++y)
+      for (int32_t x = 10; x < 200; ++x) {
+        const TPoint c = At(x, y);
+        TDocHitInfo hit;
+        Form->HitTest(c.X, c.Y, hit);
+        if (!hit.BorderCell) continue;
+        const int32_t cell = static_cast<TCellBox*>(hit.BorderCell)->EntryIndex;
+        // The edge between two cells is the right border of the one and
+        // the left border of the other.
+        const bool right = hit.BorderKind == kind && cell == cellRightOf;
+        const bool left = kind == 5 && hit.BorderKind == 4 && cell == cellRightOf + 1;
+        if (!right && !left) continue;
+        at = TPoint{x, y};
+        return true;
+      }
+    return false;
+  }
+  std::vector<int32_t> Edges(int32_t rowPar) {
+    const TRowDefinition& d = Doc->Doc().GetTableRow(rowPar)->Def;
+    std::vector<int32_t> e{d.Left};
+    for (int32_t i = 0; i < d.CellCount(); ++i) e.push_back(d.Cells[i].RightEdge);
+    return e;
+  }
+};
+
+TEST_F(TableBorderTest, AColumnBorderDragsWithinItsLimitsUnlessShiftOrCtrlLiftThem) {
+  TDoc& doc = OpenTable();
+  TPoint border;
+  ASSERT_TRUE(FindBorder(5, 0, border));
+  struct TCase {
+    int32_t Dx;
+    TShiftState Keys;
+    std::vector<int32_t> Edges;  // of both rows after the release
+  };
+  for (const TCase& c : std::vector<TCase>{{30, 0, {0, 1350, 1800, 2400}},   // the neighbour absorbs it
+                                           {100, 0, {0, 1620, 1800, 2400}},  // stops 180 twips before the next edge
+                                           {-100, 0, {0, 180, 1800, 2400}},  // and after the row's left edge
+                                           {30, ssShift, {0, 1350, 2250, 2850}},    // the table grows
+                                           {30, ssCtrl, {0, 1350, 1980, 2400}}}) {  // both sides share it
+    const int32_t undos = Undos();
+    ASSERT_TRUE(FindBorder(5, 0, border)) << c.Dx;
+    SimulateMouseDown(Form, TMouseButton::mbLeft, At(border.X, border.Y).X, At(border.X, border.Y).Y, c.Keys);
+    ASSERT_TRUE(Form->Flags & dfBorderDrag);
+    SimulateMouseMove(Form, At(border.X + c.Dx / 2, border.Y).X, At(border.X, border.Y).Y, ssLeft | c.Keys);
+    SimulateMouseMove(Form, At(border.X + c.Dx, border.Y).X, At(border.X, border.Y).Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, At(border.X + c.Dx, border.Y).X, At(border.X, border.Y).Y, c.Keys);
+    ASSERT_EQ(Undos(), undos + 1) << c.Dx;
+    for (int32_t row : {3, 7}) {
+      const std::vector<int32_t> e = Edges(row);
+      ASSERT_EQ(e.size(), c.Edges.size());
+      for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.Edges[i], 10) << c.Dx << " edge " << i;
+    }
+    doc.Undo();
+    EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+    PaginateAll(doc);  // as the idle time does
+  }
+  // A release where the press was changes nothing.
+  Click(border.X, border.Y);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
+}
+
+TEST_F(TableBorderTest, ARowBorderSetsTheRowsHeight) {
+  TDoc& doc = OpenTable();
+  TPoint border;
+  ASSERT_TRUE(FindBorder(7, 0, border));
+  ASSERT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+  // Pulled up, an automatic row keeps its height; pulled down it becomes
+  // at least the new height.
+  Drag({border, {border.X, border.Y - 5}, {border.X, border.Y - 10}});
+  EXPECT_EQ(Undos(), 0);
+  Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 25}});
+  ASSERT_EQ(Undos(), 1);
+  const int32_t height = doc.GetTableRow(3)->Def.Height;
+  EXPECT_GT(height, 600);
+  EXPECT_EQ(doc.GetTableRow(7)->Def.Height, 0);  // the other row stays
+  // An exact height stays exact.
+  doc.Undo();
+  doc.GetTableRow(3)->Def.Height = -600;
+  PaginateAll(doc);
+  ASSERT_TRUE(FindBorder(7, 0, border));
+  Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 20}});
+  EXPECT_LT(doc.GetTableRow(3)->Def.Height, -600);
 }
 
 }  // namespace
