@@ -20,13 +20,19 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/TextContextMenu.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "ui/dialogs/page/ColumnsDialog.h"
+#include "ui/dialogs/page/PageNumbersDialog.h"
 #include "ui/dialogs/pictures/HorizontalLineDialog.h"
 #include "ui/dialogs/pictures/PictureDialog.h"
 
 namespace {
 
-constexpr int32_t cmdHorizontalLine = 3590, cmdPictureFormat = 15000, cmdColumns = 15600;
+constexpr int32_t cmdHorizontalLine = 3590, cmdPictureFormat = 15000, cmdColumns = 15600, cmdPageNumbers = 15750;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
@@ -255,3 +261,49 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
     EXPECT_EQ(shape->Rectangle.Left, centred.Left);
   }));
 }
+
+namespace {
+
+// Insert > Page Numbers... with its first choices (footer, right, on the
+// first page): every page's footer shows a page number, the file keeps the
+// PAGE field, one Ctrl+Z takes the numbers away.
+TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/numbered.rtf");
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 3; ++i) paragraphs.push_back("Page text " + std::to_string(i) + "\\page");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    std::string before;
+    RunDialog(
+        kdr, doc, cmdPageNumbers,
+        [] {
+          TPageNumForm* form = TPageNumForm::Running();
+          ASSERT_NE(form, nullptr);
+          Press(*form, dbkOK);
+        },
+        before);
+    kdr.Idle();
+    ASSERT_GE(GetPageCount(doc), 3);
+    for (int32_t n = 0; n < GetPageCount(doc); ++n) EXPECT_NE(PageHeaderFooter(doc, n, true), nullptr) << n;
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("{\\footer"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PAGE"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\\qr"), std::string::npos) << saved;
+    UndoRestores(kdr, doc, saved, before);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TField* footer = doc.GetHeaderFooter(0, hfFooter);
+    ASSERT_NE(footer, nullptr);
+    TTextRange r;
+    doc.GetFieldRange(footer, r);
+    int pages = 0;
+    for (TField* f : doc.GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
+    EXPECT_EQ(pages, 1);
+  }));
+}
+
+}  // namespace
