@@ -2,6 +2,7 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/SymbolParts.h"
@@ -85,6 +86,8 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Format: the list format dialog and the List Gallery.
+  RegisterListParts();
   // Insert: the Symbols & Characters window and the symbol picker.
   RegisterSymbolParts();
   // Object: tables, pictures, sections; and the edit commands of
