@@ -654,6 +654,8 @@ void TListForm::FillLevelControls() {
   FNumStyle->SetEnabled(!level.Legal);
   // Files may hold numbers the controls cannot show: they are shown within
   // the range and kept as they are until the user changes them.
+  // A stored 0 of a type that counts from 1 is raised to 1.
+  if (level.StartNumber == 0) level.StartNumber = ShownStartNumber(level.NumberType, 0);
   FStart->SetNumberFormat(NumberFormatOf(level.NumberType));
   FStart->SetValue(ShownStartNumber(level.NumberType, level.StartNumber));
   FStart->SetEnabled(level.NumberType != ntNone);

@@ -39,6 +39,8 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
 
@@ -86,6 +88,9 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   std::vector<TShapeProps> noProps;
   TGlobalDynamicOptions options;
   CopyOptionsSet(LiveOptions(), options);
+  TAutoList numbers;
+  numbers.Simple = 1;
+  numbers.Levels[0].LevelText = std::u16string(1, u'\0') + u".";
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -105,6 +110,7 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"List format", [&] { return std::make_unique<TListForm>(nullptr, doc.Doc(), &numbers, 0, "List", lfdGallery); }},
       {"Hyperlink", [&] { return std::make_unique<THyperlinkForm>(nullptr, doc.Doc(), nullptr); }},
       {"Table of contents", [&] { return std::make_unique<TTOCForm>(nullptr, doc.Doc(), toc, tocTemplate); }},
       {"Contents entries", [&] { return std::make_unique<TTOCEntryForm>(nullptr, doc.Doc(), toc); }},
@@ -145,4 +151,6 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
     EXPECT_EQ(ControlPaintCount(), settled) << c.Name << " keeps painting";
     form->Hide();
   }
+  // The list format dialog built the List Gallery.
+  FreeListGallery();
 }
