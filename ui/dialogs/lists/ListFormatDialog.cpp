@@ -295,7 +295,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FPreview->OnPaint = [this](TControl*) { PaintPreview(); };
   FBulBox->OnPaint = [this](TControl*) { PaintBullet(); };
   FGallery->Style = TListBoxStyle::lbOwnerDrawFixed;
-  FGallery->SetItemHeight(std::max(40, FGallery->Height() / 3));
+  FGallery->SetItemHeight(std::max(40, FGallery->Height() / 2));
   FGallery->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) {
     PaintGalleryItem(index, rect, state);
   };
@@ -689,7 +689,12 @@ void TListForm::Refresh() {
   const bool outline = list && !FEdited->IsSimple();
   const bool bullet = list && IsBulletNumberType(Lvl().NumberType);
   FNoListPanel->SetVisible(!list);
-  if (!list) FNoListLbl->SetCaption(Txt(FEdited ? txtNoListLbl2 : txtNoListLbl1));
+  if (!list) {
+    // The texts mark their line breaks with CR; the label breaks at LF.
+    std::string text = Txt(FEdited ? txtNoListLbl2 : txtNoListLbl1);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    FNoListLbl->SetCaption(text);
+  }
   for (const char* name : {"LvlLbl", "LvlLstBx", "LvlTypePanel"}) Find<TControl>(name)->SetVisible(outline);
   FNumPanel->SetVisible(list && !bullet);
   FBulPanel->SetVisible(list && bullet);

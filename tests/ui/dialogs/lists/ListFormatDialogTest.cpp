@@ -88,6 +88,7 @@ TEST_F(ListFormatDialogTest, NoListAndAMixShowTheirTextsWithoutScope) {
         form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current specification", 0),
         0u)
         << form.NoListLabel()->Caption();
+    EXPECT_NE(form.NoListLabel()->Caption().find("\n\n"), std::string::npos) << "its lines break";
     EXPECT_FALSE(form.ApplyToLabel()->Visible());
     EXPECT_EQ(form.ApplyTo(), latSelection);
     EXPECT_EQ(form.TakeResult(), nullptr);
