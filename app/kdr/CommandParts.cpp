@@ -5,6 +5,7 @@
 #include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
+#include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/options/OptionsCommands.h"
@@ -88,6 +89,7 @@ void RegisterCommandParts() {
   RegisterFormatDialogParts();
   // Format: the list format dialog and the List Gallery.
   RegisterListParts();
+  RegisterStyleDialogParts();
   // Insert: the Symbols & Characters window and the symbol picker.
   RegisterSymbolParts();
   // Object: tables, pictures, sections; and the edit commands of
