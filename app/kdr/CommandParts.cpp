@@ -2,6 +2,7 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
@@ -87,6 +88,8 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Format: the list format dialog and the List Gallery.
+  RegisterListParts();
   RegisterStyleDialogParts();
   // Insert: the Symbols & Characters window and the symbol picker.
   RegisterSymbolParts();
