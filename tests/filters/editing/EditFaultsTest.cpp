@@ -246,4 +246,43 @@ TEST_F(EditFaultsTest, RedoKeepsTheFormatBehindTheNewText) {
   }
 }
 
+// A table put into the middle of a formatted run cuts the paragraph in
+// two: the text behind the table keeps its format, undo gives back the
+// paragraph as it was (its mark in its own format too) and redo the table.
+TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
+  const struct {
+    const char* Name;
+    TTextPos At;
+    int32_t Size;  // of the text behind the table, in half points
+  } cases[] = {
+      {"inside a small run before a plain mark", MakePos(1, 12), 16},
+      {"inside a large run", MakePos(1, 2), 48},
+      {"between two runs", MakePos(1, 5), 24},
+  };
+  const char* rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+    doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+    TInsertTableRequest request;
+    request.Rows = 1;
+    request.Columns = 2;
+    doc->DoDataOperation(ocInsertTable, &request);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    const int32_t behind = doc->GetStoryEnd(stMain);
+    ASSERT_TRUE(doc->IsTablePar(behind - 1));
+    EXPECT_EQ(doc->GetParCharFormat(behind, 0)[cpSize], c.Size);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the table back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
