@@ -176,7 +176,8 @@ class TEditSession {
   static std::string Where(const TTextRange& r) { return Where(r.Start.Pos) + "-" + Where(r.End.Pos); }
   static std::string Quoted(const std::u16string& text) {
     std::string out = "\"";
-    for (const char16_t c : text) out += c == u'\r' ? std::string("\\r") : c == u'\t' ? std::string("\\t") : std::string(1, static_cast<char>(c));
+    for (const char16_t c : text)
+      out += c == u'\r' ? std::string("\\r") : c == u'\t' ? std::string("\\t") : std::string(1, static_cast<char>(c));
     return out + "\"";
   }
 
