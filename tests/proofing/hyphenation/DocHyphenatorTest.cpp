@@ -116,8 +116,8 @@ TEST_F(DocHyphenator, WordsAtLineEndsBreakWithinTheSettings) {
 TEST_F(DocHyphenator, TheLimitOfConsecutiveHyphenatedLines) {
   const std::string text = "hyphenation hyphenation hyphenation hyphenation";
   // Without a limit two lines in a row end hyphenated ("hy-", "hyphen-");
-  // the third would leave no room to speak of.
-  EXPECT_EQ(Layout(text, Automatic, 18), (TBreaks{{0, 14}, {14, 16}, {30, 18}, {48, 12}}));
+  // the third is full.
+  EXPECT_EQ(Layout(text, Automatic, 18), (TBreaks{{0, 14}, {14, 16}, {30, 18}}));
   // With a limit of one, the line after a hyphenated one is not.
   EXPECT_EQ(Layout(text, THyphSettings{1, 1, 0, 1}, 18), (TBreaks{{0, 14}, {14, 10}, {24, 14}, {38, 10}}));
 }
