@@ -43,6 +43,7 @@
 #include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
+#include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
@@ -120,6 +121,8 @@ void RegisterCommandParts() {
   RegisterPointerToolCommands();
   // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
   RegisterProofingCommands();
+  // Tools: Hyphenation, Toggle automatic hyphenation, Thesaurus.
+  RegisterLanguageDataCommands();
   // The document window's scroll bars: their menus offer Hide.
   RegisterScrollBarMenus();
   // The rulers: their menus and the dialogs their double clicks open.
