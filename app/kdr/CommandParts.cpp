@@ -4,6 +4,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/ObjectDialogParts.h"
+#include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
 #include "services/help/HelpCommands.h"
 #include "services/options/OptionsCommands.h"
@@ -85,6 +86,7 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  RegisterStyleDialogParts();
   // Insert: the Symbols & Characters window and the symbol picker.
   RegisterSymbolParts();
   // Object: tables, pictures, sections; and the edit commands of

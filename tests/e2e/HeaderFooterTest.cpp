@@ -59,8 +59,7 @@ TPoint AreaPoint(TDoc& doc, TDocForm& window, int32_t n, bool footer) {
   return window.DocToClient(TPoint{(r.Left + r.Right) / 2, y});
 }
 
-// Disabled while making missing containers is switched off.
-TEST(HeaderFooter, DISABLED_ATypedFooterIsSavedOnEveryPageOfTheSection) {
+TEST(HeaderFooter, ATypedFooterIsSavedOnEveryPageOfTheSection) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/long.rtf");
   WriteFileBytes(path, MakeRtf(LongText()));
@@ -107,8 +106,7 @@ TEST(HeaderFooter, DISABLED_ATypedFooterIsSavedOnEveryPageOfTheSection) {
   }));
 }
 
-// Disabled while making missing containers is switched off.
-TEST(HeaderFooter, DISABLED_TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
+TEST(HeaderFooter, TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/short.rtf");
   WriteFileBytes(path, MakeRtf({"Hello", "world"}));

@@ -20,13 +20,19 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/TextContextMenu.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "ui/dialogs/page/ColumnsDialog.h"
+#include "ui/dialogs/page/PageNumbersDialog.h"
 #include "ui/dialogs/pictures/HorizontalLineDialog.h"
 #include "ui/dialogs/pictures/PictureDialog.h"
 
 namespace {
 
-constexpr int32_t cmdHorizontalLine = 3590, cmdPictureFormat = 15000, cmdColumns = 15600;
+constexpr int32_t cmdHorizontalLine = 3590, cmdPictureFormat = 15000, cmdColumns = 15600, cmdPageNumbers = 15750;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
@@ -103,9 +109,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
   }));
 }
 
-// Disabled: the inserted line holds 50 % but the saved file does not keep
-// it yet (the reopened line is not 50 %); open.
-TEST(PictureDialogs, DISABLED_AHalfWidthHorizontalLine) {
+TEST(PictureDialogs, AHalfWidthHorizontalLine) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/line.rtf");
   WriteFileBytes(path, MakeRtf({"Above the line.", "Below."}));
@@ -142,15 +146,15 @@ TEST(PictureDialogs, DISABLED_AHalfWidthHorizontalLine) {
   }));
 }
 
-// Disabled: the picture becomes square-wrapped, but its stored position
-// after the change (0, 0) and the reopened one differ; open.
-TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
+TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/picture.rtf");
   const std::string pict =
       "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path, MakeRtf({"Text before " + pict + " and after the picture.", "Second."}));
-  TRect placed{};
+  // Each run is a program of its own: the place goes from one to the next
+  // through a file.
+  const std::string placedPath = tmp.Path("placed.txt");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.Shapes.size(), 1u);
@@ -175,7 +179,10 @@ TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
     ASSERT_TRUE(shape->IsFloating());
     EXPECT_EQ(shape->Props.WrapKind, wkSquare);
     kdr.Idle();
-    placed = shape->Props.Position;
+    const TRect placed = shape->Props.Position;
+    // Where the picture stood: right of "Text before " on the first line.
+    EXPECT_GT(placed.Left, 0);
+    WriteFileBytes(placedPath, std::to_string(placed.Left) + " " + std::to_string(placed.Top));
     const std::string saved = SaveAndRead(kdr, doc);
     EXPECT_NE(saved.find("\\shpwr2"), std::string::npos) << saved;
     UndoRestores(kdr, doc, saved, before);
@@ -185,8 +192,8 @@ TEST(PictureDialogs, DISABLED_AnInlinePictureBecomesSquareWrapped) {
     ASSERT_EQ(doc.Shapes.size(), 1u);
     const TShape& shape = *doc.Shapes.front();
     EXPECT_EQ(shape.Props.WrapKind, wkSquare);
-    EXPECT_EQ(shape.Props.Position.Left, placed.Left);
-    EXPECT_EQ(shape.Props.Position.Top, placed.Top);
+    EXPECT_EQ(std::to_string(shape.Props.Position.Left) + " " + std::to_string(shape.Props.Position.Top),
+              ReadFileBytes(placedPath));
   }));
 }
 
@@ -254,3 +261,49 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
     EXPECT_EQ(shape->Rectangle.Left, centred.Left);
   }));
 }
+
+namespace {
+
+// Insert > Page Numbers... with its first choices (footer, right, on the
+// first page): every page's footer shows a page number, the file keeps the
+// PAGE field, one Ctrl+Z takes the numbers away.
+TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/numbered.rtf");
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 3; ++i) paragraphs.push_back("Page text " + std::to_string(i) + "\\page");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    std::string before;
+    RunDialog(
+        kdr, doc, cmdPageNumbers,
+        [] {
+          TPageNumForm* form = TPageNumForm::Running();
+          ASSERT_NE(form, nullptr);
+          Press(*form, dbkOK);
+        },
+        before);
+    kdr.Idle();
+    ASSERT_GE(GetPageCount(doc), 3);
+    for (int32_t n = 0; n < GetPageCount(doc); ++n) EXPECT_NE(PageHeaderFooter(doc, n, true), nullptr) << n;
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("{\\footer"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PAGE"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\\qr"), std::string::npos) << saved;
+    UndoRestores(kdr, doc, saved, before);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TField* footer = doc.GetHeaderFooter(0, hfFooter);
+    ASSERT_NE(footer, nullptr);
+    TTextRange r;
+    doc.GetFieldRange(footer, r);
+    int pages = 0;
+    for (TField* f : doc.GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
+    EXPECT_EQ(pages, 1);
+  }));
+}
+
+}  // namespace

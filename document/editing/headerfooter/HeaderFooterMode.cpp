@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
@@ -26,8 +27,6 @@
 #include "foundation/seams/MainWindowService.h"
 
 namespace {
-
-constexpr bool kMakeMissingContainers = false;
 
 THeaderFooterSession& Session(TDoc& doc) {
   if (!doc.HeaderFooterSession) doc.HeaderFooterSession = std::make_shared<THeaderFooterSession>();
@@ -241,9 +240,6 @@ bool EditPageHeaderFooter(TDoc& doc, int32_t page, bool footer) {
     session.CreatedBy = 0;
   }
   TField* container = doc.GetHeaderFooter(section, slot);
-  // Making a missing container is switched off until its field range is
-  // found reliably after the insertion (the caret landed in the body).
-  if (!container && !kMakeMissingContainers) return false;
   if (!container) {
     // The first section gets the container, so that every section after
     // it shows it too until one has its own.
@@ -298,6 +294,121 @@ bool ShowNextHeaderFooter(TDoc& doc, bool forward) {
   }
   (void)count;
   return false;
+}
+
+namespace {
+
+// The odd, even and first-page slots of the kind.
+// The operation name "Page Numbers".
+constexpr uint8_t opnPageNumbers = 52;
+
+constexpr int kNumberSlots[2][3] = {{hfHeader, hfEvenHeader, hfFirstHeader}, {hfFooter, hfEvenFooter, hfFirstFooter}};
+
+// The paragraph holds a page number and nothing else: a PAGE field from its
+// first character to its last.
+bool HoldsOnlyPageNumber(TDoc& doc, int32_t par, const TTextRange& container) {
+  const TPar* p = doc.GetPar(par);
+  const int32_t first = par == container.Start.Pos.Par ? container.Start.Pos.Offset : 0;
+  if (!p || p->CharCount - first <= 1) return true;
+  for (TField* f : doc.GetFieldsInRange(TTextRange{{MakePos(par, first)}, {MakePos(par, p->CharCount - 1)}}))
+    if (f->Kind == fkField && f->TypeId == ftPage && f->Range.Start.Pos == MakePos(par, first) &&
+        f->Range.End.Pos.Par == par && f->Range.End.Pos.Offset >= p->CharCount - 1)
+      return true;
+  return false;
+}
+
+// Empties every paragraph of the container that holds more than its mark.
+void EmptyContainer(TDoc& doc, TField* container) {
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  for (int32_t par = r.End.Pos.Par; par >= r.Start.Pos.Par; --par) {
+    const int32_t first = par == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
+    const int32_t last = doc.GetPar(par)->CharCount - 1;
+    if (last > first) doc.DeleteSelection(nullptr, MakePos(par, first), MakePos(par, last), 0);
+  }
+}
+
+// A PAGE field at the container's start, its paragraphs aligned.
+void PutPageNumber(TDoc& doc, TField* container, int32_t alignment) {
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  doc.Caret = TCaretPos{r.Start.Pos, 0, 0};
+  ClearSelectionQuietly(doc);
+  doc.InsertField(ftPage, u"");
+  doc.GetFieldRange(container, r);
+  TParFormat changes = UndefinedParFormat();
+  ParFormatSetProp(changes, ppAlignment, alignment);
+  doc.FormatParagraphs(nullptr, &r, changes);
+}
+
+}  // namespace
+
+bool HeaderFootersHoldOnlyPageNumbers(TDoc& doc, bool footer) {
+  doc.UpdateSectionTable();
+  for (int32_t s = 0; s < doc.SectionCount(); ++s)
+    for (int slot : kNumberSlots[footer ? 1 : 0]) {
+      TField* container = doc.GetSection(s)->HeadersFooters[slot];
+      if (!container) continue;
+      TTextRange r;
+      doc.GetFieldRange(container, r);
+      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par; ++par)
+        if (!HoldsOnlyPageNumber(doc, par, r)) return false;
+    }
+  return true;
+}
+
+bool InsertPageNumbers(TDoc& doc, uint8_t position, uint8_t alignment, bool firstPage) {
+  const bool footer = position == 1;
+  if (!HeaderFootersHoldOnlyPageNumbers(doc, footer)) return false;
+  if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
+  doc.FlushDeferredRefresh();
+  const TCaretPos caret = doc.Caret;
+  const bool mirrored = alignment == 3 || alignment == 4;
+  const int* slots = kNumberSlots[footer ? 1 : 0];
+  TOperation* operation = doc.BeginOperation(opnPageNumbers);
+  doc.EnterEmergencyScope();
+  // Inside and outside numbers differ between odd and even pages; a first
+  // page without a number differs from the others.
+  TPageParams changes;
+  PageParamsClear(changes);
+  if (mirrored) changes.OddEvenHeaders = 1;
+  if (!firstPage) changes.TitlePage = 1;
+  if (mirrored || !firstPage) {
+    TTextRange main;
+    doc.GetMainTextRange(main);
+    doc.ChangePageParams(changes, &main);
+  }
+  // The first section gets the containers it lacks, so that every section
+  // without its own shows them.
+  for (int k = 0; k < 3; ++k) {
+    if (k == 2 && (mirrored || !firstPage)) continue;
+    if (!doc.GetSection(0)->HeadersFooters[slots[k]]) MakeContainer(doc, 0, slots[k]);
+  }
+  for (int32_t s = doc.SectionCount() - 1; s >= 0; --s) {
+    for (int k = 0; k < 3; ++k)
+      if (TField* container = doc.GetSection(s)->HeadersFooters[slots[k]]) EmptyContainer(doc, container);
+    // Odd pages, even pages, the first page: inside is left on odd pages
+    // and right on even ones, outside the reverse.
+    const int32_t odd = alignment == 3 ? 0 : (alignment == 4 ? 2 : alignment);
+    const int32_t even = alignment == 3 ? 2 : (alignment == 4 ? 0 : alignment);
+    const int32_t align[3] = {odd, even, mirrored || !firstPage ? -1 : alignment};
+    for (int k = 0; k < 3; ++k)
+      if (TField* container = doc.GetSection(s)->HeadersFooters[slots[k]]; container && align[k] >= 0)
+        PutPageNumber(doc, container, align[k]);
+  }
+  doc.LeaveEmergencyScope();
+  doc.EndOperation();
+  doc.Caret = caret;
+  ClearSelectionQuietly(doc);
+  doc.SaveSelectionToPostActions();
+  if (doc.Window) {
+    TPushedMode keepCaret(doc, mfKeepCaret);
+    doc.ApplyPostActions();
+  } else {
+    doc.GetPostActions().Reset();
+  }
+  doc.CommitOperation(operation);
+  return true;
 }
 
 void ResumeHeaderFooterOnRedo(TDoc& doc, const TOperation& operation) {

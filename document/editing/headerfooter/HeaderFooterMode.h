@@ -48,6 +48,14 @@ bool ShowNextHeaderFooter(TDoc& doc, bool forward);
 bool SwitchHeaderFooter(TDoc& doc);
 // The edited container is a footer.
 bool EditingFooter(TDoc& doc);
+// Page numbers in the headers (position 0) or footers (position 1) of
+// every section, aligned left, centred, right, inside or outside (3, 4:
+// odd and even pages then differ), on the first page or not (it then
+// differs): one undo step "Page Numbers"; the caret stays in the body.
+// False, with nothing changed, when a header or footer of that kind holds
+// anything but a page number: its text could be lost.
+bool HeaderFootersHoldOnlyPageNumbers(TDoc& doc, bool footer);
+bool InsertPageNumbers(TDoc& doc, uint8_t position, uint8_t alignment, bool firstPage);
 // Called by redo: the operation that entered the editing and made its
 // container brings the editing back with it.
 void ResumeHeaderFooterOnRedo(TDoc& doc, const TOperation& operation);

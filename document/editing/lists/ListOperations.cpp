@@ -323,6 +323,7 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
 }  // namespace
 
 void SetListFormatDialog(TListFormatDialog dialog) { ListFormatDialog = dialog; }
+TListFormatDialog GetListFormatDialog() { return ListFormatDialog; }
 KST_SEAM("ListFormatDialog", [] { return ListFormatDialog == nullptr; });
 
 // ---------------------------------------------------------------------------

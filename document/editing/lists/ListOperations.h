@@ -24,3 +24,5 @@ class TAutoList;
 using TListFormatDialog = bool (*)(TDoc& doc, std::unique_ptr<TAutoList>& list, int32_t& level,
                                    const std::string& caption, int32_t style);
 void SetListFormatDialog(TListFormatDialog dialog);
+// The registered dialog; nil while there is none.
+TListFormatDialog GetListFormatDialog();

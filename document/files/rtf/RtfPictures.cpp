@@ -220,7 +220,7 @@ void TRtfReader::ReadPicture() {
   FContext.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
 }
 
-void TRtfWriter::WritePicture(uint32_t handle) {
+void TRtfWriter::WritePicture(uint32_t handle, bool withProps) {
   TShape* shape = TShape::FromHandle(handle);
   if (!shape) return;
   TDocGraphic& picture = *shape->Picture;
@@ -247,6 +247,12 @@ void TRtfWriter::WritePicture(uint32_t handle) {
     }
   }
   OpenGroupKeyword(kw_pict);
+  const std::string props = withProps ? shape->Props.ToRtf() : std::string();
+  if (!props.empty()) {
+    OpenStarGroup(kw_picprop);
+    WriteText(props);
+    WriteText("}");
+  }
   if (!svgPacked.empty()) {
     OpenStarGroup(kw_svgdata);
     WriteText(" ");

@@ -130,7 +130,10 @@ class TRtfWriter {
   void PushFormatState();
   void PopFormatState();
   // An inline picture as a "{\pict}" group (RtfPictures.cpp).
-  void WritePicture(uint32_t handle);
+  // withProps: an inline picture's own properties (a horizontal line's
+  // width, alignment and height, cropping) go with it; a shape's picture
+  // has them in the shape.
+  void WritePicture(uint32_t handle, bool withProps = true);
   bool IsSymbolFont() const;
   // Headers, footers and notes: the paragraphs of a container or note body
   // as a group of the word, the writer's state kept around it.

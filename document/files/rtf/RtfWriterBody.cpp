@@ -939,7 +939,7 @@ void TRtfWriter::WriteShape(const TShape& shape, int32_t anchorPar) {
     }
     if (id == spPib) {
       WriteText("{\\sv ");
-      WritePicture(shape.Handle());
+      WritePicture(shape.Handle(), false);
       WriteText("}");
     } else {
       std::string text;

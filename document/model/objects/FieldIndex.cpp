@@ -70,14 +70,22 @@ TFieldIndexState::~TFieldIndexState() {
 
 void TDoc::MarkFieldPositionsDirty(int32_t first, int32_t last) {
   TFieldIndexState& x = *FieldIndex;
-  if (!Mode(mfFieldIndexDirty)) {
-    x.PartialFirst = first;
-    x.PartialLast = last;
-  } else if (x.PartialFirst != INT32_MIN) {
-    x.PartialFirst = std::min(x.PartialFirst, first);
-    x.PartialLast = std::max(x.PartialLast, last);
+  if (Mode(mfFieldIndexDirty)) {
+    // A whole rebuild is due anyway; a partial one only widens.
+    if (x.PartialFirst != INT32_MIN) {
+      x.PartialFirst = std::min(x.PartialFirst, first);
+      x.PartialLast = std::max(x.PartialLast, last);
+    }
+    return;
   }
+  // The positions are brought up to date at once: a partial request left
+  // waiting would turn the next edit's request for a whole rebuild (the
+  // dirty flag set again) into a partial one, and fields that edit added
+  // elsewhere would never be found.
+  x.PartialFirst = first;
+  x.PartialLast = last;
   SetMode(mfFieldIndexDirty, true);
+  RebuildFieldIndex();
 }
 
 void TDoc::RebuildFieldIndex() {

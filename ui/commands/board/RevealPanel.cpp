@@ -26,7 +26,9 @@
 #include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
 #include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/formatpanes/StyleDialogs.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -267,6 +269,9 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
       RemoveDirect(*doc, link.Id2, true);
     } else if (id == rlRemoveParDirect || id == rlRemoveParDirectRange) {
       RemoveDirect(*doc, link.Id2, false);
+    } else if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars ||
+               id == rlDeleteUnusedStyle || id == rlDeleteAllUnusedStyles) {
+      StyleLink(*doc, id, link.Id2);
     }
   }
   GetMainWindowService().MarkUiDirty();
@@ -302,6 +307,22 @@ void TRevealPanel::Select(TDoc& doc, const TCompoundFragment& fragment, bool ctr
   }
   doc.ScrollCaretIntoView(4);
   GetDocViewService().Repaint(doc);
+}
+
+void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
+  if (doc.CheckReadOnly()) return;
+  const int32_t style =
+      param >= 0 && param < static_cast<int32_t>(FText.Params.size()) ? FText.Params[static_cast<size_t>(param)].Style
+                                                                       : -1;
+  TStyleDialogs& dialogs = GetStyleDialogs();
+  if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
+    if (doc.Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);
+  } else if (id == rlDeleteUnusedStyle) {
+    if (style > 0) (void)dialogs.DeleteStyles(doc, {style});
+  } else {
+    (void)dialogs.DeleteStyles(doc, FText.UnusedStyles);
+  }
+  PendingWork(pwStylesPane) = 1;
 }
 
 void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {

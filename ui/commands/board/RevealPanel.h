@@ -43,6 +43,8 @@ class TRevealPanel : public TCustomControl {
   void ScopeClick();
   void Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl);
   void RemoveDirect(TDoc& doc, int32_t param, bool chars);
+  // The unused styles' links: edit one, delete one, delete them all.
+  void StyleLink(TDoc& doc, int32_t id, int32_t param);
 
   TComboBox* FScope;
   THyperBox* FBox;

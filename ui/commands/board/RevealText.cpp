@@ -93,7 +93,7 @@ std::u16string PlainRevealText(const std::u16string& text) {
 namespace {
 
 // Glyph strip cells of the pane's pictures.
-constexpr int32_t gcRemoveDirect = 12, gcExpand = 16, gcCollapse = 17;
+constexpr int32_t gcRemoveDirect = 12, gcDeleteStyle = 14, gcExpand = 16, gcCollapse = 17;
 // Picture cells of the fold boxes.
 constexpr char16_t kExpandBox = hbPlusBox, kCollapseBox = hbMinusBox;
 // The warning colour (blue, green, red bytes) and the colour of "entirely
@@ -470,7 +470,9 @@ class TBuilder {
       t += hbBreak;
       t += hbBreak;
       Background(InterfaceColors.Panel);
-      t += T(txtRvThe) + u" " + Bold(name) + u" ";
+      t += T(txtRvThe) + u" ";
+      Link(chars ? rlEditStyleOfChars : rlEditStyleOfPars, stylePar, Bold(name));
+      t += u" ";
       Link(rlStyleParagraphs, stylePar, T(txtRvParagraphs));
       if (common.empty()) {
         t += u" " + T(txtRvIncludeDirect);
@@ -556,7 +558,14 @@ class TBuilder {
     t += hbIndent2;
     for (int32_t s : unused) {
       t += hbBreak;
-      t += Bold(StyleName(Doc, s));
+      const int32_t param = AddParam(nullptr, s);
+      Link(rlEditUnusedStyle, param, Bold(StyleName(Doc, s)));
+      if (s != 0) Picture(rlDeleteUnusedStyle, param, gcDeleteStyle);
+    }
+    if (unused.size() > 1 || unused[0] != 0) {
+      t += hbBreak;
+      t += hbBreak;
+      Link(rlDeleteAllUnusedStyles, -1, T(txtRvDeleteAllUnused));
     }
     t += hbIndent2;
   }

@@ -19,6 +19,11 @@ enum TRevealLinkId : int32_t {
   rlSectionFirst = 0,  // 0 to 7: a section's fold box
   rlDirectOnly = 50,
   rlStyle = 60,
+  rlEditUnusedStyle = 61,
+  rlEditStyleOfChars = 62,
+  rlEditStyleOfPars = 63,
+  rlDeleteUnusedStyle = 65,
+  rlDeleteAllUnusedStyles = 66,
   rlFragment = 200,
   rlObjectFirst = 1000,
   rlFontSummary = 4900,

@@ -7,15 +7,19 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/TextIds.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/PageNumberPlacement.h"
+#include "foundation/texts/TextLocalization.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -123,6 +127,8 @@ void InsertPageNumbers(TDoc& doc) {
   TPageNumberPlacement placement = ReadPageNumberPlacement(GeneralOptions.InsPgNum);
   if (!GetObjectDialogs().InsertPageNumbers(doc, placement)) return;
   WritePageNumberPlacement(placement, GeneralOptions.InsPgNum);
+  if (!InsertPageNumbers(doc, placement.Position, placement.Alignment, placement.FirstPage != 0))
+    InfoMsg(Txt(txtPageNumbersRefused));
 }
 
 void EditPageNumberFormat(TDoc& doc) {

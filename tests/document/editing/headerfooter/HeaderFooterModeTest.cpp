@@ -11,6 +11,9 @@
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
 #include "document/layout/boxes/PageFields.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/LaidOutDocFixture.h"
@@ -85,12 +88,15 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
   } cases[] = {
       {"the first section's own header", 0, false, "", hfHeader, false, "Page 1", true},
       {"a later section shows it (same as previous)", 2, false, "", hfHeader, false, "Page 3", true},
+      {"a missing footer is made in the first section", 1, true, "", hfFooter, true, "", false},
+      {"a made footer that was typed in stays", 2, true, "note", hfFooter, true, "note", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     TDoc& doc = ThreePages();
     const TCaretPos body = doc.Caret;
     const int32_t steps = Steps(doc);
+    const int32_t storyEnd = doc.GetStoryEnd(stHeadersFooters);
     ASSERT_TRUE(EditPageHeaderFooter(doc, c.Page, c.Footer));
     ASSERT_NE(doc.EditedHeaderFooter, nullptr);
     EXPECT_EQ(doc.EditedPage, c.Page);
@@ -112,13 +118,12 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
     EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot] == edited, c.KeptAfterLeaving);
     if (!c.KeptAfterLeaving) {
       EXPECT_EQ(Steps(doc), steps) << "an unused container leaves no undo step";
-      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters) - doc.StoryStart(stHeadersFooters), 1);
+      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters), storyEnd) << "its paragraph left the story";
     }
   }
 }
 
-// Disabled while making missing containers is switched off.
-TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
+TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 1, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -145,8 +150,7 @@ TEST_F(HeaderFooterMode, DISABLED_UndoAndRedoGoAcrossEnteringAndLeaving) {
   for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(PageHeaderFooter(doc, page, true), footer) << page;
 }
 
-// Disabled while making missing containers is switched off.
-TEST_F(HeaderFooterMode, DISABLED_AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
+TEST_F(HeaderFooterMode, AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, true));
   TField* footer = doc.EditedHeaderFooter;
@@ -169,13 +173,18 @@ TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
   EXPECT_FALSE(EditingFooter(doc));
-  // No footer to switch to.
-  EXPECT_FALSE(SwitchHeaderFooter(doc));
-  EXPECT_FALSE(EditingFooter(doc));
   // Every page shows the same header: there is no next one to show.
   EXPECT_FALSE(ShowNextHeaderFooter(doc, true));
+  // Switching to the missing footer makes it; switching back and leaving
+  // takes it away again, unused.
+  ASSERT_TRUE(SwitchHeaderFooter(doc));
+  EXPECT_TRUE(EditingFooter(doc));
+  EXPECT_NE(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  ASSERT_TRUE(SwitchHeaderFooter(doc));
+  EXPECT_FALSE(EditingFooter(doc));
   doc.ToggleHeaderFooterEditing(nullptr, 0);
   EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
@@ -185,6 +194,93 @@ TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
   PaginateAll(doc);
   doc.RevalidateHeaderFooter();
   EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The alignment of a container's first paragraph and whether it holds a
+// PAGE field; -1 when the slot is empty.
+int32_t NumberAlignment(TDoc& doc, int slot) {
+  TField* container = doc.GetSection(0)->HeadersFooters[slot];
+  if (!container) return -1;
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  bool page = false;
+  for (TField* f : doc.GetFieldsInRange(r)) page |= f->Kind == fkField && f->TypeId == ftPage;
+  if (!page) return -2;
+  const int32_t a = ParFormatGetProp(doc.GetPar(r.Start.Pos.Par)->Format, ppAlignment);
+  return a == UndefinedProp ? 0 : a;
+}
+
+class PageNumbers : public HeaderFooterMode {
+ protected:
+  // One section of three pages, no headers or footers.
+  TDoc& Plain() {
+    TDoc& doc = Build("one\ntwo{page}\nthree{page}\nfour");
+    Arrange(doc, 100);
+    doc.PlaceCaretAt(MakePos(0, 1), 0);
+    return doc;
+  }
+};
+
+TEST_F(PageNumbers, SlotsAlignmentsAndPageSettingsFollowTheChoice) {
+  const struct {
+    const char* Title;
+    uint8_t Position, Alignment;
+    bool FirstPage;
+    int Odd, Even, First;  // expected slots
+    int32_t OddAlign, EvenAlign, FirstAlign;
+    uint8_t OddEven, TitlePage;
+  } cases[] = {
+      {"footer, right, first page too", 1, 2, true, hfFooter, hfEvenFooter, hfFirstFooter, 2, 2, 2, 0, 0},
+      {"header, centred, not on the first", 0, 1, false, hfHeader, hfEvenHeader, hfFirstHeader, 1, 1, -1, 0, 1},
+      {"footer, inside", 1, 3, true, hfFooter, hfEvenFooter, hfFirstFooter, 0, 2, -1, 1, 0},
+      {"header, outside", 0, 4, true, hfHeader, hfEvenHeader, hfFirstHeader, 2, 0, -1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TDoc& doc = Plain();
+    const int32_t steps = Steps(doc);
+    ASSERT_TRUE(InsertPageNumbers(doc, c.Position, c.Alignment, c.FirstPage));
+    EXPECT_EQ(Steps(doc), steps + 1) << "one undo step";
+    EXPECT_EQ(NumberAlignment(doc, c.Odd), c.OddAlign);
+    EXPECT_EQ(NumberAlignment(doc, c.Even), c.EvenAlign);
+    EXPECT_EQ(NumberAlignment(doc, c.First), c.FirstAlign);
+    const TPageParams& p = doc.GetSection(0)->PageParams;
+    EXPECT_EQ(p.OddEvenHeaders, c.OddEven);
+    EXPECT_EQ(p.TitlePage, c.TitlePage);
+    // The other kind is untouched.
+    const int other = c.Position == 1 ? hfHeader : hfFooter;
+    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[other], nullptr);
+    doc.Undo();
+    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Odd], nullptr) << "undo takes the numbers away";
+    EXPECT_EQ(doc.GetSection(0)->PageParams.OddEvenHeaders, 0);
+    EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+  }
+}
+
+TEST_F(PageNumbers, ExistingHeadersAreReplacedOnlyWhenTheyHoldPageNumbers) {
+  // ThreePages' header holds "Page " before its number: it is refused,
+  // with nothing changed; its footers are free.
+  TDoc& doc = ThreePages();
+  const int32_t steps = Steps(doc);
+  EXPECT_FALSE(HeaderFootersHoldOnlyPageNumbers(doc, false));
+  EXPECT_FALSE(InsertPageNumbers(doc, 0, 1, true));
+  EXPECT_EQ(Steps(doc), steps);
+  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  ASSERT_TRUE(InsertPageNumbers(doc, 1, 0, true));
+  EXPECT_EQ(NumberAlignment(doc, hfFooter), 0);
+  // A footer holding only its number is replaced: one number, now centred.
+  ASSERT_TRUE(HeaderFootersHoldOnlyPageNumbers(doc, true));
+  ASSERT_TRUE(InsertPageNumbers(doc, 1, 1, true));
+  EXPECT_EQ(NumberAlignment(doc, hfFooter), 1);
+  TTextRange r;
+  doc.GetFieldRange(doc.GetSection(0)->HeadersFooters[hfFooter], r);
+  int pages = 0;
+  for (TField* f : doc.GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
+  EXPECT_EQ(pages, 1);
 }
 
 }  // namespace

@@ -301,3 +301,29 @@ TEST(RtfPictures, AFloatingPictureInTheLastParagraphIsSavedWithIt) {
     EXPECT_EQ(back.Text(), read.Text());
   }
 }
+
+// An inline picture's own properties go with it into the file: a
+// horizontal line stays a line of its width, alignment and height, and a
+// cropped picture keeps its cropping (both were written as plain pictures).
+TEST(RtfPictures, InlinePicturesKeepTheirPropertiesThroughASave) {
+  TTempFolders folders;
+  TRtfRead first(
+      "{\\rtf1 A{\\pict{\\*\\picprop{\\sp{\\sn pctHR}{\\sv 500}}{\\sp{\\sn alignHR}{\\sv 1}}"
+      "{\\sp{\\sn dxHeightHR}{\\sv 60}}{\\sp{\\sn fHorizRule}{\\sv 1}}}\\picwgoal1440\\pichgoal60\\pngblip " +
+      Hex(Png(2, 2)) + "}B{\\pict{\\*\\picprop{\\sp{\\sn cropFromTop}{\\sv 6554}}}\\pngblip " + Hex(Png(4, 2)) +
+      "}\\par}");
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 2u);
+  ASSERT_TRUE(first.Doc->Shapes[0]->IsHorizontalRule());
+  const std::string written = WriteToMemory(*first.Doc);
+  TRtfRead back(written);
+  ASSERT_TRUE(back.Ok) << back.Context->Error;
+  ASSERT_EQ(back.Doc->Shapes.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const TShape& was = *first.Doc->Shapes[i];
+    const TShape& is = *back.Doc->Shapes[i];
+    EXPECT_EQ(is.IsHorizontalRule(), was.IsHorizontalRule()) << i;
+    for (const auto& [id, value] : was.Props.Pairs()) EXPECT_EQ(is.Props.GetProp(id), value) << i << " " << id;
+  }
+  EXPECT_EQ(back.Doc->Shapes[0]->Props.GetProp(spPctHR), 500);
+}

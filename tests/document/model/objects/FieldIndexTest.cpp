@@ -139,3 +139,18 @@ TEST_F(FieldIndexTest, APartialRebuildMovesPositionsOnly) {
   EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("Zeta"))), "1,0-1,3");
   EXPECT_EQ(doc.FieldCount(), 7);
 }
+
+// A partial update followed by an edit that asks for a whole rebuild: the
+// edit's paragraph is read too (the partial request used to stand in for
+// the whole one, and fields moved or added elsewhere were not found).
+TEST_F(FieldIndexTest, APartialUpdateDoesNotNarrowALaterWholeRebuild) {
+  TDoc& doc = T->Doc();
+  ASSERT_EQ(doc.FieldCount(), 7);
+  doc.MarkFieldPositionsDirty(0, 0);
+  TPar& par = T->Par(2);
+  par.Text->InsertBytes(u"zz", 0, 4);
+  par.CharCount += 2;
+  par.TextChanged();
+  doc.SetMode(mfFieldIndexDirty, true);
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("xe"))), "2,2-2,2");
+}

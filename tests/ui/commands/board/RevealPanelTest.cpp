@@ -16,8 +16,10 @@
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
+#include "tests/support/ScopedSeam.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/RevealText.h"
+#include "ui/commands/formatpanes/StyleDialogs.h"
 
 namespace {
 
@@ -184,6 +186,44 @@ TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
   EXPECT_FALSE(has(base)) << "its derived style is in use";
   EXPECT_NE(Shown().find("Unused styles:"), std::string::npos);
   EXPECT_NE(Shown().find("Lone"), std::string::npos);
+}
+
+TEST_F(RevealPane, UnusedStyleLinksEditAndDeleteThroughTheStyleDialogs) {
+  struct TRecordingDialogs : TStyleDialogs {
+    bool Has() override { return true; }
+    int32_t EditStyle(TDoc&, int32_t style) override {
+      Edited.push_back(style);
+      return style;
+    }
+    bool DeleteStyles(TDoc&, const std::vector<int32_t>& styles) override {
+      Deleted.push_back(styles);
+      return true;
+    }
+    std::vector<int32_t> Edited;
+    std::vector<std::vector<int32_t>> Deleted;
+  } dialogs;
+  TScopedSeam<TStyleDialogs> seam(SetStyleDialogs, GetStyleDialogs, &dialogs);
+  TDoc& doc = OpenStyled("text");
+  Show(doc);
+  const std::vector<int32_t> unused = Panel->Shown().UnusedStyles;
+  ASSERT_GT(unused.size(), 1u);
+  // Every unused style's name edits it; each but Normal has a delete picture.
+  Click(rlEditUnusedStyle);
+  EXPECT_EQ(dialogs.Edited, std::vector<int32_t>{unused[0]});
+  Click(rlDeleteUnusedStyle);
+  ASSERT_EQ(dialogs.Deleted.size(), 1u);
+  EXPECT_EQ(dialogs.Deleted[0], std::vector<int32_t>{unused[0] == 0 ? unused[1] : unused[0]});
+  Click(rlDeleteAllUnusedStyles);
+  ASSERT_EQ(dialogs.Deleted.size(), 2u);
+  EXPECT_EQ(dialogs.Deleted[1], unused);
+
+  // A style block's name edits its style.
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& bold = OpenStyled("{b}all bold");
+  SelectAll(bold);
+  Show(bold);
+  Click(rlEditStyleOfChars);
+  EXPECT_EQ(dialogs.Edited, (std::vector<int32_t>{unused[0], 0}));
 }
 
 TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {

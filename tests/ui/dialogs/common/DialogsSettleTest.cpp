@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
@@ -29,7 +30,11 @@
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/dialogs/settings/ProgramDialogs.h"
 #include "ui/dialogs/settings/SmallSettingsDialogs.h"
+#include "ui/dialogs/styles/EditStyleDialog.h"
+#include "ui/dialogs/styles/ImportStylesDialog.h"
+#include "ui/dialogs/styles/StyleListDialog.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
+#include "ui/dialogs/styles/StyleRoutines.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/fields/DateTimeDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
@@ -86,6 +91,12 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   std::vector<TShapeProps> noProps;
   TGlobalDynamicOptions options;
   CopyOptionsSet(LiveOptions(), options);
+  doc.Doc().Styles->InitDefault();
+  std::unique_ptr<TFormatStyleListInfo> styleInfo(NewStyleListInfo(doc.Doc()));
+  std::unique_ptr<TStyleList> styleList(styleInfo->Styles);
+  std::unique_ptr<TStyle> styleCopy(styleList->NewStyle(styleList->Style(0)));
+  TStyleHotKeyMoves moves;
+  TImportStylesInfo importInfo;
   const TDialogCase cases[] = {
       {"Font", [] { return std::make_unique<TFontFormatForm>(nullptr, GetDefaultCharFormat(), 0, 9000); }},
       {"Paragraph", [] { return std::make_unique<TParFormatForm>(nullptr, GetDefaultParFormat(), 0, 10000); }},
@@ -105,6 +116,9 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"Style", [&] { return std::make_unique<TEditStyleListForm>(nullptr, *styleInfo, 0, moves); }},
+      {"Edit style", [&] { return std::make_unique<TEditStyleForm>(nullptr, *styleCopy, false, nullptr); }},
+      {"Import styles", [&] { return std::make_unique<TImportStylesForm>(nullptr, &doc.Doc(), importInfo); }},
       {"Hyperlink", [&] { return std::make_unique<THyperlinkForm>(nullptr, doc.Doc(), nullptr); }},
       {"Table of contents", [&] { return std::make_unique<TTOCForm>(nullptr, doc.Doc(), toc, tocTemplate); }},
       {"Contents entries", [&] { return std::make_unique<TTOCEntryForm>(nullptr, doc.Doc(), toc); }},
