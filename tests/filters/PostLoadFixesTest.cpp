@@ -158,8 +158,9 @@ TEST_F(PostLoadFixes, ParagraphNumberingBecomesOneListPerRun) {
     // No paragraph names a deleted list.
     for (int32_t p = 0; p < doc.ParCount(); ++p) {
       const int32_t handle = ParFormatGetProp(doc.GetPar(p)->Format, ppList);
-      if (handle != 0 && handle != UndefinedProp)
+      if (handle != 0 && handle != UndefinedProp) {
         EXPECT_NE(TAutoList::FromHandle(static_cast<uint32_t>(handle)), nullptr) << p;
+      }
     }
   }
 }
@@ -222,7 +223,9 @@ TEST_F(PostLoadFixes, NoteReferencesKeepTheirStyle) {
     EXPECT_EQ(again.NoteReferenceFormats[1][cpItalic], 1);
     EXPECT_EQ(NoteNumberFields(again, stFootnotes), 1);
     // Word binary files keep a custom mark as plain text of the note.
-    if (format != dfDoc) EXPECT_EQ(NoteNumberFields(again, stEndnotes), 1);
+    if (format != dfDoc) {
+      EXPECT_EQ(NoteNumberFields(again, stEndnotes), 1);
+    }
   }
 }
 
