@@ -572,8 +572,15 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
     }
     if (FCodeLevels > 0) return;
     // A note reference of the main text; in a note's own text the mark
-    // repeats its number, which the note shows by itself.
+    // shows the note's number (the open pipeline puts it in a note-number
+    // field).
     if (c == 2) {
+      if (FStoryPars && (FStory == stFtn || FStory == stEdn)) {
+        EmitFormat();
+        AppendSpecialChar(FContext, chNoteReference);
+        FParHasText = true;
+        return;
+      }
       if (!FStoryPars && FStoryBuilder && !doc.Mode(mfPasteOutsideMain)) {
         for (bool endnote : {false, true}) {
           const std::vector<int32_t>& refs = endnote ? FStories.EndnoteRefs : FStories.FootnoteRefs;

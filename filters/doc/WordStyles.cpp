@@ -313,6 +313,11 @@ void TReader::ReadStyleSheet() {
         f[n] = v == 129 ? (f[n] == 1 ? 0 : 1) : v;
       }
     FCharStyles[i] = f;
+    // The note reference styles (built-in 38 and 42); the text carries
+    // their formats as they are.
+    const uint16_t sti = Get16(stds[i], 0) & 0xFFF;
+    if (sti == 38 || sti == 42)
+      RecordNoteReferenceStyle(FContext, Utf8ToUtf16(BuiltinStyleName(sti)), TReaderContext::NoCharStyleId, f);
   }
   FixStyleInheritance(styles, FContext.DefaultCharFormat, FContext.DefaultParFormat);
   GetStyleManager().LocalizeStyleNames(styles);

@@ -774,6 +774,9 @@ void TDocxReader::ReadStyles() {
     for (const TDocxAuxStyle* s : chain) CharFormatFillUndefined(aux.Char, s->Char);
     for (int prop = 0; prop < CharPropCount; ++prop)
       if (aux.Char[prop] == 129) aux.Char[prop] = defaultChar[prop] == 1 ? 0 : 1;
+    // The note reference styles; the text carries their formats as they
+    // are, without a code that names the style.
+    RecordNoteReferenceStyle(C, aux.Name, TReaderContext::NoCharStyleId, aux.Char);
   }
   // Effective formats: each style's own, undefined properties from its
   // bases, nearest first.

@@ -9,7 +9,12 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -69,6 +74,56 @@ TEST(Loading, AForeignDocumentOpensInTheProgramsOwnFormAndIsSavedSo) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetBookmarkNames(), std::vector<std::u16string>{u"_nd"});
     EXPECT_NE(kdr.DocText(*doc).find("See here and page 1."), std::string::npos) << kdr.DocText(*doc);
+  }));
+}
+
+// Files of other programs and plain text, opened from the command line:
+// old paragraph numbering is one list that goes on where the user types,
+// the notes' reference style is the program's note format, and a text
+// file takes the styles and formats of the plain-text template.
+TEST(Loading, ListsNotesAndPlainTextComeInInTheProgramsForm) {
+  TTempFolders tmp;
+  const std::string numbered = tmp.Path("documents/numbered.rtf");
+  WriteFileBytes(numbered,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard{\\*\\pn\\pnlvl1{\\pntxta .}}one\\par\\pard{\\*\\pn\\pnlvl1{\\pntxta .}}two\\par}");
+  const std::string notes = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(notes,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+                 "{\\*\\cs11\\additive\\super\\b footnote reference;}}"
+                 "\\pard Text{\\cs11\\super\\b\\chftn}{\\footnote\\pard{\\cs11\\super\\b\\chftn} The note.}\\par}");
+  const std::string text = tmp.Path("documents/plain.txt");
+  WriteFileBytes(text, "a line of text\r\nanother\r\n");
+  // The numbered file last: it is the active window.
+  EXPECT_TRUE(RunKdr(tmp, {notes, text, numbered}, [&](TKdrSession& kdr) {
+    TDoc* note = nullptr;
+    TDoc* plain = nullptr;
+    for (TDoc* doc : kdr.OpenDocs()) {
+      if (doc->FilePath == notes) note = doc;
+      if (doc->FilePath == text) plain = doc;
+    }
+    TDoc* list = kdr.ActiveDoc();
+    ASSERT_TRUE(list && note && plain);
+    ASSERT_EQ(list->FilePath, numbered);
+    // One list, continued by the paragraph the user starts after it.
+    EXPECT_EQ(list->AutoLists.size(), 1u);
+    kdr.Key(0x23 /* End */, ssCtrl);
+    kdr.Key(0x0D /* Enter */);
+    kdr.Type("three");
+    kdr.Idle();
+    const int32_t firstList = ParFormatGetProp(list->GetPar(0)->Format, ppList);
+    EXPECT_NE(firstList, 0);
+    for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(list->GetPar(p)->Format, ppList), firstList) << p;
+    // The note reference style is the note format of the document.
+    EXPECT_EQ(note->NoteReferenceFormats[0][cpBold], 1);
+    EXPECT_EQ(note->NoteReferenceFormats[0][cpScript], 1);
+    // The plain-text template's 11-point Normal and first paragraph.
+    EXPECT_EQ(plain->Styles->Style(0)->CharFormat[cpSize], 22);
+    for (int32_t p : {0, 1}) {
+      const TMemory& line = *plain->GetPar(p)->Text;
+      EXPECT_EQ(CharFormatAtByte(line, line.Length())[cpSize], 22) << p;
+    }
+    EXPECT_TRUE(kdr.Shown().empty());
   }));
 }
 

@@ -12,6 +12,8 @@
 #include "document/files/pipeline/PostLoad.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/templates/DocumentTemplates.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModelCheck.h"
@@ -185,6 +187,32 @@ class TLoadingScope {
   TDoc& FDoc;
 };
 
+// The default template a plain-text or Write load takes its formats from,
+// freed (unless it is an open document) when the load ends.
+class TTemplateScope {
+ public:
+  explicit TTemplateScope(TReaderContext& context) : FContext(context) {}
+  ~TTemplateScope() {
+    if (FContext.TemplateDocument) FreeTemplateDocument(FContext.TemplateDocument);
+    FContext.TemplateDocument = nullptr;
+  }
+  TTemplateScope(const TTemplateScope&) = delete;
+  TTemplateScope& operator=(const TTemplateScope&) = delete;
+
+  void Take(TDoc& doc, const std::string& name) {
+    TDoc* source = LoadTemplateDocument(name);
+    if (!source) return;
+    FContext.TemplateDocument = source;
+    doc.Styles->Assign(*source->Styles);
+    if (doc.SectionCount() > 0 && source->SectionCount() > 0) doc.GetSection(0)->AssignFormat(*source->GetSection(0));
+    doc.FitMode = source->FitMode;
+    doc.Zoom = source->Zoom;
+  }
+
+ private:
+  TReaderContext& FContext;
+};
+
 }  // namespace
 
 void InitMemoryOpeningOptions(TDocOpeningOptions& options, const void* data, int32_t size, const std::string& name) {
@@ -228,6 +256,14 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   if (IsNamedDocFormat(format)) Format = static_cast<uint8_t>(format);
   if (source.ReadOnly) SetMode(mfReadOnly, true);
   OpenedAsCopy = source.AsCopy;
+
+  // Plain text and Write files take the styles, page setup and zoom of
+  // their format's default template (not a template being read itself);
+  // the plain-text reader starts its paragraphs with its first formats.
+  TTemplateScope templateDocument(context);
+  if (fromFile && (format == dfWri || (format >= dfPlainText && format != dfHtml)) &&
+      !IsInTemplatesFolder(options.FileName))
+    templateDocument.Take(*this, GetDefaultTemplateName(format == dfWri ? dfWri : dfPlainText));
 
   // The reader (which may replace the input with what it decoded).
   const int64_t inputSize = static_cast<int64_t>(context.Input().size());

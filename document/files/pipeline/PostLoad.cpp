@@ -8,6 +8,7 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/PostLoadBookmarks.h"
+#include "document/files/pipeline/PostLoadFixes.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
@@ -251,9 +252,14 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   if (format == dfDoc) RestorePrivateBookmarks(context);
   RenameClashingBookmarks(context);
   FixStylesAfterLoad(context);
+  if ((format == dfRtf || format == dfDoc || format == dfEncrypted) && !context.ListTableRead && !doc.AutoLists.empty())
+    FixListsAfterLoad(context);
   ZeroUndefinedListIndents(context);
+  FixPictureAndLinkFields(context);
   if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
     doc.Format = static_cast<uint8_t>(context.RecordedFormat);
+  FixNoteReferenceStyles(context);
+  FixShapesAfterLoad(context);
   // The labels of the lists the reader made.
   if (!doc.AutoLists.empty()) doc.RenumberListLabels();
 }

@@ -1,4 +1,8 @@
 #include "document/files/plaintext/PlainTextReader.h"
+
+#include <utility>
+#include <vector>
+
 #include "platform/base/SysUtils.h"
 
 #include "document/files/pipeline/OpeningOptions.h"
@@ -6,6 +10,8 @@
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 
 namespace {
@@ -41,6 +47,42 @@ TLineBreakStyle StyleOfBreaks(uint8_t seen) {
   return lbCrLf;
 }
 
+// Every paragraph starts in the template's first paragraph format (out of
+// any table) and with the character properties its text starts with where
+// they differ from the defaults.
+struct TParagraphStart {
+  bool FromTemplate = false;
+  TParFormat Format{};
+  std::vector<std::pair<uint8_t, int32_t>> Codes;
+};
+
+TParagraphStart ParagraphStartOf(TReaderContext& context) {
+  TParagraphStart start;
+  TDoc* source = context.TemplateDocument;
+  if (!source || source->ParCount() == 0) return start;
+  TPar& first = *source->GetPar(0);
+  start.FromTemplate = true;
+  start.Format = first.Format;
+  ParFormatSetProp(start.Format, ppTableLevel, 0);
+  const TMemory& text = *first.Text;
+  int32_t at = 0;
+  while (at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && IsFormatCode(CodeAt(text.Data() + at)))
+    at += InlineCodeSize;
+  const TCharFormat format = CharFormatAtByte(text, at);
+  const TCharFormat defaults = GetDefaultCharFormat();
+  for (int prop = 0; prop < CharPropCount; ++prop) {
+    if (prop == cpCharStyle || prop == cpLanguage || format[prop] == UndefinedProp) continue;
+    if (format[prop] != defaults[prop]) start.Codes.push_back({static_cast<uint8_t>(prop), format[prop]});
+  }
+  return start;
+}
+
+void StartParagraph(TPar& par, const TParagraphStart& start) {
+  if (!start.FromTemplate) return;
+  par.Format = start.Format;
+  for (const auto& [code, value] : start.Codes) par.AppendCode(code, value);
+}
+
 }  // namespace
 
 void SetTextEncodingChooser(TTextEncodingChooser chooser) { gChooser = chooser; }
@@ -72,6 +114,8 @@ bool ReadPlainText(TReaderContext& context) {
     const bool utf8Mark = pos == 3 && (encoding == teUtf8 || encoding == teUtf8Bom);
     if (pos > 0 && !utf8Mark && input.substr(0, pos) != ByteOrderMark(encoding)) pos = 0;
 
+    const TParagraphStart start = ParagraphStartOf(context);
+    StartParagraph(*context.CurrentPar, start);
     std::u16string run;
     auto flush = [&] {
       if (!run.empty()) AppendTextToParagraph(context, run);
@@ -85,6 +129,7 @@ bool ReadPlainText(TReaderContext& context) {
         flush();
         AppendSpecialChar(context, chParMark);
         AppendReaderParagraph(context);
+        StartParagraph(*context.CurrentPar, start);
         size_t nextPos = pos;
         char32_t next = 0;
         const bool more = DecodeTextChar(input, nextPos, encoding, next);

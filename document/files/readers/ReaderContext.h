@@ -19,6 +19,7 @@ class TDoc;
 class TPar;
 class TFileStream;
 class TUnpackedZip;
+class TAutoList;
 struct TListLevel;
 struct TDocOpeningOptions;
 
@@ -113,6 +114,10 @@ class TReaderContext {
   // The format a safe copy records for the document it was made of
   // (0x80000000: none).
   int32_t RecordedFormat = INT32_MIN;
+  // The default template of the format, for plain text and Write files
+  // (the plain-text reader starts its paragraphs with the template's first
+  // formats); nil for the others.
+  TDoc* TemplateDocument = nullptr;
   // A reader that stores complete style formats clears this.
   bool StylesRelative = true;
   // The RTF reader sets this when the file holds a list table.
@@ -125,6 +130,29 @@ class TReaderContext {
     int32_t Number;
   };
   std::vector<TPendingPictureBullet> PendingPictureBullets;
+  // Numbering that files without a list table give each numbered
+  // paragraph on its own (old RTF paragraph numbering): one simple list
+  // per paragraph, with the texts around the number and whether the number
+  // shows the numbers of the levels above.  The open pipeline merges them
+  // into lists (FixListsAfterLoad).
+  struct TParagraphNumbering {
+    TAutoList* List;
+    int32_t Level;
+    std::u16string Before;
+    std::u16string After;
+    bool IncludePrevious = false;
+  };
+  std::vector<TParagraphNumbering> ParagraphNumberings;
+  // The file's "Footnote Reference" and "Endnote Reference" character
+  // styles: their formats, and the number that the text's character-style
+  // codes carry for them (NoCharStyleId when the reader writes none).
+  static constexpr int32_t NoCharStyleId = INT32_MIN;
+  struct TNoteReferenceStyle {
+    bool Found = false;
+    int32_t Id = NoCharStyleId;
+    TCharFormat Format{};
+  };
+  TNoteReferenceStyle NoteReferenceStyles[2];
 
  private:
   std::vector<uint8_t> FInput;

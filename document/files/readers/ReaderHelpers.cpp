@@ -343,3 +343,17 @@ void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value) {
     par.AppendCode(code, value);
   }
 }
+
+void RecordNoteReferenceStyle(TReaderContext& context, std::u16string_view name, int32_t id,
+                              const TCharFormat& format) {
+  static constexpr std::string_view names[2] = {"footnote reference", "endnote reference"};
+  const std::string utf8 = Utf16ToUtf8(name);
+  for (int k = 0; k < 2; ++k) {
+    TReaderContext::TNoteReferenceStyle& style = context.NoteReferenceStyles[k];
+    if (style.Found || !SameText(utf8, names[k])) continue;
+    style.Found = true;
+    style.Id = id;
+    style.Format = format;
+    style.Format[cpCharStyle] = UndefinedProp;
+  }
+}

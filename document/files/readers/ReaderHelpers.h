@@ -86,3 +86,8 @@ bool FieldStartsParagraph(const TPar& par, uint32_t fieldHandle);
 void InsertBeforeEndMark(TPar& par, uint8_t code, int32_t value);
 // Every "/" becomes "\" and every doubled backslash a single one.
 std::u16string NormalizeFieldPath(std::u16string_view text);
+
+// The file's character style of this name, when it is Word's "Footnote
+// Reference" or "Endnote Reference" (in any case), becomes the load's
+// note reference style of that kind (see TReaderContext).
+void RecordNoteReferenceStyle(TReaderContext& context, std::u16string_view name, int32_t id, const TCharFormat& format);

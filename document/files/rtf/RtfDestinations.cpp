@@ -389,6 +389,9 @@ void TRtfReader::ReadStylesheet() {
     throw;
   }
   FFlags = flags;
+  // The note reference styles: the text marks them by their numbers.
+  for (const TCharStyle& style : FCharStyles)
+    RecordNoteReferenceStyle(FContext, style.Name, style.Number, style.Format);
   // Numbers become indexes.
   MapStyleNumbersToIndexes(styles);
   const std::unordered_map<int32_t, int32_t> indexes = StyleIndexesByNumber(styles);

@@ -421,6 +421,7 @@ void TRtfReader::ReadOldNumbering(TParFormat& target) {
   CharFormatClear(level.CharFormat);
   ParFormatClear(level.ParFormat);
   int32_t listLevel = -1;
+  bool includePrevious = false;
   std::u16string before, after;
   ReadGroupItems(
       [&](const TRtfToken& w) {
@@ -432,6 +433,7 @@ void TRtfReader::ReadOldNumbering(TParFormat& target) {
             listLevel = 0;
             break;
           case kw_pnstart: level.StartNumber = BoundListStartNumber(w.Param); break;
+          case kw_pnprev: includePrevious = w.ParamOrOne() != 0; break;
           default: break;
         }
       },
@@ -460,4 +462,5 @@ void TRtfReader::ReadOldNumbering(TParFormat& target) {
   TAutoList* added = FContext.Doc.AddAutoList(std::move(list));
   ParFormatSetProp(target, ppList, static_cast<int32_t>(added->Handle()));
   ParFormatSetProp(target, ppListLevel, listLevel);
+  FContext.ParagraphNumberings.push_back({added, listLevel, before, after, includePrevious});
 }

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
@@ -233,3 +237,38 @@ TEST_F(Templates, SetAsDefaultChangesTheTemplateFileOrTheOpenWindow) {
 }
 
 }  // namespace
+
+// A plain-text file takes its format's default template: its styles, its
+// first section's page setup and zoom, and every paragraph the template's
+// first paragraph format and font.  A text file in the templates folder is
+// read as it is.
+TEST_F(Templates, PlainTextTakesTheDefaultTemplatesFormats) {
+  const std::string folder = GetTemplatesFolder();
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "Typed.rtf",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                 "{\\stylesheet{\\s0\\sb120 Normal;}{\\s1 Typewritten;}}\\viewscale150"
+                 "\\margl500\\margr600\\pard\\s1\\li300\\f1\\fs20 x\\par}");
+  LiveOptions().DefDocTemplates.Templates[4] = u"Typed.rtf";
+  const std::string text = "first line\r\nsecond line\r\n";
+  for (const std::string& path : {Folders.Path("notes.txt"), folder + "Typed.txt"}) {
+    SCOPED_TRACE(path);
+    WriteFileBytes(path, text);
+    TDoc doc;
+    TDocOpeningOptions options;
+    options.Source = osFile;
+    options.FileName = path;
+    options.Format = dfPlainText;
+    ASSERT_TRUE(doc.LoadDocument(options));
+    const bool templated = path == Folders.Path("notes.txt");
+    EXPECT_EQ(HasStyle(doc, u"Typewritten"), templated);
+    EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin == 500, templated);
+    EXPECT_EQ(doc.Zoom == 150, templated);
+    for (int32_t p : {0, 1}) {
+      const TPar& par = *doc.GetPar(p);
+      EXPECT_EQ(ParFormatGetProp(par.Format, ppLeftIndent) == 300, templated) << p;
+      EXPECT_EQ(CharFormatAtByte(*par.Text, par.Text->Length())[cpSize] == 20, templated) << p;
+    }
+    EXPECT_EQ(FirstParText(doc), "first line");
+  }
+}

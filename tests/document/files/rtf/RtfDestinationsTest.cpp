@@ -747,7 +747,8 @@ TEST_F(RtfDestinations, OpenedDocumentKeepsStylesFieldsAndBookmarks) {
     kinds.push_back(std::to_string(f.Kind) + (f.Kind == fkField ? ":" + std::to_string(f.TypeId) : ""));
   }
   std::sort(kinds.begin(), kinds.end());
-  EXPECT_EQ(kinds, (std::vector<std::string>{"0:33", "0:4", "0:57", "1", "2", "3", "5", "7"}));
+  // The note's own mark stands in a note-number field (4).
+  EXPECT_EQ(kinds, (std::vector<std::string>{"0:33", "0:4", "0:57", "1", "2", "3", "4", "5", "7"}));
   std::vector<TField*> notes;
   doc.ListNoteReferences(notes);
   EXPECT_EQ(notes.size(), 1u);
