@@ -1,14 +1,15 @@
 #include "services/options/OptionsCommands.h"
 
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
-#include "document/files/dispatcher/DocDispatcher.h"
 #include "platform/controls/Forms.h"
+#include "proofing/spelling/SpellFilesBackup.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "ui/commands/mainwindow/ViewCommands.h"
 #include "services/addressbooks/AddressBookDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -16,6 +17,7 @@
 #include "ui/dialogs/settings/DocFormatsDialog.h"
 #include "ui/dialogs/settings/ProgramDialogs.h"
 #include "ui/dialogs/settings/SystemFolderDialog.h"
+#include "ui/proofing/SpellcheckersDialog.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ class TOptionsHost : public TOptionsDialogHost {
   bool IsFullScreen() override { return GetCommandHost().IsFullScreen(); }
   bool HasAddressBookManager() override { return true; }
   void ShowAddressBookManager() override { ::ShowAddressBookManager(); }
+  bool HasSpellcheckersDialog() override { return true; }
+  void EditSpellcheckers() override { (void)::EditSpellcheckers(); }
+  void BeginSpellFilesBackup() override { FBackup = ::BeginSpellFilesBackup(); }
+  void EndSpellFilesBackup(bool keep) override {
+    if (!FBackup) return;
+    FBackup = false;
+    if (!keep) RestoreSpellFilesBackup();
+    ::EndSpellFilesBackup();
+  }
   void OptionsApplied(const TOptionsChanges& changes) override {
     // The full-screen layout is built again with the new hide flags.
     if (changes.FullScreenChanged && GetCommandHost().IsFullScreen()) {
@@ -51,6 +62,9 @@ class TOptionsHost : public TOptionsDialogHost {
   void RepaintDocuments() override {
     for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->Repaint();
   }
+
+ private:
+  bool FBackup = false;
 };
 
 class TFileFamilyPart : public TCommandExecutor {

@@ -25,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/proofing/SpellcheckersDialog.h"
 
 namespace {
 
@@ -166,6 +167,45 @@ TEST(OptionsPages, ADarkModeAndAPageColourShowBeforeOkAndAtTheNextStart) {
     TBitmap image(1, 1);
     GrabWindowImage(*window, image);
     EXPECT_GT(PixelsOf(image, kPageColor), 1000) << "the page opens in its colour";
+  }));
+}
+
+// The Spellcheck page's "Spellcheckers & Dictionaries..." opens the
+// dictionaries dialog over the Options dialog; cancelling both leaves the
+// program running with its options.
+TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    bool enabled = false, opened = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      ShowPage(*form, 5);
+      TControl* button = form->Control("DictionariesBtn");
+      ASSERT_NE(button, nullptr);
+      enabled = button->Enabled();
+      driver.Then([&] {
+        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        opened = dictionaries != nullptr;
+        driver.Then([&] {
+          if (TOptionsForm6* options = TOptionsForm6::Running()) Press(*options, dbkCancel);
+        });
+        if (dictionaries) Press(*dictionaries, dbkCancel);
+      });
+      if (enabled)
+        SimulateClick(button, 3, 3);
+      else
+        Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdOptions));
+    kdr.Idle();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(TOptionsForm6::Running(), nullptr);
   }));
 }
 

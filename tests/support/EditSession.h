@@ -340,7 +340,9 @@ class TEditSession {
       Select(TTextRange{cell.Start, next.End});
     }
     Log.push_back("table code " + std::to_string(code) + " at " + Where(FDoc.Caret.Pos));
-    uint8_t direction = static_cast<uint8_t>(Next(2));
+    // A whole value: some of the codes read four bytes (the separator of
+    // table to text), the others the first.
+    int32_t direction = static_cast<int32_t>(Next(2));
     FDoc.DoOperation(code, &direction, nullptr, nullptr, nullptr, nullptr);
   }
 

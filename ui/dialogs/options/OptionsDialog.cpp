@@ -531,11 +531,13 @@ bool ShowOptionsDialog(int page) {
   CopyOptionsSet(LiveOptions(), edit);
   TOptionsDialogHost& host = OptionsDialogHost();
   host.SetDialogOpen(true);
+  host.BeginSpellFilesBackup();
   bool ok = false, restart = false;
   TOptionsChanges changes;
   try {
     TOptionsForm6 form(nullptr, edit, page);
     ok = form.ShowModal() == mrOk;
+    host.EndSpellFilesBackup(ok);
     form.More().ClosePicker();
     if (ok)
       changes = ApplyEditedOptions(form);
@@ -545,6 +547,7 @@ bool ShowOptionsDialog(int page) {
     gLastPage = form.Page();
     restart = form.RestartAfterClose() || (ok && form.More().AfterOk());
   } catch (...) {
+    host.EndSpellFilesBackup(false);
     host.SetDialogOpen(false);
     throw;
   }

@@ -54,6 +54,14 @@ class TOptionsDialogHost {
   // is disabled).
   virtual bool HasAddressBookManager() { return false; }
   virtual void ShowAddressBookManager() {}
+  // "&Spellcheckers && Dictionaries...": the dictionaries dialog (without
+  // one the button is disabled).  The spelling files are backed up when the
+  // Options dialog opens, given back when it is cancelled and the backup
+  // dropped when it ends with OK.
+  virtual bool HasSpellcheckersDialog() { return false; }
+  virtual void EditSpellcheckers() {}
+  virtual void BeginSpellFilesBackup() {}
+  virtual void EndSpellFilesBackup(bool /*keep*/) {}
 };
 void SetOptionsDialogHost(TOptionsDialogHost* host);  // nil: the default
 TOptionsDialogHost& OptionsDialogHost();

@@ -156,8 +156,9 @@ TOptionsMorePages::TOptionsMorePages(TOptionsForm6& form, TGlobalDynamicOptions&
   // Spellcheck.
   FBoldness->SetParams(2, 0, 4);
   FBoldness->OnChange = [this](TControl* s) { FForm.ControlChange(s); };
-  // The Spellcheckers & Dictionaries dialog is not part of this version.
-  form.Find<TButton>("DictionariesBtn")->SetEnabled(false);
+  TButton* dictionaries = form.Find<TButton>("DictionariesBtn");
+  dictionaries->SetEnabled(OptionsDialogHost().HasSpellcheckersDialog());
+  dictionaries->OnClick = [](TControl*) { OptionsDialogHost().EditSpellcheckers(); };
 
   // Accessibility.
   if (LanguageTestMode()) {
