@@ -3,6 +3,7 @@
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
+#include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
@@ -64,6 +65,8 @@ void RegisterCommandParts() {
   RegisterFormatPaneParts();
   // The Reveal Formatting pane.
   RegisterRevealPane();
+  // The Sections pane, its commands and the dialogs of its links.
+  RegisterSectionPaneParts();
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
   RegisterGoToCommands();
