@@ -10,6 +10,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/settings/Options.h"
@@ -22,11 +23,12 @@
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/board/SectionPanel.h"
 #include "ui/commands/board/SectionText.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/page/ColumnsDialog.h"
 
 namespace {
 
-constexpr int32_t cmdSave = 180, kSectionsPane = 3;
+constexpr int32_t cmdSave = 180, cmdSelectSection = 15661, kSectionsPane = 3;
 
 // A left click in the middle of the first visible item of a link, scrolled
 // into view first; false when the link has no visible item.
@@ -133,6 +135,14 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     EXPECT_EQ(doc.GetSection(1)->PageParams.TitlePage, 1);
     EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
     EXPECT_NE(Shown(*panel).find("[x] Different header and footer on the first page of Section 2"), std::string::npos);
+
+    // The pane's command selects the highlighted section's text.
+    EXPECT_TRUE(IsCommandEnabled(cmdSelectSection));
+    kdr.Command(cmdSelectSection);
+    kdr.Idle();
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, doc.GetSection(1)->FirstPar);
+    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, doc.GetSection(1)->LastPar);
 
     kdr.Command(cmdSave);
     kdr.Idle();
