@@ -2,11 +2,13 @@
 
 #include "app/kdr/FindParts.h"
 #include "app/kdr/FormatDialogParts.h"
+#include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
+#include "services/envelopes/EnvelopeDialog.h"
 #include "services/help/HelpCommands.h"
 #include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
@@ -42,6 +44,7 @@
 #include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
+#include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
@@ -89,6 +92,8 @@ void RegisterCommandParts() {
   RegisterFormatValueCommands();
   RegisterFormatDialogCommands();
   RegisterFormatDialogParts();
+  // Format: the list format dialog and the List Gallery.
+  RegisterListParts();
   RegisterStyleDialogParts();
   // Insert: the Symbols & Characters window and the symbol picker.
   RegisterSymbolParts();
@@ -108,6 +113,8 @@ void RegisterCommandParts() {
   // File: Print (Ctrl+P) on a printer or into a PDF file; the default
   // printer's margins for Page Settings.
   RegisterPrinting();
+  // Tools: Envelopes; Insert: Addresses; the Address Books manager.
+  RegisterEnvelopeCommands();
   // Tools: word count and the spelling commands; the document window's
   // spelling menu.
   RegisterToolsCommands();
@@ -117,6 +124,8 @@ void RegisterCommandParts() {
   RegisterPointerToolCommands();
   // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
   RegisterProofingCommands();
+  // Tools: Hyphenation, Toggle automatic hyphenation, Thesaurus.
+  RegisterLanguageDataCommands();
   // The document window's scroll bars: their menus offer Hide.
   RegisterScrollBarMenus();
   // The rulers: their menus and the dialogs their double clicks open.

@@ -4,6 +4,7 @@
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/dialogs/font/DropCapDialog.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/commands/objects/TableDialogs.h"
+#include "foundation/texts/TextLocalization.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ class TProgramFormatDialogs : public TFormatDialogs {
     settings[1] = data.Settings[1];
     scope = data.Scope;
     return result;
+  }
+  bool ListFormat(TDoc& doc, const TAutoList* list, std::unique_ptr<TAutoList>& result, int32_t& level,
+                  int32_t& applyTo) override {
+    return ExecuteListFormatDialog(doc, list, result, level, Txt(txtListFormatCaption), &applyTo,
+                                   lfdGallery | lfdNoneEntry | lfdApplyTo);
   }
 };
 

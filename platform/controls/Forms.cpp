@@ -316,6 +316,8 @@ bool TForm::DialogKey(uint16_t key) {
   if (key == VK_ESCAPE) {
     target = FindButton(this, true);
   } else if (key == VK_RETURN) {
+    // A memo that can be typed in takes Enter as a line break.
+    if (auto* memo = dynamic_cast<TMemo*>(ActiveControl()); memo && !memo->ReadOnly()) return false;
     target = dynamic_cast<TButton*>(ActiveControl());
     if (!target) target = FindButton(this, false);
   }

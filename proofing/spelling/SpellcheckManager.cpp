@@ -16,9 +16,11 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "platform/system/FileSystem.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SystemDictionaries.h"
+#include "proofing/thesaurus/ThesData.h"
 
 namespace fs = std::filesystem;
 
@@ -216,8 +218,14 @@ void TSpellcheckManager::RemoveSpellchecker(size_t index) {
   TSpellchecker& doomed = *Spellcheckers[index];
   doomed.LoadDescriptor();
   doomed.Finalize();
-  std::error_code ec;
-  fs::remove(doomed.DescriptorPath, ec);
+  // Into the desktop's trash, so that the user can get a file back; gone
+  // for good only when it cannot go there.
+  auto discard = [](const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return;
+    if (!MoveToTrash(path)) fs::remove(path, ec);
+  };
+  discard(doomed.DescriptorPath);
   for (int editable = 0; editable < 2; ++editable) {
     const auto& paths = editable ? doomed.EditableLexicons : doomed.FixedLexicons;
     for (const std::string& path : paths) {
@@ -228,12 +236,19 @@ void TSpellcheckManager::RemoveSpellchecker(size_t index) {
         shared = std::find(others.begin(), others.end(), path) != others.end();
       }
       if (shared) continue;
-      fs::remove(path, ec);
-      if (!editable && doomed.UsesHunspell) fs::remove(ReplaceExtension(path, ".aff"), ec);
+      discard(path);
+      if (!editable && doomed.UsesHunspell) discard(ReplaceExtension(path, ".aff"));
     }
   }
-  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".cache"), ec);
-  fs::remove(ReplaceExtension(doomed.DescriptorPath, ".hyph"), ec);
+  discard(ReplaceExtension(doomed.DescriptorPath, ".cache"));
+  discard(ReplaceExtension(doomed.DescriptorPath, ".hyph"));
+  // The thesaurus goes only with the last spellchecker of its language.
+  bool otherOfLanguage = false;
+  for (size_t i = 0; i < Spellcheckers.size(); ++i)
+    if (i != index && Spellcheckers[i]->LoadDescriptor() &&
+        NormalizeProofingLang(Spellcheckers[i]->Language) == NormalizeProofingLang(doomed.Language))
+      otherOfLanguage = true;
+  if (!otherOfLanguage) discard(ThesaurusFileName(doomed.Language));
   doomed.Changed = false;
   if (Forced == &doomed) Forced = nullptr;
   Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));

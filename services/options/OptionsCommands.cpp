@@ -3,7 +3,11 @@
 #include "document/model/doc/Document.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "platform/controls/Forms.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
+#include "services/addressbooks/AddressBookDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -11,11 +15,14 @@
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/dialogs/settings/DocFormatsDialog.h"
 #include "ui/dialogs/settings/ProgramDialogs.h"
+#include "ui/dialogs/settings/SystemFolderDialog.h"
 
 namespace {
 
 constexpr TCommandId cmdOptions = 640, cmdDocFormats = 643, cmdStatusBar = 644, cmdDefaultLanguage = 12445,
-                     cmdFullScreen = 7000;
+                     cmdFullScreen = 7000, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
+// The pages these commands open.
+constexpr int kColorsPage = 4, kSpellcheckPage = 5;
 // "Edit" "Flags": editing by drag and drop, which also takes dropped files.
 constexpr uint32_t efDragAndDrop = 1;
 
@@ -23,6 +30,8 @@ class TOptionsHost : public TOptionsDialogHost {
  public:
   void SetDialogOpen(bool open) override { PendingWork(pwInteractiveSpelling) = open ? 1 : 0; }
   bool IsFullScreen() override { return GetCommandHost().IsFullScreen(); }
+  bool HasAddressBookManager() override { return true; }
+  void ShowAddressBookManager() override { ::ShowAddressBookManager(); }
   void OptionsApplied(const TOptionsChanges& changes) override {
     // The full-screen layout is built again with the new hide flags.
     if (changes.FullScreenChanged && GetCommandHost().IsFullScreen()) {
@@ -30,18 +39,29 @@ class TOptionsHost : public TOptionsDialogHost {
       ExecuteCommand(cmdFullScreen);
     }
     if (changes.FontsChanged) PendingWork(pwCommandBars) = 1;
+    if (changes.SpellingChanged) {
+      GetSpellcheckManager().InvalidateResults();
+      RelayoutDocumentWindows();
+    }
     if (TForm* main = GetMainWindowService().GetMainForm())
       main->SetDropTarget((EditOptions.Flags & efDragAndDrop) != 0);
     MarkUiDirty();
+  }
+  void RelayoutWindows() override { RelayoutDocumentWindows(); }
+  void RepaintDocuments() override {
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->Repaint();
   }
 };
 
 class TFileFamilyPart : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == cmdOptions || id == cmdDocFormats || id == cmdStatusBar; }
+  bool Handles(TCommandId id) const override {
+    return id == cmdOptions || id == cmdDocFormats || id == cmdStatusBar || id == cmdMoreSpellingOptions;
+  }
   void Execute(TCommandId id, const void*) override {
     switch (id) {
       case cmdOptions: ShowOptionsDialog(LastOptionsPage()); return;
+      case cmdMoreSpellingOptions: ShowOptionsDialog(kSpellcheckPage); return;
       case cmdDocFormats: ShowDocFormatsDialog(LiveOptions().DefDocTemplates); return;
       case cmdStatusBar: ShowStatusBarDialog(); return;
       default: return;
@@ -57,7 +77,15 @@ class TFontFamilyPart : public TCommandExecutor {
   }
 };
 
+// View > Color Mode > Customize...
+class TViewFamilyPart : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdCustomizeColors; }
+  void Execute(TCommandId, const void*) override { ShowOptionsDialog(kColorsPage); }
+};
+
 TOptionsHost g_host;
+TViewFamilyPart g_view;
 TFileFamilyPart g_file;
 TFontFamilyPart g_font;
 
@@ -65,6 +93,8 @@ TFontFamilyPart g_font;
 
 void RegisterOptionsCommands() {
   SetOptionsDialogHost(&g_host);
+  RegisterSystemFolderDialog();
   AddCommandFamilyPart(TCommandFamily::File, &g_file);
   AddCommandFamilyPart(TCommandFamily::Font, &g_font);
+  AddCommandFamilyPart(TCommandFamily::View, &g_view);
 }

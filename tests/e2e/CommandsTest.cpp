@@ -1,6 +1,6 @@
 // Commands in the running program: the pastes follow the clipboard, the
 // Window menu lists the open documents and brings one back, and a command
-// whose family is not part of the program stays unavailable and says so.
+// whose family is not part of the program stays unavailable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t cmdThesaurus = 880, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+constexpr int32_t cmdOverusedWords = 890, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;
@@ -72,19 +72,15 @@ TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
   }));
 }
 
-TEST(Commands, ACommandWithNothingToRunStaysUnavailableAndItsHotKeySaysWhy) {
+TEST(Commands, ACommandWithNothingToRunStaysUnavailable) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_FALSE(kdr.MenuEnabled(cmdThesaurus));
-    EXPECT_FALSE(kdr.ClickMenu(cmdThesaurus));
-    kdr.Answer({1});
-    kdr.Key(VK_F7, ssShift);
+    EXPECT_FALSE(kdr.MenuEnabled(cmdOverusedWords));
+    EXPECT_FALSE(kdr.ClickMenu(cmdOverusedWords));
     kdr.Idle();
-    ASSERT_EQ(kdr.Shown().size(), 1u);
-    EXPECT_NE(kdr.Shown()[0].Text.find("is currently unavailable because"), std::string::npos) << kdr.Shown()[0].Text;
-    EXPECT_NE(kdr.Shown()[0].Text.find("not available"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_TRUE(kdr.Shown().empty());
     EXPECT_EQ(kdr.OpenDocs().size(), 1u);
   }));
 }

@@ -335,10 +335,11 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
     kdr.Command(cmdUndo);
     kdr.Idle();
     EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
-    // The List dialog is not part of the program: its command is refused
-    // with the reason.
-    EXPECT_FALSE(IsCommandEnabled(9315));
-    EXPECT_NE(GetCommandManager().GetUnavailableReasonText().find("not available"), std::string::npos);
+    // The Lists pane is not part of the program: its new-list command is
+    // refused with the reason (Format > List... is there).
+    EXPECT_TRUE(IsCommandEnabled(9315));
+    EXPECT_FALSE(IsCommandEnabled(9332));
+    EXPECT_FALSE(GetCommandManager().GetUnavailableReasonText().empty());
   }));
 }
 

@@ -170,10 +170,16 @@ class TEditSession {
   }
   void Select(const TTextRange& r) {
     FDoc.SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 0);
-    FDoc.SetCaret(TCaretPos{FDoc.Selection->GetItem(0)->End.Pos, 0, 0}, 4);
+    FDoc.SetCaret(TCaretPos{FDoc.Selection->GetItem(0)->End.Pos, 0, 0}, 0);
   }
   static std::string Where(const TTextPos& p) { return std::to_string(p.Par) + ":" + std::to_string(p.Offset); }
   static std::string Where(const TTextRange& r) { return Where(r.Start.Pos) + "-" + Where(r.End.Pos); }
+  static std::string Quoted(const std::u16string& text) {
+    std::string out = "\"";
+    for (const char16_t c : text)
+      out += c == u'\r' ? std::string("\\r") : c == u'\t' ? std::string("\\t") : std::string(1, static_cast<char>(c));
+    return out + "\"";
+  }
 
   void Step() {
     static const char16_t* const kTexts[] = {u"x", u" ", u"ab\rcd", u"word ", u"\r", u"\t", u"two\rnew\rlines"};
@@ -182,7 +188,7 @@ class TEditSession {
       case 1: {
         const TTextPos at = AnyPos();
         std::u16string text = kTexts[Next(7)];
-        Log.push_back("type at " + Where(at));
+        Log.push_back("type " + Quoted(text) + " at " + Where(at));
         PlaceCaret(at);
         FDoc.DoDataOperation(ocTypeText, &text);
         break;
@@ -198,7 +204,7 @@ class TEditSession {
       case 3: {
         const TTextRange r = AnyRange();
         std::u16string text = kTexts[Next(7)];
-        Log.push_back("replace " + Where(r));
+        Log.push_back("replace " + Where(r) + " with " + Quoted(text));
         Select(r);
         FDoc.DoDataOperation(ocTypeText, &text);
         break;

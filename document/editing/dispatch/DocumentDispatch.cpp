@@ -54,7 +54,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, TW}, {24, TW},  // 10-19
     {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, W}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
-    {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, TW}, {52, W}, {53, T | W}, {56, 0},  // 40-49
+    {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, TW}, {52, W}, {53, T | W}, {56, W},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, W}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
@@ -186,6 +186,9 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       break;
     case ocSetDocumentProperties:
       if (data) doc.ChangeDocProps(*RecordOf<TDocProps>(data));
+      break;
+    case ocSetHyphenationOptions:
+      if (data) doc.ChangeHyphOptions(*RecordOf<THyphSettings>(data));
       break;
     case ocSetNoteSeparator: doc.SetNoteSeparators(ByteOf(data)); break;
     case ocNextCellOrNewRow: doc.NextCellOrNewRow(doc.Caret.Pos.Par); break;

@@ -229,7 +229,10 @@ void TDoc::FormatFont(const TCompoundFragment* fragment, const TTextRange* range
   if (IsCaretFragment(target.get())) {
     // The typing format takes the request; nothing is recorded.
     CharFormatOverlay(CurrentCharFormat, request);
-    if (Mode(mfInterfaceRefresh)) SetMode(mfTypingFormatChosen, true);
+    if (Mode(mfInterfaceRefresh)) {
+      SetMode(mfTypingFormatChosen, true);
+      GetPostActions().TypingFormatChosenAt = Caret.Pos;
+    }
     return;
   }
   if (Mode(mfTypingFormatChosen)) CharFormatFillUndefined(request, CurrentCharFormat);

@@ -311,15 +311,20 @@ void TDoc::ApplyPostActions() {
   Selection->Assign(*post.Selection);
   if (!IsCaretFragment(Selection)) ExtendSelectionToCells();
   // 11: the caret is located and drawn again.
-  SetMode(mfTypingFormatChosen, false);
   // The formats the interface shows (checked buttons, the font and size
-  // boxes) are those of the selection as the edit left it; at a bare caret
-  // the typing format stays as the edit chose it.
+  // boxes) are those of the selection as the edit left it.  At a bare caret
+  // they are those of the text at the caret, also when the edit left the
+  // caret where it was (a replacement elsewhere changed the text there);
+  // a typing format the user chose at the caret stays while the caret has
+  // not moved, and one the edit keeps (mfKeepCurrentFormat) stays too.
+  const bool chosenHere = Mode(mfTypingFormatChosen) && !HasSelection() && Caret.Pos == post.TypingFormatChosenAt;
+  SetMode(mfTypingFormatChosen, chosenHere);
   if (HasSelection()) {
     GetSelParFormat(Selection, TTextRange{}, SelectionParFormat);
     GetSelCharFormat(Selection, TTextRange{}, CurrentCharFormat);
   } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
     SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+    if (!chosenHere && !Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
   }
   LocateLine(Caret, false);
   UpdateCaretShape();

@@ -49,6 +49,10 @@ class TPostActions {
   // was on the pages; its page is marked dirty once the text is whole again
   // (MarkChangedPagesDirty).  -1: none.
   int32_t ChangedPars[4] = {-1, -1, -1, -1};
+  // Where the caret stood when the user chose a typing format there
+  // (mfTypingFormatChosen): an edit that leaves the caret there keeps the
+  // format.  Reset leaves it.
+  TTextPos TypingFormatChosenAt{};
 };
 
 class TDoc;

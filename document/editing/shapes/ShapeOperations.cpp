@@ -141,7 +141,10 @@ bool TShapeFormatter::NewProps(TShape& shape, size_t index, TShapeProps& props) 
         return true;
       }
       if (Kind == fsmMove) {
-        // The drag left the new offsets in the dragged rectangle.
+        // A set given for the shape brings the references its new offsets
+        // are measured from; the drag left the offsets in the dragged
+        // rectangle.
+        if (index < Data.Props.size()) props = Data.Props[index];
         props.SetProp(spPosH, 0);
         props.SetProp(spPosV, 0);
         if (IsDefined(dragged) && dragged.Right > dragged.Left && dragged.Bottom > dragged.Top)

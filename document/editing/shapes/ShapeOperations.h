@@ -25,7 +25,8 @@ enum : int32_t { zoForward = 0, zoBackward = 1, zoToFront = 2, zoToBack = 3 };
 // What the kinds read.
 struct TFormatShapesData {
   // fsmProperties: the new properties, one set per shape in the order of
-  // the shapes (shapes without a set keep theirs).
+  // the shapes (shapes without a set keep theirs).  fsmMove in print
+  // layout: a set given replaces the shape's properties before the move.
   std::vector<TShapeProps> Props;
   // fsmMove and fsmAnchor: the new anchor (paragraph and character).
   TTextPos Anchor{};

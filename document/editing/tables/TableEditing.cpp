@@ -70,6 +70,9 @@ void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icSpecialChar, chParMark);
   AppendParBreakWithFormat(*text, format);
+  // The new paragraph's codes count from the default: text cut from the
+  // middle of a paragraph keeps the format it had.
+  if (pos.Offset > 0) AppendCharCodesAt(doc, pos, *text);
   RecordInsertText(doc, pos, *text);
 }
 

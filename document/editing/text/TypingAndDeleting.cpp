@@ -367,8 +367,12 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
 }
 
 // Text is never typed into a row-end paragraph: the caret goes past it, or,
-// when the table ends its story, to the end of the row's last cell.
+// when the table ends its story, to the end of the row's last cell.  A
+// caret behind a paragraph's mark (the end of a selection of whole cells)
+// stands at the start of the next paragraph first.
 void MoveTypingCaretOffRowEnd(TDoc& doc) {
+  if (doc.Caret.Pos.Offset >= ParLength(doc, doc.Caret.Pos.Par) && doc.Caret.Pos.Par + 1 < doc.ParCount())
+    SetEditCaret(doc, MakePos(doc.Caret.Pos.Par + 1, 0));
   const TTextPos at = doc.Caret.Pos;
   if (!doc.IsRowEndPar(at.Par)) return;
   TTextPos pos = doc.GetPosPastRowEnd(at);

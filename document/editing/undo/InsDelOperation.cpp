@@ -321,6 +321,9 @@ void TInsDelOperation::InsertWithinPar() {
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
   const TCharFormat tail = CharFormatAtByte(text, at);
+  // As across paragraphs: a removed stretch, or typed or pasted text that a
+  // redo brings back, leaves the text behind it in the format it has here.
+  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
   int32_t lead = 0;
   if (!valid && FHasStartFormat) {
     // Tidying the paragraph may have dropped the codes that gave the
@@ -332,9 +335,9 @@ void TInsDelOperation::InsertWithinPar() {
     delete codes;
   }
   if (Stored->Length()) text.InsertBytes(Stored->Data(), at + lead, Stored->Length());
-  if (!valid && FFromDocument) {
-    // The codes put at the cut may be gone: the text behind the stretch
-    // gets its own format back.
+  if (keepTailFormat) {
+    // The codes put at the cut, or those that closed the stretch, may be
+    // gone: the text behind the stretch gets its own format back.
     const TCharFormat end = CharFormatAtByte(text, at + lead + Stored->Length());
     TMemory* fix = NewMemory();
     AppendCharFormatCodes(*fix, tail, &end);

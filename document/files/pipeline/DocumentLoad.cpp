@@ -259,6 +259,13 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     WritingTargetBase = carried.WritingTargetBase;
     WritingTargetProgress = 0;
   }
+  // The hyphenation settings the file gives; values out of range are
+  // passed over.
+  if (carried.HyphenateAuto >= 0) HyphSettings.Automatic = carried.HyphenateAuto != 0;
+  if (carried.HyphenateCaps >= 0) HyphSettings.Capitals = carried.HyphenateCaps != 0;
+  if (carried.HyphenationZone >= 0 && carried.HyphenationZone <= 31680) HyphSettings.Zone = carried.HyphenationZone;
+  if (carried.HyphenateConsecutive >= 0 && carried.HyphenateConsecutive <= 32767)
+    HyphSettings.Limit = carried.HyphenateConsecutive;
   // The language the user chose for new text, which only this program's
   // own RTF words carry (the other formats' default language is the
   // document's, not a choice for new text).

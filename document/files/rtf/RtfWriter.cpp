@@ -531,6 +531,11 @@ void TRtfWriter::WriteDocSettings() {
     default: break;
   }
   if (FDoc.DefaultTabInterval != 720) WriteKeywordNum(kw_deftab, FDoc.DefaultTabInterval);
+  const THyphSettings& hyph = FDoc.HyphSettings;
+  if (hyph.Automatic) WriteKeywordNum(kw_hyphauto, 1);
+  if (!hyph.Capitals) WriteKeywordNum(kw_hyphcaps, 0);
+  if (hyph.Zone != 360) WriteKeywordNum(kw_hyphhotz, hyph.Zone);
+  if (hyph.Limit != 0) WriteKeywordNum(kw_hyphconsec, hyph.Limit);
   WriteKeyword(kw_htmautsp);
   WriteKeyword(kw_useltbaln);
   WriteKeyword(kw_alntblind);

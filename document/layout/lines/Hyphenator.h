@@ -14,8 +14,9 @@ struct THyphenationSettings {
   bool Automatic = false;
   // The largest number of consecutive hyphenated lines, 0 for no limit.
   int32_t ConsecutiveLimit = 0;
-  // The hyphenation zone in twips (0 none): a point is taken only when
-  // more room than this is left on the line.
+  // The hyphenation zone in twips (0 none): a word is hyphenated only when
+  // moving it whole to the next line would leave more room than this at
+  // the line's end.
   int32_t Zone = 0;
 };
 

@@ -429,9 +429,8 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
   bool hyphenPoint = false;
   int32_t testWidth = width;
   if (Rescanning && kind != chOptionalHyphen && std::binary_search(Word.Points.begin(), Word.Points.end(), charIndex)) {
-    const int32_t room = L.AvailableWidth - DocUnitsToTwips(LastX() + kerning + width, &D);
-    hyphenPoint = Hyph.Zone <= 0 || Hyph.Zone < room;
-    if (hyphenPoint) testWidth += HyphenWidth();
+    hyphenPoint = true;
+    testWidth += HyphenWidth();
   }
   // 2. What stands alone on its line.
   if (L.Count > 0 && (RuleOnLine || ScaledShapeOnLine)) return BreakBefore();
@@ -508,6 +507,10 @@ bool TBreaker::TryHyphenation(int32_t overflow) {
     }
     if (run >= Hyph.ConsecutiveLimit) return false;
   }
+  // The hyphenation zone: a word is broken only when moving it whole would
+  // leave more room than the zone at the line's end.
+  if (Hyph.Zone > 0 && LastBreak > 0 && L.AvailableWidth - DocUnitsToTwips(L.XBefore(LastBreak), &D) <= Hyph.Zone)
+    return false;
   THyphenatedWord word;
   if (!GetHyphenator().HyphenateWordAt(D, P, overflow, L.FirstChar + LastBreak, word) || word.Points.empty())
     return false;

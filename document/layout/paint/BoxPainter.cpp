@@ -436,13 +436,12 @@ void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
 // The frames and sizing handles of the shapes selected in the window.
 void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  TViewGeometry& g = doc.GetGeometry();
-  if (g.SelectedShapes.empty() || !page.Shapes) return;
+  if (doc.SelectedShapes.empty() || !page.Shapes) return;
   if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return;
   const TColor frame = PaletteColor(csSelection, 0xFF9933);
   const TColor handle = PaletteColor(csPageBackground, clWhite);
   const TColor handleFrame = PaletteColor(csAutoText, clBlack);
-  for (TShape* shape : g.SelectedShapes) {
+  for (TShape* shape : doc.SelectedShapes) {
     if (page.Shapes->IndexOf(shape) < 0) continue;
     const TRect pr = doc.TwipsRectToPixels(shape->Rectangle);
     const TRect r = Rect(x + pr.Left, y + pr.Top, x + pr.Right, y + pr.Bottom);
@@ -469,11 +468,10 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
 // paragraph on this page, left of its first character.  Answers false when
 // no symbol stands on the page.
 bool PlaceAnchorMarker(TDoc& doc, TPage& page, TRect& marker) {
-  TViewGeometry& g = doc.GetGeometry();
-  if (g.SelectedShapes.empty() || !page.Shapes) return false;
+  if (doc.SelectedShapes.empty() || !page.Shapes) return false;
   if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
   TPar* anchor = nullptr;
-  for (TShape* shape : g.SelectedShapes) {
+  for (TShape* shape : doc.SelectedShapes) {
     if (page.Shapes->IndexOf(shape) < 0 || !shape->AnchorPar) return false;
     if (anchor && shape->AnchorPar != anchor) return false;
     anchor = shape->AnchorPar;

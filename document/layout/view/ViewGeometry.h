@@ -48,11 +48,10 @@ struct TViewGeometry {
   int32_t HScrollMax = 0, HScrollPage = 0;
   int32_t VScrollMax = 0, VScrollPage = 0;
 
-  // What the window tells the painter: the shapes selected in it, the
-  // first paragraph of the table under the mouse (-1 none), and while a
+  // What the window tells the painter (the selected shapes are the
+  // document's own list): the first paragraph of the table under the mouse (-1 none), and while a
   // row or column insertion is hovered its kind (1 row, 2 column) and
   // marker square in canvas pixels.
-  std::vector<TShape*> SelectedShapes;
   int32_t TableUnderMouse = -1;
   int32_t InsertHoverKind = 0;
   TRect InsertMarker{};

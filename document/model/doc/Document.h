@@ -21,6 +21,7 @@
 
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
+#include "document/model/doc/HyphSettings.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/doc/ModeFlags.h"
@@ -535,6 +536,7 @@ class TDoc : public TDocZoom {
   double CreationTime = 0;
   double LastSaveTime = 0;
   int32_t DefaultTabInterval = 720;
+  THyphSettings HyphSettings;
   // Character formats of the "Footnote Reference" and "Endnote Reference"
   // styles.
   TCharFormat NoteReferenceFormats[2];
@@ -1135,6 +1137,8 @@ class TDoc : public TDocZoom {
   void ToggleSameAsPrevious();
   // The user's part of the properties; the program's part stays.
   void ChangeDocProps(const TDocProps& props);
+  // The hyphenation settings (operation "Hyphenation"; HyphRecords.cpp).
+  void ChangeHyphOptions(const THyphSettings& settings);
   // Every field of the list (last first) gets the type and the instruction
   // made of the type's field name, a space and its argument text (the bare
   // name for an empty text).

@@ -134,3 +134,10 @@ bool DetectTypedListNumber(std::u16string_view text, std::u16string& levelTempla
 // A ruler position snapped to the grid of the current unit or to the
 // nearest listed position within 96 twips.
 int32_t SnapRulerPosition(int32_t position, int32_t extra, const std::vector<int32_t>& positions, bool honourAlt);
+// The same snap for everything the mouse drags (shapes, pictures, table
+// borders): the grid of the current unit, or the special value or a listed
+// edge when nearer than max(96 twips, the grid point); Alt held (with
+// altDisables) leaves the value as it is.
+inline int32_t SnapToUnitGrid(int32_t value, int32_t special, const std::vector<int32_t>& list, bool altDisables) {
+  return SnapRulerPosition(value, special, list, altDisables);
+}

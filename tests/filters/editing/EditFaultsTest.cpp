@@ -191,4 +191,98 @@ TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
   }
 }
 
+// Text typed over a selection of whole cells lands behind the table, never
+// behind the last cell's end mark inside its paragraph, whatever the text;
+// also when the caret was left behind that mark.  One undo step takes it
+// back.
+TEST_F(EditFaultsTest, TypingOverWholeCells) {
+  const char16_t* const typed[] = {u"x", u"\t", u"\r", u"ab\rcd"};
+  for (const bool keepSelection : {true, false})
+    for (const char16_t* text : typed) {
+      SCOPED_TRACE(std::string(keepSelection ? "over the selection, " : "at the caret it left, ") + "typed " +
+                   std::to_string(std::u16string(text).size()) + " characters");
+      std::unique_ptr<TDoc> doc = Open("before\na{cell}\nb{br}c{cell}\n{row 0 1500 3000}\nafter");
+      ASSERT_NE(doc, nullptr);
+      const std::string before = EditSessionRtf(*doc), plain = Text(*doc);
+      doc->SetSelection(1, 0, 2, 1, 0);  // grows to both cells
+      const TTextPos end = doc->Selection->GetItem(0)->End.Pos;
+      ASSERT_EQ(end, MakePos(2, doc->GetParLength(2)));
+      doc->SetCaret(TCaretPos{end, 0, 0}, keepSelection ? 0 : 4);
+      std::u16string input = text;
+      doc->DoDataOperation(ocTypeText, &input);
+      EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+      std::string expected = plain.substr(0, plain.size() - 5);
+      for (const char16_t c : input) expected += c == u'\r' ? '|' : static_cast<char>(c);
+      EXPECT_EQ(Text(*doc), expected + "after");
+      doc->Undo();
+      EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+    }
+}
+
+// Redo brings back typed or pasted text with the text behind it in its own
+// format, also when tidying the paragraph in between dropped the code that
+// closed the new text's format.
+TEST_F(EditFaultsTest, RedoKeepsTheFormatBehindTheNewText) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End, At;
+  } cases[] = {
+      {"a large letter pasted into plain text", MakePos(1, 0), MakePos(1, 1), MakePos(0, 1)},
+      {"a small word pasted into large text", MakePos(1, 8), MakePos(1, 13), MakePos(1, 2)},
+      {"a large letter pasted at a paragraph's end", MakePos(1, 0), MakePos(1, 1), MakePos(0, 3)},
+  };
+  const char* rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    CopyAndPaste(*doc, c.Start, c.End, c.At);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    doc->Redo();
+    EXPECT_EQ(EditSessionRtf(*doc), after);
+  }
+}
+
+// A table put into the middle of a formatted run cuts the paragraph in
+// two: the text behind the table keeps its format, undo gives back the
+// paragraph as it was (its mark in its own format too) and redo the table.
+TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
+  const struct {
+    const char* Name;
+    TTextPos At;
+    int32_t Size;  // of the text behind the table, in half points
+  } cases[] = {
+      {"inside a small run before a plain mark", MakePos(1, 12), 16},
+      {"inside a large run", MakePos(1, 2), 48},
+      {"between two runs", MakePos(1, 5), 24},
+  };
+  const char* rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+    doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+    TInsertTableRequest request;
+    request.Rows = 1;
+    request.Columns = 2;
+    doc->DoDataOperation(ocInsertTable, &request);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    const int32_t behind = doc->GetStoryEnd(stMain);
+    ASSERT_TRUE(doc->IsTablePar(behind - 1));
+    EXPECT_EQ(doc->GetParCharFormat(behind, 0)[cpSize], c.Size);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the table back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace

@@ -174,11 +174,12 @@ TEST(BuiltInForms, EveryFormTextAndDialogTemplateConverts) {
 // A control whose class the reader does not know is left out of its form
 // without a word, and the dialog then works on a bare stand-in: every class
 // the built-in forms name is known once the shared classes are registered
-// (the two that belong to a single dialog register with it).
+// (the few that belong to a single dialog register with it).
 TEST(BuiltInForms, EveryControlClassIsKnownToTheReader) {
   RegisterFoundationFormClasses();
   // TLoadCounter is a test form's own class.
-  const std::vector<std::string> ownedByTheirDialog{"TCheckListBox", "TCharMap", "TLoadCounter"};
+  const std::vector<std::string> ownedByTheirDialog{"TCheckListBox", "TCharMap", "TGUIColorPalComboBox",
+                                                    "TLoadCounter"};
   for (const std::string& name : ResourceNames("RCDATA")) {
     const std::string text(FindResource("RCDATA", name).AsText());
     size_t at = 0;

@@ -4,6 +4,7 @@
 
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/system/Folders.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 #include "tests/support/TestDocBuilder.h"
@@ -180,6 +181,10 @@ TEST_F(SpellcheckManager, RemovingASpellcheckerKeepsTheFilesOthersUse) {
     EXPECT_FALSE(std::filesystem::exists(Folder + gone)) << gone;
   EXPECT_TRUE(std::filesystem::exists(Folder + "shared.txt"));
   EXPECT_TRUE(std::filesystem::exists(Folder + "uk.ksc"));
+  // They went to the desktop's trash, from where the user can get them back.
+  const std::filesystem::path trash = std::filesystem::path(GetSpecialFolder(TSpecialFolder::sfAppData)) / "Trash";
+  for (const char* kept : {"us.ksc", "own.txt", "mine.tlx", "us.hyph", "us.cache"})
+    EXPECT_TRUE(std::filesystem::exists(trash / "files" / kept)) << kept;
 }
 
 TEST_F(SpellcheckManager, MisspeltWordAcceptedInItsContext) {

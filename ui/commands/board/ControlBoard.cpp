@@ -17,6 +17,7 @@
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -269,6 +270,32 @@ void TControlBoard::Paint() {
     c.Brush.Color = InterfaceColors.Frame;
     c.FrameRect(sel.Bounds);
     c.Font.Color = down ? InterfaceColors.HighlightText : enabled ? InterfaceColors.Text : InterfaceColors.Dimmed;
+    // The pane's picture of the tool band when it has one, else two letters
+    // of its caption.
+    const int32_t cell = GetGlyphIndex(cmdPaneSelector + sel.Pane);
+    if (cell > 0) {
+      const int32_t size = std::min({GlyphCellSize(cell), sel.Bounds.Width() - 2, sel.Bounds.Height() - 2});
+      TBitmap glyph(size, size);
+      glyph.Fill(clWhite);
+      DrawGlyphCell(glyph.Canvas(), cell, 0, 0, size, size);
+      // A pane that cannot be shown has its picture faded.
+      if (!enabled)
+        for (int32_t y = 0; y < size; ++y) {
+          uint32_t* row = glyph.ScanLine(y);
+          for (int32_t x = 0; x < size; ++x) {
+            const TColor px = PixelToColor(row[x]);
+            const auto fade = [](int32_t v) { return v + (255 - v) * 2 / 3; };
+            row[x] = ColorToPixel(RGBColor(static_cast<uint8_t>(fade(GetRValue(px))),
+                                           static_cast<uint8_t>(fade(GetGValue(px))),
+                                           static_cast<uint8_t>(fade(GetBValue(px)))));
+          }
+        }
+      glyph.Transparent = true;
+      glyph.TransparentColor = clWhite;
+      c.Draw(sel.Bounds.Left + (sel.Bounds.Width() - size) / 2, sel.Bounds.Top + (sel.Bounds.Height() - size) / 2,
+             glyph);
+      continue;
+    }
     c.Brush.Style = TBrushStyle::bsClear;
     const std::string label = SelectorLabel(sel.Pane);
     c.TextOut(sel.Bounds.Left + (sel.Bounds.Width() - c.TextWidth(label)) / 2,

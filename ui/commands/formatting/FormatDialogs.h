@@ -5,6 +5,7 @@
 // OK.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/model/formats/FormatRecords.h"
@@ -15,8 +16,19 @@ struct TNoteSettings;
 struct TFormatTabsRequest;
 struct TPageParams;
 class TDoc;
+class TAutoList;
 
-enum class TFormatDialog : uint8_t { Font, Paragraph, Borders, Tabs, FontScaling, PageSettings, DropCap, Notes };
+enum class TFormatDialog : uint8_t {
+  Font,
+  Paragraph,
+  Borders,
+  Tabs,
+  FontScaling,
+  PageSettings,
+  DropCap,
+  Notes,
+  ListFormat
+};
 
 class TFormatDialogs {
  public:
@@ -43,6 +55,13 @@ class TFormatDialogs {
   // (with options only, no note is inserted).
   virtual int Notes(TDoc&, TInsertNote_Options&, TNoteSettings (&)[2], uint8_t& /*scope*/, bool /*optionsOnly*/) {
     return 1;
+  }
+  // The list format dialog on a list of the document (nil: none; the
+  // undefined marker: mixed): the chosen list (nil: no list), the level
+  // and the scope (0 the selection, 1 the whole list).
+  virtual bool ListFormat(TDoc&, const TAutoList* /*list*/, std::unique_ptr<TAutoList>& /*result*/, int32_t& /*level*/,
+                          int32_t& /*applyTo*/) {
+    return false;
   }
 };
 

@@ -4,6 +4,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/seams/SoundService.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ void SetIndents(TListLevel& level, int32_t n) {
 }  // namespace
 
 std::unique_ptr<TAutoList> MakeGalleryList(int kind) {
+  // The List Gallery's default list of the kind, when it has one.
+  if (const TAutoList* def = GalleryDefaultList(kind)) return CloneAutoList(*def);
   std::unique_ptr<TAutoList> list = NewAutoList();
   list->Simple = kind == gkOutline ? 0 : 1;
   for (int32_t n = 0; n < ListLevelCount; ++n) {
@@ -69,7 +72,8 @@ void ApplyGalleryList(TDoc& doc, int kind) {
       return;
     }
   }
-  std::unique_ptr<TAutoList> gallery = MakeGalleryList(kind);
+  std::unique_ptr<TAutoList> gallery = NewAutoList();
+  gallery->AssignToDoc(*MakeGalleryList(kind), &doc);
   TAutoList* list = nullptr;
   for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
     if (TAutoList* candidate = doc.GetAutoList(i); candidate && AutoListsEqual(*candidate, *gallery, 0))

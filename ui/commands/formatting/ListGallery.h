@@ -1,10 +1,10 @@
 // The lists that Bullets, Numbering and Outline list put on the selection,
 // and how they are put on: the kind already there is taken off, another
-// kind replaces it.  The program's built-in gallery holds one list of each
-// kind: bullets and numbers are simple lists (one label for every level,
-// deeper levels indented further; bullets in the text's own font), the
-// outline list numbers each level under the one above it ("1.", "1.1.",
-// ...).
+// kind replaces it.  The lists are the List Gallery's default lists of
+// their kinds; without a gallery, bullets and numbers are simple lists (one
+// label for every level, deeper levels indented further; bullets in the
+// text's own font) and the outline list numbers each level under the one
+// above it ("1.", "1.1.", ...).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ class TDoc;
 // Gallery kinds.
 constexpr int gkBullets = 0, gkNumbering = 1, gkOutline = 2;
 
-// A new definition of the gallery's list of a kind.
+// A new definition of the gallery's default list of a kind.
 std::unique_ptr<TAutoList> MakeGalleryList(int kind);
 
 // Applies the gallery's list of a kind to the selected paragraphs (or the

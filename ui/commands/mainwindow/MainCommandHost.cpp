@@ -146,6 +146,10 @@ class TMainCommandHost : public TCommandHost {
         if (!doc) return false;
         return query == TCommandQuery::HyperlinkHistoryBack ? HasLinkHistoryBack(*doc) : HasLinkHistoryForward(*doc);
       }
+      case TCommandQuery::AutoHyphenation: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && doc->HyphSettings.Automatic;
+      }
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
       case TCommandQuery::MisspeltWordAtCaret: return GetSpellcheckService().MisspeltWordAtCaret();

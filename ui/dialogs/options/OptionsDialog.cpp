@@ -33,6 +33,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/options/GuiColorPicker.h"
+#include "ui/dialogs/options/OptionsMorePages.h"
 #include "ui/dialogs/options/OptionsTable.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
@@ -61,6 +63,7 @@ KST_SEAM("OptionsDialogHost", [] { return !gHost; });
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
+  TGUIColorPalComboBox::Register();
   static const std::vector<std::string> chain{"TOptionsForm6"};
   return chain;
 }
@@ -135,8 +138,9 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
         button->OnClick = [this](TControl* s) { ButtonClick(s); };
     }
   }
-  // The address books are not part of this program yet.
-  FormPart<TButton>(this, "AddrBooksBtn")->SetEnabled(false);
+  TButton* books = FormPart<TButton>(this, "AddrBooksBtn");
+  books->SetEnabled(OptionsDialogHost().HasAddressBookManager());
+  books->OnClick = [](TControl*) { OptionsDialogHost().ShowAddressBookManager(); };
   // One kind of file dialog here: the choice is not offered (its bit is kept).
   if (TControl* classic = Find<TControl>("ClassicDlgChkBx")) classic->SetVisible(false);
   FormPart<TButton>(this, "SaveFileBtn")->OnClick = [this](TControl*) { SaveToFile(); };
@@ -160,6 +164,7 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
 
   FFavFonts.Assign(FontManager() ? FontManager()->FavouriteFonts : FEdit.General->FavFonts);
   FOptionalMessages = OptionalMessageStates();
+  FMore = std::make_unique<TOptionsMorePages>(*this, FEdit);
   SelectPage(page);
 }
 
@@ -231,11 +236,12 @@ void TOptionsForm6::UpdatePage(const TControl* typing) {
   if (typing != FMarginBell) FMarginBell->SetValueInTwips(FEdit.Edit->MargBellArea);
   FLinkColor->SetSelectedColor(static_cast<TColor>(FEdit.Edit->HLinkColor));
   FLinkUnderline->SetChecked(FEdit.Edit->HLinkULine == 1);
+  if (FMore) FMore->Fill(typing);
   FFilling = false;
 }
 
 void TOptionsForm6::ControlChange(TControl* sender) {
-  if (FFilling) return;
+  if (FFilling || (FMore && FMore->Busy())) return;
   TGeneralOptions& g = *FEdit.General;
   const bool portable = IsPortableCopy();
   for (const TOptionBit& row : OptionBits()) {
@@ -277,12 +283,14 @@ void TOptionsForm6::ControlChange(TControl* sender) {
   if (FMarginBell->IsValid()) FEdit.Edit->MargBellArea = FMarginBell->GetValueInTwips();
   FEdit.Edit->HLinkColor = static_cast<uint32_t>(FLinkColor->SelectedColor());
   FEdit.Edit->HLinkULine = FLinkUnderline->Checked() ? 1 : 0;
+  FMore->Take(sender);
   UpdatePage(sender);
 }
 
 void TOptionsForm6::ButtonClick(TControl* sender) {
   const std::string& name = sender->Name;
-  if (name == "DocFmtsBtn") {
+  if (FMore->ButtonClick(sender)) {
+  } else if (name == "DocFmtsBtn") {
     ShowDocFormatsDialog(FEdit.DefDocTemplates);
   } else if (name == "OptMsgBtn") {
     ShowOptionalMessagesDialog(FOptionalMessages);
@@ -322,6 +330,11 @@ bool TOptionsForm6::ValidateEdits() {
     FCategories->SetItemIndex(std::max(0, PageRow(page)));
     ShowSelectedPage();
     return edit->Validate();
+  }
+  if (!FMore->SafeguardValid()) {
+    FCategories->SetItemIndex(std::max(0, PageRow(3)));
+    ShowSelectedPage();
+    return FMore->SafeguardEdit()->Validate();
   }
   return true;
 }
@@ -497,6 +510,9 @@ TOptionsChanges ApplyEditedOptions(TOptionsForm6& form) {
                ViewLayoutChanged(e);
   c.FullScreenChanged = OptionsDialogHost().IsFullScreen() && ViewOptions.FS_GUI != e.View->FS_GUI;
   c.FontsChanged = form.FontsChanged();
+  c.Relayout = c.Relayout || form.More().JustificationChanged();
+  c.SpellingChanged = GeneralOptions.SCFlags != e.General->SCFlags || GeneralOptions.SCUL != e.General->SCUL ||
+                      form.More().ColorsChanged();
   e.General->FavFonts.Assign(form.FavoriteFonts());
   OptionalMessageStates() = form.OptionalMessages();
   CopyOptionsSet(e, LiveOptions());
@@ -520,10 +536,14 @@ bool ShowOptionsDialog(int page) {
   try {
     TOptionsForm6 form(nullptr, edit, page);
     ok = form.ShowModal() == mrOk;
-    if (ok) changes = ApplyEditedOptions(form);
+    form.More().ClosePicker();
+    if (ok)
+      changes = ApplyEditedOptions(form);
+    else
+      form.More().Revert();
     form.Finish(ok);
     gLastPage = form.Page();
-    restart = form.RestartAfterClose();
+    restart = form.RestartAfterClose() || (ok && form.More().AfterOk());
   } catch (...) {
     host.SetDialogOpen(false);
     throw;

@@ -20,6 +20,7 @@ class TColorPalComboBox;
 class TDoc;
 class TEdit;
 class TListBox;
+class TOptionsMorePages;
 class TPanel;
 class TUpDownEdit;
 
@@ -31,6 +32,7 @@ struct TOptionsChanges {
   bool ApostropheChanged = false;  // words break differently
   bool FontsChanged = false;       // favourite fonts, their restriction or the font sizes
   bool FullScreenChanged = false;  // the full-screen hide flags (only while full screen is on)
+  bool SpellingChanged = false;    // what spelling checks or how misspellings are marked
 };
 
 // What the dialog asks of the command layer and the main window; the default
@@ -44,6 +46,14 @@ class TOptionsDialogHost {
   // After OK copied the options into the live set: documents, the font box,
   // the full-screen layout and file dropping follow the new options.
   virtual void OptionsApplied(const TOptionsChanges& /*changes*/) {}
+  // Previews while the dialog is open: every document window laid out
+  // again (text rendering), or painted again (spelling underline).
+  virtual void RelayoutWindows() {}
+  virtual void RepaintDocuments() {}
+  // "Address &Books...": the address book manager (without one the button
+  // is disabled).
+  virtual bool HasAddressBookManager() { return false; }
+  virtual void ShowAddressBookManager() {}
 };
 void SetOptionsDialogHost(TOptionsDialogHost* host);  // nil: the default
 TOptionsDialogHost& OptionsDialogHost();
@@ -99,6 +109,8 @@ class TOptionsForm6 : public TStdDlgForm {
   // The template document of a kind (0 formatted, 1 plain text) once a
   // default-format button opened it.
   TDoc* TemplateDoc(int kind) const { return FTemplates[kind].Doc; }
+  // The pages Load/Save, Colors, Spellcheck, Text Layout and Accessibility.
+  TOptionsMorePages& More() { return *FMore; }
 
  private:
   struct TTemplateEdit {
@@ -125,6 +137,7 @@ class TOptionsForm6 : public TStdDlgForm {
   TStringList FFavFonts;
   std::array<uint8_t, 49> FOptionalMessages{};
   TTemplateEdit FTemplates[2];
+  std::unique_ptr<TOptionsMorePages> FMore;
   bool FFilling = false;
   bool FFontsChanged = false;
   bool FRestart = false;

@@ -73,10 +73,41 @@ constexpr TOptionBit kBits[] = {
     {2, "ClipTextChkBx", W::EditClipFormats, 2, true},
     {2, "ClipBitmapChkBx", W::EditClipFormats, 3, true},
     {2, "ClearClipChkBx", W::GeneralFlagsDOff, 12, false},
+    // Load/Save
+    {3, "ReloadChkBx", W::LoadSaveFlags, 6, false},
+    {3, "OpenLinksChkBx", W::LoadSaveFlags, 8, false},
+    {3, "WebImagesChkBx", W::LoadSaveFlags, 9, false},
+    {3, "TxtConvDlgChkBx", W::GeneralFlagsDOff, 5, false},
+    {3, "SuggestNameChkBx", W::LoadSaveFlags, 1, false},
+    {3, "DocPropsChkBx", W::LoadSaveFlags, 2, false},
+    {3, "SameFolderChkBx", W::GeneralFlagsDOn, 15, false},
+    {3, "SaveCaretChkBx", W::LoadSaveFlags, 3, false},
+    {3, "CompactRtfChkBx", W::LoadSaveFlags, 0, false},
+    {3, "BinaryPicsChkBx", W::GeneralFlagsDOff, 6, false},
+    {3, "DocBarSaveChkBx", W::GeneralFlagsDOn, 12, false},
+    // Colors
+    {4, "AdjustTextChkBx", W::GeneralFlagsDOn, 20, false},
+    {4, "BlackWhiteChkBx", W::GeneralFlagsDOff, 19, false},
+    // Spellcheck ("Spellcheck As-You-Type" is handled apart: it asks about
+    // Vizav Eriz)
+    {5, "UnderlineChkBx", W::GeneralSCFlags, 8, false},
+    {5, "IgnoreCapsChkBx", W::GeneralSCFlags, 0, false},
+    {5, "IgnoreAllCapsChkBx", W::GeneralSCFlags, 1, false},
+    {5, "IgnoreNumbersChkBx", W::GeneralSCFlags, 2, false},
+    {5, "IgnoreMixedChkBx", W::GeneralSCFlags, 3, false},
+    {5, "IgnoreAddressesChkBx", W::GeneralSCFlags, 4, false},
+    {5, "DoubledWordsChkBx", W::GeneralSCFlags, 6, false},
+    // Text Layout
+    {6, "JustifyBreakChkBx", W::GeneralFlagsDOn, 1, false},
+    {6, "JustifyNbspChkBx", W::GeneralFlagsDOn, 0, false},
+    // Accessibility
+    {7, "ItalicCursorsChkBx", W::GeneralFlagsDOn, 13, false},
+    {7, "TypingAnimChkBx", W::GeneralFlagsDOff, 13, false},
 };
 // clang-format on
 
-constexpr TOptionPage kPages[] = {{0, "GeneralPnl"}, {1, "ViewPnl"}, {2, "EditPnl"}};
+constexpr TOptionPage kPages[] = {{0, "GeneralPnl"}, {1, "ViewPnl"},  {2, "EditPnl"},       {3, "LoadSavePnl"},
+                                  {4, "ColorsPnl"},  {5, "SpellPnl"}, {6, "TextLayoutPnl"}, {7, "AccessPnl"}};
 
 }  // namespace
 
@@ -86,6 +117,7 @@ const char* OptionWordSection(TOptionWord word) {
     case W::ViewFullScreen: return "View";
     case W::EditFlags:
     case W::EditClipFormats: return "Edit";
+    case W::LoadSaveFlags: return "LoadSave";
     default: return "General";
   }
 }
@@ -96,6 +128,7 @@ const char* OptionWordKey(TOptionWord word) {
     case W::GeneralFlagsDOff: return "FlagsDOff";
     case W::ViewFullScreen: return "FS_GUI";
     case W::EditClipFormats: return "ClipFmts";
+    case W::GeneralSCFlags: return "SCFlags";
     default: return "Flags";
   }
 }
@@ -109,6 +142,8 @@ uint32_t& OptionWordIn(TGlobalDynamicOptions& options, TOptionWord word) {
     case W::ViewFullScreen: return options.View->FS_GUI;
     case W::EditFlags: return options.Edit->Flags;
     case W::EditClipFormats: return options.Edit->ClipFmts;
+    case W::LoadSaveFlags: return options.LoadSave->Flags;
+    case W::GeneralSCFlags: return options.General->SCFlags;
   }
   return options.General->Flags;
 }

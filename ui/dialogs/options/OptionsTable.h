@@ -19,6 +19,8 @@ enum class TOptionWord : uint8_t {
   ViewFullScreen,    // "View" "FS_GUI"
   EditFlags,         // "Edit" "Flags"
   EditClipFormats,   // "Edit" "ClipFmts"
+  LoadSaveFlags,     // "LoadSave" "Flags"
+  GeneralSCFlags,    // "General" "SCFlags"
 };
 const char* OptionWordSection(TOptionWord word);
 const char* OptionWordKey(TOptionWord word);

@@ -203,6 +203,7 @@ TDoc* DragSourceDoc() { return gDragSource; }
 
 void TDocForm::CancelMode() {
   StopAutoScroll();
+  RemoveObjectOverlays();
   for (TRuler* ruler : {HorzRuler, VertRuler})
     if (ruler) ruler->CancelDrag();
   if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());

@@ -17,6 +17,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
 #include "ui/docwindow/form/ScrollBarMenus.h"
+#include "ui/docwindow/objects/ObjectDrags.h"
 #include "ui/docwindow/rulers/Ruler.h"
 #include "ui/docwindow/split/SplitView.h"
 

@@ -28,6 +28,7 @@ class THintWindow;
 struct TSplitViewState;
 struct TDocHitInfo;
 struct TCaretPos;
+struct TObjectDrags;
 
 // Bits of the window flag word (TDocForm::Flags).
 enum : uint32_t {
@@ -67,6 +68,9 @@ enum TKeyRoute : uint8_t { krHotKeys = 0, krConsumed = 1, krControl = 2 };
 
 constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictureResize | dfBorderDrag | dfPanning |
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
+
+// The drags of shapes and pictures (objects/).
+constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize;
 
 // Units of a selection drag.
 constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
@@ -294,6 +298,35 @@ class TDocForm : public TCommandForm {
   TCaretPos BlockAnchor{}, BlockCurrent{};
   int32_t BlockAnchorX = 0, BlockCurrentX = 0;
 
+  // ---- Shapes, pictures and tables under the mouse and the keys
+  // (objects/): a press on a floating shape selects and drags it, on its
+  // handles resizes it, on a selected picture's handle scales the picture,
+  // on a table's cell border drags the border; the arrow keys nudge and
+  // resize selected shapes, Tab goes through them.
+  // The press on a shape, one of its handles or a cell border; false when
+  // it is none of them (the text press goes on).
+  bool ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point);
+  // A press on a handle of the selected inline picture.
+  bool PictureHandlePress(const TDocHitInfo& hit, TPoint point);
+  // A pointer move while one of the object drags runs.
+  void ObjectDragStep(TShiftState shift, int32_t x, int32_t y);
+  // The release: what the drag shows goes into the document as one undo
+  // step (flags: the flag word as it was; shift: the keys held).
+  void ObjectDragRelease(uint32_t flags, TShiftState shift);
+  // Removes the drawn frames, outlines and guide lines.
+  void RemoveObjectOverlays();
+  // Around a paint: before, the drawn overlays are noted as gone; after,
+  // they are drawn again.
+  void KeepObjectOverlays(bool beforePaint);
+  // Arrow keys and Tab while floating shapes (and no text) are selected;
+  // false when the key is not one of theirs.
+  bool ShapeKey(uint16_t key, TShiftState shift);
+  bool CycleShapes(bool backwards);
+  // A double click on a shape, its handle or its anchor mark opens the
+  // picture format; false when it is on none of them.
+  bool ObjectDoubleClick(const TDocHitInfo& hit);
+  TObjectDrags& Drags();
+
   // ---- Split view (split/SplitView.cpp)
   bool IsSplit() const;
   TSplitViewState& Split();
@@ -362,6 +395,17 @@ class TDocForm : public TCommandForm {
   // PgDn and PgUp in the whole-page and two-pages fits: a page (two pages)
   // on or back.
   void WholePagePaging(bool down);
+  // The steps and releases of the object drags (objects/).
+  void ShapeMoveStep(TShiftState shift, TPoint point);
+  void ShapeResizeStep(TShiftState shift, TPoint point);
+  void PictureResizeStep(TShiftState shift, TPoint point);
+  void ApplyShapeMove();
+  void ApplyShapeResize();
+  void ApplyPictureResize();
+  bool TableBorderPress(const TDocHitInfo& hit, TPoint point);
+  void InvertBorderLine();
+  void BorderDragStep(TShiftState shift, TPoint point);
+  void ApplyBorderDrag(TShiftState shift);
   // Shift+arrow over a selection of whole cells that holds the anchor: the
   // rectangle of cells grows or shrinks; false when the selection is none
   // such.
@@ -372,6 +416,7 @@ class TDocForm : public TCommandForm {
   TDoc* FDoc;
   std::unique_ptr<TDocWindow> FView;
   std::unique_ptr<TSplitViewState> FSplit;
+  std::unique_ptr<TObjectDrags> FDrags;
   bool FDestroying = false;
 };
 

@@ -11,6 +11,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -52,8 +53,61 @@ TShape* InlineShapeAt(TPar& par, int32_t index) {
 }
 
 bool IsSelectedShape(TDoc& doc, const TShape* shape) {
-  const auto& selected = doc.GetGeometry().SelectedShapes;
+  const auto& selected = doc.SelectedShapes;
   return std::find(selected.begin(), selected.end(), shape) != selected.end();
+}
+
+// The anchor mark of the selected shapes and the handles of the selected
+// shapes of the page, topmost first (document pixels; the page at origin).
+void HitShapeHandles(TDoc& doc, TPage& page, TPoint origin, TPoint d, TDocHitInfo& info) {
+  if (doc.SelectedShapes.empty() || !page.Shapes) return;
+  const TRect& mark = doc.GetGeometry().AnchorMarker;
+  if (mark.Right > mark.Left && Inside(mark, d.X, d.Y)) info.OnAnchorMark = true;
+  for (int i = page.Shapes->Count() - 1; i >= 0 && !info.ShapeHandle; --i) {
+    TShape* shape = static_cast<TShape*>(page.Shapes->Items(i));
+    if (!shape || !IsSelectedShape(doc, shape)) continue;
+    const TShapeHandles handles = GetShapeHandles(Offset(shape->GetPixelRect(), origin));
+    for (int n = 1; n <= 8; ++n) {
+      if (!(handles.Mask & (1u << n)) || !Inside(handles.Squares[n], d.X, d.Y)) continue;
+      info.ShapeHandle = static_cast<uint8_t>(n);
+      info.HandleShape = shape;
+      break;
+    }
+  }
+}
+
+// The cell-border walk: the bottom strip of a cell gives its row's border
+// (7), else the strips along its right (5) and left (4) edges; children from
+// the last to the first, the first hit ends the walk.
+bool HitCellBorder(TBox& box, TPoint d, TDocHitInfo& info) {
+  for (int i = box.ChildCount() - 1; i >= 0; --i) {
+    TBox* child = box.Child(i);
+    if (!child) continue;
+    if (HitCellBorder(*child, d, info)) return true;
+    if (child->Kind != bkCell || child->Is(bfMergedCont) || static_cast<TCellBox*>(child)->CellIndex < 0) continue;
+    const TRect c = DocRect(*child);
+    const int32_t inset = ScaleByDpi(HitBorderOffset), strip = ScaleByDpi(HitSelectionStrip);
+    uint8_t kind = 0;
+    TPoint offset{};
+    if (d.X >= c.Left && d.X < c.Right && d.Y >= c.Bottom - inset && d.Y < c.Bottom - inset + strip) {
+      kind = 7;
+      offset = TPoint{0, c.Bottom - d.Y};
+    } else if (d.Y >= c.Top + inset && d.Y < c.Bottom) {
+      if (d.X >= c.Right - inset && d.X < c.Right - inset + strip) {
+        kind = 5;
+        offset = TPoint{c.Right - d.X, 0};
+      } else if (d.X >= c.Left - inset && d.X < c.Left - inset + strip) {
+        kind = 4;
+        offset = TPoint{c.Left - d.X, 0};
+      }
+    }
+    if (!kind) continue;
+    info.BorderKind = kind;
+    info.BorderCell = child;
+    info.DragOffset = offset;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -121,6 +175,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
     }
   }
 
+  if (!keyboardMenu && !preview) HitShapeHandles(doc, *page, pageOrigin, d, info);
+
   // 3. The boxes: the innermost under the point and the one whose lines
   // hold the text position (headers and footers only while edited).
   const TPoint local{d.X - pageOrigin.X, d.Y - pageOrigin.Y};
@@ -146,6 +202,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
       info.OnColumnStrip = (cell->Flags & bfFirstRow) && d.Y >= c.Top + inset && d.Y < c.Top + inset + strip &&
                            d.X >= c.Left && d.X < c.Right;
     }
+    if (!keyboardMenu && !preview) HitCellBorder(*page, d, info);
     if (TBox* table = info.Box->GetTableBox()) {
       const TRect t = DocRect(*table);
       if (d.X >= t.Left - ScaleByDpi(HitTableMarginX) && d.X < t.Right + ScaleByDpi(HitTableMarginX)) {

@@ -5,6 +5,7 @@
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ bool IsModifier(uint16_t key) { return key >= VK_SHIFT && key <= VK_MENU; }
 void TDocForm::KeyUp(uint16_t& key, TShiftState shift) {
   const uint16_t vk = key;
   KeyDownCount = 0;
+  // Holding a shape key again starts slow.
+  Drags().NudgeStart = 0;
   TCommandForm::KeyUp(key, shift);
   if (!CanEdit()) return;
   if (DeferredEnter) {

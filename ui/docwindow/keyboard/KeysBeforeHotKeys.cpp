@@ -54,6 +54,8 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
     RecreateCaret();
     return krConsumed;
   }
+  // Tab through the selected shapes, the arrows move or resize them.
+  if ((key == VK_TAB || (key >= VK_LEFT && key <= VK_DOWN)) && ShapeKey(key, shift)) return krConsumed;
   // Tab to the next cell (a new row after the last), Shift+Tab back.
   if (key == VK_TAB && plainOrShift && doc.IsTablePar(par)) {
     if (doc.CheckReadOnly()) return krConsumed;

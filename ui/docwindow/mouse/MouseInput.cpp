@@ -12,6 +12,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
@@ -20,6 +21,7 @@
 #include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/headerfooter/HeaderFooterClicks.h"
 #include "ui/docwindow/hittest/HitInfo.h"
+#include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
 
@@ -126,6 +128,12 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbRight && CanEdit()) {
+    // A right click ends a running drag of a shape, picture or table with
+    // nothing changed.
+    if (Flags & dfObjectDrags) {
+      CancelMode();
+      return;
+    }
     // A right click puts the hand away (the colour tools and the brush
     // stay).
     if (PointerTool() == 1) RunDocWindowCommand(700);
@@ -155,6 +163,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (DoubleClickTick == 0) DoubleClickTick = 1;
     DoubleClickPoint = point;
     if (HeaderFooterDoubleClick(*this, x, y)) return;
+    if (ObjectDoubleClick(hit)) return;
     if (!HasText(hit)) return;
     TTextRange range;
     if (hit.BesideLine) {
@@ -188,9 +197,16 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   PressPoint = point;
   NavigationColumn = static_cast<int32_t>(0x80000000);
   AddingRange = false;
+  if (ObjectPress(hit, shift, point)) return;
+  const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
+  // A press on the text lets go of the selected shapes (Ctrl keeps them).
+  if (!doc.SelectedShapes.empty() && keys != ssCtrl) {
+    doc.SelectedShapes.clear();
+    GetMainWindowService().MarkUiDirty();
+    Invalidate();
+  }
   if (!HasText(hit)) return;
   const TCaretPos pos = hit.Caret;
-  const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
   if (keys == ssAlt && !hit.BesideLine) {
     // Alt: a block of the lines' characters between two x positions.
     StartBlockSelection(hit);
@@ -239,6 +255,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       startSelecting(suParagraphs, range.Start);
       return;
     }
+    if (hit.InlineHandle && PictureHandlePress(hit, point)) return;
     const bool oneRange = doc.Selection->Count() == 1;
     if ((EditOptions.Flags & efDragDropEditing) || !oneRange) {
       // The selection may be dragged; a click without a drag clears it at
@@ -267,6 +284,10 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
   if (Flags & dfPanning) {
     TrackHandPan(x, y);
+    return;
+  }
+  if (Flags & dfObjectDrags) {
+    ObjectDragStep(shift, x, y);
     return;
   }
   if (Flags & dfBlockSelecting) {
@@ -350,6 +371,10 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     PlaceCaretAt(PressPos);
   }
   CancelMode();
+  if (flags & dfObjectDrags) {
+    ObjectDragRelease(flags, shift);
+    return;
+  }
   if (flags & (dfSelecting | dfBlockSelecting)) ApplyToolAtRelease();
   if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
     DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);

@@ -64,7 +64,10 @@ void TDocForm::Paint() {
   TDoc& doc = *FDoc;
   TServiceBitmap* sb = ServiceBitmap();
   if (!sb || !sb->Allocated()) return;
+  // A paint covers the inverted frames: they are drawn again over it.
+  KeepObjectOverlays(true);
   doc.PaintDocument(nullptr, nullptr);
+  KeepObjectOverlays(false);
 }
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
@@ -232,8 +235,7 @@ bool TDocForm::WantsCaret() const {
   if (!FDoc || !HasFocus) return false;
   const TDoc& doc = *FDoc;
   if (doc.HasSelection() || doc.Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
-  const TViewGeometry* g = doc.Geometry.get();
-  return !g || g->SelectedShapes.empty();
+  return doc.SelectedShapes.empty();
 }
 
 bool TDocForm::RequestShowCaret() {
@@ -275,6 +277,7 @@ void TDocForm::RecreateCaret() {
 }
 
 void TDocForm::RemoveOverlays() {
+  RemoveObjectOverlays();
   if (Flags & dfCaretImage) Flags &= ~dfCaretImage;
   if (Flags & dfScrollOriginDrawn) {
     Flags &= ~dfScrollOriginDrawn;

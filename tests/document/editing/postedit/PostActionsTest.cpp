@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
-#include "foundation/seams/MainWindowService.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/ScopedSeam.h"
@@ -148,6 +151,61 @@ TEST_F(PostActions, CaretQueuedInAHeaderGoesToTheMainTextOfItsPage) {
   doc.GetPostActions().Caret = TCaretPos{MakePos(3, 2), 0, 0};
   doc.ApplyPostActions();
   EXPECT_EQ(doc.Caret.Pos, MakePos(3, 2));
+}
+
+// At a bare caret the format the tool band shows is that of the text at the
+// caret after an edit that left the caret where it was (a Replace All that
+// changed that text); a typing format the user chose there stays until the
+// caret moves or text is typed.
+TEST_F(PostActions, TheCaretsFormatFollowsAnEditThatLeavesTheCaretInPlace) {
+  const TEditOptions savedOptions = EditOptions;
+  EditOptions.Flags = 0;
+  TTestDoc t("plain text\nsecond");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  doc.SetMode(mfInterfaceRefresh, true);
+  auto caretAt = [&](int32_t par, int32_t offset) {
+    doc.SetSelection(par, offset, par, offset, 0);
+    doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
+  };
+  auto change = [](int prop, int32_t value) {
+    TCharFormat f = UndefinedCharFormat();
+    f[prop] = value;
+    return f;
+  };
+  caretAt(0, 5);
+  ASSERT_NE(doc.CurrentCharFormat[cpBold], 1);
+  // The text around the caret turns bold and large; the caret stays.
+  TCharFormat bigBold = change(cpBold, 1);
+  bigBold[cpSize] = 40;
+  const TTextRange first{{MakePos(0, 0), 0}, {MakePos(0, 10), 0}};
+  doc.DoOperation(ocFormatFont, nullptr, &first, &bigBold, nullptr, nullptr);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
+  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 40);
+  // Italic chosen at the caret, then an edit elsewhere: the choice stays.
+  const TCharFormat italic = change(cpItalic, 1);
+  doc.DoOperation(ocFormatFont, nullptr, nullptr, &italic, nullptr, nullptr);
+  ASSERT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  const TTextRange second{{MakePos(1, 0), 0}, {MakePos(1, 6), 0}};
+  const TCharFormat small = change(cpSize, 16);
+  doc.DoOperation(ocFormatFont, nullptr, &second, &small, nullptr, nullptr);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 40);
+  // Typed text takes it, and the format at the caret is then the typed one.
+  std::u16string typed = u"x";
+  doc.DoDataOperation(ocTypeText, &typed);
+  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpItalic], 1);
+  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  // A choice the caret left behind is gone.
+  const TCharFormat huge = change(cpSize, 60);
+  doc.DoOperation(ocFormatFont, nullptr, nullptr, &huge, nullptr, nullptr);
+  ASSERT_EQ(doc.CurrentCharFormat[cpSize], 60);
+  caretAt(1, 2);
+  doc.DoOperation(ocFormatFont, nullptr, &first, &italic, nullptr, nullptr);
+  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 16);
+  EditOptions = savedOptions;
 }
 
 TEST_F(PostActions, TheScrollAnchorIsBroughtIntoViewInsteadOfTheCaret) {

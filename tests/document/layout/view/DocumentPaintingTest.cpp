@@ -262,7 +262,7 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   page.Shapes->Add(shape);
   const TBitmap plain = Paint(doc);
   EXPECT_EQ(doc.GetGeometry().AnchorMarker, TRect{});
-  doc.GetGeometry().SelectedShapes = {shape};
+  doc.SelectedShapes = {shape};
   const TBitmap selected = Paint(doc);
   // The top-left handle: framed in the text colour, filled with the page's.
   EXPECT_EQ(selected.Pixel(110, 110), clBlack);
@@ -281,7 +281,7 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
     for (int32_t x = marker.Left; x < marker.Right; ++x) inverted += selected.Pixel(x, y) != plain.Pixel(x, y);
   EXPECT_GT(inverted, 10);
   page.Shapes->Clear();
-  doc.GetGeometry().SelectedShapes.clear();
+  doc.SelectedShapes.clear();
 }
 
 TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) {

@@ -283,11 +283,13 @@ TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   Run(9321);
   EXPECT_EQ(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(1), nullptr);
-  // An outline list numbers each level under the one above.
+  // The outline list is the List Gallery's default outline list: "1)",
+  // "a)", "i)" ...
   Run(9322);
   ASSERT_NE(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
-  EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0000.\u0001.", 4));
+  EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0001)", 2));
+  EXPECT_EQ(doc.GetParList(0)->Levels[1].NumberType, ntLowerLetter);
 }
 
 TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheListBefore) {

@@ -44,6 +44,8 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
 
@@ -91,6 +93,9 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   std::vector<TShapeProps> noProps;
   TGlobalDynamicOptions options;
   CopyOptionsSet(LiveOptions(), options);
+  TAutoList numbers;
+  numbers.Simple = 1;
+  numbers.Levels[0].LevelText = std::u16string(1, u'\0') + u".";
   doc.Doc().Styles->InitDefault();
   std::unique_ptr<TFormatStyleListInfo> styleInfo(NewStyleListInfo(doc.Doc()));
   std::unique_ptr<TStyleList> styleList(styleInfo->Styles);
@@ -116,6 +121,7 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Font scaling", [] { return std::make_unique<TScaleFontForm>(nullptr); }},
       {"Footnote", [] { return std::make_unique<TFootnoteForm>(nullptr, nullptr, Notes(), false, false); }},
       {"Style name", [] { return std::make_unique<TStyleNameForm>(nullptr, nullptr, u"Mine"); }},
+      {"List format", [&] { return std::make_unique<TListForm>(nullptr, doc.Doc(), &numbers, 0, "List", lfdGallery); }},
       {"Style", [&] { return std::make_unique<TEditStyleListForm>(nullptr, *styleInfo, 0, moves); }},
       {"Edit style", [&] { return std::make_unique<TEditStyleForm>(nullptr, *styleCopy, false, nullptr); }},
       {"Import styles", [&] { return std::make_unique<TImportStylesForm>(nullptr, &doc.Doc(), importInfo); }},
@@ -159,4 +165,6 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
     EXPECT_EQ(ControlPaintCount(), settled) << c.Name << " keeps painting";
     form->Hide();
   }
+  // The list format dialog built the List Gallery.
+  FreeListGallery();
 }

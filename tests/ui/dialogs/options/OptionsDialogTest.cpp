@@ -29,14 +29,17 @@ namespace fs = std::filesystem;
 // The boxes ticked (or the lists on their first item) with the settings'
 // defaults; every other box of the table is unticked.
 const std::set<std::string> kTickedByDefault = {
-    "NewDocChkBx",       "ContNumChkBx",        "UpdateFieldsChkBx",  "CheckUpdatesChkBx",  "SpaceDotsChkBx",
-    "ParMarksChkBx",     "CenteredDraftChkBx",  "CenteredPrintChkBx", "DimHeadersChkBx",    "TitlePageChkBx",
-    "NavToolChkBx",      "HideDocBarChkBx",     "FsMenuChkBx",        "FsToolbarsChkBx",    "FsRulersChkBx",
-    "FsScrollBarsChkBx", "FsBoardChkBx",        "FsDocBarChkBx",      "FsStatusBarChkBx",   "WholeWordsChkBx",
-    "DragDropChkBx",     "GroupUndoChkBx",      "FormatNoSelChkBx",   "UndoAfterSaveChkBx", "AddressWordsChkBx",
-    "FindWordChkBx",     "ListKeysChkBx",       "SmartCutChkBx",      "CtrlClickChkBx",     "InstancesChkBx",
-    "FastNavChkBx",      "AdjustPicturesChkBx", "ClickBulletsChkBx",  "CtrlHomeChkBx",      "SearchToolCmbBx",
-    "ClipRtfChkBx",      "ClipHtmlChkBx",       "ClipTextChkBx",      "ClipBitmapChkBx"};
+    "NewDocChkBx",       "ContNumChkBx",         "UpdateFieldsChkBx",  "CheckUpdatesChkBx",  "SpaceDotsChkBx",
+    "ParMarksChkBx",     "CenteredDraftChkBx",   "CenteredPrintChkBx", "DimHeadersChkBx",    "TitlePageChkBx",
+    "NavToolChkBx",      "HideDocBarChkBx",      "FsMenuChkBx",        "FsToolbarsChkBx",    "FsRulersChkBx",
+    "FsScrollBarsChkBx", "FsBoardChkBx",         "FsDocBarChkBx",      "FsStatusBarChkBx",   "WholeWordsChkBx",
+    "DragDropChkBx",     "GroupUndoChkBx",       "FormatNoSelChkBx",   "UndoAfterSaveChkBx", "AddressWordsChkBx",
+    "FindWordChkBx",     "ListKeysChkBx",        "SmartCutChkBx",      "CtrlClickChkBx",     "InstancesChkBx",
+    "FastNavChkBx",      "AdjustPicturesChkBx",  "ClickBulletsChkBx",  "CtrlHomeChkBx",      "SearchToolCmbBx",
+    "ClipRtfChkBx",      "ClipHtmlChkBx",        "ClipTextChkBx",      "ClipBitmapChkBx",    "WebImagesChkBx",
+    "SuggestNameChkBx",  "SameFolderChkBx",      "CompactRtfChkBx",    "DocBarSaveChkBx",    "AdjustTextChkBx",
+    "UnderlineChkBx",    "IgnoreAddressesChkBx", "DoubledWordsChkBx",  "JustifyBreakChkBx",  "JustifyNbspChkBx",
+    "ItalicCursorsChkBx"};
 
 class FakeOptionsHost : public TOptionsDialogHost {
  public:
@@ -141,7 +144,7 @@ TEST_F(OptionsDialogTest, ThePageAndItsHelpContextAndTheLastPageRemembered) {
   EXPECT_EQ(help, 24002u);
   EXPECT_EQ(LastOptionsPage(), 2);
   // A page this program does not have shows the first.
-  Run(5, [&](TOptionsForm6& form) {
+  Run(9, [&](TOptionsForm6& form) {
     help = form.HelpContext();
     EXPECT_EQ(form.Page(), 0);
     form.Categories()->SetItemIndex(1);

@@ -140,10 +140,10 @@ TEST_F(HitTestTest, InlinePicturesTablesAndFloatingShapes) {
   EXPECT_EQ(hit.Shape, Floating);
   Floating->Props.SetProp(spBehindDocument, 1);
   EXPECT_EQ(At(50, 40).Shape, nullptr);
-  doc.GetGeometry().SelectedShapes.push_back(Floating);
+  doc.SelectedShapes.push_back(Floating);
   EXPECT_EQ(At(21, 40).Shape, Floating);
   EXPECT_EQ(At(50, 40).Shape, nullptr);
-  doc.GetGeometry().SelectedShapes.clear();
+  doc.SelectedShapes.clear();
 }
 
 TEST_F(HitTestTest, OutsideThePagesTheTopStripAndTheKeyboardMenu) {

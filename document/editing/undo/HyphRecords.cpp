@@ -1,0 +1,25 @@
+#include "document/editing/undo/HyphRecords.h"
+
+#include <utility>
+
+#include "document/editing/postedit/PostActions.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/Paragraph.h"
+
+void TChangeHyphOptionsOperation::Undo() {
+  std::swap(Doc->HyphSettings, Settings);
+  // Every paragraph is broken into lines anew: the pages are laid out again
+  // from those that show them (noted while they are still placed).
+  for (int32_t i = 0; i < Doc->ParCount(); ++i) {
+    TPar& par = *Doc->GetPar(i);
+    if (par.IsPlaced()) NoteParsChanged(*Doc, i);
+    par.Flags &= ~pfLaidOut;
+    par.FreeLines();
+  }
+  Doc->MarkPageDirty(0);
+}
+
+void TDoc::ChangeHyphOptions(const THyphSettings& settings) {
+  (new TChangeHyphOptionsOperation(*this, settings))->ExecuteAndRecord();
+  SaveSelectionToPostActions();
+}

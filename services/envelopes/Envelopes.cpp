@@ -1,0 +1,204 @@
+#include "services/envelopes/Envelopes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/ColorManager.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/core/MeasurementUnits.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/Printers.h"
+
+namespace {
+
+constexpr int32_t kEnvelopeRows = PaperSizeCount - FirstEnvelopeRow;
+
+int32_t ScreenResolution() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
+
+bool IsEnvelopePar(TDoc& doc, int32_t par) {
+  const TStyle* style = doc.GetPar(par)->GetStyle();
+  return style && (style->BuiltInId == bsEnvelopeAddress || style->BuiltInId == bsEnvelopeReturn);
+}
+
+// The view a print run borrows and gives back: zoom, mode flags, colours.
+class TEnvelopePrintView {
+ public:
+  explicit TEnvelopePrintView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
+    FDoc.PushModeOn(mfNoWindow);
+    FDoc.PushModeOn(mfPreview);
+    FDoc.PushModeOn(mfNoRepaint);
+    if (TColorManager* colours = ColorManager()) {
+      FStandardColours = colours->StandardPaletteActive();
+      colours->UseStandardPalette();
+    }
+  }
+  ~TEnvelopePrintView() {
+    if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
+    if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
+    FDoc.PopModes(3);
+  }
+  TEnvelopePrintView(const TEnvelopePrintView&) = delete;
+  TEnvelopePrintView& operator=(const TEnvelopePrintView&) = delete;
+
+ private:
+  TDoc& FDoc;
+  int32_t FZoom;
+  bool FStandardColours = true;
+};
+
+}  // namespace
+
+void MoveCaretToMainTextEnd(TDoc& doc) {
+  const int32_t end = doc.GetStoryEnd(stMain);
+  const int32_t offset = std::max(0, doc.GetParLength(end) - 1);
+  doc.SetSelection(end, offset, end, offset, 0);
+  doc.RestoreCaret(TCaretPos{MakePos(end, offset), 0, 0}, 0);
+}
+
+bool EnvelopeOmitsReturn(const TEnvelopeOptions& options) { return options.Flags[0] != 0; }
+int32_t EnvelopeFeedMethod(const TEnvelopeOptions& options) { return std::min<int32_t>(options.Flags[1], 5); }
+bool EnvelopeFaceUp(const TEnvelopeOptions& options) { return options.Flags[2] != 0; }
+void SetEnvelopeOmitsReturn(TEnvelopeOptions& options, bool on) { options.Flags[0] = on ? 1 : 0; }
+void SetEnvelopeFeedMethod(TEnvelopeOptions& options, int32_t method) {
+  options.Flags[1] = static_cast<uint8_t>(std::clamp(method, 0, 5));
+}
+void SetEnvelopeFaceUp(TEnvelopeOptions& options, bool on) { options.Flags[2] = on ? 1 : 0; }
+
+int32_t EnvelopeSizeCount() { return kEnvelopeRows; }
+
+int32_t EnvelopeSizeIndex(int32_t width, int32_t height) {
+  const int row = FindEnvelopeSize(width, height);
+  return row < 0 ? kEnvelopeRows : row - FirstEnvelopeRow;
+}
+
+void ChooseEnvelopeSize(int32_t index, int32_t& width, int32_t& height) {
+  if (index < 0 || index >= kEnvelopeRows) return;
+  const TPaperSize& row = PaperSizeRow(FirstEnvelopeRow + index);
+  width = std::max(row.Width, row.Height);
+  height = std::min(row.Width, row.Height);
+}
+
+std::string EnvelopeSizeName(int32_t index) {
+  if (index < 0 || index >= kEnvelopeRows) return Txt(txtPaperCustom);
+  return GetPaperSizeName(FirstEnvelopeRow + index, true);
+}
+
+TPoint EnvelopeFeedOffset(int32_t method, bool faceUp, int32_t dx, int32_t dy) {
+  switch (method) {
+    case 1: return TPoint{dx / 2, 0};
+    case 2: return TPoint{dx, 0};
+    case 3: return faceUp ? TPoint{0, dy} : TPoint{0, 0};
+    case 4: return TPoint{0, dy / 2};
+    case 5: return faceUp ? TPoint{0, 0} : TPoint{0, dy};
+    default: return TPoint{0, 0};
+  }
+}
+
+bool EnvelopeFeedLandscape(int32_t method) { return method >= 3; }
+
+void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const std::u16string& returnAddress,
+                  bool freshDocument) {
+  const TEnvelopeOptions& o = EnvelopeOptions;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    // Every envelope goes to the end of the main text.
+    MoveCaretToMainTextEnd(doc);
+    TEnvelopeRequest request;
+    request.Addressee = addresses[i];
+    request.ReturnAddress = returnAddress;
+    request.ReuseEmptySection = freshDocument && i == 0;
+    request.Width = o.Width;
+    request.Height = o.Height;
+    request.AddresseeLeft = o.DA_Left;
+    request.AddresseeTop = o.DA_Top;
+    request.ReturnLeft = o.RA_Left;
+    request.ReturnTop = o.RA_Top;
+    doc.DoDataOperation(ocInsertEnvelope, &request);
+  }
+}
+
+bool IsEnvelopeAtCaret(TDoc& doc) {
+  if (doc.HasSelection() && doc.Selection->Count() == 1) {
+    const TTextRange& range = *doc.Selection->GetItem(0);
+    const int32_t from = std::min(range.Start.Pos.Par, range.End.Pos.Par);
+    const int32_t to = std::max(range.Start.Pos.Par, range.End.Pos.Par);
+    for (int32_t p = from; p <= to; ++p)
+      if (IsEnvelopePar(doc, p)) return true;
+    return false;
+  }
+  TDocViewService& view = GetDocViewService();
+  const int32_t page = view.PageOfPos(doc, doc.Caret.Pos);
+  if (page < 0) return IsEnvelopePar(doc, doc.Caret.Pos.Par);
+  bool found = false;
+  view.ForEachPageTextArea(doc, [&](int32_t p, int32_t par) {
+    if (p == page && !found && doc.GetStoryOfPar(par) == stMain) found = IsEnvelopePar(doc, par);
+  });
+  return found;
+}
+
+bool PrintEnvelopePages(TDoc& doc, const std::vector<int32_t>& pages, const TEnvelopePrintTarget& target) {
+  std::unique_ptr<TPrintJob> job = TPrintJob::Create(target.Printer, target.PdfPath);
+  if (!job) {
+    ErrorMsg(Txt(txtCannotInitPrinter));
+    return false;
+  }
+  TEnvelopePrintView view(doc);
+  auto fail = [&](bool atStart) {
+    job->Abort();
+    ErrorMsg(atStart ? Txt(txtCannotInitPrinter) : Txt(txtPrintJobFailed));
+    return false;
+  };
+  if (!job->Begin(Txt(txtEnvelopesJobName))) return fail(true);
+  const int32_t method = EnvelopeFeedMethod(EnvelopeOptions);
+  const bool faceUp = EnvelopeFaceUp(EnvelopeOptions);
+  const int32_t copies = std::max(1, target.Copies);
+  std::vector<int32_t> order;
+  if (target.Collate) {
+    for (int32_t c = 0; c < copies; ++c) order.insert(order.end(), pages.begin(), pages.end());
+  } else {
+    for (int32_t p : pages) order.insert(order.end(), static_cast<size_t>(copies), p);
+  }
+  int32_t lastWidth = -1, lastHeight = -1;
+  for (int32_t index : order) {
+    TPage* page = GetPage(doc, index);
+    if (!page || !page->Section) continue;
+    const TPageParams& params = page->Section->PageParams;
+    if (params.PageWidth != lastWidth || params.PageHeight != lastHeight) {
+      lastWidth = params.PageWidth;
+      lastHeight = params.PageHeight;
+      job->SetSheet(std::min(lastWidth, lastHeight), std::max(lastWidth, lastHeight), EnvelopeFeedLandscape(method),
+                    std::string());
+      const int32_t zoom = static_cast<int32_t>(std::lround(job->DpiY() * 100.0 / ScreenResolution()));
+      if (zoom != doc.Zoom) doc.SetZoom(zoom);
+    }
+    page->Pixels = TRect{};
+    page->UpdatePixelRects();
+    const TSize physical = job->PhysicalSize();
+    const int32_t dx = physical.cx - (page->Pixels.Right - page->Pixels.Left);
+    const int32_t dy = physical.cy - (page->Pixels.Bottom - page->Pixels.Top);
+    const TPoint at = EnvelopeFeedOffset(method, faceUp, dx, dy);
+    const TPoint offset = job->PhysicalOffset();
+    TCanvas* canvas = job->BeginPage();
+    if (!canvas) return fail(false);
+    canvas->BeginPaintPass();
+    PaintPageAt(*page, *canvas, at.X - offset.X, at.Y - offset.Y);
+    canvas->EndPaintPass();
+    if (!job->EndPage()) return fail(false);
+  }
+  if (!job->End()) return fail(false);
+  return true;
+}

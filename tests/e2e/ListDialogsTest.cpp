@@ -1,0 +1,140 @@
+// The list format dialog and the List Gallery in the running program:
+// Format > List... puts a numbered list on three paragraphs as one undo
+// step that the saved file keeps, and a format added to the gallery is
+// there after the program restarts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "foundation/controls/ValidCmp.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
+
+namespace {
+
+constexpr int32_t cmdList = 9315, cmdEditNumberList = 9561;
+
+void Choose(TComboBox* box, int index) {
+  ASSERT_NE(box, nullptr);
+  box->SetItemIndex(index);
+  if (box->OnChange) box->OnChange(box);
+}
+
+void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
+
+int StyleIndex(int32_t type) {
+  for (int32_t i = 0; i < ListNumberStyleCount(); ++i)
+    if (ListNumberStyleType(i) == type) return i;
+  return -1;
+}
+
+TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letters.rtf");
+  WriteFileBytes(path, MakeRtf({"One", "Two", "Three"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = SaveAndRead(kdr, *doc);
+    doc->SetSelection(0, 0, 2, 5, 0);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      // No list yet: the dialog says so and offers no scope.
+      EXPECT_EQ(form->Edited(), nullptr);
+      EXPECT_FALSE(form->ApplyToLabel()->Visible());
+      SimulateClick(form->Find<TRadioButton>("NumKindRadBtn"), 3, 3);
+      ASSERT_NE(form->Edited(), nullptr);
+      EXPECT_EQ(form->Edited()->GetKind(), lkSimpleNumbered);
+      Choose(form->NumStyleBox(), StyleIndex(ntLowerLetter));
+      form->StartEdit()->SetText("c");
+      EXPECT_EQ(form->Edited()->Levels[0].StartNumber, 3);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(doc->GetParList(2), list);
+    EXPECT_EQ(list->Levels[0].NumberType, ntLowerLetter);
+    const std::string after = SaveAndRead(kdr, *doc);
+    EXPECT_NE(after, before);
+    // The bullet menu's Edit List Format... opens on the list itself.
+    TModalDriver again;
+    again.Then([] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_NE(form->Edited(), nullptr);
+      EXPECT_EQ(form->Edited()->Levels[0].StartNumber, 3);
+      EXPECT_TRUE(form->ApplyToLabel()->Visible());
+      Press(*form, dbkCancel);
+    });
+    kdr.Command(cmdEditNumberList);
+    kdr.Idle();
+    EXPECT_TRUE(again.Done());
+    EXPECT_EQ(SaveAndRead(kdr, *doc), after) << "Cancel changes nothing";
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc->GetParList(0), nullptr);
+    EXPECT_EQ(doc->GetParList(2), nullptr);
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before) << "one Ctrl+Z takes the list off";
+    kdr.Key('Y', ssCtrl);
+    kdr.Idle();
+    (void)SaveAndRead(kdr, *doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->RenumberListLabels();
+    const char16_t* labels[] = {u"c. ", u"d. ", u"e. "};
+    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(doc->GetListLabelText(p), labels[p]) << p;
+  }));
+}
+
+TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/gallery.rtf");
+  WriteFileBytes(path, MakeRtf({"Item"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TRadioButton>("NumKindRadBtn"), 3, 3);
+      Choose(form->NumStyleBox(), StyleIndex(ntUpperRoman));
+      form->StartEdit()->SetText("IV");
+      SimulateClick(form->Find<TButton>("AddBtn"), 3, 3);
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(doc->GetParList(0), nullptr) << "closing the dialog applies nothing";
+    EXPECT_EQ(GalleryKindLists(lkSimpleNumbered).size(), 8u);
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession&) {
+    GetListGallery();
+    const auto& numbered = GalleryKindLists(lkSimpleNumbered);
+    ASSERT_EQ(numbered.size(), 8u);
+    EXPECT_EQ(numbered.back()->Levels[0].NumberType, ntUpperRoman);
+    EXPECT_EQ(numbered.back()->Levels[0].StartNumber, 4);
+    EXPECT_TRUE(IsListGalleryCustomized());
+  }));
+}
+
+}  // namespace

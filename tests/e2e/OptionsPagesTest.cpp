@@ -1,0 +1,172 @@
+// The Options pages beyond View and Edit in the running program: a
+// Load/Save and a Spellcheck option changed reach the settings file at exit
+// and the next start; the Colors page, opened from View > Color Mode >
+// Customize..., shows a dark mode and a page colour in the document window
+// before OK, and the next start opens in them; "More Options..." of the
+// spelling menus opens the Spellcheck page.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "foundation/controls/ColorPal.h"
+#include "foundation/settings/ColorModes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/options/OptionsDialog.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+constexpr int32_t cmdOptions = 640, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
+constexpr uint32_t lsSaveCaret = 1u << 3, scDoubledWords = 1u << 6;
+constexpr TColor kPageColor = 0x3070B0;
+constexpr int32_t csPageBackground = 3;
+
+void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
+
+void ShowPage(TOptionsForm6& form, int page) {
+  form.Categories()->SetItemIndex(page);
+  if (form.Categories()->OnSelect) form.Categories()->OnSelect(form.Categories());
+}
+
+bool Ticked(TOptionsForm6& form, const char* name) {
+  auto* box = dynamic_cast<TCheckBox*>(form.Control(name));
+  return box && box->Checked();
+}
+
+std::string IniValue(const char* section, const char* key) {
+  TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+  ini.SelectSection(section);
+  return ini.ReadValue(key, "");
+}
+
+// How many pixels of the image have the colour (0x00BBGGRR).
+int32_t PixelsOf(const TBitmap& image, TColor color) {
+  int32_t n = 0;
+  for (int32_t y = 0; y < image.Height(); ++y)
+    for (int32_t x = 0; x < image.Width(); ++x) n += image.Pixel(x, y) == color;
+  return n;
+}
+
+TEST(OptionsPages, LoadSaveAndSpellcheckOptionsReachTheSettingsFileAndTheNextStart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    ASSERT_EQ(LoadSaveOptions.Flags & lsSaveCaret, 0u);
+    ASSERT_NE(GeneralOptions.SCFlags & scDoubledWords, 0u);
+    TModalDriver driver;
+    driver.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      ShowPage(*form, 3);
+      EXPECT_EQ(form->HelpContext(), 24003u);
+      TControl* caret = form->Control("SaveCaretChkBx");
+      ASSERT_TRUE(caret && caret->Visible());
+      EXPECT_EQ(caret->Caption(), "Save cursor &position to document files");
+      SimulateClick(caret, 3, 3);
+      ShowPage(*form, 5);
+      TControl* doubled = form->Control("DoubledWordsChkBx");
+      ASSERT_TRUE(doubled && doubled->Visible());
+      SimulateClick(doubled, 3, 3);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdOptions));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_NE(LoadSaveOptions.Flags & lsSaveCaret, 0u);
+    EXPECT_EQ(GeneralOptions.SCFlags & scDoubledWords, 0u);
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    int32_t flags = 0, sc = 0;
+    ASSERT_TRUE(ParseSettingsInteger(IniValue("LoadSave", "Flags"), flags));
+    ASSERT_TRUE(ParseSettingsInteger(IniValue("General", "SCFlags"), sc));
+    EXPECT_NE(static_cast<uint32_t>(flags) & lsSaveCaret, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(sc) & scDoubledWords, 0u);
+    // The spelling menus' "More Options..." opens the Spellcheck page,
+    // which shows what was saved.
+    bool doubled = true, caret = false;
+    int page = -1;
+    TModalDriver driver;
+    driver.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      page = form->Page();
+      doubled = Ticked(*form, "DoubledWordsChkBx");
+      caret = Ticked(*form, "SaveCaretChkBx");
+      Press(*form, dbkCancel);
+    });
+    kdr.Command(cmdMoreSpellingOptions);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(page, 5);
+    EXPECT_FALSE(doubled);
+    EXPECT_TRUE(caret);
+  }));
+}
+
+TEST(OptionsPages, ADarkModeAndAPageColourShowBeforeOkAndAtTheNextStart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(GeneralOptions.ColorMode, cmLight);
+    kdr.Idle();
+    TBitmap before(1, 1), during(1, 1);
+    GrabWindowImage(*window, before);
+    ASSERT_EQ(PixelsOf(before, kPageColor), 0);
+    TModalDriver driver;
+    driver.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Page(), 4);
+      auto* mode = form->Find<TComboBox>("ColorModeCmbBx");
+      mode->SetItemIndex(cmDark);
+      mode->OnChange(mode);
+      auto* items = form->Find<TListBox>("DocColorsLstBx");
+      items->SetItemIndex(3);  // "Page background"
+      items->OnSelect(items);
+      auto* color = form->Find<TColorPalComboBox>("DocColorCmbBx");
+      color->SetSelectedColor(kPageColor);
+      color->OnChange(color);
+      kdr.Idle();
+      GrabWindowImage(*window, during);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdCustomizeColors));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_GT(PixelsOf(during, kPageColor), 1000) << "the page shows its new colour before OK";
+    EXPECT_EQ(GeneralOptions.ColorMode, cmDark);
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EXPECT_FALSE(IniValue("ColorScheme", "ColorMode").empty());
+    EXPECT_FALSE(IniValue("ColorScheme", "Mode1CS").empty());
+    EXPECT_EQ(GeneralOptions.ColorMode, cmDark);
+    EXPECT_EQ(static_cast<TColor>(LiveColorMode(cmDark).Scheme.Slots[csPageBackground]), kPageColor);
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    kdr.Idle();
+    TBitmap image(1, 1);
+    GrabWindowImage(*window, image);
+    EXPECT_GT(PixelsOf(image, kPageColor), 1000) << "the page opens in its colour";
+  }));
+}
+
+}  // namespace

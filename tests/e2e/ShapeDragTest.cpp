@@ -1,0 +1,236 @@
+// Shapes and pictures dragged with the mouse in the running program: the
+// change is one undo step, the saved file keeps it and a reopened file
+// shows it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/shapes/Shape.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+// The bytes as hexadecimal digits (an RTF picture's data).
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// What one run of the program leaves for the next (each runs in a child
+// process of its own).
+void Note(const TTempFolders& tmp, int32_t value) { std::ofstream(tmp.Path("noted.txt")) << value; }
+int32_t Noted(const TTempFolders& tmp) {
+  int32_t value = INT32_MIN;
+  std::ifstream(tmp.Path("noted.txt")) >> value;
+  return value;
+}
+
+// A press, a few moves and a release between two client points.
+void DragFromTo(TKdrSession& kdr, TDocForm& form, TPoint from, TPoint to) {
+  SimulateMouseDown(&form, TMouseButton::mbLeft, from.X, from.Y);
+  for (int i = 1; i <= 4; ++i)
+    SimulateMouseMove(&form, from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4, ssLeft);
+  SimulateMouseUp(&form, TMouseButton::mbLeft, to.X, to.Y);
+  kdr.Idle();
+}
+
+// The client rectangle of a floating shape on its page.
+TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {
+  for (int32_t i = 0; i < GetPageCount(doc); ++i) {
+    TPage* page = GetPage(doc, i);
+    if (!page || !page->Shapes || page->Shapes->IndexOf(&shape) < 0) continue;
+    const TRect r = shape.GetPixelRect();
+    const TPoint tl = form.DocToClient(TPoint{page->Pixels.Left + r.Left, page->Pixels.Top + r.Top});
+    const TPoint br = form.DocToClient(TPoint{page->Pixels.Left + r.Right, page->Pixels.Top + r.Bottom});
+    return TRect{tl.X, tl.Y, br.X, br.Y};
+  }
+  return TRect{};
+}
+
+TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/floating.rtf");
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright2880\\shpbottom1440\\shpwr3\\shpz1"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(RedPngBytes(20, 20)) + "}}}}}";
+  WriteFileBytes(path, MakeRtf({"Anchor " + shape + " paragraph.", "Second paragraph.", "Third paragraph.",
+                                "Fourth paragraph.", "Fifth paragraph.", "Sixth paragraph."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TShape& s = *doc.Shapes.front();
+    ASSERT_TRUE(s.IsFloating());
+    const TRect before = s.Props.Position;
+    ASSERT_EQ(before, (TRect{1440, 720, 2880, 1440}));
+    TRect r = ShapeClientRect(doc, form, s);
+    ASSERT_GT(r.Right, r.Left);
+    // Moved an inch to the right and half an inch down.
+    const TPoint grab{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    DragFromTo(kdr, form, grab, TPoint{grab.X + doc.TwipsToPixelsX(1440), grab.Y + doc.TwipsToPixelsY(720)});
+    const TRect moved = s.Props.Position;
+    EXPECT_EQ(moved.Right - moved.Left, 1440);
+    EXPECT_NEAR(moved.Left, before.Left + 1440, 100);
+    EXPECT_NEAR(moved.Top, before.Top + 720, 100);
+    EXPECT_EQ(doc.SelectedShapes.size(), 1u);
+    // Its bottom-right handle dragged half an inch further.
+    r = ShapeClientRect(doc, form, s);
+    const TPoint handle{r.Right - 2, r.Bottom - 2};
+    DragFromTo(kdr, form, handle, TPoint{handle.X + doc.TwipsToPixelsX(720), handle.Y + doc.TwipsToPixelsY(720)});
+    const TRect resized = s.Props.Position;
+    EXPECT_EQ(resized.Left, moved.Left);
+    EXPECT_NEAR(resized.Right - resized.Left, 2160, 100);
+    EXPECT_NEAR(resized.Bottom - resized.Top, 1440, 100);
+    // Each was one step: Ctrl+Z undoes the resize, then the move.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(s.Props.Position, moved);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(s.Props.Position, before);
+    kdr.Key('Y', ssCtrl);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(s.Props.Position, resized);
+    SaveAndRead(kdr, doc);
+    std::ofstream(tmp.Path("noted.txt")) << resized.Left << ' ' << resized.Top << ' ' << resized.Right << ' '
+                                         << resized.Bottom;
+  }));
+  // Reopened, the shape stands where it was dropped, at its new size.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TRect resized{};
+    std::ifstream(tmp.Path("noted.txt")) >> resized.Left >> resized.Top >> resized.Right >> resized.Bottom;
+    EXPECT_EQ(doc.Shapes.front()->Props.Position, resized);
+    EXPECT_NE(resized, (TRect{1440, 720, 2880, 1440}));
+  }));
+}
+
+TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/picture.rtf");
+  const std::string pict =
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+  WriteFileBytes(path, MakeRtf({"Before " + pict + " after.", "Second."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TShape& picture = *doc.Shapes.front();
+    // The picture selected alone: its rectangle from the hit test.
+    TDocHitInfo hit;
+    TRect r{};
+    TTextPos at{};
+    for (int32_t y = 0; y < form.DocArea.Bottom && r.Right == 0; y += 3)
+      for (int32_t x = 0; x < form.DocArea.Right && r.Right == 0; x += 3) {
+        form.HitTest(x, y, hit);
+        if (hit.OnInlineObject && hit.InlineObject == &picture) r = hit.InlineObjectRect, at = hit.ObjectPos.Pos;
+      }
+    ASSERT_GT(r.Right, r.Left);
+    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 1);
+    kdr.Idle();
+    // Its bottom-right handle.
+    TPoint corner{-1, -1};
+    for (int32_t y = r.Bottom - 10; y <= r.Bottom + 10 && corner.X < 0; ++y)
+      for (int32_t x = r.Right - 10; x <= r.Right + 10 && corner.X < 0; ++x) {
+        form.HitTest(x, y, hit);
+        if (hit.InlineHandle == 8) corner = TPoint{x, y};
+      }
+    ASSERT_GE(corner.X, 0) << "no handle at " << r.Right << ", " << r.Bottom;
+    // Half the picture's width wider, a quarter of its height lower; the
+    // status bar reads before the release.
+    const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+    SimulateMouseDown(&form, TMouseButton::mbLeft, corner.X, corner.Y);
+    SimulateMouseMove(&form, corner.X + w / 4, corner.Y + h / 8, ssLeft);
+    SimulateMouseMove(&form, corner.X + w / 2, corner.Y + h / 4, ssLeft);
+    const std::string shown = kdr.Main().StatusBar()->MessageText();
+    SimulateMouseUp(&form, TMouseButton::mbLeft, corner.X + w / 2, corner.Y + h / 4);
+    kdr.Idle();
+    const int32_t scaleX = picture.Props.ScaleX, scaleY = picture.Props.ScaleY;
+    EXPECT_NEAR(scaleX, 150, 3);
+    EXPECT_NEAR(scaleY, 125, 3);
+    EXPECT_EQ(shown,
+              "Picture size: " + std::to_string(scaleX) + "% on width, " + std::to_string(scaleY) + "% on height");
+    // Ctrl+Z restores it; Ctrl+Y brings the new size back for the save.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(picture.GetScale().cx, 100);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(picture.Props.ScaleX, scaleX);
+    SaveAndRead(kdr, doc);
+    Note(tmp, scaleX * 10000 + scaleY);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    const int32_t noted = Noted(tmp);
+    EXPECT_EQ(doc.Shapes.front()->GetScale().cx, noted / 10000);
+    EXPECT_EQ(doc.Shapes.front()->GetScale().cy, noted % 10000);
+  }));
+}
+
+// The right edge of the first cell of the document's first row (twips).
+int32_t FirstCellEdge(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsRowEndPar(p))
+      if (TTableRow* row = doc.GetTableRow(p)) return row->Def.Cells[0].RightEdge;
+  return -1;
+}
+
+TEST(ShapeDrag, AColumnBorderDraggedWidensTheCellInTheSavedFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above\\par"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl One\\cell Two\\cell\\row"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl Three\\cell Four\\cell\\row Below\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(FirstCellEdge(doc), 2000);
+    TPoint border{-1, -1};
+    TDocHitInfo hit;
+    for (int32_t y = 0; y < form.DocArea.Bottom && border.X < 0; ++y)
+      for (int32_t x = 0; x < form.DocArea.Right && border.X < 0; ++x) {
+        form.HitTest(x, y, hit);
+        if (!hit.BorderCell) continue;
+        const int32_t cell = static_cast<TCellBox*>(hit.BorderCell)->EntryIndex;
+        if ((hit.BorderKind == 5 && cell == 0) || (hit.BorderKind == 4 && cell == 1)) border = TPoint{x, y};
+      }
+    ASSERT_GE(border.X, 0);
+    // Half an inch to the right: both rows share the edge.
+    DragFromTo(kdr, form, border, TPoint{border.X + doc.TwipsToPixelsX(720), border.Y});
+    const int32_t edge = FirstCellEdge(doc);
+    EXPECT_NEAR(edge, 2720, 40);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(FirstCellEdge(doc), 2000);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(FirstCellEdge(doc), edge);
+    SaveAndRead(kdr, doc);
+    Note(tmp, edge);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EXPECT_EQ(FirstCellEdge(*kdr.ActiveDoc()), Noted(tmp));
+    EXPECT_NE(Noted(tmp), 2000);
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Envelope sizes from the paper table, the placing of an envelope on the
+// sheet for each feed method, and the packed "Flags" option.
+#include "services/envelopes/Envelopes.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/settings/Options.h"
+
+namespace {
+
+TEST(EnvelopesTest, SizesFromTheEnvelopeRows) {
+  int32_t width = 0, height = 0;
+  bool found10 = false;
+  for (int32_t i = 0; i < EnvelopeSizeCount(); ++i) {
+    if (EnvelopeSizeName(i).rfind("#10 Envelope", 0) != 0) continue;
+    found10 = true;
+    ChooseEnvelopeSize(i, width, height);
+  }
+  ASSERT_TRUE(found10);
+  // The larger side is the width.
+  EXPECT_EQ(width, 13680);
+  EXPECT_EQ(height, 5940);
+
+  struct TCase {
+    int32_t Width, Height;
+    const char* NameStart;
+  };
+  const TCase cases[] = {
+      {9360, 5220, "6 3/4 Envelope"},
+      {5220, 9360, "6 3/4 Envelope"},  // either orientation
+      {9375, 5205, "6 3/4 Envelope"},  // within 20 twips
+      {9000, 5000, "custom"},
+  };
+  for (const TCase& c : cases) {
+    const int32_t index = EnvelopeSizeIndex(c.Width, c.Height);
+    EXPECT_EQ(EnvelopeSizeName(index).rfind(c.NameStart, 0), 0u) << c.Width << " x " << c.Height;
+  }
+  EXPECT_EQ(EnvelopeSizeIndex(9000, 5000), EnvelopeSizeCount());
+}
+
+TEST(EnvelopesTest, FeedOffsetsPerMethodAndFace) {
+  struct TCase {
+    int32_t Method;
+    bool FaceUp;
+    int32_t Dx, Dy;
+    TPoint Want;
+  };
+  // Methods 0 to 2 feed on portrait sheets, narrower than the landscape
+  // envelope page: dx is negative and moves the page left.
+  const TCase cases[] = {
+      {0, false, -1200, 900, {0, 0}},      {1, false, -1200, 900, {-600, 0}}, {2, false, -1200, 900, {-1200, 0}},
+      {0, true, -1200, 900, {0, 0}},       {1, true, -1200, 900, {-600, 0}},  {2, true, -1200, 900, {-1200, 0}},
+      {3, true, 300, 800, {0, 800}},       {3, false, 300, 800, {0, 0}},      {4, true, 300, 800, {0, 400}},
+      {4, false, 300, 800, {0, 400}},      {5, true, 300, 800, {0, 0}},       {5, false, 300, 800, {0, 800}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(EnvelopeFeedOffset(c.Method, c.FaceUp, c.Dx, c.Dy), c.Want)
+        << "method " << c.Method << (c.FaceUp ? " face up" : " face down");
+  for (int32_t m = 0; m < 6; ++m) EXPECT_EQ(EnvelopeFeedLandscape(m), m >= 3) << m;
+}
+
+TEST(EnvelopesTest, FlagBytes) {
+  TEnvelopeOptions o;
+  o.Flags[0] = 1;
+  o.Flags[1] = 9;  // damaged: read as the last method
+  o.Flags[2] = 1;
+  EXPECT_TRUE(EnvelopeOmitsReturn(o));
+  EXPECT_EQ(EnvelopeFeedMethod(o), 5);
+  EXPECT_TRUE(EnvelopeFaceUp(o));
+  SetEnvelopeFeedMethod(o, 2);
+  SetEnvelopeFaceUp(o, false);
+  SetEnvelopeOmitsReturn(o, false);
+  EXPECT_EQ(o.Flags[0], 0);
+  EXPECT_EQ(o.Flags[1], 2);
+  EXPECT_EQ(o.Flags[2], 0);
+  SetEnvelopeFeedMethod(o, -3);
+  EXPECT_EQ(EnvelopeFeedMethod(o), 0);
+}
+
+}  // namespace

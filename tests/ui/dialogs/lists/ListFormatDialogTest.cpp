@@ -1,0 +1,241 @@
+// The list format dialog: its control rules, what it shows for no list and
+// for a mix of lists, outline levels switched between bullets and numbers,
+// and the level text editor driven by keys and the clipboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "document/model/lists/AutoList.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
+#include "foundation/controls/ValidCmp.h"
+#include "tests/support/TestDocBuilder.h"
+#include "ui/dialogs/lists/LevelTextEdit.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
+#include "ui/docwindow/lists/ListPreview.h"
+
+namespace {
+
+const std::u16string P0(1, u'\0');
+
+std::unique_ptr<TAutoList> Numbered(int32_t type, std::u16string text, int32_t start = 1) {
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  list->Simple = 1;
+  list->Levels[0].NumberType = type;
+  list->Levels[0].LevelText = std::move(text);
+  list->Levels[0].StartNumber = start;
+  return list;
+}
+
+TEST(ListFormatRules, TheOwnPlaceholderGoesBeforeAClosingMarkOrAtTheEnd) {
+  struct TCase {
+    std::u16string Text;
+    int32_t Level;
+    std::u16string Result;
+  } cases[] = {
+      {u".", 0, P0 + u"."},                          // a lone closing mark
+      {u"a.", 0, u"a." + P0},                        // after a letter it stays last
+      {u"(.", 0, u"(" + P0 + u"."},                  // two marks: before the last
+      {u"", 0, P0},                                  // empty
+      {u"Art", 2, std::u16string(u"Art\u0002", 4)},  // letters: appended
+      {P0 + u".", 0, P0 + u"."},                     // already there
+  };
+  for (const TCase& c : cases) {
+    std::u16string text = c.Text;
+    InsertOwnPlaceholder(text, c.Level);
+    EXPECT_EQ(text, c.Result);
+  }
+  EXPECT_EQ(ShownStartNumber(ntUpperRoman, 0), 1);
+  EXPECT_EQ(ShownStartNumber(ntOrdinalText, 0), 1);
+  EXPECT_EQ(ShownStartNumber(ntArabic, 0), 0);
+  EXPECT_EQ(ShownStartNumber(ntArabic, 40000), 32767);
+  EXPECT_EQ(ShownStartNumber(ntLowerLetter, -5), 1);
+}
+
+class ListFormatDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SavedFlags = GeneralOptions.Flags;
+    SavedGallery = GeneralOptions.ListGallery;
+    GeneralOptions.Flags &= ~goListGalleryCustomized;
+    GeneralOptions.ListGallery.clear();
+    FreeListGallery();
+  }
+  void TearDown() override {
+    FreeListGallery();
+    GeneralOptions.Flags = SavedFlags;
+    GeneralOptions.ListGallery = SavedGallery;
+  }
+  TTestDoc T{"one\ntwo"};
+  uint32_t SavedFlags = 0;
+  std::string SavedGallery;
+};
+
+TEST_F(ListFormatDialogTest, NoListAndAMixShowTheirTextsWithoutScope) {
+  for (const TAutoList* list :
+       {static_cast<const TAutoList*>(nullptr), static_cast<const TAutoList*>(UndefinedListMarker())}) {
+    TListForm form(nullptr, T.Doc(), list, 0, "List", lfdGallery | lfdNoneEntry | lfdApplyTo);
+    EXPECT_EQ(form.Edited(), list);
+    EXPECT_TRUE(form.NoListLabel()->Visible());
+    EXPECT_EQ(
+        form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current specification", 0),
+        0u)
+        << form.NoListLabel()->Caption();
+    EXPECT_NE(form.NoListLabel()->Caption().find("\n\n"), std::string::npos) << "its lines break";
+    EXPECT_FALSE(form.ApplyToLabel()->Visible());
+    EXPECT_EQ(form.ApplyTo(), latSelection);
+    EXPECT_EQ(form.TakeResult(), nullptr);
+    // The gallery shows every list after "(None)".
+    EXPECT_EQ(form.GalleryBox()->Count(), 21);
+    EXPECT_EQ(form.HighlightedGalleryList(), nullptr);
+  }
+}
+
+TEST_F(ListFormatDialogTest, NumberStylesPlaceThePlaceholderAndRaiseRomanZero) {
+  const auto dot = Numbered(ntNone, u".");
+  TListForm form(nullptr, T.Doc(), dot.get(), 0, "List", 0);
+  const auto choose = [&](int32_t type) {
+    for (int32_t i = 0; i < ListNumberStyleCount(); ++i)
+      if (ListNumberStyleType(i) == type) {
+        form.NumStyleBox()->SetItemIndex(i);
+        form.NumStyleBox()->OnChange(form.NumStyleBox());
+      }
+  };
+  EXPECT_FALSE(form.StartEdit()->Enabled()) << "no number: no start";
+  choose(ntArabic);
+  EXPECT_EQ(form.Edited()->Levels[0].LevelText, P0 + u".");
+  EXPECT_TRUE(form.StartEdit()->Enabled());
+  choose(ntNone);
+  EXPECT_EQ(form.Edited()->Levels[0].LevelText, u".");
+  // Roman numbers from 0: shown and kept as 1.
+  const auto roman = Numbered(ntUpperRoman, P0 + u".", 0);
+  TListForm romanForm(nullptr, T.Doc(), roman.get(), 0, "List", 0);
+  EXPECT_EQ(romanForm.StartEdit()->Text(), "I");
+  EXPECT_EQ(romanForm.Edited()->Levels[0].StartNumber, 1);
+  EXPECT_EQ(roman->Levels[0].StartNumber, 0) << "the caller's list is not touched";
+  // The letter case: "a." keeps its period before the number.
+  const auto letter = Numbered(ntNone, u"a.");
+  TListForm letterForm(nullptr, T.Doc(), letter.get(), 0, "List", 0);
+  for (int32_t i = 0; i < ListNumberStyleCount(); ++i)
+    if (ListNumberStyleType(i) == ntArabic) {
+      letterForm.NumStyleBox()->SetItemIndex(i);
+      letterForm.NumStyleBox()->OnChange(letterForm.NumStyleBox());
+    }
+  EXPECT_EQ(letterForm.Edited()->Levels[0].LevelText, u"a." + P0);
+}
+
+TEST_F(ListFormatDialogTest, AnOutlineLevelSwitchedToBulletsAndBackKeepsItsNumbers) {
+  GetListGallery();
+  std::unique_ptr<TAutoList> outline = CloneAutoList(*GalleryKindLists(lkOutline).front());
+  outline->Levels[2].NumberType = ntUpperLetter;
+  outline->Levels[2].StartNumber = 5;
+  outline->Levels[2].LevelText = std::u16string(u"[\u0002]", 3);
+  TListForm form(nullptr, T.Doc(), outline.get(), 2, "List", lfdGallery);
+  EXPECT_EQ(form.CurrentLevel(), 2);
+  form.SetLevelType(true);
+  EXPECT_TRUE(IsBulletNumberType(form.Edited()->Levels[2].NumberType));
+  form.SetLevelType(false);
+  const TListLevel& back = form.Edited()->Levels[2];
+  EXPECT_EQ(back.NumberType, ntUpperLetter);
+  EXPECT_EQ(back.StartNumber, 5);
+  EXPECT_EQ(back.LevelText, std::u16string(u"[\u0002]", 3));
+  // A level of another number type in the edited list that never was a
+  // bullet: switched, it takes the bulleted template's level.
+  form.SelectLevel(4);
+  form.SetLevelType(true);
+  EXPECT_TRUE(IsBulletNumberType(form.Edited()->Levels[4].NumberType));
+  EXPECT_FALSE(form.Edited()->Levels[4].LevelText.empty());
+  // Only outline kinds are in the gallery list.
+  EXPECT_EQ(form.GalleryBox()->Count(), 5);
+  // The result belongs to the caller and is the edited list.
+  std::unique_ptr<TAutoList> result = form.TakeResult();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Levels[2].StartNumber, 5);
+}
+
+class LevelTextEditorTest : public ListFormatDialogTest {
+ protected:
+  void SetUp() override {
+    ListFormatDialogTest::SetUp();
+    TShellScript::Instance().Begin();
+    List = Numbered(ntArabic, P0 + u".");
+    Form = std::make_unique<TListForm>(nullptr, T.Doc(), List.get(), 0, "List", 0);
+    Edit = Form->TextEdit();
+  }
+  void TearDown() override {
+    Form.reset();
+    TShellScript::Instance().End();
+    ListFormatDialogTest::TearDown();
+  }
+  static size_t Beeps() {
+    const auto& r = TShellScript::Instance().Requests();
+    return static_cast<size_t>(
+        std::count_if(r.begin(), r.end(), [](const TShellRequest& q) { return q.Action == TShellAction::saBeep; }));
+  }
+  std::unique_ptr<TAutoList> List;
+  std::unique_ptr<TListForm> Form;
+  TLevelTextEdit* Edit = nullptr;
+};
+
+TEST_F(LevelTextEditorTest, APlaceholderOrAnEmojiIsOneCellForTheCaretAndBackspace) {
+  ASSERT_EQ(Edit->CellCount(), 2);
+  EXPECT_EQ(Edit->Caret(), 0) << "the caret starts before the level's own number";
+  SimulateKey(Edit, VK_END);
+  SimulateText(Edit, u"\U0001F600");
+  EXPECT_EQ(Edit->CellCount(), 3);
+  EXPECT_EQ(Edit->Caret(), 3);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText, P0 + u".\U0001F600");
+  SimulateKey(Edit, VK_LEFT);
+  EXPECT_EQ(Edit->Caret(), 2);
+  SimulateKey(Edit, VK_DELETE);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText, P0 + u".") << "the pair goes as one";
+  SimulateKey(Edit, VK_HOME);
+  SimulateKey(Edit, VK_RIGHT);
+  SimulateKey(Edit, VK_BACK);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText, u".");
+  // Its own number gone, the level shows no number.
+  EXPECT_EQ(Form->Edited()->Levels[0].NumberType, ntNone);
+  EXPECT_FALSE(Form->StartEdit()->Enabled());
+  EXPECT_EQ(Beeps(), 0u);
+  // At the ends: a beep and no change.
+  SimulateKey(Edit, VK_HOME);
+  SimulateKey(Edit, VK_BACK);
+  SimulateKey(Edit, VK_END);
+  SimulateKey(Edit, VK_DELETE);
+  EXPECT_EQ(Beeps(), 2u);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText, u".");
+  // The level's number comes back through the insert box: a number again.
+  Form->InsertLevelNumber(0);
+  EXPECT_EQ(Form->Edited()->Levels[0].NumberType, ntArabic);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText, u"." + P0);
+}
+
+TEST_F(LevelTextEditorTest, TheLimitIs255CellsTypedOrPasted) {
+  SimulateKey(Edit, VK_END);
+  Clipboard().SetAsText(std::u16string(300, u'x'));
+  SimulateKey(Edit, 'V', ssCtrl);
+  EXPECT_EQ(Edit->CellCount(), kMaxLevelTextCells);
+  EXPECT_EQ(Beeps(), 0u);
+  SimulateText(Edit, u"y");
+  EXPECT_EQ(Beeps(), 1u) << "a 256th character beeps";
+  EXPECT_EQ(Edit->CellCount(), kMaxLevelTextCells);
+  EXPECT_EQ(Form->Edited()->Levels[0].LevelText.size(), 255u);
+  // Two pasted lines give the first.
+  SimulateKey(Edit, VK_HOME);
+  for (int i = 0; i < 260; ++i) SimulateKey(Edit, VK_DELETE);
+  Clipboard().SetAsText(u"one\r\ntwo");
+  SimulateKey(Edit, VK_INSERT, ssShift);
+  EXPECT_EQ(Edit->LevelText(), u"one");
+  EXPECT_GE(Edit->VisibleCells(), 1);
+  EXPECT_LE(Edit->CellAtX(0), 1);
+  EXPECT_EQ(Edit->CellAtX(10000), 3);
+}
+
+}  // namespace

@@ -1,0 +1,486 @@
+// Shapes and pictures under the mouse and the keys: presses, steps and
+// releases over a fixture page, and what they leave in the document and
+// its undo list.
+#include "ui/docwindow/objects/ObjectDrags.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/ModelObjectServices.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapeProps.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/MeasurementUnits.h"
+#include "foundation/seams/MainWindowService.h"
+#include "platform/base/Clock.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/ui/docwindow/DocWindowFixture.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+TEST(ObjectDragRules, PictureScalesStayWithinTheirLimits) {
+  struct TCase {
+    int32_t Shown, Stored, Scale;
+  };
+  for (const TCase& c : std::vector<TCase>{{1500, 1500, 100},
+                                           {750, 1500, 50},
+                                           {10, 1500, 5},        // below 5 %
+                                           {30000, 1500, 1000},  // above 1000 %
+                                           {1500, 0, 100},       // no stored size: no division
+                                           {1124, 1500, 75}})    // rounded
+    EXPECT_EQ(PictureScaleOf(c.Shown, c.Stored), c.Scale) << c.Shown << " of " << c.Stored;
+}
+
+TEST(ObjectDragRules, AHeldShapeKeySpeedsUpAfterTwoSecondsAcrossTheTickWrap) {
+  uint32_t start = 0;
+  EXPECT_EQ(ShapeNudgeStepAt(start, 1000), 20);
+  EXPECT_EQ(start, 1000u);
+  EXPECT_EQ(ShapeNudgeStepAt(start, 2999), 20);
+  EXPECT_EQ(ShapeNudgeStepAt(start, 3001), 160);
+  // The tick count wraps while the key is held.
+  start = 0xFFFFFF00u;
+  EXPECT_EQ(ShapeNudgeStepAt(start, 0x100), 20);
+  EXPECT_EQ(ShapeNudgeStepAt(start, 0x1000), 160);
+  // A first key-down at tick 0 still counts as started.
+  start = 0;
+  EXPECT_EQ(ShapeNudgeStepAt(start, 0), 20);
+  EXPECT_NE(start, 0u);
+}
+
+// Status messages shown by the window.
+class TStatusRecorder : public NullMainWindowService {
+ public:
+  void ShowStatusMessage(uint8_t kind, std::string_view text) override {
+    if (kind != 2) return;
+    if (!text.empty()) Last = std::string(text);
+    Shown = std::string(text);
+  }
+  // The last message shown, and what is shown now.
+  std::string Last, Shown;
+};
+
+// A page (200 x 200 pixels, text from 20, 20; lines 20 pixels high):
+//   par 0 "abcdef", pars 1 to 3 "second", "third", "fourth", and par 4 a
+//   40 x 40 inline picture between "pq" and "r".
+// Shape A: 80 x 40 pixels at 20, 20, in front of the text, anchored in par
+// 0, placed from the margins.  Shape B (when asked for): 40 x 40 at 120,
+// 120, anchored in par 2.
+class ObjectDragsTest : public TDocWindowTest {
+ protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    GeneralOptions.FlagsDOff |= 0x02u;
+    RegisterMeasurementUnitReader([]() -> uint8_t { return muInches; });
+    InstallModelObjectServices();
+  }
+  void TearDown() override {
+    RegisterMeasurementUnitReader(nullptr);
+    SetClock(nullptr);
+    TDocWindowTest::TearDown();
+  }
+  static void Float(TDoc& doc, TShape* s, const TRect& position, int32_t par) {
+    doc.AddShape(s);
+    doc.FloatingShapes.push_back(s);
+    s->Props.WrapKind = wkNone;
+    s->Props.Position = position;
+    for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) s->Props.SetProp(id, 0);
+    s->AnchorPar = doc.GetPar(par);
+    s->AnchorOffset = 0;
+  }
+  TDoc& OpenPage(bool second = false) {
+    A = new TShape(nullptr);
+    B = second ? new TShape(nullptr) : nullptr;
+    Picture = new TShape(nullptr);
+    Picture->Props.PictureWidth = Picture->Props.PictureHeight = 600;
+    const std::string b = second ? "{<b:7}third{>b}" : "third";
+    return Open("{<a:7}abcdef{>a}\nsecond\n" + b + "\nfourth\npq{shape=" + std::to_string(Picture->Handle()) + "}r",
+                500, 400, [&](TDoc& doc) {
+                  doc.AddShape(Picture);
+                  Float(doc, A, TRect{0, 0, 1200, 600}, 0);
+                  Doc->Field("a").Object = A->Handle();
+                  doc.GetPar(0)->Normalize();
+                  if (B) {
+                    Float(doc, B, TRect{1500, 1500, 2100, 2100}, 2);
+                    Doc->Field("b").Object = B->Handle();
+                    doc.GetPar(2)->Normalize();
+                  }
+                });
+  }
+  // Client pixels of a point of the first page.
+  TPoint At(int32_t x, int32_t y) {
+    const TRect& r = GetPage(Doc->Doc(), 0)->Pixels;
+    return Form->DocToClient(TPoint{r.Left + x, r.Top + y});
+  }
+  // A press, moves and a release along page points; keys held at the
+  // release.
+  void Drag(const std::vector<TPoint>& path, TShiftState releaseKeys = 0) {
+    const TPoint first = At(path.front().X, path.front().Y);
+    SimulateMouseDown(Form, TMouseButton::mbLeft, first.X, first.Y);
+    for (size_t i = 1; i < path.size(); ++i) {
+      const TPoint p = At(path[i].X, path[i].Y);
+      SimulateMouseMove(Form, p.X, p.Y, ssLeft);
+    }
+    const TPoint last = At(path.back().X, path.back().Y);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, last.X, last.Y, releaseKeys);
+  }
+  void Click(int32_t x, int32_t y, TShiftState shift = 0) { Drag({{x, y}}, shift); }
+  int32_t Undos() { return Doc->Doc().UndoIndex + 1; }
+
+  TShape* A = nullptr;
+  TShape* B = nullptr;
+  TShape* Picture = nullptr;
+};
+
+TEST_F(ObjectDragsTest, AClickSelectsAShapeAndShiftOrCtrlTogglesIt) {
+  TDoc& doc = OpenPage(true);
+  ASSERT_EQ(A->GetPixelRect(), (TRect{20, 20, 100, 60}));
+  ASSERT_EQ(B->GetPixelRect(), (TRect{120, 120, 160, 160}));
+  Click(50, 40);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
+  // Shift adds the other; a plain click on one of them keeps both.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(140, 140).X, At(140, 140).Y, ssShift);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(140, 140).X, At(140, 140).Y);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A, B}));
+  Click(50, 40);
+  EXPECT_EQ(doc.SelectedShapes.size(), 2u);
+  // Ctrl takes one out again; a click on the text lets go of the rest.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(50, 40).X, At(50, 40).Y, ssCtrl);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(50, 40).X, At(50, 40).Y);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
+  Click(150, 70);
+  EXPECT_TRUE(doc.SelectedShapes.empty());
+  // Nothing of this is an edit.
+  EXPECT_EQ(Undos(), 0);
+}
+
+TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
+  TDoc& doc = OpenPage();
+  // Dragged 25 pixels left and 30 down: the left edge comes within the
+  // snap distance of the page's edge (-75 twips from it) and snaps there;
+  // the top goes to the grid (half an inch); the nearest line is par 1's.
+  Drag({{50, 40}, {40, 50}, {25, 70}});
+  EXPECT_EQ(Undos(), 1);
+  EXPECT_EQ(A->Props.Position, (TRect{-300, 420, 900, 1020}));  // from the margins
+  EXPECT_EQ(A->AnchorPar, doc.GetPar(1));
+  EXPECT_EQ(A->GetPixelRect(), (TRect{0, 48, 80, 88}));
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  doc.Undo();
+  EXPECT_EQ(A->Props.Position, (TRect{0, 0, 1200, 600}));
+  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+}
+
+TEST_F(ObjectDragsTest, ADragThatEndsWhereItBeganOrIsCancelledChangesNothing) {
+  TDoc& doc = OpenPage();
+  const TShapeProps before = A->Props;
+  // Back to the start point: no step.
+  Drag({{50, 40}, {80, 80}, {50, 40}});
+  EXPECT_EQ(Undos(), 0);
+  // Escape in the middle of a drag, and a right click.
+  for (int way = 0; way < 2; ++way) {
+    SimulateMouseDown(Form, TMouseButton::mbLeft, At(50, 40).X, At(50, 40).Y);
+    SimulateMouseMove(Form, At(90, 90).X, At(90, 90).Y, ssLeft);
+    ASSERT_TRUE(Form->Flags & dfShapeMove);
+    if (way == 0) {
+      uint16_t key = VK_ESCAPE;
+      Form->KeyDown(key, 0);
+    } else {
+      SimulateMouseDown(Form, TMouseButton::mbRight, At(90, 90).X, At(90, 90).Y, ssLeft);
+    }
+    EXPECT_EQ(Form->Flags & dfObjectDrags, 0u) << way;
+    EXPECT_TRUE(Form->Drags().Outlines.empty());
+    SimulateMouseUp(Form, TMouseButton::mbLeft, At(90, 90).X, At(90, 90).Y);
+    EXPECT_EQ(Undos(), 0) << way;
+    EXPECT_TRUE(A->Props.Equals(before));
+  }
+  EXPECT_FALSE(doc.Modified);
+}
+
+TEST_F(ObjectDragsTest, HandlesResizeTheShapeButNeverBelow72Twips) {
+  TDoc& doc = OpenPage();
+  Click(50, 40);
+  // The bottom-right handle (its square inside the corner) dragged 20
+  // pixels right and 10 down; then the top-left handle far past the
+  // opposite corner.
+  Drag({{97, 57}, {110, 60}, {117, 67}});
+  ASSERT_EQ(Undos(), 1);
+  EXPECT_EQ(A->Props.Position.Left, 0);
+  EXPECT_EQ(A->Props.Position.Top, 0);
+  EXPECT_NEAR(A->Props.Position.Right, 1500, 96);
+  EXPECT_NEAR(A->Props.Position.Bottom, 750, 96);
+  const TRect grown = A->Props.Position;
+  Drag({{22, 22}, {60, 60}, {190, 190}});
+  ASSERT_EQ(Undos(), 2);
+  EXPECT_EQ(A->Props.Position.Right - A->Props.Position.Left, 72);
+  EXPECT_EQ(A->Props.Position.Bottom - A->Props.Position.Top, 72);
+  EXPECT_EQ(A->Props.Position.Right, grown.Right);  // the opposite corner stays
+  doc.Undo();
+  EXPECT_EQ(A->Props.Position, grown);
+}
+
+TEST_F(ObjectDragsTest, ArrowKeysNudgeShiftArrowsResizeWithinTheirLimits) {
+  TDoc& doc = OpenPage();
+  TManualClock clock(5000);
+  SetClock(&clock);
+  Click(50, 40);
+  auto key = [&](uint16_t vk, TShiftState shift = 0) {
+    uint16_t k = vk;
+    EXPECT_EQ(Form->KeyBeforeHotKeys(k, shift), krConsumed);
+  };
+  struct TCase {
+    uint16_t Key;
+    TShiftState Shift;
+    uint32_t Later;  // ms since the key went down
+    TRect Position;
+  };
+  // Held Right: 20 twips, then 160 after two seconds; the key-up resets.
+  for (const TCase& c : std::vector<TCase>{{VK_RIGHT, 0, 0, {20, 0, 1220, 600}},
+                                           {VK_RIGHT, 0, 1000, {40, 0, 1240, 600}},
+                                           {VK_RIGHT, 0, 2500, {200, 0, 1400, 600}}}) {
+    clock.Now = 5000 + c.Later;
+    key(c.Key, c.Shift);
+    EXPECT_EQ(A->Props.Position, c.Position);
+  }
+  uint16_t up = VK_RIGHT;
+  Form->KeyUp(up, 0);
+  clock.Now = 9000;
+  key(VK_UP);
+  EXPECT_EQ(A->Props.Position, (TRect{200, -20, 1400, 580}));
+  // Shift+Up grows: 20 twips up and down, 40 (20 x 1200 / 600) each side.
+  key(VK_UP, ssShift);
+  EXPECT_EQ(A->Props.Position, (TRect{160, -40, 1440, 600}));
+  EXPECT_EQ(Undos(), 5);
+  // Shrinking below 360 twips high is refused: no step, nothing modified.
+  A->Props.Position = TRect{0, 0, 1200, 370};
+  A->Rectangle = TRect{300, 300, 1500, 670};
+  doc.SetModified(false);
+  const int32_t undos = Undos();
+  key(VK_DOWN, ssShift);
+  EXPECT_EQ(Undos(), undos);
+  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(A->Props.Position, (TRect{0, 0, 1200, 370}));
+}
+
+TEST_F(ObjectDragsTest, ShapeKeysOfAZeroHighShapeAndOfAReadOnlyDocument) {
+  TDoc& doc = OpenPage();
+  Click(50, 40);
+  // A shape of no height: Shift+arrows divide by nothing.
+  A->Rectangle = TRect{300, 300, 1500, 300};
+  A->Props.Position = TRect{0, 0, 1200, 0};
+  uint16_t k = VK_UP;
+  EXPECT_EQ(Form->KeyBeforeHotKeys(k, ssShift), krConsumed);
+  EXPECT_EQ(Undos(), 0);  // 0 + 40 is still below 360
+  // Read-only: the keys are taken, nothing moves.
+  doc.SetMode(mfReadOnly, true);
+  k = VK_LEFT;
+  EXPECT_EQ(Form->KeyBeforeHotKeys(k, 0), krConsumed);
+  EXPECT_EQ(Undos(), 0);
+  doc.SetMode(mfReadOnly, false);
+}
+
+TEST_F(ObjectDragsTest, TabGoesThroughTheShapesInReadingOrderAndWraps) {
+  TDoc& doc = OpenPage(true);
+  Click(50, 40);
+  uint16_t tab = VK_TAB;
+  EXPECT_EQ(Form->KeyBeforeHotKeys(tab, 0), krConsumed);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
+  EXPECT_EQ(doc.Caret.Pos.Par, 2);  // the caret follows to its paragraph
+  tab = VK_TAB;
+  Form->KeyBeforeHotKeys(tab, 0);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));  // wrapped
+  tab = VK_TAB;
+  Form->KeyBeforeHotKeys(tab, ssShift);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
+  EXPECT_EQ(Undos(), 0);
+  // Without selected shapes Tab is not theirs.
+  doc.SelectedShapes.clear();
+  tab = VK_TAB;
+  EXPECT_EQ(Form->KeyBeforeHotKeys(tab, 0), krHotKeys);
+}
+
+TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize) {
+  TDoc& doc = OpenPage();
+  TStatusRecorder status;
+  TScopedSeam<TMainWindowService> seam{SetMainWindowService, GetMainWindowService, &status};
+  // The picture (40 x 40 pixels) selected alone; its bottom-right handle.
+  TDocHitInfo hit;
+  doc.SetSelection(4, 2, 4, 3, 1);
+  int32_t px = 0, py = 0;
+  for (int32_t y = 80; y < 200 && !px; ++y)
+    for (int32_t x = 20; x < 200 && !px; ++x) {
+      const TPoint c = At(x, y);
+      Form->HitTest(c.X, c.Y, hit);
+      if (hit.InlineHandle == 8) px = x, py = y;
+    }
+  ASSERT_NE(px, 0);
+  struct TCase {
+    int32_t Dx, Dy;
+    int32_t ScaleX, ScaleY;
+    const char* Status;
+  };
+  for (const TCase& c : std::vector<TCase>{{20, -10, 150, 75, "Picture size: 150% on width, 75% on height"},
+                                           {-400, -400, 5, 5, "Picture size: 5% on width, 5% on height"},
+                                           {3000, 3000, 1000, 1000, "Picture size: 1000% on width, 1000% on height"}}) {
+    doc.SetSelection(4, 2, 4, 3, 1);
+    const int32_t undos = Undos();
+    Drag({{px, py}, {px + c.Dx / 2, py + c.Dy / 2}, {px + c.Dx, py + c.Dy}});
+    EXPECT_EQ(status.Last, c.Status);
+    EXPECT_EQ(status.Shown, "");  // gone with the release
+    EXPECT_EQ(Undos(), undos + 1);
+    EXPECT_EQ(Picture->Props.ScaleX, c.ScaleX) << c.Status;
+    EXPECT_EQ(Picture->Props.ScaleY, c.ScaleY) << c.Status;
+    doc.Undo();
+    EXPECT_EQ(Picture->Props.ScaleX, 100);
+  }
+  // With its ratio locked a corner keeps the picture square.
+  Picture->Props.SetProp(spLockAspectRatio, 1);
+  doc.SetSelection(4, 2, 4, 3, 1);
+  Drag({{px, py}, {px + 10, py + 5}, {px + 20, py + 2}});
+  EXPECT_EQ(Picture->Props.ScaleX, Picture->Props.ScaleY);
+  EXPECT_EQ(Picture->Props.ScaleX, 150);
+  // A release without movement changes nothing.
+  doc.SetSelection(4, 2, 4, 3, 1);
+  const int32_t undos = Undos();
+  Click(px, py);
+  EXPECT_EQ(Undos(), undos);
+}
+
+TEST(ObjectDragRules, AColumnEdgeMovesAloneGrowsTheRowOrRescalesBothSides) {
+  // A row from 0 with cells ending at 900, 1800 and 2400; its edge 0 (the
+  // right edge of the first cell) moved by 300.
+  auto row = [] {
+    TRowDefinition d{};
+    d.Left = 0;
+    EXPECT_TRUE(d.SetCellCount(3));
+    d.Cells[0].RightEdge = 900;
+    d.Cells[1].RightEdge = 1800;
+    d.Cells[2].RightEdge = 2400;
+    return d;
+  };
+  struct TCase {
+    uint8_t Variant;
+    int32_t Edge, Delta;
+    int32_t Left, E0, E1, E2;
+  };
+  for (const TCase& c : std::vector<TCase>{{0, 0, 300, 0, 1200, 1800, 2400},
+                                           {1, 0, 300, 0, 1200, 2100, 2700},
+                                           {2, 1, 300, 0, 1050, 2100, 2400},  // left side x (1 + 300 / 1800)
+                                           {0, -1, -200, -200, 900, 1800, 2400},
+                                           {1, 2, -300, 0, 900, 1800, 2100},
+                                           {0, INT_MIN, 300, 0, 900, 1800, 2400}}) {  // no such edge
+    TRowDefinition d = row();
+    ColumnEdgeAfterDrag(d, c.Edge, c.Delta, c.Variant);
+    EXPECT_EQ(d.Left, c.Left) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[0].RightEdge, c.E0) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[1].RightEdge, c.E1) << int(c.Variant) << " " << c.Edge;
+    EXPECT_EQ(d.Cells[2].RightEdge, c.E2) << int(c.Variant) << " " << c.Edge;
+  }
+}
+
+// Two rows of three cells (edges 900, 1800, 2400 twips from the margin:
+// 60, 120 and 160 pixels) and a paragraph after them.
+class TableBorderTest : public ObjectDragsTest {
+ protected:
+  TDoc& OpenTable() {
+    return Open(
+        "a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400}\nd{cell}\ne{cell}\nf{cell}\n{row 0 900 1800 2400}\nend");
+  }
+  // A page point on a border of that kind of a cell of the first row;
+  // false when none is found.
+  bool FindBorder(uint8_t kind, int32_t cellRightOf, TPoint& at) {
+    for (int32_t y = 22; y < 80; ++y)
+      for (int32_t x = 10; x < 200; ++x) {
+        const TPoint c = At(x, y);
+        TDocHitInfo hit;
+        Form->HitTest(c.X, c.Y, hit);
+        if (!hit.BorderCell) continue;
+        const int32_t cell = static_cast<TCellBox*>(hit.BorderCell)->EntryIndex;
+        // The edge between two cells is the right border of the one and
+        // the left border of the other.
+        const bool right = hit.BorderKind == kind && cell == cellRightOf;
+        const bool left = kind == 5 && hit.BorderKind == 4 && cell == cellRightOf + 1;
+        if (!right && !left) continue;
+        at = TPoint{x, y};
+        return true;
+      }
+    return false;
+  }
+  std::vector<int32_t> Edges(int32_t rowPar) {
+    const TRowDefinition& d = Doc->Doc().GetTableRow(rowPar)->Def;
+    std::vector<int32_t> e{d.Left};
+    for (int32_t i = 0; i < d.CellCount(); ++i) e.push_back(d.Cells[i].RightEdge);
+    return e;
+  }
+};
+
+TEST_F(TableBorderTest, AColumnBorderDragsWithinItsLimitsUnlessShiftOrCtrlLiftThem) {
+  TDoc& doc = OpenTable();
+  TPoint border;
+  ASSERT_TRUE(FindBorder(5, 0, border));
+  struct TCase {
+    int32_t Dx;
+    TShiftState Keys;
+    std::vector<int32_t> Edges;  // of both rows after the release
+  };
+  for (const TCase& c : std::vector<TCase>{{30, 0, {0, 1350, 1800, 2400}},   // the neighbour absorbs it
+                                           {100, 0, {0, 1620, 1800, 2400}},  // stops 180 twips before the next edge
+                                           {-100, 0, {0, 180, 1800, 2400}},  // and after the row's left edge
+                                           {30, ssShift, {0, 1350, 2250, 2850}},    // the table grows
+                                           {30, ssCtrl, {0, 1350, 1980, 2400}}}) {  // both sides share it
+    const int32_t undos = Undos();
+    ASSERT_TRUE(FindBorder(5, 0, border)) << c.Dx;
+    SimulateMouseDown(Form, TMouseButton::mbLeft, At(border.X, border.Y).X, At(border.X, border.Y).Y, c.Keys);
+    ASSERT_TRUE(Form->Flags & dfBorderDrag);
+    SimulateMouseMove(Form, At(border.X + c.Dx / 2, border.Y).X, At(border.X, border.Y).Y, ssLeft | c.Keys);
+    SimulateMouseMove(Form, At(border.X + c.Dx, border.Y).X, At(border.X, border.Y).Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, At(border.X + c.Dx, border.Y).X, At(border.X, border.Y).Y, c.Keys);
+    ASSERT_EQ(Undos(), undos + 1) << c.Dx;
+    for (int32_t row : {3, 7}) {
+      const std::vector<int32_t> e = Edges(row);
+      ASSERT_EQ(e.size(), c.Edges.size());
+      for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.Edges[i], 10) << c.Dx << " edge " << i;
+    }
+    doc.Undo();
+    EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+    PaginateAll(doc);  // as the idle time does
+  }
+  // A release where the press was changes nothing.
+  Click(border.X, border.Y);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
+}
+
+TEST_F(TableBorderTest, ARowBorderSetsTheRowsHeight) {
+  TDoc& doc = OpenTable();
+  TPoint border;
+  ASSERT_TRUE(FindBorder(7, 0, border));
+  ASSERT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+  // Pulled up, an automatic row keeps its height; pulled down it becomes
+  // at least the new height.
+  Drag({border, {border.X, border.Y - 5}, {border.X, border.Y - 10}});
+  EXPECT_EQ(Undos(), 0);
+  Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 25}});
+  ASSERT_EQ(Undos(), 1);
+  const int32_t height = doc.GetTableRow(3)->Def.Height;
+  EXPECT_GT(height, 600);
+  EXPECT_EQ(doc.GetTableRow(7)->Def.Height, 0);  // the other row stays
+  // An exact height stays exact.
+  doc.Undo();
+  doc.GetTableRow(3)->Def.Height = -600;
+  PaginateAll(doc);
+  ASSERT_TRUE(FindBorder(7, 0, border));
+  Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 20}});
+  EXPECT_LT(doc.GetTableRow(3)->Def.Height, -600);
+}
+
+}  // namespace

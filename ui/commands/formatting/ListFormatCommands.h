@@ -1,0 +1,14 @@
+// Format > List... (9315) and the Edit List Format... items of the bullet
+// and number menus (9560, 9561): the list format dialog on the selection's
+// list; what it hands back goes on as one undo step.
+#pragma once
+
+class TDoc;
+
+// The dialog on the selection's list (none, one, or a mix) and the result
+// applied: no list takes the list off; the whole list changes its
+// definition; otherwise the selected paragraphs get a list of their own.
+void EditSelectionListFormat(TDoc& doc);
+
+void RegisterListFormatCommands();
+void UnregisterListFormatCommands();

@@ -1,0 +1,160 @@
+// The list format dialog: edits one list definition (its kind and, level
+// by level, the bullet or number, label text and font, picture bullet,
+// indents, alignment, start number and restart rules), with a preview,
+// and shows the List Gallery below, from which a format is loaded and to
+// which the edited one is added.  The dialog changes no document: the
+// caller applies what it hands back.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/forms/BaseForms.h"
+#include "document/model/lists/AutoList.h"
+
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TLabel;
+class TListBox;
+class TPaintBox;
+class TPanel;
+class TRadioButton;
+class TUpDownEdit;
+class TLevelTextEdit;
+struct TGenerateListPreviewOptions;
+
+// Flags: show the gallery; a "(None)" entry first in it; the kind is
+// fixed; show "Apply changes to:".
+constexpr uint32_t lfdGallery = 1, lfdNoneEntry = 2, lfdFixedKind = 4, lfdApplyTo = 8;
+// Apply-to answers: the selected (or current) paragraphs, the whole list.
+constexpr int32_t latSelection = 0, latWholeList = 1;
+
+// The number styles of the style box: (item text id, numbering type).
+int32_t ListNumberStyleCount();
+int32_t ListNumberStyleType(int32_t index);
+
+// The rules of the dialog's controls, kept apart from the form so that they
+// can be checked alone.
+// A number type other than none was chosen: the level's own placeholder
+// goes into the text when it is missing (at the end, or before a closing
+// non-alphanumeric character that stands alone or after another one).
+void InsertOwnPlaceholder(std::u16string& text, int32_t level);
+// The start number a level shows: 0 becomes 1 for the types 1 to 7;
+// within 0 .. 32767.
+int32_t ShownStartNumber(int32_t type, int32_t start);
+
+class TListForm : public TStdDlgForm {
+ public:
+  // list: nil (no list), UndefinedListMarker() (mixed), or a list of doc,
+  // which the dialog copies and never changes.
+  TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_t level, const std::string& caption,
+            uint32_t flags);
+  ~TListForm() override;
+  const char* ClassName() const override { return "TListForm"; }
+  static TListForm* Running();
+
+  // The edited list: nil, the marker, or one of the working lists.
+  TAutoList* Edited() const { return FEdited; }
+  int32_t CurrentLevel() const { return FLevel; }
+  int32_t ApplyTo() const;
+  // The result on OK: a copy of the edited list (nil for no list).
+  std::unique_ptr<TAutoList> TakeResult();
+
+  // Actions (the controls call them; tests may too).
+  void SelectKind(int kind);
+  void SelectLevel(int32_t level);
+  void SetLevelType(bool bulleted);
+  void SelectNumberStyle(int32_t index);
+  void LevelTextChanged();
+  void InsertLevelNumber(int32_t level);
+  void ChooseSymbol();
+  void ChoosePicture();
+  void EditLabelFont();
+  void EditPictureSize();
+  void LoadGalleryItem();
+  void AddToGallery();
+  void DeleteGalleryItem();
+  void SetGalleryItemDefault();
+  void MoveGalleryItem(int step);
+  void RestoreGallery();
+  // The highlighted gallery list (nil on "(None)" or without selection).
+  TAutoList* HighlightedGalleryList() const;
+  void Refresh();
+
+  void DlgButtonClick(TControl* sender) override;
+
+  TListBox* GalleryBox() const { return FGallery; }
+  TComboBox* NumStyleBox() const { return FNumStyle; }
+  TUpDownEdit* StartEdit() const { return FStart; }
+  TLevelTextEdit* TextEdit() const { return FText; }
+  TLabel* NoListLabel() const { return FNoListLbl; }
+  TLabel* ApplyToLabel() const { return FApplyToLbl; }
+
+ private:
+  TListLevel& Lvl();
+  void ControlsToLevel(TControl* cause);
+  void FillLevelControls();
+  void FillGallery();
+  void UpdateGalleryButtons();
+  void Repaint();
+  void PaintPreview();
+  void PaintBullet();
+  void PaintGalleryItem(int index, const TRect& rect, uint32_t state);
+  void StoreOutlineLevels(const TAutoList& list);
+
+  TDoc& FDoc;
+  uint32_t FFlags;
+  std::unique_ptr<TAutoList> FWorking[3];
+  TAutoList* FEdited = nullptr;
+  int32_t FLevel = 0;
+  // Levels kept for bulleted and for numbered outline levels.
+  TListLevel FStores[2][ListLevelCount];
+  bool FUpdating = false;
+  std::unique_ptr<TGenerateListPreviewOptions> FPreviewOptions;
+
+  TRadioButton* FKinds[3];
+  TListBox* FLevels;
+  TRadioButton* FBulLvl;
+  TRadioButton* FNumLvl;
+  TPanel* FNumPanel;
+  TPanel* FBulPanel;
+  TPanel* FNoListPanel;
+  TLabel* FNoListLbl;
+  TComboBox* FNumStyle;
+  TUpDownEdit* FStart;
+  TLevelTextEdit* FText;
+  TComboBox* FPrevLvlNum;
+  TComboBox* FFollowNum;
+  TComboBox* FFollowBul;
+  TComboBox* FNumAlign;
+  TUpDownEdit* FNumAt;
+  TUpDownEdit* FParTextAt;
+  TUpDownEdit* FBulAt;
+  TUpDownEdit* FTextAt;
+  TCheckBox* FRestart;
+  TCheckBox* FLegal;
+  TPaintBox* FBulBox;
+  TPaintBox* FPreview;
+  TButton* FBulFont;
+  TButton* FPicSize;
+  TLabel* FApplyToLbl;
+  TComboBox* FApplyTo;
+  TListBox* FGallery;
+  TButton* FLoad;
+  TButton* FAdd;
+  TButton* FDelete;
+  TButton* FDefault;
+  TButton* FLeft;
+  TButton* FRight;
+  TButton* FRestore;
+};
+
+// Opens the dialog on a list of the document (nil: none; the undefined
+// marker: mixed).  On OK: result is the chosen list (nil: no list), level
+// the current level of an outline list (else 0), applyTo (when given) the
+// scope chosen.
+bool ExecuteListFormatDialog(TDoc& doc, const TAutoList* list, std::unique_ptr<TAutoList>& result, int32_t& level,
+                             const std::string& caption, int32_t* applyTo, uint32_t flags);
+// Registers the dialog with the list operations (the style list formats).
+void RegisterListFormatDialog();
