@@ -45,8 +45,7 @@ namespace {
 constexpr uint8_t opnFormatSections = 41;
 constexpr TCommandId cmdPageNumberFormat = 15700, cmdWhiteSpace = 8110, cmdSectionProperties = 15643,
                      cmdSectionCaret = 15660, cmdSelectSection = 15661, cmdMergeWithPrevious = 15662,
-                     cmdMergeWithNext = 15663, cmdSectionListClick = 15675, cmdExpandAll = 6590,
-                     cmdCollapseAll = 6591;
+                     cmdMergeWithNext = 15663, cmdSectionListClick = 15675, cmdExpandAll = 6590, cmdCollapseAll = 6591;
 constexpr int32_t kSectionsPane = 3;
 // The answer of the note dialog that changes nothing.
 constexpr int kNoteDialogCancel = 1;
@@ -246,7 +245,9 @@ void RunSectionLink(TDoc& doc, int32_t section, int32_t id) {
     case slColumns: (void)GetObjectDialogs().Columns(doc, true); return;
     case slPaper:
     case slMargins: PageSettings(doc, section); return;
-    case slMirrorMargins: SwitchPageOption(doc, section, &TPageParams::MirrorMargins, params.MirrorMargins != 1, true); return;
+    case slMirrorMargins:
+      SwitchPageOption(doc, section, &TPageParams::MirrorMargins, params.MirrorMargins != 1, true);
+      return;
     case slNoEndnotes: SwitchPageOption(doc, section, &TPageParams::NoEndnotes, params.NoEndnotes != 1, false); return;
     case slFirstPage: SwitchPageOption(doc, section, &TPageParams::TitlePage, params.TitlePage != 1, false); return;
     case slOddEven:

@@ -211,8 +211,7 @@ void TSectionPanel::Layout() {
   const int32_t boxTop = title + listHeight + title;
   FBox->SetBounds(0, boxTop, w, std::max(ScaleByDpi(kMinBox), h - boxTop));
   // The box scrolls the lines that do not fit.
-  FBox->VisibleLines =
-      std::max(1, (FBox->Height() - 2 * FBox->TopMargin()) / std::max(1, FBox->GetLineHeight()));
+  FBox->VisibleLines = std::max(1, (FBox->Height() - 2 * FBox->TopMargin()) / std::max(1, FBox->GetLineHeight()));
   FBox->FormatText(0, nullptr);
   if (FSerial) FBox->SetTopLine(FTopLines[FSerial]);
   Invalidate();

@@ -155,9 +155,9 @@ class TBuilder {
                                   : GetPaperSizeName(row, P.Orientation == 1);
     t += Format(Txt(txtSecPaper), {paper, Part(txtSecOrientations, P.Orientation == 1 ? 1 : 0), Change(slPaper)});
     t += kBreak;
-    t += Format(Txt(txtSecMargins), {InUnit(P.LeftMargin), unit, InUnit(P.TopMargin), InUnit(P.RightMargin),
-                                     InUnit(P.BottomMargin), InUnit(P.HeaderDistance), InUnit(P.FooterDistance),
-                                     Change(slMargins)});
+    t += Format(Txt(txtSecMargins),
+                {InUnit(P.LeftMargin), unit, InUnit(P.TopMargin), InUnit(P.RightMargin), InUnit(P.BottomMargin),
+                 InUnit(P.HeaderDistance), InUnit(P.FooterDistance), Change(slMargins)});
     // Sections joined by continuous breaks show the pages of the run's
     // first section.
     const TSection* run = D.GetPageGroupSection(S.FirstPar);
@@ -173,9 +173,9 @@ class TBuilder {
       t += Format(Txt(txtSecOneColumn), {Change(slColumns)});
       return;
     }
-    t += Format(Txt(txtSecColumns), {S.Props.ColumnCount, Part(txtSecColumnWords, S.Props.EqualWidth ? 0 : 1),
-                                     S.Props.LineBetween ? Part(txtSecColumnWords, 2) : std::string(),
-                                     Change(slColumns)});
+    t += Format(Txt(txtSecColumns),
+                {S.Props.ColumnCount, Part(txtSecColumnWords, S.Props.EqualWidth ? 0 : 1),
+                 S.Props.LineBetween ? Part(txtSecColumnWords, 2) : std::string(), Change(slColumns)});
   }
 
   void Numbering() {
@@ -215,12 +215,10 @@ class TBuilder {
   // The line of one kind of header or footer.
   void HeaderFooterLine(int kind) {
     const std::string name = KindName(kind);
-    const bool needed =
-        (!IsEvenKind(kind) || P.OddEvenHeaders == 1) && (!IsFirstKind(kind) || P.TitlePage == 1);
+    const bool needed = (!IsEvenKind(kind) || P.OddEvenHeaders == 1) && (!IsFirstKind(kind) || P.TitlePage == 1);
     if (TField* own = S.HeadersFooters[kind]) {
       const bool blank = IsHeaderFooterEmpty(D, own);
-      t += Format(Part(txtSecHfLines, blank ? 1 : 0),
-                  {name, HfLink(kind, hfaView, 0), HfLink(kind, hfaDelete, 1)});
+      t += Format(Part(txtSecHfLines, blank ? 1 : 0), {name, HfLink(kind, hfaView, 0), HfLink(kind, hfaDelete, 1)});
       if (FirstPageShowing(D, own) < 0)
         t += kBreak + Greyed(Note() + Format(Txt(txtSecHfUnused), {HeaderOrFooter(kind)}));
       return;
@@ -240,8 +238,8 @@ class TBuilder {
   }
 
   void HeadersFooters() {
-    static constexpr int kOrder[HeaderFooterCount] = {hfHeader,      hfEvenHeader, hfFirstHeader,
-                                                      hfFooter,      hfEvenFooter, hfFirstFooter};
+    static constexpr int kOrder[HeaderFooterCount] = {hfHeader, hfEvenHeader, hfFirstHeader,
+                                                      hfFooter, hfEvenFooter, hfFirstFooter};
     if (ContinuousBefore()) {
       t += WithBoldWord(txtSecHfContinuous, {I + 1});
       bool any = false;
@@ -249,8 +247,8 @@ class TBuilder {
         if (!S.HeadersFooters[kind]) continue;
         if (!any) t += " " + Format(Txt(txtSecHfStillOwn), {I + 1});
         any = true;
-        t += kBreak + Format(Part(txtSecHfLines, 0), {KindName(kind), HfLink(kind, hfaView, 3),
-                                                       HfLink(kind, hfaDelete, 1)});
+        t += kBreak +
+             Format(Part(txtSecHfLines, 0), {KindName(kind), HfLink(kind, hfaView, 3), HfLink(kind, hfaDelete, 1)});
       }
     } else {
       for (size_t n = 0; n < HeaderFooterCount; ++n) {

@@ -149,8 +149,7 @@ TEST_F(SectionsPane, ARunOfContinuousSectionsNamesItsFirstSection) {
   // Section 3 follows a continuous break and sits in the run that Section
   // 2 starts.
   const std::string third = Describe(doc, 2);
-  EXPECT_EQ(Group(third, "Breaks"),
-            "Breaks:\nContinuous section break before.\nContinuous section break after.");
+  EXPECT_EQ(Group(third, "Breaks"), "Breaks:\nContinuous section break before.\nContinuous section break after.");
   const std::string pages = Group(third, "Page Settings");
   EXPECT_NE(pages.find("\n\nNote: The above settings are those of Section 3. Even so, the pages of Section 3 currently "
                        "display with the margins and page format of Section 2. This is because Section 3 is "
@@ -258,8 +257,8 @@ TEST_F(SectionsPane, AFirstPageOrEvenHeaderAsksToSwitchItsOptionOnFirst) {
     SCOPED_TRACE(c.Name);
     for (int32_t answer : {idNo, idYes}) {
       TDoc& doc = OpenSections({}, "{page}\nmore{page}\nlast");
-      const uint8_t TPageParams::*option = c.Kind == hfFirstHeader ? &TPageParams::TitlePage
-                                                                    : &TPageParams::OddEvenHeaders;
+      const uint8_t TPageParams::*option =
+          c.Kind == hfFirstHeader ? &TPageParams::TitlePage : &TPageParams::OddEvenHeaders;
       Show(doc);
       const int32_t steps = Steps(doc);
       Script({answer});
