@@ -4,6 +4,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
+#include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
 #include "app/kdr/SymbolParts.h"
@@ -67,6 +68,8 @@ void RegisterCommandParts() {
   RegisterFormatPaneParts();
   // The Reveal Formatting pane.
   RegisterRevealPane();
+  // The Sections pane, its commands and the dialogs of its links.
+  RegisterSectionPaneParts();
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
   RegisterGoToCommands();

@@ -1,0 +1,438 @@
+#include "ui/commands/board/SectionActions.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/editing/postedit/PostActions.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
+#include "document/layout/paint/BoxPainter.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/board/SectionPanel.h"
+#include "ui/commands/board/SectionText.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/objects/ObjectDialogs.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// The undo name "format sections".
+constexpr uint8_t opnFormatSections = 41;
+constexpr TCommandId cmdPageNumberFormat = 15700, cmdWhiteSpace = 8110, cmdSectionProperties = 15643,
+                     cmdSectionCaret = 15660, cmdSelectSection = 15661, cmdMergeWithPrevious = 15662,
+                     cmdMergeWithNext = 15663, cmdSectionListClick = 15675, cmdExpandAll = 6590, cmdCollapseAll = 6591;
+constexpr int32_t kSectionsPane = 3;
+// The answer of the note dialog that changes nothing.
+constexpr int kNoteDialogCancel = 1;
+
+bool gMenuFromSections = false;
+
+bool IsEvenKind(int kind) { return kind == hfEvenHeader || kind == hfEvenFooter; }
+bool IsFirstKind(int kind) { return kind == hfFirstHeader || kind == hfFirstFooter; }
+std::string HeaderOrFooter(int kind) { return TextPart(Txt(txtSecHeaderFooter), IsHeaderSlot(kind) ? 0 : 1); }
+
+bool ValidSection(TDoc& doc, int32_t section) {
+  doc.UpdateSectionTable();
+  return section >= 0 && section < doc.SectionCount();
+}
+
+void FocusDocument(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
+}
+
+void CloseHeaderFooter(TDoc& doc) {
+  if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
+}
+
+// Runs the steps as one undoable operation "format sections"; the caret
+// and selection of the body stay where they are.
+void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
+  const TCaretPos caret = doc.Caret;
+  doc.EnterEmergencyScope();
+  TOperation* operation = doc.BeginOperation(opnFormatSections);
+  try {
+    steps();
+  } catch (...) {
+    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (operation->Count() > 0)
+      doc.CommitOperation(operation);
+    else
+      delete operation;
+    doc.LeaveEmergencyScope();
+    throw;
+  }
+  doc.EndOperation();
+  if (operation->Count() == 0) {
+    delete operation;
+    doc.LeaveEmergencyScope();
+    return;
+  }
+  doc.Caret = caret;
+  doc.SaveSelectionToPostActions();
+  if (doc.Window) {
+    TPushedMode keepCaret(doc, mfKeepCaret);
+    doc.ApplyPostActions();
+  } else {
+    doc.GetPostActions().Reset();
+  }
+  doc.CommitOperation(operation);
+  doc.LeaveEmergencyScope();
+}
+
+// An empty paragraph in the "Header" or "Footer" style as the section's
+// own container of the slot, appended to the header and footer story.
+void MakeContainer(TDoc& doc, int32_t sectionIndex, int slot) {
+  TSection& section = *doc.GetSection(sectionIndex);
+  TField* container = doc.NewStoryField(fkHeaderFooter);
+  const int32_t handle = static_cast<int32_t>(container->Handle());
+  std::unique_ptr<TMemory> text(NewMemory());
+  AppendFormatCode(*text, icFieldStart, handle);
+  AppendFormatCode(*text, icSpecialChar, chParMark);
+  AppendFormatCode(*text, icFieldEnd, handle);
+  AppendParBreakWithFormat(*text, GetDefaultParFormat());
+  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
+  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+  doc.RebuildFieldIndex();
+  TField* containers[HeaderFooterCount];
+  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
+  containers[slot] = container;
+  doc.ChangeSectHeaders(&section, containers);
+  const int32_t builtIn = IsHeaderSlot(slot) ? bsHeader : bsFooter;
+  doc.EnsureStyles({builtIn});
+  const int32_t style = doc.Styles->FindByBuiltInId(builtIn);
+  if (style >= 0) {
+    TTextRange range;
+    MakeRange(range, end, 0, end, 1);
+    doc.ApplyStyle(nullptr, &range, style, true, nullptr, nullptr);
+  }
+}
+
+// The section's own container of the slot leaves the slot and its
+// paragraphs leave the story.
+void RemoveContainer(TDoc& doc, int32_t sectionIndex, int slot) {
+  TSection& section = *doc.GetSection(sectionIndex);
+  TField* container = section.HeadersFooters[slot];
+  TField* containers[HeaderFooterCount];
+  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
+  containers[slot] = nullptr;
+  doc.ChangeSectHeaders(&section, containers);
+  TTextRange r;
+  doc.GetFieldRange(container, r);
+  const int32_t count = r.End.Pos.Par - r.Start.Pos.Par + 1;
+  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
+  if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
+}
+
+// Some page of the section would show the slot once the option the slot
+// needs is on.
+bool SomePageCouldShow(TDoc& doc, int32_t section, int kind) {
+  TPageParams params = doc.GetSection(section)->PageParams;
+  if (IsEvenKind(kind)) params.OddEvenHeaders = 1;
+  if (IsFirstKind(kind)) params.TitlePage = 1;
+  const bool footer = !IsHeaderSlot(kind);
+  const int32_t pages = GetDocViewService().PageCount(doc);
+  int32_t previous = -1;
+  for (int32_t page = 0; page < pages; ++page) {
+    int32_t owner = -1;
+    int slot = -1;
+    if (!PageHeaderFooterSlot(doc, page, footer, owner, slot)) continue;
+    const bool first = owner != previous;
+    previous = owner;
+    if (owner == section && PageHeaderFooterSlot(params, first, page, footer) == kind) return true;
+  }
+  return false;
+}
+
+// A page-parameter switch of the section, or of every section.
+void SwitchPageOption(TDoc& doc, int32_t section, uint8_t TPageParams::*field, bool on, bool everySection) {
+  TPageParams changes;
+  PageParamsClear(changes);
+  changes.*field = on ? 1 : 0;
+  TTextRange range;
+  if (everySection)
+    doc.GetMainTextRange(range);
+  else
+    MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
+  (void)doc.ApplySectionFormat(scSelectedSections, &range, &changes, 0);
+}
+
+void PrintLayoutForHeaders(TDoc& doc) {
+  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+}
+
+void LineNumbers(TDoc& doc, int32_t section) {
+  TPageParams params = doc.GetSection(section)->PageParams;
+  if (!GetSectionPaneDialogs().LineNumbers(params)) return;
+  TPageParams changes;
+  PageParamsClear(changes);
+  changes.LineNumberStep = params.LineNumberStep;
+  changes.LineNumberDistance = params.LineNumberDistance;
+  changes.LineNumberStart = params.LineNumberStart;
+  changes.LineNumberRestart = params.LineNumberRestart;
+  TTextRange range;
+  MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
+  (void)doc.ApplySectionFormat(scSelectedSections, &range, &changes, 0);
+}
+
+void PageSettings(TDoc& doc, int32_t section) {
+  TPageParams params = doc.GetSection(section)->PageParams;
+  if (!GetSectionPaneDialogs().PageSettings(doc, params)) return;
+  TTextRange range;
+  MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
+  (void)doc.ApplySectionFormat(scSelectedSections, &range, &params, 0);
+}
+
+void NoteOptions(TDoc& doc, int32_t section, bool endnotes) {
+  if (!GetFormatDialogs().Has(TFormatDialog::Notes)) return;
+  const TSection& s = *doc.GetSection(section);
+  TNoteSettings settings[2] = {s.Footnotes, s.Endnotes};
+  TInsertNote_Options note;
+  note.Story = endnotes ? 2 : 1;
+  uint8_t scope = scThisSection;
+  if (GetFormatDialogs().Notes(doc, note, settings, scope, true) == kNoteDialogCancel) return;
+  // The caret is in the section, which "this section" means.
+  MakeSectionCurrent(doc, section, true);
+  (void)doc.ApplySectionFormat(scope, nullptr, settings, 2);
+}
+
+}  // namespace
+
+void SetSectionMenuTarget(bool fromSections) { gMenuFromSections = fromSections; }
+
+void MakeSectionCurrent(TDoc& doc, int32_t section, bool keepInside) {
+  CloseHeaderFooter(doc);
+  if (!ValidSection(doc, section)) return;
+  const TSection& s = *doc.GetSection(section);
+  const int32_t par = doc.Caret.Pos.Par;
+  if (!(keepInside && par >= s.FirstPar && par <= s.LastPar)) {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.PlaceCaret(s.FirstPar, 0, 0, 0x14);
+  }
+  doc.ScrollCaretIntoView(4);
+}
+
+void RunSectionLink(TDoc& doc, int32_t section, int32_t id) {
+  if (!ValidSection(doc, section)) return;
+  const TPageParams& params = doc.GetSection(section)->PageParams;
+  switch (id) {
+    case slColumns: (void)GetObjectDialogs().Columns(doc, true); return;
+    case slPaper:
+    case slMargins: PageSettings(doc, section); return;
+    case slMirrorMargins:
+      SwitchPageOption(doc, section, &TPageParams::MirrorMargins, params.MirrorMargins != 1, true);
+      return;
+    case slNoEndnotes: SwitchPageOption(doc, section, &TPageParams::NoEndnotes, params.NoEndnotes != 1, false); return;
+    case slFirstPage: SwitchPageOption(doc, section, &TPageParams::TitlePage, params.TitlePage != 1, false); return;
+    case slOddEven:
+      SwitchPageOption(doc, section, &TPageParams::OddEvenHeaders, params.OddEvenHeaders != 1, true);
+      return;
+    case slFootnoteSeparators:
+    case slEndnoteSeparators: {
+      uint8_t flags = doc.NoteSeparators ^ (id == slFootnoteSeparators ? 1 : 2);
+      doc.DoDataOperation(ocSetNoteSeparator, &flags);
+      return;
+    }
+    case slNumbering: ExecuteCommand(cmdPageNumberFormat); return;
+    case slLineNumbers: LineNumbers(doc, section); return;
+    case slFootnotes:
+    case slEndnotes: NoteOptions(doc, section, id == slEndnotes); return;
+    default: break;
+  }
+  if (id >= slHeaderFooterFirst && id < slFirstPage) {
+    const int kind = (id - slHeaderFooterFirst) / 4;
+    switch ((id - slHeaderFooterFirst) % 4) {
+      case hfaCreate: (void)CreateSectionHeaderFooter(doc, section, kind, false); break;
+      case hfaCreateOwn: (void)CreateSectionHeaderFooter(doc, section, kind, true); break;
+      case hfaView: (void)ViewSectionHeaderFooter(doc, section, kind); break;
+      default: (void)DeleteSectionHeaderFooter(doc, section, kind); break;
+    }
+  }
+}
+
+bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own) {
+  if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
+  if (doc.GetSection(section)->HeadersFooters[kind]) return false;
+  PrintLayoutForHeaders(doc);
+  CloseHeaderFooter(doc);
+  // Refused before anything changes: no page of the section would show it.
+  if (!SomePageCouldShow(doc, section, kind)) {
+    (void)ShowMessageBox(Format(Txt(txtSecCannotCreate), {HeaderFooterKindName(doc, section, kind), section + 1}),
+                         mkWarning, mbOK);
+    return false;
+  }
+  const TPageParams& params = doc.GetSection(section)->PageParams;
+  if (IsFirstKind(kind) && params.TitlePage != 1) {
+    if (ShowMessageBox(Format(Txt(txtSecActivateFirst), {section + 1, HeaderOrFooter(kind)}), mkConfirm, mbYesNo) !=
+        idYes)
+      return false;
+    SwitchPageOption(doc, section, &TPageParams::TitlePage, true, false);
+  }
+  if (IsEvenKind(kind) && params.OddEvenHeaders != 1) {
+    if (ShowMessageBox(Txt(txtSecActivateOddEven), mkConfirm, mbYesNo) != idYes) return false;
+    SwitchPageOption(doc, section, &TPageParams::OddEvenHeaders, true, true);
+  }
+  if (!ValidSection(doc, section) || doc.GetSection(section)->HeadersFooters[kind]) return false;
+  int32_t from = -1;
+  const bool copy = own && doc.GetHeaderFooter(section, kind, &from) && from >= 0 && from < section;
+  FormatSectionsStep(doc, [&] {
+    if (copy)
+      (void)doc.SetSameAsPrevious(section, kind, false);
+    else
+      MakeContainer(doc, section, kind);
+  });
+  return doc.GetSection(section)->HeadersFooters[kind] != nullptr;
+}
+
+bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
+  if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
+  TField* container = doc.GetSection(section)->HeadersFooters[kind];
+  if (!container) container = doc.GetHeaderFooter(section, kind);
+  if (!container) return false;
+  PrintLayoutForHeaders(doc);
+  const int32_t page = FirstPageShowing(doc, container);
+  if (page < 0) {
+    (void)ShowMessageBox(Format(Txt(txtSecCannotView), {HeaderOrFooter(kind), section + 1}), mkInformation, mbOK);
+    return false;
+  }
+  if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
+  if (doc.EditedHeaderFooter)
+    doc.EnterHeaderFooter(container, page);
+  else
+    doc.ToggleHeaderFooterEditing(container, page);
+  FocusDocument(doc);
+  return doc.EditedHeaderFooter == container;
+}
+
+bool DeleteSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
+  if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
+  CloseHeaderFooter(doc);
+  if (!doc.GetSection(section)->HeadersFooters[kind]) return false;
+  const bool earlier = section > 0 && doc.GetHeaderFooter(section - 1, kind) != nullptr;
+  FormatSectionsStep(doc, [&] {
+    if (earlier)
+      (void)doc.SetSameAsPrevious(section, kind, true);
+    else
+      RemoveContainer(doc, section, kind);
+  });
+  return doc.GetSection(section)->HeadersFooters[kind] == nullptr;
+}
+
+// ---------------------------------------------------------------- commands
+
+namespace {
+
+int32_t HighlightedOfTarget(TDoc*& doc) {
+  doc = GetCommandTargetDoc();
+  return doc ? HighlightedSection(*doc) : -1;
+}
+
+class TSectionCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    switch (id) {
+      case cmdSectionProperties: return GetCommandTargetDoc() != nullptr;
+      case cmdSectionCaret:
+      case cmdSelectSection:
+      case cmdMergeWithPrevious:
+      case cmdMergeWithNext:
+      case cmdSectionListClick: return GetSectionPanel() != nullptr;
+      default: return false;
+    }
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = nullptr;
+    const int32_t section = HighlightedOfTarget(doc);
+    if (!doc) return;
+    switch (id) {
+      case cmdSectionProperties: {
+        TSection* own = doc->GetSectionOfPar(doc->Caret.Pos.Par);
+        for (int32_t i = 0; i < doc->SectionCount(); ++i)
+          if (doc->GetSection(i) == own) SetHighlightedSection(*doc, i);
+        ShowControlBoardPane(kSectionsPane);
+        break;
+      }
+      case cmdSectionCaret:
+      case cmdSectionListClick:
+        if (section < 0) return;
+        MakeSectionCurrent(*doc, section, id == cmdSectionCaret);
+        FocusDocument(*doc);
+        break;
+      case cmdSelectSection: {
+        if (section < 0) return;
+        MakeSectionCurrent(*doc, section, false);
+        const TSection& s = *doc->GetSection(section);
+        doc->SetSelection(s.FirstPar, 0, s.LastPar, doc->GetParLength(s.LastPar), 0);
+        GetDocViewService().Repaint(*doc);
+        FocusDocument(*doc);
+        break;
+      }
+      case cmdMergeWithPrevious:
+      case cmdMergeWithNext: {
+        const int32_t other = id == cmdMergeWithPrevious ? section - 1 : section + 1;
+        if (section < 0 || other < 0 || other >= doc->SectionCount()) return;
+        CloseHeaderFooter(*doc);
+        TSection* source = doc->GetSection(section);
+        TSection* target = doc->GetSection(other);
+        doc->DoRangeOperation(ocAssignSectionFormat, source, target);
+        SetHighlightedSection(*doc, std::min(section, other));
+        break;
+      }
+      default: return;
+    }
+    GetMainWindowService().MarkUiDirty();
+  }
+};
+
+// Expand All and Collapse All of the "HYPERBOX" menu opened from the pane.
+class TSectionMenuCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return (id == cmdExpandAll || id == cmdCollapseAll) && gMenuFromSections && GetSectionPanel();
+  }
+  void Execute(TCommandId id, const void*) override {
+    gMenuFromSections = false;
+    if (TSectionPanel* panel = GetSectionPanel()) panel->ExpandAll(id == cmdExpandAll);
+  }
+};
+
+TSectionCommands g_commands;
+TSectionMenuCommands g_menuCommands;
+
+}  // namespace
+
+void RegisterSectionCommands() {
+  AddCommandFamilyPart(TCommandFamily::Object, &g_commands);
+  AddCommandFamilyPart(TCommandFamily::View, &g_menuCommands);
+}
+
+void UnregisterSectionCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::View, &g_menuCommands);
+  RemoveCommandFamilyPart(TCommandFamily::Object, &g_commands);
+}
