@@ -338,6 +338,16 @@ void THyperBox::SetTopLine(int32_t v) {
   if (OnScroll) OnScroll(this);
 }
 
+void THyperBox::FitVisibleLinesToHeight() {
+  VisibleLines = std::max(1, (Height() - 2 * TopMargin()) / std::max(1, GetLineHeight()));
+}
+
+bool THyperBox::ScrollByWheel(int32_t delta) {
+  if (VisibleLines == AllLines) return false;
+  SetTopLine(TopLine() - delta / 40);
+  return true;
+}
+
 void THyperBox::FormatText(int32_t width, int32_t* topLine) {
   if (topLine) FTopLineVar = topLine;
   GetLineHeight();

@@ -132,6 +132,10 @@ class THyperBox : public TCustomControl {
   void SetTopLine(int32_t v);
   // Lines shown at once; AllLines shows them all.
   int32_t VisibleLines = AllLines;
+  // VisibleLines from the box's height (call after a resize, then format).
+  void FitVisibleLinesToHeight();
+  // A wheel turn scrolls three lines a notch; false when nothing scrolls.
+  bool ScrollByWheel(int32_t delta);
   int32_t TopMargin() const;
   int32_t HMargin() const;
   // 0 or negative: horizontal scrolling.

@@ -325,3 +325,29 @@ TEST_F(HyperBoxTest, HintsComeFromTheEventForActiveLinksOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box that shows only what fits scrolls by the wheel, three lines a
+// notch, within its lines; a box showing all its lines leaves the wheel to
+// others.
+TEST_F(HyperBoxTest, TheWheelScrollsABoxThatShowsOnlyWhatFits) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\x0d";
+  Show(U(text));
+  EXPECT_FALSE(Box->ScrollByWheel(-120));
+  EXPECT_EQ(Box->TopLine(), 0);
+  Box->FitVisibleLinesToHeight();
+  Show(U(text));
+  ASSERT_LT(Box->VisibleLines, 40);
+  EXPECT_TRUE(Box->ScrollByWheel(-120));
+  EXPECT_EQ(Box->TopLine(), 3);
+  Box->ScrollByWheel(-240);
+  EXPECT_EQ(Box->TopLine(), 9);
+  for (int i = 0; i < 30; ++i) Box->ScrollByWheel(-120);
+  EXPECT_EQ(Box->TopLine(), static_cast<int32_t>(Box->Lines().size()) - Box->VisibleLines);
+  Box->ScrollByWheel(120 * 50);
+  EXPECT_EQ(Box->TopLine(), 0);
+}
+
+}  // namespace

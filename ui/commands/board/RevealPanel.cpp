@@ -96,6 +96,9 @@ TRevealPanel::TRevealPanel(TComponent* owner) : TCustomControl(owner) {
   };
   FBox->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) { hint = LinkHint(link); };
   FBox->OnScroll = [this](THyperBox*) { FTopLine = FBox->TopLine(); };
+  FBox->OnMouseWheel = [this](TControl*, TShiftState, int32_t delta, TPoint, bool& handled) {
+    handled = FBox->ScrollByWheel(delta);
+  };
   ApplyColors();
 }
 
@@ -135,6 +138,8 @@ void TRevealPanel::Layout() {
   FScope->SetBounds(0, 0, w, itemHeight);
   const int32_t top = itemHeight + ScaleByDpi(kGap);
   FBox->SetBounds(0, top, w, std::max(0, h - top));
+  // The box scrolls the lines that do not fit.
+  FBox->FitVisibleLinesToHeight();
   FBox->FormatText(0, nullptr);
   FBox->SetTopLine(FTopLine);
 }

@@ -72,13 +72,7 @@ class TSectionHyperBox : public THyperBox {
     }
     THyperBox::MouseDown(button, shift, x, y);
   }
-  // The wheel scrolls three lines a notch.
-  bool MouseWheel(TShiftState, int32_t delta, TPoint) override {
-    if (VisibleLines == AllLines) return false;
-    const int32_t lines = static_cast<int32_t>(Lines().size());
-    SetTopLine(std::clamp(TopLine() - delta / 40, 0, std::max(0, lines - VisibleLines)));
-    return true;
-  }
+  bool MouseWheel(TShiftState, int32_t delta, TPoint) override { return ScrollByWheel(delta); }
 };
 
 }  // namespace
@@ -211,7 +205,7 @@ void TSectionPanel::Layout() {
   const int32_t boxTop = title + listHeight + title;
   FBox->SetBounds(0, boxTop, w, std::max(ScaleByDpi(kMinBox), h - boxTop));
   // The box scrolls the lines that do not fit.
-  FBox->VisibleLines = std::max(1, (FBox->Height() - 2 * FBox->TopMargin()) / std::max(1, FBox->GetLineHeight()));
+  FBox->FitVisibleLinesToHeight();
   FBox->FormatText(0, nullptr);
   if (FSerial) FBox->SetTopLine(FTopLines[FSerial]);
   Invalidate();
