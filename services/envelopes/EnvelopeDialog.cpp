@@ -285,7 +285,7 @@ void TEnvelopeForm::PaintFeed(int32_t method) {
   const bool current = method == EnvelopeFeedMethod(EnvelopeOptions);
   c.Brush = TBrushSpec{GetSysColor(current ? TSysColor::Highlight : TSysColor::Window)};
   c.FillRect(all);
-  const int32_t w = all.Right - all.Left, h = all.Bottom - all.Top;
+  const int32_t w = all.Right - all.Left;
   const TRect tray{all.Left + w / 6, all.Top + 4, all.Right - w / 6, all.Bottom - 4};
   c.Brush = TBrushSpec{GetSysColor(TSysColor::BtnFace)};
   c.FillRect(tray);

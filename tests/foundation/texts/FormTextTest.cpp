@@ -178,8 +178,8 @@ TEST(BuiltInForms, EveryFormTextAndDialogTemplateConverts) {
 TEST(BuiltInForms, EveryControlClassIsKnownToTheReader) {
   RegisterFoundationFormClasses();
   // TLoadCounter is a test form's own class.
-  const std::vector<std::string> ownedByTheirDialog{"TCheckListBox", "TCharMap", "TGUIColorPalComboBox",
-                                                    "TLoadCounter"};
+  const std::vector<std::string> ownedByTheirDialog{"TAddrListBox", "TCheckListBox", "TCharMap",
+                                                    "TGUIColorPalComboBox", "TLoadCounter"};
   for (const std::string& name : ResourceNames("RCDATA")) {
     const std::string text(FindResource("RCDATA", name).AsText());
     size_t at = 0;

@@ -29,8 +29,19 @@ constexpr int32_t kPictureIndentStep = 90;
 // level templates: numbered (list id 65551) and bulleted (65552).
 constexpr int32_t kNumberedTemplateLs = 17, kBulletedTemplateLs = 18;
 
-std::unique_ptr<TDoc> gGallery;
 std::vector<TAutoList*> gKinds[3];
+
+// The gallery document.  It is made after everything a document needs
+// (a document is made and freed first), so that at the program's exit it
+// goes before those: a gallery left built must not outlive the pools its
+// destructor hands its parts back to.
+std::unique_ptr<TDoc>& Gallery() {
+  static std::unique_ptr<TDoc> gallery = [] {
+    std::unique_ptr<TDoc> warm(NewHeadlessDoc());
+    return std::unique_ptr<TDoc>();
+  }();
+  return gallery;
+}
 
 std::unique_ptr<TDoc> NewGalleryDocument() {
   std::unique_ptr<TDoc> doc(NewHeadlessDoc());
@@ -111,8 +122,8 @@ void AddClipLibraryBullets(TDoc& doc) {
 
 void SortIntoKinds() {
   for (auto& kind : gKinds) kind.clear();
-  if (!gGallery) return;
-  for (const auto& list : gGallery->AutoLists) gKinds[list->GetKind()].push_back(list.get());
+  if (!Gallery()) return;
+  for (const auto& list : Gallery()->AutoLists) gKinds[list->GetKind()].push_back(list.get());
 }
 
 int32_t* DefaultSlot(int kind) {
@@ -128,13 +139,13 @@ void ResetDefaults() {
 }
 
 void Build(bool ignoreSettings) {
-  gGallery = NewGalleryDocument();
+  Gallery() = NewGalleryDocument();
   GeneralOptions.Flags |= goListGalleryCustomized;
-  bool loaded = !ignoreSettings && LoadRtf(*gGallery, GeneralOptions.ListGallery);
+  bool loaded = !ignoreSettings && LoadRtf(*Gallery(), GeneralOptions.ListGallery);
   if (!loaded) {
-    gGallery = NewGalleryDocument();
-    (void)LoadRtf(*gGallery, BuiltInGallery());
-    AddClipLibraryBullets(*gGallery);
+    Gallery() = NewGalleryDocument();
+    (void)LoadRtf(*Gallery(), BuiltInGallery());
+    AddClipLibraryBullets(*Gallery());
     GeneralOptions.Flags &= ~goListGalleryCustomized;
   }
   SortIntoKinds();
@@ -144,7 +155,7 @@ void Build(bool ignoreSettings) {
   }
 }
 
-int32_t IndexInDoc(const TAutoList* list) { return gGallery ? gGallery->IndexOfAutoList(list) : -1; }
+int32_t IndexInDoc(const TAutoList* list) { return Gallery() ? Gallery()->IndexOfAutoList(list) : -1; }
 
 class TGallerySettings : public TSettingsClient {
  public:
@@ -156,7 +167,7 @@ TGallerySettings gSettings;
 }  // namespace
 
 void GetListGallery(bool ignoreSettings) {
-  if (gGallery) return;
+  if (Gallery()) return;
   Build(ignoreSettings);
   // A gallery without a list of some kind is no gallery: the built-in one
   // replaces it.
@@ -166,7 +177,7 @@ void GetListGallery(bool ignoreSettings) {
   }
 }
 
-TDoc* ListGalleryDoc() { return gGallery.get(); }
+TDoc* ListGalleryDoc() { return Gallery().get(); }
 
 const std::vector<TAutoList*>& GalleryKindLists(int kind) { return gKinds[std::clamp(kind, 0, 2)]; }
 
@@ -185,24 +196,24 @@ bool IsGalleryDefault(const TAutoList* list) {
 }
 
 int32_t FindInGallery(const TAutoList& list) {
-  if (!gGallery) return -1;
-  for (int32_t i = 0; i < gGallery->AutoListCount(); ++i)
-    if (AutoListsEqual(*gGallery->GetAutoList(i), list, 0)) return i;
+  if (!Gallery()) return -1;
+  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
+    if (AutoListsEqual(*Gallery()->GetAutoList(i), list, 0)) return i;
   return -1;
 }
 
 int32_t FirstGalleryIndexOfKind(int kind) {
-  if (!gGallery) return 0;
-  for (int32_t i = 0; i < gGallery->AutoListCount(); ++i)
-    if (gGallery->GetAutoList(i)->GetKind() == kind) return i;
-  return gGallery->AutoListCount();
+  if (!Gallery()) return 0;
+  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
+    if (Gallery()->GetAutoList(i)->GetKind() == kind) return i;
+  return Gallery()->AutoListCount();
 }
 
 int32_t GalleryInsertPosition(int kind) {
-  if (!gGallery) return 0;
+  if (!Gallery()) return 0;
   int32_t at = 0;
-  for (int32_t i = 0; i < gGallery->AutoListCount(); ++i) {
-    if (gGallery->GetAutoList(i)->GetKind() > kind) break;
+  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i) {
+    if (Gallery()->GetAutoList(i)->GetKind() > kind) break;
     at = i;
   }
   return at;
@@ -215,11 +226,11 @@ TAutoList* AddGalleryList(std::unique_ptr<TAutoList> list) {
   // After the last of its kind (at the start when the gallery has none of
   // it or of a smaller kind).
   int32_t at = 0;
-  for (int32_t i = 0; i < gGallery->AutoListCount(); ++i)
-    if (gGallery->GetAutoList(i)->GetKind() <= kind) at = i + 1;
-  list->Document = gGallery.get();
+  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
+    if (Gallery()->GetAutoList(i)->GetKind() <= kind) at = i + 1;
+  list->Document = Gallery().get();
   TAutoList* added = list.get();
-  gGallery->AutoLists.insert(gGallery->AutoLists.begin() + at, std::move(list));
+  Gallery()->AutoLists.insert(Gallery()->AutoLists.begin() + at, std::move(list));
   SortIntoKinds();
   MarkGalleryChanged();
   return added;
@@ -230,7 +241,7 @@ bool DeleteGalleryList(TAutoList* list) {
   if (index < 0 || IsGalleryDefault(list)) return false;
   const int kind = list->GetKind();
   TAutoList* keep = GalleryDefaultList(kind);
-  gGallery->AutoLists.erase(gGallery->AutoLists.begin() + index);
+  Gallery()->AutoLists.erase(Gallery()->AutoLists.begin() + index);
   SortIntoKinds();
   const auto& lists = gKinds[kind];
   GalleryDefaultIndex(kind) = static_cast<int32_t>(std::find(lists.begin(), lists.end(), keep) - lists.begin());
@@ -248,7 +259,7 @@ bool MoveGalleryList(TAutoList* list, int step) {
   if (other < 0 || other >= static_cast<std::ptrdiff_t>(lists.size())) return false;
   TAutoList* keep = GalleryDefaultList(kind);
   const int32_t j = IndexInDoc(lists[static_cast<size_t>(other)]);
-  std::swap(gGallery->AutoLists[static_cast<size_t>(index)], gGallery->AutoLists[static_cast<size_t>(j)]);
+  std::swap(Gallery()->AutoLists[static_cast<size_t>(index)], Gallery()->AutoLists[static_cast<size_t>(j)]);
   SortIntoKinds();
   GalleryDefaultIndex(kind) = static_cast<int32_t>(std::find(lists.begin(), lists.end(), keep) - lists.begin());
   MarkGalleryChanged();
@@ -268,7 +279,7 @@ void MarkGalleryChanged() { GeneralOptions.Flags |= goListGalleryCustomized; }
 bool IsListGalleryCustomized() { return (GeneralOptions.Flags & goListGalleryCustomized) != 0; }
 
 void RestoreDefaultListGallery() {
-  gGallery.reset();
+  Gallery().reset();
   for (auto& kind : gKinds) kind.clear();
   ResetDefaults();
   GetListGallery(true);
@@ -295,17 +306,17 @@ std::unique_ptr<TAutoList> GalleryLevelTemplates(bool bulleted) {
 }
 
 std::string ListGalleryRtf() {
-  if (!gGallery) return {};
+  if (!Gallery()) return {};
   TMemory memory;
   TDocSavingOptions options;
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Format = dfRtf;
   options.Flags = sfCopy;
-  options.Range = MainTextRange(*gGallery);
+  options.Range = MainTextRange(*Gallery());
   int result = srFailed;
   try {
-    result = gGallery->SaveDocument(options);
+    result = Gallery()->SaveDocument(options);
   } catch (...) {
     result = srFailed;
   }
@@ -318,14 +329,14 @@ std::string ListGalleryRtf() {
 void StoreListGalleryInSettings() {
   if (!(GeneralOptions.Flags & goListGalleryCustomized))
     GeneralOptions.ListGallery.clear();
-  else if (gGallery)
+  else if (Gallery())
     GeneralOptions.ListGallery = ListGalleryRtf();
   // Customised but never built in this run: the stored value goes back as
   // it was read.
 }
 
 void FreeListGallery() {
-  gGallery.reset();
+  Gallery().reset();
   for (auto& kind : gKinds) kind.clear();
 }
 
