@@ -72,6 +72,8 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
   const std::string shape =
       "{\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright2880\\shpbottom1440\\shpwr3\\shpz1"
       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}"
+      // Unlocked: a picture read from RTF keeps its proportions unless told.
+      "{\\sp{\\sn fLockAspectRatio}{\\sv 0}}"
       "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
       Hex(RedPngBytes(20, 20)) + "}}}}}";
   WriteFileBytes(path, MakeRtf({"Anchor " + shape + " paragraph.", "Second paragraph.", "Third paragraph.",
@@ -129,7 +131,9 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/picture.rtf");
   const std::string pict =
-      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+      "{\\pict{\\*\\picprop{\\sp{\\sn fLockAspectRatio}{\\sv "
+      "0}}}\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " +
+      Hex(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path, MakeRtf({"Before " + pict + " after.", "Second."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
