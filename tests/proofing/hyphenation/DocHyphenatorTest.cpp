@@ -142,6 +142,8 @@ TEST_F(DocHyphenator, TheWordAroundALineEnd) {
     int32_t start = -1, end = -1, language = 0;
     std::u16string word;
     EXPECT_EQ(FindHyphenationWord(doc, par, c.At, c.Limit, start, end, word, language), c.Found) << c.At;
-    if (c.Found) EXPECT_EQ(word, c.Word) << c.At;
+    if (c.Found) {
+      EXPECT_EQ(word, c.Word) << c.At;
+    }
   }
 }
