@@ -60,6 +60,24 @@ void ClearSelectionQuietly(TDoc& doc) {
   MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
 }
 
+// Ends an operation opened in the emergency scope: the caret goes back to
+// where it was, the post-edit work runs keeping it there, and the step is
+// committed.
+void FinishOperation(TDoc& doc, TOperation* operation, const TCaretPos& caret) {
+  doc.LeaveEmergencyScope();
+  doc.EndOperation();
+  doc.Caret = caret;
+  ClearSelectionQuietly(doc);
+  doc.SaveSelectionToPostActions();
+  if (doc.Window) {
+    TPushedMode keepCaret(doc, mfKeepCaret);
+    doc.ApplyPostActions();
+  } else {
+    doc.GetPostActions().Reset();
+  }
+  doc.CommitOperation(operation);
+}
+
 // The operation on the undo list with the id and its index; nil when gone.
 TOperation* OperationById(TDoc& doc, int32_t id, int32_t& index) {
   if (!doc.UndoList || id == 0) return nullptr;
@@ -71,6 +89,8 @@ TOperation* OperationById(TDoc& doc, int32_t id, int32_t& index) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 // A new empty container in the slot of the section, in the slot's style:
 // its field marks around one paragraph mark, appended to the header and
@@ -119,6 +139,8 @@ void RemoveContainer(TDoc& doc, int32_t sectionIndex, int slot) {
   if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
   (new TInsDelOperation(doc, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
 }
+
+namespace {
 
 // The containers that entering made and that are still empty go: the
 // entering itself is undone and forgotten when nothing came after it,
@@ -247,19 +269,8 @@ bool EditPageHeaderFooter(TDoc& doc, int32_t page, bool footer) {
     TOperation* operation = doc.BeginOperation(opnHeaderAndFooter);
     doc.EnterEmergencyScope();
     container = MakeContainer(doc, 0, slot);
-    doc.LeaveEmergencyScope();
-    doc.EndOperation();
-    doc.Caret = caret;
-    ClearSelectionQuietly(doc);
-    doc.SaveSelectionToPostActions();
-    if (doc.Window) {
-      TPushedMode keepCaret(doc, mfKeepCaret);
-      doc.ApplyPostActions();
-    } else {
-      doc.GetPostActions().Reset();
-      GetDocViewService().Paginate(doc, 0, page);
-    }
-    doc.CommitOperation(operation);
+    FinishOperation(doc, operation, caret);
+    if (!doc.Window) GetDocViewService().Paginate(doc, 0, page);
     session.Created.push_back(container);
     session.CreatedBy = operation->Id;
     doc.EnterHeaderFooter(container, page);
@@ -396,18 +407,7 @@ bool InsertPageNumbers(TDoc& doc, uint8_t position, uint8_t alignment, bool firs
       if (TField* container = doc.GetSection(s)->HeadersFooters[slots[k]]; container && align[k] >= 0)
         PutPageNumber(doc, container, align[k]);
   }
-  doc.LeaveEmergencyScope();
-  doc.EndOperation();
-  doc.Caret = caret;
-  ClearSelectionQuietly(doc);
-  doc.SaveSelectionToPostActions();
-  if (doc.Window) {
-    TPushedMode keepCaret(doc, mfKeepCaret);
-    doc.ApplyPostActions();
-  } else {
-    doc.GetPostActions().Reset();
-  }
-  doc.CommitOperation(operation);
+  FinishOperation(doc, operation, caret);
   return true;
 }
 

@@ -56,6 +56,12 @@ bool EditingFooter(TDoc& doc);
 // anything but a page number: its text could be lost.
 bool HeaderFootersHoldOnlyPageNumbers(TDoc& doc, bool footer);
 bool InsertPageNumbers(TDoc& doc, uint8_t position, uint8_t alignment, bool firstPage);
+// Inside an open operation: a new empty container in the slot of the
+// section, in the slot's style, appended to the header and footer story;
+// and the section's container of the slot taken out of the slot and the
+// story.
+TField* MakeContainer(TDoc& doc, int32_t sectionIndex, int slot);
+void RemoveContainer(TDoc& doc, int32_t sectionIndex, int slot);
 // Called by redo: the operation that entered the editing and made its
 // container brings the editing back with it.
 void ResumeHeaderFooterOnRedo(TDoc& doc, const TOperation& operation);

@@ -104,52 +104,6 @@ void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
   doc.LeaveEmergencyScope();
 }
 
-// An empty paragraph in the "Header" or "Footer" style as the section's
-// own container of the slot, appended to the header and footer story.
-void MakeContainer(TDoc& doc, int32_t sectionIndex, int slot) {
-  TSection& section = *doc.GetSection(sectionIndex);
-  TField* container = doc.NewStoryField(fkHeaderFooter);
-  const int32_t handle = static_cast<int32_t>(container->Handle());
-  std::unique_ptr<TMemory> text(NewMemory());
-  AppendFormatCode(*text, icFieldStart, handle);
-  AppendFormatCode(*text, icSpecialChar, chParMark);
-  AppendFormatCode(*text, icFieldEnd, handle);
-  AppendParBreakWithFormat(*text, GetDefaultParFormat());
-  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
-  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.RebuildFieldIndex();
-  TField* containers[HeaderFooterCount];
-  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
-  containers[slot] = container;
-  doc.ChangeSectHeaders(&section, containers);
-  const int32_t builtIn = IsHeaderSlot(slot) ? bsHeader : bsFooter;
-  doc.EnsureStyles({builtIn});
-  const int32_t style = doc.Styles->FindByBuiltInId(builtIn);
-  if (style >= 0) {
-    TTextRange range;
-    MakeRange(range, end, 0, end, 1);
-    doc.ApplyStyle(nullptr, &range, style, true, nullptr, nullptr);
-  }
-}
-
-// The section's own container of the slot leaves the slot and its
-// paragraphs leave the story.
-void RemoveContainer(TDoc& doc, int32_t sectionIndex, int slot) {
-  TSection& section = *doc.GetSection(sectionIndex);
-  TField* container = section.HeadersFooters[slot];
-  TField* containers[HeaderFooterCount];
-  std::copy(section.HeadersFooters, section.HeadersFooters + HeaderFooterCount, containers);
-  containers[slot] = nullptr;
-  doc.ChangeSectHeaders(&section, containers);
-  TTextRange r;
-  doc.GetFieldRange(container, r);
-  const int32_t count = r.End.Pos.Par - r.Start.Pos.Par + 1;
-  const int32_t end = doc.StoryStart(stHeadersFooters) + doc.StoryCounts[stHeadersFooters];
-  if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
-  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
-}
-
 // Some page of the section would show the slot once the option the slot
 // needs is on.
 bool SomePageCouldShow(TDoc& doc, int32_t section, int kind) {
