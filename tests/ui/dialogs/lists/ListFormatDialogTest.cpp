@@ -85,7 +85,7 @@ TEST_F(ListFormatDialogTest, NoListAndAMixShowTheirTextsWithoutScope) {
     EXPECT_EQ(form.Edited(), list);
     EXPECT_TRUE(form.NoListLabel()->Visible());
     EXPECT_EQ(
-        form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current specification", 0),
+        form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current choice", 0),
         0u)
         << form.NoListLabel()->Caption();
     EXPECT_NE(form.NoListLabel()->Caption().find("\n\n"), std::string::npos) << "its lines break";
