@@ -39,21 +39,6 @@ const std::vector<std::string>& Chain(const char* name) {
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
-// A memo's text with CR LF line ends (the memo gives LF or CR).
-std::u16string MemoText(const TMemo* memo) {
-  const std::u16string raw = Utf8ToUtf16(memo->Caption());
-  std::u16string out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == u'\r' || raw[i] == u'\n') {
-      if (raw[i] == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
-      out += u"\r\n";
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
-
 std::string MemoCaption(const std::u16string& address) {
   std::string text = U8(address);
   std::string out;
@@ -85,6 +70,21 @@ int FillBookCombo(TComboBox* box, const std::vector<std::string>& books, const s
 }
 
 }  // namespace
+
+// A memo's text with CR LF line ends (the memo gives LF or CR).
+std::u16string MemoText(const TMemo* memo) {
+  const std::u16string raw = Utf8ToUtf16(memo->Caption());
+  std::u16string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'\r' || raw[i] == u'\n') {
+      if (raw[i] == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+      out += u"\r\n";
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
 
 // ---------------------------------------------------------------- TAddrListBox
 

@@ -6,6 +6,8 @@
 
 #include "services/addressbooks/AddressBook.h"
 
+class TMemo;
+
 // The modal manager: create, edit, delete books, open the folder.
 void ShowAddressBookManager();
 // True while the manager is open (the book editor then hides its own
@@ -22,3 +24,6 @@ bool ChooseBookAddresses(const std::string& excluded, TEnvAddressList& result, b
 // Imports addresses from a CSV file through its dialog; false on Cancel or
 // when the file cannot be used (its message was shown).
 bool ImportCsvAddresses(const std::string& path, TEnvAddressList& result);
+
+// A memo's text with CR LF line ends (the memo gives LF or CR).
+std::u16string MemoText(const TMemo* memo);

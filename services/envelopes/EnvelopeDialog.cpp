@@ -38,21 +38,6 @@ constexpr size_t kMaxReturnLength = 512;
 
 TEnvelopeForm* gRunning = nullptr;
 
-// A memo's text with CR LF line ends.
-std::u16string MemoText(const TMemo* memo) {
-  const std::u16string raw = Utf8ToUtf16(memo->Caption());
-  std::u16string out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == u'\r' || raw[i] == u'\n') {
-      if (raw[i] == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
-      out += u"\r\n";
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
-
 std::string MemoCaption(const std::u16string& text) {
   std::string out = Utf16ToUtf8(text);
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
