@@ -140,4 +140,28 @@ TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
   }));
 }
 
+// File > Save As Template writes a copy into the templates folder; the
+// document stays on its own file.
+TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/memo.rtf");
+  WriteFileBytes(path, MakeRtf({"Memo body"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    const std::string target = GetTemplatesFolder() + "Memo.rtf";
+    if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([target](TRunningFileDialog& d) {
+      const size_t slash = target.rfind('/');
+      d.SetFolder(target.substr(0, slash));
+      d.SelectFiles({target.substr(slash + 1)});
+      d.Accept();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(205));
+    kdr.Idle();
+    EXPECT_EQ(doc.FilePath, path);
+    EXPECT_EQ(kdr.ReadDocumentText(target), "Memo body");
+  }));
+}
+
 }  // namespace

@@ -85,6 +85,32 @@ std::string SaveFolder() {
   return folder.empty() ? GetDocumentHost().DocumentsFolder() : folder;
 }
 
+// Writes a copy of the document in a format (asking the password of an
+// encrypted one), the document keeping its own format and password; the
+// copy enters the recent files.
+int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
+  const uint8_t oldFormat = doc.Format;
+  const std::string oldPassword = doc.Password;
+  if (format == fmtEncrypted) {
+    TSecretText typed;
+    if (!AskPasswordForSaving(typed)) return scCancelled;
+    doc.Password = GetEncryptionManager().Scramble(typed.View());
+  }
+  doc.Format = static_cast<uint8_t>(format);
+  int result = scCancelled;
+  try {
+    result = doc.SaveCopyToPath(target, 0);
+  } catch (...) {
+    doc.Format = oldFormat;
+    doc.Password = oldPassword;
+    throw;
+  }
+  doc.Format = oldFormat;
+  doc.Password = oldPassword;
+  if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
+  return result;
+}
+
 }  // namespace
 
 KST_SEAM("DocPropertiesEditor", [] { return gPropertiesEditor == nullptr; });
@@ -340,27 +366,42 @@ int TDoc::SaveCopyAs() {
     }
     break;
   }
-  const int32_t format = SaveFilterIndexToFormat(dialog.FilterIndex);
-  const uint8_t oldFormat = Format;
-  const std::string oldPassword = Password;
-  if (format == fmtEncrypted) {
-    TSecretText typed;
-    if (!AskPasswordForSaving(typed)) return scCancelled;
-    Password = GetEncryptionManager().Scramble(typed.View());
+  return SaveCopyInFormat(*this, target, SaveFilterIndexToFormat(dialog.FilterIndex));
+}
+
+int SaveAsTemplate(TDoc& doc) {
+  const std::string folder = GetTemplatesFolder();
+  if (!EnsureTemplatesFolder()) {
+    ShowFileAccessError(Utf8ToUtf16(folder), 2);
+    return scNotCreated;
   }
-  Format = static_cast<uint8_t>(format);
-  int result = scCancelled;
-  try {
-    result = SaveCopyToPath(target, 0);
-  } catch (...) {
-    Format = oldFormat;
-    Password = oldPassword;
-    throw;
+  const int32_t proposedFormat = DefaultDocumentFormat();
+  TSaveDialog dialog(nullptr);
+  dialog.Title = Txt(txtSaveDocumentAsTemplate);
+  dialog.Filter = DocumentSaveFilter();
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
+  dialog.FilterIndex = FormatToSaveFilterIndex(proposedFormat);
+  std::string proposal = ChangeFileExtension(FileNameOf(doc.FilePath), DocFormatExtension(proposedFormat));
+  std::string target;
+  for (;;) {
+    dialog.FileName = Utf8ToUtf16(proposal);
+    dialog.InitialDir = Utf8ToUtf16(folder);
+    dialog.FolderSlot = -1;
+    if (!dialog.Execute()) return scCancelled;
+    target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
+    proposal = FileNameOf(target);
+    if (!IsInTemplatesFolder(target)) {
+      InfoMsgFmt(Txt(txtTemplatesFolderOnly), folder);
+      continue;
+    }
+    if (target == doc.FilePath) return doc.Save();
+    if (GetDocDispatcher().FindOpenDocument(target, false)) {
+      WarningMsgFmt(Txt(txtCannotOverwriteOpenDocument), FileNameOf(target));
+      continue;
+    }
+    break;
   }
-  Format = oldFormat;
-  Password = oldPassword;
-  if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
-  return result;
+  return SaveCopyInFormat(doc, target, SaveFilterIndexToFormat(dialog.FilterIndex));
 }
 
 int TDoc::SaveCopyToPath(const std::string& path, uint8_t options) {

@@ -25,6 +25,10 @@ void SetDocPropertiesEditor(TDocPropertiesEditor editor);
 // the name suggested from the text.  False only when the user cancelled.
 bool OfferDocumentProperties(TDoc& doc, bool force);
 
+// Save As Template: a copy of the document in the templates folder (or a
+// folder below it) through the save dialog; the document keeps its file.
+int SaveAsTemplate(TDoc& doc);
+
 // The filter of the document save dialog: the writable formats in the
 // order of their filter indexes.
 std::string DocumentSaveFilter();

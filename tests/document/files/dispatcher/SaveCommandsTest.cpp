@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/settings/Options.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
 #include "document/files/backup/BackupCopies.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
 namespace {
@@ -289,6 +292,28 @@ TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
   EXPECT_EQ(doc.Properties.Author, u"Offered");
   LoadSaveOptions.Flags = savedFlags;
   SetDocPropertiesEditor(nullptr);
+}
+
+// Save As Template keeps to the templates folder: a path outside it is
+// refused with the folder named and the dialog comes again; the copy is
+// written there and the document keeps its own file.
+TEST_F(SaveCommands, SaveAsTemplateWritesACopyInsideTheTemplatesFolderOnly) {
+  const std::string path = WriteRtf("work/letter.rtf", "Letter");
+  ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  const std::string folder = GetTemplatesFolder();
+  TMessageBoxScript::Instance().Begin({idOK});
+  TFileDialogScript::Instance().Push(Choose(Folders.Path("work/outside.rtf")));
+  TFileDialogScript::Instance().Push(Choose(folder + "Letter Template.rtf"));
+  EXPECT_EQ(SaveAsTemplate(doc), scSaved);
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find(folder), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("work/outside.rtf")));
+  EXPECT_NE(ReadFileBytes(folder + "Letter Template.rtf").find("Letter"), std::string::npos);
+  EXPECT_EQ(doc.FilePath, path);
+  // Cancel writes nothing.
+  TFileDialogScript::Instance().Push(Cancel());
+  EXPECT_EQ(SaveAsTemplate(doc), scCancelled);
 }
 
 }  // namespace
