@@ -334,12 +334,14 @@ void AcceptClipCompletion(TDocForm& form) {
     insertion->Flags |= ofChained;
     deletion->NameIndex = opnInsertClip;
   }
+  form.RecreateCaret();
   form.Invalidate();
 }
 
 void CancelClipCompletion(TDocForm& form) {
   HideClipNameCompletion();
   if (TDoc* doc = form.Doc()) (void)DeletePattern(*doc);
+  form.RecreateCaret();
   form.Invalidate();
 }
 
