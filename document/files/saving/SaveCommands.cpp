@@ -22,6 +22,7 @@
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -31,8 +32,13 @@
 
 namespace {
 
-// "LoadSave" flag: an untitled document's name comes from its text.
-constexpr uint32_t lsSuggestFileName = 0x02;
+// "LoadSave" flags: an untitled document's name comes from its text; the
+// properties are offered before saving.
+constexpr uint32_t lsSuggestFileName = 0x02, lsOfferProperties = 0x04;
+// Plain text and the formats after it keep no properties.
+constexpr int32_t kFirstFormatWithoutProperties = 6;
+
+TDocPropertiesEditor gPropertiesEditor = nullptr;
 // General flag: Save As offers the document's own folder.
 constexpr uint32_t goSaveInDocumentFolder = 0x8000;
 // The dialogs' folder slot of saved documents.
@@ -81,6 +87,20 @@ std::string SaveFolder() {
 
 }  // namespace
 
+KST_SEAM("DocPropertiesEditor", [] { return gPropertiesEditor == nullptr; });
+
+void SetDocPropertiesEditor(TDocPropertiesEditor editor) { gPropertiesEditor = editor; }
+
+bool OfferDocumentProperties(TDoc& doc, bool force) {
+  if (!gPropertiesEditor || !(LoadSaveOptions.Flags & lsOfferProperties) ||
+      doc.Format >= kFirstFormatWithoutProperties || (!force && !doc.Mode(mfNeverSaved)))
+    return true;
+  if (doc.Properties.Title.empty()) doc.Properties.Title = Utf8ToUtf16(doc.SuggestFileName(std::string(), true));
+  if (!gPropertiesEditor(doc.Properties)) return false;
+  doc.DocPropsChanged = true;
+  return true;
+}
+
 uint8_t& BatchConversionMode() {
   static uint8_t mode = 0;
   return mode;
@@ -118,6 +138,7 @@ int TDoc::Save() {
   }
   int result = scCancelled;
   const bool untitled = Mode(mfNeverSaved);
+  if (!untitled && !OfferDocumentProperties(*this, false)) return scCancelled;
   if (OpenedAsCopy) {
     std::unique_ptr<TFileStream> probe;
     const TFileOpenResult opened = OpenFileShared(FilePath, fmOpenRead | fmShareDenyNone, probe);
@@ -171,6 +192,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
   std::string target;
   bool move = false;
   if (withDialog) {
+    if (!OfferDocumentProperties(*this, true)) return scCancelled;
     TSaveDialog dialog(nullptr);
     dialog.Title = Txt(txtSaveDocumentAs);
     dialog.Filter = DocumentSaveFilter();

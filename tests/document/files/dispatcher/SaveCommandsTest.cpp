@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/doc/DocProps.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/settings/Options.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
 #include "document/files/backup/BackupCopies.h"
@@ -240,6 +242,53 @@ TEST_F(SaveCommands, SaveAndSaveAsBackUpTheFileTheyOverwrite) {
   EXPECT_NE(ReadFileBytes(other), otherBytes);
   LoadSaveOptions.BackupFolder = savedFolder;
   LoadSaveOptions.BackupMinDiff = savedInterval;
+}
+
+// Save As offers the properties first when the option is on; Cancel in the
+// properties cancels the save, and plain text or the option off offers
+// nothing.
+TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
+  static int offers = 0;
+  static bool answer = true;
+  offers = 0;
+  SetDocPropertiesEditor([](TDocProps& props) {
+    ++offers;
+    props.Author = u"Offered";
+    return answer;
+  });
+  const uint32_t savedFlags = LoadSaveOptions.Flags;
+  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  struct TCase {
+    bool Option;
+    int32_t Format;
+    bool Answer;
+    int Offers;
+    int Result;
+  };
+  const TCase cases[] = {{false, fmtRtf, true, 0, scCancelled},
+                         {true, 6, true, 0, scCancelled},
+                         {true, fmtRtf, false, 1, scCancelled},
+                         {true, fmtRtf, true, 1, scSaved}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Offers * 10 + c.Result);
+    offers = 0;
+    answer = c.Answer;
+    LoadSaveOptions.Flags = c.Option ? (savedFlags | 0x04) : (savedFlags & ~0x04u);
+    const int32_t format = doc.Format;
+    doc.Format = c.Format;
+    // Where the offer lets the save go on, the dialog is cancelled unless
+    // the case saves.
+    if (c.Answer)
+      TFileDialogScript::Instance().Push(c.Result == scSaved ? Choose(Folders.Path("work/P.rtf")) : Cancel());
+    EXPECT_EQ(doc.SaveAs(std::string(), true), c.Result);
+    doc.Format = format;
+    EXPECT_EQ(offers, c.Offers);
+  }
+  EXPECT_EQ(doc.Properties.Author, u"Offered");
+  LoadSaveOptions.Flags = savedFlags;
+  SetDocPropertiesEditor(nullptr);
 }
 
 }  // namespace
