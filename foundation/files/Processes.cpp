@@ -213,8 +213,10 @@ void UninstallCleanup() {
   // program in the menu and desktop folders, are followed.
   const std::vector<std::string> launcherFolders = LauncherFolders();
   std::set<std::string> done;
-  // Folders the installation made above the program folder, deepest first.
+  // Folders the installation made above the program folder, deepest first,
+  // and launcher folders it made: removed at the end when empty.
   std::set<std::string, std::greater<>> above;
+  std::set<std::string> madeLaunchers;
   for (int i = log.Count() - 1; i >= 0; --i) {
     const std::string& line = log[i];
     const bool file = StartsWith(line, "File Copy: ");
@@ -231,7 +233,7 @@ void UninstallCleanup() {
       above.insert(path);
     else if (!file)
       for (const std::string& f : launcherFolders)
-        if (path + "/" == f) ::rmdir(f.c_str());  // only when empty
+        if (path + "/" == f) madeLaunchers.insert(f);
   }
   ::unlink(logPath.c_str());
   RemoveInstalledFolder(folder, folder);
@@ -241,5 +243,7 @@ void UninstallCleanup() {
   RegDeleteKey(TRegistryRoot::HKEY_LOCAL_MACHINE,
                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrane Word Processor");
   RegisterFileAssociations(true);
+  // After the file-type entry went from the user's menu folder.
+  for (const std::string& f : madeLaunchers) ::rmdir(f.c_str());  // only when empty
   ShowMessageBoxFmt(Txt(txtUninstallComplete), GetProgramFolder(4), mkInformation, mbOK);
 }

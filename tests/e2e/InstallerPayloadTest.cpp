@@ -79,7 +79,7 @@ TEST(InstallerPayload, SilentInstallFirstStartAndUninstall) {
   EXPECT_FALSE(fs::exists(shared + "Update.log"));
   EXPECT_FALSE(fs::exists(menuEntry));
   EXPECT_FALSE(fs::exists(desktopEntry));
-  EXPECT_FALSE(fs::exists(tmp.Path("data/applications/kestrane-kdr.desktop")));
+  EXPECT_FALSE(fs::exists(tmp.Path("data/applications")));  // made by the installer, empty again
   // The user's own copies stay: they are the user's data now.
   EXPECT_TRUE(fs::exists(shared + "Templates/Letters/Business Letter.rtf"));
 }
