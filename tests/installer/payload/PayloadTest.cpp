@@ -129,8 +129,10 @@ TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
   const std::vector<TPayloadRecord> records = SplitPayloadRecords(data.data(), data.size());
   for (const TPayloadRecord& r : records) byName[r.Name] = &r;
   ASSERT_TRUE(byName.count("kdr"));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(byName["kdr"]->Data), byName["kdr"]->Size),
-            ReadFileBytes(BuildDir() + "/app/kdr"));
+  // Compared as a whole: a report of the differences of two programs
+  // would be of no use.
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(byName["kdr"]->Data), byName["kdr"]->Size) ==
+              ReadFileBytes(BuildDir() + "/app/kdr"));
   const std::string root = SourceDir() + "/resources/installer/payload/";
   size_t authored = 0;
   int templates = 0, clips = 0;
@@ -144,7 +146,7 @@ TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
     clips += name.rfind("Clip Library\\", 0) == 0;
     ASSERT_TRUE(byName.count(name)) << name;
     const TPayloadRecord& r = *byName[name];
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Data), r.Size), ReadFileBytes(e.path().string())) << name;
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(r.Data), r.Size) == ReadFileBytes(e.path().string())) << name;
     struct stat st {};
     ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
     EXPECT_NEAR(LocalDateTimeToUnix(r.Time), static_cast<double>(st.st_mtime), 1.0) << name;
