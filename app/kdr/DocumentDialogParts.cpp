@@ -2,6 +2,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/DocProps.h"
+#include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -38,4 +39,5 @@ TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmd
 void RegisterDocumentDialogParts() {
   AddCommandFamilyPart(TCommandFamily::File, &g_properties);
   AddCommandFamilyPart(TCommandFamily::Object, &g_applyTemplate);
+  SetDocPropertiesEditor(&ShowDocPropertiesDialog);
 }
