@@ -82,10 +82,15 @@ std::string DesktopEntry(const std::string& program) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Kestrane Word Processor\n"
-         "Exec=" + DesktopExecArgument(program) + " %F\n"
+         // Only for opening files: the installer's launcher is the menu's one entry.
+         "NoDisplay=true\n"
+         "Exec=" +
+         DesktopExecArgument(program) +
+         " %F\n"
          "Terminal=false\n"
          "Categories=Office;WordProcessor;\n"
-         "MimeType=" + mimeTypes + "\n";
+         "MimeType=" +
+         mimeTypes + "\n";
 }
 
 std::string MimePackage() {

@@ -172,7 +172,7 @@ std::string GetProgramFolder(int32_t kind) {
   const bool portable = IsPortableCopy();
   std::string p;
   switch (kind) {
-    case 0: p = portable ? ProgramLocation().Folder : FolderOrDocuments(TSpecialFolder::sfCommonData) + "Kestrane/"; break;
+    case 0: p = portable ? ProgramLocation().Folder : SharedDataFolder(false); break;
     case 1: p = GetProgramFolder(0) + "Hidden/"; break;
     case 2: p = GetProgramFolder(0) + "Public/"; break;
     case 3: p = portable ? ProgramLocation().Folder : FolderOrDocuments(TSpecialFolder::sfAppData) + "Kestrane/"; break;

@@ -28,15 +28,16 @@ bool SameWriteTime(const std::string& target, TDateTime time) {
 
 }  // namespace
 
-TAttachedFiles::TAttachedFiles(const uint8_t* compressed, size_t size) {
-  FData = InflatePayload(compressed, size);
+TAttachedFiles::TAttachedFiles(const uint8_t* compressed, size_t size, uint64_t recorded) {
+  FData = recorded ? InflatePayloadExact(compressed, size, recorded) : InflatePayload(compressed, size);
   FFiles = SplitPayloadRecords(FData.data(), FData.size());
 }
 
 std::unique_ptr<TAttachedFiles> TAttachedFiles::FromResource() {
   const TResourceData r = FindResource("FILES", "FILES");
   if (!r) throw EBadPayload("the payload is missing");
-  return std::make_unique<TAttachedFiles>(r.Data, r.Size);
+  const TResourceData recorded = FindResource("FILES", "FILESIZE");
+  return std::make_unique<TAttachedFiles>(r.Data, r.Size, ReadRecordedPayloadSize(recorded.Data, recorded.Size));
 }
 
 void TAttachedFiles::SelectFiles(const std::string& name, const std::string& folder, int32_t modeIn) {

@@ -32,9 +32,11 @@ enum : int32_t {
 
 class TAttachedFiles {
  public:
-  // Inflates and splits a payload; EBadPayload when it is damaged.
-  explicit TAttachedFiles(const uint8_t* compressed, size_t size);
-  // The payload built into the program (resource "FILES").
+  // Inflates and splits a payload; EBadPayload when it is damaged.  With a
+  // recorded size (not 0) the payload must inflate to exactly that.
+  explicit TAttachedFiles(const uint8_t* compressed, size_t size, uint64_t recorded = 0);
+  // The payload built into the program (resource "FILES" "FILES", its
+  // inflated size in "FILES" "FILESIZE").
   static std::unique_ptr<TAttachedFiles> FromResource();
 
   const std::vector<TAttachedFile>& Files() const { return FFiles; }

@@ -60,6 +60,52 @@ std::vector<uint8_t> InflatePayload(const uint8_t* data, size_t size, size_t lim
   return out;
 }
 
+std::vector<uint8_t> InflatePayloadExact(const uint8_t* data, size_t size, uint64_t recorded) {
+  if (!data || size == 0) throw EBadPayload("the payload is missing");
+  if (size > 0xFFFFFFFFu) throw EBadPayload("the payload is too large");
+  if (recorded == 0 || recorded > kMaxInflatedPayload || recorded / 1032 > size)
+    throw EBadPayload("the payload's recorded size is wrong");
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw EBadPayload("the payload cannot be inflated");
+  struct TEnd {
+    z_stream& Z;
+    ~TEnd() { inflateEnd(&Z); }
+  } end{z};
+  std::vector<uint8_t> out(static_cast<size_t>(recorded));
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int r = inflate(&z, Z_FINISH);
+  if (r != Z_STREAM_END && z.avail_out == 0 && (r == Z_OK || r == Z_BUF_ERROR)) {
+    // Full: the stream may still end here (its check value left), or it
+    // holds more than was recorded.
+    uint8_t probe = 0;
+    z.next_out = &probe;
+    z.avail_out = 1;
+    r = inflate(&z, Z_FINISH);
+    if (z.avail_out == 0) throw EBadPayload("the payload inflates to more than its recorded size");
+  }
+  if (r == Z_BUF_ERROR && z.avail_in == 0) throw EBadPayload("the payload is truncated");
+  if (r != Z_STREAM_END) throw EBadPayload("the payload's compressed data is damaged");
+  if (z.total_out != recorded) throw EBadPayload("the payload inflates to less than its recorded size");
+  if (z.avail_in != 0) throw EBadPayload("the payload has data after its end");
+  return out;
+}
+
+std::string RecordedPayloadSize(uint64_t size) {
+  std::string out;
+  AppendLE(out, size, 8);
+  return out;
+}
+
+uint64_t ReadRecordedPayloadSize(const uint8_t* data, size_t size) {
+  if (!data || size != 8) throw EBadPayload("the payload's recorded size is missing");
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | data[i];
+  return v;
+}
+
 bool IsSafePayloadName(std::string_view name) {
   if (name.empty() || name.size() > 255 || !IsValidUtf8(name)) return false;
   size_t start = 0;

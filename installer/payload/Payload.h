@@ -37,6 +37,12 @@ struct TPayloadRecord {
 // Inflates one whole zlib stream (nothing may follow it); the output starts
 // at five times the input and grows as needed up to limit.
 std::vector<uint8_t> InflatePayload(const uint8_t* data, size_t size, size_t limit = kMaxInflatedPayload);
+// Inflates a payload whose inflated size the build recorded: exactly that
+// much is allocated and the stream must fill it exactly; a stream that
+// would give more stops there, one that gives less is refused, and so is a
+// recorded size above the limit or beyond what the compressed bytes could
+// hold (zlib's ratio is at most 1032 to 1).
+std::vector<uint8_t> InflatePayloadExact(const uint8_t* data, size_t size, uint64_t recorded);
 // Splits the inflated data into records pointing into it.
 std::vector<TPayloadRecord> SplitPayloadRecords(const uint8_t* data, size_t size);
 // A name is safe when it is valid UTF-8 and made of one or more non-empty
@@ -54,5 +60,9 @@ struct TPayloadFile {
 };
 std::string BuildPayloadRecords(const std::vector<TPayloadFile>& files);
 std::string DeflatePayload(std::string_view records);
+// The recorded inflated size as the build stores it beside the payload
+// (resource "FILES" "FILESIZE"): 8 bytes, little-endian.
+std::string RecordedPayloadSize(uint64_t size);
+uint64_t ReadRecordedPayloadSize(const uint8_t* data, size_t size);
 
 }  // namespace installer

@@ -26,14 +26,6 @@ bool UsableFolder(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string SharedDataFolder() {
-  const std::string common = GetSpecialFolder(TSpecialFolder::sfCommonData);
-  if (!common.empty() && common != "/" && UsableFolder(common + "Kestrane/")) return common + "Kestrane/";
-  const std::string documents = GetSpecialFolder(TSpecialFolder::sfDocuments) + "Kestrane/";
-  UsableFolder(documents);
-  return documents;
-}
-
 }  // namespace
 
 std::string ProgramFilesFolder() { return GetSpecialFolder(TSpecialFolder::sfHome) + ".local/opt"; }
@@ -57,9 +49,9 @@ std::string GetFolder(int32_t kind) {
     folder = st.MainDir + "/";
   } else {
     switch (kind) {
-      case 0: folder = SharedDataFolder(); break;
-      case 1: folder = SharedDataFolder() + "Hidden/"; break;
-      case 2: folder = SharedDataFolder() + "Public/"; break;
+      case 0: folder = SharedDataFolder(true); break;
+      case 1: folder = SharedDataFolder(true) + "Hidden/"; break;
+      case 2: folder = SharedDataFolder(true) + "Public/"; break;
       case 3: folder = GetSpecialFolder(TSpecialFolder::sfAppData) + "Kestrane/"; break;
       default: return std::string();
     }

@@ -340,6 +340,9 @@ bool TMainForm::Install() {
       return false;
     }
   }
+  // Stamped only once the program is in place: a stamp of an installation
+  // that wrote nothing would make every user's copy look for its files.
+  if (!st.Portable && FileExists(st.MainDir + "/" + kProgramFile)) (void)WriteInstallStamp(st.InstallTime);
   return true;
 }
 
@@ -352,10 +355,7 @@ void TMainForm::SelectFiles() {
   FFiles.SelectFiles("Templates\\", shared, wmIfMissing);
   FFiles.SelectFiles("Clip Library\\", shared, wmIfMissing);
   st.InstallLog.Resume();
-  if (!st.Portable) {
-    st.InstallTime = Now();
-    (void)WriteInstallStamp(st.InstallTime);
-  }
+  if (!st.Portable) st.InstallTime = Now();
 }
 
 void TMainForm::WriteRegistry() {

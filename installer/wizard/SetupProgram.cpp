@@ -1,5 +1,7 @@
 #include "installer/wizard/SetupProgram.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "installer/payload/AttachedFiles.h"
@@ -39,7 +41,10 @@ int32_t RunWizard(TAttachedFiles& files, const std::vector<std::string>& argumen
     else
       form.ShowModal();
     if (st.FilesCopied && !st.Portable) {
-      form.WriteRegistry();
+      // The uninstall record names the program: none without it.
+      struct stat program {};
+      if (::stat((st.MainDir + "/" + kProgramFile).c_str(), &program) == 0 && S_ISREG(program.st_mode))
+        form.WriteRegistry();
       if (!st.InstallLog.SaveToFile(st.MainDir + "/Install.log") && st.ExitCode == ecDone) st.ExitCode = ecFileError;
     }
   }

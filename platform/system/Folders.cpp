@@ -1,10 +1,12 @@
 #include "platform/system/Folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -50,7 +52,34 @@ std::string UserDir(const std::string& key, const std::string& fallback) {
 
 }  // namespace
 
+std::string SharedDataFolder(bool make) {
+  const std::string common = GetSpecialFolder(TSpecialFolder::sfCommonData);
+  if (common.size() > 1) {
+    const std::string ours = common + "Kestrane/";
+    if (make) {
+      std::error_code ec;
+      std::filesystem::create_directories(ours, ec);
+    }
+    struct stat st {};
+    const bool folder = ::stat(ours.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A folder this user cannot write is still ours when an installation
+    // for everyone left its stamp there: the user then reads it as is.
+    if (folder &&
+        (::access(ours.c_str(), W_OK | X_OK) == 0 || ::access((ours + "Hidden/install_stamp").c_str(), R_OK) == 0))
+      return ours;
+  }
+  return GetSpecialFolder(TSpecialFolder::sfDocuments) + "Kestrane/";
+}
+
+std::string& ProgramPathOverride() {
+  static std::string path;
+  return path;
+}
+
+void SetProgramPathOverride(const std::string& path) { ProgramPathOverride() = path; }
+
 std::string ProgramPath() {
+  if (!ProgramPathOverride().empty()) return ProgramPathOverride();
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
   if (n <= 0) return std::string();

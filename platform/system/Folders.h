@@ -26,5 +26,16 @@ std::string GetSpecialFolder(TSpecialFolder folder);
 std::vector<std::string> GetSystemDataFolders();
 // Redirects a folder (an empty path removes the redirection).
 void SetSpecialFolderOverride(TSpecialFolder folder, const std::string& path);
+// The folder an installation shares with every user of the computer, the
+// one place both the installer and the word processor take it from, with a
+// trailing "/": "Kestrane/" in the common data folder when that folder is
+// ours to use there (it exists and this user may write to it, or it holds
+// an installation's "Hidden/install_stamp"), else "Kestrane/" in the
+// user's documents folder.  With make, the installer first tries to make
+// the common one; the word processor never makes it.
+std::string SharedDataFolder(bool make);
 // The running program's file name, absolute.
 std::string ProgramPath();
+// Makes a test's process take another file for its own program (an empty
+// path removes the redirection).
+void SetProgramPathOverride(const std::string& path);

@@ -21,6 +21,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
+#include "platform/system/Folders.h"
 #include "platform/system/Signals.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -85,7 +86,8 @@ int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKd
   // The program's entry point: the application object with the ending on
   // termination signals, as the start-up makes them, the program's parts,
   // then the start-up itself.
-  const std::string exe = BuildDir() + "/app/kdr";
+  const std::string exe = options.Program.empty() ? BuildDir() + "/app/kdr" : options.Program;
+  if (!options.Program.empty()) SetProgramPathOverride(options.Program);
   std::string argv0 = exe;
   char* argv[] = {argv0.data(), nullptr};
   int argc = 1;
@@ -104,7 +106,9 @@ int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKd
   } catch (const std::exception& e) {
     ADD_FAILURE() << "the program threw: " << e.what();
   }
-  EXPECT_TRUE(runner.Ran) << "the program ended before the scenario ran";
+  if (options.ScenarioRuns) {
+    EXPECT_TRUE(runner.Ran) << "the program ended before the scenario ran";
+  }
   EXPECT_EQ(code, 0) << "the program's exit status";
   EXPECT_EQ(boxes.Unexpected(), 0) << "message boxes without a scripted answer";
   if (boxes.Unexpected())

@@ -93,6 +93,12 @@ struct TKdrRunOptions {
   std::vector<int32_t> StartupAnswers;
   // The child's limit; it is killed after it.
   int32_t TimeoutSeconds = 120;
+  // The program file the start-up takes for its own (an installed copy);
+  // empty: the built kdr.
+  std::string Program;
+  // False for a start that ends before its message loop (the uninstall
+  // switch): the scenario is then not expected to run.
+  bool ScenarioRuns = true;
 };
 
 // Runs the program with the scenario in a child process; true when the

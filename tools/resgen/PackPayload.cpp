@@ -1,7 +1,8 @@
 // Packs the installer's payload: the files given, as records (name length,
 // name with "\" between folders, last-write time as a local date-time,
-// size, data) in one zlib stream.
-// Usage: kst_packpayload OUT NAME PATH [NAME PATH ...]   (NAME with "/")
+// size, data) in one zlib stream, and the inflated size (8 bytes,
+// little-endian) in a file of its own, which the installer allocates.
+// Usage: kst_packpayload OUT SIZEOUT NAME PATH [NAME PATH ...]   (NAME with "/")
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -29,12 +30,12 @@ double LocalDateTime(time_t t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc % 2 != 0) {
-    std::fprintf(stderr, "usage: kst_packpayload OUT NAME PATH [NAME PATH ...]\n");
+  if (argc < 3 || argc % 2 != 1) {
+    std::fprintf(stderr, "usage: kst_packpayload OUT SIZEOUT NAME PATH [NAME PATH ...]\n");
     return 2;
   }
   std::string records;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  for (int i = 3; i + 1 < argc; i += 2) {
     std::string name = argv[i];
     for (char& c : name)
       if (c == '/') c = '\\';
@@ -67,5 +68,9 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(packed.data(), static_cast<std::streamsize>(length));
-  return out.good() ? 0 : 1;
+  std::string size;
+  AppendLE(size, records.size(), 8);
+  std::ofstream sizeOut(argv[2], std::ios::binary | std::ios::trunc);
+  sizeOut.write(size.data(), static_cast<std::streamsize>(size.size()));
+  return out.good() && sizeOut.good() ? 0 : 1;
 }

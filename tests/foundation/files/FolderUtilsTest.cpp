@@ -6,6 +6,7 @@
 
 #include "foundation/files/FileUtils.h"
 #include "platform/base/StringList.h"
+#include "platform/system/Folders.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/FolderFixture.h"
 
@@ -33,6 +34,14 @@ struct FolderUtilsTest : TFolderFixture {
 
 TEST_F(FolderUtilsTest, ProgramFoldersOfAnInstalledCopy) {
   RunFrom(false);
+  // Without an installation's folder in the common data folder, the
+  // documents folder holds the shared data, as the installer decides too;
+  // the word processor never makes the common one.
+  EXPECT_EQ(GetProgramFolder(0), Folders.Path("documents/Kestrane/"));
+  EXPECT_FALSE(fs::exists(Folders.Path("common/Kestrane")));
+  fs::create_directories(Folders.Path("common/Kestrane"));
+  ResetProgramFolders();
+  EXPECT_EQ(GetProgramFolder(0), SharedDataFolder(true));
   EXPECT_EQ(GetProgramFolder(0), Folders.Path("common/Kestrane/"));
   EXPECT_EQ(GetProgramFolder(1), Folders.Path("common/Kestrane/Hidden/"));
   EXPECT_EQ(GetProgramFolder(2), Folders.Path("common/Kestrane/Public/"));

@@ -13,6 +13,7 @@
 #include "foundation/files/Processes.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/system/Folders.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestSeams.h"
@@ -121,6 +122,8 @@ struct Uninstall : Processes {
                    "File Copy: " + p + "../outside.txt\n" + "File Copy: " + p + "Data/../../outside.txt\n" +
                    "File Copy: " + p + "Link/victim.txt\n" + "Made Dir: " + p + "Link\n" +
                    "File Copy: Data/a.txt\n" + "Something else\n");
+    fs::create_directories(Folders.Path("common/Kestrane"));
+    ResetProgramFolders();
     WriteFileBytes(GetProgramFolder(0) + "shared.txt", "x");
     RegWriteString(HKCU, "Software\\Kestrane Word Processor\\Install", "Folder", p);
     RegWriteString(HKLM, kUninstallKey, "DisplayName", "Kestrane Word Processor");
@@ -157,6 +160,104 @@ TEST_F(Uninstall, RemovesOnlyWhatTheLogNamesInsideTheProgramFolder) {
   EXPECT_EQ(Boxes().Shown()[0].Text, Txt(txtConfirmUninstall));
   EXPECT_NE(Boxes().Shown()[1].Text.find("Uninstallation complete."), std::string::npos);
   EXPECT_NE(Boxes().Shown()[1].Text.find(GetProgramFolder(4)), std::string::npos);
+}
+
+// The launchers Install.log lists go when they start this very program;
+// the log is outside input, so nothing else it names outside the program
+// folder is touched.
+TEST_F(Uninstall, RemovesTheListedLaunchersOfThisProgramOnly) {
+  const std::string menu = Folders.Path("data/applications/");
+  const std::string desktop = GetSpecialFolder(TSpecialFolder::sfDesktop);
+  const std::string commonMenu = Folders.Path("common/applications/");
+  for (const std::string& d : {menu, desktop, commonMenu, Folders.Path("elsewhere/")}) fs::create_directories(d);
+  const auto entry = [](const std::string& exec) {
+    return "[Desktop Entry]\nType=Application\nName=Kestrane Word Processor\nExec=" + exec + "\n";
+  };
+  const std::string ours = entry("\"" + Program() + "kdr\"");
+  struct TLauncher {
+    std::string Path;
+    std::string Content;
+    bool Goes;
+  };
+  const TLauncher launchers[] = {
+      {menu + "Kestrane Word Processor.desktop", ours, true},
+      {desktop + "Kestrane Word Processor.desktop", ours, true},
+      {commonMenu + "Kestrane Word Processor.desktop", entry(Program() + "kdr %F"), true},
+      // Another program's entry, another copy of the word processor, a
+      // look-alike prefix, a file that is no desktop entry, one outside
+      // the launcher folders and one in a folder below them.
+      {menu + "other.desktop", entry("/usr/bin/other"), false},
+      {desktop + "Old Kestrane.desktop", entry("\"" + Folders.Path("old/kdr") + "\""), false},
+      {desktop + "Prefix.desktop", entry("\"" + Program() + "kdr-evil\""), false},
+      {desktop + "notes.txt", ours, false},
+      {Folders.Path("elsewhere/Kestrane Word Processor.desktop"), ours, false},
+      {menu + "sub/Kestrane Word Processor.desktop", ours, false},
+      {desktop + "Other Group.desktop", "[Other]\nExec=\"" + Program() + "kdr\"\n[Desktop Entry]\nExec=x\n", false},
+  };
+  // Folders the installation made (listed before what they hold): the
+  // menu folder once empty goes, an empty folder elsewhere stays.
+  fs::create_directories(Folders.Path("emptied"));
+  std::string log = ReadFileBytes(Program() + "Install.log") + "Made Dir: " + Folders.Path("emptied") +
+                    "\nMade Dir: " + Folders.Path("common/applications") + "\n";
+  for (const TLauncher& l : launchers) {
+    fs::create_directories(fs::path(l.Path).parent_path());
+    WriteFileBytes(l.Path, l.Content);
+    log += "File Copy: " + l.Path + "\n";
+  }
+  // A link in the desktop folder to a launcher of ours elsewhere: the link
+  // is not followed and stays.
+  fs::create_symlink(Folders.Path("elsewhere/Kestrane Word Processor.desktop"), desktop + "Link.desktop");
+  log += "File Copy: " + desktop + "Link.desktop\n";
+  WriteFileBytes(Program() + "Install.log", log);
+
+  Boxes().Begin({idYes, idOK});
+  UninstallCleanup();
+  for (const TLauncher& l : launchers) EXPECT_EQ(fs::exists(l.Path), !l.Goes) << l.Path;
+  EXPECT_TRUE(fs::is_symlink(desktop + "Link.desktop"));
+  EXPECT_FALSE(fs::exists(commonMenu));
+  EXPECT_TRUE(fs::exists(Folders.Path("emptied")));
+  EXPECT_TRUE(fs::exists(menu));
+}
+
+// With the documents fallback the shared folder is the user's data
+// folder: only the installation's parts of it go, the user's files stay.
+TEST_F(Uninstall, TheDocumentsFallbackKeepsTheUsersFiles) {
+  fs::remove_all(Folders.Path("common/Kestrane"));
+  ResetProgramFolders();
+  const std::string shared = GetProgramFolder(0);
+  ASSERT_EQ(shared, GetProgramFolder(4));
+  for (const char* d : {"Hidden", "Public/Templates/Letters", "Templates/Letters"}) fs::create_directories(shared + d);
+  WriteFileBytes(shared + "Hidden/install_stamp", "12345678");
+  WriteFileBytes(shared + "Public/Templates/Letters/a.rtf", "{\\rtf1 a}");
+  WriteFileBytes(shared + "Update.log", "*0000000000000000\n");
+  WriteFileBytes(shared + "Templates/Letters/a.rtf", "{\\rtf1 mine}");
+  Boxes().Begin({idYes, idOK});
+  UninstallCleanup();
+  EXPECT_FALSE(fs::exists(shared + "Hidden"));
+  EXPECT_FALSE(fs::exists(shared + "Public"));
+  EXPECT_FALSE(fs::exists(shared + "Update.log"));
+  EXPECT_EQ(ReadFileBytes(shared + "Templates/Letters/a.rtf"), "{\\rtf1 mine}");
+}
+
+// A log of a hundred thousand hostile lines is read through and followed
+// nowhere; a log too large to be an installation's is not read at all.
+TEST_F(Uninstall, HugeLogsAreNotFollowed) {
+  std::string log = ReadFileBytes(Program() + "Install.log");
+  const std::string victim = Folders.Path("outside.txt");
+  for (int i = 0; i < 100000; ++i) log += (i % 2 ? "File Copy: " : "Made Dir: ") + victim + "\n";
+  WriteFileBytes(Program() + "Install.log", log);
+  Boxes().Begin({idYes, idOK});
+  UninstallCleanup();
+  EXPECT_EQ(ReadFileBytes(victim), "keep me");
+  EXPECT_FALSE(Exists("program/kdr"));
+
+  WriteFileBytes(Program() + "kdr", "x");
+  WriteFileBytes(Program() + "Install.log", "File Copy: " + Program() + "kdr\n" + std::string(17 << 20, '\n'));
+  Boxes().Begin({idYes, idOK});
+  UninstallCleanup();
+  ASSERT_EQ(Boxes().Shown().size(), 2u);
+  EXPECT_EQ(Boxes().Shown()[1].Kind, mkError);
+  EXPECT_TRUE(Exists("program/kdr"));
 }
 
 TEST_F(Uninstall, AnEmptiedProgramFolderGoesToo) {

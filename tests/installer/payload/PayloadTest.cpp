@@ -1,8 +1,12 @@
 #include <sys/stat.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "installer/payload/AttachedFiles.h"
 #include "installer/setup/SetupFolders.h"
@@ -32,7 +36,125 @@ std::vector<TPayloadRecord> Split(const std::string& records) {
   return SplitPayloadRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size());
 }
 
+std::vector<uint8_t> Exact(const std::string& packed, uint64_t recorded) {
+  return InflatePayloadExact(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), recorded);
+}
+
+// A zlib stream of about size bytes of zeros, made in a moment: after a
+// full flush the deflater starts afresh, so the compressed bytes of every
+// further megabyte are the same and are repeated by hand.  Its check value
+// is wrong; a reader that gets that far has inflated it all.
+std::string ZeroBomb(uint64_t size) {
+  const std::string mega(1 << 20, '\0');
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  const auto step = [&](int flush) {
+    std::string out(compressBound(mega.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mega.data()));
+    z.avail_in = flush == Z_FINISH ? 0 : static_cast<uInt>(mega.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  const std::string first = step(Z_FULL_FLUSH);
+  const std::string repeated = step(Z_FULL_FLUSH);
+  const std::string last = step(Z_FINISH);
+  deflateEnd(&z);
+  std::string bomb = first;
+  for (uint64_t n = 2; n < size >> 20; ++n) bomb += repeated;
+  return bomb + repeated + last;
+}
+
 }  // namespace
+
+// The build records the inflated size beside the payload; the installer
+// allocates exactly that and takes nothing more or less.
+TEST(Payload, RecordedSizeMustMatchExactly) {
+  const std::string records = BuildPayloadRecords(TInstallerTest::StandardFiles());
+  const std::string packed = DeflatePayload(records);
+  EXPECT_EQ(Exact(packed, records.size()).size(), records.size());
+  struct TCase {
+    const char* What;
+    std::string Packed;
+    uint64_t Recorded;
+  };
+  const TCase cases[] = {
+      {"one byte more recorded", packed, records.size() + 1},
+      {"one byte less recorded", packed, records.size() - 1},
+      {"nothing recorded", packed, 0},
+      {"more than the limit", packed, uint64_t{kMaxInflatedPayload} + 1},
+      {"more than the compressed bytes can hold", packed, uint64_t{packed.size()} * 1100},
+      {"cut", packed.substr(0, packed.size() - 7), records.size()},
+      {"padded", packed + std::string(16, '\0'), records.size()},
+  };
+  for (const TCase& c : cases) EXPECT_THROW(Exact(c.Packed, c.Recorded), EBadPayload) << c.What;
+  EXPECT_EQ(ReadRecordedPayloadSize(reinterpret_cast<const uint8_t*>(RecordedPayloadSize(records.size()).data()), 8),
+            records.size());
+  EXPECT_THROW(ReadRecordedPayloadSize(nullptr, 0), EBadPayload);
+  EXPECT_THROW(ReadRecordedPayloadSize(reinterpret_cast<const uint8_t*>("1234"), 4), EBadPayload);
+}
+
+// A 6 GiB bomb given the real payload's recorded size stops once that much
+// is inflated, at once.
+TEST(Payload, BombStopsAtTheRecordedSize) {
+  const std::string sizeFile = BuildDir() + "/generated/installer/FILESIZE.bin";
+  const std::string recordedBytes = ReadFileBytes(sizeFile);
+  const uint64_t recorded =
+      recordedBytes.size() == 8
+          ? ReadRecordedPayloadSize(reinterpret_cast<const uint8_t*>(recordedBytes.data()), recordedBytes.size())
+          : uint64_t{8} << 20;
+  const std::string bomb = ZeroBomb(uint64_t{6} << 30);
+  ASSERT_GT(bomb.size(), 1000000u);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    Exact(bomb, recorded);
+    ADD_FAILURE() << "the bomb was taken";
+  } catch (const EBadPayload& e) {
+    EXPECT_NE(e.Message.find("more than its recorded size"), std::string::npos) << e.Message;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The built payload carries every file of the payload folder, in its
+// folder and with its time, and the kdr that was built.
+TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
+  const std::string packed = ReadFileBytes(BuildDir() + "/generated/installer/FILES.bin");
+  const std::string size = ReadFileBytes(BuildDir() + "/generated/installer/FILESIZE.bin");
+  if (packed.empty() || size.size() != 8) GTEST_SKIP() << "the installer's payload is not built";
+  const std::vector<uint8_t> data =
+      Exact(packed, ReadRecordedPayloadSize(reinterpret_cast<const uint8_t*>(size.data()), size.size()));
+  std::map<std::string, const TPayloadRecord*> byName;
+  const std::vector<TPayloadRecord> records = SplitPayloadRecords(data.data(), data.size());
+  for (const TPayloadRecord& r : records) byName[r.Name] = &r;
+  ASSERT_TRUE(byName.count("kdr"));
+  // Compared as a whole: a report of the differences of two programs
+  // would be of no use.
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(byName["kdr"]->Data), byName["kdr"]->Size) ==
+              ReadFileBytes(BuildDir() + "/app/kdr"));
+  const std::string root = SourceDir() + "/resources/installer/payload/";
+  size_t authored = 0;
+  int templates = 0, clips = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    ++authored;
+    std::string name = fs::relative(e.path(), root).string();
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    templates += name.rfind("Templates\\", 0) == 0;
+    clips += name.rfind("Clip Library\\", 0) == 0;
+    ASSERT_TRUE(byName.count(name)) << name;
+    const TPayloadRecord& r = *byName[name];
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(r.Data), r.Size) == ReadFileBytes(e.path().string())) << name;
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_NEAR(LocalDateTimeToUnix(r.Time), static_cast<double>(st.st_mtime), 1.0) << name;
+  }
+  EXPECT_EQ(templates, 16);
+  EXPECT_EQ(clips, 82);
+  EXPECT_EQ(records.size(), authored + 1);
+}
 
 TEST(Payload, RecordsReadBackAsBuiltWithTheirTimes) {
   const std::string records = BuildPayloadRecords(TInstallerTest::StandardFiles());

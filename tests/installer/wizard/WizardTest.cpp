@@ -327,6 +327,9 @@ TEST_F(Wizard, SilentInstallationEndsWithItsExitCode) {
   fs::create_directories(Target() + "/kdr/in-the-way");
   EXPECT_EQ(RunWizard(*Files, {"-S", "-D" + Target()}), ecFileError);
   EXPECT_TRUE(Boxes().Shown().empty());
+  // No program written: no uninstall record and no stamp point at it.
+  EXPECT_FALSE(RegKeyExists(HKLM, kUninstallKey));
+  EXPECT_FALSE(fs::exists(Common("Hidden/install_stamp")));
   // Install.log that cannot be saved leaves an installation that cannot be
   // removed: that is a failure too.
   ResetSetupState();
