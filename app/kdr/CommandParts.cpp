@@ -20,6 +20,8 @@
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/BookmarkPane.h"
+#include "ui/commands/board/IndexPane.h"
+#include "ui/commands/board/SelectionPane.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -73,6 +75,9 @@ void RegisterCommandParts() {
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
   RegisterGoToCommands();
+  // The Index and Selection panes and the commands on their rows.
+  RegisterIndexPane();
+  RegisterSelectionPane();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
