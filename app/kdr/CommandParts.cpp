@@ -22,6 +22,8 @@
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/BookmarkPane.h"
 #include "ui/commands/cliplibrary/ClipCommands.h"
+#include "ui/commands/board/IndexPane.h"
+#include "ui/commands/board/SelectionPane.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -78,6 +80,9 @@ void RegisterCommandParts() {
   // Edit: Insert Clip, the Clip Library pane, its options and the clip-name
   // completion.
   RegisterClipLibraryParts();
+  // The Index and Selection panes and the commands on their rows.
+  RegisterIndexPane();
+  RegisterSelectionPane();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

@@ -18,6 +18,9 @@ class TProgramReferenceDialogs : public TReferenceDialogs {
   void Field(TDoc& doc, const std::vector<TField*>& fields) override { (void)RunFieldDialog(doc, fields); }
   void Index(TDoc& doc, TField* modified) override { (void)RunIndexDialog(doc, modified); }
   void IndexEntry(TDoc& doc) override { (void)RunNewIndexEntry(doc); }
+  bool ModifyIndexEntry(TDoc& doc, std::u16string& code) override {
+    return ExecuteIndexEntryDialog(doc, code, 1) == xeMark;
+  }
 };
 
 TProgramReferenceDialogs g_dialogs;

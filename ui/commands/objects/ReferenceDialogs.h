@@ -6,6 +6,7 @@
 // the operations of the command as one undo step.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TDoc;
@@ -31,6 +32,8 @@ class TReferenceDialogs {
   virtual void Index(TDoc&, TField* /*modified*/) {}
   // Marks a new index entry (one or all occurrences).
   virtual void IndexEntry(TDoc&) {}
+  // Edits the code of an index entry (the Index pane's Edit); true on OK.
+  virtual bool ModifyIndexEntry(TDoc&, std::u16string& /*code*/) { return false; }
 };
 
 TReferenceDialogs& GetReferenceDialogs();

@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "ui/commands/viewforms/GoToForm.h"
 #include "ui/commands/viewforms/GoToTargets.h"
@@ -106,6 +107,25 @@ TEST_F(GoToWindow, KindsAndButtonsFollowTheViewAndTheNumber) {
   form->UpdateControls();
   EXPECT_EQ(form->GoButton()->Caption(), "&Next");
   EXPECT_FALSE(form->GoButton()->Enabled());
+}
+
+TEST_F(GoToWindow, AParagraphNumberPastTheCountedOnesIsRefused) {
+  TDoc& doc = Open("One.\n\nThree.\nFour.");
+  SetActiveDoc(&doc);
+  OpenGoToDialog(gkParagraph);
+  TGoToForm* form = GetGoToForm();
+  ASSERT_NE(form, nullptr);
+  TMessageBoxScript::Instance().Begin({1});
+  // Three counted paragraphs: "3" is the last one, "4" is refused and
+  // "+9" stops at the last.
+  form->NumberEdit()->SetText("4");
+  form->GoToClick();
+  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  form->NumberEdit()->SetText("+9");
+  form->GoToClick();
+  EXPECT_EQ(doc.Caret.Pos.Par, 3);
+  TMessageBoxScript::Instance().End();
 }
 
 }  // namespace
