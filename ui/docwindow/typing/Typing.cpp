@@ -26,6 +26,7 @@
 #include "platform/base/SysUtils.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/typing/CharCodes.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   }
   LastKey = 0;
   RecreateCaret();
+  GetWordCompletionService().CharTyped(*this, ch);
 }
 
 bool TDocForm::TypeUnit(char16_t unit) {
