@@ -149,3 +149,44 @@ bool FindRepetition(const std::vector<TTextWord>& words, size_t from, bool forwa
   }
   return false;
 }
+
+std::vector<TSentenceSpan> CollectSentences(TDoc& doc) {
+  std::vector<TSentenceSpan> sentences;
+  const std::vector<TTextWord> words = CollectTextWords(doc);
+  size_t w = 0;
+  for (int32_t par = 0; par < doc.ParCount(); ++par) {
+    const int32_t length = doc.GetPar(par)->CharCount;
+    int32_t at = 0;
+    while (at < length) {
+      TTextRange range{};
+      doc.GetSentenceAt(MakePos(par, at), range);
+      int32_t start = range.Start.Pos.Par == par ? range.Start.Pos.Offset : 0;
+      int32_t end = range.End.Pos.Par == par ? range.End.Pos.Offset : length;
+      if (end <= at) end = length;  // no progress: the rest of the paragraph
+      start = std::max(start, at);
+      TSentenceSpan s{par, start, end, 0};
+      while (w < words.size() && (words[w].Par < par || (words[w].Par == par && words[w].Start < start))) ++w;
+      for (size_t k = w; k < words.size() && words[k].Par == par && words[k].Start < end; ++k) ++s.Words;
+      if (s.Words > 0) sentences.push_back(s);
+      at = end;
+    }
+  }
+  return sentences;
+}
+
+int32_t FindOverlongSentence(const std::vector<TSentenceSpan>& sentences, int32_t par, int32_t offset, bool forward,
+                             int32_t size) {
+  const int32_t n = static_cast<int32_t>(sentences.size());
+  if (forward) {
+    for (int32_t i = 0; i < n; ++i) {
+      const TSentenceSpan& s = sentences[static_cast<size_t>(i)];
+      if ((s.Par > par || (s.Par == par && s.Start >= offset)) && s.Words >= size) return i;
+    }
+  } else {
+    for (int32_t i = n; i-- > 0;) {
+      const TSentenceSpan& s = sentences[static_cast<size_t>(i)];
+      if ((s.Par < par || (s.Par == par && s.End <= offset)) && s.Words >= size) return i;
+    }
+  }
+  return -1;
+}

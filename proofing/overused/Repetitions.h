@@ -47,3 +47,16 @@ bool FindRepetition(const std::vector<TTextWord>& words, size_t from, bool forwa
 // The phrases grown around a related pair of words.
 TRepetition ExtendRepeatedPhrase(const std::vector<TTextWord>& words, size_t w1, size_t w2,
                                  const TRepetitionRules& rules);
+
+// One sentence of the text and its number of words.
+struct TSentenceSpan {
+  int32_t Par = 0, Start = 0, End = 0;
+  int32_t Words = 0;
+};
+// The sentences of the document's paragraphs in order.
+std::vector<TSentenceSpan> CollectSentences(TDoc& doc);
+// The index of the next sentence (forward: starting at or after the
+// position; else the last one ending before it) with at least size words;
+// -1 when there is none.
+int32_t FindOverlongSentence(const std::vector<TSentenceSpan>& sentences, int32_t par, int32_t offset, bool forward,
+                             int32_t size);
