@@ -10,6 +10,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"

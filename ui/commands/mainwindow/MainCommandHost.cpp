@@ -8,6 +8,7 @@
 #include "document/files/projects/DocumentProjects.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"

@@ -11,7 +11,6 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/settings/Options.h"
-#include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
@@ -33,6 +32,8 @@ constexpr size_t MaxEntryLength = 63;
 // The optional question that offers to switch spelling as you type on.
 constexpr uint8_t omEnableCheckAsYouType = 32;
 constexpr uint32_t efVizavErizOffWithSpelling = 0x2000;
+// "SCFlags": spellcheck as you type.
+constexpr uint32_t scCheckAsYouType = 0x80;
 constexpr uint32_t HelpVizavEriz = 20010;
 
 int CountCapitals(std::u16string_view text) {
@@ -56,7 +57,7 @@ TSpellchecker* CompletionChecker(int32_t language) {
   }
   TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(language, true, true);
   if (!checker) {
-    ShowMessageBoxFmt(Txt(txtVizavErizNoSpellchecker), LanguageName(uint32_t(language)), mkInformation, mbOK);
+    ShowMessageBoxFmt(Txt(txtVizavErizNoSpellchecker), CompletionLanguageName(language), mkInformation, mbOK);
     return nullptr;
   }
   checker->EnsureVizavErizData();
@@ -181,7 +182,7 @@ void EditVizavErizList(TDoc& doc) {
     list.Add(Utf16ToUtf8(e.Text), reinterpret_cast<void*>(static_cast<intptr_t>(e.Count)));
   std::unique_ptr<TVizavErizOptionsPanel> panel;
   const bool ok = TStrLstEditForm::Execute(
-      list, nullptr, Format(Txt(txtVizavErizCaption), {LanguageName(uint32_t(language))}), Txt(txtVizavErizListLabel),
+      list, nullptr, Format(Txt(txtVizavErizCaption), {CompletionLanguageName(language)}), Txt(txtVizavErizListLabel),
       HelpVizavEriz, true,
       [](const std::string& text) {
         // An empty entry or one longer than the pop-up keeps is refused.

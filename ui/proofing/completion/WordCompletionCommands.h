@@ -16,3 +16,5 @@ void UnregisterWordCompletionCommands();
 // in the case the dictionaries give them.  Leading blanks are removed,
 // empty texts skipped; false for a text of 64 or more characters.
 bool AddTextToVizavEriz(TSpellchecker& checker, std::u16string text, int32_t language);
+// The name of a language as the messages and captions show it.
+std::string CompletionLanguageName(int32_t language);
