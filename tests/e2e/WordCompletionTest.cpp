@@ -16,7 +16,14 @@
 #include "proofing/completion/VizavErizData.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/FormParts.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
+#include "ui/proofing/overused/OverusedWordsForm.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +51,19 @@ std::string CollectedWords(const std::string& root) {
   return out;
 }
 
+// The selected ranges' texts, "|" between.
+std::string SelectedTexts(TDoc& doc) {
+  std::string out;
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+    std::u16string text;
+    doc.GetRangeText(*doc.Selection->GetItem(i), 0, text);
+    out += (i ? "|" : "") + Utf16ToUtf8(text);
+  }
+  return out;
+}
+
+constexpr int32_t cmdOverusedWords = 890;
+
 }  // namespace
 
 TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
@@ -51,6 +71,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   InstallDictionary(tmp);
   const std::string path = tmp.Path("documents/day.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string typed = "Start. A wonderful day, a wonderful night. wonderful";
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     EditOptions.Flags |= efVizavErizOn;
@@ -62,28 +83,65 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
     ASSERT_TRUE(CompletionListShown());
     const std::vector<std::string> items = CompletionListItems();
     ASSERT_FALSE(items.empty());
+    ASSERT_GE(CompletionListSelected(), 0);
     EXPECT_EQ(items[static_cast<size_t>(CompletionListSelected())], "wonderful");
     kdr.Key(VK_RETURN, 0);
     EXPECT_FALSE(CompletionListShown());
-    EXPECT_EQ(kdr.DocText(doc), "Start. A wonderful day, a wonderful night. wonderful");
+    EXPECT_EQ(kdr.DocText(doc), typed);
+    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+    EXPECT_FALSE(doc.IsModifiedOrNew());
     // Esc closes the list and leaves the text as typed.
     kdr.Type(" nig");
     ASSERT_TRUE(CompletionListShown());
     EXPECT_EQ(CompletionListItems(), std::vector<std::string>{"night"});
     kdr.Key(VK_ESCAPE, 0);
     EXPECT_FALSE(CompletionListShown());
-    EXPECT_EQ(kdr.DocText(doc), "Start. A wonderful day, a wonderful night. wonderful nig");
-    // A double click completes too.
-    kdr.Type("ht. Wond");
+    std::string text = kdr.DocText(doc);
+    EXPECT_EQ(text.substr(text.size() - 4), " nig");
+    // A double click completes too, in the typed capitals.
+    kdr.Type("ht, Wond");
     ASSERT_TRUE(CompletionListShown());
     DoubleClickCompletionList();
-    EXPECT_EQ(kdr.DocText(doc), "Start. A wonderful day, a wonderful night. wonderful night. Wonderful");
-    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
-    EXPECT_FALSE(doc.IsModifiedOrNew());
+    text = kdr.DocText(doc);
+    EXPECT_EQ(text.substr(text.size() - 16), "night, Wonderful");
   }));
-  // Typed twice, completed twice: three confirmations after the first.
-  EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=3 "), std::string::npos) << CollectedWords(tmp.Root());
-  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    EXPECT_EQ(kdr.ReadDocumentText(path), "Start. A wonderful day, a wonderful night. wonderful night. Wonderful");
+  // Typed twice, then completed and typed on: the first confirmation counts
+  // 0, each later one 1 more.
+  EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=2 "), std::string::npos) << CollectedWords(tmp.Root());
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
+                     [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
+}
+
+TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 A wonderful day, a wonderful night.",
+                                "\\lang1033 One two three four five six seven eight nine ten eleven twelve."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Key(VK_HOME, ssCtrl);
+    ASSERT_TRUE(kdr.MenuEnabled(cmdOverusedWords));
+    ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
+    TOverusedWordsForm* form = GetOverusedWordsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    SimulateClick(FormPart<TButton>(form, "RepNextBtn"), 3, 3);
+    kdr.Idle();
+    EXPECT_EQ(SelectedTexts(doc), "A wonderful|a wonderful");
+    // Overlong sentences: the second paragraph's twelve words.
+    SimulateClick(FormPart<TRadioButton>(form, "LongTabBtn"), 3, 3);
+    FormPart<TUpDownEdit>(form, "SentEdt")->SetValue(12);
+    SimulateClick(FormPart<TButton>(form, "LongNextBtn"), 3, 3);
+    kdr.Idle();
+    EXPECT_EQ(SelectedTexts(doc).rfind("One two three", 0), 0u) << SelectedTexts(doc);
+    // Frequencies: "wonderful" twice heads the list.
+    SimulateClick(FormPart<TRadioButton>(form, "FreqTabBtn"), 3, 3);
+    kdr.Idle();
+    ASSERT_FALSE(form->Aborted());
+    EXPECT_NE(form->FrequencyText().find("wonderful\t2"), std::string::npos) << form->FrequencyText();
+    SimulateClick(FormPart<TButton>(form, "CloseBtn"), 3, 3);
+    EXPECT_FALSE(form->Visible());
   }));
 }

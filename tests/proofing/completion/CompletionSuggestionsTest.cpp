@@ -59,8 +59,9 @@ TEST_F(CompletionSuggestions, PrefixCaseAndPlaceDecideWhatIsOffered) {
       {u"one ora", "orange"},                                 // singular determiner: the singular
   };
   for (const auto& c : cases) EXPECT_EQ(Offer(c.Before), c.Offered) << Utf16ToUtf8(c.Before);
-  // The least number of added characters is a setting.
-  EXPECT_EQ(Offer(u"wonderfu", 1033, 1), "wonderful|wonderful day");
+  // The least number of added characters is a setting; then the phrase goes
+  // behind the word it begins with.
+  EXPECT_EQ(Offer(u"wonderfu", 1033, 1), "wonderful");
 }
 
 TEST_F(CompletionSuggestions, PhrasesTypedBeforeRankFirst) {

@@ -61,12 +61,12 @@ std::string Texts(const TVizavErizList& list) {
 
 TEST(VizavErizCache, RoundTripsBothListsAndAListWithoutPhrases) {
   for (bool phrases : {true, false}) {
-    const TVizavErizList collected = List({{u"Über", 3}, {u"wonderful", 0}, {u"wonderful day", 2}});
+    const TVizavErizList collected = List({{u"wonderful", 0}, {u"wonderful day", 2}, {u"Über", 3}});
     const TVizavErizList accepted = phrases ? List({{u"a wonderful", 1}}) : TVizavErizList{};
     const std::string bytes = BuildVizavErizCache(collected, accepted);
     TVizavErizList c, a;
     ASSERT_TRUE(ReadVizavErizCache(bytes, c, a)) << phrases;
-    EXPECT_EQ(Texts(c), "Über=3 wonderful=0 wonderful day=2 ");
+    EXPECT_EQ(Texts(c), "wonderful=0 wonderful day=2 Über=3 ");
     EXPECT_EQ(Texts(a), phrases ? "a wonderful=1 " : "");
   }
 }
@@ -76,7 +76,7 @@ TEST(VizavErizCache, OlderCachesHoldTheirTextsInTheAnsiCodePage) {
   const std::string text1 = std::string("caf\xE9") + '\0', text2 = std::string("le caf\xE9") + '\0';
   const std::string body = text1 + Counts({4}) + text2 + Counts({2});
   TVizavErizList c, a;
-  ASSERT_TRUE(ReadVizavErizCache(Cache(VizavErizMagicAnsi, 6, 4, 9, 4, body), c, a));
+  ASSERT_TRUE(ReadVizavErizCache(Cache(VizavErizMagicAnsi, 5, 4, 8, 4, body), c, a));
   EXPECT_EQ(Texts(c), "café=4 ");
   EXPECT_EQ(Texts(a), "le café=2 ");
 }

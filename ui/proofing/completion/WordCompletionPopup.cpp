@@ -213,15 +213,8 @@ void TWordCompletion::Accept() {
       doc->Caret.Pos.Par != prefix.Start.Pos.Par || doc->Caret.Pos.Offset != prefix.Start.Pos.Offset + prefix.Length)
     return;
   doc->SelectRun(prefix, 0);
+  // The completed word is collected when the delimiter after it is typed.
   ReplaceSpellingSelection(*doc, completion);
-  // The word completed counts as typed.
-  const int32_t language = doc->GetLanguageAt(prefix.Start.Pos.Par, prefix.Start.Pos.Offset);
-  if (language != langNone)
-    if (TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(language, true, false)) {
-      TTextRun run = prefix;
-      run.Length = static_cast<int32_t>(completion.size());
-      if (completion.find(u' ') == std::u16string::npos) CollectTypedWord(*doc, run, *checker);
-    }
   form.RecreateCaret();
 }
 
