@@ -50,20 +50,20 @@ bool StartsSentence(std::u16string_view before, size_t at) {
 
 // Determiners after which English and French nouns are singular or plural.
 bool IsPluralDeterminer(const std::u16string& w, int32_t primary) {
-  static const std::u16string en[] = {u"these", u"those", u"many", u"several", u"few", u"both", u"two", u"three",
-                                      u"four",  u"five",  u"various", u"numerous", u"multiple"};
-  static const std::u16string fr[] = {u"les", u"des", u"ces", u"mes", u"tes", u"ses", u"nos", u"vos", u"leurs",
-                                      u"plusieurs", u"quelques", u"deux", u"trois"};
+  static const std::u16string en[] = {u"these", u"those", u"many", u"several", u"few",      u"both",    u"two",
+                                      u"three", u"four",  u"five", u"various", u"numerous", u"multiple"};
+  static const std::u16string fr[] = {u"les", u"des",   u"ces",       u"mes",      u"tes",  u"ses",  u"nos",
+                                      u"vos", u"leurs", u"plusieurs", u"quelques", u"deux", u"trois"};
   if (primary == langEnglish) return std::find(std::begin(en), std::end(en), w) != std::end(en);
   if (primary == langFrench) return std::find(std::begin(fr), std::end(fr), w) != std::end(fr);
   return false;
 }
 
 bool IsSingularDeterminer(const std::u16string& w, int32_t primary) {
-  static const std::u16string en[] = {u"a", u"an", u"this", u"that", u"every", u"each", u"one", u"another", u"either",
-                                      u"neither"};
-  static const std::u16string fr[] = {u"le", u"la", u"un", u"une", u"ce", u"cet", u"cette", u"mon", u"ton", u"son",
-                                      u"chaque"};
+  static const std::u16string en[] = {u"a",    u"an",  u"this",    u"that",   u"every",
+                                      u"each", u"one", u"another", u"either", u"neither"};
+  static const std::u16string fr[] = {u"le",    u"la",  u"un",  u"une", u"ce",    u"cet",
+                                      u"cette", u"mon", u"ton", u"son", u"chaque"};
   if (primary == langEnglish) return std::find(std::begin(en), std::end(en), w) != std::end(en);
   if (primary == langFrench) return std::find(std::begin(fr), std::end(fr), w) != std::end(fr);
   return false;
@@ -231,7 +231,8 @@ TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizav
   // The same text twice (a form added after a determiner) is offered once.
   for (size_t i = 0; i < candidates.size(); ++i)
     for (size_t k = candidates.size(); k-- > i + 1;)
-      if (candidates[k].Text == candidates[i].Text) candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+      if (candidates[k].Text == candidates[i].Text)
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
 
   if (candidates.size() > static_cast<size_t>(MaxCompletions(query.Language)))
     candidates.resize(static_cast<size_t>(MaxCompletions(query.Language)));
@@ -260,9 +261,7 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
   query.Before = text.substr(0, static_cast<size_t>(caret.Offset));
   query.Language = language;
   query.MinAdded = EditOptions.VizavErizSuggAddedLength > 0 ? EditOptions.VizavErizSuggAddedLength : 2;
-  query.SentenceStart = [&](size_t at) {
-    return doc.IsSentenceStart(MakePos(caret.Par, static_cast<int32_t>(at)));
-  };
+  query.SentenceStart = [&](size_t at) { return doc.IsSentenceStart(MakePos(caret.Par, static_cast<int32_t>(at))); };
   query.IsCorrect = [&](const std::u16string& word) {
     return checker->CheckWord(word, nullptr, true, nullptr, language) == wcCorrect;
   };

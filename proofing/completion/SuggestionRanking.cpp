@@ -65,8 +65,8 @@ int64_t SuggestionWeight(const TVizavErizData& data, int32_t language, const std
   return weight;
 }
 
-void RankSuggestionsByUse(const TVizavErizData& data, int32_t language, std::vector<std::u16string>& list,
-                          size_t exact, size_t corrections) {
+void RankSuggestionsByUse(const TVizavErizData& data, int32_t language, std::vector<std::u16string>& list, size_t exact,
+                          size_t corrections) {
   if (list.size() <= exact + 1) return;
   std::vector<int64_t> weight(list.size(), 0);
   for (size_t i = exact; i < list.size(); ++i) weight[i] = SuggestionWeight(data, language, list[i]);

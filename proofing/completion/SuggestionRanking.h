@@ -23,5 +23,5 @@ int64_t SuggestionWeight(const TVizavErizData& data, int32_t language, const std
 // keeping the order of equal weights: those from exact + corrections to the
 // end, and, when there are more than one, the listed corrections among
 // themselves.  Nothing when there are no more than exact + 1 suggestions.
-void RankSuggestionsByUse(const TVizavErizData& data, int32_t language, std::vector<std::u16string>& list,
-                          size_t exact, size_t corrections);
+void RankSuggestionsByUse(const TVizavErizData& data, int32_t language, std::vector<std::u16string>& list, size_t exact,
+                          size_t corrections);

@@ -17,8 +17,18 @@ bool IsPhraseSeparator(const std::u16string& s) {
   if (s.empty()) return false;
   for (char16_t c : s) {
     switch (c) {
-      case u' ': case u'-': case 0x22: case 0x27: case 0x60: case 0xAB: case 0xBB:
-      case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E: break;
+      case u' ':
+      case u'-':
+      case 0x22:
+      case 0x27:
+      case 0x60:
+      case 0xAB:
+      case 0xBB:
+      case 0x2018:
+      case 0x2019:
+      case 0x201C:
+      case 0x201D:
+      case 0x201E: break;
       default: return false;
     }
   }
@@ -100,7 +110,8 @@ TRepetition ExtendRepeatedPhrase(const std::vector<TTextWord>& words, size_t w1,
     TRepetition remembered = r;
     while (r.Last2 + 1 < words.size()) {
       const size_t n1 = r.Last1 + 1, n2 = r.Last2 + 1;
-      if (!CanJoin(words[n1], words[r.Last1], words[n1].Before) || !CanJoin(words[n2], words[r.Last2], words[n2].Before))
+      if (!CanJoin(words[n1], words[r.Last1], words[n1].Before) ||
+          !CanJoin(words[n2], words[r.Last2], words[n2].Before))
         break;
       if (words[n1].Par == words[r.First2].Par && n1 >= r.First2) break;
       if (!rules.Related(words[n1], words[n2])) break;

@@ -45,8 +45,7 @@ std::string CollectedWords(const std::string& root) {
     if (e.path().extension() == ".cache") {
       TVizavErizList collected, accepted;
       if (!ReadVizavErizCache(ReadFileBytes(e.path().string()), collected, accepted)) continue;
-      for (const TVizavErizEntry& w : collected.Items)
-        out += Utf16ToUtf8(w.Text) + "=" + std::to_string(w.Count) + " ";
+      for (const TVizavErizEntry& w : collected.Items) out += Utf16ToUtf8(w.Text) + "=" + std::to_string(w.Count) + " ";
     }
   return out;
 }
@@ -108,8 +107,8 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   // Typed twice, then completed and typed on: the first confirmation counts
   // 0, each later one 1 more.
   EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=2 "), std::string::npos) << CollectedWords(tmp.Root());
-  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
-                     [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
+  EXPECT_TRUE(
+      RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
 }
 
 TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {

@@ -19,9 +19,13 @@ class CompletionSuggestions : public ::testing::Test {
  protected:
   void SetUp() override {
     InitCharClasses();
-    for (auto [text, count] : std::vector<std::pair<std::u16string, int32_t>>{
-             {u"wonderful", 3}, {u"wonder", 1}, {u"wondering", 0}, {u"wonderful day", 2}, {u"apple", 0},
-             {u"oranges", 0}, {u"Kestrane", 0}})
+    for (auto [text, count] : std::vector<std::pair<std::u16string, int32_t>>{{u"wonderful", 3},
+                                                                              {u"wonder", 1},
+                                                                              {u"wondering", 0},
+                                                                              {u"wonderful day", 2},
+                                                                              {u"apple", 0},
+                                                                              {u"oranges", 0},
+                                                                              {u"Kestrane", 0}})
       Data.Collected.Items[Data.Collected.Count(text, 0)].Count = count;
   }
   std::string Offer(const std::u16string& before, int32_t language = 1033, int32_t minAdded = 2) {
@@ -31,7 +35,8 @@ class CompletionSuggestions : public ::testing::Test {
     query.MinAdded = minAdded;
     query.IsCorrect = [](const std::u16string& w) { return w == u"apples" || w == u"orange" || w == u"apple"; };
     std::string out;
-    for (const TCompletion& c : ComputeCompletions(query, Data).Items) out += (out.empty() ? "" : "|") + Utf16ToUtf8(c.Text);
+    for (const TCompletion& c : ComputeCompletions(query, Data).Items)
+      out += (out.empty() ? "" : "|") + Utf16ToUtf8(c.Text);
     return out;
   }
   TVizavErizData Data;
@@ -44,19 +49,19 @@ TEST_F(CompletionSuggestions, PrefixCaseAndPlaceDecideWhatIsOffered) {
     const char16_t* Before;
     const char* Offered;
   } cases[] = {
-      {u"wo", ""},                                          // two letters: nothing
-      {u"won", "wonderful|wonder|wondering"},               // by use; the phrase of an offered word goes
-      {u"WON", "WONDERFUL|WONDER|WONDERING"},               // all capitals
-      {u"Won", "Wonderful|Wonder|Wondering"},               // a capital first letter
-      {u"kes", "Kestrane"},                                 // stored capitals stay
-      {u"end.won", ""},                                     // directly after a full stop
-      {u"end. won", "wonderful|wonder|wondering"},          // after a full stop and a space
-      {u"a wonderful d", "wonderful day"},                  // a phrase prefix
-      {u"wonderfu", "wonderful day"},                       // one letter more is too little
-      {u"won ", ""},                                        // after a delimiter
-      {u"xyz", ""},                                         // nothing collected begins so
-      {u"two app", "apple|apples"},                         // plural determiner: the plural too
-      {u"one ora", "orange"},                                 // singular determiner: the singular
+      {u"wo", ""},                                  // two letters: nothing
+      {u"won", "wonderful|wonder|wondering"},       // by use; the phrase of an offered word goes
+      {u"WON", "WONDERFUL|WONDER|WONDERING"},       // all capitals
+      {u"Won", "Wonderful|Wonder|Wondering"},       // a capital first letter
+      {u"kes", "Kestrane"},                         // stored capitals stay
+      {u"end.won", ""},                             // directly after a full stop
+      {u"end. won", "wonderful|wonder|wondering"},  // after a full stop and a space
+      {u"a wonderful d", "wonderful day"},          // a phrase prefix
+      {u"wonderfu", "wonderful day"},               // one letter more is too little
+      {u"won ", ""},                                // after a delimiter
+      {u"xyz", ""},                                 // nothing collected begins so
+      {u"two app", "apple|apples"},                 // plural determiner: the plural too
+      {u"one ora", "orange"},                       // singular determiner: the singular
   };
   for (const auto& c : cases) EXPECT_EQ(Offer(c.Before), c.Offered) << Utf16ToUtf8(c.Before);
   // The least number of added characters is a setting; then the phrase goes

@@ -42,11 +42,17 @@ TEST(SuggestionRanking, UseCountsAndPriorityWordsOrderTheFreeSuggestions) {
     size_t Exact, Corrections;
     const char* Ranked;
   } cases[] = {
-      {"free suggestions by weight, ties keep their order", {u"rouse", u"douse", u"louse", u"mouse", u"house"}, 0, 0,
+      {"free suggestions by weight, ties keep their order",
+       {u"rouse", u"douse", u"louse", u"mouse", u"house"},
+       0,
+       0,
        "mouse house louse rouse douse"},
       {"exact forms stay first", {u"rouse", u"louse", u"mouse"}, 1, 0, "rouse mouse louse"},
       {"one listed correction stays where it is", {u"douse", u"louse", u"mouse"}, 0, 1, "douse mouse louse"},
-      {"listed corrections among themselves", {u"douse", u"louse", u"rouse", u"mouse"}, 0, 2,
+      {"listed corrections among themselves",
+       {u"douse", u"louse", u"rouse", u"mouse"},
+       0,
+       2,
        "louse douse mouse rouse"},
       {"no more than exact + 1: unchanged", {u"rouse", u"mouse"}, 1, 0, "rouse mouse"},
   };

@@ -104,7 +104,8 @@ TEST(VizavErizCache, DamagedAndTruncatedCachesAreIgnored) {
       {"zero text length", Cache(VizavErizMagic, 0, 0, 0, 0, "")},
       {"text without its zero", Cache(VizavErizMagic, 11, 8, 2, 0, good1.substr(0, 11) + Counts({1, 2}) + "x" + good2)},
       {"not UTF-8", Cache(VizavErizMagic, 5, 4, 1, 0, std::string("ab\xFF\xFE") + '\0' + Counts({1}) + good2)},
-      {"out of order", Cache(VizavErizMagic, 12, 8, 1, 0, std::string("beta\r\nalpha") + '\0' + Counts({1, 2}) + good2)},
+      {"out of order",
+       Cache(VizavErizMagic, 12, 8, 1, 0, std::string("beta\r\nalpha") + '\0' + Counts({1, 2}) + good2)},
       {"stream cut short", valid.substr(0, valid.size() - 6)},
       {"stream damaged", valid.substr(0, 22) + std::string(valid.size() - 22, '\x55')},
   };
@@ -143,7 +144,8 @@ TEST(VizavErizData, TheWorkerReadsTheCacheAndIsJoinedWhileRunning) {
   TTempFolders tmp;
   const std::string path = tmp.Path("english.cache");
   TVizavErizList collected;
-  for (int i = 0; i < 20000; ++i) collected.Items.push_back(TVizavErizEntry{u"w" + Utf8ToUtf16(std::to_string(100000 + i)), i});
+  for (int i = 0; i < 20000; ++i)
+    collected.Items.push_back(TVizavErizEntry{u"w" + Utf8ToUtf16(std::to_string(100000 + i)), i});
   WriteFileBytes(path, BuildVizavErizCache(collected, List({{u"a w100000", 5}})));
   for (int round = 0; round < 3; ++round) {
     TVizavErizData data;
@@ -157,7 +159,10 @@ TEST(VizavErizData, TheWorkerReadsTheCacheAndIsJoinedWhileRunning) {
     EXPECT_EQ(data.Accepted.Find(u"A W100000"), 0);
   }
   // Destroyed while the worker runs: the destructor joins it.
-  { TVizavErizData data; data.StartLoading(path); }
+  {
+    TVizavErizData data;
+    data.StartLoading(path);
+  }
   // A missing or too short file starts nothing.
   TVizavErizData none;
   none.StartLoading(tmp.Path("missing.cache"));

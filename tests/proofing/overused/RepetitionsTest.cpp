@@ -33,8 +33,7 @@ std::string Find(const std::string& text, int32_t minDistance, bool forward = tr
   TTestDoc t("{lang=1033}" + text);
   const std::vector<TTextWord> words = CollectTextWords(t.Doc());
   TRepetition r;
-  if (!FindRepetition(words, forward ? from : words.size(), forward, SameWords(minDistance, ignored), r))
-    return "none";
+  if (!FindRepetition(words, forward ? from : words.size(), forward, SameWords(minDistance, ignored), r)) return "none";
   auto phrase = [&](size_t first, size_t last) {
     std::string out = Utf16ToUtf8(words[first].Text);
     for (size_t i = first + 1; i <= last; ++i) out += Utf16ToUtf8(words[i].Before + words[i].Text);
@@ -85,7 +84,7 @@ TEST(OverlongSentences, ASentenceOfExactlyTheSizeIsOverlong) {
     bool Forward;
     int32_t Found;  // index of the sentence, -1 none
   } cases[] = {
-      {5, 0, 0, true, 1}, {6, 0, 0, true, -1}, {5, 0, 16, true, 3},
+      {5, 0, 0, true, 1},  {6, 0, 0, true, -1},  {5, 0, 16, true, 3},
       {5, 1, 0, false, 1}, {3, 0, 15, false, 0}, {3, 0, 0, false, -1},
   };
   for (const auto& c : cases) {

@@ -95,7 +95,8 @@ class TVizavErizOptionsPanel {
     // Everything else moves down by the first box's height.
     const int32_t shift = FEnable->Height() + 4;
     for (int i = 0; i < dialog->ControlCount(); ++i)
-      if (TControl* c = dialog->Controls(i); c != FEnable) c->SetBounds(c->Left(), c->Top() + shift, c->Width(), c->Height());
+      if (TControl* c = dialog->Controls(i); c != FEnable)
+        c->SetBounds(c->Left(), c->Top() + shift, c->Width(), c->Height());
     y += shift;
     FCollect = MakeBox(Txt(txtVizavErizCollect), left, y);
     FCollect->SetChecked(checker.VizavErizCollects);

@@ -13,11 +13,11 @@ class TDocForm;
 
 // Where the pop-up goes.  Screen coordinates throughout.
 struct TCompletionPlaceInput {
-  TRect CaretLine;     // the caret's line
-  int32_t WordX = 0;   // the left of the typed part of the word
-  int32_t Width = 0;   // the pop-up's size
+  TRect CaretLine;    // the caret's line
+  int32_t WordX = 0;  // the left of the typed part of the word
+  int32_t Width = 0;  // the pop-up's size
   int32_t Height = 0;
-  TRect WorkArea;      // the screen area
+  TRect WorkArea;        // the screen area
   bool Visible = false;  // the pop-up is shown at Left, Top
   int32_t Left = 0, Top = 0;
 };

@@ -189,8 +189,8 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
   // The walk starts at the caret: Next after the word the caret is in
   // (unless at its start), Previous at the start of that word, or of the
   // pair shown last.
-  const TTextPos caret = doc->HasSelection() && FPairShown && !forward ? doc->Selection->GetItem(0)->Start.Pos
-                                                                        : doc->Caret.Pos;
+  const TTextPos caret =
+      doc->HasSelection() && FPairShown && !forward ? doc->Selection->GetItem(0)->Start.Pos : doc->Caret.Pos;
   size_t from = 0;
   while (from < words.size() &&
          (words[from].Par < caret.Par || (words[from].Par == caret.Par && words[from].End <= caret.Offset)))
@@ -200,7 +200,8 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
     // After the pair shown: from the word after its first word.
     const TTextPos start = doc->Selection->GetItem(0)->Start.Pos;
     from = 0;
-    while (from < words.size() && (words[from].Par < start.Par || (words[from].Par == start.Par && words[from].Start <= start.Offset)))
+    while (from < words.size() &&
+           (words[from].Par < start.Par || (words[from].Par == start.Par && words[from].Start <= start.Offset)))
       ++from;
   }
   TRepetition found;
@@ -245,8 +246,8 @@ void TOverusedWordsForm::IgnorePair() {
     data->UserWords1.Add(Utf16ToUtf8(FPair1) + "," + Utf16ToUtf8(FPair2));
     data->BuildLookupData();
   }
-  if (TDoc* doc = GetActiveDoc()) doc->SetSelection(doc->Caret.Pos.Par, doc->Caret.Pos.Offset, doc->Caret.Pos.Par,
-                                                    doc->Caret.Pos.Offset, 2);
+  if (TDoc* doc = GetActiveDoc())
+    doc->SetSelection(doc->Caret.Pos.Par, doc->Caret.Pos.Offset, doc->Caret.Pos.Par, doc->Caret.Pos.Offset, 2);
   FPairShown = false;
   UpdateControls();
 }
@@ -337,11 +338,14 @@ void TOverusedWordsForm::SelectOccurrence(bool forward) {
   const auto& occ = doc->WordFrequencyCache->Occurrences;
   const TTextPos caret = doc->Caret.Pos;
   const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
-  auto after = [&](const TWordRecord& w) { return w.Par > caret.Par || (w.Par == caret.Par && w.First >= caret.Offset); };
+  auto after = [&](const TWordRecord& w) {
+    return w.Par > caret.Par || (w.Par == caret.Par && w.First >= caret.Offset);
+  };
   size_t pick = forward ? begin : end - 1;
   if (forward) {
     for (size_t i = begin; i < end; ++i)
-      if (after(occ[i].Word) && !(occ[i].Word.Par == caret.Par && occ[i].Word.First == caret.Offset && doc->HasSelection())) {
+      if (after(occ[i].Word) &&
+          !(occ[i].Word.Par == caret.Par && occ[i].Word.First == caret.Offset && doc->HasSelection())) {
         pick = i;
         break;
       }
