@@ -114,7 +114,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
 TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 A wonderful day, a wonderful night.",
+  WriteFileBytes(path, MakeRtf({"\\lang1033 A wonderful day, a wonderful night.", "\\lang1033 Big dogs bark at big dogs.",
                                 "\\lang1033 One two three four five six seven eight nine ten eleven twelve."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
@@ -126,9 +126,18 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     TOverusedWordsForm* form = GetOverusedWordsForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
+    // "a, a" is one of English's ignored pairs: the phrase does not grow
+    // back over it.
     SimulateClick(FormPart<TButton>(form, "RepNextBtn"), 3, 3);
     kdr.Idle();
-    EXPECT_EQ(SelectedTexts(doc), "A wonderful|a wonderful");
+    EXPECT_EQ(SelectedTexts(doc), "wonderful|wonderful");
+    // Next again: the pair widened to the repeated phrase.
+    SimulateClick(FormPart<TButton>(form, "RepNextBtn"), 3, 3);
+    kdr.Idle();
+    EXPECT_EQ(SelectedTexts(doc), "Big dogs|big dogs");
+    // Always Ignore keeps it from being reported again.
+    SimulateClick(FormPart<TButton>(form, "IgnoreBtn"), 3, 3);
+    EXPECT_FALSE(doc.HasSelection());
     // Overlong sentences: the second paragraph's twelve words.
     SimulateClick(FormPart<TRadioButton>(form, "LongTabBtn"), 3, 3);
     FormPart<TUpDownEdit>(form, "SentEdt")->SetValue(12);

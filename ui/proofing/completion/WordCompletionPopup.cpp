@@ -128,7 +128,7 @@ void TWordCompletion::Show(TDocForm& form, const TCompletionResult& result) {
   // The list's font follows the text's height at the caret.
   TFontSpec font = Popup->Font();
   font.Name = "Arial";
-  font.Height = -std::max(11, (line.Bottom - line.Top) * 2 / 3);
+  font.Height = -std::max(11, (line.Bottom - line.Top) * 3 / 4);
   Popup->SetFont(font);
   TCanvas& canvas = Popup->Canvas();
   canvas.Font = font;
@@ -141,8 +141,15 @@ void TWordCompletion::Show(TDocForm& form, const TCompletionResult& result) {
   Popup->RowHeight = row;
   TCompletionPlaceInput in;
   in.CaretLine = TRect{lineTop.X, lineTop.Y, lineTop.X + 1, lineBottom.Y};
-  const TPoint caret = form.DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
-  in.WordX = form.ClientToScreen(caret).X - canvas.TextWidth(Utf16ToUtf8(Typed)) - WordOffset;
+  // The left of the typed part: the caret's place measured at the start of
+  // the word, then the caret is put back.
+  const TCaretPos caret = doc.Caret;
+  doc.Caret = TCaretPos{Prefix.Start.Pos, 0, LineNotLocated};
+  doc.UpdateCaretPixelPos();
+  const TPoint wordStart = form.DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
+  doc.Caret = caret;
+  doc.UpdateCaretPixelPos();
+  in.WordX = form.ClientToScreen(wordStart).X - WordOffset;
   in.Width = widest + 2 * ItemMargin + ListMargin;
   in.Height = rows * row;
   in.WorkArea = work;

@@ -221,8 +221,11 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
   }
   const TTextWord &a1 = words[found.First1], &b1 = words[found.Last1], &a2 = words[found.First2],
                   &b2 = words[found.Last2];
-  doc->SetSelection(a1.Par, a1.Start, b1.Par, b1.End, 2);
-  doc->SetSelection(a2.Par, a2.Start, b2.Par, b2.End, 4);
+  // Two ranges, the first pair's first (a range added goes before the
+  // kept ones).
+  doc->SetSelection(a2.Par, a2.Start, b2.Par, b2.End, 2);
+  doc->BeginMultiSelection();
+  doc->SetSelection(a1.Par, a1.Start, b1.Par, b1.End, 4);
   FPairLanguage = a1.Language;
   std::u16string t1, t2;
   doc->GetRangeText(*doc->Selection->GetItem(0), 0, t1);
@@ -376,6 +379,7 @@ void TOverusedWordsForm::SelectAllOccurrences() {
   const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
   for (size_t i = begin; i < end; ++i) {
     const TWordRecord& w = occ[i].Word;
+    if (i != begin) doc->BeginMultiSelection();
     doc->SetSelection(w.Par, w.First, w.Par, w.End, i == begin ? 2 : 4);
   }
   if (doc->Window) doc->Window->InvalidateAll();
