@@ -114,8 +114,9 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
 TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 A wonderful day, a wonderful night.", "\\lang1033 Big dogs bark at big dogs.",
-                                "\\lang1033 One two three four five six seven eight nine ten eleven twelve."}));
+  WriteFileBytes(path,
+                 MakeRtf({"\\lang1033 A wonderful day, a wonderful night.", "\\lang1033 Big dogs bark at big dogs.",
+                          "\\lang1033 One two three four five six seven eight nine ten eleven twelve."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
