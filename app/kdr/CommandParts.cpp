@@ -50,6 +50,8 @@
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 #include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
+#include "ui/proofing/completion/WordCompletionCommands.h"
+#include "ui/proofing/overused/OverusedWordsForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 void RegisterCommandParts() {
@@ -135,6 +137,8 @@ void RegisterCommandParts() {
   RegisterPointerToolCommands();
   // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
   RegisterProofingCommands();
+  RegisterWordCompletionCommands();
+  RegisterOverusedWordsCommands();
   // Tools: Hyphenation, Toggle automatic hyphenation, Thesaurus.
   RegisterLanguageDataCommands();
   // The document window's scroll bars: their menus offer Hide.

@@ -39,6 +39,7 @@
 #include "platform/system/Desktop.h"
 #include "platform/system/Signals.h"
 #include "proofing/autocorrect/AutocorrectTyping.h"
+#include "ui/proofing/completion/WordCompletionPopup.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -192,4 +193,6 @@ void RegisterProgramParts() {
   InstallSpelling();
   // Proofing: AutoCorrect as the user types, its lists made at start-up.
   InstallAutocorrect();
+  // Proofing: word completion's pop-up as the user types.
+  InstallWordCompletion();
 }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "foundation/settings/Options.h"
+#include "proofing/completion/SuggestionRanking.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -444,6 +445,9 @@ void TSpellchecker::GenerateSuggestions(const std::u16string& word, TLookupConte
         }
       }
     }
+    // What the user types often and the language's priority words first.
+    RankSuggestionsByUse(EnsureVizavErizData(), context.Language, list, size_t(std::max(context.Exact, 0)),
+                         size_t(std::max(context.Corrections, 0)));
     const size_t from = std::min(list.size(), size_t(context.Exact));
     for (size_t i = from; i < list.size(); ++i) {
       if (IsAllUpper(word) && word.size() > 1)

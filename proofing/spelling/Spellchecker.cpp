@@ -16,6 +16,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "foundation/texts/TextLocalization.h"
+#include "proofing/completion/VizavErizData.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -64,7 +65,8 @@ bool EndsWithNoCase(const std::u16string& word, std::u16string_view ending) {
 
 }  // namespace
 
-TSpellchecker::TSpellchecker(std::string descriptorPath) : DescriptorPath(std::move(descriptorPath)) {
+TSpellchecker::TSpellchecker(std::string descriptorPath)
+    : DescriptorPath(std::move(descriptorPath)), FVizavEriz(std::make_unique<TVizavErizData>()) {
   ChangeAllLexicon = std::make_unique<TSpellcheckLexicon>();
   ChangeAllLexicon->CaseSensitive = true;
   PreferredCaseStamp = GetSpellcheckManager().ChangeCounter;
@@ -74,6 +76,13 @@ TSpellchecker::~TSpellchecker() {
   Finalize();
   SaveDescriptor();
 }
+
+TVizavErizData& TSpellchecker::EnsureVizavErizData() {
+  FVizavEriz->Ensure();
+  return *FVizavEriz;
+}
+
+std::string TSpellchecker::VizavErizCachePath() const { return ReplaceExtension(DescriptorPath, ".cache"); }
 
 bool TSpellchecker::LoadDescriptor() {
   if (DescriptorLoaded) return true;
@@ -85,6 +94,7 @@ bool TSpellchecker::LoadDescriptor() {
     EditableObjects.assign(EditableLexicons.size(), nullptr);
     DescriptorLoaded = true;
     Changed = false;
+    FVizavEriz->StartLoading(VizavErizCachePath());
     return true;
   }
   if (!fs::is_regular_file(DescriptorPath)) return false;
@@ -94,6 +104,7 @@ bool TSpellchecker::LoadDescriptor() {
     Language = ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0);
     UsesHunspell = LowerCaseAscii(ini.ReadValue("Engine", "")) == "hunspell";
     Utf = ini.ReadInteger("UTF", INT32_MIN, INT32_MAX, 1) != 0;
+    VizavErizCollects = ini.ReadInteger("VizavErizCollectsWords", INT32_MIN, INT32_MAX, 1) != 0;
     const std::string folder = SpellFolder();
     for (int editable = 0; editable < 2; ++editable) {
       ini.SelectSection(editable ? "Editable Lexicons" : "Fixed Lexicons");
@@ -134,16 +145,29 @@ bool TSpellchecker::LoadDescriptor() {
   EditableObjects.assign(EditableLexicons.size(), nullptr);
   DescriptorLoaded = true;
   Changed = false;
+  FVizavEriz->StartLoading(VizavErizCachePath());
   return true;
 }
 
 bool TSpellchecker::SaveDescriptor() {
+  // The completion lists are written whenever they changed, also for a
+  // system dictionary whose descriptor was never written.
+  bool cacheSaved = true;
+  if (DescriptorLoaded) {
+    TVizavErizData& data = EnsureVizavErizData();
+    if (data.Changed) {
+      // A failure keeps the lists changed: the next save tries again.
+      cacheSaved = data.Save(VizavErizCachePath());
+    }
+  }
+  if (!cacheSaved) ReportVizavErizSaveFailure(VizavErizCachePath());
   if (!Changed || !DescriptorLoaded) return true;
   TIniFile ini(DescriptorPath, TIniFile::imWrite);
   ini.SelectSection("General");
   ini.WriteInteger("Language", Language);
   if (UsesHunspell) ini.WriteValue("Engine", "hunspell");
   if (!Utf) ini.WriteInteger("UTF", 0);
+  if (!VizavErizCollects) ini.WriteInteger("VizavErizCollectsWords", 0);
   for (int editable = 0; editable < 2; ++editable) {
     ini.SelectSection(editable ? "Editable Lexicons" : "Fixed Lexicons");
     const auto& list = editable ? EditableLexicons : FixedLexicons;

@@ -14,6 +14,7 @@
 
 class TDoc;
 class TSpellcheckLexicon;
+class TVizavErizData;
 struct TTextRun;
 
 // Results of a word check.
@@ -93,6 +94,11 @@ class TSpellchecker {
   void ClearWordCaches();
   // The word in the capitalisation the dictionaries prefer.
   std::u16string ProperCase(const std::u16string& word);
+  // The word-completion lists, once the worker reading their cache has
+  // finished.
+  TVizavErizData& EnsureVizavErizData();
+  // The ".cache" beside the descriptor.
+  std::string VizavErizCachePath() const;
 
   // The lexicon lookups of the suggestion generator.
   void DirectLookUp(const std::u16string& candidate, TLookupContext& context);
@@ -111,6 +117,8 @@ class TSpellchecker {
   bool Utf = true;
   int32_t Language = 0;
   int32_t PhraseWords = 3;
+  // Word completion collects the words typed in this language.
+  bool VizavErizCollects = true;
   // The user dictionary the spellcheck dialog used last.
   int32_t LastUserDictionary = 0;
   // Words given to CheckWord so far (a measure of the work done).
@@ -146,6 +154,7 @@ class TSpellchecker {
 
   struct THunspell;
   std::unique_ptr<THunspell> FHunspell;
+  std::unique_ptr<TVizavErizData> FVizavEriz;
 };
 
 // The lookup language of French whose capitals may lack their accents.

@@ -8,6 +8,8 @@
 #include "document/files/projects/DocumentProjects.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "foundation/seams/SpellcheckService.h"
@@ -153,6 +155,27 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
       case TCommandQuery::MisspeltWordAtCaret: return GetSpellcheckService().MisspeltWordAtCaret();
+      case TCommandQuery::VizavErizOneLanguage: {
+        // Every selected character in one language (looked at up to a
+        // limit: longer texts are refused by the command anyway).
+        TDoc* doc = GetCommandTargetDoc();
+        if (!doc || !doc->HasSelection()) return false;
+        int32_t language = -1, looked = 0;
+        for (int32_t i = 0; i < doc->Selection->Count() && looked < 4096; ++i) {
+          const TTextRange& r = *doc->Selection->GetItem(i);
+          TTextPos p = r.Start.Pos;
+          for (; (p.Par < r.End.Pos.Par || p.Offset < r.End.Pos.Offset) && looked < 4096; ++looked) {
+            const int32_t l = doc->GetLanguageAt(p.Par, p.Offset);
+            if (language >= 0 && l != language) return false;
+            language = l;
+            if (p.Par < r.End.Pos.Par && p.Offset >= doc->GetPar(p.Par)->CharCount)
+              p = MakePos(p.Par + 1, 0);
+            else
+              ++p.Offset;
+          }
+        }
+        return language >= 0;
+      }
       case TCommandQuery::WritingTimeOfActive: {
         TDoc* doc = GetCommandTargetDoc();
         return doc && doc->EditingTime > 0;

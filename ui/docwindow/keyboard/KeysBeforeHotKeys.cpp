@@ -10,6 +10,7 @@
 #include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
     }
     return key >= VK_SHIFT && key <= VK_MENU ? krHotKeys : krControl;
   }
+  // The word-completion pop-up takes Enter, Esc, Up and Down while shown.
+  if (GetWordCompletionService().KeyDown(*this, key, shift)) return krConsumed;
   // Shift+F10 and the Menu key open the context menu at the caret.
   if ((key == VK_APPS && plainOrShift) || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift))
     return krControl;

@@ -27,6 +27,7 @@
 #include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/typing/CharCodes.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   LastKey = 0;
   RecreateCaret();
   GetClipCompletionHook().CharTyped(*this);
+  GetWordCompletionService().CharTyped(*this, ch);
 }
 
 bool TDocForm::TypeUnit(char16_t unit) {

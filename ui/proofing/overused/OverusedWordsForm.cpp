@@ -1,0 +1,418 @@
+#include "ui/proofing/overused/OverusedWordsForm.h"
+
+#include <algorithm>
+
+#include "document/editing/statistics/WordFrequencies.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/WordListServices.h"
+#include "foundation/TextIds.h"
+#include "foundation/controls/FormClasses.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/OverusedWordsData.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
+#include "platform/input/Keys.h"
+#include "proofing/overused/Repetitions.h"
+#include "proofing/spelling/SpellWords.h"
+#include "proofing/spelling/WordForms.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+enum : TCommandId { cmdOverusedWords = 890 };
+constexpr uint32_t kHelpContext = 20030;
+// Bits of the "Flags" setting the frequency list uses.
+constexpr uint32_t owAlphabetical = 0x04, owNumerals = 0x20, owPhrases = 0x40;
+
+TOverusedWordsForm* gForm = nullptr;
+
+const std::vector<std::string>& Chain() {
+  RegisterFoundationFormClasses();
+  static const std::vector<std::string> chain{"TOverusedWordsForm"};
+  return chain;
+}
+
+// The settings of the analysis (the defaults before the options exist).
+TOverusedWordsSettings& Settings() {
+  static TOverusedWordsSettings fallback{0x5B, 15, 25};
+  TOptionsHolder* options = GetOptionsHolder();
+  return options ? options->OverusedWords : fallback;
+}
+
+TOverusedWords_LangData* LangData(int32_t language) {
+  TOptionsHolder* options = GetOptionsHolder();
+  TOverusedWords_LangData* data = options ? options->GetOverusedWordsData(static_cast<uint32_t>(language)) : nullptr;
+  if (data && !data->LookupBuilt) data->BuildLookupData();
+  return data;
+}
+
+bool PairListed(const TOverusedWords_LangData& data, const std::u16string& a, const std::u16string& b) {
+  const std::string one = Utf16ToUtf8(a) + "," + Utf16ToUtf8(b), two = Utf16ToUtf8(b) + "," + Utf16ToUtf8(a);
+  return data.UserWords1.IndexOf(one) >= 0 || data.UserWords1.IndexOf(two) >= 0;
+}
+
+// The rules of the repetitions with the settings and the language data.
+TRepetitionRules Rules() {
+  TRepetitionRules rules;
+  const uint32_t flags = Settings().Flags;
+  rules.MinDistance = std::clamp(Settings().MinDistance, 1, 500);
+  rules.Related = [flags](const TTextWord& a, const TTextWord& b) {
+    if (SameNoCase(a.Text, b.Text)) return true;
+    TOverusedWords_LangData* data = LangData(a.Language);
+    const std::string ua = Utf16ToUtf8(a.Text), ub = Utf16ToUtf8(b.Text);
+    if (flags & owInflectedForms) {
+      if (AreWordForms(a.Text, b.Text, a.Language)) return true;
+      if (data && data->SameGroup(ua, ub, data->GroupMap1)) return true;
+    }
+    if ((flags & owHomophones) && data &&
+        (data->SameGroup(ua, ub, data->HomophoneMap) || data->SameGroup(ua, ub, data->GroupMap2)))
+      return true;
+    return false;
+  };
+  return rules;
+}
+
+}  // namespace
+
+TOverusedWordsForm* GetOverusedWordsForm() { return gForm; }
+
+void FreeOverusedWordsForm() {
+  TOverusedWordsForm* form = gForm;
+  gForm = nullptr;
+  delete form;
+}
+
+TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) {
+  gForm = this;
+  SetHelpContext(kHelpContext);
+  SetStayOnTop(true);
+  const char* tabs[3] = {"RepTabBtn", "FreqTabBtn", "LongTabBtn"};
+  const char* panels[3] = {"RepPanel", "FreqPanel", "LongPanel"};
+  for (int i = 0; i < 3; ++i) {
+    FTabs[i] = FormPart<TRadioButton>(this, tabs[i]);
+    FPanels[i] = FormPart<TPanel>(this, panels[i]);
+    FTabs[i]->OnClick = [this, i](TControl*) { ShowTab(i); };
+  }
+  FInflected = FormPart<TCheckBox>(this, "InflChkBx");
+  FHomophones = FormPart<TCheckBox>(this, "HomChkBx");
+  FDistance = FormPart<TUpDownEdit>(this, "DistEdt");
+  FSentSize = FormPart<TUpDownEdit>(this, "SentEdt");
+  FIgnore = FormPart<TButton>(this, "IgnoreBtn");
+  FResume = FormPart<TButton>(this, "ResumeBtn");
+  FPrevOcc = FormPart<TButton>(this, "PrevOccBtn");
+  FNextOcc = FormPart<TButton>(this, "NextOccBtn");
+  FSelAll = FormPart<TButton>(this, "SelAllBtn");
+  FFreqList = FormPart<TListBox>(this, "FreqLstBx");
+  FAbortLbl = FormPart<TLabel>(this, "AbortLbl");
+  TOverusedWordsSettings& settings = Settings();
+  FDistance->Min = 1;
+  FDistance->Max = 500;
+  FDistance->Increment = 1;
+  FDistance->SetValue(std::clamp(settings.MinDistance, 1, 500));
+  FSentSize->Min = 2;
+  FSentSize->Max = 500;
+  FSentSize->Increment = 1;
+  FSentSize->SetValue(std::clamp(settings.SentSize, 2, 500));
+  FInflected->SetChecked(settings.Flags & owInflectedForms);
+  FHomophones->SetChecked(settings.Flags & owHomophones);
+  FInflected->OnClick = [this](TControl*) {
+    TOverusedWordsSettings& s = Settings();
+    s.Flags = FInflected->Checked() ? s.Flags | owInflectedForms : s.Flags & ~uint32_t(owInflectedForms);
+  };
+  FHomophones->OnClick = [this](TControl*) {
+    TOverusedWordsSettings& s = Settings();
+    s.Flags = FHomophones->Checked() ? s.Flags | owHomophones : s.Flags & ~uint32_t(owHomophones);
+  };
+  FormPart<TButton>(this, "RepPrevBtn")->OnClick = [this](TControl*) { FindRepetition(false); };
+  FormPart<TButton>(this, "RepNextBtn")->OnClick = [this](TControl*) { FindRepetition(true); };
+  FIgnore->OnClick = [this](TControl*) { IgnorePair(); };
+  FormPart<TButton>(this, "LongPrevBtn")->OnClick = [this](TControl*) { FindOverlongSentence(false); };
+  FormPart<TButton>(this, "LongNextBtn")->OnClick = [this](TControl*) { FindOverlongSentence(true); };
+  FResume->OnClick = [this](TControl*) {
+    FAborted = false;
+    UpdateFrequencies();
+  };
+  FPrevOcc->OnClick = [this](TControl*) { SelectOccurrence(false); };
+  FNextOcc->OnClick = [this](TControl*) { SelectOccurrence(true); };
+  FSelAll->OnClick = [this](TControl*) { SelectAllOccurrences(); };
+  FFreqList->OnDblClick = [this](TControl*) { SelectAllOccurrences(); };
+  FormPart<TButton>(this, "CloseBtn")->OnClick = [this](TControl*) { Hide(); };
+  ShowTab(0);
+}
+
+TOverusedWordsForm::~TOverusedWordsForm() {
+  if (gForm == this) gForm = nullptr;
+}
+
+void TOverusedWordsForm::ShowTab(int tab) {
+  FTab = std::clamp(tab, 0, 2);
+  for (int i = 0; i < 3; ++i) {
+    FTabs[i]->SetChecked(i == FTab);
+    FPanels[i]->SetVisible(i == FTab);
+  }
+  if (FTab == 1) UpdateFrequencies();
+  UpdateControls();
+}
+
+void TOverusedWordsForm::UpdateControls() {
+  FIgnore->SetEnabled(FPairShown);
+  FFreqList->SetVisible(!FAborted);
+  FAbortLbl->SetVisible(FAborted);
+  FResume->SetVisible(FAborted);
+  const bool items = !FAborted && !FItems.empty();
+  FPrevOcc->SetEnabled(items);
+  FNextOcc->SetEnabled(items);
+  FSelAll->SetEnabled(items);
+}
+
+bool TOverusedWordsForm::FindRepetition(bool forward) {
+  TDoc* doc = GetActiveDoc();
+  if (!doc) return false;
+  if (!FDistance->Validate()) {
+    FDistance->SetFocus();
+    return false;
+  }
+  Settings().MinDistance = FDistance->Value();
+  const std::vector<TTextWord> words = CollectTextWords(*doc);
+  // The walk starts at the caret: Next after the word the caret is in
+  // (unless at its start), Previous at the start of that word, or of the
+  // pair shown last.
+  const TTextPos caret =
+      doc->HasSelection() && FPairShown && !forward ? doc->Selection->GetItem(0)->Start.Pos : doc->Caret.Pos;
+  size_t from = 0;
+  while (from < words.size() &&
+         (words[from].Par < caret.Par || (words[from].Par == caret.Par && words[from].End <= caret.Offset)))
+    ++from;
+  if (forward && from < words.size() && words[from].Par == caret.Par && words[from].Start < caret.Offset) ++from;
+  if (forward && doc->HasSelection() && FPairShown) {
+    // After the pair shown: from the word after its first word.
+    const TTextPos start = doc->Selection->GetItem(0)->Start.Pos;
+    from = 0;
+    while (from < words.size() &&
+           (words[from].Par < start.Par || (words[from].Par == start.Par && words[from].Start <= start.Offset)))
+      ++from;
+  }
+  TRepetition found;
+  const TRepetitionRules rules = [&] {
+    TRepetitionRules r = Rules();
+    r.IgnoredPair = [](const std::u16string& a, const std::u16string& b) {
+      TOverusedWords_LangData* data = LangData(GetActiveDoc() ? GetActiveDoc()->GetDominantLanguage() : 1033);
+      return data && PairListed(*data, a, b);
+    };
+    return r;
+  }();
+  FPairShown = ::FindRepetition(words, from, forward, rules, found);
+  if (!FPairShown) {
+    UpdateControls();
+    ShowMessageBox(Txt(txtOwNoRepetitions), mkInformation, mbOK);
+    return false;
+  }
+  const TTextWord &a1 = words[found.First1], &b1 = words[found.Last1], &a2 = words[found.First2],
+                  &b2 = words[found.Last2];
+  // Two ranges, the first pair's first (a range added goes before the
+  // kept ones).
+  doc->SetSelection(a2.Par, a2.Start, b2.Par, b2.End, 2);
+  doc->BeginMultiSelection();
+  doc->SetSelection(a1.Par, a1.Start, b1.Par, b1.End, 4);
+  FPairLanguage = a1.Language;
+  std::u16string t1, t2;
+  doc->GetRangeText(*doc->Selection->GetItem(0), 0, t1);
+  doc->GetRangeText(*doc->Selection->GetItem(doc->Selection->Count() - 1), 0, t2);
+  FPair1 = NormalizeQuotes(t1);
+  FPair2 = NormalizeQuotes(t2);
+  doc->Caret = TCaretPos{MakePos(a1.Par, a1.Start), 0, 0};
+  if (doc->Window) {
+    doc->PlaceCaretAt(MakePos(a1.Par, a1.Start), 0);
+    doc->ScrollCaretIntoView(0);
+    doc->Window->InvalidateAll();
+  }
+  UpdateControls();
+  MarkUiDirty();
+  return true;
+}
+
+void TOverusedWordsForm::IgnorePair() {
+  if (!FPairShown) return;
+  if (TOverusedWords_LangData* data = LangData(FPairLanguage)) {
+    data->UserWords1.Add(Utf16ToUtf8(FPair1) + "," + Utf16ToUtf8(FPair2));
+    data->BuildLookupData();
+  }
+  if (TDoc* doc = GetActiveDoc())
+    doc->SetSelection(doc->Caret.Pos.Par, doc->Caret.Pos.Offset, doc->Caret.Pos.Par, doc->Caret.Pos.Offset, 2);
+  FPairShown = false;
+  UpdateControls();
+}
+
+bool TOverusedWordsForm::FindOverlongSentence(bool forward) {
+  TDoc* doc = GetActiveDoc();
+  if (!doc) return false;
+  if (!FSentSize->Validate()) {
+    FSentSize->SetFocus();
+    return false;
+  }
+  Settings().SentSize = FSentSize->Value();
+  const std::vector<TSentenceSpan> sentences = CollectSentences(*doc);
+  TTextPos from = doc->Caret.Pos;
+  if (doc->HasSelection()) {
+    const TTextRange& r = *doc->Selection->GetItem(0);
+    from = forward ? r.End.Pos : r.Start.Pos;
+  }
+  const int32_t at = ::FindOverlongSentence(sentences, from.Par, from.Offset, forward, FSentSize->Value());
+  if (at < 0) {
+    ShowMessageBox(Txt(txtOwNoOverlong), mkInformation, mbOK);
+    return false;
+  }
+  const TSentenceSpan& s = sentences[static_cast<size_t>(at)];
+  doc->SetSelection(s.Par, s.Start, s.Par, s.End, 2);
+  if (doc->Window) {
+    doc->PlaceCaretAt(MakePos(s.Par, s.End), 0);
+    doc->ScrollCaretIntoView(0);
+    doc->Window->InvalidateAll();
+  }
+  GetMainWindowService().ShowStatusMessage(0, Format(Txt(txtOwWordsInSentence), {s.Words}));
+  MarkUiDirty();
+  return true;
+}
+
+void TOverusedWordsForm::UpdateFrequencies() {
+  TDoc* doc = GetActiveDoc();
+  if (FAborted || !doc) {
+    UpdateControls();
+    return;
+  }
+  // Esc cancels the count while messages are let through.
+  CancelRequested = false;
+  const TKeyHook previous = GetKeyHook();
+  SetKeyHook([this, previous](TControl* control, const TKeyStroke& stroke) {
+    if (stroke.Key == VK_ESCAPE && !stroke.Up) {
+      CancelRequested = true;
+      return true;
+    }
+    return previous ? previous(control, stroke) : false;
+  });
+  const bool done = WordFrequencies(*doc, [this] {
+    if (Application) Application->ProcessMessages();
+    return !CancelRequested;
+  });
+  SetKeyHook(previous);
+  FItems.clear();
+  FFreqList->Clear();
+  if (!done || !doc->WordFrequencyCache) {
+    FAborted = true;
+    UpdateControls();
+    return;
+  }
+  const uint32_t flags = Settings().Flags;
+  const TWordFrequencyCache& cache = *doc->WordFrequencyCache;
+  for (int i = 0; i < cache.Entries.Count(); ++i) {
+    const int32_t run = static_cast<int32_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(i)));
+    if (run < 0 || static_cast<size_t>(run) >= cache.Occurrences.size()) continue;
+    const TWordOccurrence& first = cache.Occurrences[static_cast<size_t>(run)];
+    if ((first.Word.Numeric && !(flags & owNumerals)) || (first.Word.Phrase && !(flags & owPhrases))) continue;
+    FItems.push_back(TItem{cache.Entries[i], first.Count, run});
+  }
+  const bool alphabetical = flags & owAlphabetical;
+  std::stable_sort(FItems.begin(), FItems.end(), [alphabetical](const TItem& a, const TItem& b) {
+    if (!alphabetical && a.Count != b.Count) return a.Count > b.Count;
+    return CompareNoCase(Utf8ToUtf16(a.Text), Utf8ToUtf16(b.Text)) < 0;
+  });
+  for (const TItem& item : FItems) FFreqList->AddItem(item.Text + "  (" + std::to_string(item.Count) + ")");
+  if (!FItems.empty()) FFreqList->SetItemIndex(0);
+  UpdateControls();
+}
+
+void TOverusedWordsForm::SelectOccurrence(bool forward) {
+  TDoc* doc = GetActiveDoc();
+  const int index = FFreqList->ItemIndex();
+  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return;
+  const TItem& item = FItems[static_cast<size_t>(index)];
+  const auto& occ = doc->WordFrequencyCache->Occurrences;
+  const TTextPos caret = doc->Caret.Pos;
+  const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
+  auto after = [&](const TWordRecord& w) {
+    return w.Par > caret.Par || (w.Par == caret.Par && w.First >= caret.Offset);
+  };
+  size_t pick = forward ? begin : end - 1;
+  if (forward) {
+    for (size_t i = begin; i < end; ++i)
+      if (after(occ[i].Word) &&
+          !(occ[i].Word.Par == caret.Par && occ[i].Word.First == caret.Offset && doc->HasSelection())) {
+        pick = i;
+        break;
+      }
+  } else {
+    for (size_t i = end; i-- > begin;)
+      if (!after(occ[i].Word) || (occ[i].Word.Par == caret.Par && occ[i].Word.End < caret.Offset)) {
+        pick = i;
+        break;
+      }
+  }
+  const TWordRecord& w = occ[pick].Word;
+  doc->SetSelection(w.Par, w.First, w.Par, w.End, 2);
+  doc->Caret = TCaretPos{MakePos(w.Par, w.First), 0, 0};
+  if (doc->Window) {
+    doc->PlaceCaretAt(MakePos(w.Par, w.First), 0);
+    doc->ScrollCaretIntoView(0);
+    doc->Window->InvalidateAll();
+  }
+  MarkUiDirty();
+}
+
+void TOverusedWordsForm::SelectAllOccurrences() {
+  TDoc* doc = GetActiveDoc();
+  const int index = FFreqList->ItemIndex();
+  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return;
+  const TItem& item = FItems[static_cast<size_t>(index)];
+  const auto& occ = doc->WordFrequencyCache->Occurrences;
+  const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
+  for (size_t i = begin; i < end; ++i) {
+    const TWordRecord& w = occ[i].Word;
+    if (i != begin) doc->BeginMultiSelection();
+    doc->SetSelection(w.Par, w.First, w.Par, w.End, i == begin ? 2 : 4);
+  }
+  if (doc->Window) doc->Window->InvalidateAll();
+  MarkUiDirty();
+}
+
+std::string TOverusedWordsForm::FrequencyText() const {
+  std::string out;
+  for (const TItem& item : FItems) out += (out.empty() ? "" : "\r\n") + item.Text + "\t" + std::to_string(item.Count);
+  return out;
+}
+
+namespace {
+
+class TOverusedWordsCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdOverusedWords; }
+  void Execute(TCommandId, const void*) override {
+    TOverusedWordsForm* form = gForm ? gForm : new TOverusedWordsForm(nullptr);
+    TFloatingNonModalForm::ShowFloating(form, true);
+    form->Show();
+    form->BringToFront();
+    if (form->Tab() == 1) form->UpdateFrequencies();
+    MarkUiDirty();
+  }
+};
+
+TOverusedWordsCommands g_commands;
+
+}  // namespace
+
+void RegisterOverusedWordsCommands() { AddCommandFamilyPart(TCommandFamily::File, &g_commands); }
+void UnregisterOverusedWordsCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_commands);
+  FreeOverusedWordsForm();
+}
