@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -246,6 +248,49 @@ class TBarFollower : public QObject {
 };
 }  // namespace
 
+namespace {
+// A menu opened with the mouse and closed with Escape leaves the bar at
+// once.  Styles with keyboard navigation of the bar keep it in keyboard
+// mode with the focus (as after Alt), so the caret stayed hidden and the
+// next key went to the bar instead of the document.  A menu opened from the
+// keyboard keeps that mode.
+class TBarEscape : public QObject {
+ public:
+  explicit TBarEscape(QMenuBar* bar) : QObject(bar), FBar(bar) {
+    bar->installEventFilter(this);
+    // A command chosen with the mouse ends the mouse's turn.
+    QObject::connect(bar, &QMenuBar::triggered, this, [this] { FByMouse = false; });
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != FBar) return false;
+    if (e->type() == QEvent::MouseButtonPress) FByMouse = true;
+    if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MenuBarFocusReason) {
+      if (FByMouse) {
+        QPointer<QMenuBar> bar = FBar;
+        QMetaObject::invokeMethod(
+            FBar,
+            [bar] {
+              if (!bar || !bar->hasFocus() || QApplication::activePopupWidget()) return;
+              // The bar's own Escape leaves keyboard mode and gives the
+              // focus back to the control that had it.
+              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+              QCoreApplication::sendEvent(bar, &escape);
+            },
+            Qt::QueuedConnection);
+      }
+      FByMouse = false;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QMenuBar> FBar;
+  bool FByMouse = false;
+};
+}  // namespace
+
 struct TMainMenu::TBar {
   QPointer<QMenuBar> Bar;
   ~TBar() { delete Bar.data(); }
@@ -287,6 +332,7 @@ void TMainMenu::AttachTo(TForm* form) {
   root->FNative->Bar = FBar->Bar;
   for (int i = 0; i < root->Count(); ++i) root->NativeChildAdded(i);
   new TBarFollower(w, FBar->Bar, form);
+  new TBarEscape(FBar->Bar);
   FBar->Bar->show();
 }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -251,6 +252,32 @@ bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text)
   if (QWindow* still = FocusWindow()) qt_handleKeyEvent(still, QEvent::KeyRelease, key, mods, typed);
   return true;
 }
+
+bool SimulateMenuBarClick(TControl* form, int index) {
+  QMenuBar* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar || index < 0 || index >= bar->actions().size()) return false;
+  const QPoint at = bar->actionGeometry(bar->actions().at(index)).center();
+  QWindow* window = bar->window()->windowHandle();
+  if (!window) return false;
+  const QPointF local = bar->mapTo(bar->window(), at);
+  const QPointF global = bar->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  // The release lands on the open menu's title and leaves it open.
+  QWidget* popup = QApplication::activePopupWidget();
+  QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  if (popup) {
+    const QPointF inPopup = popup->mapFromGlobal(global);
+    QMouseEvent onPopup(QEvent::MouseButtonRelease, inPopup, inPopup, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &onPopup);
+  } else {
+    QCoreApplication::sendEvent(window, &release);
+  }
+  return true;
+}
+
+bool PopupMenuOpen() { return QApplication::activePopupWidget() != nullptr; }
 
 TControl* FocusedControl() {
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())

@@ -74,6 +74,12 @@ void ResetSimulatedKeyboardState();
 // none; a character outside the basic plane is one event of two units).
 // False when no window has the focus.
 bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text);
+// A left click on the index-th title of the form's menu bar, pressed and
+// released there as the windowing system delivers it: that menu opens.
+// False when the form has no bar or the bar no such title.
+bool SimulateMenuBarClick(TControl* form, int index);
+// True while a pop-up menu is open.
+bool PopupMenuOpen();
 // The control that has the keyboard focus; null for none.
 TControl* FocusedControl();
 // Moves the mouse pointer to a screen point (what GetCursorPos answers

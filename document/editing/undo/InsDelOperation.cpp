@@ -300,6 +300,13 @@ void TInsDelOperation::RemoveWithinPar() {
     const TCharFormat behind = CharFormatAtByte(text, to);
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
+  } else if (!valid) {
+    // Typed or pasted text taken back from a paragraph tidied since: the
+    // tidying may have merged the codes that ended the text before it into
+    // the stretch's own, so the text behind keeps its format with codes at
+    // the cut.
+    const TCharFormat at = CharFormatAtByte(text, from);
+    AppendCharFormatCodes(*cut, UnlessSetAt(text, to, CharFormatAtByte(text, to), at), &at);
   }
   text.DeleteBytes(from, to - from);
   if (cut->Length()) text.InsertBytes(cut->Data(), from, cut->Length());

@@ -92,6 +92,7 @@ class TRtfWriter {
 
   // Properties
   void WriteCharProp(int prop, int32_t value);
+  void WriteFormatRun(const uint8_t* p, const uint8_t* runEnd);
   void WriteCharFormatDiff(const TCharFormat& format, bool storeOnly = false);
   void WriteParFormatDiff(const TParFormat& format, const TParFormat& base);
   void WriteParFormat(const TParFormat& format);

@@ -401,15 +401,15 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
         groupSaved = FChar;
         groupSlot = FSlot;
         WriteText("{");
-        for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize)
-          if (CodeAt(q) != cpCharStyle && CodeValueAt(q) != FChar[CodeAt(q)]) WriteCharProp(CodeAt(q), CodeValueAt(q));
+        WriteFormatRun(p, runEnd);
         groupOpen = true;
         afterItem = false;
         p = runEnd - InlineCodeSize;
         continue;
       }
       afterItem = false;
-      if (value != FChar[code] && code != cpCharStyle) WriteCharProp(code, value);
+      WriteFormatRun(p, runEnd);
+      p = runEnd - InlineCodeSize;
       continue;
     }
     if (end >= 0 && ci >= end && code != icFieldEnd) break;
@@ -476,6 +476,17 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
     FSlot = groupSlot;
   }
   if (!FRawBytes) WriteText("\r\n");
+}
+
+// A run of format codes between two characters sets each property to the
+// value of its last code there; the order of the codes says nothing, so the
+// properties that change are written in property order.  Two texts with the
+// same formats are written alike however edits placed their codes.
+void TRtfWriter::WriteFormatRun(const uint8_t* p, const uint8_t* runEnd) {
+  TCharFormat wanted = FChar;
+  for (const uint8_t* q = p; q < runEnd; q += InlineCodeSize) wanted[CodeAt(q)] = CodeValueAt(q);
+  for (int prop = 0; prop < CharPropCount; ++prop)
+    if (prop != cpCharStyle && wanted[prop] != FChar[prop]) WriteCharProp(prop, wanted[prop]);
 }
 
 // True when the format codes from p to runEnd are undone, after some

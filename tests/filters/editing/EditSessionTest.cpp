@@ -99,12 +99,12 @@ TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
   const std::string rtf = EditSessionRtf(source.Doc());
   ASSERT_FALSE(rtf.empty());
   RunSessions("described", rtf, {},
-              {1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 23, 25, 26, 27, 28, 30}, 25);
+              {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30}, 25);
   RunSessions("built in 0", EditSessionFixtureRtf(0), {},
               {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 25);
-  RunSessions(
-      "built in 1", EditSessionFixtureRtf(1), {},
-      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 25);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+              25);
   RunSessions("built in 2", EditSessionFixtureRtf(2), {},
               {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 30}, 25);
 }
@@ -112,7 +112,7 @@ TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
 TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
   for (const char* name : kForeign)
     RunSessions(name, {}, DataPath(name),
-                {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 26, 28, 29}, 25);
+                {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 26, 28, 29}, 25);
 }
 
 // Not part of the run: lists which seeds pass and which fail, for picking

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -130,6 +131,58 @@ const TFixture Fixtures[] = {
                    "\\pard after\\par}"},
 };
 
+// A model description with each run of format codes between two
+// characters in a fixed order: the writer writes a run's changes in
+// property order, whatever order the codes had.
+std::string WithSortedFormatRuns(const std::string& description) {
+  static const std::regex formatTag(
+      "\\{/?(font|size|b|i|strike|dstrike|ul|ulcolor|cstyle|smallcaps|caps|shadow|outline|emboss|engrave|color|"
+      "highlight|script|scale|spacing|offset|kern|lang)(=[^}]*)?\\}");
+  std::string out;
+  std::vector<std::string> run;
+  auto flush = [&] {
+    std::sort(run.begin(), run.end());
+    for (const std::string& tag : run) out += tag;
+    run.clear();
+  };
+  size_t at = 0;
+  while (at < description.size()) {
+    std::smatch m;
+    const std::string rest = description.substr(at);
+    if (description[at] == '{' && std::regex_search(rest, m, formatTag, std::regex_constants::match_continuous)) {
+      run.push_back(m.str());
+      at += m.length();
+      continue;
+    }
+    flush();
+    out += description[at++];
+  }
+  flush();
+  return out;
+}
+
+// The same formats write the same RTF whatever order their codes have in
+// the text: edits and their undo put a run's codes in other orders.
+TEST(RtfWriter, ARunOfFormatCodesIsWrittenByItsFormatsNotItsOrder) {
+  const struct {
+    const char* Name;
+    const char* One;
+    const char* Other;
+  } cases[] = {
+      {"a run", "{\\rtf1\\ansi\\pard \\ul a\\ulnone\\fs48\\b b\\par}",
+       "{\\rtf1\\ansi\\pard \\ul a\\fs48\\b\\ulnone b\\par}"},
+      {"a run a later run undoes", "{\\rtf1\\ansi\\pard a\\i\\b b\\b0\\i0  c\\par}",
+       "{\\rtf1\\ansi\\pard a\\b\\i b\\i0\\b0  c\\par}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRtfRead one(c.One), other(c.Other);
+    ASSERT_TRUE(one.Ok && other.Ok);
+    ASSERT_NE(DescribeModel(one), DescribeModel(other));
+    EXPECT_EQ(WriteToMemory(*one.Doc), WriteToMemory(*other.Doc));
+  }
+}
+
 TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
   for (const TFixture& fixture : Fixtures) {
     SCOPED_TRACE(fixture.Name);
@@ -138,7 +191,7 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
     const std::string rtf = WriteToMemory(*first.Doc);
     TRtfRead second(rtf);
     ASSERT_TRUE(second.Ok) << second.Context->Error;
-    EXPECT_EQ(DescribeModel(second), DescribeModel(first)) << rtf;
+    EXPECT_EQ(WithSortedFormatRuns(DescribeModel(second)), WithSortedFormatRuns(DescribeModel(first))) << rtf;
     const std::vector<const TTableRow*> rows1 = RowsOf(*first.Doc), rows2 = RowsOf(*second.Doc);
     ASSERT_EQ(rows2.size(), rows1.size());
     for (size_t i = 0; i < rows1.size(); ++i)
