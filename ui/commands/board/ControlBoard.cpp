@@ -35,16 +35,6 @@ constexpr int32_t kPaneCommands[ControlBoardPaneCount][7] = {
 // The width of the grip at the inner edge, pixels at 96 dpi.
 constexpr int32_t kGrip = 4;
 
-std::vector<int32_t> PaneCommands(int32_t pane) {
-  std::vector<int32_t> ids;
-  if (pane < 0 || pane >= ControlBoardPaneCount) return ids;
-  for (int32_t id : kPaneCommands[pane]) {
-    if (id == 0) break;
-    ids.push_back(id);
-  }
-  return ids;
-}
-
 // Two letters of the pane's caption stand for its glyph.
 std::string SelectorLabel(int32_t pane) {
   std::string caption = GetCommandManager().GetCommandCaption(cmdPaneSelector + pane);
@@ -61,7 +51,44 @@ void FocusActiveDocument() {
     if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
 }
 
+// Draws the command's picture of the tool band in the middle of the
+// rectangle, faded for a command that cannot run; false when it has none.
+bool DrawCommandGlyph(TCanvas& c, int32_t id, const TRect& bounds, bool enabled) {
+  const int32_t cell = GetGlyphIndex(id);
+  if (cell <= 0) return false;
+  const int32_t size = std::min({GlyphCellSize(cell), bounds.Width() - 2, bounds.Height() - 2});
+  if (size <= 0) return false;
+  TBitmap glyph(size, size);
+  glyph.Fill(clWhite);
+  DrawGlyphCell(glyph.Canvas(), cell, 0, 0, size, size);
+  if (!enabled)
+    for (int32_t y = 0; y < size; ++y) {
+      uint32_t* row = glyph.ScanLine(y);
+      for (int32_t x = 0; x < size; ++x) {
+        const TColor px = PixelToColor(row[x]);
+        const auto fade = [](int32_t v) { return v + (255 - v) * 2 / 3; };
+        row[x] = ColorToPixel(RGBColor(static_cast<uint8_t>(fade(GetRValue(px))),
+                                       static_cast<uint8_t>(fade(GetGValue(px))),
+                                       static_cast<uint8_t>(fade(GetBValue(px)))));
+      }
+    }
+  glyph.Transparent = true;
+  glyph.TransparentColor = clWhite;
+  c.Draw(bounds.Left + (bounds.Width() - size) / 2, bounds.Top + (bounds.Height() - size) / 2, glyph);
+  return true;
+}
+
 }  // namespace
+
+std::vector<int32_t> ControlBoardPaneCommands(int32_t pane) {
+  std::vector<int32_t> ids;
+  if (pane < 0 || pane >= ControlBoardPaneCount) return ids;
+  for (int32_t id : kPaneCommands[pane]) {
+    if (id == 0) break;
+    ids.push_back(id);
+  }
+  return ids;
+}
 
 int32_t ControlBoardMinWidth() {
   const TToolbarMetrics& m = ToolbarMetrics();
@@ -189,7 +216,7 @@ void TControlBoard::Arrange() {
 }
 
 void TControlBoard::UpdatePaneCommandBar() {
-  const std::vector<int32_t> ids = FShown >= 0 ? PaneCommands(FShown) : std::vector<int32_t>{};
+  const std::vector<int32_t> ids = FShown >= 0 ? ControlBoardPaneCommands(FShown) : std::vector<int32_t>{};
   const TToolbarMetrics& m = ToolbarMetrics();
   if (ids.empty()) {
     FBar->SetVisible(false);
@@ -272,28 +299,7 @@ void TControlBoard::Paint() {
     c.Font.Color = down ? InterfaceColors.HighlightText : enabled ? InterfaceColors.Text : InterfaceColors.Dimmed;
     // The pane's picture of the tool band when it has one, else two letters
     // of its caption.
-    const int32_t cell = GetGlyphIndex(cmdPaneSelector + sel.Pane);
-    if (cell > 0) {
-      const int32_t size = std::min({GlyphCellSize(cell), sel.Bounds.Width() - 2, sel.Bounds.Height() - 2});
-      TBitmap glyph(size, size);
-      glyph.Fill(clWhite);
-      DrawGlyphCell(glyph.Canvas(), cell, 0, 0, size, size);
-      // A pane that cannot be shown has its picture faded.
-      if (!enabled)
-        for (int32_t y = 0; y < size; ++y) {
-          uint32_t* row = glyph.ScanLine(y);
-          for (int32_t x = 0; x < size; ++x) {
-            const TColor px = PixelToColor(row[x]);
-            const auto fade = [](int32_t v) { return v + (255 - v) * 2 / 3; };
-            row[x] = ColorToPixel(RGBColor(static_cast<uint8_t>(fade(GetRValue(px))),
-                                           static_cast<uint8_t>(fade(GetGValue(px))),
-                                           static_cast<uint8_t>(fade(GetBValue(px)))));
-          }
-        }
-      glyph.Transparent = true;
-      glyph.TransparentColor = clWhite;
-      c.Draw(sel.Bounds.Left + (sel.Bounds.Width() - size) / 2, sel.Bounds.Top + (sel.Bounds.Height() - size) / 2,
-             glyph);
+    if (DrawCommandGlyph(c, cmdPaneSelector + sel.Pane, sel.Bounds, enabled)) {
       continue;
     }
     c.Brush.Style = TBrushStyle::bsClear;
@@ -463,6 +469,8 @@ void TPaneCommandStrip::Paint() {
   for (size_t i = 0; i < FIds.size(); ++i) {
     const TRect r = ButtonRect(i);
     const bool on = i < FEnabled.size() && FEnabled[i];
+    // The command's picture, else a short sign of it.
+    if (DrawCommandGlyph(c, FIds[i], r, on)) continue;
     c.Font.Color = on ? InterfaceColors.Text : InterfaceColors.Dimmed;
     c.Brush.Style = TBrushStyle::bsClear;
     const std::string sign = CommandSign(FIds[i]);

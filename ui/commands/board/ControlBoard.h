@@ -70,8 +70,9 @@ class TControlBoard : public TCustomControl {
   int32_t FSizeStartX = 0, FSizeStartWidth = 0;
 };
 
-// A row of command buttons: each shows a short sign of its command, its
-// caption as the hint, its enabled state, and runs it when clicked.
+// A row of command buttons: each shows its command's picture (a short sign
+// where it has none), its caption as the hint, its enabled state, and runs
+// it when clicked.
 class TPaneCommandStrip : public TCustomControl {
  public:
   explicit TPaneCommandStrip(TComponent* owner) : TCustomControl(owner) {}
@@ -95,6 +96,8 @@ int32_t ControlBoardMinWidth();
 int32_t ControlBoardMaxWidth();
 // The width a board gets: min(maximum, minimum + its extra width).
 int32_t ControlBoardWidth(int side);
+// The commands of a pane's bottom bar, in order (empty for a pane without).
+std::vector<int32_t> ControlBoardPaneCommands(int32_t pane);
 
 // The boards made so far (null before the first is made).
 TControlBoard* GetControlBoard();

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
+#include "foundation/settings/Options.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
+#include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -82,6 +84,17 @@ TEST_F(ToolbarImages, EveryCommandOfTheDefaultBarsHasACell) {
   for (int32_t id : ClassicMainToolbarCommands()) check(id);
   for (int32_t id : TFloatingToolbar::KindCommands(0)) check(id);
   for (int32_t id : {glyphScrollLeft, glyphScrollRight, glyphScrollUp, glyphScrollDown, glyphSplitArrow}) check(id);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+// The Control Board's bottom bars draw their commands' pictures; a command
+// without a cell would show as a dot.
+TEST_F(ToolbarImages, EveryCommandOfThePaneBarsHasACell) {
+  ASSERT_FALSE(ControlBoardPaneCommands(3).empty()) << "the Sections pane has its bar";
+  std::vector<int32_t> missing;
+  for (int32_t pane = 0; pane < ControlBoardPaneCount; ++pane)
+    for (int32_t id : ControlBoardPaneCommands(pane))
+      if (GetGlyphIndex(id) <= 0) missing.push_back(id);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
