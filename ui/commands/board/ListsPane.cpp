@@ -237,8 +237,11 @@ void TListManager::Layout() {
   const int32_t listTop = FFilter->Top() + FFilter->Height() + m;
   const int32_t listHeight = std::max(0, h - FFilter->Height() - 5 * m);
   const int32_t rows = std::max(1, (listHeight - m) / ScaleByDpi(kRowHeight));
-  FList->SetItemHeight(std::max(1, listHeight / rows));
   FList->SetBounds(m, listTop, std::max(0, w - 2 * m), listHeight);
+  // The rows share the area inside the box's border, so that they fit
+  // whole.
+  const TRect area = FList->ItemsRect();
+  FList->SetItemHeight(std::max(1, (area.Bottom - area.Top) / rows));
   FList->Invalidate();
   Invalidate();
 }
