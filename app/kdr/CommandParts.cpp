@@ -4,6 +4,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
+#include "app/kdr/DocumentDialogParts.h"
 #include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
@@ -20,6 +21,7 @@
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/BookmarkPane.h"
+#include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -73,6 +75,9 @@ void RegisterCommandParts() {
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
   RegisterGoToCommands();
+  // Edit: Insert Clip, the Clip Library pane, its options and the clip-name
+  // completion.
+  RegisterClipLibraryParts();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();
@@ -110,6 +115,7 @@ void RegisterCommandParts() {
   // File: new, open, save, close, the recent lists, zip files, e-mail and
   // document projects.
   RegisterFileCommands();
+  RegisterDocumentDialogParts();
   // File: Print (Ctrl+P) on a printer or into a PDF file; the default
   // printer's margins for Page Settings.
   RegisterPrinting();

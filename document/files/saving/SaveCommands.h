@@ -12,6 +12,33 @@ constexpr int scSaved = 0, scCancelled = 1, scNotCreated = 2;
 // captions alone and closes the written file at once.
 uint8_t& BatchConversionMode();
 
+class TDoc;
+struct TDocProps;
+
+// The Document Properties dialog on a property record, true on OK; the
+// program registers it (nil: no dialog, and saving offers nothing).
+using TDocPropertiesEditor = bool (*)(TDocProps& props);
+void SetDocPropertiesEditor(TDocPropertiesEditor editor);
+// Before a save: when the "offer document properties" option is on and the
+// format is not plain text, the dialog runs on the document's properties
+// (with force, or for a document never saved), a blank title first taking
+// the name suggested from the text.  False only when the user cancelled.
+bool OfferDocumentProperties(TDoc& doc, bool force);
+
+// The question of the encoding and line-break style a document is saved in
+// as plain text, shown on a sample of its text; false when cancelled.  The
+// program registers its dialog (nil: the document's own are kept).
+using TSaveEncodingChooser = bool (*)(const std::u16string& sample, int32_t& encoding, uint8_t& lineBreakStyle);
+void SetSaveEncodingChooser(TSaveEncodingChooser chooser);
+// When the default encoding is "ask", the chooser runs on the main text and
+// its answer becomes the document's encoding and line-break style; false
+// only when cancelled.
+bool ChooseSaveEncoding(TDoc& doc);
+
+// Save As Template: a copy of the document in the templates folder (or a
+// folder below it) through the save dialog; the document keeps its file.
+int SaveAsTemplate(TDoc& doc);
+
 // The filter of the document save dialog: the writable formats in the
 // order of their filter indexes.
 std::string DocumentSaveFilter();

@@ -1,0 +1,67 @@
+#include "app/kdr/DocumentDialogParts.h"
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/DocProps.h"
+#include "document/files/plaintext/PlainTextReader.h"
+#include "document/files/saving/SaveCommands.h"
+#include "document/model/doc/Document.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/dialogs/documents/DocumentDialogs.h"
+#include "ui/dialogs/documents/TextConvDialog.h"
+
+namespace {
+
+constexpr TCommandId cmdDocumentProperties = 240, cmdApplyDocumentTemplate = 15500;
+
+// One executor serves both ids; it is registered with the family of each.
+class TDocumentDialogCommands : public TCommandExecutor {
+ public:
+  explicit TDocumentDialogCommands(TCommandId id) : FId(id) {}
+  bool Handles(TCommandId id) const override { return id == FId && GetCommandTargetDoc() != nullptr; }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    if (id == cmdApplyDocumentTemplate) {
+      (void)RunApplyTemplateDialog(*doc);
+      return;
+    }
+    TDocProps props = doc->Properties;
+    if (ShowDocPropertiesDialog(props)) doc->DoDataOperation(ocSetDocumentProperties, &props);
+  }
+
+ private:
+  TCommandId FId;
+};
+
+TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmdApplyDocumentTemplate);
+
+TTextEncoding ChooseReadingEncoding(std::string_view sample, TTextEncoding detected, const std::string&) {
+  TTextConversion conversion;
+  conversion.Mode = TTextConversion::Reading;
+  conversion.Bytes = std::string(sample);
+  conversion.Encoding = detected;
+  return ChooseTextEncoding(conversion) ? conversion.Encoding : teUndecided;
+}
+
+bool ChooseSavingEncoding(const std::u16string& sample, int32_t& encoding, uint8_t& lineBreakStyle) {
+  TTextConversion conversion;
+  conversion.Mode = TTextConversion::Writing;
+  conversion.Text = sample;
+  conversion.Encoding = encoding;
+  conversion.LineBreakStyle = lineBreakStyle;
+  if (!ChooseTextEncoding(conversion)) return false;
+  encoding = conversion.Encoding;
+  lineBreakStyle = conversion.LineBreakStyle;
+  return true;
+}
+
+}  // namespace
+
+void RegisterDocumentDialogParts() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_properties);
+  AddCommandFamilyPart(TCommandFamily::Object, &g_applyTemplate);
+  SetDocPropertiesEditor(&ShowDocPropertiesDialog);
+  SetTextEncodingChooser(&ChooseReadingEncoding);
+  SetSaveEncodingChooser(&ChooseSavingEncoding);
+}
