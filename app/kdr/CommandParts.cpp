@@ -46,6 +46,7 @@
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 #include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
+#include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 void RegisterCommandParts() {
@@ -124,6 +125,7 @@ void RegisterCommandParts() {
   RegisterPointerToolCommands();
   // Tools: Spellcheck (F7) with its dialog, Edit Dictionary.
   RegisterProofingCommands();
+  RegisterAutocorrectCommands();
   // Tools: Hyphenation, Toggle automatic hyphenation, Thesaurus.
   RegisterLanguageDataCommands();
   // The document window's scroll bars: their menus offer Hide.
