@@ -676,6 +676,8 @@ class TAutocorrectSettingsClient : public TSettingsClient {
   void WriteSettings(TSettingsStorage& store) override {
     if (!AutocorrectManager()) return;
     for (const auto& options : AutocorrectManager()->Languages()) options->WriteSettings(store);
+    // The slot's own section stays selected for whoever writes after.
+    store.SelectSection("Autocorrect");
   }
 };
 TAutocorrectSettingsClient gSettingsClient;
