@@ -4,6 +4,7 @@
 #include "app/kdr/FormatDialogParts.h"
 #include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
+#include "app/kdr/DocumentDialogParts.h"
 #include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
@@ -111,6 +112,7 @@ void RegisterCommandParts() {
   // File: new, open, save, close, the recent lists, zip files, e-mail and
   // document projects.
   RegisterFileCommands();
+  RegisterDocumentDialogParts();
   // File: Print (Ctrl+P) on a printer or into a PDF file; the default
   // printer's margins for Page Settings.
   RegisterPrinting();

@@ -10,6 +10,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/formats/Styles.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
@@ -28,11 +30,12 @@
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/common/DialogForms.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/page/PageSample.h"
 
 namespace {
 
-constexpr uint32_t kEnvelopesHelp = 37000, kPrintEnvelopesHelp = 36000;
+constexpr uint32_t kEnvelopesHelp = 37000, kPrintEnvelopesHelp = 36000, kFontFormatHelp = 9000;
 constexpr TCommandId cmdNewDocument = 100, cmdEnvelopes = 1200, cmdInsertAddresses = 5100, cmdAddressBooks = 5105;
 constexpr size_t kMaxReturnLength = 512;
 
@@ -47,6 +50,20 @@ std::string MemoCaption(const std::u16string& text) {
 bool BlankText(const std::u16string& text) { return text.find_first_not_of(u" \r\n\t") == std::u16string::npos; }
 
 }  // namespace
+
+bool EditEnvelopeStyleFont(int32_t builtInId) {
+  const std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
+  const int32_t index = styles->Styles->FindByBuiltInId(builtInId);
+  if (index < 0) return false;
+  TCharFormat& format = styles->Styles->Style(index)->CharFormat;
+  TCharFormat edited = format;
+  if (!ExecuteFontFormatDialog(edited, 1, kFontFormatHelp)) return false;
+  format = edited;
+  const std::string text = EnvelopeStylesText(*styles);
+  if (text.empty()) return false;
+  EnvelopeOptions.AddrFont = text;
+  return true;
+}
 
 TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
     : TFormEx(owner, DialogFormChain("TEnvelopeForm")), FDoc(doc) {
@@ -132,10 +149,8 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
     c.Brush = TBrushSpec{GetSysColor(TSysColor::BtnFace)};
     PaintPageSample(c, FPreview->ClientRect(), params, psfEnvelope | psfFrame, pslWhole, nullptr, nullptr);
   };
-  // The envelope styles are the built-in ones; editing them is not offered
-  // yet.
-  FormPart<TButton>(this, "FontBtn")->SetEnabled(false);
-  FormPart<TButton>(this, "Font2Btn")->SetEnabled(false);
+  FormPart<TButton>(this, "FontBtn")->OnClick = [](TControl*) { EditEnvelopeStyleFont(bsEnvelopeAddress); };
+  FormPart<TButton>(this, "Font2Btn")->OnClick = [](TControl*) { EditEnvelopeStyleFont(bsEnvelopeReturn); };
   TButton* deliveryBook = FormPart<TButton>(this, "DelivBookBtn");
   deliveryBook->Hint = Txt(txtSelectDeliveryAddress);
   deliveryBook->ShowHint = true;

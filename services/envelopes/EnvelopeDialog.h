@@ -22,6 +22,11 @@ class TPanel;
 class TRadioButton;
 class TUpDownEdit;
 
+// The "Font..." buttons: the envelope style (the address's or the return
+// address's built-in id) edited in the Font Format dialog; on OK the styles
+// go to the "AddrFont" option.  True on OK.
+bool EditEnvelopeStyleFont(int32_t builtInId);
+
 class TEnvelopeForm : public TFormEx {
  public:
   // doc: the active document (may be null).

@@ -6,6 +6,9 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
+#include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/SavePipeline.h"
+#include "document/files/pipeline/WriterContext.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
@@ -17,6 +20,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/core/Memory.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -111,9 +115,88 @@ TPoint EnvelopeFeedOffset(int32_t method, bool faceUp, int32_t dx, int32_t dy) {
 
 bool EnvelopeFeedLandscape(int32_t method) { return method >= 3; }
 
+namespace {
+
+// Far more than two styles need; a longer value is not read.
+constexpr size_t kMaxEnvelopeStylesBytes = 1 << 20;
+
+std::unique_ptr<TDoc> NewStylesDoc() {
+  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  doc->WholeDocument = true;
+  doc->NoSharingQuestion = true;
+  doc->NoFormatQuestion = true;
+  return doc;
+}
+
+// The envelope styles carry every character property of their based-on
+// chain, so they look the same in whatever document they are imported into.
+void SpellOutEnvelopeStyles(TDoc& doc) {
+  for (const int32_t id : {bsEnvelopeAddress, bsEnvelopeReturn}) {
+    TStyle& style = *doc.Styles->Style(doc.Styles->FindByBuiltInId(id));
+    TCharFormat full;
+    ApplyStyleChain(style, &full, nullptr, 0);
+    style.CharFormat = full;
+  }
+}
+
+bool HasEnvelopeStyles(const TDoc& doc) {
+  return doc.Styles && doc.Styles->FindByBuiltInId(bsEnvelopeAddress) >= 0 &&
+         doc.Styles->FindByBuiltInId(bsEnvelopeReturn) >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TDoc> LoadEnvelopeStyles() {
+  const std::string& rtf = EnvelopeOptions.AddrFont;
+  if (!rtf.empty() && rtf.size() <= kMaxEnvelopeStylesBytes) {
+    std::unique_ptr<TDoc> doc = NewStylesDoc();
+    TDocOpeningOptions options;
+    InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "envelope styles");
+    // A value that does not load is not reported: the built-in styles take over.
+    doc->LoadCancelled = true;
+    bool read = false;
+    try {
+      read = doc->LoadDocument(options);
+    } catch (...) {
+      read = false;
+    }
+    doc->LoadCancelled = false;
+    if (read && HasEnvelopeStyles(*doc)) {
+      SpellOutEnvelopeStyles(*doc);
+      return doc;
+    }
+  }
+  EnvelopeOptions.AddrFont.clear();
+  std::unique_ptr<TDoc> doc = NewStylesDoc();
+  doc->Styles->Assign(*BuiltInEnvelopeStyles());
+  SpellOutEnvelopeStyles(*doc);
+  return doc;
+}
+
+std::string EnvelopeStylesText(TDoc& styles) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Format = dfRtf;
+  options.Flags = sfCopy;
+  options.Range = MainTextRange(styles);
+  int result = srFailed;
+  try {
+    result = styles.SaveDocument(options);
+  } catch (...) {
+    result = srFailed;
+  }
+  if (result != srWritten) return {};
+  std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
 void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const std::u16string& returnAddress,
                   bool freshDocument) {
   const TEnvelopeOptions& o = EnvelopeOptions;
+  const std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
   for (size_t i = 0; i < addresses.size(); ++i) {
     // Every envelope goes to the end of the main text.
     MoveCaretToMainTextEnd(doc);
@@ -127,6 +210,7 @@ void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const
     request.AddresseeTop = o.DA_Top;
     request.ReturnLeft = o.RA_Left;
     request.ReturnTop = o.RA_Top;
+    request.Styles = styles->Styles;
     doc.DoDataOperation(ocInsertEnvelope, &request);
   }
 }

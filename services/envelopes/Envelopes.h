@@ -3,6 +3,7 @@
 // printer's envelope feeder expects them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ bool EnvelopeFeedLandscape(int32_t method);
 
 // The caret to the end of the main text, without a selection.
 void MoveCaretToMainTextEnd(TDoc& doc);
+
+// The envelope styles document: a headless document read from the
+// "AddrFont" option when that holds both envelope styles, else one with the
+// built-in styles (and the option is emptied).
+std::unique_ptr<TDoc> LoadEnvelopeStyles();
+// The styles document as one line of RTF for "AddrFont"; empty when it
+// could not be written.
+std::string EnvelopeStylesText(TDoc& styles);
 
 // Appends one envelope per delivery address to the document at the end of
 // its main text (operation 48), with the return address (empty: none);

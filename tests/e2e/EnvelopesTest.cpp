@@ -16,6 +16,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -31,6 +32,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
 
 namespace {
 
@@ -136,7 +138,19 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
       TEnvelopeForm* form = TEnvelopeForm::Running();
       EXPECT_EQ(form->DeliveryMemo()->Caption(), "Tracy T Johnson\n202N 1620 W\nEAST POINT UTAH 84015");
       form->ReturnMemo()->SetCaption("Milky Way Co.\n1 Star Road");
-      Click(form, "AddToDocBtn");
+      // The address style in 16 points through "&Font...".
+      Click(form, "FontBtn");
+    });
+    envelope.Then([] {
+      TFontFormatForm* font = TFontFormatForm::Running();
+      ASSERT_NE(font, nullptr);
+      EXPECT_EQ(font->HelpContext(), 9000u);
+      font->Find<TValEdit>("FontSizeEdt")->SetText("16");
+      SimulateClick(font->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    envelope.Then([] {
+      EXPECT_FALSE(EnvelopeOptions.AddrFont.empty());
+      Click(TEnvelopeForm::Running(), "AddToDocBtn");
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdEnvelopes));
     kdr.Idle();
@@ -156,6 +170,9 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
               std::string::npos)
         << text;
     EXPECT_EQ(EnvelopeOptions.RetAddr, u"Milky Way Co.\r\n1 Star Road");
+    const int32_t addressStyle = doc->Styles->FindByBuiltInId(bsEnvelopeAddress);
+    ASSERT_GE(addressStyle, 0);
+    EXPECT_EQ(doc->Styles->Style(addressStyle)->CharFormat[cpSize], 32);
   }));
 }
 

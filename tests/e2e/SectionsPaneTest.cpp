@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdSelectSection = 15661, kSectionsPane = 3;
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdSelectSection = 15661, cmdDeleteSection = 15664, kSectionsPane = 3;
 
 // A left click in the middle of the first visible item of a link, scrolled
 // into view first; false when the link has no visible item.
@@ -65,6 +65,23 @@ const THyperBoxHLink* FindLink(const THyperBox& box, int32_t id) {
   return nullptr;
 }
 
+// Shows the Sections pane through the Control Board's button.
+TSectionPanel* ShowSectionsPane(TKdrSession& kdr) {
+  if (!ViewOptions.ControlBoard[0]) {
+    EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  }
+  TControlBoard* board = GetControlBoard();
+  if (!board) return nullptr;
+  for (const TControlBoard::TSelector& sel : board->Selectors())
+    if (sel.Pane == kSectionsPane) {
+      const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
+      board->MouseDown(TMouseButton::mbLeft, 0, x, y);
+      board->MouseUp(TMouseButton::mbLeft, 0, x, y);
+    }
+  kdr.Idle();
+  return GetSectionPanel();
+}
+
 std::string Shown(const TSectionPanel& panel) { return Utf16ToUtf8(PlainSectionText(panel.Box()->Text)); }
 
 TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAreSaved) {
@@ -77,22 +94,7 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.SectionCount(), 2);
     kdr.Idle();
-    if (!ViewOptions.ControlBoard[0]) {
-      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
-    }
-    TControlBoard* board = GetControlBoard();
-    ASSERT_NE(board, nullptr);
-    bool clicked = false;
-    for (const TControlBoard::TSelector& sel : board->Selectors())
-      if (sel.Pane == kSectionsPane) {
-        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-        clicked = true;
-      }
-    ASSERT_TRUE(clicked) << "the board has a Sections button";
-    kdr.Idle();
-    TSectionPanel* panel = GetSectionPanel();
+    TSectionPanel* panel = ShowSectionsPane(kdr);
     ASSERT_NE(panel, nullptr) << "the Sections pane is made";
     ASSERT_TRUE(panel->Showing());
     ASSERT_EQ(panel->List()->Count(), 2);
@@ -159,6 +161,50 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
     EXPECT_EQ(doc.GetSection(1)->PageParams.TitlePage, 1);
     EXPECT_EQ(kdr.DocText(doc).find("First section"), 0u);
+  }));
+}
+
+// The pane's Delete Section takes the highlighted section with its text in
+// one undo step; the saved file has the other two.
+TEST(SectionsPane, TheHighlightedSectionIsDeletedAndTheFileKeepsTheOthers) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard Alpha\\par\n\\sect\\sectd\\cols2\\pard "
+                 "Beta\\par\n\\sect\\sectd\\pard Gamma\\par\n}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.SectionCount(), 3);
+    kdr.Idle();
+    TSectionPanel* panel = ShowSectionsPane(kdr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->List()->Count(), 3);
+    auto highlightSecond = [&] {
+      const TRect row = panel->List()->ItemRect(1);
+      SimulateClick(panel->List(), (row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2);
+      kdr.Idle();
+    };
+    highlightSecond();
+    ASSERT_EQ(panel->List()->ItemIndex(), 1);
+    ASSERT_TRUE(IsCommandEnabled(cmdDeleteSection));
+    kdr.Command(cmdDeleteSection);
+    kdr.Idle();
+    EXPECT_EQ(doc.SectionCount(), 2);
+    EXPECT_EQ(panel->List()->Count(), 2);
+    EXPECT_EQ(kdr.DocText(doc).find("Beta"), std::string::npos) << kdr.DocText(doc);
+    kdr.Command(cmdUndo);
+    kdr.Idle();
+    EXPECT_EQ(doc.SectionCount(), 3);
+    EXPECT_NE(kdr.DocText(doc).find("Beta"), std::string::npos);
+    highlightSecond();
+    kdr.Command(cmdDeleteSection);
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    const std::string text = kdr.ReadDocumentText(path);
+    EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Beta"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gamma"), std::string::npos) << text;
+    EXPECT_EQ(ReadFileBytes(path).find("\\cols2"), std::string::npos);
   }));
 }
 

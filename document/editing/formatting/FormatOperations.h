@@ -4,6 +4,7 @@
 // stepping rules that the routines share.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,3 +74,6 @@ struct TEnvelopeRequest {
 
 // The built-in style identities of envelopes.
 constexpr int32_t bsEnvelopeAddress = 36, bsEnvelopeReturn = 37;
+// The default style list with the two envelope styles added where missing:
+// the address in 12 points, the return address in 10, both on "Normal".
+std::unique_ptr<TStyleList> BuiltInEnvelopeStyles();

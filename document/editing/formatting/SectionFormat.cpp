@@ -207,8 +207,6 @@ void TDoc::SetPageNumbers(const TPageNumberFormat& settings) {
 // ---------------------------------------------------------------------------
 // Envelopes
 
-namespace {
-
 // The built-in envelope styles: the address in 12 points, the return
 // address in 10 points, both based on "Normal".
 std::unique_ptr<TStyleList> BuiltInEnvelopeStyles() {
@@ -227,6 +225,8 @@ std::unique_ptr<TStyleList> BuiltInEnvelopeStyles() {
   GetStyleManager().LocalizeStyleNames(*list);
   return list;
 }
+
+namespace {
 
 // Inserts one block of lines at the caret in a style; returns its height
 // in twips (space before included).

@@ -22,6 +22,7 @@
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -31,8 +32,13 @@
 
 namespace {
 
-// "LoadSave" flag: an untitled document's name comes from its text.
-constexpr uint32_t lsSuggestFileName = 0x02;
+// "LoadSave" flags: an untitled document's name comes from its text; the
+// properties are offered before saving.
+constexpr uint32_t lsSuggestFileName = 0x02, lsOfferProperties = 0x04;
+// Plain text and the formats after it keep no properties.
+constexpr int32_t kFirstFormatWithoutProperties = 6;
+
+TDocPropertiesEditor gPropertiesEditor = nullptr;
 // General flag: Save As offers the document's own folder.
 constexpr uint32_t goSaveInDocumentFolder = 0x8000;
 // The dialogs' folder slot of saved documents.
@@ -79,7 +85,47 @@ std::string SaveFolder() {
   return folder.empty() ? GetDocumentHost().DocumentsFolder() : folder;
 }
 
+// Writes a copy of the document in a format (asking the password of an
+// encrypted one), the document keeping its own format and password; the
+// copy enters the recent files.
+int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
+  const uint8_t oldFormat = doc.Format;
+  const std::string oldPassword = doc.Password;
+  if (format == fmtEncrypted) {
+    TSecretText typed;
+    if (!AskPasswordForSaving(typed)) return scCancelled;
+    doc.Password = GetEncryptionManager().Scramble(typed.View());
+  }
+  doc.Format = static_cast<uint8_t>(format);
+  int result = scCancelled;
+  try {
+    result = doc.SaveCopyToPath(target, 0);
+  } catch (...) {
+    doc.Format = oldFormat;
+    doc.Password = oldPassword;
+    throw;
+  }
+  doc.Format = oldFormat;
+  doc.Password = oldPassword;
+  if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
+  return result;
+}
+
 }  // namespace
+
+KST_SEAM("DocPropertiesEditor", [] { return gPropertiesEditor == nullptr; });
+
+void SetDocPropertiesEditor(TDocPropertiesEditor editor) { gPropertiesEditor = editor; }
+
+bool OfferDocumentProperties(TDoc& doc, bool force) {
+  if (!gPropertiesEditor || !(LoadSaveOptions.Flags & lsOfferProperties) ||
+      doc.Format >= kFirstFormatWithoutProperties || (!force && !doc.Mode(mfNeverSaved)))
+    return true;
+  if (doc.Properties.Title.empty()) doc.Properties.Title = Utf8ToUtf16(doc.SuggestFileName(std::string(), true));
+  if (!gPropertiesEditor(doc.Properties)) return false;
+  doc.DocPropsChanged = true;
+  return true;
+}
 
 uint8_t& BatchConversionMode() {
   static uint8_t mode = 0;
@@ -118,6 +164,7 @@ int TDoc::Save() {
   }
   int result = scCancelled;
   const bool untitled = Mode(mfNeverSaved);
+  if (!untitled && !OfferDocumentProperties(*this, false)) return scCancelled;
   if (OpenedAsCopy) {
     std::unique_ptr<TFileStream> probe;
     const TFileOpenResult opened = OpenFileShared(FilePath, fmOpenRead | fmShareDenyNone, probe);
@@ -171,6 +218,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
   std::string target;
   bool move = false;
   if (withDialog) {
+    if (!OfferDocumentProperties(*this, true)) return scCancelled;
     TSaveDialog dialog(nullptr);
     dialog.Title = Txt(txtSaveDocumentAs);
     dialog.Filter = DocumentSaveFilter();
@@ -318,27 +366,42 @@ int TDoc::SaveCopyAs() {
     }
     break;
   }
-  const int32_t format = SaveFilterIndexToFormat(dialog.FilterIndex);
-  const uint8_t oldFormat = Format;
-  const std::string oldPassword = Password;
-  if (format == fmtEncrypted) {
-    TSecretText typed;
-    if (!AskPasswordForSaving(typed)) return scCancelled;
-    Password = GetEncryptionManager().Scramble(typed.View());
+  return SaveCopyInFormat(*this, target, SaveFilterIndexToFormat(dialog.FilterIndex));
+}
+
+int SaveAsTemplate(TDoc& doc) {
+  const std::string folder = GetTemplatesFolder();
+  if (!EnsureTemplatesFolder()) {
+    ShowFileAccessError(Utf8ToUtf16(folder), 2);
+    return scNotCreated;
   }
-  Format = static_cast<uint8_t>(format);
-  int result = scCancelled;
-  try {
-    result = SaveCopyToPath(target, 0);
-  } catch (...) {
-    Format = oldFormat;
-    Password = oldPassword;
-    throw;
+  const int32_t proposedFormat = DefaultDocumentFormat();
+  TSaveDialog dialog(nullptr);
+  dialog.Title = Txt(txtSaveDocumentAsTemplate);
+  dialog.Filter = DocumentSaveFilter();
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
+  dialog.FilterIndex = FormatToSaveFilterIndex(proposedFormat);
+  std::string proposal = ChangeFileExtension(FileNameOf(doc.FilePath), DocFormatExtension(proposedFormat));
+  std::string target;
+  for (;;) {
+    dialog.FileName = Utf8ToUtf16(proposal);
+    dialog.InitialDir = Utf8ToUtf16(folder);
+    dialog.FolderSlot = -1;
+    if (!dialog.Execute()) return scCancelled;
+    target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
+    proposal = FileNameOf(target);
+    if (!IsInTemplatesFolder(target)) {
+      InfoMsgFmt(Txt(txtTemplatesFolderOnly), folder);
+      continue;
+    }
+    if (target == doc.FilePath) return doc.Save();
+    if (GetDocDispatcher().FindOpenDocument(target, false)) {
+      WarningMsgFmt(Txt(txtCannotOverwriteOpenDocument), FileNameOf(target));
+      continue;
+    }
+    break;
   }
-  Format = oldFormat;
-  Password = oldPassword;
-  if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
-  return result;
+  return SaveCopyInFormat(doc, target, SaveFilterIndexToFormat(dialog.FilterIndex));
 }
 
 int TDoc::SaveCopyToPath(const std::string& path, uint8_t options) {

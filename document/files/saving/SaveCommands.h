@@ -12,6 +12,23 @@ constexpr int scSaved = 0, scCancelled = 1, scNotCreated = 2;
 // captions alone and closes the written file at once.
 uint8_t& BatchConversionMode();
 
+class TDoc;
+struct TDocProps;
+
+// The Document Properties dialog on a property record, true on OK; the
+// program registers it (nil: no dialog, and saving offers nothing).
+using TDocPropertiesEditor = bool (*)(TDocProps& props);
+void SetDocPropertiesEditor(TDocPropertiesEditor editor);
+// Before a save: when the "offer document properties" option is on and the
+// format is not plain text, the dialog runs on the document's properties
+// (with force, or for a document never saved), a blank title first taking
+// the name suggested from the text.  False only when the user cancelled.
+bool OfferDocumentProperties(TDoc& doc, bool force);
+
+// Save As Template: a copy of the document in the templates folder (or a
+// folder below it) through the save dialog; the document keeps its file.
+int SaveAsTemplate(TDoc& doc);
+
 // The filter of the document save dialog: the writable formats in the
 // order of their filter indexes.
 std::string DocumentSaveFilter();

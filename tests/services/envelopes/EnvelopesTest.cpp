@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "foundation/settings/Options.h"
+#include "tests/support/TestDocBuilder.h"
 
 namespace {
 
@@ -75,6 +79,43 @@ TEST(EnvelopesTest, FlagBytes) {
   EXPECT_EQ(o.Flags[2], 0);
   SetEnvelopeFeedMethod(o, -3);
   EXPECT_EQ(EnvelopeFeedMethod(o), 0);
+}
+
+// The envelope styles live in the "AddrFont" option as one line of RTF; a
+// value that is damaged or lacks a style gives the built-in styles and is
+// emptied.
+TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallBack) {
+  TTestDoc warm{"x"};
+  const TEnvelopeOptions saved = EnvelopeOptions;
+  auto sizeOf = [](TDoc& doc, int32_t id) {
+    const int32_t index = doc.Styles->FindByBuiltInId(id);
+    return index < 0 ? -1 : doc.Styles->Style(index)->CharFormat[cpSize];
+  };
+  EnvelopeOptions.AddrFont.clear();
+  std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
+  EXPECT_EQ(sizeOf(*styles, bsEnvelopeAddress), 24);
+  EXPECT_EQ(sizeOf(*styles, bsEnvelopeReturn), 20);
+  styles->Styles->Style(styles->Styles->FindByBuiltInId(bsEnvelopeAddress))->CharFormat[cpSize] = 32;
+  const std::string text = EnvelopeStylesText(*styles);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+  EnvelopeOptions.AddrFont = text;
+  std::unique_ptr<TDoc> back = LoadEnvelopeStyles();
+  EXPECT_EQ(sizeOf(*back, bsEnvelopeAddress), 32);
+  EXPECT_EQ(sizeOf(*back, bsEnvelopeReturn), 20);
+  EXPECT_EQ(EnvelopeOptions.AddrFont, text);
+
+  const std::string damaged[] = {"{\\rtf1 broken", "plain words", "{\\rtf1\\ansi No styles here\\par}",
+                                 text.substr(0, text.size() / 3), std::string(64, '\0')};
+  for (const std::string& value : damaged) {
+    SCOPED_TRACE(value.substr(0, 40));
+    EnvelopeOptions.AddrFont = value;
+    std::unique_ptr<TDoc> fallback = LoadEnvelopeStyles();
+    EXPECT_EQ(sizeOf(*fallback, bsEnvelopeAddress), 24);
+    EXPECT_EQ(sizeOf(*fallback, bsEnvelopeReturn), 20);
+    EXPECT_TRUE(EnvelopeOptions.AddrFont.empty());
+  }
+  EnvelopeOptions = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
@@ -27,6 +28,7 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "ui/commands/board/ControlBoard.h"
@@ -43,9 +45,13 @@ namespace {
 
 // The undo name "format sections".
 constexpr uint8_t opnFormatSections = 41;
+// The undo name "delete section".
+constexpr uint8_t opnDeleteSection = 20;
+constexpr uint32_t sndSectionDeleted = 2300;
 constexpr TCommandId cmdPageNumberFormat = 15700, cmdWhiteSpace = 8110, cmdSectionProperties = 15643,
                      cmdSectionCaret = 15660, cmdSelectSection = 15661, cmdMergeWithPrevious = 15662,
-                     cmdMergeWithNext = 15663, cmdSectionListClick = 15675, cmdExpandAll = 6590, cmdCollapseAll = 6591;
+                     cmdMergeWithNext = 15663, cmdDeleteSection = 15664, cmdSectionListClick = 15675,
+                     cmdExpandAll = 6590, cmdCollapseAll = 6591;
 constexpr int32_t kSectionsPane = 3;
 // The answer of the note dialog that changes nothing.
 constexpr int kNoteDialogCancel = 1;
@@ -177,6 +183,53 @@ void NoteOptions(TDoc& doc, int32_t section, bool endnotes) {
 }
 
 }  // namespace
+
+bool DeleteSection(TDoc& doc, int32_t section) {
+  CloseHeaderFooter(doc);
+  if (!ValidSection(doc, section) || doc.SectionCount() < 2) return false;
+  doc.EnterEmergencyScope();
+  TOperation* operation = doc.BeginOperation(opnDeleteSection);
+  try {
+    TSection* doomed = doc.GetSection(section);
+    int32_t first = doomed->FirstPar, last = doomed->LastPar;
+    if (section == doc.SectionCount() - 1) {
+      // The last section ends the text, whose last mark cannot go: the break
+      // before it moves into a paragraph of its own, which goes with the
+      // section, and the section before takes over the last one's place with
+      // its own formatting.
+      TSection* before = doc.GetSection(section - 1);
+      const int32_t par = first - 1;
+      doc.PlaceCaret(par, doc.GetParLength(par) - 1, 0, 0);
+      doc.SetMode(mfTypingFormatChosen, false);
+      doc.GetTypingFormat(doc.Caret.Pos, true);
+      doc.TypeText(u"\r", 0);
+      ++last;
+      (new TExchangeSectFormattingOperation(doc, doomed, before))->ExecuteAndRecord();
+    }
+    doc.DeleteSelection(nullptr, MakePos(first, 0), MakePos(last, doc.GetParLength(last)),
+                        dfAllowStoryEnd | dfKeepSections);
+  } catch (...) {
+    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (operation->Count() > 0)
+      doc.CommitOperation(operation);
+    else
+      delete operation;
+    doc.LeaveEmergencyScope();
+    throw;
+  }
+  doc.EndOperation();
+  doc.SaveSelectionToPostActions();
+  if (doc.Window)
+    doc.ApplyPostActions();
+  else
+    doc.GetPostActions().Reset();
+  doc.CommitOperation(operation);
+  doc.LeaveEmergencyScope();
+  doc.UpdateSectionTable();
+  SetHighlightedSection(doc, -1);
+  GetSoundService().FireSoundEvent(sndSectionDeleted);
+  return true;
+}
 
 void SetSectionMenuTarget(bool fromSections) { gMenuFromSections = fromSections; }
 
@@ -316,6 +369,7 @@ class TSectionCommands : public TCommandExecutor {
       case cmdSelectSection:
       case cmdMergeWithPrevious:
       case cmdMergeWithNext:
+      case cmdDeleteSection:
       case cmdSectionListClick: return GetSectionPanel() != nullptr;
       default: return false;
     }
@@ -358,6 +412,10 @@ class TSectionCommands : public TCommandExecutor {
         SetHighlightedSection(*doc, std::min(section, other));
         break;
       }
+      case cmdDeleteSection:
+        if (section < 0 || !DeleteSection(*doc, section)) return;
+        FocusDocument(*doc);
+        break;
       default: return;
     }
     GetMainWindowService().MarkUiDirty();

@@ -24,13 +24,18 @@ bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own);
 bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind);
 bool DeleteSectionHeaderFooter(TDoc& doc, int32_t section, int kind);
 
+// Deletes the section with its text as one undo step; the last section
+// gives its place to the one before, which keeps its own formatting.  False
+// when the document has a single section.
+bool DeleteSection(TDoc& doc, int32_t section);
+
 // The "HYPERBOX" menu was opened from the Sections pane (its Expand All
 // and Collapse All act on the pane).
 void SetSectionMenuTarget(bool fromSections);
 
 // The pane's commands: make the highlighted section current (15660, and
 // 15675 from the list), select it (15661), merge it with the section before
-// (15662) or after (15663), show it in the pane (15643), and expand or
+// (15662) or after (15663), delete it (15664), show it in the pane (15643), and expand or
 // collapse all groups (6590, 6591).
 void RegisterSectionCommands();
 void UnregisterSectionCommands();

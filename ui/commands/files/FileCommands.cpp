@@ -177,6 +177,7 @@ class TFileCommands : public TCommandExecutor {
       case 180:
       case 200:
       case 203:
+      case 205:
       case 220:
       case 230:
       case 233:
@@ -225,6 +226,9 @@ class TFileCommands : public TCommandExecutor {
         break;
       case 203:
         if (doc && doc->SaveCopyAs() == scSaved) FireSoundEvent(seSaveDocument);
+        break;
+      case 205:
+        if (doc && SaveAsTemplate(*doc) == scSaved) FireSoundEvent(seSaveDocument);
         break;
       case 220: (void)SaveAllDocuments(); break;
       case 230:

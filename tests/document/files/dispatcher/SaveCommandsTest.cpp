@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "document/model/doc/DocProps.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/settings/Options.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
 #include "document/files/backup/BackupCopies.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
 namespace {
@@ -240,6 +245,75 @@ TEST_F(SaveCommands, SaveAndSaveAsBackUpTheFileTheyOverwrite) {
   EXPECT_NE(ReadFileBytes(other), otherBytes);
   LoadSaveOptions.BackupFolder = savedFolder;
   LoadSaveOptions.BackupMinDiff = savedInterval;
+}
+
+// Save As offers the properties first when the option is on; Cancel in the
+// properties cancels the save, and plain text or the option off offers
+// nothing.
+TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
+  static int offers = 0;
+  static bool answer = true;
+  offers = 0;
+  SetDocPropertiesEditor([](TDocProps& props) {
+    ++offers;
+    props.Author = u"Offered";
+    return answer;
+  });
+  const uint32_t savedFlags = LoadSaveOptions.Flags;
+  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.SetModified(true);
+  struct TCase {
+    bool Option;
+    int32_t Format;
+    bool Answer;
+    int Offers;
+    int Result;
+  };
+  const TCase cases[] = {{false, fmtRtf, true, 0, scCancelled},
+                         {true, 6, true, 0, scCancelled},
+                         {true, fmtRtf, false, 1, scCancelled},
+                         {true, fmtRtf, true, 1, scSaved}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Offers * 10 + c.Result);
+    offers = 0;
+    answer = c.Answer;
+    LoadSaveOptions.Flags = c.Option ? (savedFlags | 0x04) : (savedFlags & ~0x04u);
+    const int32_t format = doc.Format;
+    doc.Format = c.Format;
+    // Where the offer lets the save go on, the dialog is cancelled unless
+    // the case saves.
+    if (c.Answer)
+      TFileDialogScript::Instance().Push(c.Result == scSaved ? Choose(Folders.Path("work/P.rtf")) : Cancel());
+    EXPECT_EQ(doc.SaveAs(std::string(), true), c.Result);
+    doc.Format = format;
+    EXPECT_EQ(offers, c.Offers);
+  }
+  EXPECT_EQ(doc.Properties.Author, u"Offered");
+  LoadSaveOptions.Flags = savedFlags;
+  SetDocPropertiesEditor(nullptr);
+}
+
+// Save As Template keeps to the templates folder: a path outside it is
+// refused with the folder named and the dialog comes again; the copy is
+// written there and the document keeps its own file.
+TEST_F(SaveCommands, SaveAsTemplateWritesACopyInsideTheTemplatesFolderOnly) {
+  const std::string path = WriteRtf("work/letter.rtf", "Letter");
+  ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
+  TDoc& doc = *D().OpenDocuments()[0];
+  const std::string folder = GetTemplatesFolder();
+  TMessageBoxScript::Instance().Begin({idOK});
+  TFileDialogScript::Instance().Push(Choose(Folders.Path("work/outside.rtf")));
+  TFileDialogScript::Instance().Push(Choose(folder + "Letter Template.rtf"));
+  EXPECT_EQ(SaveAsTemplate(doc), scSaved);
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find(folder), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("work/outside.rtf")));
+  EXPECT_NE(ReadFileBytes(folder + "Letter Template.rtf").find("Letter"), std::string::npos);
+  EXPECT_EQ(doc.FilePath, path);
+  // Cancel writes nothing.
+  TFileDialogScript::Instance().Push(Cancel());
+  EXPECT_EQ(SaveAsTemplate(doc), scCancelled);
 }
 
 }  // namespace

@@ -406,4 +406,52 @@ TEST_F(SectionsPane, OptionLinksChangeTheirSectionOrEverySectionAndNothingWhenRe
   doc.SetMode(mfReadOnly, false);
 }
 
+// Deleting a section takes its text and break; the last one gives its place
+// to the one before, which keeps its own formatting; one undo step each.
+TEST_F(SectionsPane, DeletingASectionTakesItsTextAndKeepsTheOthersFormatting) {
+  struct TCase {
+    int32_t Deleted;
+    std::string Left;
+    std::vector<int> Columns;
+  };
+  const TCase cases[] = {{0, "s2|s3", {2, 3}}, {1, "s1|s3", {1, 3}}, {2, "s1|s2", {1, 2}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Deleted);
+    TDoc& doc = OpenSections({sbNextPage, sbContinuous});
+    for (int32_t i = 0; i < 3; ++i) doc.GetSection(i)->Props.ColumnCount = static_cast<int16_t>(i + 1);
+    auto text = [&doc] {
+      std::string all;
+      for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        if (p) all += "|";
+        for (int32_t k = 0; k < doc.GetParLength(p); ++k) {
+          const char16_t ch = doc.GetParChar(p, k);
+          if (ch >= u' ' && ch < 0x7f) all += static_cast<char>(ch);
+        }
+      }
+      return all;
+    };
+    const std::string before = text();
+    const int32_t steps = Steps(doc);
+    ASSERT_TRUE(DeleteSection(doc, c.Deleted));
+    doc.UpdateSectionTable();
+    EXPECT_EQ(text(), c.Left);
+    ASSERT_EQ(doc.SectionCount(), static_cast<int32_t>(c.Columns.size()));
+    for (size_t i = 0; i < c.Columns.size(); ++i)
+      EXPECT_EQ(doc.GetSection(static_cast<int32_t>(i))->Props.ColumnCount, c.Columns[i]) << i;
+    EXPECT_EQ(Steps(doc), steps + 1);
+    doc.Undo();
+    doc.UpdateSectionTable();
+    EXPECT_EQ(text(), before);
+    ASSERT_EQ(doc.SectionCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(doc.GetSection(i)->Props.ColumnCount, i + 1) << i;
+    SetHighlightedSection(doc, -1);
+    SetActiveDoc(nullptr);
+    Close(Form, Doc);
+  }
+  // A single section is never deleted.
+  TDoc& one = OpenSections({});
+  EXPECT_FALSE(DeleteSection(one, 0));
+  EXPECT_EQ(one.SectionCount(), 1);
+}
+
 }  // namespace

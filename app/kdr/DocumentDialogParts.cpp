@@ -1,0 +1,43 @@
+#include "app/kdr/DocumentDialogParts.h"
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/DocProps.h"
+#include "document/files/saving/SaveCommands.h"
+#include "document/model/doc/Document.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/dialogs/documents/DocumentDialogs.h"
+
+namespace {
+
+constexpr TCommandId cmdDocumentProperties = 240, cmdApplyDocumentTemplate = 15500;
+
+// One executor serves both ids; it is registered with the family of each.
+class TDocumentDialogCommands : public TCommandExecutor {
+ public:
+  explicit TDocumentDialogCommands(TCommandId id) : FId(id) {}
+  bool Handles(TCommandId id) const override { return id == FId && GetCommandTargetDoc() != nullptr; }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    if (id == cmdApplyDocumentTemplate) {
+      (void)RunApplyTemplateDialog(*doc);
+      return;
+    }
+    TDocProps props = doc->Properties;
+    if (ShowDocPropertiesDialog(props)) doc->DoDataOperation(ocSetDocumentProperties, &props);
+  }
+
+ private:
+  TCommandId FId;
+};
+
+TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmdApplyDocumentTemplate);
+
+}  // namespace
+
+void RegisterDocumentDialogParts() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_properties);
+  AddCommandFamilyPart(TCommandFamily::Object, &g_applyTemplate);
+  SetDocPropertiesEditor(&ShowDocPropertiesDialog);
+}

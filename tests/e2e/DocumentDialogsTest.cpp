@@ -1,0 +1,167 @@
+// File > Document Properties and Apply Document Template in the running
+// program: the properties typed in the dialog are saved with the document
+// and come back when it is opened again; a template picked in the dialog
+// gives the document its page width and styles in one undo step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/DocProps.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/documents/DocumentDialogs.h"
+
+namespace {
+
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500;
+
+TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/props.rtf");
+  WriteFileBytes(path, MakeRtf({"Body text"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TDocPropertiesForm* form = TDocPropertiesForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->Edit(0)->SetText("Quarterly report");
+      form->Edit(2)->SetText("Ann Author");
+      form->Edit(6)->SetText("sales, north");
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdDocumentProperties));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
+    EXPECT_TRUE(doc.Modified);
+    kdr.Command(cmdUndo);
+    EXPECT_EQ(doc.Properties.Title, u"");
+    kdr.Command(cmdRedo);
+    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    EXPECT_NE(ReadFileBytes(path).find("Quarterly report"), std::string::npos);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
+    EXPECT_EQ(doc.Properties.Author, u"Ann Author");
+    EXPECT_EQ(doc.Properties.Keywords, u"sales, north");
+  }));
+}
+
+TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, MakeRtf({"Dear friend,"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    WriteFileBytes(GetTemplatesFolder() + "Letterhead.rtf",
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Letterhead;}}"
+                   "\\paperw10000\\paperh14000\\pard\\s1 Text\\par}");
+    GeneralOptions.Flags |= gfApplyTemplatePreview;
+    const int32_t steps = doc.UndoList ? doc.UndoList->Count() : 0;
+    TModalDriver driver;
+    driver.Then([] {
+      TApplyTemplateForm* form = TApplyTemplateForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->PreviewBox()->Checked());
+      const int row = form->List()->Items().IndexOf("Template \"Letterhead.rtf\"");
+      ASSERT_GE(row, 0);
+      const TRect r = form->List()->ItemRect(row);
+      SimulateClick(form->List(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      EXPECT_TRUE(form->PreviewApplied());
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    // A tool band button of the file group runs it.
+    kdr.Command(cmdApplyTemplate);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    doc.UpdateSectionTable();
+    EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 10000);
+    EXPECT_EQ(doc.UndoList ? doc.UndoList->Count() : 0, steps + 1);
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\\paperw10000"), std::string::npos);
+    EXPECT_NE(saved.find("Letterhead;"), std::string::npos);
+  }));
+}
+
+// With "Offer document properties on saving" on, Save As of a new document
+// shows the properties first, titled from its first sentence.
+TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(100);
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("Harvest plan. Second sentence.");
+    LoadSaveOptions.Flags |= 0x04;
+    const std::string target = tmp.Path("documents/harvest.rtf");
+    TModalDriver driver;
+    driver.Then([target] {
+      TDocPropertiesForm* form = TDocPropertiesForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Edit(0)->Text(), "Harvest plan");
+      form->Edit(1)->SetText("Farming");
+      if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
+      TFileDialogScript::Instance().Push([target](TRunningFileDialog& d) {
+        const size_t slash = target.rfind('/');
+        d.SetFolder(target.substr(0, slash));
+        d.SelectFiles({target.substr(slash + 1)});
+        d.Accept();
+      });
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Command(200);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(doc->Properties.Subject, u"Farming");
+    EXPECT_EQ(doc->FilePath, target);
+    EXPECT_NE(ReadFileBytes(target).find("Farming"), std::string::npos);
+  }));
+}
+
+// File > Save As Template writes a copy into the templates folder; the
+// document stays on its own file.
+TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/memo.rtf");
+  WriteFileBytes(path, MakeRtf({"Memo body"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    const std::string target = GetTemplatesFolder() + "Memo.rtf";
+    if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([target](TRunningFileDialog& d) {
+      const size_t slash = target.rfind('/');
+      d.SetFolder(target.substr(0, slash));
+      d.SelectFiles({target.substr(slash + 1)});
+      d.Accept();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(205));
+    kdr.Idle();
+    EXPECT_EQ(doc.FilePath, path);
+    EXPECT_EQ(kdr.ReadDocumentText(target), "Memo body");
+  }));
+}
+
+}  // namespace
