@@ -151,8 +151,8 @@ TEST(AutoCorrectDialogs, CancelPutsTheListBack) {
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
     kdr.Idle();
-    kdr.Type("kst teh ");
-    EXPECT_EQ(kdr.DocText(*doc), "kst the ");
+    kdr.Type("We kst teh ");
+    EXPECT_EQ(kdr.DocText(*doc), "We kst the ");
   }));
 }
 

@@ -172,7 +172,10 @@ uint8_t TAutocorrectPromptHost::Ask(TDoc& doc, const std::string& question, cons
   prompt->ShowQuestion(doc, question, word, language, cancelOnly);
   if (!Application) return cancelOnly ? aaUndecided : aaCancel;
   if (cancelOnly) {
-    Application->ProcessMessages();
+    // The input waiting now, once; what its handling posts waits for the
+    // next paragraph.
+    for (int i = 0; i < 64 && Application->ProcessMessage(); ++i) {
+    }
   } else {
     while (gPrompt && gPrompt->Result() == 0 && !Application->Terminated()) Application->HandleMessage();
   }
