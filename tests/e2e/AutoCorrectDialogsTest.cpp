@@ -60,7 +60,7 @@ TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
     kdr.Idle();
     ASSERT_TRUE(answers.empty()) << "the prompt did not ask twice";
     ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[0], "Replace\r\"teh\" with\r\"the\"");
+    EXPECT_EQ(questions[0], "Replace\n\"teh\" with\n\"the\"");
     EXPECT_EQ(questions[1], "Format ordinals with superscript");
     EXPECT_TRUE(otherWindowsDisabled);
     ASSERT_EQ(kdr.Shown().size(), 1u);

@@ -76,7 +76,10 @@ void TAutocorrectForm::ShowQuestion(TDoc& doc, const std::string& question, cons
     FExceptBtn->ShowHint = true;
     FOptionsBtn->Hint = GetCommandManager().GetCommandCaption(cmdAutocorrectOptions);
     FOptionsBtn->ShowHint = true;
-    FQuestion->SetCaption(question);
+    // The question's line breaks are the label's.
+    std::string text = question;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    FQuestion->SetCaption(text);
     FBlink = 0;
     FHidden = false;
     SetTimer(Handle(), BlinkTimer, BlinkPeriodMs);
