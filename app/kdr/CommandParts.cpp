@@ -21,6 +21,7 @@
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/BookmarkPane.h"
+#include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/customize/CustomizeCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/EditCommands.h"
@@ -75,6 +76,9 @@ void RegisterCommandParts() {
   // View: the Bookmarks pane; Edit: its commands and the Go To window.
   RegisterBookmarkPane();
   RegisterGoToCommands();
+  // Edit: Insert Clip, the Clip Library pane, its options and the clip-name
+  // completion.
+  RegisterClipLibraryParts();
   // Edit: copy and the pastes; the breaks of Enter, Shift+Enter and Tab;
   // undo and redo.
   RegisterClipboardCommands();

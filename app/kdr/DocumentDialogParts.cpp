@@ -2,11 +2,13 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/DocProps.h"
+#include "document/files/plaintext/PlainTextReader.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/documents/DocumentDialogs.h"
+#include "ui/dialogs/documents/TextConvDialog.h"
 
 namespace {
 
@@ -34,10 +36,32 @@ class TDocumentDialogCommands : public TCommandExecutor {
 
 TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmdApplyDocumentTemplate);
 
+TTextEncoding ChooseReadingEncoding(std::string_view sample, TTextEncoding detected, const std::string&) {
+  TTextConversion conversion;
+  conversion.Mode = TTextConversion::Reading;
+  conversion.Bytes = std::string(sample);
+  conversion.Encoding = detected;
+  return ChooseTextEncoding(conversion) ? conversion.Encoding : teUndecided;
+}
+
+bool ChooseSavingEncoding(const std::u16string& sample, int32_t& encoding, uint8_t& lineBreakStyle) {
+  TTextConversion conversion;
+  conversion.Mode = TTextConversion::Writing;
+  conversion.Text = sample;
+  conversion.Encoding = encoding;
+  conversion.LineBreakStyle = lineBreakStyle;
+  if (!ChooseTextEncoding(conversion)) return false;
+  encoding = conversion.Encoding;
+  lineBreakStyle = conversion.LineBreakStyle;
+  return true;
+}
+
 }  // namespace
 
 void RegisterDocumentDialogParts() {
   AddCommandFamilyPart(TCommandFamily::File, &g_properties);
   AddCommandFamilyPart(TCommandFamily::Object, &g_applyTemplate);
   SetDocPropertiesEditor(&ShowDocPropertiesDialog);
+  SetTextEncodingChooser(&ChooseReadingEncoding);
+  SetSaveEncodingChooser(&ChooseSavingEncoding);
 }

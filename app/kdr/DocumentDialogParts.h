@@ -1,5 +1,6 @@
-// The commands that open the document-wide dialogs: Document Properties
-// (240) and Apply Document Template (15500).
+// The document-wide dialogs: Document Properties (240, and offered before
+// saving), Apply Document Template (15500) and the File Conversion dialog
+// that plain-text reading and saving ask.
 #pragma once
 
 void RegisterDocumentDialogParts();

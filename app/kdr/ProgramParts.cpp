@@ -11,6 +11,8 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/editing/cliplibrary/ClipLibrary.h"
+#include "document/editing/cliplibrary/InlinePreviewCache.h"
 #include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/pipeline/TemplateDocuments.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -128,6 +130,12 @@ void RegisterProgramParts() {
   // Clipboard: the one manager, its exit work (emptying the clipboard when
   // asked, the clipboard folder) before it goes.
   h.CreateClipboardManager = [] { GetClipboardManager(); };
+  // The Clip Library's thumbnails, and its scanned tree, for the run.
+  h.CreateInlinePreviewCache = [] { GetInlinePreviewCache(); };
+  h.FreeInlinePreviewCache = [] {
+    GetInlinePreviewCache().Clear();
+    FreeClipLibrary();
+  };
   h.FreeClipboardManager = [] {
     GetClipboardManager().Shutdown();
     FreeClipboardManager();

@@ -16,6 +16,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -23,6 +24,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/documents/DocumentDialogs.h"
+#include "ui/dialogs/documents/TextConvDialog.h"
 
 namespace {
 
@@ -161,6 +163,62 @@ TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
     kdr.Idle();
     EXPECT_EQ(doc.FilePath, path);
     EXPECT_EQ(kdr.ReadDocumentText(target), "Memo body");
+  }));
+}
+
+// A UTF-16 text file asks for its encoding when opened; a document saved
+// as plain text with the default encoding "ask" asks too, and the file is
+// written in the encoding and line breaks chosen.
+TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/wide.txt");
+  WriteFileBytes(path, std::string("\xFF\xFE"
+                                   "c\0a\0f\0\xE9\0\r\0\n\0x\0",
+                                   16));
+  const std::string saved = tmp.Path("documents/narrow.txt");
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TModalDriver driver;
+    driver.Then([] {
+      TTextConvForm* form = TTextConvForm::Running();
+      ASSERT_NE(form, nullptr) << "opening a UTF-16 file asks";
+      EXPECT_EQ(form->List()->ItemIndex(), teUtf16LE);
+      EXPECT_EQ(form->Preview()->Caption(), "caf\xC3\xA9\nx");
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([path](TRunningFileDialog& d) {
+      const size_t slash = path.rfind('/');
+      d.SetFolder(path.substr(0, slash));
+      d.SelectFiles({path.substr(slash + 1)});
+      d.Accept();
+    });
+    kdr.Command(120);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(kdr.DocText(*doc), "caf\xC3\xA9\r\nx");
+
+    LoadSaveOptions.TxtEncoding = teUndecided;
+    driver.Then([] {
+      TTextConvForm* form = TTextConvForm::Running();
+      ASSERT_NE(form, nullptr) << "saving as plain text asks";
+      form->List()->SetItemIndex(teCp1252);
+      form->ControlChange();
+      form->LineBreaks()->SetItemIndex(lbLf);
+      form->ControlChange();
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    TFileDialogScript::Instance().Push([saved](TRunningFileDialog& d) {
+      const size_t slash = saved.rfind('/');
+      d.SetFolder(saved.substr(0, slash));
+      d.SelectFiles({saved.substr(slash + 1)});
+      d.Accept();
+    });
+    kdr.Command(200);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(ReadFileBytes(saved), "caf\xE9\nx");
   }));
 }
 

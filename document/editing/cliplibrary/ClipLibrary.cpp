@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -83,15 +84,33 @@ void MoveFiles(TClipLibFolder& to, TClipLibFolder& from) {
 
 }  // namespace
 
-void TClipLibFolder::Scan(const std::string& path, bool root) {
+struct TClipLibFolder::TScanRun {
+  TClipScanReport* Report = nullptr;
+  bool Limited = false;
+  std::chrono::steady_clock::time_point Deadline;
+  bool OutOfTime = false;
+  bool TimeIsUp() {
+    if (!OutOfTime && Limited && std::chrono::steady_clock::now() >= Deadline) OutOfTime = true;
+    return OutOfTime;
+  }
+  void Add(std::vector<std::string> TClipScanReport::*list, const std::string& path) {
+    if (Report) (Report->*list).push_back(path.empty() || path.back() == '/' ? path : path + "/");
+  }
+};
+
+void TClipLibFolder::Scan(const std::string& path, bool root, TClipScanReport* report, int32_t budgetMs) {
   if (root) {
     std::error_code ec;
     fs::create_directories(fs::path(path) / "Images", ec);
   }
-  ScanLevel(path, 0);
+  TScanRun run;
+  run.Report = report;
+  run.Limited = budgetMs >= 0;
+  run.Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, budgetMs));
+  ScanLevel(path, 0, run);
 }
 
-void TClipLibFolder::ScanLevel(const std::string& path0, int depth) {
+void TClipLibFolder::ScanLevel(const std::string& path0, int depth, TScanRun& run) {
   Subfolders.clear();
   Files.clear();
   std::string path = path0;
@@ -100,21 +119,34 @@ void TClipLibFolder::ScanLevel(const std::string& path0, int depth) {
   Path = path + "/";
   std::error_code ec;
   std::vector<std::unique_ptr<TClipLibFolder>> children;
-  for (auto it = fs::directory_iterator(Path, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+  auto it = fs::directory_iterator(Path, ec);
+  if (ec) run.Add(&TClipScanReport::Unreadable, Path);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (run.TimeIsUp()) {
+      run.Add(&TClipScanReport::OutOfTime, Path);
+      break;
+    }
     const std::string full = it->path().string();
     struct stat st {};
     if (::lstat(full.c_str(), &st) != 0) continue;
     const std::string name = it->path().filename().string();
     if (S_ISDIR(st.st_mode)) {
-      if (depth + 1 >= kMaxDepth) continue;
+      if (depth + 1 >= kMaxDepth) {
+        run.Add(&TClipScanReport::TooDeep, full);
+        continue;
+      }
       auto child = std::make_unique<TClipLibFolder>();
       child->Parent = this;
-      child->ScanLevel(full, depth + 1);
+      child->ScanLevel(full, depth + 1, run);
       children.push_back(std::move(child));
     } else if (S_ISLNK(st.st_mode)) {
       // A link to a folder is not followed; a link to a file is a clip.
       struct stat target {};
-      if (::stat(full.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) continue;
+      if (::stat(full.c_str(), &target) != 0) continue;
+      if (S_ISDIR(target.st_mode)) {
+        run.Add(&TClipScanReport::Links, full);
+        continue;
+      }
       Files.push_back({name, TimeOfDayMs(target)});
     } else {
       Files.push_back({name, TimeOfDayMs(st)});
@@ -134,7 +166,8 @@ std::string TClipLibrary::RootPath() const {
 
 int TClipLibrary::Refresh() {
   auto tree = std::make_unique<TClipLibFolder>();
-  tree->Scan(RootPath(), true);
+  FReport = TClipScanReport{};
+  tree->Scan(RootPath(), true, &FReport, ScanBudgetMs);
   if (!FRoot) {
     FRoot = std::move(tree);
     return crFolders;

@@ -22,12 +22,26 @@ struct TClipFile {
   int32_t Time = 0;
 };
 
+// What a scan left out: folders it could not read, links to folders (never
+// followed, so a link loop costs nothing), folders too deep, and what was
+// still unread when the scan ran out of time.  Paths end with "/".
+struct TClipScanReport {
+  std::vector<std::string> Unreadable;
+  std::vector<std::string> Links;
+  std::vector<std::string> TooDeep;
+  // The folders whose entries were not all read when time ran out.
+  std::vector<std::string> OutOfTime;
+  bool Empty() const { return Unreadable.empty() && Links.empty() && TooDeep.empty() && OutOfTime.empty(); }
+  size_t Count() const { return Unreadable.size() + Links.size() + TooDeep.size() + OutOfTime.size(); }
+};
+
 class TClipLibFolder {
  public:
   // Reads the folder and, depth first, its subfolders; the root also makes
   // its "Images" folder (and itself) when missing.  Links to folders are
-  // not followed.
-  void Scan(const std::string& path, bool root);
+  // not followed.  With a report, what was left out is added to it; the
+  // scan stops reading after budgetMs milliseconds (negative: no limit).
+  void Scan(const std::string& path, bool root, TClipScanReport* report = nullptr, int32_t budgetMs = -1);
 
   // The folder's own name and its full path (ending with "/").
   std::string Name;
@@ -38,7 +52,8 @@ class TClipLibFolder {
   std::vector<TClipFile> Files;
 
  private:
-  void ScanLevel(const std::string& path, int depth);
+  struct TScanRun;
+  void ScanLevel(const std::string& path, int depth, TScanRun& run);
 };
 
 // What a refresh found: nothing changed, only files, folders (or the first
@@ -58,9 +73,15 @@ class TClipLibrary {
   // user data folder, unless a test set another.
   std::string RootPath() const;
   std::string RootOverride;
+  // The longest a scan reads, milliseconds; what is left then is skipped
+  // (and reported) until the next refresh.
+  int32_t ScanBudgetMs = 3000;
+  // What the last refresh left out.
+  const TClipScanReport& LastScanReport() const { return FReport; }
 
  private:
   std::unique_ptr<TClipLibFolder> FRoot;
+  TClipScanReport FReport;
 };
 
 TClipLibrary& GetClipLibrary();

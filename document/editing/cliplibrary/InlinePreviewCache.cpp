@@ -25,7 +25,9 @@ namespace {
 // The largest picture file a thumbnail is made of.
 constexpr uint64_t kMaxPictureBytes = 64u << 20;
 
-bool ReadPictureFile(const std::string& path, TBitmap& bitmap) {
+}  // namespace
+
+bool ReadClipPicture(const std::string& path, TBitmap& bitmap) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxPictureBytes)
     return false;
@@ -55,6 +57,8 @@ bool ReadPictureFile(const std::string& path, TBitmap& bitmap) {
   }
   return !bitmap.Empty() && bitmap.Width() < 0x10000 && bitmap.Height() < 0x10000;
 }
+
+namespace {
 
 // A document clip: its first character in the first paragraph's font,
 // bold, italic and underline and colour, 18 points, centred; false when the
@@ -132,7 +136,7 @@ const TBitmap& TInlinePreviewCache::GetPreview(const std::string& path, const TC
     FEntries.push_back(std::move(entry));
     return *FEntries.back().Thumbnail;
   }
-  if (!ReadPictureFile(path, picture)) return FBlank;
+  if (!ReadClipPicture(path, picture)) return FBlank;
   int32_t w = 0, h = 0;
   ClipThumbnailSize(picture.Width(), picture.Height(), IsClipInSymbolsFolder(folder), w, h);
   const int32_t x = (ClipThumbnailPixels - w) / 2, y = (ClipThumbnailPixels - h) / 2;

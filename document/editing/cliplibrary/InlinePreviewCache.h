@@ -45,3 +45,7 @@ class TInlinePreviewCache {
 };
 
 TInlinePreviewCache& GetInlinePreviewCache();
+
+// Reads a picture clip (PNG, GIF or JPEG, at most 64 MB and 65535 pixels a
+// side) whole; false when it is none of them or cannot be decoded.
+bool ReadClipPicture(const std::string& path, TBitmap& bitmap);

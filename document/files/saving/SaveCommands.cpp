@@ -9,6 +9,7 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
+#include "document/files/plaintext/TextEncodings.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
@@ -39,6 +40,9 @@ constexpr uint32_t lsSuggestFileName = 0x02, lsOfferProperties = 0x04;
 constexpr int32_t kFirstFormatWithoutProperties = 6;
 
 TDocPropertiesEditor gPropertiesEditor = nullptr;
+TSaveEncodingChooser gEncodingChooser = nullptr;
+// The sample of the text shown when the encoding is chosen.
+constexpr size_t kEncodingSampleChars = 131072;
 // General flag: Save As offers the document's own folder.
 constexpr uint32_t goSaveInDocumentFolder = 0x8000;
 // The dialogs' folder slot of saved documents.
@@ -91,22 +95,32 @@ std::string SaveFolder() {
 int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
   const uint8_t oldFormat = doc.Format;
   const std::string oldPassword = doc.Password;
+  const auto oldEncoding = doc.TextEncoding;
+  const auto oldLineBreaks = doc.LineBreakStyle;
+  auto restore = [&] {
+    doc.Format = oldFormat;
+    doc.Password = oldPassword;
+    doc.TextEncoding = oldEncoding;
+    doc.LineBreakStyle = oldLineBreaks;
+  };
   if (format == fmtEncrypted) {
     TSecretText typed;
     if (!AskPasswordForSaving(typed)) return scCancelled;
     doc.Password = GetEncryptionManager().Scramble(typed.View());
+  }
+  if (format == fmtPlainText && !ChooseSaveEncoding(doc)) {
+    restore();
+    return scCancelled;
   }
   doc.Format = static_cast<uint8_t>(format);
   int result = scCancelled;
   try {
     result = doc.SaveCopyToPath(target, 0);
   } catch (...) {
-    doc.Format = oldFormat;
-    doc.Password = oldPassword;
+    restore();
     throw;
   }
-  doc.Format = oldFormat;
-  doc.Password = oldPassword;
+  restore();
   if (result == scSaved) RecentFileLists().RecentDocs.AddRecent(target);
   return result;
 }
@@ -116,6 +130,31 @@ int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
 KST_SEAM("DocPropertiesEditor", [] { return gPropertiesEditor == nullptr; });
 
 void SetDocPropertiesEditor(TDocPropertiesEditor editor) { gPropertiesEditor = editor; }
+
+KST_SEAM("SaveEncodingChooser", [] { return gEncodingChooser == nullptr; });
+
+void SetSaveEncodingChooser(TSaveEncodingChooser chooser) { gEncodingChooser = chooser; }
+
+bool ChooseSaveEncoding(TDoc& doc) {
+  if (LoadSaveOptions.TxtEncoding != teUndecided) return true;
+  if (!gEncodingChooser) return true;
+  std::u16string sample;
+  for (int32_t p = doc.StoryStart(stMain); p < doc.StoryStart(stMain) + doc.StoryCounts[stMain]; ++p) {
+    const int32_t length = doc.GetParLength(p);
+    for (int32_t k = 0; k < length; ++k) {
+      const char16_t c = doc.GetParChar(p, k);
+      if (c >= 0x20 || c == u'\t') sample += c;
+    }
+    sample += u'\r';
+    if (sample.size() > kEncodingSampleChars) break;
+  }
+  TTextEncoding encoding = doc.TextEncoding;
+  TLineBreakStyle style = doc.LineBreakStyle;
+  if (!gEncodingChooser(sample, encoding, style)) return false;
+  doc.TextEncoding = static_cast<decltype(doc.TextEncoding)>(encoding);
+  doc.LineBreakStyle = static_cast<decltype(doc.LineBreakStyle)>(style);
+  return true;
+}
 
 bool OfferDocumentProperties(TDoc& doc, bool force) {
   if (!gPropertiesEditor || !(LoadSaveOptions.Flags & lsOfferProperties) ||
@@ -293,6 +332,8 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     ReopenFileHandle(*this);
     return result;
   }
+
+  if (format == fmtPlainText && !BatchConversionMode() && !ChooseSaveEncoding(*this)) return scCancelled;
 
   // The batch conversion shows no progress and asks nothing about lost
   // formatting.

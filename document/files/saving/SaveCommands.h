@@ -25,6 +25,16 @@ void SetDocPropertiesEditor(TDocPropertiesEditor editor);
 // the name suggested from the text.  False only when the user cancelled.
 bool OfferDocumentProperties(TDoc& doc, bool force);
 
+// The question of the encoding and line-break style a document is saved in
+// as plain text, shown on a sample of its text; false when cancelled.  The
+// program registers its dialog (nil: the document's own are kept).
+using TSaveEncodingChooser = bool (*)(const std::u16string& sample, int32_t& encoding, uint8_t& lineBreakStyle);
+void SetSaveEncodingChooser(TSaveEncodingChooser chooser);
+// When the default encoding is "ask", the chooser runs on the main text and
+// its answer becomes the document's encoding and line-break style; false
+// only when cancelled.
+bool ChooseSaveEncoding(TDoc& doc);
+
 // Save As Template: a copy of the document in the templates folder (or a
 // folder below it) through the save dialog; the document keeps its file.
 int SaveAsTemplate(TDoc& doc);

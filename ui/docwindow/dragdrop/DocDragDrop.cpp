@@ -29,6 +29,7 @@
 #include "platform/controls/DragDrop.h"
 #include "platform/system/FileAccess.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/rulers/Ruler.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -47,6 +48,9 @@ bool DragDropEditing() { return (EditOptions.Flags & efDragDropEditing) != 0; }
 
 // Ctrl without Shift copies; everything else moves.
 bool WantsCopy(TShiftState shift) { return (shift & ssCtrl) && !(shift & ssShift); }
+
+// Insert Clip: the selected clip of the Clip Library pane.
+constexpr int32_t cmdInsertClip = 5200;
 
 TOperation* LastStep(TDoc& doc) {
   if (!doc.UndoList || doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return nullptr;
@@ -227,8 +231,8 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   if (!(Flags & dfOleDragIn)) {
     // The drag enters the window.
     AutoScrollPoint = TPoint{-1, -1};
-    DropAccepted =
-        DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() && (data.HasFormat(CF_HDROP) || Pasteable(data));
+    DropAccepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() &&
+                   (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
     if (DropAccepted) {
       if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
       HideDocCaret();
@@ -247,7 +251,7 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
     DropPos = FDoc->Caret;
   // The document gets a copy of dropped files (or links to them): no
   // source deletes what was dragged.
-  effect = data.HasFormat(CF_HDROP) || WantsCopy(shift) ? deCopy : deMove;
+  effect = data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || WantsCopy(shift) ? deCopy : deMove;
   DropEffect = effect;
   ShowDragStatus();
 }
@@ -282,6 +286,13 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
   FDoc->Caret = target;
   if (data.HasFormat(CF_HDROP)) {
     effect = InsertDroppedFiles(*FDoc, data.Files(), (shift & ssCtrl) != 0) ? deCopy : deNone;
+    return;
+  }
+  // A clip dragged from the Clip Library pane: Insert Clip at the drop.
+  if (data.HasFormat(ClipLibraryDragFormat())) {
+    const int32_t before = FDoc->UndoIndex;
+    RunDocWindowCommand(cmdInsertClip);
+    effect = FDoc->UndoIndex != before ? deCopy : deNone;
     return;
   }
   // A drop that inserted nothing leaves the source alone.

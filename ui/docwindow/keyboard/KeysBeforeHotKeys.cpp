@@ -7,6 +7,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
+#include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 
@@ -24,6 +25,9 @@ bool CaretAtParStart(const TDoc& doc) { return !doc.HasSelection() && doc.Caret.
 
 TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
   if (!CanEdit() || !key) return krHotKeys;
+  // The clip-name completion's popup takes Enter, Escape and the keys of
+  // its list while it is shown.
+  if (!DeadChar && GetClipCompletionHook().Key(*this, key, shift)) return krConsumed;
   TDoc& doc = *FDoc;
   const bool plainOrShift = (shift & (ssCtrl | ssAlt)) == 0;
   const int32_t par = doc.Caret.Pos.Par;

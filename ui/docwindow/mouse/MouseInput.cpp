@@ -17,6 +17,7 @@
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
 #include "ui/docwindow/form/DocContextMenu.h"
+#include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/headerfooter/HeaderFooterClicks.h"
@@ -125,6 +126,7 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 }
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  GetClipCompletionHook().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbRight && CanEdit()) {

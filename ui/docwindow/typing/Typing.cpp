@@ -24,6 +24,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
+#include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -178,6 +179,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   }
   LastKey = 0;
   RecreateCaret();
+  GetClipCompletionHook().CharTyped(*this);
 }
 
 bool TDocForm::TypeUnit(char16_t unit) {
