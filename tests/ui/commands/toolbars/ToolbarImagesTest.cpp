@@ -8,6 +8,7 @@
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -87,15 +88,39 @@ TEST_F(ToolbarImages, EveryCommandOfTheDefaultBarsHasACell) {
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
-// The Control Board's bottom bars draw their commands' pictures; a command
-// without a cell would show as a dot.
+// The Control Board's selectors and bottom bars draw their commands'
+// pictures; a command without a cell would show as letters or a dot.
 TEST_F(ToolbarImages, EveryCommandOfThePaneBarsHasACell) {
   ASSERT_FALSE(ControlBoardPaneCommands(3).empty()) << "the Sections pane has its bar";
   std::vector<int32_t> missing;
-  for (int32_t pane = 0; pane < ControlBoardPaneCount; ++pane)
+  for (int32_t pane = 0; pane < ControlBoardPaneCount; ++pane) {
+    // The pane's selector above, its commands below.
+    if (GetGlyphIndex(cmdPaneSelector + pane) <= 0) missing.push_back(cmdPaneSelector + pane);
     for (int32_t id : ControlBoardPaneCommands(pane))
       if (GetGlyphIndex(id) <= 0) missing.push_back(id);
+  }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+// A pane bar button shows its command's picture (faded while the command
+// cannot run); a command without one keeps its sign.
+TEST_F(ToolbarImages, APaneBarDrawsTheCommandsPicture) {
+  TPaneCommandStrip strip(nullptr);
+  strip.SetBounds(0, 0, 200, 40);
+  strip.SetCommands({9600, 123456789});
+  strip.Paint();
+  const TBitmap& picture = strip.BackImage();
+  auto inkIn = [&](const TRect& r, auto&& test) {
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x)
+        if (test(picture.Pixel(x, y))) return true;
+    return false;
+  };
+  const auto bluish = [](TColor c) { return GetBValue(c) > GetRValue(c) + 30; };
+  EXPECT_TRUE(inkIn(strip.ButtonRect(0), bluish)) << "the style picture's blue bar";
+  EXPECT_FALSE(inkIn(strip.ButtonRect(1), bluish));
+  const TColor panel = picture.Pixel(strip.ButtonRect(1).Left, strip.ButtonRect(1).Top);
+  EXPECT_TRUE(inkIn(strip.ButtonRect(1), [&](TColor c) { return c != panel; })) << "the sign";
 }
 
 TEST_F(ToolbarImages, AliasesAndUnknownIds) {
