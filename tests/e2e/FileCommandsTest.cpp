@@ -34,6 +34,7 @@
 #include "ui/commands/forms/BatchConversionForm.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/dialogs/documents/TextConvDialog.h"
 
 namespace {
 
@@ -109,8 +110,19 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     for (const TCase& c : cases) {
       const std::string target = tmp.Path(std::string("documents/") + c.Name);
       ChooseFile(target, c.Type);
+      // Plain text asks its encoding while the default encoding is "ask".
+      TModalDriver encoding;
+      if (c.Format == fmtPlainText)
+        encoding.Then([] {
+          TTextConvForm* form = TTextConvForm::Running();
+          ASSERT_NE(form, nullptr);
+          SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+        });
       kdr.Key(vkF12);
       kdr.Idle();
+      if (c.Format == fmtPlainText) {
+        EXPECT_TRUE(encoding.Done());
+      }
       EXPECT_EQ(doc->FilePath, target) << c.Name;
       EXPECT_EQ(doc->Format, c.Format) << c.Name;
       EXPECT_EQ(kdr.ReadDocumentText(target), "Round trip.") << c.Name;
