@@ -148,19 +148,10 @@ bool HasEnvelopeStyles(const TDoc& doc) {
 
 std::unique_ptr<TDoc> LoadEnvelopeStyles() {
   const std::string& rtf = EnvelopeOptions.AddrFont;
-  if (!rtf.empty() && rtf.size() <= kMaxEnvelopeStylesBytes) {
+  if (!rtf.empty()) {
     std::unique_ptr<TDoc> doc = NewStylesDoc();
-    TDocOpeningOptions options;
-    InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "envelope styles");
     // A value that does not load is not reported: the built-in styles take over.
-    doc->LoadCancelled = true;
-    bool read = false;
-    try {
-      read = doc->LoadDocument(options);
-    } catch (...) {
-      read = false;
-    }
-    doc->LoadCancelled = false;
+    const bool read = LoadDocumentFromRtfText(*doc, rtf, kMaxEnvelopeStylesBytes, "envelope styles");
     if (read && HasEnvelopeStyles(*doc)) {
       SpellOutEnvelopeStyles(*doc);
       return doc;
@@ -173,25 +164,7 @@ std::unique_ptr<TDoc> LoadEnvelopeStyles() {
   return doc;
 }
 
-std::string EnvelopeStylesText(TDoc& styles) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Format = dfRtf;
-  options.Flags = sfCopy;
-  options.Range = MainTextRange(styles);
-  int result = srFailed;
-  try {
-    result = styles.SaveDocument(options);
-  } catch (...) {
-    result = srFailed;
-  }
-  if (result != srWritten) return {};
-  std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-  return text;
-}
+std::string EnvelopeStylesText(TDoc& styles) { return DocumentAsRtfText(styles, true); }
 
 void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const std::u16string& returnAddress,
                   bool freshDocument) {

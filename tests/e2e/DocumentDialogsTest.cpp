@@ -28,6 +28,18 @@
 
 namespace {
 
+// The next file dialog goes to the path's folder and takes its name.
+void ChooseFile(const std::string& path) {
+  TFileDialogScript& script = TFileDialogScript::Instance();
+  if (!script.Active()) script.Begin();
+  script.Push([path](TRunningFileDialog& d) {
+    const size_t slash = path.rfind('/');
+    d.SetFolder(path.substr(0, slash));
+    d.SelectFiles({path.substr(slash + 1)});
+    d.Accept();
+  });
+}
+
 constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500;
 
 TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
@@ -124,13 +136,7 @@ TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Edit(0)->Text(), "Harvest plan");
       form->Edit(1)->SetText("Farming");
-      if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
-      TFileDialogScript::Instance().Push([target](TRunningFileDialog& d) {
-        const size_t slash = target.rfind('/');
-        d.SetFolder(target.substr(0, slash));
-        d.SelectFiles({target.substr(slash + 1)});
-        d.Accept();
-      });
+      ChooseFile(target);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     kdr.Command(200);
@@ -152,13 +158,7 @@ TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
     const std::string target = GetTemplatesFolder() + "Memo.rtf";
-    if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
-    TFileDialogScript::Instance().Push([target](TRunningFileDialog& d) {
-      const size_t slash = target.rfind('/');
-      d.SetFolder(target.substr(0, slash));
-      d.SelectFiles({target.substr(slash + 1)});
-      d.Accept();
-    });
+    ChooseFile(target);
     ASSERT_TRUE(kdr.ClickMenu(205));
     kdr.Idle();
     EXPECT_EQ(doc.FilePath, path);
@@ -185,13 +185,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
       EXPECT_EQ(form->Preview()->Caption(), "caf\xC3\xA9\nx");
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    if (!TFileDialogScript::Instance().Active()) TFileDialogScript::Instance().Begin();
-    TFileDialogScript::Instance().Push([path](TRunningFileDialog& d) {
-      const size_t slash = path.rfind('/');
-      d.SetFolder(path.substr(0, slash));
-      d.SelectFiles({path.substr(slash + 1)});
-      d.Accept();
-    });
+    ChooseFile(path);
     kdr.Command(120);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
@@ -209,12 +203,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
       form->ControlChange();
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    TFileDialogScript::Instance().Push([saved](TRunningFileDialog& d) {
-      const size_t slash = saved.rfind('/');
-      d.SetFolder(saved.substr(0, slash));
-      d.SelectFiles({saved.substr(slash + 1)});
-      d.Accept();
-    });
+    ChooseFile(saved);
     kdr.Command(200);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());

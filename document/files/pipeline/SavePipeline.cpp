@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/model/doc/Document.h"
@@ -160,6 +161,41 @@ TTextRange MainTextRange(const TDoc& doc) {
   range.End.Pos.Par = last;
   range.End.Pos.Offset = doc.GetParLength(last);
   return range;
+}
+
+std::string DocumentAsRtfText(TDoc& doc, bool oneLine) {
+  TMemory memory;
+  TDocSavingOptions options;
+  options.Destination = sdMemory;
+  options.Memory = &memory;
+  options.Format = dfRtf;
+  options.Flags = sfCopy;
+  options.Range = MainTextRange(doc);
+  int result = srFailed;
+  try {
+    result = doc.SaveDocument(options);
+  } catch (...) {
+    result = srFailed;
+  }
+  if (result != srWritten) return {};
+  std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
+  if (oneLine) std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
+bool LoadDocumentFromRtfText(TDoc& doc, std::string_view rtf, size_t maxBytes, const std::string& name) {
+  if (rtf.empty() || rtf.size() > maxBytes) return false;
+  TDocOpeningOptions options;
+  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), name);
+  doc.LoadCancelled = true;
+  bool read = false;
+  try {
+    read = doc.LoadDocument(options);
+  } catch (...) {
+    read = false;
+  }
+  doc.LoadCancelled = false;
+  return read;
 }
 
 void PrepareSaveTables(TWriterContext& context) {

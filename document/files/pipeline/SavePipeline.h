@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/WriterContext.h"
@@ -60,3 +61,12 @@ bool HasFormattingLostInPlainText(TDoc& doc, const TTextRange* range, TDocFormat
 
 // The range of the whole main text of a document.
 TTextRange MainTextRange(const TDoc& doc);
+
+// Small documents kept in a settings value (the palette, the list gallery,
+// the envelope styles): the main text as RTF, on one line when oneLine is
+// set (every CR and LF removed); empty when it could not be written.
+std::string DocumentAsRtfText(TDoc& doc, bool oneLine);
+// Reads RTF text of such a value into the document (at most maxBytes);
+// false when it is empty, too long or does not load.  Nothing is reported:
+// the callers fall back on their defaults.
+bool LoadDocumentFromRtfText(TDoc& doc, std::string_view rtf, size_t maxBytes, const std::string& name);

@@ -75,12 +75,13 @@ void CloseHeaderFooter(TDoc& doc) {
   if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
 }
 
-// Runs the steps as one undoable operation "format sections"; the caret
-// and selection of the body stay where they are.
-void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
+// Runs the steps as one undoable operation of the name; with keepCaret the
+// caret and selection of the body stay where they are, else they stay where
+// the steps left them.  False when the steps recorded nothing.
+bool SectionStep(TDoc& doc, uint8_t name, bool keepCaret, const std::function<void()>& steps) {
   const TCaretPos caret = doc.Caret;
   doc.EnterEmergencyScope();
-  TOperation* operation = doc.BeginOperation(opnFormatSections);
+  TOperation* operation = doc.BeginOperation(name);
   try {
     steps();
   } catch (...) {
@@ -96,18 +97,24 @@ void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
   if (operation->Count() == 0) {
     delete operation;
     doc.LeaveEmergencyScope();
-    return;
+    return false;
   }
-  doc.Caret = caret;
+  if (keepCaret) doc.Caret = caret;
   doc.SaveSelectionToPostActions();
   if (doc.Window) {
-    TPushedMode keepCaret(doc, mfKeepCaret);
+    TPushedMode keep(doc, mfKeepCaret, keepCaret);
     doc.ApplyPostActions();
   } else {
     doc.GetPostActions().Reset();
   }
   doc.CommitOperation(operation);
   doc.LeaveEmergencyScope();
+  return true;
+}
+
+// "format sections", the caret staying where it is.
+void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
+  (void)SectionStep(doc, opnFormatSections, true, steps);
 }
 
 // Some page of the section would show the slot once the option the slot
@@ -187,9 +194,7 @@ void NoteOptions(TDoc& doc, int32_t section, bool endnotes) {
 bool DeleteSection(TDoc& doc, int32_t section) {
   CloseHeaderFooter(doc);
   if (!ValidSection(doc, section) || doc.SectionCount() < 2) return false;
-  doc.EnterEmergencyScope();
-  TOperation* operation = doc.BeginOperation(opnDeleteSection);
-  try {
+  const bool done = SectionStep(doc, opnDeleteSection, false, [&] {
     TSection* doomed = doc.GetSection(section);
     int32_t first = doomed->FirstPar, last = doomed->LastPar;
     if (section == doc.SectionCount() - 1) {
@@ -208,23 +213,8 @@ bool DeleteSection(TDoc& doc, int32_t section) {
     }
     doc.DeleteSelection(nullptr, MakePos(first, 0), MakePos(last, doc.GetParLength(last)),
                         dfAllowStoryEnd | dfKeepSections);
-  } catch (...) {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
-    if (operation->Count() > 0)
-      doc.CommitOperation(operation);
-    else
-      delete operation;
-    doc.LeaveEmergencyScope();
-    throw;
-  }
-  doc.EndOperation();
-  doc.SaveSelectionToPostActions();
-  if (doc.Window)
-    doc.ApplyPostActions();
-  else
-    doc.GetPostActions().Reset();
-  doc.CommitOperation(operation);
-  doc.LeaveEmergencyScope();
+  });
+  if (!done) return false;
   doc.UpdateSectionTable();
   SetHighlightedSection(doc, -1);
   GetSoundService().FireSoundEvent(sndSectionDeleted);

@@ -83,18 +83,8 @@ void TFormatPalette::LoadFromSettingsValue(std::string_view value) {
 bool TFormatPalette::LoadFromText(std::string_view rtf) {
   NewDocument();
   FModified = true;
-  if (rtf.empty() || rtf.size() > MaxFormatPaletteBytes) return false;
-  TDocOpeningOptions options;
-  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "palette");
   // A value that does not load is not reported: the default takes over.
-  FDoc->LoadCancelled = true;
-  bool read = false;
-  try {
-    read = FDoc->LoadDocument(options);
-  } catch (...) {
-    read = false;
-  }
-  FDoc->LoadCancelled = false;
+  const bool read = LoadDocumentFromRtfText(*FDoc, rtf, MaxFormatPaletteBytes, "palette");
   if (!read || FDoc->Styles->Count() < 1) {
     NewDocument();
     return false;
@@ -115,21 +105,8 @@ void TFormatPalette::LoadDefault() {
 }
 
 std::string TFormatPalette::SaveToText() {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Format = dfRtf;
-  options.Flags = sfCopy;
-  options.Range = MainTextRange(*FDoc);
-  int result = srFailed;
-  try {
-    result = FDoc->SaveDocument(options);
-  } catch (...) {
-    result = srFailed;
-  }
-  if (result != srWritten) return {};
-  std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
+  std::string text = DocumentAsRtfText(*FDoc, false);
+  if (text.empty()) return {};
   AddPaletteDetails(text, *FDoc->Styles);
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   return text;

@@ -54,18 +54,7 @@ std::unique_ptr<TDoc> NewGalleryDocument() {
 // Reads RTF text into the document; false when it does not load.  Nothing
 // is reported: the caller falls back on the built-in gallery.
 bool LoadRtf(TDoc& doc, std::string_view rtf) {
-  if (rtf.empty() || rtf.size() > kMaxStoredGalleryBytes) return false;
-  TDocOpeningOptions options;
-  InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "List Gallery");
-  doc.LoadCancelled = true;
-  bool read = false;
-  try {
-    read = doc.LoadDocument(options);
-  } catch (...) {
-    read = false;
-  }
-  doc.LoadCancelled = false;
-  return read;
+  return LoadDocumentFromRtfText(doc, rtf, kMaxStoredGalleryBytes, "List Gallery");
 }
 
 std::string_view BuiltInGallery() {
@@ -305,26 +294,7 @@ std::unique_ptr<TAutoList> GalleryLevelTemplates(bool bulleted) {
   return list;
 }
 
-std::string ListGalleryRtf() {
-  if (!Gallery()) return {};
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Format = dfRtf;
-  options.Flags = sfCopy;
-  options.Range = MainTextRange(*Gallery());
-  int result = srFailed;
-  try {
-    result = Gallery()->SaveDocument(options);
-  } catch (...) {
-    result = srFailed;
-  }
-  if (result != srWritten) return {};
-  std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-  return text;
-}
+std::string ListGalleryRtf() { return Gallery() ? DocumentAsRtfText(*Gallery(), true) : std::string(); }
 
 void StoreListGalleryInSettings() {
   if (!(GeneralOptions.Flags & goListGalleryCustomized))
