@@ -242,7 +242,7 @@ def text_clip(relative, text):
 
 def clips():
     closings_txt = ["Best regards,", "Kind regards,", "Sincerely,", "Yours faithfully,", "Yours truly,",
-                    "With thanks,", "Warm wishes,", "Respectfully,"]
+                    "With thanks,", "Warm wishes,", "All the best,"]
     for c in closings_txt:
         text_clip("Clip Library/Closings/" + c.rstrip(",") + ".txt", c + "\n\n\n[Your Name]\n")
     for name, block in [("Signature Block", ["Sincerely,", "", "", "[Your Name]", "[Title]", "[Company]"]),
