@@ -10,6 +10,8 @@
 #include "services/download/HttpDownload.h"
 #include "services/help/HelpManager.h"
 #include "services/install/InstallStamp.h"
+#include "services/notifications/NotificationIdle.h"
+#include "services/notifications/NotificationStrip.h"
 #include "services/notifications/Notifications.h"
 #include "services/sounds/SoundSetup.h"
 #include "services/update/UpdateCheck.h"
@@ -43,7 +45,10 @@ class TServicesForStatusBar : public TStatusBarServices {
  public:
   int32_t NotificationIndicator() override { return ::NotificationIndicator(); }
   bool NotificationBlinkOff() override { return ::NotificationBlinkOff(); }
-  void ShowNotificationStrip() override { ::ShowNotificationStrip(); }
+  void ShowNotificationStrip(const TRect& indicator) override {
+    SetNotificationAnchor(indicator);
+    ::ShowNotificationStrip();
+  }
   bool GoToNextSpellingIssue() override { return GetSpellcheckManager().GoToNextSpellingIssue(); }
 };
 
@@ -75,6 +80,8 @@ void RegisterServices() {
   InstallHelpService();
   static TServicesForStatusBar statusBar;
   SetStatusBarServices(&statusBar);
+  InstallNotificationIdleSteps();
+  InstallNotificationStripWindow();
   TProgramHooks& h = ProgramHooks();
   h.SyncInstalledPublicFiles = SyncInstalledPublicFiles;
   h.ReadUpdateList = ReadUpdateList;

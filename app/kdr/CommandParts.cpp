@@ -52,6 +52,7 @@
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
+#include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 void RegisterCommandParts() {
@@ -139,6 +140,7 @@ void RegisterCommandParts() {
   RegisterProofingCommands();
   RegisterWordCompletionCommands();
   RegisterOverusedWordsCommands();
+  RegisterAutocorrectCommands();
   // Tools: Hyphenation, Toggle automatic hyphenation, Thesaurus.
   RegisterLanguageDataCommands();
   // The document window's scroll bars: their menus offer Hide.

@@ -1,8 +1,11 @@
 #include "app/kdr/StyleDialogParts.h"
 
+#include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
 #include "ui/dialogs/styles/DocumentStyles.h"
 #include "ui/dialogs/styles/StyleListDialog.h"
+#include "ui/dialogs/styles/StyleRoutines.h"
 
 namespace {
 
@@ -16,6 +19,15 @@ class TProgramStyleDialogs : public TStyleDialogs {
     return DeleteDocumentStyles(doc, styles);
   }
   int32_t ImportStyles(TDoc& doc) override { return ImportDocumentStyles(doc); }
+  bool StyleRows(TDoc& doc, std::vector<int32_t>& styles, std::vector<int32_t>& depths) override {
+    styles.clear();
+    depths.clear();
+    for (const TStyleTreeRow& row : BuildStyleTree(*doc.Styles, (GeneralOptions.Flags & gfStyleListView) != 0)) {
+      styles.push_back(row.Style);
+      depths.push_back(row.Depth);
+    }
+    return true;
+  }
 };
 
 TProgramStyleDialogs g_dialogs;

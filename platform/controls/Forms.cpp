@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/base/SysUtils.h"
@@ -58,12 +59,23 @@ TForm* GetParentForm(TControl* control) {
   return nullptr;
 }
 
+namespace {
+std::vector<TForm*>& LiveForms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+}  // namespace
+
+std::vector<TForm*> AllForms() { return LiveForms(); }
+
 TForm::TForm(TComponent* owner) : TCustomControl(owner, MakeFormHost()) {
   SetVisible(false);
   Host()->Widget->resize(320, 240);
+  LiveForms().push_back(this);
 }
 
 TForm::~TForm() {
+  std::erase(LiveForms(), this);
   if (Application && Application->MainForm == this) Application->MainForm = nullptr;
   static_cast<TFormHost*>(Host())->FormAlive = false;
 }

@@ -74,6 +74,16 @@ std::vector<std::u16string> MergeList(TSettingsStorage& store, const std::string
   return list;
 }
 
+// A stored "^^" is the old form of a superscript tag.
+void ConvertOldTags(std::vector<std::u16string>& entries) {
+  for (std::u16string& entry : entries) {
+    for (size_t at = 0; (at = entry.find(u"^^", at)) != std::u16string::npos;) {
+      entry.replace(at, 2, u"[sup]");
+      at += 5;
+    }
+  }
+}
+
 std::string LanguageName(const char* base, int32_t language) { return base + ("_" + std::to_string(language)); }
 
 std::vector<std::u16string> BuiltIn(const char* base, int32_t language) {
@@ -200,19 +210,16 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, TSettingsStor
   if (FindResource("TXT", LanguageName("RplcTxt", language)).Size == 0)
     replacements = WideLines(LoadWordListResource("RplcTxt_Def"));
   FReplacements = MergeList(store, "RplcTxt", replacements, TKeyLess{}, true);
-  for (std::u16string& entry : FReplacements) {
-    // A stored "^^" is the old form of a superscript tag.
-    for (size_t at = 0; (at = entry.find(u"^^", at)) != std::u16string::npos;) {
-      entry.replace(at, 2, u"[sup]");
-      at += 5;
-    }
-  }
+  ConvertOldTags(FReplacements);
   FReplacements.erase(std::remove_if(FReplacements.begin(), FReplacements.end(),
                                      [](const std::u16string& e) { return ReplacementKey(e).size() > MaxKeyLength; }),
                       FReplacements.end());
   UpdateLongestKey();
   std::vector<std::u16string> ordinals = BuiltIn("Ordinals", language);
-  if (ordinals.empty()) ordinals = SettingLines(store, "Ordinals");
+  if (ordinals.empty()) {
+    ordinals = SettingLines(store, "Ordinals");
+    OrdinalsFromSettings = true;
+  }
   FOrdinals = std::move(ordinals);
   SortOrdinals(FOrdinals);
 }
@@ -274,6 +281,82 @@ void TAutocorrectLangOptions::SetReplacement(std::u16string_view key, std::u16st
   FReplacements.insert(std::upper_bound(FReplacements.begin(), FReplacements.end(), entry, TKeyLess{}),
                        std::move(entry));
   UpdateLongestKey();
+}
+
+void TAutocorrectLangOptions::SetReplacements(std::vector<std::u16string> entries) {
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const std::u16string& e) {
+                                 return ReplacementKey(e).empty() || ReplacementKey(e).size() > MaxKeyLength;
+                               }),
+                entries.end());
+  std::stable_sort(entries.begin(), entries.end(), TKeyLess{});
+  FReplacements = std::move(entries);
+  UpdateLongestKey();
+}
+
+void TAutocorrectLangOptions::DeleteReplacement(int32_t index) {
+  if (index < 0 || index >= ReplacementCount()) return;
+  FReplacements.erase(FReplacements.begin() + index);
+  UpdateLongestKey();
+}
+
+std::vector<std::u16string> TAutocorrectLangOptions::BuiltInReplacements(int32_t language) {
+  language &= 0x3FF;
+  std::vector<std::u16string> list = FindResource("TXT", LanguageName("RplcTxt", language)).Size == 0
+                                         ? WideLines(LoadWordListResource("RplcTxt_Def"))
+                                         : BuiltIn("RplcTxt", language);
+  ConvertOldTags(list);
+  return list;
+}
+
+void TAutocorrectLangOptions::AddOtherException(std::u16string_view word) {
+  if (word.empty()) return;
+  const std::u16string w(word);
+  if (std::find(FOtherExceptions.begin(), FOtherExceptions.end(), w) != FOtherExceptions.end()) return;
+  FOtherExceptions.insert(std::upper_bound(FOtherExceptions.begin(), FOtherExceptions.end(), w, TLessIgnoringCase{}),
+                          w);
+}
+
+void TAutocorrectLangOptions::SortLists() {
+  std::stable_sort(FOtherExceptions.begin(), FOtherExceptions.end(), TLessIgnoringCase{});
+  std::stable_sort(FSentenceExceptions.begin(), FSentenceExceptions.end(), TLessIgnoringCase{});
+  SortOrdinals(FOrdinals);
+}
+
+namespace {
+
+std::u16string JoinLines(const std::vector<std::u16string>& lines) {
+  std::u16string out;
+  for (const std::u16string& line : lines) {
+    if (!out.empty()) out += u"||";
+    out += line;
+  }
+  return out;
+}
+
+// The list as the user's additions and the built-in entries removed.
+void WriteListDifferences(TSettingsStorage& store, const std::string& key, const std::vector<std::u16string>& list,
+                          const std::vector<std::u16string>& defaults) {
+  std::vector<std::u16string> added, removed;
+  for (const std::u16string& e : list)
+    if (std::find(defaults.begin(), defaults.end(), e) == defaults.end()) added.push_back(e);
+  for (const std::u16string& e : defaults)
+    if (std::find(list.begin(), list.end(), e) == list.end()) removed.push_back(e);
+  if (!added.empty()) store.WriteWideString(key, JoinLines(added));
+  if (!removed.empty()) store.WriteWideString(key + "_Rmv", JoinLines(removed));
+}
+
+}  // namespace
+
+void TAutocorrectLangOptions::WriteSettings(TSettingsStorage& store) const {
+  store.SelectSection("Autocorrect\\" + std::to_string(Language));
+  store.WriteIntIfChanged("Flags", static_cast<int32_t>(Flags), Language == lgFrench ? 0x7FFFFFFD : 0x7FFFFFFF);
+  store.WriteIntIfChanged("Flags2", Flags2, 0x1F);
+  store.WriteIntIfChanged("Quotes", Quotes, Language == lgGerman ? 2 : Language == lgFrench ? 1 : 0);
+  WriteListDifferences(store, "CapSentEx", FSentenceExceptions, BuiltIn("CapSentEx", Language));
+  WriteListDifferences(store, "OtherEx", FOtherExceptions, BuiltIn("OtherEx", Language));
+  WriteListDifferences(store, "RplcTxt", FReplacements, BuiltInReplacements(Language));
+  if (OrdinalsFromSettings && !FOrdinals.empty()) store.WriteWideString("Ordinals", JoinLines(FOrdinals));
 }
 
 bool TAutocorrectLangOptions::IsOtherException(std::u16string_view text) const {

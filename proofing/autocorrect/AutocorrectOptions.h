@@ -67,6 +67,28 @@ class TAutocorrectLangOptions {
   // Replaces the entry with exactly that key, or adds one in order.
   void SetReplacement(std::u16string_view key, std::u16string_view replacement);
   int32_t LongestKey() const { return FLongestKey; }
+  // The entries ("key", tab, "replacement") in list order.
+  const std::vector<std::u16string>& Replacements() const { return FReplacements; }
+  // Takes a whole list (put in order; entries without a key are dropped).
+  void SetReplacements(std::vector<std::u16string> entries);
+  void DeleteReplacement(int32_t index);
+  // The built-in replacement list of a language (the default list when the
+  // language has none of its own).
+  static std::vector<std::u16string> BuiltInReplacements(int32_t language);
+
+  // The word lists the options dialog edits in place.
+  std::vector<std::u16string>& OtherExceptionList() { return FOtherExceptions; }
+  std::vector<std::u16string>& SentenceExceptionList() { return FSentenceExceptions; }
+  std::vector<std::u16string>& OrdinalList() { return FOrdinals; }
+  void AddOtherException(std::u16string_view word);
+  // Puts the edited word lists back in order.
+  void SortLists();
+  // The ordinal patterns come from the settings (no built-in list).
+  bool OrdinalsFromSettings = false;
+
+  // Writes the options to the section "Autocorrect\<language>": the
+  // switches, and each list as its differences from the built-in one.
+  void WriteSettings(TSettingsStorage& store) const;
 
   // An entry equal to the text ignoring case, and the text equals it, or
   // the entry is all lower case, or the text is all upper case.
@@ -96,6 +118,8 @@ class TAutocorrectManager {
   // The options of the primary language of the language identifier (made
   // on first request).
   TAutocorrectLangOptions& GetLangOptions(int32_t language);
+  // The options of every language read so far.
+  const std::vector<std::unique_ptr<TAutocorrectLangOptions>>& Languages() const { return FLanguages; }
 
  private:
   std::vector<std::unique_ptr<TAutocorrectLangOptions>> FLanguages;

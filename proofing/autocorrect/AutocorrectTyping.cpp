@@ -11,6 +11,8 @@
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/settings/SettingsStorage.h"
 #include "foundation/startup/Startup.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/Locale.h"
@@ -205,6 +207,7 @@ bool FindReplacementAtCaret(const TAutocorrectLangOptions& options, std::u16stri
       }
       if (!accepted) continue;
       TReplacementMatch m;
+      m.Key = pair.Key;
       m.End = end - attempt;
       m.Start = m.End - static_cast<int32_t>(typed.size());
       m.Replacement = ParseReplacementMarkup(pair.Replacement, m.Tags);
@@ -241,6 +244,14 @@ struct TRun {
   TTextPos& Pos;
   const TAutocorrectLangOptions& Options;
   int32_t Language;
+  TAutocorrectOutcome* Outcome = nullptr;
+
+  void Changed(int32_t s, int32_t e, std::u16string_view key = {}) const {
+    if (!Outcome) return;
+    Outcome->Start = s;
+    Outcome->End = e;
+    Outcome->Key = std::u16string(key);
+  }
 
   std::u16string Text() const {
     std::u16string t;
@@ -298,6 +309,7 @@ void RuleReplaceText(TRun& run) {
   for (auto it = m.Tags.rbegin(); it != m.Tags.rend(); ++it)
     if (it->Length > 0) run.SetProperty(s + it->Start, it->Length, it->Property, it->Value);
   run.Pos.Offset += static_cast<int32_t>(m.Replacement.size()) - (e - s);
+  run.Changed(s, s + static_cast<int32_t>(m.Replacement.size()), m.Key);
 }
 
 void RuleTwoCapitals(TRun& run) {
@@ -310,6 +322,7 @@ void RuleTwoCapitals(TRun& run) {
     if (!IsLower(word[i])) return;
   if (run.Options.MatchOrdinal(word) || run.Options.IsOtherException(word) || run.IsKnownWord(word)) return;
   run.Replace(s + 1, s + 2, std::u16string(1, LowerCaseChar16(word[1])));
+  run.Changed(s, e);
 }
 
 bool IsEnumerationLabel(const std::u16string& t, int32_t s, int32_t e) {
@@ -333,6 +346,7 @@ void RuleSentenceCapital(TRun& run) {
   if (url.Length > 0) return;
   if (!run.Doc.IsSentenceStart(MakePos(run.Pos.Par, s))) return;
   run.Replace(s, s + 1, std::u16string(1, UpperCaseChar16(word[0])));
+  run.Changed(s, e);
 }
 
 // The quote before the offset closes: it follows a word, a closing mark or
@@ -364,6 +378,7 @@ void RuleQuotes(TRun& run) {
   const bool closing = IsClosingQuoteAt(t, p - 1);
   const char16_t curly = run.Options.CurlyQuote(q == u'"', closing);
   run.Replace(p - 1, p, std::u16string(1, curly));
+  run.Changed(p - 1, p);
 }
 
 void RuleOrdinals(TRun& run) {
@@ -371,7 +386,7 @@ void RuleOrdinals(TRun& run) {
   int32_t s, e;
   run.PrevWord(t, s, e);
   const int32_t suffix = run.Options.MatchOrdinal(std::u16string_view(t).substr(s, e - s));
-  if (suffix > 0) run.SetProperty(e - suffix, suffix, cpScript, 1);
+  if (suffix > 0 && run.SetProperty(e - suffix, suffix, cpScript, 1)) run.Changed(s, e);
 }
 
 void RuleFractions(TRun& run) {
@@ -386,6 +401,7 @@ void RuleFractions(TRun& run) {
   run.SetProperty(s + 1, 1, cpItalic, 1);
   run.SetProperty(s + 1, 1, cpScript, 0);
   run.SetProperty(s + 2, 1, cpScript, 2);
+  run.Changed(s, s + 3);
 }
 
 // The field type of a table of contents.
@@ -435,6 +451,7 @@ void RuleHyperlink(TRun& run) {
   doc.InsertHyperlink(BuildHyperlinkField(target, u"", u""), u"");
   doc.ClearSelection(1);
   run.Pos.Offset += doc.GetParLength(run.Pos.Par) - before;
+  run.Changed(us, ue + doc.GetParLength(run.Pos.Par) - before);
 }
 
 // A simple list of the kind: a bullet (its level text) or decimal numbers
@@ -557,10 +574,10 @@ int32_t ListLanguage(int32_t language) {
 
 }  // namespace
 
-void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language) {
+void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language, TAutocorrectOutcome* outcome) {
   if (pos.Par < 0 || pos.Par >= doc.ParCount()) return;
   language = ListLanguage(language);
-  TRun run{doc, pos, OptionsOf(language), language};
+  TRun run{doc, pos, OptionsOf(language), language, outcome};
   for (const TRuleRow& row : kRules) {
     if (!(rules & RuleBit(row.Rule))) continue;
     if (row.Switch && !(AutocorrectSettings.Flags & row.Switch)) continue;
@@ -609,6 +626,22 @@ class TTypingAutocorrect : public TAutoCorrectService {
     doc.SaveSelectionToPostActions();
   }
 
+  void AutoCorrectRange(TDoc& doc, TAutoCorrectRangeRequest& request) override {
+    TTextPos pos = request.Pos;
+    if (pos.Par < 0 || pos.Par >= doc.ParCount() || request.Rule < 0 || request.Rule > 31) return;
+    TAutocorrectOutcome outcome;
+    AutoCorrectAsYouType(doc, pos, RuleBit(request.Rule), request.Language, &outcome);
+    request.Pos = pos;
+    request.Key = outcome.Key;
+    request.Word.clear();
+    if (outcome.Start < 0) return;
+    // The corrected text is selected, so that the user sees what changed.
+    const int32_t end = std::clamp(outcome.End, outcome.Start, doc.GetParLength(pos.Par) - 1);
+    for (int32_t i = outcome.Start; i < end; ++i) request.Word += doc.GetParChar(pos.Par, i);
+    doc.SetSelection(pos.Par, outcome.Start, pos.Par, end, 1);
+    doc.SaveSelectionToPostActions();
+  }
+
  private:
   // The token before the caret begins like a web address.
   static bool AddressBeingTyped(TDoc& doc, const TTextPos& pos) {
@@ -636,10 +669,25 @@ class TAutocorrectSentenceExceptions : public TSentenceExceptions {
 };
 TAutocorrectSentenceExceptions gSentenceExceptions;
 
+// The options of every language read this session go back to their
+// sections when the settings are written.
+class TAutocorrectSettingsClient : public TSettingsClient {
+ public:
+  void WriteSettings(TSettingsStorage& store) override {
+    if (!AutocorrectManager()) return;
+    for (const auto& options : AutocorrectManager()->Languages()) options->WriteSettings(store);
+    // The slot's own section stays selected for whoever writes after.
+    store.SelectSection("Autocorrect");
+  }
+};
+TAutocorrectSettingsClient gSettingsClient;
+
 }  // namespace
 
 void InstallAutocorrect() {
   SetAutoCorrectService(&gTyping);
   SetSentenceExceptions(&gSentenceExceptions);
   ProgramHooks().CreateAutocorrectManager = CreateAutocorrectManager;
+  UnregisterSettingsClient(&gSettingsClient);
+  RegisterSettingsClient(TSettingsSlot::Autocorrect, &gSettingsClient);
 }

@@ -46,13 +46,23 @@ struct TReplacementMatch {
   int32_t End = -1;
   std::u16string Replacement;
   std::vector<TReplacementTag> Tags;
+  std::u16string Key;  // as the list stores it
 };
 bool FindReplacementAtCaret(const TAutocorrectLangOptions& options, std::u16string_view window,
                             TReplacementMatch& match);
 
+// What the rules changed: the corrected text's offsets in the position's
+// paragraph and, for a replacement, the key of the entry used.
+struct TAutocorrectOutcome {
+  int32_t Start = -1;
+  int32_t End = -1;
+  std::u16string Key;
+};
+
 // Runs the rules of the set at the position (which they may move), in the
 // language's options.  Every edit goes into the open operation.
-void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language);
+void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language,
+                          TAutocorrectOutcome* outcome = nullptr);
 
 // The typing body of operation 25 with its second pass and caret, and the
 // start-up parts: the manager at start-up, the typing rules as the editing

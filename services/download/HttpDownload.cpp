@@ -37,11 +37,32 @@ THttpConnector& Connector() {
   return gConnector ? *gConnector : platform;
 }
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // A path on the host: relative, without "." or ".." parts, without
-// backslashes, blanks or control characters.
-bool IsPlainHostPath(const std::string& path) {
+// backslashes, blanks or control characters, judged after its escapes are
+// decoded.  An escaped dot, slash or backslash, or a broken escape, is
+// refused outright: servers decode them and would reach another path.
+bool IsPlainHostPath(const std::string& raw) {
+  std::string path;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '%') {
+      path += raw[i];
+      continue;
+    }
+    const int high = i + 2 < raw.size() ? HexValue(raw[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(raw[i + 2]) : -1;
+    if (low < 0) return false;
+    const char decoded = static_cast<char>(high * 16 + low);
+    if (decoded == '.' || decoded == '/' || decoded == '\\' || decoded == '%') return false;
+    path += decoded;
+    i += 2;
+  }
   if (path.empty() || path.front() == '/') return false;
   for (unsigned char c : path)
     if (c <= ' ' || c == '\\' || c == 0x7F || c == '#') return false;
@@ -85,11 +106,11 @@ class TDownload {
 
   bool Run() {
     const std::string address = DownloadAddress(R);
-    if (address.empty()) return Fail();
     Buffer.resize(kBlockSize);
-    const bool ok = Transfer(address);
+    const bool ok = !address.empty() ? Transfer(address) : Fail();
     if (File) std::fclose(File);
     File = nullptr;
+    // False means no file: not a partial one, nor one an earlier run left.
     if (!ok) std::remove(R.Destination.c_str());
     if (R.Flags & dfProgressInStatusBar && InMainThread()) GetMainWindowService().EndProgress(false);
     return ok;
@@ -97,22 +118,25 @@ class TDownload {
 
  private:
   bool Fail() {
-    if (Worker) Status.State = wsFailed;
+    if (Worker) Status.SetState(wsFailed);
     return false;
   }
 
-  // The connection question; true for Retry.
-  bool AskRetryConnect() {
+  // Asks a question; true for Retry.  A worker goes on in the state it had
+  // before, unless its owner stopped it meanwhile.
+  bool AskRetry(const std::string& text) {
     if (R.Flags & dfNoQuestions) return false;
     const uint8_t remembered = Status.State;
-    const int32_t answer = AskFromDownloadWorker(Format(Txt(txtCannotConnect), {R.Host}), mkError, mbAbort | mbRetry);
+    const int32_t answer = AskFromDownloadWorker(text, mkError, mbAbort | mbRetry);
     if (answer != idRetry) return false;
-    if (Worker) Status.State = remembered;
-    return true;
+    return !Worker || Status.ChangeState(wsAnswered, remembered);
   }
+  // The connection question.
+  bool AskRetryConnect() { return AskRetry(Format(Txt(txtCannotConnect), {R.Host})); }
 
   bool Transfer(const std::string& address) {
     int64_t offset = 0, previousLength = 0;
+    std::string previousValidator;
     const std::string agent = Txt(txtProductName);
     for (;;) {
       std::unique_ptr<THttpStream> stream = Connector().Open(address, agent);
@@ -122,8 +146,11 @@ class TDownload {
       }
       int64_t length = stream->ContentLength();
       if (length < 0) length = kUnknownLength;
+      const std::string validator = stream->Validator();
       if (offset > 0) {
-        if (length != previousLength) {
+        // Only the same body resumes: the same length and validator, and a
+        // partial answer from the offset (the stream checks that).
+        if (length != previousLength || validator != previousValidator) {
           offset = 0;
         } else if (!stream->SetPosition(offset)) {
           // A server that cannot resume there sends the whole body again.
@@ -132,10 +159,11 @@ class TDownload {
         }
       }
       previousLength = length;
+      previousValidator = validator;
       if (R.MaxBytes > 0 && length != kUnknownLength && length > R.MaxBytes) return Fail();
       StartProgress(length, offset);
       if (!OpenDestination(offset)) return Fail();
-      const int result = ReadBody(*stream, offset);
+      const int result = ReadBody(*stream, offset, length);
       if (result == 1) return true;
       if (result == 2) {
         std::fclose(File);
@@ -171,42 +199,49 @@ class TDownload {
   }
 
   // 1 complete, 2 retry with the offset kept, 0 failed or stopped.
-  int ReadBody(THttpStream& stream, int64_t& offset) {
+  // Writes the block at the offset; after a failed write the file is cut
+  // back to the offset (a failed write may have left part of the block).
+  bool WriteBlock(int64_t offset, int64_t size) {
+    if (!File) {
+      std::error_code error;
+      std::filesystem::resize_file(R.Destination, static_cast<uintmax_t>(offset), error);
+      if (error) return false;
+      File = std::fopen(R.Destination.c_str(), "ab");
+      if (!File) return false;
+    }
+    if (std::fwrite(Buffer.data(), 1, static_cast<size_t>(size), File) == static_cast<size_t>(size) &&
+        std::fflush(File) == 0)
+      return true;
+    std::fclose(File);
+    File = nullptr;
+    return false;
+  }
+
+  // 1 complete, 2 retry with the offset kept, 0 failed or stopped.  A body
+  // longer than the server declared fails; a shorter one counts as cut.
+  int ReadBody(THttpStream& stream, int64_t& offset, int64_t length) {
     for (;;) {
       const int64_t got = stream.Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+      if (got == 0 && length != kUnknownLength && offset != length) {
+        if (AskRetryConnect()) return 2;
+        Fail();
+        return 0;
+      }
       if (got < 0) {
         if (AskRetryConnect()) return 2;
         Fail();
         return 0;
       }
       if (got == 0) {
-        if (Worker) Status.State = wsDone;
+        if (Worker) Status.SetState(wsDone);
         return 1;
       }
-      if (R.MaxBytes > 0 && offset + got > R.MaxBytes) {
+      if ((R.MaxBytes > 0 && offset + got > R.MaxBytes) || (length != kUnknownLength && offset + got > length)) {
         Fail();
         return 0;
       }
-      while (std::fwrite(Buffer.data(), 1, static_cast<size_t>(got), File) != static_cast<size_t>(got) ||
-             std::fflush(File) != 0) {
-        if (R.Flags & dfNoQuestions) {
-          Fail();
-          return 0;
-        }
-        const uint8_t remembered = Status.State;
-        const int32_t answer =
-            AskFromDownloadWorker(Format(Txt(txtErrorWritingFile), {R.Destination}), mkError, mbAbort | mbRetry);
-        if (answer != idRetry) {
-          Fail();
-          return 0;
-        }
-        if (Worker) Status.State = remembered;
-        // The failed write may have left part of the block: write it again
-        // from where the file stood.
-        std::fclose(File);
-        std::filesystem::resize_file(R.Destination, static_cast<uintmax_t>(offset));
-        File = std::fopen(R.Destination.c_str(), "ab");
-        if (!File) {
+      while (!WriteBlock(offset, got)) {
+        if (!AskRetry(Format(Txt(txtErrorWritingFile), {R.Destination}))) {
           Fail();
           return 0;
         }
@@ -214,8 +249,7 @@ class TDownload {
       offset += got;
       AdvanceProgress(offset);
       if (Worker) {
-        while (Status.State == wsPaused) Pause();
-        const uint8_t state = Status.State;
+        const uint8_t state = Status.WaitUntil([](uint8_t s) { return s != wsPaused; });
         if (state == wsDone || state == wsFailed) return 0;
       }
     }
@@ -246,14 +280,32 @@ std::string DownloadAddress(const TDownloadRequest& r) {
 
 bool DownloadFile(const TDownloadRequest& request) { return TDownload(request).Run(); }
 
+void TWorkerStatus::SetState(uint8_t state) {
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    State = state;
+  }
+  Changed.notify_all();
+}
+
+bool TWorkerStatus::ChangeState(uint8_t expected, uint8_t desired) {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    changed = State.compare_exchange_strong(expected, desired);
+  }
+  if (changed) Changed.notify_all();
+  return changed;
+}
+
 int32_t AskFromWorker(TWorkerStatus& status, const std::string& text, uint8_t kind, uint16_t buttons) {
   if (InMainThread()) return ShowMessageBox(text, kind, buttons);
   status.QuestionText = text;
   status.QuestionKind = kind;
   status.QuestionButtons = buttons;
-  status.State = wsQuestion;
-  while (status.State != wsAnswered) Pause();
-  return status.Answer;
+  status.SetState(wsQuestion);
+  const uint8_t state = status.WaitUntil([](uint8_t s) { return s == wsAnswered || s == wsDone || s == wsFailed; });
+  return state == wsAnswered ? status.Answer : idAbort;
 }
 
 int32_t AskFromDownloadWorker(const std::string& text, uint8_t kind, uint16_t buttons) {
@@ -261,10 +313,11 @@ int32_t AskFromDownloadWorker(const std::string& text, uint8_t kind, uint16_t bu
 }
 
 bool AnswerWorkerQuestion(TWorkerStatus& status) {
-  if (status.State != wsQuestion) return false;
-  status.State = wsPaused;
-  status.Answer = ShowMessageBox(status.QuestionText, status.QuestionKind, status.QuestionButtons);
-  status.State = wsAnswered;
+  if (!status.ChangeState(wsQuestion, wsPaused)) return false;
+  const int32_t answer = ShowMessageBox(status.QuestionText, status.QuestionKind, status.QuestionButtons);
+  status.Answer = answer;
+  // A stop set while the box was open stays.
+  status.ChangeState(wsPaused, wsAnswered);
   return true;
 }
 

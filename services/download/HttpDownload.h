@@ -7,7 +7,10 @@
 // (ProgramWebHost); other schemes and hosts are refused.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -30,6 +33,24 @@ enum : uint8_t {
 // timer shows it (controls belong to the main thread).
 struct TWorkerStatus {
   std::atomic<uint8_t> State{wsIdle};
+  // Sets the state and wakes a worker waiting on it.
+  void SetState(uint8_t state);
+  // Moves the state from expected to desired only when it still is
+  // expected (and wakes the worker); false when it was not.
+  bool ChangeState(uint8_t expected, uint8_t desired);
+  // Waits until the predicate holds for the state, woken by SetState or,
+  // for writers that store the byte directly, within a few milliseconds.
+  template <typename Pred>
+  uint8_t WaitUntil(Pred pred) {
+    std::unique_lock<std::mutex> lock(Lock);
+    for (;;) {
+      const uint8_t state = State;
+      if (pred(state)) return state;
+      Changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+  }
+  std::mutex Lock;
+  std::condition_variable Changed;
   uint8_t QuestionKind = 0;
   uint16_t QuestionButtons = 0;
   std::string QuestionText;
@@ -70,7 +91,8 @@ std::string DownloadAddress(const TDownloadRequest& request);
 
 // Asks the user from a download: on the main thread at once, on a worker
 // through the record (waits for the answer; the state is left at
-// wsAnswered).
+// wsAnswered).  A worker whose owner stops it (wsDone or wsFailed) while
+// the question waits gets idAbort.
 int32_t AskFromWorker(TWorkerStatus& status, const std::string& text, uint8_t kind, uint16_t buttons);
 int32_t AskFromDownloadWorker(const std::string& text, uint8_t kind, uint16_t buttons);
 // The main thread's side: when a question waits, pauses the worker, asks,

@@ -11,10 +11,15 @@
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
+#include "foundation/seams/SeamRegistry.h"
+#include "foundation/startup/InstanceHandOver.h"
+#include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "services/sounds/StandardScheme.h"
 #include "services/update/UpdateCheck.h"
+#include "ui/commands/manager/CommandManager.h"
 
 namespace {
 
@@ -28,6 +33,11 @@ constexpr uint8_t kOptMsgProofing = 40;
 constexpr uint8_t kOptMsgFonts = 48;
 // Pure red and the hypertext colour reset.
 constexpr int32_t kRed = 255;
+// The web-search picture of the shared glyph strip.
+constexpr int32_t kWebSearchGlyph = 22;
+// The commands the links run.
+constexpr int32_t kCmdBackupOptions = 123;
+constexpr int32_t kCmdSoundSettings = 641;
 
 struct TState {
   TEntries Shown;
@@ -45,11 +55,24 @@ struct TState {
   int32_t PendingCode = 0;
   uint32_t PendingData = 0;
   uint8_t PendingOptMsg = 0;
+  uint32_t PendingKey = 0;
+  std::string PendingFont;
+  // The texts the font links stand for, by their link number (rebuilt
+  // with the strip's text).
+  std::vector<std::string> LinkTexts;
 };
 
 TState& S() {
   static TState state;
   return state;
+}
+
+TNotificationStripWindow gStripWindow;
+TProofingModuleDownloader gProofingDownloader = nullptr;
+TFontFragmentFinder gFontFinder = nullptr;
+
+void OpenStripWindow() {
+  if (gStripWindow.Open) gStripWindow.Open();
 }
 
 void AddHandledKind(uint8_t kind) {
@@ -78,6 +101,42 @@ std::u16string ColorReset() { return std::u16string{hbTextColor, hbTextColor}; }
 std::u16string Break() { return std::u16string(1, hbBreak); }
 std::u16string Right(const std::u16string& s) { return std::u16string(1, hbRight) + s + std::u16string(1, hbRight); }
 
+// A news item's text: "||" stands for a line break.
+std::u16string NewsText(const std::string& text) {
+  const std::string item = Format(Txt(txtNotifNewsItem), {text});
+  std::u16string out;
+  for (size_t start = 0;;) {
+    const size_t end = item.find("||", start);
+    out += Plain(item.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
+    out += Break();
+    start = end + 2;
+  }
+}
+
+std::string LanguageLabel(uint32_t id) { return LanguageName(id); }
+
+// A link whose action's subsystem is not in the program yet.
+void ReportUnavailable() {
+  ShowMessageBox(Format(Txt(txtCommandUnavailableBecause), {Txt(txtCmdReasonNotAvailable)}), mkInformation, mbOK);
+}
+
+// The search address for a font: blanks become "+", other characters that
+// could change the address are escaped.
+std::string FontSearchAddress(const std::string& font) {
+  std::string query;
+  static const char* kHex = "0123456789ABCDEF";
+  for (unsigned char c : font) {
+    if (c == ' ')
+      query += '+';
+    else if (std::isalnum(c) || c == '-' || c == '_' || c == '.')
+      query += static_cast<char>(c);
+    else
+      query += std::string{'%', kHex[c >> 4], kHex[c & 15]};
+  }
+  return Format(Txt(txtNotifFontSearchAddress), {query});
+}
+
 // The kind's own text after the poster's.
 std::u16string KindText(const TNotification& e) {
   const uint32_t data = e.Serial;
@@ -92,23 +151,38 @@ std::u16string KindText(const TNotification& e) {
              MakeHyperLink(nlCheckUpdates, U(Txt(txtNotifDetails)));
     }
     case nkNews:
-      return Plain(Format(Txt(txtNotifNewsItem), {e.Text})) + Break() + Break() +
+      return NewsText(e.Text) + Break() + Break() +
              MakeHyperLink2(nlOpenNews, static_cast<int32_t>(data), U(Txt(txtNotifDetails)));
     case nkUpdateFailed: return Plain(Txt(txtNotifCheckFailed));
     case nkBackupsOff:
       return Plain(Txt(txtNotifBackupsOff)) + Break() + Break() +
              MakeHyperLink2(nlBackupOptions, static_cast<int32_t>(data), U(Txt(txtNotifEnableBackups)));
     case nkProofingMissing:
-      return Plain(Format(Txt(txtNotifProofingMissing), {std::to_string(e.Key)})) + Break() + Break() +
+      return Plain(Format(Txt(txtNotifProofingMissing), {LanguageLabel(e.Key)})) + Break() + Break() +
              MakeHyperLink2(nlDownloadProofing, static_cast<int32_t>(data), U(Txt(txtNotifDownloadNow)));
     case nkSchemeAvailable:
     case nkSchemeUpdated:
       return Plain(Txt(e.Kind == nkSchemeAvailable ? txtOptStandardSchemeAvailable : txtOptStandardSchemeUpdated)) +
              Break() + Break() +
              MakeHyperLink2(nlDownloadScheme, static_cast<int32_t>(data), U(Txt(txtNotifDownloadNow)));
-    case nkFontsMissing:
-      return Plain(Txt(txtOptFontsUnavailable)) + Break() + Plain(Txt(txtNotifFontsSubstituted)) + Break() + Break() +
-             MakeHyperLink2(nlHelp, 225500, U(Txt(txtNotifFontHelp)));
+    case nkFontsMissing: {
+      std::u16string text = Plain(Txt(txtOptFontsUnavailable));
+      std::vector<std::string> fonts = e.Fonts;
+      std::sort(fonts.begin(), fonts.end());
+      for (const std::string& font : fonts) {
+        const int32_t index = static_cast<int32_t>(S().LinkTexts.size());
+        S().LinkTexts.push_back(font);
+        // The picture link is mark-up, so built here (MakeHyperLink2 escapes).
+        const std::u16string picture = std::u16string{hbLink, hbIdStart} +
+                                       U(std::to_string(nlSearchFont) + ":" + std::to_string(index)) +
+                                       std::u16string{hbIdEnd, hbGlyph} + U(std::to_string(kWebSearchGlyph)) +
+                                       std::u16string{hbGlyph, hbLink};
+        text += Break() + std::u16string(1, hbIndent2) + MakeHyperLink2(nlShowFontFragments, index, U(font)) +
+                std::u16string(1, hbNoBreakSpace) + picture + std::u16string(1, hbIndent2);
+      }
+      return text + Break() + Break() + Plain(Txt(txtNotifFontsSubstituted)) + Break() + Break() +
+             MakeHyperLink(nlHelp, U(Txt(txtNotifFontHelp)));
+    }
     default: return std::u16string();
   }
 }
@@ -155,6 +229,10 @@ std::string JoinPipes(const std::vector<std::string>& list) {
 }
 
 }  // namespace
+
+KST_SEAM("NotificationStripWindow", [] { return gStripWindow.Open == nullptr; });
+KST_SEAM("ProofingModuleDownloader", [] { return gProofingDownloader == nullptr; });
+KST_SEAM("FontFragmentFinder", [] { return gFontFinder == nullptr; });
 
 uint8_t NotificationOptionalMessage(uint8_t kind) {
   static const uint8_t kTable[10] = {0, 0, 0, 8, 45, 21, 40, 46, 47, 48};
@@ -208,10 +286,12 @@ void WithdrawNotifications(uint8_t kind, std::optional<uint32_t> key) {
   }
   // An open strip must not keep links to entries that are gone.
   if (changed && S().StripOpen) {
-    if (S().Shown.empty())
+    if (S().Shown.empty()) {
       CloseNotificationStrip(true);
-    else
+    } else {
       S().StripText = BuildNotificationHyperText();
+      OpenStripWindow();
+    }
   }
   AddHandledKind(kind);
 }
@@ -299,6 +379,7 @@ void StepNotificationBlink() {
 
 std::u16string BuildNotificationHyperText() {
   const auto& shown = S().Shown;
+  S().LinkTexts.clear();
   std::u16string text;
   const bool several = shown.size() > 1;
   if (several) text += Right(MakeHyperLink(nlDismissAll, U(Txt(txtNotifDismissAll))));
@@ -336,6 +417,7 @@ void ShowNotificationStrip() {
   s.StripText = BuildNotificationHyperText();
   s.StripOpen = true;
   s.StripClosedByLink = false;
+  OpenStripWindow();
 }
 
 void CloseNotificationStrip(bool byLink) {
@@ -348,8 +430,20 @@ void CloseNotificationStrip(bool byLink) {
     }
   s.StripOpen = false;
   s.StripText.clear();
+  if (gStripWindow.Close) gStripWindow.Close();
   MarkUiDirty();
 }
+
+void SetNotificationStripWindow(const TNotificationStripWindow& window) { gStripWindow = window; }
+
+std::string NotificationLinkData(int32_t code, uint32_t data) {
+  if (code != nlShowFontFragments && code != nlSearchFont) return std::string();
+  const auto& texts = S().LinkTexts;
+  return data < texts.size() ? texts[data] : std::string();
+}
+
+void SetProofingModuleDownloader(TProofingModuleDownloader download) { gProofingDownloader = download; }
+void SetFontFragmentFinder(TFontFragmentFinder find) { gFontFinder = find; }
 
 std::string NotificationLinkHint(int32_t code, const std::string& data) {
   if (code == nlShowFontFragments) return Format(Txt(txtNotifShowFontFragments), {data});
@@ -368,9 +462,27 @@ void HandleNotificationLink(int32_t code, uint32_t data) {
       break;
     case nlDismiss:
     case nlBackupOptions:
-    case nlDownloadProofing:
       DismissNotification(data);
       s.StripClosedByLink = true;
+      break;
+    case nlDownloadProofing:
+      // Without a downloader the entry stays (the action says why).
+      if (const TNotification* e = FindShown(data)) {
+        s.PendingKey = e->Key;
+        if (gProofingDownloader) DismissNotification(data);
+      } else {
+        s.PendingCode = 0;
+      }
+      s.StripClosedByLink = true;
+      break;
+    case nlDownloadScheme:
+      if (CountInstanceWindows() <= 1) DismissNotification(data);
+      s.StripClosedByLink = true;
+      break;
+    case nlShowFontFragments:
+    case nlSearchFont:
+      s.PendingFont = NotificationLinkData(code, data);
+      if (code == nlSearchFont && !s.PendingFont.empty()) OpenHyperlink(FontSearchAddress(s.PendingFont));
       break;
     case nlNeverAgain: {
       const TNotification* e = FindShown(data);
@@ -414,6 +526,26 @@ void RunNotificationAction() {
       ShowNotificationStrip();
       break;
     case nlCheckUpdates: CheckForUpdates(); break;
+    case nlBackupOptions: ExecuteCommand(kCmdBackupOptions); break;
+    case nlDownloadProofing:
+      if (gProofingDownloader)
+        (void)gProofingDownloader(s.PendingKey);
+      else
+        ReportUnavailable();
+      break;
+    case nlDownloadScheme:
+      if (CountInstanceWindows() < 2) {
+        if (DownloadStandardScheme(true)) ExecuteCommand(kCmdSoundSettings);
+      } else {
+        ShowMessageBox(Txt(txtCloseOtherInstances), mkInformation, mbOK);
+      }
+      break;
+    case nlShowFontFragments:
+      if (gFontFinder && !s.PendingFont.empty())
+        gFontFinder(s.PendingFont);
+      else
+        ReportUnavailable();
+      break;
     case nlToggleAutoCheck:
       GeneralOptions.Flags ^= kAutoCheckFlag;
       ShowNotificationStrip();

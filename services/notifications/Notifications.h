@@ -51,6 +51,8 @@ struct TNotification {
   bool Seen = false;
   // The entry's number, which the strip's links carry (never reused).
   uint32_t Serial = 0;
+  // Missing fonts only: the fonts the entry lists.
+  std::vector<std::string> Fonts;
 };
 
 // The optional message that switches a kind off (0: none).
@@ -94,6 +96,27 @@ void ShowNotificationStrip();
 void CloseNotificationStrip(bool byLink);
 // The hint of a link (empty for most).
 std::string NotificationLinkHint(int32_t code, const std::string& data);
+// The text a link's number stands for (a missing font's name for the font
+// links; empty for the others).
+std::string NotificationLinkData(int32_t code, uint32_t data);
+
+// The strip's window, which opening and closing the strip drive (opening
+// an open strip rebuilds it).  The window part registers it; until then
+// the strip is its text only.
+struct TNotificationStripWindow {
+  void (*Open)() = nullptr;
+  void (*Close)() = nullptr;
+};
+void SetNotificationStripWindow(const TNotificationStripWindow& window);
+
+// Actions of the links that other subsystems carry out; until they
+// register, such a link says its command is unavailable and its entry
+// stays.  Downloading and installing a missing proofing module (true when
+// it started), and showing the document fragments set in a font.
+using TProofingModuleDownloader = bool (*)(uint32_t language);
+void SetProofingModuleDownloader(TProofingModuleDownloader download);
+using TFontFragmentFinder = void (*)(const std::string& font);
+void SetFontFragmentFinder(TFontFragmentFinder find);
 // A link click (code and data as the link carries them), and the idle
 // handler's step that finishes it.
 void HandleNotificationLink(int32_t code, uint32_t data);

@@ -26,12 +26,15 @@
 #include "platform/system/HttpStream.h"
 #include "services/download/HttpDownload.h"
 #include "services/notifications/Notifications.h"
+#include "services/update/CheckUpdateForm.h"
 #include "services/update/UpdateList.h"
 
 namespace {
 
 // The general option bit of a newer language pack.
 constexpr uint32_t kNewerLangPackFlag = 0x20000;
+// The general option bit of the automatic check at start-up.
+constexpr uint32_t kAutoCheckFlag = 0x10;
 // The largest setup program fetched.
 constexpr int64_t kMaxSetupBytes = 512LL * 1024 * 1024;
 
@@ -56,13 +59,32 @@ int32_t& AutoUpdateCheckStep() {
   return step;
 }
 
+void AutoUpdateIdleStep(int64_t installedSchemeSize) {
+  int32_t& step = AutoUpdateCheckStep();
+  if (step == 2) return;
+  if (!(GeneralOptions.Flags & kAutoCheckFlag)) {
+    step = 2;
+    return;
+  }
+  if (step == 0) {
+    StartNewsDownload();
+    step = 1;
+    return;
+  }
+  // Waiting: the list is read once its worker has ended.
+  if (NewsData().UpdateListState == 1 && DownloadThreadStatus().State == wsRunning) return;
+  ReadUpdateList();
+  step = 2;
+  PostUpdateNotifications(installedSchemeSize);
+}
+
 void StartNewsDownload() {
   TNewsData& news = NewsData();
   if (news.UpdateListState == 1) return;
   if (NewsThread().joinable()) NewsThread().join();
   news.UpdateListState = 1;
   news.ListFile = MakeTempFileName(0);
-  DownloadThreadStatus().State = wsRunning;
+  DownloadThreadStatus().SetState(wsRunning);
   TDownloadRequest request;
   request.Host = ProgramWebHost();
   request.Path = UpdateListName;
@@ -141,18 +163,24 @@ struct TSetupDownload::TWorker {
   std::thread Thread;
 };
 
+TSetupDownload::TSetupDownload() = default;
+
 TSetupDownload::~TSetupDownload() {
-  if (!FWorker) return;
-  if (FWorker->Thread.joinable()) {
-    if (DownloadThreadStatus().State == wsRunning || DownloadThreadStatus().State == wsPaused)
-      DownloadThreadStatus().State = wsFailed;
-    FWorker->Thread.join();
-  }
-  delete FWorker;
+  if (!FWorker || !FWorker->Thread.joinable()) return;
+  // Any state but the end stops the worker, a waiting question included.
+  TDownloadThreadStatus& status = DownloadThreadStatus();
+  const uint8_t state = status.State;
+  if (state != wsDone && state != wsFailed) status.SetState(wsFailed);
+  FWorker->Thread.join();
+  status.SetState(wsIdle);
 }
 
-bool TSetupDownload::Start() {
-  if (FWorker || NewsData().UpdateUrl.empty()) return false;
+bool TSetupDownload::Start(std::string* cause) {
+  if (FWorker) return false;
+  if (NewsData().UpdateUrl.empty()) {
+    if (cause) *cause = Txt(txtSetupNoAddress);
+    return false;
+  }
   TDownloadRequest request;
   request.Host = ProgramWebHost();
   request.Path = NewsData().UpdateUrl;
@@ -160,9 +188,12 @@ bool TSetupDownload::Start() {
   request.Destination = SetupProgramPath();
   request.Flags = dfProgressInRecord;
   request.MaxBytes = kMaxSetupBytes;
-  if (DownloadAddress(request).empty()) return false;
-  DownloadThreadStatus().State = wsRunning;
-  FWorker = new TWorker;
+  if (DownloadAddress(request).empty()) {
+    if (cause) *cause = Format(Txt(txtSetupAddressRefused), {NewsData().UpdateUrl});
+    return false;
+  }
+  DownloadThreadStatus().SetState(wsRunning);
+  FWorker = std::make_unique<TWorker>();
   FWorker->Thread = std::thread([request] { (void)DownloadFile(request); });
   return true;
 }
@@ -188,14 +219,20 @@ uint8_t TSetupDownload::Poll() {
 bool TSetupDownload::RequestClose() {
   if (!Running()) return true;
   TDownloadThreadStatus& status = DownloadThreadStatus();
-  uint8_t expected = wsRunning;
-  const bool paused = status.State.compare_exchange_strong(expected, wsPaused);
+  const bool paused = status.ChangeState(wsRunning, wsPaused);
   const bool close = ShowMessageBox(Txt(txtAbortUpdate), mkConfirm, mbYesNo) == idYes;
-  if (paused || status.State == wsPaused) status.State = close ? wsDone : wsRunning;
-  if (!close) return false;
-  // The worker stops after its current block and deletes its file.
+  if (!close) {
+    if (paused) status.ChangeState(wsPaused, wsRunning);
+    return false;
+  }
+  // The worker stops after its current block, or at once when its question
+  // waits (it then counts as Abort), and deletes its file.
+  const uint8_t state = status.State;
+  if (state != wsDone && state != wsFailed) status.SetState(wsDone);
   FWorker->Thread.join();
-  status.State = wsIdle;
+  status.SetState(wsIdle);
+  // Finished meanwhile or not, the user chose not to update.
+  std::remove(SetupProgramPath().c_str());
   return true;
 }
 
@@ -218,33 +255,19 @@ class TSetupProgramCheck : public TDownloadedProgramCheck {
 };
 TSetupProgramCheck gSetupCheck;
 
-// Runs the setup download with the main window's progress until it ends;
-// true when the program is to close for the setup.
-bool RunSetupDownload() {
-  TSetupDownload download;
-  if (!download.Start()) {
-    ShowMessageBox(Txt(txtSetupNotVerified), mkError, mbOK);
-    return false;
-  }
-  GetMainWindowService().BeginProgress(100, Txt(txtPreparingUpdate));
-  uint8_t result = 0;
-  while ((result = download.Poll()) == 0) {
-    const TDownloadThreadStatus& status = DownloadThreadStatus();
-    const int64_t max = status.ProgressMax;
-    if (max > 0) GetMainWindowService().SetProgress(static_cast<int32_t>(status.ProgressPosition * 100 / max));
-    if (Application) Application->ProcessMessages();
-    SleepMs(100);
-  }
-  GetMainWindowService().EndProgress(result == wsDone);
-  return result == wsDone && ConfirmSetupAtExit();
-}
-
 }  // namespace
 
 void CheckForUpdates() {
   AutoUpdateCheckStep() = 2;
-  StartNewsDownload();
-  ReadUpdateList();
+  {
+    TContactingForm contacting(nullptr, ProgramWebHost());
+    contacting.Show();
+    // Painted at once; the queue is left for the dialog that follows.
+    contacting.Repaint();
+    StartNewsDownload();
+    ReadUpdateList();
+    contacting.Hide();
+  }
   WithdrawNotifications(nkNewVersion);
   WithdrawNotifications(nkUpdateFailed);
   const TNewsData& news = NewsData();
@@ -253,8 +276,7 @@ void CheckForUpdates() {
     return;
   }
   if (news.Newer) {
-    const std::string text = Format(Txt(txtVersionAvailable), {news.NewestVersion}) + "\r\r" + news.WhatsNew;
-    if (ShowMessageBox(text, mkInformation, mbOK | mbCancel) == idOK && RunSetupDownload()) {
+    if (RunCheckUpdateDialog()) {
       if (TForm* main = GetMainWindowService().GetMainForm()) main->Close();
     }
     return;

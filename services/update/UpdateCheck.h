@@ -4,6 +4,7 @@
 // the update list gives.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Starts the worker that fetches the update list (nothing while one runs).
@@ -13,6 +14,12 @@ void StartNewsDownload();
 void ReadUpdateList();
 // Automatic-check step of the main window: 0 not started, 1 waiting, 2 done.
 int32_t& AutoUpdateCheckStep();
+// The idle handler's side of the automatic check: with automatic checks on
+// (general option 0x10) it starts the list download on its first pass,
+// reads the list once the download has ended and posts what it brought;
+// without them the step is simply done.  installedSchemeSize as for
+// PostUpdateNotifications.
+void AutoUpdateIdleStep(int64_t installedSchemeSize);
 // The Check for Updates command.
 void CheckForUpdates();
 
@@ -30,21 +37,26 @@ bool SetupProgramVerified(const std::string& path);
 // The download of the setup program as the update dialog drives it.
 class TSetupDownload {
  public:
+  TSetupDownload();
   ~TSetupDownload();
-  // Starts the worker; false when no setup address is known.
-  bool Start();
+  TSetupDownload(const TSetupDownload&) = delete;
+  TSetupDownload& operator=(const TSetupDownload&) = delete;
+  // Starts the worker; false when no setup address is known or the one
+  // the list gives is refused (cause, when given, gets the message).
+  bool Start(std::string* cause = nullptr);
   // The dialog's timer step: answers the worker's questions; the worker
   // state when it ended (wsDone or wsFailed), else 0.  A finished download
   // that fails the check counts as failed (and is deleted, the user told).
   uint8_t Poll();
   // The user closes the dialog while the worker runs: true when it may
-  // close (the worker is then stopped and its file deleted).
+  // close (the worker is then stopped, even while its question waits, and
+  // its file deleted).
   bool RequestClose();
   bool Running() const;
 
  private:
   struct TWorker;
-  TWorker* FWorker = nullptr;
+  std::unique_ptr<TWorker> FWorker;
 };
 
 // After a finished, verified download: asks to close the program, and on

@@ -50,7 +50,9 @@ int Count(const std::string& text, const std::string& what) {
 // click does.
 TClipLibPanel* ShowPane(TKdrSession& kdr) {
   kdr.Idle();
-  if (!ViewOptions.ControlBoard[0]) EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  if (!ViewOptions.ControlBoard[0]) {
+    EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  }
   TControlBoard* board = GetControlBoard();
   if (!board) return nullptr;
   for (const TControlBoard::TSelector& sel : board->Selectors())

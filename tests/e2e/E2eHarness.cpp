@@ -25,6 +25,7 @@
 #include "platform/system/Signals.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "services/update/UpdateCheck.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -96,6 +97,9 @@ int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKd
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({options.StartupAnswers.begin(), options.StartupAnswers.end()});
   RegisterProgramParts();
+  // No automatic update check (and no notification it would post) unless
+  // a scenario starts one.
+  AutoUpdateCheckStep() = 2;
   TScenarioRunner runner(scenario);
   PostMessage(runner.Handle(), kRunScenario);
   std::vector<std::string> arguments{exe};

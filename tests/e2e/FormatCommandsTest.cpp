@@ -335,11 +335,10 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
     kdr.Command(cmdUndo);
     kdr.Idle();
     EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
-    // The Lists pane is not part of the program: its new-list command is
-    // refused with the reason (Format > List... is there).
+    // The Lists pane was never shown: its new-list command waits for it
+    // (Format > List... is there).
     EXPECT_TRUE(IsCommandEnabled(9315));
     EXPECT_FALSE(IsCommandEnabled(9332));
-    EXPECT_FALSE(GetCommandManager().GetUnavailableReasonText().empty());
   }));
 }
 

@@ -1,11 +1,12 @@
 // Test main: one application object on the offscreen platform for the whole
 // test program; message boxes and desktop requests answered by script (never
-// shown, nothing outside started).
+// shown, nothing outside started); web requests only to loopback servers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/input/App.h"
+#include "platform/system/HttpStream.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   TApp app(argc, argv);
+  // Tests reach only their own local servers, never the network.
+  RestrictHttpToLoopback(true);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TScriptEveryTest);
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 // nothing.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "document/model/text/TextPositions.h"
 
@@ -17,6 +18,18 @@ struct TAutoCorrectRequest {
   TTextPos Pos{};
 };
 
+// The record operation 26 takes: one rule of the run over a document, tried
+// as if the text up to the position had just been typed.  Out: the
+// position after the correction, the corrected text (selected in the
+// document) and, for a replacement, its key as the list stores it.
+struct TAutoCorrectRangeRequest {
+  TTextPos Pos{};
+  int32_t Rule = 0;
+  int32_t Language = 0;
+  std::u16string Key;
+  std::u16string Word;
+};
+
 class TAutoCorrectService {
  public:
   virtual ~TAutoCorrectService() = default;
@@ -24,6 +37,9 @@ class TAutoCorrectService {
   // recorded there, so that one Undo takes back the keystroke's
   // corrections.
   virtual void AutoCorrectAtCaret(TDoc& doc, const TAutoCorrectRequest& request) {}
+  // One rule at a position of the run over a document, inside the open
+  // operation.
+  virtual void AutoCorrectRange(TDoc& doc, TAutoCorrectRangeRequest& request) {}
 };
 
 void SetAutoCorrectService(TAutoCorrectService* service);  // nil: none

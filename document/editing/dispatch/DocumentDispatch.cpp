@@ -52,7 +52,7 @@ struct TCodeRow {
 constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {1, W}, {5, W}, {9, W}, {9, W}, {10, W}, {4, W}, {6, W}, {9, W}, {5, W}, {7, W},  // 0-9
     {8, W}, {27, W}, {15, TW}, {15, TW}, {13, TW}, {13, TW}, {20, TW}, {15, TW}, {13, TW}, {24, TW},  // 10-19
-    {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, W}, {40, 0}, {41, W}, {42, W}, {42, W},  // 20-29
+    {25, TW}, {26, W}, {58, W}, {28, W}, {39, W}, {40, W}, {40, W}, {41, W}, {42, W}, {42, W},  // 20-29
     {63, W}, {63, W}, {0, W}, {43, W}, {44, W}, {43, W}, {43, W}, {45, TW}, {47, W}, {46, TW},  // 30-39
     {46, TW}, {48, W}, {47, W}, {49, W}, {51, W}, {41, W}, {16, TW}, {52, W}, {53, T | W}, {56, W},  // 40-49
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, W}, {57, W}, {57, W}, {59, T | W},  // 50-59
@@ -220,6 +220,9 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocAutoCorrectTable: doc.MatchPreviousTable(Int32Of(data)); break;
     case ocAutoCorrectWord:
       if (data) GetAutoCorrectService().AutoCorrectAtCaret(doc, *RecordOf<TAutoCorrectRequest>(data));
+      break;
+    case ocAutoCorrectRange:
+      if (data) GetAutoCorrectService().AutoCorrectRange(doc, *RecordOf<TAutoCorrectRangeRequest>(data));
       break;
     case ocConvertTableToText: {
       const int32_t sep = data ? Int32Of(data) : GeneralOptions.TableToTextCellSep;

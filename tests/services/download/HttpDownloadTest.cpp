@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,9 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "platform/system/HttpStream.h"
+#include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -223,6 +226,15 @@ TEST_F(DownloadTest, OnlyHttpsToTheConfiguredHostWithAPlainPath) {
       {"", "kestrane.test", "/update.txt", false},
       {"", "kestrane.test", "a/../../x", false},
       {"", "kestrane.test", "a b", false},
+      {"", "kestrane.test", "a%20b", false},
+      {"", "kestrane.test", "a/%2e%2e/x", false},
+      {"", "kestrane.test", "a/%2E%2e/%2E%2E/x", false},
+      {"", "kestrane.test", "a%2f..%2fx", false},
+      {"", "kestrane.test", "a%5c..%5cx", false},
+      {"", "kestrane.test", "a/%252e%252e/x", false},
+      {"", "kestrane.test", "a/%zz", false},
+      {"", "kestrane.test", "a/%4", false},
+      {"", "kestrane.test", "news/caf%C3%A9.txt", true},
       {"", "kestrane.test", "", false},
   };
   for (const TCase& c : cases) {
@@ -256,6 +268,220 @@ TEST_F(DownloadTest, BodyOverTheLimitFails) {
   Server.DeclareLength = false;
   EXPECT_FALSE(DownloadFile(r));
   EXPECT_FALSE(std::filesystem::exists(r.Destination));
+}
+
+TEST_F(DownloadTest, RefusedAddressLeavesNoOlderFile) {
+  TDownloadRequest r = Request(dfNoQuestions);
+  std::filesystem::create_directories(Folders.Path("sub/dir"));
+  std::ofstream(r.Destination) << "an older download";
+  r.Path = "a/%2e%2e/x";
+  EXPECT_FALSE(DownloadFile(r));
+  EXPECT_FALSE(std::filesystem::exists(r.Destination));
+  EXPECT_TRUE(Server.Opened.empty());
+}
+
+TEST_F(DownloadTest, BodyLongerOrShorterThanDeclaredFails) {
+  // A stream that starts from byte 0 again when asked to resume: the file
+  // must never grow past the declared length and count as complete.
+  struct TLongStream : TFakeServer::TStream {
+    using TStream::TStream;
+    int64_t ContentLength() override { return 100000; }
+  };
+  struct TLiar : TFakeServer {
+    std::unique_ptr<THttpStream> Open(const std::string& url, const std::string&) override {
+      Opened.push_back(url);
+      return std::make_unique<TLongStream>(*this, Bodies[0]);
+    }
+  } liar;
+  SetHttpConnector(&liar);
+  for (size_t size : {150000u, 60000u}) {
+    SCOPED_TRACE(size);
+    liar.Bodies = {Pattern(size, 'k')};
+    EXPECT_FALSE(DownloadFile(Request(dfNoQuestions)));
+    EXPECT_FALSE(std::filesystem::exists(Folders.Path("sub/dir/file.bin")));
+  }
+}
+
+TEST_F(DownloadTest, OwnerStopEndsAPendingQuestionAsAbort) {
+  Server.Bodies = {Pattern(1000, 'q')};
+  Server.FailOpens = 100;
+  DownloadThreadStatus().State = wsRunning;
+  bool ok = true;
+  std::thread worker([&] { ok = DownloadFile(Request(0)); });
+  while (DownloadThreadStatus().State != wsQuestion) std::this_thread::yield();
+  DownloadThreadStatus().SetState(wsDone);  // the owner stops it
+  worker.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(DownloadThreadStatus().State, wsFailed);
+  EXPECT_EQ(Server.Opened.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("sub/dir/file.bin")));
+}
+
+// The real https client against a local server whose certificate a private
+// authority signed (trusted only here), with a short stall limit.
+struct TLocalConnector : THttpConnector {
+  std::unique_ptr<THttpStream> Open(const std::string& url, const std::string& agent) override {
+    return OpenHttpStream(url, agent, 400);
+  }
+};
+
+struct LocalServerTest : DownloadTest {
+  TLocalConnector Local;
+  void SetUp() override {
+    DownloadTest::SetUp();
+    TrustExtraCertificateAuthority(kTestAuthorityPem);
+    SetHttpConnector(&Local);
+  }
+  void TearDown() override {
+    TrustExtraCertificateAuthority("");
+    DownloadTest::TearDown();
+  }
+  TDownloadRequest On(const TTestHttpsServer& server, uint32_t flags) {
+    SetProgramWebHost(server.Host());
+    TDownloadRequest r = Request(flags);
+    r.Host = server.Host();
+    return r;
+  }
+};
+
+TTestHttpResponse Ok(const std::string& body, const std::string& tag = "\"a\"") {
+  TTestHttpResponse r;
+  r.Body = body;
+  if (!tag.empty()) r.Headers.push_back({"ETag", tag});
+  return r;
+}
+
+TTestHttpResponse Redirect(int32_t status, const std::string& location) {
+  TTestHttpResponse r;
+  r.Status = status;
+  r.Headers.push_back({"Location", location});
+  return r;
+}
+
+TEST_F(LocalServerTest, RedirectsFollowedOnlyToHttpsAndWithinTheLimit) {
+  const std::string body = Pattern(90000, 'r');
+  struct TCase {
+    const char* Name;
+    std::function<TTestHttpResponse(const TTestHttpRequest&, const std::string& host)> Answer;
+    bool Ok;
+  };
+  const TCase cases[] = {
+      {"302 to the same host",
+       [&](const TTestHttpRequest& q, const std::string& host) {
+         return q.Path == "/final.bin" ? Ok(body) : Redirect(302, "https://" + host + "/final.bin");
+       },
+       true},
+      {"relative 301",
+       [&](const TTestHttpRequest& q, const std::string&) {
+         return q.Path == "/download/other.bin" ? Ok(body) : Redirect(301, "other.bin");
+       },
+       true},
+      {"to http",
+       [&](const TTestHttpRequest& q, const std::string& host) {
+         return q.Path == "/final.bin" ? Ok(body) : Redirect(302, "http://" + host + "/final.bin");
+       },
+       false},
+      {"to a file", [&](const TTestHttpRequest&, const std::string&) { return Redirect(307, "file:///etc/passwd"); },
+       false},
+      {"loop", [&](const TTestHttpRequest& q, const std::string&) { return Redirect(302, q.Path); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string host;
+    TTestHttpsServer server(kTestServerCertificatePem, kTestServerKeyPem,
+                            [&](const TTestHttpRequest& q) { return c.Answer(q, host); });
+    host = server.Host();
+    ASSERT_NE(server.Port(), 0);
+    const TDownloadRequest r = On(server, dfNoQuestions);
+    EXPECT_EQ(DownloadFile(r), c.Ok);
+    if (c.Ok) {
+      EXPECT_TRUE(ReadAll(r.Destination) == body);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(r.Destination));
+      EXPECT_LE(server.Requests().size(), 6u);
+    }
+  }
+}
+
+TEST_F(LocalServerTest, ResumeOnlyOnAMatchingPartialAnswerElseStartAgain) {
+  const std::string first = Pattern(300000, 'A');
+  const std::string second = Pattern(300000, 'B');
+  constexpr int64_t kCut = 100000;
+  struct TCase {
+    const char* Name;
+    std::string SecondTag;  // the validator of the body on the second opening
+    std::function<TTestHttpResponse(const TTestHttpRequest&)> RangeAnswer;
+    bool Resumed;
+  };
+  const TCase cases[] = {
+      {"matching 206", "\"a\"",
+       [&](const TTestHttpRequest&) {
+         TTestHttpResponse r = Ok(first.substr(kCut));
+         r.Status = 206;
+         r.Headers.push_back({"Content-Range", "bytes 100000-299999/300000"});
+         return r;
+       },
+       true},
+      {"200 to the range", "\"a\"", [&](const TTestHttpRequest&) { return Ok(second); }, false},
+      {"206 from elsewhere", "\"a\"",
+       [&](const TTestHttpRequest&) {
+         TTestHttpResponse r = Ok(second.substr(0, 200000));
+         r.Status = 206;
+         r.Headers.push_back({"Content-Range", "bytes 0-199999/300000"});
+         return r;
+       },
+       false},
+      {"changed entity tag", "\"b\"", [&](const TTestHttpRequest&) { return Ok(second, "\"b\""); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::atomic<int> opens{0};
+    TTestHttpsServer server(kTestServerCertificatePem, kTestServerKeyPem, [&](const TTestHttpRequest& q) {
+      if (q.Headers.count("range")) return c.RangeAnswer(q);
+      if (opens++ == 0) {
+        TTestHttpResponse cut = Ok(first);
+        cut.SendBytes = kCut;
+        return cut;
+      }
+      return c.Resumed ? Ok(first) : Ok(second, c.SecondTag);
+    });
+    const TDownloadRequest r = On(server, 0);
+    TMessageBoxScript::Instance().Begin({idRetry});
+    ASSERT_TRUE(DownloadFile(r));
+    EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+    TMessageBoxScript::Instance().End();
+    const std::string got = ReadAll(r.Destination);
+    EXPECT_EQ(got.size(), 300000u);
+    EXPECT_TRUE(got == (c.Resumed ? first : second));
+    bool ranged = false;
+    for (const TTestHttpRequest& q : server.Requests())
+      if (q.Headers.count("range")) {
+        ranged = true;
+        EXPECT_EQ(q.Headers.at("range"), "bytes=100000-");
+        EXPECT_EQ(q.Headers.count("if-range") ? q.Headers.at("if-range") : "", "\"a\"");
+      }
+    EXPECT_EQ(ranged, std::string(c.Name) != "changed entity tag");
+  }
+}
+
+TEST_F(LocalServerTest, LengthLieAndStallFailWithNoFile) {
+  const std::string body = Pattern(50000, 'L');
+  for (bool stall : {false, true}) {
+    SCOPED_TRACE(stall ? "stall" : "length lie");
+    TTestHttpsServer server(kTestServerCertificatePem, kTestServerKeyPem, [&](const TTestHttpRequest&) {
+      TTestHttpResponse r = Ok(body);
+      r.DeclaredLength = 80000;
+      r.SendBytes = 30000;
+      r.Stall = stall;
+      return r;
+    });
+    const TDownloadRequest r = On(server, dfNoQuestions);
+    TMessageBoxScript::Instance().Begin();
+    EXPECT_FALSE(DownloadFile(r));
+    EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+    TMessageBoxScript::Instance().End();
+    EXPECT_FALSE(std::filesystem::exists(r.Destination));
+  }
 }
 
 }  // namespace

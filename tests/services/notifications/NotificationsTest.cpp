@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/controls/HyperBox.h"
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
 #include "platform/system/Shell.h"
+#include "platform/input/Keys.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/testing/TestSeams.h"
+#include "services/notifications/NotificationStrip.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
@@ -203,6 +208,159 @@ TEST_F(NotificationsTest, AutoCheckLinkTogglesTheOption) {
   RunNotificationAction();
   EXPECT_TRUE(GeneralOptions.Flags & 0x10u);
   EXPECT_NE(NotificationStripText().find(char16_t{9}), std::u16string::npos);  // box ticked
+}
+
+TEST_F(NotificationsTest, KindTextsNameLanguagesBreakNewsLinesAndListMissingFonts) {
+  PostNotification(nkProofingMissing, "")->Key = 1031;
+  PostNotification(nkNews, "first||second")->NewsId = "n";
+  PostNotification(nkFontsMissing, "")->Fonts = {"Zeta Sans", "Alpha Serif"};
+  FlushPendingNotifications();
+  const std::u16string text = BuildNotificationHyperText();
+  EXPECT_NE(text.find(u"German"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"1031"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"||"), std::u16string::npos);
+  EXPECT_NE(text.find(u"first\rsecond"), std::u16string::npos);
+  // The fonts in name order, each a link and a web-search picture link.
+  const size_t alpha = text.find(u"Alpha Serif"), zeta = text.find(u"Zeta Sans");
+  ASSERT_NE(alpha, std::u16string::npos);
+  EXPECT_LT(alpha, zeta);
+  EXPECT_NE(text.find(u"\x12"
+                      u"22\x12"),
+            std::u16string::npos);
+  EXPECT_EQ(NotificationLinkData(nlShowFontFragments, 0), "Alpha Serif");
+  EXPECT_EQ(NotificationLinkHint(nlSearchFont, NotificationLinkData(nlSearchFont, 1)),
+            "Search for the \"Zeta Sans\" font on the Web");
+  EXPECT_EQ(NotificationLinkData(nlSearchFont, 7), "");
+}
+
+struct TRecordingCommands : TCommandExecutor {
+  std::vector<TCommandId> Ran;
+  bool Handles(TCommandId id) const override { return id == 123 || id == 641; }
+  void Execute(TCommandId id, const void*) override { Ran.push_back(id); }
+};
+
+std::vector<uint32_t> gProofingAsked;
+bool RecordProofing(uint32_t language) {
+  gProofingAsked.push_back(language);
+  return true;
+}
+std::vector<std::string> gFontsShown;
+void RecordFont(const std::string& font) { gFontsShown.push_back(font); }
+
+TEST_F(NotificationsTest, LinksRunTheirActionOrSayItIsUnavailableAndKeepTheEntry) {
+  TRecordingCommands commands;
+  InstallCommandFamilies();
+  AddCommandFamilyPart(TCommandFamily::File, &commands);
+  struct TCase {
+    const char* Name;
+    uint8_t Kind;
+    int32_t Code;
+    bool Registered;  // the subsystem behind the action is there
+    bool EntryStays;
+    bool Unavailable;
+  };
+  const TCase cases[] = {
+      {"backup options", nkBackupsOff, nlBackupOptions, true, false, false},
+      {"proofing download", nkProofingMissing, nlDownloadProofing, true, false, false},
+      {"proofing download missing", nkProofingMissing, nlDownloadProofing, false, true, true},
+      {"font fragments", nkFontsMissing, nlShowFontFragments, true, true, false},
+      {"font fragments missing", nkFontsMissing, nlShowFontFragments, false, true, true},
+      {"font search", nkFontsMissing, nlSearchFont, true, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InitNotifications();
+    commands.Ran.clear();
+    gProofingAsked.clear();
+    gFontsShown.clear();
+    SetProofingModuleDownloader(c.Registered ? RecordProofing : nullptr);
+    SetFontFragmentFinder(c.Registered ? RecordFont : nullptr);
+    TMessageBoxScript::Instance().Begin({idOK});
+    TShellScript::Instance().Begin();
+    TNotification* e = PostNotification(c.Kind, "");
+    e->Key = 1036;
+    e->Fonts = {"Old Font"};
+    FlushPendingNotifications();
+    ShowNotificationStrip();
+    const uint32_t data = c.Kind == nkFontsMissing ? 0 : e->Serial;
+    HandleNotificationLink(c.Code, data);
+    RunNotificationAction();
+    EXPECT_EQ(!ShownNotifications().empty(), c.EntryStays);
+    const bool toldUnavailable =
+        !TMessageBoxScript::Instance().Shown().empty() &&
+        TMessageBoxScript::Instance().Shown()[0].Text.find("currently unavailable") != std::string::npos;
+    EXPECT_EQ(toldUnavailable, c.Unavailable);
+    if (c.Code == nlBackupOptions) {
+      EXPECT_EQ(commands.Ran, std::vector<TCommandId>{123});
+    }
+    if (c.Code == nlDownloadProofing && c.Registered) {
+      EXPECT_EQ(gProofingAsked, std::vector<uint32_t>{1036});
+    }
+    if (c.Code == nlShowFontFragments && c.Registered) {
+      EXPECT_EQ(gFontsShown, std::vector<std::string>{"Old Font"});
+    }
+    if (c.Code == nlSearchFont) {
+      ASSERT_EQ(TShellScript::Instance().Requests().size(), 1u);
+      EXPECT_EQ(TShellScript::Instance().Requests()[0].Target, "https://duckduckgo.com/?q=download+Old+Font+font");
+    }
+    TMessageBoxScript::Instance().End();
+    TShellScript::Instance().End();
+  }
+  SetProofingModuleDownloader(nullptr);
+  SetFontFragmentFinder(nullptr);
+  RemoveCommandFamilyPart(TCommandFamily::File, &commands);
+}
+
+struct NotificationStripTest : NotificationsTest {
+  TRect Work = GetMonitorWorkArea(nullptr);
+  void SetUp() override {
+    NotificationsTest::SetUp();
+    InstallNotificationStripWindow();
+  }
+  void TearDown() override {
+    CloseNotificationStrip(true);
+    SetNotificationStripWindow(TNotificationStripWindow());
+    SetNotificationAnchor(TRect());
+    NotificationsTest::TearDown();
+  }
+};
+
+TEST_F(NotificationStripTest, OpensOverTheIndicatorInsideTheWorkAreaAndEscMarksSeen) {
+  PostNotification(nkUpdateFailed, "");
+  News("a", false);
+  FlushPendingNotifications();
+  // An indicator near the right edge: the strip keeps inside the work area.
+  const TRect anchor{Work.Right - 20, Work.Bottom - 22, Work.Right - 4, Work.Bottom - 4};
+  SetNotificationAnchor(anchor);
+  ShowNotificationStrip();
+  TNotificationForm* strip = NotificationStripWindow();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_LT(strip->Top() + strip->Height(), anchor.Top);
+  EXPECT_LE(strip->Left() + strip->Width(), anchor.Right);
+  EXPECT_GE(strip->Left(), Work.Left);
+  EXPECT_GE(strip->Top(), Work.Top);
+  EXPECT_TRUE(strip->Box()->Text == NotificationStripText());
+  uint16_t key = VK_ESCAPE;
+  strip->KeyDown(key, 0);
+  EXPECT_EQ(NotificationStripWindow(), nullptr);
+  EXPECT_FALSE(NotificationStripOpen());
+  EXPECT_EQ(NotificationIndicator(), 1);  // every entry seen
+  EXPECT_EQ(SeenNewsList(), std::vector<std::string>{"a"});
+}
+
+TEST_F(NotificationStripTest, WithdrawnEntriesRebuildTheOpenStrip) {
+  PostNotification(nkUpdateFailed, "");
+  News("b", false);
+  FlushPendingNotifications();
+  ShowNotificationStrip();
+  ASSERT_NE(NotificationStripWindow(), nullptr);
+  WithdrawNotifications(nkUpdateFailed);
+  ASSERT_NE(NotificationStripWindow(), nullptr);
+  const std::u16string& shown = NotificationStripWindow()->Box()->Text;
+  EXPECT_EQ(shown.find(u"Check for updates failed"), std::u16string::npos);
+  EXPECT_NE(shown.find(u"item b"), std::u16string::npos);
+  WithdrawNotifications(nkNews);
+  EXPECT_EQ(NotificationStripWindow(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -13,11 +14,16 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "platform/base/DateTime.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/system/HttpStream.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestSeams.h"
 #include "services/download/HttpDownload.h"
+#include "foundation/settings/Options.h"
+#include "services/notifications/Notifications.h"
+#include "services/update/CheckUpdateForm.h"
 #include "services/update/UpdateCheck.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -236,6 +242,217 @@ TEST_F(SetupDownloadTest, ClosingDuringTheDownloadAsksAndNoKeepsItRunning) {
   uint8_t state = 0;
   while ((state = download.Poll()) == 0) std::this_thread::yield();
   EXPECT_EQ(state, wsDone);
+}
+
+TEST_F(SetupDownloadTest, ClosingWhileTheWorkersQuestionWaitsReturnsPromptlyWithNoFile) {
+  // A host that refuses every connection: the worker asks Abort/Retry.
+  struct TRefusing : THttpConnector {
+    std::unique_ptr<THttpStream> Open(const std::string&, const std::string&) override { return nullptr; }
+  } refusing;
+  SetHttpConnector(&refusing);
+  NewsData().UpdateSha256 = Sha256Of("x");
+  TSetupDownload download;
+  ASSERT_TRUE(download.Start());
+  while (DownloadThreadStatus().State != wsQuestion) std::this_thread::yield();
+  TMessageBoxScript::Instance().Begin({idYes});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(download.RequestClose());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(download.Running());
+  EXPECT_EQ(DownloadThreadStatus().State, wsIdle);
+  EXPECT_FALSE(std::filesystem::exists(SetupProgramPath()));
+}
+
+TEST_F(SetupDownloadTest, YesMidTransferStopsTheWorkerAndDeletesThePartialFile) {
+  // A slow host: 1 KiB a millisecond.
+  struct TSlow : TSetupServer {
+    struct TSlowStream : TStream {
+      int64_t Read(char* buffer, int64_t size) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return TStream::Read(buffer, std::min<int64_t>(size, 1024));
+      }
+    };
+    std::unique_ptr<THttpStream> Open(const std::string&, const std::string&) override {
+      auto s = std::make_unique<TSlowStream>();
+      s->Body = Body;
+      return s;
+    }
+  } slow;
+  slow.Body = std::string(8 << 20, 's');
+  SetHttpConnector(&slow);
+  NewsData().UpdateSha256 = Sha256Of(slow.Body);
+  TSetupDownload download;
+  ASSERT_TRUE(download.Start());
+  while (DownloadThreadStatus().ProgressPosition < 65536) std::this_thread::yield();
+  TMessageBoxScript::Instance().Begin({idYes});
+  EXPECT_TRUE(download.RequestClose());
+  EXPECT_FALSE(std::filesystem::exists(SetupProgramPath()));
+}
+
+TEST_F(SetupDownloadTest, ASetupDownloadThatCannotStartNamesItsCause) {
+  struct TCase {
+    const char* Url;
+    const char* Says;
+  };
+  for (const TCase& c : {TCase{"", "names no setup"}, TCase{"a/%2e%2e/setup", "a/%2e%2e/setup"}}) {
+    SCOPED_TRACE(c.Url);
+    NewsData().UpdateUrl = c.Url;
+    TSetupDownload download;
+    std::string cause;
+    EXPECT_FALSE(download.Start(&cause));
+    EXPECT_NE(cause.find(c.Says), std::string::npos) << cause;
+    EXPECT_EQ(cause.find("verified"), std::string::npos);
+  }
+}
+
+// The update check against a host in memory that serves the update list.
+struct UpdateCheckTest : SetupDownloadTest {
+  std::string List;
+  bool Refuse = false;
+  struct TListServer : THttpConnector {
+    UpdateCheckTest* T = nullptr;
+    std::vector<std::string> Opened;
+    std::unique_ptr<THttpStream> Open(const std::string& url, const std::string&) override {
+      Opened.push_back(url);
+      if (T->Refuse) return nullptr;
+      auto s = std::make_unique<TSetupServer::TStream>();
+      s->Body = T->List;
+      return s;
+    }
+  } ListServer;
+  uint32_t OldFlags = GeneralOptions.Flags;
+  void SetUp() override {
+    SetupDownloadTest::SetUp();
+    ListServer.T = this;
+    SetHttpConnector(&ListServer);
+    InitNotifications();
+    AutoUpdateCheckStep() = 0;
+  }
+  void TearDown() override {
+    InitNotifications();
+    AutoUpdateCheckStep() = 0;
+    GeneralOptions.Flags = OldFlags;
+    SetupDownloadTest::TearDown();
+  }
+  static std::string Today() {
+    const double now = Now();
+    int32_t y = 0, m = 0, d = 0;
+    DecodeDate(now, y, m, d);
+    return std::to_string(y * 10000 + m * 100 + d);
+  }
+  std::vector<uint8_t> PendingKinds() {
+    std::vector<uint8_t> kinds;
+    for (const auto& e : PendingNotifications()) kinds.push_back(e->Kind);
+    return kinds;
+  }
+};
+
+TEST_F(UpdateCheckTest, ManualCheckTellsLatestBetaOrFailureOnce) {
+  struct TCase {
+    const char* Name;
+    std::string List;
+    bool Refuse;
+    const char* Says;
+    uint32_t Buttons;
+  };
+  const TCase cases[] = {
+      {"latest", "[General]\nUpdate_Count=1\n" + Item(1, "4.4.5.6", "this"), false, "latest version", mbOK},
+      {"beta", "[General]\nUpdate_Count=0\nBeta_Version=4.4.6.1\nBeta_URL=https://kestrane.test/beta/\n", false,
+       "4.4.6.1", mbYesNo},
+      {"beta of this version", "[General]\nUpdate_Count=0\nBeta_Version=4.4.5.6\n", false, "latest version", mbOK},
+      {"no connection", "", true, "Cannot connect to the remote host kestrane.test", mbOK},
+      {"damaged list", "[General\n", false, "Cannot connect", mbOK},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    List = c.List;
+    Refuse = c.Refuse;
+    TMessageBoxScript::Instance().Begin({idNo});
+    CheckForUpdates();
+    ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+    EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find(c.Says), std::string::npos)
+        << TMessageBoxScript::Instance().Shown()[0].Text;
+    EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Buttons, c.Buttons);
+    EXPECT_EQ(AutoUpdateCheckStep(), 2);
+    TMessageBoxScript::Instance().End();
+  }
+  EXPECT_EQ(ListServer.Opened.back(), "https://kestrane.test/update_kestrane_en.txt");
+}
+
+TEST_F(UpdateCheckTest, NewerVersionOpensTheDialogWithWhatsNewNewestFirst) {
+  List = "[General]\nUpdate_Count=3\nUpdate_URL=download/setup\n" + Item(1, "4.4.5.6", "old") +
+         Item(2, "4.4.6.0", "six||more") + Item(3, "4.4.7.1", "seven");
+  TModalDriver driver;
+  std::string label, details;
+  bool updateDefault = false;
+  driver.Then([&] {
+    TCheckUpdateForm* dialog = TCheckUpdateForm::Running();
+    ASSERT_NE(dialog, nullptr);
+    label = dialog->VersionLabel()->Caption();
+    details = dialog->Details()->Caption();
+    updateDefault = dialog->UpdateButton()->Default();
+    dialog->SetModalResult(mrCancel);
+  });
+  TMessageBoxScript::Instance().Begin();
+  CheckForUpdates();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+  EXPECT_NE(label.find("Version 4.4.7.1 of Kestrane is available."), std::string::npos) << label;
+  const size_t seven = details.find("Version 4.4.7.1"), six = details.find("Version 4.4.6.0");
+  EXPECT_NE(seven, std::string::npos);
+  EXPECT_LT(seven, six);
+  EXPECT_NE(details.find("six\nmore"), std::string::npos) << details;
+  EXPECT_EQ(details.find("old"), std::string::npos);
+  EXPECT_TRUE(updateDefault);
+  EXPECT_EQ(TCheckUpdateForm::ReleaseNotesAddress(), "https://kestrane.test/en/news/release_notes.php?v=4.4.5.6");
+}
+
+TEST_F(UpdateCheckTest, IdleCheckRunsOncePostsItsKindsAndOnlyWhenAllowed) {
+  // Automatic checks off: the step ends without a connection.
+  GeneralOptions.Flags &= ~0x10u;
+  AutoUpdateIdleStep(-1);
+  EXPECT_EQ(AutoUpdateCheckStep(), 2);
+  EXPECT_TRUE(ListServer.Opened.empty());
+
+  struct TCase {
+    const char* Name;
+    std::string List;
+    bool Refuse;
+    int64_t SchemeSize;
+    std::vector<uint8_t> Kinds;
+  };
+  const std::string news =
+      "[Update_2]\nRelease_Date=" + Today() + "\nDetails=Hello||world\nID=n1\nURL=https://x.test/n1\n";
+  const TCase cases[] = {
+      {"newer, news, a changed scheme",
+       "[General]\nUpdate_Count=2\nSnd_Size=500\n" + Item(1, "4.4.6.0", "six") + news,
+       false,
+       400,
+       {nkNewVersion, nkNews, nkSchemeUpdated}},
+      {"same scheme, nothing new", "[General]\nUpdate_Count=0\nSnd_Size=500\n", false, 500, {}},
+      {"another scheme in use", "[General]\nUpdate_Count=0\nSnd_Size=500\n", false, -1, {}},
+      {"failure", "", true, -1, {nkUpdateFailed}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InitNotifications();
+    GeneralOptions.Flags |= 0x10;
+    AutoUpdateCheckStep() = 0;
+    List = c.List;
+    Refuse = c.Refuse;
+    TMessageBoxScript::Instance().Begin();
+    for (int pass = 0; pass < 10000 && AutoUpdateCheckStep() != 2; ++pass) {
+      AutoUpdateIdleStep(c.SchemeSize);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(AutoUpdateCheckStep(), 2);
+    EXPECT_EQ(PendingKinds(), c.Kinds);
+    // Later passes post nothing more; no window was shown.
+    AutoUpdateIdleStep(c.SchemeSize);
+    EXPECT_EQ(PendingKinds(), c.Kinds);
+    EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+    TMessageBoxScript::Instance().End();
+  }
 }
 
 }  // namespace

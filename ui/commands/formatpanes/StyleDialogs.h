@@ -23,6 +23,10 @@ class TStyleDialogs {
   virtual bool DeleteStyles(TDoc&, const std::vector<int32_t>& /*styles*/) { return false; }
   // The first imported style, -1 when none was.
   virtual int32_t ImportStyles(TDoc&) { return -1; }
+  // The document's styles in the order the Style dialog shows them, each
+  // with its depth under its based-on style (all 0 when the dialog shows a
+  // list); false without the dialogs.
+  virtual bool StyleRows(TDoc&, std::vector<int32_t>& /*styles*/, std::vector<int32_t>& /*depths*/) { return false; }
 };
 
 TStyleDialogs& GetStyleDialogs();

@@ -18,6 +18,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/commands/formatpanes/FormatSamples.h"
+#include "ui/commands/formatpanes/StyleDialogs.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -28,6 +29,8 @@ TStylePanel* gPanel = nullptr;
 
 // Sizes, pixels at 96 dpi.
 constexpr int32_t kMargin = 4, kTitle = 20, kRow = 34, kCheck = 20;
+// The indent of each level of the tree; deeper levels indent no further.
+constexpr int32_t kIndentStep = 12, kMaxIndentDepth = 8;
 // General "Flags": popup descriptions over the styles.
 constexpr uint32_t gfStyleDescriptions = 0x800;
 // The command of a double click: apply the highlighted style.
@@ -154,8 +157,19 @@ void TStylePanel::Refresh() {
   const TStyleList& styles = *doc->Styles;
   std::vector<std::pair<std::u16string, int32_t>> rows;
   rows.reserve(static_cast<size_t>(styles.Count()));
-  for (int32_t i = 0; i < styles.Count(); ++i) rows.emplace_back(styles.Style(i)->DisplayName, i);
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return LessIgnoringCase(a.first, b.first); });
+  // The tree of based-on relations (or the list) of the Style dialog; by
+  // name without the dialogs.
+  std::vector<int32_t> order, depths;
+  if (GetStyleDialogs().StyleRows(*doc, order, depths) && order.size() == depths.size()) {
+    for (int32_t style : order)
+      if (styles.IsValidIndex(style)) rows.emplace_back(styles.Style(style)->DisplayName, style);
+    if (rows.size() != order.size()) depths.assign(rows.size(), 0);
+  } else {
+    for (int32_t i = 0; i < styles.Count(); ++i) rows.emplace_back(styles.Style(i)->DisplayName, i);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return LessIgnoringCase(a.first, b.first); });
+    depths.assign(rows.size(), 0);
+  }
 
   // The style to highlight: the user's choice while it exists, else the
   // style of the selection's paragraphs (none when they differ).
@@ -171,9 +185,10 @@ void TStylePanel::Refresh() {
   }
 
   FReady = false;
-  if (doc->Serial != FSerial || rows != FRows) {
+  if (doc->Serial != FSerial || rows != FRows || depths != FDepths) {
     FSerial = doc->Serial;
     FRows = std::move(rows);
+    FDepths = std::move(depths);
     TStringList items;
     for (const auto& row : FRows) items.Add(Utf16ToUtf8(row.first));
     FList->SetItems(items);
@@ -195,7 +210,16 @@ void TStylePanel::DrawRow(int32_t index, const TRect& rect, uint32_t state) {
   TCharFormat format{};
   ApplyStyleChain(*doc->Styles->Style(style), &format, nullptr, 0);
   format[cpSize] = std::clamp(format[cpSize] == UndefinedProp ? 24 : format[cpSize], 8, 28);
-  DrawFormatSample(FList->Canvas(), rect, FRows[static_cast<size_t>(index)].first, format,
+  // A style is indented under its based-on style.
+  TRect sample = rect;
+  const int32_t depth = static_cast<size_t>(index) < FDepths.size() ? FDepths[static_cast<size_t>(index)] : 0;
+  if (depth > 0) {
+    sample.Left = std::min(rect.Right, rect.Left + std::min(depth, kMaxIndentDepth) * ScaleByDpi(kIndentStep));
+    TCanvas& c = FList->Canvas();
+    c.Brush.Color = FList->Color() == clDefault ? InterfaceColors.Surface : FList->Color();
+    c.FillRect(TRect{rect.Left, rect.Top, sample.Left, rect.Bottom});
+  }
+  DrawFormatSample(FList->Canvas(), sample, FRows[static_cast<size_t>(index)].first, format,
                    (state & odSelected) ? TSampleFrame::Selected : TSampleFrame::None);
 }
 

@@ -48,6 +48,8 @@ class TStylePanel : public TCustomControl {
   // order (compared at each refresh to notice changes).
   int32_t FSerial = 0;
   std::vector<std::pair<std::u16string, int32_t>> FRows;
+  // Each row's depth in the tree of based-on relations.
+  std::vector<int32_t> FDepths;
   // The style the user picked, by document serial number (internal name).
   std::map<int32_t, std::u16string> FPicked;
   bool FReady = true;

@@ -43,8 +43,10 @@
 
 namespace {
 TFindPaneIdleStep gFindPaneStep = nullptr;
+TNotificationIdleSteps gNotificationSteps;
 }  // namespace
 KST_SEAM("FindPaneIdleStep", [] { return gFindPaneStep == nullptr; });
+KST_SEAM("NotificationIdleSteps", [] { return gNotificationSteps.IdlePass == nullptr; });
 
 namespace {
 
@@ -143,6 +145,7 @@ void DeferredRepaint() {
 }  // namespace
 
 void SetFindPaneIdleStep(TFindPaneIdleStep step) { gFindPaneStep = step; }
+void SetNotificationIdleSteps(const TNotificationIdleSteps& steps) { gNotificationSteps = steps; }
 
 void BackgroundLayoutStep(TDoc& doc) {
   // Not while the mouse selects in the window.
@@ -192,6 +195,7 @@ void TMainForm::AppIdle() {
     customize->Poll();
   // Files of other copies, one per idle call.
   ServeInstanceRequest();
+  if (gNotificationSteps.IdlePass && Enabled()) gNotificationSteps.IdlePass(Since(FirstIdleTick));
 }
 
 void TMainForm::CountWords() {
@@ -218,6 +222,7 @@ void TMainForm::TimerStep(uint32_t id) {
         if (LoadSaveOptions.AutoSave >= 1) SaveSettingsAndDictionaries();
       }
       FStatusBar->ZoomRepeat();
+      if (gNotificationSteps.TimerStep) gNotificationSteps.TimerStep();
       // The active document is paginated while the user rests, and its
       // page-dependent fields follow.
       if (TDoc* doc = GetActiveDoc()) {

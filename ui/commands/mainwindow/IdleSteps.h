@@ -1,6 +1,7 @@
 // Steps of the idle handler and the timers that other code and the tests
 // call on their own.
 #pragma once
+#include <cstdint>
 
 class TDoc;
 
@@ -15,3 +16,14 @@ void BackgroundLayoutStep(TDoc& doc);
 // interface refresh; nil: none.
 using TFindPaneIdleStep = void (*)();
 void SetFindPaneIdleStep(TFindPaneIdleStep step);
+
+// The notifications' share of the idle pass, while the main window is
+// enabled (the automatic update check and what it posts, queued entries
+// shown once the first idle pass is more than 3000 ms old, the deferred link
+// action), and of the 100 ms timer (the indicator's blink).  The services
+// register them; nil: none.
+struct TNotificationIdleSteps {
+  void (*IdlePass)(uint32_t msSinceFirstIdle) = nullptr;
+  void (*TimerStep)() = nullptr;
+};
+void SetNotificationIdleSteps(const TNotificationIdleSteps& steps);

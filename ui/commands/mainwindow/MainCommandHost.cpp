@@ -16,6 +16,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/board/BoardParts.h"
+#include "ui/commands/board/ListsPane.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/mainwindow/HeaderFooterCommands.h"
@@ -190,6 +191,13 @@ class TMainCommandHost : public TCommandHost {
         TDoc* bank = LoadedVedovoRuda();
         TDocForm* form = bank ? DocFormOf(bank) : nullptr;
         return form && form->Visible();
+      }
+      case TCommandQuery::ListPaneListAllSelected:
+      case TCommandQuery::SelectionInListPaneList: {
+        TDoc* doc = GetCommandTargetDoc();
+        if (!doc) return false;
+        return query == TCommandQuery::ListPaneListAllSelected ? ListPaneListAllSelected(*doc)
+                                                               : SelectionInListPaneList(*doc);
       }
       case TCommandQuery::DocumentMapShown: return DocMapShown();
       case TCommandQuery::HeadingsCanMoveUp: return DocMapCanChangeLevel(-1);

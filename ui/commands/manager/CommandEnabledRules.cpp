@@ -876,10 +876,14 @@ bool ParagraphRule(TCommandId id) {
     case 9310: return NotBrush() && (!ParFormatIsUndefined(doc.SelectionParFormat, ppStyle) || Refuse(108));
     case 9040: return NotBrush() && (FormatCopied(true) || Refuse(20));
     case 9330:
-    case 9331:
-    case 9333:
     case 9334:
     case 9335: return Host().PaneSelectionCount(TCommandPane::Lists) > 0 || Refuse(67);
+    case 9331:
+      if (Host().PaneSelectionCount(TCommandPane::Lists) == 0) return Refuse(67);
+      return !Host().Query(TCommandQuery::SelectionInListPaneList) || Refuse(69);
+    case 9333:
+      if (Host().PaneSelectionCount(TCommandPane::Lists) == 0) return Refuse(67);
+      return !Host().Query(TCommandQuery::ListPaneListAllSelected) || Refuse(68);
     case 9332: return Host().PaneExists(TCommandPane::Lists);
     case 9340:
     case 9341:

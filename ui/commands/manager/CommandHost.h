@@ -58,6 +58,8 @@ enum class TCommandQuery : uint8_t {
   AutoHyphenation,           // the target document hyphenates automatically
   MainTextHidden,            // the target's main text is hidden while headers are edited
   HeaderFooterOfOtherPage,   // the edited header or footer is not one of the current page's section
+  ListPaneListAllSelected,   // every paragraph of the list highlighted in the Lists pane is selected
+  SelectionInListPaneList,   // the selected paragraphs belong to the list highlighted in the Lists pane
 };
 
 // Numbers the rules compare.

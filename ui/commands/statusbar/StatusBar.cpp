@@ -743,7 +743,13 @@ void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
       OpenMenu("COLORMODE", ClientToScreen(TPoint{r.Left, r.Top}));
       return;
     }
-    case sbNotifications: GetStatusBarServices().ShowNotificationStrip(); return;
+    case sbNotifications: {
+      const TRect r = GetFieldRect(sbNotifications);
+      const TPoint topLeft = ClientToScreen(TPoint{r.Left, r.Top});
+      const TPoint bottomRight = ClientToScreen(TPoint{r.Right, r.Bottom});
+      GetStatusBarServices().ShowNotificationStrip(TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
+      return;
+    }
     default: {
       const int32_t id = FieldCommand(kind);
       if (id != 0) RunCommand(id);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/base/Types.h"
+
 class TStatusBarServices {
  public:
   virtual ~TStatusBarServices() = default;
@@ -13,7 +15,8 @@ class TStatusBarServices {
   virtual int32_t NotificationIndicator() = 0;
   // The blink of new notifications is in its off phase.
   virtual bool NotificationBlinkOff() = 0;
-  virtual void ShowNotificationStrip() = 0;
+  // Opens the strip above the indicator (its place in screen pixels).
+  virtual void ShowNotificationStrip(const TRect& indicator) = 0;
   // Selects the next misspelling (or word without a spellchecker) of the
   // active document; false when there is none.
   virtual bool GoToNextSpellingIssue() = 0;
@@ -23,7 +26,7 @@ class NullStatusBarServices : public TStatusBarServices {
  public:
   int32_t NotificationIndicator() override { return 0; }
   bool NotificationBlinkOff() override { return false; }
-  void ShowNotificationStrip() override {}
+  void ShowNotificationStrip(const TRect&) override {}
   bool GoToNextSpellingIssue() override { return false; }
 };
 

@@ -1,0 +1,10 @@
+// The notifications' share of the main window's idle pass and timer: the
+// automatic update check and what it posts, showing queued entries once the
+// program has rested, the deferred link actions and the indicator's blink.
+#pragma once
+#include <cstdint>
+
+// One idle pass (msSinceFirstIdle: since the main window's first one).
+void NotificationIdlePass(uint32_t msSinceFirstIdle);
+// Registers the steps with the main window.
+void InstallNotificationIdleSteps();

@@ -1,0 +1,159 @@
+// Tools > AutoCorrect... over a document with its prompt, and the
+// AutoCorrect Options dialog, in the running program: the prompt's answers
+// decide what stays, the run undoes as one step and is saved with its
+// formats; a replacement added in the dialog is used by typing at once and
+// is in the settings file after exit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/settings/SettingsStorage.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/proofing/AutocorrectOptionsDialog.h"
+#include "ui/proofing/AutocorrectPrompt.h"
+
+namespace {
+
+constexpr int32_t cmdAutocorrect = 850, cmdAutocorrectOptions = 860;
+
+void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
+
+TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/run.rtf");
+  WriteFileBytes(path, MakeRtf({"We saw teh cat.", "Then teh dog came 1st."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = kdr.DocText(*doc);
+    // The prompt is answered as a user would: Accept All on the first
+    // replacement, Accept on the ordinal.
+    std::vector<int32_t> answers{aaAcceptAll, aaAccept};
+    std::vector<std::string> questions;
+    bool otherWindowsDisabled = false;
+    TModalDriver driver;
+    std::function<void()> answer = [&] {
+      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+      if (!prompt || !prompt->Asking()) return driver.Then(answer);
+      questions.push_back(prompt->Question()->Caption());
+      otherWindowsDisabled = !kdr.Main().Enabled();
+      SimulateClick(prompt->Button(answers.front()), 3, 3);
+      answers.erase(answers.begin());
+      if (!answers.empty()) driver.Then(answer);
+    };
+    driver.Then(answer);
+    kdr.Answer({1});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
+    kdr.Idle();
+    ASSERT_TRUE(answers.empty()) << "the prompt did not ask twice";
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0], "Replace\n\"teh\" with\n\"the\"");
+    EXPECT_EQ(questions[1], "Format ordinals with superscript");
+    EXPECT_TRUE(otherWindowsDisabled);
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r3 change(s) made.");
+    // The windows are back and the prompt is gone.
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_FALSE(TAutocorrectForm::Instance()->Visible());
+    EXPECT_EQ(kdr.DocText(*doc), "We saw the cat.\r\nThen the dog came 1st.");
+
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ReadDocumentText(path), "We saw the cat.\r\nThen the dog came 1st.");
+    EXPECT_NE(ReadFileBytes(path).find("\\super"), std::string::npos) << "the ordinal is saved as superscript";
+    // One Undo takes back all three.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(*doc), before);
+  }));
+}
+
+TEST(AutoCorrectDialogs, AReplacementAddedInTheOptionsIsTypedAndSaved) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(100);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    bool opened = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      ASSERT_NE(form, nullptr);
+      opened = true;
+      EXPECT_EQ(form->Caption().rfind("AutoCorrect Options: ", 0), 0u) << form->Caption();
+      form->RplcEdt()->SetFocus();
+      for (char c : std::string("kst")) SimulateKey(form->RplcEdt(), static_cast<uint16_t>(toupper(c)), 0, char16_t(c));
+      form->WithEdt()->SetText("Kestrane");
+      EXPECT_TRUE(form->Btn("AddBtn")->Enabled());
+      EXPECT_FALSE(form->Btn("RplcBtn")->Enabled());
+      SimulateClick(form->Btn("AddBtn"), 3, 3);
+      EXPECT_FALSE(form->Btn("AddBtn")->Enabled()) << "the key is in the list now";
+      EXPECT_TRUE(form->Btn("RestoreBtn")->Enabled());
+      // User-added entries come first.
+      ASSERT_FALSE(form->DisplayedEntries().empty());
+      EXPECT_EQ(form->DisplayedEntries().front(), u"kst\tKestrane");
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
+    kdr.Idle();
+    ASSERT_TRUE(opened) << "the dialog did not open";
+    kdr.Type("We use kst ");
+    EXPECT_EQ(kdr.DocText(*doc), "We use Kestrane ");
+    kdr.Answer({7});
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  // After exit the settings file holds it, and the next start uses it.
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+    ini.SelectSection("Autocorrect\\9");
+    EXPECT_NE(ini.ReadValue("RplcTxt", "").find("kst\tKestrane"), std::string::npos);
+    kdr.Command(100);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("kst ");
+    EXPECT_EQ(kdr.DocText(*doc), "Kestrane ");
+  }));
+}
+
+TEST(AutoCorrectDialogs, CancelPutsTheListBack) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(100);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->RplcEdt()->SetText("kst");
+      form->WithEdt()->SetText("Kestrane");
+      SimulateClick(form->Btn("AddBtn"), 3, 3);
+      // "teh" is a built-in key: typing it offers Replace, not Add.
+      form->RplcEdt()->SetText("teh");
+      form->WithEdt()->SetText("THE");
+      EXPECT_FALSE(form->Btn("AddBtn")->Enabled());
+      EXPECT_TRUE(form->Btn("RplcBtn")->Enabled());
+      SimulateClick(form->Btn("RplcBtn"), 3, 3);
+      SimulateClick(form->Check("RplcChkBx"), 3, 3);
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
+    kdr.Idle();
+    kdr.Type("We kst teh ");
+    EXPECT_EQ(kdr.DocText(*doc), "We kst the ");
+  }));
+}
+
+}  // namespace

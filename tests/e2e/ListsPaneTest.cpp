@@ -1,0 +1,157 @@
+// The Lists pane in the running program: shown from the Control Board on a
+// document with a bulleted and a numbered list, a double click on the
+// numbered entry selects its paragraphs, and the pane's commands follow
+// the highlighted entry: the bulleted list removed from its paragraphs is
+// one undo step, and the saved file keeps the change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/settings/Options.h"
+#include "platform/base/SysUtils.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/board/ListsPane.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, kListsPane = 5;
+constexpr int32_t cmdSelectList = 9330, cmdIncludeSelection = 9331, cmdUseAsTemplate = 9333, cmdRemoveList = 9335;
+
+// Bullets on "Apple" and "Pear", numbers on "One" and "Two", then a plain
+// paragraph.
+std::string TwoListsRtf() {
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+         "{\\*\\listtable"
+         "{\\list\\listsimple1{\\listlevel\\levelnfc23\\levelstartat1\\leveljc0\\levelfollow0"
+         "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}"
+         "{\\list\\listsimple1{\\listlevel\\levelnfc0\\levelstartat1\\leveljc0\\levelfollow0"
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+         "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+         "\\pard\\ls1\\fi-360\\li720 Apple\\par\\pard\\ls1\\fi-360\\li720 Pear\\par"
+         "\\pard\\ls2\\fi-360\\li720 One\\par\\pard\\ls2\\fi-360\\li720 Two\\par"
+         "\\pard Body\\par}";
+}
+
+std::vector<int32_t> SelectedPars(TDoc& doc) {
+  std::vector<int32_t> pars;
+  // Neighbouring paragraphs may share one range.
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+    const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars.push_back(p);
+  }
+  return pars;
+}
+
+// The RTF text from the paragraph start before the word to the word.
+std::string ParagraphOpening(const std::string& rtf, const std::string& word) {
+  const size_t at = rtf.find(word);
+  if (at == std::string::npos) return {};
+  const size_t start = rtf.rfind("\\pard", at);
+  return start == std::string::npos ? std::string{} : rtf.substr(start, at - start);
+}
+
+TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedOne) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/lists.rtf");
+  WriteFileBytes(path, TwoListsRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.GetParList(0), doc.GetParList(1));
+    ASSERT_NE(doc.GetParList(0), nullptr);
+    ASSERT_NE(doc.GetParList(2), nullptr);
+    ASSERT_NE(doc.GetParList(0), doc.GetParList(2));
+    TAutoList* bullets = doc.GetParList(0);
+    TAutoList* numbers = doc.GetParList(2);
+    ViewOptions.LstManType = 3;
+    kdr.Idle();
+    if (!ViewOptions.ControlBoard[0]) {
+      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+    }
+    TControlBoard* board = GetControlBoard();
+    ASSERT_NE(board, nullptr);
+    bool clicked = false;
+    for (const TControlBoard::TSelector& sel : board->Selectors())
+      if (sel.Pane == kListsPane) {
+        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
+        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
+        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
+        clicked = true;
+      }
+    ASSERT_TRUE(clicked) << "the board has a Lists button";
+    kdr.Idle();
+    TListManager* pane = GetListManager();
+    ASSERT_NE(pane, nullptr) << "the Lists pane is made";
+    ASSERT_TRUE(pane->Showing());
+    ASSERT_EQ(pane->ShownLists(), (std::vector<TAutoList*>{bullets, numbers}));
+    EXPECT_EQ(pane->HighlightedList(), bullets) << "the caret's list";
+
+    // A double click on the numbered entry selects "One" and "Two".
+    TListManListBox* box = pane->List();
+    const TRect second = box->ItemRect(1);
+    SimulateDblClick(box, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(pane->HighlightedList(), numbers);
+    EXPECT_EQ(SelectedPars(doc), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(doc.Caret.Pos.Par, 2);
+    // With the list's paragraphs selected, including them or using the list
+    // as a template is refused with the reason.
+    EXPECT_FALSE(IsCommandEnabled(cmdIncludeSelection));
+    EXPECT_NE(GetCommandManager().GetUnavailableReasonText().find("already belongs"), std::string::npos);
+    EXPECT_FALSE(IsCommandEnabled(cmdUseAsTemplate));
+    EXPECT_NE(GetCommandManager().GetUnavailableReasonText().find("are selected in the document"),
+              std::string::npos);
+
+    // The bulleted entry highlighted by a click; Remove takes the list off
+    // its paragraphs in one undo step.
+    const TRect first = box->ItemRect(0);
+    SimulateClick(box, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_EQ(pane->HighlightedList(), bullets);
+    ASSERT_TRUE(IsCommandEnabled(cmdRemoveList));
+    const int32_t undoBefore = doc.UndoIndex;
+    kdr.Command(cmdRemoveList);
+    kdr.Idle();
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+    EXPECT_EQ(doc.GetParList(0), nullptr);
+    EXPECT_EQ(doc.GetParList(1), nullptr);
+    EXPECT_EQ(doc.GetParList(2), numbers);
+    EXPECT_EQ(pane->ShownLists(), std::vector<TAutoList*>{numbers}) << "the pane follows";
+    kdr.Command(cmdUndo);
+    kdr.Idle();
+    EXPECT_EQ(doc.GetParList(0), bullets);
+    EXPECT_EQ(pane->ShownLists(), (std::vector<TAutoList*>{bullets, numbers}));
+    SimulateClick(box, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2);
+    kdr.Idle();
+    kdr.Command(cmdRemoveList);
+    kdr.Idle();
+    ASSERT_EQ(doc.GetParList(0), nullptr);
+
+    // Select list in document on the remaining entry, from the command.
+    doc.SetSelection(4, 0, 4, 0, 0);
+    kdr.Idle();
+    ASSERT_EQ(pane->HighlightedList(), numbers);
+    kdr.Command(cmdSelectList);
+    kdr.Idle();
+    EXPECT_EQ(SelectedPars(doc), (std::vector<int32_t>{2, 3}));
+
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(ParagraphOpening(saved, "Apple").find("\\ls"), std::string::npos) << ParagraphOpening(saved, "Apple");
+    EXPECT_EQ(ParagraphOpening(saved, "Pear").find("\\ls"), std::string::npos);
+    EXPECT_NE(ParagraphOpening(saved, "One").find("\\ls"), std::string::npos) << ParagraphOpening(saved, "One");
+    EXPECT_EQ(kdr.ReadDocumentText(path).substr(0, 10), "Apple\r\nPea");
+  }));
+}
+
+}  // namespace
