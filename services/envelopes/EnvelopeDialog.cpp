@@ -12,6 +12,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
@@ -29,15 +30,21 @@
 #include "services/addressbooks/AddressBookDialogs.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/page/PageSample.h"
+#include "ui/docwindow/preview/DocPreviewer.h"
+#include "ui/docwindow/preview/ImagePreviewForm.h"
 
 namespace {
 
 constexpr uint32_t kEnvelopesHelp = 37000, kPrintEnvelopesHelp = 36000, kFontFormatHelp = 9000;
 constexpr TCommandId cmdNewDocument = 100, cmdEnvelopes = 1200, cmdInsertAddresses = 5100, cmdAddressBooks = 5105;
 constexpr size_t kMaxReturnLength = 512;
+// The glyph of the buttons that open a full-size preview.
+constexpr int32_t kFullPreviewGlyph = 1000000024;
 
 TEnvelopeForm* gRunning = nullptr;
 
@@ -149,6 +156,22 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
     c.Brush = TBrushSpec{GetSysColor(TSysColor::BtnFace)};
     PaintPageSample(c, FPreview->ClientRect(), params, psfEnvelope | psfFrame, pslWhole, nullptr, nullptr);
   };
+  FPreview->OnClick = [this](TControl*) { ShowPreview(); };
+  // The preview button at the right end of the "Preview:" row.
+  const TToolbarMetrics& metrics = ToolbarMetrics();
+  const int32_t side = ScaleByDpi(18);
+  FPreviewButton = new TCommandBarButton(this);
+  FPreviewButton->SetParent(FPreview->Parent());
+  FPreviewButton->Tag = kFullPreviewGlyph;
+  FPreviewButton->GlyphId = kFullPreviewGlyph;
+  FPreviewButton->GreyFrame = true;
+  FPreviewButton->GlyphWidth = metrics.Scaled[16];
+  FPreviewButton->GlyphHeight = metrics.Scaled[15];
+  FPreviewButton->SetBounds(FPreview->Left() + FPreview->Width() - side, FPreview->Top() - side - ScaleByDpi(1), side,
+                            side);
+  FPreviewButton->Hint = Txt(txtPreviewButtonHint);
+  FPreviewButton->ShowHint = true;
+  FPreviewButton->OnClick = [this](TControl*) { ShowPreview(); };
   FormPart<TButton>(this, "FontBtn")->OnClick = [](TControl*) { EditEnvelopeStyleFont(bsEnvelopeAddress); };
   FormPart<TButton>(this, "Font2Btn")->OnClick = [](TControl*) { EditEnvelopeStyleFont(bsEnvelopeReturn); };
   TButton* deliveryBook = FormPart<TButton>(this, "DelivBookBtn");
@@ -381,6 +404,19 @@ void TEnvelopeForm::PrintNow() {
   }
   SetModalResult(mrOk);
   if (Mode() == amSingle) OfferToAddEnvelopeAddress(DeliveryText());
+}
+
+void TEnvelopeForm::ShowPreview() {
+  if (Mode() == amDocument || !ValidateInput()) return;
+  const std::u16string address = Mode() == amSingle ? DeliveryText() : FChosen.front()->Address;
+  const std::u16string returnAddress = EnvelopeOmitsReturn(EnvelopeOptions) ? std::u16string() : ReturnText();
+  TDocPreviewer previewer;
+  TDoc& doc = previewer.NewDocument();
+  AddEnvelopes(doc, {address}, returnAddress, true);
+  PaginateAll(doc);
+  TBitmap page;
+  previewer.Render(page, false);
+  ShowPictureWindow(page, std::string(), false);
 }
 
 void TEnvelopeForm::ChooseDelivery() {

@@ -13,6 +13,7 @@
 class TButton;
 class TCheckBox;
 class TComboBox;
+class TCommandBarButton;
 class TDoc;
 class TEdit;
 class TLabel;
@@ -44,6 +45,9 @@ class TEnvelopeForm : public TFormEx {
   bool ValidateInput();
   void AddToDocument();
   void PrintNow();
+  // Preview: with valid input, one envelope (the first address) rendered
+  // and shown in the full-size picture window.
+  void ShowPreview();
   void ChooseSize(int32_t index);
   void ChooseFeed(int32_t method);
   void ChooseDelivery();
@@ -63,6 +67,7 @@ class TEnvelopeForm : public TFormEx {
   TUpDownEdit* HeightEdit() const { return FHeight; }
   TButton* AddButton() const { return FAdd; }
   TButton* PrintButton() const { return FPrint; }
+  TCommandBarButton* PreviewButton() const { return FPreviewButton; }
 
  private:
   void StoreReturnAddress();
@@ -82,6 +87,7 @@ class TEnvelopeForm : public TFormEx {
   TPaintBox* FPreview;
   TRadioButton *FFaceUp, *FFaceDown;
   TButton *FPrint, *FAdd;
+  TCommandBarButton* FPreviewButton;
 };
 
 // "Print Envelopes": the printer or a PDF file, copies and collate.

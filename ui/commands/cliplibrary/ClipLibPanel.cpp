@@ -26,6 +26,9 @@
 #include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/docwindow/preview/ClipPreview.h"
 #include "ui/docwindow/preview/DocPreviewer.h"
 
 namespace {
@@ -34,6 +37,8 @@ TClipLibPanel* gPanel = nullptr;
 
 constexpr int32_t kClipLibraryPane = 10;
 constexpr TCommandId cmdInsertClip = 5200, cmdDeleteClip = 5205;
+// The glyph of the buttons that open a full-size preview.
+constexpr int32_t kFullPreviewGlyph = 1000000024;
 // "ClipLib" flags: thumbnails, the preview.
 constexpr uint32_t clThumbnails = 1, clPreview = 2;
 // Edit "Flags": drag and drop editing.
@@ -223,9 +228,20 @@ TClipLibPanel::TClipLibPanel(TComponent* owner) : TCustomControl(owner) {
     Layout();
     RenderPreview();
   };
-  FPreviewButton = nullptr;
+  const TToolbarMetrics& metrics = ToolbarMetrics();
+  FPreviewButton = new TCommandBarButton(this);
+  FPreviewButton->SetParent(this);
+  FPreviewButton->Tag = kFullPreviewGlyph;
+  FPreviewButton->GlyphId = kFullPreviewGlyph;
+  FPreviewButton->GreyFrame = true;
+  FPreviewButton->GlyphWidth = metrics.Scaled[20];
+  FPreviewButton->GlyphHeight = metrics.Scaled[19];
+  FPreviewButton->Hint = Txt(txtClipPreviewHintButton);
+  FPreviewButton->ShowHint = true;
+  FPreviewButton->OnClick = [this](TControl*) { ShowFullPreview(); };
   FImage = new TImage(this);
   FImage->SetParent(this);
+  FImage->OnDblClick = [this](TControl*) { ShowFullPreview(); };
   FSkipped = new TLabel(this);
   FSkipped->SetParent(this);
   FSkipped->ShowHint = true;
@@ -452,9 +468,13 @@ void TClipLibPanel::Layout() {
   FList->Invalidate();
   y += listHeight + m;
   FShowPreview->SetVisible(FPreviewVisible);
+  FPreviewButton->SetVisible(FPreviewVisible);
   FImage->SetVisible(FPreviewVisible && FShowPreview->Checked());
   if (FPreviewVisible) {
-    FShowPreview->SetBounds(m, y, w - 2 * m, check);
+    // "Show preview" at the left, the preview button at the right.
+    const int32_t side = check + ScaleByDpi(1);
+    FShowPreview->SetBounds(m, y, std::max(1, w - 2 * m - side), check);
+    FPreviewButton->SetBounds(w - m - side, y, side, side);
     y += check;
     if (FShowPreview->Checked()) {
       const int32_t imageHeight = std::max(1, preview - check - m);
@@ -569,6 +589,26 @@ void TClipLibPanel::RenderPreview() {
   FPreviewAvailable = drawn;
   FImage->SetPicture(picture);
   FImage->Invalidate();
+}
+
+void TClipLibPanel::ShowFullPreview() {
+  if (!FPreviewVisible) return;
+  if (!FShowPreview->Checked()) {
+    // Drawn once as if "Show preview" were on, to learn whether the clip
+    // can be previewed at all.
+    FBusy = true;
+    FShowPreview->SetChecked(true);
+    Layout();
+    FPreviewed.clear();
+    RenderPreview();
+    FShowPreview->SetChecked(false);
+    Layout();
+    FBusy = false;
+  } else if (ClipPathAt(FList->ItemIndex()) != FPreviewed) {
+    RenderPreview();
+  }
+  if (!FPreviewAvailable) return;
+  (void)ShowClipPreview(ClipPathAt(FList->ItemIndex()));
 }
 
 namespace {

@@ -14,9 +14,9 @@
 #include "foundation/controls/ListBoxEx.h"
 #include "platform/controls/Controls.h"
 
-class TButton;
 class TCheckBox;
 class TClipLibFolder;
+class TCommandBarButton;
 class TImage;
 class TLabel;
 class TTreeView;
@@ -52,6 +52,9 @@ class TClipLibPanel : public TCustomControl {
   void Layout();
   // Draws the preview of the selected clip.
   void RenderPreview();
+  // The preview button (and a double click on the preview): the selected
+  // clip in the full-size preview window, when a preview can be drawn.
+  void ShowFullPreview();
 
   // The folder whose clips are listed (its path), the clips listed (file
   // names) and the selected one.
@@ -73,6 +76,7 @@ class TClipLibPanel : public TCustomControl {
   TCheckBox* ThumbnailsBox() const { return FThumbs; }
   TCheckBox* PreviewBox() const { return FShowPreview; }
   TImage* PreviewImage() const { return FImage; }
+  TCommandBarButton* PreviewButton() const { return FPreviewButton; }
   TLabel* SkippedLabel() const { return FSkipped; }
 
   void Resize() override;
@@ -96,7 +100,7 @@ class TClipLibPanel : public TCustomControl {
   TCheckBox* FThumbs;
   TClipListBox* FList;
   TCheckBox* FShowPreview;
-  TButton* FPreviewButton;
+  TCommandBarButton* FPreviewButton;
   TImage* FImage;
   TLabel* FSkipped;
   TClipIconCache FIcons;

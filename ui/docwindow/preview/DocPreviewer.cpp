@@ -36,6 +36,18 @@ bool TDocPreviewer::LoadFile(const std::string& path, int32_t format) {
   return true;
 }
 
+TDoc& TDocPreviewer::NewDocument() {
+  Close();
+  TDoc* doc = NewWindowedDoc();
+  doc->SetMode(mfTemplateDoc, true);
+  doc->SetMode(mfPreviewLoad, true);
+  doc->InitNewDocument();
+  doc->ViewMode = vmPrintLayout;
+  FDoc = doc;
+  FLoaded = true;
+  return *doc;
+}
+
 void TDocPreviewer::Render(TBitmap& bitmap, bool fit) {
   if (!FLoaded || !FDoc) return;
   TDoc& doc = *FDoc;

@@ -18,6 +18,9 @@ class TDocPreviewer {
   // Loads the file (format above 6: detect) in place of the document loaded
   // before; false, and nothing loaded, when it cannot be read.
   bool LoadFile(const std::string& path, int32_t format);
+  // Starts a new blank document in print layout in place of the one loaded
+  // before, for the caller to fill and then render.
+  TDoc& NewDocument();
   // Paints the document: with fit the whole first page at the zoom that
   // fits it into the bitmap as it is; without, at 100 % into the bitmap
   // grown to at least the screen and the first page with its margin.
