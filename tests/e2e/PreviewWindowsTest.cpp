@@ -75,7 +75,9 @@ std::function<void()> SeeAndClose(TSeenWindow& seen, bool byKey) {
 
 TClipLibPanel* ShowPane(TKdrSession& kdr) {
   kdr.Idle();
-  if (!ViewOptions.ControlBoard[0]) EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  if (!ViewOptions.ControlBoard[0]) {
+    EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
+  }
   TControlBoard* board = GetControlBoard();
   if (!board) return nullptr;
   for (const TControlBoard::TSelector& sel : board->Selectors())
