@@ -49,19 +49,7 @@ int Count(const std::string& text, const std::string& what) {
 // Shows the Control Board with the Clip Library pane, as its selector's
 // click does.
 TClipLibPanel* ShowPane(TKdrSession& kdr) {
-  kdr.Idle();
-  if (!ViewOptions.ControlBoard[0]) {
-    EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
-  }
-  TControlBoard* board = GetControlBoard();
-  if (!board) return nullptr;
-  for (const TControlBoard::TSelector& sel : board->Selectors())
-    if (sel.Pane == kClipLibraryPane) {
-      const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-      board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-      board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-    }
-  kdr.Idle();
+  EXPECT_TRUE(ClickBoardSelector(kdr, kClipLibraryPane));
   TClipLibPanel* panel = GetClipLibPanel();
   return panel && panel->Showing() ? panel : nullptr;
 }

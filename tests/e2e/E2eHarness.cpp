@@ -27,6 +27,9 @@
 #include "platform/testing/TestSeams.h"
 #include "services/update/UpdateCheck.h"
 #include "tests/support/TestSupport.h"
+#include "foundation/settings/Options.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -352,4 +355,22 @@ std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
     }
   }
   return bytes.erase(info, end + 1 - info);
+}
+
+bool ClickBoardSelector(TKdrSession& kdr, int32_t pane) {
+  kdr.Idle();
+  if (!ViewOptions.ControlBoard[0] && !kdr.ClickMenu(cmdControlBoard)) return false;
+  kdr.Idle();
+  TControlBoard* board = GetControlBoard();
+  if (!board) return false;
+  bool clicked = false;
+  for (const TControlBoard::TSelector& sel : board->Selectors())
+    if (sel.Pane == pane) {
+      const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
+      board->MouseDown(TMouseButton::mbLeft, 0, x, y);
+      board->MouseUp(TMouseButton::mbLeft, 0, x, y);
+      clicked = true;
+    }
+  kdr.Idle();
+  return clicked;
 }

@@ -109,6 +109,11 @@ bool RunKdr(const TTempFolders& tmp, std::vector<std::string> args, const TKdrSc
 // A small RTF document with the given paragraphs (plain text, ASCII).
 std::string MakeRtf(const std::vector<std::string>& paragraphs);
 
+// Shows the Control Board (through its menu command when hidden) and clicks
+// the selector of one of its panes; false when the board or the selector
+// is missing.
+bool ClickBoardSelector(TKdrSession& kdr, int32_t pane);
+
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.
 std::string SaveAndRead(TKdrSession& kdr, TDoc& doc);

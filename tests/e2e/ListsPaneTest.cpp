@@ -74,20 +74,7 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
     TAutoList* numbers = doc.GetParList(2);
     ViewOptions.LstManType = 3;
     kdr.Idle();
-    if (!ViewOptions.ControlBoard[0]) {
-      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
-    }
-    TControlBoard* board = GetControlBoard();
-    ASSERT_NE(board, nullptr);
-    bool clicked = false;
-    for (const TControlBoard::TSelector& sel : board->Selectors())
-      if (sel.Pane == kListsPane) {
-        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-        clicked = true;
-      }
-    ASSERT_TRUE(clicked) << "the board has a Lists button";
+    ASSERT_TRUE(ClickBoardSelector(kdr, kListsPane)) << "the board has a Lists button";
     kdr.Idle();
     TListManager* pane = GetListManager();
     ASSERT_NE(pane, nullptr) << "the Lists pane is made";

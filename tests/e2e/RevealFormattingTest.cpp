@@ -84,21 +84,7 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
   ASSERT_TRUE(HasBold(ReadFileBytes(path)));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
-    if (!ViewOptions.ControlBoard[0]) {
-      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
-    }
-    // The pane's selector button on the board.
-    TControlBoard* board = GetControlBoard();
-    ASSERT_NE(board, nullptr);
-    bool clicked = false;
-    for (const TControlBoard::TSelector& sel : board->Selectors())
-      if (sel.Pane == kRevealPane) {
-        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-        clicked = true;
-      }
-    ASSERT_TRUE(clicked) << "the board has a Reveal Formatting button";
+    ASSERT_TRUE(ClickBoardSelector(kdr, kRevealPane)) << "the board has a Reveal Formatting button";
     kdr.Idle();
     TRevealPanel* panel = GetRevealPanel();
     ASSERT_NE(panel, nullptr) << "the Reveal Formatting pane is made";

@@ -67,18 +67,7 @@ const THyperBoxHLink* FindLink(const THyperBox& box, int32_t id) {
 
 // Shows the Sections pane through the Control Board's button.
 TSectionPanel* ShowSectionsPane(TKdrSession& kdr) {
-  if (!ViewOptions.ControlBoard[0]) {
-    EXPECT_TRUE(kdr.ClickMenu(cmdControlBoard));
-  }
-  TControlBoard* board = GetControlBoard();
-  if (!board) return nullptr;
-  for (const TControlBoard::TSelector& sel : board->Selectors())
-    if (sel.Pane == kSectionsPane) {
-      const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-      board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-      board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-    }
-  kdr.Idle();
+  EXPECT_TRUE(ClickBoardSelector(kdr, kSectionsPane)) << "the board has a Sections button";
   return GetSectionPanel();
 }
 

@@ -41,21 +41,7 @@ std::string IndexRtf() {
 }
 
 // The Control Board with one of its panes, chosen by its selector.
-void ShowPane(TKdrSession& kdr, int32_t pane) {
-  kdr.Idle();
-  if (!ViewOptions.ControlBoard[0]) kdr.Command(cmdControlBoard);
-  kdr.Idle();
-  TControlBoard* board = GetControlBoard();
-  ASSERT_NE(board, nullptr);
-  for (const TControlBoard::TSelector& selector : board->Selectors())
-    if (selector.Pane == pane) {
-      const int32_t x = (selector.Bounds.Left + selector.Bounds.Right) / 2;
-      const int32_t y = (selector.Bounds.Top + selector.Bounds.Bottom) / 2;
-      board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-      board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-    }
-  kdr.Idle();
-}
+void ShowPane(TKdrSession& kdr, int32_t pane) { EXPECT_TRUE(ClickBoardSelector(kdr, pane)); }
 
 template <typename TList>
 void ClickRow(TList& list, int row, TShiftState shift = 0) {

@@ -33,18 +33,7 @@ TEST(StylesPaneTree, StylesShowUnderTheirBasesOrByNameInTheListView) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     GeneralOptions.Flags &= ~gfStyleListView;
     kdr.Idle();
-    if (!ViewOptions.ControlBoard[0]) {
-      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
-    }
-    kdr.Idle();
-    TControlBoard* board = GetControlBoard();
-    ASSERT_NE(board, nullptr);
-    for (const TControlBoard::TSelector& sel : board->Selectors())
-      if (sel.Pane == kStylesPane) {
-        const int32_t x = (sel.Bounds.Left + sel.Bounds.Right) / 2, y = (sel.Bounds.Top + sel.Bounds.Bottom) / 2;
-        board->MouseDown(TMouseButton::mbLeft, 0, x, y);
-        board->MouseUp(TMouseButton::mbLeft, 0, x, y);
-      }
+    ASSERT_TRUE(ClickBoardSelector(kdr, kStylesPane));
     kdr.Idle();
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
