@@ -19,6 +19,19 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/TextCompare.h"
 
+bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    const TMemory& text = *doc.GetPar(p)->Text;
+    const uint8_t* data = text.Data();
+    for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(data + at)) {
+      if (!IsCodeAt(data + at) || CodeAt(data + at) != icFieldStart) continue;
+      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + at)));
+      if (f && wanted(*f)) return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 constexpr uint8_t ftPageRef = 37;
@@ -36,16 +49,7 @@ const std::vector<TField*>& AllFields(TDoc& doc) {
 // Whether any paragraph holds a bookmark's start mark: most documents have
 // none, and they are left as the reader made them.
 bool HasBookmarks(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TMemory& text = *doc.GetPar(p)->Text;
-    const uint8_t* data = text.Data();
-    for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(data + at)) {
-      if (!IsCodeAt(data + at) || CodeAt(data + at) != icFieldStart) continue;
-      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + at)));
-      if (f && f->Kind == fkBookmark) return true;
-    }
-  }
-  return false;
+  return AnyFieldStart(doc, [](const TField& f) { return f.Kind == fkBookmark; });
 }
 
 std::vector<TField*> Bookmarks(TDoc& doc) {

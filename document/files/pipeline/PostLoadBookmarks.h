@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+class TDoc;
+class TField;
 class TReaderContext;
+
+// Whether some paragraph holds the start mark of a field or bookmark the
+// test accepts: a quick look before the field index is rebuilt, since most
+// documents hold none.
+bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted);
 
 // The pictures inside the "_PictureBullets" bookmark become the picture
 // bullets of the list levels that the reader left waiting for them (by

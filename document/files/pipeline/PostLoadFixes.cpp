@@ -11,6 +11,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
+#include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
@@ -484,16 +485,9 @@ bool FieldBytes(TDoc& doc, TField* field, TPar*& par, int32_t& start, int32_t& e
 // Whether any paragraph holds the start of an included picture or a link:
 // most documents have none, and their field index is left as it is.
 bool HasPictureOrLinkFields(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TMemory& text = *doc.GetPar(p)->Text;
-    const uint8_t* data = text.Data();
-    for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(data + at)) {
-      if (!IsCodeAt(data + at) || CodeAt(data + at) != icFieldStart) continue;
-      const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + at)));
-      if (f && f->Kind == fkField && (f->TypeId == ftIncludePictureField || f->TypeId == ftHyperlink)) return true;
-    }
-  }
-  return false;
+  return AnyFieldStart(doc, [](const TField& f) {
+    return f.Kind == fkField && (f.TypeId == ftIncludePictureField || f.TypeId == ftHyperlink);
+  });
 }
 
 }  // namespace
