@@ -126,13 +126,22 @@ function(kst_test folder)
   target_link_libraries(${name} PRIVATE kst_testsupport kst_resources_kdr kst_resources_test ${ARGN})
   add_dependencies(${name} kst_generated)
   kst_warnings(${name})
-  # Test code needs no heavy optimisation (the code under test keeps its own).
-  # The sanitizer build stays unoptimised.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # Test code is compiled without optimisation: the code under test keeps its
+  # own, and the test files are most of the build's work.  The sanitizer
+  # build stays unoptimised.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   # Every test file includes the test framework; parse it once per program
   # (left off where a compiler cache does better without it).
+  # The test programs share their compile options, so the first one's
+  # header serves them all.
   if(KST_TEST_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
+    get_property(pch_owner GLOBAL PROPERTY KST_TEST_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
+      set_property(GLOBAL PROPERTY KST_TEST_PCH_OWNER ${name})
+    endif()
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES

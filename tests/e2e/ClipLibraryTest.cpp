@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -142,6 +143,58 @@ TEST(ClipLibrary, ThePaneInsertsClipsByDoubleClickAndDragAndRefusesDamagedOnes) 
     kdr.Idle();
     const std::string saved = kdr.ReadDocumentText(path);
     EXPECT_EQ(Count(saved, "Hello from a clip"), 2) << saved;
+  }));
+}
+
+// Inserting a clip adjusts it to the paragraph it lands in; with Ctrl held
+// the clip keeps its own paragraph format.
+TEST(ClipLibrary, CtrlHeldWhileInsertingKeepsTheClipsParagraphFormat) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  Write(path, MakeRtf({"Dear reader,"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string root = GetClipLibrary().RootPath();
+    Write(root + "Texts/Indented.rtf", "{\\rtf1\\ansi\\pard\\li720\\fs40 Indented\\par Tail}");
+    TClipLibPanel* panel = ShowPane(kdr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->ChooseFolder(root + "Texts/"));
+    kdr.Idle();
+    TListBox* list = panel->List();
+    const TPoint at = RowCentre(list, RowOf(*panel, "Indented.rtf"));
+    // The size of the last inserted copy of the clip's first paragraph
+    // (each insertion lands at the caret, behind the one before).
+    const auto insertedSize = [&] {
+      int32_t size = -1;
+      for (int32_t par = 0; par < doc.ParCount(); ++par) {
+        std::u16string text;
+        doc.GetParTextWithListLabel(par, text);
+        const size_t at = text.find(u"Indented");
+        if (at != std::u16string::npos) size = doc.GetParCharFormat(par, static_cast<int32_t>(at) + 1)[cpSize];
+      }
+      return size;
+    };
+    const int32_t targetSize = doc.GetParCharFormat(0, 1)[cpSize];
+    ASSERT_NE(targetSize, 40);
+
+    SimulateClick(list, at.X, at.Y);
+    SimulateDblClick(list, at.X, at.Y);
+    kdr.Idle();
+    ASSERT_EQ(Count(kdr.DocText(doc), "Indented"), 1) << kdr.DocText(doc);
+    EXPECT_EQ(insertedSize(), targetSize) << "without Ctrl the clip takes the paragraph's format";
+
+    // Ctrl goes down (the toolkit takes the key state from a key pressed
+    // with it, here in a window of the test's own).
+    TForm keys(nullptr);
+    keys.Show();
+    SimulateKeyDown(&keys, VK_CONTROL, ssCtrl);
+    SimulateKey(&keys, 'K', ssCtrl, 0x0B);
+    SimulateClick(list, at.X, at.Y, ssCtrl);
+    SimulateDblClick(list, at.X, at.Y, ssCtrl);
+    kdr.Idle();
+    ResetSimulatedKeyboardState();
+    ASSERT_EQ(Count(kdr.DocText(doc), "Indented"), 2) << kdr.DocText(doc);
+    EXPECT_EQ(insertedSize(), 40) << "with Ctrl the clip keeps its own format";
   }));
 }
 

@@ -13,6 +13,8 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/input/KeyState.h"
+#include "platform/input/Keys.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/cliplibrary/ClipCompletion.h"
 #include "ui/commands/cliplibrary/ClipLibPanel.h"
@@ -62,7 +64,8 @@ class TClipCommands : public TCommandExecutor {
     TDoc* doc = GetActiveDoc();
     if (!doc) return;
     HideClipNameCompletion();
-    (void)InsertClip(*doc, SelectedClip());
+    // Ctrl held keeps the clip's own paragraph format.
+    (void)InsertClip(*doc, SelectedClip(), IsVirtualKeyDown(VK_CONTROL));
     if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
   }
 };
