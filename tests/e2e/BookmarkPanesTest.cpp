@@ -20,6 +20,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/board/BoardState.h"
+#include "foundation/controls/ListRowHint.h"
 #include "ui/commands/board/BookmarkPane.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/viewforms/GoToForm.h"
@@ -243,3 +244,38 @@ TEST(BookmarkPanes, GoToMovesTheCaretToALineAndToAPage) {
 }
 
 }  // namespace
+
+// A bookmark name wider than the pane shows whole in a hint laid over its
+// row while the pointer rests on it; a name that fits shows none.
+TEST(BookmarkPanes, PointingAtANameThePaneCutsOffShowsItWhole) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  const std::string longName = "Wide_bookmark_WWWWWWWWWWWWWWWWWWWWWWWW";
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard {\\*\\bkmkstart Intro}Intro{\\*\\bkmkend "
+                 "Intro} text.\\par\n\\pard {\\*\\bkmkstart " +
+                     longName + "}Later{\\*\\bkmkend " + longName + "} text.\\par\n}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TBookmarkPanel* pane = ShowBookmarksPane(kdr);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->Names(), (std::vector<std::string>{"Intro", longName}));
+    pane->Canvas().Font = pane->Font();
+    ASSERT_GT(pane->Canvas().TextExtentW(Utf8ToUtf16(longName)).cx, pane->ItemsRect().Width())
+        << "the name is wider than the pane";
+    const auto pointAt = [&](int row) {
+      const TRect r = pane->ItemRect(row);
+      SimulateMouseMove(pane, r.Left + 5, (r.Top + r.Bottom) / 2);
+      kdr.Idle();
+    };
+    pointAt(0);
+    EXPECT_FALSE(pane->RowHint().Showing());
+    pointAt(1);
+    ASSERT_TRUE(pane->RowHint().Showing());
+    EXPECT_EQ(pane->RowHint().Text(), Utf8ToUtf16(longName));
+    pointAt(0);
+    EXPECT_FALSE(pane->RowHint().Showing());
+    pointAt(1);
+    pane->MouseLeave();
+    EXPECT_FALSE(pane->RowHint().Showing()) << "leaving the pane hides it";
+  }));
+}

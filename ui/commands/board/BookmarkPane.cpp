@@ -14,6 +14,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
+#include "foundation/controls/ListRowHint.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
@@ -109,8 +110,13 @@ int32_t RowAfterDelete(int32_t count, int32_t first, int32_t last) {
 
 TBookmarkPanel* GetBookmarkPanel() { return gPanel; }
 
-TBookmarkPanel::TBookmarkPanel(TComponent* owner) : TNonFlickListBox(owner) {
+TBookmarkPanel::TBookmarkPanel(TComponent* owner)
+    : TNonFlickListBox(owner), FRowHint(std::make_unique<TListRowHint>(*this)) {
   gPanel = this;
+  FRowHint->TextLeft = ScaleByUiFont(kMargin);
+  FRowHint->RowText = [this](int row) {
+    return FNames.empty() || row < 0 || row >= Count() ? std::u16string() : Utf8ToUtf16(Items()[row]);
+  };
   Style = TListBoxStyle::lbOwnerDrawFixed;
   SetItemHeight(ScaleByUiFont(kRowHeight));
   OnSelect = [this](TListBox*) {
@@ -223,7 +229,10 @@ void TBookmarkPanel::Refresh() {
     if (Enabled()) SetEnabled(false);
   }
   FDeletePressed = false;
-  if (changed) Invalidate();
+  if (changed) {
+    FRowHint->Hide();
+    Invalidate();
+  }
   FUserActions = true;
 }
 
@@ -282,6 +291,16 @@ void TBookmarkPanel::KeyPress(char16_t& ch) {
     UserSelect(found);
   Invalidate();
   ch = 0;
+}
+
+void TBookmarkPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TNonFlickListBox::MouseMove(shift, x, y);
+  FRowHint->MouseMove(x, y);
+}
+
+void TBookmarkPanel::MouseLeave() {
+  TNonFlickListBox::MouseLeave();
+  FRowHint->Hide();
 }
 
 void TBookmarkPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ int32_t FindTypedName(const std::vector<std::string>& names, std::string& prefix
 // (-1 when none is left).  The result is an index into the list before the
 // deletion.
 int32_t RowAfterDelete(int32_t count, int32_t first, int32_t last);
+
+class TListRowHint;
 
 class TBookmarkPanel : public TNonFlickListBox {
  public:
@@ -52,7 +55,11 @@ class TBookmarkPanel : public TNonFlickListBox {
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyPress(char16_t& ch) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
   void DblClick() override;
+  // The hint that shows a name the pane cuts off.
+  const TListRowHint& RowHint() const { return *FRowHint; }
   void DoExit() override;
 
  protected:
@@ -69,6 +76,7 @@ class TBookmarkPanel : public TNonFlickListBox {
   int32_t FSerial = 0;
   // The top row last shown, per document serial.
   std::map<int32_t, int32_t> FTopRows;
+  std::unique_ptr<TListRowHint> FRowHint;
 };
 
 // The pane while it exists.

@@ -7,6 +7,7 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/controls/ListRowHint.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -121,8 +122,15 @@ int32_t RowKeptAfterDeletion(const std::vector<bool>& highlighted, int32_t curre
 
 TIndexPanel* GetIndexPanel() { return gPanel; }
 
-TIndexPanel::TIndexPanel(TComponent* owner) : TPaneMultiList(owner) {
+TIndexPanel::TIndexPanel(TComponent* owner) : TPaneMultiList(owner), FRowHint(std::make_unique<TListRowHint>(*this)) {
   gPanel = this;
+  FRowHint->TextLeft = ScaleByUiFont(kMargin);
+  FRowHint->RowText = [this](int row) {
+    if (row < 0 || row >= static_cast<int>(FTexts.size())) return std::u16string();
+    std::u16string text = FTexts[static_cast<size_t>(row)];
+    std::replace(text.begin(), text.end(), u'\r', u' ');
+    return text;
+  };
   Multiple = true;
   SetItemHeight(ScaleByUiFont(kRowHeight));
   OnSelect = [this](TListBox*) { MakeRowCurrent(); };
@@ -252,7 +260,10 @@ void TIndexPanel::Refresh() {
     }
   }
   FDeletePressed = false;
-  if (changed) Invalidate();
+  if (changed) {
+    FRowHint->Hide();
+    Invalidate();
+  }
   FReady = true;
 }
 
@@ -344,6 +355,7 @@ void TIndexPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, i
 
 void TIndexPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TPaneMultiList::MouseMove(shift, x, y);
+  FRowHint->MouseMove(x, y);
   TDoc* doc = PaneDoc();
   if (!doc) return;
   const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && !MouseCapture() && Enabled() &&
@@ -378,6 +390,7 @@ void TIndexPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 void TIndexPanel::MouseLeave() {
   TPaneMultiList::MouseLeave();
+  FRowHint->Hide();
   FPreviewed = -1;
   if (TDoc* doc = PaneDoc()) doc->CancelRangePreview();
 }

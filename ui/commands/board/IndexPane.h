@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ int32_t EntryRowNearSelection(const std::vector<TTextPos>& starts, const TTextPo
 // deleted: the first row from the current one on that is not highlighted,
 // else the last one that is not; -1 when every row goes.
 int32_t RowKeptAfterDeletion(const std::vector<bool>& highlighted, int32_t current);
+
+class TListRowHint;
 
 class TIndexPanel : public TPaneMultiList {
  public:
@@ -59,6 +62,8 @@ class TIndexPanel : public TPaneMultiList {
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
   void DblClick() override;
+  // The hint that shows an entry the pane cuts off.
+  const TListRowHint& RowHint() const { return *FRowHint; }
   void DoExit() override;
 
  protected:
@@ -82,6 +87,7 @@ class TIndexPanel : public TPaneMultiList {
   int32_t FPreviewed = -1;
   // The top row last shown, per document serial.
   std::map<int32_t, int32_t> FTopRows;
+  std::unique_ptr<TListRowHint> FRowHint;
 };
 
 // The pane while it exists.
