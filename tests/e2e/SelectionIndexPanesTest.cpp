@@ -22,12 +22,13 @@
 #include "ui/commands/board/IndexPane.h"
 #include "ui/commands/board/SelectionPane.h"
 #include "ui/commands/manager/CommandHost.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/references/IndexDialog.h"
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdEditIndexEntry = 5305, cmdLockSelection = 5350,
-                  cmdExcludeLocked = 5352, cmdReselectLocked = 5355;
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdEditIndexEntry = 5305, cmdDeleteIndexEntry = 5310,
+                  cmdGoToIndexEntry = 5320, cmdLockSelection = 5350, cmdExcludeLocked = 5352, cmdReselectLocked = 5355;
 constexpr int32_t kIndexPane = 2, kSelectionPane = 7;
 
 // Three paragraphs with an index entry at the end of each; Banana's is
@@ -109,10 +110,16 @@ TEST(SelectionIndexPanes, TheIndexPaneGoesToEditsAndDeletesEntriesAndTheFileKeep
     kdr.Idle();
     EXPECT_FALSE(doc.Modified);
 
-    // Deleting the rest leaves the disabled row and the focus in the
-    // document.
+    // With both rows highlighted, Edit and Go To are refused; Delete is
+    // not.  Deleting the rest leaves the disabled row and the focus in
+    // the document.
     ClickRow(*pane, 0);
     ClickRow(*pane, 1, ssShift);
+    kdr.Idle();
+    EXPECT_EQ(GetCommandHost().PaneSelectionCount(TCommandPane::IndexEntries), 2);
+    EXPECT_FALSE(IsCommandEnabled(cmdEditIndexEntry));
+    EXPECT_FALSE(IsCommandEnabled(cmdGoToIndexEntry));
+    EXPECT_TRUE(IsCommandEnabled(cmdDeleteIndexEntry));
     pane->SetFocus();
     key = VK_DELETE;
     pane->KeyDown(key, 0);
