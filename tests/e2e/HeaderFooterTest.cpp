@@ -5,6 +5,8 @@
 // no text is not left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,17 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Paragraph.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHeaderFooter = 7200;
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHeaderFooter = 7200, cmdShowHideDocumentText = 7300;
 
 // Enough paragraphs for three pages.
 std::vector<std::string> LongText() {
@@ -130,6 +135,71 @@ TEST(HeaderFooter, TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
     EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
     EXPECT_FALSE(doc.Modified);
     EXPECT_EQ(kdr.DocText(doc), "Hello\r\nworld");
+  }));
+}
+
+// The pixels of the window's picture within a rectangle that differ
+// between two pictures, and those that differ from its commonest colour.
+int32_t Changed(const TBitmap& a, const TBitmap& b, const TRect& r) {
+  int32_t n = 0;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x)
+      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++n;
+  return n;
+}
+int32_t Uneven(const TBitmap& a, const TRect& r) {
+  std::map<uint32_t, int32_t> counts;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x) ++counts[a.Pixel(x, y) & 0xFFFFFF];
+  int32_t most = 0;
+  for (const auto& [colour, n] : counts) most = std::max(most, n);
+  return r.Width() * r.Height() - most;
+}
+
+TEST(HeaderFooter, ShowHideDocumentTextLeavesTheBodyOutWhileAHeaderIsEdited) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/short.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello world, this is the body text", "and a second paragraph of it"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& window = *kdr.ActiveWindow();
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    kdr.Type("Top");
+    kdr.Idle();
+    // The first page's body area in the window, within the window.
+    const TPage& page = *GetPage(doc, 0);
+    const TPoint topLeft = window.DocToClient(
+        TPoint{page.Pixels.Left + doc.TwipsToPixelsX(1440), page.Pixels.Top + doc.TwipsToPixelsY(page.GetBodyTop())});
+    const TPoint bottomRight =
+        window.DocToClient(TPoint{page.Pixels.Right - doc.TwipsToPixelsX(1440), page.Pixels.Top + 200});
+    // Inside the text boundaries' dotted lines.
+    const TRect body{std::max(topLeft.X, 0) + 4, std::max(topLeft.Y, 0) + 4,
+                     std::min(bottomRight.X, window.ClientWidth() - 30) - 4,
+                     std::min(bottomRight.Y, window.ClientHeight()) - 4};
+    ASSERT_GT(body.Width(), 50);
+    ASSERT_GT(body.Height(), 20);
+    TBitmap shown(1, 1), hidden(1, 1), again(1, 1);
+    GrabWindowImage(window, shown);
+    ASSERT_GT(Uneven(shown, body), 50) << "the body text shows, dimmed";
+    EXPECT_EQ(GetCommandChecked(cmdShowHideDocumentText), csUnchecked);
+
+    kdr.Command(cmdShowHideDocumentText);
+    kdr.Idle();
+    EXPECT_EQ(GetCommandChecked(cmdShowHideDocumentText), csChecked);
+    GrabWindowImage(window, hidden);
+    EXPECT_EQ(Uneven(hidden, body), 0) << "the body is blank";
+    // Typing still goes into the header.
+    kdr.Type("!");
+    EXPECT_EQ(ContainerText(doc, doc.EditedHeaderFooter), "Top!");
+
+    kdr.Command(cmdShowHideDocumentText);
+    kdr.Idle();
+    GrabWindowImage(window, again);
+    EXPECT_EQ(Changed(shown, again, body), 0) << "the body shows again as before";
+    // The text is untouched throughout.
+    EXPECT_EQ(kdr.DocText(doc), "Hello world, this is the body text\r\nand a second paragraph of it");
   }));
 }
 

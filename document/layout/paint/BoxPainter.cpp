@@ -175,7 +175,9 @@ void PaintLines(TBoxPaint& p, TBox& box, int32_t x, int32_t y) {
 void PaintCellBackground(TBoxPaint& p, TCellBox& cell, const TRect& r) {
   if (!p.Preview && cell.IsCellSelected()) p.Doc.AddHighlightRect(r);
   const int32_t shading = GetCellShadingColor(cell);
-  if (IsAuto(shading) || p.Doc.IsParDimmed(cell.CellRange.Start.Pos.Par)) return;
+  if (IsAuto(shading) || p.Doc.IsParDimmed(cell.CellRange.Start.Pos.Par) ||
+      p.Doc.IsParLeftOut(cell.CellRange.Start.Pos.Par))
+    return;
   p.Fill(r, TColor(shading) & 0xFFFFFF);
 }
 
@@ -275,6 +277,7 @@ void PaintTableBorders(TBoxPaint& p, TBox& table, int32_t x, int32_t y) {
     return CompareBorderSides(a.Side, b.Side, &a.Orientation, &b.Orientation) < 0;
   });
   const TRect box = Rect(x, y, x + table.Pixels.Right - table.Pixels.Left, y + table.Pixels.Bottom - table.Pixels.Top);
+  if (doc.IsParLeftOut(static_cast<TTableBox&>(table).FirstPar)) return;
   const bool dimmed = doc.IsParDimmed(static_cast<TTableBox&>(table).FirstPar);
   const TColor defaultColor = dimmed ? Contrast(Silver) : textColor;
   (void)pageColor;
@@ -732,6 +735,7 @@ void PaintShapes(TBoxPaint& p, TPage& page, int32_t x, int32_t y, int layer, boo
     if (!shape || !shape->Picture) continue;
     if ((shape->Story == stHeadersFooters ? 1 : 0) != layer) continue;
     if (shape->IsBehindTextOrPolygon() == over) continue;
+    if (shape->AnchorPar && p.Doc.IsParLeftOut(shape->AnchorPar->GetIndex())) continue;
     const TRect r = p.Doc.TwipsRectToPixels(shape->Rectangle);
     if (!p.Preview) HighlightShape(p, *shape, Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom));
     TPicturePaint paint;

@@ -1221,6 +1221,10 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     DisableDirectWrite();
     p.DirectWrite = false;
   }
+  if (doc.IsParLeftOut(Par->GetIndex())) {
+    Flags &= ~lfPainting;
+    return;
+  }
   p.Dimmed = doc.IsParDimmed(Par->GetIndex());
   p.Marks = MarksShown(doc);
   p.Format = doc.GetCharFormat(StartFormat);

@@ -305,6 +305,8 @@ class TDoc : public TDocZoom {
   // The first and last page of one section or of all (nil).
   void UpdateSectionPages(TSection* section = nullptr);
   bool IsParDimmed(int32_t par) const;
+  // The paragraph is main text left out while a header or footer is edited.
+  bool IsParLeftOut(int32_t par) const;
   // The section of a paragraph of any story.
   TSection* GetSectionOfPar(int32_t par);
   // The drop-cap field at a paragraph's start, nil when there is none.
@@ -510,6 +512,9 @@ class TDoc : public TDocZoom {
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
+  // The main text is left out of the pages while a header or footer is
+  // edited (the user's choice, kept until changed).
+  bool MainTextHidden = false;
   // View (the zoom itself is in TDocZoom).
   int32_t ZoomedResX = 96;
   int32_t ZoomedResY = 96;

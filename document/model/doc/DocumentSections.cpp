@@ -168,6 +168,11 @@ bool TDoc::IsParDimmed(int32_t par) const {
   return EditedHeaderFooter ? !headerFooter : headerFooter;
 }
 
+bool TDoc::IsParLeftOut(int32_t par) const {
+  return MainTextHidden && EditedHeaderFooter && !Mode(mfPreview) && !PrintPreview &&
+         GetStoryOfPar(par) != stHeadersFooters;
+}
+
 TSection* TDoc::GetSectionOfPar(int32_t par) {
   UpdateSectionTable();
   if (Sections->Count() == 0) return nullptr;

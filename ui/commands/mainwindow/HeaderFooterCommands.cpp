@@ -21,6 +21,7 @@ namespace {
 enum : TCommandId {
   cmdPrintPreview = 290,
   cmdHeaderFooter = 7200,
+  cmdShowHideDocumentText = 7300,
   cmdSameAsPrevious = 7340,
   cmdSwitchHeaderFooter = 7350,
   cmdShowPrevious = 7400,
@@ -66,6 +67,7 @@ class THeaderFooterCommands : public TCommandExecutor {
     switch (id) {
       case cmdHeaderFooter: return GetCommandTargetDoc() != nullptr;
       case cmdCloseHeaderFooter:
+      case cmdShowHideDocumentText:
       case cmdSameAsPrevious:
       case cmdSwitchHeaderFooter:
       case cmdShowPrevious:
@@ -86,6 +88,10 @@ class THeaderFooterCommands : public TCommandExecutor {
         if (doc->EditedHeaderFooter) doc->ToggleHeaderFooterEditing(nullptr, 0);
         break;
       case cmdSameAsPrevious: ToggleSameAsPrevious(*doc); break;
+      case cmdShowHideDocumentText:
+        doc->MainTextHidden = !doc->MainTextHidden;
+        doc->ScheduleRepaint(0);
+        break;
       case cmdSwitchHeaderFooter: (void)SwitchHeaderFooter(*doc); break;
       case cmdShowPrevious:
       case cmdShowNext: (void)ShowNextHeaderFooter(*doc, id == cmdShowNext); break;

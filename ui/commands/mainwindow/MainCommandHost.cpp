@@ -136,6 +136,10 @@ class TMainCommandHost : public TCommandHost {
   bool Query(TCommandQuery query) override {
     switch (query) {
       case TCommandQuery::DefaultFormatPalette: return FormatPaletteIsDefault();
+      case TCommandQuery::MainTextHidden: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && doc->MainTextHidden;
+      }
       case TCommandQuery::HeaderFooterOfOtherPage: {
         TDoc* doc = GetCommandTargetDoc();
         return doc && EditedHeaderFooterIsLinked(*doc);
