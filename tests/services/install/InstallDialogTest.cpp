@@ -229,6 +229,26 @@ TEST_F(InstallDialogTest, PortableCopyMakesAnInstalledCopy) {
   EXPECT_NE(ReadAll(dest + "/Install.log").find("File Copy: " + dest + "/kdr"), std::string::npos);
 }
 
+// A file that cannot be written, answered Abort: the dialog ends
+// cancelled, the files copied before stay and nothing is finished.
+TEST_F(InstallDialogTest, AbortOnACopyErrorCancelsAndKeepsWhatWasCopied) {
+  RunFrom(false);
+  WriteFile(Folders.Path("program/kdr"), "program");
+  WriteFile(GetProgramFolder(4) + "Templates/Normal.rtf", "normal");
+  const std::string dest = Folders.Path("usb/Kestrane");
+  // A folder with a file in it where the template is to go.
+  WriteFile(dest + "/Templates/Normal.rtf/blocked", "");
+  auto& script = TMessageBoxScript::Instance();
+  script.Begin({idOK, idAbort});
+  EXPECT_EQ(Run({Next(), InstallTo(dest)}), mrCancel);
+  ASSERT_EQ(script.Shown().size(), 2u);
+  EXPECT_EQ(script.Shown()[1].Text, "Error writing file \"" + dest + "/Templates/Normal.rtf\".");
+  EXPECT_EQ(script.Shown()[1].Buttons, uint32_t{mbAbort | mbRetry | mbIgnore});
+  EXPECT_EQ(ReadAll(dest + "/kdr"), "program");
+  EXPECT_FALSE(fs::exists(dest + "/Kestrane.ini"));
+  for (const TShellRequest& r : TShellScript::Instance().Requests()) EXPECT_NE(r.Action, TShellAction::saShowItem);
+}
+
 // The user data folder the system data file of the installed copy records
 // is used when it exists.
 TEST_F(InstallDialogTest, InstalledDataFolderFollowsTheRecordedFolder) {
