@@ -11,6 +11,7 @@
 #include "app/kdr/SymbolParts.h"
 #include "services/envelopes/EnvelopeDialog.h"
 #include "services/help/HelpCommands.h"
+#include "services/install/InstallCommands.h"
 #include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
@@ -151,6 +152,8 @@ void RegisterCommandParts() {
   RegisterCustomizeCommands();
   // Tools: Options, Status Bar and Default Language; File: Formats & Templates.
   RegisterOptionsCommands();
+  // Tools: Install as portable / non-portable, Factory Settings.
+  RegisterInstallCommands();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.

@@ -810,7 +810,10 @@ bool WriteSettingsFile(TGlobalDynamicOptions& options, const std::string& path, 
 }
 
 bool SaveSettings(bool atExit) {
-  if (gSwitches.DontSave || gSwitches.DontLoad) return true;
+  // A copy on default settings leaves the user's file alone, unless it was
+  // started to write that file anew (the restart on factory settings names
+  // it with "sfn").
+  if (gSwitches.DontSave || (gSwitches.DontLoad && !gSwitches.FileGiven)) return true;
   const std::string path = SettingsFilePath();
   GeneralOptions.UiLang = InterfaceLanguageCode();
   struct TArgs {

@@ -114,7 +114,8 @@ void ReadStartupSettings();
 // Reads every section from the live store into the records and objects.
 void LoadSettings();
 // Writes the settings file, unless "dss" was given, or "dls" was given
-// (a copy on default settings leaves the user's file alone).  A failure is
+// without "sfn" (a copy on default settings leaves the user's file alone;
+// with "sfn" as well, it was started to write that file with defaults).  A failure is
 // reported to the user once (until a save succeeds again); false then.
 bool SaveSettings(bool atExit);
 // Writes every section from the options set and the live objects into the

@@ -303,7 +303,13 @@ int32_t AskFromWorker(TWorkerStatus& status, const std::string& text, uint8_t ki
   status.QuestionText = text;
   status.QuestionKind = kind;
   status.QuestionButtons = buttons;
-  status.SetState(wsQuestion);
+  // The question waits while the owner asks something of its own, and a
+  // stop the owner set is never written over.
+  for (;;) {
+    const uint8_t now = status.WaitUntil([](uint8_t s) { return s != wsPaused; });
+    if (now == wsDone || now == wsFailed) return idAbort;
+    if (status.ChangeState(now, wsQuestion)) break;
+  }
   const uint8_t state = status.WaitUntil([](uint8_t s) { return s == wsAnswered || s == wsDone || s == wsFailed; });
   return state == wsAnswered ? status.Answer : idAbort;
 }

@@ -39,14 +39,24 @@ std::string WithSlash(std::string s) {
   return s;
 }
 
-// Desktop entry values: no line breaks.
-std::string EntryValue(std::string s) {
-  for (char& c : s)
-    if (c == '\n' || c == '\r') c = ' ';
-  return s;
+// A value of a desktop entry: backslashes and control characters escaped.
+std::string EntryValue(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
-// The program as the Exec key's one argument.
+// The program as the Exec key's one argument: inside the quotes '"', '`',
+// '$' and '\' are escaped and '%' doubled; the whole is then a value as
+// above, so each of those backslashes is escaped once more.
 std::string ExecArgument(const std::string& path) {
   std::string out = "\"";
   for (char c : path) {
@@ -54,10 +64,8 @@ std::string ExecArgument(const std::string& path) {
     if (c == '%') out += '%';
     out += c;
   }
-  return out + "\"";
+  return EntryValue(out + "\"");
 }
-
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
 
@@ -139,7 +147,12 @@ bool InstallToCopyFile(TInstallThreadStatus& status, const std::string& source, 
     if (fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error) return true;
     const int32_t answer =
         AskFromWorker(status, Format(Txt(txtErrorWritingFile), {target}), mkError, mbAbort | mbRetry | mbIgnore);
-    if (status.State == wsAnswered) status.State = wsRunning;
+    // Running again, unless the owner paused or stopped the worker meanwhile
+    // (a pause ends in the answered state, which counts as running).
+    for (;;) {
+      const uint8_t now = status.WaitUntil([](uint8_t s) { return s != wsPaused; });
+      if (now != wsAnswered || status.ChangeState(wsAnswered, wsRunning)) break;
+    }
     if (answer == idAbort) return false;
     if (answer == idIgnore) return true;
   }
@@ -152,30 +165,38 @@ struct TInstallWorker::TThread {
 TInstallWorker::TInstallWorker(TInstallPlan plan) : FPlan(std::move(plan)) {}
 
 TInstallWorker::~TInstallWorker() {
-  if (FThread && FThread->Thread.joinable()) {
-    FStatus.State = wsFailed;
-    FThread->Thread.join();
-  }
-  delete FThread;
+  if (!FThread || !FThread->Thread.joinable()) return;
+  const uint8_t state = FStatus.State;
+  if (state != wsDone && state != wsFailed) FStatus.SetState(wsFailed);
+  FThread->Thread.join();
 }
 
 void TInstallWorker::Start() {
-  FStatus.State = wsRunning;
-  FThread = new TThread;
+  if (FThread) return;
+  FStatus.SetState(wsRunning);
+  FThread = std::make_unique<TThread>();
   FThread->Thread = std::thread([this] { Run(); });
 }
+
+namespace {
+
+bool Stopped(uint8_t state) { return state == wsDone || state == wsFailed; }
+
+}  // namespace
 
 void TInstallWorker::Run() {
   for (size_t i = 0; i < FPlan.SourceFiles.size(); ++i) {
     if (!InstallToCopyFile(FStatus, FPlan.SourceFiles[i], FPlan.TargetFiles[i])) {
-      FStatus.State = wsFailed;
+      FStatus.SetState(wsFailed);
       return;
     }
     ++FCopied;
-    while (FStatus.State == wsPaused) Pause();
-    if (FStatus.State == wsFailed) return;
+    if (Stopped(FStatus.WaitUntil([](uint8_t s) { return s != wsPaused; }))) return;
   }
-  FStatus.State = wsDone;
+  for (;;) {
+    const uint8_t now = FStatus.WaitUntil([](uint8_t s) { return s != wsPaused; });
+    if (Stopped(now) || FStatus.ChangeState(now, wsDone)) return;
+  }
 }
 
 void TInstallWorker::Wait() {
@@ -188,12 +209,23 @@ uint8_t TInstallWorker::Poll() {
 }
 
 bool TInstallWorker::RequestClose() {
-  uint8_t expected = wsRunning;
-  if (!FStatus.State.compare_exchange_strong(expected, wsPaused)) return true;
+  if (!FThread) return true;
+  // The worker waits (between two files, or for its question to be
+  // answered) while the user is asked; a state it had is put back after No.
+  uint8_t before = wsIdle;
+  for (;;) {
+    before = FStatus.State;
+    if (Stopped(before) || before == wsIdle) return true;
+    if (before == wsPaused || FStatus.ChangeState(before, wsPaused)) break;
+  }
   const bool close = ShowMessageBox(Txt(txtAbortInstall), mkConfirm, mbNo | mbAbort) == idAbort;
-  FStatus.State = close ? wsFailed : wsRunning;
-  if (close) Wait();
-  return close;
+  if (close) {
+    if (!Stopped(FStatus.State)) FStatus.SetState(wsFailed);
+    Wait();
+    return true;
+  }
+  if (before != wsPaused) FStatus.ChangeState(wsPaused, before);
+  return false;
 }
 
 void FinishInstalledCopy(const std::string& destination, const std::string& productName) {

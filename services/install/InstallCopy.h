@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,16 +51,22 @@ TInstallPlan PlanInstalledCopy(const TInstallSources& from, const std::string& d
 // source is skipped.
 bool InstallToCopyFile(TInstallThreadStatus& status, const std::string& source, const std::string& target);
 
-// The copy worker.
+// The copy worker.  It owns its thread; the owner's timer polls it and
+// answers its questions.
 class TInstallWorker {
  public:
   explicit TInstallWorker(TInstallPlan plan);
+  // Stops a worker that still runs (a pending question counts as Abort)
+  // and waits for it to end.
   ~TInstallWorker();
+  TInstallWorker(const TInstallWorker&) = delete;
+  TInstallWorker& operator=(const TInstallWorker&) = delete;
   void Start();
   // The owner's timer: answers the worker's questions; the state.
   uint8_t Poll();
-  // The user closes while copying: asks, and stops the worker when the
-  // answer is Abort.  True when the dialog may close.
+  // The user closes while copying (or while the worker's question waits):
+  // asks, and stops the worker when the answer is Abort.  True when the
+  // dialog may close: at once when the worker is not running.
   bool RequestClose();
   int32_t Copied() const { return FCopied; }
   int32_t StepCount() const { return static_cast<int32_t>(FPlan.SourceFiles.size()); }
@@ -72,7 +79,7 @@ class TInstallWorker {
   TInstallThreadStatus FStatus;
   std::atomic<int32_t> FCopied{0};
   struct TThread;
-  TThread* FThread = nullptr;
+  std::unique_ptr<TThread> FThread;
 };
 
 // What an installed copy gets once its files are copied: desktop entries

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "foundation/files/FileAssociations.h"
@@ -62,13 +63,24 @@ std::string RelativeBelow(const std::string& path, const std::string& folder) {
   return rest.string();
 }
 
-void CopyPublicFile(const std::string& source, const std::string& target, bool onlyIfMissing) {
+// False when the file could not be copied.  A source that is gone, a
+// target the user already has (only-if-missing) and a link at the target
+// (never written through) are skipped, not failures.
+bool CopyPublicFile(const std::string& source, const std::string& target, bool onlyIfMissing) {
   std::error_code error;
-  fs::create_directories(fs::path(target).parent_path(), error);
-  // A link at the target is never written through.
-  if (fs::is_symlink(fs::symlink_status(target, error))) return;
-  fs::copy_file(source, target, onlyIfMissing ? fs::copy_options::skip_existing : fs::copy_options::overwrite_existing,
-                error);
+  if (!fs::is_regular_file(source, error)) return true;
+  if (fs::is_symlink(fs::symlink_status(target, error))) return true;
+  if (onlyIfMissing && fs::exists(fs::symlink_status(target, error))) return true;
+  if (!CreateDirectoryPath(fs::path(target).parent_path().string())) return false;
+  error.clear();
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+std::string ReadBytes(const std::string& path, bool& present) {
+  std::ifstream in(path, std::ios::binary);
+  present = static_cast<bool>(in);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -88,7 +100,7 @@ bool SyncPublicFiles(const TSyncFolders& folders) {
   const double userStamp = ReadInstallStampIn(folders.UserAppData);
   const double commonStamp = ReadInstallStampIn(folders.Hidden);
   if (!(commonStamp > userStamp)) return false;
-  bool inBlock = false;
+  bool inBlock = false, allCopied = true;
   double blockTime = 0;
   for (std::string line : ReadLines(folders.CommonData + "Update.log")) {
     double time = 0;
@@ -105,16 +117,20 @@ bool SyncPublicFiles(const TSyncFolders& folders) {
     }
     const std::string rest = RelativeBelow(line, folders.Public);
     if (rest.empty()) continue;
-    CopyPublicFile(line, folders.UserData + rest, onlyIfMissing);
+    if (!CopyPublicFile(line, folders.UserData + rest, onlyIfMissing)) allCopied = false;
   }
-  // The user's stamp (and whatever else the installation keeps there) comes
-  // up to the installation's, so this runs once per installation and user.
-  std::error_code error;
-  fs::create_directories(folders.UserAppData, error);
-  for (const auto& entry : fs::directory_iterator(folders.Hidden, error)) {
-    if (!entry.is_regular_file(error)) continue;
-    fs::copy_file(entry.path(), fs::path(folders.UserAppData) / entry.path().filename(),
-                  fs::copy_options::overwrite_existing, error);
+  // The user's stamp (and whatever else the installation keeps there, with
+  // its subfolders) comes up to the installation's, so this runs once per
+  // installation and user; after a failed copy the stamp stays where it
+  // was and the next start tries again.
+  if (!allCopied) return true;
+  const std::string stamp = folders.UserAppData + "install_stamp";
+  bool hadStamp = false;
+  const std::string oldStamp = ReadBytes(stamp, hadStamp);
+  if (!CopyFolderTree(folders.Hidden, folders.UserAppData, true, false)) {
+    std::error_code error;
+    fs::remove(stamp, error);
+    if (hadStamp) std::ofstream(stamp, std::ios::binary) << oldStamp;
   }
   return true;
 }

@@ -586,6 +586,21 @@ TEST_F(SettingsFileTest, SwitchDlsRunsOnDefaultsAndLeavesTheUsersFileAlone) {
   EXPECT_NE(ReadFileBytes(chosen).find("FntScale=400"), std::string::npos);
 }
 
+// The restart on factory settings ("dls" with "sfn" naming the file): the
+// old settings are not read, and the file is written anew with defaults.
+TEST_F(SettingsFileTest, SwitchDlsWithSfnWritesTheNamedFileWithDefaults) {
+  WriteFileBytes(SettingsPath(), "[General]\r\nFntScale=300");
+  SettingsSwitches().DontLoad = true;
+  SettingsSwitches().FileGiven = true;
+  SettingsSwitches().FileName = SettingsPath();
+  Start();
+  EXPECT_EQ(GeneralOptions.FntScale, 200);
+  EXPECT_TRUE(SaveSettings(true));
+  const std::string written = ReadFileBytes(SettingsPath());
+  EXPECT_EQ(written.find("FntScale=300"), std::string::npos) << written;
+  EXPECT_NE(written.find("[General]"), std::string::npos);
+}
+
 TEST_F(SettingsFileTest, SwitchDssNeverWrites) {
   SettingsSwitches().DontSave = true;
   StartWith("[General]\r\nFntScale=300");

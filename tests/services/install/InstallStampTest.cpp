@@ -108,4 +108,31 @@ TEST_F(SyncTest, NoInstallationStampMeansNothingIsCopied) {
   EXPECT_FALSE(SyncPublicFiles(F));
 }
 
+// A file that cannot be copied keeps the user's stamp, so the next start
+// tries again; once it can, the stamp comes up, and the whole "Hidden"
+// tree with it.
+TEST_F(SyncTest, FailedCopyKeepsTheStampAndHiddenArrivesAsATree) {
+  WriteStamp(F.UserAppData, T1);
+  WriteFile(F.Hidden + "Cache/Deeper/state.dat", "nested");
+  // A file where the folder of the templates is to be.
+  WriteFile(F.UserData + "Templates", "in the way");
+  EXPECT_TRUE(SyncPublicFiles(F));
+  EXPECT_EQ(ReadInstallStampIn(F.UserAppData), T1);
+  EXPECT_FALSE(fs::exists(F.UserAppData + "Cache"));
+  fs::remove(F.UserData + "Templates");
+  EXPECT_TRUE(SyncPublicFiles(F));
+  EXPECT_EQ(ReadAll(F.UserData + "Templates/Plain.rtf"), "plain T2");
+  EXPECT_EQ(ReadInstallStampIn(F.UserAppData), T2);
+  EXPECT_EQ(ReadAll(F.UserAppData + "Cache/Deeper/state.dat"), "nested");
+}
+
+// A public file the log names but that is gone is no failure: the sync
+// does not run again at every start for it.
+TEST_F(SyncTest, VanishedPublicFileIsSkipped) {
+  fs::remove(F.Public + "Templates/Plain.rtf");
+  EXPECT_TRUE(SyncPublicFiles(F));
+  EXPECT_EQ(ReadInstallStampIn(F.UserAppData), T2);
+  EXPECT_FALSE(fs::exists(F.UserData + "Templates/Plain.rtf"));
+}
+
 }  // namespace
