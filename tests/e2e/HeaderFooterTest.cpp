@@ -203,4 +203,40 @@ TEST(HeaderFooter, ShowHideDocumentTextLeavesTheBodyOutWhileAHeaderIsEdited) {
   }));
 }
 
+TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  WriteFileBytes(path, MakeRtf(LongText()));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    GetDocViewService().PaginateToEnd(doc);
+    ASSERT_GE(GetPageCount(doc), 2);
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_FALSE(EditingFooter(doc));
+    ASSERT_EQ(doc.EditedPage, 0);
+    kdr.Type("Top");
+    // (page, footer) after each key.
+    struct TStep {
+      uint16_t Key;
+      int32_t Page;
+      bool Footer;
+    };
+    const TStep steps[] = {{VK_DOWN, 0, true}, {VK_DOWN, 1, false}, {VK_UP, 0, true},
+                           {VK_UP, 0, false},  {VK_UP, 0, false}};
+    for (const TStep& step : steps) {
+      kdr.Key(step.Key);
+      ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+      EXPECT_EQ(doc.EditedPage, step.Page);
+      EXPECT_EQ(EditingFooter(doc), step.Footer);
+      EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stHeadersFooters) << "the caret stays in the headers";
+    }
+    EXPECT_EQ(ContainerText(doc, doc.EditedHeaderFooter), "Top");
+    kdr.Key(VK_ESCAPE);
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.GetHeaderFooter(0, hfFooter), nullptr) << "the footers passed through were not kept";
+  }));
+}
+
 }  // namespace

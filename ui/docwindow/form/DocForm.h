@@ -391,6 +391,9 @@ class TDocForm : public TCommandForm {
   // The caret's target one line down (up) at the navigation column, and a
   // page down (up); false when there is none.
   bool VerticalTarget(bool down, TCaretPos& target);
+  // Up on the first line (Down on the last) of the edited header or
+  // footer goes on to the neighbouring one; false when it does not apply.
+  bool CrossHeaderFooter(bool down);
   bool PagingTarget(bool down, TCaretPos& target);
   // PgDn and PgUp in the whole-page and two-pages fits: a page (two pages)
   // on or back.

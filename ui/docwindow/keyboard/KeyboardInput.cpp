@@ -6,6 +6,7 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -237,6 +238,10 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_UP:
     case VK_DOWN:
+      if (!ctrl && !extend && doc.EditedHeaderFooter && CrossHeaderFooter(key == VK_DOWN)) {
+        moves = false;
+        break;
+      }
       moves = !ctrl ? VerticalTarget(key == VK_DOWN, target) : false;
       if (ctrl) {
         // Paragraph by paragraph.
@@ -303,6 +308,39 @@ void TDocForm::WholePagePaging(bool down) {
   GetMainWindowService().MarkUiDirty();
   UpdateScrollBars();
   Invalidate();
+}
+
+bool TDocForm::CrossHeaderFooter(bool down) {
+  TDoc& doc = *FDoc;
+  TTextRange edited{};
+  doc.GetFieldRange(doc.EditedHeaderFooter, edited);
+  const int32_t par = doc.Caret.Pos.Par;
+  const TLine* line = CaretLine(doc);
+  if (!line || par != (down ? edited.End.Pos.Par : edited.Start.Pos.Par)) return false;
+  if (down ? line->Index + 1 < doc.GetPar(par)->GetLineCount() : line->Index > 0) return false;
+  // From a footer up to the header of its page, from a header up to the
+  // footer of the page before (one more page back when that one shows no
+  // footer); down the mirror image.
+  const bool footer = EditingFooter(doc);
+  int32_t page = doc.EditedPage;
+  if (footer == down) {
+    // A page exists once pagination reached it.
+    const auto exists = [&doc](int32_t n) { return n >= 0 && GetPage(doc, n) != nullptr; };
+    const int32_t step = down ? 1 : -1;
+    page += step;
+    if (!exists(page)) return false;
+    if (!PageHeaderFooter(doc, page, !down) && exists(page + step)) page += step;
+  }
+  if (!EditPageHeaderFooter(doc, page, !footer)) return false;
+  // The caret goes to the new container's first line going down, to its
+  // last paragraph going up.
+  if (!down && doc.EditedHeaderFooter) {
+    TTextRange entered{};
+    doc.GetFieldRange(doc.EditedHeaderFooter, entered);
+    doc.MoveCaretTo(TCaretPos{entered.End.Pos, 0, LineNotLocated}, 1, VK_UP);
+  }
+  doc.ScrollCaretIntoView(0);
+  return true;
 }
 
 bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
