@@ -263,6 +263,7 @@ TEST_F(TwoSidedDialog, OkStoresTheTwoSidedChoicesAndTheUsersOwnTwoSidedBit) {
   PrintOptions.BookletSize = 8;
   PrintOptions.Flags = 4;  // cut lines
   TPrintForm d(nullptr, &Doc.Doc(), 6, 0, 0);
+  d.FileChk()->SetChecked(false);  // the printer, whatever an earlier run chose
   EXPECT_EQ(d.BookletBx()->Text(), "8");
   EXPECT_TRUE(d.CutChk()->Checked());
   d.BookletChk()->Toggle();
@@ -291,6 +292,7 @@ TEST_F(TwoSidedDialog, OkStoresTheTwoSidedChoicesAndTheUsersOwnTwoSidedBit) {
 
 TEST_F(TwoSidedDialog, AnUnknownPrinterRunsTheWizardAndItsCancelKeepsTheDialogOpen) {
   TPrintForm d(nullptr, &Doc.Doc(), 6, 0, 0);
+  d.FileChk()->SetChecked(false);
   d.TwoSidedChk()->Toggle();
   EXPECT_EQ(d.PerSheetLbl()->Caption(), "Pages per s&heet side:");
   TModalDriver driver;
