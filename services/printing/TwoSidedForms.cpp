@@ -7,6 +7,7 @@
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -216,6 +217,8 @@ TTwoSidePrintForm::TTwoSidePrintForm(TComponent* owner, const std::string& print
   if (TButton* tip = Find<TButton>("TipBtn")) tip->OnClick = [](TControl*) { InfoMsg(Txt(txtTwoSidedTip)); };
   FTabA->SetVisible(pass == 0);
   FTabB->SetVisible(pass != 0);
+  // Enter answers OK, not the tip.
+  if (TWinControl* ok = DlgButtons()->Button(dbkOK)) SetActiveControl(ok);
 }
 
 TTwoSidePrintForm::~TTwoSidePrintForm() {

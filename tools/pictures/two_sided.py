@@ -70,10 +70,13 @@ def main(folder):
     main1.frame(24, 20, 88, 60, DARK)
     printer(main1, 60)
     main1.save(folder + "/DPLXMAIN1.png")
-    main2 = Picture(112, 112, LIGHT)  # the printer with its output tray
-    printer(main2, 44)
-    main2.rect(18, 84, 94, 90, (200, 200, 210))
-    main2.frame(18, 84, 94, 90, DARK)
+    # The printer with a delivered sheet above it, its blank back up (the
+    # overlay 6 shows the printed side instead).
+    main2 = Picture(112, 112, LIGHT)
+    printer(main2, 60)
+    main2.rect(6, 6, 56, 34, (200, 200, 210))
+    main2.frame(6, 6, 56, 34, BLACK)
+    main2.rect(4, 36, 58, 38, DARK)
     main2.save(folder + "/DPLXMAIN2.png")
 
     def overlay(w, h):
@@ -98,16 +101,16 @@ def main(folder):
     # 5: the stack of sheets in the input tray.
     o = overlay(72, 54)
     for i in range(4):
-        o.sheet(12 - 3 * i, 2 + 3 * i, 60 - 3 * i, 40 + 3 * i, False)
+        o.sheet(11 - 3 * i, 2 + 3 * i, 41 - 3 * i, 40 + 3 * i, False)
     o.save(folder + "/DPLX5.png")
-    # 6: the sheet in the output tray, printed side up.
-    o = overlay(60, 40)
-    o.sheet(2, 2, 56, 36, True)
+    # 6 (placed at 1, 1): the delivered sheet, printed side up.
+    o = overlay(58, 36)
+    o.sheet(5, 5, 55, 33, True)
     o.save(folder + "/DPLX6.png")
-    # 7: the output tray holding delivered sheets.
-    o = overlay(84, 36)
-    o.sheet(4, 4, 78, 30, False)
-    o.arrow_down(41, 0, 22, BLUE)
+    # 7 (placed at 1, 1): the way out of the printer to the output tray.
+    o = overlay(100, 60)
+    o.arrow_up(80, 10, 58, BLUE)
+    o.rect(60, 10, 80, 12, BLUE)
     o.save(folder + "/DPLX7.png")
 
     # Book binding: two pages side by side; tablet: one above the other.
