@@ -206,6 +206,63 @@ TEST(TwoSidedPrinting, ABookletOnATargetDescribedAsDuplexFoldsItsPagesOnFourSide
   for (const auto& size : info.Sizes) EXPECT_EQ(size, std::make_pair(792, 612));
 }
 
+// Five pages in booklets of four: the second booklet's last sheet side has
+// no page at all, yet it takes its place in the second pass, so that page 2
+// and 3 still land on the back of pages 4 and 1.
+TEST(TwoSidedPrinting, ASideOfBlankSlotsKeepsItsPlaceWhenBookletsAreTurnedByHand) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/five.rtf");
+  WriteFileBytes(path, PagesRtf(5));
+  const std::string pdf = tmp.Path("documents/booklets.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    PrintOptions.PrnDuplexInfoEx = "PDF file||001";
+    TModalDriver driver;
+    std::vector<std::string> prompts;
+    PrintDialogStep(driver, pdf, [](TPrintForm& form) {
+      form.BookletChk()->Toggle();
+      form.BookletBx()->SetItemIndex(0);  // 4 pages a booklet
+    });
+    PromptStep(driver, prompts);
+    PromptStep(driver, prompts);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_NE(prompts[0].find("Please place 2 blank paper sheet(s)"), std::string::npos);
+    const std::vector<TPrintedJob>& jobs = LastPrintRunJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(Sides(jobs[0]), (std::vector<std::vector<int32_t>>{{3, 0}, {-1, 4}}));
+    EXPECT_EQ(Sides(jobs[1]), (std::vector<std::vector<int32_t>>{{-1, -1}, {1, 2}}));
+  }));
+}
+
+TEST(TwoSidedPrinting, LandscapePagesAreRefusedAsBookletsAndNothingIsPrinted) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/wide.rtf");
+  std::string rtf = PagesRtf(4);
+  const std::string letter = "\\paperw12240\\paperh15840";
+  rtf.replace(rtf.find(letter), letter.size(), "\\landscape\\paperw15840\\paperh12240");
+  WriteFileBytes(path, rtf);
+  const std::string pdf = tmp.Path("documents/wide.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    PrintOptions.PrnDuplexInfoEx = "PDF file||100";
+    TModalDriver driver;
+    // Two landscape pages a side stack in one column: no fold between them.
+    PrintDialogStep(driver, pdf, [](TPrintForm& form) { form.BookletChk()->Toggle(); });
+    kdr.Answer({idOK});
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text.rfind("Sorry but Landscape mode documents cannot be printed as booklets.", 0), 0u);
+    EXPECT_TRUE(LastPrintRunJobs().empty());
+  }));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 TEST(TwoSidedPrinting, AFirstPassThatFailsIsReportedAndNoTurnPromptFollows) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/three.rtf");
