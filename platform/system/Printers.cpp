@@ -37,7 +37,7 @@ class TQtPrintJob : public TPrintJob {
     const TFakePrinter* fake = TFakePrinters::Instance().Active() ? TFakePrinters::Instance().Find(printer) : nullptr;
     std::string output = pdfPath;
     if (fake) {
-      output = fake->Output;
+      if (output.empty()) output = fake->Output;
       FMinMargins = QMarginsF(fake->MinMargins.Left / 1000.0, fake->MinMargins.Top / 1000.0,
                               fake->MinMargins.Right / 1000.0, fake->MinMargins.Bottom / 1000.0);
     }
@@ -72,6 +72,15 @@ class TQtPrintJob : public TPrintJob {
       FPrinter.setPageOrientation(layout.orientation());
     }
     FPrinter.setPageMargins(FMinMargins, QPageLayout::Inch);
+  }
+
+  // The toolkit takes the duplex mode for the whole job: it is set before
+  // the first sheet starts.
+  void SetDuplex(TDuplex duplex) override {
+    if (FPainter.isActive()) return;
+    FPrinter.setDuplex(duplex == dxLongEdge    ? QPrinter::DuplexLongSide
+                       : duplex == dxShortEdge ? QPrinter::DuplexShortSide
+                                               : QPrinter::DuplexNone);
   }
 
   TSize PhysicalSize() const override {
@@ -239,6 +248,13 @@ std::unique_ptr<TPrintJob> TPrintJob::Create(const std::string& printer, const s
   auto job = std::make_unique<TQtPrintJob>(printer, pdfPath);
   if (!job->Valid()) return nullptr;
   return job;
+}
+
+std::string TPrintJob::OutputFile(const std::string& printer, const std::string& pdfPath) {
+  if (!pdfPath.empty()) return pdfPath;
+  if (TFakePrinters::Instance().Active())
+    if (const TFakePrinter* fake = TFakePrinters::Instance().Find(printer)) return fake->Output;
+  return {};
 }
 
 TFakePrinters& TFakePrinters::Instance() {

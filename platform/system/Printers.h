@@ -38,7 +38,11 @@ bool PrinterMinimumMargins(const std::string& name, int32_t widthTwips, int32_t 
 class TPrintJob {
  public:
   // A job on a printer (by name), or, with a PDF path, into that file.
+  // A fake printer (below) writes to pdfPath when one is given.
   static std::unique_ptr<TPrintJob> Create(const std::string& printer, const std::string& pdfPath);
+  // The file a job would write: pdfPath, a fake printer's output, or
+  // nothing for a real printer.
+  static std::string OutputFile(const std::string& printer, const std::string& pdfPath);
   virtual ~TPrintJob() = default;
   // Dots per inch of the job's pages.
   virtual int32_t DpiX() const = 0;
@@ -46,6 +50,11 @@ class TPrintJob {
   // The paper of the next sheet: its portrait size in twips, the
   // orientation, and a name for a size no standard paper has.
   virtual void SetSheet(int32_t widthTwips, int32_t heightTwips, bool landscape, const std::string& customName) = 0;
+  // Both sides of each sheet, turned about its long or its short edge
+  // (printers that can; a file ignores it).  The job keeps the mode set
+  // before its first sheet.
+  enum TDuplex : uint8_t { dxNone = 0, dxLongEdge = 1, dxShortEdge = 2 };
+  virtual void SetDuplex(TDuplex duplex) = 0;
   // Of the current sheet, in device pixels: the whole paper as oriented,
   // and where the printable area begins on it.
   virtual TSize PhysicalSize() const = 0;
@@ -63,7 +72,8 @@ class TPrintJob {
 };
 
 // Test seam: while set, the system's printers are replaced by these, and a
-// job on one of them is written as a PDF file to its Output path.
+// job on one of them is written as a PDF file to its Output path (or to the
+// file the job names).
 struct TFakePrinter {
   std::string Name;
   bool IsDefault = false;

@@ -4,6 +4,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/formats/Sections.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
@@ -16,6 +17,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Printers.h"
+#include "services/printing/TwoSidedForms.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ int32_t ReadCopies(const std::string& text) {
   return std::clamp(std::atoi(t.c_str()), 1, 9999);
 }
 
-constexpr uint32_t kCollateBit = 1;
+constexpr uint32_t kCollateBit = 1, kTwoSidedBit = 2, kCutLinesBit = 4;
+constexpr uint8_t omTwoSidedPaperSize = 5;
+constexpr int kLetterCode = 1, kA4Code = 9;
 
 }  // namespace
 
@@ -78,10 +82,23 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
     FPrinter->SetItemIndex(std::max(0, index));
     FToFile->SetChecked(gLastToFile);
   }
-  // The printer's own page setup, two-sided printing and booklets are not
-  // offered yet.
-  if (TComboBox* booklet = Find<TComboBox>("BookletBx")) booklet->SetItemIndex(booklet->Count() - 1);
-  for (const char* name : {"PropsBtn", "TwoSidedChk", "OptionsBtn", "BookletChk", "BookletBx", "BookletLbl", "CutChk"})
+  // The printer's own page setup is not offered.
+  if (TControl* c = Find<TControl>("PropsBtn")) c->SetEnabled(false);
+  FTwoSided = FormPart<TCheckBox>(this, "TwoSidedChk");
+  FBooklet = FormPart<TCheckBox>(this, "BookletChk");
+  FCut = FormPart<TCheckBox>(this, "CutChk");
+  FBookletSize = FormPart<TComboBox>(this, "BookletBx");
+  FPerSheetLbl = FormPart<TLabel>(this, "PerSheetLbl");
+  FCodes = TTwoSidedCodes::Parse(PrintOptions.PrnDuplexInfoEx);
+  FTwoSided->SetChecked((PrintOptions.Flags & kTwoSidedBit) != 0);
+  FTwoSided->OnClick = [this](TControl*) { TwoSidedClicked(); };
+  FormPart<TButton>(this, "OptionsBtn")->OnClick = [this](TControl*) { (void)DefineTwoSidedCode(); };
+  const int32_t size = PrintOptions.BookletSize;
+  FBookletSize->SetItemIndex(size == INT32_MAX || size < 4 ? FBookletSize->Count() - 1
+                                                           : std::clamp((size - 4) / 4, 0, FBookletSize->Count() - 2));
+  FCut->SetChecked((PrintOptions.Flags & kCutLinesBit) != 0);
+  FBooklet->OnClick = [this](TControl*) { BookletsClicked(); };
+  for (const char* name : {"BookletBx", "BookletLbl", "CutChk"})
     if (TControl* c = Find<TControl>(name)) c->SetEnabled(false);
 
   const int32_t printable = FPageCount - FEnvelopes;
@@ -103,7 +120,8 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
   FCollate->SetEnabled(printable > 1);
   FCollate->SetChecked((PrintOptions.Flags & kCollateBit) != 0);
   FSavedCollate = FCollate->Checked();
-  FPerSheet->SetItemIndex(0);
+  FillPerSheet(false);
+  TwoSidedClicked();
   FPerSheet->OnSelect = [this](TControl*) { ApplyPagesPerSheetChoice(); };
   FPaper->AddItem(Txt(txtPrintSamePaper));
   for (int row = 0; row < PaperSizeCount; ++row) FPaper->AddItem(GetPaperSizeName(row, false));
@@ -116,8 +134,96 @@ TPrintForm::~TPrintForm() {
 
 TPrintForm* TPrintForm::Running() { return gRunning; }
 
+void TPrintForm::FillPerSheet(bool booklets) {
+  if (FPerSheetTexts.empty()) {
+    // The item texts come from the form, which a language pack translates.
+    static constexpr const char* kItems[6] = {"1 page", "2 pages", "4 pages", "6 pages", "8 pages", "16 pages"};
+    for (int i = 0; i < FPerSheet->Count(); ++i) FPerSheetTexts.push_back(FPerSheet->Items()[i]);
+    if (FPerSheetTexts.size() != 6) FPerSheetTexts.assign(std::begin(kItems), std::end(kItems));
+  }
+  FPerSheet->Clear();
+  FPerSheetChoices.clear();
+  for (int choice = 0; choice < 6; ++choice) {
+    if (booklets && (choice == 0 || choice == 3)) continue;
+    FPerSheet->AddItem(FPerSheetTexts[static_cast<size_t>(choice)]);
+    FPerSheetChoices.push_back(choice);
+  }
+  FPerSheet->SetItemIndex(0);
+}
+
+int TPrintForm::PerSheetChoice() const {
+  const int index = FPerSheet->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(FPerSheetChoices.size()))
+    return FPerSheetChoices.empty() ? 0 : FPerSheetChoices[0];
+  return FPerSheetChoices[static_cast<size_t>(index)];
+}
+
+void TPrintForm::SelectPerSheetChoice(int choice) {
+  const auto it = std::find(FPerSheetChoices.begin(), FPerSheetChoices.end(), choice);
+  FPerSheet->SetItemIndex(it == FPerSheetChoices.end() ? 0 : static_cast<int>(it - FPerSheetChoices.begin()));
+}
+
+void TPrintForm::TwoSidedClicked() {
+  FPerSheetLbl->SetCaption(Txt(FTwoSided->Checked() ? txtPerSheetSideLabel : txtPerSheetLabel));
+}
+
+void TPrintForm::BookletsClicked() {
+  const bool on = FBooklet->Checked();
+  FBookletSize->SetEnabled(on);
+  FCut->SetEnabled(on);
+  if (TControl* label = Find<TControl>("BookletLbl")) label->SetEnabled(on);
+  const int before = PerSheetChoice();
+  FillPerSheet(on);
+  if (on) {
+    FSavedPerSheet = before;
+    SelectPerSheetChoice(before);  // 2, 4, 8 and 16 pages stay; others become 2
+    FSavedTwoSided = FTwoSided->Checked();
+    FTwoSided->SetChecked(true);
+  } else {
+    SelectPerSheetChoice(FSavedPerSheet);
+    FTwoSided->SetChecked(FSavedTwoSided);
+  }
+  TwoSidedClicked();
+  FTwoSided->SetEnabled(!on);
+  ApplyPagesPerSheetChoice();
+  if (FBooklet->CanFocus()) FBooklet->SetFocus();
+}
+
+std::string TPrintForm::TargetName() const { return FToFile->Checked() ? Txt(txtPrintPdfTarget) : FPrinter->Text(); }
+
+bool TPrintForm::DefineTwoSidedCode() {
+  const std::string name = TargetName();
+  TTwoSidedCode code;
+  (void)FCodes.Find(name, code);
+  if (!ShowTwoSidedOptionsWizard(code, name)) return false;
+  FCodes.Set(name, code);
+  return true;
+}
+
+bool TPrintForm::EnsureTwoSidedCode() {
+  FChoice.Code = TTwoSidedCode{};
+  if (!FTwoSided->Checked()) return true;
+  const std::string name = TargetName();
+  TTwoSidedCode code;
+  if (!FCodes.Find(name, code)) {
+    InfoMsg(::Format(Txt(txtTwoSidedNotDefined), {name}));
+    if (!DefineTwoSidedCode()) return false;
+    (void)FCodes.Find(name, code);
+  }
+  FChoice.Code = code;
+  return true;
+}
+
+bool TPrintForm::ConfirmTwoSidedPaperSize() {
+  const TSection* section = FDoc ? FDoc->GetSectionOfPar(0) : nullptr;
+  if (!section) return false;
+  const int code = PaperSizeToPrinterCode(section->PageParams.PageWidth, section->PageParams.PageHeight);
+  if (code == kLetterCode || code == kA4Code) return false;
+  return ShowOptionalMessage(Txt(txtOptTwoSidedPaperSize), mkInformation, omTwoSidedPaperSize) == idNo;
+}
+
 void TPrintForm::ApplyPagesPerSheetChoice() {
-  const int choice = std::max(0, FPerSheet->ItemIndex());
+  const int choice = PerSheetChoice();
   if (choice > 0) {
     FSavedCollate = FCollate->Checked();
     FCollate->SetChecked(true);
@@ -129,7 +235,7 @@ void TPrintForm::ApplyPagesPerSheetChoice() {
 }
 
 void TPrintForm::UpdateCollateButton() {
-  const int choice = std::max(0, FPerSheet->ItemIndex());
+  const int choice = PerSheetChoice();
   FCollate->SetEnabled(choice == 0 && FPageCount - FEnvelopes > 1);
 }
 
@@ -144,6 +250,13 @@ bool TPrintForm::ReadPageRanges(std::vector<TPageRange>& ranges) {
 void TPrintForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
   if (ModalResult() != mrOk) return;
+  const TTwoSidedCode previous = FChoice.Code;
+  if (!EnsureTwoSidedCode()) {
+    FChoice.Code = previous;
+    SetModalResult(mrNone);
+    return;
+  }
+  const TTwoSidedCode code = FChoice.Code;
   std::vector<TPageRange> ranges;
   if (!ReadPageRanges(ranges)) {
     SetModalResult(mrNone);
@@ -151,7 +264,15 @@ void TPrintForm::DlgButtonClick(TControl* sender) {
     if (FPagesEdit->CanFocus()) FPagesEdit->SetFocus();
     return;
   }
+  if (FTwoSided->Checked() && FPaper->ItemIndex() <= 0 && ConfirmTwoSidedPaperSize()) {
+    SetModalResult(mrNone);
+    if (FPaper->CanFocus()) FPaper->SetFocus();
+    FPaper->DropDown();
+    return;
+  }
   FChoice = TPrintChoice{};
+  FChoice.Code = code;
+  FChoice.TargetName = TargetName();
   FChoice.Ranges = std::move(ranges);
   FChoice.Range = FPages->Checked()       ? prPageRanges
                   : FCurrent->Checked()   ? prCurrentPage
@@ -162,13 +283,24 @@ void TPrintForm::DlgButtonClick(TControl* sender) {
   FChoice.Subset = static_cast<uint8_t>(std::max(0, FSubset->ItemIndex()));
   FChoice.Reverse = FReverse->Checked();
   FChoice.Copies = ReadCopies(FCopies->Text());
-  FChoice.PerSheetChoice = std::max(0, FPerSheet->ItemIndex());
+  FChoice.PerSheetChoice = PerSheetChoice();
   FChoice.Collate = FCollate->Checked();
   FChoice.PaperRow = FPaper->ItemIndex() > 0 ? FPaper->ItemIndex() - 1 : -1;
   // The stored Collate is the user's own, not the one several pages per
   // sheet force.
   const bool collate = FChoice.PerSheetChoice > 0 ? FSavedCollate : FChoice.Collate;
-  PrintOptions.Flags = (PrintOptions.Flags & ~kCollateBit) | (collate ? kCollateBit : 0);
+  FChoice.Booklets = FBooklet->Checked();
+  FChoice.TwoSided = FTwoSided->Checked();
+  FChoice.CutLines = FChoice.Booklets && FCut->Checked();
+  const int sizeItem = FBookletSize->ItemIndex();
+  FChoice.BookletSize = sizeItem < 0 || sizeItem >= FBookletSize->Count() - 1 ? INT32_MAX : 4 * sizeItem + 4;
+  // The stored two-sided bit is the user's own, not the one booklets force.
+  const bool twoSided = FChoice.Booklets ? FSavedTwoSided : FChoice.TwoSided;
+  PrintOptions.Flags = (PrintOptions.Flags & ~(kCollateBit | kTwoSidedBit | kCutLinesBit)) |
+                       (collate ? kCollateBit : 0) | (twoSided ? kTwoSidedBit : 0) |
+                       (FCut->Checked() ? kCutLinesBit : 0);
+  PrintOptions.PrnDuplexInfoEx = FCodes.Join();
+  PrintOptions.BookletSize = FChoice.BookletSize;
   if (!toFile) gLastPrinter = FChoice.Printer;
   gLastToFile = toFile && FToFile->Enabled();
 }

@@ -1,7 +1,8 @@
 // The Print dialog: the printer or a PDF file, the pages (all, the current
 // page, the selection or typed ranges), odd or even pages, reverse order,
-// copies with Collate, pages per sheet and an actual paper size.  Two-sided
-// printing and booklets are shown but not offered yet.
+// copies with Collate, pages per sheet, an actual paper size, two-sided
+// printing (with the target's two-sided code, learnt by a wizard) and
+// booklets.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,11 +10,13 @@
 
 #include "foundation/forms/BaseForms.h"
 #include "services/printing/PageRanges.h"
+#include "services/printing/TwoSidedCodes.h"
 
 class TDoc;
 class TCheckBox;
 class TComboBox;
 class TEdit;
+class TLabel;
 class TRadioButton;
 
 enum TPrintRangeKind : uint8_t { prAllPages = 0, prCurrentPage = 1, prSelection = 2, prPageRanges = 3 };
@@ -31,6 +34,15 @@ struct TPrintChoice {
   bool Collate = false;
   int32_t PerSheetChoice = 0;  // 0..5: 1, 2, 4, 6, 8 or 16 pages
   int32_t PaperRow = -1;       // a row of the paper-size table, -1 the document's
+  // Two-sided printing with the target's code; booklets of BookletSize
+  // pages (INT32_MAX: one of all) and their cut lines.
+  bool TwoSided = false;
+  bool Booklets = false;
+  int32_t BookletSize = INT32_MAX;
+  bool CutLines = false;
+  TTwoSidedCode Code;
+  // The printer's name, or the PDF target's, as the prompts name it.
+  std::string TargetName;
 };
 
 class TPrintForm : public TStdDlgForm {
@@ -53,6 +65,25 @@ class TPrintForm : public TStdDlgForm {
   // Reads the range choice into ranges; false for an invalid text.
   bool ReadPageRanges(std::vector<TPageRange>& ranges);
 
+  // The chosen printer's name, or the PDF target's.
+  std::string TargetName() const;
+  // Finds the target's two-sided code when two-sided printing is ticked,
+  // running the wizard for a target not described yet; false when the
+  // wizard was cancelled.
+  bool EnsureTwoSidedCode();
+  // Runs the wizard on the target's code (Options...); true on OK.
+  bool DefineTwoSidedCode();
+  // Two-sided on a paper other than Letter or A4: true when the user says
+  // the tray holds another paper ("No").
+  bool ConfirmTwoSidedPaperSize();
+  // The pages-per-sheet choice 0..5 of the selected item.
+  int PerSheetChoice() const;
+  // Selects the item of a choice (when listed).
+  void SelectPerSheetChoice(int choice);
+  void BookletsClicked();
+  void TwoSidedClicked();
+  const TTwoSidedCodes& Codes() const { return FCodes; }
+
   const TPrintChoice& Choice() const { return FChoice; }
   TComboBox* PrinterBx() const { return FPrinter; }
   TCheckBox* FileChk() const { return FToFile; }
@@ -67,15 +98,28 @@ class TPrintForm : public TStdDlgForm {
   TCheckBox* CollateChk() const { return FCollate; }
   TComboBox* PerSheetBx() const { return FPerSheet; }
   TComboBox* PaperBx() const { return FPaper; }
+  TCheckBox* TwoSidedChk() const { return FTwoSided; }
+  TCheckBox* BookletChk() const { return FBooklet; }
+  TCheckBox* CutChk() const { return FCut; }
+  TComboBox* BookletBx() const { return FBookletSize; }
+  TLabel* PerSheetLbl() const { return FPerSheetLbl; }
 
  private:
   TDoc* FDoc;
   int32_t FPageCount, FEnvelopes, FCurrentPage;
+  void FillPerSheet(bool booklets);
   bool FSavedCollate = false;
   int FLastPerSheet = 0;
+  // Before booklets were ticked: the pages-per-sheet choice and two-sided.
+  int FSavedPerSheet = 0;
+  bool FSavedTwoSided = false;
+  std::vector<int> FPerSheetChoices;
+  std::vector<std::string> FPerSheetTexts;
+  TTwoSidedCodes FCodes;
   TPrintChoice FChoice;
-  TComboBox *FPrinter, *FSubset, *FPerSheet, *FPaper;
-  TCheckBox *FToFile, *FReverse, *FCollate;
+  TComboBox *FPrinter, *FSubset, *FPerSheet, *FPaper, *FBookletSize;
+  TCheckBox *FToFile, *FReverse, *FCollate, *FTwoSided, *FBooklet, *FCut;
+  TLabel* FPerSheetLbl;
   TRadioButton *FAll, *FCurrent, *FSelection, *FPages;
   TEdit *FPagesEdit, *FCopies;
 };

@@ -21,6 +21,7 @@
 #include "document/model/managers/ColorManager.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SoundService.h"
@@ -33,6 +34,8 @@
 #include "platform/system/Printers.h"
 #include "services/printing/MinMargins.h"
 #include "services/printing/PrintDialog.h"
+#include "services/printing/PrintPlan.h"
+#include "services/printing/TwoSidedForms.h"
 #include "services/printing/SheetLayout.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -125,38 +128,105 @@ class TPrintingView {
   bool FMainDisabled = false;
 };
 
+// The file of job n of a run: the first takes the chosen name, later ones
+// "name-2.pdf" onwards, passing over files that exist already.
+std::string NumberedJobFile(const std::string& base, int32_t& lastNumber, int32_t job) {
+  if (job == 0 || base.empty()) return base;
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = hasExt ? base.substr(0, dot) : base;
+  const std::string ext = hasExt ? base.substr(dot) : std::string();
+  for (;;) {
+    const std::string path = stem + "-" + std::to_string(++lastNumber) + ext;
+    if (!FileExists(path)) return path;
+  }
+}
+
 class TPrintRun {
  public:
-  TPrintRun(TDoc& doc, const TPrintChoice& choice, TPrintJob& job) : FDoc(doc), FChoice(choice), FJob(job) {
+  TPrintRun(TDoc& doc, const TPrintChoice& choice) : FDoc(doc), FChoice(choice) {
     if (!choice.Printer.empty()) FPapers = PrinterPapers(choice.Printer);
+    FOutput = TPrintJob::OutputFile(choice.Printer, choice.PdfPath);
   }
 
   TPrintOutcome Run(std::vector<int32_t> list) {
+    LastPrintRunJobs().clear();
     FList = std::move(list);
     for (int32_t p : FList) FGeometry.push_back(Geometry(p));
     if (!Layout()) return poCancelled;
-    GetMainWindowService().BeginProgress(std::max<int32_t>(1, FChoice.Copies * static_cast<int32_t>(FList.size())),
-                                         Txt(txtPrintingProgress));
+    const int32_t n = static_cast<int32_t>(FList.size());
+    TPrintPlanInput in;
+    in.Entries = n;
+    in.PerSheet = FLayout.PerSheet;
+    in.Copies = std::max(1, FChoice.Copies);
+    in.Collate = FChoice.Collate;
+    in.CopiesReading = std::max(1, FChoice.Copies);
+    in.Booklets = FChoice.Booklets;
+    in.TwoSided = FChoice.TwoSided || FChoice.Booklets;
+    in.Code = in.TwoSided ? FChoice.Code : TTwoSidedCode{};
+    int32_t progress = in.Copies * n;
+    if (in.Booklets) {
+      if (FLayout.Columns % 2 != 0) {
+        InfoMsg(Txt(txtBookletLandscape));
+        return poRefused;
+      }
+      in.Booklet = BookletSlotList(n, FChoice.BookletSize, FLayout.PerSheet, FLayout.Columns);
+      progress = in.Copies * static_cast<int32_t>(in.Booklet.size());
+    }
+    FDuplex = in.TwoSided && in.Code.Duplex == 1;
+    const std::vector<TPrintPass> plan = PlanPrintRun(in);
+    GetMainWindowService().BeginProgress(std::max<int32_t>(1, progress), Txt(txtPrintingProgress));
     struct TEndProgress {
       ~TEndProgress() { GetMainWindowService().EndProgress(false); }
     } endProgress;
-    if (!FJob.Begin(DocumentTitle(FDoc))) return Fail(true);
-    const int32_t n = static_cast<int32_t>(FList.size());
-    const int32_t copies = std::max(1, FChoice.Copies);
-    if (FChoice.Collate) {
-      for (int32_t c = 0; c < copies && !FFailed; ++c)
-        for (int32_t i = 0; i < n && !FFailed; ++i) PrintSlot(i);
-    } else {
-      for (int32_t i = 0; i < n && !FFailed; ++i)
-        for (int32_t c = 0; c < copies && !FFailed; ++c) PrintSlot(i);
+    for (size_t j = 0; j < plan.size(); ++j) {
+      const TPrintPass& pass = plan[j];
+      // The earlier job has reached the printer, complete, before the user
+      // is asked to load or turn the stack.
+      if (pass.Prompt >= 0 &&
+          !ShowTwoSidedPrintPrompt(FChoice.TargetName, pass.PromptSheets, pass.Prompt, FChoice.Code))
+        return poStopped;
+      const TPrintOutcome outcome = RunJob(static_cast<int32_t>(j), pass);
+      if (outcome != poPrinted) return outcome;
     }
-    if (FFailed) return Fail(false);
-    if (FPageStarted) EndSheetSide();
-    if (FFailed || !FJob.End()) return Fail(false);
     return poPrinted;
   }
 
  private:
+  TPrintOutcome RunJob(int32_t number, const TPrintPass& pass) {
+    const std::string file = NumberedJobFile(FOutput, FLastFileNumber, number);
+    FJobFile = file;
+    LastPrintRunJobs().push_back(TPrintedJob{file, {}});
+    FJob = TPrintJob::Create(FChoice.Printer, file);
+    if (!FJob) {
+      ErrorMsg(Txt(txtCannotInitPrinter));
+      return poFailed;
+    }
+    FSlot = 0;
+    FHaveSheet = false;
+    FPageStarted = false;
+    FCutSide = false;
+    FFailed = false;
+    if (!FJob->Begin(DocumentTitle(FDoc))) return Fail(true);
+    for (const TPrintStep& step : pass.Steps) {
+      if (FFailed) break;
+      switch (step.Kind) {
+        case skSlot:
+          if (step.Cut) FCutSide = true;
+          PrintSlot(step.Index);
+          break;
+        case skSkipSlot: ++FSlot; break;
+        case skBlankSide: PrintBlankSide(); break;
+      }
+    }
+    if (FFailed) return Fail(false);
+    if (FPageStarted) EndSheetSide();
+    if (FFailed || !FJob->End()) return Fail(false);
+    FJob.reset();
+    return poPrinted;
+  }
+
   TPrintPageGeometry Geometry(int32_t pageIndex) {
     TPrintPageGeometry g;
     TPage* page = GetPage(FDoc, pageIndex);
@@ -202,9 +272,10 @@ class TPrintRun {
 
   // A failure is reported once; the job is dropped.
   TPrintOutcome Fail(bool atStart) {
-    FJob.Abort();
+    FJob->Abort();
+    FJob.reset();
     if (!FChoice.PdfPath.empty())
-      ErrorMsg(::Format(Txt(txtPrintCannotWriteFile), {FChoice.PdfPath}));
+      ErrorMsg(::Format(Txt(txtPrintCannotWriteFile), {FJobFile}));
     else
       ErrorMsg(Txt(atStart ? txtCannotInitPrinter : txtPrintJobFailed));
     return poFailed;
@@ -215,7 +286,15 @@ class TPrintRun {
     std::string name;
     if (!FPapers.empty() && FindPrinterPaper(FPapers, sheet.Width, sheet.Height) < 0)
       name = CustomPaperName(sheet.Width, sheet.Height);
-    FJob.SetSheet(sheet.Width, sheet.Height, sheet.Landscape, name);
+    TPrintJob::TDuplex duplex = TPrintJob::dxNone;
+    if (FDuplex) {
+      // Book binding turns portrait sheets about the long edge, tablets
+      // turn landscape ones so.
+      const bool tablet = FChoice.Code.Binding == 1;
+      duplex = tablet == sheet.Landscape ? TPrintJob::dxLongEdge : TPrintJob::dxShortEdge;
+    }
+    FJob->SetDuplex(duplex);
+    FJob->SetSheet(sheet.Width, sheet.Height, sheet.Landscape, name);
     FSheet = sheet;
     FHaveSheet = true;
   }
@@ -225,10 +304,67 @@ class TPrintRun {
     if (i < static_cast<int32_t>(FList.size())) {
       PrintPageInSlot(i);
     } else if (per > 1) {
+      // In two passes every sheet side counts, a side of blank slots too.
+      if (!FPageStarted && FSlot % per == 0 && (FChoice.TwoSided || FChoice.Booklets)) StartBlankSide();
+      if (FPageStarted) Recorded().Sides.back().Pages.push_back(-1);
       ++FSlot;
       if (FSlot % per == 0 && FPageStarted) EndSheetSide();
     }
     GetMainWindowService().SetProgress(FSlot);
+  }
+
+  // A side starts with nothing on it yet, on the sheet of the first page.
+  void StartBlankSide() {
+    if (!FHaveSheet && !FGeometry.empty()) SelectSheetPaper(SheetForPage(FLayout, FGeometry.front()));
+    StartSide();
+  }
+
+  void StartSide() {
+    FCanvas = FJob->BeginPage();
+    if (!FCanvas) {
+      FFailed = true;
+      return;
+    }
+    FPageStarted = true;
+    Recorded().Sides.emplace_back();
+  }
+
+  TPrintedJob& Recorded() { return LastPrintRunJobs().back(); }
+
+  void PrintBlankSide() {
+    if (FPageStarted) EndSheetSide();
+    StartBlankSide();
+    if (!FFailed) EndSheetSide();
+  }
+
+  // Dotted lines between the spreads of a booklet side, every third pixel
+  // of them, on the grid as shrunk by the fit factor.
+  void DrawCutLines() {
+    TBitmap* paper = FCanvas ? FCanvas->Target() : nullptr;
+    if (!paper || !FHaveSheet) return;
+    const double sheetW = double(FSheet.Width) * FJob->DpiX() / 1440,
+                 sheetH = double(FSheet.Height) * FJob->DpiY() / 1440;
+    const int32_t left = static_cast<int32_t>(std::lround(sheetW * (1 - FFit) / 2));
+    const int32_t top = static_cast<int32_t>(std::lround(sheetH * (1 - FFit) / 2));
+    const int32_t right = static_cast<int32_t>(std::lround(left + sheetW * FFit));
+    const int32_t bottom = static_cast<int32_t>(std::lround(top + sheetH * FFit));
+    auto vertical = [&](int32_t x) {
+      for (int32_t y = top; y < bottom; ++y)
+        if (y % 3 == 0) paper->SetPixel(x, y, clBlack);
+    };
+    auto horizontal = [&](int32_t y) {
+      for (int32_t x = left; x < right; ++x)
+        if (x % 3 == 0) paper->SetPixel(x, y, clBlack);
+    };
+    const int32_t columns = FLayout.Columns, rows = FLayout.Rows;
+    for (int32_t m = 1; m <= columns / 2 - 1; ++m) vertical(left + 2 * m * (right - left) / columns);
+    for (int32_t m = 1; m <= rows - 1; ++m) horizontal(top + m * (bottom - top) / rows);
+    if (FLayout.PaperRow >= 0 || FFit < 1.0) {
+      vertical(left);
+      vertical(right - 1);
+      horizontal(top);
+      horizontal(bottom - 1);
+    }
   }
 
   void PrintPageInSlot(int32_t i) {
@@ -241,7 +377,7 @@ class TPrintRun {
     if (!(FHaveSheet && sheet == FSheet) && FPageStarted) EndSheetSide();
     SelectSheetPaper(sheet);
     const double scale = PageScale(FLayout, sheet, g) * FFit;
-    const int32_t zoom = static_cast<int32_t>(std::lround(FJob.DpiY() * scale * 100.0 / ScreenResolution()));
+    const int32_t zoom = static_cast<int32_t>(std::lround(FJob->DpiY() * scale * 100.0 / ScreenResolution()));
     if (zoom != FDoc.Zoom) FDoc.SetZoom(zoom);
     page->Pixels = TRect{};
     page->UpdatePixelRects();
@@ -250,25 +386,24 @@ class TPrintRun {
     if (turned) std::swap(w, h);
     // The grid, shrunk by the fit factor, is centred on the sheet; the page
     // is centred in its cell.  Coordinates count from the paper's corner.
-    const int32_t sheetW = static_cast<int32_t>(int64_t(sheet.Width) * FJob.DpiX() / 1440);
-    const int32_t sheetH = static_cast<int32_t>(int64_t(sheet.Height) * FJob.DpiY() / 1440);
+    const int32_t sheetW = static_cast<int32_t>(int64_t(sheet.Width) * FJob->DpiX() / 1440);
+    const int32_t sheetH = static_cast<int32_t>(int64_t(sheet.Height) * FJob->DpiY() / 1440);
     const double gridW = sheetW * FFit, gridH = sheetH * FFit;
     const double cellW = gridW / FLayout.Columns, cellH = gridH / FLayout.Rows;
     const int32_t q = FSlot % FLayout.PerSheet;
     const int32_t column = q % FLayout.Columns, row = q / FLayout.Columns;
-    const TPoint offset = FJob.PhysicalOffset();
+    const TPoint offset = FJob->PhysicalOffset();
     const int32_t x = static_cast<int32_t>(std::lround((sheetW - gridW) / 2 + column * cellW + (cellW - w) / 2)) -
                       offset.X;
     const int32_t y = static_cast<int32_t>(std::lround((sheetH - gridH) / 2 + row * cellH + (cellH - h) / 2)) -
                       offset.Y;
     if (!FPageStarted) {
-      FCanvas = FJob.BeginPage();
-      if (!FCanvas) {
-        FFailed = true;
-        return;
-      }
-      FPageStarted = true;
+      StartSide();
+      if (FFailed) return;
     }
+    std::vector<int32_t>& slots = Recorded().Sides.back().Pages;
+    while (static_cast<int32_t>(slots.size()) < FSlot % FLayout.PerSheet) slots.push_back(-1);
+    slots.push_back(pageIndex);
     if (turned) {
       // A quarter turn counter-clockwise: the page's top comes to the left.
       TBitmap upright(h, w);
@@ -291,14 +426,23 @@ class TPrintRun {
 
   void EndSheetSide() {
     if (!FPageStarted) return;
+    if (FCutSide && FChoice.CutLines && FLayout.PerSheet > 2) {
+      DrawCutLines();
+      Recorded().Sides.back().CutLines = true;
+    }
+    FCutSide = false;
     FPageStarted = false;
     FCanvas = nullptr;
-    if (!FJob.EndPage()) FFailed = true;
+    if (!FJob->EndPage()) FFailed = true;
   }
 
   TDoc& FDoc;
   const TPrintChoice& FChoice;
-  TPrintJob& FJob;
+  std::unique_ptr<TPrintJob> FJob;
+  std::string FOutput, FJobFile;
+  int32_t FLastFileNumber = 1;
+  bool FDuplex = false;
+  bool FCutSide = false;
   std::vector<TPrinterPaper> FPapers;
   std::vector<int32_t> FList;
   std::vector<TPrintPageGeometry> FGeometry;
@@ -369,9 +513,14 @@ TPrintCommand g_printCommand;
 
 }  // namespace
 
+std::vector<TPrintedJob>& LastPrintRunJobs() {
+  static std::vector<TPrintedJob> jobs;
+  return jobs;
+}
+
 TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelopes) {
-  std::unique_ptr<TPrintJob> job = TPrintJob::Create(choice.Printer, choice.PdfPath);
-  if (!job) {
+  // A printer that cannot be opened is reported before the view changes.
+  if (!TPrintJob::Create(choice.Printer, choice.PdfPath)) {
     ErrorMsg(Txt(txtCannotInitPrinter));
     return poFailed;
   }
@@ -383,7 +532,7 @@ TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelop
   std::vector<TPageRange> ranges = choice.Ranges;
   const int32_t count = GetPageCount(doc);
   if (ranges.empty() && count - envelopes > 0) ranges.push_back(TPageRange{0, count - envelopes - 1});
-  TPrintRun run(doc, choice, *job);
+  TPrintRun run(doc, choice);
   return run.Run(BuildPrintPageList(ranges, choice.Subset, choice.Reverse));
 }
 
@@ -425,7 +574,7 @@ void PrintDocument(TDoc& doc) {
     return;
   }
   const TPrintOutcome outcome = RunPrintJob(doc, choice, envelopes);
-  if (outcome == poPrinted && envelopes > 0 &&
+  if ((outcome == poPrinted || outcome == poStopped) && envelopes > 0 &&
       ShowOptionalMessage(Txt(txtOptPrintAttachedEnvelopes), mkConfirm, omPrintAttachedEnvelopes) == idYes)
     OfferAttachedEnvelopes(doc, envelopes);
 }

@@ -143,3 +143,54 @@ std::string CustomPaperName(int32_t widthTwips, int32_t heightTwips) {
                 TenthsOfMm(std::max(widthTwips, heightTwips)) * 100);
   return name;
 }
+
+namespace {
+
+int32_t RoundUp4(int64_t v) { return static_cast<int32_t>((v + 3) / 4 * 4); }
+
+}  // namespace
+
+std::vector<int32_t> FoldedBookletList(int32_t n, int32_t perBooklet) {
+  std::vector<int32_t> list;
+  if (n <= 0) return list;
+  const int64_t b = std::max(4, perBooklet);
+  const int64_t booklets = (n + b - 1) / b;
+  for (int64_t k = 0; k < booklets; ++k) {
+    const int64_t first = k * b;
+    const int64_t count = k == booklets - 1 ? RoundUp4(n - first) : b;
+    for (int64_t i = 0; i < count / 2; ++i) {
+      int64_t a = first + count - 1 - i, c = first + i;
+      if (i % 2 == 1) std::swap(a, c);
+      list.push_back(static_cast<int32_t>(a));
+      list.push_back(static_cast<int32_t>(c));
+    }
+  }
+  return list;
+}
+
+std::vector<int32_t> BookletSlotList(int32_t n, int32_t perBooklet, int32_t perSheet, int32_t columns,
+                                     int32_t* stride) {
+  std::vector<int32_t> folded = FoldedBookletList(n, perBooklet);
+  const int32_t per = std::max(2, perSheet);
+  const int32_t spreads = per / 2;
+  const int32_t t = RoundUp4(std::max<int64_t>(4, RoundUp4(n) / spreads));
+  if (stride) *stride = t;
+  while (folded.size() % static_cast<size_t>(2 * per) != 0) folded.push_back(kBlankSlot);
+  if (per == 2) return folded;
+  const int32_t h = std::max(1, columns / 2);
+  const int32_t sides = static_cast<int32_t>(folded.size()) / per;
+  auto at = [&](int64_t j) {
+    return j < static_cast<int64_t>(folded.size()) ? folded[static_cast<size_t>(j)] : kBlankSlot;
+  };
+  std::vector<int32_t> slots;
+  slots.reserve(folded.size());
+  for (int32_t s = 0; s < sides; ++s)
+    for (int32_t u = 0; u < spreads; ++u) {
+      // On the back of a sheet the spreads of each grid row come mirrored.
+      const int32_t v = s % 2 == 0 ? u : u - u % h + (h - 1 - u % h);
+      const int64_t j = 2 * static_cast<int64_t>(s) + static_cast<int64_t>(v) * t;
+      slots.push_back(at(j));
+      slots.push_back(at(j + 1));
+    }
+  return slots;
+}

@@ -72,3 +72,14 @@ int32_t FindPrinterPaper(const std::vector<TPrinterPaper>& papers, int32_t width
 // The name of a paper made for a sheet no paper matches: "_kst_<width> x
 // <length>" in thousandths of a millimetre, portrait.
 std::string CustomPaperName(int32_t widthTwips, int32_t heightTwips);
+
+// Booklets: the slot list of n listed pages folded into booklets of
+// perBooklet pages (INT32_MAX: one booklet of all), perSheet pages on each
+// sheet side in a grid of columns (even).  Side s holds the entries
+// s x perSheet onwards; an entry of INT32_MAX or n and above is a blank
+// slot.  stride, when given, receives the distance between the spreads of
+// one side in the folded list.
+constexpr int32_t kBlankSlot = INT32_MAX;
+std::vector<int32_t> FoldedBookletList(int32_t n, int32_t perBooklet);
+std::vector<int32_t> BookletSlotList(int32_t n, int32_t perBooklet, int32_t perSheet, int32_t columns,
+                                     int32_t* stride = nullptr);
