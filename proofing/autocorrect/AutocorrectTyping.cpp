@@ -1077,10 +1077,16 @@ class TTypingAutocorrect : public TAutoCorrectService {
     // The caret stays after the typed character (after an Enter, in the
     // new paragraph); a table made of the typed row takes it to its first
     // cell.
-    if (tableMade)
+    // A tab or a break typed by its command was looked back from before it:
+    // the caret stays after it.
+    if (tableMade) {
       doc.Caret = TCaretPos{pos, 0, 0};
-    else
-      doc.Caret = caretInPar ? TCaretPos{pos, 0, 0} : TCaretPos{caret.Pos, 0, 0};
+    } else if (caretInPar) {
+      const int32_t past = std::clamp(caret.Pos.Offset - request.Pos.Offset, 0, 1);
+      doc.Caret = TCaretPos{MakePos(pos.Par, std::min(pos.Offset + past, doc.GetParLength(pos.Par) - 1)), 0, 0};
+    } else {
+      doc.Caret = TCaretPos{caret.Pos, 0, 0};
+    }
     doc.ClearSelection(1);
     doc.SaveSelectionToPostActions();
   }

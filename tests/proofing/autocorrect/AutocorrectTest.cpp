@@ -570,8 +570,8 @@ TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
     const char* Text;
     bool Line;
   } cases[] = {
-      {"---", true},  {"\xE2\x80\x93-", true}, {"\xE2\x80\x94\xE2\x80\x94", true}, {"---x", true},
-      {"--", false},  {"--x-", false},         {"-x-", false},
+      {"---", true},   {"\xE2\x80\x93-", true}, {"\xE2\x80\x94\xE2\x80\x94", true}, {"---x", true}, {"--", false},
+      {"--x-", false}, {"-x-", false},
   };
   AutocorrectSettings.Flags &= ~acReplaceText;
   for (const auto& c : cases) {
@@ -686,5 +686,17 @@ TEST_F(AutocorrectTyping, SpacingRulesOfTheDocumentRun) {
   request.Rule = arAddSpaces;
   off.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
   EXPECT_EQ(off.Describe(0), "word,word");
+}
+TEST_F(AutocorrectTyping, TheCaretStaysAfterATabTypedByItsCommand) {
+  // The tab command looks back from before the tab; "teh" is corrected and
+  // the caret stays after the tab.
+  TTestDoc t("see teh{tab}");
+  TDoc& doc = t.Doc();
+  const int32_t end = doc.GetParLength(0) - 1;
+  doc.SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\t', MakePos(0, end - 1)};
+  doc.DoDataOperation(ocAutoCorrectWord, &request);
+  EXPECT_EQ(t.Describe(0), "see the{tab}");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, doc.GetParLength(0) - 1));
 }
 }  // namespace
