@@ -467,9 +467,9 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, std::vector<s
       FReplacements(std::move(replacements)),
       FOtherExceptions(std::move(otherExceptions)),
       FSentenceExceptions(std::move(sentenceExceptions)),
-      NoSpaceAfter(DefaultNoSpaceAfter(language)),
-      NoSpaceBefore(DefaultNoSpaceBefore(language)),
       FOrdinals(std::move(ordinals)) {
+  NoSpaceAfter = DefaultNoSpaceAfter(language);
+  NoSpaceBefore = DefaultNoSpaceBefore(language);
   std::stable_sort(FReplacements.begin(), FReplacements.end(), TKeyLess{});
   std::stable_sort(FOtherExceptions.begin(), FOtherExceptions.end(), TLessIgnoringCase{});
   std::stable_sort(FSentenceExceptions.begin(), FSentenceExceptions.end(), TLessIgnoringCase{});

@@ -885,8 +885,14 @@ void RuleHorizontalLine(TRun& run) {
   const bool three = t.size() >= 3 && dash(t[0]) && dash(t[1]) && dash(t[2]);
   const bool two = t.size() == 2 && dash(t[0]) && dash(t[1]) && t[0] != u'-';
   if (!three && !two) return;
+  // The line Insert > Horizontal Line would make: the user's default
+  // formatting of new lines (a damaged setting reads as the built-in one).
+  constexpr const char* kHorizRule = "{\\sp{\\sn fHorizRule}{\\sv 1}}";
   TShapeProps props;
-  if (!props.LoadPictProps("{\\sp{\\sn fHorizRule}{\\sv 1}}", "")) return;
+  if (!props.LoadPictProps(GeneralOptions.HRProps, kHorizRule)) {
+    props = TShapeProps();
+    if (!props.LoadPictProps("{\\sp{\\sn fillColor}{\\sv 8421504}}{\\sp{\\sn alignHR}{\\sv 1}}", kHorizRule)) return;
+  }
   props.SetProp(spHorizRule, 1);
   InitHorizontalLineProps(props);
   doc.DeleteSelection(nullptr, MakePos(par, 0), MakePos(par, static_cast<int32_t>(t.size())), 0);
@@ -939,6 +945,8 @@ void RuleTables(TRun& run) {
   tabManager.ExpandTabs(p);
   const TTabTable& stops = tabManager.Working();
   TRowDefinition def = MakeDefaultRowDefinition(static_cast<int32_t>(tabs.size()));
+  // The typed widths, not the width of the page.
+  def.PreferredWidth = 0;
   def.Left = start;
   int32_t edge = start;
   for (size_t c = 0; c < tabs.size(); ++c) {
@@ -1052,6 +1060,8 @@ class TTypingAutocorrect : public TAutoCorrectService {
     TTextPos pos = request.Pos;
     if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return;
     const TCaretPos caret = doc.Caret;
+    // What is typed next keeps its format, whatever the rules inserted.
+    const TCharFormat typing = doc.TypingFormat;
     const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset - 1);
     // The word the typed delimiter ended, before the corrections.
     int32_t wordEnd = pos.Offset;
@@ -1089,6 +1099,7 @@ class TTypingAutocorrect : public TAutoCorrectService {
     }
     doc.ClearSelection(1);
     doc.SaveSelectionToPostActions();
+    doc.TypingFormat = typing;
   }
 
   void AutoCorrectRange(TDoc& doc, TAutoCorrectRangeRequest& request) override {

@@ -237,6 +237,12 @@ TEST(AutoCorrectDialogs, FrenchMoreOptionsSwitchOnTheThousandsRule) {
     kdr.Answer({7});
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
+  // The French flags (all rules on now) are in the settings file.
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession&) {
+    TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+    ini.SelectSection("Autocorrect\\12");
+    EXPECT_EQ(ini.ReadValue("Flags", ""), std::to_string(0x7FFFFFFF));
+  }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "foundation/core/CharClasses.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -609,6 +610,14 @@ TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
   EXPECT_TRUE(doc.IsTablePar(2)) << "two cells and the row end";
   EXPECT_FALSE(doc.IsTablePar(3));
   EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  // The columns end at the stops the typed tabs reached (one, then two
+  // default stops further), not across the page.
+  TTableRow* row = doc.GetTableRow(2);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->Def.CellCount(), 2);
+  EXPECT_EQ(row->Def.Cells[0].RightEdge, doc.DefaultTabInterval);
+  EXPECT_EQ(row->Def.Cells[1].RightEdge, 3 * doc.DefaultTabInterval);
+  EXPECT_EQ(row->Def.PreferredWidth, 0);
   doc.Undo();
   EXPECT_EQ(table.Describe(0), "|{tab}|{tab}{tab}|");
   EXPECT_FALSE(doc.IsTablePar(0));
