@@ -16,6 +16,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/controls/Forms.h"
+#include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
@@ -402,6 +403,7 @@ bool TWidgetHost::HandleEventProtected(QEvent* e) {
 bool TWidgetHost::HandleKey(QEvent* e) {
   auto* ke = static_cast<QKeyEvent*>(e);
   TKeyStroke k = StrokeFromQt(*ke);
+  if (!k.Up) NoteKeyForCapsLock(ke->key() == Qt::Key_CapsLock, k.Char, (ke->modifiers() & Qt::ShiftModifier) != 0);
   const TKeyStroke* outer = CurrentKeyStroke();
   SetCurrentKeyStroke(&k);
   struct TRestore {

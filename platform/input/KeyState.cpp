@@ -17,3 +17,22 @@ bool IsVirtualKeyDown(uint16_t key) {
     default: return false;
   }
 }
+
+namespace {
+bool gCapsLock = false;
+}  // namespace
+
+bool IsCapsLockToggled() { return gCapsLock; }
+void NoteCapsLockToggled(bool on) { gCapsLock = on; }
+
+void NoteKeyForCapsLock(bool capsLockKey, char16_t typed, bool shift) {
+  if (capsLockKey) {
+    gCapsLock = !gCapsLock;
+    return;
+  }
+  const QChar c(typed);
+  if (typed == 0 || !c.isLetter() || c.isUpper() == c.isLower()) return;
+  gCapsLock = c.isUpper() != shift;
+}
+
+void SwitchCapsLockOff() { gCapsLock = false; }

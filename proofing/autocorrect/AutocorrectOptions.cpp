@@ -6,8 +6,10 @@
 #include "foundation/settings/SettingsBlobs.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
+#include "foundation/TextIds.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/Locale.h"
+#include "platform/base/Locales.h"
 #include "platform/base/Resources.h"
 #include "platform/base/SysUtils.h"
 
@@ -106,7 +108,232 @@ void SortOrdinals(std::vector<std::u16string>& ordinals) {
   });
 }
 
+// ---------------------------------------------------------------- spacing
+
+// The smart-space candidates that are printable, no space and no double
+// quote, in code order.
+constexpr char16_t kSpaceRuleChars[] =
+    u"!#$%()*+,-./:;<=>?@[\\]^_{|}~\u00A1\u00A3\u00A9\u00AB\u00AE\u00B0\u00BB\u00BF\u2011\u2013\u2014\u201C\u201D"
+    u"\u201E\u2026\u20AC\u2122";
+
+// The codes both default sets hold besides the printable ones: the object
+// and layout codes and the spaces.
+constexpr char16_t kSpaceSetCodes[] =
+    u"\x02\x03\x04\x05\x06\x07\x08\x09\x0B\x0C \u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008"
+    u"\u2009\u200A\u200B\u202F\u205F\u3000\uFEFF";
+
+std::u16string SortedSet(std::u16string set) {
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
+}
+
+// The characters of a setting toggle their membership of the set.
+void ToggleFromSetting(std::u16string& set, const std::u16string& setting) {
+  for (size_t i = setting.size(); i-- > 0;) {
+    const char16_t c = setting[i];
+    if (!IsSpaceRuleChar(c)) continue;
+    const auto at = std::lower_bound(set.begin(), set.end(), c);
+    if (at != set.end() && *at == c)
+      set.erase(at);
+    else
+      set.insert(at, c);
+  }
+}
+
+// The characters in exactly one of the two sets, those of the default
+// first.
+std::u16string SetDifference(const std::u16string& current, const std::u16string& defaults) {
+  std::u16string out;
+  for (char16_t c : defaults)
+    if (!std::binary_search(current.begin(), current.end(), c)) out += c;
+  for (char16_t c : current)
+    if (!std::binary_search(defaults.begin(), defaults.end(), c)) out += c;
+  return out;
+}
+
+constexpr TLangRuleRow kLangRules[] = {
+    {lgFrench, 3, {txtAcRuleFrLigatures, txtAcRuleFrThousands, txtAcRuleFrUnaccented}},
+    {10, 2, {txtAcRuleEsOrdinals, txtAcRuleEsMarks, 0}},
+};
+
+// French words in which "ae" and "oe" stay apart.
+const char16_t* const kFrenchLigatureExceptions[] = {
+    u"autoextinguibilité",
+    u"autoextinguibilités",
+    u"autoextinguible",
+    u"autoextinguibles",
+    u"boer",
+    u"boers",
+    u"caen",
+    u"coempereur",
+    u"coempereurs",
+    u"coemption",
+    u"coemptions",
+    u"coentreprise",
+    u"coentreprises",
+    u"coenzyme",
+    u"coenzymes",
+    u"coercibilité",
+    u"coercibilités",
+    u"coercible",
+    u"coercibles",
+    u"coercitif",
+    u"coercitifs",
+    u"coercition",
+    u"coercitions",
+    u"coercitive",
+    u"coercitives",
+    u"coexista",
+    u"coexistai",
+    u"coexistaient",
+    u"coexistais",
+    u"coexistait",
+    u"coexistâmes",
+    u"coexistant",
+    u"coexistante",
+    u"coexistantes",
+    u"coexistants",
+    u"coexistas",
+    u"coexistasse",
+    u"coexistassent",
+    u"coexistasses",
+    u"coexistassiez",
+    u"coexistassions",
+    u"coexistât",
+    u"coexistâtes",
+    u"coexiste",
+    u"coexisté",
+    u"coexistence",
+    u"coexistences",
+    u"coexistent",
+    u"coexister",
+    u"coexistera",
+    u"coexisterai",
+    u"coexisteraient",
+    u"coexisterais",
+    u"coexisterait",
+    u"coexisteras",
+    u"coexistèrent",
+    u"coexisterez",
+    u"coexisteriez",
+    u"coexisterions",
+    u"coexisterons",
+    u"coexisteront",
+    u"coexistes",
+    u"coexistez",
+    u"coexistiez",
+    u"coexistions",
+    u"coexistons",
+    u"defoe",
+    u"électroencéphalogramme",
+    u"électroencéphalogrammes",
+    u"électroencéphalographie",
+    u"électroencéphalographies",
+    u"foehn",
+    u"foehns",
+    u"gastroentérite",
+    u"gastroentérites",
+    u"gastroentéropathie",
+    u"gastroentéropathies",
+    u"goethe",
+    u"groenland",
+    u"groenlandais",
+    u"groenlandaise",
+    u"groenlandaises",
+    u"hypoesthésie",
+    u"hypoesthésies",
+    u"hypoeutectique",
+    u"hypoeutectiques",
+    u"incoercibilité",
+    u"incoercibilités",
+    u"incoercible",
+    u"incoercibles",
+    u"incoercitif",
+    u"incoercitifs",
+    u"incoercition",
+    u"incoercitions",
+    u"incoercitive",
+    u"incoercitives",
+    u"maelström",
+    u"maerl",
+    u"maestoso",
+    u"maestria",
+    u"maestro",
+    u"maestros",
+    u"minoens",
+    u"neuroendocrinologie",
+    u"neuroendocrinologies",
+    u"paella",
+    u"paellas",
+    u"paléoethnologiste",
+    u"paléoethnologistes",
+    u"reggae",
+    u"roentgen",
+    u"roentgens",
+};
+
+// Upper case, and with the accents of the capitals dropped when asked.
+std::u16string FoldForLigatures(std::u16string_view w, bool dropAccents) {
+  std::u16string out;
+  for (char16_t c : w) {
+    char16_t u = UpperCaseChar16(c);
+    if (dropAccents) {
+      static const char16_t from[] = u"ÀÁÂÈÉÊÌÍÎÒÓÔÙÚÛ";
+      static const char16_t to[] = u"AAAEEEIIIOOOUUU";
+      for (size_t i = 0; from[i]; ++i)
+        if (u == from[i]) u = to[i];
+    }
+    out += u;
+  }
+  return out;
+}
+
+// One word with its ligatures put in.
+std::u16string LigatureWord(std::u16string w, bool french, bool dropAccents) {
+  bool doubleTest = true;
+  if (french) {
+    const std::u16string folded = FoldForLigatures(w, dropAccents);
+    for (const char16_t* e : kFrenchLigatureExceptions)
+      if (FoldForLigatures(e, dropAccents) == folded) return w;
+    if (folded == FoldForLigatures(u"loess", dropAccents) || folded == FoldForLigatures(u"loessique", dropAccents))
+      doubleTest = false;
+  }
+  auto doubled = [](char16_t c) { return std::u16string_view(u"LFTSNMlftsnm").find(c) != std::u16string_view::npos; };
+  for (size_t i = w.size(); i-- > 1;) {
+    if (w[i] != u'e' && w[i] != u'E') continue;
+    const char16_t before = w[i - 1];
+    char16_t lig = 0;
+    if (before == u'a') lig = u'\u00E6';
+    if (before == u'A') lig = u'\u00C6';
+    if (before == u'o' || before == u'O') {
+      if (doubleTest && i + 2 < w.size() && w[i + 1] == w[i + 2] && doubled(w[i + 1])) continue;
+      lig = before == u'o' ? u'\u0153' : u'\u0152';
+    }
+    if (!lig) continue;
+    w.replace(i - 1, 2, 1, lig);
+    --i;
+  }
+  return w;
+}
+
 }  // namespace
+
+bool IsSpaceRuleChar(char16_t c) {
+  return c != 0 && std::u16string_view(kSpaceRuleChars).find(c) != std::u16string_view::npos;
+}
+
+const std::u16string& SpaceRuleChars() {
+  static const std::u16string chars = SortedSet(kSpaceRuleChars);
+  return chars;
+}
+
+const TLangRuleRow* LangRuleRowOf(int32_t language) {
+  const int32_t primary = language & 0x3FF;
+  for (const TLangRuleRow& row : kLangRules)
+    if (row.Language == primary && row.Count > 0) return &row;
+  return nullptr;
+}
 
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
   const size_t n = std::min(a.size(), b.size());
@@ -204,6 +431,10 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, TSettingsStor
   Flags2 = static_cast<uint8_t>(store.ReadInteger("Flags2", 0, 255, 0x1F));
   const int32_t quotes = language == lgGerman ? 2 : language == lgFrench ? 1 : 0;
   Quotes = static_cast<uint8_t>(std::clamp(store.ReadInt("Quotes", quotes), 0, 3));
+  NoSpaceAfter = DefaultNoSpaceAfter(language);
+  ToggleFromSetting(NoSpaceAfter, store.ReadWideStringOrEmpty("SL"));
+  NoSpaceBefore = DefaultNoSpaceBefore(language);
+  ToggleFromSetting(NoSpaceBefore, store.ReadWideStringOrEmpty("SR"));
   FSentenceExceptions = MergeList(store, "CapSentEx", BuiltIn("CapSentEx", language), TLessIgnoringCase{}, false);
   FOtherExceptions = MergeList(store, "OtherEx", BuiltIn("OtherEx", language), TLessIgnoringCase{}, false);
   std::vector<std::u16string> replacements = BuiltIn("RplcTxt", language);
@@ -237,6 +468,8 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, std::vector<s
       FOtherExceptions(std::move(otherExceptions)),
       FSentenceExceptions(std::move(sentenceExceptions)),
       FOrdinals(std::move(ordinals)) {
+  NoSpaceAfter = DefaultNoSpaceAfter(language);
+  NoSpaceBefore = DefaultNoSpaceBefore(language);
   std::stable_sort(FReplacements.begin(), FReplacements.end(), TKeyLess{});
   std::stable_sort(FOtherExceptions.begin(), FOtherExceptions.end(), TLessIgnoringCase{});
   std::stable_sort(FSentenceExceptions.begin(), FSentenceExceptions.end(), TLessIgnoringCase{});
@@ -353,6 +586,10 @@ void TAutocorrectLangOptions::WriteSettings(TSettingsStorage& store) const {
   store.WriteIntIfChanged("Flags", static_cast<int32_t>(Flags), Language == lgFrench ? 0x7FFFFFFD : 0x7FFFFFFF);
   store.WriteIntIfChanged("Flags2", Flags2, 0x1F);
   store.WriteIntIfChanged("Quotes", Quotes, Language == lgGerman ? 2 : Language == lgFrench ? 1 : 0);
+  const std::u16string sl = SetDifference(NoSpaceAfter, DefaultNoSpaceAfter(Language));
+  if (!sl.empty()) store.WriteWideString("SL", sl);
+  const std::u16string sr = SetDifference(NoSpaceBefore, DefaultNoSpaceBefore(Language));
+  if (!sr.empty()) store.WriteWideString("SR", sr);
   WriteListDifferences(store, "CapSentEx", FSentenceExceptions, BuiltIn("CapSentEx", Language));
   WriteListDifferences(store, "OtherEx", FOtherExceptions, BuiltIn("OtherEx", Language));
   WriteListDifferences(store, "RplcTxt", FReplacements, BuiltInReplacements(Language));
@@ -408,6 +645,88 @@ char16_t TAutocorrectLangOptions::CurlyQuote(bool isDouble, bool closing) const 
   static const char16_t doubles[4][2] = {
       {u'\u201C', u'\u201D'}, {u'\u00AB', u'\u00BB'}, {u'\u201E', u'\u201C'}, {u'\u00BB', u'\u00AB'}};
   return doubles[Quotes & 3][closing ? 1 : 0];
+}
+
+bool TAutocorrectLangOptions::InNoSpaceAfter(char16_t c) const {
+  return std::binary_search(NoSpaceAfter.begin(), NoSpaceAfter.end(), c);
+}
+bool TAutocorrectLangOptions::InNoSpaceBefore(char16_t c) const {
+  return std::binary_search(NoSpaceBefore.begin(), NoSpaceBefore.end(), c);
+}
+
+namespace {
+// French typography puts a space inside guillemets and before ";", "!",
+// "?" and ":"; a user in French (Canada) takes the general sets.
+bool FrenchSpacing(int32_t language) { return (language & 0x3FF) == lgFrench && UserDefaultLanguage() != 0x0C0C; }
+}  // namespace
+
+std::u16string TAutocorrectLangOptions::DefaultNoSpaceAfter(int32_t language) {
+  std::u16string set = std::u16string(kSpaceSetCodes) + u"#(*+-/@[^_{~\u00A1\u00A3\u00B0\u00BF\u2011\u201C\u201E";
+  if (!FrenchSpacing(language)) set += u"$\u00AB\u20AC";
+  return SortedSet(set);
+}
+
+std::u16string TAutocorrectLangOptions::DefaultNoSpaceBefore(int32_t language) {
+  std::u16string set = std::u16string(kSpaceSetCodes) + u"\x10)*+,-./@]^_}~\u2011\u201D";
+  if (FrenchSpacing(language))
+    set += u"\u2026";
+  else
+    set += u"!%:;?\u00B0\u00BB";
+  return SortedSet(set);
+}
+
+bool TAutocorrectLangOptions::IsOpeningQuote(char16_t c) const {
+  switch (c) {
+    case u'\u201E': return true;
+    case u'\u201C': return Quotes != 2;
+    case u'\u00BB': return Quotes == 3;
+    case u'\u00AB': return Quotes != 3;
+    default: return false;
+  }
+}
+
+bool TAutocorrectLangOptions::IsClosingQuote(char16_t c) const {
+  switch (c) {
+    case u'\u201D': return true;
+    case u'\u201C': return Quotes == 2;
+    case u'\u00AB': return Quotes == 3;
+    case u'\u00BB': return Quotes != 3;
+    default: return false;
+  }
+}
+
+bool TAutocorrectLangOptions::IsOpeningBracketOrQuote(char16_t c) const {
+  return c == u'(' || c == u'[' || c == u'{' || IsOpeningQuote(c);
+}
+bool TAutocorrectLangOptions::IsClosingBracketOrQuote(char16_t c) const {
+  return c == u')' || c == u']' || c == u'}' || IsClosingQuote(c);
+}
+
+char16_t TAutocorrectLangOptions::NonBreakingSpaceFor(char16_t c) const {
+  if (!(Flags2 & af2NoBreakSpaces)) return u' ';
+  if (((Flags2 & af2ThinBeforeMarks) && (c == u'!' || c == u';' || c == u'?')) ||
+      ((Flags2 & af2ThinInGuillemets) && (c == u'\u00AB' || c == u'\u00BB')) ||
+      ((Flags2 & af2ThinBeforeColon) && c == u':'))
+    return u'\u202F';
+  return u'\u00A0';
+}
+
+std::u16string TAutocorrectLangOptions::ApplyLigatures(std::u16string_view text) const {
+  const bool french = Language == lgFrench;
+  if (french && !(Flags & 0x1000)) return std::u16string(text);
+  std::u16string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] < 32) {
+      out += text[i++];
+      continue;
+    }
+    size_t e = i;
+    while (e < text.size() && text[e] >= 32) ++e;
+    out += LigatureWord(std::u16string(text.substr(i, e - i)), french, (Flags & 0x4) != 0);
+    i = e;
+  }
+  return out;
 }
 
 bool ParseOrdinalNumber(std::u16string_view text, bool allowRoman, std::u16string& number, bool& roman,

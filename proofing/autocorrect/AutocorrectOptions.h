@@ -15,11 +15,33 @@ class TSettingsStorage;
 constexpr uint8_t af2SmartQuotes = 0x01;
 constexpr uint8_t af2DoubleSpace = 0x02;
 constexpr uint8_t af2NoBreakSpaces = 0x04;
+constexpr uint8_t af2ThinBeforeMarks = 0x20;   // before ";", "!", "?"
+constexpr uint8_t af2ThinInGuillemets = 0x40;  // inside "«" and "»"
+constexpr uint8_t af2ThinBeforeColon = 0x80;   // before ":"
+// The bits the smart-space rules dialog edits.
+constexpr uint8_t af2SpaceRuleBits = 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
 
 // Switches of the "Autocorrect" section's "Flags".
 constexpr uint32_t acAsYouType = 0x0001, acTwoCapitals = 0x0002, acSentenceCapital = 0x0004, acCapsLock = 0x0008,
                    acSmartSpaces = 0x0010, acReplaceText = 0x0020, acOrdinals = 0x0040, acFractions = 0x0080,
-                   acHyperlinks = 0x0100, acLists = 0x0200, acChangeAllAdds = 0x0400;
+                   acHyperlinks = 0x0100, acLists = 0x0200, acChangeAllAdds = 0x0400, acTables = 0x0800,
+                   acHorizontalLines = 0x1000;
+
+// The characters the smart-space rules decide about: the smart-space
+// candidates that are printable, no space and no double quote.
+bool IsSpaceRuleChar(char16_t c);
+// Those characters in code order.
+const std::u16string& SpaceRuleChars();
+
+// A language with rules of its own (French, Spanish): its row of the rule
+// table, the number of rules and the interface text of each.
+struct TLangRuleRow {
+  int32_t Language;
+  int32_t Count;
+  uint16_t Texts[3];
+};
+// The row of a primary language, or null.
+const TLangRuleRow* LangRuleRowOf(int32_t language);
 
 // One replacement entry split at its first tab.
 struct TReplaceTextPair {
@@ -103,6 +125,30 @@ class TAutocorrectLangOptions {
 
   // The quote a straight one becomes in this language's style.
   char16_t CurlyQuote(bool isDouble, bool closing) const;
+
+  // The characters after which no space belongs, and before which none
+  // belongs, sorted.
+  std::u16string NoSpaceAfter;
+  std::u16string NoSpaceBefore;
+  bool InNoSpaceAfter(char16_t c) const;
+  bool InNoSpaceBefore(char16_t c) const;
+  // The sets a language starts from.
+  static std::u16string DefaultNoSpaceAfter(int32_t language);
+  static std::u16string DefaultNoSpaceBefore(int32_t language);
+  // The rule-table row of the language, or null.
+  const TLangRuleRow* RuleRow() const { return LangRuleRowOf(Language); }
+
+  bool IsOpeningQuote(char16_t c) const;
+  bool IsClosingQuote(char16_t c) const;
+  bool IsOpeningBracketOrQuote(char16_t c) const;
+  bool IsClosingBracketOrQuote(char16_t c) const;
+  // The space that belongs next to a character: an ordinary one without
+  // non-breaking spaces, a thin one where the thin-space bits ask for it,
+  // else U+00A0.
+  char16_t NonBreakingSpaceFor(char16_t c) const;
+  // The text with the language's ligatures put in ("oe" to "œ"); French
+  // words that keep their letters apart stay as they are.
+  std::u16string ApplyLigatures(std::u16string_view text) const;
 
  private:
   void UpdateLongestKey();

@@ -315,6 +315,13 @@ std::string AutoCorrectQuestion(int rule, const std::u16string& key, const std::
     case 9: return Txt(txtAcQuestionFractions);
     case 10: return Txt(txtAcQuestionHyperlink);
     case 11: return Txt(txtAcQuestionLists);
+    case 12:
+    case 13:
+    case 14: {
+      // The caption of the language's own rule.
+      const TLangRuleRow* row = LangRuleRowOf(language);
+      return row && rule - 12 < row->Count ? Txt(row->Texts[rule - 12]) : std::string();
+    }
     case 16: return Txt(txtAcQuestionHyphens);
     default: return {};
   }

@@ -6,6 +6,10 @@
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Tabs.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/tables/TableTemplate.h"
+#include "document/model/tables/TableText.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -16,6 +20,12 @@
 #include "foundation/startup/Startup.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/Locale.h"
+#include "platform/input/KeyState.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/model/shapes/ShapeProps.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/Spellchecker.h"
@@ -245,6 +255,7 @@ struct TRun {
   const TAutocorrectLangOptions& Options;
   int32_t Language;
   TAutocorrectOutcome* Outcome = nullptr;
+  bool Typing = true;
 
   void Changed(int32_t s, int32_t e, std::u16string_view key = {}) const {
     if (!Outcome) return;
@@ -259,6 +270,44 @@ struct TRun {
     t.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) t += Doc.GetParChar(Pos.Par, i);
     return t;
+  }
+  // The paragraph's text without its mark.
+  std::u16string FullText() const {
+    std::u16string t;
+    const int32_t n = std::max(0, Doc.GetParLength(Pos.Par) - 1);
+    t.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) t += Doc.GetParChar(Pos.Par, i);
+    return t;
+  }
+  bool InField(int32_t at) const { return Doc.FindFieldOfTypeAt(MakePos(Pos.Par, at), 255) != nullptr; }
+  // A token the spacing rules leave alone: an address, a word the
+  // spellchecker knows with its marks ("e.g."), or an other exception.
+  bool IsProtectedToken(const std::u16string& t, int32_t p) const {
+    auto separator = [](char16_t c) {
+      return c == 2 || c == 3 || (c >= 6 && c <= 10) || c == u' ' || c == 11 || c == 0xA0 || c == 0x202F;
+    };
+    int32_t s = p, e = p;
+    while (s > 0 && !separator(t[s - 1])) --s;
+    while (e < static_cast<int32_t>(t.size()) && !separator(t[e])) ++e;
+    if (e <= s) return false;
+    TTextRun address;
+    Doc.GetUrlAt(MakePos(Pos.Par, s), address);
+    if (address.Length <= 0) Doc.GetEmailAt(MakePos(Pos.Par, s), address);
+    if (address.Length > 0 && address.Start.Pos.Offset < p && address.Start.Pos.Offset + address.Length >= p)
+      return true;
+    std::u16string token = t.substr(s, e - s);
+    if (s < p - 1 && IsKnownWord(token)) return true;
+    // Trimmed one delimiter at a time, from the end, else from the start.
+    while (!token.empty()) {
+      if (Options.IsOtherException(token)) return true;
+      if (IsWordDelimiter(token.back()))
+        token.pop_back();
+      else if (IsWordDelimiter(token.front()))
+        token.erase(0, 1);
+      else
+        break;
+    }
+    return false;
   }
   // The word that ends before P: delimiters skipped back from P, then the
   // run of word characters (extra: characters that count as word
@@ -376,9 +425,25 @@ void RuleQuotes(TRun& run) {
   const char16_t q = t[p - 1];
   if (q != u'"' && q != u'\'') return;
   const bool closing = IsClosingQuoteAt(t, p - 1);
-  const char16_t curly = run.Options.CurlyQuote(q == u'"', closing);
-  run.Replace(p - 1, p, std::u16string(1, curly));
-  run.Changed(p - 1, p);
+  const TAutocorrectLangOptions& o = run.Options;
+  const char16_t curly = o.CurlyQuote(q == u'"', closing);
+  std::u16string result(1, curly);
+  // The spacing sets know the quotes in their English and French
+  // orientation.
+  if (AutocorrectSettings.Flags & acSmartSpaces) {
+    auto swapGuillemets = [](char16_t c) { return c == u'\u00AB' ? u'\u00BB' : c == u'\u00BB' ? u'\u00AB' : c; };
+    if (o.IsOpeningBracketOrQuote(curly)) {
+      const char16_t asSet = o.Quotes == 3 ? swapGuillemets(curly) : curly;
+      if (!o.InNoSpaceAfter(asSet)) result += o.NonBreakingSpaceFor(curly);
+    } else if (o.IsClosingBracketOrQuote(curly)) {
+      char16_t asSet = o.Quotes == 3 ? swapGuillemets(curly) : curly;
+      if (o.Quotes == 2 && asSet == u'\u201C') asSet = u'\u201D';
+      if (!o.InNoSpaceBefore(asSet)) result.insert(result.begin(), o.NonBreakingSpaceFor(curly));
+    }
+  }
+  run.Replace(p - 1, p, result);
+  if (result.size() > 1) ++run.Pos.Offset;
+  run.Changed(p - 1, p - 1 + static_cast<int32_t>(result.size()));
 }
 
 void RuleOrdinals(TRun& run) {
@@ -545,6 +610,385 @@ void RuleLists(TRun& run) {
   }
 }
 
+// ---------------------------------------------------------------- caps lock
+
+// A word typed with Caps Lock on and Shift for its first letter: "hELLO"
+// (apostrophes aside) becomes "Hello".
+void RuleCapsLock(TRun& run) {
+  if (run.Typing && !IsCapsLockToggled()) return;
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  // Apostrophes belong to the word here ("dON'T").
+  run.PrevWord(t, s, e, u"'");
+  while (s < e && t[s] == u'\'') ++s;
+  std::u16string bare;
+  for (int32_t i = s; i < e; ++i)
+    if (t[i] != u'\'') bare += t[i];
+  if (bare.size() <= 1 || !IsLower(bare[0])) return;
+  for (size_t i = 1; i < bare.size(); ++i)
+    if (!IsUpper(bare[i])) return;
+  if (run.Options.IsOtherException(bare) || run.IsKnownWord(bare)) return;
+  if (run.InField(s)) return;
+  std::u16string inverted = t.substr(s, e - s);
+  for (char16_t& c : inverted) c = IsUpper(c) ? LowerCaseChar16(c) : UpperCaseChar16(c);
+  run.Replace(s, e, inverted);
+  run.Changed(s, e);
+  if (run.Typing) SwitchCapsLockOff();
+}
+
+// ---------------------------------------------------------------- spacing
+
+constexpr char16_t kNbsp = 0x00A0;
+
+bool IsWhite(char16_t c) {
+  return c == u' ' || c == chNonBreakingSpace || c == kNbsp || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
+         c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+bool IsObjectChar(char16_t c) { return c >= 2 && c <= 8; }
+
+// The classes of the space context: 0 white space, 1 no space after it, 2
+// no space before it, 3 another delimiter, 4 a word character (or a
+// spacing character in neither set).
+enum : int { scWhite = 0, scNoAfter = 1, scNoBefore = 2, scDelimiter = 3, scWord = 4 };
+
+struct TSpaceContext {
+  const TRun& Run;
+  const std::u16string& T;
+  int32_t End;  // the paragraph mark's offset
+
+  // The character as the spacing sets know it: a straight quote as the
+  // curly one it becomes, single quotes as double ones, the quotes of
+  // styles 2 and 3 in their English and French orientation.
+  char16_t Mapped(int32_t at) const {
+    char16_t c = T[static_cast<size_t>(at)];
+    if (c == u'"' || c == u'\'') c = IsClosingQuoteAt(T, at) ? u'\u201D' : u'\u201C';
+    if (c == u'\u2018') c = u'\u201C';
+    if (c == u'\u2019') c = u'\u201D';
+    const uint8_t style = Run.Options.Quotes;
+    if (style == 2 && c == u'\u201C' && at > 0 && T[at] != u'"') c = u'\u201D';
+    if (style == 3 && (c == u'\u00AB' || c == u'\u00BB')) c = c == u'\u00AB' ? u'\u00BB' : u'\u00AB';
+    return c;
+  }
+  bool TimeSeparator(int32_t at) const {
+    return T[at] == u':' && at > 0 && at + 1 < End && IsDigit(T[at - 1]) && IsDigit(T[at + 1]);
+  }
+  // The class of the character before the offset.
+  int Left(int32_t at) const {
+    if (at <= 0) return scNoAfter;
+    const char16_t raw = T[at - 1];
+    if (IsWhite(raw)) return scWhite;
+    const char16_t c = Mapped(at - 1);
+    if (Run.Options.InNoSpaceAfter(c) || TimeSeparator(at - 1)) return scNoAfter;
+    if (Run.Options.InNoSpaceBefore(c)) return scNoBefore;
+    if (IsWordDelimiter(raw) && !IsSpaceRuleChar(c)) return scDelimiter;
+    return scWord;
+  }
+  // The class of the character at the offset.
+  int Right(int32_t at) const {
+    if (at >= End) return scNoBefore;
+    const char16_t raw = T[at];
+    if (IsWhite(raw)) return scWhite;
+    const char16_t c = Mapped(at);
+    if (Run.Options.InNoSpaceBefore(c) || TimeSeparator(at)) return scNoBefore;
+    if (Run.Options.InNoSpaceAfter(c)) return scNoAfter;
+    if (IsWordDelimiter(raw) && !IsSpaceRuleChar(c)) return scDelimiter;
+    return scWord;
+  }
+  bool InNeitherSet(int32_t at) const {
+    const char16_t c = Mapped(at);
+    return !Run.Options.InNoSpaceAfter(c) && !Run.Options.InNoSpaceBefore(c);
+  }
+};
+
+// Spare spaces at P: a run of spaces loses what the characters on its
+// sides do not want (all of it before a closing mark, at the paragraph's
+// ends and before an object; all but one between words).
+void RuleRemoveSpaces(TRun& run) {
+  const std::u16string t = run.FullText();
+  const int32_t end = static_cast<int32_t>(t.size());
+  const int32_t p = std::min(run.Pos.Offset, end);
+  TSpaceContext sc{run, t, end};
+  int32_t s = p, e = p;
+  if (p < end && IsObjectChar(t[p])) {
+    while (s > 0 && (IsWhite(t[s - 1]) || t[s - 1] == u'\t' || t[s - 1] == chOptionalHyphen)) --s;
+  } else {
+    while (s > 0 && IsWhite(t[s - 1])) --s;
+    while (e < end && IsWhite(t[e])) ++e;
+    if (e == s) return;
+    const bool objectAfter = e < end && IsObjectChar(t[e]);
+    if (!objectAfter) {
+      if ((run.Options.Flags2 & af2DoubleSpace) && e - s == 2 && s > 0 &&
+          (t[s - 1] == u'.' || t[s - 1] == u'!' || t[s - 1] == u'?'))
+        return;
+      const int before = sc.Left(s), after = sc.Right(e);
+      if (before >= scNoBefore && (after == scNoAfter || after == scDelimiter || after == scWord)) ++s;
+    }
+  }
+  if (e <= s) return;
+  run.Doc.DeleteSelection(nullptr, MakePos(run.Pos.Par, s), MakePos(run.Pos.Par, e), 0);
+  run.Pos.Offset = s;
+  run.Changed(s, s);
+}
+
+// "(s)", "(es)" after an English word, "(e)", "(s)" after a French one.
+bool IsParenthesizedPluralEnding(const std::u16string& t, int32_t open, int32_t language) {
+  auto is = [&](std::u16string_view ending) { return t.compare(open + 1, ending.size(), ending) == 0; };
+  if ((language & 0x3FF) == 9) return is(u"s)") || is(u"es)");
+  if ((language & 0x3FF) == 12) return is(u"e)") || is(u"s)");
+  return false;
+}
+
+// Missing spaces around the delimiter before P: "word,word" gets one after
+// the comma, a French "mot!" one before the mark.
+void RuleAddSpaces(TRun& run) {
+  const std::u16string t = run.FullText();
+  const int32_t end = static_cast<int32_t>(t.size());
+  const int32_t p = std::min(run.Pos.Offset, end);
+  if (p <= 0) return;
+  const char16_t c = t[p - 1];
+  if (!IsWordDelimiter(c) || IsWhite(c) || c < 32 || c == u'\'' || c == u'\u2019' || c == u'\u2018' || c == u'`')
+    return;
+  const std::string& separator = FormatSettings().DecimalSeparator;
+  const char16_t decimal = separator.size() == 1 ? static_cast<char16_t>(separator[0]) : u'.';
+  if ((c == u',' || c == u'.' || c == u'/' || c == decimal) && p >= 2 && p < end && IsDigit(t[p - 2]) && IsDigit(t[p]))
+    return;
+  if (run.IsProtectedToken(t, p)) return;
+  TSpaceContext sc{run, t, end};
+  const int beforeC = sc.Left(p - 1), cRight = sc.Right(p - 1);
+  bool before = (beforeC == scNoBefore || beforeC == scWord) && (cRight == scNoAfter || cRight == scWord);
+  if (before && c == u'(' && IsParenthesizedPluralEnding(t, p - 1, run.Language)) before = false;
+  const int cLeft = sc.Left(p), next = sc.Right(p);
+  const bool after =
+      p < end && IsAlnum(t[p]) && (cLeft == scNoBefore || cLeft == scWord) && (next == scNoAfter || next == scWord);
+  if (!before && !after) return;
+  int32_t added = 0;
+  int32_t first = p - 1;
+  if (after) {
+    const char16_t space = run.Options.IsOpeningBracketOrQuote(c) ? run.Options.NonBreakingSpaceFor(c) : u' ';
+    run.Doc.ReplaceRange(MakePos(run.Pos.Par, p), MakePos(run.Pos.Par, p), std::u16string(1, space), 0);
+    ++added;
+  }
+  if (before) {
+    const bool neither = sc.InNeitherSet(p - 1) && !run.Options.IsOpeningBracketOrQuote(c);
+    const char16_t space = neither ? run.Options.NonBreakingSpaceFor(c) : u' ';
+    run.Doc.ReplaceRange(MakePos(run.Pos.Par, p - 1), MakePos(run.Pos.Par, p - 1), std::u16string(1, space), 0);
+    ++added;
+  }
+  run.Pos.Offset = p + added;
+  run.Changed(first, p + added);
+}
+
+// The space before P becomes a non-breaking one where a mark needs it: after
+// an opening bracket or quote, before a closing one, before a mark in
+// neither spacing set (the French ";", "!", "?", ":").
+void RuleNonBreakingSpaces(TRun& run) {
+  if (!(run.Options.Flags2 & af2NoBreakSpaces)) return;
+  const std::u16string t = run.FullText();
+  const int32_t end = static_cast<int32_t>(t.size());
+  const int32_t p = std::min(run.Pos.Offset, end);
+  if (p <= 0 || (t[p - 1] != u' ' && t[p - 1] != chLineBreak)) return;
+  const TAutocorrectLangOptions& o = run.Options;
+  TSpaceContext sc{run, t, end};
+  char16_t decider = 0;
+  if (p >= 2 && o.IsOpeningBracketOrQuote(t[p - 2])) {
+    decider = t[p - 2];
+  } else if (p < end && o.IsClosingBracketOrQuote(t[p])) {
+    decider = t[p];
+  } else if (p < end) {
+    const char16_t c = t[p];
+    const bool quote = c == u'"' || c == u'\'';
+    if (IsWordDelimiter(c) && sc.Right(p) != scWhite && sc.InNeitherSet(p) && sc.Left(p - 1) != scWhite &&
+        !o.IsOpeningBracketOrQuote(quote ? sc.Mapped(p) : c) && (!quote || IsClosingQuoteAt(t, p)))
+      decider = quote ? sc.Mapped(p) : c;
+  }
+  if (!decider) return;
+  const char16_t space = o.NonBreakingSpaceFor(decider);
+  const char16_t current = t[p - 1];
+  if (space == current || (space == u' ' && current == u' ')) return;
+  if (current == chLineBreak && space == kNbsp) return;
+  if (space == kNbsp && current == chNonBreakingSpace) return;
+  run.Replace(p - 1, p, std::u16string(1, space));
+  run.Changed(p - 1, p);
+}
+
+// ---------------------------------------------------------------- language rules
+
+// Spanish ordinals ("1o" becomes "1º"); French ligatures ("oeuvre" becomes
+// "œuvre").
+void RuleLanguage0(TRun& run) {
+  const std::u16string t = run.Text();
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  if (e <= s) return;
+  const std::u16string word = t.substr(s, e - s);
+  if (run.Options.IsOtherException(word)) return;
+  const int32_t primary = run.Options.Language & 0x3FF;
+  if (primary == 10) {
+    std::u16string number, suffix;
+    bool roman = false;
+    if (!ParseOrdinalNumber(word, false, number, roman, suffix) || number.size() > 9) return;
+    if (suffix != u"o" && suffix != u"a") return;
+    run.Replace(e - 1, e, suffix == u"o" ? u"\u00BA" : u"\u00AA");
+    run.Changed(s, e);
+    return;
+  }
+  if (primary != 12) return;
+  TTextRun link;
+  run.Doc.GetLinkWordAt(MakePos(run.Pos.Par, s), link);
+  if (link.Length > static_cast<int32_t>(word.size())) return;
+  const std::u16string joined = run.Options.ApplyLigatures(word);
+  if (joined == word) return;
+  run.Replace(s, e, joined);
+  run.Pos.Offset += static_cast<int32_t>(joined.size()) - (e - s);
+  run.Changed(s, s + static_cast<int32_t>(joined.size()));
+}
+
+// Spanish "!" and "?" that open a sentence become "¡" and "¿"; French
+// numbers get a non-breaking space between their thousands.
+void RuleLanguage1(TRun& run) {
+  const std::u16string t = run.Text();
+  const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
+  const int32_t primary = run.Options.Language & 0x3FF;
+  if (primary == 10) {
+    if (p <= 0 || (t[p - 1] != u'!' && t[p - 1] != u'?')) return;
+    if (p >= 2 && !IsWhite(t[p - 2]) && !(t[p - 2] >= 2 && t[p - 2] <= 9)) return;
+    run.Replace(p - 1, p, std::u16string(1, static_cast<char16_t>(t[p - 1] + 128)));
+    run.Changed(p - 1, p);
+    return;
+  }
+  if (primary != 12) return;
+  int32_t s, e;
+  run.PrevWord(t, s, e);
+  if (e - s <= 4 || !std::all_of(t.begin() + s, t.begin() + e, IsDigit)) return;
+  const std::u16string word = t.substr(s, e - s);
+  if (run.Options.IsOtherException(word)) return;
+  std::u16string grouped;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (i > 0 && (word.size() - i) % 3 == 0) grouped += kNbsp;
+    grouped += word[i];
+  }
+  run.Replace(s, e, grouped);
+  run.Pos.Offset += static_cast<int32_t>(grouped.size()) - (e - s);
+  run.Changed(s, s + static_cast<int32_t>(grouped.size()));
+}
+
+// ---------------------------------------------------------------- lines
+
+// A paragraph typed as three dashes (or two long dashes) becomes a
+// horizontal line when Enter is typed.
+void RuleHorizontalLine(TRun& run) {
+  TDoc& doc = run.Doc;
+  const int32_t par = run.Pos.Par;
+  if (doc.IsTablePar(par)) return;
+  const std::u16string t = run.FullText();
+  auto dash = [](char16_t c) { return DashChars.Contains(c); };
+  const bool three = t.size() >= 3 && dash(t[0]) && dash(t[1]) && dash(t[2]);
+  const bool two = t.size() == 2 && dash(t[0]) && dash(t[1]) && t[0] != u'-';
+  if (!three && !two) return;
+  // The line Insert > Horizontal Line would make: the user's default
+  // formatting of new lines (a damaged setting reads as the built-in one).
+  constexpr const char* kHorizRule = "{\\sp{\\sn fHorizRule}{\\sv 1}}";
+  TShapeProps props;
+  if (!props.LoadPictProps(GeneralOptions.HRProps, kHorizRule)) {
+    props = TShapeProps();
+    if (!props.LoadPictProps("{\\sp{\\sn fillColor}{\\sv 8421504}}{\\sp{\\sn alignHR}{\\sv 1}}", kHorizRule)) return;
+  }
+  props.SetProp(spHorizRule, 1);
+  InitHorizontalLineProps(props);
+  doc.DeleteSelection(nullptr, MakePos(par, 0), MakePos(par, static_cast<int32_t>(t.size())), 0);
+  doc.SetSelection(par, 0, par, 0, 1);
+  doc.Caret = TCaretPos{MakePos(par, 0), 0, 0};
+  TMemory rtf;
+  rtf.AssignString("{\\rtf1\\ansi{\\pict{\\*\\picprop" + props.ToRtf() + "}}}");
+  TPasteData paste;
+  paste.Source = psRtfBlock;
+  paste.Options = poAtCaret;
+  paste.Memory = &rtf;
+  doc.PasteData(paste);
+  run.Pos.Offset = std::max(0, doc.GetParLength(par) - 1);
+  run.Changed(0, run.Pos.Offset);
+}
+
+// ---------------------------------------------------------------- tables
+
+// Set by the table rule: the caret goes to the first cell.
+bool gTableMade = false;
+
+// A paragraph typed as column marks ("|", tabs, "|", tabs, "|") becomes a
+// one-row table when Enter is typed; the columns end where the typed tabs
+// went.
+void RuleTables(TRun& run) {
+  if (!run.Typing) return;
+  TDoc& doc = run.Doc;
+  const int32_t par = run.Pos.Par;
+  if (doc.IsTablePar(par) || par + 1 >= doc.ParCount() || doc.GetStoryOfPar(par + 1) != doc.GetStoryOfPar(par)) return;
+  const std::u16string t = run.FullText();
+  auto mark = [](char16_t c) { return c == u'+' || c == u'|'; };
+  if (t.size() < 3 || !mark(t[0])) return;
+  std::vector<int32_t> tabs;
+  for (size_t i = 0; i < t.size();) {
+    if (!mark(t[i])) return;
+    if (++i == t.size()) break;
+    int32_t n = 0;
+    while (i < t.size() && t[i] == u'\t') ++n, ++i;
+    if (n == 0 || i == t.size()) return;
+    tabs.push_back(n);
+    if (tabs.size() == static_cast<size_t>(MaxRowCells)) break;
+  }
+  if (tabs.empty()) return;
+  // The edges: as many tab stops (the ones the typed tabs went to) per
+  // column as it has tabs; 180 twips when the stops run out.
+  const TPar& p = *doc.GetPar(par);
+  const int32_t start = ParFormatGetProp(p.Format, ppLeftIndent) + ParFormatGetProp(p.Format, ppFirstIndent);
+  TTabManager& tabManager = GetTabManager();
+  tabManager.ForgetLastExpansion();
+  tabManager.ExpandTabs(p);
+  const TTabTable& stops = tabManager.Working();
+  TRowDefinition def = MakeDefaultRowDefinition(static_cast<int32_t>(tabs.size()));
+  // The typed widths, not the width of the page.
+  def.PreferredWidth = 0;
+  def.Left = start;
+  int32_t edge = start;
+  for (size_t c = 0; c < tabs.size(); ++c) {
+    int32_t x = edge;
+    for (int32_t k = 0; k < tabs[c]; ++k) {
+      const int32_t next = TabStopPos(NextTabStop(stops, x));
+      if (next == NoTabPos) {
+        x = edge + 180;
+        break;
+      }
+      x = next;
+    }
+    edge = x;
+    def.Cells[c].RightEdge = edge;
+  }
+  // The default table template lends its first row's borders and cells.
+  const std::vector<TTemplateRow> templ = ReadDefaultTableTemplate();
+  if (!templ.empty() && templ.front().Def.CellCount() > 0) {
+    const TRowDefinition& from = templ.front().Def;
+    const int32_t n = static_cast<int32_t>(tabs.size());
+    for (int32_t c = 0; c < n; ++c) {
+      const TTableCell& source = from.Cells[TemplateIndexFor(c, n, from.CellCount())];
+      TTableCell& cell = def.Cells[c];
+      std::copy(source.Padding, source.Padding + 4, cell.Padding);
+      std::copy(source.Borders, source.Borders + 4, cell.Borders);
+      cell.VertAlign = source.VertAlign;
+      cell.BgColor = source.BgColor;
+    }
+  }
+  // The typed marks go with their paragraph; the table stands before the
+  // paragraph Enter made.
+  doc.DeleteSelection(nullptr, MakePos(par, 0), MakePos(par + 1, 0), 0);
+  doc.SetSelection(par, 0, par, 0, 1);
+  doc.Caret = TCaretPos{MakePos(par, 0), 0, 0};
+  const std::vector<TRowDefinition> rows{def};
+  doc.InsertTable(1, static_cast<int32_t>(tabs.size()), false, &rows);
+  if (!doc.IsTablePar(par)) return;
+  run.Pos = MakePos(par, 0);
+  gTableMade = true;
+  run.Changed(0, 0);
+}
+
 struct TRuleRow {
   int Rule;
   uint32_t Switch;  // 0: none
@@ -553,12 +997,20 @@ struct TRuleRow {
 constexpr TRuleRow kRules[] = {
     {arReplaceText, acReplaceText, RuleReplaceText},
     {arTwoCapitals, acTwoCapitals, RuleTwoCapitals},
+    {arCapsLock, acCapsLock, RuleCapsLock},
     {arSentenceCapital, acSentenceCapital, RuleSentenceCapital},
     {arQuotes, 0, RuleQuotes},
+    {arRemoveSpaces, acSmartSpaces, RuleRemoveSpaces},
+    {arAddSpaces, acSmartSpaces, RuleAddSpaces},
+    {arNonBreakingSpaces, acSmartSpaces, RuleNonBreakingSpaces},
     {arOrdinals, acOrdinals, RuleOrdinals},
     {arFractions, acFractions, RuleFractions},
     {arHyperlinks, acHyperlinks, RuleHyperlink},
     {arLists, acLists, RuleLists},
+    {arLanguage0, 0, RuleLanguage0},
+    {arLanguage1, 0, RuleLanguage1},
+    {arTables, acTables, RuleTables},
+    {arHorizontalLine, acHorizontalLines, RuleHorizontalLine},
 };
 
 TAutocorrectLangOptions& OptionsOf(int32_t language) {
@@ -574,13 +1026,21 @@ int32_t ListLanguage(int32_t language) {
 
 }  // namespace
 
-void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language, TAutocorrectOutcome* outcome) {
+void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language, TAutocorrectOutcome* outcome,
+                          bool typing) {
   if (pos.Par < 0 || pos.Par >= doc.ParCount()) return;
   language = ListLanguage(language);
-  TRun run{doc, pos, OptionsOf(language), language, outcome};
+  TRun run{doc, pos, OptionsOf(language), language, outcome, typing};
+  gTableMade = false;
   for (const TRuleRow& row : kRules) {
     if (!(rules & RuleBit(row.Rule))) continue;
     if (row.Switch && !(AutocorrectSettings.Flags & row.Switch)) continue;
+    if (row.Rule >= arLanguage0 && row.Rule <= arLanguage2) {
+      // The language's own rules, as its row has them and its flags allow.
+      const TLangRuleRow* own = run.Options.RuleRow();
+      const int32_t n = row.Rule - arLanguage0;
+      if (!own || n >= own->Count || !(run.Options.Flags & (1u << n))) continue;
+    }
     row.Run(run);
   }
 }
@@ -600,6 +1060,8 @@ class TTypingAutocorrect : public TAutoCorrectService {
     TTextPos pos = request.Pos;
     if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return;
     const TCaretPos caret = doc.Caret;
+    // What is typed next keeps its format, whatever the rules inserted.
+    const TCharFormat typing = doc.TypingFormat;
     const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset - 1);
     // The word the typed delimiter ended, before the corrections.
     int32_t wordEnd = pos.Offset;
@@ -608,29 +1070,43 @@ class TTypingAutocorrect : public TAutoCorrectService {
     // Enter also ends a typed list item.
     const bool enter = request.Typed == u'\r';
     const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
-    const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arQuotes) | RuleBit(arOrdinals) |
-                           RuleBit(arFractions) | (enter ? RuleBit(arLists) : 0) |
+    const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arCapsLock) | RuleBit(arQuotes) |
+                           RuleBit(arOrdinals) | RuleBit(arFractions) | RuleBit(arLanguage0) | RuleBit(arLanguage1) |
+                           RuleBit(arLanguage2) |
+                           (enter ? RuleBit(arLists) | RuleBit(arTables) | RuleBit(arHorizontalLine) : 0) |
                            (EndsAddress(request.Typed) ? RuleBit(arHyperlinks) : 0);
     AutoCorrectAsYouType(doc, pos, rules, language);
+    const bool tableMade = gTableMade;
     // Then the first letter of a sentence, after the word as corrected
     // (not in an address being typed, nor before an "@").
-    if (wordEnd > 0 && request.Typed != u'@' && !AddressBeingTyped(doc, pos)) {
+    if (!tableMade && wordEnd > 0 && request.Typed != u'@' && !AddressBeingTyped(doc, pos)) {
       TTextPos after = pos;
       after.Offset = std::max(0, pos.Offset - delimiters + 1);
       AutoCorrectAsYouType(doc, after, RuleBit(arSentenceCapital), language);
     }
     // The caret stays after the typed character (after an Enter, in the
-    // new paragraph).
-    doc.Caret = caretInPar ? TCaretPos{pos, 0, 0} : TCaretPos{caret.Pos, 0, 0};
+    // new paragraph); a table made of the typed row takes it to its first
+    // cell.
+    // A tab or a break typed by its command was looked back from before it:
+    // the caret stays after it.
+    if (tableMade) {
+      doc.Caret = TCaretPos{pos, 0, 0};
+    } else if (caretInPar) {
+      const int32_t past = std::clamp(caret.Pos.Offset - request.Pos.Offset, 0, 1);
+      doc.Caret = TCaretPos{MakePos(pos.Par, std::min(pos.Offset + past, doc.GetParLength(pos.Par) - 1)), 0, 0};
+    } else {
+      doc.Caret = TCaretPos{caret.Pos, 0, 0};
+    }
     doc.ClearSelection(1);
     doc.SaveSelectionToPostActions();
+    doc.TypingFormat = typing;
   }
 
   void AutoCorrectRange(TDoc& doc, TAutoCorrectRangeRequest& request) override {
     TTextPos pos = request.Pos;
     if (pos.Par < 0 || pos.Par >= doc.ParCount() || request.Rule < 0 || request.Rule > 31) return;
     TAutocorrectOutcome outcome;
-    AutoCorrectAsYouType(doc, pos, RuleBit(request.Rule), request.Language, &outcome);
+    AutoCorrectAsYouType(doc, pos, RuleBit(request.Rule), request.Language, &outcome, false);
     request.Pos = pos;
     request.Key = outcome.Key;
     request.Word.clear();

@@ -1,7 +1,8 @@
 // AutoCorrect as the user types: after a word delimiter the rules look back
 // from the caret and correct what was just typed (replacements, two initial
 // capitals, the first letter of a sentence, straight quotes, ordinals and
-// fractions), all inside the open "AutoCorrect" operation.
+// fractions, Caps Lock, the language's own rules, horizontal lines, and
+// in the run over a document the spacing rules), all inside the open "AutoCorrect" operation.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,16 @@ enum TAutocorrectRule : int {
   arQuotes = 4,
   arOrdinals = 8,
   arFractions = 9,
+  arRemoveSpaces = 5,
+  arAddSpaces = 6,
+  arNonBreakingSpaces = 7,
   arHyperlinks = 10,
   arLists = 11,
+  arLanguage0 = 12,  // the language's own rules (French, Spanish)
+  arLanguage1 = 13,
+  arLanguage2 = 14,
+  arTables = 15,
+  arHorizontalLine = 16,
 };
 constexpr uint32_t RuleBit(int rule) { return 1u << rule; }
 
@@ -60,9 +69,11 @@ struct TAutocorrectOutcome {
 };
 
 // Runs the rules of the set at the position (which they may move), in the
-// language's options.  Every edit goes into the open operation.
+// language's options.  Every edit goes into the open operation.  Typing
+// (not the run over a document) corrects Caps Lock words only while the
+// key is on, and switches it off.
 void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language,
-                          TAutocorrectOutcome* outcome = nullptr);
+                          TAutocorrectOutcome* outcome = nullptr, bool typing = true);
 
 // The typing body of operation 25 with its second pass and caret, and the
 // start-up parts: the manager at start-up, the typing rules as the editing

@@ -2,7 +2,8 @@
 // AutoCorrect Options dialog, in the running program: the prompt's answers
 // decide what stays, the run undoes as one step and is saved with its
 // formats; a replacement added in the dialog is used by typing at once and
-// is in the settings file after exit.
+// is in the settings file after exit; so are a smart-space rule changed in
+// the "Rules..." dialog and a language rule of "More Options...".
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +24,8 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
+#include "ui/proofing/AutocorrectRulesDialog.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
 
@@ -153,6 +156,92 @@ TEST(AutoCorrectDialogs, CancelPutsTheListBack) {
     kdr.Idle();
     kdr.Type("We kst teh ");
     EXPECT_EQ(kdr.DocText(*doc), "We kst the ");
+  }));
+}
+
+TEST(AutoCorrectDialogs, ASmartSpaceRuleChangedInItsDialogIsTypedAndSaved) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Command(100);
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    bool changed = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->Btn("RulesBtn")->Enabled());
+      SimulateClick(form->Btn("RulesBtn"), 3, 3);
+    });
+    driver.Then([&] {
+      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      ASSERT_NE(rules, nullptr);
+      EXPECT_EQ(rules->Caption(), "Smart Space Management");
+      // A space before the closing quote: it joins the BEFORE edit.
+      EXPECT_EQ(rules->REdt()->Text().find("\xE2\x80\x9D"), std::string::npos);
+      TAutocorrectRulesForm::AppendChar(rules->REdt(), u'\u201D');
+      changed = true;
+      Press(*rules, dbkOK);
+    });
+    driver.Then([&] { Press(*TAutocorrectOptionsForm::Running(), dbkOK); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
+    kdr.Idle();
+    ASSERT_TRUE(changed) << "the rules dialog did not open";
+    kdr.Type("He said \"so\"");
+    EXPECT_EQ(kdr.DocText(*doc), "He said \xE2\x80\x9Cso\xC2\xA0\xE2\x80\x9D");
+    kdr.Answer({7});
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+    ini.SelectSection("Autocorrect\\9");
+    EXPECT_EQ(ini.ReadValue("SR", ""), "\xE2\x80\x9D");
+  }));
+}
+
+TEST(AutoCorrectDialogs, FrenchMoreOptionsSwitchOnTheThousandsRule) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fr.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1036 Il y a\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" 12345 ");
+    EXPECT_EQ(kdr.DocText(*doc), "Il y a 12345 ") << "off by default";
+    bool ticked = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_TRUE(form->Btn("MoreOptBtn")->Visible());
+      SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
+    });
+    driver.Then([&] {
+      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      ASSERT_NE(flags, nullptr);
+      ASSERT_EQ(flags->List()->Count(), 3);
+      flags->List()->ToggleItem(1);
+      ticked = true;
+      Press(*flags, dbkOK);
+    });
+    driver.Then([&] { Press(*TAutocorrectOptionsForm::Running(), dbkOK); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
+    kdr.Idle();
+    ASSERT_TRUE(ticked) << "More Options did not open";
+    kdr.Type("67890 ");
+    EXPECT_EQ(kdr.DocText(*doc),
+              "Il y a 12345 67\xC2\xA0"
+              "890 ");
+    kdr.Answer({7});
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  // The French flags (all rules on now) are in the settings file.
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession&) {
+    TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+    ini.SelectSection("Autocorrect\\12");
+    EXPECT_EQ(ini.ReadValue("Flags", ""), std::to_string(0x7FFFFFFF));
   }));
 }
 

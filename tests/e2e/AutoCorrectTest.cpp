@@ -10,6 +10,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +109,43 @@ TEST(AutoCorrect, TypedLabelsBecomeListsOnEnter) {
     const std::string rtf = ReadFileBytes(path);
     EXPECT_NE(rtf.find("\\ls"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+  }));
+}
+
+TEST(AutoCorrect, CapsLockWordsLinesAndTableRowsAsTyped) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/typed.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("We ");
+    // Typed with Caps Lock on: Shift gives the small first letter.
+    ASSERT_TRUE(SimulateSystemKey('S', ssShift, u"s"));
+    for (char16_t c : std::u16string(u"AID")) ASSERT_TRUE(SimulateSystemKey(static_cast<uint16_t>(c), 0, {&c, 1}));
+    kdr.Type(" it\n");
+    // "--" becomes an en dash as it is typed; the third dash and Enter make
+    // the line.
+    kdr.Type("---\n");
+    // A typed tab leaves the caret after it.
+    kdr.Type("|\t");
+    EXPECT_EQ(doc->Caret.Pos, MakePos(2, 2));
+    kdr.Type("|\t|\n");
+    std::u16string first;
+    for (int32_t i = 0; i + 1 < doc->GetParLength(0); ++i) first += doc->GetParChar(0, i);
+    EXPECT_EQ(first, u"We Said it");
+    EXPECT_FALSE(doc->IsTablePar(1)) << "the line's paragraph";
+    EXPECT_TRUE(doc->IsTablePar(2)) << kdr.DocText(*doc);
+    EXPECT_TRUE(doc->IsTablePar(3));
+    EXPECT_EQ(doc->Caret.Pos, MakePos(2, 0)) << "the caret goes to the first cell";
+    kdr.Type("a");
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("fHorizRule"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\cell"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("---"), std::string::npos);
   }));
 }
 

@@ -35,6 +35,7 @@
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
+#include "ui/proofing/AutocorrectRulesDialog.h"
 
 namespace {
 
@@ -162,10 +163,13 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(TComponent* owner) : TStdDlgFor
   Btn("RplcOptBtn")->OnClick = [this](TControl* b) { OptionMenu(static_cast<TButton*>(b), "AUTOCORRECTRW"); };
   Btn("RplcMapBtn")->OnClick = [this](TControl*) { PickCharacter(FRplcEdt); };
   Btn("WithMapBtn")->OnClick = [this](TControl*) { PickCharacter(FWithEdt); };
-  // The smart-space rules and the language's extra options are not part of
-  // the typing rules yet: their buttons stay away.
-  Btn("RulesBtn")->SetVisible(false);
-  Btn("MoreOptBtn")->SetVisible(false);
+  Btn("RulesBtn")->OnClick = [this](TControl*) {
+    if (FOptions && SmartSpaceRulesDialog(*FOptions)) Refresh();
+  };
+  Btn("MoreOptBtn")->OnClick = [this](TControl*) {
+    const TLangRuleRow* row = FOptions ? FOptions->RuleRow() : nullptr;
+    if (row && EditLangSpecificFlags(Txt(txtAcMoreOptionsCaption), *row, FOptions->Flags)) Refresh();
+  };
   gRunning = this;
 }
 
@@ -206,6 +210,8 @@ void TAutocorrectOptionsForm::Refresh(bool fromList) {
   const uint32_t flags = AutocorrectSettings.Flags;
   for (const TSwitchBox& s : kSwitches) Check(s.Name)->SetChecked(flags & s.Bit);
   Btn("CapSentExceptBtn")->SetEnabled(flags & 0x0004);
+  Btn("RulesBtn")->SetEnabled(flags & acSmartSpaces);
+  Btn("MoreOptBtn")->SetVisible(FOptions->RuleRow() != nullptr);
   const bool smart = FOptions->Flags2 & af2SmartQuotes;
   Check("RplcQuotesChkBx")->SetChecked(smart);
   for (int i = 0; i < 4; ++i) {

@@ -3,13 +3,17 @@
 // rules run on documents as operation 25.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "foundation/core/CharClasses.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -18,6 +22,7 @@
 #include "platform/base/SysUtils.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/autocorrect/AutocorrectTyping.h"
+#include "platform/input/KeyState.h"
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 
@@ -104,6 +109,10 @@ class TMapStore : public TSettingsStorage {
     const auto it = Values.find(FSection + "/" + std::string(name));
     return it == Values.end() ? def : it->second;
   }
+  void WriteValue(std::string_view name, std::string_view value) override {
+    Values[FSection + "/" + std::string(name)] = std::string(value);
+  }
+  void WriteInteger(std::string_view name, int32_t value) override { WriteValue(name, std::to_string(value)); }
 
  private:
   std::string FSection;
@@ -154,6 +163,66 @@ TEST(AutocorrectOptions, HandEditedSectionsAreClampedOrSkipped) {
   EXPECT_EQ(TAutocorrectLangOptions(12, empty).Flags, 0x7FFFFFFDu);
   // A language without its own list gets the default replacements.
   EXPECT_EQ(Replacement(TAutocorrectLangOptions(30, empty), "(tm)"), "\xE2\x84\xA2");
+}
+
+TEST(AutocorrectOptions, SpacingSetsKeepTheUsersChangesAsDifferences) {
+  // "$" (no space after it in English) toggled out, "," toggled in; a
+  // character outside the rule characters is ignored.
+  TMapStore store;
+  store.Values["Autocorrect\\9/SL"] = "$,x";
+  store.Values["Autocorrect\\9/SR"] = "\xE2\x80\x9D";  // ”
+  TAutocorrectLangOptions o(9, store);
+  EXPECT_FALSE(o.InNoSpaceAfter(u'$'));
+  EXPECT_TRUE(o.InNoSpaceAfter(u','));
+  EXPECT_FALSE(o.InNoSpaceAfter(u'x'));
+  EXPECT_FALSE(o.InNoSpaceBefore(u'\u201D'));
+  EXPECT_TRUE(o.InNoSpaceAfter(u' ')) << "the spaces stay in both sets";
+  TMapStore out;
+  o.WriteSettings(out);
+  EXPECT_EQ(out.Values["Autocorrect\\9/SL"], "$,") << "the default's members first";
+  EXPECT_EQ(out.Values["Autocorrect\\9/SR"], "\xE2\x80\x9D");
+  // Unchanged sets write nothing.
+  TMapStore none, written;
+  TAutocorrectLangOptions plain(9, none);
+  plain.WriteSettings(written);
+  EXPECT_EQ(written.Values.count("Autocorrect\\9/SL"), 0u);
+  EXPECT_EQ(written.Values.count("Autocorrect\\9/SR"), 0u);
+  // French typography: a space inside guillemets and before "!".
+  TAutocorrectLangOptions fr(12, none);
+  EXPECT_FALSE(fr.InNoSpaceAfter(u'\u00AB'));
+  EXPECT_FALSE(fr.InNoSpaceBefore(u'!'));
+  EXPECT_TRUE(plain.InNoSpaceAfter(u'\u00AB'));
+  EXPECT_TRUE(plain.InNoSpaceBefore(u'!'));
+}
+
+TEST(AutocorrectOptions, NonBreakingSpacesAndLigatures) {
+  TMapStore none;
+  TAutocorrectLangOptions fr(12, none);
+  EXPECT_EQ(fr.NonBreakingSpaceFor(u'!'), u'\u00A0');
+  fr.Flags2 |= af2ThinBeforeMarks | af2ThinBeforeColon;
+  EXPECT_EQ(fr.NonBreakingSpaceFor(u'!'), u'\u202F');
+  EXPECT_EQ(fr.NonBreakingSpaceFor(u':'), u'\u202F');
+  EXPECT_EQ(fr.NonBreakingSpaceFor(u'\u00AB'), u'\u00A0');
+  fr.Flags2 &= static_cast<uint8_t>(~af2NoBreakSpaces);
+  EXPECT_EQ(fr.NonBreakingSpaceFor(u'!'), u' ');
+  const struct {
+    const char* Word;
+    const char* Joined;
+  } cases[] = {
+      {"oeuvre", "\xC5\x93uvre"},
+      {"Oeuvre", "\xC5\x92uvre"},
+      {"caecum",
+       "c\xC3\xA6"
+       "cum"},
+      {"coefficient", "coefficient"},
+      {"foehn", "foehn"},
+      {"FOEHN", "FOEHN"},
+      {"loessique", "l\xC5\x93ssique"},
+      {"boeuf", "b\xC5\x93uf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(S(fr.ApplyLigatures(U(c.Word))), c.Joined) << c.Word;
+  fr.Flags &= ~0x1000u;
+  EXPECT_EQ(S(fr.ApplyLigatures(u"oeuvre")), "oeuvre") << "French ligatures need their switch";
 }
 
 TEST(AutocorrectOptions, OneOrderForSortingAndSearching) {
@@ -404,5 +473,239 @@ TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
     EXPECT_EQ(target, c.Target) << c.Typed;
   }
   AutocorrectSettings.FileExts = exts;
+}
+// The text typed (the last paragraph's last character), or Enter typed at
+// the end of paragraph par (the new paragraph follows it).
+void TypeEnter(TDoc& doc, int32_t par) {
+  doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
+  doc.DoDataOperation(ocAutoCorrectWord, &request);
+}
+
+TEST_F(AutocorrectTyping, LanguageRulesOnTypedText) {
+  // The French thousands are off by default.
+  CreateAutocorrectManager();
+  AutocorrectManager()->GetLangOptions(1036).Flags |= 0x2;
+  const struct {
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      // Spanish: ordinals and the opening marks.
+      {"{lang=3082}Es el 1o ", "{lang=3082}Es el 1\xC2\xBA "},
+      {"{lang=3082}La 2a ", "{lang=3082}La 2\xC2\xAA "},
+      {"{lang=3082}Es 2x ", "{lang=3082}Es 2x "},
+      {"{lang=3082}Hola ?", "{lang=3082}Hola \xC2\xBF"},
+      {"{lang=3082}!", "{lang=3082}\xC2\xA1"},
+      {"{lang=3082}Hola?", "{lang=3082}Hola?"},
+      // French: ligatures (not in the exceptions, nor before a doubled
+      // consonant) and thousands.
+      {"{lang=1036}Une oeuvre ", "{lang=1036}Une \xC5\x93uvre "},
+      {"{lang=1036}Le foehn ", "{lang=1036}Le foehn "},
+      {"{lang=1036}Un coefficient ", "{lang=1036}Un coefficient "},
+      {"{lang=1036}Il y a 1234567 ", "{lang=1036}Il y a 1{nbsp}234{nbsp}567 "},
+      {"{lang=1036}Il y a 1234 ", "{lang=1036}Il y a 1234 "},
+      // Another language has none of them.
+      {"An oeuvre 12345 ", "An oeuvre 12345 "},
+      {"Es el 1o ", "Es el 1o "},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(c.Typed);
+    Correct(t.Doc());
+    EXPECT_EQ(t.Describe(0), c.Result) << c.Typed;
+  }
+  // A language rule switched off in the language's flags stays quiet.
+  CreateAutocorrectManager();
+  AutocorrectManager()->GetLangOptions(1036).Flags &= ~0x3u;
+  for (const char* typed : {"{lang=1036}Une oeuvre ", "{lang=1036}De 12345 "}) {
+    TTestDoc off(typed);
+    Correct(off.Doc());
+    EXPECT_EQ(off.Describe(0), typed);
+  }
+}
+
+TEST_F(AutocorrectTyping, CapsLockWordsTurnOnlyWhileTheKeyIsOn) {
+  const bool was = IsCapsLockToggled();
+  NoteCapsLockToggled(false);
+  TTestDoc off("I said hELLO ");
+  Correct(off.Doc());
+  EXPECT_EQ(off.Describe(0), "I said hELLO ");
+  NoteCapsLockToggled(true);
+  TTestDoc on("I said hELLO ");
+  AttachWindow(on.Doc());
+  Correct(on.Doc());
+  EXPECT_EQ(on.Describe(0), "I said Hello ");
+  EXPECT_FALSE(IsCapsLockToggled()) << "the key is switched off after the correction";
+  on.Doc().Undo();
+  EXPECT_EQ(on.Describe(0), "I said hELLO ");
+  for (const char* typed : {"I said dON'T ", "I said a ", "I said hELLo ", "I said HELLO "}) {
+    NoteCapsLockToggled(true);
+    TTestDoc t(typed);
+    Correct(t.Doc());
+    const std::string expected = std::string(typed) == "I said dON'T " ? "I said Don't " : typed;
+    EXPECT_EQ(t.Describe(0), expected) << typed;
+  }
+  NoteCapsLockToggled(was);
+}
+
+// What the paste of a horizontal line asks the clipboard readers for.
+class TRecordingClipIo : public TClipDocumentIo {
+ public:
+  std::vector<std::string> Reads;
+  bool Read(TDoc&, const TClipReadRequest& request, TClipReadResult&) override {
+    Reads.emplace_back(request.Data);
+    return false;
+  }
+  std::string Write(TDoc&, const TTextRange&, int32_t, int32_t, const std::string&) override { return {}; }
+};
+
+TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
+  // Three dashes of any kind, or two of which the first is no hyphen (as
+  // typing leaves "---" once "--" became an en dash): the dashes go and a
+  // horizontal line is pasted in their place.
+  TRecordingClipIo io;
+  SetClipDocumentIo(&io);
+  struct TPutBack {
+    ~TPutBack() { SetClipDocumentIo(nullptr); }
+  } putBack;
+  const struct {
+    const char* Text;
+    bool Line;
+  } cases[] = {
+      {"---", true},   {"\xE2\x80\x93-", true}, {"\xE2\x80\x94\xE2\x80\x94", true}, {"---x", true}, {"--", false},
+      {"--x-", false}, {"-x-", false},
+  };
+  AutocorrectSettings.Flags &= ~acReplaceText;
+  for (const auto& c : cases) {
+    io.Reads.clear();
+    TTestDoc t(std::string(c.Text) + "\n\n");
+    AttachWindow(t.Doc());
+    TypeEnter(t.Doc(), 0);
+    ASSERT_EQ(io.Reads.size(), c.Line ? 1u : 0u) << c.Text;
+    if (!c.Line) {
+      EXPECT_EQ(t.Describe(0), c.Text);
+      continue;
+    }
+    EXPECT_NE(io.Reads[0].find("{\\pict{\\*\\picprop"), std::string::npos) << io.Reads[0];
+    EXPECT_NE(io.Reads[0].find("{\\sn fHorizRule}{\\sv 1}"), std::string::npos) << io.Reads[0];
+    EXPECT_EQ(t.Describe(0), "") << c.Text;
+    t.Doc().Undo();
+    EXPECT_EQ(t.Describe(0), c.Text);
+  }
+  AutocorrectSettings.Flags |= acReplaceText;
+  AutocorrectSettings.Flags &= ~acHorizontalLines;
+  io.Reads.clear();
+  TTestDoc off("---\n\n");
+  TypeEnter(off.Doc(), 0);
+  EXPECT_TRUE(io.Reads.empty()) << "the rule is switched off";
+  AutocorrectSettings.Flags |= acHorizontalLines;
+
+  // Column marks with tabs between them: a one-row table, the caret in its
+  // first cell.
+  TTestDoc table("|{tab}|{tab}{tab}|\n\n");
+  AttachWindow(table.Doc());
+  TypeEnter(table.Doc(), 0);
+  TDoc& doc = table.Doc();
+  ASSERT_TRUE(doc.IsTablePar(0));
+  EXPECT_TRUE(doc.IsTablePar(1));
+  EXPECT_TRUE(doc.IsTablePar(2)) << "two cells and the row end";
+  EXPECT_FALSE(doc.IsTablePar(3));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  // The columns end at the stops the typed tabs reached (one, then two
+  // default stops further), not across the page.
+  TTableRow* row = doc.GetTableRow(2);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->Def.CellCount(), 2);
+  EXPECT_EQ(row->Def.Cells[0].RightEdge, doc.DefaultTabInterval);
+  EXPECT_EQ(row->Def.Cells[1].RightEdge, 3 * doc.DefaultTabInterval);
+  EXPECT_EQ(row->Def.PreferredWidth, 0);
+  doc.Undo();
+  EXPECT_EQ(table.Describe(0), "|{tab}|{tab}{tab}|");
+  EXPECT_FALSE(doc.IsTablePar(0));
+  for (const char* text : {"|{tab}x|\n\n", "|{tab}|{tab}\n\n", "||\n\n", "+{tab}\n\n"}) {
+    TTestDoc none(text);
+    TypeEnter(none.Doc(), 0);
+    EXPECT_FALSE(none.Doc().IsTablePar(0)) << text;
+  }
+}
+
+TEST_F(AutocorrectTyping, QuotesTakeTheSpacesTheSetsAskFor) {
+  const struct {
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"{lang=1036}Il dit \"", "{lang=1036}Il dit \xC2\xAB{nbsp}"},
+      {"{lang=1036}Il dit \xC2\xAB{nbsp}oui\"", "{lang=1036}Il dit \xC2\xAB{nbsp}oui{nbsp}\xC2\xBB"},
+      {"He said \"", "He said \xE2\x80\x9C"},
+      {"He said \"so\"", "He said \"so\xE2\x80\x9D"},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(c.Typed);
+    AttachWindow(t.Doc());
+    Correct(t.Doc());
+    EXPECT_EQ(t.Describe(0), c.Result) << c.Typed;
+    // The caret goes past the added space.
+    EXPECT_EQ(t.Doc().Caret.Pos.Offset, t.Doc().GetParLength(0) - 1) << c.Typed;
+  }
+  // An English user who wants a space before the closing quote.
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& en = AutocorrectManager()->GetLangOptions(1033);
+  en.NoSpaceBefore.erase(std::remove(en.NoSpaceBefore.begin(), en.NoSpaceBefore.end(), u'\u201D'),
+                         en.NoSpaceBefore.end());
+  TTestDoc t("He said \xE2\x80\x9Cso\"");
+  Correct(t.Doc());
+  EXPECT_EQ(t.Describe(0), "He said \xE2\x80\x9Cso{nbsp}\xE2\x80\x9D");
+}
+
+// The spacing rules run over a document, one rule at one position.
+TEST_F(AutocorrectTyping, SpacingRulesOfTheDocumentRun) {
+  const struct {
+    const char* Text;
+    int Rule;
+    int32_t At;
+    const char* Result;
+  } cases[] = {
+      {"word  next", arRemoveSpaces, 5, "word next"},
+      {"word .", arRemoveSpaces, 5, "word."},
+      {"End.  Next", arRemoveSpaces, 5, "End.  Next"},
+      {"  lead", arRemoveSpaces, 1, "lead"},
+      {"word,word", arAddSpaces, 5, "word, word"},
+      {"1,5", arAddSpaces, 2, "1,5"},
+      {"word(s)", arAddSpaces, 5, "word(s)"},
+      {"{lang=1036}Bonjour!", arAddSpaces, 8, "{lang=1036}Bonjour{nbsp}!"},
+      {"{lang=1036}mot :", arNonBreakingSpaces, 4, "{lang=1036}mot{nbsp}:"},
+      {"a ( b", arNonBreakingSpaces, 4, "a ({nbsp}b"},
+      {"mot :", arNonBreakingSpaces, 4, "mot :"},
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(c.Text);
+    TAutoCorrectRangeRequest request;
+    request.Pos = MakePos(0, c.At);
+    request.Rule = c.Rule;
+    request.Language = t.Doc().GetLanguageAt(0, c.At);
+    // As the run does: what the rules insert keeps the text's language.
+    TPushedMode keepLanguage(t.Doc(), mfKeepLanguage);
+    t.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
+    EXPECT_EQ(t.Describe(0), c.Result) << c.Text << " rule " << c.Rule;
+  }
+  // Smart space management off: nothing.
+  AutocorrectSettings.Flags &= ~acSmartSpaces;
+  TTestDoc off("word,word");
+  TAutoCorrectRangeRequest request;
+  request.Pos = MakePos(0, 5);
+  request.Rule = arAddSpaces;
+  off.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
+  EXPECT_EQ(off.Describe(0), "word,word");
+}
+TEST_F(AutocorrectTyping, TheCaretStaysAfterATabTypedByItsCommand) {
+  // The tab command looks back from before the tab; "teh" is corrected and
+  // the caret stays after the tab.
+  TTestDoc t("see teh{tab}");
+  TDoc& doc = t.Doc();
+  const int32_t end = doc.GetParLength(0) - 1;
+  doc.SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\t', MakePos(0, end - 1)};
+  doc.DoDataOperation(ocAutoCorrectWord, &request);
+  EXPECT_EQ(t.Describe(0), "see the{tab}");
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, doc.GetParLength(0) - 1));
 }
 }  // namespace

@@ -1,10 +1,12 @@
 // The AutoCorrect Options dialog: which list buttons are enabled for what
 // is typed, the display order and Save following it, the key's length, and
-// Cancel putting every change back; the AutoCorrect prompt's blink.
+// Cancel putting every change back; the smart-space rules and the
+// language's own options opened from it; the AutoCorrect prompt's blink.
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
@@ -28,6 +30,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 #include "ui/proofing/AutocorrectPrompt.h"
+#include "ui/proofing/AutocorrectRulesDialog.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
 
@@ -167,6 +171,134 @@ TEST_F(AutocorrectDialogs, CancelPutsEveryChangeBack) {
   EXPECT_EQ(AutocorrectSettings.Flags, 0x1BFFu);
   EXPECT_EQ(AutocorrectSettings.FileExts, exts);
   EXPECT_EQ(GeneralOptions.FlagsDOn, 0x7FFFFFFFu);
+}
+
+TEST_F(AutocorrectDialogs, RulesDialogListsTheCharactersThatTakeASpace) {
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& live = AutocorrectManager()->GetLangOptions(1033);
+  const TAutocorrectLangOptions before = live;
+  ASSERT_FALSE(live.InNoSpaceAfter(u','));
+  TModalDriver driver;
+  std::string listed;
+  // Options dialog > Rules...: "," leaves the AFTER edit, the double space
+  // is switched off; OK in both.
+  driver.Then([&] {
+    TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->Btn("MoreOptBtn")->Visible()) << "English has no rules of its own";
+    SimulateClick(form->Btn("RulesBtn"), 3, 3);
+  });
+  driver.Then([&] {
+    TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+    ASSERT_NE(rules, nullptr);
+    listed = rules->LEdt()->Text();
+    EXPECT_FALSE(rules->Box("ThinNbspBox1")->Visible()) << "thin spaces are French";
+    std::u16string text = Utf8ToUtf16(listed);
+    text.erase(std::remove(text.begin(), text.end(), u','), text.end());
+    rules->LEdt()->SetText(Utf16ToUtf8(text));
+    SimulateClick(rules->Box("TwoSpacesBox"), 3, 3);
+    SimulateClick(rules->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+  driver.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+  EXPECT_TRUE(ShowAutocorrectOptions(1033, u""));
+  EXPECT_TRUE(driver.Done());
+  // The edit listed the characters that take a space after them, not the
+  // set: "," and "." but not "(" or "$".
+  EXPECT_NE(listed.find(", ."), std::string::npos) << listed;
+  EXPECT_EQ(listed.find('('), std::string::npos) << listed;
+  EXPECT_EQ(listed.find('$'), std::string::npos) << listed;
+  EXPECT_TRUE(live.InNoSpaceAfter(u','));
+  EXPECT_EQ(live.NoSpaceBefore, before.NoSpaceBefore);
+  EXPECT_EQ(live.Flags2, before.Flags2 & ~af2DoubleSpace);
+
+  // Cancel in the rules dialog changes nothing; Cancel of the options
+  // dialog puts back what its rules dialog changed.
+  const TAutocorrectLangOptions now = live;
+  for (bool cancelRules : {true, false}) {
+    TModalDriver again;
+    again.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->Btn("RulesBtn"), 3, 3); });
+    again.Then([&] {
+      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      ASSERT_NE(rules, nullptr);
+      rules->REdt()->SetText("");
+      rules->LEdt()->SetText("");
+      SimulateClick(rules->Box("NbspBox"), 3, 3);
+      SimulateClick(rules->DlgButtons()->Button(cancelRules ? dbkCancel : dbkOK), 3, 3);
+    });
+    again.Then([&] {
+      if (!cancelRules) {
+        EXPECT_TRUE(live.InNoSpaceAfter(u'!'));
+        EXPECT_FALSE(live.Flags2 & af2NoBreakSpaces);
+      } else {
+        EXPECT_EQ(live.NoSpaceAfter, now.NoSpaceAfter);
+      }
+      SimulateClick(TAutocorrectOptionsForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    EXPECT_FALSE(ShowAutocorrectOptions(1033, u""));
+    EXPECT_TRUE(again.Done());
+    EXPECT_EQ(live.NoSpaceAfter, now.NoSpaceAfter) << cancelRules;
+    EXPECT_EQ(live.NoSpaceBefore, now.NoSpaceBefore) << cancelRules;
+    EXPECT_EQ(live.Flags2, now.Flags2) << cancelRules;
+  }
+}
+
+TEST_F(AutocorrectDialogs, RulesDialogShowsThinSpacesForFrenchOnly) {
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& fr = AutocorrectManager()->GetLangOptions(1036);
+  TAutocorrectRulesForm form(nullptr);
+  form.Setup(fr);
+  EXPECT_TRUE(form.Box("ThinNbspBox2")->Visible());
+  EXPECT_TRUE(form.Box("ThinNbspBox2")->Enabled());
+  // French puts a space inside guillemets: "«" is listed in AFTER.
+  EXPECT_NE(form.LEdt()->Text().find("\xC2\xAB"), std::string::npos);
+  SimulateClick(form.Box("NbspBox"), 3, 3);
+  EXPECT_FALSE(form.Box("ThinNbspBox2")->Enabled()) << "the thin spaces follow the non-breaking box";
+  SimulateClick(form.Box("NbspBox"), 3, 3);
+  SimulateClick(form.Box("ThinNbspBox3"), 3, 3);
+  form.Apply(fr);
+  EXPECT_EQ(fr.Flags2, 0x1F | af2ThinBeforeColon);
+  // Characters picked into an edit are appended once, after a space.
+  form.LEdt()->SetText("");
+  TAutocorrectRulesForm::AppendChar(form.LEdt(), u'(');
+  TAutocorrectRulesForm::AppendChar(form.LEdt(), u'[');
+  TAutocorrectRulesForm::AppendChar(form.LEdt(), u'(');
+  EXPECT_EQ(form.LEdt()->Text(), "( [");
+}
+
+TEST_F(AutocorrectDialogs, MoreOptionsEditTheLanguagesOwnRules) {
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& fr = AutocorrectManager()->GetLangOptions(1036);
+  ASSERT_EQ(fr.Flags, 0x7FFFFFFDu);
+  for (bool ok : {false, true}) {
+    TModalDriver driver;
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->Btn("MoreOptBtn")->Visible());
+      SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
+    });
+    driver.Then([&] {
+      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      ASSERT_NE(flags, nullptr);
+      EXPECT_EQ(flags->Caption(), "AutoCorrect - Additional Options");
+      TCheckListBox* list = flags->List();
+      ASSERT_EQ(list->Count(), 3);
+      EXPECT_EQ(list->Items()[1], "Separate thousands with spaces");
+      EXPECT_TRUE(list->Checked(0));
+      EXPECT_FALSE(list->Checked(1));
+      EXPECT_TRUE(list->Checked(2));
+      list->ToggleItem(0);
+      list->ToggleItem(1);
+      SimulateClick(flags->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    driver.Then([&] {
+      EXPECT_EQ(fr.Flags, 0x7FFFFFFEu) << "bits 0 and 1 follow the boxes, the others stay";
+      SimulateClick(TAutocorrectOptionsForm::Running()->DlgButtons()->Button(ok ? dbkOK : dbkCancel), 3, 3);
+    });
+    EXPECT_EQ(ShowAutocorrectOptions(1036, u""), ok);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(fr.Flags, ok ? 0x7FFFFFFEu : 0x7FFFFFFDu) << ok;
+  }
 }
 
 TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAnswered) {
