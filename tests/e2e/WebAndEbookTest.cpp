@@ -125,7 +125,8 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
     ebook.Then([] {
       TEbookForm* form = TEbookForm::Running();
       ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->Field(0)->Caption(), "Report");
+      // The title comes from the book's file name.
+      EXPECT_EQ(form->Field(0)->Caption(), "Report book");
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdSaveAsEbook));

@@ -4,19 +4,26 @@
 #include <cstdio>
 
 #include "document/editing/clipboard/Paste.h"
+#include "document/editing/undo/Operation.h"
+#include "document/editing/undo/UndoRecords.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/DocProps.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
 #include "filters/epub/EbookConverter.h"
 #include "filters/epub/EbookMetadataStore.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/core/Memory.h"
 #include "foundation/core/NumberFormat.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -405,14 +412,26 @@ bool TEbookForm::ApplyCoverChoice() {
     FDoc.SetSelection(item->Par, item->Offset, item->Par, item->Offset + 1, 1);
     FDoc.AddBookmark(u"_ebook_cover");
   } else {
-    // A picture file: a paragraph of its own at the start, the picture as
-    // a full page.
-    FDoc.SetSelection(0, 0, 0, 0, 1);
-    FDoc.TypeText(u"\r", 0);
-    FDoc.SetSelection(0, 0, 0, 0, 1);
-    FDoc.PasteFile(item->File, -1);
-    for (TAvailableCover& cover : ListAvailableCovers(FDoc))
-      if (cover.Par == 0 && cover.Picture) cover.Picture->Flags |= sfFullPage;
+    // A picture file: a centred paragraph of its own at the start, the
+    // picture in it as a full page, shrunk to fit the page.
+    TShape* shape = FDoc.LoadPictureFile(item->File, pfkDetect, lpSilent);
+    std::unique_ptr<TMemory> fragment(NewMemory());
+    if (shape) {
+      shape->Flags |= sfFullPage;
+      if (FDoc.SectionCount() > 0)
+        if (const TSection* section = FDoc.GetSection(0)) {
+          const TPageParams& page = section->PageParams;
+          shape->ShrinkToFit(page.PageWidth - page.LeftMargin - page.RightMargin,
+                             page.PageHeight - page.TopMargin - page.BottomMargin, true);
+        }
+      AppendFormatCode(*fragment, icShape, static_cast<int32_t>(shape->Handle()));
+    }
+    AppendFormatCode(*fragment, icSpecialChar, chParMark);
+    AppendParBreakWithFormat(*fragment, FDoc.GetPar(0)->Format);
+    FDoc.InsertFragment(*fragment, TTextPos{0, 0}, 1, stMain, 0);
+    TParFormat centred = UndefinedParFormat();
+    ParFormatSetProp(centred, ppAlignment, 1);
+    TFormatParsOperation::ForRange(FDoc, 0, 0, centred)->ExecuteAndRecord();
   }
   FDoc.EndOperation();
   FDoc.CommitOperation(operation);

@@ -272,4 +272,70 @@ TEST_F(Ebook, WithoutAConverterTheQuestionDecides) {
   EXPECT_TRUE(TShellScript::Instance().Requests().empty());
 }
 
+TEST_F(Ebook, APreviewTakesItsCoverChangeBackAndAFileCoverOpensTheBook) {
+  TTempFolders folders;
+  TTestDoc t("first\nsecond");
+  const std::string picture = folders.Path("cover.png");
+  WriteFileBytes(picture, RedPngBytes(300, 400));
+  const std::string before = t.DescribeAll();
+  TEbookMetadata m;
+  m.Title = u"T";
+  TShellScript::Instance().Begin({false});
+  TMessageBoxScript::Instance().Begin({idOK});
+  {
+    TEbookForm form(nullptr, t.Doc(), m);
+    ASSERT_EQ(form.CoverCmbBx()->Count(), 2);
+    ASSERT_TRUE(form.AddCoverFile(picture));
+    // The file's item stands before "Load from file" and is selected.
+    ASSERT_EQ(form.CoverCmbBx()->Count(), 3);
+    EXPECT_EQ(form.CoverCmbBx()->ItemIndex(), 1);
+    ASSERT_NE(form.Covers()[1], nullptr);
+    EXPECT_EQ(form.Covers()[1]->File, picture);
+    EXPECT_NE(form.Covers()[1]->Thumbnail, nullptr);
+    form.PreviewInReader();
+    // The reader did not answer: the message, and the document as before.
+    ASSERT_EQ(TShellScript::Instance().Requests().size(), 1u);
+    EXPECT_EQ(TShellScript::Instance().Requests()[0].Action, TShellAction::saOpenFile);
+    EXPECT_TRUE(fs::exists(form.PreviewBook()));
+    ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+    EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("no EPUB reader"), std::string::npos);
+    EXPECT_EQ(t.DescribeAll(), before);
+    // Saving keeps the change: a paragraph of its own with the picture as
+    // a full page.
+    EXPECT_TRUE(form.ApplyCoverChoice());
+  }
+  EXPECT_EQ(t.ParCount(), 3);
+  const std::vector<TAvailableCover> covers = ListAvailableCovers(t.Doc());
+  ASSERT_FALSE(covers.empty());
+  EXPECT_EQ(covers[0].Par, 0);
+  EXPECT_TRUE(covers[0].Chosen);
+  EXPECT_NE(covers[0].Picture->Flags & sfFullPage, 0);
+}
+
+TEST_F(Ebook, PageMarginsMustBeNumbersOfZeroOrMore) {
+  LoadSaveOptions.EbookMargT = "0.5";
+  TMessageBoxScript::Instance().Begin({idOK, idOK});
+  TModalDriver driver;
+  driver.Then([] {
+    TEbookPgMargForm* form = TEbookPgMargForm::Running();
+    ASSERT_NE(form, nullptr);
+    form->UnitCmbBx()->SetItemIndex(4);
+    form->Margin(0)->SetCaption("1,5");
+    form->Margin(1)->SetCaption("x");
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    EXPECT_EQ(TEbookPgMargForm::Running(), form);
+    form->Margin(1)->SetCaption("-1");
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    EXPECT_EQ(LoadSaveOptions.EbookMargT, "0.5");
+    form->Margin(1)->SetCaption("2");
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+  EXPECT_TRUE(EditEbookPageMargins());
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
+  EXPECT_EQ(LoadSaveOptions.EbookMargUnit, 4);
+  EXPECT_EQ(LoadSaveOptions.EbookMargT, "1.5");
+  EXPECT_EQ(LoadSaveOptions.EbookMargL, "2");
+}
+
 }  // namespace
