@@ -223,7 +223,11 @@ TSaveAsWebForm::TSaveAsWebForm(TComponent* owner, TDoc& doc, const std::string& 
   FormPart<TButton>(this, "BrowsePictBtn")->OnClick = [this](TControl*) { BrowsePicture(); };
   FClear->OnClick = [this](TControl*) { ClearPicture(); };
   FPagePreview->OnClick = [this](TControl*) { PreviewInBrowser(); };
-  FPreview->OnPaint = [this](TControl*) { PaintPreview(); };
+  FPreview->OnPaint = [this](TControl*) {
+    if (!FPreviewImage || FPreviewImage->Width() != FPreview->Width() || FPreviewImage->Height() != FPreview->Height())
+      PaintPreview();
+    FPreview->Canvas().Draw(0, 0, *FPreviewImage);
+  };
   SetActiveControl(FTitle);
   Refresh();
 }
@@ -242,12 +246,14 @@ void TSaveAsWebForm::Refresh() {
   FPicture->SetCaption(picture.empty() ? std::string(Txt(txtNone)) : picture);
   FClear->SetEnabled(!picture.empty());
   FUpdating = false;
+  PaintPreview();
   FPreview->Invalidate();
 }
 
 void TSaveAsWebForm::PaintPreview() {
-  TCanvas& canvas = FPreview->Canvas();
-  const int32_t width = FPreview->Width(), height = FPreview->Height();
+  const int32_t width = std::max(1, FPreview->Width()), height = std::max(1, FPreview->Height());
+  FPreviewImage = std::make_unique<TBitmap>(width, height);
+  TCanvas& canvas = FPreviewImage->Canvas();
   const bool hasColor = SaveAsWebOptions.BkClr != 0x80000000u;
   const TColor background = hasColor ? static_cast<TColor>(SaveAsWebOptions.BkClr & 0xFFFFFF) : WindowColor();
   canvas.Brush.Style = TBrushStyle::bsSolid;

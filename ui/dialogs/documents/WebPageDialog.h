@@ -43,6 +43,8 @@ class TSaveAsWebForm : public TStdDlgForm {
   TButton* ClearPictBtn() const { return FClear; }
   TButton* PagePreviewBtn() const { return FPagePreview; }
   TPaintBox* BkPreviewImage() const { return FPreview; }
+  // The preview as drawn last.
+  const TBitmap* PreviewPicture() const { return FPreviewImage.get(); }
 
   // The background controls and the preview from the options.
   void Refresh();
@@ -59,8 +61,11 @@ class TSaveAsWebForm : public TStdDlgForm {
   void DlgButtonClick(TControl* sender) override;
 
  private:
+  // Draws the background preview into its bitmap (when the background
+  // changes); a paint copies the bitmap.
   void PaintPreview();
   TDoc& FDoc;
+  std::unique_ptr<TBitmap> FPreviewImage;
   std::string FPagePath;
   std::string FPreviewFolder;
   TEdit *FTitle, *FKeywords, *FAuthor, *FPicture;

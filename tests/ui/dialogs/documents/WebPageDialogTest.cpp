@@ -236,4 +236,27 @@ TEST_F(WebPage, TheDocumentIsAsBeforeAfterThePageAndCancelKeepsTextsAndOptions) 
   EXPECT_EQ(Utf16ToUtf8(WebPageTextsOf(t.Doc()).Title), "Report & more");
 }
 
+TEST_F(WebPage, ThePreviewShowsTheColourOrTheTiledPicture) {
+  TTempFolders folders;
+  TTestDoc t("x");
+  SaveAsWebOptions.BkClr = 0x00FF00;
+  TSaveAsWebForm form(nullptr, t.Doc(), folders.Path("p.htm"));
+  ASSERT_NE(form.PreviewPicture(), nullptr);
+  const int32_t bottom = form.PreviewPicture()->Height() - 3;
+  // Away from the frame and the sample lines.
+  EXPECT_EQ(form.PreviewPicture()->Pixel(3, bottom), TColor(0x00FF00));
+  EXPECT_EQ(form.PictEdit()->Caption(), "(None)");
+  EXPECT_FALSE(form.ClearPictBtn()->Enabled());
+  WriteFile(folders.Path("red.png"), RedPngBytes(200, 200));
+  SaveAsWebOptions.BkImg = folders.Path("red.png");
+  form.Refresh();
+  EXPECT_EQ(form.PreviewPicture()->Pixel(3, bottom), clRed);
+  EXPECT_TRUE(form.ClearPictBtn()->Enabled());
+  form.ClearPicture();
+  EXPECT_TRUE(SaveAsWebOptions.BkImg.empty());
+  EXPECT_EQ(form.PreviewPicture()->Pixel(3, bottom), TColor(0x00FF00));
+  // Loading the picture for the preview leaves no shape behind.
+  EXPECT_TRUE(t.Doc().Shapes.empty());
+}
+
 }  // namespace
