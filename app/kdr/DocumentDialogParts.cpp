@@ -6,13 +6,17 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/documents/DocumentDialogs.h"
+#include "ui/dialogs/documents/EbookDialog.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
+#include "ui/dialogs/documents/WebPageDialog.h"
 
 namespace {
 
-constexpr TCommandId cmdDocumentProperties = 240, cmdApplyDocumentTemplate = 15500;
+constexpr TCommandId cmdDocumentProperties = 240, cmdApplyDocumentTemplate = 15500, cmdSaveAsWebPage = 230,
+                     cmdSaveAsEbook = 231;
 
 // One executor serves both ids; it is registered with the family of each.
 class TDocumentDialogCommands : public TCommandExecutor {
@@ -35,6 +39,25 @@ class TDocumentDialogCommands : public TCommandExecutor {
 };
 
 TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmdApplyDocumentTemplate);
+
+// Save As Web Page (230) and Save As eBook (231).
+class TWebAndEbookCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return (id == cmdSaveAsWebPage || id == cmdSaveAsEbook) && GetCommandTargetDoc() != nullptr;
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc) return;
+    if (id == cmdSaveAsWebPage)
+      SaveAsWebPage(*doc);
+    else
+      SaveAsEbook(*doc);
+    MarkUiDirty();
+  }
+};
+
+TWebAndEbookCommands g_webAndEbook;
 
 TTextEncoding ChooseReadingEncoding(std::string_view sample, TTextEncoding detected, const std::string&) {
   TTextConversion conversion;
@@ -61,6 +84,7 @@ bool ChooseSavingEncoding(const std::u16string& sample, int32_t& encoding, uint8
 void RegisterDocumentDialogParts() {
   AddCommandFamilyPart(TCommandFamily::File, &g_properties);
   AddCommandFamilyPart(TCommandFamily::Object, &g_applyTemplate);
+  AddCommandFamilyPart(TCommandFamily::File, &g_webAndEbook);
   SetDocPropertiesEditor(&ShowDocPropertiesDialog);
   SetTextEncodingChooser(&ChooseReadingEncoding);
   SetSaveEncodingChooser(&ChooseSavingEncoding);

@@ -222,6 +222,7 @@ void THtmlWriter::Write() {
     PictureFolderName = name + "_files";
   }
   DocumentFolder = FolderOf(D.FilePath);
+  if (!Fragment && !PageFolder.empty()) Setup = CurrentHtmlPageSetup();
   const TDraftViewScope view(D);
   const int32_t mainEnd = D.GetStoryEnd(stMain);
   LastMainPar = std::clamp(o.Range.End.Pos.Par, 0, std::max(0, mainEnd));
@@ -351,9 +352,12 @@ void THtmlWriter::WriteHead() {
   Html += Generator;
   Html += "\">\r\n";
   const TDocProps& props = D.Properties;
-  if (!props.Title.empty()) Html += "<title>" + HtmlEscapeText(props.Title) + "</title>\r\n";
-  if (!props.Author.empty()) Html += "<meta name=\"Author\" content=\"" + HtmlAttrValue(props.Author) + "\">\r\n";
-  if (!props.Keywords.empty()) Html += "<meta name=\"keywords\" content=\"" + HtmlAttrValue(props.Keywords) + "\">\r\n";
+  const std::u16string& title = Setup ? Setup->Title : props.Title;
+  const std::u16string& author = Setup ? Setup->Author : props.Author;
+  const std::u16string& keywords = Setup ? Setup->Keywords : props.Keywords;
+  if (!title.empty()) Html += "<title>" + HtmlEscapeText(title) + "</title>\r\n";
+  if (!author.empty()) Html += "<meta name=\"Author\" content=\"" + HtmlAttrValue(author) + "\">\r\n";
+  if (!keywords.empty()) Html += "<meta name=\"keywords\" content=\"" + HtmlAttrValue(keywords) + "\">\r\n";
   if (!CommonRule.empty()) Html += "<style>p{" + CommonRule + "}</style>\r\n";
   Html += "</head>\r\n";
 }

@@ -14,8 +14,12 @@
 // HtmlFormatCss.cpp (formats as CSS, escaping), HtmlWriterObjects.cpp
 // (tables, pictures, horizontal rules, symbol pictures).
 #pragma once
+#include <map>
 #include <string>
+#include <vector>
 
+class TDoc;
+class TShape;
 class TWriterContext;
 
 // Writes the context's document as HTML: 0 when written, 2 when an error
@@ -36,3 +40,36 @@ void RegisterHtmlWriter();
 // "data:", ...) gives an empty text: no link is written.
 std::string HtmlLinkTarget(const std::string& address, const std::string& pageFolder,
                            const std::string& documentFolder);
+
+// What a Save As Web Page lends the writer for one save: the page's own
+// title, keywords and author (in place of the document's properties) and
+// the image-name list: every picture of the page named in advance, its
+// file created exclusively under that name (relative to the page's folder,
+// "/" between folders).  A picture used more than once (a picture bullet)
+// is written once.  Pictures the list does not name keep the writer's own
+// names.
+struct THtmlPageSetup {
+  std::u16string Title, Keywords, Author;
+  // The images folder relative to the page's folder: empty, or a folder
+  // name with a trailing "/".
+  std::string ImagesFolder;
+  std::vector<std::string> Names;
+  std::map<const TShape*, int32_t> ShapeNames;  // index into Names
+  int32_t BackgroundName = -1;                  // the background picture's, -1 none
+};
+// Lends a setup to the writer (null takes it back); the caller keeps it.
+void SetHtmlPageSetup(const THtmlPageSetup* setup);
+
+// Names the pictures of a page about to be written into pageFolder (with a
+// trailing "/"): the background picture first (when its file exists), then
+// for each paragraph of the main text, footnotes and endnotes the picture
+// bullet of its list label, the floating shapes anchored in it and its
+// inline pictures, each picture once.  A name is the images folder, "Img"
+// (interface text 283), a six-digit number counting from 1 and the
+// extension (".jpg" for JPEG, ".svg" for SVG, ".png" for others, the
+// background's own); a number whose file already exists is skipped.
+void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::string& backgroundPicture,
+                         THtmlPageSetup& setup);
+// True for a file name that AssignWebImageNames makes ("Img", six digits,
+// an extension of letters and digits).
+bool IsWebImageName(const std::string& fileName);

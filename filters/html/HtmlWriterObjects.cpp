@@ -26,6 +26,7 @@
 #include "document/model/text/Paragraph.h"
 #include "filters/html/HtmlColors.h"
 #include "filters/html/HtmlFormatCss.h"
+#include "filters/html/HtmlWriter.h"
 #include "filters/html/internal/HtmlWriteState.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/settings/Options.h"
@@ -98,6 +99,19 @@ std::string THtmlWriter::WritePictureFile(std::string_view stem, std::string_vie
   return std::string();
 }
 
+std::string THtmlWriter::WriteNamedPicture(int32_t name, const std::string& bytes) {
+  if (!Setup || name < 0 || name >= static_cast<int32_t>(Setup->Names.size())) return std::string();
+  if (const auto at = WrittenNames.find(name); at != WrittenNames.end()) return at->second;
+  if (bytes.empty()) return std::string();
+  const std::string& relative = Setup->Names[static_cast<size_t>(name)];
+  const std::string path = PageFolder + relative;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (!WriteNewFile(path, bytes)) return std::string();
+  WrittenNames[name] = relative;
+  return relative;
+}
+
 std::string THtmlWriter::PictureSource(const std::string& relative) const {
   if (PrivatePictureFolder) return HtmlUrlPath("file://" + FPictureFolder + relative);
   if (Fragment) return HtmlUrlPath("file://" + PageFolder + relative);
@@ -110,6 +124,11 @@ void THtmlWriter::WriteBackgroundPicture(std::string& body) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (Setup && Setup->BackgroundName >= 0) {
+    const std::string name = WriteNamedPicture(Setup->BackgroundName, bytes);
+    if (!name.empty()) body += " background=\"" + HtmlAttrValue8(PictureSource(name)) + "\"";
+    return;
+  }
   std::string extension = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.') + 1);
   for (char& c : extension)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -306,7 +325,12 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
     bytes = picture->EnsurePngData();
     if (wasUnloaded && IsPictureMemoryExceeded()) picture->SetUnloaded(true);
   }
-  const std::string name = WritePictureFile("image", extension, bytes);
+  std::string name;
+  const auto named = Setup ? Setup->ShapeNames.find(&shape) : std::map<const TShape*, int32_t>::const_iterator();
+  if (Setup && named != Setup->ShapeNames.end())
+    name = WriteNamedPicture(named->second, bytes);
+  else
+    name = WritePictureFile("image", extension, bytes);
   if (name.empty()) return;
   FlushRun();
   Html += "<img alt=\"\" src=\"" + HtmlAttrValue8(PictureSource(name)) + "\"";

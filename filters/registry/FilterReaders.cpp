@@ -9,6 +9,7 @@
 #include "filters/docx/DocxPictures.h"
 #include "filters/docx/DocxReader.h"
 #include "filters/docx/DocxWriter.h"
+#include "filters/epub/EbookMetadataStore.h"
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/html/HtmlWriter.h"
@@ -43,4 +44,6 @@ void RegisterFilterReaders() {
   RegisterHtmlWriter();
   // The clipboard reads and writes documents through the pipelines.
   InstallClipboardIo();
+  // The eBook metadata kept per document in the settings.
+  RegisterEbookMetadataSettings();
 }

@@ -35,6 +35,7 @@
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
+#include "ui/dialogs/documents/WebPageDialog.h"
 
 namespace {
 
@@ -130,7 +131,14 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     // A web page is a copy: the document stays on its file.
     const std::string page = tmp.Path("documents/page.html");
     ChooseFile(page);
+    TModalDriver web;
+    web.Then([] {
+      TSaveAsWebForm* form = TSaveAsWebForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
     ASSERT_TRUE(kdr.ClickMenu(cmdSaveAsWebPage));
+    EXPECT_TRUE(web.Done());
     EXPECT_NE(ReadFileBytes(page).find("Round trip."), std::string::npos);
     EXPECT_EQ(kdr.ReadDocumentText(page), "Round trip.");
     EXPECT_EQ(doc->FilePath, tmp.Path("documents/as.txt"));

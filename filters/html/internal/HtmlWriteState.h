@@ -14,6 +14,7 @@ class TField;
 class TPar;
 class TShape;
 class TWriterContext;
+struct THtmlPageSetup;
 
 // One symbol-font character drawn as a picture: its format (font, size,
 // bold, italic and colour only), the character and the picture's path
@@ -23,6 +24,9 @@ struct TSymbolGlyph {
   char16_t Char;
   std::string Path;
 };
+
+// The setup SetHtmlPageSetup lent, null when none.
+const THtmlPageSetup* CurrentHtmlPageSetup();
 
 class THtmlWriter {
  public:
@@ -73,6 +77,10 @@ class THtmlWriter {
   // relative to the page (or the full path for a fragment), empty when
   // it could not be made.
   std::string WritePictureFile(std::string_view stem, std::string_view extension, const std::string& bytes);
+  // The file of a name of the page setup's list, written on first use
+  // (created exclusively); its path relative to the page, empty when it
+  // could not be made.
+  std::string WriteNamedPicture(int32_t name, const std::string& bytes);
   // A src value for a picture path.
   std::string PictureSource(const std::string& relative) const;
 
@@ -88,6 +96,10 @@ class THtmlWriter {
   std::string PictureFolderName;  // relative to the page
   bool PrivatePictureFolder = false;
   int32_t PictureCounter = 0;
+  // The page setup of a Save As Web Page (null otherwise) and the names of
+  // its list already written.
+  const THtmlPageSetup* Setup = nullptr;
+  std::map<int32_t, std::string> WrittenNames;
 
   // The common paragraph rule and its formats.
   std::string CommonRule;

@@ -113,19 +113,6 @@ void ToggleReadOnly(TDoc& doc) {
   GetDocDispatcherHost().DocumentsChanged(&doc);
 }
 
-// A copy of the document as a web page; the document keeps its own file.
-void SaveAsWebPage(TDoc& doc) {
-  TSaveDialog dialog(nullptr);
-  dialog.Title = Txt(txtSaveAsWebPage);
-  dialog.Filter = std::string(Txt(txtWebPageFilter)) + "|*.html;*.htm";
-  dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
-  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(doc.FilePath), ".html"));
-  dialog.FolderSlot = kSaveFolderSlot;
-  if (!dialog.Execute()) return;
-  const std::string target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
-  if (doc.SaveCopyToPath(target, 0x01) == scSaved) FireSoundEvent(seSaveDocument);
-}
-
 void ViewBackups() {
   const std::string folder = LoadSaveOptions.BackupFolder;
   if (folder.empty() || !CreateDirectoryPath(folder)) return;
@@ -179,7 +166,6 @@ class TFileCommands : public TCommandExecutor {
       case 203:
       case 205:
       case 220:
-      case 230:
       case 233:
       case 235:
       case 340:
@@ -231,9 +217,6 @@ class TFileCommands : public TCommandExecutor {
         if (doc && SaveAsTemplate(*doc) == scSaved) FireSoundEvent(seSaveDocument);
         break;
       case 220: (void)SaveAllDocuments(); break;
-      case 230:
-        if (doc) SaveAsWebPage(*doc);
-        break;
       case 233: RunBatchConversion(); break;
       case 235:
         if (doc) SaveToBackups(*doc);
