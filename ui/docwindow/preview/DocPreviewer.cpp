@@ -1,6 +1,7 @@
 #include "ui/docwindow/preview/DocPreviewer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
@@ -14,11 +15,26 @@
 TDocPreviewer::~TDocPreviewer() { Close(); }
 
 bool TDocPreviewer::LoadFile(const std::string& path, int32_t format) {
-  Close();
-  TDoc* doc = NewWindowedDoc();
   TDocOpeningOptions options;
   options.Format = static_cast<TDocFormat>(format);
   options.FileName = path;
+  return Load(options);
+}
+
+bool TDocPreviewer::LoadBytes(const std::string& bytes, const std::string& name, int32_t format) {
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+  TDocOpeningOptions options;
+  options.Source = osMemory;
+  options.Format = static_cast<TDocFormat>(format);
+  options.FileName = name;
+  options.Data = reinterpret_cast<const uint8_t*>(bytes.data());
+  options.Size = static_cast<int32_t>(bytes.size());
+  return Load(options);
+}
+
+bool TDocPreviewer::Load(TDocOpeningOptions& options) {
+  Close();
+  TDoc* doc = NewWindowedDoc();
   doc->SetMode(mfTemplateDoc, true);
   doc->SetMode(mfPreviewLoad, true);
   bool read = false;
@@ -68,6 +84,27 @@ void TDocPreviewer::Render(TBitmap& bitmap, bool fit) {
   // The whole page fits (not only its text width).
   doc.FitMode = fit ? zfWholePage : zfNone;
   doc.SetZoom(fit ? doc.ComputeFitZoom() : 100);
+  doc.ArrangePages();
+  doc.SetMode(mfPaginationComplete, true);
+  doc.SetMode(mfFirstVisiblePageOnly, true);
+  doc.SetMode(mfPreview, true);
+  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+}
+
+void TDocPreviewer::RenderToWidth(TBitmap& bitmap, int32_t width) {
+  if (!FLoaded || !FDoc || width <= 0) return;
+  TDoc& doc = *FDoc;
+  doc.FitMode = zfNone;
+  doc.SetZoom(100);
+  const int32_t margin = GetDocViewService().PageGap();
+  const TPageExtents actual = doc.GetMaxPageExtents();
+  if (actual.WidestPagePx > 0)
+    doc.SetZoom(std::clamp((width - margin) * 100 / std::max(1, actual.WidestPagePx), 10, 500));
+  const TPageExtents extents = doc.GetMaxPageExtents();
+  bitmap.SetSize(width, std::max(1, extents.TallestPageZoomed + margin));
+  doc.SetMode(mfInterfaceRefresh, false);
+  if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
+  doc.SetMode(mfKeepScrollState, true);
   doc.ArrangePages();
   doc.SetMode(mfPaginationComplete, true);
   doc.SetMode(mfFirstVisiblePageOnly, true);

@@ -7,6 +7,7 @@
 
 class TBitmap;
 class TDoc;
+struct TDocOpeningOptions;
 
 class TDocPreviewer {
  public:
@@ -18,6 +19,9 @@ class TDocPreviewer {
   // Loads the file (format above 6: detect) in place of the document loaded
   // before; false, and nothing loaded, when it cannot be read.
   bool LoadFile(const std::string& path, int32_t format);
+  // The same from the file's bytes read before (name: the file's path, for
+  // messages and relative links).
+  bool LoadBytes(const std::string& bytes, const std::string& name, int32_t format);
   // Starts a new blank document in print layout in place of the one loaded
   // before, for the caller to fill and then render.
   TDoc& NewDocument();
@@ -25,6 +29,9 @@ class TDocPreviewer {
   // fits it into the bitmap as it is; without, at 100 % into the bitmap
   // grown to at least the screen and the first page with its margin.
   void Render(TBitmap& bitmap, bool fit);
+  // Paints the first page zoomed so that it fills the width, into the
+  // bitmap made that wide and as tall as the page.
+  void RenderToWidth(TBitmap& bitmap, int32_t width);
   // Frees the loaded document.
   void Close();
 
@@ -32,6 +39,7 @@ class TDocPreviewer {
   TDoc* Doc() const { return FDoc; }
 
  private:
+  bool Load(TDocOpeningOptions& options);
   TDoc* FDoc = nullptr;
   bool FLoaded = false;
 };
