@@ -43,6 +43,7 @@ TEST(ExFileDialogsE2e, FileOpenPreviewsTheSelectedDocumentAndOpensTheChosenFile)
   TTempFolders tmp;
   const std::string folder = tmp.Path("documents/letters/");
   const std::string path = folder + "letter.rtf";
+  fs::create_directories(folder);
   WriteFileBytes(path, MakeRtf({"Dear reader, this is the letter."}));
   WriteFileBytes(folder + "broken.docx", std::string("PK\x03\x04 not really a package", 31));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
