@@ -19,9 +19,11 @@
 #include "document/model/doc/Document.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ShellUtils.h"
+#include "foundation/files/TempFiles.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
@@ -135,6 +137,8 @@ TFilePreviewPanel::~TFilePreviewPanel() {
 }
 
 uint8_t TFilePreviewPanel::Mode() const { return ModeByte ? std::min<uint8_t>(*ModeByte, pmProperties) : pmPageLayout; }
+
+const TDoc* TFilePreviewPanel::PreviewDoc() const { return FPreviewer->Doc(); }
 
 void TFilePreviewPanel::SetMode(uint8_t mode) {
   FModes->SetItemIndex(std::min<uint8_t>(mode, pmProperties));
@@ -278,19 +282,36 @@ void TFilePreviewPanel::ReadDone(bool ok, const std::string& bytes) {
 bool TFilePreviewPanel::BuildDocumentPreview(const std::string& bytes) {
   int32_t format = ReadFormat ? ReadFormat() : dfDetect;
   if (format < 0 || format > dfDetect) format = dfDetect;
+  // The bytes the worker read go to a private snapshot, which the open
+  // pipeline reads as a file (packages need one); the file chosen is never
+  // opened again here, so it cannot change or grow under the reader.
+  const std::string snapshot = MakeTempFileName(0);
+  if (snapshot.empty()) return false;
+  bool written = false;
+  try {
+    TFileStream out(snapshot, fmCreate);
+    out.WriteBuffer(bytes.data(), bytes.size());
+    written = true;
+  } catch (...) {
+    written = false;
+  }
   // An encrypted document would ask for its password: no preview.
-  if (format == dfEncrypted || (AsksForDetection(format) && DetectFileFormat(FCurrent) == dfEncrypted)) return false;
-  const std::string name = IsShortcutFile(FCurrent) ? ResolveShortcut(FCurrent) : FCurrent;
+  const bool encrypted =
+      written && (format == dfEncrypted || (AsksForDetection(format) && DetectFileFormat(snapshot) == dfEncrypted));
   // A file the readers refuse shows "(None)": none of their messages or
   // questions interrupts the dialog.
   bool loaded = false;
-  ++MessageBoxSuppression;
-  try {
-    loaded = FPreviewer->LoadBytes(bytes, name, format);
-  } catch (...) {
-    loaded = false;
+  if (written && !encrypted) {
+    ++MessageBoxSuppression;
+    try {
+      loaded = FPreviewer->LoadFile(snapshot, format);
+    } catch (...) {
+      loaded = false;
+    }
+    --MessageBoxSuppression;
+    if (loaded && FPreviewer->Doc()) FPreviewer->Doc()->FileHandle.reset();
   }
-  --MessageBoxSuppression;
+  std::remove(snapshot.c_str());
   if (!loaded || !FPreviewer->Doc()) return false;
   const TSize area = AreaSize();
   switch (Mode()) {

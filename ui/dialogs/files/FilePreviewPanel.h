@@ -16,6 +16,7 @@
 #include "platform/graphics/Graphics.h"
 
 class TComboBox;
+class TDoc;
 class TDocPreviewer;
 class TScrollBar;
 struct TPreviewRead;
@@ -63,6 +64,8 @@ class TFilePreviewPanel : public TPanel {
   // or the reading notice while the worker reads).
   const TBitmap& PreviewImage() const { return FImage; }
   std::string AreaText() const { return FAreaText; }
+  // The document read for the preview (null: none).
+  const TDoc* PreviewDoc() const;
   TComboBox* ModeList() const { return FModes; }
   TButton* PreviewButton() const { return FPreviewBtn; }
   TLabel* CaptionLine() const { return FCaption; }

@@ -1,7 +1,6 @@
 #include "ui/docwindow/preview/DocPreviewer.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
@@ -15,26 +14,11 @@
 TDocPreviewer::~TDocPreviewer() { Close(); }
 
 bool TDocPreviewer::LoadFile(const std::string& path, int32_t format) {
+  Close();
+  TDoc* doc = NewWindowedDoc();
   TDocOpeningOptions options;
   options.Format = static_cast<TDocFormat>(format);
   options.FileName = path;
-  return Load(options);
-}
-
-bool TDocPreviewer::LoadBytes(const std::string& bytes, const std::string& name, int32_t format) {
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
-  TDocOpeningOptions options;
-  options.Source = osMemory;
-  options.Format = static_cast<TDocFormat>(format);
-  options.FileName = name;
-  options.Data = reinterpret_cast<const uint8_t*>(bytes.data());
-  options.Size = static_cast<int32_t>(bytes.size());
-  return Load(options);
-}
-
-bool TDocPreviewer::Load(TDocOpeningOptions& options) {
-  Close();
-  TDoc* doc = NewWindowedDoc();
   doc->SetMode(mfTemplateDoc, true);
   doc->SetMode(mfPreviewLoad, true);
   bool read = false;

@@ -7,7 +7,6 @@
 
 class TBitmap;
 class TDoc;
-struct TDocOpeningOptions;
 
 class TDocPreviewer {
  public:
@@ -19,9 +18,6 @@ class TDocPreviewer {
   // Loads the file (format above 6: detect) in place of the document loaded
   // before; false, and nothing loaded, when it cannot be read.
   bool LoadFile(const std::string& path, int32_t format);
-  // The same from the file's bytes read before (name: the file's path, for
-  // messages and relative links).
-  bool LoadBytes(const std::string& bytes, const std::string& name, int32_t format);
   // Starts a new blank document in print layout in place of the one loaded
   // before, for the caller to fill and then render.
   TDoc& NewDocument();
@@ -39,7 +35,6 @@ class TDocPreviewer {
   TDoc* Doc() const { return FDoc; }
 
  private:
-  bool Load(TDocOpeningOptions& options);
   TDoc* FDoc = nullptr;
   bool FLoaded = false;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/files/pipeline/DocFormats.h"
+#include "document/model/doc/Document.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/DlgButtons.h"
@@ -194,6 +195,9 @@ TEST_F(ExFileDialogs, TheSelectedDocumentIsPreviewedAndTheFilterChoosesTheFormat
     EXPECT_TRUE(panel.PreviewButton()->Visible());
     darkGood = DarkPixels(panel.PreviewImage());
     formatAll = panel.ReadFormat();
+    // Detected as what it is, not shown as its code.
+    ASSERT_NE(panel.PreviewDoc(), nullptr);
+    EXPECT_EQ(panel.PreviewDoc()->Format, dfRtf);
     // The same file again keeps its preview without a new read.
     d.SelectFiles({"good.rtf"});
     EXPECT_FALSE(panel.Pending());
@@ -287,14 +291,18 @@ TEST_F(ExFileDialogs, TheSaveDialogSkipsTheProposalsPreviewAndReadsWithTheWritte
   dialog.Filter = "Rich Text (*.rtf)|*.rtf|Plain text (*.txt)|*.txt";
   dialog.FileName = Utf8ToUtf16(A + "good.rtf");
   dialog.SkipNextSelectionPreview = true;
-  bool pendingAtFirst = true;
+  bool previewAtFirst = true, previewAtSecond = false;
   ASSERT_TRUE(Run(dialog, [&](TRunningFileDialog& d) {
-    d.SelectFiles({"good.rtf"});
-    pendingAtFirst = dialog.PreviewPanel()->Pending() || dialog.PreviewPanel()->HasPreview();
+    // The first selection notice is the proposal's own; the next previews.
+    dialog.DoSelectionChange();
+    previewAtFirst = dialog.PreviewPanel()->Pending() || dialog.PreviewPanel()->HasPreview();
+    dialog.DoSelectionChange();
+    previewAtSecond = dialog.PreviewPanel()->Pending() || dialog.PreviewPanel()->HasPreview();
     d.SelectFiles({"new name"});
     d.Accept();
   }));
-  EXPECT_FALSE(pendingAtFirst);
+  EXPECT_FALSE(previewAtFirst);
+  EXPECT_TRUE(previewAtSecond);
   ASSERT_EQ(dialog.Files.size(), 1u);
   EXPECT_EQ(dialog.Files[0], A + "new name.rtf");
   EXPECT_FALSE(dialog.SkipNextSelectionPreview);
