@@ -5,6 +5,7 @@
 #include "app/kdr/ListParts.h"
 #include "app/kdr/ReferenceDialogParts.h"
 #include "app/kdr/DocumentDialogParts.h"
+#include "app/kdr/FileDialogParts.h"
 #include "app/kdr/SectionPaneParts.h"
 #include "app/kdr/ObjectDialogParts.h"
 #include "app/kdr/StyleDialogParts.h"
@@ -125,6 +126,8 @@ void RegisterCommandParts() {
   // document projects.
   RegisterFileCommands();
   RegisterDocumentDialogParts();
+  // File: the extended open and save dialogs; the Favorites commands.
+  RegisterFileDialogParts();
   // File: Print (Ctrl+P) on a printer or into a PDF file; the default
   // printer's margins for Page Settings.
   RegisterPrinting();

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "foundation/files/FileUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
@@ -43,7 +44,20 @@ std::string CurrentDirectory() {
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
+TFileDialogFactory gFileDialogFactory = nullptr;
+
 }  // namespace
+
+KST_SEAM("FileDialogFactory", [] { return gFileDialogFactory == nullptr; });
+
+std::unique_ptr<TOpenDialog> NewFileDialog(bool save, TFileDialogKind kind) {
+  if (gFileDialogFactory && kind != TFileDialogKind::fdkPlain)
+    if (std::unique_ptr<TOpenDialog> dialog = gFileDialogFactory(save, kind)) return dialog;
+  if (save) return std::make_unique<TSaveDialog>(nullptr);
+  return std::make_unique<TOpenDialog>(nullptr);
+}
+
+void SetFileDialogFactory(TFileDialogFactory factory) { gFileDialogFactory = factory; }
 
 std::array<std::string, kFolderSlotCount>& DialogFolders() { return LoadSaveOptions.Paths; }
 

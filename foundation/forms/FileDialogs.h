@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class TOpenDialog : public TComponent {
   uint8_t OpenDropDown = 0;
   // Caption of the check box; empty for the standard one.
   std::string CheckBoxCaption;
+  // The caller knows the first selection is the proposed name itself: the
+  // extended dialogs do not preview it (cleared by the first selection).
+  bool SkipNextSelectionPreview = false;
   // Controls shown in the dialog while it runs (the extended dialogs'
   // preview and folder row).
   TWinControl* SidePanel = nullptr;
@@ -82,6 +86,18 @@ class TSaveDialog : public TOpenDialog {
   bool Execute() override;
   bool IsSaveDialog() const override { return true; }
 };
+
+// What a document or picture dialog is for: the extended dialogs show a
+// document preview and the documents' folder history, or a picture preview
+// and the pictures' folder history; the plain ones show neither.
+enum class TFileDialogKind : uint8_t { fdkDocuments, fdkPictures, fdkPlain };
+// A new open or save dialog of the kind: the program's extended dialog once
+// the document window layer registered it, else a plain TOpenDialog or
+// TSaveDialog.
+std::unique_ptr<TOpenDialog> NewFileDialog(bool save, TFileDialogKind kind);
+using TFileDialogFactory = std::unique_ptr<TOpenDialog> (*)(bool save, TFileDialogKind kind);
+// Null goes back to the plain dialogs.
+void SetFileDialogFactory(TFileDialogFactory factory);
 
 // The 16 custom colours shared by every colour dialog ("ColDlg_CustCols"
 // in the settings); 0xFFFFFFFF is an empty slot.

@@ -7,6 +7,10 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/settings/SettingsStorage.h"
 
+namespace {
+constexpr size_t kMaxListedPathLength = 4096;
+}  // namespace
+
 TFileList::TFileList(uint8_t kind) : Kind(kind) { CaseSensitive = true; }
 
 void TFileList::Load(const std::string& section, TSettingsStorage& store) {
@@ -14,8 +18,15 @@ void TFileList::Load(const std::string& section, TSettingsStorage& store) {
   Clear();
   for (int i = 1;; ++i) {
     const std::string key = std::to_string(i);
-    if (store.ReadString(key).empty()) break;
-    Add(store.ReadPath(key));
+    const std::string raw = store.ReadString(key);
+    if (raw.empty()) break;
+    // A damaged entry (longer than any path, or holding control
+    // characters) is skipped; the entries after it still count.
+    const std::string path = store.ReadPath(key);
+    if (path.empty() || path.size() > kMaxListedPathLength ||
+        std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      continue;
+    Add(path);
   }
   if (Kind == 1) Locked = store.ReadBool("Locked", false);
 }

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -88,12 +90,16 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       FCheck = new QCheckBox(Q(req.CheckBoxCaption), this);
       if (grid) grid->addWidget(FCheck, rows, 0, 1, 3);
     }
+    // The caller's panels keep the size they were given as their least
+    // size (the layout would shrink a plain widget to nothing).
     if (QWidget* w = WidgetOf(req.BottomPanel)) {
+      w->setMinimumSize(w->width(), w->height());
       w->setParent(this);
       if (grid) grid->addWidget(w, rows + 1, 0, 1, 3);
       w->show();
     }
     if (QWidget* w = WidgetOf(req.SidePanel)) {
+      w->setMinimumSize(w->width(), std::min(w->height(), 200));
       w->setParent(this);
       if (grid) grid->addWidget(w, 0, 3, rows + 2, 1);
       w->show();
@@ -103,6 +109,16 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
         if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
       });
     });
+    // Clicking the item that is already current (the first one of a
+    // folder) selects it without a change of the current file: the
+    // selection's own signal reports it too.
+    if (auto* list = findChild<QListView*>("listView"); list && list->selectionModel())
+      QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                       [this](const QItemSelection&, const QItemSelection&) {
+                         CallProtected([this] {
+                           if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
+                         });
+                       });
     QObject::connect(this, &QFileDialog::directoryEntered, [this](const QString&) {
       CallProtected([this] {
         if (FEvents.OnFolderChange) FEvents.OnFolderChange(*this);

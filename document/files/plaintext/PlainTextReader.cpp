@@ -9,6 +9,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
@@ -28,7 +29,8 @@ constexpr uint32_t FileConversionQuestion = 0x20;
 TTextEncoding ChooseEncoding(TReaderContext& context, TTextEncoding detected) {
   const bool fromFile = context.Options && context.Options->Source == osFile;
   const bool always = (GeneralOptions.FlagsDOff & FileConversionQuestion) != 0;
-  if (!fromFile || (!always && detected < teUtf16LE)) return detected;
+  // A preview reads with the encoding found and never asks.
+  if (!fromFile || context.Doc.Mode(mfPreviewLoad) || (!always && detected < teUtf16LE)) return detected;
   const std::string& name = context.Options->FileName;
   if (!always && gRememberedEncoding != teUndecided && SameText(name, gRememberedFile)) return gRememberedEncoding;
   if (!gChooser) return detected;

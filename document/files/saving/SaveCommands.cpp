@@ -258,7 +258,8 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
   bool move = false;
   if (withDialog) {
     if (!OfferDocumentProperties(*this, true)) return scCancelled;
-    TSaveDialog dialog(nullptr);
+    std::unique_ptr<TOpenDialog> extended = NewFileDialog(true, TFileDialogKind::fdkDocuments);
+    TOpenDialog& dialog = *extended;
     dialog.Title = Txt(txtSaveDocumentAs);
     dialog.Filter = DocumentSaveFilter();
     dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
@@ -285,6 +286,8 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
       }
       dialog.CheckBox = offerMove ? 1 : 0;
       dialog.CheckBoxCaption = offerMove ? Txt(txtMoveFile) : std::string();
+      // The proposal is the document itself: no preview of it at first.
+      dialog.SkipNextSelectionPreview = !Mode(mfNeverSaved) && !Mode(mfRestoredFromSafeCopy);
       if (!dialog.Execute()) return scCancelled;
       target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
       format = SaveFilterIndexToFormat(dialog.FilterIndex);

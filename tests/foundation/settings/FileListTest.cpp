@@ -47,6 +47,19 @@ struct FileListTest : TFolderFixture {
   }
 };
 
+TEST_F(FileListTest, DamagedStoredEntriesAreSkippedAndTheEntriesAfterThemStillRead) {
+  TMemoryStore store;
+  store.Values["DocPaths/1"] = "/srv/first/";
+  store.Values["DocPaths/2"] = "/srv/" + std::string(5000, 'x') + "/";
+  store.Values["DocPaths/3"] = std::string("/srv/bad\x01name/");
+  store.Values["DocPaths/4"] = "/srv/missing/folder/";
+  TFileList folders(1);
+  folders.Load("DocPaths", store);
+  ASSERT_EQ(folders.Count(), 2);
+  EXPECT_EQ(folders.Strings(0), "/srv/first/");
+  EXPECT_EQ(folders.Strings(1), "/srv/missing/folder/") << "a missing folder stays until Remove Obsolete";
+}
+
 TEST_F(FileListTest, ListsRoundTripThroughTheSettingsAsPortablePaths) {
   TMemoryStore store;
   TFileList docs(0);

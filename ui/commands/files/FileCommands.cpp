@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
@@ -80,7 +81,8 @@ std::string DocumentOpenFilter() {
 void OpenDocumentsByDialog() {
   TDocDispatcher& dispatcher = GetDocDispatcher();
   if (!dispatcher.CheckDocumentLimit()) return;
-  TOpenDialog dialog(nullptr);
+  std::unique_ptr<TOpenDialog> extended = NewFileDialog(false, TFileDialogKind::fdkDocuments);
+  TOpenDialog& dialog = *extended;
   dialog.Filter = DocumentOpenFilter();
   dialog.FilterIndex = DocFormatCount + 1;
   dialog.Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/lists/ListFormatDialog.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "document/editing/lists/ListOperations.h"
 #include "document/model/doc/Document.h"
@@ -478,7 +479,9 @@ void TListForm::ChooseSymbol() {
 
 void TListForm::ChoosePicture() {
   if (!FEdited || FEdited == UndefinedListMarker()) return;
-  TOpenDialog dialog(nullptr);
+  // The picture dialog: its preview shows the picture scaled to fit.
+  std::unique_ptr<TOpenDialog> pictures = NewFileDialog(false, TFileDialogKind::fdkPictures);
+  TOpenDialog& dialog = *pictures;
   dialog.Filter = Txt(txtListPictureFilter);
   if (!GeneralOptions.LastBulPic.empty() && FileExists(GeneralOptions.LastBulPic)) {
     dialog.FileName = Utf8ToUtf16(GeneralOptions.LastBulPic);

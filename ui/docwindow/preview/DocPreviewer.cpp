@@ -75,6 +75,27 @@ void TDocPreviewer::Render(TBitmap& bitmap, bool fit) {
   doc.PaintDocument(&bitmap.Canvas(), nullptr);
 }
 
+void TDocPreviewer::RenderToWidth(TBitmap& bitmap, int32_t width) {
+  if (!FLoaded || !FDoc || width <= 0) return;
+  TDoc& doc = *FDoc;
+  doc.FitMode = zfNone;
+  doc.SetZoom(100);
+  const int32_t margin = GetDocViewService().PageGap();
+  const TPageExtents actual = doc.GetMaxPageExtents();
+  if (actual.WidestPagePx > 0)
+    doc.SetZoom(std::clamp((width - margin) * 100 / std::max(1, actual.WidestPagePx), 10, 500));
+  const TPageExtents extents = doc.GetMaxPageExtents();
+  bitmap.SetSize(width, std::max(1, extents.TallestPageZoomed + margin));
+  doc.SetMode(mfInterfaceRefresh, false);
+  if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
+  doc.SetMode(mfKeepScrollState, true);
+  doc.ArrangePages();
+  doc.SetMode(mfPaginationComplete, true);
+  doc.SetMode(mfFirstVisiblePageOnly, true);
+  doc.SetMode(mfPreview, true);
+  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+}
+
 void TDocPreviewer::Close() {
   if (FLoaded) delete FDoc;
   FDoc = nullptr;

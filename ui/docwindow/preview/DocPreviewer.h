@@ -25,6 +25,9 @@ class TDocPreviewer {
   // fits it into the bitmap as it is; without, at 100 % into the bitmap
   // grown to at least the screen and the first page with its margin.
   void Render(TBitmap& bitmap, bool fit);
+  // Paints the first page zoomed so that it fills the width, into the
+  // bitmap made that wide and as tall as the page.
+  void RenderToWidth(TBitmap& bitmap, int32_t width);
   // Frees the loaded document.
   void Close();
 
