@@ -51,6 +51,7 @@
 #include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
+#include "services/personalize/Personalize.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/findpane/FindPanel.h"
@@ -151,6 +152,7 @@ void RegisterCommandParts() {
   RegisterCustomizeCommands();
   // Tools: Options, Status Bar and Default Language; File: Formats & Templates.
   RegisterOptionsCommands();
+  RegisterQuickPersonalization();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.
