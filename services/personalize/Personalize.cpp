@@ -992,6 +992,8 @@ void RunQuickPersonalization(int32_t firstRun) {
       main->MarkUiDirty();
     }
   }
+  // A termination request ended the wizard: nothing more is asked or told.
+  if (Application && Application->Terminated()) return;
   if (finished) {
     RemoveSpellcheckers(remove);
     DownloadLanguages(download);

@@ -42,13 +42,13 @@ class PersonalizeTemporaries : public ::testing::Test {
   const TUserValues Before = TUserValues::Live();
   // Safe copies every 5 minutes, spelling as you type, Vizav Eriz, Draft
   // for new documents, the caret anywhere.
-  const TUserValues User{5, 0x01F0 | (1u << 7), 0x1000 | 0x10, vmDraft, 1, 4, 0};
+  const TUserValues User{5, 0x0170 | (1u << 7), 0x1000 | 0x10, vmDraft, 1, 4, 0};
 };
 
 TEST_F(PersonalizeTemporaries, TheWizardRunsWithoutSafeCopiesSpellingOrWordCompletion) {
   TPersonalizeTemporaries guard;
   EXPECT_EQ(LoadSaveOptions.AutoSave, 0);
-  EXPECT_EQ(GeneralOptions.SCFlags, 0x01F0u) << "only spelling as you type is off";
+  EXPECT_EQ(GeneralOptions.SCFlags, 0x0170u) << "only spelling as you type is off";
   EXPECT_EQ(EditOptions.Flags, 0x10u);
   EXPECT_EQ(LiveOptions().NewDocViewMode, vmPrintLayout);
   EXPECT_EQ(EditOptions.PrefCurPos, 3);
