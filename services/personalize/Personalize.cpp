@@ -143,6 +143,12 @@ TDoc* TypingDoc(const std::vector<TDoc*>& demo) {
   return active && std::find(demo.begin(), demo.end(), active) != demo.end() ? active : nullptr;
 }
 
+// The interface and every open document show the colours at once.
+void ColorsChanged() {
+  ApplyColorModeToUI();
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->Repaint();
+}
+
 bool SameLanguage(int32_t a, int32_t b) { return NormalizeProofingLang(a) == NormalizeProofingLang(b); }
 
 // The red frame: nested one-pixel rectangles around the highlighted
@@ -280,6 +286,7 @@ void TPersonalizeSaved::Restore() {
   toolbars.ClassicLayout().Assign(*Classic);
   ApplyEditedColorModes(ColorModes);
   ApplySettingsToUi();
+  ColorsChanged();
   if (TSoundManager* sounds = GetSoundManager()) {
     sounds->Settings = *Sounds;
     sounds->LoadScheme();
@@ -738,13 +745,13 @@ void TPersonalizeForm2::Change(TControl* sender) {
     G().ColorModeFollowsSystem = 0;
     ApplyColorMode(FColorMode->ItemIndex());
     G().ColorMode = static_cast<uint8_t>(CurrentColorModeIndex());
-    ApplyColorModeToUI();
+    ColorsChanged();
   } else if (sender == FGuiColor) {
-    ApplyColorModeToUI();
+    ColorsChanged();
   } else if (sender == FPreset && FPreset->ItemIndex() >= 0 && FPresets) {
     LiveColorMode(CurrentColorModeIndex()).Scheme =
         *static_cast<const TColorScheme*>(FPresets->Items(FPreset->ItemIndex()));
-    ApplyColorModeToUI();
+    ColorsChanged();
   } else if (name == "RulersChkBx") {
     const bool on = checked();
     if ((RulerShown(0) != 0) != on) ExecuteCommand(cmdHorzRuler);
