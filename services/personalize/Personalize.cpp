@@ -972,7 +972,12 @@ void RunQuickPersonalization(int32_t firstRun) {
     // What Cancel puts back is taken before anything changes.
     auto saved = std::make_unique<TPersonalizeSaved>();
     TPersonalizeTemporaries temporaries;
-    if (ViewOptions.Toolbars[0] == bmHidden) ViewOptions.Toolbars[0] = bmShown;
+    // Hidden toolbars show while the wizard talks about them.
+    if (ViewOptions.Toolbars[0] == bmHidden) {
+      ViewOptions.Toolbars[0] = bmShown;
+      PendingWork(pwToolRowsBuilt) = 0;
+      if (main) main->MarkUiDirty();
+    }
     if (main) main->SetWindowState(TWindowState::wsMaximized);
     std::unique_ptr<TPersonalizeForm2> form;
     try {
