@@ -53,6 +53,7 @@
 #include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
+#include "services/personalize/Personalize.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/findpane/FindPanel.h"
@@ -157,6 +158,7 @@ void RegisterCommandParts() {
   RegisterOptionsCommands();
   // Tools: Install as portable / non-portable, Factory Settings.
   RegisterInstallCommands();
+  RegisterQuickPersonalization();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
   // Tool band: the context bars follow the target document.

@@ -64,6 +64,11 @@ void ForEachClient(TSettingsSlot slot, void (*call)(TSettingsClient*, void*), vo
     if (s == slot) call(c, arg);
 }
 
+void ForEachAfterSave() {
+  const auto clients = gClients;
+  for (auto& [s, c] : clients) c->AfterSettingsSaved();
+}
+
 // A pixel length at 96 dpi scaled to the screen (truncated).
 int32_t ScaleToScreen(int32_t v) { return v * SettingsEnvironment().ScreenDpi / 96; }
 
@@ -828,7 +833,15 @@ bool SaveSettings(bool atExit) {
                   },
                   &args);
   std::string error;
-  if (WriteSettingsFile(LiveOptions(), path, &error)) {
+  bool written = false;
+  try {
+    written = WriteSettingsFile(LiveOptions(), path, &error);
+  } catch (...) {
+    ForEachAfterSave();
+    throw;
+  }
+  ForEachAfterSave();
+  if (written) {
     gFailureReported = false;
     return true;
   }

@@ -70,6 +70,9 @@ class TSettingsClient {
   // document its view flag, the document files a backup copy of the
   // settings file at exit).
   virtual void BeforeSettingsSaved(const std::string& path, bool atExit) {}
+  // After SaveSettings wrote the file (or failed to): what was put into
+  // the records for the file alone may be taken back.
+  virtual void AfterSettingsSaved() {}
   // After the slot's own keys were written (its section still selected):
   // write keys or sections of its own.  The sounds slot runs under the
   // section prefix "Sounds\".

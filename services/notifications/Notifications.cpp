@@ -443,6 +443,7 @@ std::string NotificationLinkData(int32_t code, uint32_t data) {
 }
 
 void SetProofingModuleDownloader(TProofingModuleDownloader download) { gProofingDownloader = download; }
+TProofingModuleDownloader ProofingModuleDownloader() { return gProofingDownloader; }
 void SetFontFragmentFinder(TFontFragmentFinder find) { gFontFinder = find; }
 
 std::string NotificationLinkHint(int32_t code, const std::string& data) {

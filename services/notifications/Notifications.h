@@ -115,6 +115,7 @@ void SetNotificationStripWindow(const TNotificationStripWindow& window);
 // it started), and showing the document fragments set in a font.
 using TProofingModuleDownloader = bool (*)(uint32_t language);
 void SetProofingModuleDownloader(TProofingModuleDownloader download);
+TProofingModuleDownloader ProofingModuleDownloader();  // null: none
 using TFontFragmentFinder = void (*)(const std::string& font);
 void SetFontFragmentFinder(TFontFragmentFinder find);
 // A link click (code and data as the link carries them), and the idle

@@ -218,17 +218,20 @@ bool TSoundSettingsForm2::SelectEvent(int32_t id) {
   return false;
 }
 
-void TSoundSettingsForm2::FillTypewriterBox() {
-  TSoundScheme* scheme = FManager.Scheme();
-  const int count = scheme && FManager.SchemeLoaded ? std::max(scheme->TypewriterCount(), 1) : 1;
-  if (FTypewriter->Count() != count) {
-    FTypewriter->Clear();
-    for (int n = 1; n <= count; ++n) FTypewriter->AddItem(Format(Txt(txtTypewriterN), {n}));
+void FillTypewriterBox(TComboBox& box, TSoundManager& manager) {
+  TSoundScheme* scheme = manager.Scheme();
+  const int count = scheme && manager.SchemeLoaded ? std::max(scheme->TypewriterCount(), 1) : 1;
+  if (box.Count() != count) {
+    box.Clear();
+    for (int n = 1; n <= count; ++n) box.AddItem(Format(Txt(txtTypewriterN), {n}));
   }
-  const int32_t chosen = FManager.Settings.Typewriter;
-  FTypewriter->SetItemIndex(chosen == 0 ? -1 : std::min(count, chosen) - 1);
-  FTypewriter->SetEnabled(count > 1);
+  // A number beyond the scheme's typewriters shows the last one.
+  const int32_t chosen = manager.Settings.Typewriter;
+  box.SetItemIndex(chosen <= 0 ? -1 : std::min(count, chosen) - 1);
+  box.SetEnabled(count > 1);
 }
+
+void TSoundSettingsForm2::FillTypewriterBox() { ::FillTypewriterBox(*FTypewriter, FManager); }
 
 void TSoundSettingsForm2::Refresh() {
   FRefreshing = true;

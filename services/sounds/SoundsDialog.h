@@ -76,6 +76,11 @@ class TSoundSettingsForm2 : public TStdDlgForm {
   bool FRefreshing = false;
 };
 
+// Fills a box with the typewriters of the manager's scheme (one at least)
+// and selects the chosen one (none while none is chosen); enabled only
+// when there is a choice.
+void FillTypewriterBox(TComboBox& box, TSoundManager& manager);
+
 // Runs the dialog on the program's sound manager (command 641).
 bool ShowSoundsDialog();
 // The events the dialog lists and their names, in the dialog's order.

@@ -100,6 +100,7 @@ int RunInChild(const TTempFolders& tmp, const TKdrRunOptions& options, const TKd
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({options.StartupAnswers.begin(), options.StartupAnswers.end()});
   RegisterProgramParts();
+  if (!options.OfferPersonalization) SetQuickPersonalization(nullptr);
   // No automatic update check (and no notification it would post) unless
   // a scenario starts one.
   AutoUpdateCheckStep() = 2;

@@ -99,6 +99,9 @@ struct TKdrRunOptions {
   // False for a start that ends before its message loop (the uninstall
   // switch): the scenario is then not expected to run.
   bool ScenarioRuns = true;
+  // Every scenario starts on a first run; the Quick Personalization offer
+  // of a first run is made only when a scenario asks for it.
+  bool OfferPersonalization = false;
 };
 
 // Runs the program with the scenario in a child process; true when the

@@ -164,3 +164,23 @@ TEST_F(SoundsDialog, AVolumeDragIsHeardOnce200MsAfterTheLastMove) {
 }
 
 }  // namespace
+
+TEST_F(SoundsDialog, TheTypewriterBoxShowsTheChosenTypewriterWithinTheScheme) {
+  Manager.LoadScheme();
+  TComboBox box(nullptr);
+  // Chosen number -> selected row: none while none is chosen, the last one
+  // for a number beyond the scheme's two typewriters.
+  const std::pair<int32_t, int> cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {99, 1}};
+  for (auto [chosen, row] : cases) {
+    Manager.Settings.Typewriter = chosen;
+    FillTypewriterBox(box, Manager);
+    EXPECT_EQ(box.Count(), 2) << chosen;
+    EXPECT_EQ(box.ItemIndex(), row) << chosen;
+    EXPECT_TRUE(box.Enabled());
+  }
+  Manager.Settings.SchemeFile.clear();
+  Manager.LoadScheme();
+  FillTypewriterBox(box, Manager);
+  EXPECT_EQ(box.Count(), 1) << "without a scheme one typewriter is offered";
+  EXPECT_FALSE(box.Enabled());
+}

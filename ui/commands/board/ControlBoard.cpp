@@ -20,6 +20,7 @@
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -317,6 +318,7 @@ void TControlBoard::Paint() {
   c.MoveTo(gx, 0);
   c.LineTo(gx, all.Bottom);
   (void)grip;
+  DrawPersonalizeHighlight(phControlBoard, *this, *this, c);
 }
 
 void TControlBoard::Resize() {
@@ -477,6 +479,7 @@ void TPaneCommandStrip::Paint() {
     c.TextOut(r.Left + (r.Width() - c.TextWidth(sign)) / 2, r.Top + (r.Height() - c.TextHeight(sign)) / 2, sign);
     c.Brush.Style = TBrushStyle::bsSolid;
   }
+  if (TWinControl* board = Parent()) DrawPersonalizeHighlight(phControlBoard, *board, *this, c);
 }
 
 void TPaneCommandStrip::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -27,6 +27,7 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -639,6 +640,7 @@ void TDocBar::Paint() {
   c.FillRect(TRect{0, 0, w, b});
   if (Left() > 0) c.FillRect(TRect{0, 0, b, h});
   if (FPosition == dpLeft) c.FillRect(TRect{w - b, 0, w, h});
+  DrawPersonalizeHighlight(phDocBar, *this, *this, c);
 }
 
 // ---------------------------------------------------------------- scrolling

@@ -233,6 +233,9 @@ void TMainForm::OfferQuickPersonalization() {
   SetTxt(txtBtnYes, yes);
   SetTxt(txtBtnNo, no);
   MessageBoxWideButtons = wide;
+  // A termination request ended the question: nothing more is asked or
+  // told (a box now could only be a plain one that nobody answers).
+  if (Application && Application->Terminated()) return;
   if (accepted)
     g_quickPersonalization(1);
   else

@@ -19,6 +19,7 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -736,6 +737,8 @@ void TCommandBar::Paint() {
                      RGBColor(255, 0, 0));
     }
   }
+  // The wizard's frame lies around the whole band.
+  if (TWinControl* band = Parent()) DrawPersonalizeHighlight(phToolbar, *band, *this, c);
 }
 
 // ---------------------------------------------------------------- overflow window

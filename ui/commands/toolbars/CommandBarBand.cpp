@@ -15,6 +15,7 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ void TCommandBarBand::Paint() {
     c.FillRect(TRect{r.Right - m.B, r.Top, r.Right, r.Bottom});
   else if (st.BandPosition == bpRight)
     c.FillRect(TRect{r.Left, r.Top, r.Left + m.B, r.Bottom});
+  DrawPersonalizeHighlight(phToolbar, *this, *this, c);
 }
 
 void TCommandBarBand::Resize() {

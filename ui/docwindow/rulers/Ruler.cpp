@@ -31,6 +31,7 @@
 #include "platform/input/KeyState.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/rulers/RulerServices.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -565,6 +566,7 @@ void TRuler::Paint() {
     UpdateFromDocument();
   else
     Render(Snapshot);
+  DrawPersonalizeHighlight(phRulers, *this, *this, Canvas());
 }
 
 // ---------------------------------------------------------------------------
