@@ -223,8 +223,8 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
       int32_t Page;
       bool Footer;
     };
-    const TStep steps[] = {{VK_DOWN, 0, true}, {VK_DOWN, 1, false}, {VK_UP, 0, true},
-                           {VK_UP, 0, false},  {VK_UP, 0, false}};
+    const TStep steps[] = {
+        {VK_DOWN, 0, true}, {VK_DOWN, 1, false}, {VK_UP, 0, true}, {VK_UP, 0, false}, {VK_UP, 0, false}};
     for (const TStep& step : steps) {
       kdr.Key(step.Key);
       ASSERT_NE(doc.EditedHeaderFooter, nullptr);
