@@ -14,6 +14,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
 #include "platform/system/Clipboard.h"
 
 inline bool PasteClipboardFuzzInput(std::string_view input) {
@@ -31,6 +32,10 @@ inline bool PasteClipboardFuzzInput(std::string_view input) {
     }
     start = end + kSplit.size();
   }
+  // A block paste counts the lines of the paragraphs it fills, which the
+  // layout measures with the program's font manager.
+  std::unique_ptr<TFontManager> fonts;
+  if (!FontManager()) fonts = std::make_unique<TFontManager>();
   TClipboardManager& manager = GetClipboardManager();
   manager.SetDropData(&data);
   std::unique_ptr<TDoc> doc(NewHeadlessDoc());

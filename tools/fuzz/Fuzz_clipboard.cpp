@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/model/managers/FontManager.h"
 #include "filters/html/HtmlObjects.h"
 #include "filters/registry/FilterReaders.h"
 #include "tests/support/ClipboardFuzzInput.h"
@@ -14,6 +15,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     RegisterFilterReaders();
+    new TFontManager;  // for the whole run: block pastes lay out
     return true;
   }();
   (void)registered;

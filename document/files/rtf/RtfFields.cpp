@@ -181,6 +181,7 @@ bool MovePictureIntoLink(TPar& par) {
       const int32_t at = end - InlineCodeSize;
       const int32_t value = CodeValueAt(p);
       text.DeleteBytes(at, InlineCodeSize);
+      --par.CharCount;  // counted again as it goes back in
       par.AppendCode(icShape, value);
       return true;
     }

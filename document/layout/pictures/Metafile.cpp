@@ -1,6 +1,7 @@
 #include "document/layout/pictures/Metafile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "document/layout/pictures/RasterBase.h"
@@ -34,6 +35,13 @@ void TMetafile::LoadFromBytes(std::string_view b) {
     if (headerSize < 88 || headerSize > b.size()) throw EInvalidGraphic("metafile header does not fit");
     m.FEnhanced = true;
     m.Frame = TRect{I32(b, 24), I32(b, 28), I32(b, 32), I32(b, 36)};
+    // A frame wider or taller than a 32-bit size is damaged: the bounds in
+    // device pixels place the picture instead.
+    const auto fits = [](int32_t from, int32_t to) {
+      const int64_t size = int64_t(to) - from;
+      return size >= INT32_MIN && size <= INT32_MAX;
+    };
+    if (!fits(m.Frame.Left, m.Frame.Right) || !fits(m.Frame.Top, m.Frame.Bottom)) m.Frame = TRect{};
     m.DevicePixels = TSize{I32(b, 72), I32(b, 76)};
     m.DeviceMillimetres = TSize{I32(b, 80), I32(b, 84)};
   } else {

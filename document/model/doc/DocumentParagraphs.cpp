@@ -15,19 +15,20 @@ namespace {
 
 // The sections of the section-break codes of a text, in text order.  In
 // fragment form the paragraph format after a boundary is stepped over.
-std::vector<TSection*> SectionsOfText(const uint8_t* p, int32_t length) {
+std::vector<TSection*> SectionsOfText(const uint8_t* text, int32_t length) {
+  // Offsets, not pointers: an empty text may have no buffer at all.
   std::vector<TSection*> sections;
-  const uint8_t* end = p + length;
-  while (p + 1 < end) {
+  for (int32_t at = 0; at + 1 < length;) {
+    const uint8_t* p = text + at;
     if (!IsCodeAt(p)) {
-      const bool formatFollows = CharAt(p) == chParSeparator && p + 3 < end && CharAt(p + 2) == chParFormatFollows;
-      p += formatFollows ? 4 + static_cast<int32_t>(sizeof(TParFormat)) : 2;
+      const bool formatFollows = CharAt(p) == chParSeparator && at + 3 < length && CharAt(p + 2) == chParFormatFollows;
+      at += formatFollows ? 4 + static_cast<int32_t>(sizeof(TParFormat)) : 2;
       continue;
     }
-    if (p + InlineCodeSize > end) break;
+    if (at + InlineCodeSize > length) break;
     if (CodeAt(p) == icSectionBreak)
       if (TSection* s = TSection::FromHandle(static_cast<uint32_t>(CodeValueAt(p)))) sections.push_back(s);
-    p += InlineCodeSize;
+    at += InlineCodeSize;
   }
   return sections;
 }

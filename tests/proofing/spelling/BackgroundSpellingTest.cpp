@@ -4,6 +4,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/paint/LinePainter.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/doc/SpellingService.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/WordListServices.h"
@@ -193,6 +194,7 @@ TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
 }
 
 TEST_F(BackgroundSpelling, TypedWordAtTheEndOfALongParagraphChecksOnlyItsLine) {
+  TFontManager fonts;  // the lines are laid out
   std::string text = "{lang=1033}";
   for (int i = 0; i < 500; ++i) text += "the quick brown fox ";
   auto t = Make(text + "jumps");

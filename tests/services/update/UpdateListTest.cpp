@@ -441,7 +441,10 @@ TEST_F(UpdateCheckTest, IdleCheckRunsOncePostsItsKindsAndOnlyWhenAllowed) {
     List = c.List;
     Refuse = c.Refuse;
     TMessageBoxScript::Instance().Begin();
-    for (int pass = 0; pass < 10000 && AutoUpdateCheckStep() != 2; ++pass) {
+    // The download runs on a thread of its own: a loaded machine (or the
+    // sanitizer build) may take many passes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (AutoUpdateCheckStep() != 2 && std::chrono::steady_clock::now() < deadline) {
       AutoUpdateIdleStep(c.SchemeSize);
       std::this_thread::yield();
     }

@@ -313,7 +313,7 @@ TEST_F(FormatRuns, CancelledPreviewRestoresEverything) {
   doc.CancelRangePreview();
   EXPECT_EQ(Ranges(*doc.Selection), "1:0-1:4");
   EXPECT_EQ(doc.Caret.Pos, MakePos(1, 4));
-  EXPECT_EQ(doc.ViewOrigin, TPoint(0, 0));
+  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
   EXPECT_FALSE(ViewOptions.Flags & vfSpecialSymbols);
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
   ViewOptions.Flags = viewFlags;

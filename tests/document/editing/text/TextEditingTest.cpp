@@ -92,7 +92,7 @@ TEST_F(TextEditing, APageBreakInACellBecomesALineBreakUnlessTableBreaksAreAllowe
     d.Doc().PlaceCaretAt(Pos(0, 1), 0);
     d.Doc().GetTypingFormat(Pos(0, 1), true);
     ExpectEdit(
-        d, [&](TDoc& doc) { doc.InsertPlainText(u"\f", Pos(0, 1), flags); },
+        d, [&, f = flags](TDoc& doc) { doc.InsertPlainText(u"\f", Pos(0, 1), f); },
         std::string(after) + "\n[table=1]{row}\nafter");
   }
 }

@@ -348,6 +348,15 @@ TEST_F(RtfDestinations, PictureFieldsAndLinksAroundPictures) {
   const std::string pict = "{\\pict\\pngblip " + Hex(Png(2, 2)) + "}";
   // A link without result after a picture takes the picture in.
   EXPECT_EQ(Read("a" + pict + "{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt }}b"), "a[HYPERLINK \"u\"|{pic}]b");
+  // The picture keeps its one character through the move: the paragraph
+  // counts a, the picture and b (also when the file ends in the link).
+  for (const char* rest : {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt }}b}", "{\\field{\\fldinst HYPERLINK"}) {
+    TRtfRead moved(std::string("{\\rtf1 a") + pict + rest);
+    ASSERT_TRUE(moved.Ok) << rest;
+    const TPar& par = *moved.Doc->GetPar(0);
+    EXPECT_TRUE(par.CheckText()) << rest;
+    EXPECT_EQ(par.CharCount, std::string(rest).back() == '}' ? 3 : 2) << rest;
+  }
   // ... but not a picture that another link holds already.
   EXPECT_EQ(Read("{\\field{\\*\\fldinst HYPERLINK \"v\"}{\\fldrslt " + pict +
                  "}}{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt }}"),

@@ -14,6 +14,7 @@
 #include "document/model/objects/ModelObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -171,7 +172,8 @@ TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "styles");
   ASSERT_TRUE(doc.LoadDocument(options));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // The sanitizers make every allocation several times dearer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kAddressSanitizer ? 120 : 20));
   EXPECT_EQ(DocumentText(doc), u"x\u0002");
   EXPECT_EQ(doc.Styles->Count(), 20001);
 }

@@ -175,6 +175,28 @@ TEST(Metafile, HugeFramesAreCappedLikeOtherPictures) {
   EXPECT_EQ(asked.Width(), MaxMetafileBitmapSize);
 }
 
+// A frame whose edges lie further apart than a 32-bit size is no frame:
+// the picture keeps its bounds in device pixels and plays.
+TEST(Metafile, FramesWiderThanA32BitSizeAreDropped) {
+  const struct {
+    const char* Name;
+    TRect Frame;
+  } cases[] = {
+      {"width", TRect{-2000000000, 0, 2000000000, 2540}},
+      {"height", TRect{0, 2000000000, 2540, -2000000000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TMetafile m = Load(RedLeftHalfEmf(c.Frame));
+    EXPECT_EQ(m.Frame, TRect{});
+    EXPECT_EQ(m.FramePixels(), (TSize{0, 0}));
+    TBitmap bmp;
+    RenderMetafileToBitmap(m, bmp, TSize{96, 96});
+    EXPECT_EQ(bmp.Pixel(10, 10), clRed);
+    EXPECT_EQ(bmp.Pixel(80, 10), clWhite);
+  }
+}
+
 TEST(Metafile, DamagedMetafilesAreRefusedOrPlayWhatTheyCan) {
   EXPECT_THROW(Load("not a metafile at all, not even close"), EInvalidGraphic);
   std::string badHeader = RedLeftHalfEmf();
