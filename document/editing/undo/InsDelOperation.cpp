@@ -300,11 +300,12 @@ void TInsDelOperation::RemoveWithinPar() {
     const TCharFormat behind = CharFormatAtByte(text, to);
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
-  } else if (!valid) {
-    // Typed or pasted text taken back from a paragraph tidied since: the
-    // tidying may have merged the codes that ended the text before it into
-    // the stretch's own, so the text behind keeps its format with codes at
-    // the cut.
+  } else {
+    // Typed or pasted text taken back: tidying the paragraph may have
+    // merged the codes that ended the text before it into the stretch's
+    // own, and the stretch as a redo brings it back is the one taken from
+    // the tidied paragraph, so the text behind keeps its format with codes
+    // at the cut (none when the stretch closes its own format).
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, UnlessSetAt(text, to, CharFormatAtByte(text, to), at), &at);
   }
@@ -424,6 +425,18 @@ void TInsDelOperation::InsertAcrossPars() {
   // The sections enter while the section of the insertion point can still
   // be found.
   doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  if (!FFromDocument) {
+    // The format of the tail's first character, for taking the stretch out:
+    // read behind the codes standing at the cut before the codes that an
+    // earlier removal put there go (the tail's format is theirs, not the
+    // format of the text before the cut).
+    int32_t q = at;
+    while (q + InlineCodeSize <= first.Text->Length() && IsCodeAt(first.Text->Data() + q) &&
+           IsFormatCode(CodeAt(first.Text->Data() + q)))
+      q += InlineCodeSize;
+    FTailFormat = CharFormatAtByte(*first.Text, q);
+    FHasTailFormat = true;
+  }
   if (valid && FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
@@ -441,15 +454,6 @@ void TInsDelOperation::InsertAcrossPars() {
   const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
-  if (!FFromDocument) {
-    // The format of the tail's first character, for taking the stretch out.
-    int32_t q = at;
-    while (q + InlineCodeSize <= first.Text->Length() && IsCodeAt(first.Text->Data() + q) &&
-           IsFormatCode(CodeAt(first.Text->Data() + q)))
-      q += InlineCodeSize;
-    FTailFormat = CharFormatAtByte(*first.Text, q);
-    FHasTailFormat = true;
-  }
   first.Text->SetLength(at);
   if (!valid && FHasStartFormat) {
     // Tidying the joined paragraph may have dropped the codes that gave the

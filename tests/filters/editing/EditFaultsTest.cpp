@@ -1,8 +1,8 @@
 // Faults that long editing sessions met, each reduced to the few edits
 // that show it: pasting part of a table row into ordinary text, undoing a
-// paste that brought list definitions, and undo and redo keeping the
-// formats of paragraph and cell marks.  Documents go through the open
-// pipeline as RTF, as a session's do.
+// paste that brought list definitions, undo and redo keeping the formats
+// of paragraph and cell marks and of the text behind a replaced range.
+// Documents go through the open pipeline as RTF, as a session's do.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -184,8 +184,7 @@ TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
     doc->Undo();
-    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n"
-                                                << DumpDocument(*doc);
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
     doc->Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
@@ -282,6 +281,62 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
     doc->Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the table back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Text typed or pasted over a range whose ends lie in runs of different
+// formats: after undo and redo, undoing again gives back the text behind
+// the range in its own format, within one paragraph (the new text's codes,
+// tidied into the run behind it, go with it) and across paragraphs (the
+// codes at the cut belong to the text behind, not to the run before it).
+TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos Start, End;
+    const char16_t* Typed;  // nil: paragraph 2 copied and pasted
+  } cases[] = {
+      {"a space typed over the start of an underlined word", "one\nwith {ul=1}underlined{ul=0} words", MakePos(1, 5),
+       MakePos(1, 10), u" "},
+      {"a letter typed from plain text into a bold run", "one {b}bold{/b} two", MakePos(0, 2), MakePos(0, 6), u"x"},
+      {"typed from an italic run into plain text", "plain {i}italic{/i} words\nsecond paragraph\nthird", MakePos(0, 8),
+       MakePos(1, 7), u"a\rb"},
+      {"typed from plain text into a bold run", "plain words\nsecond {b}bold{/b} end\nthird", MakePos(0, 3),
+       MakePos(1, 9), u"x\r"},
+      {"pasted from a large run into plain text", "{size=40}large{size=24} words\nsecond paragraph\nthird\n",
+       MakePos(0, 2), MakePos(1, 3), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    if (c.Typed) {
+      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      const TTextRange source{{MakePos(2, 0), 0}, {MakePos(3, 0), 0}};
+      const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+      TMemory memory;
+      memory.AssignString(rtf);
+      TPasteData paste;
+      paste.Source = psRtfBlock;
+      paste.Memory = &memory;
+      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      doc->DoDataOperation(ocPasteData, &paste);
+    }
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    ASSERT_TRUE(EditSessionRtf(*doc) == before) << "the first undo did not give the document back";
+    doc->Redo();
+    ASSERT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back";
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo after the redo did not give the document back:\n"
+                                                << DumpDocument(*doc);
   }
 }
 
