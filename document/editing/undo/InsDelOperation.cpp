@@ -286,6 +286,17 @@ int32_t TInsDelOperation::InsertionByte() const {
   return at;
 }
 
+int32_t TInsDelOperation::SplitByte() const {
+  if (Start.Offset > 0) return InsertionByte();
+  // At the paragraph's start the whole text moves on, with the codes that
+  // format its first characters; the field marks standing there stay.
+  const TMemory& text = *Doc->GetPar(Start.Par)->Text;
+  int32_t at = 0;
+  while (at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
+    at += InlineCodeSize;
+  return at;
+}
+
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
@@ -421,7 +432,7 @@ void TInsDelOperation::InsertAcrossPars() {
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
   const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
-  const int32_t at = valid ? FStartByte : InsertionByte();
+  const int32_t at = valid ? FStartByte : SplitByte();
   // The sections enter while the section of the insertion point can still
   // be found.
   doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);

@@ -66,6 +66,10 @@ class TInsDelOperation : public TSubOperation {
   void InsertWholePars();
   // The byte of the start paragraph at which new text enters.
   int32_t InsertionByte() const;
+  // The byte at which the start paragraph is split for new paragraphs: as
+  // above, except at offset 0, where the text keeps the codes before its
+  // first character.
+  int32_t SplitByte() const;
 
   // The stretch is whole paragraphs at the end of the story.
   bool FWholePars;

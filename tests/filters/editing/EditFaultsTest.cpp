@@ -340,4 +340,57 @@ TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
   }
 }
 
+// New paragraphs put in at the start of a paragraph leave its text in its
+// own format: a row inserted before a row whose first cell begins with
+// formatted text, or paragraphs typed or pasted at the start of a
+// formatted paragraph.  Undo gives the document back and redo the edit.
+TEST_F(EditFaultsTest, ParagraphsPutInAtTheStartOfAFormattedParagraph) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos At;
+    uint8_t TableCode;  // 0: text typed, or pasted when Typed is nil
+    const char16_t* Typed;
+    int32_t Text, Moved;  // the paragraph of the text before and after
+  } cases[] = {
+      {"a row inserted below, before a large bold cell",
+       "a{cell}\n{row 0 2000}\n{size=32}{b}le{size=24}{/b}{cell}\n{row 0 2000}\nafter", MakePos(0, 0),
+       ocInsertRowsBelow, nullptr, 2, 4},
+      {"a row inserted above a large bold cell", "{size=32}{b}le{size=24}{/b}{cell}\n{row 0 2000}\nafter",
+       MakePos(0, 1), ocInsertRowsAbove, nullptr, 0, 2},
+      {"a break typed at the start of a bold paragraph", "one\n{b}le{/b} plain", MakePos(1, 0), 0, u"x\r", 1, 2},
+      {"paragraphs pasted at the start of an italic paragraph", "one\ntwo\n{i}le{/i} plain", MakePos(2, 0), 0, nullptr,
+       2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TCharFormat format = doc->GetParCharFormat(c.Text, 1);
+    if (c.TableCode) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      doc->DoOperation(c.TableCode, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else if (c.Typed) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
+    }
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    ASSERT_GT(doc->GetParLength(c.Moved), 2);
+    EXPECT_EQ(doc->GetParChar(c.Moved, 0), u'l');
+    EXPECT_TRUE(CharFormatsEqual(doc->GetParCharFormat(c.Moved, 1), format)) << "the text lost its format:\n"
+                                                                             << DumpDocument(*doc);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
