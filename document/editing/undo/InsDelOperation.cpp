@@ -70,6 +70,16 @@ int32_t CountChars(const uint8_t* p, int32_t length) {
 
 int32_t CountChars(const TMemory& text) { return CountChars(text.Data(), text.Length()); }
 
+// A paragraph text's length and bytes in one value (never 0), for telling
+// whether the text is still the one a record noted.
+uint64_t TextStamp(const TMemory& text) {
+  uint64_t h = 14695981039346656037ull;
+  const uint8_t* d = text.Data();
+  for (int32_t i = 0; i < text.Length(); ++i) h = (h ^ d[i]) * 1099511628211ull;
+  h ^= static_cast<uint64_t>(static_cast<uint32_t>(text.Length())) << 32;
+  return h ? h : 1;
+}
+
 // One paragraph's part of a stored text: its bytes and, when given, its
 // format.  The last part is the text behind the last boundary.
 struct TPart {
@@ -300,7 +310,7 @@ int32_t TInsDelOperation::SplitByte() const {
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
+  const bool noted = FEndByte >= 0, valid = noted && TextStamp(text) == FFirstStamp;
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
   Stored->AppendBytes(text.Data() + from, to - from);
@@ -325,7 +335,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
-  FFirstLength = text.Length();
+  FFirstStamp = TextStamp(text);
   delete cut;
   par.CharCount -= CountChars(*Stored);
   ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
@@ -335,7 +345,7 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength;
+  const bool valid = FStartByte >= 0 && TextStamp(text) == FFirstStamp;
   const int32_t at = valid ? FStartByte : InsertionByte();
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
@@ -369,7 +379,7 @@ void TInsDelOperation::InsertWithinPar() {
   FStartByte = at;
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
-  FFirstLength = text.Length();
+  FFirstStamp = TextStamp(text);
   ReformatChangedPar(*Doc, Start.Par, false);
 }
 
@@ -379,7 +389,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
-  const bool valid = noted && first.Text->Length() == FFirstLength && last.Text->Length() == FLastLength;
+  const bool valid = noted && TextStamp(*first.Text) == FFirstStamp && TextStamp(*last.Text) == FLastStamp;
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(*first.Text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(*last.Text, End.Offset);
   // The tail of the first paragraph with its format, the paragraphs
@@ -415,7 +425,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
-  FFirstLength = first.Text->Length();
+  FFirstStamp = TextStamp(*first.Text);
   delete cut;
   TouchPar(first);
   TList gone;
@@ -431,7 +441,7 @@ void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
-  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
+  const bool valid = FStartByte >= 0 && TextStamp(*first.Text) == FFirstStamp;
   const int32_t at = valid ? FStartByte : SplitByte();
   // The sections enter while the section of the insertion point can still
   // be found.
@@ -494,7 +504,7 @@ void TInsDelOperation::InsertAcrossPars() {
         AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
       }
       par->Text->AppendMemory(*tail);
-      FLastLength = par->Text->Length();
+      FLastStamp = TextStamp(*par->Text);
     }
     par->CharCount = CountChars(*par->Text);
     made.push_back(par);
@@ -504,7 +514,7 @@ void TInsDelOperation::InsertAcrossPars() {
   Breaks = breaks;
   FStartByte = at;
   FCutCodes = 0;
-  FFirstLength = first.Text->Length();
+  FFirstStamp = TextStamp(*first.Text);
   doc.SetMode(mfListLabelsStale, true);
   doc.SetMode(mfCollapsedRangesDirty, true);
 }

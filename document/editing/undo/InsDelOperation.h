@@ -83,17 +83,19 @@ class TInsDelOperation : public TSubOperation {
   int32_t FStartByte = -1;
   int32_t FEndByte = -1;
   int32_t FCutCodes = 0;
-  // The lengths of the start and end paragraphs' texts when those bytes
-  // were noted.  A paragraph normalised since then (its redundant format
-  // codes removed) no longer matches them: the stretch is then found again
-  // by its characters, and codes that were put at the cut stay.
-  int32_t FFirstLength = -1;
+  // Stamps of the start and end paragraphs' texts (their lengths and
+  // bytes) when those bytes were noted.  A paragraph changed since then
+  // (its redundant format codes removed, or other codes of the same length
+  // put at the cut by another record) no longer matches them: the stretch
+  // is then found again by its characters, and codes that were put at the
+  // cut stay.
+  uint64_t FFirstStamp = 0;
   // The character format in force where a stretch within one paragraph was
   // taken out: when the paragraph was tidied since, the stretch goes back
   // in with it.
   TCharFormat FStartFormat{};
   bool FHasStartFormat = false;
-  int32_t FLastLength = -1;
+  uint64_t FLastStamp = 0;
   // The format of the first character behind a stretch put in across
   // paragraphs, as it was before the stretch came in: taking the stretch
   // out gives it that format again (the new last paragraph's codes count

@@ -393,4 +393,41 @@ TEST_F(EditFaultsTest, ParagraphsPutInAtTheStartOfAFormattedParagraph) {
   }
 }
 
+// Paragraphs pasted over the mark of a paragraph whose text ends in
+// another format than its mark: undo gives back the mark in its own format
+// and the next paragraph in its own (the codes that another record put at
+// the same cut, as long as those it noted but in another order, are not
+// taken for its own).
+TEST_F(EditFaultsTest, UndoOfParagraphsPastedOverAMarkOfAnotherFormat) {
+  const struct {
+    const char* Name;
+    const char* Document;
+  } cases[] = {
+      {"a large bold heading with a plain mark", "{size=32}{b}Heading{/b}\nPlain text\nx\na"},
+      {"an italic word of a small size before a plain mark", "{size=16}{i}Heading{/i}\nPlain text\nx\na"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(2, 1), 0}, {MakePos(3, 1), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(0, 7, 0, 8, 0);
+    doc->SetCaret(TCaretPos{MakePos(0, 8), 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
