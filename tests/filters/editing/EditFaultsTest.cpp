@@ -430,4 +430,40 @@ TEST_F(EditFaultsTest, UndoOfParagraphsPastedOverAMarkOfAnotherFormat) {
   }
 }
 
+// Paragraphs pasted over the end mark of an empty cell, the caret behind
+// that mark as a selection leaves it, go into the cell: no table paragraph
+// is left outside a row, and one undo step takes them back.
+TEST_F(EditFaultsTest, ParagraphsPastedOverTheMarkOfAnEmptyCell) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    int32_t Cell;
+    const char* Expected;
+  } cases[] = {
+      {"the last cell of the last row", "after\na{cell}\n{cell}\n{row 0 1000 2000}\nend", 2, "after|a|after|||end"},
+      {"the first cell of a row", "after\n{cell}\nb{cell}\n{row 0 1000 2000}\nend", 1, "after|after||b||end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(0, 0), 0}, {MakePos(1, 0), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(c.Cell, 0, c.Cell, 1, 0);
+    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    EXPECT_EQ(Text(*doc), c.Expected);
+    EXPECT_TRUE(doc->IsTablePar(c.Cell));
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
