@@ -466,4 +466,37 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverTheMarkOfAnEmptyCell) {
   }
 }
 
+// Paragraphs pasted over a selection that runs from ordinary text into a
+// table land in a cell: they become cell paragraphs, never ordinary ones
+// inside the table (which broke the table and its layout), and one undo
+// step takes them back.
+TEST_F(EditFaultsTest, ParagraphsPastedOverASelectionThatEndsInATable) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End;
+  } cases[] = {
+      {"from the end of a paragraph to the table's start", MakePos(2, 3), MakePos(4, 0)},
+      {"from inside a paragraph into the first cell", MakePos(3, 2), MakePos(4, 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open("one\nne\nnew\nlines\n[table=1]last cellab\n[table=1]cd{cell}\n{row 0 2000}");
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(1, 1), 0}, {MakePos(1, 3), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe() << DumpDocument(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
