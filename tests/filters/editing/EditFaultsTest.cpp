@@ -499,4 +499,44 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverASelectionThatEndsInATable) {
   }
 }
 
+// Cells inserted above (shifting the column down) or deleted (shifting it
+// up) move the column's texts from cell to cell: each keeps its own format
+// and leaves the format of the cell it goes into (its end mark) alone, and
+// one undo step gives the table back.
+TEST_F(EditFaultsTest, TextsMovedFromCellToCellKeepTheirFormats) {
+  const char* table = "plain{cell}\n{row 0 2000}\n1{size=16}20{cell}\n{row 0 2000}\n{size=32}big{cell}\n{row 0 2000}\nafter";
+  const struct {
+    const char* Name;
+    uint8_t Code;
+    uint8_t Direction;
+    int32_t Plain, Small;  // the paragraphs of "plain" and of "120" afterwards
+  } cases[] = {
+      {"cells inserted, the column shifted down", ocInsertCells, 1, 2, 4},
+      {"a cell deleted, the column shifted up", ocDeleteCells, dcdShiftUp, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(table);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    doc->SetSelection(0, 0, 0, 0, 0);
+    doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    uint8_t direction = c.Direction;
+    doc->DoDataOperation(c.Code, &direction);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    if (c.Plain >= 0) {
+      ASSERT_EQ(doc->GetParChar(c.Plain, 0), u'p') << DumpDocument(*doc);
+      EXPECT_EQ(doc->GetParCharFormat(c.Plain, 1)[cpSize], 24) << DumpDocument(*doc);
+    }
+    ASSERT_EQ(doc->GetParChar(c.Small, 0), u'1') << DumpDocument(*doc);
+    EXPECT_EQ(doc->GetParCharFormat(c.Small, 1)[cpSize], 24) << DumpDocument(*doc);
+    EXPECT_EQ(doc->GetParCharFormat(c.Small, 2)[cpSize], 16) << DumpDocument(*doc);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
+  }
+}
+
 }  // namespace
