@@ -70,16 +70,6 @@ int32_t CountChars(const uint8_t* p, int32_t length) {
 
 int32_t CountChars(const TMemory& text) { return CountChars(text.Data(), text.Length()); }
 
-// A paragraph text's length and bytes in one value (never 0), for telling
-// whether the text is still the one a record noted.
-uint64_t TextStamp(const TMemory& text) {
-  uint64_t h = 14695981039346656037ull;
-  const uint8_t* d = text.Data();
-  for (int32_t i = 0; i < text.Length(); ++i) h = (h ^ d[i]) * 1099511628211ull;
-  h ^= static_cast<uint64_t>(static_cast<uint32_t>(text.Length())) << 32;
-  return h ? h : 1;
-}
-
 // One paragraph's part of a stored text: its bytes and, when given, its
 // format.  The last part is the text behind the last boundary.
 struct TPart {
@@ -296,6 +286,11 @@ int32_t TInsDelOperation::InsertionByte() const {
   return at;
 }
 
+bool TInsDelOperation::HoldsCutCodes(const TMemory& text) const {
+  return FCutCodes == 0 || (FStartByte + FCutCodes <= text.Length() &&
+                            std::memcmp(text.Data() + FStartByte, FCutBytes.data(), FCutBytes.size()) == 0);
+}
+
 int32_t TInsDelOperation::SplitByte() const {
   if (Start.Offset > 0) return InsertionByte();
   // At the paragraph's start the whole text moves on, with the codes that
@@ -310,7 +305,7 @@ int32_t TInsDelOperation::SplitByte() const {
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool noted = FEndByte >= 0, valid = noted && TextStamp(text) == FFirstStamp;
+  const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
   Stored->AppendBytes(text.Data() + from, to - from);
@@ -321,12 +316,12 @@ void TInsDelOperation::RemoveWithinPar() {
     const TCharFormat behind = CharFormatAtByte(text, to);
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
-  } else {
-    // Typed or pasted text taken back: tidying the paragraph may have
-    // merged the codes that ended the text before it into the stretch's
-    // own, and the stretch as a redo brings it back is the one taken from
-    // the tidied paragraph, so the text behind keeps its format with codes
-    // at the cut (none when the stretch closes its own format).
+  } else if (!valid || FTakenFromTidied) {
+    // Typed or pasted text taken back from a paragraph tidied since, or
+    // brought back as it was taken from one: the tidying may have merged
+    // the codes that ended the text before it into the stretch's own, so
+    // the text behind keeps its format with codes at the cut.
+    FTakenFromTidied = true;
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, UnlessSetAt(text, to, CharFormatAtByte(text, to), at), &at);
   }
@@ -335,7 +330,8 @@ void TInsDelOperation::RemoveWithinPar() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
-  FFirstStamp = TextStamp(text);
+  FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
+  FFirstLength = text.Length();
   delete cut;
   par.CharCount -= CountChars(*Stored);
   ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
@@ -345,7 +341,7 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool valid = FStartByte >= 0 && TextStamp(text) == FFirstStamp;
+  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength && HoldsCutCodes(text);
   const int32_t at = valid ? FStartByte : InsertionByte();
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
@@ -379,7 +375,7 @@ void TInsDelOperation::InsertWithinPar() {
   FStartByte = at;
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
-  FFirstStamp = TextStamp(text);
+  FFirstLength = text.Length();
   ReformatChangedPar(*Doc, Start.Par, false);
 }
 
@@ -389,7 +385,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
-  const bool valid = noted && TextStamp(*first.Text) == FFirstStamp && TextStamp(*last.Text) == FLastStamp;
+  const bool valid = noted && first.Text->Length() == FFirstLength && last.Text->Length() == FLastLength;
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(*first.Text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(*last.Text, End.Offset);
   // The tail of the first paragraph with its format, the paragraphs
@@ -425,7 +421,8 @@ void TInsDelOperation::RemoveAcrossPars() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
-  FFirstStamp = TextStamp(*first.Text);
+  FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
+  FFirstLength = first.Text->Length();
   delete cut;
   TouchPar(first);
   TList gone;
@@ -441,7 +438,7 @@ void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
-  const bool valid = FStartByte >= 0 && TextStamp(*first.Text) == FFirstStamp;
+  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength && HoldsCutCodes(*first.Text);
   const int32_t at = valid ? FStartByte : SplitByte();
   // The sections enter while the section of the insertion point can still
   // be found.
@@ -504,7 +501,7 @@ void TInsDelOperation::InsertAcrossPars() {
         AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
       }
       par->Text->AppendMemory(*tail);
-      FLastStamp = TextStamp(*par->Text);
+      FLastLength = par->Text->Length();
     }
     par->CharCount = CountChars(*par->Text);
     made.push_back(par);
@@ -514,7 +511,7 @@ void TInsDelOperation::InsertAcrossPars() {
   Breaks = breaks;
   FStartByte = at;
   FCutCodes = 0;
-  FFirstStamp = TextStamp(*first.Text);
+  FFirstLength = first.Text->Length();
   doc.SetMode(mfListLabelsStale, true);
   doc.SetMode(mfCollapsedRangesDirty, true);
 }
