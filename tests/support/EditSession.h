@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,9 @@ class TEditSession {
   bool Exhausted = false;
   // One line per step: what it did.
   std::vector<std::string> Log;
+  // Called, when set, after every step and after every undo of the final
+  // undoing (step -1), for looking into a failing session.
+  std::function<void(int step)> Trace;
 
   // Runs up to steps edits (fewer when the numbers run out), then undoes
   // and redoes everything.  Empty when every check passed, else what
@@ -101,6 +105,10 @@ class TEditSession {
   std::string Run(int steps) {
     const std::string original = EditSessionRtf(FDoc);
     const int32_t firstUndo = FDoc.UndoIndex;
+    // The document as each undo index last saw it, and the step that led
+    // there: the undo of everything says which step it did not take back.
+    std::map<int32_t, std::pair<std::string, int>> seen;
+    seen[firstUndo] = {original, -1};
     for (int step = 0; step < steps && !Exhausted; ++step) {
       const std::string before = EditSessionRtf(FDoc);
       const int32_t undoIndex = FDoc.UndoIndex;
@@ -123,17 +131,29 @@ class TEditSession {
           fault = "its redo did not give the edit back: " + Difference(after, EditSessionRtf(FDoc));
         if (!fault.empty()) return Failure("at step " + std::to_string(step) + ": " + fault);
       }
+      seen[FDoc.UndoIndex] = {EditSessionRtf(FDoc), step};
+      if (Trace) Trace(step);
     }
     // Undo and redo in the middle may have left a redo tail: it goes, so
     // that the edited document is the one the undo list leads to.
     FDoc.ClearRedoList();
     const std::string edited = EditSessionRtf(FDoc);
+    std::string firstMiss;
     while (FDoc.UndoIndex > firstUndo) {
+      const int32_t from = FDoc.UndoIndex;
       FDoc.Undo();
       std::string fault = CheckNow();
       if (!fault.empty()) return Failure("undoing: " + fault);
+      if (Trace) Trace(-1);
+      const auto known = seen.find(FDoc.UndoIndex);
+      if (firstMiss.empty() && known != seen.end() && EditSessionRtf(FDoc) != known->second.first) {
+        const auto made = seen.find(from);
+        firstMiss = ": first at the undo of step " + std::to_string(made == seen.end() ? -1 : made->second.second) +
+                    ", " + Difference(known->second.first, EditSessionRtf(FDoc));
+      }
     }
-    if (EditSessionRtf(FDoc) != original) return Failure("undoing everything did not give the original back");
+    if (EditSessionRtf(FDoc) != original)
+      return Failure("undoing everything did not give the original back" + firstMiss);
     while (FDoc.UndoList && FDoc.UndoIndex + 1 < FDoc.UndoList->Count()) {
       FDoc.Redo();
       std::string fault = CheckNow();

@@ -274,6 +274,10 @@ void TPasteState::PasteSeveralRanges() {
     }
     fresh = false;
     Target.SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 8);
+    // The caret stands at the range too: an empty part (the end mark of an
+    // empty cell) takes the content where the caret is, and a caret left
+    // behind the cell's mark would take it out of the table.
+    Target.Caret.Pos = r.End.Pos;
     if (inCell)
       InsertIntoCell();
     else

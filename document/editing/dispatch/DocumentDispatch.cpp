@@ -58,7 +58,7 @@ constexpr TCodeRow CodeTable[OperationCodeCount] = {
     {48, W}, {57, W}, {57, W}, {57, W}, {57, W}, {57, W}, {35, W}, {57, W}, {57, W}, {59, T | W},  // 50-59
     {59, W}, {61, TW}, {61, W}, {61, W}, {61, TW}, {61, TW}, {61, TW}, {61, T | W}, {61, W}, {61, W},  // 60-69
     {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {61, TW}, {40, W}, {61, TW}, {61, TW}, {62, W},  // 70-79
-    {63, W}, {64, W}, {41, W}, {0, W}, {0, 0}, {35, W}, {67, W},  // 80-86
+    {63, W}, {64, W}, {41, W}, {0, W}, {0, W}, {35, W}, {67, W},  // 80-86
 };
 // clang-format on
 
@@ -239,6 +239,7 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.AddBookmark(*static_cast<const std::u16string*>(data));
       break;
     case ocLockSelection: LockSelection(doc, static_cast<const std::vector<TField*>*>(data)); break;
+    case ocSetFastNavMark: SetFastNavMark(doc, Int32Of(data)); break;
     case ocRemoveBookmark:
       if (data) doc.RemoveBookmark(*static_cast<const std::u16string*>(data));
       break;

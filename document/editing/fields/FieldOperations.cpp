@@ -613,3 +613,40 @@ void LockSelection(TDoc& doc, const std::vector<TField*>* unlock) {
   post.Selection->Reset();
   MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
 }
+
+TFastNavSlot& FastNavSlot(int32_t index) {
+  static TFastNavSlot slots[FastNavSlotCount];
+  return slots[std::clamp(index, 0, FastNavSlotCount - 1)];
+}
+
+namespace {
+
+// A bookmark of the document, hidden ones and those just put in included,
+// has the name.
+bool BookmarkNameTaken(TDoc& doc, const std::u16string& name) {
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (doc.GetField(i)->Kind == fkBookmark && doc.GetField(i)->Code == name) return true;
+  return false;
+}
+
+}  // namespace
+
+void SetFastNavMark(TDoc& doc, int32_t slot) {
+  if (slot < 0 || slot >= FastNavSlotCount) return;
+  TPushedMode placing(doc, mfNoSpellRestart);
+  TFastNavSlot& target = FastNavSlot(slot);
+  target.Doc = &doc;
+  target.Marks.clear();
+  int32_t number = 1;
+  for (const TTextRange& range : SelectedRanges(doc)) {
+    while (BookmarkNameTaken(doc, u"__fastnav" + Utf8ToUtf16(std::to_string(number)))) ++number;
+    TField* mark = doc.NewStoryField(fkBookmark);
+    mark->Code = u"__fastnav" + Utf8ToUtf16(std::to_string(number));
+    mark->Flags = FastNavMarkFlags;
+    TTextPos start = range.Start.Pos, end = range.End.Pos;
+    if (ComparePos(end, start) < 0) std::swap(start, end);
+    InsertFieldMarks(doc, mark, start, 0, end, INT_MAX);
+    target.Marks.push_back(mark);
+  }
+  doc.SaveSelectionToPostActions();
+}

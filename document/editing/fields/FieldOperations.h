@@ -2,6 +2,7 @@
 // desktop's link opener (which refuses programs and asks before opening
 // other local files) unless a test or host installs another.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,22 @@ std::string ResolveLinkTarget(const std::string& target, const std::string& docu
 // selection goes; the caret stays when it lies in it, else goes to the
 // first range's start.
 void LockSelection(TDoc& doc, const std::vector<TField*>* unlock);
+
+// The ten fast-navigation slots that span documents: each holds a document
+// (not owned, nil when empty) and the mark fields that make up its mark.
+// The document dispatcher reads and empties them; code 84 fills them.
+constexpr int32_t FastNavSlotCount = 10;
+struct TFastNavSlot {
+  TDoc* Doc = nullptr;
+  std::vector<TField*> Marks;
+};
+TFastNavSlot& FastNavSlot(int32_t index);
+// The field flags of a navigation mark: the navigation bit and the hidden
+// bit.
+constexpr uint8_t FastNavMarkFlags = 10;
+
+// Code 84: the slot gets this document and a navigation mark over every
+// selected range (an empty one at the caret when nothing is selected),
+// each a hidden bookmark "__fastnav<n>" with the smallest free number.  A
+// slot outside 0..9 changes nothing.
+void SetFastNavMark(TDoc& doc, int32_t slot);

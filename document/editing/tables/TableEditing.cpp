@@ -66,6 +66,41 @@ int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
   return last - first;
 }
 
+void RecordInsertCellText(TDoc& doc, int32_t first, const TMemory& text) {
+  const TMemory& target = *doc.GetPar(first)->Text;
+  // The format where the text goes in: that of the codes before the
+  // cell's first character (its end mark when the cell is empty).
+  int32_t at = 0;
+  while (at + InlineCodeSize <= target.Length() && IsCodeAt(target.Data() + at) &&
+         !IsObjectCode(CodeAt(target.Data() + at)))
+    at += InlineCodeSize;
+  const TCharFormat reached = CharFormatAtByte(target, at);
+  const TCharFormat base = GetDefaultCharFormat();
+  // The text's last paragraph part, whose codes count from the default.
+  int32_t lastPart = 0;
+  const uint8_t* p = text.Data();
+  for (int32_t q = 0; q < text.Length();) {
+    if (IsCodeAt(p + q)) {
+      q += InlineCodeSize;
+      continue;
+    }
+    const bool boundary = CharAt(p + q) == chParSeparator;
+    q += 2;
+    if (!boundary) continue;
+    if (q + 2 <= text.Length() && CharAt(p + q) == chParFormatFollows)
+      q += 2 + static_cast<int32_t>(sizeof(TParFormat));
+    lastPart = q;
+  }
+  std::unique_ptr<TMemory> last(NewMemory());
+  last->AppendBytes(p + lastPart, text.Length() - lastPart);
+  const TCharFormat end = CharFormatAtByte(*last, last->Length());
+  std::unique_ptr<TMemory> wrapped(NewMemory());
+  AppendCharFormatCodes(*wrapped, base, &reached);
+  wrapped->AppendMemory(text);
+  AppendCharFormatCodes(*wrapped, reached, &end);
+  RecordInsertText(doc, MakePos(first, 0), *wrapped);
+}
+
 void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icSpecialChar, chParMark);

@@ -35,6 +35,10 @@ void RecordEndKind(TDoc& doc, int32_t par, char16_t kind);
 // cell end, as one record whose stored stretch is copied to text when
 // wanted.  Returns the paragraph breaks the text held.
 int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text);
+// Puts a text that TakeCellText took at the start of the cell that starts
+// at paragraph first, as one record: the text keeps its own format (its
+// codes count from the default) and the cell's end mark keeps its format.
+void RecordInsertCellText(TDoc& doc, int32_t first, const TMemory& text);
 // The defined properties of the change given to paragraphs first..last,
 // recorded only for the paragraphs that it changes.
 void RecordParFormat(TDoc& doc, int32_t first, int32_t last, const TParFormat& change);

@@ -539,7 +539,7 @@ void TDoc::InsertCells(bool shiftDown) {
         const std::unique_ptr<TMemory>& text = texts[i - L];
         if (!text || text->Length() == 0) continue;
         const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
-        RecordInsertText(*this, MakePos(r.CellStarts[cells[i].second], 0), *text);
+        RecordInsertCellText(*this, r.CellStarts[cells[i].second], *text);
       }
       rows = CollectTableRows(*this, tablePar);
     }

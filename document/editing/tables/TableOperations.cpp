@@ -78,9 +78,7 @@ void DeleteCellsShiftUp(TDoc& doc) {
     // Bottom up again, each text goes into the cell above it.
     for (size_t k = column.size(); k-- > 1;) {
       if (!texts[k] || texts[k]->Length() == 0) continue;
-      (new TInsDelOperation(doc, doc.GetStoryOfPar(column[k - 1]), MakePos(column[k - 1], 0), *texts[k]))
-          ->ExecuteAndRecord();
-      doc.ClearTableCaches();
+      RecordInsertCellText(doc, column[k - 1], *texts[k]);
     }
     doc.MarkPageDirty(selected);
   }

@@ -4,6 +4,7 @@
 // an edit point, the order of the note texts and hyperlinks whose shown
 // text is their address.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -419,6 +420,34 @@ void TDoc::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
 
 void TDoc::ReorderNotes() { SortNoteBodies(); }
 
+namespace {
+
+// Paragraphs that go into a table cell are cell paragraphs: the formats
+// that the fragment's paragraph boundaries carry get a table level.
+void KeepParagraphsInTable(TMemory& text) {
+  uint8_t* p = text.Data();
+  const int32_t length = text.Length();
+  constexpr int32_t formatSize = static_cast<int32_t>(sizeof(TParFormat));
+  for (int32_t at = 0; at < length;) {
+    if (IsCodeAt(p + at)) {
+      at += InlineCodeSize;
+      continue;
+    }
+    const bool boundary = CharAt(p + at) == chParSeparator;
+    at += 2;
+    if (!boundary || at + 2 + formatSize > length || CharAt(p + at) != chParFormatFollows) continue;
+    TParFormat format;
+    std::memcpy(format.Bytes, p + at + 2, formatSize);
+    if (ParFormatGetProp(format, ppTableLevel) < 1) {
+      ParFormatSetProp(format, ppTableLevel, 1);
+      std::memcpy(p + at + 2, format.Bytes, formatSize);
+    }
+    at += 2 + formatSize;
+  }
+}
+
+}  // namespace
+
 void TDoc::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story,
                           uint32_t flags) {
   std::vector<TField*> links;
@@ -433,6 +462,11 @@ void TDoc::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t 
     state.AnimationState = 2;
   }
   std::unique_ptr<TMemory> text(fragment.Clone());
+  // Inside a table (past the start of its first paragraph) new paragraphs
+  // stay in the cell; before a table they stand before it.
+  if (pos.Par < ParCount() && IsTablePar(pos.Par) &&
+      (pos.Offset > 0 || (pos.Par > StoryStart(story) && IsTablePar(pos.Par - 1))))
+    KeepParagraphsInTable(*text);
   if (!(flags & ifNoTrailingFormat) && pos.Par < ParCount()) {
     const TCharFormat behind = FormatBehind(*this, pos);
     const TCharFormat end = FormatAtFragmentEnd(*text, behind);

@@ -286,6 +286,22 @@ int32_t TInsDelOperation::InsertionByte() const {
   return at;
 }
 
+bool TInsDelOperation::HoldsCutCodes(const TMemory& text) const {
+  return FCutCodes == 0 || (FStartByte + FCutCodes <= text.Length() &&
+                            std::memcmp(text.Data() + FStartByte, FCutBytes.data(), FCutBytes.size()) == 0);
+}
+
+int32_t TInsDelOperation::SplitByte() const {
+  if (Start.Offset > 0) return InsertionByte();
+  // At the paragraph's start the whole text moves on, with the codes that
+  // format its first characters; the field marks standing there stay.
+  const TMemory& text = *Doc->GetPar(Start.Par)->Text;
+  int32_t at = 0;
+  while (at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
+    at += InlineCodeSize;
+  return at;
+}
+
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
@@ -300,11 +316,12 @@ void TInsDelOperation::RemoveWithinPar() {
     const TCharFormat behind = CharFormatAtByte(text, to);
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
-  } else if (!valid) {
-    // Typed or pasted text taken back from a paragraph tidied since: the
-    // tidying may have merged the codes that ended the text before it into
-    // the stretch's own, so the text behind keeps its format with codes at
-    // the cut.
+  } else if (!valid || FTakenFromTidied) {
+    // Typed or pasted text taken back from a paragraph tidied since, or
+    // brought back as it was taken from one: the tidying may have merged
+    // the codes that ended the text before it into the stretch's own, so
+    // the text behind keeps its format with codes at the cut.
+    FTakenFromTidied = true;
     const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, UnlessSetAt(text, to, CharFormatAtByte(text, to), at), &at);
   }
@@ -313,6 +330,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
+  FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
   FFirstLength = text.Length();
   delete cut;
   par.CharCount -= CountChars(*Stored);
@@ -323,7 +341,7 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength;
+  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength && HoldsCutCodes(text);
   const int32_t at = valid ? FStartByte : InsertionByte();
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
@@ -403,6 +421,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   FStartByte = from;
   FEndByte = -1;
   FCutCodes = cut->Length();
+  FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
   FFirstLength = first.Text->Length();
   delete cut;
   TouchPar(first);
@@ -419,11 +438,23 @@ void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
-  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength;
-  const int32_t at = valid ? FStartByte : InsertionByte();
+  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength && HoldsCutCodes(*first.Text);
+  const int32_t at = valid ? FStartByte : SplitByte();
   // The sections enter while the section of the insertion point can still
   // be found.
   doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  if (!FFromDocument) {
+    // The format of the tail's first character, for taking the stretch out:
+    // read behind the codes standing at the cut before the codes that an
+    // earlier removal put there go (the tail's format is theirs, not the
+    // format of the text before the cut).
+    int32_t q = at;
+    while (q + InlineCodeSize <= first.Text->Length() && IsCodeAt(first.Text->Data() + q) &&
+           IsFormatCode(CodeAt(first.Text->Data() + q)))
+      q += InlineCodeSize;
+    FTailFormat = CharFormatAtByte(*first.Text, q);
+    FHasTailFormat = true;
+  }
   if (valid && FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
@@ -441,15 +472,6 @@ void TInsDelOperation::InsertAcrossPars() {
   const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
-  if (!FFromDocument) {
-    // The format of the tail's first character, for taking the stretch out.
-    int32_t q = at;
-    while (q + InlineCodeSize <= first.Text->Length() && IsCodeAt(first.Text->Data() + q) &&
-           IsFormatCode(CodeAt(first.Text->Data() + q)))
-      q += InlineCodeSize;
-    FTailFormat = CharFormatAtByte(*first.Text, q);
-    FHasTailFormat = true;
-  }
   first.Text->SetLength(at);
   if (!valid && FHasStartFormat) {
     // Tidying the joined paragraph may have dropped the codes that gave the

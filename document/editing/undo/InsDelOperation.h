@@ -17,6 +17,7 @@
 // cut, which it takes out again when the stretch comes back.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "document/editing/undo/SubOperation.h"
 #include "document/model/formats/FormatRecords.h"
@@ -66,6 +67,12 @@ class TInsDelOperation : public TSubOperation {
   void InsertWholePars();
   // The byte of the start paragraph at which new text enters.
   int32_t InsertionByte() const;
+  // The byte at which the start paragraph is split for new paragraphs: as
+  // above, except at offset 0, where the text keeps the codes before its
+  // first character.
+  int32_t SplitByte() const;
+  // The codes this record put at the cut stand there still.
+  bool HoldsCutCodes(const TMemory& text) const;
 
   // The stretch is whole paragraphs at the end of the story.
   bool FWholePars;
@@ -82,13 +89,19 @@ class TInsDelOperation : public TSubOperation {
   // The lengths of the start and end paragraphs' texts when those bytes
   // were noted.  A paragraph normalised since then (its redundant format
   // codes removed) no longer matches them: the stretch is then found again
-  // by its characters, and codes that were put at the cut stay.
+  // by its characters, and codes that were put at the cut stay.  So it is
+  // when the codes at the cut are no longer those put there (another
+  // record may leave codes of the same length in another order there).
   int32_t FFirstLength = -1;
-  // The character format in force where a stretch within one paragraph was
+  std::string FCutBytes;  // The character format in force where a stretch within one paragraph was
   // taken out: when the paragraph was tidied since, the stretch goes back
   // in with it.
   TCharFormat FStartFormat{};
   bool FHasStartFormat = false;
+  // Typed or pasted text within one paragraph was once taken out of the
+  // paragraph after it was tidied: the stretch may share its codes with
+  // the text behind it from then on.
+  bool FTakenFromTidied = false;
   int32_t FLastLength = -1;
   // The format of the first character behind a stretch put in across
   // paragraphs, as it was before the stretch came in: taking the stretch

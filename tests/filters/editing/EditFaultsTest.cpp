@@ -1,8 +1,8 @@
 // Faults that long editing sessions met, each reduced to the few edits
 // that show it: pasting part of a table row into ordinary text, undoing a
-// paste that brought list definitions, and undo and redo keeping the
-// formats of paragraph and cell marks.  Documents go through the open
-// pipeline as RTF, as a session's do.
+// paste that brought list definitions, undo and redo keeping the formats
+// of paragraph and cell marks and of the text behind a replaced range.
+// Documents go through the open pipeline as RTF, as a session's do.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -184,8 +184,7 @@ TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
     doc->Undo();
-    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n"
-                                                << DumpDocument(*doc);
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
     doc->Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
@@ -282,6 +281,261 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
     doc->Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the table back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Text typed or pasted over a range whose ends lie in runs of different
+// formats: after undo and redo, undoing again gives back the text behind
+// the range in its own format, within one paragraph (the new text's codes,
+// tidied into the run behind it, go with it) and across paragraphs (the
+// codes at the cut belong to the text behind, not to the run before it).
+TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos Start, End;
+    const char16_t* Typed;  // nil: paragraph 2 copied and pasted
+  } cases[] = {
+      {"a space typed over the start of an underlined word", "one\nwith {ul=1}underlined{ul=0} words", MakePos(1, 5),
+       MakePos(1, 10), u" "},
+      {"a letter typed from plain text into a bold run", "one {b}bold{/b} two", MakePos(0, 2), MakePos(0, 6), u"x"},
+      {"typed from an italic run into plain text", "plain {i}italic{/i} words\nsecond paragraph\nthird", MakePos(0, 8),
+       MakePos(1, 7), u"a\rb"},
+      {"typed from plain text into a bold run", "plain words\nsecond {b}bold{/b} end\nthird", MakePos(0, 3),
+       MakePos(1, 9), u"x\r"},
+      {"pasted from a large run into plain text", "{size=40}large{size=24} words\nsecond paragraph\nthird\n",
+       MakePos(0, 2), MakePos(1, 3), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    if (c.Typed) {
+      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      const TTextRange source{{MakePos(2, 0), 0}, {MakePos(3, 0), 0}};
+      const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+      TMemory memory;
+      memory.AssignString(rtf);
+      TPasteData paste;
+      paste.Source = psRtfBlock;
+      paste.Memory = &memory;
+      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      doc->DoDataOperation(ocPasteData, &paste);
+    }
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    ASSERT_TRUE(EditSessionRtf(*doc) == before) << "the first undo did not give the document back";
+    doc->Redo();
+    ASSERT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back";
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo after the redo did not give the document back:\n"
+                                                << DumpDocument(*doc);
+  }
+}
+
+// New paragraphs put in at the start of a paragraph leave its text in its
+// own format: a row inserted before a row whose first cell begins with
+// formatted text, or paragraphs typed or pasted at the start of a
+// formatted paragraph.  Undo gives the document back and redo the edit.
+TEST_F(EditFaultsTest, ParagraphsPutInAtTheStartOfAFormattedParagraph) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    TTextPos At;
+    uint8_t TableCode;  // 0: text typed, or pasted when Typed is nil
+    const char16_t* Typed;
+    int32_t Text, Moved;  // the paragraph of the text before and after
+  } cases[] = {
+      {"a row inserted below, before a large bold cell",
+       "a{cell}\n{row 0 2000}\n{size=32}{b}le{size=24}{/b}{cell}\n{row 0 2000}\nafter", MakePos(0, 0),
+       ocInsertRowsBelow, nullptr, 2, 4},
+      {"a row inserted above a large bold cell", "{size=32}{b}le{size=24}{/b}{cell}\n{row 0 2000}\nafter",
+       MakePos(0, 1), ocInsertRowsAbove, nullptr, 0, 2},
+      {"a break typed at the start of a bold paragraph", "one\n{b}le{/b} plain", MakePos(1, 0), 0, u"x\r", 1, 2},
+      {"paragraphs pasted at the start of an italic paragraph", "one\ntwo\n{i}le{/i} plain", MakePos(2, 0), 0, nullptr,
+       2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TCharFormat format = doc->GetParCharFormat(c.Text, 1);
+    if (c.TableCode) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      doc->DoOperation(c.TableCode, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else if (c.Typed) {
+      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      std::u16string text = c.Typed;
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
+    }
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    ASSERT_GT(doc->GetParLength(c.Moved), 2);
+    EXPECT_EQ(doc->GetParChar(c.Moved, 0), u'l');
+    EXPECT_TRUE(CharFormatsEqual(doc->GetParCharFormat(c.Moved, 1), format)) << "the text lost its format:\n"
+                                                                             << DumpDocument(*doc);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Paragraphs pasted over the mark of a paragraph whose text ends in
+// another format than its mark: undo gives back the mark in its own format
+// and the next paragraph in its own (the codes that another record put at
+// the same cut, as long as those it noted but in another order, are not
+// taken for its own).
+TEST_F(EditFaultsTest, UndoOfParagraphsPastedOverAMarkOfAnotherFormat) {
+  const struct {
+    const char* Name;
+    const char* Document;
+  } cases[] = {
+      {"a large bold heading with a plain mark", "{size=32}{b}Heading{/b}\nPlain text\nx\na"},
+      {"an italic word of a small size before a plain mark", "{size=16}{i}Heading{/i}\nPlain text\nx\na"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(2, 1), 0}, {MakePos(3, 1), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(0, 7, 0, 8, 0);
+    doc->SetCaret(TCaretPos{MakePos(0, 8), 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    const std::string after = EditSessionRtf(*doc);
+    ASSERT_NE(after, before);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Paragraphs pasted over the end mark of an empty cell, the caret behind
+// that mark as a selection leaves it, go into the cell: no table paragraph
+// is left outside a row, and one undo step takes them back.
+TEST_F(EditFaultsTest, ParagraphsPastedOverTheMarkOfAnEmptyCell) {
+  const struct {
+    const char* Name;
+    const char* Document;
+    int32_t Cell;
+    const char* Expected;
+  } cases[] = {
+      {"the last cell of the last row", "after\na{cell}\n{cell}\n{row 0 1000 2000}\nend", 2, "after|a|after|||end"},
+      {"the first cell of a row", "after\n{cell}\nb{cell}\n{row 0 1000 2000}\nend", 1, "after|after||b||end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(c.Document);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(0, 0), 0}, {MakePos(1, 0), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(c.Cell, 0, c.Cell, 1, 0);
+    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    EXPECT_EQ(Text(*doc), c.Expected);
+    EXPECT_TRUE(doc->IsTablePar(c.Cell));
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Paragraphs pasted over a selection that runs from ordinary text into a
+// table land in a cell: they become cell paragraphs, never ordinary ones
+// inside the table (which broke the table and its layout), and one undo
+// step takes them back.
+TEST_F(EditFaultsTest, ParagraphsPastedOverASelectionThatEndsInATable) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End;
+  } cases[] = {
+      {"from the end of a paragraph to the table's start", MakePos(2, 3), MakePos(4, 0)},
+      {"from inside a paragraph into the first cell", MakePos(3, 2), MakePos(4, 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open("one\nne\nnew\nlines\n[table=1]last cellab\n[table=1]cd{cell}\n{row 0 2000}");
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    const TTextRange source{{MakePos(1, 1), 0}, {MakePos(1, 3), 0}};
+    const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
+    TMemory memory;
+    memory.AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    doc->DoDataOperation(ocPasteData, &paste);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe() << DumpDocument(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+  }
+}
+
+// Cells inserted above (shifting the column down) or deleted (shifting it
+// up) move the column's texts from cell to cell: each keeps its own format
+// and leaves the format of the cell it goes into (its end mark) alone, and
+// one undo step gives the table back.
+TEST_F(EditFaultsTest, TextsMovedFromCellToCellKeepTheirFormats) {
+  const char* table = "plain{cell}\n{row 0 2000}\n1{size=16}20{cell}\n{row 0 2000}\n{size=32}big{cell}\n{row 0 2000}\nafter";
+  const struct {
+    const char* Name;
+    uint8_t Code;
+    uint8_t Direction;
+    int32_t Plain, Small;  // the paragraphs of "plain" and of "120" afterwards
+  } cases[] = {
+      {"cells inserted, the column shifted down", ocInsertCells, 1, 2, 4},
+      {"a cell deleted, the column shifted up", ocDeleteCells, dcdShiftUp, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(table);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    doc->SetSelection(0, 0, 0, 0, 0);
+    doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    uint8_t direction = c.Direction;
+    doc->DoDataOperation(c.Code, &direction);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    if (c.Plain >= 0) {
+      ASSERT_EQ(doc->GetParChar(c.Plain, 0), u'p') << DumpDocument(*doc);
+      EXPECT_EQ(doc->GetParCharFormat(c.Plain, 1)[cpSize], 24) << DumpDocument(*doc);
+    }
+    ASSERT_EQ(doc->GetParChar(c.Small, 0), u'1') << DumpDocument(*doc);
+    EXPECT_EQ(doc->GetParCharFormat(c.Small, 1)[cpSize], 24) << DumpDocument(*doc);
+    EXPECT_EQ(doc->GetParCharFormat(c.Small, 2)[cpSize], 16) << DumpDocument(*doc);
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
 }
 

@@ -3,10 +3,9 @@
 // after every edit the model passes its check and every page lays out;
 // undoing everything gives the original document back byte for byte and
 // redoing everything the edited one.  The long run of the same sessions is
-// the editsession fuzz target; its inputs are replayed here.  The seeds of
-// the short run are sessions that pass; others still meet faults (mostly
-// undo and redo giving back the same formats written in another order or
-// a run's format lost at a cut), which the fuzz target finds.
+// the editsession fuzz target; its inputs are replayed here.  The short
+// run takes the first sessions of every document; the seed scan below
+// looks at more of them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,27 +91,27 @@ constexpr const char* kForeign[] = {"report-lo.rtf", "report-lo.doc", "report-lo
 
 std::string DataPath(const std::string& name) { return SourceDir() + "/tests/data/editing/" + name; }
 
+// The seeds of the short run: sessions 1 to 30 of every document.
+std::vector<uint32_t> ShortRun() {
+  std::vector<uint32_t> seeds;
+  for (uint32_t seed = 1; seed <= 30; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
 TEST_F(EditSessionTest, DocumentsOfThisProgramWithTablesListsAndFormats) {
   // Written by this program's RTF writer from a described document, then
   // read back as a file of its own would be.
   TTestDoc source(kDescribed);
   const std::string rtf = EditSessionRtf(source.Doc());
   ASSERT_FALSE(rtf.empty());
-  RunSessions("described", rtf, {},
-              {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30}, 25);
-  RunSessions("built in 0", EditSessionFixtureRtf(0), {},
-              {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 25);
-  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
-              25);
-  RunSessions("built in 2", EditSessionFixtureRtf(2), {},
-              {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 30}, 25);
+  RunSessions("described", rtf, {}, ShortRun(), 25);
+  RunSessions("built in 0", EditSessionFixtureRtf(0), {}, ShortRun(), 25);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, ShortRun(), 25);
+  RunSessions("built in 2", EditSessionFixtureRtf(2), {}, ShortRun(), 25);
 }
 
 TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
-  for (const char* name : kForeign)
-    RunSessions(name, {}, DataPath(name),
-                {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 26, 28, 29}, 25);
+  for (const char* name : kForeign) RunSessions(name, {}, DataPath(name), ShortRun(), 25);
 }
 
 // Not part of the run: lists which seeds pass and which fail, for picking

@@ -271,7 +271,7 @@ TEST_F(Dispatcher, CodesWithoutRoutineOrChangeLeaveNothing) {
   EXPECT_FALSE(doc.Mode(mfLastOperationHadRecords));
   EXPECT_EQ(View.Repaints, 0);
   EXPECT_EQ(GetOperationCodeInfo(87).NameIndex, 0);
-  EXPECT_FALSE(GetOperationCodeInfo(ocSetFastNavMark).Wired);
+  EXPECT_TRUE(GetOperationCodeInfo(ocSetFastNavMark).Wired);
   EXPECT_TRUE(GetOperationCodeInfo(ocSetHyphenationOptions).Wired);
   EXPECT_TRUE(GetOperationCodeInfo(ocDeleteCells).Wired);
 }

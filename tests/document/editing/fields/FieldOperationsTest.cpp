@@ -632,3 +632,50 @@ TEST_F(FieldOperations, LockingMarksEverySelectedRangeOnceAndUnlockingTakesTheMa
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(Locks(doc), "");
 }
+
+// A fast-navigation mark is a hidden bookmark "__fastnav<n>" over every
+// selected range, or empty at the caret, numbered past the names taken; the
+// slot lists the marks of its document, the step is only a marking one, and
+// its undo takes the marks out again.
+TEST_F(FieldOperations, AFastNavigationMarkCoversEachRangeAndTheSlotListsIt) {
+  TTestDoc t("one two three\nfour {<old}five{>old}");
+  TDoc& doc = t.Doc();
+  t.Field("old").Code = u"__fastnav2";
+  AttachWindow(doc);
+  const std::string before = t.DescribeAll();
+  const struct {
+    const char* Name;
+    std::vector<std::vector<int32_t>> Ranges;
+    int32_t Slot;
+    const char* Expected;  // the bookmarks after the step
+  } cases[] = {
+      {"two ranges", {{0, 0, 0, 3}, {1, 0, 1, 4}}, 3, "__fastnav1@0,0-0,3 __fastnav3@1,0-1,4 __fastnav2@1,5-1,9"},
+      {"the caret", {{0, 5, 0, 5}}, 0, "__fastnav1@0,5-0,5 __fastnav2@1,5-1,9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelectRanges(doc, c.Ranges);
+    FastNavSlot(c.Slot) = TFastNavSlot{};
+    doc.OperationNameOverride = opnFastNavigation;
+    int32_t slot = c.Slot;
+    doc.DoDataOperation(ocSetFastNavMark, &slot);
+    EXPECT_EQ(Bookmarks(doc), c.Expected);
+    EXPECT_EQ(FastNavSlot(c.Slot).Doc, &doc);
+    ASSERT_EQ(FastNavSlot(c.Slot).Marks.size(), c.Ranges.size());
+    for (TField* mark : FastNavSlot(c.Slot).Marks) {
+      EXPECT_EQ(mark->Flags, FastNavMarkFlags);
+      EXPECT_EQ(mark->Kind, fkBookmark);
+    }
+    ASSERT_NE(doc.UndoList, nullptr);
+    ASSERT_GE(doc.UndoIndex, 0);
+    EXPECT_TRUE(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->IsMarkingOnly());
+    doc.Undo();
+    EXPECT_EQ(t.DescribeAll(), before);
+    FastNavSlot(c.Slot) = TFastNavSlot{};
+  }
+  // A slot outside 0..9 marks nothing.
+  CaretAt(doc, 0, 1);
+  int32_t outside = 10;
+  doc.DoDataOperation(ocSetFastNavMark, &outside);
+  EXPECT_EQ(t.DescribeAll(), before);
+}
