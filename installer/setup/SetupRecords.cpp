@@ -9,6 +9,7 @@
 
 #include "installer/setup/SetupFolders.h"
 #include "installer/setup/SetupState.h"
+#include "platform/system/DesktopEntries.h"
 #include "platform/system/Folders.h"
 #include "platform/system/InterProcess.h"
 #include "platform/system/Registry.h"
@@ -25,33 +26,6 @@ constexpr auto HKCU = TRegistryRoot::HKEY_CURRENT_USER;
 constexpr auto HKLM = TRegistryRoot::HKEY_LOCAL_MACHINE;
 
 bool IsHeader(const std::string& line) { return !line.empty() && line[0] == '*'; }
-
-// A value of a desktop entry: backslashes and control characters escaped.
-std::string EntryValue(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// One quoted argument of an Exec line: inside the quotes '"', '`', '$' and
-// '\' are escaped, '%' is doubled; the whole is then a value as above.
-std::string ExecArgument(const std::string& s) {
-  std::string arg = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') arg += '\\';
-    if (c == '%') arg += '%';
-    arg += c;
-  }
-  return EntryValue(arg + "\"");
-}
 
 bool ReadBool(const std::string& name, bool& value) {
   std::string v;
@@ -155,16 +129,16 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target, cons
       "Type=Application\n"
       "Version=1.0\n"
       "Name=" +
-      EntryValue(name) +
+      DesktopEntryValue(name) +
       "\n"
       "Comment=" +
-      EntryValue(description) +
+      DesktopEntryValue(description) +
       "\n"
       "Exec=" +
-      ExecArgument(target) +
+      DesktopEntryExecArgument(target) +
       "\n"
       "Path=" +
-      EntryValue(folder) +
+      DesktopEntryValue(folder) +
       "\n"
       "Terminal=false\n"
       "Categories=Office;WordProcessor;\n";

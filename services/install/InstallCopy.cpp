@@ -12,6 +12,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
+#include "platform/system/DesktopEntries.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Registry.h"
 
@@ -37,34 +38,6 @@ std::string Trimmed(const std::string& s) {
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
   return s;
-}
-
-// A value of a desktop entry: backslashes and control characters escaped.
-std::string EntryValue(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// The program as the Exec key's one argument: inside the quotes '"', '`',
-// '$' and '\' are escaped and '%' doubled; the whole is then a value as
-// above, so each of those backslashes is escaped once more.
-std::string ExecArgument(const std::string& path) {
-  std::string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    if (c == '%') out += '%';
-    out += c;
-  }
-  return EntryValue(out + "\"");
 }
 
 }  // namespace
@@ -245,9 +218,9 @@ void FinishInstalledCopy(const std::string& destination, const std::string& prod
   const std::string menuAll = common.empty() || common == "/" ? std::string() : WithSlash(common) + "applications/";
   const std::string menuUser = WithSlash(GetSpecialFolder(TSpecialFolder::sfAppData)) + "applications/";
   const std::string desktop = WithSlash(GetSpecialFolder(TSpecialFolder::sfDesktop));
-  const std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EntryValue(productName) +
-                            "\nComment=" + EntryValue(Txt(txtShortcutDescription)) + "\nExec=" + ExecArgument(program) +
-                            "\nPath=" + EntryValue(destination) +
+  const std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + DesktopEntryValue(productName) +
+                            "\nComment=" + DesktopEntryValue(Txt(txtShortcutDescription)) +
+                            "\nExec=" + DesktopEntryExecArgument(program) + "\nPath=" + DesktopEntryValue(destination) +
                             "\nTerminal=false\nCategories=Office;WordProcessor;\n";
   const auto write = [&](const std::string& folder) {
     if (folder.empty() || !CreateDirectoryPath(folder)) return false;

@@ -49,8 +49,8 @@ class TFakeRunningCopy {
       uint8_t head[4];
       if (recv(c, head, 4, MSG_WAITALL) == 4) {
         const uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
-        std::string body(n, '\0');
-        if (n >= 4 && recv(c, body.data(), n, MSG_WAITALL) == static_cast<ssize_t>(n)) {
+        std::string body(n < 65536 ? n : 0, '\0');
+        if (n >= 4 && n < 65536 && recv(c, body.data(), n, MSG_WAITALL) == static_cast<ssize_t>(n)) {
           {
             std::lock_guard<std::mutex> g(FLock);
             FCodes.push_back(uint8_t(body[0]) | (uint8_t(body[1]) << 8));

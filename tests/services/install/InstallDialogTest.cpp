@@ -30,6 +30,7 @@
 #include "platform/testing/TestSeams.h"
 #include "services/install/FactorySettings.h"
 #include "services/install/InstallCopy.h"
+#include "tests/foundation/startup/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSeam.h"
@@ -49,61 +50,6 @@ std::string ReadAll(const std::string& path) {
 }
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
-
-// Another running copy: a socket in the instance folder that answers every
-// request with 1 (so it also says it is a test copy) and records the codes.
-class TOtherCopy {
- public:
-  explicit TOtherCopy(const std::string& name) : Path(InstanceFolder() + name) {
-    FFd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, Path.c_str(), sizeof addr.sun_path - 1);
-    if (bind(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(FFd, 8) != 0) return;
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TOtherCopy() {
-    FStop = true;
-    shutdown(FFd, SHUT_RDWR);
-    if (FThread.joinable()) FThread.join();
-    close(FFd);
-    unlink(Path.c_str());
-  }
-  std::vector<uint32_t> Codes() {
-    std::lock_guard<std::mutex> g(FLock);
-    return FCodes;
-  }
-  std::string Path;
-
- private:
-  // One request per connection: a 32-bit length and the body (its first
-  // 16 bits the code); the answer is a length 8 and a 64-bit value.
-  void Serve() {
-    while (!FStop) {
-      const int c = accept(FFd, nullptr, nullptr);
-      if (c < 0) return;
-      uint8_t head[4];
-      if (recv(c, head, 4, MSG_WAITALL) == 4) {
-        const uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
-        std::string body(n < 65536 ? n : 0, '\0');
-        if (n >= 4 && n < 65536 && recv(c, body.data(), n, MSG_WAITALL) == static_cast<ssize_t>(n)) {
-          {
-            std::lock_guard<std::mutex> g(FLock);
-            FCodes.push_back(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
-          }
-          const uint8_t answer[12] = {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-          send(c, answer, sizeof answer, MSG_NOSIGNAL);
-        }
-      }
-      close(c);
-    }
-  }
-  int FFd = -1;
-  std::thread FThread;
-  std::atomic<bool> FStop{false};
-  std::mutex FLock;
-  std::vector<uint32_t> FCodes;
-};
 
 struct InstallDialogTest : TFolderFixture {
   std::string SavedImportStyles;
@@ -306,7 +252,7 @@ TEST_F(InstallDialogTest, BadDestinationsAreRefusedAndTheDialogStays) {
 
 TEST_F(InstallDialogTest, AnotherRunningCopyIsAskedToCloseFirst) {
   RunFrom(false);
-  TOtherCopy first("main-901"), second("main-902");
+  TFakeRunningCopy first("main-901"), second("main-902");
   ASSERT_GE(CountInstanceWindows(), 2);
   auto& script = TMessageBoxScript::Instance();
   script.Begin({idOK});
@@ -370,7 +316,7 @@ TEST_F(FactorySettingsTest, TestCopyStartsOnceThenComesToTheFront) {
   EXPECT_EQ(shell.Requests()[0].Action, TShellAction::saStartProgram);
   EXPECT_EQ(shell.Requests()[0].Target, Folders.Path("program/kdr"));
   EXPECT_EQ(shell.Requests()[0].Arguments, (std::vector<std::string>{"-dls", "-dss"}));
-  TOtherCopy testCopy("main-903");
+  TFakeRunningCopy testCopy("main-903");
   Run([](TFactSettingsForm& d) { SimulateClick(d.TestCopyButton(), 3, 3); });
   EXPECT_EQ(shell.Requests().size(), 1u) << "no second copy";
   EXPECT_EQ(testCopy.Codes(), (std::vector<uint32_t>{irIsTestCopy, irRestore}));
@@ -380,7 +326,7 @@ TEST_F(FactorySettingsTest, SwitchingRestartsOnFactorySettingsOnlyWhenAloneAndCo
   auto& script = TMessageBoxScript::Instance();
   const auto press = [](TFactSettingsForm& d) { SimulateClick(d.SwitchButton(), 3, 3); };
   {
-    TOtherCopy first("main-904"), second("main-905");
+    TFakeRunningCopy first("main-904"), second("main-905");
     script.Begin({idOK});
     EXPECT_EQ(Run(press), mrOk);
     ASSERT_EQ(script.Shown().size(), 1u);
