@@ -17,6 +17,7 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "foundation/startup/Startup.h"
+#include "platform/controls/FileDialog.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/App.h"
@@ -374,4 +375,15 @@ bool ClickBoardSelector(TKdrSession& kdr, int32_t pane) {
     }
   kdr.Idle();
   return clicked;
+}
+
+void AnswerFileDialogWith(const std::string& path) {
+  TFileDialogScript& script = TFileDialogScript::Instance();
+  if (!script.Active()) script.Begin();
+  script.Push([path](TRunningFileDialog& d) {
+    const size_t slash = path.rfind('/');
+    d.SetFolder(path.substr(0, slash));
+    d.SetFileNameText(path.substr(slash + 1));
+    d.Accept();
+  });
 }

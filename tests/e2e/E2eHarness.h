@@ -116,6 +116,9 @@ std::string MakeRtf(const std::vector<std::string>& paragraphs);
 // the selector of one of its panes; false when the board or the selector
 // is missing.
 bool ClickBoardSelector(TKdrSession& kdr, int32_t pane);
+// The next file dialog (the script of file dialogs begun when it is not)
+// chooses the file at path: its folder, then its name, then OK.
+void AnswerFileDialogWith(const std::string& path);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

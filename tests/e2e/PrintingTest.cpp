@@ -57,14 +57,7 @@ void PrintToFile(TModalDriver& driver, const std::string& pdf, const std::functi
     if (shown) *shown = true;
     if (change) change(*form);
     form->FileChk()->SetChecked(true);
-    TFileDialogScript& script = TFileDialogScript::Instance();
-    if (!script.Active()) script.Begin();
-    script.Push([pdf](TRunningFileDialog& d) {
-      const size_t slash = pdf.rfind('/');
-      d.SetFolder(pdf.substr(0, slash));
-      d.SetFileNameText(pdf.substr(slash + 1));
-      d.Accept();
-    });
+    AnswerFileDialogWith(pdf);
     SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
   });
 }

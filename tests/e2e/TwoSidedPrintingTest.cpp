@@ -59,14 +59,7 @@ void PrintDialogStep(TModalDriver& driver, const std::string& pdf, const std::fu
         ASSERT_NE(form, nullptr);
         if (!pdf.empty()) {
           form->FileChk()->SetChecked(true);
-          TFileDialogScript& script = TFileDialogScript::Instance();
-          if (!script.Active()) script.Begin();
-          script.Push([pdf](TRunningFileDialog& d) {
-            const size_t slash = pdf.rfind('/');
-            d.SetFolder(pdf.substr(0, slash));
-            d.SetFileNameText(pdf.substr(slash + 1));
-            d.Accept();
-          });
+          AnswerFileDialogWith(pdf);
         }
         change(*form);
         SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);

@@ -51,16 +51,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ChooseFile(const std::string& path) {
-  TFileDialogScript& script = TFileDialogScript::Instance();
-  if (!script.Active()) script.Begin();
-  script.Push([path](TRunningFileDialog& d) {
-    const size_t slash = path.rfind('/');
-    d.SetFolder(path.substr(0, slash));
-    d.SetFileNameText(path.substr(slash + 1));
-    d.Accept();
-  });
-}
+void ChooseFile(const std::string& path) { AnswerFileDialogWith(path); }
 
 // The exit status of a tool, its output in the text.
 int RunTool(const std::vector<std::string>& args, std::string& output, const std::string& scratch) {
