@@ -63,6 +63,7 @@ void TListRowHint::MouseMove(int32_t x, int32_t y) {
   FBounds = bounds;
   if (!FWindow) {
     FWindow = std::make_unique<THintWindow>(nullptr);
+    FWindow->SetPointerPassesThrough(true);
     FWindow->OnPaint = [this](TControl*) { Paint(); };
   }
   FWindow->ActivateHint(bounds);

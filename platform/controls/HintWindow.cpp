@@ -32,6 +32,8 @@ void THintWindow::SetVisible(bool v) {
   Host()->Widget->setVisible(v);
 }
 
+void THintWindow::SetPointerPassesThrough(bool v) { Host()->Widget->setWindowFlag(Qt::WindowTransparentForInput, v); }
+
 void THintWindow::Paint() {
   TCanvas& c = Canvas();
   c.Brush = TBrushSpec{Color() == clDefault ? GetSysColor(TSysColor::InfoBk) : Color()};

@@ -11,6 +11,9 @@ class THintWindow : public TCustomControl {
   void ActivateHint(const TRect& screenRect);
   void ReleaseHandle() { Hide(); }
   void SetVisible(bool v) override;
+  // The pointer acts on the window beneath, as if the hint were not there
+  // (a hint laid over what it explains does not take the pointer away).
+  void SetPointerPassesThrough(bool v);
   // Without OnPaint: the caption on the window's colour.
   void Paint() override;
 };
