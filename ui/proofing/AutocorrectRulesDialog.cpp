@@ -133,7 +133,7 @@ bool SmartSpaceRulesDialog(TAutocorrectLangOptions& options) {
 TLangSpecificFlagsForm* TLangSpecificFlagsForm::Running() { return gFlags; }
 
 TLangSpecificFlagsForm::TLangSpecificFlagsForm(TComponent* owner)
-    : TStdDlgForm(owner, DialogFormChain("TLangSpecificFlagsForm")) {
+    : TStdDlgForm(owner, DialogFormChain("TLangFlagsForm")) {
   TCheckListBox::Register();
   FList = FormPart<TCheckListBox>(this, "ChkLstBx");
   gFlags = this;
