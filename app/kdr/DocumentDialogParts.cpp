@@ -12,6 +12,8 @@
 #include "ui/dialogs/documents/EbookDialog.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
 #include "ui/dialogs/documents/WebPageDialog.h"
+#include "ui/dialogs/settings/SmallSettingsDialogs.h"
+#include "ui/commands/viewforms/ZoomForm.h"
 
 namespace {
 
@@ -87,5 +89,6 @@ void RegisterDocumentDialogParts() {
   AddCommandFamilyPart(TCommandFamily::File, &g_webAndEbook);
   SetDocPropertiesEditor(&ShowDocPropertiesDialog);
   SetTextEncodingChooser(&ChooseReadingEncoding);
+  SetDefaultZoomEditor(&ShowDefaultZoomDialog);
   SetSaveEncodingChooser(&ChooseSavingEncoding);
 }

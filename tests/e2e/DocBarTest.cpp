@@ -25,6 +25,8 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/viewforms/DocListForm.h"
 #include "ui/commands/viewforms/ZoomForm.h"
+#include "ui/dialogs/settings/SmallSettingsDialogs.h"
+#include "foundation/forms/DlgButtons.h"
 
 namespace {
 
@@ -338,6 +340,46 @@ TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
     EXPECT_EQ(kdr.StatusField(sbZoom), "150%");
+  }));
+}
+
+// "&Default..." of the Zoom dialog sets the zoom documents open at, kept
+// in the settings for the next start.
+TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
+  TTempFolders tmp;
+  const std::string path = Write(tmp, "note.rtf", "Text.");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TZoomForm* form = TZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      TButton* defaultButton = form->Find<TButton>("DefBtn");
+      ASSERT_NE(defaultButton, nullptr);
+      ASSERT_TRUE(defaultButton->Enabled());
+      SimulateClick(defaultButton, 3, 3);
+    });
+    driver.Then([&] {
+      TDefZoomForm* form = TDefZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Always(), 3, 3);
+      form->Edit()->SetText("150");
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    driver.Then([&] {
+      TZoomForm* form = TZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdZoomDialog));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100) << "the open document keeps its zoom";
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
   }));
 }
 

@@ -4,6 +4,8 @@
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
+#include "foundation/seams/SeamRegistry.h"
+#include "foundation/settings/Options.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/commands/mainwindow/ZoomCommands.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -16,6 +18,8 @@ const char* const kChoiceNames[TZoomForm::kChoices] = {"Btn200",       "Btn100",
                                                        "TextWidthBtn", "WholePageBtn", "TwoPagesBtn"};
 
 TZoomForm* gRunning = nullptr;
+TDefaultZoomEditor gDefaultZoomEditor = nullptr;
+KST_SEAM("DefaultZoomEditor", [] { return gDefaultZoomEditor == nullptr; });
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
@@ -50,8 +54,12 @@ TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain())
     FChoices[6]->SetEnabled(false);
     if (doc.ViewMode == vmDraftWrapped) FChoices[4]->SetEnabled(false);
   }
-  // The default zoom of new documents has no dialog in this program.
-  FormPart<TButton>(this, "DefBtn")->SetEnabled(false);
+  TButton* defaultButton = FormPart<TButton>(this, "DefBtn");
+  defaultButton->SetEnabled(gDefaultZoomEditor != nullptr);
+  defaultButton->OnClick = [](TControl*) {
+    int32_t zoom = ViewOptions.DefZoom;
+    if (gDefaultZoomEditor && gDefaultZoomEditor(zoom)) ViewOptions.DefZoom = zoom;
+  };
   ShowState();
 }
 
@@ -60,6 +68,8 @@ TZoomForm::~TZoomForm() {
 }
 
 TZoomForm* TZoomForm::Running() { return gRunning; }
+
+void SetDefaultZoomEditor(TDefaultZoomEditor editor) { gDefaultZoomEditor = editor; }
 
 void TZoomForm::ShowState() {
   FReady = false;

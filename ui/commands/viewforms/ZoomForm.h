@@ -38,3 +38,8 @@ class TZoomForm : public TStdDlgForm {
 
 // Runs the dialog for the command's target document; true on OK.
 bool ShowZoomDialog();
+
+// The editor of the default zoom of opened documents behind "&Default..."
+// (true when the value was changed); without one the button is disabled.
+using TDefaultZoomEditor = bool (*)(int32_t& zoom);
+void SetDefaultZoomEditor(TDefaultZoomEditor editor);
