@@ -17,7 +17,7 @@
 #include "platform/system/Registry.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestSeams.h"
-#include "tests/foundation/startup/FakeRunningCopy.h"
+#include "tests/support/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 
 namespace fs = std::filesystem;

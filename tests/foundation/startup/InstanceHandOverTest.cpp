@@ -15,7 +15,7 @@
 #include "platform/input/App.h"
 #include "platform/system/Folders.h"
 #include "platform/system/InterProcess.h"
-#include "tests/foundation/startup/FakeRunningCopy.h"
+#include "tests/support/FakeRunningCopy.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ScopedSeam.h"
 

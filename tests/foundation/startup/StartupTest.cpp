@@ -24,7 +24,7 @@
 #include "platform/system/Shell.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
-#include "tests/foundation/startup/FakeRunningCopy.h"
+#include "tests/support/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 
 namespace fs = std::filesystem;

@@ -30,7 +30,7 @@
 #include "platform/testing/TestSeams.h"
 #include "services/install/FactorySettings.h"
 #include "services/install/InstallCopy.h"
-#include "tests/foundation/startup/FakeRunningCopy.h"
+#include "tests/support/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSeam.h"
