@@ -830,7 +830,9 @@ TEST_F(HtmlWriter, SymbolPicturesTakeTheNamesOfTheListAfterThePicturesNamedInAdv
     EXPECT_FALSE(fs::exists(folders.Path(name(5))));
     // Nothing of the writer's own naming.
     EXPECT_FALSE(Has(page, "symbol1")) << page;
-    if (c.ImagesFolder.empty()) EXPECT_FALSE(fs::exists(folders.Path("p_files")));
+    if (c.ImagesFolder.empty()) {
+      EXPECT_FALSE(fs::exists(folders.Path("p_files")));
+    }
   }
 }
 
