@@ -11,7 +11,10 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/model/doc/Document.h"
 #include "filters/html/HtmlReader.h"
+#include "filters/html/HtmlWriter.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
+#include "foundation/startup/UserActivity.h"
 #include "platform/base/Streams.h"
 #include "platform/system/FileAccess.h"
 
@@ -29,6 +32,15 @@ class TPasteTargetScope {
   ~TPasteTargetScope() { SetHtmlPasteTarget(nullptr); }
   TPasteTargetScope(const TPasteTargetScope&) = delete;
   TPasteTargetScope& operator=(const TPasteTargetScope&) = delete;
+};
+
+// Lends the writer a page setup for the life of the object.
+class TPageSetupScope {
+ public:
+  explicit TPageSetupScope(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
+  ~TPageSetupScope() { SetHtmlPageSetup(nullptr); }
+  TPageSetupScope(const TPageSetupScope&) = delete;
+  TPageSetupScope& operator=(const TPageSetupScope&) = delete;
 };
 
 std::string ReadWholeFile(const std::string& path) {
@@ -98,7 +110,22 @@ class TFilterClipboardIo : public TClipDocumentIo {
       options.Flags |= sfHtml | sfFragment;
       options.FileName = htmlFolder + "clip.htm";
       options.Format = dfHtml;
-      if (doc.SaveDocument(options) != srWritten) return std::string();
+      // The pictures are named as a web page's are, beside the page or in
+      // its images folder, each number preceded by the tick count of this
+      // copy; the page has no background.
+      THtmlPageSetup setup;
+      setup.Title = doc.Properties.Title;
+      setup.Keywords = doc.Properties.Keywords;
+      setup.Author = doc.Properties.Author;
+      if (SaveAsWebOptions.SepFldr) setup.ImagesFolder = WebImagesFolderOf(options.FileName);
+      setup.ClipTick = GetTickCount31();
+      AssignWebImageNames(doc, htmlFolder, std::string(), setup);
+      int saved = srFailed;
+      {
+        const TPageSetupScope lend(setup);
+        saved = doc.SaveDocument(options);
+      }
+      if (saved != srWritten) return std::string();
       std::string page = ReadWholeFile(options.FileName);
       std::error_code ec;
       fs::remove(options.FileName, ec);

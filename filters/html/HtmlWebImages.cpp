@@ -23,7 +23,7 @@
 
 namespace {
 
-const THtmlPageSetup* g_setup = nullptr;
+THtmlPageSetup* g_setup = nullptr;
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -34,22 +34,10 @@ class TNamer {
  public:
   TNamer(const std::string& pageFolder, THtmlPageSetup& setup) : FFolder(pageFolder), FSetup(setup) {}
 
-  int32_t Next(const std::string& extension) {
-    for (;;) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%.6d", FCounter++);
-      const std::string name =
-          FSetup.ImagesFolder + Format(Txt(txtSavedPictureNamePattern), {std::string(number), extension});
-      if (FileExists(FFolder + name)) continue;
-      FSetup.Names.push_back(name);
-      return static_cast<int32_t>(FSetup.Names.size()) - 1;
-    }
-  }
-
   void Shape(TShape* shape) {
     if (!shape || shape->IsHorizontalRule() || !shape->Picture) return;
     if (FSetup.ShapeNames.count(shape)) return;
-    FSetup.ShapeNames[shape] = Next(shape->Picture->Kind == gkJpeg ? ".jpg" : ".png");
+    FSetup.ShapeNames[shape] = NextWebImageName(FSetup, FFolder, WebImageExtension(*shape));
   }
 
   void Items(const TMemory& text) {
@@ -62,20 +50,42 @@ class TNamer {
  private:
   const std::string& FFolder;
   THtmlPageSetup& FSetup;
-  int32_t FCounter = 1;
 };
 
 }  // namespace
 
-const THtmlPageSetup* CurrentHtmlPageSetup() { return g_setup; }
+THtmlPageSetup* CurrentHtmlPageSetup() { return g_setup; }
 
-void SetHtmlPageSetup(const THtmlPageSetup* setup) { g_setup = setup; }
+void SetHtmlPageSetup(THtmlPageSetup* setup) { g_setup = setup; }
+
+int32_t NextWebImageName(THtmlPageSetup& setup, const std::string& pageFolder, const std::string& extension) {
+  const std::string tick = setup.ClipTick >= 0 ? std::to_string(setup.ClipTick & 0x7FFFFFFF) : std::string();
+  // A folder that holds every number tried gives no name (the picture is
+  // left out) rather than searching on.
+  for (int tries = 0; tries < 100000; ++tries) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%.6d", setup.NextNumber++);
+    const std::string name = setup.ImagesFolder + Format(Txt(txtSavedPictureNamePattern), {tick + number, extension});
+    if (FileExists(pageFolder + name)) continue;
+    setup.Names.push_back(name);
+    return static_cast<int32_t>(setup.Names.size()) - 1;
+  }
+  return -1;
+}
+
+std::string WebImageExtension(const TShape& shape) {
+  if (!shape.Picture) return ".png";
+  if (shape.Picture->Kind == gkJpeg) return ".jpg";
+  if (shape.Picture->Kind == gkSvg) return ".svg";
+  return ".png";
+}
 
 void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::string& backgroundPicture,
                          THtmlPageSetup& setup) {
   setup.Names.clear();
   setup.ShapeNames.clear();
   setup.BackgroundName = -1;
+  setup.NextNumber = 1;
   TNamer namer(pageFolder, setup);
   if (!backgroundPicture.empty() && FileExists(backgroundPicture)) {
     std::string extension;
@@ -86,7 +96,7 @@ void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::st
     for (size_t i = 1; i < extension.size(); ++i)
       if (!std::isalnum(static_cast<unsigned char>(extension[i]))) extension[i] = '_';
     if (extension.size() < 2 || extension.size() > 6) extension = ".img";
-    setup.BackgroundName = namer.Next(extension);
+    setup.BackgroundName = NextWebImageName(setup, pageFolder, extension);
   }
   const int32_t last = std::min(doc.ParCount() - 1, doc.GetStoryEnd(stEndnotes));
   for (int32_t i = doc.StoryStart(stMain); i <= last; ++i) {
@@ -98,6 +108,15 @@ void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::st
         namer.Shape(TShape::FromHandle(static_cast<uint32_t>(par->FloatingShapes->IntItem(k))));
     if (par->Text) namer.Items(*par->Text);
   }
+}
+
+std::string WebImagesFolderOf(const std::string& page) {
+  std::string name = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  std::string folder = Format(Txt(txtWebImagesFolder), {name});
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
 }
 
 bool IsWebImageName(const std::string& fileName) {

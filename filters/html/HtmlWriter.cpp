@@ -222,7 +222,7 @@ void THtmlWriter::Write() {
     PictureFolderName = name + "_files";
   }
   DocumentFolder = FolderOf(D.FilePath);
-  if (!Fragment && !PageFolder.empty()) Setup = CurrentHtmlPageSetup();
+  if (!PageFolder.empty()) Setup = CurrentHtmlPageSetup();
   const TDraftViewScope view(D);
   const int32_t mainEnd = D.GetStoryEnd(stMain);
   LastMainPar = std::clamp(o.Range.End.Pos.Par, 0, std::max(0, mainEnd));

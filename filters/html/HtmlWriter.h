@@ -46,8 +46,11 @@ std::string HtmlLinkTarget(const std::string& address, const std::string& pageFo
 // the image-name list: every picture of the page named in advance, its
 // file created exclusively under that name (relative to the page's folder,
 // "/" between folders).  A picture used more than once (a picture bullet)
-// is written once.  Pictures the list does not name keep the writer's own
-// names.
+// is written once.  Pictures only the writer finds (the characters of
+// symbol fonts drawn as pictures, a shape the list missed) are named while
+// the page is written, by the same rules, after the names given in
+// advance, and added to the list.  A clipboard copy's page (a fragment)
+// takes a setup too.
 struct THtmlPageSetup {
   std::u16string Title, Keywords, Author;
   // The images folder relative to the page's folder: empty, or a folder
@@ -56,20 +59,37 @@ struct THtmlPageSetup {
   std::vector<std::string> Names;
   std::map<const TShape*, int32_t> ShapeNames;  // index into Names
   int32_t BackgroundName = -1;                  // the background picture's, -1 none
+  // A clipboard copy's tick count (milliseconds, top bit clear), written in
+  // front of every number so that the pictures of one copy never pass for
+  // those of another; -1 for a page.
+  int64_t ClipTick = -1;
+  // The number the next name tries.
+  int32_t NextNumber = 1;
 };
-// Lends a setup to the writer (null takes it back); the caller keeps it.
-void SetHtmlPageSetup(const THtmlPageSetup* setup);
+// Lends a setup to the writer (null takes it back); the caller keeps it,
+// and the writer adds the names it makes to its list.
+void SetHtmlPageSetup(THtmlPageSetup* setup);
 
 // Names the pictures of a page about to be written into pageFolder (with a
 // trailing "/"): the background picture first (when its file exists), then
 // for each paragraph of the main text, footnotes and endnotes the picture
 // bullet of its list label, the floating shapes anchored in it and its
-// inline pictures, each picture once.  A name is the images folder, "Img"
-// (interface text 283), a six-digit number counting from 1 and the
-// extension (".jpg" for JPEG, ".svg" for SVG, ".png" for others, the
-// background's own); a number whose file already exists is skipped.
+// inline pictures, each picture once.  Starts the list afresh (number 1);
+// the setup's images folder and clip tick are kept.
 void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::string& backgroundPicture,
                          THtmlPageSetup& setup);
-// True for a file name that AssignWebImageNames makes ("Img", six digits,
-// an extension of letters and digits).
+// The next name of the list: the images folder, "Img" (interface text 283)
+// with the clip tick (when there is one) and the running number as six
+// digits, and the extension (with its dot); a name whose file already
+// exists under pageFolder is skipped.  Adds it and gives its index.
+int32_t NextWebImageName(THtmlPageSetup& setup, const std::string& pageFolder, const std::string& extension);
+// The extension a shape's picture is written with: ".jpg" for JPEG, ".svg"
+// for SVG, ".png" for every other kind (drawn as PNG).
+std::string WebImageExtension(const TShape& shape);
+// The images folder of a page kept apart from it: the page's file name
+// without its extension in "%s_files/" (interface text 1831), with a
+// trailing "/".
+std::string WebImagesFolderOf(const std::string& page);
+// True for a file name that AssignWebImageNames makes for a page ("Img",
+// six digits, an extension of letters and digits).
 bool IsWebImageName(const std::string& fileName);

@@ -112,6 +112,11 @@ std::string THtmlWriter::WriteNamedPicture(int32_t name, const std::string& byte
   return relative;
 }
 
+std::string THtmlWriter::WriteListedPicture(const std::string& extension, const std::string& bytes) {
+  if (!Setup || bytes.empty()) return std::string();
+  return WriteNamedPicture(NextWebImageName(*Setup, PageFolder, extension), bytes);
+}
+
 std::string THtmlWriter::PictureSource(const std::string& relative) const {
   if (PrivatePictureFolder) return HtmlUrlPath("file://" + FPictureFolder + relative);
   if (Fragment) return HtmlUrlPath("file://" + PageFolder + relative);
@@ -315,12 +320,12 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
   }
   TDocGraphic* picture = shape.Picture.get();
   if (!picture) return;
+  // JPEG, PNG and SVG pictures as stored, the others drawn as PNG.
   std::string bytes;
-  std::string extension = "png";
+  const std::string extension = WebImageExtension(shape);
   const bool wasUnloaded = picture->Unloaded;
-  if (picture->Kind == gkJpeg || picture->Kind == gkPng) {
+  if (picture->Kind == gkJpeg || picture->Kind == gkPng || picture->Kind == gkSvg) {
     bytes = picture->ReadBytes();
-    if (picture->Kind == gkJpeg) extension = "jpg";
   } else {
     bytes = picture->EnsurePngData();
     if (wasUnloaded && IsPictureMemoryExceeded()) picture->SetUnloaded(true);
@@ -329,8 +334,10 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
   const auto named = Setup ? Setup->ShapeNames.find(&shape) : std::map<const TShape*, int32_t>::const_iterator();
   if (Setup && named != Setup->ShapeNames.end())
     name = WriteNamedPicture(named->second, bytes);
+  else if (Setup)
+    name = WriteListedPicture(extension, bytes);
   else
-    name = WritePictureFile("image", extension, bytes);
+    name = WritePictureFile("image", extension.substr(1), bytes);
   if (name.empty()) return;
   FlushRun();
   Html += "<img alt=\"\" src=\"" + HtmlAttrValue8(PictureSource(name)) + "\"";
@@ -405,7 +412,7 @@ void THtmlWriter::WriteSymbolGlyph(char16_t c, int32_t par) {
     }
     // A picture that cannot be made leaves the character out, as a picture
     // file that cannot be written does.
-    path = WritePictureFile("symbol", "png", bytes);
+    path = Setup ? WriteListedPicture(".png", bytes) : WritePictureFile("symbol", "png", bytes);
     if (path.empty()) return;
     Glyphs.push_back({key, c, path});
   }

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/model/doc/Document.h"
 #include "filters/epub/EbookConverter.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -34,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t cmdSaveAsWebPage = 230, cmdSaveAsEbook = 231;
+constexpr int32_t cmdSaveAsWebPage = 230, cmdSaveAsEbook = 231, cmdCopy = 3340;
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -70,6 +72,36 @@ int RunTool(const std::vector<std::string>& args, std::string& output, const std
   waitpid(pid, &status, 0);
   output = ReadFile(scratch);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Copying text with a picture offers HTML whose picture lies in the
+// clipboard's private folder under a web-page picture name.
+TEST(WebAndEbook, ACopyWithAPictureOffersHtmlWithThePictureBesideIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/copy.rtf");
+  const std::string png = RedPngBytes(20, 20);
+  WriteFileBytes(path, "{\\rtf1\\ansi before {\\pict\\pngblip\\picw20\\pich20\\picwgoal300\\pichgoal300 " + Hex(png) +
+                           "} after\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 0, doc->GetParLength(0), 0);
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ClickMenu(cmdCopy));
+    kdr.Idle();
+    const std::string html = Clipboard().GetData(HtmlClipFormat());
+    const size_t src = html.find("src=\"file://");
+    ASSERT_NE(src, std::string::npos) << html;
+    const size_t start = src + 12, end = html.find('"', start);
+    const std::string picture = html.substr(start, end - start);
+    const std::string name = fs::path(picture).filename().string();
+    EXPECT_EQ(fs::path(picture).parent_path().filename(), "clip_files") << picture;
+    EXPECT_EQ(name.substr(0, 3), "Img") << name;
+    EXPECT_EQ(name.substr(name.size() - 10), "000001.png") << name;
+    EXPECT_GT(name.size(), std::string("Img000001.png").size()) << "the copy's tick count comes first";
+    EXPECT_EQ(ReadFile(picture), png);
+    EXPECT_NE(html.find("before"), std::string::npos);
+  }));
 }
 
 TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {

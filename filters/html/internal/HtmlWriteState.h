@@ -26,7 +26,7 @@ struct TSymbolGlyph {
 };
 
 // The setup SetHtmlPageSetup lent, null when none.
-const THtmlPageSetup* CurrentHtmlPageSetup();
+THtmlPageSetup* CurrentHtmlPageSetup();
 
 class THtmlWriter {
  public:
@@ -77,6 +77,10 @@ class THtmlWriter {
   // relative to the page (or the full path for a fragment), empty when
   // it could not be made.
   std::string WritePictureFile(std::string_view stem, std::string_view extension, const std::string& bytes);
+  // A new name of the page setup's list for a picture only the writer
+  // found, its file written; the path relative to the page, empty when it
+  // could not be made.
+  std::string WriteListedPicture(const std::string& extension, const std::string& bytes);
   // The file of a name of the page setup's list, written on first use
   // (created exclusively); its path relative to the page, empty when it
   // could not be made.
@@ -96,9 +100,9 @@ class THtmlWriter {
   std::string PictureFolderName;  // relative to the page
   bool PrivatePictureFolder = false;
   int32_t PictureCounter = 0;
-  // The page setup of a Save As Web Page (null otherwise) and the names of
-  // its list already written.
-  const THtmlPageSetup* Setup = nullptr;
+  // The page setup of a Save As Web Page or a clipboard copy (null
+  // otherwise) and the names of its list already written.
+  THtmlPageSetup* Setup = nullptr;
   std::map<int32_t, std::string> WrittenNames;
 
   // The common paragraph rule and its formats.

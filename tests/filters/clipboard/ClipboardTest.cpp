@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -447,6 +448,47 @@ TEST_F(ClipboardPaste, PicturesTravelAsPng) {
   EXPECT_EQ(std::find(types.begin(), types.end(), "text/plain"), types.end());
   const std::string png = ReadForeignClipboard("image/png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// The HTML of a copy with pictures names them as a web page does, each
+// number behind the copy's tick count, in the clipboard's private folder:
+// beside the page, or in "clip_files" with the separate-folder option.
+TEST_F(ClipboardPaste, TheHtmlOfACopyNamesItsPicturesThroughTheWebPageList) {
+  const TSaveAsWebOptions savedOptions = SaveAsWebOptions;
+  TManualClock clock(0x80001234u);  // the top bit is left off
+  TClock* const savedClock = SetClock(&clock);
+  const std::string png = SmallPng(3, 2), other = SmallPng(5, 4);
+  for (const bool separate : {true, false}) {
+    SCOPED_TRACE(separate ? "separate folder" : "beside the page");
+    SaveAsWebOptions.SepFldr = separate;
+    TTestDoc source("one{nopar}\ntwo{nopar}\nend");
+    for (int i = 0; i < 2; ++i) {
+      TPictureSource picture;
+      picture.Bytes = i == 0 ? png : other;
+      TShape* shape = NewPictureShape(source.Doc(), picture);
+      ASSERT_NE(shape, nullptr);
+      source.Par(i).AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
+      source.Par(i).AppendCode(icSpecialChar, chParMark);
+      source.Par(i).TextChanged();
+    }
+    Select(source.Doc(), 0, 0, 2, 3);
+    GetClipboardManager().Copy(source.Doc());
+    const std::string html = Clipboard().GetData(HtmlClipFormat());
+    const std::string folder = GetClipboardManager().ClipFolder() + (separate ? "clip_files/" : "");
+    size_t at = 0;
+    for (const std::string& bytes : {png, other}) {
+      const std::string name = "Img4660" + std::string(bytes == png ? "000001" : "000002") + ".png";
+      const size_t found = html.find("src=\"file://" + folder + name + "\"");
+      ASSERT_NE(found, std::string::npos) << html;
+      EXPECT_GT(found, at) << "the pictures in text order";
+      at = found;
+      EXPECT_EQ(ReadFileBytes(folder + name), bytes);
+    }
+    EXPECT_EQ(html.find("image1"), std::string::npos) << html;
+    EXPECT_EQ(std::filesystem::exists(GetClipboardManager().ClipFolder() + "clip_files"), separate);
+  }
+  SetClock(savedClock);
+  SaveAsWebOptions = savedOptions;
 }
 
 TEST_F(ClipboardPaste, APictureLargerThanTheColumnIsScaledDown) {

@@ -19,6 +19,7 @@
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -773,6 +774,93 @@ TEST_F(HtmlWriter, SymbolFontCharactersBecomeOnePicturePerGlyph) {
   EXPECT_EQ(Count(page, "<img alt=\"\" src=\"s_files/symbol1.png\">"), 2u) << page;
   EXPECT_FALSE(fs::exists(folders.Path("s_files/symbol2.png")));
   EXPECT_EQ(ReadFile(folders.Path("s_files/symbol1.png")).substr(1, 3), "PNG");
+}
+
+// A page setup lent to the writer for the life of the object.
+class TLentSetup {
+ public:
+  explicit TLentSetup(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
+  ~TLentSetup() { SetHtmlPageSetup(nullptr); }
+  TLentSetup(const TLentSetup&) = delete;
+  TLentSetup& operator=(const TLentSetup&) = delete;
+};
+
+void AppendPicture(TPar& par, TShape* shape) {
+  par.AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
+  par.AppendCode(icSpecialChar, chParMark);
+  par.TextChanged();
+}
+
+TEST_F(HtmlWriter, SymbolPicturesTakeTheNamesOfTheListAfterThePicturesNamedInAdvance) {
+  const int32_t symbol = FindFontByName(u"Kst Html Test Symbol", SYMBOL_CHARSET)->Handle;
+  struct TCase {
+    const char* Label;
+    std::string ImagesFolder;
+    int64_t ClipTick;
+  };
+  for (const TCase& c : {TCase{"beside the page", "", -1}, TCase{"in the images folder", "p_files/", -1},
+                         TCase{"a clipboard copy", "", 42}}) {
+    SCOPED_TRACE(c.Label);
+    TTempFolders folders;
+    // A picture, two glyphs of one character, a picture: the pictures are
+    // named first (1 and 2), the glyph then once (4, as 3 is taken).
+    TTestDoc t("a{nopar}\n{font=" + std::to_string(symbol) + "}AA{font=0}b\nc{nopar}");
+    AppendPicture(t.Par(0), AddPicture(t.Doc(), 1440, 720));
+    AppendPicture(t.Par(2), AddPicture(t.Doc(), 1440, 720));
+    const std::string tick = c.ClipTick >= 0 ? std::to_string(c.ClipTick) : std::string();
+    const auto name = [&](int n) { return c.ImagesFolder + "Img" + tick + "00000" + std::to_string(n) + ".png"; };
+    fs::create_directories(folders.Path(c.ImagesFolder.empty() ? "." : c.ImagesFolder));
+    { std::ofstream(folders.Path(name(3))) << "taken"; }
+    THtmlPageSetup setup;
+    setup.ImagesFolder = c.ImagesFolder;
+    setup.ClipTick = c.ClipTick;
+    AssignWebImageNames(t.Doc(), folders.Root(), std::string(), setup);
+    ASSERT_EQ(setup.Names, (std::vector<std::string>{name(1), name(2)}));
+    std::string page;
+    {
+      const TLentSetup lend(setup);
+      page = SaveHtmlFile(t.Doc(), folders.Path("p.html"));
+    }
+    EXPECT_EQ(setup.Names, (std::vector<std::string>{name(1), name(2), name(4)}));
+    EXPECT_EQ(Count(page, "src=\"" + name(4) + "\""), 2u) << page;
+    EXPECT_LT(page.find(name(1)), page.find(name(4)));
+    EXPECT_LT(page.find(name(4)), page.find(name(2)));
+    EXPECT_EQ(ReadFile(folders.Path(name(3))), "taken");
+    for (int n : {1, 2, 4}) EXPECT_EQ(ReadFile(folders.Path(name(n))).substr(1, 3), "PNG") << name(n);
+    EXPECT_FALSE(fs::exists(folders.Path(name(5))));
+    // Nothing of the writer's own naming.
+    EXPECT_FALSE(Has(page, "symbol1")) << page;
+    if (c.ImagesFolder.empty()) {
+      EXPECT_FALSE(fs::exists(folders.Path("p_files")));
+    }
+  }
+}
+
+TEST_F(HtmlWriter, PictureKindsGiveTheirExtensionsAndSvgIsWrittenAsItsSource) {
+  TTempFolders folders;
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>";
+  TPictureSource source;
+  source.Bytes = svg;
+  source.WidthTwips = 60;
+  source.HeightTwips = 60;
+  TTestDoc t("a{nopar}\nb{nopar}");
+  TShape* vector = NewPictureShape(t.Doc(), source);
+  ASSERT_NE(vector, nullptr);
+  ASSERT_EQ(vector->Picture->Kind, gkSvg);
+  AppendPicture(t.Par(0), vector);
+  AppendPicture(t.Par(1), AddPicture(t.Doc(), 60, 60));
+  THtmlPageSetup setup;
+  AssignWebImageNames(t.Doc(), folders.Root(), std::string(), setup);
+  EXPECT_EQ(setup.Names, (std::vector<std::string>{"Img000001.svg", "Img000002.png"}));
+  {
+    const TLentSetup lend(setup);
+    SaveHtmlFile(t.Doc(), folders.Path("k.html"));
+  }
+  EXPECT_EQ(ReadFile(folders.Path("Img000001.svg")), svg);
+  // A page without a list names it its own way, with the same extension.
+  const std::string plain = SaveHtmlFile(t.Doc(), folders.Path("own.html"));
+  EXPECT_TRUE(Has(plain, "src=\"own_files/image1.svg\"")) << plain;
 }
 
 TEST_F(HtmlWriter, PageTextInAHeadlessBrowser) {

@@ -56,14 +56,6 @@ std::map<const TDoc*, TKeptTexts>& KeptTexts() {
   return kept;
 }
 
-// The file name without its extension.
-std::string StemOf(const std::string& path) {
-  std::string name = FileNameOf(path);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 bool IsPlainFile(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -127,7 +119,7 @@ class TWebPagePreparation {
 // The page setup lent to the writer for one save.
 class TPageSetupScope {
  public:
-  explicit TPageSetupScope(const THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
+  explicit TPageSetupScope(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
   ~TPageSetupScope() { SetHtmlPageSetup(nullptr); }
   TPageSetupScope(const TPageSetupScope&) = delete;
   TPageSetupScope& operator=(const TPageSetupScope&) = delete;
@@ -158,8 +150,7 @@ int WriteWebPage(TDoc& doc, const std::string& path) {
   std::string imagesFolder;
   bool folderExisted = true;
   if (SaveAsWebOptions.SepFldr) {
-    setup.ImagesFolder = Format(Txt(txtWebImagesFolder), {StemOf(page)});
-    if (!setup.ImagesFolder.empty() && setup.ImagesFolder.back() != '/') setup.ImagesFolder += '/';
+    setup.ImagesFolder = WebImagesFolderOf(page);
     imagesFolder = pageFolder + setup.ImagesFolder;
     folderExisted = DirectoryExists(imagesFolder);
     if (folderExisted) RemoveEarlierImages(imagesFolder);
