@@ -123,7 +123,7 @@ TBackupFilesForm::~TBackupFilesForm() {
 
 TBackupFilesForm* TBackupFilesForm::Running() { return gRunning; }
 
-void TBackupFilesForm::ShowOptions() {
+void TBackupFilesForm::ShowOptions(const TControl* typing) {
   FShowing = true;
   const TLoadSaveOptions& o = FOptions;
   const bool on = (o.Flags & lsBackups) != 0;
@@ -137,8 +137,7 @@ void TBackupFilesForm::ShowOptions() {
   FLimit->SetItemIndex(o.BackupMaxFiles);
   FAutoRemove->SetChecked((o.Flags & lsRemoveOldBackups) != 0);
   FAutoRemoveDays->SetEnabled(FAutoRemove->Checked());
-  if (FAutoRemoveDays->Value() != o.BackupAutoRemoveAfter || !FAutoRemoveDays->IsValid())
-    FAutoRemoveDays->SetValue(o.BackupAutoRemoveAfter);
+  if (typing != FAutoRemoveDays) FAutoRemoveDays->SetValue(o.BackupAutoRemoveAfter);
   const std::string folder = WithSlash(o.BackupFolder);
   std::string size = Txt(txtBackupDiskSpace);
   if (const size_t at = size.find("%s"); at != std::string::npos) size.replace(at, 2, FolderSizeText(folder));
@@ -192,14 +191,14 @@ void TBackupFilesForm::ControlChange(TControl* sender) {
     // A value being typed is taken once it is valid; the edit keeps the text.
     if (FAutoRemoveDays->IsValid()) o.BackupAutoRemoveAfter = FAutoRemoveDays->Value();
   }
-  ShowOptions();
+  ShowOptions(sender);
 }
 
 void TBackupFilesForm::ChooseFldrBtnClick() {
   std::string folder = WithSlash(FOptions.BackupFolder);
   if (!BrowseForFolder(Txt(txtBackupChooseFolder), folder) || folder.empty()) return;
   folder = WithSlash(folder);
-  if (folder == WithSlash(FOptions.BackupFolder) || !CheckFileLocation(folder)) return;
+  if (folder == WithSlash(FOptions.BackupFolder) || !CheckFileLocation(ExcludeTrailingBackslash(folder))) return;
   if (BackupFolderHoldsFiles(folder) &&
       ShowMessageBox(Txt(txtBackupFolderNotEmpty), mkConfirm, mbYes | mbCancel) != idYes)
     return;

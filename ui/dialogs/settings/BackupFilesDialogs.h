@@ -45,8 +45,9 @@ class TBackupFilesForm : public TStdDlgForm {
   void ChooseFldrBtnClick();
   void DelBtnClick();
   void DlgButtonClick(TControl* sender) override;
-  // Shows the options and the size of the folder again.
-  void ShowOptions();
+  // Shows the options and the size of the folder again; the edit being
+  // typed in keeps its text.
+  void ShowOptions(const TControl* typing = nullptr);
 
  private:
   TLoadSaveOptions FOptions;

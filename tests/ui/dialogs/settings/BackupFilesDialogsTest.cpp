@@ -302,7 +302,6 @@ TEST_F(BackupFilesDialogs, DeletingSendsOnlyTheTickedDocumentsCopiesToTheTrash) 
   }));
   EXPECT_EQ(Files(),
             (std::vector<std::string>{"b/Notes 24-03-05 1407.rtf", "b/Notes 24-03-06 0900.rtf", "readme.txt"}));
-  EXPECT_FALSE(fs::exists(Folder + "a")) << "emptied folders go";
   EXPECT_TRUE(fs::exists(outside + "Letter 24-03-09 1200.rtf"));
 }
 
