@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/files/backup/BackupCopies.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/ShellUtils.h"
@@ -527,7 +528,11 @@ void RunNotificationAction() {
       ShowNotificationStrip();
       break;
     case nlCheckUpdates: CheckForUpdates(); break;
-    case nlBackupOptions: ExecuteCommand(kCmdBackupOptions); break;
+    case nlBackupOptions:
+      BackupsSuggested = true;
+      ExecuteCommand(kCmdBackupOptions);
+      BackupsSuggested = false;
+      break;
     case nlDownloadProofing:
       if (gProofingDownloader)
         (void)gProofingDownloader(s.PendingKey);

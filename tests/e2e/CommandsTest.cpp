@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t cmdBackupOptions = 123, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
+constexpr int32_t cmdHotKeysHelp = 100070, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;
@@ -77,8 +77,8 @@ TEST(Commands, ACommandWithNothingToRunStaysUnavailable) {
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    EXPECT_FALSE(kdr.MenuEnabled(cmdBackupOptions));
-    EXPECT_FALSE(kdr.ClickMenu(cmdBackupOptions));
+    EXPECT_FALSE(kdr.MenuEnabled(cmdHotKeysHelp));
+    EXPECT_FALSE(kdr.ClickMenu(cmdHotKeysHelp));
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
     EXPECT_EQ(kdr.OpenDocs().size(), 1u);

@@ -377,6 +377,8 @@ void ReduceBackups(int32_t kept) {
   if (!folder.empty()) RemoveEmptyBackupFolders(folder);
 }
 
+bool BackupsSuggested = false;
+
 void CleanOldBackups() {
   if (LoadSaveOptions.Flags & lsRemoveOldBackups) (void)CreateBackupCopy(nullptr, std::string(), bcCleanUpOnly);
 }

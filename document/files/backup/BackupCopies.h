@@ -68,6 +68,10 @@ std::vector<std::string> BackupBaseNames();
 void DeleteBackupsOf(const std::vector<std::string>& baseNames);
 void ReduceBackups(int32_t kept);
 
+// Set by the notification that suggests switching backups on: the next
+// Backup Files dialog opens with backups ticked (and clears it).
+extern bool BackupsSuggested;
+
 // At program exit: removes the old backups when the options ask for it.
 void CleanOldBackups();
 // Registers the settings client that backs up the settings file when the

@@ -29,6 +29,7 @@
 #include "ui/dialogs/options/GuiColorPicker.h"
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/dialogs/settings/CaretOptionsDialog.h"
+#include "ui/dialogs/settings/BackupFilesDialogs.h"
 #include "ui/dialogs/settings/PlainTextFilesDialog.h"
 
 namespace {
@@ -124,8 +125,6 @@ TOptionsMorePages::TOptionsMorePages(TOptionsForm6& form, TGlobalDynamicOptions&
   FSafeguard->SetSepDigits(0);
   FSafeguard->SetMaxLength(3);
   if (IsPortableCopy()) form.Find<TButton>("BrowseBtn")->SetEnabled(false);
-  // The Backup Files dialog is not part of this version.
-  form.Find<TButton>("BackupBtn")->SetEnabled(false);
 
   // Colors.  This toolkit cannot tell whether the desktop prefers dark
   // applications, so the automatic switch is not offered (its flag is kept).
@@ -400,6 +399,8 @@ bool TOptionsMorePages::ButtonClick(TControl* sender) {
   const std::string& name = sender->Name;
   if (name == "BrowseBtn") {
     Browse();
+  } else if (name == "BackupBtn") {
+    ShowBackupFilesDialog(*FEdit.LoadSave);
   } else if (name == "TxtFilesBtn") {
     ShowPlainTextFilesDialog(FEdit.LoadSave->TxtEncoding, FEdit.LoadSave->TxtLineEnd);
   } else if (name == "CaretBtn") {
