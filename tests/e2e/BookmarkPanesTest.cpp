@@ -279,3 +279,41 @@ TEST(BookmarkPanes, PointingAtANameThePaneCutsOffShowsItWhole) {
     EXPECT_FALSE(pane->RowHint().Showing()) << "leaving the pane hides it";
   }));
 }
+
+namespace {
+
+// With Mouse Hover Previews on, pointing at a bookmark in the pane shows its
+// range in the document; leaving the pane puts the caret back; with the
+// option off pointing shows nothing.
+TEST(BookmarkPanes, HoveringABookmarkPreviewsItWhileTheOptionIsOn) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/hover.rtf");
+  WriteFileBytes(path, BookmarkRtf(false));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TBookmarkPanel* pane = ShowBookmarksPane(kdr);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->Names(), (std::vector<std::string>{"Intro", "Later"}));
+    const TTextPos caret = doc.Caret.Pos;
+    if (!(ViewOptions.Flags & vfHoverPreviews)) kdr.Command(cmdHoverPreviews);
+    ASSERT_TRUE(ViewOptions.Flags & vfHoverPreviews) << "View > Mouse Hover Previews";
+    const TRect later = pane->ItemRect(1);
+    SimulateMouseMove(pane, later.Left + 5, (later.Top + later.Bottom) / 2);
+    ASSERT_TRUE(kdr.WaitFor([&] { return doc.Caret.Pos.Par == 2; }, 3000)) << "the document shows Later";
+    EXPECT_TRUE(doc.HasSelection());
+    EXPECT_EQ(pane->SelectedName(), "Intro") << "the highlighted row stays";
+    pane->MouseLeave();
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos, caret) << "leaving the pane puts the caret back";
+    EXPECT_FALSE(doc.HasSelection());
+
+    kdr.Command(cmdHoverPreviews);
+    ASSERT_FALSE(ViewOptions.Flags & vfHoverPreviews);
+    SimulateMouseMove(pane, later.Left + 5, (later.Top + later.Bottom) / 2);
+    kdr.Wait(300);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos, caret) << "with the option off nothing is previewed";
+  }));
+}
+
+}  // namespace

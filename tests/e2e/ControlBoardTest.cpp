@@ -12,7 +12,12 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/HintWindow.h"
+#include "platform/testing/TestInput.h"
 #include "ui/commands/board/DocMap.h"
+#include "ui/commands/board/DocMapHint.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/manager/CommandManager.h"
 
@@ -139,6 +144,68 @@ TEST(ControlBoard, SideAndWidthSurviveARestart) {
     EXPECT_EQ(ViewOptions.ControlBoard[1], cbRight);
     EXPECT_EQ(board->Width(), ControlBoardMinWidth() + 40);
     EXPECT_GT(board->Left(), kdr.Main().ClientWidth() / 2);
+  }));
+}
+
+// Many headings, one far too wide for the pane: the map scrolls with its
+// bar and the wheel, shows the cut-off heading whole over its row, and a
+// level drag shows the level it would give.
+TEST(ControlBoard, TheHeadingsPaneScrollsAndShowsItsHints) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long-outline.rtf");
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+  const std::string wide = "A heading whose title is far wider than the narrow pane of the board";
+  for (int i = 0; i < 60; ++i) {
+    rtf += "\\pard\\outlinelevel0 " + (i == 0 ? wide : "Heading " + std::to_string(i)) + "\\par\n";
+    rtf += "\\pard\\outlinelevel1 Sub " + std::to_string(i) + "\\par\n";
+  }
+  WriteFileBytes(path, rtf + "}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    if (!ViewOptions.ControlBoard[0]) kdr.Command(cmdControlBoard);
+    TDocMap* map = ShownMap(kdr);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Rows().size(), 120u);
+    ASSERT_TRUE(map->VertBar()->Visible()) << "120 rows need the vertical bar";
+    EXPECT_TRUE(map->HorzBar()->Visible()) << "the wide heading needs the horizontal one";
+
+    // The wide heading shows whole over its row while the pointer is on it.
+    const TRect first = map->RowTextRect(0);
+    SimulateMouseMove(map, first.Left + 5, (first.Top + first.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_NE(map->CutOffHint(), nullptr);
+    EXPECT_TRUE(map->CutOffHint()->Visible());
+    EXPECT_EQ(map->CutOffHint()->Text(), Utf8ToUtf16(wide));
+    const TRect second = map->RowTextRect(1);
+    SimulateMouseMove(map, second.Left + 2, (second.Top + second.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_FALSE(map->CutOffHint()->Visible()) << "a heading that fits shows none";
+
+    // The wheel and the bar scroll the rows.
+    map->MouseWheel(0, -120, TPoint{});
+    EXPECT_EQ(map->List()->TopRow, 3);
+    EXPECT_EQ(map->VertBar()->Position, 3);
+    map->VertBar()->SetPosition(10);
+    EXPECT_EQ(map->List()->TopRow, 10);
+    EXPECT_EQ(map->RowAt(map->RowTextRect(10).Top + 1), 10);
+
+    // A level drag of a level-2 heading to the left: "Level 1" below it.
+    const TRect sub = map->RowTextRect(11);
+    ASSERT_EQ(map->List()->Items[11].Level, 1);
+    const int32_t step = sub.Left - map->RowTextRect(10).Left;
+    const int32_t y = (sub.Top + sub.Bottom) / 2;
+    map->MouseDown(TMouseButton::mbLeft, 0, sub.Left + 4, y);
+    map->MouseMove(ssLeft, sub.Left + 4 - step, y);
+    ASSERT_NE(map->LevelHint(), nullptr);
+    EXPECT_TRUE(map->LevelHint()->Visible());
+    EXPECT_EQ(map->LevelHint()->Caption(), "Level 1");
+    // Back where it started and released: the hint goes, nothing changes.
+    map->MouseMove(ssLeft, sub.Left + 4, y);
+    EXPECT_EQ(map->LevelHint()->Caption(), "Level 2");
+    map->MouseUp(TMouseButton::mbLeft, 0, sub.Left + 4, y);
+    EXPECT_FALSE(map->LevelHint()->Visible());
+    EXPECT_EQ(map->List()->Items[11].Level, 1);
+    kdr.Idle();
   }));
 }
 

@@ -24,6 +24,7 @@
 #include "platform/base/TextCompare.h"
 #include "platform/input/Keys.h"
 #include "platform/system/SystemInfo.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/forms/InputChecks.h"
@@ -296,11 +297,40 @@ void TBookmarkPanel::KeyPress(char16_t& ch) {
 void TBookmarkPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TNonFlickListBox::MouseMove(shift, x, y);
   FRowHint->MouseMove(x, y);
+  TDoc* doc = PaneDoc();
+  if (!doc) return;
+  if ((shift & ssLeft) && FUserActions) {
+    const std::string name = SelectedName();
+    if (!name.empty() && doc->FindBookmark(Utf8ToUtf16(name)) != doc->CurrentBookmark) MakeSelectedCurrent();
+  }
+  PreviewRowAt(*doc, x, y);
+}
+
+void TBookmarkPanel::PreviewRowAt(TDoc& doc, int32_t x, int32_t y) {
+  // With hover previews on, the bookmark under the pointer is shown in the
+  // document; anywhere else a running preview ends.
+  const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && !MouseCapture() && Enabled() &&
+                       !doc.EditedHeaderFooter && !FNames.empty();
+  const int row = allowed ? ItemAtPos(x, y) : -1;
+  TField* bookmark = row >= 0 && row < static_cast<int>(FNames.size())
+                         ? doc.FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(row)]))
+                         : nullptr;
+  if (!bookmark) {
+    doc.CancelRangePreview();
+    return;
+  }
+  TTextRange range = *doc.GetFieldRangePtr(bookmark);
+  // An empty bookmark at a wrap point stands at the start of the later
+  // line, where typing at it would go.
+  if (range.Start.Pos == range.End.Pos && range.Start.Pos.Offset > 0)
+    range.Start.Line = range.End.Line = LineNotLocated;
+  doc.BeginRangePreview(nullptr, range, false);
 }
 
 void TBookmarkPanel::MouseLeave() {
   TNonFlickListBox::MouseLeave();
   FRowHint->Hide();
+  if (TDoc* doc = PaneDoc()) doc->CancelRangePreview();
 }
 
 void TBookmarkPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

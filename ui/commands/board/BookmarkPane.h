@@ -69,6 +69,8 @@ class TBookmarkPanel : public TNonFlickListBox {
   // The active document when it is the one the rows were built from.
   TDoc* PaneDoc() const;
   void MakeSelectedCurrent();
+  // Previews the bookmark at a point of the list, or ends the preview.
+  void PreviewRowAt(TDoc& doc, int32_t x, int32_t y);
   bool FUserActions = false;
   bool FDeletePressed = false;
   std::string FPrefix;

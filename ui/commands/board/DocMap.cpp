@@ -12,6 +12,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/ScreenUnits.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
@@ -19,8 +20,12 @@
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Menus.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/GdiExtras.h"
+#include "platform/input/App.h"
+#include "platform/system/SystemInfo.h"
 #include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/DocMapHint.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -37,6 +42,11 @@ constexpr uint8_t opnFormatParagraph = 5;
 constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
 // The header-and-footer command, which leaves header editing.
 constexpr int32_t cmdHeaderFooter = 7200;
+// A move drag with the pointer above or below the map scrolls a row a tick.
+constexpr uint32_t kAutoScrollTimer = 7, kAutoScrollInterval = 200;
+// The map must stand this far from the screen's left edge for a heading
+// that starts left of it to get a hint.
+constexpr int32_t kHintLeftRoom = 10;
 
 bool LargerFonts() { return (GeneralOptions.FlagsDOn & gfMapLargerFonts) != 0; }
 
@@ -47,9 +57,17 @@ TDocMap* GetDocMap() { return gMap; }
 TDocMap::TDocMap(TComponent* owner) : TCustomControl(owner) {
   gMap = this;
   SetFocusable(false);
+  for (TScrollBarEx** bar : {&FVert, &FHorz}) {
+    *bar = new TScrollBarEx(this);
+    (*bar)->Vertical = bar == &FVert;
+    (*bar)->SetParent(this);
+    (*bar)->SetVisible(false);
+    (*bar)->OnChange = [this](TScrollBarEx* changed) { ScrollBarChanged(changed); };
+  }
 }
 
 TDocMap::~TDocMap() {
+  KillTimer(Handle(), kAutoScrollTimer);
   if (gMap == this) gMap = nullptr;
 }
 
@@ -88,6 +106,8 @@ void TDocMap::ForgetList() {
   FList.reset();
   FSerial = 0;
   FRows.clear();
+  HideHints();
+  UpdateScrollBars(ClientWidth(), ClientHeight());
   Invalidate();
 }
 
@@ -135,10 +155,87 @@ void TDocMap::Layout() {
   }
 }
 
+int32_t TDocMap::PageRows() const { return FVisibleHeight / std::max(1, FRowHeight); }
+
+void TDocMap::UpdateScrollBars(int32_t width, int32_t height) {
+  const int32_t top = ScaleByDpi(kTop);
+  const int32_t count = static_cast<int32_t>(FRows.size());
+  // The widest row's right end, plus margins.
+  int32_t content = 0;
+  if (FList && count > 0) {
+    for (int32_t index : FRows) content = std::max(content, FList->Items[static_cast<size_t>(index)].TextRect.Right);
+  } else {
+    Canvas().Font = LevelFont(8);
+    content = top + Canvas().TextExtentW(Utf8ToUtf16(Txt(txtNoHeadingInDocument))).cx + 4;
+  }
+  FContentWidth = content + 2;
+  const int32_t vb = FVert->Thickness(), hb = FHorz->Thickness();
+  bool horz = width < FContentWidth;
+  FVisibleHeight = height - (horz ? hb : 0) - 2 * top;
+  const bool vert = FVisibleHeight < count * FRowHeight;
+  if (vert && !horz && width - vb < FContentWidth) {
+    horz = true;
+    FVisibleHeight -= hb;
+  }
+  FUpdatingBars = true;
+  if (horz) {
+    FHorz->Min = 0;
+    FHorz->Max = FContentWidth;
+    FHorz->Page = std::max(1, width - (vert ? vb : 0));
+    FHorz->SmallChange = IndentStep();
+    FHorz->LargeChange = std::max(1, FHorz->Page * 9 / 10);
+    FHorz->SetBounds(2, height - hb - 2, std::max(0, width - (vert ? vb : 0) - 4), hb);
+    FHorz->ApplyRange();
+    if (FList) FHorz->SetPosition(FList->HorzPos);
+  } else {
+    FHorz->SetPosition(0);
+    if (FList) FList->HorzPos = 0;
+  }
+  if (vert) {
+    FVert->Min = 0;
+    FVert->Max = std::max(0, count - 1);
+    FVert->Page = std::max(1, PageRows());
+    FVert->LargeChange = std::max(1, FVert->Page * 9 / 10);
+    FVert->SetBounds(width - vb - 2, 2, vb, std::max(0, height - (horz ? hb : 0) - 4));
+    FVert->ApplyRange();
+    if (FList) FVert->SetPosition(FList->TopRow);
+  }
+  if (FHorz->Visible() != horz) FHorz->SetVisible(horz);
+  if (FVert->Visible() != vert) FVert->SetVisible(vert);
+  FHorzShown = horz;
+  FVertShown = vert;
+  FUpdatingBars = false;
+}
+
+void TDocMap::SetTopRow(int32_t row) {
+  if (!FList) return;
+  const int32_t count = static_cast<int32_t>(FRows.size());
+  row = std::max(0, std::min(count - PageRows(), row));
+  if (row != FList->TopRow) {
+    FList->TopRow = row;
+    HideHints();
+    Invalidate();
+  }
+  FUpdatingBars = true;
+  FVert->SetPosition(row);
+  FUpdatingBars = false;
+}
+
+void TDocMap::ScrollBarChanged(TScrollBarEx* bar) {
+  if (FUpdatingBars || !FList) return;
+  if (bar == FVert) {
+    SetTopRow(bar->Position);
+    return;
+  }
+  FList->HorzPos = std::clamp(bar->Position, 0, std::max(0, FContentWidth - bar->Page));
+  HideHints();
+  Invalidate();
+}
+
 void TDocMap::KeepCurrentInView() {
   if (!FList || FList->Current < 0) return;
   const int32_t count = static_cast<int32_t>(FRows.size());
-  const int32_t page = std::max(1, (ClientHeight() - 2 * ScaleByDpi(kTop)) / std::max(1, FRowHeight));
+  const int32_t page = std::max(1, PageRows());
   const auto it = std::find(FRows.begin(), FRows.end(), FList->Current);
   if (it == FRows.end()) return;
   const int32_t row = static_cast<int32_t>(it - FRows.begin());
@@ -154,6 +251,7 @@ void TDocMap::SelectItem(int32_t index) {
   if (index >= 0) index = OutermostFoldedAncestor(*FList, index);
   FList->Current = index;
   Layout();
+  UpdateScrollBars(ClientWidth(), ClientHeight());
   if (index != -1) {
     KeepCurrentInView();
     const int32_t selected = FList->SelectedCount();
@@ -163,6 +261,13 @@ void TDocMap::SelectItem(int32_t index) {
       FList->SetSelected(index, true);
     }
   }
+  if (FHorzShown) {
+    FUpdatingBars = true;
+    FHorz->SetPosition(FList->HorzPos);
+    FUpdatingBars = false;
+  }
+  SetTopRow(FList->TopRow);
+  HideHints();
   Invalidate();
 }
 
@@ -186,6 +291,16 @@ void TDocMap::Paint() {
   const TRect all = ClientRect();
   c.Brush.Color = InterfaceColors.Panel;
   c.FillRect(all);
+  // The rows are drawn inside the content area: the client area less the
+  // scroll bars, 2 pixels in.
+  const TRect content{2, 2, all.Right - (FVertShown ? FVert->Thickness() : 0) - 2,
+                      all.Bottom - (FHorzShown ? FHorz->Thickness() : 0) - 2};
+  c.SetClipRect(content);
+  PaintRows(c, content);
+  c.ClearClip();
+}
+
+void TDocMap::PaintRows(TCanvas& c, const TRect& all) {
   if (!FList || FRows.empty()) {
     c.Font = LevelFont(8);
     c.Font.Color = InterfaceColors.Dimmed;
@@ -234,13 +349,16 @@ void TDocMap::Paint() {
   }
   if (FDrag == TDrag::Move && FTarget != INT32_MIN) {
     const int32_t y = (FTarget - FList->TopRow) * FRowHeight + ScaleByDpi(kTop) - 1;
-    c.InvertRect(TRect{0, y, all.Right, y + 2});
+    c.InvertRect(TRect{all.Left, y, all.Right, y + 2});
   }
 }
 
 void TDocMap::Resize() {
   TCustomControl::Resize();
-  if (MapDoc()) SelectItem(FList->Current);
+  if (MapDoc())
+    SelectItem(FList->Current);
+  else
+    UpdateScrollBars(ClientWidth(), ClientHeight());
 }
 
 void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
@@ -414,6 +532,8 @@ bool TDocMap::DropWithLevelOffset(int32_t offset) {
 }
 
 void TDocMap::CancelDrag() {
+  StopAutoScroll();
+  HideHints();
   if (FDrag == TDrag::Move && FTarget != INT32_MIN) Invalidate();
   if (FDrag == TDrag::Level) Invalidate();
   FDrag = TDrag::None;
@@ -435,6 +555,7 @@ void TDocMap::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32
     return;
   }
   if (button != TMouseButton::mbLeft) return;
+  HideHints();
   FIgnoreUp = false;
   FPressed = true;
   FPress = TPoint{x, y};
@@ -445,11 +566,16 @@ void TDocMap::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32
 
 void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   (void)shift;
-  (void)MapDoc();
+  TDoc* doc = MapDoc();
   if (!FPressed || !FList) {
     const int32_t row = RowAt(y);
     const TRect r = RowTextRect(row);
     SetCursor(row >= 0 && x >= r.Left && x <= r.Right ? TCursor::crHandPoint : TCursor::crDefault);
+    UpdateCutOffHint(x, y);
+    if (doc)
+      PreviewAt(*doc, x, y);
+    else if (TDoc* active = GetActiveDoc())
+      active->CancelRangePreview();
     return;
   }
   if (FPressRow < 0) return;
@@ -466,19 +592,28 @@ void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       FList->SetSelected(index, true);
     }
     if (vertical && FRows.size() > 1) {
+      if (doc) doc->EndRangePreview(false);
       FDrag = TDrag::Move;
       FTarget = INT32_MIN;
       SetCursor(TCursor::crDrag);
     } else if (horizontal && DocMapLevels() > 0) {
+      if (doc) doc->EndRangePreview(false);
       FDrag = TDrag::Level;
       const int32_t levels = DocMapLevels();
       FLevelMin = 8;
       FLevelRoom = 8;
       for (TDocMapItem& item : FList->Items) item.DragLevel = item.Level;
+      // The level hint is shown only when every dragged heading listed
+      // shares one level.
+      int32_t shared = -1;
+      FOneLevel = true;
       for (int32_t i : OperationItems(*FList, levels)) {
         const int32_t level = FList->Items[static_cast<size_t>(i)].Level;
         FLevelMin = std::min(FLevelMin, level);
         FLevelRoom = std::min(FLevelRoom, (level > levels ? 8 : levels) - level);
+        if (std::find(FRows.begin(), FRows.end(), i) == FRows.end()) continue;
+        if (shared >= 0 && shared != level) FOneLevel = false;
+        shared = level;
       }
       SetCursor(TCursor::crSizeWE);
     } else {
@@ -487,11 +622,19 @@ void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   }
   if (FDrag == TDrag::Move) {
     const int32_t count = static_cast<int32_t>(FRows.size());
+    // Above or below the map the rows scroll by the timer; inside, the
+    // target is the nearest row boundary.
+    if (y < 0 || y > ClientHeight() - (FHorzShown ? FHorz->Thickness() : 0)) {
+      if (FVertShown && !FAutoScroll) {
+        FAutoScroll = true;
+        SetTimer(Handle(), kAutoScrollTimer, kAutoScrollInterval);
+      }
+      return;
+    }
+    StopAutoScroll();
     const int32_t rel = y - ScaleByDpi(kTop);
     const int32_t target =
         std::clamp((rel + FRowHeight / 2) / std::max(1, FRowHeight) + FList->TopRow - (rel < 0 ? 1 : 0), 0, count);
-    if (y < 0 && FList->TopRow > 0) --FList->TopRow;
-    if (y > ClientHeight() && FList->TopRow + 1 < count) ++FList->TopRow;
     if (target != FTarget) {
       FTarget = target;
       Invalidate();
@@ -509,9 +652,7 @@ void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         TDocMapItem& item = FList->Items[static_cast<size_t>(i)];
         item.DragLevel = item.Level + offset;
       }
-      Hint = Format(Txt(txtDocMapLevelHint),
-                    {FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(FPressRow)])].DragLevel + 1});
-      ShowHint = true;
+      ShowLevelHint();
       Invalidate();
     }
   }
@@ -538,7 +679,6 @@ void TDocMap::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t
   }
   if (drag == TDrag::Level && offset != INT32_MIN) {
     (void)DropWithLevelOffset(offset);
-    Hint.clear();
     Invalidate();
     return;
   }
@@ -554,10 +694,128 @@ void TDocMap::DblClick() {
 bool TDocMap::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
   (void)shift;
   (void)pos;
-  if (!FList) return true;
-  const int32_t count = static_cast<int32_t>(FRows.size());
-  const int32_t page = std::max(1, (ClientHeight() - 2 * ScaleByDpi(kTop)) / std::max(1, FRowHeight));
-  FList->TopRow = std::clamp(FList->TopRow - delta / 40, 0, std::max(0, count - page));
-  Invalidate();
+  // The wheel turns the vertical scroll bar: three rows a notch.
+  if (FList && FVertShown) SetTopRow(FList->TopRow - delta / 40);
   return true;
+}
+
+void TDocMap::MouseLeave() {
+  TCustomControl::MouseLeave();
+  if (FCutOffHint) FCutOffHint->HideHint();
+  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+}
+
+void TDocMap::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_TIMER && msg.WParam == kAutoScrollTimer) {
+    if (FDrag != TDrag::Move || !FList) {
+      StopAutoScroll();
+      return;
+    }
+    // A row towards the pointer.
+    const TPoint p = ScreenToClient(GetCursorPos());
+    if (p.Y < 0)
+      SetTopRow(FList->TopRow - 1);
+    else if (p.Y > ClientHeight() - (FHorzShown ? FHorz->Thickness() : 0))
+      SetTopRow(FList->TopRow + 1);
+    return;
+  }
+  TCustomControl::WndProc(msg);
+}
+
+void TDocMap::StopAutoScroll() {
+  if (!FAutoScroll) return;
+  FAutoScroll = false;
+  KillTimer(Handle(), kAutoScrollTimer);
+}
+
+void TDocMap::HideHints() {
+  if (FCutOffHint) FCutOffHint->HideHint();
+  if (FLevelHint && FLevelHint->Visible()) FLevelHint->Hide();
+}
+
+void TDocMap::UpdateCutOffHint(int32_t x, int32_t y) {
+  const int32_t top = ScaleByDpi(kTop);
+  const int32_t vb = FVertShown ? FVert->Thickness() : 0, hb = FHorzShown ? FHorz->Thickness() : 0;
+  const int32_t visibleRight = ClientWidth() - vb - 2;
+  bool wanted = !FPressed && x > 2 && x < visibleRight && y >= top && y < ClientHeight() - hb - 2;
+  std::u16string text;
+  TFontSpec font;
+  TRect cell{};
+  if (wanted && FList && !FRows.empty()) {
+    const int32_t row = RowAt(y);
+    if (row >= 0) {
+      const TDocMapItem& item = FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(row)])];
+      text = item.Text;
+      font = LevelFont(item.Level);
+      cell = RowTextRect(row);
+    }
+  } else if (wanted && y - top < FRowHeight) {
+    text = Utf8ToUtf16(Txt(txtNoHeadingInDocument));
+    font = LevelFont(8);
+    Canvas().Font = font;
+    const int32_t left = top - (FList ? FList->HorzPos : 0) - 2;
+    cell = TRect{left, top, left + Canvas().TextExtentW(text).cx + 4, top + FRowHeight};
+  }
+  wanted = wanted && !text.empty() && x >= cell.Left && x <= cell.Right;
+  if (wanted) {
+    // Shown only for a text the map cuts off: at the right, at the left
+    // (unless the map stands at the screen's edge, where the hint could
+    // not show more), or at the bottom by more than a third of the text.
+    Canvas().Font = font;
+    const int32_t textHeight = Canvas().TextExtentW(text).cy;
+    wanted = cell.Right > visibleRight || (cell.Left < 2 && ClientToScreen(TPoint{0, 0}).X > kHintLeftRoom) ||
+             cell.Bottom - (top + FVisibleHeight) > textHeight / 3;
+  }
+  if (!wanted) {
+    if (FCutOffHint) FCutOffHint->HideHint();
+    return;
+  }
+  if (!FCutOffHint) FCutOffHint = std::make_unique<TDocMapHintWindow>(nullptr);
+  FCutOffHint->ShowOver(text, font, ClientToScreen(TPoint{cell.Left, cell.Top}), FRowHeight);
+}
+
+void TDocMap::ShowLevelHint() {
+  const std::vector<int32_t> items = FList ? OperationItems(*FList, DocMapLevels()) : std::vector<int32_t>{};
+  if (!FOneLevel || items.empty() || FPressRow < 0) {
+    if (FLevelHint && FLevelHint->Visible()) FLevelHint->Hide();
+    return;
+  }
+  const int32_t level = FList->Items[static_cast<size_t>(items.front())].DragLevel;
+  if (!FLevelHint) {
+    FLevelHint = std::make_unique<THintWindow>(nullptr);
+    FLevelHint->SetPointerPassesThrough(true);
+  }
+  TFontSpec font = Font();
+  font.Color = GetSysColor(TSysColor::InfoText);
+  FLevelHint->SetFont(font);
+  FLevelHint->SetCaption(Format(Txt(txtDocMapLevelHint), {level + 1}));
+  TCanvas& c = FLevelHint->Canvas();
+  c.Font = font;
+  const TSize size = c.TextExtentW(Utf8ToUtf16(FLevelHint->Caption()));
+  // Just below the pressed row, where the text of that level begins.
+  const int32_t below = ScaleByDpi(kTop) + (FPressRow - FList->TopRow + 1) * FRowHeight;
+  const TPoint at = ClientToScreen(TPoint{TextLeft(level), below});
+  FLevelHint->ActivateHint(TRect{at.X, at.Y, at.X + size.cx + 6, at.Y + size.cy + 4});
+}
+
+void TDocMap::PreviewAt(TDoc& doc, int32_t x, int32_t y) {
+  // With hover previews on, the heading under the pointer is shown in the
+  // document, unless the caret already stands in it.
+  const int32_t row = RowAt(y);
+  const TRect r = RowTextRect(row);
+  const bool onText = row >= 0 && x >= r.Left && x <= r.Right && y < ScaleByDpi(kTop) + FVisibleHeight;
+  const int32_t par = onText ? FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(row)])].Par : -1;
+  if (!onText || !(ViewOptions.Flags & vfHoverPreviews) || MouseCapture() || par >= doc.ParCount()) {
+    doc.CancelRangePreview();
+    return;
+  }
+  const TFormatRunState& state = FormatRunState(doc);
+  const int32_t caretPar = state.PreviewState != 0 ? state.SavedCaret.Pos.Par : doc.Caret.Pos.Par;
+  if (caretPar == par) {
+    doc.CancelRangePreview();
+    return;
+  }
+  TTextRange range;
+  MakeRange(range, par, 0, par, doc.GetParLength(par));
+  doc.BeginRangePreview(nullptr, range, false);
 }

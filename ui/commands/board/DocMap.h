@@ -13,6 +13,9 @@
 
 class TPopupMenu;
 class TDoc;
+class TDocMapHintWindow;
+class THintWindow;
+class TScrollBarEx;
 
 class TDocMap : public TCustomControl {
  public:
@@ -53,6 +56,19 @@ class TDocMap : public TCustomControl {
   bool DropAtBoundary(int32_t boundary);
   bool DropWithLevelOffset(int32_t offset);
 
+  // The scroll bars: shown as the rows need them, laid out for a client
+  // size; the top row, kept within the rows.
+  void UpdateScrollBars(int32_t width, int32_t height);
+  void SetTopRow(int32_t row);
+  TScrollBarEx* VertBar() const { return FVert; }
+  TScrollBarEx* HorzBar() const { return FHorz; }
+  bool AutoScrolling() const { return FAutoScroll; }
+
+  // The hint showing a heading the map cuts off, and the level hint of a
+  // level drag (null until first shown).
+  const TDocMapHintWindow* CutOffHint() const { return FCutOffHint.get(); }
+  const THintWindow* LevelHint() const { return FLevelHint.get(); }
+
   TPopupMenu* PopupMenu = nullptr;
 
   void Paint() override;
@@ -62,6 +78,8 @@ class TDocMap : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DblClick() override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
+  void MouseLeave() override;
+  void WndProc(TMessage& msg) override;
 
  private:
   TDoc* MapDoc();
@@ -72,6 +90,14 @@ class TDocMap : public TCustomControl {
   TFontSpec LevelFont(int32_t level) const;
   int32_t IndentStep() const;
   int32_t TextLeft(int32_t level) const;
+  int32_t PageRows() const;
+  void PaintRows(TCanvas& c, const TRect& area);
+  void ScrollBarChanged(TScrollBarEx* bar);
+  void StopAutoScroll();
+  void UpdateCutOffHint(int32_t x, int32_t y);
+  void ShowLevelHint();
+  void HideHints();
+  void PreviewAt(TDoc& doc, int32_t x, int32_t y);
 
   std::unique_ptr<TDocMapItems> FList;
   int32_t FSerial = 0;  // the document the list is of
@@ -88,6 +114,14 @@ class TDocMap : public TCustomControl {
   int32_t FLevelOffset = INT32_MIN;
   int32_t FLevelMin = 0, FLevelRoom = 0;
   bool FIgnoreUp = false;
+  bool FOneLevel = false;
+  // Scroll bars.
+  TScrollBarEx* FVert = nullptr;
+  TScrollBarEx* FHorz = nullptr;
+  bool FVertShown = false, FHorzShown = false, FUpdatingBars = false, FAutoScroll = false;
+  int32_t FContentWidth = 0, FVisibleHeight = 0;
+  std::unique_ptr<TDocMapHintWindow> FCutOffHint;
+  std::unique_ptr<THintWindow> FLevelHint;
 };
 
 // The map while it exists (made with the Headings pane).

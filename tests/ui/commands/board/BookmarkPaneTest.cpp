@@ -1,6 +1,7 @@
 // The Bookmarks pane: finding a name as the user types, the row kept after
 // a deletion, the rows it builds from the document (current bookmark,
-// empty document) and a deletion that undoes in one step.
+// empty document), a deletion that undoes in one step and the preview of
+// the bookmark under the pointer.
 #include "ui/commands/board/BookmarkPane.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/settings/Options.h"
+#include "ui/commands/board/BoardState.h"
 #include "document/model/objects/Field.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestSeams.h"
@@ -64,6 +69,11 @@ class BookmarkPane : public TDocWindowTest {
     Pane = new TBookmarkPanel(nullptr);
     Pane->SetBounds(0, 0, 150, 200);
     return doc;
+  }
+  // The pointer over the middle of a row.
+  void PointAt(int row, TShiftState shift = 0) {
+    const TRect r = Pane->ItemRect(row);
+    Pane->MouseMove(shift, r.Left + 5, (r.Top + r.Bottom) / 2);
   }
   TBookmarkPanel* Pane = nullptr;
 };
@@ -123,6 +133,60 @@ TEST_F(BookmarkPane, ADocumentWithoutBookmarksShowsOneDisabledRow) {
   Pane->DeleteSelected();
   Pane->GoToSelected();
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+}
+
+TEST_F(BookmarkPane, HoveringARowPreviewsItsBookmarkAndLeavingPutsTheCaretBack) {
+  TDoc& doc = OpenMarked();
+  doc.PlaceCaret(0, 2, 0, 0);
+  Pane->Refresh();
+  ViewOptions.Flags |= vfHoverPreviews;
+  PointAt(1);
+  ASSERT_NE(FormatRunState(doc).PreviewState, 0) << "the preview begins";
+  doc.StepRangePreview();
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{1, 0}));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, (TTextPos{1, 4})) << "Beta's range is shown";
+  // Another row previews its own bookmark in place of the first.
+  PointAt(2);
+  doc.StepRangePreview();
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{2, 0}));
+  // Leaving the list ends the preview: the caret is where the user left it.
+  Pane->MouseLeave();
+  EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+  EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 2}));
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(Pane->SelectedName(), "Alpha") << "hovering does not change the highlighted row";
+}
+
+TEST_F(BookmarkPane, WithHoverPreviewsOffThePointerPreviewsNothingAndEndsARunningPreview) {
+  TDoc& doc = OpenMarked();
+  doc.PlaceCaret(0, 2, 0, 0);
+  Pane->Refresh();
+  ViewOptions.Flags &= ~vfHoverPreviews;
+  PointAt(1);
+  EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+  // A preview running when the option goes off ends at the next move.
+  ViewOptions.Flags |= vfHoverPreviews;
+  PointAt(1);
+  doc.StepRangePreview();
+  ASSERT_GT(FormatRunState(doc).PreviewState, 1);
+  ViewOptions.Flags &= ~vfHoverPreviews;
+  PointAt(1);
+  EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+  EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 2}));
+  // Below the last row there is nothing to preview either.
+  ViewOptions.Flags |= vfHoverPreviews;
+  Pane->MouseMove(0, 5, Pane->ItemRect(2).Bottom + 20);
+  EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+}
+
+TEST_F(BookmarkPane, DraggingWithTheButtonDownMakesTheHighlightedBookmarkCurrent) {
+  TDoc& doc = OpenMarked();
+  doc.SetCurrentBookmark(&Doc->Field("a"));
+  Pane->Refresh();
+  Pane->SetItemIndex(2);
+  PointAt(2, ssLeft);
+  EXPECT_EQ(doc.CurrentBookmark, &Doc->Field("c"));
 }
 
 }  // namespace
