@@ -386,7 +386,10 @@ void TInsDelOperation::RemoveAcrossPars() {
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
   const bool valid = noted && first.Text->Length() == FFirstLength && last.Text->Length() == FLastLength;
-  const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(*first.Text, Start.Offset);
+  // Paragraphs this record put in begin at the byte where it split the
+  // first paragraph: at its start, before the codes that format the new
+  // text's first characters, which go with it.
+  const int32_t from = valid ? FStartByte : noted ? SplitByte() : CharStartByte(*first.Text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(*last.Text, End.Offset);
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.

@@ -247,7 +247,9 @@ TEST_F(EditFaultsTest, RedoKeepsTheFormatBehindTheNewText) {
 
 // A table put into the middle of a formatted run cuts the paragraph in
 // two: the text behind the table keeps its format, undo gives back the
-// paragraph as it was (its mark in its own format too) and redo the table.
+// paragraph as it was (its mark in its own format too) and redo the table,
+// its first cell keeping the codes that format it also when the text
+// behind was tidied in between.
 TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
   const struct {
     const char* Name;
@@ -257,10 +259,11 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
       {"inside a small run before a plain mark", MakePos(1, 12), 16},
       {"inside a large run", MakePos(1, 2), 48},
       {"between two runs", MakePos(1, 5), 24},
+      {"at the start of a bold run behind a large one", MakePos(2, 3), 24},
   };
   const char* rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
-      "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par}";
+      "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par\\pard {\\fs48 big}{\\b  bold} x\\par}";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
@@ -273,7 +276,8 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
     request.Columns = 2;
     doc->DoDataOperation(ocInsertTable, &request);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
-    const int32_t behind = doc->GetStoryEnd(stMain);
+    int32_t behind = c.At.Par + 1;
+    while (behind < doc->GetStoryEnd(stMain) && doc->IsTablePar(behind)) ++behind;
     ASSERT_TRUE(doc->IsTablePar(behind - 1));
     EXPECT_EQ(doc->GetParCharFormat(behind, 0)[cpSize], c.Size);
     const std::string after = EditSessionRtf(*doc);
