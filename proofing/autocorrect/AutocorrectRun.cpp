@@ -10,7 +10,10 @@
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -39,7 +42,8 @@ class TRunScope {
   TRunScope(TDoc& doc, TAutoCorrectPromptHost& host, int32_t total) : FDoc(doc), FHost(host) {
     gRunning = true;
     FHost.BeginRun(doc);
-    GetMainWindowService().BeginProgress(total, Format(Txt(txtPerformingOperation), {TFormatArg(Txt(txtOpAutoCorrect))}).c_str());
+    GetMainWindowService().BeginProgress(
+        total, Format(Txt(txtPerformingOperation), {TFormatArg(Txt(txtOpAutoCorrect))}).c_str());
     FDoc.PushModeOn(mfNoSpellRestart);
   }
   ~TRunScope() {
@@ -57,19 +61,71 @@ class TRunScope {
   TAutoCorrectPromptHost& FHost;
 };
 
+// The language of the text before each offset of one paragraph, read in
+// one walk of its codes instead of one walk per question.  A paragraph with
+// field marks asks the document at each offset (at a field's edges the
+// format outside the field counts).
+class TLanguageMap {
+ public:
+  void Forget() { FPar = -1; }
+  int32_t At(TDoc& doc, int32_t par, int32_t offset) {
+    if (par != FPar) Build(doc, par);
+    if (FFields) return doc.GetLanguageAt(par, offset);
+    const size_t i = static_cast<size_t>(std::max(0, offset - 1));
+    return i < FLanguages.size() ? FLanguages[i] : FLast;
+  }
+
+ private:
+  void Build(TDoc& doc, int32_t par) {
+    FPar = par;
+    FLanguages.clear();
+    FFields = false;
+    const int32_t standard = GetDefaultCharFormat()[cpLanguage];
+    int32_t language = standard;
+    const TMemory& text = *doc.GetPar(par)->Text;
+    const uint8_t* q = text.Data();
+    for (const uint8_t* end = q + text.Length(); q < end; q += ItemSizeAt(q)) {
+      if (!IsCodeAt(q)) {
+        FLanguages.push_back(language);
+        continue;
+      }
+      const uint8_t code = CodeAt(q);
+      if (code == cpLanguage)
+        language = CodeValueAt(q) == UndefinedProp ? standard : CodeValueAt(q);
+      else if (IsObjectCode(code))
+        FLanguages.push_back(language);
+      else if (IsFieldMark(code))
+        FFields = true;
+    }
+    FLast = language;
+  }
+
+  int32_t FPar = -1;
+  std::vector<int32_t> FLanguages;
+  int32_t FLast = 0;
+  bool FFields = false;
+};
+
 class TRun {
  public:
   TRun(TDoc& doc, TAutoCorrectPromptHost& host) : FDoc(doc), FHost(host) {}
 
   TAutoCorrectRunResult Result;
   int32_t Done = 0;
+  // Some operation of the run changed the document (even if undone).
+  bool Recorded = false;
 
   // False when the run was cancelled.
   bool Paragraph(int32_t p) {
     GetMainWindowService().SetProgress(Done++);
+    FLanguages.Forget();
     for (int pass = 0; pass < 2 && !Result.Cancelled; ++pass) {
+      CacheParText(FDoc.GetPar(p));
       int32_t x = std::min(WordEnd(p, 0) + 1, LastOffset(p));
       while (!Result.Cancelled && x <= LastOffset(p)) {
+        // The words and rules read the paragraph's plain text, made once
+        // and again only after a change (which drops it from the cache).
+        CacheParText(FDoc.GetPar(p));
         const int32_t last = LastOffset(p);
         std::vector<int> rules;
         if (pass == 1) {
@@ -132,7 +188,7 @@ class TRun {
   // Runs one rule at x as its own operation and decides about what it
   // changed; false when the run was cancelled.
   bool TryRule(int32_t p, int32_t& x, int rule) {
-    const int32_t language = FDoc.GetLanguageAt(p, std::max(0, x - 1));
+    const int32_t language = FLanguages.At(FDoc, p, std::max(0, x - 1));
     TAutoCorrectRangeRequest request;
     request.Pos = MakePos(p, x);
     request.Rule = rule;
@@ -147,6 +203,9 @@ class TRun {
       }
     }
     if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
+    // Accepted or undone, the paragraph's codes are not the ones read.
+    FLanguages.Forget();
+    Recorded = true;
     const auto decision = gDecisions.find({language & 0x3FF, request.Key});
     const uint8_t keyDecision = rule == 0 && decision != gDecisions.end() ? decision->second : 0;
     bool accept = false;
@@ -229,6 +288,7 @@ class TRun {
   TDoc& FDoc;
   TAutoCorrectPromptHost& FHost;
   bool FAutomatic = false;
+  TLanguageMap FLanguages;
 };
 
 // The paragraphs to visit, as inclusive pairs: the selected paragraphs
@@ -296,7 +356,8 @@ bool AutoCorrectRunning() { return gRunning; }
 std::string AutoCorrectQuestion(int rule, const std::u16string& key, const std::u16string& replacement,
                                 int32_t language, const std::u16string& word) {
   switch (rule) {
-    case 0: return Format(Txt(txtAcQuestionReplace), {TFormatArg(Utf16ToUtf8(key)), TFormatArg(Utf8NoNbsp(replacement))});
+    case 0:
+      return Format(Txt(txtAcQuestionReplace), {TFormatArg(Utf16ToUtf8(key)), TFormatArg(Utf8NoNbsp(replacement))});
     case 1: return Txt(txtAcQuestionTwoCapitals);
     case 2: return Txt(txtAcQuestionCapsLock);
     case 3: return Txt(txtAcQuestionSentenceCapital);
@@ -304,7 +365,7 @@ std::string AutoCorrectQuestion(int rule, const std::u16string& key, const std::
       if (word == u"\u2018" || word == u"\u2019")
         return Format(Txt(txtAcQuestionCurlyApostrophe), {TFormatArg(Utf16ToUtf8(word))});
       static const uint16_t styles[4] = {txtAcQuoteStyleCurly, txtAcQuoteStyleFrench, txtAcQuoteStyleGerman,
-                                        txtAcQuoteStyleGuillemets};
+                                         txtAcQuoteStyleGuillemets};
       const uint8_t style = AutocorrectManager() ? AutocorrectManager()->GetLangOptions(language).Quotes & 3 : 0;
       return Format(Txt(txtAcQuestionQuotes), {TFormatArg(Txt(styles[style]))});
     }
@@ -332,6 +393,9 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, TAutoCorrectPromptHost& hos
   int32_t total = 0;
   for (const auto& r : ranges) total += r.second - r.first + 1;
   TRun run(doc, host);
+  // The run keeps the paragraph it visits in the paragraph text cache; the
+  // layout's paragraph goes back when the run changed nothing.
+  TPar* const cached = CachedTextPar();
   if (!ranges.empty()) {
     doc.SetSelection(ranges.front().first, 0, ranges.front().first, 0, 1);
     doc.Caret = TCaretPos{MakePos(ranges.front().first, 0), 0, 0};
@@ -345,6 +409,7 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, TAutoCorrectPromptHost& hos
     }
     scope.Cancelled = run.Result.Cancelled;
   }
+  CacheParText(run.Recorded ? nullptr : cached);
   doc.ScrollCaretIntoView(1);
   GetMainWindowService().MarkUiDirty();
   if (!run.Result.Cancelled) InfoMsgFmtInt(Txt(txtAutoCorrectComplete), run.Result.Changes);

@@ -1,6 +1,8 @@
 #include "proofing/autocorrect/AutocorrectTyping.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/words/WordsAndSentences.h"
@@ -256,6 +258,7 @@ struct TRun {
   int32_t Language;
   TAutocorrectOutcome* Outcome = nullptr;
   bool Typing = true;
+  mutable std::vector<std::unique_ptr<TParText>> Leases = {};
 
   void Changed(int32_t s, int32_t e, std::u16string_view key = {}) const {
     if (!Outcome) return;
@@ -264,25 +267,30 @@ struct TRun {
     Outcome->Key = std::u16string(key);
   }
 
-  std::u16string Text() const {
-    std::u16string t;
-    const int32_t n = std::min(Doc.GetParLength(Pos.Par), Pos.Offset + 64);
-    t.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) t += Doc.GetParChar(Pos.Par, i);
-    return t;
+  // The paragraph's plain text, its mark included, lent for the life of
+  // the run (the rules read it before they change the paragraph).  The
+  // document run keeps the paragraph in the paragraph text cache, so that
+  // it is not read from the coded buffer again for every rule and word.
+  std::u16string_view ParText() const {
+    TPar& par = *Doc.GetPar(Pos.Par);
+    Leases.push_back(std::make_unique<TParText>(par));
+    return std::u16string_view(Leases.back()->Text, static_cast<size_t>(std::max(0, par.CharCount)));
+  }
+  // The paragraph's text up to a little after P.
+  std::u16string_view Text() const {
+    const std::u16string_view t = ParText();
+    return t.substr(
+        0, static_cast<size_t>(std::max(0, std::min<int32_t>(static_cast<int32_t>(t.size()), Pos.Offset + 64))));
   }
   // The paragraph's text without its mark.
-  std::u16string FullText() const {
-    std::u16string t;
-    const int32_t n = std::max(0, Doc.GetParLength(Pos.Par) - 1);
-    t.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) t += Doc.GetParChar(Pos.Par, i);
-    return t;
+  std::u16string_view FullText() const {
+    const std::u16string_view t = ParText();
+    return t.substr(0, t.empty() ? 0 : t.size() - 1);
   }
   bool InField(int32_t at) const { return Doc.FindFieldOfTypeAt(MakePos(Pos.Par, at), 255) != nullptr; }
   // A token the spacing rules leave alone: an address, a word the
   // spellchecker knows with its marks ("e.g."), or an other exception.
-  bool IsProtectedToken(const std::u16string& t, int32_t p) const {
+  bool IsProtectedToken(std::u16string_view t, int32_t p) const {
     auto separator = [](char16_t c) {
       return c == 2 || c == 3 || (c >= 6 && c <= 10) || c == u' ' || c == 11 || c == 0xA0 || c == 0x202F;
     };
@@ -295,7 +303,7 @@ struct TRun {
     if (address.Length <= 0) Doc.GetEmailAt(MakePos(Pos.Par, s), address);
     if (address.Length > 0 && address.Start.Pos.Offset < p && address.Start.Pos.Offset + address.Length >= p)
       return true;
-    std::u16string token = t.substr(s, e - s);
+    std::u16string token(t.substr(s, e - s));
     if (s < p - 1 && IsKnownWord(token)) return true;
     // Trimmed one delimiter at a time, from the end, else from the start.
     while (!token.empty()) {
@@ -312,7 +320,7 @@ struct TRun {
   // The word that ends before P: delimiters skipped back from P, then the
   // run of word characters (extra: characters that count as word
   // characters for the lookup).
-  void PrevWord(const std::u16string& t, int32_t& s, int32_t& e, std::u16string_view extra = u"") const {
+  void PrevWord(std::u16string_view t, int32_t& s, int32_t& e, std::u16string_view extra = u"") const {
     auto wordChar = [&](char16_t c) { return !IsWordDelimiter(c) || extra.find(c) != std::u16string_view::npos; };
     e = std::min<int32_t>(Pos.Offset, static_cast<int32_t>(t.size()));
     while (e > 0 && !wordChar(t[e - 1])) --e;
@@ -344,7 +352,7 @@ struct TRun {
 };
 
 void RuleReplaceText(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
   const int32_t start = std::max(0, p - run.Options.LongestKey() - 2);
   // Apostrophes separate words while the list is searched.
@@ -362,10 +370,10 @@ void RuleReplaceText(TRun& run) {
 }
 
 void RuleTwoCapitals(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e);
-  const std::u16string word = t.substr(s, e - s);
+  const std::u16string word(t.substr(s, e - s));
   if (word.size() <= 2 || !IsUpper(word[0]) || !IsUpper(word[1])) return;
   for (size_t i = 2; i < word.size(); ++i)
     if (!IsLower(word[i])) return;
@@ -374,7 +382,7 @@ void RuleTwoCapitals(TRun& run) {
   run.Changed(s, e);
 }
 
-bool IsEnumerationLabel(const std::u16string& t, int32_t s, int32_t e) {
+bool IsEnumerationLabel(std::u16string_view t, int32_t s, int32_t e) {
   if (s != 0 || e >= static_cast<int32_t>(t.size()) || (t[e] != u')' && t[e] != u'.')) return false;
   return e - s == 1 || std::all_of(t.begin() + s, t.begin() + e, [](char16_t c) {
            return std::u16string_view(u"ivxlcdm").find(c) != std::u16string_view::npos;
@@ -382,11 +390,11 @@ bool IsEnumerationLabel(const std::u16string& t, int32_t s, int32_t e) {
 }
 
 void RuleSentenceCapital(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e);
   if (e <= s) return;
-  const std::u16string word = t.substr(s, e - s);
+  const std::u16string word(t.substr(s, e - s));
   if (!IsLower(word[0]) || !AllLower(word) || IsEnumerationLabel(t, s, e)) return;
   if (run.Options.IsOtherException(word)) return;
   // Part of a web address or a file name: left alone.
@@ -401,7 +409,7 @@ void RuleSentenceCapital(TRun& run) {
 // The quote before the offset closes: it follows a word, a closing mark or
 // other punctuation, or the same quote; a single quote after an opening
 // single quote closes it.
-bool IsClosingQuoteAt(const std::u16string& t, int32_t at) {
+bool IsClosingQuoteAt(std::u16string_view t, int32_t at) {
   if (at == 0) return false;
   const char16_t before = t[at - 1];
   if (before == t[at]) return true;
@@ -419,7 +427,7 @@ bool IsClosingQuoteAt(const std::u16string& t, int32_t at) {
 
 void RuleQuotes(TRun& run) {
   if (!(run.Options.Flags2 & af2SmartQuotes)) return;
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
   if (p == 0) return;
   const char16_t q = t[p - 1];
@@ -447,7 +455,7 @@ void RuleQuotes(TRun& run) {
 }
 
 void RuleOrdinals(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e);
   const int32_t suffix = run.Options.MatchOrdinal(std::u16string_view(t).substr(s, e - s));
@@ -455,7 +463,7 @@ void RuleOrdinals(TRun& run) {
 }
 
 void RuleFractions(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e, u"/");
   if (e - s != 3 || e < run.Pos.Offset - 1) return;
@@ -477,7 +485,7 @@ constexpr uint8_t kTocField = 13;
 // extension links to that file, relative to the document's folder.
 void RuleHyperlink(TRun& run) {
   TDoc& doc = run.Doc;
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e);
   if (e <= s) return;
@@ -496,7 +504,7 @@ void RuleHyperlink(TRun& run) {
   if (url.Length <= 0 || url.Start.Pos.Par != run.Pos.Par) return;
   const int32_t us = url.Start.Pos.Offset, ue = us + url.Length;
   if (ue > run.Pos.Offset) return;
-  const std::u16string address = t.substr(us, ue - us);
+  const std::u16string address(t.substr(us, ue - us));
   if (run.Options.IsOtherException(address)) return;
   if (doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), ftHyperlink) ||
       doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), kTocField))
@@ -552,7 +560,7 @@ void RuleLists(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
   if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par) || doc.IsTablePar(par)) return;
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   if (t.size() < 3) return;
   const uint32_t bullets = AutocorrectSettings.AutoBullets;
   auto followed = [&](size_t at) {
@@ -616,7 +624,7 @@ void RuleLists(TRun& run) {
 // (apostrophes aside) becomes "Hello".
 void RuleCapsLock(TRun& run) {
   if (run.Typing && !IsCapsLockToggled()) return;
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   // Apostrophes belong to the word here ("dON'T").
   run.PrevWord(t, s, e, u"'");
@@ -629,7 +637,7 @@ void RuleCapsLock(TRun& run) {
     if (!IsUpper(bare[i])) return;
   if (run.Options.IsOtherException(bare) || run.IsKnownWord(bare)) return;
   if (run.InField(s)) return;
-  std::u16string inverted = t.substr(s, e - s);
+  std::u16string inverted(t.substr(s, e - s));
   for (char16_t& c : inverted) c = IsUpper(c) ? LowerCaseChar16(c) : UpperCaseChar16(c);
   run.Replace(s, e, inverted);
   run.Changed(s, e);
@@ -653,7 +661,7 @@ enum : int { scWhite = 0, scNoAfter = 1, scNoBefore = 2, scDelimiter = 3, scWord
 
 struct TSpaceContext {
   const TRun& Run;
-  const std::u16string& T;
+  std::u16string_view T;
   int32_t End;  // the paragraph mark's offset
 
   // The character as the spacing sets know it: a straight quote as the
@@ -704,7 +712,7 @@ struct TSpaceContext {
 // sides do not want (all of it before a closing mark, at the paragraph's
 // ends and before an object; all but one between words).
 void RuleRemoveSpaces(TRun& run) {
-  const std::u16string t = run.FullText();
+  const std::u16string_view t = run.FullText();
   const int32_t end = static_cast<int32_t>(t.size());
   const int32_t p = std::min(run.Pos.Offset, end);
   TSpaceContext sc{run, t, end};
@@ -731,7 +739,7 @@ void RuleRemoveSpaces(TRun& run) {
 }
 
 // "(s)", "(es)" after an English word, "(e)", "(s)" after a French one.
-bool IsParenthesizedPluralEnding(const std::u16string& t, int32_t open, int32_t language) {
+bool IsParenthesizedPluralEnding(std::u16string_view t, int32_t open, int32_t language) {
   auto is = [&](std::u16string_view ending) { return t.compare(open + 1, ending.size(), ending) == 0; };
   if ((language & 0x3FF) == 9) return is(u"s)") || is(u"es)");
   if ((language & 0x3FF) == 12) return is(u"e)") || is(u"s)");
@@ -741,7 +749,7 @@ bool IsParenthesizedPluralEnding(const std::u16string& t, int32_t open, int32_t 
 // Missing spaces around the delimiter before P: "word,word" gets one after
 // the comma, a French "mot!" one before the mark.
 void RuleAddSpaces(TRun& run) {
-  const std::u16string t = run.FullText();
+  const std::u16string_view t = run.FullText();
   const int32_t end = static_cast<int32_t>(t.size());
   const int32_t p = std::min(run.Pos.Offset, end);
   if (p <= 0) return;
@@ -761,6 +769,8 @@ void RuleAddSpaces(TRun& run) {
   const bool after =
       p < end && IsAlnum(t[p]) && (cLeft == scNoBefore || cLeft == scWord) && (next == scNoAfter || next == scWord);
   if (!before && !after) return;
+  // Decided on the text as it was, before the space after goes in.
+  const bool neither = before && sc.InNeitherSet(p - 1) && !run.Options.IsOpeningBracketOrQuote(c);
   int32_t added = 0;
   int32_t first = p - 1;
   if (after) {
@@ -769,7 +779,6 @@ void RuleAddSpaces(TRun& run) {
     ++added;
   }
   if (before) {
-    const bool neither = sc.InNeitherSet(p - 1) && !run.Options.IsOpeningBracketOrQuote(c);
     const char16_t space = neither ? run.Options.NonBreakingSpaceFor(c) : u' ';
     run.Doc.ReplaceRange(MakePos(run.Pos.Par, p - 1), MakePos(run.Pos.Par, p - 1), std::u16string(1, space), 0);
     ++added;
@@ -783,7 +792,7 @@ void RuleAddSpaces(TRun& run) {
 // neither spacing set (the French ";", "!", "?", ":").
 void RuleNonBreakingSpaces(TRun& run) {
   if (!(run.Options.Flags2 & af2NoBreakSpaces)) return;
-  const std::u16string t = run.FullText();
+  const std::u16string_view t = run.FullText();
   const int32_t end = static_cast<int32_t>(t.size());
   const int32_t p = std::min(run.Pos.Offset, end);
   if (p <= 0 || (t[p - 1] != u' ' && t[p - 1] != chLineBreak)) return;
@@ -816,11 +825,11 @@ void RuleNonBreakingSpaces(TRun& run) {
 // Spanish ordinals ("1o" becomes "1º"); French ligatures ("oeuvre" becomes
 // "œuvre").
 void RuleLanguage0(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   int32_t s, e;
   run.PrevWord(t, s, e);
   if (e <= s) return;
-  const std::u16string word = t.substr(s, e - s);
+  const std::u16string word(t.substr(s, e - s));
   if (run.Options.IsOtherException(word)) return;
   const int32_t primary = run.Options.Language & 0x3FF;
   if (primary == 10) {
@@ -846,7 +855,7 @@ void RuleLanguage0(TRun& run) {
 // Spanish "!" and "?" that open a sentence become "¡" and "¿"; French
 // numbers get a non-breaking space between their thousands.
 void RuleLanguage1(TRun& run) {
-  const std::u16string t = run.Text();
+  const std::u16string_view t = run.Text();
   const int32_t p = std::min<int32_t>(run.Pos.Offset, static_cast<int32_t>(t.size()));
   const int32_t primary = run.Options.Language & 0x3FF;
   if (primary == 10) {
@@ -860,7 +869,7 @@ void RuleLanguage1(TRun& run) {
   int32_t s, e;
   run.PrevWord(t, s, e);
   if (e - s <= 4 || !std::all_of(t.begin() + s, t.begin() + e, IsDigit)) return;
-  const std::u16string word = t.substr(s, e - s);
+  const std::u16string word(t.substr(s, e - s));
   if (run.Options.IsOtherException(word)) return;
   std::u16string grouped;
   for (size_t i = 0; i < word.size(); ++i) {
@@ -880,7 +889,7 @@ void RuleHorizontalLine(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
   if (doc.IsTablePar(par)) return;
-  const std::u16string t = run.FullText();
+  const std::u16string_view t = run.FullText();
   auto dash = [](char16_t c) { return DashChars.Contains(c); };
   const bool three = t.size() >= 3 && dash(t[0]) && dash(t[1]) && dash(t[2]);
   const bool two = t.size() == 2 && dash(t[0]) && dash(t[1]) && t[0] != u'-';
@@ -922,7 +931,7 @@ void RuleTables(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
   if (doc.IsTablePar(par) || par + 1 >= doc.ParCount() || doc.GetStoryOfPar(par + 1) != doc.GetStoryOfPar(par)) return;
-  const std::u16string t = run.FullText();
+  const std::u16string_view t = run.FullText();
   auto mark = [](char16_t c) { return c == u'+' || c == u'|'; };
   if (t.size() < 3 || !mark(t[0])) return;
   std::vector<int32_t> tabs;
@@ -984,6 +993,15 @@ void RuleTables(TRun& run) {
   const std::vector<TRowDefinition> rows{def};
   doc.InsertTable(1, static_cast<int32_t>(tabs.size()), false, &rows);
   if (!doc.IsTablePar(par)) return;
+  // The cells took the typed paragraph's indents and alignment; the columns
+  // already stand where the typed tabs went, so the cell text starts at the
+  // cell's left edge.
+  TParFormat flat = UndefinedParFormat();
+  for (int n : {ppLeftIndent, ppFirstIndent, ppRightIndent, ppAlignment}) ParFormatSetProp(flat, n, 0);
+  TTextRange cells;
+  // The cells and the row end.
+  MakeRange(cells, par, 0, par + static_cast<int32_t>(tabs.size()) + 1, 0);
+  doc.FormatParagraphs(nullptr, &cells, flat);
   run.Pos = MakePos(par, 0);
   gTableMade = true;
   run.Changed(0, 0);

@@ -92,8 +92,7 @@ class TChecker {
       sum += FDoc.StoryCounts[s];
     }
     if (sum != FDoc.ParCount()) {
-      Found("the stories hold " + std::to_string(sum) + " paragraphs, the document " +
-                std::to_string(FDoc.ParCount()),
+      Found("the stories hold " + std::to_string(sum) + " paragraphs, the document " + std::to_string(FDoc.ParCount()),
             false);
       return false;
     }
@@ -353,6 +352,8 @@ TModelCheckReport CheckDocumentModel(TDoc& doc, const TModelCheckOptions& option
 }
 
 void SetOperationModelCheck(TModelCheckHandler handler) { Handler() = handler; }
+
+TModelCheckHandler OperationModelCheck() { return Handler(); }
 
 void CheckModelAfterOperation(TDoc& doc, int operationCode) {
   TModelCheckHandler handler = Handler();

@@ -35,5 +35,6 @@ TModelCheckReport CheckDocumentModel(TDoc& doc, const TModelCheckOptions& option
 // the report of a document that broke a rule.
 using TModelCheckHandler = void (*)(TDoc& doc, const TModelCheckReport& report, int operationCode);
 void SetOperationModelCheck(TModelCheckHandler handler);
+TModelCheckHandler OperationModelCheck();
 // Called by the operation dispatch when an operation has finished.
 void CheckModelAfterOperation(TDoc& doc, int operationCode);

@@ -11,6 +11,7 @@
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/doc/ModelCheck.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -124,11 +125,19 @@ TEST_F(AutocorrectRun, AnswersDecideWhatStaysAndOneUndoRevertsTheRun) {
        "see teh cat\nand teh 1{script=1}st{script=0} dog\nteh end",
        2,
        false},
-      {"reject all of a rule skips the rule", {aaAccept, aaAccept, aaAccept, aaRejectAll, aaAccept},
-       {"the", "and", "the", "1st", "the"}, "see the cat\nand the 1st dog\nthe end", 4, false},
+      {"reject all of a rule skips the rule",
+       {aaAccept, aaAccept, aaAccept, aaRejectAll, aaAccept},
+       {"the", "and", "the", "1st", "the"},
+       "see the cat\nand the 1st dog\nthe end",
+       4,
+       false},
       {"autocorrect all finishes without questions", {aaAccept, aaAutoAll}, {"the", "and"}, corrected, 5, false},
-      {"cancel keeps the earlier corrections", {aaAccept, aaAccept, aaCancel}, {"the", "and", "the"},
-       "see the cat\nand teh 1st dog\nteh end", 2, true},
+      {"cancel keeps the earlier corrections",
+       {aaAccept, aaAccept, aaCancel},
+       {"the", "and", "the"},
+       "see the cat\nand teh 1st dog\nteh end",
+       2,
+       true},
   };
   for (const auto& c : cases) {
     TDoc& doc = Make(kFixture);
@@ -223,10 +232,117 @@ TEST_F(AutocorrectRun, CancelBetweenParagraphsStopsEvenAfterAutoCorrectAll) {
   EXPECT_EQ(prompt.Ended, 1);
 }
 
+// Where two long texts part, for a readable failure.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  if (got == want) return "equal";
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const size_t from = i < 40 ? 0 : i - 40;
+  return "differ at " + std::to_string(i) + " of " + std::to_string(got.size()) + "/" + std::to_string(want.size()) +
+         ": got \"" + got.substr(from, 80) + "\", want \"" + want.substr(from, 80) + "\"";
+}
+
+// The test programs check the whole model after every operation, which on
+// the large documents below would be the work measured; they check it once
+// at the end instead.
+class TModelCheckedAtEnd {
+ public:
+  explicit TModelCheckedAtEnd(TDoc& doc) : FDoc(doc), FHandler(OperationModelCheck()) {
+    SetOperationModelCheck(nullptr);
+  }
+  ~TModelCheckedAtEnd() {
+    SetOperationModelCheck(FHandler);
+    const TModelCheckReport report = CheckDocumentModel(FDoc);
+    EXPECT_TRUE(report.Sound()) << report.Describe();
+  }
+
+ private:
+  TDoc& FDoc;
+  TModelCheckHandler FHandler;
+};
+
+// A paragraph of about 100,000 characters, every rule switched on: the run
+// goes to its end (each word is read from the paragraph's text, not the
+// whole paragraph again for every word and rule), every unit of it gets
+// the same corrections, and one Undo takes them all back.
+TEST_F(AutocorrectRun, AVeryLongParagraphIsCorrectedToItsEnd) {
+  AutocorrectSettings.Flags = acTwoCapitals | acSentenceCapital | acCapsLock | acSmartSpaces | acReplaceText |
+                              acOrdinals | acFractions | acHyperlinks | acLists | acTables | acHorizontalLines;
+  const std::string unit = "teh cat saw  1st dog,then ran.";
+  const std::string fixed = "The cat saw 1{script=1}st{script=0} dog, then ran.";
+  constexpr int kUnits = 3300;
+  std::string text, expected;
+  for (int i = 0; i < kUnits; ++i) {
+    if (i > 0) {
+      text += ' ';
+      expected += ' ';
+    }
+    text += unit;
+    expected += fixed;
+  }
+  ASSERT_GT(text.size(), 100000u);
+  TDoc& doc = Make(text);
+  TModelCheckedAtEnd check(doc);
+  TScriptedPrompt prompt;
+  prompt.Answers = {aaAutoAll};
+  TMessageBoxScript::Instance().Push(idOK);
+  const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+  EXPECT_EQ(prompt.Words.size(), 1u);
+  EXPECT_FALSE(result.Cancelled);
+  EXPECT_EQ(result.Changes, 5 * kUnits);
+  EXPECT_EQ(FirstDifference(Text(), expected), "equal");
+  doc.Undo();
+  EXPECT_EQ(FirstDifference(Text(), text), "equal");
+}
+
+// A document of 10,000 paragraphs: corrected to its last paragraph, and a
+// Cancel between two paragraphs stops the run there, keeping what was done.
+TEST_F(AutocorrectRun, TenThousandParagraphsAndCancelBetweenThem) {
+  constexpr int kPars = 10000;
+  auto join = [&](int corrected) {
+    std::string out;
+    for (int i = 0; i < kPars; ++i) {
+      if (i > 0) out += '\n';
+      out += i < corrected ? "the 1{script=1}st{script=0}" : "teh 1st";
+    }
+    return out;
+  };
+  const std::string text = join(0);
+  {
+    TDoc& doc = Make(text);
+    TModelCheckedAtEnd check(doc);
+    TScriptedPrompt prompt;
+    prompt.Answers = {aaAutoAll};
+    TMessageBoxScript::Instance().Push(idOK);
+    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+    EXPECT_EQ(result.Changes, 2 * kPars);
+    EXPECT_EQ(prompt.Pumps, kPars);
+    EXPECT_EQ(FirstDifference(Text(), join(kPars)), "equal");
+    doc.Undo();
+    EXPECT_EQ(FirstDifference(Text(), text), "equal");
+  }
+  {
+    TDoc& doc = Make(text);
+    TModelCheckedAtEnd check(doc);
+    TScriptedPrompt prompt;
+    prompt.Answers = {aaAutoAll};
+    prompt.Between.assign(5999, aaUndecided);
+    prompt.Between.push_back(aaCancel);
+    TMessageBoxScript::Instance().Begin();
+    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.Changes, 2 * 6000);
+    EXPECT_EQ(FirstDifference(Text(), join(6000)), "equal");
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
 TEST_F(AutocorrectRun, QuestionsShowTheEntryAsStored) {
   EXPECT_EQ(AutoCorrectQuestion(0, u"c/o", u"care\u00A0of", 1033, u""), "Replace\r\"c/o\" with\r\"care\u00B0of\"");
   EXPECT_EQ(AutoCorrectQuestion(4, u"", u"", 1033, u"\u2019"), "Replace straight '\rwith curly \u2019");
-  EXPECT_EQ(AutoCorrectQuestion(4, u"", u"", 1033, u"\u201C"), "Replace \"straight\" quote\rwith \u201C" "curly\u201D quote");
+  EXPECT_EQ(AutoCorrectQuestion(4, u"", u"", 1033, u"\u201C"),
+            "Replace \"straight\" quote\rwith \u201C"
+            "curly\u201D quote");
   EXPECT_EQ(AutoCorrectQuestion(15, u"", u"", 1033, u""), "");
 }
 
@@ -250,7 +366,9 @@ TEST(ReplacementListFile, LoadSkipsWhatIsNoEntryAndSaveReadsBack) {
             (std::vector<std::u16string>{u"teh\tthe", u"abcdefghijklmnopqrstuvwxyz012345\tlongest", u"kst\tKestrane"}));
 
   // UTF-8 with a mark, or without one; the code page otherwise.
-  EXPECT_EQ(ParseReplacementList("\xEF\xBB\xBF" "c/o\tcare\xC2\xA0of").Entries,
+  EXPECT_EQ(ParseReplacementList("\xEF\xBB\xBF"
+                                 "c/o\tcare\xC2\xA0of")
+                .Entries,
             std::vector<std::u16string>{u"c/o\tcare\u00A0of"});
   EXPECT_EQ(ParseReplacementList("e\tcaf\xE9").Entries, std::vector<std::u16string>{u"e\tcaf\u00E9"});
   // Binary junk and files past the bound give no entries.
@@ -260,7 +378,9 @@ TEST(ReplacementListFile, LoadSkipsWhatIsNoEntryAndSaveReadsBack) {
   // Saved: pure ASCII without a mark, anything else with one; the order is
   // the caller's.
   EXPECT_EQ(EncodeReplacementList({u"b\tB", u"a\tA"}), "b\tB\r\na\tA\r\n");
-  EXPECT_EQ(EncodeReplacementList({u"c/o\tcare\u00A0of"}), "\xEF\xBB\xBF" "c/o\tcare\xC2\xA0of\r\n");
+  EXPECT_EQ(EncodeReplacementList({u"c/o\tcare\u00A0of"}),
+            "\xEF\xBB\xBF"
+            "c/o\tcare\xC2\xA0of\r\n");
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kst-rplc-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

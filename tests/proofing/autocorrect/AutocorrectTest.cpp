@@ -628,6 +628,42 @@ TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
   }
 }
 
+// A row typed in an indented, centred paragraph: the cells do not inherit
+// the indents and the alignment (the columns already stand where the typed
+// tabs went), and one Undo gives the typed paragraph back with its format.
+TEST_F(AutocorrectTyping, TypedTableCellsStartFlushLeft) {
+  TTestDoc table("|{tab}|{tab}|\n\n");
+  TDoc& doc = table.Doc();
+  AttachWindow(doc);
+  const struct {
+    int Prop;
+    int32_t Value;
+  } typed[] = {{ppLeftIndent, 720}, {ppFirstIndent, -360}, {ppRightIndent, 1440}, {ppAlignment, 1}};
+  // Enter copied the typed paragraph's format into the one it made.
+  for (int32_t p = 0; p < 2; ++p)
+    for (const auto& f : typed) ParFormatSetProp(doc.GetPar(p)->Format, f.Prop, f.Value);
+  TypeEnter(doc, 0);
+  ASSERT_TRUE(doc.IsTablePar(0));
+  ASSERT_TRUE(doc.IsTablePar(2));
+  for (int32_t p = 0; p < 3; ++p) {
+    const TParFormat& f = doc.GetPar(p)->Format;
+    for (const auto& prop : typed)
+      EXPECT_EQ(ParFormatGetProp(f, prop.Prop), 0) << "paragraph " << p << " property " << prop.Prop;
+  }
+  // The paragraph after the table keeps the format it had.
+  EXPECT_FALSE(doc.IsTablePar(3));
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 1);
+  // The typed edges start at the typed paragraph's first line.
+  TTableRow* row = doc.GetTableRow(2);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Def.Left, 360);
+  doc.Undo();
+  EXPECT_EQ(table.Describe(0), "|{tab}|{tab}|");
+  EXPECT_FALSE(doc.IsTablePar(0));
+  for (const auto& f : typed) EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, f.Prop), f.Value) << f.Prop;
+}
+
 TEST_F(AutocorrectTyping, QuotesTakeTheSpacesTheSetsAskFor) {
   const struct {
     const char* Typed;
