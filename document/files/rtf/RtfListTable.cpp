@@ -204,6 +204,7 @@ void OverlayLevel(TListLevel& level, const TListLevel& over) {
   if (over.NoRestart != 255) level.NoRestart = over.NoRestart;
   if (!over.LevelText.empty()) level.LevelText = over.LevelText;
   if (over.Picture) level.Picture = over.Picture;
+  if (over.PictureSize != VariablePictureSize) level.PictureSize = over.PictureSize;
   CharFormatOverlay(level.CharFormat, over.CharFormat);
   ParFormatOverlay(level.ParFormat, over.ParFormat);
 }
@@ -243,6 +244,7 @@ void TRtfReader::ReadListLevel(TListLevel& level, bool nested) {
           }
         }
         break;
+      case kw_levelpicturesize: level.PictureSize = BoundPictureBulletSize(n); break;
       default:
         if (IsRtfLevelWord(t.Index)) ControlWord(t);
         break;
