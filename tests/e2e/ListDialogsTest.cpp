@@ -225,7 +225,8 @@ TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen
     ASSERT_NE(doc->GetParList(0), nullptr);
     EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, 40);
     EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
-    (void)SaveAndRead(kdr, *doc);
+    const std::string saved = SaveAndRead(kdr, *doc);
+    EXPECT_NE(saved.find("\\levelpicturesize40"), std::string::npos) << saved;
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();

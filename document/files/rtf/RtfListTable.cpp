@@ -7,6 +7,7 @@
 // here are stepped over whole, so no input nests the reader deeper than a
 // level's text.
 #include <algorithm>
+#include <functional>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
@@ -314,19 +315,24 @@ void TRtfReader::ReadListTable() {
 }
 
 // {\*\listpicture{\pict ...}...}: the pictures of picture bullets, named by
-// their index in \levelpicture.
+// their index in \levelpicture.  A picture may come wrapped in
+// {\*\shppict{\pict ...}} (as this program writes them); the alternative
+// {\nonshppict ...} is skipped, so that each picture takes one index.
 void TRtfReader::ReadListPictures() {
   const uint16_t flags = FFlags;
   FFlags |= rfInListPictures;
+  std::function<bool(const TRtfToken&)> picture = [&](const TRtfToken& t) {
+    if (t.Index == kw_shppict) {
+      ReadGroupItems(
+          nullptr, [&](const TRtfToken& inner) { return inner.Index == kw_pict && (ReadPicture(), true); }, nullptr);
+      return true;
+    }
+    if (t.Index != kw_pict) return false;
+    ReadPicture();
+    return true;
+  };
   try {
-    ReadGroupItems(
-        nullptr,
-        [&](const TRtfToken& t) {
-          if (t.Index != kw_pict) return false;
-          ReadPicture();
-          return true;
-        },
-        nullptr);
+    ReadGroupItems(nullptr, picture, nullptr);
   } catch (...) {
     FFlags = flags;
     throw;
