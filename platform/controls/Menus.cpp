@@ -9,14 +9,18 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWidgetAction>
 
 #include <algorithm>
 
 #include "platform/base/Assert.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/qt/QtGraphics.h"
 #include "platform/qt/Host.h"
 
 // The windowing system's side of one item: its entry in the parent's menu
@@ -49,6 +53,41 @@ QMenu* MakeSubmenu(TMenuItem* item) {
   });
   return menu;
 }
+
+// The entry of a picture item: the picture, or the highlighted one while
+// its action is the menu's active one.  Mouse events go through to the
+// menu, which highlights and triggers the action as for any entry.
+class TMenuPictureWidget : public QWidget {
+ public:
+  TMenuPictureWidget(QAction* action, const TBitmap& plain, const TBitmap* highlighted)
+      : FAction(action),
+        FPlain(QPixmap::fromImage(WrapBitmapConst(plain).copy())),
+        FHighlighted(highlighted ? QPixmap::fromImage(WrapBitmapConst(*highlighted).copy()) : FPlain) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(FPlain.size());
+  }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (auto* menu = qobject_cast<QMenu*>(parentWidget()); menu && !FConnected) {
+      FConnected = true;
+      QObject::connect(menu, &QMenu::hovered, this, [this](QAction*) { update(); });
+    }
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    auto* menu = qobject_cast<QMenu*>(parentWidget());
+    const bool active = menu && FAction && menu->activeAction() == FAction;
+    painter.drawPixmap(0, 0, active ? FHighlighted : FPlain);
+  }
+
+ private:
+  QPointer<QAction> FAction;
+  QPixmap FPlain;
+  QPixmap FHighlighted;
+  bool FConnected = false;
+};
 
 }  // namespace
 
@@ -169,7 +208,14 @@ void TMenuItem::NativeChildAdded(int index) {
   TMenuItem* child = Items(index);
   std::function<void(TMenuItem*, QWidget*, QAction*)> make = [&](TMenuItem* item, QWidget* into, QAction* before) {
     item->FNative = std::make_unique<TNativeMenuItem>();
-    auto* a = new QAction();
+    QAction* a = nullptr;
+    if (item->Picture && !item->Picture->Empty()) {
+      auto* w = new QWidgetAction(nullptr);
+      w->setDefaultWidget(new TMenuPictureWidget(w, *item->Picture, item->HighlightedPicture.get()));
+      a = w;
+    } else {
+      a = new QAction();
+    }
     item->FNative->Action = a;
     QObject::connect(a, &QAction::triggered, a, [item] {
       // The click runs once the menu has closed, from the message loop.

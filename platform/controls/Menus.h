@@ -15,6 +15,7 @@
 #include "platform/base/Types.h"
 #include "platform/controls/Controls.h"
 
+class TBitmap;
 class TMenu;
 class TForm;
 struct TNativeMenuItem;
@@ -50,6 +51,11 @@ class TMenuItem {
   bool Break() const { return FBreak; }
   void SetBreak(bool on);
   int32_t ImageIndex = -1;
+  // An item shown as a picture instead of its caption (the caption stays
+  // its name): the picture, and the one shown while the item is
+  // highlighted (the plain one when none).  Set before the item is added.
+  std::shared_ptr<const TBitmap> Picture;
+  std::shared_ptr<const TBitmap> HighlightedPicture;
 
   // The children.  An item with children opens a submenu.
   int Count() const { return static_cast<int>(FItems.size()); }

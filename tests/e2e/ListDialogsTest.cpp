@@ -15,7 +15,14 @@
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/dialogs/lists/BulletPictureSizeDialog.h"
+#include "platform/controls/Menus.h"
 #include "ui/dialogs/lists/ListFormatDialog.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 
@@ -138,3 +145,136 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string HexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += digits[uint8_t(c) >> 4];
+    out += digits[uint8_t(c) & 15];
+  }
+  return out;
+}
+
+// The arrow part of a shown tool band button of the command.
+TCommandBarButton* ArrowOf(int32_t id) {
+  TCommandBarBand* band = CommandBarBand();
+  if (!band) return nullptr;
+  for (int bar = 0; bar < 32; ++bar) {
+    if (!band->Bar(bar) || !(band->ShownBars() & (1u << bar))) continue;
+    for (TControl* c : band->Bar(bar)->CommandControls())
+      if (auto* b = dynamic_cast<TCommandBarButton*>(c); b && b->Command() == id && b->IsArrow && b->Visible())
+        return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A picture bullet sized in Format > List... > Picture Size... keeps its
+// size in the saved file.
+TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pictures.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\*\\listpicture{\\pict\\pngblip"
+                 "\\picwgoal240\\pichgoal240 " +
+                     HexOf(RedPngBytes(16, 16)) +
+                     "}}{\\list\\listsimple1{\\listlevel\\levelnfc23\\levelpicture0{\\leveltext\\'01\\u8226 ?;}"
+                     "\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                     "\\pard\\ls1 One\\par\\pard\\ls1 Two\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    ASSERT_NE(doc->GetParList(0)->Levels[0].Picture, nullptr);
+    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, VariablePictureSize);
+    doc->SetSelection(0, 0, 1, 3, 0);
+    kdr.Idle();
+    TModalDriver driver;
+    bool sized = false;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      auto* button = form->Find<TButton>("PicSizeBtn");
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->Visible() && button->Enabled());
+      // The size dialog runs inside the list dialog.
+      TModalDriver inner;
+      inner.Then([&] {
+        TBulPicSizeForm* size = TBulPicSizeForm::Running();
+        ASSERT_NE(size, nullptr);
+        EXPECT_TRUE(size->VariableButton()->Checked());
+        SimulateClick(size->FixedButton(), 3, 3);
+        size->SizeEdit()->SetText("20");
+        Press(*size, dbkOK);
+        sized = true;
+      });
+      SimulateClick(button, 3, 3);
+      EXPECT_TRUE(inner.Done()) << "the size dialog did not open";
+      ASSERT_NE(form->Edited(), nullptr);
+      EXPECT_EQ(form->Edited()->Levels[0].PictureSize, 40);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the list dialog did not open";
+    EXPECT_TRUE(sized);
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, 40);
+    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
+    const std::string saved = SaveAndRead(kdr, *doc);
+    EXPECT_NE(saved.find("\\levelpicturesize40"), std::string::npos) << saved;
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    ASSERT_NE(doc->GetParList(0)->Levels[0].Picture, nullptr);
+    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, 40);
+  }));
+}
+
+// The Bullets button's drop-down shows the gallery's bullets; a choice puts
+// that list on the selected paragraphs, and "(None)" takes it off.
+TEST(ListDialogs, AListChosenFromTheBulletsDropDownGoesOnTheSelection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dropdown.rtf");
+  WriteFileBytes(path, MakeRtf({"One", "Two", "Three"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 1, 3, 0);
+    kdr.Idle();
+    TCommandBarButton* arrow = ArrowOf(9320);
+    ASSERT_NE(arrow, nullptr) << "no Bullets drop-down on the tool band";
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    ASSERT_NE(MainToolbarUi(), nullptr);
+    TPopupMenu* menu = MainToolbarUi()->DropDownMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<TAutoList*>& bullets = GalleryKindLists(0);
+    ASSERT_GE(bullets.size(), 2u);
+    ASSERT_EQ(menu->Items()->Count(), static_cast<int>(bullets.size()) + 1);
+    TMenuItem* second = menu->Items()->Items(2);
+    ASSERT_NE(second->Picture, nullptr);
+    EXPECT_TRUE(NativeMenuItemState(second).Enabled);
+    SimulateMenuChoice(second);
+    kdr.Idle();
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
+    EXPECT_EQ(doc->GetParList(2), nullptr);
+    EXPECT_TRUE(AutoListsEqual(*doc->GetParList(0), *bullets[1], 0));
+    const std::string saved = SaveAndRead(kdr, *doc);
+    EXPECT_NE(saved.find("\\ls1"), std::string::npos);
+    // "(None)" takes the list off again.
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    SimulateMenuChoice(menu->Items()->Items(0));
+    kdr.Idle();
+    EXPECT_EQ(doc->GetParList(0), nullptr);
+    EXPECT_EQ(doc->GetParList(1), nullptr);
+  }));
+}

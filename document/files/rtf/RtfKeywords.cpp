@@ -47,7 +47,7 @@ constexpr bool TableIsSortedAndLower() {
 // structures below rely on it.
 static_assert(TableIsSortedAndLower(), "RtfKeywords.def must be sorted, unique and lowercase");
 static_assert(std::size(SortedWords) == RtfKeywordCount);
-static_assert(RtfKeywordCount == 494);
+static_assert(RtfKeywordCount == 495);
 
 // The index: the one-letter words by letter, and per pair of first letters
 // the two-letter word and the range of longer words.

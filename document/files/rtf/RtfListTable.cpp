@@ -7,6 +7,7 @@
 // here are stepped over whole, so no input nests the reader deeper than a
 // level's text.
 #include <algorithm>
+#include <functional>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
@@ -204,6 +205,7 @@ void OverlayLevel(TListLevel& level, const TListLevel& over) {
   if (over.NoRestart != 255) level.NoRestart = over.NoRestart;
   if (!over.LevelText.empty()) level.LevelText = over.LevelText;
   if (over.Picture) level.Picture = over.Picture;
+  if (over.PictureSize != VariablePictureSize) level.PictureSize = over.PictureSize;
   CharFormatOverlay(level.CharFormat, over.CharFormat);
   ParFormatOverlay(level.ParFormat, over.ParFormat);
 }
@@ -243,6 +245,7 @@ void TRtfReader::ReadListLevel(TListLevel& level, bool nested) {
           }
         }
         break;
+      case kw_levelpicturesize: level.PictureSize = BoundPictureBulletSize(n); break;
       default:
         if (IsRtfLevelWord(t.Index)) ControlWord(t);
         break;
@@ -312,19 +315,24 @@ void TRtfReader::ReadListTable() {
 }
 
 // {\*\listpicture{\pict ...}...}: the pictures of picture bullets, named by
-// their index in \levelpicture.
+// their index in \levelpicture.  A picture may come wrapped in
+// {\*\shppict{\pict ...}} (as this program writes them); the alternative
+// {\nonshppict ...} is skipped, so that each picture takes one index.
 void TRtfReader::ReadListPictures() {
   const uint16_t flags = FFlags;
   FFlags |= rfInListPictures;
+  std::function<bool(const TRtfToken&)> picture = [&](const TRtfToken& t) {
+    if (t.Index == kw_shppict) {
+      ReadGroupItems(
+          nullptr, [&](const TRtfToken& inner) { return inner.Index == kw_pict && (ReadPicture(), true); }, nullptr);
+      return true;
+    }
+    if (t.Index != kw_pict) return false;
+    ReadPicture();
+    return true;
+  };
   try {
-    ReadGroupItems(
-        nullptr,
-        [&](const TRtfToken& t) {
-          if (t.Index != kw_pict) return false;
-          ReadPicture();
-          return true;
-        },
-        nullptr);
+    ReadGroupItems(nullptr, picture, nullptr);
   } catch (...) {
     FFlags = flags;
     throw;

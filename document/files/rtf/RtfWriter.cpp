@@ -257,6 +257,10 @@ void TRtfWriter::WriteListTables() {
       const auto picture = std::find(pictures.begin(), pictures.end(), level.Picture.get());
       if (level.Picture && picture != pictures.end())
         WriteKeywordNum(kw_levelpicture, static_cast<int32_t>(picture - pictures.begin()));
+      // A fixed picture size, in half-points; without the word the picture
+      // follows the paragraph's font.
+      if (level.Picture && level.PictureSize != VariablePictureSize)
+        WriteKeywordNum(kw_levelpicturesize, level.PictureSize);
       if (level.Legal) WriteKeywordNum(kw_levellegal, 1);
       if (level.NoRestart) WriteKeywordNum(kw_levelnorestart, 1);
       const std::u16string text = level.LevelText.substr(0, 255);

@@ -13,6 +13,11 @@ int32_t BoundListStartNumber(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, MaxListStartNumber));
 }
 
+int32_t BoundPictureBulletSize(int64_t halfPoints) {
+  if (halfPoints < MinPictureBulletPoints * 2 || halfPoints > MaxPictureBulletPoints * 2) return VariablePictureSize;
+  return static_cast<int32_t>(halfPoints);
+}
+
 TListLevel::TListLevel() {
   CharFormatClear(CharFormat);
   ParFormatClear(ParFormat);
@@ -108,6 +113,7 @@ bool AutoListsEqual(const TAutoList& a, const TAutoList& b, int mode) {
         x.NoRestart != y.NoRestart || x.Legal != y.Legal)
       return false;
     if (!SamePicture(x.Picture, y.Picture)) return false;
+    if (x.Picture && x.PictureSize != y.PictureSize) return false;
   }
   return true;
 }

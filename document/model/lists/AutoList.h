@@ -51,11 +51,22 @@ struct TPictureBullet {
   uint32_t Shape = 0;
 };
 
+// The size of a picture bullet that follows the font of its paragraph's
+// end mark; any other value is a fixed size in half-points.
+constexpr int32_t VariablePictureSize = INT32_MIN;
+// The fixed sizes a picture bullet may have, in points.
+constexpr int32_t MinPictureBulletPoints = 2, MaxPictureBulletPoints = 2000;
+// A picture size read from outside: a fixed size within the range above
+// (in half-points), anything else variable.
+int32_t BoundPictureBulletSize(int64_t halfPoints);
+
 struct TListLevel {
   TListLevel();
   int32_t StartNumber = 1;
   int32_t NumberType = ntArabic;
   std::shared_ptr<TPictureBullet> Picture;
+  // The picture bullet's size: VariablePictureSize or half-points.
+  int32_t PictureSize = VariablePictureSize;
   // Only the defined properties are laid over the paragraph's format.
   TCharFormat CharFormat;
   // Indents and tab stops that the list formatting gives the level's

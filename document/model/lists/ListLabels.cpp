@@ -262,7 +262,10 @@ void TDoc::RenumberListLabels() {
              {cpBold, cpItalic, cpStrike, cpDoubleStrike, cpSmallCaps, cpAllCaps, cpScript, cpSpacing, cpKerning})
           mark[n] = 0;
         if (level.Picture) {
-          const int32_t size = level.CharFormat[cpSize] != UndefinedProp ? level.CharFormat[cpSize] : mark[cpSize];
+          // A fixed size wins over the label's font.
+          const int32_t size = level.PictureSize != VariablePictureSize    ? level.PictureSize
+                               : level.CharFormat[cpSize] != UndefinedProp ? level.CharFormat[cpSize]
+                                                                           : mark[cpSize];
           pictureScale = PictureBulletScale(*level.Picture, size);
         }
       }

@@ -1,5 +1,7 @@
 #include "ui/commands/formatting/ListGallery.h"
 
+#include <vector>
+
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
@@ -53,6 +55,28 @@ std::unique_ptr<TAutoList> MakeGalleryList(int kind) {
   return list;
 }
 
+namespace {
+
+// Puts a copy of the source (or an equal list of the document) on the
+// selected paragraphs.
+void ApplyListOf(TDoc& doc, const TAutoList& source, int kind) {
+  std::unique_ptr<TAutoList> gallery = NewAutoList();
+  gallery->AssignToDoc(source, &doc);
+  TAutoList* list = nullptr;
+  for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
+    if (TAutoList* candidate = doc.GetAutoList(i); candidate && AutoListsEqual(*candidate, *gallery, 0))
+      list = candidate;
+  // A list the document lacks comes in as a copy inside the same undo step,
+  // so that undoing it leaves the document's lists as they were.
+  if (list)
+    doc.DoDataOperation(ocApplyList, list);
+  else
+    doc.DoDataOperation(ocApplyListCopy, gallery.get());
+  if (kind == gkBullets) FireSoundEvent(sndBullets);
+}
+
+}  // namespace
+
 void ApplyGalleryList(TDoc& doc, int kind) {
   if (!doc.CheckListNotStyleControlled()) return;
   // The list at the selection: none, one, or a mix (undefined).
@@ -72,17 +96,17 @@ void ApplyGalleryList(TDoc& doc, int kind) {
       return;
     }
   }
-  std::unique_ptr<TAutoList> gallery = NewAutoList();
-  gallery->AssignToDoc(*MakeGalleryList(kind), &doc);
-  TAutoList* list = nullptr;
-  for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
-    if (TAutoList* candidate = doc.GetAutoList(i); candidate && AutoListsEqual(*candidate, *gallery, 0))
-      list = candidate;
-  // A list the document lacks comes in as a copy inside the same undo step,
-  // so that undoing it leaves the document's lists as they were.
-  if (list)
-    doc.DoDataOperation(ocApplyList, list);
-  else
-    doc.DoDataOperation(ocApplyListCopy, gallery.get());
-  if (kind == gkBullets) FireSoundEvent(sndBullets);
+  ApplyListOf(doc, *MakeGalleryList(kind), kind);
+}
+
+void ApplyGalleryEntry(TDoc& doc, int kind, int32_t entry) {
+  if (!doc.CheckListNotStyleControlled()) return;
+  if (entry < 0) {
+    if (ParFormatGetProp(doc.SelectionParFormat, ppList) != 0) doc.DoSimpleOperation(ocRemoveList);
+    return;
+  }
+  GetListGallery();
+  const std::vector<TAutoList*>& lists = GalleryKindLists(kind);
+  if (static_cast<size_t>(entry) >= lists.size() || !lists[static_cast<size_t>(entry)]) return;
+  ApplyListOf(doc, *lists[static_cast<size_t>(entry)], kind);
 }

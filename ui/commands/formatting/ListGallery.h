@@ -24,3 +24,7 @@ std::unique_ptr<TAutoList> MakeGalleryList(int kind);
 // selection's style controls its list (the user is told).  An equal list
 // of the document is reused.
 void ApplyGalleryList(TDoc& doc, int kind);
+// Applies one entry of the gallery's lists of a kind (GalleryKindLists)
+// to the selected paragraphs as one undo step, whatever list they have;
+// entry -1 takes their lists off.  An entry the gallery lacks does nothing.
+void ApplyGalleryEntry(TDoc& doc, int kind, int32_t entry);

@@ -184,19 +184,21 @@ class TParagraphCommands : public TCommandExecutor {
     }
   }
 
-  void Execute(TCommandId id, const void*) override {
+  void Execute(TCommandId id, const void* value) override {
     TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
     // The typing format at the caret survives what the command does.
     const bool keep = doc.Mode(mfKeepCurrentFormat);
     doc.SetMode(mfKeepCurrentFormat, true);
-    Run(doc, id);
+    Run(doc, id, value);
     doc.SetMode(mfKeepCurrentFormat, keep);
   }
 
  private:
-  static void Run(TDoc& doc, TCommandId id) {
+  // value: for the list commands, the entry of the gallery's lists of
+  // their kind to apply (-1 none); without it they toggle the default.
+  static void Run(TDoc& doc, TCommandId id, const void* value) {
     const bool brush = FormatBrushIsTarget(id);
     const TParFormat old = brush ? GetFormatBrush().ParFormat : doc.SelectionParFormat;
     TParFormat format = brush ? GetFormatBrush().ParFormat : UndefinedParFormat();
@@ -209,7 +211,10 @@ class TParagraphCommands : public TCommandExecutor {
       const int32_t value = prop(n);
       ParFormatSetProp(format, n, value == UndefinedProp ? 1 : brush && value == 0 ? UndefinedProp : value != 0 ? 0 : 1);
     } else if (InRange(id, cmdBullets, cmdOutlineList)) {
-      ApplyGalleryList(doc, id - cmdBullets);
+      if (value)
+        ApplyGalleryEntry(doc, id - cmdBullets, *static_cast<const int32_t*>(value));
+      else
+        ApplyGalleryList(doc, id - cmdBullets);
       return;
     } else if (InRange(id, cmdPromote, cmdDemote2)) {
       const bool promote = id == cmdPromote || id == cmdPromote2;

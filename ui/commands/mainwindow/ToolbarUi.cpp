@@ -6,6 +6,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -62,7 +63,11 @@ void TMainToolbarUi::ShowDropDownMenu(TCommandBarButton& button, std::string_vie
   const int32_t above = top.Y - area.Top;
   int32_t visible = 0;
   for (int i = 0; i < root->Count(); ++i) visible += root->Items(i)->Visible();
-  const int32_t itemHeight = ScaleByDpi(22);
+  // Picture items (the list galleries) are as high as their pictures.
+  int32_t itemHeight = ScaleByDpi(22);
+  for (int i = 0; i < root->Count(); ++i)
+    if (const TMenuItem* item = root->Items(i); item->Visible() && item->Picture)
+      itemHeight = std::max(itemHeight, item->Picture->Height());
   const TMenuColumns columns = ComputeMenuColumns(visible, itemHeight, std::max(below, above) - ScaleByDpi(20));
   int32_t shown = 0;
   for (int i = 0; i < root->Count(); ++i) {

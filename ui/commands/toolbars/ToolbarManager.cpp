@@ -171,9 +171,9 @@ std::string_view DropDownMenuOf(int32_t id, bool arrowPart) {
     case 4040: return "CASE";
     case 8127: return "SPLITSETTINGS";
     case 9235: return "SPACEBA";
-    case 9320:
-    case 9321:
-    case 9322: return "<ListGallery>";
+    case 9320: return "<Bullets>";
+    case 9321: return "<Numbering>";
+    case 9322: return "<OutlineLists>";
     case 12160: return "<Underline>";
     case 12440: return "<Language>";
     case 15001: return "PICLAYOUT";

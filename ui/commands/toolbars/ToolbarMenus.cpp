@@ -9,6 +9,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/lists/AutoList.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -17,11 +19,14 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
+#include "ui/docwindow/lists/ListPreview.h"
 
 const int32_t kUnderlineMenuKinds[18] = {0, 2, 1, 3, 6, 4, 20, 7, 23, 39, 55, 9, 25, 10, 26, 11, 27, 43};
 
@@ -43,7 +48,7 @@ void FillUnderline(TMenu& menu) {
     AddItem(menu, TextPart(names, i), [kind](TMenuItem*) {
       TVarCommandParam value;
       value.Number = kind;
-      CommandCalls().ExecuteParam(cmdUnderlineKind, &value);
+      CommandCalls().ExecuteParam(cmdUnderlineKind, &value.Number);
     });
   }
 }
@@ -106,6 +111,58 @@ void FillLanguages(TMenu& menu, TDoc* doc) {
   }
 }
 
+// The frames of a gallery entry's picture.
+constexpr TColor kEntryFrame = 0xC0C0C0, kEntryHighlight = 0xFF0000, kEntryCurrent = 0xFFFF00;
+
+// The picture of one gallery entry (nil: none) with its frame; the entry
+// matching the selection's list gets a second frame inside the first.
+std::shared_ptr<const TBitmap> GalleryEntryPicture(TAutoList* list, int32_t level, int32_t width, int32_t height,
+                                                   bool highlighted, bool current) {
+  auto picture = std::make_shared<TBitmap>(width, height);
+  picture->Fill(0xFFFFFF);
+  TCanvas& c = picture->Canvas();
+  const TRect all{0, 0, width, height};
+  GenerateListPreview(list, level, ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr, 0, kAutoPreviewRows,
+                      {3, 3, width - 3, height - 3}, c);
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = highlighted ? kEntryHighlight : kEntryFrame;
+  c.FrameRect(all);
+  if (current) {
+    c.Brush.Color = kEntryCurrent;
+    c.FrameRect({1, 1, width - 1, height - 1});
+    c.FrameRect({2, 2, width - 2, height - 2});
+  }
+  return picture;
+}
+
+void FillListGallery(TMenu& menu, TDoc* doc, int kind) {
+  static constexpr int32_t kSizes[3][2] = {{70, 50}, {90, 120}, {120, 200}};
+  const int32_t width = ScaleByDpi(kSizes[kind][0]), height = ScaleByDpi(kSizes[kind][1]);
+  GetListGallery();
+  const std::vector<TAutoList*> lists = GalleryKindLists(kind);
+  // The selection's list and level (an outline entry shows that level).
+  const int32_t handle = doc ? ParFormatGetProp(doc->SelectionParFormat, ppList) : UndefinedProp;
+  const TAutoList* selected = handle == UndefinedProp || handle == 0 ? nullptr : TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  const int32_t selectedLevel = doc ? ParFormatGetProp(doc->SelectionParFormat, ppListLevel) : UndefinedProp;
+  const int32_t level = kind == 2 && selectedLevel != UndefinedProp ? std::clamp(selectedLevel, 0, 8) : 0;
+  const TCommandId command = 9320 + kind;
+  for (int32_t entry = -1; entry < static_cast<int32_t>(lists.size()); ++entry) {
+    TAutoList* list = entry < 0 ? nullptr : lists[static_cast<size_t>(entry)];
+    const bool current = doc && (list ? selected && AutoListsEqual(*selected, *list, aleIgnoreStart) : handle == 0);
+    auto item = std::make_unique<TMenuItem>(menu.Kind());
+    item->SetCaption(entry < 0 ? Txt(txtNone) : std::to_string(entry + 1));
+    item->Tag = entry;
+    item->Picture = GalleryEntryPicture(list, level, width, height, false, current);
+    item->HighlightedPicture = GalleryEntryPicture(list, level, width, height, true, current);
+    item->SetEnabled(doc != nullptr);
+    item->OnClick = [command, entry](TMenuItem*) {
+      int32_t chosen = entry;
+      CommandCalls().ExecuteParam(command, &chosen);
+    };
+    menu.Items()->Add(std::move(item));
+  }
+}
+
 }  // namespace
 
 bool ApplyColumnPreset(TDoc& doc, int preset) {
@@ -140,9 +197,11 @@ bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc) {
     FillDateTimeFormats(menu, doc, name == "<TimeFormats>");
   } else if (name == "<Language>") {
     FillLanguages(menu, doc);
-  } else if (name == "<FormatPalette>" || name == "<ListGallery>" || name == "<TableTemplates>") {
-    // Their sources (the Format Palette, the list gallery, the table
-    // templates' previews) are not part of the program yet.
+  } else if (name == "<Bullets>" || name == "<Numbering>" || name == "<OutlineLists>") {
+    FillListGallery(menu, doc, name == "<Bullets>" ? 0 : name == "<Numbering>" ? 1 : 2);
+  } else if (name == "<FormatPalette>" || name == "<TableTemplates>") {
+    // Their sources (the Format Palette, the table templates' previews)
+    // are not part of the program yet.
   } else {
     return false;
   }

@@ -1,8 +1,10 @@
 // The toolbar manager's own drop-down menus (the names in angle brackets of
 // DropDownMenuOf): the underline kinds, the column layouts, the date and
-// time formats of the document's language and the recent languages.  The
-// Format Palette, the list galleries and the table templates are listed
-// once their sources exist; until then those menus stay empty.
+// time formats of the document's language, the recent languages and the
+// List Gallery's bullets, numbering and outline lists (one picture item per
+// entry after "(None)"; a click runs the list command with the entry).
+// The Format Palette and the table templates are listed once their sources
+// exist; until then those menus stay empty.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -26,6 +26,7 @@
 #include "platform/graphics/Graphics.h"
 #include "foundation/files/FileUtils.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/lists/BulletPictureSizeDialog.h"
 #include "ui/dialogs/lists/LevelTextEdit.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
@@ -509,9 +510,10 @@ void TListForm::EditLabelFont() {
   Refresh();
 }
 
-// The list model keeps no fixed size for a picture bullet (it always
-// follows the label's font), so the size dialog has nothing to set yet.
-void TListForm::EditPictureSize() {}
+void TListForm::EditPictureSize() {
+  if (!FEdited || FEdited == UndefinedListMarker() || !Lvl().Picture) return;
+  if (ExecuteBulletPictureSizeDialog(*FEdited, FLevel, &FDoc, FPreviewOptions.get(), 0)) Repaint();
+}
 
 TAutoList* TListForm::HighlightedGalleryList() const {
   const int i = FGallery->ItemIndex();
@@ -644,7 +646,7 @@ void TListForm::FillLevelControls() {
   if (bullet) {
     FBulBox->Invalidate();
     FBulFont->SetEnabled(!level.Picture);
-    FPicSize->SetEnabled(false);
+    FPicSize->SetEnabled(level.Picture != nullptr);
     FFollowBul->SetItemIndex(std::min<int>(level.Follow, 2));
     FBulAt->SetValueInTwips(LabelPosition(level));
     FTextAt->SetValueInTwips(TextPosition(level));

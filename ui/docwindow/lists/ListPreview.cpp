@@ -171,7 +171,12 @@ TListPreviewLayout LayoutListPreview(const TAutoList& list, int32_t highlighted,
                      ? InterfaceColors.Text
                      : EnsureContrastColor(static_cast<TColor>(colour) & 0xFFFFFF, background, 16);
     if (level.Picture) {
-      const TSize fit = FitPictureBulletSize(level.Picture->Width, level.Picture->Height, item.FontHeight, limit);
+      // A fixed picture size stands for the label's font size (the limit
+      // keeps a large one inside the preview).
+      const int32_t fontHeight = level.PictureSize != VariablePictureSize
+                                     ? HalfPointsToFontHeight(BoundPictureBulletSize(level.PictureSize))
+                                     : item.FontHeight;
+      const TSize fit = FitPictureBulletSize(level.Picture->Width, level.Picture->Height, fontHeight, limit);
       item.Picture = true;
       item.LabelWidth = fit.cx;
       item.LabelHeight = fit.cy;

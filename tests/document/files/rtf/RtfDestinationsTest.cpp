@@ -522,6 +522,41 @@ TEST_F(RtfDestinations, ListPicturesBecomePictureBullets) {
   EXPECT_EQ(Marks(*read.Doc), "x| / ") << "list pictures are not text";
 }
 
+TEST_F(RtfDestinations, PictureBulletSizesSurviveAWriteAndARead) {
+  TTempFolders folders;
+  const std::string png = Png(3, 3);
+  // (size word, size read): a size outside 2 .. 2000 points is variable.
+  const struct {
+    const char* Word;
+    int32_t Read;
+  } cases[] = {{"\\levelpicturesize48", 48},
+               {"\\levelpicturesize4", 4},
+               {"\\levelpicturesize4000", 4000},
+               {"", VariablePictureSize},
+               {"\\levelpicturesize3", VariablePictureSize},
+               {"\\levelpicturesize4001", VariablePictureSize},
+               {"\\levelpicturesize-8", VariablePictureSize}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Word);
+    TRtfRead read("{\\rtf1{\\*\\listtable{\\*\\listpicture{\\pict\\pngblip\\picwgoal90\\pichgoal90 " + Hex(png) +
+                  "}}{\\list\\listsimple1{\\listlevel\\levelnfc23\\levelpicture0" + c.Word +
+                  "{\\leveltext\\'01\\u8226 ?;}}\\listid1}}"
+                  "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 x\\par}");
+    ASSERT_TRUE(read.Ok);
+    ASSERT_EQ(read.Doc->AutoLists.size(), 1u);
+    EXPECT_EQ(read.Doc->AutoLists[0]->Levels[0].PictureSize, c.Read);
+    const std::string rtf = WriteToMemory(*read.Doc);
+    EXPECT_EQ(rtf.find("\\levelpicturesize") != std::string::npos, c.Read != VariablePictureSize) << rtf;
+    TRtfRead again(rtf);
+    ASSERT_TRUE(again.Ok);
+    ASSERT_EQ(again.Doc->AutoLists.size(), 1u);
+    const TListLevel& level = again.Doc->AutoLists[0]->Levels[0];
+    ASSERT_NE(level.Picture, nullptr);
+    EXPECT_EQ(level.PictureSize, c.Read);
+    EXPECT_TRUE(AutoListsEqual(*read.Doc->AutoLists[0], *again.Doc->AutoLists[0], 0));
+  }
+}
+
 TEST_F(RtfDestinations, ShapesBecomeFloatingPicturesOrTheirText) {
   TTempFolders folders;
   const std::string png = Png(4, 4);

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(RtfKeywords, TableIsSortedAndEveryWordIsFound) {
-  ASSERT_EQ(RtfKeywordCount, 494);
+  ASSERT_EQ(RtfKeywordCount, 495);
   for (int i = 1; i < RtfKeywordCount; ++i) EXPECT_LT(RtfKeywordTable[i - 1], RtfKeywordTable[i]) << i;
   for (int i = 0; i < RtfKeywordCount; ++i) EXPECT_EQ(LookupRtfKeyword(RtfKeywordTable[i]), i) << RtfKeywordTable[i];
   // The word that sat far from its place is found, and so are its

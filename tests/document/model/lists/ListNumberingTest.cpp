@@ -323,6 +323,10 @@ TEST(ListLabels, PictureBulletIsOneCharacterScaledToTheFont) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->CharCount, 2);  // the picture and the tab
   EXPECT_EQ(label->PictureScale, 170);
+  // A fixed size wins over the label's font: 12 pt is 16 pixels.
+  doc.List->Levels[0].PictureSize = 24;
+  doc.D().RenumberListLabels();
+  EXPECT_EQ(label->PictureScale, 85);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // character values of the boxes and the gallery lists.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "document/editing/formatting/CopiedFormats.h"
@@ -25,6 +27,7 @@
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/formatting/ListGallery.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -290,6 +293,39 @@ TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
   EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0001)", 2));
   EXPECT_EQ(doc.GetParList(0)->Levels[1].NumberType, ntLowerLetter);
+}
+
+TEST_F(FormatCommands, AGalleryEntryGoesOnWhateverTheSelectionHasAndNoneTakesTheListOff) {
+  TDoc& doc = Make("a\nb", 0, 0, 1, 1);
+  GetListGallery();
+  const std::vector<TAutoList*>& bullets = GalleryKindLists(gkBullets);
+  ASSERT_GE(bullets.size(), 2u);
+  auto runEntry = [&](TCommandId id, int32_t entry) {
+    ExecuteParamCommand(id, &entry);
+    Doc->SelectionChanged();
+  };
+  runEntry(9320, 1);
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[1], 0));
+  EXPECT_EQ(doc.GetParList(1), doc.GetParList(0));
+  // The same entry again keeps it (an entry is no toggle); another entry
+  // replaces it.
+  runEntry(9320, 1);
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[1], 0));
+  runEntry(9320, 0);
+  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[0], 0));
+  // An entry the gallery lacks does nothing; "(None)" takes the list off.
+  const TAutoList* before = doc.GetParList(0);
+  runEntry(9321, 100000);
+  EXPECT_EQ(doc.GetParList(0), before);
+  runEntry(9320, -1);
+  EXPECT_EQ(doc.GetParList(0), nullptr);
+  EXPECT_EQ(doc.GetParList(1), nullptr);
+  // An outline entry from a paragraph without a list.
+  runEntry(9322, 0);
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
 }
 
 TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheListBefore) {

@@ -14,6 +14,12 @@
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/CommandCalls.h"
+#include "foundation/controls/UiMetrics.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/graphics/Graphics.h"
+#include "ui/commands/formatting/ListGallery.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
 
@@ -22,7 +28,8 @@ class TNotedCalls : public TCommandCalls {
   bool Enabled(TCommandId) override { return true; }
   void Execute(TCommandId id) override { Run.push_back(std::to_string(id)); }
   void ExecuteParam(TCommandId id, const void* value) override {
-    Run.push_back(std::to_string(id) + ":" + std::to_string(static_cast<const TVarCommandParam*>(value)->Number));
+    // The value commands take a 32-bit number.
+    Run.push_back(std::to_string(id) + ":" + std::to_string(*static_cast<const int32_t*>(value)));
   }
   std::vector<std::string> Run;
 };
@@ -102,4 +109,48 @@ TEST_F(ToolbarMenus, TheDateAndTimeMenusOfferTheLanguagesFormatsAndMarkTheDefaul
   }
   ASSERT_EQ(Calls.Run.size(), 2u);
   EXPECT_GE(std::stoi(Calls.Run[0]), 4260);
+}
+
+TEST_F(ToolbarMenus, TheListMenusShowNoneAndEveryGalleryEntryOfTheirKindAndMarkTheSelectionsList) {
+  TTestDoc t("First\nSecond");
+  TDoc& doc = t.Doc();
+  PushCommandTargetDoc(&doc);
+  GetListGallery();
+  ApplyGalleryEntry(doc, gkBullets, 1);
+  doc.SelectionChanged();
+  ASSERT_NE(doc.GetParList(0), nullptr);
+  const struct {
+    const char* Name;
+    int Kind;
+    int32_t Width, Height;
+  } menus[] = {
+      {"<Bullets>", gkBullets, 70, 50}, {"<Numbering>", gkNumbering, 90, 120}, {"<OutlineLists>", gkOutline, 120, 200}};
+  constexpr TColor cyan = 0xFFFF00, blue = 0xFF0000;
+  for (const auto& m : menus) {
+    SCOPED_TRACE(m.Name);
+    TPopupMenu menu(nullptr);
+    ASSERT_TRUE(FillOwnDropDownMenu(menu, m.Name, &doc));
+    const size_t entries = GalleryKindLists(m.Kind).size();
+    ASSERT_EQ(menu.Items()->Count(), static_cast<int>(entries) + 1);
+    EXPECT_EQ(menu.Items()->Items(0)->Caption(), Txt(txtNone));
+    for (int i = 0; i < menu.Items()->Count(); ++i) {
+      const TMenuItem* item = menu.Items()->Items(i);
+      ASSERT_NE(item->Picture, nullptr);
+      ASSERT_NE(item->HighlightedPicture, nullptr);
+      EXPECT_EQ(item->Picture->Width(), ScaleByDpi(m.Width));
+      EXPECT_EQ(item->Picture->Height(), ScaleByDpi(m.Height));
+      EXPECT_NE(item->Picture->Pixel(0, 0), blue);
+      EXPECT_EQ(item->HighlightedPicture->Pixel(0, 0), blue);
+      // Only the selection's bullets (entry 1) get the inner frame.
+      const bool current = m.Kind == gkBullets && i == 2;
+      EXPECT_EQ(item->Picture->Pixel(1, 1) == cyan, current) << i;
+    }
+    menu.Items()->Items(0)->Click();
+    menu.Items()->Items(1)->Click();
+  }
+  EXPECT_EQ(Calls.Run, (std::vector<std::string>{"9320:-1", "9320:0", "9321:-1", "9321:0", "9322:-1", "9322:0"}));
+  // Without a document nothing can be chosen.
+  TPopupMenu none(nullptr);
+  ASSERT_TRUE(FillOwnDropDownMenu(none, "<Bullets>", nullptr));
+  EXPECT_FALSE(none.Items()->Items(0)->Enabled());
 }
