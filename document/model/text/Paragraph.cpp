@@ -325,7 +325,9 @@ const char16_t* TPar::GetText() {
     ++ring.InUse;
     return reinterpret_cast<const char16_t*>(ring.Cache->Data());
   }
-  if (ring.InUse >= ring.Buffers.Count()) ring.Buffers.Add(NewMemory());
+  // Texts lent from the cache count as in use without a ring buffer, so
+  // the count can stand more than one past the buffers.
+  while (ring.InUse >= ring.Buffers.Count()) ring.Buffers.Add(NewMemory());
   TMemory& buffer = *static_cast<TMemory*>(ring.Buffers.Items(ring.InUse));
   ++ring.InUse;
   return FillPlainText(buffer, *Text, CharCount);

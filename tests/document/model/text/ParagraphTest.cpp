@@ -415,6 +415,23 @@ TEST(ParText, LentBuffersStayValidUntilReleased) {
   ReleaseParText();
 }
 
+// Texts lent from the cache take no ring buffer; texts of other
+// paragraphs lent while several cached ones are out still get buffers of
+// their own.
+TEST(ParText, OtherParagraphsStillGetBuffersWhileCachedTextsAreLent) {
+  TTestDoc doc("cached\nalpha\nbeta");
+  while (ParTextInUse() > 0) ReleaseParText();
+  CacheParText(&doc.Par(0));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::u16string(doc.Par(0).GetText()), u"cached\x02");
+  const char16_t* a = doc.Par(1).GetText();
+  const char16_t* b = doc.Par(2).GetText();
+  EXPECT_EQ(std::u16string(a), u"alpha\x02");
+  EXPECT_EQ(std::u16string(b), u"beta\x02");
+  EXPECT_EQ(ParTextInUse(), 7);
+  while (ParTextInUse() > 0) ReleaseParText();
+  ClearParTextCache();
+}
+
 TEST(ParText, TheLayoutsCurrentParagraphIsServedFromItsCache) {
   TTestDoc doc("cached\nother");
   TPar& par = doc.Par(0);
