@@ -34,15 +34,6 @@ class TPasteTargetScope {
   TPasteTargetScope& operator=(const TPasteTargetScope&) = delete;
 };
 
-// Lends the writer a page setup for the life of the object.
-class TPageSetupScope {
- public:
-  explicit TPageSetupScope(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
-  ~TPageSetupScope() { SetHtmlPageSetup(nullptr); }
-  TPageSetupScope(const TPageSetupScope&) = delete;
-  TPageSetupScope& operator=(const TPageSetupScope&) = delete;
-};
-
 std::string ReadWholeFile(const std::string& path) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
@@ -122,7 +113,7 @@ class TFilterClipboardIo : public TClipDocumentIo {
       AssignWebImageNames(doc, htmlFolder, std::string(), setup);
       int saved = srFailed;
       {
-        const TPageSetupScope lend(setup);
+        const THtmlPageSetupScope lend(setup);
         saved = doc.SaveDocument(options);
       }
       if (saved != srWritten) return std::string();

@@ -69,6 +69,14 @@ struct THtmlPageSetup {
 // Lends a setup to the writer (null takes it back); the caller keeps it,
 // and the writer adds the names it makes to its list.
 void SetHtmlPageSetup(THtmlPageSetup* setup);
+// Lends the writer a page setup for the life of the object.
+class THtmlPageSetupScope {
+ public:
+  explicit THtmlPageSetupScope(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
+  ~THtmlPageSetupScope() { SetHtmlPageSetup(nullptr); }
+  THtmlPageSetupScope(const THtmlPageSetupScope&) = delete;
+  THtmlPageSetupScope& operator=(const THtmlPageSetupScope&) = delete;
+};
 
 // Names the pictures of a page about to be written into pageFolder (with a
 // trailing "/"): the background picture first (when its file exists), then

@@ -116,15 +116,6 @@ class TWebPagePreparation {
   bool FChanged = false;
 };
 
-// The page setup lent to the writer for one save.
-class TPageSetupScope {
- public:
-  explicit TPageSetupScope(THtmlPageSetup& setup) { SetHtmlPageSetup(&setup); }
-  ~TPageSetupScope() { SetHtmlPageSetup(nullptr); }
-  TPageSetupScope(const TPageSetupScope&) = delete;
-  TPageSetupScope& operator=(const TPageSetupScope&) = delete;
-};
-
 TColor WindowColor() { return GetSysColor(TSysColor::Window); }
 
 }  // namespace
@@ -158,7 +149,7 @@ int WriteWebPage(TDoc& doc, const std::string& path) {
   AssignWebImageNames(doc, pageFolder, SaveAsWebOptions.BkImg, setup);
   int result = scNotCreated;
   {
-    const TPageSetupScope scope(setup);
+    const THtmlPageSetupScope scope(setup);
     result = doc.SaveCopyToPath(page, 0x01);
   }
   if (result != scSaved) {
