@@ -124,20 +124,7 @@ TBookmarkPanel::TBookmarkPanel(TComponent* owner)
     if (FUserActions) MakeSelectedCurrent();
   };
   // The list keeps its moving keys, Delete and Enter from the hot keys.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
-    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-    switch (stroke.Key) {
-      case VK_RETURN:
-      case VK_DELETE:
-      case VK_PRIOR:
-      case VK_NEXT:
-      case VK_UP:
-      case VK_DOWN:
-      case VK_HOME:
-      case VK_END: return true;
-      default: return false;
-    }
-  });
+  SetHotKeyBypass(this, &IsPaneListKey);
 }
 
 TBookmarkPanel::~TBookmarkPanel() {

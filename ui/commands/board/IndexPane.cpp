@@ -135,20 +135,7 @@ TIndexPanel::TIndexPanel(TComponent* owner) : TPaneMultiList(owner), FRowHint(st
   SetItemHeight(ScaleByUiFont(kRowHeight));
   OnSelect = [this](TListBox*) { MakeRowCurrent(); };
   // The list keeps its moving keys, Delete and Enter from the hot keys.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) {
-    if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-    switch (stroke.Key) {
-      case VK_RETURN:
-      case VK_DELETE:
-      case VK_PRIOR:
-      case VK_NEXT:
-      case VK_UP:
-      case VK_DOWN:
-      case VK_HOME:
-      case VK_END: return true;
-      default: return false;
-    }
-  });
+  SetHotKeyBypass(this, &IsPaneListKey);
 }
 
 TIndexPanel::~TIndexPanel() {

@@ -767,6 +767,21 @@ bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace) {
   }
 }
 
+bool IsPaneListKey(const TKeyStroke& stroke) {
+  if (stroke.Shift & (ssCtrl | ssAlt)) return false;
+  switch (stroke.Key) {
+    case VK_RETURN:
+    case VK_DELETE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END: return true;
+    default: return false;
+  }
+}
+
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption) {
   return g_manager ? g_manager->MenuCaptionWithHotKey(id, caption) : caption;
 }

@@ -227,6 +227,9 @@ void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass);
 // argument also Tab and Space (a box in a dialog that moves between its
 // controls).
 bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace = false);
+// The keys a pane's list moves and acts with, without Ctrl or Alt: Enter,
+// Delete, Page Up and Down, Up, Down, Home and End.
+bool IsPaneListKey(const TKeyStroke& stroke);
 // The menu caption with the command's key text (the caption alone without a
 // manager).
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption);
