@@ -17,6 +17,7 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "foundation/startup/Startup.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
@@ -386,4 +387,12 @@ void AnswerFileDialogWith(const std::string& path) {
     d.SetFileNameText(path.substr(slash + 1));
     d.Accept();
   });
+}
+
+int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r) {
+  int32_t changed = 0;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x)
+      if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
+  return changed;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/base/Types.h"
 
+class TBitmap;
 class TDoc;
 class TDocForm;
 class TMainForm;
@@ -119,6 +120,9 @@ bool ClickBoardSelector(TKdrSession& kdr, int32_t pane);
 // The next file dialog (the script of file dialogs begun when it is not)
 // chooses the file at path: its folder, then its name, then OK.
 void AnswerFileDialogWith(const std::string& path);
+// The pixels within a rectangle that differ between two pictures of a
+// window (alpha left out).
+int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

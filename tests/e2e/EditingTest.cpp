@@ -16,16 +16,6 @@ namespace {
 
 constexpr int32_t cmdUndo = 3840, cmdRedo = 3860;
 
-// The pixels that differ between two pictures of a window within the
-// rectangle.
-int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r) {
-  int32_t changed = 0;
-  for (int32_t y = r.Top; y < r.Bottom; ++y)
-    for (int32_t x = r.Left; x < r.Right; ++x)
-      if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
-  return changed;
-}
-
 TEST(Editing, TypedTextShowsInTheDocumentWindow) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");

@@ -138,15 +138,8 @@ TEST(HeaderFooter, TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
   }));
 }
 
-// The pixels of the window's picture within a rectangle that differ
-// between two pictures, and those that differ from its commonest colour.
-int32_t Changed(const TBitmap& a, const TBitmap& b, const TRect& r) {
-  int32_t n = 0;
-  for (int32_t y = r.Top; y < r.Bottom; ++y)
-    for (int32_t x = r.Left; x < r.Right; ++x)
-      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++n;
-  return n;
-}
+// The pixels of a window's picture within a rectangle that differ from
+// its commonest colour.
 int32_t Uneven(const TBitmap& a, const TRect& r) {
   std::map<uint32_t, int32_t> counts;
   for (int32_t y = r.Top; y < r.Bottom; ++y)
@@ -197,7 +190,7 @@ TEST(HeaderFooter, ShowHideDocumentTextLeavesTheBodyOutWhileAHeaderIsEdited) {
     kdr.Command(cmdShowHideDocumentText);
     kdr.Idle();
     GrabWindowImage(window, again);
-    EXPECT_EQ(Changed(shown, again, body), 0) << "the body shows again as before";
+    EXPECT_EQ(ChangedPixels(shown, again, body), 0) << "the body shows again as before";
     // The text is untouched throughout.
     EXPECT_EQ(kdr.DocText(doc), "Hello world, this is the body text\r\nand a second paragraph of it");
   }));
