@@ -1,9 +1,11 @@
 #include "platform/system/Printers.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/qt/QtGraphics.h"
@@ -27,6 +30,24 @@ QPageSize SheetSize(int32_t widthTwips, int32_t heightTwips, const std::string& 
   const QSizeF points(widthTwips / 20.0, heightTwips / 20.0);
   if (customName.empty()) return QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
   return QPageSize(points, QPageSize::Point, Q(customName), QPageSize::ExactMatch);
+}
+
+// What the user chose in a printer's properties, by printer name, for the
+// rest of the run.
+struct TChosenPrinterSettings {
+  QPrinter::PaperSource Source = QPrinter::Auto;
+  QPrinter::ColorMode Color = QPrinter::Color;
+};
+std::map<std::string, TChosenPrinterSettings>& ChosenSettings() {
+  static std::map<std::string, TChosenPrinterSettings> s;
+  return s;
+}
+
+void ApplyChosenSettings(const std::string& printer, QPrinter& target) {
+  const auto it = ChosenSettings().find(printer);
+  if (it == ChosenSettings().end()) return;
+  target.setPaperSource(it->second.Source);
+  target.setColorMode(it->second.Color);
 }
 
 int32_t Thousandths(double inches) { return static_cast<int32_t>(std::lround(inches * 1000.0)); }
@@ -50,6 +71,7 @@ class TQtPrintJob : public TPrintJob {
       const QPrinterInfo info = QPrinterInfo::printerInfo(Q(printer));
       if (!info.isNull()) {
         FPrinter.setPrinterName(info.printerName());
+        ApplyChosenSettings(printer, FPrinter);
         FValid = FPrinter.isValid();
       }
     }
@@ -244,6 +266,22 @@ bool PrinterMinimumMargins(const std::string& name, int32_t widthTwips, int32_t 
   return true;
 }
 
+bool ShowPrinterProperties(const std::string& name) {
+  if (TFakePrinters::Instance().Active()) {
+    if (!TFakePrinters::Instance().Find(name)) return false;
+    ++TFakePrinters::Instance().PropertiesShown;
+    return TFakePrinters::Instance().PropertiesAccepted;
+  }
+  const QPrinterInfo info = QPrinterInfo::printerInfo(Q(name));
+  if (info.isNull()) return false;
+  QPrinter printer(info, QPrinter::HighResolution);
+  ApplyChosenSettings(name, printer);
+  QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  ChosenSettings()[name] = TChosenPrinterSettings{printer.paperSource(), printer.colorMode()};
+  return true;
+}
+
 std::unique_ptr<TPrintJob> TPrintJob::Create(const std::string& printer, const std::string& pdfPath) {
   auto job = std::make_unique<TQtPrintJob>(printer, pdfPath);
   if (!job->Valid()) return nullptr;
@@ -266,6 +304,8 @@ void TFakePrinters::Begin(std::vector<TFakePrinter> printers) {
   FActive = true;
   FPrinters = std::move(printers);
   MarginQueries = 0;
+  PropertiesShown = 0;
+  PropertiesAccepted = true;
 }
 
 void TFakePrinters::End() {

@@ -32,6 +32,12 @@ std::vector<TPrinterPaper> PrinterPapers(const std::string& name);
 // printer cannot be opened.
 bool PrinterMinimumMargins(const std::string& name, int32_t widthTwips, int32_t heightTwips, bool landscape,
                            TRect& thousandths);
+// The printer's own settings (such as its paper source and colour mode) in
+// the toolkit's page setup dialog for that printer.  What the user chooses
+// is kept while the program runs and taken by the later jobs on that
+// printer; false when the dialog is cancelled or the printer cannot be
+// opened.
+bool ShowPrinterProperties(const std::string& printer);
 
 // One print job.  Nothing reaches the printer or the file before Begin;
 // every step reports whether it worked, and a failed job is aborted.
@@ -91,6 +97,10 @@ class TFakePrinters {
   const TFakePrinter* Find(const std::string& name) const;
   // How often a printer was opened to learn its margins.
   int MarginQueries = 0;
+  // A fake printer's properties dialog: how often it was shown and the
+  // answer it gives.
+  int PropertiesShown = 0;
+  bool PropertiesAccepted = true;
 
  private:
   bool FActive = false;

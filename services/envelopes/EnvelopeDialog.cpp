@@ -412,6 +412,7 @@ void TEnvelopeForm::ShowPreview() {
   const std::u16string returnAddress = EnvelopeOmitsReturn(EnvelopeOptions) ? std::u16string() : ReturnText();
   TDocPreviewer previewer;
   TDoc& doc = previewer.NewDocument();
+  doc.ClipToPrintableArea = true;
   AddEnvelopes(doc, {address}, returnAddress, true);
   PaginateAll(doc);
   TBitmap page;

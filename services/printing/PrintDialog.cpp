@@ -39,6 +39,7 @@ int32_t ReadCopies(const std::string& text) {
   return std::clamp(std::atoi(t.c_str()), 1, 9999);
 }
 
+constexpr uint32_t kPrintHelp = 4100;
 constexpr uint32_t kCollateBit = 1, kTwoSidedBit = 2, kCutLinesBit = 4;
 constexpr uint8_t omTwoSidedPaperSize = 5;
 constexpr int kLetterCode = 1, kA4Code = 9;
@@ -52,6 +53,7 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
       FEnvelopes(std::clamp(envelopes, 0, std::max(0, pageCount - 1))),
       FCurrentPage(currentPage) {
   gRunning = this;
+  SetHelpContext(kPrintHelp);
   FPrinter = FormPart<TComboBox>(this, "PrinterBx");
   FToFile = FormPart<TCheckBox>(this, "FileChk");
   FAll = FormPart<TRadioButton>(this, "AllRb");
@@ -82,8 +84,13 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
     FPrinter->SetItemIndex(std::max(0, index));
     FToFile->SetChecked(gLastToFile);
   }
-  // The printer's own page setup is not offered.
-  if (TControl* c = Find<TControl>("PropsBtn")) c->SetEnabled(false);
+  // The printer's own settings, for a printer (not a file) only.
+  FProperties = FormPart<TButton>(this, "PropsBtn");
+  FProperties->OnClick = [this](TControl*) {
+    if (FPrinter->ItemIndex() >= 0) (void)ShowPrinterProperties(FPrinter->Text());
+  };
+  UpdatePropertiesButton();
+  FToFile->OnClick = [this](TControl*) { UpdatePropertiesButton(); };
   FTwoSided = FormPart<TCheckBox>(this, "TwoSidedChk");
   FBooklet = FormPart<TCheckBox>(this, "BookletChk");
   FCut = FormPart<TCheckBox>(this, "CutChk");
@@ -233,6 +240,8 @@ void TPrintForm::ApplyPagesPerSheetChoice() {
   FLastPerSheet = choice;
   UpdateCollateButton();
 }
+
+void TPrintForm::UpdatePropertiesButton() { FProperties->SetEnabled(FPrinter->Enabled() && !FToFile->Checked()); }
 
 void TPrintForm::UpdateCollateButton() {
   const int choice = PerSheetChoice();

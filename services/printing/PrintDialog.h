@@ -13,6 +13,7 @@
 #include "services/printing/TwoSidedCodes.h"
 
 class TDoc;
+class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
@@ -62,6 +63,8 @@ class TPrintForm : public TStdDlgForm {
   void ApplyPagesPerSheetChoice();
   // Collate follows the choice also when the list changed by other means.
   void UpdateCollateButton();
+  // Offered for a printer, not for a file.
+  void UpdatePropertiesButton();
   // Reads the range choice into ranges; false for an invalid text.
   bool ReadPageRanges(std::vector<TPageRange>& ranges);
 
@@ -87,6 +90,7 @@ class TPrintForm : public TStdDlgForm {
   const TPrintChoice& Choice() const { return FChoice; }
   TComboBox* PrinterBx() const { return FPrinter; }
   TCheckBox* FileChk() const { return FToFile; }
+  TButton* PropsBtn() const { return FProperties; }
   TRadioButton* AllRb() const { return FAll; }
   TRadioButton* CurrentRb() const { return FCurrent; }
   TRadioButton* SelectionRb() const { return FSelection; }
@@ -119,6 +123,7 @@ class TPrintForm : public TStdDlgForm {
   TPrintChoice FChoice;
   TComboBox *FPrinter, *FSubset, *FPerSheet, *FPaper, *FBookletSize;
   TCheckBox *FToFile, *FReverse, *FCollate, *FTwoSided, *FBooklet, *FCut;
+  TButton* FProperties = nullptr;
   TLabel* FPerSheetLbl;
   TRadioButton *FAll, *FCurrent, *FSelection, *FPages;
   TEdit *FPagesEdit, *FCopies;

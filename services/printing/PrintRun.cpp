@@ -9,6 +9,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
+#include "document/layout/paint/DocumentPaint.h"
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/ClipboardText.h"
 #include "document/editing/fields/FieldUpdate.h"
@@ -587,9 +588,11 @@ void RegisterPrinting() {
     out = TPrinterMargins{m.Left, m.Top, m.Right, m.Bottom};
     return known;
   });
+  SetPrintableAreaSource(&DefaultPrinterMinMargins);
 }
 
 void UnregisterPrinting() {
   RemoveCommandFamilyPart(TCommandFamily::File, &g_printCommand);
   SetPrinterMarginsSource(nullptr);
+  SetPrintableAreaSource(nullptr);
 }

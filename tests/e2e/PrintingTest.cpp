@@ -268,6 +268,36 @@ TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
   }));
 }
 
+// Ctrl+P, "&Properties..." on a printer opens that printer's own settings;
+// the print dialog is still there to print or cancel afterwards.
+TEST(Printing, PropertiesOpenThePrintersOwnSettingsFromThePrintDialog) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, tmp.Path("documents/unused.pdf")}});
+    TModalDriver driver;
+    bool enabled = false;
+    driver.Then([&] {
+      TPrintForm* form = TPrintForm::Running();
+      ASSERT_NE(form, nullptr);
+      if (form->FileChk()->Checked()) SimulateClick(form->FileChk(), 3, 3);
+      enabled = form->PropsBtn()->Enabled();
+      SimulateClick(form->PropsBtn(), 3, 3);
+      SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 1);
+    EXPECT_EQ(TPrintForm::Running(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tmp.Path("documents/unused.pdf")));
+    TFakePrinters::Instance().End();
+  }));
+}
+
 }  // namespace
 
 TEST(Printing, PrintingShowsThePrintTimeInPrintDateFieldsAndUpdatesTheMainTextsFields) {

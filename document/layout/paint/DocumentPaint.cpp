@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/layout/paint/ServiceBitmap.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "platform/graphics/Graphics.h"
 
 TColor HighlightBaseColor(TColor selection, int kind) {
@@ -93,4 +94,26 @@ void SpotlightDimBitmap(TServiceBitmap& bitmap, const TRect& area, int level, bo
       row[x] = ColorToPixel(RGBColor(uint8_t(g), uint8_t(g), uint8_t(g)));
     }
   }
+}
+
+namespace {
+TPrintableAreaSource gPrintableArea = nullptr;
+}  // namespace
+
+void SetPrintableAreaSource(TPrintableAreaSource source) { gPrintableArea = source; }
+TPrintableAreaSource PrintableAreaSource() { return gPrintableArea; }
+KST_SEAM("PrintableAreaSource", [] { return gPrintableArea == nullptr; });
+
+TRect PrintablePartOfPage(const TRect& pixels, int32_t widthTwips, int32_t heightTwips, const TRect& margins) {
+  if (widthTwips <= 0 || heightTwips <= 0) return pixels;
+  const int64_t w = pixels.Right - pixels.Left;
+  const int64_t h = pixels.Bottom - pixels.Top;
+  auto scale = [](int64_t twips, int64_t extent, int32_t whole) {
+    return static_cast<int32_t>((std::max<int64_t>(0, twips) * extent + whole / 2) / whole);
+  };
+  TRect r{pixels.Left + scale(margins.Left, w, widthTwips), pixels.Top + scale(margins.Top, h, heightTwips),
+          pixels.Right - scale(margins.Right, w, widthTwips), pixels.Bottom - scale(margins.Bottom, h, heightTwips)};
+  // Edges that meet or cross leave nothing printable: paint the page as it is.
+  if (r.Left >= r.Right || r.Top >= r.Bottom) return pixels;
+  return r;
 }

@@ -23,3 +23,14 @@ void BlendHighlightRects(TServiceBitmap& bitmap, const std::vector<TRect>& rects
 // the sum S of r + g + b over the 11 pixels centred on it in its row
 // (pixels beyond the clip count as white) as g = S * (6 - level) / 198.
 void SpotlightDimBitmap(TServiceBitmap& bitmap, const TRect& area, int level, bool blur, const TRect* limit = nullptr);
+
+// The unprintable edges of the default printer (twips: left, top, right,
+// bottom) for a page of the size and orientation; false when no printer
+// answers.  Pages of a document that clips to the printable area are
+// painted without what lies on those edges.
+using TPrintableAreaSource = bool (*)(int32_t width, int32_t height, uint8_t orientation, TRect& margins);
+void SetPrintableAreaSource(TPrintableAreaSource source);
+TPrintableAreaSource PrintableAreaSource();
+// The part of a page painted at pixels that a printer with those edges
+// prints (the page itself when the edges leave nothing).
+TRect PrintablePartOfPage(const TRect& pixels, int32_t widthTwips, int32_t heightTwips, const TRect& margins);

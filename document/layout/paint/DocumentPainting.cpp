@@ -13,6 +13,7 @@
 #include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "foundation/settings/Options.h"
@@ -130,6 +131,26 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
         sb->FillRect(r, pageColor);
     }
     PaintBox(*page, target, r.Left, r.Top, fragment);
+    if (print && ClipToPrintableArea) {
+      // What the default printer cannot print is painted over with the page.
+      TRect margins{};
+      const TPrintableAreaSource source = PrintableAreaSource();
+      const TPageParams* params = page->Section ? &page->Section->PageParams : nullptr;
+      if (source && params && source(params->PageWidth, params->PageHeight, params->Orientation, margins)) {
+        const TRect p = PrintablePartOfPage(r, page->Width(), page->Height(), margins);
+        const TRect bands[4] = {{r.Left, r.Top, r.Right, p.Top},
+                                {r.Left, p.Bottom, r.Right, r.Bottom},
+                                {r.Left, p.Top, p.Left, p.Bottom},
+                                {p.Right, p.Top, r.Right, p.Bottom}};
+        for (const TRect& band : bands) {
+          if (IsEmptyRect(band)) continue;
+          if (preview)
+            FillDc(*dc, band, pageColor);
+          else
+            sb->FillRect(band, pageColor);
+        }
+      }
+    }
     if (print && !fragment) {
       // The page's frame, just outside it.
       const int32_t t = BorderThickness();

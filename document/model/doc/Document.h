@@ -515,6 +515,9 @@ class TDoc : public TDocZoom {
   // The main text is left out of the pages while a header or footer is
   // edited (the user's choice, kept until changed).
   bool MainTextHidden = false;
+  // Painted pages leave out what the default printer cannot print (an
+  // envelope's preview shows what will come out).
+  bool ClipToPrintableArea = false;
   // View (the zoom itself is in TDocZoom).
   int32_t ZoomedResX = 96;
   int32_t ZoomedResY = 96;

@@ -9,6 +9,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Printers.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "services/printing/MinMargins.h"
 #include "services/printing/PageRanges.h"
@@ -233,6 +234,31 @@ TEST_F(PrintDialog, SeveralPagesPerSheetTickAndLockCollateAndOnePageGivesItBack)
   // One printable page: nothing to collate.
   TPrintForm single(nullptr, &Doc.Doc(), 3, 2, 0);
   EXPECT_FALSE(single.CollateChk()->Enabled());
+}
+
+// The printer's own settings are offered for a printer, not for a file;
+// the dialog has its help page.
+TEST_F(PrintDialog, PropertiesOpenThePrintersOwnSettingsOnlyForAPrinter) {
+  TPrintForm d(nullptr, &Doc.Doc(), 3, 0, 0);
+  EXPECT_TRUE(d.HasHelpButton());
+  EXPECT_EQ(d.HelpContext(), 4100u);
+  d.FileChk()->SetChecked(false);
+  SimulateClick(d.FileChk(), 3, 3);
+  ASSERT_TRUE(d.FileChk()->Checked());
+  EXPECT_FALSE(d.PropsBtn()->Enabled());
+  SimulateClick(d.FileChk(), 3, 3);
+  ASSERT_FALSE(d.FileChk()->Checked());
+  ASSERT_TRUE(d.PropsBtn()->Enabled());
+  SimulateClick(d.PropsBtn(), 3, 3);
+  EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 1);
+  // Cancelled or not, the print dialog stays as it was.
+  TFakePrinters::Instance().PropertiesAccepted = false;
+  SimulateClick(d.PropsBtn(), 3, 3);
+  EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 2);
+  EXPECT_EQ(d.PrinterBx()->Text(), "Laser");
+  // An unknown printer opens nothing.
+  EXPECT_FALSE(ShowPrinterProperties("Gone"));
+  EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 2);
 }
 
 TEST_F(PrintDialog, AttachedEnvelopesLeaveAllPagesButNotTypedRanges) {

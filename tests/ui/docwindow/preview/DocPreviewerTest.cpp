@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/DocumentPaint.h"
 #include "document/model/doc/Document.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
@@ -74,6 +77,60 @@ TEST_F(DocPreviewerTest, AFileThatCannotBeReadLeavesThePreviewerEmpty) {
   bitmap.SetSize(50, 50);
   previewer.Render(bitmap, true);
   EXPECT_EQ(bitmap.Width(), 50);
+}
+
+// A document that clips to the printable area paints nothing on the edges
+// the default printer cannot print; without the flag, or without a printer
+// answering, the text on those edges is painted.
+TEST_F(DocPreviewerTest, APageClippedToThePrintableAreaLeavesTheUnprintableEdgesEmpty) {
+  TTempFolders folders;
+  const std::string path = folders.Path("narrow.rtf");
+  // Text from a quarter inch off the left edge, a line of heavy letters.
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840\\margl360\\margr360"
+                 "\\margt360\\f0\\fs72 MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\\par}");
+  struct TSourceScope {
+    explicit TSourceScope(TPrintableAreaSource s) { SetPrintableAreaSource(s); }
+    ~TSourceScope() { SetPrintableAreaSource(nullptr); }
+  };
+  // An inch on every edge cannot be printed.
+  const TPrintableAreaSource inch = [](int32_t, int32_t, uint8_t, TRect& m) {
+    m = TRect{1440, 1440, 1440, 1440};
+    return true;
+  };
+  const TPrintableAreaSource none = [](int32_t, int32_t, uint8_t, TRect&) { return false; };
+  struct TCase {
+    bool Clip;
+    TPrintableAreaSource Source;
+    bool EdgeInked;
+  };
+  const TCase cases[] = {{false, inch, true}, {true, inch, false}, {true, none, true}, {true, nullptr, true}};
+  for (const TCase& c : cases) {
+    TSourceScope scope(c.Source);
+    TDocPreviewer previewer;
+    ASSERT_TRUE(previewer.LoadFile(path, 7));
+    previewer.Doc()->ClipToPrintableArea = c.Clip;
+    TBitmap bitmap;
+    bitmap.SetSize(400, 400);
+    previewer.Render(bitmap, true);
+    TPage* page = GetPage(*previewer.Doc(), 0);
+    ASSERT_NE(page, nullptr);
+    const TRect r = page->Pixels;
+    const int32_t inchX = (r.Right - r.Left) * 1440 / 12240, inchY = (r.Bottom - r.Top) * 1440 / 15840;
+    const TRect edge{r.Left, r.Top, r.Left + inchX - 1, r.Top + inchY + 3 * inchY};
+    const TRect inside{r.Left + inchX + 1, r.Top + inchY + 1, r.Right - inchX - 1, r.Top + 4 * inchY};
+    EXPECT_EQ(DarkPixels(bitmap, edge) > 0, c.EdgeInked) << c.Clip;
+    // The printable part keeps its text either way.
+    EXPECT_GT(DarkPixels(bitmap, inside), 0) << c.Clip;
+  }
+}
+
+TEST(PrintablePartOfPage, EdgesScaleToThePagePixelsAndEdgesThatMeetLeaveThePage) {
+  const TRect page{10, 20, 10 + 612, 20 + 792};  // Letter at 72 pixels an inch
+  EXPECT_EQ(PrintablePartOfPage(page, 12240, 15840, TRect{360, 720, 1440, 0}), (TRect{28, 56, 550, 812}));
+  EXPECT_EQ(PrintablePartOfPage(page, 12240, 15840, TRect{}), page);
+  EXPECT_EQ(PrintablePartOfPage(page, 12240, 15840, TRect{7000, 0, 7000, 0}), page);
+  EXPECT_EQ(PrintablePartOfPage(page, 0, 15840, TRect{360, 360, 360, 360}), page);
 }
 
 }  // namespace
