@@ -15,6 +15,8 @@
 #include "foundation/controls/ScrollBarEx.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
 #include "platform/testing/TestInput.h"
 #include "ui/commands/board/DocMap.h"
 #include "ui/commands/board/DocMapHint.h"
@@ -144,6 +146,37 @@ TEST(ControlBoard, SideAndWidthSurviveARestart) {
     EXPECT_EQ(ViewOptions.ControlBoard[1], cbRight);
     EXPECT_EQ(board->Width(), ControlBoardMinWidth() + 40);
     EXPECT_GT(board->Left(), kdr.Main().ClientWidth() / 2);
+  }));
+}
+
+// The board's help button opens the board's help page and names itself
+// after the help command; the settings and close buttons keep their places.
+TEST(ControlBoard, TheHelpButtonOpensTheBoardsHelpPage) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/outline.rtf");
+  WriteFileBytes(path, OutlineRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    if (!ViewOptions.ControlBoard[0]) kdr.Command(cmdControlBoard);
+    kdr.Idle();
+    TControlBoard* board = GetControlBoard();
+    ASSERT_NE(board, nullptr);
+    const TRect settings = board->SettingsButtonRect(), help = board->HelpButtonRect(),
+                close = board->CloseButtonRect();
+    EXPECT_LT(settings.Right, help.Left);
+    EXPECT_LT(help.Right, close.Left);
+    TRect bound{};
+    EXPECT_EQ(board->HintAt((help.Left + help.Right) / 2, (help.Top + help.Bottom) / 2, bound), "Help");
+    TShellScript& shell = TShellScript::Instance();
+    shell.Begin({true});
+    board->MouseDown(TMouseButton::mbLeft, 0, (help.Left + help.Right) / 2, (help.Top + help.Bottom) / 2);
+    board->MouseUp(TMouseButton::mbLeft, 0, (help.Left + help.Right) / 2, (help.Top + help.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].Action, TShellAction::saOpenUrl);
+    EXPECT_NE(shell.Requests()[0].Target.find("control_board.htm"), std::string::npos) << shell.Requests()[0].Target;
+    shell.End();
+    EXPECT_TRUE(board->Visible()) << "the help button does not close the board";
   }));
 }
 

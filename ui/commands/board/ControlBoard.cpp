@@ -20,6 +20,7 @@
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "foundation/seams/HelpService.h"
 #include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
@@ -35,6 +36,10 @@ constexpr int32_t kPaneCommands[ControlBoardPaneCount][7] = {
 
 // The width of the grip at the inner edge, pixels at 96 dpi.
 constexpr int32_t kGrip = 4;
+// The board's help page, and the command whose caption is the help
+// button's hint.
+constexpr uint32_t kBoardHelpContext = 222100;
+constexpr int32_t cmdHelpTopics = 100000;
 
 // Two letters of the pane's caption stand for its glyph.
 std::string SelectorLabel(int32_t pane) {
@@ -174,10 +179,16 @@ TRect TControlBoard::CloseButtonRect() const {
   return TRect{right - g, gap, right, gap + g};
 }
 
-TRect TControlBoard::SettingsButtonRect() const {
+TRect TControlBoard::HelpButtonRect() const {
   const TRect close = CloseButtonRect();
   const int32_t g = close.Width(), gap = ScaleByDpi(4);
   return TRect{close.Left - gap - g, close.Top, close.Left - gap, close.Bottom};
+}
+
+TRect TControlBoard::SettingsButtonRect() const {
+  const TRect help = HelpButtonRect();
+  const int32_t g = help.Width(), gap = ScaleByDpi(4);
+  return TRect{help.Left - gap - g, help.Top, help.Left - gap, help.Bottom};
 }
 
 void TControlBoard::Arrange() {
@@ -289,6 +300,13 @@ void TControlBoard::Paint() {
   c.LineTo(x.Right - d, x.Bottom - d);
   c.MoveTo(x.Right - d - 1, x.Top + d);
   c.LineTo(x.Left + d - 1, x.Bottom - d);
+  // Help (a question mark).
+  const TRect h = HelpButtonRect();
+  c.Font.Style = fsBold;
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(h.Left + (h.Width() - c.TextWidth("?")) / 2, h.Top + (h.Height() - c.TextHeight("?")) / 2, "?");
+  c.Font.Style = 0;
+  c.Brush.Style = TBrushStyle::bsSolid;
   // Selectors.
   for (const TSelector& sel : FSelectors) {
     const bool enabled = IsBoardPaneRegistered(sel.Pane);
@@ -350,6 +368,10 @@ void TControlBoard::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
       const TPoint at = ClientToScreen(TPoint{r.Left, r.Bottom});
       menu->Popup(at.X, at.Y);
     }
+    return;
+  }
+  if (Inside(HelpButtonRect(), p)) {
+    GetHelpService().ShowContextHelp(kBoardHelpContext);
     return;
   }
   if (Inside(CloseButtonRect(), p)) {
@@ -414,6 +436,12 @@ std::string TControlBoard::HintAt(int32_t x, int32_t y, TRect& bound) {
   if (Inside(SettingsButtonRect(), p)) {
     bound = SettingsButtonRect();
     return Txt(txtCbSettingsHint);
+  }
+  if (Inside(HelpButtonRect(), p)) {
+    bound = HelpButtonRect();
+    std::string caption = GetCommandManager().GetCommandCaption(cmdHelpTopics);
+    std::erase(caption, '&');
+    return caption;
   }
   if (Inside(CloseButtonRect(), p)) {
     bound = CloseButtonRect();

@@ -38,6 +38,7 @@ class TControlBoard : public TCustomControl {
   };
   const std::vector<TSelector>& Selectors() const { return FSelectors; }
   TRect SettingsButtonRect() const;
+  TRect HelpButtonRect() const;
   TRect CloseButtonRect() const;
   // The bottom bar of the active pane's commands.
   TPaneCommandStrip* PaneCommandBar() const { return FBar; }

@@ -120,10 +120,7 @@ void TDocMap::Refresh() {
   if (FormatRunState(*doc).PreviewState != 0) return;
   FRefreshing = true;
   FRowHeight = ScaledItemHeight18() + (LargerFonts() ? ScaleByDpi(4) : 0);
-  // The caret's paragraph in the main text.
-  int32_t par = doc->Caret.Pos.Par;
-  const int32_t mainEnd = doc->GetStoryEnd(stMain);
-  if (par > mainEnd) par = mainEnd;
+  const int32_t par = MainTextParOfCaret(*doc);
   TDocMapItems fresh = BuildHeadingItems(*doc);
   const bool otherDoc = !FList || FSerial != doc->Serial;
   const int32_t levels = DocMapLevels();

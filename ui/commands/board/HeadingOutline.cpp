@@ -1,18 +1,24 @@
 #include "ui/commands/board/HeadingOutline.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/text/TextEditing.h"
+#include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -268,6 +274,15 @@ bool MoveHeadingBlocks(TDoc& doc, const std::vector<int32_t>& headingPars, int32
       doc.MovePars(start, start + block.Length - 1, to);
       if (!firstMoved) firstMoved = block.First;
     }
+    const int32_t last = doc.GetStoryEnd(stMain);
+    if (firstMoved && doc.GetPar(last)->GetEndingSection()) {
+      // The text never ends with a section break: an empty paragraph
+      // follows it.
+      std::unique_ptr<TMemory> text(NewMemory());
+      AppendFormatCode(*text, icSpecialChar, chParMark);
+      AppendParBreakWithFormat(*text, doc.GetPar(last)->Format);
+      (new TInsDelOperation(doc, stMain, MakePos(last + 1, 0), *text))->ExecuteAndRecord();
+    }
     if (firstMoved) {
       doc.SetMode(mfCollapsedRangesDirty, true);
       doc.SetMode(mfListLabelsStale, true);
@@ -308,4 +323,22 @@ std::u16string OutlineAsText(const TDocMapItems& list, const std::vector<int32_t
     text += item.Text;
   }
   return text;
+}
+
+int32_t MainTextParOfCaret(TDoc& doc) {
+  TCaretPos caret = doc.Caret;
+  // In a header or footer: where the main text's caret was when the
+  // editing began.
+  if (doc.EditedHeaderFooter && doc.HeaderFooterSession) caret = doc.HeaderFooterSession->SavedCaret;
+  // In a note: the paragraph of the note's reference.
+  const int32_t mainEnd = doc.GetStoryEnd(stMain);
+  if (caret.Pos.Par > mainEnd && caret.Pos.Par <= doc.GetStoryEnd(stEndnotes)) {
+    TField* body = doc.FindFieldOfKindAt(caret.Pos, fkNoteBody);
+    if (body && body->Link) {
+      TTextRange reference{};
+      doc.GetFieldRange(body->Link, reference);
+      caret.Pos = reference.Start.Pos;
+    }
+  }
+  return std::clamp(caret.Pos.Par, 0, std::max(0, mainEnd));
 }

@@ -59,6 +59,10 @@ bool SameHeadings(const TDocMapItems& a, const TDocMapItems& b);
 // last shown heading at or above it (the first heading also while the
 // paragraph lies above it); -1 for an empty list.
 int32_t FindCurrentHeading(const TDocMapItems& list, int32_t par, int32_t levels);
+// The main-text paragraph the caret stands for: the caret's own, the main
+// text's caret kept while a header or footer is edited, or the paragraph of
+// a note's reference while the caret is in the note.
+int32_t MainTextParOfCaret(TDoc& doc);
 // The outermost folded ancestor of an item (the item itself when none).
 int32_t OutermostFoldedAncestor(const TDocMapItems& list, int32_t index);
 // The listed items in order: shown levels, folded branches left out.

@@ -3,8 +3,15 @@
 // heading blocks and their moves, and the outline as text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/core/List.h"
+#include "document/model/objects/Field.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/board/HeadingOutline.h"
@@ -95,6 +102,30 @@ TEST(HeadingOutline, MovedBlocksTakeTheirBodyAndADropOnTheirOwnBoundaryChangesNo
   EXPECT_EQ(ParText(doc, 2), u"A");
 }
 
+// A block whose last paragraph ends a section, moved to the end: the text
+// still ends with an empty paragraph after the break, in the same step.
+TEST(HeadingOutline, ABlockEndingASectionMovedToTheEndLeavesAnEmptyFinalParagraph) {
+  auto* first = new TSection(nullptr);
+  TTestDoc fixture("[p16=0]A\na body{sect=" + std::to_string(first->Handle()) + "}\n[p16=0]B\nb body");
+  TDoc& doc = fixture.Doc();
+  first->Doc = &doc;
+  first->PageParams = doc.GetSection(0)->PageParams;
+  doc.Sections->Insert(0, first);
+  doc.SetMode(mfSectionTableDirty, true);
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.GetPar(1)->GetEndingSection(), first);
+  const int32_t undoBefore = doc.UndoIndex;
+  ASSERT_TRUE(MoveHeadingBlocks(doc, {0}, doc.GetStoryEnd(stMain) + 1, 0));
+  const int32_t last = doc.GetStoryEnd(stMain);
+  ASSERT_EQ(last, 4);
+  EXPECT_EQ(ParText(doc, 0), u"B");
+  EXPECT_EQ(ParText(doc, 2), u"A");
+  EXPECT_NE(doc.GetPar(3)->GetEndingSection(), nullptr);
+  EXPECT_EQ(doc.GetParLength(last), 1) << "an empty paragraph follows the break";
+  EXPECT_EQ(doc.GetPar(last)->GetEndingSection(), nullptr);
+  EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+}
+
 TEST(HeadingOutline, TheOutlineAsTextIsIndentedByTabs) {
   TTestDoc fixture(kOutline);
   TDocMapItems list = BuildHeadingItems(fixture.Doc());
@@ -102,6 +133,42 @@ TEST(HeadingOutline, TheOutlineAsTextIsIndentedByTabs) {
   EXPECT_EQ(OutlineAsText(TDocMapItems{}, {}), u"<No heading in document>");
   TTestDoc empty("[p16=3]\nbody");
   EXPECT_EQ(BuildHeadingItems(empty.Doc()).Items.at(0).Text, u"_textless heading_");
+}
+
+// The heading the pane marks follows the main text: a caret in a note
+// stands for the note's reference, a caret in a header for the main text's
+// caret kept while the header is edited.
+TEST(HeadingOutline, ACaretInANoteOrAHeaderStandsForItsPlaceInTheMainText) {
+  TTestDoc fixture(
+      "[p16=0]A\n"
+      "a body\n"
+      "[p16=0]B\n"
+      "b body{<R:3}1{>R}\n"
+      "[p16=0]C\n"
+      "#footnotes\n"
+      "{<N:2}The note.{>N}");
+  TDoc& doc = fixture.Doc();
+  fixture.Field("R").Link = &fixture.Field("N");
+  fixture.Field("N").Link = &fixture.Field("R");
+  doc.RebuildFieldIndex();
+  const TDocMapItems list = BuildHeadingItems(doc);
+  ASSERT_EQ(list.Count(), 3);
+  const int32_t notePar = doc.GetStoryEnd(stMain) + 1;
+  doc.Caret.Pos = MakePos(notePar, 3);
+  EXPECT_EQ(MainTextParOfCaret(doc), 3);
+  EXPECT_EQ(FindCurrentHeading(list, MainTextParOfCaret(doc), 8), 1);
+  // The main text's own paragraphs stand for themselves.
+  doc.Caret.Pos = MakePos(4, 0);
+  EXPECT_EQ(MainTextParOfCaret(doc), 4);
+  // While a header is edited: the caret the main text had.
+  TField header(0);
+  doc.HeaderFooterSession = std::make_shared<THeaderFooterSession>();
+  doc.HeaderFooterSession->SavedCaret.Pos = MakePos(1, 2);
+  doc.EditedHeaderFooter = &header;
+  doc.Caret.Pos = MakePos(notePar, 0);
+  EXPECT_EQ(MainTextParOfCaret(doc), 1);
+  doc.EditedHeaderFooter = nullptr;
+  doc.HeaderFooterSession.reset();
 }
 
 }  // namespace
