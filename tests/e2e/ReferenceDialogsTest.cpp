@@ -9,12 +9,15 @@
 #include "document/model/objects/Field.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
 
@@ -36,6 +39,17 @@ int Occurrences(const std::string& text, const std::string& what) {
 }
 
 void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK), 3, 3); }
+
+// In the Bookmarks chooser that runs now: the row of that name, then OK.
+void ChooseBookmark(const std::string& name) {
+  TBookmarkForm* chooser = TBookmarkForm::Running();
+  ASSERT_NE(chooser, nullptr);
+  TListBox* list = chooser->NameList();
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Items()[i] == name) SimulateClick(list, 5, list->ItemRect(i).Top + 2);
+  EXPECT_EQ(chooser->NameEdt()->Text(), name);
+  PressOk(*chooser);
+}
 
 }  // namespace
 
@@ -110,5 +124,76 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the table back";
+  }));
+}
+
+TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/links.rtf");
+  const std::string other = tmp.Path("documents/other.rtf");
+  const std::string otherRtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\*\\bkmkstart Target}Far{\\*\\bkmkend Target}\\par}";
+  WriteFileBytes(other, otherRtf);
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard{\\*\\bkmkstart Intro}Intro{\\*\\bkmkend Intro}\\par"
+                 "\\pard See here and there.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    // "here": the active document's bookmark.
+    doc.SetSelection(1, 4, 1, 8, 0);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      THyperlinkForm* form = THyperlinkForm::Running();
+      ASSERT_NE(form, nullptr);
+      TButton* button = form->Find<TButton>("BookmarkBtn");
+      ASSERT_TRUE(button->Enabled());
+      // The chooser runs inside this click; the next step runs in its loop.
+      SimulateClick(button, 5, 5);
+      EXPECT_EQ(form->Find<TEdit>("URLEdt")->Text(), "#Intro");
+      PressOk(*form);
+    });
+    driver.Then([&] { ChooseBookmark("Intro"); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertHyperlink));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "a dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 1u);
+    EXPECT_EQ(FieldsOfType(doc, ftHyperlink)[0]->Code, u"HYPERLINK \\l \"Intro\"");
+
+    // "there": a bookmark of a file that is not open.
+    doc.SetSelection(1, 13, 1, 18, 0);
+    kdr.Idle();
+    TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+      d.SetFolder(tmp.Path("documents"));
+      d.SelectFiles({"other.rtf"});
+      d.Accept();
+    });
+    driver.Then([&] {
+      THyperlinkForm* form = THyperlinkForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TButton>("OtherDocBtn"), 5, 5);
+      EXPECT_NE(form->Find<TEdit>("URLEdt")->Text().find("other.rtf#Target"), std::string::npos);
+      PressOk(*form);
+    });
+    driver.Then([&] { ChooseBookmark("Target"); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertHyperlink));
+    kdr.Idle();
+    TFileDialogScript::Instance().End();
+    EXPECT_TRUE(driver.Done()) << "a dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 2u);
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("HYPERLINK \\\\l \"Intro\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("other.rtf\" \\\\l \"Target\""), std::string::npos) << saved;
+    EXPECT_EQ(ReadFileBytes(other), otherRtf) << "the other file is only read";
+    EXPECT_NE(kdr.ReadDocumentText(path).find("See here and there."), std::string::npos);
+    // Each link is one step.
+    kdr.Key('Z', ssCtrl);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftHyperlink).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
   }));
 }
