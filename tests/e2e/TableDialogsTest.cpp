@@ -232,11 +232,11 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
         Check(form->Control<TCheckBox>("RowHeightChkBx"));
         Choose(form->Control<TComboBox>("RowHeightCmbBx"), 1);  // exactly
         form->Control<TUpDownEdit>("RowHeightEdt")->SetText("1");
-        // The whole table's borders at 1 1/2 pt.
+        // The whole table's borders at 1/2 pt.
         form->ShowPage(tpBorders);
         TComboBox* target = form->Control<TComboBox>("BorderCmbBx");
         Choose(target, target->Count() - 1);
-        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 4);
+        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 1);
         SimulateClick(form->PresetButton(3), 3, 3);
         form->ShowPage(tpShading);
         TColorPalComboBox* shade = form->Control<TColorPalComboBox>("ShadingColorCmbBx");
@@ -277,7 +277,7 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
     EXPECT_EQ(rows[0]->Def.PreferredWidth, 7500);
     for (TTableRow* r : rows)
       for (int32_t c = 0; c < r->Def.CellCount(); ++c)
-        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 30) << c << " " << s;
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 10) << c << " " << s;
   }));
 }
 
