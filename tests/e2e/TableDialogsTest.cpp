@@ -44,8 +44,7 @@
 namespace {
 
 constexpr int32_t cmdInsertTable = 15900, cmdTableProperties = 16000, cmdSplitCells = 16111, cmdTableToText = 16160,
-                  cmdInsertCells = 15930, cmdDeleteCells = 16150,
-                  cmdRedo = 3860;
+                  cmdInsertCells = 15930, cmdDeleteCells = 16150, cmdRedo = 3860;
 
 std::vector<TTableRow*> TableRows(TDoc& doc) {
   std::vector<TTableRow*> rows;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"

@@ -216,8 +216,7 @@ std::string TocTemplate(const std::string& tabs1, const std::string& tabs) {
   std::string styles = "{\\s19" + tabs1 + " toc 1;}";
   for (int level = 2; level <= 9; ++level)
     styles += "{\\s" + std::to_string(18 + level) + tabs + " toc " + std::to_string(level) + ";}";
-  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}" + styles +
-         "}\\pard\\plain Text.\\par}";
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}" + styles + "}\\pard\\plain Text.\\par}";
 }
 
 }  // namespace
