@@ -12,6 +12,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -19,11 +20,12 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
+#include "ui/dialogs/references/IndexDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
 
 namespace {
 
-constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600;
+constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600, cmdInsertIndex = 5295;
 
 std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
   std::vector<TField*> out;
@@ -36,6 +38,15 @@ int Occurrences(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The dark pixels of a preview, by place.
+std::vector<int32_t> Ink(const TBitmap& b) {
+  std::vector<int32_t> dark;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if ((b.Pixel(x, y) & 0xFF) < 0x80) dark.push_back(y * b.Width() + x);
+  return dark;
 }
 
 void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK), 3, 3); }
@@ -107,6 +118,7 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
       EXPECT_TRUE(form->Find<TCheckBox>("RightAlignChkBx")->Checked());
+      EXPECT_GT(Ink(form->Preview()).size(), 50u) << "the preview shows a sample table";
       PressOk(*form);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
@@ -195,5 +207,45 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftHyperlink).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
+  }));
+}
+
+TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/index.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard Zebra{\\field{\\*\\fldinst XE \"Zebra\"}{\\fldrslt }} and "
+                 "ant{\\field{\\*\\fldinst XE \"Ant\"}{\\fldrslt }}.\\par\\pard End.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      TIndexForm* form = TIndexForm::Running();
+      ASSERT_NE(form, nullptr);
+      const std::vector<int32_t> indented = Ink(form->Preview());
+      EXPECT_GT(indented.size(), 50u) << "the sample index is drawn";
+      TRadioButton* runIn = form->Find<TRadioButton>("RunInBtn");
+      SimulateClick(runIn, 3, 3);
+      ASSERT_TRUE(runIn->Checked());
+      const std::vector<int32_t> runInInk = Ink(form->Preview());
+      EXPECT_GT(runInInk.size(), 50u);
+      EXPECT_NE(runInInk, indented) << "run-in entries are drawn otherwise";
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertIndex));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftIndex).size(), 1u);
+    EXPECT_NE(FieldsOfType(doc, ftIndex)[0]->Code.find(u"\\r"), std::u16string::npos);
+    const std::string text = kdr.DocText(doc);
+    EXPECT_LT(text.find("Ant, 1"), text.find("Zebra, 1")) << text;
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftIndex).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the index back";
   }));
 }
