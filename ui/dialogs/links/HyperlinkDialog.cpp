@@ -65,6 +65,7 @@ bool ChooseDocumentWithOpenDialog(std::string& path) {
   std::unique_ptr<TOpenDialog> dialog = NewFileDialog(false, TFileDialogKind::fdkDocuments);
   dialog->Filter = std::string(Txt(txtAllFilesFilter)) + "|*";
   dialog->Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist;
+  dialog->FolderSlot = 0;  // the folder the open dialog uses
   dialog->FileName = Utf8ToUtf16(path);
   if (!dialog->Execute()) return false;
   path = Utf16ToUtf8(dialog->FileName);
