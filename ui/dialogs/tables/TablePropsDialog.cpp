@@ -217,10 +217,8 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     FPresets[i]->SetBounds(preview->Left() + (preview->Width() - 7 * side) / 2 + i * 2 * side,
                            preview->Top() + preview->Height() + 6, side, side);
     FPresets[i]->OnClick = [this, i](TControl*) { PresetClick(i); };
-    TBitmap glyph;
-    DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
-    FPresets[i]->SetGlyph(glyph);
   }
+  ShowPresetPictures(0);
 
   TButton* def = FormPart<TButton>(this, "DefBtn");
   def->OnClick = [this](TControl*) { DefBtnClick(); };
@@ -953,9 +951,10 @@ void TTablePropsForm::LoadBordersPage(TControl* sender) {
   }
   for (TBorderSide& z : FZones)
     if (z.Style == -1) z = NoBorder();
-  // Inside presets need inside edges.
+  // Inside presets need inside edges; the pictures show the sample's cells.
   FPresets[1]->SetVisible(FTwoRows || FTwoColumns);
   FPresets[2]->SetVisible(FTwoRows || FTwoColumns);
+  ShowPresetPictures((FTwoRows ? 1 : 0) + (FTwoColumns ? 2 : 0));
   // A width list with nothing chosen takes the strongest shown line's.
   TComboBox* widths = Control<TComboBox>("BorderWidthCmbBx");
   if (widths->ItemIndex() < 0 && sender != widths) {
@@ -1056,6 +1055,51 @@ void TTablePropsForm::ClickZone(int zone, uint32_t heldMs) {
   const uint8_t bit = static_cast<uint8_t>(1u << zone);
   ApplyBorders(same ? bit : 0, same ? 0 : bit);
   UpdateControls(Control<TControl>("BorderPaintBox"));
+}
+
+// The fourteen preset pictures: for each sample layout (one cell, two rows,
+// two columns, two by two) the presets it offers, with the lines a preset
+// sets solid and the others as grey guides.
+void DrawTablePresetGlyph(TBitmap& bmp, int preset, int layout, int32_t size) {
+  size = std::max<int32_t>(size, 8);
+  bmp.SetSize(size, size);
+  bmp.Fill(0xFFFFFF);
+  TCanvas& c = bmp.Canvas();
+  const int32_t m = size / 8, l = m, t = m, r = size - m, b = size - m, mid = size / 2;
+  const int32_t thick = std::max<int32_t>(1, size / 12);
+  const bool twoRows = layout == 1 || layout == 3, twoColumns = layout == 2 || layout == 3;
+  // Left, top, right, bottom, the inner horizontal and the inner vertical
+  // line, as the zones are numbered.
+  const TRect lines[bzCount] = {TRect{l, t, l + thick, b},
+                                TRect{l, t, r, t + thick},
+                                TRect{r - thick, t, r, b},
+                                TRect{l, b - thick, r, b},
+                                TRect{l, mid - thick / 2, r, mid - thick / 2 + thick},
+                                TRect{mid - thick / 2, t, mid - thick / 2 + thick, b}};
+  const bool shown[bzCount] = {true, true, true, true, twoRows, twoColumns};
+  static const uint8_t kSet[4] = {0, bzInside, bzOutside, bzAll};
+  const uint8_t set = kSet[std::clamp(preset, 0, 3)];
+  for (int z = 0; z < bzCount; ++z) {
+    if (!shown[z]) continue;
+    const TRect& rc = lines[z];
+    for (int32_t y = rc.Top; y < rc.Bottom; ++y)
+      for (int32_t x = rc.Left; x < rc.Right; ++x)
+        if ((x + y) % 2 == 0) bmp.SetPixel(x, y, 0xA0A0A0);
+  }
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = 0x000000;
+  for (int z = 0; z < bzCount; ++z)
+    if (shown[z] && (set & (1u << z))) c.FillRect(lines[z]);
+}
+
+void TTablePropsForm::ShowPresetPictures(int layout) {
+  if (layout == FPresetLayout) return;
+  FPresetLayout = layout;
+  for (int i = 0; i < 4; ++i) {
+    TBitmap glyph;
+    DrawTablePresetGlyph(glyph, i, layout, FPresets[i]->Width() * 2 / 3);
+    FPresets[i]->SetGlyph(glyph);
+  }
 }
 
 void TTablePropsForm::BorderMenuStates(int zone, bool states[4]) const {

@@ -141,6 +141,9 @@ class TTablePropsForm : public TStdDlgForm {
   void OfferSide(const TCellRef& neighbour, int facing, const TBorderSide& side, bool wholeTable,
                  const std::vector<TCellRef>& targets);
   int ZoneAt(int32_t x, int32_t y) const;
+  // The preset buttons' pictures for the sample's layout (0 one cell, 1 two
+  // rows, 2 two columns, 3 two by two).
+  void ShowPresetPictures(int layout);
 
   TDoc* FDoc;
   std::vector<TTableRow*> FRows;
@@ -163,6 +166,7 @@ class TTablePropsForm : public TStdDlgForm {
   std::unique_ptr<TBitmap> FPreview;
   TButton* FPresets[4] = {};
   TPopupMenu* FBorderMenu = nullptr;
+  int FPresetLayout = -1;
   TButton* FTabs[tpPageCount];
   TControl* FPages[tpPageCount];
 };
@@ -181,5 +185,9 @@ bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows);
 
 // The page remembered from the last OK of the program's run.
 void ResetTablePropsMemory();
+// The picture of a preset button (0 remove all, 1 inside, 2 outside, 3 all)
+// for a sample layout (0 one cell, 1 two rows, 2 two columns, 3 two by
+// two), size pixels square.
+void DrawTablePresetGlyph(TBitmap& bmp, int preset, int layout, int32_t size);
 // Empties the table borders' clipboard, which lasts for the program's run.
 void ResetTableBorderClipboard();

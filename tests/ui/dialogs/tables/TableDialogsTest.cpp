@@ -22,6 +22,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -548,4 +549,27 @@ TEST_F(TableDialogs, BordersCopiedFromTheSamplePasteOntoOtherCellsAndAMixedZoneS
   later.Form->BorderMenuStates(-1, states);
   EXPECT_TRUE(states[3]);
   ResetTableBorderClipboard();
+}
+
+TEST(TablePresetPictures, FourteenPicturesOneForEachPresetALayoutOffers) {
+  // Remove all and set all for one cell; all four for the other layouts.
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int layout = 0; layout < 4; ++layout)
+    for (int preset = 0; preset < 4; ++preset) {
+      if (layout == 0 && (preset == 1 || preset == 2)) continue;
+      TBitmap bmp;
+      DrawTablePresetGlyph(bmp, preset, layout, 24);
+      std::vector<uint32_t> pixels;
+      for (int32_t y = 0; y < bmp.Height(); ++y)
+        for (int32_t x = 0; x < bmp.Width(); ++x) pixels.push_back(bmp.Pixel(x, y));
+      pictures.push_back(pixels);
+    }
+  ASSERT_EQ(pictures.size(), 14u);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+  // Set all of two by two draws the middle lines solid.
+  TBitmap all;
+  DrawTablePresetGlyph(all, 3, 3, 24);
+  EXPECT_EQ(all.Pixel(12, 6), TColor(0x000000));
+  EXPECT_EQ(all.Pixel(6, 12), TColor(0x000000));
 }
