@@ -9,18 +9,23 @@
 #include "document/model/objects/Field.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
+#include "ui/dialogs/references/IndexDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
 
 namespace {
 
-constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600;
+constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600, cmdInsertIndex = 5295;
 
 std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
   std::vector<TField*> out;
@@ -35,7 +40,27 @@ int Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The dark pixels of a preview, by place.
+std::vector<int32_t> Ink(const TBitmap& b) {
+  std::vector<int32_t> dark;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if ((b.Pixel(x, y) & 0xFF) < 0x80) dark.push_back(y * b.Width() + x);
+  return dark;
+}
+
 void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK), 3, 3); }
+
+// In the Bookmarks chooser that runs now: the row of that name, then OK.
+void ChooseBookmark(const std::string& name) {
+  TBookmarkForm* chooser = TBookmarkForm::Running();
+  ASSERT_NE(chooser, nullptr);
+  TListBox* list = chooser->NameList();
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Items()[i] == name) SimulateClick(list, 5, list->ItemRect(i).Top + 2);
+  EXPECT_EQ(chooser->NameEdt()->Text(), name);
+  PressOk(*chooser);
+}
 
 }  // namespace
 
@@ -93,6 +118,7 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
       EXPECT_TRUE(form->Find<TCheckBox>("RightAlignChkBx")->Checked());
+      EXPECT_GT(Ink(form->Preview()).size(), 50u) << "the preview shows a sample table";
       PressOk(*form);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
@@ -110,5 +136,116 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the table back";
+  }));
+}
+
+TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFile) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/links.rtf");
+  const std::string other = tmp.Path("documents/other.rtf");
+  const std::string otherRtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\*\\bkmkstart Target}Far{\\*\\bkmkend Target}\\par}";
+  WriteFileBytes(other, otherRtf);
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard{\\*\\bkmkstart Intro}Intro{\\*\\bkmkend Intro}\\par"
+                 "\\pard See here and there.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    // "here": the active document's bookmark.
+    doc.SetSelection(1, 4, 1, 8, 0);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      THyperlinkForm* form = THyperlinkForm::Running();
+      ASSERT_NE(form, nullptr);
+      TButton* button = form->Find<TButton>("BookmarkBtn");
+      ASSERT_TRUE(button->Enabled());
+      // The chooser runs inside this click; the next step runs in its loop.
+      SimulateClick(button, 5, 5);
+      EXPECT_EQ(form->Find<TEdit>("URLEdt")->Text(), "#Intro");
+      PressOk(*form);
+    });
+    driver.Then([&] { ChooseBookmark("Intro"); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertHyperlink));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "a dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 1u);
+    EXPECT_EQ(FieldsOfType(doc, ftHyperlink)[0]->Code, u"HYPERLINK \\l \"Intro\"");
+
+    // "there": a bookmark of a file that is not open.
+    doc.SetSelection(1, 13, 1, 18, 0);
+    kdr.Idle();
+    TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+      d.SetFolder(tmp.Path("documents"));
+      d.SelectFiles({"other.rtf"});
+      d.Accept();
+    });
+    driver.Then([&] {
+      THyperlinkForm* form = THyperlinkForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TButton>("OtherDocBtn"), 5, 5);
+      EXPECT_NE(form->Find<TEdit>("URLEdt")->Text().find("other.rtf#Target"), std::string::npos);
+      PressOk(*form);
+    });
+    driver.Then([&] { ChooseBookmark("Target"); });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertHyperlink));
+    kdr.Idle();
+    TFileDialogScript::Instance().End();
+    EXPECT_TRUE(driver.Done()) << "a dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftHyperlink).size(), 2u);
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("HYPERLINK \\\\l \"Intro\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("other.rtf\" \\\\l \"Target\""), std::string::npos) << saved;
+    EXPECT_EQ(ReadFileBytes(other), otherRtf) << "the other file is only read";
+    EXPECT_NE(kdr.ReadDocumentText(path).find("See here and there."), std::string::npos);
+    // Each link is one step.
+    kdr.Key('Z', ssCtrl);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftHyperlink).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+  }));
+}
+
+TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/index.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard Zebra{\\field{\\*\\fldinst XE \"Zebra\"}{\\fldrslt }} and "
+                 "ant{\\field{\\*\\fldinst XE \"Ant\"}{\\fldrslt }}.\\par\\pard End.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, doc);
+    TModalDriver driver;
+    driver.Then([&] {
+      TIndexForm* form = TIndexForm::Running();
+      ASSERT_NE(form, nullptr);
+      const std::vector<int32_t> indented = Ink(form->Preview());
+      EXPECT_GT(indented.size(), 50u) << "the sample index is drawn";
+      TRadioButton* runIn = form->Find<TRadioButton>("RunInBtn");
+      SimulateClick(runIn, 3, 3);
+      ASSERT_TRUE(runIn->Checked());
+      const std::vector<int32_t> runInInk = Ink(form->Preview());
+      EXPECT_GT(runInInk.size(), 50u);
+      EXPECT_NE(runInInk, indented) << "run-in entries are drawn otherwise";
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertIndex));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftIndex).size(), 1u);
+    EXPECT_NE(FieldsOfType(doc, ftIndex)[0]->Code.find(u"\\r"), std::u16string::npos);
+    const std::string text = kdr.DocText(doc);
+    EXPECT_LT(text.find("Ant, 1"), text.find("Zebra, 1")) << text;
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftIndex).empty());
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the index back";
   }));
 }

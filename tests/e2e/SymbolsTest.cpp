@@ -8,6 +8,11 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/controls/HotKeyEdit.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/seams/HotKeyService.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -17,8 +22,12 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/customize/HotKeyDialog.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
 
@@ -156,6 +165,105 @@ TEST(Symbols, TheNoteDialogPicksItsCustomMarkWithThePicker) {
     EXPECT_NE(rtf.find("SYMBOL 9829"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
     EXPECT_GE(Count(kdr.DocText(*doc), "\xE2\x99\xA5"), 1);
+  }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Symbols, ChangeGivesTheSymbolAHotKeyThatTypesItInTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/keys.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    THotKeyManager* keys = GetHotKeyManager();
+    ASSERT_NE(keys, nullptr);
+    std::vector<uint32_t> free;
+    keys->ListFreeHotKeys(free, false);
+    ASSERT_FALSE(free.empty());
+    const uint32_t key = free[0];
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ChooseFont(*form, "DejaVu Sans"));
+    TypeHexCode(kdr, *form, "2665");
+    EXPECT_EQ(form->Find<TEdit>("HotKeyEdt")->Text(), "(None)");
+    TButton* change = form->Find<TButton>("HotKeyBtn");
+    ASSERT_TRUE(change->Enabled());
+    TModalDriver driver;
+    driver.Then([&] {
+      THotKeyForm* dialog = THotKeyForm::Running();
+      ASSERT_NE(dialog, nullptr);
+      dialog->KeyBox()->SetHotKey(key);
+      SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    SimulateClick(change, 5, 5);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the Hot Key dialog did not open";
+    EXPECT_EQ(form->Find<TEdit>("HotKeyEdt")->Text(), GetHotKeyService().HotKeyToText(key));
+    SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
+    kdr.Idle();
+    // The key types the symbol in its font.
+    doc->PlaceCaret(0, 0, 0, 4);
+    TShiftState shift = 0;
+    if (key & hkShift) shift |= ssShift;
+    if (key & hkAlt) shift |= ssAlt;
+    if (key & hkCtrl) shift |= ssCtrl;
+    kdr.Key(static_cast<uint16_t>((key >> 8) & 0xFF), shift);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(*doc), "\xE2\x99\xA5Text.");
+    const TRegFont* font = RegFontFromHandle(doc->GetParCharFormat(0, 0)[cpFont]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name, u"DejaVu Sans");
+  }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Symbols, ADoubleClickOnASymbolFieldOpensTheWindowOnItsCharacter) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/field.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Mark "
+                 "{\\field{\\*\\fldinst SYMBOL 9829 \\\\f \"DejaVu Sans\"}{\\fldrslt \\u9829?}} here.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& window = *kdr.ActiveWindow();
+    kdr.Idle();
+    TField* field = nullptr;
+    for (int32_t i = 0; i < doc.FieldCount(); ++i)
+      if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftSymbol) field = doc.GetField(i);
+    ASSERT_NE(field, nullptr);
+    TTextRange range{};
+    doc.GetFieldRange(field, range);
+    // A point over the field's character.
+    TPoint at{-1, -1};
+    for (int32_t y = 0; y < window.ClientHeight() && at.X < 0; y += 2)
+      for (int32_t x = 0; x < window.ClientWidth() && at.X < 0; x += 2) {
+        TDocHitInfo hit;
+        window.HitTest(x, y, hit);
+        const TTextPos under = hit.ObjectPos.Pos;
+        if (!hit.BesideLine && hit.InLineHeight && under.Par == range.Start.Pos.Par &&
+            under.Offset >= range.Start.Pos.Offset && under.Offset < range.End.Pos.Offset &&
+            doc.GetParChar(under.Par, under.Offset) == 0x2665)
+          at = TPoint{x, y};
+      }
+    ASSERT_GE(at.X, 0) << "the character is not in the window";
+    kdr.DoubleClickDocument(at.X, at.Y);
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->FontBox()->Text(), "DejaVu Sans");
+    EXPECT_EQ(form->CharMap()->Current(), 0x2665);
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(ComparePos(doc.Selection->GetItem(0)->Start.Pos, range.Start.Pos), 0) << "the field is selected";
+    EXPECT_EQ(ComparePos(doc.Selection->GetItem(0)->End.Pos, range.End.Pos), 0);
   }));
 }
 

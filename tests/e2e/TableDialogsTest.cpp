@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int32_t cmdInsertTable = 15900, cmdTableProperties = 16000, cmdSplitCells = 16111, cmdTableToText = 16160,
-                  cmdRedo = 3860;
+                  cmdInsertCells = 15930, cmdDeleteCells = 16150, cmdRedo = 3860;
 
 std::vector<TTableRow*> TableRows(TDoc& doc) {
   std::vector<TTableRow*> rows;
@@ -232,11 +232,11 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
         Check(form->Control<TCheckBox>("RowHeightChkBx"));
         Choose(form->Control<TComboBox>("RowHeightCmbBx"), 1);  // exactly
         form->Control<TUpDownEdit>("RowHeightEdt")->SetText("1");
-        // The whole table's borders at 1 1/2 pt.
+        // The whole table's borders at 1/2 pt.
         form->ShowPage(tpBorders);
         TComboBox* target = form->Control<TComboBox>("BorderCmbBx");
         Choose(target, target->Count() - 1);
-        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 4);
+        Choose(form->Control<TComboBox>("BorderWidthCmbBx"), 1);
         SimulateClick(form->PresetButton(3), 3, 3);
         form->ShowPage(tpShading);
         TColorPalComboBox* shade = form->Control<TColorPalComboBox>("ShadingColorCmbBx");
@@ -277,7 +277,7 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
     EXPECT_EQ(rows[0]->Def.PreferredWidth, 7500);
     for (TTableRow* r : rows)
       for (int32_t c = 0; c < r->Def.CellCount(); ++c)
-        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 30) << c << " " << s;
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(r->Def.Cells[c].Borders[s].Width, 10) << c << " " << s;
   }));
 }
 
@@ -370,5 +370,54 @@ TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldO
       EXPECT_GT(kdr.Shown().size(), shown + 1) << "the failed write is reported";
     }
     EXPECT_EQ(ReadFileBytes(templatePath), written);
+  }));
+}
+
+TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/shift.rtf");
+  WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    InsertThreeByTwo(kdr);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdInsertCells, [] {
+      TInsCellsForm* form = TInsCellsForm::Running();
+      ASSERT_NE(form, nullptr);
+      Check(form->Choice(0));  // Shift cells right
+      Press(*form, dbkOK);
+    });
+    std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.CellCount(), 4);
+    EXPECT_EQ(rows[1]->Def.CellCount(), 3);
+    const std::string four = SaveAndRead(kdr, doc);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    ThroughMenu(kdr, cmdDeleteCells, [] {
+      TDelCellsForm* form = TDelCellsForm::Running();
+      ASSERT_NE(form, nullptr);
+      Check(form->Choice(0));  // Shift cells left
+      Press(*form, dbkOK);
+    });
+    rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Def.CellCount(), 3);
+    EXPECT_TRUE(GeneralOptions.Flags & 0x2000) << "the direction is remembered";
+    (void)SaveAndRead(kdr, doc);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), four) << "one Ctrl+Z gives the cell back";
+    kdr.Command(cmdRedo);
+    kdr.Idle();
+    (void)SaveAndRead(kdr, doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    const std::vector<TTableRow*> rows = TableRows(*kdr.ActiveDoc());
+    ASSERT_EQ(rows.size(), 2u);
+    for (TTableRow* r : rows) EXPECT_EQ(r->Def.CellCount(), 3);
   }));
 }

@@ -707,7 +707,7 @@ static_assert(sizeof(kBlocks) / sizeof(kBlocks[0]) == UnicodeBlockCount, "120 bl
 
 }  // namespace
 
-int32_t UnicodeBlockOf(char16_t c) {
+int32_t GetUnicodeBlock(char16_t c) {
   int32_t lo = 0, hi = UnicodeBlockCount - 1;
   while (lo <= hi) {
     const int32_t mid = (lo + hi) / 2;

@@ -232,7 +232,7 @@ void GetCmapCoverage(std::string_view cmap, TList& list, bool* found = nullptr);
 
 // Index of the Unicode block of a character in the table of 120 blocks,
 // 0x80000000 when none holds it.
-int32_t UnicodeBlockOf(char16_t c);
+int32_t GetUnicodeBlock(char16_t c);
 const char* UnicodeBlockName(int32_t index);
 constexpr int32_t UnicodeBlockCount = 120;
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <memory>
+
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
@@ -20,6 +25,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/JoinedSteps.h"
+#include "ui/dialogs/links/BookmarkDialog.h"
 
 namespace {
 
@@ -35,6 +41,8 @@ constexpr TColor kButtonFace = 0xF0F0F0;
 
 THyperlinkForm* gRunning = nullptr;
 TLinkFileChooser gChooser;
+TLinkFileChooser gDocumentChooser;
+TLinkBookmarkChooser gBookmarkChooser;
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
@@ -49,6 +57,18 @@ bool ChooseWithOpenDialog(std::string& path) {
   dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist;
   if (!dialog.Execute()) return false;
   path = Utf16ToUtf8(dialog.FileName);
+  return !path.empty();
+}
+
+// The document open dialog, at the file chosen last.
+bool ChooseDocumentWithOpenDialog(std::string& path) {
+  std::unique_ptr<TOpenDialog> dialog = NewFileDialog(false, TFileDialogKind::fdkDocuments);
+  dialog->Filter = std::string(Txt(txtAllFilesFilter)) + "|*";
+  dialog->Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist;
+  dialog->FolderSlot = 0;  // the folder the open dialog uses
+  dialog->FileName = Utf8ToUtf16(path);
+  if (!dialog->Execute()) return false;
+  path = Utf16ToUtf8(dialog->FileName);
   return !path.empty();
 }
 
@@ -80,6 +100,8 @@ bool HasMixedFormat(TDoc& doc, const TTextRange& range) {
 }  // namespace
 
 void SetLinkFileChooser(TLinkFileChooser chooser) { gChooser = std::move(chooser); }
+void SetLinkDocumentChooser(TLinkFileChooser chooser) { gDocumentChooser = std::move(chooser); }
+void SetLinkBookmarkChooser(TLinkBookmarkChooser chooser) { gBookmarkChooser = std::move(chooser); }
 
 std::string RelativeToFolder(const std::string& path, const std::string& folder) {
   if (path.empty() || path[0] != '/' || folder.empty() || folder[0] != '/') return path;
@@ -123,13 +145,8 @@ THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
   };
   FormPart<TButton>(this, "FileBtn")->OnClick = [this](TControl*) { FileClick(); };
   remove->OnClick = [this](TControl*) { DeactivateClick(); };
-  // Choosing a bookmark needs the bookmark chooser, which the program does
-  // not offer yet: both buttons stay off and say why.
-  for (TButton* b : {bookmark, other}) {
-    b->SetEnabled(false);
-    b->Hint = "Choosing bookmarks from a list is not available yet; type \"#\" and the bookmark's name.";
-    b->ShowHint = true;
-  }
+  bookmark->OnClick = [this](TControl*) { BookmarkClick(); };
+  other->OnClick = [this](TControl*) { OtherDocumentClick(); };
 
   FHadSelection = doc.HasSelection();
   if (!FEdited && SingleRange(doc)) FEdited = doc.FindFieldAtCaret(nullptr, ftHyperlink);
@@ -192,6 +209,7 @@ THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
       FText->SetText(Utf16ToUtf8(text));
     }
   }
+  bookmark->SetEnabled(!doc.GetBookmarkNames().empty());
   SetActiveControl(FUrl);
 }
 
@@ -207,6 +225,58 @@ void THyperlinkForm::FileClick() {
   if (!chosen) return;
   if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(FDoc.FilePath));
   FUrl->SetText(path);
+}
+
+// The bookmark typed after "#" at the start of the address box, for the
+// chooser to select.
+std::u16string THyperlinkForm::TypedBookmark() const {
+  const std::u16string address = Utf8ToUtf16(FUrl->Text());
+  return !address.empty() && address[0] == u'#' ? address.substr(1) : std::u16string();
+}
+
+bool THyperlinkForm::ChooseActiveBookmark() {
+  std::u16string name = TypedBookmark();
+  if (!(gBookmarkChooser ? gBookmarkChooser(FDoc, name) : ShowBookmarkDialog(FDoc, name))) return false;
+  FUrl->SetText(Utf16ToUtf8(u"#" + name));
+  return true;
+}
+
+void THyperlinkForm::BookmarkClick() {
+  if (ChooseActiveBookmark() && FUrl->CanFocus()) FUrl->SetFocus();
+}
+
+void THyperlinkForm::OtherDocumentClick() {
+  static std::string lastChosen;  // for the rest of the run
+  std::string path = lastChosen;
+  if (!(gDocumentChooser ? gDocumentChooser(path) : ChooseDocumentWithOpenDialog(path))) return;
+  lastChosen = path;
+  // An open document of that file is used as it is; otherwise the file is
+  // read read-only into a document of its own, only for its bookmarks.
+  TDoc* open = GetDocDispatcher().FindOpenDocument(path, true);
+  std::unique_ptr<TDoc> loaded;
+  if (!open) {
+    loaded.reset(NewHeadlessDoc());
+    TDocDispFlagsScope readOnly(ddfOpenReadOnly);
+    TDocOpeningOptions options;
+    options.FileName = path;
+    bool read = false;
+    try {
+      read = loaded->LoadDocument(options);
+    } catch (...) {
+      read = false;
+    }
+    if (!read) return;
+  }
+  TDoc& source = open ? *open : *loaded;
+  if (source.GetBookmarkNames().empty()) {
+    ShowMessageBox(Txt(txtNoBookmarksInDocument), mkInformation, mbOK);
+    return;
+  }
+  std::u16string name;
+  if (!(gBookmarkChooser ? gBookmarkChooser(source, name) : ShowBookmarkDialog(source, name))) return;
+  if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(FDoc.FilePath));
+  FUrl->SetText(Utf16ToUtf8(AppendBookmarkAnchor(Utf8ToUtf16(path), name)));
+  if (FUrl->CanFocus()) FUrl->SetFocus();
 }
 
 void THyperlinkForm::DeactivateClick() {
@@ -230,8 +300,9 @@ bool THyperlinkForm::CheckAddress() {
   if (address[0] == u'#' && !FDoc.FindBookmark(address.substr(1))) {
     const uint16_t answer =
         ShowOptionalMessageFmtW(Txt(txtOptBookmarkNotFound), address.substr(1), mkConfirm, omLinkToMissingBookmark);
-    // "No" would open the bookmark chooser; without one the dialog stays
-    // open for another address.
+    // "No" chooses one of the bookmarks there are; the dialog stays open
+    // with the chosen address.
+    if (answer == idNo) ChooseActiveBookmark();
     if (answer != idYes) return false;
   }
   if (FText->Enabled() && FText->Text().empty())

@@ -18,6 +18,13 @@ class TField;
 // tests put their own).  True with the chosen path.
 using TLinkFileChooser = std::function<bool(std::string& path)>;
 void SetLinkFileChooser(TLinkFileChooser chooser);
+// Chooses the document for "Book&mark from another document..." (the
+// document open dialog by default), starting at the path given.
+void SetLinkDocumentChooser(TLinkFileChooser chooser);
+// Chooses a bookmark of a document (the Bookmarks dialog by default); the
+// name comes in as the one to select.
+using TLinkBookmarkChooser = std::function<bool(TDoc& doc, std::u16string& name)>;
+void SetLinkBookmarkChooser(TLinkBookmarkChooser chooser);
 
 // A path relative to a folder ("/" separated), or the path itself when it
 // is not absolute or the folder is empty.
@@ -43,6 +50,12 @@ class THyperlinkForm : public TStdDlgForm {
  private:
   void FileClick();
   void DeactivateClick();
+  void BookmarkClick();
+  void OtherDocumentClick();
+  std::u16string TypedBookmark() const;
+  // The active document's bookmark chooser; the address box gets "#" and
+  // the chosen name.
+  bool ChooseActiveBookmark();
   // Fails (focus on the address box) or fills FAddress, FBookmark.
   bool CheckAddress();
   void Refuse();

@@ -6,7 +6,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/words/WordsAndSentences.h"
+#include "document/files/pipeline/SavePipeline.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
@@ -19,16 +23,22 @@
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Resources.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "ui/dialogs/common/DialogForms.h"
+#include "ui/dialogs/common/SamplePages.h"
 
 namespace {
 
 constexpr uint32_t kIndexHelp = 37655, kMarkHelp = 37650, kModifyHelp = 37651;
 constexpr int32_t kMaxColumns = 4;
+// The sample of the preview is small; its resource never grows past this.
+constexpr size_t kMaxPreviewBytes = 64 * 1024;
+constexpr int32_t kPreviewPageHeight = 31680, kPreviewMargin = 144;
 
 TIndexForm* gIndex = nullptr;
 TXEForm* gEntry = nullptr;
@@ -76,6 +86,9 @@ TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code,
   FHeadings = FormPart<TCheckBox>(this, "HChkBx");
   FId = FormPart<TComboBox>(this, "IDCmbBx");
   FBookmark = FormPart<TComboBox>(this, "BookmarkCmbBx");
+  FPreviewBox = FormPart<TPaintBox>(this, "PreviewImg");
+  FPreview = std::make_unique<TBitmap>();
+  FPreviewBox->OnPaint = [this](TControl*) { FPreviewBox->Canvas().Draw(0, 0, *FPreview); };
 
   // "Auto" is no column count of its own: 0.
   FColumns->SetSepDigits(0);
@@ -117,9 +130,13 @@ TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code,
   FHeadings->SetChecked(options.Headings);
   FId->SetText(Utf16ToUtf8(options.EntryType));
   FBookmark->SetText(Utf16ToUtf8(options.Bookmark));
-  for (TRadioButton* b : {FIndented, FRunIn}) b->OnClick = [this](TControl*) { Enable(); };
-  FAlign->OnClick = [this](TControl*) { Enable(); };
-  Enable();
+  for (TRadioButton* b : {FIndented, FRunIn}) b->OnClick = [this](TControl*) { Changed(); };
+  FAlign->OnClick = [this](TControl*) { Changed(); };
+  FHeadings->OnClick = [this](TControl*) { Changed(); };
+  FLeader->OnChange = [this](TControl*) { Changed(); };
+  FLang->OnChange = [this](TControl*) { Changed(); };
+  FColumns->OnChange = [this](TControl*) { Changed(); };
+  Changed();
 }
 
 TIndexForm::~TIndexForm() {
@@ -131,6 +148,53 @@ TIndexForm* TIndexForm::Running() { return gIndex; }
 void TIndexForm::Enable() {
   FAlign->SetEnabled(FIndented->Checked());
   FLeader->SetEnabled(FIndented->Checked() && FAlign->Checked());
+}
+
+void TIndexForm::Changed() {
+  Enable();
+  DrawPreview();
+}
+
+std::u16string TIndexForm::PreviewCode() const {
+  std::u16string code = BuildCode(true);
+  if (FColumnsAllowed && FColumns->IsValid() && FColumns->Value() == 0) {
+    const TSection* section = FDoc.GetSectionOfPar(FDoc.Caret.Pos.Par);
+    const int32_t columns = section ? std::clamp(section->Props.ColumnCount, 1, kMaxColumns) : 1;
+    if (columns > 1) code.insert(5, u" \\c \"" + Utf8ToUtf16(std::to_string(columns)) + u"\"");
+  }
+  return code;
+}
+
+// The built-in sample with an index made from the preview code in place of
+// its entries, painted at the preview's width.
+void TIndexForm::DrawPreview() {
+  if (!FColumns->IsValid()) return;
+  const int32_t width = std::max(FPreviewBox->Width(), 40), height = std::max(FPreviewBox->Height(), 40);
+  FPreview->SetSize(width, height);
+  FPreview->Fill(clWhite);
+  FPreviewBox->Invalidate();
+  const TResourceData data = FindResource("DOCTEMPLATE", "INDEXPREVIEW");
+  if (!data) return;
+  std::unique_ptr<TDoc> sample(NewWindowedDoc());
+  if (!LoadDocumentFromRtfText(*sample, data.AsText(), kMaxPreviewBytes, "INDEXPREVIEW")) return;
+  sample->SetMode(mfTemplateDoc, true);
+  sample->SetMode(mfPreview, true);
+  sample->SetMode(mfDialogSample, true);
+  // Pages as wide as the picture, long enough for the whole sample.
+  FitSamplePages(*sample, width, 4, kPreviewPageHeight, kPreviewMargin, 0);
+  const int32_t last = sample->ParCount() - 1;
+  if (last < 1) return;
+  // The index at the last paragraph, then the entries before it go.
+  sample->ClearSelection(0);
+  sample->Caret = TCaretPos{MakePos(last, 0), 0, 0};
+  std::u16string code = PreviewCode();
+  sample->DoDataOperation(ocGenerateIndex, &code);
+  TTextRange entries{};
+  entries.Start.Pos = MakePos(0, 0);
+  entries.End.Pos = MakePos(last, 0);
+  sample->SetSelectionRange(entries, 0);
+  sample->DoDataOperation(ocDeleteSelection, sample->Selection);
+  PaintSamplePage(*sample, *FPreview);
 }
 
 std::u16string TIndexForm::BuildCode(bool forDefault) const {

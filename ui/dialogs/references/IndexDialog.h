@@ -3,16 +3,19 @@
 // Modify Index Entry dialog (the code of an XE field).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/forms/BaseForms.h"
 
+class TBitmap;
 class TButton;
 class TCheckBox;
 class TComboBox;
 class TDoc;
 class TEdit;
 class TField;
+class TPaintBox;
 class TRadioButton;
 class TUpDownEdit;
 
@@ -30,9 +33,16 @@ class TIndexForm : public TStdDlgForm {
   // The code the controls give: for the default (identifier and bookmark
   // left out) or the real one.
   std::u16string BuildCode(bool forDefault) const;
+  // The code the preview shows: never an identifier or a bookmark, and for
+  // "Auto" the columns of the target document's section at the caret.
+  std::u16string PreviewCode() const;
+  // The sample index drawn from the controls (empty until shown).
+  const TBitmap& Preview() const { return *FPreview; }
 
  private:
   void Enable();
+  void Changed();
+  void DrawPreview();
 
   TDoc& FDoc;
   bool FColumnsAllowed;
@@ -45,6 +55,8 @@ class TIndexForm : public TStdDlgForm {
   TCheckBox* FHeadings;
   TComboBox* FId;
   TComboBox* FBookmark;
+  TPaintBox* FPreviewBox;
+  std::unique_ptr<TBitmap> FPreview;
 };
 
 // Results of the index-entry dialog.

@@ -26,11 +26,12 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/DialogForms.h"
-#include "ui/docwindow/form/DocForm.h"
+#include "ui/dialogs/common/SamplePages.h"
 
 namespace {
 
 constexpr uint32_t kHelpContext = 8200, kEntriesHelpContext = 8210;
+constexpr int32_t kPreviewPageHeight = 31680;
 
 TTOCForm* gRunning = nullptr;
 TTOCEntryForm* gEntries = nullptr;
@@ -209,6 +210,8 @@ void TTOCForm::DrawPreview() {
   sample->SetMode(mfTemplateDoc, true);
   sample->SetMode(mfPreview, true);
   sample->SetMode(mfDialogSample, true);
+  // Pages as wide as the picture, without margins.
+  FitSamplePages(*sample, width, 14, kPreviewPageHeight, 0, 0);
   std::vector<int32_t> heads;
   std::vector<int32_t> levels;
   if (!Options.Styles.empty() && FTarget.Styles) {
@@ -241,15 +244,7 @@ void TTOCForm::DrawPreview() {
   options.Levels = static_cast<uint8_t>(levels.empty() ? 1 : levels.back());
   options.UseOutlineLevels = 1;
   sample->DoDataOperation(ocGenerateToc, &options);
-  sample->SetMode(mfInterfaceRefresh, false);
-  if (TDocForm* form = DocFormOf(sample.get())) form->SetViewSize(width, height);
-  sample->SetMode(mfKeepScrollState, true);
-  sample->FitMode = zfPageWidth;
-  sample->SetZoom(std::max<int32_t>(sample->ComputeFitZoom(), 10));
-  sample->ArrangePages();
-  sample->SetMode(mfPaginationComplete, true);
-  sample->SetMode(mfFirstVisiblePageOnly, true);
-  sample->PaintDocument(&FPreview.Canvas(), nullptr);
+  PaintSamplePage(*sample, FPreview);
   FPreviewBox->Invalidate();
 }
 

@@ -139,7 +139,7 @@ std::vector<TCharSubset> TCharMap::Subsets() const {
   bool specials = false;
   int32_t last = -1;
   for (int32_t c : Chars) {
-    const int32_t block = UnicodeBlockOf(static_cast<char16_t>(c));
+    const int32_t block = GetUnicodeBlock(static_cast<char16_t>(c));
     if (block == cmNone) {
       specials = true;
       continue;

@@ -131,7 +131,7 @@ TInsertSymbolForm::TInsertSymbolForm(TComponent* owner, bool window, int32_t cod
       else
         ShowCode(g->Current());
       if (g == FMap) {
-        const int32_t block = g->Current() == cmNone ? cmNone : UnicodeBlockOf(static_cast<char16_t>(g->Current()));
+        const int32_t block = g->Current() == cmNone ? cmNone : GetUnicodeBlock(static_cast<char16_t>(g->Current()));
         for (int i = 0; i < FSubsetBox->Count(); ++i)
           if (static_cast<int32_t>(reinterpret_cast<intptr_t>(FSubsetBox->Items().Objects(i))) == block)
             FSubsetBox->SetItemIndex(i);
@@ -275,7 +275,7 @@ void TInsertSymbolForm::FillSubsets() {
   for (const TCharSubset& s : FMap->Subsets())
     FSubsetBox->AddItem(s.Name, reinterpret_cast<void*>(static_cast<intptr_t>(s.Block)));
   const int32_t c = FMap->Current();
-  const int32_t block = c == cmNone ? cmNone : UnicodeBlockOf(static_cast<char16_t>(c));
+  const int32_t block = c == cmNone ? cmNone : GetUnicodeBlock(static_cast<char16_t>(c));
   for (int i = 0; i < FSubsetBox->Count(); ++i)
     if (static_cast<int32_t>(reinterpret_cast<intptr_t>(FSubsetBox->Items().Objects(i))) == block)
       FSubsetBox->SetItemIndex(i);
@@ -324,7 +324,7 @@ void TInsertSymbolForm::SubsetChanged() {
       static_cast<int32_t>(reinterpret_cast<intptr_t>(FSubsetBox->Items().Objects(FSubsetBox->ItemIndex())));
   int32_t first = -1, last = -1;
   for (int32_t i = 0; i < int32_t(FMap->Chars.size()); ++i) {
-    if (UnicodeBlockOf(static_cast<char16_t>(FMap->Chars[size_t(i)])) != block) continue;
+    if (GetUnicodeBlock(static_cast<char16_t>(FMap->Chars[size_t(i)])) != block) continue;
     if (first < 0) first = i;
     last = i;
   }

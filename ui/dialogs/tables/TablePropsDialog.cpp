@@ -22,6 +22,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
@@ -166,10 +167,36 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   preview->OnMouseDown = [this](TControl*, TMouseButton b, TShiftState, int32_t, int32_t) {
     if (b == TMouseButton::mbLeft) FPressTick = GetTickCount();
   };
-  preview->OnMouseUp = [this](TControl*, TMouseButton b, TShiftState, int32_t x, int32_t y) {
+  preview->OnMouseUp = [this](TControl* c, TMouseButton b, TShiftState, int32_t x, int32_t y) {
     const int zone = ZoneAt(x, y);
     if (b == TMouseButton::mbLeft && zone >= 0) ClickZone(zone, FPressTick ? GetTickCount() - FPressTick : 0);
-    FPressTick = 0;
+    if (b == TMouseButton::mbLeft) FPressTick = 0;
+    if (b == TMouseButton::mbRight) {
+      FHotZone = zone;
+      const TPoint p = c->ClientToScreen(TPoint{x, y});
+      FBorderMenu->Popup(p.X, p.Y);
+    }
+  };
+  // Copying and pasting borders between zones, tables and dialogs.
+  FBorderMenu = new TPopupMenu(this);
+  const uint16_t menuItems[5] = {txtFmtDlgCopyBorder, txtFmtDlgCopyAllBorders, 0, txtFmtDlgPasteBorder,
+                                 txtFmtDlgPasteAllBorders};
+  for (int i = 0; i < 5; ++i) {
+    auto item = std::make_unique<TMenuItem>();
+    item->SetCaption(menuItems[i] ? Txt(menuItems[i]) : "-");
+    item->OnClick = [this, i](TMenuItem*) {
+      if (i == 0) CopyZone(FHotZone);
+      if (i == 1) CopyAllZones();
+      if (i == 3) PasteZone(FHotZone);
+      if (i == 4) PasteAllZones();
+    };
+    FBorderMenu->Items()->Add(std::move(item));
+  }
+  FBorderMenu->OnPopup = [this](TMenu*, TMenuItem*) {
+    bool states[4];
+    BorderMenuStates(FHotZone, states);
+    const int at[4] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i) FBorderMenu->Items()->Items(at[i])->SetEnabled(states[i]);
   };
   preview->OnMouseMove = [this, preview](TControl*, TShiftState, int32_t x, int32_t y) {
     const int zone = ZoneAt(x, y);
@@ -190,10 +217,8 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     FPresets[i]->SetBounds(preview->Left() + (preview->Width() - 7 * side) / 2 + i * 2 * side,
                            preview->Top() + preview->Height() + 6, side, side);
     FPresets[i]->OnClick = [this, i](TControl*) { PresetClick(i); };
-    TBitmap glyph;
-    DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
-    FPresets[i]->SetGlyph(glyph);
   }
+  ShowPresetPictures(0);
 
   TButton* def = FormPart<TButton>(this, "DefBtn");
   def->OnClick = [this](TControl*) { DefBtnClick(); };
@@ -858,7 +883,27 @@ bool SameSide(const TBorderSide& a, const TBorderSide& b) {
 
 constexpr int kFacing[4] = {bsRight, bsBottom, bsLeft, bsTop};
 
+// The borders copied from the preview, one entry per zone (entry 0 also
+// holds a single copied border), for the rest of the program's run.
+struct TTableBorderClip {
+  TTableBorderClip() {
+    for (TBorderSide& e : Entries) {
+      e = NoBorder();
+      e.Style = -1;  // nothing copied
+    }
+  }
+  TBorderSide Entries[bzCount];
+  bool All = false;
+};
+
+TTableBorderClip& BorderClip() {
+  static TTableBorderClip clip;
+  return clip;
+}
+
 }  // namespace
+
+void ResetTableBorderClipboard() { BorderClip() = TTableBorderClip(); }
 
 std::vector<TCellRef> TTablePropsForm::Neighbours(const TCellRef& cell, int side) const {
   std::vector<TCellRef> out;
@@ -906,9 +951,10 @@ void TTablePropsForm::LoadBordersPage(TControl* sender) {
   }
   for (TBorderSide& z : FZones)
     if (z.Style == -1) z = NoBorder();
-  // Inside presets need inside edges.
+  // Inside presets need inside edges; the pictures show the sample's cells.
   FPresets[1]->SetVisible(FTwoRows || FTwoColumns);
   FPresets[2]->SetVisible(FTwoRows || FTwoColumns);
+  ShowPresetPictures((FTwoRows ? 1 : 0) + (FTwoColumns ? 2 : 0));
   // A width list with nothing chosen takes the strongest shown line's.
   TComboBox* widths = Control<TComboBox>("BorderWidthCmbBx");
   if (widths->ItemIndex() < 0 && sender != widths) {
@@ -955,7 +1001,7 @@ void TTablePropsForm::OfferSide(const TCellRef& n, int facing, const TBorderSide
   assign(side);
 }
 
-void TTablePropsForm::ApplyBorders(uint8_t clear, uint8_t set) {
+void TTablePropsForm::ApplyBorders(uint8_t clear, uint8_t set, bool fromClipboard) {
   const bool wholeTable = BorderTarget() == 1;
   const std::vector<TCellRef> targets = GetTargetCells(true, wholeTable);
   auto isTarget = [&](const TCellRef& c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
@@ -969,7 +1015,12 @@ void TTablePropsForm::ApplyBorders(uint8_t clear, uint8_t set) {
     for (int zone = bzCount - 1; zone >= 0; --zone) {
       const uint8_t bit = static_cast<uint8_t>(1u << zone);
       if (!((clear | set) & bit)) continue;
-      const TBorderSide value = (clear & bit) ? NoBorder() : line;
+      TBorderSide value = (clear & bit) ? NoBorder() : line;
+      if (fromClipboard && !(clear & bit)) {
+        const TBorderSide& entry = BorderClip().Entries[zone];
+        if (entry.Style < 0) continue;  // never copied, or copied mixed
+        value = entry.Style == BorderNone ? NoBorder() : entry;
+      }
       for (int side = 0; side < 4; ++side) {
         const std::vector<TCellRef> around = Neighbours(c, side);
         bool inner = false;
@@ -1003,6 +1054,95 @@ void TTablePropsForm::ClickZone(int zone, uint32_t heldMs) {
   const bool same = shown.Style == BorderSingle && shown.Width == ChosenBorderWidth() && shown.Color == color;
   const uint8_t bit = static_cast<uint8_t>(1u << zone);
   ApplyBorders(same ? bit : 0, same ? 0 : bit);
+  UpdateControls(Control<TControl>("BorderPaintBox"));
+}
+
+// The fourteen preset pictures: for each sample layout (one cell, two rows,
+// two columns, two by two) the presets it offers, with the lines a preset
+// sets solid and the others as grey guides.
+void DrawTablePresetGlyph(TBitmap& bmp, int preset, int layout, int32_t size) {
+  size = std::max<int32_t>(size, 8);
+  bmp.SetSize(size, size);
+  bmp.Fill(0xFFFFFF);
+  TCanvas& c = bmp.Canvas();
+  const int32_t m = size / 8, l = m, t = m, r = size - m, b = size - m, mid = size / 2;
+  const int32_t thick = std::max<int32_t>(1, size / 12);
+  const bool twoRows = layout == 1 || layout == 3, twoColumns = layout == 2 || layout == 3;
+  // Left, top, right, bottom, the inner horizontal and the inner vertical
+  // line, as the zones are numbered.
+  const TRect lines[bzCount] = {TRect{l, t, l + thick, b},
+                                TRect{l, t, r, t + thick},
+                                TRect{r - thick, t, r, b},
+                                TRect{l, b - thick, r, b},
+                                TRect{l, mid - thick / 2, r, mid - thick / 2 + thick},
+                                TRect{mid - thick / 2, t, mid - thick / 2 + thick, b}};
+  const bool shown[bzCount] = {true, true, true, true, twoRows, twoColumns};
+  static const uint8_t kSet[4] = {0, bzInside, bzOutside, bzAll};
+  const uint8_t set = kSet[std::clamp(preset, 0, 3)];
+  for (int z = 0; z < bzCount; ++z) {
+    if (!shown[z]) continue;
+    const TRect& rc = lines[z];
+    for (int32_t y = rc.Top; y < rc.Bottom; ++y)
+      for (int32_t x = rc.Left; x < rc.Right; ++x)
+        if ((x + y) % 2 == 0) bmp.SetPixel(x, y, 0xA0A0A0);
+  }
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = 0x000000;
+  for (int z = 0; z < bzCount; ++z)
+    if (shown[z] && (set & (1u << z))) c.FillRect(lines[z]);
+}
+
+void TTablePropsForm::ShowPresetPictures(int layout) {
+  if (layout == FPresetLayout) return;
+  FPresetLayout = layout;
+  for (int i = 0; i < 4; ++i) {
+    TBitmap glyph;
+    DrawTablePresetGlyph(glyph, i, layout, FPresets[i]->Width() * 2 / 3);
+    FPresets[i]->SetGlyph(glyph);
+  }
+}
+
+void TTablePropsForm::BorderMenuStates(int zone, bool states[4]) const {
+  const TTableBorderClip& clip = BorderClip();
+  const bool hovered = zone >= 0 && zone < bzCount;
+  bool anyCopied = false;
+  for (const TBorderSide& e : clip.Entries) anyCopied = anyCopied || e.Style >= 0;
+  states[0] = hovered && FZones[zone].Style != BorderMixed;
+  states[1] = true;
+  states[2] = hovered && !clip.All && clip.Entries[0].Style >= 0;
+  states[3] = clip.All && anyCopied;
+}
+
+void TTablePropsForm::CopyZone(int zone) {
+  if (zone < 0 || zone >= bzCount || FZones[zone].Style == BorderMixed) return;
+  TTableBorderClip& clip = BorderClip();
+  clip.Entries[0] = FZones[zone];
+  clip.All = false;
+}
+
+void TTablePropsForm::CopyAllZones() {
+  TTableBorderClip& clip = BorderClip();
+  for (int z = 0; z < bzCount; ++z) clip.Entries[z] = FZones[z];
+  clip.All = true;
+}
+
+void TTablePropsForm::PasteZone(int zone) {
+  bool states[4];
+  BorderMenuStates(zone, states);
+  if (!states[2] || FWorking.empty()) return;
+  TTableBorderClip& clip = BorderClip();
+  clip.Entries[zone] = clip.Entries[0];
+  ApplyBorders(0, static_cast<uint8_t>(1u << zone), true);
+  CommitPendingWidth();
+  UpdateControls(Control<TControl>("BorderPaintBox"));
+}
+
+void TTablePropsForm::PasteAllZones() {
+  bool states[4];
+  BorderMenuStates(-1, states);
+  if (!states[3] || FWorking.empty()) return;
+  ApplyBorders(0, bzAll, true);
+  CommitPendingWidth();
   UpdateControls(Control<TControl>("BorderPaintBox"));
 }
 

@@ -20,6 +20,7 @@ class TCheckBox;
 class TColorPalComboBox;
 class TComboBox;
 class TDoc;
+class TPopupMenu;
 class TRadioButton;
 class TTableRow;
 class TUpDownEdit;
@@ -89,8 +90,17 @@ class TTablePropsForm : public TStdDlgForm {
   const TBorderSide& Zone(int zone) const { return FZones[zone]; }
   bool TwoPreviewRows() const { return FTwoRows; }
   bool TwoPreviewColumns() const { return FTwoColumns; }
-  void ApplyBorders(uint8_t clear, uint8_t set);
+  // fromClipboard: the zones to set take the border clipboard's entries
+  // (an entry never copied, or copied from a mixed zone, leaves its zone).
+  void ApplyBorders(uint8_t clear, uint8_t set, bool fromClipboard = false);
   void ClickZone(int zone, uint32_t heldMs);
+  // The preview's menu: Copy Border, Copy All Borders, Paste Border and
+  // Paste All Borders over a zone (-1: none), and which of them are on.
+  void CopyZone(int zone);
+  void CopyAllZones();
+  void PasteZone(int zone);
+  void PasteAllZones();
+  void BorderMenuStates(int zone, bool states[4]) const;
   void PresetClick(int preset);  // remove all, inside, outside, all
   std::string ZoneHint(int zone) const;
   int32_t ChosenBorderWidth() const;
@@ -131,6 +141,9 @@ class TTablePropsForm : public TStdDlgForm {
   void OfferSide(const TCellRef& neighbour, int facing, const TBorderSide& side, bool wholeTable,
                  const std::vector<TCellRef>& targets);
   int ZoneAt(int32_t x, int32_t y) const;
+  // The preset buttons' pictures for the sample's layout (0 one cell, 1 two
+  // rows, 2 two columns, 3 two by two).
+  void ShowPresetPictures(int layout);
 
   TDoc* FDoc;
   std::vector<TTableRow*> FRows;
@@ -152,6 +165,8 @@ class TTablePropsForm : public TStdDlgForm {
   uint32_t FPressTick = 0;
   std::unique_ptr<TBitmap> FPreview;
   TButton* FPresets[4] = {};
+  TPopupMenu* FBorderMenu = nullptr;
+  int FPresetLayout = -1;
   TButton* FTabs[tpPageCount];
   TControl* FPages[tpPageCount];
 };
@@ -170,3 +185,9 @@ bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows);
 
 // The page remembered from the last OK of the program's run.
 void ResetTablePropsMemory();
+// The picture of a preset button (0 remove all, 1 inside, 2 outside, 3 all)
+// for a sample layout (0 one cell, 1 two rows, 2 two columns, 3 two by
+// two), size pixels square.
+void DrawTablePresetGlyph(TBitmap& bmp, int preset, int layout, int32_t size);
+// Empties the table borders' clipboard, which lasts for the program's run.
+void ResetTableBorderClipboard();

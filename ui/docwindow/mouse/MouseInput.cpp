@@ -9,6 +9,8 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -23,6 +25,7 @@
 #include "ui/docwindow/headerfooter/HeaderFooterClicks.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
+#include "ui/docwindow/symbols/SymbolWindowHost.h"
 
 namespace {
 
@@ -30,6 +33,26 @@ constexpr int32_t PressMoved = static_cast<int32_t>(0x80000000);
 constexpr uint32_t efDragDropEditing = 0x1;
 
 bool HasText(const TDocHitInfo& hit) { return hit.Caret.Pos.Par != HitNone; }
+
+// A SYMBOL field under the pointer (not inside a note mark) is selected and
+// the symbol window opens on its character and font.
+bool OpenSymbolFieldAt(TDoc& doc, const TDocHitInfo& hit) {
+  if (!HasText(hit) || hit.BesideLine) return false;
+  const TTextPos under = hit.ObjectPos.Pos;
+  if (under.Par != hit.Caret.Pos.Par || under.Offset < 0) return false;
+  TTextRange range{};
+  TField* field = doc.FindFieldAt(under, &range, nullptr, ftSymbol, fkField);
+  if (!field || doc.FindFieldOfKindAt(under, fkNoteReference) || doc.FindFieldOfKindAt(under, fkNoteNumber))
+    return false;
+  int32_t code = 0;
+  std::u16string font;
+  ParseSymbolField(field->Code, code, font);
+  if (code <= 0) return false;
+  doc.SetSelectionRange(range, 0);
+  doc.SelectionChanged();
+  SymbolWindowService().ShowCharacter(font, static_cast<uint32_t>(code));
+  return true;
+}
 
 TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
 
@@ -166,6 +189,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     DoubleClickPoint = point;
     if (HeaderFooterDoubleClick(*this, x, y)) return;
     if (ObjectDoubleClick(hit)) return;
+    if (!(shift & ssCtrl) && OpenSymbolFieldAt(doc, hit)) return;
     if (!HasText(hit)) return;
     TTextRange range;
     if (hit.BesideLine) {

@@ -247,7 +247,7 @@ TEST(UnicodeBlocks, LookupByBinarySearch) {
     int32_t Block;
   } cases[] = {{0x41, 0},       {0x10, int32_t(0x80000000)}, {0x20, 0}, {0xFF, 1}, {0x0500, 9},
                {0x0800, int32_t(0x80000000)}, {0x4E00, 100}, {0xFFEF, 119}, {0xFFF0, int32_t(0x80000000)}};
-  for (auto& c : cases) EXPECT_EQ(UnicodeBlockOf(c.C), c.Block) << std::hex << int(c.C);
+  for (auto& c : cases) EXPECT_EQ(GetUnicodeBlock(c.C), c.Block) << std::hex << int(c.C);
   EXPECT_STREQ(UnicodeBlockName(0), "Basic Latin");
   EXPECT_STREQ(UnicodeBlockName(1), "Latin-1");
   EXPECT_STREQ(UnicodeBlockName(9), "Cyrillic Supplementary");

@@ -37,6 +37,8 @@
 #include "ui/dialogs/styles/StyleRoutines.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/fields/DateTimeDialog.h"
+#include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
 #include "ui/dialogs/references/IndexDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
@@ -126,6 +128,8 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
       {"Edit style", [&] { return std::make_unique<TEditStyleForm>(nullptr, *styleCopy, false, nullptr); }},
       {"Import styles", [&] { return std::make_unique<TImportStylesForm>(nullptr, &doc.Doc(), importInfo); }},
       {"Hyperlink", [&] { return std::make_unique<THyperlinkForm>(nullptr, doc.Doc(), nullptr); }},
+      {"Bookmarks", [&] { return std::make_unique<TBookmarkForm>(nullptr, doc.Doc(), u""); }},
+      {"Field", [&] { return std::make_unique<TFieldForm>(nullptr, doc.Doc()); }},
       {"Table of contents", [&] { return std::make_unique<TTOCForm>(nullptr, doc.Doc(), toc, tocTemplate); }},
       {"Contents entries", [&] { return std::make_unique<TTOCEntryForm>(nullptr, doc.Doc(), toc); }},
       {"Date and time", [] { return std::make_unique<TDateTimeForm>(nullptr, 0x409); }},

@@ -74,10 +74,12 @@ TEST(IndexDialog, CodesOpenInTheControlsAndComeBackFromThem) {
     TIndexForm form(nullptr, t.Doc(), c.Code, true);
     if (c.Change) c.Change(form);
     EXPECT_EQ(WithoutLanguage(form.BuildCode(false)), c.Built);
-    // The default code never keeps the identifier or the bookmark.
-    const std::string forDefault = Utf16ToUtf8(form.BuildCode(true));
-    EXPECT_EQ(forDefault.find("\\f"), std::string::npos);
-    EXPECT_EQ(forDefault.find("\\b"), std::string::npos);
+    // The default code and the preview never keep the identifier or the
+    // bookmark.
+    for (const std::string& other : {Utf16ToUtf8(form.BuildCode(true)), Utf16ToUtf8(form.PreviewCode())}) {
+      EXPECT_EQ(other.find("\\f"), std::string::npos) << other;
+      EXPECT_EQ(other.find("\\b"), std::string::npos) << other;
+    }
   }
   // Columns stay off (and at 0) where the document does not allow them.
   TIndexForm noColumns(nullptr, t.Doc(), u"INDEX \\c \"3\"", false);

@@ -205,3 +205,59 @@ TEST(TocEntriesDialog, CustomStylesThatTheDocumentLacksOpenInOutlineMode) {
   EXPECT_GE(clamped.Find<TComboBox>("CollectLevCmbBx")->ItemIndex(), 0);
   EXPECT_LE(clamped.Find<TComboBox>("CollectLevCmbBx")->ItemIndex(), 8);
 }
+
+namespace {
+
+struct TocTemplates : TFolderFixture {};
+
+// A template whose "toc 1" style carries the first tab stops and "toc 2"
+// to "toc 9" the others (RTF tab words, empty for none).
+std::string TocTemplate(const std::string& tabs1, const std::string& tabs) {
+  std::string styles = "{\\s19" + tabs1 + " toc 1;}";
+  for (int level = 2; level <= 9; ++level)
+    styles += "{\\s" + std::to_string(18 + level) + tabs + " toc " + std::to_string(level) + ";}";
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}" + styles + "}\\pard\\plain Text.\\par}";
+}
+
+}  // namespace
+
+TEST_F(TocTemplates, TheTemplatesTabStopsDecideRightAlignmentAndTheLeader) {
+  RunFrom(true);
+  ASSERT_TRUE(EnsureTemplatesFolder());
+  const std::string folder = GetTemplatesFolder();
+  WriteFileBytes(folder + "Bare.rtf", TocTemplate("", ""));
+  WriteFileBytes(folder + "Dashes.rtf", TocTemplate("\\tqr\\tlhyph\\tx9000", "\\tqr\\tlhyph\\tx9000"));
+  WriteFileBytes(folder + "Mixed.rtf", TocTemplate("\\tqr\\tldot\\tx9000", "\\tqr\\tlul\\tx9000"));
+  TTestDoc t{kHeadings};
+  TTOC_Options options = ParseTocField(u"TOC \\o \"1-3\" \\r2 \\e \"Contents\"");
+  std::string templ;
+  TTOCForm form(nullptr, t.Doc(), options, templ);
+  TComboBox* format = form.Find<TComboBox>("FormatCmbBx");
+  TCheckBox* right = form.Find<TCheckBox>("RightAlignChkBx");
+  TComboBox* leader = form.Find<TComboBox>("LeaderCmbBx");
+  std::vector<std::string> listed;
+  for (int i = 0; i < format->Count(); ++i) listed.push_back(format->Items()[i]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"This document", "Bare.rtf", "Dashes.rtf", "Mixed.rtf"}));
+  auto choose = [&](const std::string& name) {
+    for (int i = 0; i < format->Count(); ++i)
+      if (format->Items()[i] == name) {
+        format->SetItemIndex(i);
+        format->OnChange(format);
+      }
+  };
+  choose("Dashes.rtf");
+  EXPECT_TRUE(right->Checked());
+  EXPECT_EQ(leader->ItemIndex(), 2) << "hyphens";
+  EXPECT_EQ(form.Options.TabLeader, 2);
+  // Styles that disagree: no choice shown, the leader kept, a digit
+  // written.
+  choose("Mixed.rtf");
+  EXPECT_TRUE(right->Checked());
+  EXPECT_EQ(leader->ItemIndex(), -1);
+  EXPECT_EQ(form.Options.TabLeader, 2);
+  EXPECT_NE(BuildTocField(form.Options).find(u"\\r3"), std::u16string::npos);
+  choose("Bare.rtf");
+  EXPECT_FALSE(right->Checked()) << "no tab stops: no right alignment";
+  EXPECT_FALSE(leader->Enabled());
+  EXPECT_EQ(form.Template, "Bare.rtf");
+}

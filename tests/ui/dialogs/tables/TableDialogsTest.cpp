@@ -22,6 +22,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -487,4 +488,88 @@ TEST_F(TableDialogs, AZoneClickTogglesItsLineAndALongPressPicksItUp) {
   EXPECT_EQ(f.Form->ChosenBorderWidth(), 45);
   EXPECT_EQ(f.C<TColorPalComboBox>("BorderColorCmbBx")->SelectedColor(), TColor(0x0000FF));
   EXPECT_TRUE(RowDefinitionsEqual(f.Records[0], before[0]));
+}
+
+TEST_F(TableDialogs, BordersCopiedFromTheSamplePasteOntoOtherCellsAndAMixedZoneStaysAsItWas) {
+  ResetTableBorderClipboard();
+  // Two rows of two cells: paragraphs 1 and 2, then 4 and 5.
+  TTestDoc t("before\n" + Cells(2, "0 1000 2000") + Cells(2, "0 1000 2000") + "after");
+  ClearAllBorders(t.Doc(), 1);
+  TRowDefinition& top = t.Doc().GetTableRow(1)->Def;
+  top.Cells[0].Borders[bsTop] = Line(60, 0x0000FF);
+  top.Cells[1].Borders[bsTop] = Line(10);
+  top.Cells[0].Borders[bsLeft] = Line(20);
+  TRowDefinition& bottom = t.Doc().GetTableRow(4)->Def;
+  for (int32_t c = 0; c < bottom.CellCount(); ++c) bottom.Cells[c].Borders[bsTop] = Line(30);
+  bool states[4];
+  {
+    // Nothing copied yet: only Copy All Borders, and Copy Border over a zone.
+    CaretAt(t.Doc(), 1);
+    TPropsFixture f(t.Doc(), 1, 2000);
+    f.Form->BorderMenuStates(-1, states);
+    EXPECT_FALSE(states[0]);
+    EXPECT_TRUE(states[1]);
+    EXPECT_FALSE(states[2]);
+    EXPECT_FALSE(states[3]);
+    f.Form->BorderMenuStates(bzTop, states);
+    EXPECT_TRUE(states[0]);
+    // One border: the first cell's top, pasted under the last cell.
+    f.Form->CopyZone(bzTop);
+    f.Form->BorderMenuStates(bzBottom, states);
+    EXPECT_TRUE(states[2]);
+    EXPECT_FALSE(states[3]);
+    CaretAt(t.Doc(), 5);
+    f.Form->UpdateControls(f.C<TControl>("BorderPaintBox"));
+    f.Form->PasteZone(bzBottom);
+    EXPECT_EQ(f.Records[1].Cells[1].Borders[bsBottom].Width, 60);
+    EXPECT_EQ(f.Records[1].Cells[1].Borders[bsBottom].Color, 0x0000FF);
+    EXPECT_EQ(f.Records[1].Cells[1].Borders[bsTop].Width, 30) << "only that zone";
+  }
+  {
+    // All borders of the first row, whose top is mixed: pasted on the
+    // second row, the left line arrives and the tops stay.
+    SelectCells(t.Doc(), {1, 2});
+    TPropsFixture f(t.Doc(), 1, 2000);
+    EXPECT_EQ(f.Form->Zone(bzTop).Style, BorderMixed);
+    f.Form->BorderMenuStates(bzTop, states);
+    EXPECT_FALSE(states[0]) << "a mixed zone is not copied alone";
+    f.Form->CopyAllZones();
+    f.Form->BorderMenuStates(-1, states);
+    EXPECT_TRUE(states[3]);
+    EXPECT_FALSE(states[2]);
+    SelectCells(t.Doc(), {4, 5});
+    f.Form->UpdateControls(f.C<TControl>("BorderPaintBox"));
+    f.Form->PasteAllZones();
+    EXPECT_EQ(f.Records[1].Cells[0].Borders[bsLeft].Width, 20);
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(f.Records[1].Cells[c].Borders[bsTop].Width, 30) << c;
+  }
+  // The clipboard outlives the dialog.
+  CaretAt(t.Doc(), 1);
+  TPropsFixture later(t.Doc(), 1, 2000);
+  later.Form->BorderMenuStates(-1, states);
+  EXPECT_TRUE(states[3]);
+  ResetTableBorderClipboard();
+}
+
+TEST(TablePresetPictures, FourteenPicturesOneForEachPresetALayoutOffers) {
+  // Remove all and set all for one cell; all four for the other layouts.
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int layout = 0; layout < 4; ++layout)
+    for (int preset = 0; preset < 4; ++preset) {
+      if (layout == 0 && (preset == 1 || preset == 2)) continue;
+      TBitmap bmp;
+      DrawTablePresetGlyph(bmp, preset, layout, 24);
+      std::vector<uint32_t> pixels;
+      for (int32_t y = 0; y < bmp.Height(); ++y)
+        for (int32_t x = 0; x < bmp.Width(); ++x) pixels.push_back(bmp.Pixel(x, y));
+      pictures.push_back(pixels);
+    }
+  ASSERT_EQ(pictures.size(), 14u);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+  // Set all of two by two draws the middle lines solid.
+  TBitmap all;
+  DrawTablePresetGlyph(all, 3, 3, 24);
+  EXPECT_EQ(all.Pixel(12, 6), TColor(0x000000));
+  EXPECT_EQ(all.Pixel(6, 12), TColor(0x000000));
 }
