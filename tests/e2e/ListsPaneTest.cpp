@@ -2,7 +2,9 @@
 // document with a bulleted and a numbered list, a double click on the
 // numbered entry selects its paragraphs, and the pane's commands follow
 // the highlighted entry: the bulleted list removed from its paragraphs is
-// one undo step, and the saved file keeps the change.
+// one undo step, and the saved file keeps the change.  An outline whose
+// entry shows only some of its levels offers the Full preview button while
+// the pointer rests on it; the button opens the whole list in a window.
 #include <gtest/gtest.h>
 
 #include <string>
