@@ -111,10 +111,16 @@ TEST(StylesPaneTree, StylesShowUnderTheirBasesOrByNameInTheListView) {
     EXPECT_LT(normal, alpha);
     EXPECT_LT(alpha, zeta);
 
-    GeneralOptions.Flags |= gfStyleListView;
-    panel->Refresh();
+    // The pane's "list" button: by name, the same style highlighted, and
+    // the Style dialog's choice follows.
+    const std::u16string highlighted = panel->HighlightedName();
+    SimulateClick(panel->ListButton(), 3, 3);
+    kdr.Idle();
+    EXPECT_NE(GeneralOptions.Flags & gfStyleListView, 0u);
     EXPECT_LT(RowNamed(list, "Alpha"), RowNamed(list, "Normal")) << "by name";
     EXPECT_LT(RowNamed(list, "Normal"), RowNamed(list, "Zeta"));
+    EXPECT_EQ(panel->HighlightedName(), highlighted);
+    EXPECT_FALSE(panel->RowHasBranch(RowNamed(list, "Normal"))) << "no folding in the list";
   }));
 }
 
