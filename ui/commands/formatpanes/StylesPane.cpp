@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
@@ -441,12 +442,15 @@ void TStylePanel::Refresh() {
   // highlighted style, so that it shows; names of styles that went are
   // forgotten.
   std::vector<std::u16string>& expanded = FExpanded[doc->Serial];
-  std::erase_if(expanded, [&](const std::u16string& name) { return styles.FindByInternalName(name) < 0; });
+  std::set<std::u16string> names;
+  for (int32_t i = 0; i < styles.Count(); ++i) names.insert(styles.Style(i)->InternalName);
+  std::erase_if(expanded, [&](const std::u16string& name) { return names.count(name) == 0; });
+  std::set<std::u16string> opened(expanded.begin(), expanded.end());
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].Style != highlighted) continue;
     for (int32_t p = nodes[i].Parent; p >= 0; p = nodes[static_cast<size_t>(p)].Parent) {
       const std::u16string& name = styles.Style(nodes[static_cast<size_t>(p)].Style)->InternalName;
-      if (std::find(expanded.begin(), expanded.end(), name) == expanded.end()) expanded.push_back(name);
+      if (opened.insert(name).second) expanded.push_back(name);
     }
     break;
   }
@@ -459,8 +463,7 @@ void TStylePanel::Refresh() {
     bool visible = true;
     if (FTreeShown && node.Parent >= 0) {
       const TNode& parent = nodes[static_cast<size_t>(node.Parent)];
-      visible = shown[static_cast<size_t>(node.Parent)] &&
-                std::find(expanded.begin(), expanded.end(), styles.Style(parent.Style)->InternalName) != expanded.end();
+      visible = shown[static_cast<size_t>(node.Parent)] && opened.count(styles.Style(parent.Style)->InternalName) > 0;
     }
     shown[i] = visible;
     if (!visible) continue;
