@@ -301,6 +301,14 @@ uint64_t gPaintCount = 0;
 
 uint64_t ControlPaintCount() { return gPaintCount; }
 
+TControl* ControlAtScreenPoint(TPoint screen) {
+  for (QWidget* w = QApplication::widgetAt(QPoint(screen.X, screen.Y)); w; w = w->parentWidget())
+    if (auto* link = dynamic_cast<THostLink*>(w); link && link->Host && link->Host->Control) return link->Host->Control;
+  return nullptr;
+}
+
+bool AnyMouseCapture() { return QWidget::mouseGrabber() != nullptr; }
+
 void TWidgetHost::PaintBack() {
   Canvas();
   if (NeedsPaint && Control) {

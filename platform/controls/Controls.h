@@ -274,6 +274,13 @@ uint32_t GetCaretBlinkTime();
 // started (a caret's blink does not paint): tests watch a window settle.
 uint64_t ControlPaintCount();
 
+// The control whose window lies under a screen point (the innermost, on top
+// of the others), null when none of the program's; windows the pointer
+// passes through are skipped.
+TControl* ControlAtScreenPoint(TPoint screen);
+// True while any control holds the mouse capture.
+bool AnyMouseCapture();
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);

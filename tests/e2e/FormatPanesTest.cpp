@@ -12,6 +12,8 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/board/BoardState.h"
@@ -79,6 +81,9 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     ShowPane(kdr, cmdStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
+    // Every style in sight: the pane's list view.
+    SimulateClick(panel->ListButton(), 3, 3);
+    kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(doc.Caret.Pos.Par, 0);
     TListBox& list = *panel->List();
@@ -120,6 +125,9 @@ TEST(FormatPanes, AStyleGoesOnTheParagraphTheCaretMovedTo) {
     ShowPane(kdr, cmdStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
+    // Every style in sight: the pane's list view.
+    SimulateClick(panel->ListButton(), 3, 3);
+    kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
     TListBox& list = *panel->List();
     const int32_t heading = RowNamed(list, "Heading 1");

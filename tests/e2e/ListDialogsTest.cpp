@@ -1,7 +1,8 @@
 // The list format dialog and the List Gallery in the running program:
 // Format > List... puts a numbered list on three paragraphs as one undo
 // step that the saved file keeps, and a format added to the gallery is
-// there after the program restarts.
+// there after the program restarts.  The dialog starts from the indents the
+// list's paragraphs share.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +142,39 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
     EXPECT_EQ(numbered.back()->Levels[0].NumberType, ntUpperRoman);
     EXPECT_EQ(numbered.back()->Levels[0].StartNumber, 4);
     EXPECT_TRUE(IsListGalleryCustomized());
+  }));
+}
+
+TEST(ListDialogs, FormatListStartsFromTheIndentsTheListsParagraphsShare) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/indents.rtf");
+  // The list's level says 0.5 inch; both of its paragraphs are at 1 inch.
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listsimple1{\\listlevel\\levelnfc0"
+                 "\\levelstartat1\\leveljc0\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"
+                 "\\fi-360\\li720}\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls1}}"
+                 "\\pard\\ls1\\fi-360\\li1440 One\\par\\pard\\ls1\\fi-360\\li1440 Two\\par\\pard Body\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), 720);
+    int32_t shown = 0;
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_NE(form->Edited(), nullptr);
+      shown = ParFormatGetProp(form->Edited()->Levels[0].ParFormat, ppLeftIndent);
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_EQ(shown, 1440) << "the dialog shows where the paragraphs are";
+    EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), 720) << "Cancel leaves the list as it was";
+    EXPECT_FALSE(doc->IsModifiedOrNew());
   }));
 }
 

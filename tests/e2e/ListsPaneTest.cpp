@@ -2,7 +2,9 @@
 // document with a bulleted and a numbered list, a double click on the
 // numbered entry selects its paragraphs, and the pane's commands follow
 // the highlighted entry: the bulleted list removed from its paragraphs is
-// one undo step, and the saved file keeps the change.
+// one undo step, and the saved file keeps the change.  An outline whose
+// entry shows only some of its levels offers the Full preview button while
+// the pointer rests on it; the button opens the whole list in a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,8 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +24,9 @@
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/board/ListsPane.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -138,6 +145,69 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
     EXPECT_EQ(ParagraphOpening(saved, "Pear").find("\\ls"), std::string::npos);
     EXPECT_NE(ParagraphOpening(saved, "One").find("\\ls"), std::string::npos) << ParagraphOpening(saved, "One");
     EXPECT_EQ(kdr.ReadDocumentText(path).substr(0, 10), "Apple\r\nPea");
+  }));
+}
+
+// A nine-level numbered outline on "One" (level 1) and "Two" (level 2).
+std::string OutlineRtf() {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1";
+  for (int level = 0; level < 9; ++level)
+    rtf += "{\\listlevel\\levelnfc0\\levelstartat1\\leveljc0\\levelfollow0{\\leveltext\\'02\\'0" +
+           std::to_string(level) + ".;}{\\levelnumbers\\'01;}\\fi-360\\li" + std::to_string(360 * (level + 1)) + "}";
+  rtf +=
+      "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+      "\\pard\\ls1\\ilvl0\\fi-360\\li360 One\\par\\pard\\ls1\\ilvl1\\fi-360\\li720 Two\\par\\pard Body\\par}";
+  return rtf;
+}
+
+TEST(ListsPane, AnOutlineShownInPartOffersItsFullPreviewWhileThePointerRestsOnIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/outline.rtf");
+  WriteFileBytes(path, OutlineRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ViewOptions.LstManType = 3;
+    kdr.Idle();
+    ASSERT_TRUE(ClickBoardSelector(kdr, kListsPane));
+    kdr.Idle();
+    TListManager* pane = GetListManager();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->ShownLists().size(), 1u);
+    TListManListBox* box = pane->List();
+    const TRect entry = box->ItemRect(0);
+    // The pointer comes to rest on the entry: the button shows over it.
+    SetSimulatedCursorPos(box->ClientToScreen(TPoint{(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2}));
+    ASSERT_TRUE(kdr.WaitFor([] {
+      TFullListPreviewButtonForm* b = FullPreviewButtonWindow();
+      return b && b->Visible();
+    })) << "the Full preview button appears";
+    TFullListPreviewButtonForm* button = FullPreviewButtonWindow();
+    const TPoint entryOnScreen = box->ClientToScreen(TPoint{entry.Left, entry.Top});
+    EXPECT_GE(button->ShownAt.Left, entryOnScreen.X);
+    EXPECT_LE(button->ShownAt.Right, entryOnScreen.X + entry.Width());
+    EXPECT_LE(button->ShownAt.Bottom, entryOnScreen.Y + entry.Height()) << "inside the entry";
+    EXPECT_EQ(button->Item.Value, 0);
+    EXPECT_GT(button->Item.Bottom - button->Item.Top, entry.Height()) << "nine levels need more than the entry";
+
+    // Its click opens the preview window with the whole list; a key closes
+    // it.
+    SimulateClick(button->Button(), 3, 3);
+    kdr.Idle();
+    TFullListPreviewForm* preview = FullListPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    bool listed = false;
+    for (TForm* form : AllForms()) listed = listed || form == preview;
+    EXPECT_TRUE(listed) << "the preview is one of the program's windows";
+    EXPECT_TRUE(preview->Visible());
+    EXPECT_EQ(preview->Height(), button->Item.Bottom - button->Item.Top + 2);
+    SimulateKey(preview, VK_ESCAPE);
+    kdr.Idle();
+    EXPECT_EQ(FullListPreviewWindow(), nullptr);
+
+    // The pointer leaves the pane: the button goes.
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    SetSimulatedCursorPos(window->ClientToScreen(TPoint{window->ClientWidth() / 2, window->ClientHeight() / 2}));
+    EXPECT_TRUE(kdr.WaitFor([] { return !FullPreviewButtonWindow()->Visible(); }));
   }));
 }
 

@@ -25,6 +25,7 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/lists/ListPreview.h"
 
@@ -61,6 +62,32 @@ int32_t IndexOf(const std::vector<TListPaneShown>& shown, const TAutoList* list)
   for (size_t i = 0; i < shown.size(); ++i)
     if (shown[i].List == list) return static_cast<int32_t>(i);
   return -1;
+}
+
+// A copy of a list drawn with the indents its paragraphs really have (a
+// level's indents when all its paragraphs agree), and the preview options
+// naming the styles that use the list at their levels.
+std::unique_ptr<TAutoList> DrawnList(TDoc& doc, TAutoList* list, TGenerateListPreviewOptions& options) {
+  std::unique_ptr<TAutoList> drawn = CloneAutoList(*list);
+  TParFormat parFormats[ListLevelCount];
+  TCharFormat charFormats[ListLevelCount];
+  doc.GetListLevelFormats(list, parFormats, charFormats);
+  for (int32_t n = 0; n < ListLevelCount; ++n) {
+    const int32_t left = ParFormatGetProp(parFormats[n], ppLeftIndent);
+    const int32_t first = ParFormatGetProp(parFormats[n], ppFirstIndent);
+    if (left == UndefinedProp || first == UndefinedProp) continue;
+    ParFormatSetProp(drawn->Levels[n].ParFormat, ppLeftIndent, left);
+    ParFormatSetProp(drawn->Levels[n].ParFormat, ppFirstIndent, first);
+  }
+  options.List = list;
+  for (int32_t s = 0; doc.Styles && s < doc.Styles->Count(); ++s) {
+    const TStyle* style = doc.Styles->Style(s);
+    if (ParFormatGetProp(style->ParFormat, ppList) != static_cast<int32_t>(list->Handle())) continue;
+    const int32_t level = ParFormatGetProp(style->ParFormat, ppListLevel);
+    options.StyleNames->Add(Utf16ToUtf8(style->DisplayName),
+                            reinterpret_cast<void*>(static_cast<intptr_t>(level == UndefinedProp ? 0 : level)));
+  }
+  return drawn;
 }
 
 }  // namespace
@@ -138,10 +165,20 @@ TListManager::TListManager(TComponent* owner) : TCustomControl(owner) {
   FList->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) { DrawEntry(index, rect, state); };
   FList->OnSelect = [this](TListBox*) { ListSelect(); };
   FList->OnDblClick = [](TControl*) { ExecuteCommand(cmdSelectListInDocument); };
+  FPreviewSource = std::make_unique<THoverPreviewProvider>();
+  FPreviewSource->Control = FList;
+  FPreviewSource->HitTest = [this](TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+    return PreviewHitTest(screen, buttonPos, item, anchor);
+  };
+  FPreviewSource->PaintPreview = [this](TFullListPreviewForm& window, const TFullPreviewItem& item) {
+    PaintFullPreview(window, item);
+  };
+  AddHoverPreviewProvider(FPreviewSource.get());
   UpdateColors();
 }
 
 TListManager::~TListManager() {
+  RemoveHoverPreviewProvider(FPreviewSource.get());
   if (gManager == this) {
     gManager = nullptr;
     SetPaneSelectionCounter(TCommandPane::Lists, nullptr);
@@ -266,6 +303,7 @@ void TListManager::Refresh() {
     FList->EndPreview();
     FSerial = 0;
     FShown.clear();
+    FPreviews.clear();
     FList->Clear();
     FLayoutPending = true;
     return;
@@ -308,6 +346,7 @@ void TListManager::Refresh() {
   if (changed || requested || selected != FList->ItemIndex() || (!entries.empty() && top != FList->TopIndex())) {
     if (changed || requested) {
       FShown = CopyPaneEntries(entries);
+      FPreviews.assign(entries.size(), TEntryPreview{});
       FSerial = doc->Serial;
       TStringList rows;
       if (entries.empty()) {
@@ -372,35 +411,62 @@ void TListManager::DrawEntry(int32_t index, const TRect& rect, uint32_t state) {
   // The preview, drawn with the indents the list's paragraphs really have.
   const TRect preview{rect.Left + m, y + captionHeight + ScaleByDpi(2), rect.Right - m, rect.Bottom - m};
   if (preview.Right > preview.Left && preview.Bottom > preview.Top) {
-    std::unique_ptr<TAutoList> drawn = CloneAutoList(*list);
-    TParFormat parFormats[ListLevelCount];
-    TCharFormat charFormats[ListLevelCount];
-    doc->GetListLevelFormats(list, parFormats, charFormats);
-    for (int32_t n = 0; n < ListLevelCount; ++n) {
-      const int32_t left = ParFormatGetProp(parFormats[n], ppLeftIndent);
-      const int32_t first = ParFormatGetProp(parFormats[n], ppFirstIndent);
-      if (left == UndefinedProp || first == UndefinedProp) continue;
-      ParFormatSetProp(drawn->Levels[n].ParFormat, ppLeftIndent, left);
-      ParFormatSetProp(drawn->Levels[n].ParFormat, ppFirstIndent, first);
-    }
     TGenerateListPreviewOptions options;
-    options.List = list;
-    for (int32_t s = 0; doc->Styles && s < doc->Styles->Count(); ++s) {
-      const TStyle* style = doc->Styles->Style(s);
-      if (ParFormatGetProp(style->ParFormat, ppList) != static_cast<int32_t>(list->Handle())) continue;
-      const int32_t level = ParFormatGetProp(style->ParFormat, ppListLevel);
-      options.StyleNames->Add(Utf16ToUtf8(style->DisplayName),
-                              reinterpret_cast<void*>(static_cast<intptr_t>(level == UndefinedProp ? 0 : level)));
-    }
+    std::unique_ptr<TAutoList> drawn = DrawnList(*doc, list, options);
     TListPreviewInfo info;
     info.Item = index;
     GenerateListPreview(drawn.get(), -1, doc, 0xFFFFFF, &info, &options, 0, kAutoPreviewRows, preview, c);
+    if (static_cast<size_t>(index) < FPreviews.size()) {
+      TEntryPreview& entry = FPreviews[static_cast<size_t>(index)];
+      entry.Area =
+          TRect{preview.Left - rect.Left, preview.Top - rect.Top, preview.Right - rect.Left, preview.Bottom - rect.Top};
+      entry.Truncated = info.Truncated != 0;
+      entry.NeededWidth = info.NeededWidth;
+      entry.NeededHeight = info.NeededHeight;
+      entry.FirstOffset = info.FirstOffset;
+    }
     c.Brush.Color = InterfaceColors.Frame;
     c.FrameRect(TRect{preview.Left - 1, preview.Top - 1, preview.Right + 1, preview.Bottom + 1});
   }
   const bool selected = (state & odSelected) != 0;
   c.Brush.Color = selected ? EnsureContrastColor(kSelectedFrame, InterfaceColors.Surface, 16) : InterfaceColors.Frame;
   c.FrameRect(TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
+}
+
+bool TListManager::PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+  if (!PaneDoc() || !FList->Enabled() || !FList->Showing()) return false;
+  const TPoint p = FList->ScreenToClient(screen);
+  const int32_t row = FList->ItemAtPos(p.X, p.Y);
+  if (row < 0 || row >= static_cast<int32_t>(FPreviews.size()) || row >= static_cast<int32_t>(FShown.size()))
+    return false;
+  const TEntryPreview& entry = FPreviews[static_cast<size_t>(row)];
+  if (!entry.Truncated || entry.Area.Right <= entry.Area.Left || entry.NeededWidth <= 0 || entry.NeededHeight <= 0)
+    return false;
+  const TRect itemRect = FList->ItemRect(row);
+  const TRect area{itemRect.Left + entry.Area.Left, itemRect.Top + entry.Area.Top, itemRect.Left + entry.Area.Right,
+                   itemRect.Top + entry.Area.Bottom};
+  const int32_t inset = ScaleByDpi(kMargin), side = FullPreviewButtonSide();
+  const TPoint corner = FList->ClientToScreen(TPoint{area.Right - inset, area.Bottom - inset});
+  buttonPos = TPoint{corner.X - side, corner.Y - side};
+  anchor = FList->ClientToScreen(TPoint{area.Left, area.Top});
+  item = TFullPreviewItem{};
+  item.HasPreview = 1;
+  item.Right = entry.NeededWidth;
+  item.Bottom = entry.NeededHeight;
+  item.Offset = entry.FirstOffset;
+  item.Value = row;
+  return true;
+}
+
+void TListManager::PaintFullPreview(TFullListPreviewForm& window, const TFullPreviewItem& item) {
+  TDoc* doc = PaneDoc();
+  if (!doc || item.Value < 0 || item.Value >= static_cast<int32_t>(FShown.size())) return;
+  TAutoList* list = FShown[static_cast<size_t>(item.Value)].List;
+  if (!list) return;
+  TGenerateListPreviewOptions options;
+  std::unique_ptr<TAutoList> drawn = DrawnList(*doc, list, options);
+  const TRect rect{1, 1, 1 + item.Right - item.Left, 1 + item.Bottom - item.Top};
+  GenerateListPreview(drawn.get(), -1, doc, 0xFFFFFF, nullptr, &options, 0, kAutoPreviewRows, rect, window.Canvas());
 }
 
 TAutoList* ListPaneTargetList(TDoc& doc) {

@@ -17,6 +17,9 @@ class TAutoList;
 class TComboBox;
 class TDoc;
 class TListManager;
+class TFullListPreviewForm;
+struct TFullPreviewItem;
+struct THoverPreviewProvider;
 
 // The list format dialog as the pane's commands open it; the program
 // registers it at start-up and, until it does, those commands do nothing.
@@ -85,9 +88,27 @@ class TListManager : public TCustomControl {
   void Paint() override;
   void DrawEntry(int32_t index, const TRect& rect, uint32_t state);
 
+  // The pane is a source of full previews for the main window: an entry
+  // whose preview shows only part of its list gets the "Full preview"
+  // button at its preview's bottom-right corner, and the full preview draws
+  // the whole list.  What the entry under a screen point offers (false:
+  // nothing), and the drawing of a full preview.
+  bool PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor);
+  void PaintFullPreview(TFullListPreviewForm& window, const TFullPreviewItem& item);
+
  private:
   void Layout();
   void ListSelect();
+  // What the last drawing of an entry's preview found: where it lies in
+  // the entry (relative to the entry's top-left) and what a whole preview
+  // needs.
+  struct TEntryPreview {
+    TRect Area{};
+    bool Truncated = false;
+    int32_t NeededWidth = 0, NeededHeight = 0, FirstOffset = 0;
+  };
+  std::vector<TEntryPreview> FPreviews;
+  std::unique_ptr<THoverPreviewProvider> FPreviewSource;
 
   TComboBox* FFilter;
   TListManListBox* FList;

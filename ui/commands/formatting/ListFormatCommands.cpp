@@ -1,10 +1,13 @@
 #include "ui/commands/formatting/ListFormatCommands.h"
 
 #include <memory>
+#include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -14,6 +17,50 @@
 namespace {
 
 constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561;
+
+}  // namespace
+
+void TakeListIndentsFromParagraphs(TDoc& doc, TAutoList& list) {
+  // The target paragraphs: the selected ones of the list, or all of its
+  // paragraphs when nothing is selected.
+  std::vector<int32_t> pars;
+  if (doc.HasSelection()) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < doc.ParCount(); ++p)
+        if (doc.GetParList(p) == &list && (pars.empty() || pars.back() != p)) pars.push_back(p);
+    }
+  } else {
+    TCompoundFragment* ranges = doc.GetListParagraphs(&list, -1);
+    for (int32_t i = 0; ranges && i < ranges->Count(); ++i) {
+      const TTextRange& r = *ranges->GetItem(i);
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars.push_back(p);
+    }
+    if (ranges) ReleaseFragment(ranges);
+  }
+  for (int32_t level = 0; level <= list.HighestLevelInUse(); ++level) {
+    bool seen = false, shared = true;
+    int32_t first = 0, left = 0;
+    for (int32_t p : pars) {
+      if (!list.IsSimple() && doc.GetParListLevel(p) != level) continue;
+      const TParFormat& format = doc.GetPar(p)->Format;
+      const int32_t f = ParFormatGetProp(format, ppFirstIndent), l = ParFormatGetProp(format, ppLeftIndent);
+      if (!seen) {
+        first = f;
+        left = l;
+        seen = true;
+      } else if (f != first || l != left) {
+        shared = false;
+        break;
+      }
+    }
+    if (!seen || !shared || first == UndefinedProp || left == UndefinedProp) continue;
+    ParFormatSetProp(list.Levels[level].ParFormat, ppFirstIndent, first);
+    ParFormatSetProp(list.Levels[level].ParFormat, ppLeftIndent, left);
+  }
+}
+
+namespace {
 
 void EditListFormat(TDoc& doc) {
   if (!doc.CheckListNotStyleControlled()) return;
@@ -25,10 +72,21 @@ void EditListFormat(TDoc& doc) {
     list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
   int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
   if (level == UndefinedProp) level = 0;
+  const bool real = list && list != UndefinedListMarker();
   std::unique_ptr<TAutoList> result;
   int32_t applyTo = 0;
-  if (!GetFormatDialogs().ListFormat(doc, list, result, level, applyTo)) return;
-  const bool real = list && list != UndefinedListMarker();
+  bool ok = false;
+  if (real) {
+    // The dialog starts from the indents the paragraphs have; the list
+    // itself is put back before anything is applied.
+    std::unique_ptr<TAutoList> saved = CloneAutoList(*list);
+    TakeListIndentsFromParagraphs(doc, *list);
+    ok = GetFormatDialogs().ListFormat(doc, list, result, level, applyTo);
+    list->Assign(*saved);
+  } else {
+    ok = GetFormatDialogs().ListFormat(doc, list, result, level, applyTo);
+  }
+  if (!ok) return;
   if (!result) {
     if (list) doc.DoSimpleOperation(ocRemoveList);
   } else if (real && applyTo == 1) {

@@ -33,6 +33,7 @@
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -184,6 +185,8 @@ void TMainForm::AppIdle() {
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
   CountWords();
+  // The "Full preview" button over a list item shown only in part.
+  FullPreviewIdleStep(this);
   // A document another step asked to activate.
   if (DocToActivate) {
     TDoc* doc = DocToActivate;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "foundation/texts/TextLocalization.h"
 #include "platform/input/App.h"
 #include "foundation/controls/ScreenMetrics.h"
+#include "platform/graphics/GdiExtras.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
@@ -13,6 +15,8 @@
 namespace {
 
 TFullListPreviewForm* gPreview = nullptr;
+TFullListPreviewButtonForm* gButton = nullptr;
+std::vector<const THoverPreviewProvider*> gProviders;
 constexpr int32_t kFullPreviewGlyph = 1000000024;
 constexpr uint32_t kSelectObjectHelp = 37900;
 
@@ -87,11 +91,63 @@ TRect PlaceFullPreview(const TFullPreviewItem& item, TPoint anchor, const TRect&
   return TRect{left, top, left + width, top + height};
 }
 
+int32_t FullPreviewButtonSide() {
+  const TToolbarMetrics& m = ToolbarMetrics();
+  int32_t side = 26 * m.Dpi / 96;
+  if ((side & 1) != (m.Scaled[20] & 1)) ++side;
+  return side;
+}
+
+void AddHoverPreviewProvider(const THoverPreviewProvider* provider) {
+  if (provider && std::find(gProviders.begin(), gProviders.end(), provider) == gProviders.end())
+    gProviders.push_back(provider);
+}
+
+void RemoveHoverPreviewProvider(const THoverPreviewProvider* provider) {
+  std::erase(gProviders, provider);
+  if (gButton && gButton->Provider == provider) {
+    gButton->Provider = nullptr;
+    gButton->Hide();
+  }
+  if (gPreview && gPreview->Provider() == provider) {
+    gPreview->ForgetProvider();
+    gPreview->ClosePreview();
+  }
+}
+
+TFullListPreviewButtonForm* FullPreviewButtonWindow() { return gButton; }
+
+void FullPreviewIdleStep(TComponent* owner) {
+  if (gPreview || AnyMouseCapture() || gProviders.empty()) return;
+  const TPoint pointer = GetCursorPos();
+  TControl* under = ControlAtScreenPoint(pointer);
+  // The pointer went onto the button: it stays.
+  if (gButton && under && (under == gButton || under->Parent() == gButton)) return;
+  for (auto it = gProviders.rbegin(); it != gProviders.rend(); ++it) {
+    const THoverPreviewProvider* provider = *it;
+    if (!under || under != provider->Control || !provider->HitTest) continue;
+    TPoint position, anchor;
+    TFullPreviewItem item;
+    if (!provider->HitTest(pointer, position, item, anchor)) continue;
+    if (!gButton) gButton = new TFullListPreviewButtonForm(owner);
+    gButton->Provider = provider;
+    gButton->Anchor = anchor;
+    gButton->Item = item;
+    const int32_t side = gButton->Width();
+    const TRect wanted{position.X, position.Y, position.X + side, position.Y + side};
+    if (!gButton->Visible() || gButton->ShownAt != wanted) {
+      gButton->ActivateHint(wanted);
+      gButton->ShownAt = wanted;
+    }
+    return;
+  }
+  if (gButton && gButton->Visible()) gButton->Hide();
+}
+
 TFullListPreviewButtonForm::TFullListPreviewButtonForm(TComponent* owner) : THintWindow(owner) {
   const TToolbarMetrics& m = ToolbarMetrics();
   const int32_t glyphWidth = m.Scaled[20], glyphHeight = m.Scaled[19];
-  int32_t side = 26 * m.Dpi / 96;
-  if ((side & 1) != (glyphWidth & 1)) ++side;
+  const int32_t side = FullPreviewButtonSide();
   FButton = new TCommandBarButton(this);
   FButton->SetParent(this);
   FButton->Tag = kFullPreviewGlyph;
@@ -104,6 +160,10 @@ TFullListPreviewButtonForm::TFullListPreviewButtonForm(TComponent* owner) : THin
   FButton->ShowHint = true;
   FButton->OnClick = [this](TControl*) { ShowPreview(); };
   SetBounds(0, 0, side, side);
+}
+
+TFullListPreviewButtonForm::~TFullListPreviewButtonForm() {
+  if (gButton == this) gButton = nullptr;
 }
 
 void TFullListPreviewButtonForm::Paint() {

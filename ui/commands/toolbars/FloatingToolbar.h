@@ -62,6 +62,22 @@ struct THoverPreviewProvider {
   std::function<void(TFullListPreviewForm& window, const TFullPreviewItem& item)> PaintPreview;
 };
 
+// The main window's providers; the one added last is asked first.  A
+// provider that goes away takes its button and its open preview with it.
+void AddHoverPreviewProvider(const THoverPreviewProvider* provider);
+void RemoveHoverPreviewProvider(const THoverPreviewProvider* provider);
+// The idle handler's step: while no control holds the mouse capture and no
+// preview is open, the button is shown over the item under the pointer
+// whose provider has a full preview for it (the button window is made on
+// first use, owned by owner), and hidden when no provider claims the
+// pointer.
+void FullPreviewIdleStep(TComponent* owner);
+// The button window once made (null before).
+class TFullListPreviewButtonForm;
+TFullListPreviewButtonForm* FullPreviewButtonWindow();
+// The button's side, pixels (a provider places it by its size).
+int32_t FullPreviewButtonSide();
+
 // Where the preview window goes: the item's content at the anchor (its
 // visible part where it is on the screen), kept inside the work area.
 TRect PlaceFullPreview(const TFullPreviewItem& item, TPoint anchor, const TRect& workArea);
@@ -69,10 +85,13 @@ TRect PlaceFullPreview(const TFullPreviewItem& item, TPoint anchor, const TRect&
 class TFullListPreviewButtonForm : public THintWindow {
  public:
   explicit TFullListPreviewButtonForm(TComponent* owner);
+  ~TFullListPreviewButtonForm() override;
   const char* ClassName() const override { return "TFullListPreviewButtonForm"; }
   const THoverPreviewProvider* Provider = nullptr;
   TPoint Anchor;
   TFullPreviewItem Item;
+  // Where the idle step last showed it (screen).
+  TRect ShownAt{};
   TCommandBarButton* Button() const { return FButton; }
   void ShowPreview();
   void Paint() override;
@@ -92,6 +111,8 @@ class TFullListPreviewForm : public TForm {
   void KeyDown(uint16_t& key, TShiftState shift) override;
   // Closes the window (freed at the next step of the loop).
   void ClosePreview();
+  const THoverPreviewProvider* Provider() const { return FProvider; }
+  void ForgetProvider() { FProvider = nullptr; }
 
  protected:
   void DoHide() override;

@@ -15,6 +15,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -26,6 +27,7 @@
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/formatting/ListFormatCommands.h"
 #include "ui/commands/formatting/ListGallery.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
@@ -387,6 +389,14 @@ class TScriptedDialogs : public TFormatDialogs {
     scope = scWholeDocument;
     return Ok;
   }
+  bool ListFormat(TDoc&, const TAutoList* list, std::unique_ptr<TAutoList>&, int32_t&, int32_t&) override {
+    ListGiven = list != nullptr;
+    if (list) {
+      GivenFirst = ParFormatGetProp(list->Levels[0].ParFormat, ppFirstIndent);
+      GivenLeft = ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent);
+    }
+    return Ok;
+  }
   int Notes(TDoc&, TInsertNote_Options& note, TNoteSettings (&)[2], uint8_t&, bool optionsOnly) override {
     OptionsOnly = optionsOnly;
     note.Story = 2;
@@ -397,6 +407,8 @@ class TScriptedDialogs : public TFormatDialogs {
   TPageParams Given{};
   bool OptionsOnly = false;
   int32_t Preselected = -2, GivenTabTable = -1;
+  bool ListGiven = false;
+  int32_t GivenFirst = 0, GivenLeft = 0;
 };
 
 class FormatDialogCommands : public FormatCommands {
@@ -440,6 +452,54 @@ TEST_F(FormatDialogCommands, WhatTheDialogsGiveBackGoesOnTheSelection) {
   Dialogs.Percent = 50;
   Run(12300);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 12);
+}
+
+TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShareAndTheListStaysAsItWas) {
+  SetFormatDialogs(&Dialogs);
+  RegisterListFormatCommands();
+  TDoc& doc = Make("a\nb\nc", 0, 0, 2, 1);
+  Run(9321);
+  TAutoList* list = doc.GetParList(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(doc.GetParList(2), list);
+  const int32_t ownFirst = ParFormatGetProp(list->Levels[0].ParFormat, ppFirstIndent);
+  const int32_t ownLeft = ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent);
+  // "a" and "b" are indented alike, "c" less.
+  for (int32_t p = 0; p < 3; ++p) {
+    ParFormatSetProp(doc.GetPar(p)->Format, ppFirstIndent, -360);
+    ParFormatSetProp(doc.GetPar(p)->Format, ppLeftIndent, p < 2 ? 1440 : 720);
+  }
+  ASSERT_NE(ownLeft, 1440);
+  struct TCase {
+    int32_t StartPar, Start, EndPar, End;
+    int32_t First, Left;
+    const char* What;
+  };
+  const TCase cases[] = {
+      {0, 0, 1, 1, -360, 1440, "the selected paragraphs share their indents"},
+      {1, 0, 2, 1, ownFirst, ownLeft, "the selected paragraphs differ"},
+      {0, 1, 0, 1, ownFirst, ownLeft, "nothing selected: all of the list's paragraphs, which differ"},
+  };
+  for (const TCase& c : cases) {
+    doc.SetSelection(c.StartPar, c.Start, c.EndPar, c.End, 0);
+    doc.SelectionChanged();
+    Dialogs.ListGiven = false;
+    Dialogs.Ok = false;
+    ASSERT_TRUE(IsCommandEnabled(9315)) << GetCommandManager().GetUnavailableReasonText();
+    Run(9315);
+    ASSERT_TRUE(Dialogs.ListGiven) << c.What;
+    EXPECT_EQ(Dialogs.GivenFirst, c.First) << c.What;
+    EXPECT_EQ(Dialogs.GivenLeft, c.Left) << c.What;
+    EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), ownLeft) << "the list is put back";
+    EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppFirstIndent), ownFirst);
+  }
+  // With every paragraph alike, nothing selected takes them all.
+  ParFormatSetProp(doc.GetPar(2)->Format, ppLeftIndent, 1440);
+  doc.SetSelection(0, 1, 0, 1, 0);
+  doc.SelectionChanged();
+  Run(9315);
+  EXPECT_EQ(Dialogs.GivenLeft, 1440);
+  UnregisterListFormatCommands();
 }
 
 TEST_F(FormatDialogCommands, TheTabsDialogOpensAtARulersStopAndSetsTheDocumentsInterval) {
