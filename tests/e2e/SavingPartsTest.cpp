@@ -23,6 +23,7 @@
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestPictures.h"
@@ -200,5 +201,34 @@ TEST(SavingParts, BatchConversionMakesEbooksAndStartsTheConverterOnEach) {
     EXPECT_EQ(requests[1].Arguments, std::vector<std::string>{out + "/sub/second.epub"});
     TShellScript::Instance().End();
     EXPECT_TRUE(kdr.Shown().empty());
+  }));
+}
+
+// Without a converter the run asks for one once; declined, the other books
+// are written without asking again.
+TEST(SavingParts, ABatchOfEbooksAsksForTheConverterOnce) {
+  TTempFolders tmp;
+  const std::string in = tmp.Path("documents/in");
+  const std::string out = tmp.Path("documents/books");
+  fs::create_directories(in);
+  WriteFileBytes(in + "/one.rtf", MakeRtf({"One."}));
+  WriteFileBytes(in + "/two.rtf", MakeRtf({"Two."}));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    kdr.Answer({idNo});
+    TModalDriver driver;
+    driver.Then([&] {
+      TBatConvForm* form = TBatConvForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->TypeBox(0)->SetChecked(true);
+      form->SrcPathEdt()->SetText(in);
+      form->DestFmtCmbBx()->SetItemIndex(5);
+      form->DestPathEdt()->SetText(out);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdBatchConversion));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(fs::exists(out + "/one.epub"));
+    EXPECT_TRUE(fs::exists(out + "/two.epub"));
+    EXPECT_EQ(kdr.Shown().size(), 1u);
   }));
 }

@@ -365,7 +365,7 @@ bool AddDocumentClip(TDoc& doc, const std::string& root) {
     target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
     format = SaveFilterIndexToFormat(dialog.FilterIndex);
     if (!IsInsideFolder(root, target)) {
-      InfoMsgFmt(Txt(txtClipsInLibraryOnly), root);
+      InfoMsgFmt(Txt(txtClipsInLibraryOnly), root.substr(0, root.size() - 1));
       continue;
     }
     if (GetDocDispatcher().FindOpenDocument(target, false)) {
@@ -422,7 +422,7 @@ bool AddPictureClip(TShape& picture, const std::string& root) {
     state.FilterIndex = dialog.FilterIndex;
     target = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
     if (!IsInsideFolder(root, target)) {
-      InfoMsgFmt(Txt(txtClipsInLibraryOnly), root);
+      InfoMsgFmt(Txt(txtClipsInLibraryOnly), root.substr(0, root.size() - 1));
       continue;
     }
     break;

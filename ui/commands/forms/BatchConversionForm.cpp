@@ -87,7 +87,7 @@ TEbookMetadata BatchEbookMetadata(TDoc& doc, const std::string& path) {
   return metadata;
 }
 
-int WriteBatchEbook(TDoc& doc, const std::string& output) {
+int WriteBatchEbook(TDoc& doc, const std::string& output, bool& askForConverter) {
   try {
     PaginateAll(doc);
     // The book has the source's base name.
@@ -97,7 +97,11 @@ int WriteBatchEbook(TDoc& doc, const std::string& output) {
     ErrorMsg(e.what());
     return 2;
   }
-  ConvertWithKindleGen(output);
+  if (askForConverter || !EbookConverterPath().empty()) {
+    ConvertWithKindleGen(output);
+    // Declined once, the converter is not asked for again in this run.
+    if (EbookConverterPath().empty()) askForConverter = false;
+  }
   return 0;
 }
 
@@ -166,7 +170,10 @@ void TBatConvForm::Run() {
   std::filesystem::create_directories(FTarget->Text(), error);
   if (item == kEpubItem) {
     LoadSaveOptions.BatConvDestFmt = kEpubName;
-    (void)ConvertDocumentsWith(FFiles, FSource->Text(), FTarget->Text(), "epub", WriteBatchEbook);
+    bool askForConverter = true;
+    (void)ConvertDocumentsWith(
+        FFiles, FSource->Text(), FTarget->Text(), "epub",
+        [&](TDoc& doc, const std::string& output) { return WriteBatchEbook(doc, output, askForConverter); });
   } else {
     const int32_t format = kTargetFormats[item];
     LoadSaveOptions.BatConvDestFmt = DocFormatShortName(format);

@@ -220,7 +220,7 @@ TEST_F(SelectionSaving, ADocumentClipIsKeptInsideTheClipLibrary) {
   EXPECT_EQ(proposedName, "Greeting text.rtf");
   EXPECT_EQ(StartFolderOf(proposedFolder), StartFolderOf(root));
   ASSERT_EQ(ShownTexts().size(), 1u);
-  EXPECT_EQ(ShownTexts()[0], Format(Txt(txtClipsInLibraryOnly), {root}));
+  EXPECT_EQ(ShownTexts()[0], Format(Txt(txtClipsInLibraryOnly), {root.substr(0, root.size() - 1)}));
   EXPECT_FALSE(fs::exists(Folders.Path("work/outside.rtf")));
   EXPECT_EQ(FileText(root + "Letters/Greeting.rtf"), "Greeting text.");
   EXPECT_EQ(ClipLibraryOptions.RecentClip, root + "Letters/Greeting.rtf");
