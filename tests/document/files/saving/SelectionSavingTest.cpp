@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
+#include "document/files/plaintext/TextEncodings.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/DocProps.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -135,6 +136,36 @@ TEST_F(SelectionSaving, OneRangeIsWrittenAloneAndTheDocumentKeepsItsFile) {
   EXPECT_NE(bytes.find("Second"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find("First"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find("Third"), std::string::npos) << bytes;
+}
+
+// Plain text asks for its encoding on a sample of the selection alone, and
+// the document keeps its own encoding; Cancel writes nothing.
+TEST_F(SelectionSaving, PlainTextAsksTheEncodingOnTheSelectedText) {
+  TDoc& doc = Open("work/coded.rtf", {"Kept out.", "Asked about.", "Also out."});
+  const int32_t savedSetting = LoadSaveOptions.TxtEncoding;
+  LoadSaveOptions.TxtEncoding = teUndecided;
+  static std::u16string sample;
+  static bool answer = true;
+  SetSaveEncodingChooser([](const std::u16string& text, int32_t& encoding, uint8_t& lineBreaks) {
+    sample = text;
+    encoding = 2;  // UTF-16 LE
+    lineBreaks = 2;
+    return answer;
+  });
+  const auto ownEncoding = doc.TextEncoding;
+  doc.SetSelection(1, 0, 1, 12, 0);
+  const std::string target = Folders.Path("work/asked.txt");
+  answer = true;
+  EXPECT_TRUE(SaveSelectionToFile(doc, target, dfPlainText));
+  EXPECT_EQ(sample, u"Asked about.\r");
+  EXPECT_EQ(ReadFileBytes(target).substr(0, 2), "\xFF\xFE") << "written in the encoding chosen";
+  EXPECT_EQ(doc.TextEncoding, ownEncoding);
+  answer = false;
+  const std::string cancelled = Folders.Path("work/cancelled.txt");
+  EXPECT_FALSE(SaveSelectionToFile(doc, cancelled, dfPlainText));
+  EXPECT_FALSE(fs::exists(cancelled));
+  SetSaveEncodingChooser(nullptr);
+  LoadSaveOptions.TxtEncoding = savedSetting;
 }
 
 TEST_F(SelectionSaving, SaveSelectionAsTitlesTheFileAndRemembersTheFormat) {
