@@ -199,8 +199,28 @@ TEST(SavingParts, BatchConversionMakesEbooksAndStartsTheConverterOnEach) {
     EXPECT_EQ(requests[0].Target, converter);
     EXPECT_EQ(requests[0].Arguments, std::vector<std::string>{out + "/first.epub"});
     EXPECT_EQ(requests[1].Arguments, std::vector<std::string>{out + "/sub/second.epub"});
-    TShellScript::Instance().End();
     EXPECT_TRUE(kdr.Shown().empty());
+
+    // Again into the same folder: each book that is there is replaced only
+    // after a Yes.
+    const std::string before = ReadFileBytes(out + "/first.epub");
+    kdr.Answer({idNo, idCancel});
+    TModalDriver again;
+    again.Then([&] {
+      TBatConvForm* form = TBatConvForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->DestFmtCmbBx()->ItemIndex(), 5) << "the last target is kept";
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdBatchConversion));
+    EXPECT_TRUE(again.Done());
+    EXPECT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(ReadFileBytes(out + "/first.epub"), before);
+    int converterStarts = 0;
+    for (const auto& request : TShellScript::Instance().Requests())
+      if (request.Action == TShellAction::saStartProgram) ++converterStarts;
+    EXPECT_EQ(converterStarts, 2) << "no book written, no converter started";
+    TShellScript::Instance().End();
   }));
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -115,6 +116,12 @@ int ConvertDocumentsWith(const std::vector<std::string>& files, const std::strin
     const size_t slash = relative.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) relative.erase(dot);
     const std::string output = target + relative + "." + extension;
+    // A file that is there already is replaced only when the user agrees.
+    if (FileExists(output)) {
+      const uint16_t answer = ShowMessageBoxFmt(Txt(txtFileDialogReplace), output, mkConfirm, mbYesNoCancel);
+      if (answer == idCancel) break;
+      if (answer != idYes) continue;
+    }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(output).parent_path(), error);
     const int result = writer(*doc, output);

@@ -14,7 +14,9 @@ std::vector<std::string> GatherBatchFiles(const std::string& folder, const std::
 
 // Converts the files (all below sourceFolder) into the format (a writable
 // document format) under targetFolder; the number of files written.  A
-// file that cannot be read, or a cancelled password, ends the run.
+// file that cannot be read, or a cancelled password, ends the run.  A
+// converted file that is there already is replaced only after a Yes (No
+// passes the document over, Cancel ends the run).
 int ConvertDocuments(const std::vector<std::string>& files, const std::string& sourceFolder,
                      const std::string& targetFolder, int32_t format);
 
