@@ -1,8 +1,8 @@
 // The backup dialogs in the running program: File > Backup Options...
 // switches backups on, two saves leave a copy of the earlier text in the
 // backup folder, the Options dialog's "Backup Files..." button reaches the
-// same dialog, and its "Delete Backup Files..." removes the document's
-// copies from the disk.
+// same dialog, its "Delete Backup Files..." removes the document's copies
+// from the disk, and a new backup folder takes the copies along when asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -25,6 +26,7 @@
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/dialogs/settings/BackupFilesDialogs.h"
 #include "ui/dialogs/settings/CheckListBox.h"
+#include "ui/dialogs/settings/SystemFolderDialog.h"
 
 namespace {
 
@@ -142,3 +144,49 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
 }
 
 }  // namespace
+
+// Backup Options > "Choose Folder": the copies already made move along to
+// the new folder when the user says so.
+TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  const std::string target = tmp.Path("documents/new backups/");
+  fs::create_directories(target);
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    std::string old = LoadSaveOptions.BackupFolder;
+    ASSERT_FALSE(old.empty());
+    if (old.back() != '/') old += '/';
+    fs::create_directories(old);
+    WriteFileBytes(old + "note 24-03-05 1407.rtf", MakeRtf({"Earlier text."}));
+    TShellScript::Instance().Begin();
+    TShellScript::Instance().PushAnswer(true);
+    TShellScript::Instance().PushFolder(target);
+    TModalDriver driver;
+    driver.Then([] {
+      TBackupFilesForm* form = TBackupFilesForm::Running();
+      ASSERT_NE(form, nullptr);
+      TButton* choose = form->Find<TButton>("ChooseFldrBtn");
+      ASSERT_NE(choose, nullptr);
+      SimulateClick(choose, 3, 3);
+    });
+    driver.Then([] {
+      TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->ActionButton(2), 3, 3);  // move
+      Press(*form, dbkOK);
+    });
+    driver.Then([] {
+      TBackupFilesForm* form = TBackupFilesForm::Running();
+      ASSERT_NE(form, nullptr);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdBackupOptions));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    TShellScript::Instance().End();
+    EXPECT_EQ(LoadSaveOptions.BackupFolder, target);
+    EXPECT_FALSE(fs::exists(old + "note 24-03-05 1407.rtf"));
+    EXPECT_EQ(kdr.ReadDocumentText(target + "note 24-03-05 1407.rtf"), "Earlier text.");
+  }));
+}

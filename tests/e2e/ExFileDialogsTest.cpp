@@ -1,20 +1,22 @@
 // The extended open and save dialogs in the running program: File > Open
-// shows the selected document's first page in the preview panel and opens
-// the chosen file, whose folder then heads the folder row; Save As runs the
-// extended save dialog and writes the file; Add to Favorites writes a
-// shortcut that Organize Favorites keeps.
+// shows the selected document's first page in the preview panel (or its
+// text reflowed to the panel in the readable mode) and opens the chosen file, whose folder then heads the folder row;
+// Save As runs the extended save dialog and writes the file; Add to Favorites writes a shortcut that Organize Favorites
+// keeps.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/files/ShellUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
@@ -37,6 +39,48 @@ void WaitForPreview(const TFilePreviewPanel& panel) {
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+// The readable preview flows a letter-sized document's text to the panel's
+// width at full size: one long column that scrolls, not a shrunken page.
+TEST(ExFileDialogsE2e, TheReadablePreviewReflowsTheTextToThePanel) {
+  TTempFolders tmp;
+  const std::string folder = tmp.Path("documents/long/");
+  fs::create_directories(folder);
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 40; ++i) paragraphs.push_back("This paragraph of the long report goes on for a while.");
+  WriteFileBytes(folder + "report.rtf", MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    int32_t areaWidth = 0, areaHeight = 0, imageWidth = 0, imageHeight = 0;
+    TFileDialogScript::Instance().Begin();
+    TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+      TExOpenDialog* dialog = TExOpenDialog::Active();
+      if (!dialog) return d.Reject();
+      TFilePreviewPanel& panel = *dialog->PreviewPanel();
+      // "Readable preview" chosen in the mode list.
+      TComboBox* modes = panel.ModeList();
+      modes->SetItemIndex(1);
+      if (modes->OnChange) modes->OnChange(modes);
+      d.SetFolder(folder.substr(0, folder.size() - 1));
+      d.SelectFiles({"report.rtf"});
+      WaitForPreview(panel);
+      areaWidth = panel.PaintBox()->Width();
+      areaHeight = panel.PaintBox()->Height();
+      imageWidth = panel.PreviewImage().Width();
+      imageHeight = panel.PreviewImage().Height();
+      d.Accept();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdOpen));
+    kdr.Idle();
+    TFileDialogScript::Instance().End();
+    EXPECT_GT(areaWidth, 0);
+    EXPECT_LE(imageWidth, areaWidth);
+    EXPECT_GE(imageWidth, areaWidth - 8);
+    // Forty paragraphs at full size take many times the panel's height.
+    EXPECT_GT(imageHeight, 2 * areaHeight);
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, folder + "report.rtf");
+  }));
 }
 
 TEST(ExFileDialogsE2e, FileOpenPreviewsTheSelectedDocumentAndOpensTheChosenFile) {

@@ -13,6 +13,7 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -67,11 +68,29 @@ std::vector<std::string> GatherBatchFiles(const std::string& folder, const std::
 int ConvertDocuments(const std::vector<std::string>& files, const std::string& sourceFolder,
                      const std::string& targetFolder, int32_t format) {
   if (!IsWritableFormat(format)) return 0;
+  std::string password;
+  bool askedPassword = false;
+  const TBatchWriter writer = [&](TDoc& doc, const std::string& output) {
+    if (format == fmtEncrypted) {
+      if (!askedPassword) {
+        TSecretText typed;
+        if (!AskPasswordForSaving(typed)) return scCancelled;
+        password = GetEncryptionManager().Scramble(typed.View());
+        askedPassword = true;
+      }
+      doc.Password = password;
+    }
+    doc.Format = static_cast<uint8_t>(format);
+    return doc.SaveAs(output, false);
+  };
+  return ConvertDocumentsWith(files, sourceFolder, targetFolder, LowerCaseAscii(DocFormatShortName(format)), writer);
+}
+
+int ConvertDocumentsWith(const std::vector<std::string>& files, const std::string& sourceFolder,
+                         const std::string& targetFolder, const std::string& extension, const TBatchWriter& writer) {
   const std::string source = IncludeTrailingBackslash(sourceFolder);
   const std::string target = IncludeTrailingBackslash(targetFolder);
   const TBatchMode batch;
-  std::string password;
-  bool askedPassword = false;
   int written = 0;
   const int count = static_cast<int>(files.size());
   for (int i = 0; i < count; ++i) {
@@ -96,20 +115,16 @@ int ConvertDocuments(const std::vector<std::string>& files, const std::string& s
     const size_t dot = relative.rfind('.');
     const size_t slash = relative.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) relative.erase(dot);
-    const std::string output = target + relative + "." + LowerCaseAscii(DocFormatShortName(format));
+    const std::string output = target + relative + "." + extension;
+    // A file that is there already is replaced only when the user agrees.
+    if (FileExists(output)) {
+      const uint16_t answer = ShowMessageBoxFmt(Txt(txtFileDialogReplace), output, mkConfirm, mbYesNoCancel);
+      if (answer == idCancel) break;
+      if (answer != idYes) continue;
+    }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(output).parent_path(), error);
-    if (format == fmtEncrypted) {
-      if (!askedPassword) {
-        TSecretText typed;
-        if (!AskPasswordForSaving(typed)) break;
-        password = GetEncryptionManager().Scramble(typed.View());
-        askedPassword = true;
-      }
-      doc->Password = password;
-    }
-    doc->Format = static_cast<uint8_t>(format);
-    const int result = doc->SaveAs(output, false);
+    const int result = writer(*doc, output);
     if (result == scCancelled) break;
     if (result == scSaved) ++written;
   }

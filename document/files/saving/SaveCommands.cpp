@@ -1,5 +1,6 @@
 #include "document/files/saving/SaveCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -135,18 +137,34 @@ KST_SEAM("SaveEncodingChooser", [] { return gEncodingChooser == nullptr; });
 
 void SetSaveEncodingChooser(TSaveEncodingChooser chooser) { gEncodingChooser = chooser; }
 
-bool ChooseSaveEncoding(TDoc& doc) {
+bool ChooseSaveEncoding(TDoc& doc, const TCompoundFragment* ranges) {
   if (LoadSaveOptions.TxtEncoding != teUndecided) return true;
   if (!gEncodingChooser) return true;
   std::u16string sample;
-  for (int32_t p = doc.StoryStart(stMain); p < doc.StoryStart(stMain) + doc.StoryCounts[stMain]; ++p) {
-    const int32_t length = doc.GetParLength(p);
-    for (int32_t k = 0; k < length; ++k) {
+  auto addText = [&](int32_t p, int32_t from, int32_t to) {
+    for (int32_t k = from; k < to; ++k) {
       const char16_t c = doc.GetParChar(p, k);
       if (c >= 0x20 || c == u'\t') sample += c;
     }
-    sample += u'\r';
-    if (sample.size() > kEncodingSampleChars) break;
+  };
+  if (ranges && !IsCaretFragment(ranges)) {
+    for (int32_t i = 0; i < ranges->Count() && sample.size() <= kEncodingSampleChars; ++i) {
+      TTextRange range = *ranges->GetItem(i);
+      if (PosBefore(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
+      for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && sample.size() <= kEncodingSampleChars; ++p) {
+        const int32_t length = doc.GetParLength(p);
+        addText(p, p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0,
+                p == range.End.Pos.Par ? std::min(length, range.End.Pos.Offset) : length);
+        if (p < range.End.Pos.Par) sample += u'\r';
+      }
+      sample += u'\r';
+    }
+  } else {
+    for (int32_t p = doc.StoryStart(stMain); p < doc.StoryStart(stMain) + doc.StoryCounts[stMain]; ++p) {
+      addText(p, 0, doc.GetParLength(p));
+      sample += u'\r';
+      if (sample.size() > kEncodingSampleChars) break;
+    }
   }
   TTextEncoding encoding = doc.TextEncoding;
   TLineBreakStyle style = doc.LineBreakStyle;

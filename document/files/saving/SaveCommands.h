@@ -12,6 +12,7 @@ constexpr int scSaved = 0, scCancelled = 1, scNotCreated = 2;
 // captions alone and closes the written file at once.
 uint8_t& BatchConversionMode();
 
+class TCompoundFragment;
 class TDoc;
 struct TDocProps;
 
@@ -30,10 +31,10 @@ bool OfferDocumentProperties(TDoc& doc, bool force);
 // program registers its dialog (nil: the document's own are kept).
 using TSaveEncodingChooser = bool (*)(const std::u16string& sample, int32_t& encoding, uint8_t& lineBreakStyle);
 void SetSaveEncodingChooser(TSaveEncodingChooser chooser);
-// When the default encoding is "ask", the chooser runs on the main text and
-// its answer becomes the document's encoding and line-break style; false
-// only when cancelled.
-bool ChooseSaveEncoding(TDoc& doc);
+// When the default encoding is "ask", the chooser runs on the text of the
+// ranges (nil: the main text) and its answer becomes the document's
+// encoding and line-break style; false only when cancelled.
+bool ChooseSaveEncoding(TDoc& doc, const TCompoundFragment* ranges = nullptr);
 
 // Save As Template: a copy of the document in the templates folder (or a
 // folder below it) through the save dialog; the document keeps its file.

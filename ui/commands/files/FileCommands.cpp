@@ -278,10 +278,12 @@ void RegisterFileCommands() {
   AddCommandFamilyPart(TCommandFamily::File, &g_fileCommands);
   RegisterDocumentSetCommands();
   RegisterProjectCommands();
+  RegisterSelectionSaveCommands();
 }
 
 void UnregisterFileCommands() {
   RemoveCommandFamilyPart(TCommandFamily::File, &g_fileCommands);
   UnregisterDocumentSetCommands();
   UnregisterProjectCommands();
+  UnregisterSelectionSaveCommands();
 }

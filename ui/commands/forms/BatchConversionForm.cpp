@@ -1,9 +1,14 @@
 #include "ui/commands/forms/BatchConversionForm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "document/files/saving/BatchConversion.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/DocProps.h"
+#include "document/model/doc/Document.h"
+#include "filters/epub/EbookConverter.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/files/FolderUtils.h"
@@ -12,6 +17,8 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -26,6 +33,9 @@ constexpr uint32_t lsBatchSubfolders = 0x2000;
 constexpr const char* kTypeBoxes[6] = {"RTFChkBx", "DOCChkBx", "DOCXChkBx", "ODTChkBx", "CODChkBx", "TXTChkBx"};
 constexpr const char* kExtensions[6] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".txt"};
 constexpr int32_t kTargetFormats[5] = {0, 1, 2, 4, 6};
+// The last item of the format box: the documents become eBooks.
+constexpr int kEpubItem = 5;
+constexpr const char* kEpubName = "EPUB";
 
 TBatConvForm* g_running = nullptr;
 
@@ -49,7 +59,51 @@ bool IsFolder(const std::string& path) {
 
 std::string DocumentsFolder() { return GetDocumentHost().DocumentsFolder(); }
 
+// Today as the book's date: "YYYY-MM-DD".
+std::u16string TodayDate() {
+  int32_t year = 0, month = 0, day = 0;
+  DecodeDate(Now(), year, month, day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(year), static_cast<int>(month),
+                static_cast<int>(day));
+  return Utf8ToUtf16(text);
+}
+
 }  // namespace
+
+TEbookMetadata BatchEbookMetadata(TDoc& doc, const std::string& path) {
+  TEbookMetadata metadata;
+  metadata.Title = doc.Properties.Title;
+  if (metadata.Title.empty()) {
+    std::string base = path.substr(path.rfind('/') + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    metadata.Title = Utf8ToUtf16(base);
+  }
+  metadata.Author = doc.Properties.Author.empty() ? GeneralOptions.UsrName : doc.Properties.Author;
+  metadata.Subject = doc.Properties.Subject;
+  metadata.Description = doc.Properties.Comments;
+  metadata.Date = TodayDate();
+  return metadata;
+}
+
+int WriteBatchEbook(TDoc& doc, const std::string& output, bool& askForConverter) {
+  try {
+    PaginateAll(doc);
+    // The book has the source's base name.
+    ExportEpub(doc, output, BatchEbookMetadata(doc, output));
+  } catch (const std::exception& e) {
+    // The book is not written; the run goes on with the next document.
+    ErrorMsg(e.what());
+    return 2;
+  }
+  if (askForConverter || !EbookConverterPath().empty()) {
+    ConvertWithKindleGen(output);
+    // Declined once, the converter is not asked for again in this run.
+    if (EbookConverterPath().empty()) askForConverter = false;
+  }
+  return 0;
+}
 
 TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
   for (const char* name : kTypeBoxes) FTypes.push_back(FormPart<TCheckBox>(this, name));
@@ -67,6 +121,7 @@ TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
   const int32_t last = DocFormatFromShortName(LoadSaveOptions.BatConvDestFmt);
   for (int i = 0; i < 5; ++i)
     if (kTargetFormats[i] == last) FFormat->SetItemIndex(i);
+  if (LoadSaveOptions.BatConvDestFmt == kEpubName) FFormat->SetItemIndex(kEpubItem);
 }
 
 TBatConvForm* TBatConvForm::Running() { return g_running; }
@@ -106,15 +161,24 @@ void TBatConvForm::Run() {
   const TModalResult result = ShowModal();
   g_running = nullptr;
   if (result != mrOk) return;
-  const int32_t format = kTargetFormats[std::clamp(FFormat->ItemIndex(), 0, 4)];
+  const int item = std::clamp(FFormat->ItemIndex(), 0, kEpubItem);
   if (FSubfolders->Checked())
     LoadSaveOptions.Flags |= lsBatchSubfolders;
   else
     LoadSaveOptions.Flags &= ~lsBatchSubfolders;
-  LoadSaveOptions.BatConvDestFmt = DocFormatShortName(format);
   std::error_code error;
   std::filesystem::create_directories(FTarget->Text(), error);
-  (void)ConvertDocuments(FFiles, FSource->Text(), FTarget->Text(), format);
+  if (item == kEpubItem) {
+    LoadSaveOptions.BatConvDestFmt = kEpubName;
+    bool askForConverter = true;
+    (void)ConvertDocumentsWith(
+        FFiles, FSource->Text(), FTarget->Text(), "epub",
+        [&](TDoc& doc, const std::string& output) { return WriteBatchEbook(doc, output, askForConverter); });
+  } else {
+    const int32_t format = kTargetFormats[item];
+    LoadSaveOptions.BatConvDestFmt = DocFormatShortName(format);
+    (void)ConvertDocuments(FFiles, FSource->Text(), FTarget->Text(), format);
+  }
   FFiles.clear();
   MarkUiDirty();
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "filters/epub/EpubExport.h"
 #include "foundation/forms/BaseForms.h"
 
 class TCheckBox;
 class TComboBox;
+class TDoc;
 class TEdit;
 
 class TBatConvForm : public TStdDlgForm {
@@ -41,6 +43,15 @@ class TBatConvForm : public TStdDlgForm {
   TComboBox* FFormat;
   std::vector<std::string> FFiles;
 };
+
+// The EPUB target: a document's book takes its title (the base name of the
+// path when it has none), author (the user's name when none), subject,
+// comments and today's date; the book is written whole and handed to the
+// eBook converter.  Without a converter the user is asked for one once a
+// run (askForConverter is cleared when the user chose none).  0 written,
+// 2 not written.
+TEbookMetadata BatchEbookMetadata(TDoc& doc, const std::string& path);
+int WriteBatchEbook(TDoc& doc, const std::string& output, bool& askForConverter);
 
 // Command 233: the dialog with the choices of its last use, then the
 // conversion.

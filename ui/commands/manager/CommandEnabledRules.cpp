@@ -568,7 +568,7 @@ bool EditRule(TCommandId id) {
     case 3670: return !Host().Query(TCommandQuery::FindUsesWildcards);
     case 3678: return Host().Query(TCommandQuery::FindCanSaveSearch);
     case 3679: return Host().Query(TCommandQuery::FindHasSavedSearches);
-    case 3700: return !doc.SelectedShapes.empty();
+    case 3700: return !TargetPictures(doc, false).empty();
     case 3840:
     case 3880: return doc.UndoIndex >= 0 || Refuse(5);
     case 3860:

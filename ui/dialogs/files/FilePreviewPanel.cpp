@@ -48,6 +48,8 @@ constexpr uint32_t kReadDoneMsg = WM_USER + 0x2A5;
 constexpr uint32_t kDeadlineTimer = 1;
 constexpr uint8_t kRunning = 1, kDone = 3, kFailed = 4;
 constexpr int32_t kButtonSize = 26, kModeListWidth = 140, kGap = 4;
+// The tallest readable preview kept (the text beyond it is not drawn).
+constexpr int32_t kReadableMaxHeight = 20000;
 
 // Reads a regular file of at most max bytes; a larger file, anything that
 // is not a regular file and every read error fail.  Opened without
@@ -315,7 +317,7 @@ bool TFilePreviewPanel::BuildDocumentPreview(const std::string& bytes) {
   if (!loaded || !FPreviewer->Doc()) return false;
   const TSize area = AreaSize();
   switch (Mode()) {
-    case pmReadable: FPreviewer->RenderToWidth(FImage, area.cx); break;
+    case pmReadable: FPreviewer->RenderReflowed(FImage, area.cx, kReadableMaxHeight); break;
     case pmPageLayout:
       FImage.SetSize(area.cx, area.cy);
       FPreviewer->Render(FImage, true);

@@ -18,6 +18,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/settings/CheckListBox.h"
+#include "ui/dialogs/settings/SystemFolderDialog.h"
 
 namespace {
 
@@ -202,8 +203,16 @@ void TBackupFilesForm::ChooseFldrBtnClick() {
   if (BackupFolderHoldsFiles(folder) &&
       ShowMessageBox(Txt(txtBackupFolderNotEmpty), mkConfirm, mbYes | mbCancel) != idYes)
     return;
-  // The copies made so far stay where they are; the new folder is used
-  // from now on, whatever the dialog ends with.
+  // The copies made so far may stay, or go along copied or moved; when
+  // that does not get through, the old folder stays in use.
+  const std::string old = WithSlash(FOptions.BackupFolder);
+  if (!FOptions.BackupFolder.empty() && !FolderHasNoFiles(old)) {
+    int32_t action = 0;
+    bool overwrite = false;
+    if (!AskSystemFolderMove(action, overwrite, Txt(txtChangingBackupFolder))) return;
+    if (action != 0 && !CopyFolderTree(old, folder, overwrite, action == 2)) return;
+  }
+  // The new folder is used from now on, whatever the dialog ends with.
   FOptions.BackupFolder = folder;
   LoadSaveOptions.BackupFolder = folder;
   DlgButtons()->Button(dbkCancel)->SetCaption(Txt(txtFmtDlgClose));

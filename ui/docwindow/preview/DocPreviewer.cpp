@@ -6,10 +6,21 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/Shape.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Desktop.h"
 #include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// The height of the readable preview's long page, twips.
+constexpr int32_t kReadablePageHeight = 31680;
+
+}  // namespace
 
 TDocPreviewer::~TDocPreviewer() { Close(); }
 
@@ -94,6 +105,61 @@ void TDocPreviewer::RenderToWidth(TBitmap& bitmap, int32_t width) {
   doc.SetMode(mfFirstVisiblePageOnly, true);
   doc.SetMode(mfPreview, true);
   doc.PaintDocument(&bitmap.Canvas(), nullptr);
+}
+
+void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHeight) {
+  if (!FLoaded || !FDoc || width <= 0) return;
+  TDoc& doc = *FDoc;
+  doc.ViewMode = vmDraft;
+  doc.FitMode = zfNone;
+  doc.SetZoom(100);
+  // The draft view's side margin at the left, and room at the right for
+  // the reader's eye.
+  constexpr int32_t kRightAllowance = 20;
+  doc.SetMode(mfDocWidthComputed, false);
+  const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
+  const int32_t usable = std::max(kRightAllowance, width - side - kRightAllowance);
+  const int32_t textWidth = doc.PixelsToTwips(usable);
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
+    TSection* section = doc.GetSection(i);
+    if (!section) continue;
+    TPageParams& page = section->PageParams;
+    page.PageWidth = textWidth;
+    page.PageHeight = kReadablePageHeight;
+    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
+    page.TextWidth = textWidth;
+  }
+  // A picture wider than the text is scaled down to its width.
+  for (const auto& shape : doc.Shapes)
+    if (shape && shape->Picture) shape->ShrinkToFit(textWidth, kReadablePageHeight, true);
+  doc.UpdateSectionPixelMetrics();
+  doc.SetZoom(100);
+  // Every line is broken again at the new width.
+  DiscardLayout(doc);
+  doc.SetMode(mfDocWidthComputed, false);
+  (void)doc.ComputeDocWidth();
+  PaginateAll(doc);
+  doc.SetMode(mfInterfaceRefresh, false);
+  doc.SetMode(mfKeepScrollState, true);
+  doc.ArrangePages();
+  const TSize extent = GetDocViewService().DocumentExtent(doc);
+  bitmap.SetSize(width, std::clamp(extent.cy, 1, std::max(1, maxHeight)));
+  if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
+  doc.SetMode(mfPaginationComplete, true);
+  doc.SetMode(mfFirstVisiblePageOnly, false);
+  doc.SetMode(mfPreview, true);
+  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+  // The long page ends below the text: the empty rows at the bottom go
+  // (a small margin stays).
+  constexpr int32_t kBottomMargin = 12;
+  const uint32_t background = bitmap.ScanLine(bitmap.Height() - 1)[0] & 0xFFFFFF;
+  int32_t last = bitmap.Height() - 1;
+  for (; last > 0; --last) {
+    const uint32_t* row = bitmap.ScanLine(last);
+    if (std::any_of(row, row + bitmap.Width(), [&](uint32_t p) { return (p & 0xFFFFFF) != background; })) break;
+  }
+  const int32_t height = std::min(bitmap.Height(), last + 1 + kBottomMargin);
+  if (height < bitmap.Height()) bitmap.SetSize(width, height, true);
 }
 
 void TDocPreviewer::Close() {

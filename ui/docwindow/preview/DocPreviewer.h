@@ -1,6 +1,7 @@
 // Small previews of document files: a file is loaded into a private
 // document with a window that is never shown, and its first page (or the
-// whole layout) is painted into a caller's bitmap.
+// whole layout, or its text reflowed to a width) is painted into a caller's
+// bitmap.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,6 +29,11 @@ class TDocPreviewer {
   // Paints the first page zoomed so that it fills the width, into the
   // bitmap made that wide and as tall as the page.
   void RenderToWidth(TBitmap& bitmap, int32_t width);
+  // The readable preview: the text reflowed to the width as one long draft
+  // page without margins (pictures no wider than the text), painted at
+  // 100 % from the top into the bitmap made that wide and as tall as the
+  // text, at most maxHeight pixels.
+  void RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHeight);
   // Frees the loaded document.
   void Close();
 

@@ -206,6 +206,27 @@ TEST_F(SaveCommands, BatchConversionKeepsTheFolderTree) {
   EXPECT_TRUE(ShownTexts().empty());
 }
 
+// A converted file that is there already is replaced only after a Yes: No
+// passes that document over, Cancel ends the run.
+TEST_F(SaveCommands, BatchConversionAsksBeforeReplacingAConvertedFile) {
+  const std::string a = WriteRtf("source/a.rtf", "A");
+  const std::string b = WriteRtf("source/b.rtf", "B");
+  const std::string c = WriteRtf("source/c.rtf", "C");
+  for (const char* name : {"target/a.rtf", "target/b.rtf"}) WriteRtf(name, "Old");
+  const std::string oldBytes = ReadFileBytes(Folders.Path("target/a.rtf"));
+  TMessageBoxScript::Instance().Begin({idNo, idYes});
+  EXPECT_EQ(ConvertDocuments({a, b, c}, Folders.Path("source"), Folders.Path("target"), fmtRtf), 2);
+  EXPECT_EQ(ShownTexts().size(), 2u);
+  EXPECT_EQ(ReadFileBytes(Folders.Path("target/a.rtf")), oldBytes);
+  EXPECT_NE(ReadFileBytes(Folders.Path("target/b.rtf")).find("B"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Folders.Path("target/c.rtf")));
+  // Cancel: nothing after it is written.
+  std::filesystem::remove(Folders.Path("target/c.rtf"));
+  TMessageBoxScript::Instance().Begin({idCancel});
+  EXPECT_EQ(ConvertDocuments({a, c}, Folders.Path("source"), Folders.Path("target"), fmtRtf), 0);
+  EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/c.rtf")));
+}
+
 TEST_F(SaveCommands, ACancelledPasswordStopsTheBatchBeforeWriting) {
   const std::string a = WriteRtf("source/a.rtf", "A");
   // The password dialog answers Cancel (no dialog is registered).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
@@ -25,6 +27,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/settings/BackupFilesDialogs.h"
 #include "ui/dialogs/settings/CheckListBox.h"
+#include "ui/dialogs/settings/SystemFolderDialog.h"
 
 namespace {
 
@@ -263,6 +266,67 @@ TEST_F(BackupFilesDialogs, ANewFolderIsTakenAtOnceAndCancelBecomesClose) {
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("is not empty"), std::string::npos);
   EXPECT_TRUE(fs::exists(other + "mine.txt"));
+}
+
+// A folder change with copies in the old folder asks what becomes of them:
+// Cancel keeps the old folder, Move takes them along, Leave leaves them.
+TEST_F(BackupFilesDialogs, TheCopiesOfTheOldFolderStayOrMoveAsTheUserChooses) {
+  Fill();
+  const std::vector<std::string> before = Files();
+  const std::string other = Temp.Path("Other/");
+  const std::string third = Temp.Path("Third/");
+  fs::create_directories(other);
+  fs::create_directories(third);
+  TShellScript& shell = TShellScript::Instance();
+  shell.Begin();
+  auto answer = [](int action, bool ok) {
+    TModalDriver* driver = new TModalDriver;
+    driver->Then([=] {
+      TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Caption(), Txt(txtChangingBackupFolder));
+      form->ActionButton(action)->SetChecked(true);
+      form->SetModalResult(ok ? mrOk : mrCancel);
+    });
+    return std::unique_ptr<TModalDriver>(driver);
+  };
+  ASSERT_TRUE(Run([&](TBackupFilesForm& f) {
+    shell.PushAnswer(true);
+    shell.PushFolder(other);
+    {
+      const auto driver = answer(2, false);
+      f.ChooseFldrBtnClick();
+      EXPECT_TRUE(driver->Done());
+    }
+    EXPECT_EQ(LoadSaveOptions.BackupFolder, Folder);
+    EXPECT_EQ(Files(), before);
+
+    shell.PushAnswer(true);
+    shell.PushFolder(other);
+    {
+      const auto driver = answer(2, true);
+      f.ChooseFldrBtnClick();
+      EXPECT_TRUE(driver->Done());
+    }
+    EXPECT_EQ(LoadSaveOptions.BackupFolder, other);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(fs::exists(other + "a/Letter 24-03-05 1407.rtf"));
+    EXPECT_TRUE(fs::exists(other + "readme.txt"));
+
+    // Leaving them: the copies stay where they are.
+    shell.PushAnswer(true);
+    shell.PushFolder(third);
+    {
+      const auto driver = answer(0, true);
+      f.ChooseFldrBtnClick();
+      EXPECT_TRUE(driver->Done());
+    }
+    EXPECT_EQ(LoadSaveOptions.BackupFolder, third);
+    EXPECT_TRUE(fs::exists(other + "a/Letter 24-03-05 1407.rtf"));
+    EXPECT_TRUE(fs::is_empty(third));
+    Press(f, dbkCancel);
+  }));
+  shell.End();
 }
 
 // ---------------------------------------------------------------- deleting

@@ -62,6 +62,40 @@ TEST_F(DocPreviewerTest, RenderingWithFitDrawsTheWholeFirstPageIntoTheBitmap) {
   EXPECT_NE(bitmap.Pixel(100, 100) & 0xFFFFFF, static_cast<uint32_t>(clRed) & 0xFFFFFF);
 }
 
+// The readable preview flows the text to the bitmap's width at full size:
+// a long paragraph of a letter page wraps into many lines that reach the
+// right part of the bitmap, and the bitmap grows with the text.
+TEST_F(DocPreviewerTest, TheReadablePreviewReflowsTheTextToTheWidth) {
+  TTempFolders folders;
+  const std::string path = folders.Path("long.rtf");
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "Words that keep the paragraph going ";
+  WriteFileBytes(
+      path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\margl1440\\margr1440\\f0\\fs24 " + text +
+                "\\par}");
+  TDocPreviewer previewer;
+  ASSERT_TRUE(previewer.LoadFile(path, 7));
+  TBitmap bitmap;
+  previewer.RenderReflowed(bitmap, 240, 20000);
+  ASSERT_EQ(bitmap.Width(), 240);
+  TDoc& doc = *previewer.Doc();
+  EXPECT_EQ(doc.Zoom & 0xFFFF, 100);
+  // At full size some 2160 words' worth of 12-point text in 220 pixels
+  // takes well over a hundred lines.
+  EXPECT_GT(bitmap.Height(), 1000);
+  // Lines reach the right third, and the text goes on far down.
+  EXPECT_GT(DarkPixels(bitmap, TRect{160, 0, 240, 200}), 0);
+  EXPECT_GT(DarkPixels(bitmap, TRect{0, 900, 240, 1000}), 0);
+  // The bitmap ends a little below the text.
+  EXPECT_LT(bitmap.Height(), 4000);
+  EXPECT_GT(DarkPixels(bitmap, TRect{0, bitmap.Height() - 60, 240, bitmap.Height()}), 0);
+  // A height limit cuts the bitmap, not the width.
+  TBitmap small;
+  previewer.RenderReflowed(small, 240, 300);
+  EXPECT_EQ(small.Width(), 240);
+  EXPECT_EQ(small.Height(), 300);
+}
+
 TEST_F(DocPreviewerTest, AFileThatCannotBeReadLeavesThePreviewerEmpty) {
   TTempFolders folders;
   const std::string good = folders.Path("good.rtf");

@@ -9,6 +9,11 @@ void UnregisterDocumentSetCommands();
 void RegisterProjectCommands();
 void UnregisterProjectCommands();
 
+// Save Selection As, the pictures' Save As and Add to Clip Library (of the
+// Edit family).
+void RegisterSelectionSaveCommands();
+void UnregisterSelectionSaveCommands();
+
 // After documents were closed: when a project is open and no document is
 // left, asks whether to close the project too.
 void AskToCloseProject();
