@@ -37,7 +37,7 @@ constexpr const char* kModuleExtensions[] = {".ksc", ".zlx", ".tlx", ".dic", ".a
 // The largest module fetched and the largest member unpacked.
 constexpr int64_t kMaxModuleBytes = 256LL << 20;
 constexpr uint64_t kMaxMemberBytes = 128ull << 20;
-constexpr uint8_t kOptMsgDownloadModule = 40;
+constexpr uint8_t kOptMsgDownloadModule = 40, kOptMsgHyphUnsupported = 21;
 
 int32_t gBusy = 0;
 
@@ -191,7 +191,22 @@ void ProofingQueueIdleStep() {
 }
 
 namespace {
+
 bool DownloadFromLink(uint32_t language) { return DownloadProofingModuleFor(language); }
+
+// Optional message 21 as a notification.
+void HyphenationUnsupported(int32_t language) {
+  if (!IsOptionalMessageEnabled(kOptMsgHyphUnsupported)) return;
+  const std::string text = Format(Txt(txtOptHyphenationUnsupported), {LanguageName(static_cast<uint32_t>(language))});
+  if (TNotification* entry = PostNotification(nkHyphenation, text)) {
+    entry->Key = static_cast<uint32_t>(language);
+    entry->OptMsgId = kOptMsgHyphUnsupported;
+  }
+}
+
 }  // namespace
 
-void InstallProofingModuleDownloader() { SetProofingModuleDownloader(DownloadFromLink); }
+void InstallProofingModuleDownloader() {
+  SetProofingModuleDownloader(DownloadFromLink);
+  SetHyphUnsupportedNotice(HyphenationUnsupported);
+}

@@ -39,5 +39,6 @@ bool InstallProofingModule(const std::string& archivePath);
 void ProofingQueueIdleStep();
 
 // Registers the module download with the notifications and the
-// personalization wizard.
+// personalization wizard, and the notice of languages without hyphenation
+// (optional message 21 as a notification of kind 5).
 void InstallProofingModuleDownloader();

@@ -22,6 +22,7 @@
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/download/ProofingModules.h"
@@ -97,7 +98,11 @@ struct VerifiedDownloadTest : ::testing::Test {
     InitNotifications();
   }
   void TearDown() override {
+    FreeHyphManager();
     FreeSpellcheckManager();
+    SetProofingModuleDownloader(nullptr);
+    SetHyphUnsupportedNotice(nullptr);
+    OptionalMessageStates().fill(0);
     ClearProofingDownloadQueue();
     InitNotifications();
     ForgetPublishedChecksums();
@@ -402,7 +407,30 @@ TEST_F(ProofingModuleTest, TheIdleStepTurnsQueuedLanguagesIntoNotificationsWhose
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
   EXPECT_TRUE(ShownNotifications().empty());
   EXPECT_NE(GetSpellcheckManager().GetSpellchecker(0x0407, false, false), nullptr);
-  SetProofingModuleDownloader(nullptr);
+}
+
+TEST_F(ProofingModuleTest, HyphenationWithoutModuleIsToldOnceAndPatternsMissingQueueTheModule) {
+  InstallProofingModuleDownloader();
+  FreeHyphManager();
+  OptionalMessageStates()[21] = 0;
+  (void)GetHyphManager().GetLangData(0x0411);  // Japanese: no module
+  (void)GetHyphManager().GetLangData(0x0411);
+  ASSERT_EQ(PendingNotifications().size(), 1u);
+  EXPECT_EQ(PendingNotifications()[0]->Kind, nkHyphenation);
+  EXPECT_EQ(PendingNotifications()[0]->Text,
+            "The hyphenation module currently doesn't support the \"Japanese (Japan)\" language.");
+  // Switched off: nothing.
+  OptionalMessageStates()[21] = 0x82;
+  (void)GetHyphManager().GetLangData(0x0412);
+  EXPECT_EQ(PendingNotifications().size(), 1u);
+  OptionalMessageStates()[21] = 0;
+  // A German spellchecker without patterns: its module is queued.
+  WriteFileBytes(Spelling + "de_DE.aff", "SET UTF-8\n");
+  WriteFileBytes(Spelling + "de_DE.dic", "1\nHaus\n");
+  WriteFileBytes(Spelling + "de_DE.ksc", kDescriptor);
+  FreeSpellcheckManager();
+  EXPECT_FALSE(GetHyphManager().GetLangData(0x0407).HasPatterns());
+  EXPECT_EQ(ProofingDownloadQueue(), std::vector<int32_t>{0x0407});
 }
 
 }  // namespace
