@@ -37,14 +37,14 @@ std::string Lower(std::string s) {
 
 // Fetches the update list now and keeps its checksums; false when it could
 // not be fetched or read.
-bool FetchChecksums() {
+bool FetchChecksums(uint32_t flags) {
   const std::string file = MakeTempFileName(0);
   if (file.empty()) return false;
   TDownloadRequest request;
   request.Host = ProgramWebHost();
   request.Path = UpdateListName;
   request.Destination = file;
-  request.Flags = dfNoQuestions;
+  request.Flags = flags & dfNoQuestions;
   request.MaxBytes = static_cast<int64_t>(MaxUpdateListBytes);
   bool ok = false;
   if (DownloadFile(request)) {
@@ -76,7 +76,7 @@ std::string MakePartFile(const std::string& target) {
 
 }  // namespace
 
-std::string PublishedSha256(const std::string& hostPath) {
+std::string PublishedSha256(const std::string& hostPath, bool* listRead, uint32_t flags) {
   std::string key = Lower(hostPath);
   while (!key.empty() && key.front() == '/') key.erase(0, 1);
   const TNewsData& news = NewsData();
@@ -86,8 +86,9 @@ std::string PublishedSha256(const std::string& hostPath) {
   } else {
     TFetchedChecksums& fetched = Fetched();
     if (fetched.Known && fetched.Host != ProgramWebHost()) fetched = TFetchedChecksums();
-    if (fetched.Known || FetchChecksums()) sums = &fetched.Sums;
+    if (fetched.Known || FetchChecksums(flags)) sums = &fetched.Sums;
   }
+  if (listRead) *listRead = sums != nullptr;
   if (!sums) return std::string();
   const auto it = sums->find(key);
   return it == sums->end() ? std::string() : it->second;
@@ -96,7 +97,9 @@ std::string PublishedSha256(const std::string& hostPath) {
 void ForgetPublishedChecksums() { Fetched() = TFetchedChecksums(); }
 
 uint8_t DownloadVerifiedFile(const TDownloadRequest& request) {
-  const std::string expected = PublishedSha256(request.Path);
+  bool listRead = false;
+  const std::string expected = PublishedSha256(request.Path, &listRead, request.Flags);
+  if (!listRead) return drFailed;
   if (expected.empty()) return drNoChecksum;
   const std::string part = MakePartFile(request.Destination);
   if (part.empty()) return drFailed;

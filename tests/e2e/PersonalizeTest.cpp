@@ -118,17 +118,17 @@ TEST(Personalize, TheFirstRunOfferLeadsToFinishWhichKeepsTheChoices) {
       Press(dbkOK);
     });
     // Finish fetches the module of the ticked language, English, from a
-    // host that refuses the connection: it cannot be checked, so nothing is
-    // fetched and the user is told.
+    // host that refuses the connection: the connection question (Abort),
+    // and nothing is fetched.
     SetProgramWebHost("127.0.0.1:9");
-    kdr.Answer({idYes, idOK, idOK});
+    kdr.Answer({idYes, idAbort, idOK});
     kdr.Main().OfferQuickPersonalization();
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     EXPECT_EQ(TPersonalizeForm2::Running(), nullptr);
     EXPECT_TRUE(WasShown(kdr, txtPzReady)) << "the first run ends with its message";
     EXPECT_TRUE(std::any_of(kdr.Shown().begin(), kdr.Shown().end(), [](const TShownMessage& m) {
-      return m.Text.find("English (United States) cannot be checked now") != std::string::npos;
+      return m.Text.find("Cannot connect to the remote host 127.0.0.1:9") != std::string::npos;
     }));
     EXPECT_EQ(kdr.OpenDocs().size(), open) << "the sample documents are closed";
     EXPECT_EQ(UntitledNameCounter, untitled);

@@ -160,7 +160,7 @@ TEST_F(VerifiedDownloadTest, APackIsKeptOnlyWhenItMatchesItsPublishedChecksum) {
       {"another file's checksum", "lang/fr.zip=" + Sha256Of(Tmp, "tampered") + "\n", drMismatch, true},
       {"no checksum for it", "lang/de.zip=" + Sha256Of(Tmp, pack) + "\n", drNoChecksum, false},
       {"not a checksum", "lang/fr.zip=1234\n", drNoChecksum, false},
-      {"no list at all", "", drNoChecksum, false},
+      {"no list at all", "", drFailed, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -335,6 +335,13 @@ TEST_F(ProofingModuleTest, ModulesThatMustNotInstallLeaveTheSpellingFolderAsItWa
 
 TEST_F(ProofingModuleTest, AModuleWithoutPublishedChecksumIsNotFetched) {
   Serve("download/spellcheck/de_new.zip", GermanModule());
+  // No list on the host: the connection question, answered Abort.
+  TMessageBoxScript::Instance().Begin({idAbort});
+  EXPECT_FALSE(DownloadProofingModuleFor(0x0407));
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("Cannot connect to the remote host"), std::string::npos)
+      << TMessageBoxScript::Instance().Shown()[0].Text;
+  // A list that names no checksum for the module.
   PublishList("lang/fr.zip=" + Sha256Of(Tmp, "x") + "\n");
   TMessageBoxScript::Instance().Begin({idOK});
   EXPECT_FALSE(DownloadProofingModuleFor(0x0407));
