@@ -22,6 +22,7 @@
 #include "services/download/HttpDownload.h"
 #include "services/download/VerifiedDownload.h"
 #include "services/notifications/Notifications.h"
+#include "ui/proofing/ThesaurusDialog.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +195,17 @@ namespace {
 
 bool DownloadFromLink(uint32_t language) { return DownloadProofingModuleFor(language); }
 
+// The thesaurus's offer: the language comes next and its question shows
+// even when the user had it answered for good.
+bool OfferModuleForThesaurus(int32_t language) {
+  if (gBusy != 0 || ProofingModuleIndex(language) < 0) return false;
+  QueueProofingModuleNext(language);
+  PlainNextOptionalMessage = 1;
+  const bool installed = DownloadNextProofingModule(false);
+  PlainNextOptionalMessage = 0;
+  return installed;
+}
+
 // Optional message 21 as a notification.
 void HyphenationUnsupported(int32_t language) {
   if (!IsOptionalMessageEnabled(kOptMsgHyphUnsupported)) return;
@@ -209,4 +221,5 @@ void HyphenationUnsupported(int32_t language) {
 void InstallProofingModuleDownloader() {
   SetProofingModuleDownloader(DownloadFromLink);
   SetHyphUnsupportedNotice(HyphenationUnsupported);
+  SetThesaurusModuleOffer(OfferModuleForThesaurus);
 }

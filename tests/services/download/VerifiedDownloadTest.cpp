@@ -15,22 +15,28 @@
 
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
+#include "foundation/controls/HyperBox.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/system/HttpStream.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/thesaurus/ThesData.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/update/UpdateList.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
+#include "ui/proofing/ThesaurusDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +108,7 @@ struct VerifiedDownloadTest : ::testing::Test {
     FreeSpellcheckManager();
     SetProofingModuleDownloader(nullptr);
     SetHyphUnsupportedNotice(nullptr);
+    SetThesaurusModuleOffer(nullptr);
     OptionalMessageStates().fill(0);
     ClearProofingDownloadQueue();
     InitNotifications();
@@ -414,6 +421,43 @@ TEST_F(ProofingModuleTest, TheIdleStepTurnsQueuedLanguagesIntoNotificationsWhose
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
   EXPECT_TRUE(ShownNotifications().empty());
   EXPECT_NE(GetSpellcheckManager().GetSpellchecker(0x0407, false, false), nullptr);
+}
+
+TEST_F(ProofingModuleTest, TheThesaurusOffersTheModuleOfALanguageWithoutDataAndOpensWithIt) {
+  const std::string module = TTestZip()
+                                 .Add("de_DE.ksc", kDescriptor)
+                                 .Add("de_DE.aff", "SET UTF-8\n")
+                                 .Add("de_DE.dic", "1\nHaus\n")
+                                 .Add("de_DE.thes", "\xEF\xBB\xBFHaus|1\n(Substantiv)|Gebäude\n")
+                                 .Bytes();
+  PublishModule(module, module);
+  InstallProofingModuleDownloader();
+  // Asked even though the answer was remembered as No; declined: nothing
+  // more is said and nothing fetched.
+  OptionalMessageStates()[40] = 0x80 | 2;
+  std::u16string replacement;
+  TMessageBoxScript::Instance().Begin({idNo});
+  EXPECT_FALSE(ShowThesaurus(u"Haus", 0x0407, replacement));
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("proofing module for language German (Germany)"),
+            std::string::npos);
+  EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 0);
+  // Accepted: the module comes and the dialog opens with its data.
+  std::u16string definitions;
+  TModalDriver driver;
+  driver.Then([&] {
+    TThesForm* d = TThesForm::Running();
+    ASSERT_NE(d, nullptr);
+    definitions = d->Definitions()->Text;
+    SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);
+  });
+  TMessageBoxScript::Instance().Begin({idYes});
+  EXPECT_FALSE(ShowThesaurus(u"Haus", 0x0407, replacement));
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 1);
+  EXPECT_NE(definitions.find(u"Gebäude"), std::u16string::npos);
+  FreeThesaurusCache();
 }
 
 TEST_F(ProofingModuleTest, HyphenationWithoutModuleIsToldOnceAndPatternsMissingQueueTheModule) {
