@@ -7,6 +7,7 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "services/personalize/Personalize.h"
 #include "services/tools/SpellingMenu.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -33,6 +35,7 @@
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/dialogs/options/OptionsDialog.h"
 #include "ui/dialogs/options/OptionsMorePages.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -197,5 +200,34 @@ TEST(LanguageDownloads, TheSpellingMenuOfAWordWithoutSpellcheckerInstallsItsLang
     EXPECT_TRUE(!haus.Misspelt && !haus.NoSpellchecker) << "\"Haus\" is a word of the module";
     EXPECT_TRUE(menu == nullptr || !menu->IsOpen()) << menu->Items()->Items(0)->Caption();
     if (menu) menu->CloseUp();
+  }));
+}
+
+TEST(LanguageDownloads, QuickPersonalizationInstallsTheModulesOfTheTickedLanguages) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TLocalHost host(tmp);
+    ASSERT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false), nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TPersonalizeForm2* wizard = TPersonalizeForm2::Running();
+      ASSERT_NE(wizard, nullptr);
+      TCheckListBox* list = wizard->Languages();
+      for (int i = 0; i < list->Count(); ++i) list->SetChecked(i, false);
+      const auto german = std::find(PersonalizeLanguages.begin(), PersonalizeLanguages.end(), 0x0407);
+      ASSERT_NE(german, PersonalizeLanguages.end());
+      list->SetChecked(static_cast<int>(german - PersonalizeLanguages.begin()), true);
+      for (int guard = 0; guard < psCount && wizard->Step() != psBackups; ++guard)
+        SimulateClick(wizard->DlgButtons()->Button(dbkOK), 3, 3);
+      ASSERT_EQ(wizard->Step(), psBackups);
+      SimulateClick(wizard->DlgButtons()->Button(dbkOK), 3, 3);  // Finish
+    });
+    kdr.Answer({idOK});  // ready to be used
+    ASSERT_TRUE(kdr.ClickMenu(620));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(host.Requests("/download/spellcheck/de_new.zip"), 1);
+    EXPECT_NE(GetSpellcheckManager().GetSpellchecker(0x0407, true, false), nullptr);
+    EXPECT_TRUE(fs::exists(GetProgramFolder(5) + "de_DE.ksc"));
   }));
 }
