@@ -71,8 +71,9 @@ std::string WithSlash(std::string folder) {
 // again; every spelling result is stale.
 void ReloadProofingData() {
   TSpellcheckManager& spelling = GetSpellcheckManager();
-  for (auto& checker : spelling.Spellcheckers) checker->Finalize();
+  // Nothing may keep pointing at the spellcheckers that go.
   spelling.Forced = nullptr;
+  spelling.WordAtCaret = TMisspeltWordAtCaret();
   spelling.Spellcheckers.clear();
   spelling.LoadSpellcheckers();
   spelling.InvalidateResults();
