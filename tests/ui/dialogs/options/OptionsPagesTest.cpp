@@ -442,10 +442,13 @@ TEST_F(OptionsPagesTest, AMissingPackIsDownloadedOnYesAndKeptOnlyWhenItsChecksum
     ASSERT_GE(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, "Would you like to download the \"Français\" user interface pack?");
     EXPECT_EQ(shown.size(), c.Says ? 2u : 1u);
-    if (c.Says && shown.size() == 2) EXPECT_NE(shown[1].Text.find(c.Says), std::string::npos) << shown[1].Text;
+    if (c.Says && shown.size() == 2) {
+      EXPECT_NE(shown[1].Text.find(c.Says), std::string::npos) << shown[1].Text;
+    }
     EXPECT_EQ(downloads.Requests.size(), c.Answer == idYes ? 1u : 0u);
-    if (!downloads.Requests.empty())
+    if (!downloads.Requests.empty()) {
       EXPECT_EQ(downloads.Requests[0], "https://kestrane.test/lang/fr.zip -> " + LanguagePackPath("fr"));
+    }
   }
   EXPECT_EQ(GeneralOptions.Flags & 0x20000, 0u) << "the newer pack is here";
   SetProgramWebHost(old);
