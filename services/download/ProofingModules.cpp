@@ -16,6 +16,8 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
+#include "platform/input/App.h"
+#include "platform/input/KeyState.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -39,6 +41,8 @@ constexpr const char* kModuleExtensions[] = {".ksc", ".zlx", ".tlx", ".dic", ".a
 constexpr int64_t kMaxModuleBytes = 256LL << 20;
 constexpr uint64_t kMaxMemberBytes = 128ull << 20;
 constexpr uint8_t kOptMsgDownloadModule = 40, kOptMsgHyphUnsupported = 21;
+// The mouse buttons as keys.
+constexpr uint16_t kVkLButton = 1, kVkRButton = 2, kVkMButton = 4;
 
 int32_t gBusy = 0;
 
@@ -181,9 +185,17 @@ bool InstallProofingModule(const std::string& archivePath) {
 }
 
 void ProofingQueueIdleStep() {
-  // While the question is switched off the entries wait for a caller that
-  // downloads without asking (the command, the wizard).
-  if (gBusy != 0 || !IsOptionalMessageEnabled(kOptMsgDownloadModule)) return;
+  if (gBusy != 0) return;
+  if (!IsOptionalMessageEnabled(kOptMsgDownloadModule)) {
+    // The question answers itself with the remembered answer: No passes the
+    // entries over, Yes fetches them.  Never while a mouse button is down
+    // (a drag or a click in progress) or a modal window runs.
+    if (ProofingDownloadCursor() >= ProofingDownloadQueue().size()) return;
+    if (IsVirtualKeyDown(kVkLButton) || IsVirtualKeyDown(kVkRButton) || IsVirtualKeyDown(kVkMButton)) return;
+    if (Application && Application->ModalLevel > 0) return;
+    (void)DownloadNextProofingModule(false);
+    return;
+  }
   for (int32_t language; (language = TakeNextQueuedProofingModule()) >= 0;) {
     if (TNotification* entry = PostNotification(nkProofingMissing, std::string())) {
       entry->Key = static_cast<uint32_t>(language);

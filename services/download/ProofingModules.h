@@ -35,7 +35,9 @@ bool InstallProofingModule(const std::string& archivePath);
 
 // The idle handler's step: while optional message 40 is on, every language
 // queued since the last step becomes a notification with a link that
-// downloads its module.
+// downloads its module; while it is off, the queue is worked through with
+// the answer the user gave for good (not while a mouse button is down or
+// a modal window runs).
 void ProofingQueueIdleStep();
 
 // Registers the module download with the notifications and the

@@ -460,6 +460,29 @@ TEST_F(ProofingModuleTest, TheThesaurusOffersTheModuleOfALanguageWithoutDataAndO
   FreeThesaurusCache();
 }
 
+TEST_F(ProofingModuleTest, WithTheQuestionSwitchedOffTheIdleStepFollowsTheRememberedAnswer) {
+  const std::string module = GermanModule();
+  PublishModule(module, module);
+  struct TCase {
+    const char* Name;
+    uint8_t State;  // of optional message 40: switched off, the answer's button
+    bool Installed;
+  };
+  for (const TCase& c : {TCase{"remembered No", 0x81, false}, TCase{"remembered Yes", 0x80, true}}) {
+    SCOPED_TRACE(c.Name);
+    ClearProofingDownloadQueue();
+    OptionalMessageStates()[40] = c.State;
+    QueueProofingModule(0x0407);
+    TMessageBoxScript::Instance().Begin();
+    ProofingQueueIdleStep();
+    EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+    EXPECT_TRUE(PendingNotifications().empty());
+    EXPECT_EQ(ProofingDownloadCursor(), 1u) << "the entry was dealt with";
+    EXPECT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false) != nullptr, c.Installed);
+  }
+  EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 1);
+}
+
 TEST_F(ProofingModuleTest, HyphenationWithoutModuleIsToldOnceAndPatternsMissingQueueTheModule) {
   InstallProofingModuleDownloader();
   FreeHyphManager();
