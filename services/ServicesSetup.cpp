@@ -8,6 +8,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "foundation/startup/Startup.h"
 #include "services/download/HttpDownload.h"
+#include "services/download/ProofingModules.h"
 #include "services/help/HelpManager.h"
 #include "services/install/InstallStamp.h"
 #include "services/notifications/NotificationIdle.h"
@@ -75,6 +76,7 @@ void RegisterServices() {
   SetStartupRoutine(srDownloadSupport, [] {
     InstallDownloadService();
     InstallSetupProgramCheck();
+    InstallProofingModuleDownloader();
   });
   SetStartupRoutine(srNotifications, InitNotifications);
   InstallHelpService();

@@ -23,8 +23,11 @@ void WriteDop(TWordWriteContext& c) {
     Set16(dop.data() + 492, first->Footnotes.NumberFormat);
     Set16(dop.data() + 494, first->Endnotes.NumberFormat);
   }
+  const THyphSettings& hyph = doc.HyphSettings;
+  dop[5] = static_cast<uint8_t>((hyph.Automatic ? 1 : 0) << 4 | (hyph.Capitals ? 1 : 0) << 3);
   Set16(dop.data() + 10, static_cast<uint32_t>(doc.DefaultTabInterval));
-  Set16(dop.data() + 14, 360);  // hyphenation zone
+  Set16(dop.data() + 14, static_cast<uint32_t>(std::clamp(hyph.Zone, 0, 31680)));
+  Set16(dop.data() + 16, static_cast<uint32_t>(std::clamp(hyph.Limit, 0, 32767)));
   const int32_t language = GetDefaultCharFormat()[cpLanguage];
   Set16(dop.data() + 18, language == UndefinedProp ? 0 : static_cast<uint32_t>(language));
   const TAutoDocProps& a = doc.Properties.Auto;

@@ -671,6 +671,10 @@ void TDocxWriter::WriteSettingsPart() {
   zoom->AddWVal(zoomKinds[D.FitMode <= 4 ? D.FitMode : 0]);
   zoom->AddWAttrInt("percent", D.Zoom);
   ValInt(root, "defaultTabStop", D.DefaultTabInterval);
+  // The hyphenation settings, in the order the settings part keeps them.
+  if (D.HyphSettings.Automatic) root->AddWChild("autoHyphenation");
+  ValInt(root, "hyphenationZone", std::clamp(D.HyphSettings.Zone, 0, 31680));
+  if (!D.HyphSettings.Capitals) root->AddWChild("doNotHyphenateCaps");
   const auto notes = [&](const char* props, const char* name) {
     TXML* pr = root->AddWChild(props);
     for (int id = 0; id < 2; ++id) pr->AddWChild(name)->AddWAttrInt("id", id);

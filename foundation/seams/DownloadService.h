@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <string>
 
+// What a checked download came to.
+enum : uint8_t {
+  drDone = 0,        // the file is complete and matches its published checksum
+  drFailed = 1,      // the transfer failed or was cancelled
+  drNoChecksum = 2,  // no checksum is published for the file: nothing was fetched
+  drMismatch = 3,    // the file did not match its checksum and was deleted
+};
+
 class TDownloadService {
  public:
   virtual ~TDownloadService() = default;
@@ -14,6 +22,13 @@ class TDownloadService {
   // unchecked file is deleted.
   virtual bool DownloadFile(const std::string& scheme, const std::string& host, const std::string& path,
                             uint32_t flags, const std::string& targetPath) = 0;
+  // The same with the reason of a failure (dr...).  The file is written
+  // under a temporary name beside the target and renamed only once it
+  // matches, so a failure never touches a file already at the target.
+  virtual uint8_t DownloadChecked(const std::string& scheme, const std::string& host, const std::string& path,
+                                  uint32_t flags, const std::string& targetPath) {
+    return DownloadFile(scheme, host, path, flags, targetPath) ? drDone : drFailed;
+  }
 };
 
 // The downloader used until the services subsystem registers its own: it

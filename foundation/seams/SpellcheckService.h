@@ -32,6 +32,9 @@ class TSpellcheckService {
   // True when the manager's record of the word at the caret (made when the
   // spelling menu opens) is of a misspelt word.
   virtual bool MisspeltWordAtCaret() { return false; }
+  // True when that record is of a word without spellchecker whose language
+  // has a proofing module to download.
+  virtual bool DownloadableSpellcheckerAtCaret() { return false; }
   // Records the spelling of the word at the active document's caret (the
   // status bar's refresh asks); an idle document starts checking.
   virtual void UpdateWordAtCaret() {}

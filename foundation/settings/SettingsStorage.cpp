@@ -268,6 +268,11 @@ void TIniFile::SelectSection(std::string_view name) {
     FCurrent = FindGroup(full);
     return;
   }
+  // Selecting the section being written goes on writing it: a second header
+  // of the same name would hide its keys from the reader, which takes the
+  // first section of a name.
+  if (FBuffer->Length() > 2 && full == FWriteSection) return;
+  FWriteSection = full;
   if (FBuffer->Length() > 2) {
     if (FLastLineIsHeader)
       FBuffer->SetLength(static_cast<int32_t>(FLastLineStart));

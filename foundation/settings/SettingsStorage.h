@@ -161,6 +161,8 @@ class TIniFile : public TSettingsStorage {
   TStringList FSections;  // sorted, case-sensitive; objects are the groups
   size_t FLastLineStart = 0;
   bool FLastLineIsHeader = false;
+  // The section being written ("" before the first header).
+  std::string FWriteSection;
   bool FSaved = false;
   std::string FLastError;
 };

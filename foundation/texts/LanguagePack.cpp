@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/texts/FormText.h"
 #include "foundation/texts/TextLocalization.h"
@@ -71,10 +72,17 @@ std::string MakeExtractionFolder() {
   return pattern + "/";
 }
 
+// The pack is kept only when it matches the checksum the update list
+// publishes for it; a pack that cannot be checked, or does not match, is
+// not used and the user is told.
 bool Download(const std::string& code, const std::string& target) {
   std::error_code ec;
   fs::create_directories(LanguagePackFolder(), ec);
-  return GetDownloadService().DownloadFile("https", ProgramWebHost(), "lang/" + code + ".zip", 2, target);
+  const uint8_t result =
+      GetDownloadService().DownloadChecked("https", ProgramWebHost(), LanguagePackHostPath(code), 2, target);
+  if (result == drMismatch) ShowMessageBoxFmt(Txt(txtLanguagePackBadChecksum), code, mkError, mbOK);
+  if (result == drNoChecksum) ShowMessageBoxFmt(Txt(txtLanguagePackNoChecksum), code, mkInformation, mbOK);
+  return result == drDone;
 }
 
 // Opens the pack file and its archive; false leaves nothing open.
@@ -120,6 +128,7 @@ int32_t ParseVersion(std::string_view s) {
 
 void SetLanguagePackUserFolder(std::function<std::string()> resolver) { State().UserFolder = std::move(resolver); }
 std::string LanguagePackFolder() { return UserFolder() + "Lang/"; }
+std::string LanguagePackHostPath(const std::string& code) { return "lang/" + code + ".zip"; }
 
 const std::string& InterfaceLanguageCode() { return State().InterfaceCode; }
 void SetInterfaceLanguageCode(const std::string& code) { State().InterfaceCode = code; }

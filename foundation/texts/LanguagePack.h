@@ -33,6 +33,8 @@ void SetCommandLineLanguageCode(const std::string& code);
 // The request to download the pack again (a newer version exists).
 bool LanguagePackDownloadRequested();
 void SetLanguagePackDownloadRequest(bool request);
+// The pack's path on the program's web host ("lang/<code>.zip").
+std::string LanguagePackHostPath(const std::string& code);
 // True for a code that may name a pack: 1 to 16 letters, digits and "-".
 bool IsValidLanguageCode(std::string_view code);
 

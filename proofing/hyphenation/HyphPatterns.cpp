@@ -8,18 +8,23 @@
 
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/CodePages.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/Folders.h"
+#include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/SystemDictionaries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+THyphUnsupportedNotice gUnsupportedNotice = nullptr;
+KST_SEAM("HyphUnsupportedNotice", [] { return gUnsupportedNotice == nullptr; });
 
 constexpr const char* HyphSection = "Hyphenation";
 constexpr int32_t MinLimit = 1, MaxLimit = 48;
@@ -281,7 +286,9 @@ TLangHyphData& THyphManager::GetLangData(int32_t language) {
   for (const auto& data : Languages)
     if (data->Language == n) return *data;
   std::string text;
-  if (ProofingModuleIndex(n) >= 0) {
+  if (ProofingModuleIndex(n) < 0) {
+    if (gUnsupportedNotice) gUnsupportedNotice(n);
+  } else {
     if (TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(n, false, true)) {
       const std::string path = fs::path(checker->DescriptorPath).replace_extension(".hyph").string();
       text = ReadSmallFile(path, MaxHyphFileSize);
@@ -296,6 +303,8 @@ TLangHyphData& THyphManager::GetLangData(int32_t language) {
           (void)WriteFileReplacing(path, text);
         }
       }
+      // A spellchecker without patterns: its module brings them.
+      if (text.empty() && !fs::exists(path, ec)) QueueProofingModule(n);
     }
   }
   Languages.push_back(std::make_unique<TLangHyphData>(n, text));
@@ -326,6 +335,8 @@ void THyphManager::SaveExceptions(TSettingsStorage& store) {
   for (const auto& data : Languages)
     if (data->HasExceptions()) store.WriteValue(std::to_string(data->Language), JoinHyphExceptions(data->Exceptions));
 }
+
+void SetHyphUnsupportedNotice(THyphUnsupportedNotice notice) { gUnsupportedNotice = notice; }
 
 THyphManager& GetHyphManager() {
   if (!gManager) gManager = std::make_unique<THyphManager>();

@@ -71,6 +71,11 @@ class THyphManager {
 THyphManager& GetHyphManager();
 // Frees the cached languages (tests, shut-down).
 void FreeHyphManager();
+// The notice that a language has no hyphenation at all (no proofing module
+// serves it), given once per language when its data is first made; the
+// notifications register it, until then nothing is told.
+using THyphUnsupportedNotice = void (*)(int32_t language);
+void SetHyphUnsupportedNotice(THyphUnsupportedNotice notice);
 // Registers the settings client that writes the exceptions back.
 void RegisterHyphExceptionSettings();
 

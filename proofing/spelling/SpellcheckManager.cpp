@@ -18,6 +18,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/system/FileSystem.h"
 #include "proofing/spelling/BackgroundSpelling.h"
+#include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/SystemDictionaries.h"
 #include "proofing/thesaurus/ThesData.h"
@@ -54,6 +55,9 @@ class TManagerService : public TSpellcheckService {
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
   bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
+  bool DownloadableSpellcheckerAtCaret() override {
+    return Manager && Manager->WordAtCaret.NoSpellchecker && ProofingModuleIndex(Manager->WordAtCaret.Language) >= 0;
+  }
   void UpdateWordAtCaret() override {
     if (Manager) Manager->UpdateMisspeltWordAtCaret();
   }
@@ -182,7 +186,6 @@ bool TSpellcheckManager::HasSpellchecker(int32_t language) {
 }
 
 TSpellchecker* TSpellcheckManager::GetSpellchecker(int32_t language, bool initialise, bool queueMissing) {
-  (void)queueMissing;  // the download queue of proofing modules is not kept here
   const int32_t n = NormalizeProofingLang(language);
   for (size_t i = Spellcheckers.size(); i-- > 0;) {
     TSpellchecker& checker = *Spellcheckers[i];
@@ -197,6 +200,9 @@ TSpellchecker* TSpellcheckManager::GetSpellchecker(int32_t language, bool initia
     DisableSpellchecker(i, false);
     return nullptr;
   }
+  // Its module may be fetched later (the queue keeps only languages that
+  // have one).
+  if (queueMissing) QueueProofingModule(n);
   return nullptr;
 }
 

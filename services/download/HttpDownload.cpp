@@ -14,12 +14,15 @@
 #include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/system/HttpStream.h"
+#include "services/download/VerifiedDownload.h"
 
 namespace {
 
 constexpr size_t kBlockSize = 65536;
 // How long a transfer may stall before it counts as cut.
 constexpr int32_t kStallMs = 30000;
+// The largest pack or module the download service fetches.
+constexpr int64_t kMaxServiceDownload = 256LL << 20;
 // The length a server that declares none is given.
 constexpr int64_t kUnknownLength = 0x7FFFFFFF;
 
@@ -84,10 +87,16 @@ bool SameTextAscii(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The program's download service: language packs and proofing modules,
+// each kept only when it matches its published checksum.
 class TServiceDownloader : public TDownloadService {
  public:
   bool DownloadFile(const std::string& scheme, const std::string& host, const std::string& path, uint32_t flags,
                     const std::string& targetPath) override {
+    return DownloadChecked(scheme, host, path, flags, targetPath) == drDone;
+  }
+  uint8_t DownloadChecked(const std::string& scheme, const std::string& host, const std::string& path, uint32_t flags,
+                          const std::string& targetPath) override {
     TDownloadRequest r;
     r.Scheme = scheme;
     r.Host = host;
@@ -95,7 +104,9 @@ class TServiceDownloader : public TDownloadService {
     r.Destination = targetPath;
     // Bit 1 (no progress) has no effect here; questions stay as asked.
     r.Flags = flags & (dfNoQuestions | dfProgressInStatusBar);
-    return ::DownloadFile(r);
+    r.MaxBytes = kMaxServiceDownload;
+    if (DownloadAddress(r).empty()) return drFailed;
+    return DownloadVerifiedFile(r);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/sounds/SoundManager.h"
 #include "services/update/UpdateCheck.h"
@@ -35,6 +36,7 @@ int64_t StandardSchemeSize() {
 
 void NotificationIdlePass(uint32_t msSinceFirstIdle) {
   AutoUpdateIdleStep(StandardSchemeSize());
+  ProofingQueueIdleStep();
   if (msSinceFirstIdle > kFlushAfterMs) FlushPendingNotifications();
   RunNotificationAction();
 }

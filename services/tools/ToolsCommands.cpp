@@ -10,6 +10,7 @@
 #include "platform/base/SysUtils.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "services/download/ProofingModules.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -19,6 +20,7 @@ namespace {
 
 enum : TCommandId {
   cmdWordCount = 600,
+  cmdDownloadSpellchecker = 811,
   cmdIgnoreAll = 813,
   cmdClearIgnored = 814,
   cmdAddToDictionary = 816,
@@ -81,6 +83,7 @@ class TToolsCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     switch (id) {
       case cmdWordCount:
+      case cmdDownloadSpellchecker:
       case cmdIgnoreAll:
       case cmdClearIgnored:
       case cmdAddToDictionary:
@@ -111,6 +114,13 @@ class TToolsCommands : public TCommandExecutor {
         break;
       }
       case cmdAddToDictionary: AddToDictionary(); break;
+      case cmdDownloadSpellchecker: {
+        // The language of the word the spelling menu is about.
+        const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
+        if (record.NoSpellchecker && DownloadProofingModuleFor(static_cast<uint32_t>(record.Language)))
+          SpellingChanged();
+        break;
+      }
       case cmdSpellAsYouType: ToggleSpellAsYouType(); break;
       case cmdUnderlineMisspellings:
         GeneralOptions.SCFlags ^= scUnderline;

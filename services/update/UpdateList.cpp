@@ -124,7 +124,22 @@ bool IsHexSha256(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+std::map<std::string, std::string> ChecksumsOf(const TSections& ini) {
+  std::map<std::string, std::string> sums;
+  const auto section = ini.find(ChecksumSectionName);
+  if (section == ini.end()) return sums;
+  for (const auto& [path, value] : section->second) {
+    const std::string sha = Lower(value);
+    if (!path.empty() && IsHexSha256(sha)) sums.emplace(path, sha);
+  }
+  return sums;
+}
+
 }  // namespace
+
+std::map<std::string, std::string> ReadPublishedChecksums(std::string_view bytes) {
+  return ChecksumsOf(ReadIni(bytes));
+}
 
 TNewsData& NewsData() {
   static TNewsData data;
@@ -203,6 +218,8 @@ void ParseUpdateList(std::string_view bytes, const TUpdateListContext& context, 
       }
     }
   }
+
+  news.FileSha256 = ChecksumsOf(ini);
 
   if (!context.LanguageTestMode && !context.UiLang.empty()) {
     const int64_t newest = Integer(Value(ini, "ui_langpacks", Lower(context.UiLang)), 0);

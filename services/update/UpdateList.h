@@ -4,6 +4,7 @@
 // bounds its size, its lines and its counts, and refuses damaged text.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct TNewsData {
   // The SHA-256 of the standard sound scheme ("Snd_SHA256"), as above.
   std::string SchemeSha256;
   bool NewerLanguagePack = false;
+  // The published SHA-256 of files on the host (see ReadPublishedChecksums).
+  std::map<std::string, std::string> FileSha256;
 };
 TNewsData& NewsData();
 
@@ -62,6 +65,17 @@ struct TUpdateListContext {
 // invalid UTF-8, no "General" section, an item count that is not a number
 // in 0..MaxUpdateItems.
 void ParseUpdateList(std::string_view bytes, const TUpdateListContext& context, TNewsData& news);
+
+// The list's section of published checksums, "[SHA256]": one key per file
+// the program may fetch, named by its path on the host as the downloads ask
+// for it ("lang/fr.zip", "download/spellcheck/en_us.zip"), with the file's
+// SHA-256 as 64 hexadecimal digits.  A download is kept only when its
+// checksum is listed here and matches.
+constexpr const char* ChecksumSectionName = "sha256";
+// The checksums of the list's bytes, keys and values in lower case; a
+// value that is not a SHA-256 is dropped (the file then has none).  Throws
+// EBadUpdateList for damaged text, as ParseUpdateList does.
+std::map<std::string, std::string> ReadPublishedChecksums(std::string_view bytes);
 
 // The version text's number (0 for text that is not a version).
 int64_t UpdateVersionCode(const std::string& text);

@@ -19,6 +19,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/DownloadService.h"
 #include "foundation/seams/PersonalizeHighlight.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -116,12 +117,19 @@ TEST(Personalize, TheFirstRunOfferLeadsToFinishWhichKeepsTheChoices) {
       EXPECT_EQ(Wizard().DlgButtons()->Button(dbkOK)->Caption(), Txt(txtPzFinish));
       Press(dbkOK);
     });
-    kdr.Answer({idYes, idOK});
+    // Finish fetches the module of the ticked language, English, from a
+    // host that refuses the connection: the connection question (Abort),
+    // and nothing is fetched.
+    SetProgramWebHost("127.0.0.1:9");
+    kdr.Answer({idYes, idAbort, idOK});
     kdr.Main().OfferQuickPersonalization();
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     EXPECT_EQ(TPersonalizeForm2::Running(), nullptr);
     EXPECT_TRUE(WasShown(kdr, txtPzReady)) << "the first run ends with its message";
+    EXPECT_TRUE(std::any_of(kdr.Shown().begin(), kdr.Shown().end(), [](const TShownMessage& m) {
+      return m.Text.find("Cannot connect to the remote host 127.0.0.1:9") != std::string::npos;
+    }));
     EXPECT_EQ(kdr.OpenDocs().size(), open) << "the sample documents are closed";
     EXPECT_EQ(UntitledNameCounter, untitled);
     EXPECT_EQ(PersonalizeHighlight(), 0);
@@ -343,6 +351,7 @@ TEST(Personalize, FinishQueuesTickedLanguagesAndAsksBeforeRemovingASpellchecker)
   static std::vector<uint32_t> queued;
   queued.clear();
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    const TProofingModuleDownloader registered = ProofingModuleDownloader();
     SetProofingModuleDownloader([](uint32_t language) {
       queued.push_back(language);
       return true;
@@ -368,6 +377,6 @@ TEST(Personalize, FinishQueuesTickedLanguagesAndAsksBeforeRemovingASpellchecker)
     EXPECT_EQ(GetSpellcheckManager().Spellcheckers.size(), installed) << "No keeps it";
     EXPECT_NE(std::find(queued.begin(), queued.end(), 0x0407u), queued.end()) << "German is queued";
     EXPECT_EQ(std::find(queued.begin(), queued.end(), 0x0409u), queued.end());
-    SetProofingModuleDownloader(nullptr);
+    SetProofingModuleDownloader(registered);
   }));
 }

@@ -11,6 +11,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
@@ -22,6 +23,9 @@
 #include "ui/commands/mainwindow/PendingWork.h"
 
 namespace {
+
+TThesaurusModuleOffer gModuleOffer = nullptr;
+KST_SEAM("ThesaurusModuleOffer", [] { return gModuleOffer == nullptr; });
 
 constexpr uint32_t kHelpContext = 228050;
 constexpr size_t kMaxSimilar = 128;
@@ -249,6 +253,8 @@ void TThesForm::LinkClick(const THyperBoxHLink& link) {
     FollowEntry(link.Id2);
 }
 
+void SetThesaurusModuleOffer(TThesaurusModuleOffer offer) { gModuleOffer = offer; }
+
 bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement) {
   replacement.clear();
   const std::string name = LanguageName(uint32_t(language));
@@ -256,14 +262,20 @@ bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string&
     WarningMsgFmt(Txt(txtThesNotAvailable), name);
     return false;
   }
-  // No proofing module can be downloaded: without data of its own or of
-  // the system the language has no thesaurus here.
-  const std::string path = ThesaurusSourceOf(language);
+  // Without data of its own or of the system, the language's module (which
+  // brings it) is offered once.
+  std::string path = ThesaurusSourceOf(language);
   bool fresh = false;
   TThesData* data = GetThesData(path, &fresh);
   if (!data) {
-    WarningMsgFmt(Txt(txtThesNotAvailable), name);
-    return false;
+    if (!gModuleOffer) {
+      WarningMsgFmt(Txt(txtThesNotAvailable), name);
+      return false;
+    }
+    if (!gModuleOffer(language)) return false;
+    path = ThesaurusSourceOf(language);
+    data = GetThesData(path, &fresh);
+    if (!data) return false;
   }
   if (fresh && data->Invalid) ErrorMsgFmtW(Txt(txtThesInvalidFile), Utf8ToUtf16(path));
   TThesForm dialog(nullptr, *data, word, language);

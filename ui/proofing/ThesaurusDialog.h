@@ -63,8 +63,15 @@ std::u16string ThesaurusDefinitions(const TThesData& data, const std::u16string&
 // word itself, at most 128.
 std::vector<int32_t> SimilarThesaurusEntries(const TThesData& data, const std::u16string& word);
 
+// Offers the proofing module of a language whose thesaurus data is missing
+// (asking first); true when one was installed.  The module download
+// registers it; until then a language without data has no thesaurus.
+using TThesaurusModuleOffer = bool (*)(int32_t language);
+void SetThesaurusModuleOffer(TThesaurusModuleOffer offer);
+
 // Runs the dialog for a word of a language; true with the replacement when
-// the user chose Insert.
+// the user chose Insert.  Without data the language's module is offered
+// once; a declined or failed download adds no message of its own.
 bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement);
 // Command "Thesaurus": the selection (within one paragraph, shorter than
 // 64 characters, whole words) or the word at the caret, replaced by the

@@ -361,6 +361,34 @@ TEST_F(WordWriter, DocumentPropertiesGoToTheDopAndThePropertySets) {
   EXPECT_EQ(strings[7], u"An Author");
 }
 
+TEST_F(WordWriter, HyphenationSettingsGoToTheDopAndComeBack) {
+  struct TCase {
+    THyphSettings Settings;
+    uint8_t Flags;  // DOP byte 5
+  };
+  for (const TCase& c : {TCase{THyphSettings{}, 0x08}, TCase{THyphSettings{1, 0, 200, 3}, 0x10},
+                         TCase{THyphSettings{1, 1, 0, 0}, 0x18}}) {
+    SCOPED_TRACE(int(c.Flags));
+    TDoc doc;
+    doc.GetPar(0)->AppendText(u"hyphenation");
+    doc.HyphSettings = c.Settings;
+    const std::string bytes = SaveToMemory(doc);
+    const TWrittenDoc w(bytes);
+    ASSERT_TRUE(w.Ok);
+    const std::string_view dop = w.Structure(31);
+    ASSERT_EQ(dop.size(), 500u);
+    EXPECT_EQ(uint8_t(dop[5]), c.Flags);
+    EXPECT_EQ(Word(dop, 14), c.Settings.Zone);
+    EXPECT_EQ(Word(dop, 16), c.Settings.Limit);
+    const TWordReadBack back(bytes);
+    ASSERT_TRUE(back.Ok);
+    EXPECT_EQ(back.Context->Settings.HyphenateAuto, c.Settings.Automatic);
+    EXPECT_EQ(back.Context->Settings.HyphenateCaps, c.Settings.Capitals);
+    EXPECT_EQ(back.Context->Settings.HyphenationZone, c.Settings.Zone);
+    EXPECT_EQ(back.Context->Settings.HyphenateConsecutive, c.Settings.Limit);
+  }
+}
+
 TEST_F(WordWriter, AFailedSaveKeepsTheOldFileAndAMemorySaveNoFile) {
   TTempFolders temp;
   const std::string path = temp.Path("old.doc");

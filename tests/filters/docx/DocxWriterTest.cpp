@@ -426,6 +426,36 @@ TEST_F(DocxWriter, StylesListsAndSettings) {
   EXPECT_NE(settings.find("<w:defaultTabStop w:val=\"360\"/>"), std::string::npos);
 }
 
+TEST_F(DocxWriter, HyphenationSettingsGoToTheSettingsPartAndComeBack) {
+  struct TCase {
+    THyphSettings Settings;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {THyphSettings{}, "<w:defaultTabStop w:val=\"720\"/><w:hyphenationZone w:val=\"360\"/></w:settings>"},
+      {THyphSettings{1, 0, 200, 3},
+       "<w:defaultTabStop w:val=\"720\"/><w:autoHyphenation/><w:hyphenationZone w:val=\"200\"/>"
+       "<w:doNotHyphenateCaps/>"},
+      {THyphSettings{1, 1, 0, 0}, "<w:autoHyphenation/><w:hyphenationZone w:val=\"0\"/></w:settings>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Written);
+    TDoc doc;
+    doc.GetPar(0)->AppendText(u"hyphenation");
+    doc.HyphSettings = c.Settings;
+    const std::string bytes = SaveDocx(doc);
+    const TPackage out(bytes);
+    const std::string& settings = out["word/settings.xml"];
+    EXPECT_NE(settings.find(c.Written), std::string::npos) << settings;
+    const TDocxRead back(bytes);
+    ASSERT_TRUE(back.Ok);
+    // What the file does not say keeps the document's default (-1).
+    EXPECT_EQ(back.Context->Settings.HyphenateAuto, c.Settings.Automatic ? 1 : -1);
+    EXPECT_EQ(back.Context->Settings.HyphenateCaps, c.Settings.Capitals ? -1 : 0);
+    EXPECT_EQ(back.Context->Settings.HyphenationZone, c.Settings.Zone);
+  }
+}
+
 TEST_F(DocxWriter, FieldsBookmarksAndNotes) {
   TDocxPackage pkg;
   pkg.Overrides = {{"/word/endnotes.xml", "endnotes+xml"}};

@@ -151,6 +151,21 @@ TEST_F(IniFileTest, WritingLayout) {
     ini.WriteValue("s", "x=y");
   }
   EXPECT_EQ(ReadFileBytes(path), "[B]\r\nn=7\r\nb=1\r\n\r\n[C]\r\ns=x=y");
+  // Writers that select the section being written again (the parts that
+  // add keys to "General") go on in it: every key stays readable.
+  {
+    TIniFile ini(path, TIniFile::imWrite);
+    ini.SelectSection("General");
+    ini.WriteValue("a", "1");
+    ini.SelectSection("General");
+    ini.WriteValue("b", "2");
+    ini.SelectSection("View");
+    ini.WriteValue("c", "3");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "[General]\r\na=1\r\nb=2\r\n\r\n[View]\r\nc=3");
+  TIniFile back(path, TIniFile::imRead);
+  back.SelectSection("General");
+  EXPECT_EQ(back.ReadValue("b", kAbsent), "2");
   // A base store ignores every write and gives every default.
   TSettingsStorage plain;
   plain.SelectSection("B");

@@ -17,6 +17,7 @@
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestSeams.h"
+#include "services/download/VerifiedDownload.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
@@ -254,9 +255,14 @@ TEST_F(DownloadTest, OnlyHttpsToTheConfiguredHostWithAPlainPath) {
 
 TEST_F(DownloadTest, RegisteredServiceDownloadsForTheLowerLayers) {
   InstallDownloadService();
-  Server.Bodies = {"pack"};
+  ForgetPublishedChecksums();
+  // The update list first (it publishes the pack's checksum), then the pack.
+  WriteFileBytes(Folders.Path("sample"), "pack");
+  Server.Bodies = {"[General]\n[SHA256]\nlang/fr.zip=" + FileSha256Hex(Folders.Path("sample")) + "\n", "pack"};
   EXPECT_TRUE(GetDownloadService().DownloadFile("https", "kestrane.test", "lang/fr.zip", 2, Folders.Path("fr.zip")));
   EXPECT_EQ(ReadAll(Folders.Path("fr.zip")), "pack");
+  EXPECT_EQ(Server.Opened.front(), "https://kestrane.test/update_kestrane_en.txt");
+  ForgetPublishedChecksums();
   SetDownloadService(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "foundation/files/Processes.h"
@@ -123,9 +124,40 @@ TEST(UpdateListTest, ChecksumIsTakenOnlyAsSha256Hex) {
   EXPECT_EQ(news.UpdateSha256, "");
 }
 
+TEST(UpdateListTest, PublishedChecksumsArePathsWithSha256Values) {
+  const std::string good(64, 'c');
+  const std::string list =
+      "[General]\nUpdate_Count=0\n[UI_LangPacks]\nfr=3\n[sha256]\n"
+      "Lang/FR.zip = " +
+      std::string(64, 'C') +
+      "\n"
+      "download/spellcheck/en_us.zip=" +
+      good +
+      "\n"
+      "download/spellcheck/de_new.zip=" +
+      good.substr(1) +
+      "\n"
+      "download/spellcheck/fr.zip=" +
+      good.substr(1) +
+      "g\n"
+      "lang/de.zip=\n"
+      "lang/fr.zip=" +
+      std::string(64, 'd') + "\n";  // the first value counts
+  const std::map<std::string, std::string> expected = {{"lang/fr.zip", good}, {"download/spellcheck/en_us.zip", good}};
+  EXPECT_EQ(ReadPublishedChecksums(list), expected);
+  TNewsData news;
+  ParseUpdateList(list, TUpdateListContext(), news);
+  EXPECT_EQ(news.FileSha256, expected);
+  // No section: no checksums; a damaged list is refused as a whole.
+  EXPECT_TRUE(ReadPublishedChecksums("[General]\nUpdate_Count=0\n").empty());
+  EXPECT_THROW(ReadPublishedChecksums("[SHA256\nlang/fr.zip=" + good + "\n"), EBadUpdateList);
+  EXPECT_THROW(ReadPublishedChecksums("[SHA256]\nlang/fr.zip=" + good + "\n" + std::string(1, '\0')), EBadUpdateList);
+}
+
 TEST(UpdateListTest, FuzzSeedsReadOrFailCleanly) {
   int seeds = 0;
-  for (const char* folder : {"/tools/fuzz/seeds/updatelist", "/tools/fuzz/crashes/updatelist"}) {
+  for (const char* folder :
+       {"/tools/fuzz/seeds/updatelist", "/tools/fuzz/crashes/updatelist", "/tools/fuzz/seeds/checksums"}) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + folder, error)) {
       std::ifstream in(entry.path(), std::ios::binary);
@@ -133,6 +165,10 @@ TEST(UpdateListTest, FuzzSeedsReadOrFailCleanly) {
       TNewsData news;
       try {
         ParseUpdateList(bytes, TUpdateListContext(), news);
+      } catch (const EBadUpdateList&) {
+      }
+      try {
+        for (const auto& [path, sha] : ReadPublishedChecksums(bytes)) EXPECT_EQ(sha.size(), 64u) << path;
       } catch (const EBadUpdateList&) {
       }
       ++seeds;

@@ -160,6 +160,7 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
       case TCommandQuery::MisspeltWordAtCaret: return GetSpellcheckService().MisspeltWordAtCaret();
+      case TCommandQuery::DownloadableSpellchecker: return GetSpellcheckService().DownloadableSpellcheckerAtCaret();
       case TCommandQuery::VizavErizOneLanguage: {
         // Every selected character in one language (looked at up to a
         // limit: longer texts are refused by the command anyway).

@@ -13,6 +13,8 @@
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/DownloadService.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SysData.h"
@@ -56,6 +58,8 @@ constexpr uint32_t kAdjustTextColors = 1u << 20, kBlackOrWhite = 1u << 19;
 constexpr uint32_t kJustifyBits = 3;
 constexpr int32_t kMinScale = 100, kMaxScale = 150, kScaleStep = 5;
 constexpr uint32_t kUnderlineColorMask = 0xFFFFFF;
+// "Flags" bit 17: a newer pack of the interface language is to be fetched.
+constexpr uint32_t kNewerLangPackFlag = 0x20000;
 
 uint8_t BlendLevel(const TGeneralOptions& g) {
   return !(g.FlagsDOn & kAdjustTextColors) ? 0 : (g.FlagsDOff & kBlackOrWhite) ? 2 : 1;
@@ -389,10 +393,28 @@ void TOptionsMorePages::LanguageChosen() {
     FLanguage = lang.Code;
     return;
   }
-  // A pack that is not here would have to be downloaded, and a downloaded
-  // pack is used only once it can be checked against the published
-  // checksum, which this version cannot yet do: the language stays.
-  ShowMessageBoxFmt(Txt(txtLanguagePackNoChecksum), lang.Name, mkInformation, mbOK);
+  if (ShowMessageBoxFmt(Txt(txtDownloadLanguagePack), lang.Name, mkConfirm, mbYesNo) == idYes) {
+    // The pack is kept only when it matches the checksum the update list
+    // publishes for it.
+    GetMainWindowService().BeginProgress(0, Txt(txtDownloadingLanguagePack));
+    const uint8_t result = GetDownloadService().DownloadChecked(
+        "https", ProgramWebHost(), LanguagePackHostPath(lang.Code), 0, LanguagePackPath(lang.Code));
+    GetMainWindowService().EndProgress(false);
+    if (result == drDone) {
+      FLanguage = lang.Code;
+      // A newer pack asked for is here now.
+      FEdit.General->Flags &= ~kNewerLangPackFlag;
+      GeneralOptions.Flags &= ~kNewerLangPackFlag;
+      SetLanguagePackDownloadRequest(false);
+      return;
+    }
+    if (result == drMismatch) ShowMessageBoxFmt(Txt(txtLanguagePackBadChecksum), lang.Name, mkError, mbOK);
+    if (result == drNoChecksum) ShowMessageBoxFmt(Txt(txtLanguagePackNoChecksum), lang.Name, mkInformation, mbOK);
+  }
+  // The language stays as it was, and the box shows it again.
+  const std::vector<int> order = LanguagesByName();
+  for (size_t i = 0; i < order.size(); ++i)
+    if (SameLanguage(kLanguages[order[i]].Code, FLanguage)) FLanguageBox->SetItemIndex(static_cast<int>(i));
 }
 
 bool TOptionsMorePages::ButtonClick(TControl* sender) {

@@ -11,6 +11,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/DownloadService.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -385,6 +386,73 @@ TEST_F(OptionsPagesTest, LanguageRenderingAcceleratorsAndCursorPosition) {
   }));
   EXPECT_EQ(GeneralOptions.KAccels, 2);
   EXPECT_EQ(EditOptions.PrefCurPos, 0);
+}
+
+// The download service as the page sees it: it names the request and
+// answers with a result, writing the pack when the result is a success.
+class TScriptedDownloads : public TDownloadService {
+ public:
+  uint8_t Result = drDone;
+  std::vector<std::string> Requests;
+  bool DownloadFile(const std::string&, const std::string&, const std::string&, uint32_t, const std::string&) override {
+    ADD_FAILURE() << "a pack is fetched only with its checksum checked";
+    return false;
+  }
+  uint8_t DownloadChecked(const std::string& scheme, const std::string& host, const std::string& path, uint32_t,
+                          const std::string& target) override {
+    Requests.push_back(scheme + "://" + host + "/" + path + " -> " + target);
+    if (Result == drDone) WriteFileBytes(target, "PK");
+    return Result;
+  }
+};
+
+TEST_F(OptionsPagesTest, AMissingPackIsDownloadedOnYesAndKeptOnlyWhenItsChecksumMatches) {
+  TScriptedDownloads downloads;
+  SetDownloadService(&downloads);
+  const std::string old = ProgramWebHost();
+  SetProgramWebHost("kestrane.test");
+  GeneralOptions.Flags |= 0x20000;  // a newer pack was asked for
+  struct TCase {
+    const char* Name;
+    int32_t Answer;
+    uint8_t Result;
+    const char* Edited;  // the edited language afterwards
+    const char* Says;    // the second message, if any
+  };
+  const TCase cases[] = {
+      {"declined", idNo, drDone, "", nullptr},
+      {"no checksum published", idYes, drNoChecksum, "", "cannot be checked now"},
+      {"checksum mismatch", idYes, drMismatch, "", "is damaged and was deleted"},
+      {"cut transfer", idYes, drFailed, "", nullptr},
+      {"matching", idYes, drDone, "fr", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    downloads.Result = c.Result;
+    downloads.Requests.clear();
+    TMessageBoxScript::Instance().Begin({c.Answer, idOK});
+    EXPECT_FALSE(Run(kAccessibility, [&](TOptionsForm6& form) {
+      auto* language = Part<TComboBox>(form, "LanguageCmbBx");
+      Pick(language, language->Items().IndexOf("Français"));
+      EXPECT_EQ(form.More().EditedLanguage(), c.Edited);
+      EXPECT_EQ(language->Items().Strings(language->ItemIndex()), *c.Edited ? "Français" : "English");
+      Press(form, dbkCancel);
+    }));
+    const auto& shown = TMessageBoxScript::Instance().Shown();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Would you like to download the \"Français\" user interface pack?");
+    EXPECT_EQ(shown.size(), c.Says ? 2u : 1u);
+    if (c.Says && shown.size() == 2) {
+      EXPECT_NE(shown[1].Text.find(c.Says), std::string::npos) << shown[1].Text;
+    }
+    EXPECT_EQ(downloads.Requests.size(), c.Answer == idYes ? 1u : 0u);
+    if (!downloads.Requests.empty()) {
+      EXPECT_EQ(downloads.Requests[0], "https://kestrane.test/lang/fr.zip -> " + LanguagePackPath("fr"));
+    }
+  }
+  EXPECT_EQ(GeneralOptions.Flags & 0x20000, 0u) << "the newer pack is here";
+  SetProgramWebHost(old);
+  SetDownloadService(nullptr);
 }
 
 TEST_F(OptionsPagesTest, ANewLanguageAsksForARestartAndNoKeepsTheOneInUse) {
