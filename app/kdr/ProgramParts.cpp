@@ -34,11 +34,13 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
 #include "platform/base/Resources.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/SvgDocument.h"
 #include "platform/input/App.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/Signals.h"
 #include "proofing/autocorrect/AutocorrectTyping.h"
+#include "ui/commands/board/ControlBoard.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 #include "services/ServicesSetup.h"
@@ -115,7 +117,10 @@ void RegisterProgramParts() {
   h.FreeServiceBitmap = FreeServiceBitmap;
   h.CreateColorManager = [] {
     // The colour modes of the settings give the colour manager its scheme.
-    LinkColorModesToColorManager();
+    LinkColorModesToColorManager(nullptr, [] {
+      ApplyColorsToControlBoards();
+      RepaintAllWindows();
+    });
     CreateColorManager();
   };
   h.CreateStyleAndTabManagers = [] {

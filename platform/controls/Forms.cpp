@@ -14,6 +14,10 @@
 #include "platform/base/SysUtils.h"
 #include "platform/qt/Host.h"
 
+void RepaintAllWindows() {
+  for (QWidget* w : QApplication::allWidgets()) w->update();
+}
+
 namespace {
 
 // The host of a top-level form: the window manager's close button asks the

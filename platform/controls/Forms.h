@@ -89,3 +89,6 @@ class TForm : public TCustomControl {
 
 // The form a control lies on (the control itself when it is a form).
 TForm* GetParentForm(TControl* control);
+// Every window of the program paints itself again (the interface colours
+// changed).
+void RepaintAllWindows();

@@ -11,5 +11,6 @@ class TColorModeSchemeHost : public TColorSchemeHost {
 };
 
 // Registers the host with the colour manager and the colour manager with
-// the colour modes (nil: the link's own host).
-void LinkColorModesToColorManager(TColorModeSchemeHost* host = nullptr);
+// the colour modes (nil: the link's own host); interfaceChanged, when given,
+// runs after the interface colours changed.
+void LinkColorModesToColorManager(TColorModeSchemeHost* host = nullptr, void (*interfaceChanged)() = nullptr);

@@ -132,6 +132,29 @@ void RefreshControlBoards() {
     if (board && board->Visible()) board->RefreshActivePane();
 }
 
+void RepaintPanePreviews() {
+  // The Clip Library renews its clip's preview first, shown or not.
+  constexpr int32_t kClipLibraryPane = 10;
+  if (TBoardPane* clips = ExistingBoardPane(kClipLibraryPane)) clips->UpdateColors();
+  if (!ViewOptions.ControlBoard[0]) return;
+  for (TControlBoard* board : {GetControlBoard(), GetSecondControlBoard()}) {
+    if (!board || !board->Visible()) continue;
+    // Styles, Lists and the Format Palette show previews.
+    const int32_t active = BoardActivePane(ViewOptions, board->Side());
+    if (active == 4 || active == 5 || active == 9)
+      if (TBoardPane* pane = ExistingBoardPane(active)) pane->UpdateColors();
+  }
+}
+
+void ApplyColorsToControlBoards() {
+  for (TControlBoard* board : {GetControlBoard(), GetSecondControlBoard()})
+    if (board) {
+      board->Arrange();
+      board->Invalidate();
+    }
+  RepaintPanePreviews();
+}
+
 TControlBoard::TControlBoard(TComponent* owner, int side) : TCustomControl(owner), FSide(side) {
   if (side >= 0 && side < 2) gBoards[side] = this;
   SetFocusable(false);
@@ -224,6 +247,9 @@ void TControlBoard::Arrange() {
     // The active pane is not available here: the board shows the highest
     // one that is.
     for (auto it = FSelectors.rbegin(); it != FSelectors.rend() && FShown < 0; ++it) ShowPane(it->Pane);
+  // Every pane made so far takes the colours of the colour mode.
+  for (int32_t i = 0; i < ControlBoardPaneCount; ++i)
+    if (TBoardPane* pane = ExistingBoardPane(i)) pane->UpdateColors();
   Invalidate();
 }
 

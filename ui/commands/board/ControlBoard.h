@@ -110,3 +110,9 @@ TControlBoard* GetBoardOfPane(int32_t pane);
 void ShowControlBoardPane(int32_t pane);
 // Refreshes the active pane of every shown board.
 void RefreshControlBoards();
+// After a change of colour mode: the active panes' previews paint again.
+void RepaintPanePreviews();
+// The interface colours changed: the boards are laid out again (which
+// gives every pane made so far the new colours) and their previews
+// repainted.
+void ApplyColorsToControlBoards();

@@ -4,7 +4,10 @@
 // are disabled.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/settings/Options.h"
+#include "platform/controls/StdCtrls.h"
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
@@ -68,6 +71,49 @@ TEST_F(BoardCommands, PanelItemsAndPositionsRunThroughTheManager) {
   // No map is shown: the heading commands wait for it.
   EXPECT_FALSE(IsCommandEnabled(6583));
   EXPECT_FALSE(DocMapShown());
+}
+
+// A pane that counts the colour operations it is given.
+class TColourCountingPane : public TBoardPane {
+ public:
+  TColourCountingPane(TWinControl* host, int* count) : FPanel(new TPanel(host)), FCount(count) {
+    FPanel->SetParent(host);
+  }
+  TControl* Control() override { return FPanel; }
+  void Refresh() override {}
+  void UpdateColors() override { ++*FCount; }
+
+ private:
+  TPanel* FPanel;
+  int* FCount;
+};
+
+// Every board layout gives each pane made so far the colours of the colour
+// mode; after a change of colour mode the active pane's preview (Styles)
+// is repainted as well, and a pane without a preview is not.
+TEST_F(BoardCommands, PanesTakeTheColoursAfterEveryLayoutAndTheActivePreviewRepaints) {
+  int styles = 0, sections = 0;
+  RegisterBoardPane(4, [&styles](TWinControl* host) { return std::make_unique<TColourCountingPane>(host, &styles); });
+  RegisterBoardPane(3,
+                    [&sections](TWinControl* host) { return std::make_unique<TColourCountingPane>(host, &sections); });
+  {
+    TControlBoard board(nullptr, 0);
+    board.SetBounds(0, 0, 300, 600);
+    board.ShowPane(3);
+    board.ShowPane(4);
+    ASSERT_NE(ExistingBoardPane(3), nullptr);
+    ASSERT_NE(ExistingBoardPane(4), nullptr);
+    ASSERT_EQ(BoardActivePane(ViewOptions, 0), 4);
+    const int stylesBefore = styles, sectionsBefore = sections;
+    board.Arrange();
+    EXPECT_EQ(styles, stylesBefore + 1);
+    EXPECT_EQ(sections, sectionsBefore + 1);
+    ApplyColorsToControlBoards();
+    EXPECT_EQ(styles, stylesBefore + 3) << "laid out, then its preview repainted";
+    EXPECT_EQ(sections, sectionsBefore + 2) << "laid out only";
+  }
+  UnregisterBoardPane(4);
+  UnregisterBoardPane(3);
 }
 
 }  // namespace
