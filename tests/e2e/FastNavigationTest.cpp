@@ -5,6 +5,7 @@
 // stays until Escape.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,22 @@
 
 namespace {
 
-// Three presses and releases of Ctrl alone, as a user makes them.
-void TripleCtrl(TKdrSession& kdr) {
-  for (int i = 0; i < 3; ++i) kdr.Key(VK_CONTROL, ssCtrl);
+// Three presses and releases of Ctrl alone, as a user makes them; the
+// steps run in the pop-up that the third opens (a failure when none opens,
+// and the pop-up is closed when the steps leave it open).
+void TripleCtrl(TKdrSession& kdr, TModalDriver& driver, const std::function<void(TFastNavForm&)>& steps) {
+  kdr.Key(VK_CONTROL, ssCtrl);
+  kdr.Key(VK_CONTROL, ssCtrl);
+  bool ran = false;
+  driver.Then([&] {
+    ran = true;
+    TFastNavForm* form = TFastNavForm::Instance();
+    ASSERT_NE(form, nullptr) << "three Ctrl presses did not open the pop-up";
+    steps(*form);
+    if (TFastNavForm::Instance() == form && form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+  });
+  kdr.Key(VK_CONTROL, ssCtrl);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
@@ -46,15 +60,12 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
 
     bool shown = false;
     TModalDriver driver;
-    driver.Then([&] {
-      TFastNavForm* form = TFastNavForm::Instance();
-      ASSERT_NE(form, nullptr);
-      shown = form->Visible();
-      // The digit key as the keyboard sends it, to the pop-up.
-      kdr.Key('3');
+    TripleCtrl(kdr, driver, [&](TFastNavForm& form) {
+      shown = form.Visible();
+      // The digit key, to the pop-up.
+      SimulateKey(&form, '3', 0, u'3');
     });
-    TripleCtrl(kdr);
-    EXPECT_TRUE(shown) << "three Ctrl presses did not open the pop-up";
+    EXPECT_TRUE(shown);
     EXPECT_EQ(TFastNavForm::Instance(), nullptr) << "a free digit closes the pop-up";
     ASSERT_EQ(FastNavSlot(3).Doc, &docB);
     EXPECT_EQ(kdr.DocText(docB), "Beta one\r\nBeta two\r\nBeta three\r\nBeta four") << "nothing was typed";
@@ -78,17 +89,14 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
     // The pop-up again, over the marked digit: its button frees it and the
     // pop-up stays; Escape closes it.
     bool stayed = false;
-    driver.Then([&] {
-      TFastNavForm* form = TFastNavForm::Instance();
-      ASSERT_NE(form, nullptr);
-      EXPECT_NE(form->Button(2)->Hint.find("b.rtf (page 1)"), std::string::npos) << form->Button(2)->Hint;
-      SimulateClick(form->Button(2), 5, 5);
+    TripleCtrl(kdr, driver, [&](TFastNavForm& form) {
+      EXPECT_NE(form.Button(2)->Hint.find("b.rtf (page 1)"), std::string::npos) << form.Button(2)->Hint;
+      SimulateClick(form.Button(2), 5, 5);
       kdr.Idle();
-      stayed = TFastNavForm::Instance() == form && form->Visible();
-      EXPECT_TRUE(form->Button(2)->Hint.empty());
-      kdr.Key(VK_ESCAPE);
+      stayed = TFastNavForm::Instance() == &form && form.Visible();
+      EXPECT_TRUE(form.Button(2)->Hint.empty());
+      SimulateKey(&form, VK_ESCAPE);
     });
-    TripleCtrl(kdr);
     EXPECT_TRUE(stayed) << "freeing a digit closed the pop-up";
     EXPECT_EQ(TFastNavForm::Instance(), nullptr);
     EXPECT_EQ(FastNavSlot(3).Doc, nullptr);

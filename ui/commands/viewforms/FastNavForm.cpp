@@ -115,6 +115,11 @@ void TFastNavForm::SelectMark(int32_t mark) {
   SetModalResult(mrOk);
 }
 
+void TFastNavForm::DoShow() {
+  TFormEx::DoShow();
+  if (CanFocus()) SetFocus();
+}
+
 void TFastNavForm::KeyDown(uint16_t& key, TShiftState shift) {
   TFormEx::KeyDown(key, shift);
   if (key == VK_ESCAPE) {

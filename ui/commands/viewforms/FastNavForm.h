@@ -37,6 +37,10 @@ class TFastNavForm : public TFormEx {
 
   void KeyDown(uint16_t& key, TShiftState shift) override;
 
+ protected:
+  // The digit keys come to the pop-up as soon as it shows.
+  void DoShow() override;
+
  private:
   int32_t FSize = 0;
   int32_t FGap = 0;
