@@ -1,5 +1,6 @@
 #include "ui/commands/viewforms/FastNavForm.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
@@ -92,7 +93,9 @@ TFastNavForm::~TFastNavForm() {
 void TFastNavForm::RefreshButtons() {
   for (int32_t i = 9; i >= 0; --i) {
     TCommandBarButton* button = FButtons[i];
+    // The hint window breaks lines at line feeds.
     button->Hint = FastNavHint(FastNavMarkOfButton(i));
+    std::replace(button->Hint.begin(), button->Hint.end(), '\r', '\n');
     button->ShowHint = !button->Hint.empty();
     button->Invalidate();
   }
