@@ -164,8 +164,13 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (sounds && !suspended && sound.KeySoundsOn()) {
     uint32_t event = KeySound(soundKey);
     if (!event || !sound.HasSound(event)) event = seKeystroke;
+    // The same key held down: its sound goes on rather than starting over.
+    const bool repeat = KeyDownCount > 1 && sound.LastTypedKey() == soundKey;
     sound.SetLastTypedKey(soundKey);
-    sound.FireSoundEvent(event);
+    if (repeat)
+      sound.FireRepeatSoundEvent(event);
+    else
+      sound.FireSoundEvent(event);
     // The character wrapped the line.
     if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
   }

@@ -264,7 +264,11 @@ class TRecordedSounds : public TSoundService {
   void ResumeSounds() override { --Suspended; }
   bool HasSound(uint32_t id) override { return Have.count(id) != 0; }
   bool KeySoundsOn() override { return KeySounds; }
-  std::vector<uint32_t> Events;
+  void SetLastTypedKey(uint32_t key) override { LastKey = key; }
+  uint32_t LastTypedKey() override { return LastKey; }
+  void FireRepeatSoundEvent(uint32_t id) override { Repeats.push_back(id); }
+  std::vector<uint32_t> Events, Repeats;
+  uint32_t LastKey = 0;
   std::set<uint32_t> Have{12470, 12500};
   bool KeySounds = false;
   int Suspended = 0;
@@ -318,6 +322,34 @@ TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
     EXPECT_EQ(sounds.Suspended, 0) << c.Name;
     Close(Form, Doc);
   }
+}
+
+// A held key repeats its sound as the repeat of the same event; another
+// key, or the same key pressed again, starts its own.
+TEST_F(TypingTest, AHeldKeyRepeatsItsSound) {
+  TRecordedSounds sounds;
+  sounds.KeySounds = true;
+  TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+  Open("abc");
+  auto press = [&](uint16_t key, char16_t ch) {
+    uint16_t k = key;
+    Form->KeyDown(k, 0);
+    Form->KeyPress(ch);
+  };
+  auto release = [&](uint16_t key) {
+    uint16_t k = key;
+    Form->KeyUp(k, 0);
+  };
+  press('X', u'x');
+  press('X', u'x');
+  press('X', u'x');
+  EXPECT_EQ(sounds.Events, std::vector<uint32_t>{12000});
+  EXPECT_EQ(sounds.Repeats, (std::vector<uint32_t>{12000, 12000}));
+  release('X');
+  press('X', u'x');
+  press('Y', u'y');
+  EXPECT_EQ(sounds.Events, (std::vector<uint32_t>{12000, 12000, 12000}));
+  EXPECT_EQ(sounds.Repeats.size(), 2u);
 }
 
 }  // namespace
