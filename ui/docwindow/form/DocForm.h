@@ -190,6 +190,9 @@ class TDocForm : public TCommandForm {
   // Types one character (a code point) at the caret; fromKey: it came from
   // a key (its sound is the key's), else from code.
   void TypeChar(uint32_t ch, bool fromKey = false);
+  // Types the text at every typing point of a multiple selection; false
+  // when there are none.
+  bool TypeAtTypingPoints(const std::u16string& text);
   // The virtual key of the last key-down (0 after a typed character).
   uint16_t LastKey = 0;
   // Types one UTF-16 unit of typed text: a character, or one half of a

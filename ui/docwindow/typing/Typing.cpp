@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/base/CodePages.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
@@ -121,7 +125,83 @@ bool AtMarginBell(TDoc& doc) {
   return line.AvailableWidth - x <= EditOptions.MargBellArea;
 }
 
+// The operation name "text input".
+constexpr uint8_t kTextInputName = 15;
+
+// The typing points of a multiple selection: hidden marks, one where each
+// range was, which typing over the selection leaves behind (code 83).
+bool IsTypingPoint(const TField& f) {
+  return f.Kind == fkBookmark && (f.Flags & 4) && !f.Code.empty() && f.Code[0] == u'\x01';
+}
+
+std::vector<TField*> TypingPoints(TDoc& doc) {
+  std::vector<TField*> points;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (IsTypingPoint(*doc.GetField(i))) points.push_back(doc.GetField(i));
+  std::sort(points.begin(), points.end(), [&doc](TField* a, TField* b) {
+    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+  });
+  return points;
+}
+
+// More than one range is selected once the selection is normalised.
+bool IsMultipleSelection(TDoc& doc) {
+  if (!doc.Selection || doc.Selection->Count() < 2) return false;
+  TCompoundFragment* ranges = CloneFragment(*doc.Selection);
+  doc.NormalizeFragment(*ranges);
+  const bool multiple = ranges->Count() > 1;
+  ReleaseFragment(ranges);
+  return multiple;
+}
+
 }  // namespace
+
+// Typing over a multiple selection: the ranges go and the character is
+// typed where each of them was, the last first, as one undo step with the
+// removal; the next characters go to the same places while the document
+// keeps its typing points (a movement key ends it).  False when there is no
+// multiple selection and no typing point.
+bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
+  TDoc& doc = *FDoc;
+  bool joined = false;
+  if (IsMultipleSelection(doc)) {
+    doc.OperationNameOverride = kTextInputName;
+    doc.DoSimpleOperation(ocBeginMultiOvertype);
+    doc.SetMode(mfOvertypeMultiSelection, true);
+    joined = true;
+  }
+  if (!doc.Mode(mfOvertypeMultiSelection)) return false;
+  std::vector<TField*> points = TypingPoints(doc);
+  if (points.empty()) {
+    doc.SetMode(mfOvertypeMultiSelection, false);
+    return joined;
+  }
+  TPushedMode noPaint(doc, mfNoPaintAfterEdit);
+  TPushedMode keepView(doc, mfKeepView);
+  // Every step after the first of the key stroke joins the one before it.
+  auto step = [&](uint8_t code, void* data) {
+    doc.DoDataOperation(code, data);
+    if (joined) MarkLastOperation(doc, ofChained);
+    joined = true;
+  };
+  for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    // The point's mark moves on behind the character typed there.
+    TField* old = *it;
+    const std::u16string name = old->Code;
+    const uint8_t flags = old->Flags;
+    const TCaretPos at{doc.GetFieldRangePtr(old)->Start.Pos, 0, 0};
+    doc.SetCaret(at, 4);
+    step(ocRemoveFields, old);
+    doc.SetCaret(at, 4);
+    std::u16string typed = text;
+    step(ocTypeText, &typed);
+    TField* mark = doc.NewStoryField(fkBookmark);
+    mark->Code = name;
+    mark->Flags = flags;
+    step(ocInsertFieldMarks, mark);
+  }
+  return true;
+}
 
 void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
@@ -158,9 +238,15 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   } else {
     text += static_cast<char16_t>(ch);
   }
-  doc.DoDataOperation(ocTypeText, &text);
-  // Undo takes typed words back whole.
-  MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  const bool multiPoint = TypeAtTypingPoints(text);
+  if (!multiPoint) {
+    doc.DoDataOperation(ocTypeText, &text);
+    // Undo takes typed words back whole.
+    MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  } else {
+    doc.ScrollCaretIntoView(0);
+    doc.Repaint();
+  }
   if (sounds && !suspended && sound.KeySoundsOn()) {
     uint32_t event = KeySound(soundKey);
     if (!event || !sound.HasSound(event)) event = seKeystroke;
@@ -177,7 +263,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (suspended) sound.ResumeSounds();
   // A word delimiter (or an apostrophe) ends what AutoCorrect looks back
   // over; its corrections are an undo step of their own after the typing.
-  if ((AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
+  if (!multiPoint && (AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
       (IsWordDelimiter(static_cast<char16_t>(ch)) || ch == u'\'')) {
     TAutoCorrectRequest request{static_cast<char16_t>(ch), doc.Caret.Pos};
     doc.DoDataOperation(ocAutoCorrectWord, &request);

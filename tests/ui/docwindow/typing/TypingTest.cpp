@@ -15,6 +15,7 @@
 #include "platform/graphics/Graphics.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/text/CompoundFragment.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -350,6 +351,53 @@ TEST_F(TypingTest, AHeldKeyRepeatsItsSound) {
   press('Y', u'y');
   EXPECT_EQ(sounds.Events, (std::vector<uint32_t>{12000, 12000, 12000}));
   EXPECT_EQ(sounds.Repeats.size(), 2u);
+}
+
+// Typing over three selected ranges types at each place; the removal and
+// the three characters are one undo step, and the next character goes to
+// the same places until a movement key ends it.
+TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
+  TDoc& doc = Open("alpha beta gamma");
+  auto text = [&doc] {
+    std::u16string t;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+    return Utf16ToUtf8(t);
+  };
+  doc.Selection->Reset();
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 0, 0, 2);
+  doc.Selection->Add(0, 6, 0, 8);
+  doc.Selection->Add(0, 11, 0, 13);
+  doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
+  const int32_t before = doc.UndoIndex;
+  auto type = [this](char16_t ch) {
+    uint16_t key = static_cast<uint16_t>(ch - u'a' + 'A');
+    Form->KeyDown(key, 0);
+    Form->KeyPress(ch);
+    key = static_cast<uint16_t>(ch - u'a' + 'A');
+    Form->KeyUp(key, 0);
+  };
+  type(u'x');
+  EXPECT_EQ(text(), "xpha xta xmma");
+  EXPECT_FALSE(doc.HasSelection());
+  type(u'y');
+  EXPECT_EQ(text(), "xypha xyta xymma");
+  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_LE(doc.Caret.Pos.Offset, 4) << "the caret stays at the first place";
+  // Each key stroke is one step.
+  doc.Undo(true);
+  EXPECT_EQ(text(), "xpha xta xmma");
+  doc.Undo(true);
+  EXPECT_EQ(text(), "alpha beta gamma");
+  EXPECT_EQ(doc.UndoIndex, before);
+  doc.Redo();
+  EXPECT_EQ(text(), "xpha xta xmma");
+  // A movement key ends typing at several places.
+  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  uint16_t right = VK_RIGHT;
+  Form->KeyDown(right, 0);
+  type(u'z');
+  EXPECT_EQ(text(), "xpzha xta xmma");
 }
 
 }  // namespace
