@@ -24,6 +24,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/Line.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
@@ -404,6 +405,7 @@ void TDocForm::AltX() {
     }
   }
   std::u16string replacement;
+  bool symbolFont = false;
   if (cp) {
     replacement = CodePointText(cp);
   } else {
@@ -416,9 +418,25 @@ void TDocForm::AltX() {
     const uint32_t c = pair ? 0x10000 + ((static_cast<uint32_t>(at(end - 2)) - 0xD800) << 10) + (last - 0xDC00) : last;
     if (c < 32 || (c >= 0xD800 && c < 0xE000)) return;
     replacement = CodeText(c);
+    const TRegFont* font = RegFontFromHandle(doc.GetCharFormatAt(MakePos(par, start + 1))[cpFont]);
+    symbolFont = font && (font->Symbol || font->CharSet == SYMBOL_CHARSET);
   }
   doc.SetSelection(par, start, par, end, 1);
   doc.DoDataOperation(ocTypeText, &replacement);
+  if (symbolFont && doc.Styles && doc.Styles->Count() > 0) {
+    // The code of a symbol font's character is written in the font of the
+    // first style, so that its digits can be read; same undo step.
+    TCharFormat styleFormat;
+    CharFormatClear(styleFormat);
+    ApplyStyleChain(*doc.Styles->Style(0), &styleFormat, nullptr, 0);
+    TCharFormat format;
+    CharFormatClear(format);
+    format[cpFont] = styleFormat[cpFont];
+    TTextRange digits{};
+    MakeRangeFromPositions(digits, MakePos(par, start), MakePos(par, start + static_cast<int32_t>(replacement.size())));
+    doc.DoOperation(ocFormatFont, nullptr, &digits, &format, nullptr, nullptr);
+    MarkLastOperation(doc, ofChained);
+  }
   // A converted selection stays selected.
   if (selected) doc.SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
   RecreateCaret();

@@ -16,6 +16,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -398,6 +400,31 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   Form->KeyDown(right, 0);
   type(u'z');
   EXPECT_EQ(text(), "xpzha xta xmma");
+}
+
+// Alt+X after a character of a symbol font writes its code in the first
+// style's font, so that the digits can be read; one Undo puts the
+// character back in its font.
+TEST_F(TypingTest, TheCodeOfASymbolFontCharacterIsWrittenInTheStyleFont) {
+  TRegFont* symbol = FindFontByName(u"Kestrane Test Symbols", SYMBOL_CHARSET);
+  ASSERT_NE(symbol, nullptr);
+  symbol->Symbol = 1;
+  TDoc& doc = Open("ab{font=" + std::to_string(symbol->Handle) + "}c");
+  ASSERT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
+  TCharFormat style;
+  CharFormatClear(style);
+  ApplyStyleChain(*doc.Styles->Style(0), &style, nullptr, 0);
+  doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
+  const int32_t before = doc.UndoIndex;
+  Form->InsertCharByCode("X");
+  std::u16string text;
+  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  EXPECT_EQ(Utf16ToUtf8(text), "ab0063");
+  for (int32_t i = 3; i <= 6; ++i) EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, i))[cpFont], style[cpFont]) << i;
+  doc.Undo(true);
+  EXPECT_EQ(doc.UndoIndex, before);
+  EXPECT_EQ(doc.GetParChar(0, 2), u'c');
+  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
 }
 
 }  // namespace
