@@ -409,21 +409,30 @@ TEST_F(TypingTest, TheCodeOfASymbolFontCharacterIsWrittenInTheStyleFont) {
   TRegFont* symbol = FindFontByName(u"Kestrane Test Symbols", SYMBOL_CHARSET);
   ASSERT_NE(symbol, nullptr);
   symbol->Symbol = 1;
-  TDoc& doc = Open("ab{font=" + std::to_string(symbol->Handle) + "}c");
+  // (No hexadecimal digits before the caret: the character is converted.)
+  TDoc& doc = Open("xy{font=" + std::to_string(symbol->Handle) + "}q");
   ASSERT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
+  if (doc.Styles->Count() == 0) {
+    // The first style, in the test font.
+    TStyle* normal = doc.Styles->NewStyle();
+    CharFormatClear(normal->CharFormat);
+    normal->CharFormat[cpFont] = TestFont;
+    doc.Styles->Append(normal);
+  }
   TCharFormat style;
   CharFormatClear(style);
   ApplyStyleChain(*doc.Styles->Style(0), &style, nullptr, 0);
+  ASSERT_NE(style[cpFont], symbol->Handle);
   doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
   const int32_t before = doc.UndoIndex;
   Form->InsertCharByCode("X");
   std::u16string text;
   for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
-  EXPECT_EQ(Utf16ToUtf8(text), "ab0063");
+  EXPECT_EQ(Utf16ToUtf8(text), "xy0071");
   for (int32_t i = 3; i <= 6; ++i) EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, i))[cpFont], style[cpFont]) << i;
   doc.Undo(true);
   EXPECT_EQ(doc.UndoIndex, before);
-  EXPECT_EQ(doc.GetParChar(0, 2), u'c');
+  EXPECT_EQ(doc.GetParChar(0, 2), u'q');
   EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
 }
 
