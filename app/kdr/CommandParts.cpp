@@ -16,6 +16,7 @@
 #include "services/options/OptionsCommands.h"
 #include "services/printing/PrintRun.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/viewforms/FastNavForm.h"
 #include "ui/commands/viewforms/GoToForm.h"
 #include "ui/commands/viewforms/ViewFormCommands.h"
 #include "services/tools/SpellingMenu.h"
@@ -161,6 +162,8 @@ void RegisterCommandParts() {
   RegisterQuickPersonalization();
   // Hot keys: what they do in the active document.
   RegisterHotKeyTargetParts();
+  // Three quick Ctrl presses in a document: the fast-navigation pop-up.
+  RegisterFastNavPopup();
   // Tool band: the context bars follow the target document.
   RegisterToolBandContextSource();
   // Menus: the items that follow the program's state.

@@ -15,8 +15,13 @@ class TSoundService {
   // sounds) are on.  Nothing has a sound until the manager registers.
   virtual bool HasSound(uint32_t eventId) { return false; }
   virtual bool KeySoundsOn() { return false; }
-  // The key whose typewriter sound the next key event plays.
+  // The key whose typewriter sound the next key event plays, and the one
+  // stored last (0 none).
   virtual void SetLastTypedKey(uint32_t key) {}
+  virtual uint32_t LastTypedKey() { return 0; }
+  // A held key's sound again: a sound of the same event that still plays
+  // goes on instead of starting over.
+  virtual void FireRepeatSoundEvent(uint32_t eventId) { FireSoundEvent(eventId); }
 };
 
 // The default: plays nothing.

@@ -10,6 +10,7 @@
 #include "services/sounds/SoundOutput.h"
 #include "services/sounds/SoundsDialog.h"
 #include "ui/commands/manager/CommandFamilies.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ class TManagerSounds : public TSoundService {
   }
   void SetLastTypedKey(uint32_t key) override {
     if (TSoundManager* m = GetSoundManager()) m->LastTypedChar = static_cast<int32_t>(key);
+  }
+  uint32_t LastTypedKey() override {
+    TSoundManager* m = GetSoundManager();
+    return m ? static_cast<uint32_t>(m->LastTypedChar) : 0;
+  }
+  void FireRepeatSoundEvent(uint32_t eventId) override {
+    if (TSoundManager* m = GetSoundManager()) m->ExclusiveEvent = static_cast<int32_t>(eventId);
+    FireSoundEventToManager(static_cast<int32_t>(eventId));
   }
 };
 
@@ -72,6 +81,11 @@ void CreateProgramSoundManager() {
   gProgramManager->Settings = gLoadedSettings;
   SetSoundManager(gProgramManager.get());
   SetSoundService(&gService);
+  // Held keys: the active document window counts their key-downs.
+  SetKeyRepeatCountSource([] {
+    const TDocForm* form = GetActiveDocForm();
+    return form ? form->KeyDownCount : 0;
+  });
 }
 
 void PlayProgramExitSound() {

@@ -451,6 +451,9 @@ uint8_t TypedCharOperationFlags(char32_t c) { return c == U' ' ? ofWordSeparator
 void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
                        const void* fourth) {
   const TOperationCodeInfo info = GetOperationCodeInfo(code);
+  // After an edit, going back returns to the last edit, no longer to where
+  // a jump to a navigation mark started.
+  ClearFastNavReturn();
   EnterEmergencyScope();
   SetMode(mfOperationRunning, true);
   SetMode(mfNoRepaint, true);

@@ -619,6 +619,13 @@ TFastNavSlot& FastNavSlot(int32_t index) {
   return slots[std::clamp(index, 0, FastNavSlotCount - 1)];
 }
 
+TFastNavReturn& FastNavReturn() {
+  static TFastNavReturn point;
+  return point;
+}
+
+void ClearFastNavReturn() { FastNavReturn() = TFastNavReturn{}; }
+
 namespace {
 
 // A bookmark of the document, hidden ones and those just put in included,

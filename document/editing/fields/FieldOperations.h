@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/model/text/TextPositions.h"
+
 class TDoc;
 class TField;
 
@@ -32,6 +34,19 @@ struct TFastNavSlot {
   std::vector<TField*> Marks;
 };
 TFastNavSlot& FastNavSlot(int32_t index);
+// Where the first jump to a fast-navigation mark came from: the document
+// (nil when none) with its serial number, and its caret and selected ranges
+// at that moment.  Going to the last edit returns there first.  Every edit
+// operation, entering a header or footer and closing that document forget
+// it.
+struct TFastNavReturn {
+  TDoc* Doc = nullptr;
+  int32_t Serial = 0;
+  TCaretPos Caret{};
+  std::vector<TTextRange> Selection;
+};
+TFastNavReturn& FastNavReturn();
+void ClearFastNavReturn();
 // The field flags of a navigation mark: the navigation bit and the hidden
 // bit.
 constexpr uint8_t FastNavMarkFlags = 10;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/fields/FieldOperations.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/InsDelOperation.h"
@@ -456,6 +457,7 @@ void TDoc::EnterHeaderFooter(TField* container, int32_t page) {
     p = GetPage(*this, page);
   }
   if (!p || (p->HeaderShown != container && p->FooterShown != container)) return;
+  ClearFastNavReturn();
   EditedHeaderFooter = container;
   EditedPage = page;
   Session(*this).LastPage = page;

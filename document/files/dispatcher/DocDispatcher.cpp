@@ -10,6 +10,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldOperations.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
@@ -447,6 +448,9 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
     RecentFileLists().RecentlyClosed.AddRecent(doc->FilePath);
   const bool wasOpen = IsOpen(doc);
   RemoveFromLists(doc);
+  // Its navigation marks and the way back into it go with it.
+  if (FastNavReturn().Doc == doc) ClearFastNavReturn();
+  ValidateFastNavMarks();
   const bool wasActive = GetActiveDoc() == doc;
   try {
     g_host->DocumentsChanged(nullptr);

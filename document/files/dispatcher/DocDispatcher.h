@@ -152,6 +152,19 @@ class TDocDispatcher {
   // at once.
   void DropFiles(const std::vector<std::string>& files, uint8_t mode);
 
+  // ---- Fast navigation: the ten marks that span the open documents
+  // (FastNavSlot), set through edit operation 84.
+  // Empties the slots whose document is no longer open or whose mark fields
+  // are gone from it; every slot while fast navigation is switched off.
+  void ValidateFastNavMarks();
+  // Goes to the mark of a slot (0-9): its document becomes the active one
+  // with the marked ranges selected.  The first jump keeps the place it
+  // came from for going back (TDoc::GoToLastEdit).  False when the slot is
+  // empty.
+  bool GoToFastNavMark(int32_t index);
+  // Empties every slot and forgets the place to go back to.
+  void ClearNavigationMarks();
+
   // ---- Document projects
   // Opens a project: the open documents close (each may refuse), the
   // project's documents open.  False when nothing changed.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/settings/Options.h"
@@ -34,8 +35,9 @@ class TProgramHotKeyTargets : public THotKeyTargets {
   void InsertCharByCode(const std::string& code) override {
     if (TDocForm* form = GetActiveDocForm(); form && form->CanEdit()) form->InsertCharByCode(code);
   }
-  // No fast-navigation marks are kept yet: Ctrl+digit runs its command.
-  bool GoToFastNavMark(int) override { return false; }
+  // Ctrl+digit goes to the mark of the digit; without one, the key runs
+  // its command.
+  bool GoToFastNavMark(int digit) override { return GetDocDispatcher().GoToFastNavMark(digit); }
   int32_t FindStyleByShortcut(uint32_t key) override {
     TDoc* doc = Doc();
     if (!doc || !doc->Styles || key == 0) return -1;

@@ -151,8 +151,6 @@ class THotKeyManager : public THotKeyService {
   bool ExecutingHotKey() const { return (FFlags & 2) != 0; }
   // The help context of the command bar button under the mouse (0: none).
   uint32_t HelpContext = 0;
-  // Ctrl release time and press count of the document window.
-  uint32_t CtrlReleaseTime = 0, CtrlPressCount = 0;
 
   // ---- texts
   std::string HotKeyToText(uint32_t key) override;

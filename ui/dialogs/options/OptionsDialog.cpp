@@ -511,11 +511,14 @@ TOptionsChanges ApplyEditedOptions(TOptionsForm6& form) {
   c.FullScreenChanged = OptionsDialogHost().IsFullScreen() && ViewOptions.FS_GUI != e.View->FS_GUI;
   c.FontsChanged = form.FontsChanged();
   c.Relayout = c.Relayout || form.More().JustificationChanged();
+  // Fast navigation switched off: its marks go.
+  const bool fastNavigationOff = !(EditOptions.Flags & 0x100000) && (e.Edit->Flags & 0x100000);
   c.SpellingChanged = GeneralOptions.SCFlags != e.General->SCFlags || GeneralOptions.SCUL != e.General->SCUL ||
                       form.More().ColorsChanged();
   e.General->FavFonts.Assign(form.FavoriteFonts());
   OptionalMessageStates() = form.OptionalMessages();
   CopyOptionsSet(e, LiveOptions());
+  if (fastNavigationOff) GetDocDispatcher().ClearNavigationMarks();
   if (TFontManager* fm = FontManager()) fm->ApplySettings();
   ApplySettingsToUi();
   SetApostropheIsDelimiter(2);

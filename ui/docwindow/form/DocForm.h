@@ -180,6 +180,9 @@ class TDocForm : public TCommandForm {
   // Escape: the first of wrap-point editing, a drag, a mouse tool, full
   // screen and print preview ends.
   void EscapeChain();
+  // Ctrl released in the window: a text drag becomes a move again; three
+  // quick releases open the fast-navigation pop-up.
+  void CtrlReleased(TShiftState shift);
   // A key that carries one character (a letter, or one half of a character
   // beyond the first plane) types it like committed text.
   void KeyPress(char16_t& ch) override;
@@ -187,6 +190,9 @@ class TDocForm : public TCommandForm {
   // Types one character (a code point) at the caret; fromKey: it came from
   // a key (its sound is the key's), else from code.
   void TypeChar(uint32_t ch, bool fromKey = false);
+  // Types the text at every typing point of a multiple selection; false
+  // when there are none.
+  bool TypeAtTypingPoints(const std::u16string& text);
   // The virtual key of the last key-down (0 after a typed character).
   uint16_t LastKey = 0;
   // Types one UTF-16 unit of typed text: a character, or one half of a
@@ -444,6 +450,19 @@ TDoc* FindDocumentBySerial(int32_t serial);
 // Brings the document's window to the front and makes it the active
 // document's (the view option of a vertical split follows its split side).
 void ActivateDocWindow(TDoc& doc);
+
+// The releases of Ctrl that count toward the fast-navigation pop-up, for
+// every document window: the tick of the last one and how many came
+// within the double-click time of each other (0: none counted).
+struct TCtrlReleases {
+  uint32_t Time = 0;
+  uint32_t Count = 0;
+};
+TCtrlReleases& CtrlReleases();
+// What three quick Ctrl releases open: the commands register the
+// fast-navigation pop-up (nil puts back the default, which opens nothing).
+using TFastNavPopup = void (*)(TDocForm& form);
+void SetFastNavPopup(TFastNavPopup popup);
 
 // Registers the window factory: every document made with a window gets a
 // TDocForm.

@@ -109,6 +109,14 @@ void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRang
 }
 
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
+  // Any other key breaks a run of Ctrl presses.
+  if (key != VK_CONTROL) CtrlReleases() = {};
+  // Ctrl pressed while the selection is dragged in the window: the drop
+  // copies.
+  if (key == VK_CONTROL && (Flags & dfTextDrag) && (Flags & dfCaretImage) && CanEdit()) {
+    Flags |= dfDragCopies;
+    ShowDragStatus();
+  }
   if (key && !IsModifierKey(key)) ++KeyDownCount;
   if (key) LastKey = key;
   TCommandForm::KeyDown(key, shift);

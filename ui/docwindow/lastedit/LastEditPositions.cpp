@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "document/editing/fields/FieldOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/doc/EditPlaces.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/seams/MainWindowService.h"
@@ -40,6 +42,47 @@ void GoTo(TDoc& doc, const TCaretPos& pos, bool restore) {
     form->Invalidate();
   }
   GetMainWindowService().MarkUiDirty();
+}
+
+// After a jump to a fast-navigation mark, going back returns to where the
+// first jump started: that document, its caret and its selection.  False
+// when there is no such place (it is forgotten when its document closed).
+bool ReturnFromNavigationMark() {
+  const TFastNavReturn back = FastNavReturn();
+  if (!back.Doc) return false;
+  ClearFastNavReturn();
+  TDoc* doc = FindDocumentBySerial(back.Serial);
+  if (doc != back.Doc) return false;
+  ActivateDocWindow(*doc);
+  SetActiveDoc(doc);
+  {
+    TPushedMode keepView(*doc, mfKeepView);
+    doc->RestoreCaret(back.Caret, 0);
+  }
+  if (doc->Selection && !back.Selection.empty()) {
+    doc->Selection->SetCount(0);
+    for (const TTextRange& range : back.Selection) {
+      // Ranges that no longer fit the text are left out.
+      if (range.Start.Pos.Par >= doc->ParCount() || range.End.Pos.Par >= doc->ParCount()) continue;
+      doc->Selection->Insert(doc->Selection->Count(), range);
+    }
+    if (doc->Selection->Count() == 0) {
+      doc->Selection->Reset();
+      MakeEmptyRange(*doc->Selection->GetItem(0), doc->Caret.Pos.Par, doc->Caret.Pos.Offset);
+    }
+  }
+  doc->SelectionChanged();
+  {
+    TPushedMode noUpdate(*doc, mfNoWindowUpdate);
+    doc->ScrollCaretIntoView(1);
+  }
+  GetMainWindowService().MarkUiDirty();
+  doc->Repaint();
+  if (TDocForm* form = DocFormOf(doc)) {
+    form->RecreateCaret();
+    form->Invalidate();
+  }
+  return true;
 }
 
 class TLastEditService : public TEditPlaceService {
@@ -89,6 +132,7 @@ class TLastEditService : public TEditPlaceService {
   }
 
   void GoToLastEdit(TDoc& doc) override {
+    if (ReturnFromNavigationMark()) return;
     Validate();
     // In order of document and place, empty entries first.
     auto before = [](const TLastEditEntry& a, const TLastEditEntry& b) {

@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/base/CodePages.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/model/doc/Document.h"
@@ -20,6 +24,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/Line.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/texts/LangManager.h"
@@ -121,7 +126,83 @@ bool AtMarginBell(TDoc& doc) {
   return line.AvailableWidth - x <= EditOptions.MargBellArea;
 }
 
+// The operation name "text input".
+constexpr uint8_t kTextInputName = 15;
+
+// The typing points of a multiple selection: hidden marks, one where each
+// range was, which typing over the selection leaves behind (code 83).
+bool IsTypingPoint(const TField& f) {
+  return f.Kind == fkBookmark && (f.Flags & 4) && !f.Code.empty() && f.Code[0] == u'\x01';
+}
+
+std::vector<TField*> TypingPoints(TDoc& doc) {
+  std::vector<TField*> points;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i)
+    if (IsTypingPoint(*doc.GetField(i))) points.push_back(doc.GetField(i));
+  std::sort(points.begin(), points.end(), [&doc](TField* a, TField* b) {
+    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+  });
+  return points;
+}
+
+// More than one range is selected once the selection is normalised.
+bool IsMultipleSelection(TDoc& doc) {
+  if (!doc.Selection || doc.Selection->Count() < 2) return false;
+  TCompoundFragment* ranges = CloneFragment(*doc.Selection);
+  doc.NormalizeFragment(*ranges);
+  const bool multiple = ranges->Count() > 1;
+  ReleaseFragment(ranges);
+  return multiple;
+}
+
 }  // namespace
+
+// Typing over a multiple selection: the ranges go and the character is
+// typed where each of them was, the last first, as one undo step with the
+// removal; the next characters go to the same places while the document
+// keeps its typing points (a movement key ends it).  False when there is no
+// multiple selection and no typing point.
+bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
+  TDoc& doc = *FDoc;
+  bool joined = false;
+  if (IsMultipleSelection(doc)) {
+    doc.OperationNameOverride = kTextInputName;
+    doc.DoSimpleOperation(ocBeginMultiOvertype);
+    doc.SetMode(mfOvertypeMultiSelection, true);
+    joined = true;
+  }
+  if (!doc.Mode(mfOvertypeMultiSelection)) return false;
+  std::vector<TField*> points = TypingPoints(doc);
+  if (points.empty()) {
+    doc.SetMode(mfOvertypeMultiSelection, false);
+    return joined;
+  }
+  TPushedMode noPaint(doc, mfNoPaintAfterEdit);
+  TPushedMode keepView(doc, mfKeepView);
+  // Every step after the first of the key stroke joins the one before it.
+  auto step = [&](uint8_t code, void* data) {
+    doc.DoDataOperation(code, data);
+    if (joined) MarkLastOperation(doc, ofChained);
+    joined = true;
+  };
+  for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    // The point's mark moves on behind the character typed there.
+    TField* old = *it;
+    const std::u16string name = old->Code;
+    const uint8_t flags = old->Flags;
+    const TCaretPos at{doc.GetFieldRangePtr(old)->Start.Pos, 0, 0};
+    doc.SetCaret(at, 4);
+    step(ocRemoveFields, old);
+    doc.SetCaret(at, 4);
+    std::u16string typed = text;
+    step(ocTypeText, &typed);
+    TField* mark = doc.NewStoryField(fkBookmark);
+    mark->Code = name;
+    mark->Flags = flags;
+    step(ocInsertFieldMarks, mark);
+  }
+  return true;
+}
 
 void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
@@ -158,21 +239,32 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   } else {
     text += static_cast<char16_t>(ch);
   }
-  doc.DoDataOperation(ocTypeText, &text);
-  // Undo takes typed words back whole.
-  MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  const bool multiPoint = TypeAtTypingPoints(text);
+  if (!multiPoint) {
+    doc.DoDataOperation(ocTypeText, &text);
+    // Undo takes typed words back whole.
+    MarkLastOperation(doc, TypedCharOperationFlags(ch));
+  } else {
+    doc.ScrollCaretIntoView(0);
+    doc.Repaint();
+  }
   if (sounds && !suspended && sound.KeySoundsOn()) {
     uint32_t event = KeySound(soundKey);
     if (!event || !sound.HasSound(event)) event = seKeystroke;
+    // The same key held down: its sound goes on rather than starting over.
+    const bool repeat = KeyDownCount > 1 && sound.LastTypedKey() == soundKey;
     sound.SetLastTypedKey(soundKey);
-    sound.FireSoundEvent(event);
+    if (repeat)
+      sound.FireRepeatSoundEvent(event);
+    else
+      sound.FireSoundEvent(event);
     // The character wrapped the line.
     if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
   }
   if (suspended) sound.ResumeSounds();
   // A word delimiter (or an apostrophe) ends what AutoCorrect looks back
   // over; its corrections are an undo step of their own after the typing.
-  if ((AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
+  if (!multiPoint && (AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
       (IsWordDelimiter(static_cast<char16_t>(ch)) || ch == u'\'')) {
     TAutoCorrectRequest request{static_cast<char16_t>(ch), doc.Caret.Pos};
     doc.DoDataOperation(ocAutoCorrectWord, &request);
@@ -313,6 +405,7 @@ void TDocForm::AltX() {
     }
   }
   std::u16string replacement;
+  bool symbolFont = false;
   if (cp) {
     replacement = CodePointText(cp);
   } else {
@@ -325,9 +418,25 @@ void TDocForm::AltX() {
     const uint32_t c = pair ? 0x10000 + ((static_cast<uint32_t>(at(end - 2)) - 0xD800) << 10) + (last - 0xDC00) : last;
     if (c < 32 || (c >= 0xD800 && c < 0xE000)) return;
     replacement = CodeText(c);
+    const TRegFont* font = RegFontFromHandle(doc.GetCharFormatAt(MakePos(par, start + 1))[cpFont]);
+    symbolFont = font && (font->Symbol || font->CharSet == SYMBOL_CHARSET);
   }
   doc.SetSelection(par, start, par, end, 1);
   doc.DoDataOperation(ocTypeText, &replacement);
+  if (symbolFont && doc.Styles && doc.Styles->Count() > 0) {
+    // The code of a symbol font's character is written in the font of the
+    // first style, so that its digits can be read; same undo step.
+    TCharFormat styleFormat;
+    CharFormatClear(styleFormat);
+    ApplyStyleChain(*doc.Styles->Style(0), &styleFormat, nullptr, 0);
+    TCharFormat format;
+    CharFormatClear(format);
+    format[cpFont] = styleFormat[cpFont];
+    TTextRange digits{};
+    MakeRangeFromPositions(digits, MakePos(par, start), MakePos(par, start + static_cast<int32_t>(replacement.size())));
+    doc.DoOperation(ocFormatFont, nullptr, &digits, &format, nullptr, nullptr);
+    MarkLastOperation(doc, ofChained);
+  }
   // A converted selection stays selected.
   if (selected) doc.SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
   RecreateCaret();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/fields/FieldOperations.h"
 #include "document/model/doc/EditPlaces.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Memory.h"
@@ -161,6 +162,40 @@ TEST_F(LastEditTest, CaretMovesByKeysLeaveOnePlaceForTheWalk) {
     doc.MoveCaretTo(At(0, offset), 1, 39);
   }
   EXPECT_EQ(Places(doc), (std::vector<TTextPos>{MakePos(0, 4)}));
+}
+
+// After a jump to a navigation mark, going back returns to where the jump
+// started, selection and all, once; then the walk goes on as before.  A
+// way back into a closed document is not taken.
+TEST_F(LastEditTest, GoingBackReturnsToWhereANavigationJumpStartedOnce) {
+  TDoc& first = Open("alpha\nbeta\ngamma");
+  TDoc& second = OpenInto("x\ny", 400, 300, Doc2, Form2);
+  first.RememberEditPosition(At(0, 1));
+  TFastNavReturn& back = FastNavReturn();
+  back.Doc = &first;
+  back.Serial = first.Serial;
+  back.Caret = At(1, 4);
+  back.Selection = {TTextRange{At(1, 0), At(1, 4)}, TTextRange{At(2, 0), At(2, 2)}};
+  SetActiveDoc(&second);
+  second.GoToLastEdit();
+  EXPECT_EQ(GetActiveDoc(), &first);
+  EXPECT_EQ(first.Caret.Pos, MakePos(1, 4));
+  ASSERT_EQ(first.Selection->Count(), 2);
+  EXPECT_EQ(first.Selection->GetItem(1)->End.Pos, MakePos(2, 2));
+  EXPECT_EQ(FastNavReturn().Doc, nullptr);
+  // The next time the remembered places are walked.
+  first.GoToLastEdit();
+  EXPECT_EQ(first.Caret.Pos, MakePos(0, 1));
+
+  back.Doc = &second;
+  back.Serial = second.Serial;
+  back.Caret = At(1, 1);
+  Close(Form2, Doc2);
+  first.SetCaret(At(2, 0), 4);
+  first.GoToLastEdit();
+  EXPECT_EQ(GetActiveDoc(), &first);
+  EXPECT_EQ(first.Caret.Pos, MakePos(0, 1));
+  EXPECT_EQ(FastNavReturn().Doc, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "platform/graphics/Graphics.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/formats/Styles.h"
+#include "document/model/managers/FontManager.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -264,7 +267,11 @@ class TRecordedSounds : public TSoundService {
   void ResumeSounds() override { --Suspended; }
   bool HasSound(uint32_t id) override { return Have.count(id) != 0; }
   bool KeySoundsOn() override { return KeySounds; }
-  std::vector<uint32_t> Events;
+  void SetLastTypedKey(uint32_t key) override { LastKey = key; }
+  uint32_t LastTypedKey() override { return LastKey; }
+  void FireRepeatSoundEvent(uint32_t id) override { Repeats.push_back(id); }
+  std::vector<uint32_t> Events, Repeats;
+  uint32_t LastKey = 0;
   std::set<uint32_t> Have{12470, 12500};
   bool KeySounds = false;
   int Suspended = 0;
@@ -318,6 +325,115 @@ TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
     EXPECT_EQ(sounds.Suspended, 0) << c.Name;
     Close(Form, Doc);
   }
+}
+
+// A held key repeats its sound as the repeat of the same event; another
+// key, or the same key pressed again, starts its own.
+TEST_F(TypingTest, AHeldKeyRepeatsItsSound) {
+  TRecordedSounds sounds;
+  sounds.KeySounds = true;
+  TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+  Open("abc");
+  auto press = [&](uint16_t key, char16_t ch) {
+    uint16_t k = key;
+    Form->KeyDown(k, 0);
+    Form->KeyPress(ch);
+  };
+  auto release = [&](uint16_t key) {
+    uint16_t k = key;
+    Form->KeyUp(k, 0);
+  };
+  press('X', u'x');
+  press('X', u'x');
+  press('X', u'x');
+  EXPECT_EQ(sounds.Events, std::vector<uint32_t>{12000});
+  EXPECT_EQ(sounds.Repeats, (std::vector<uint32_t>{12000, 12000}));
+  release('X');
+  press('X', u'x');
+  press('Y', u'y');
+  EXPECT_EQ(sounds.Events, (std::vector<uint32_t>{12000, 12000, 12000}));
+  EXPECT_EQ(sounds.Repeats.size(), 2u);
+}
+
+// Typing over three selected ranges types at each place; the removal and
+// the three characters are one undo step, and the next character goes to
+// the same places until a movement key ends it.
+TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
+  TDoc& doc = Open("alpha beta gamma");
+  auto text = [&doc] {
+    std::u16string t;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+    return Utf16ToUtf8(t);
+  };
+  doc.Selection->Reset();
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 0, 0, 2);
+  doc.Selection->Add(0, 6, 0, 8);
+  doc.Selection->Add(0, 11, 0, 13);
+  doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
+  const int32_t before = doc.UndoIndex;
+  auto type = [this](char16_t ch) {
+    uint16_t key = static_cast<uint16_t>(ch - u'a' + 'A');
+    Form->KeyDown(key, 0);
+    Form->KeyPress(ch);
+    key = static_cast<uint16_t>(ch - u'a' + 'A');
+    Form->KeyUp(key, 0);
+  };
+  type(u'x');
+  EXPECT_EQ(text(), "xpha xta xmma");
+  EXPECT_FALSE(doc.HasSelection());
+  type(u'y');
+  EXPECT_EQ(text(), "xypha xyta xymma");
+  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_LE(doc.Caret.Pos.Offset, 4) << "the caret stays at the first place";
+  // Each key stroke is one step.
+  doc.Undo(true);
+  EXPECT_EQ(text(), "xpha xta xmma");
+  doc.Undo(true);
+  EXPECT_EQ(text(), "alpha beta gamma");
+  EXPECT_EQ(doc.UndoIndex, before);
+  doc.Redo();
+  EXPECT_EQ(text(), "xpha xta xmma");
+  // A movement key ends typing at several places.
+  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  uint16_t right = VK_RIGHT;
+  Form->KeyDown(right, 0);
+  type(u'z');
+  EXPECT_EQ(text(), "xpzha xta xmma");
+}
+
+// Alt+X after a character of a symbol font writes its code in the first
+// style's font, so that the digits can be read; one Undo puts the
+// character back in its font.
+TEST_F(TypingTest, TheCodeOfASymbolFontCharacterIsWrittenInTheStyleFont) {
+  TRegFont* symbol = FindFontByName(u"Kestrane Test Symbols", SYMBOL_CHARSET);
+  ASSERT_NE(symbol, nullptr);
+  symbol->Symbol = 1;
+  // (No hexadecimal digits before the caret: the character is converted.)
+  TDoc& doc = Open("xy{font=" + std::to_string(symbol->Handle) + "}q");
+  ASSERT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
+  if (doc.Styles->Count() == 0) {
+    // The first style, in the test font.
+    TStyle* normal = doc.Styles->NewStyle();
+    CharFormatClear(normal->CharFormat);
+    normal->CharFormat[cpFont] = TestFont;
+    doc.Styles->Append(normal);
+  }
+  TCharFormat style;
+  CharFormatClear(style);
+  ApplyStyleChain(*doc.Styles->Style(0), &style, nullptr, 0);
+  ASSERT_NE(style[cpFont], symbol->Handle);
+  doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
+  const int32_t before = doc.UndoIndex;
+  Form->InsertCharByCode("X");
+  std::u16string text;
+  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  EXPECT_EQ(Utf16ToUtf8(text), "xy0071");
+  for (int32_t i = 3; i <= 6; ++i) EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, i))[cpFont], style[cpFont]) << i;
+  doc.Undo(true);
+  EXPECT_EQ(doc.UndoIndex, before);
+  EXPECT_EQ(doc.GetParChar(0, 2), u'q');
+  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Fast navigation in the running program: three quick Ctrl presses open the
+// pop-up, a digit marks the place and closes it; Ctrl and the digit come
+// back to the mark from another document; F5 (Go to last edit) returns to
+// where the jump started.  A set digit's button frees it and the pop-up
+// stays until Escape.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/editing/fields/FieldOperations.h"
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/viewforms/FastNavForm.h"
+#include "ui/docwindow/form/DocForm.h"
+
+namespace {
+
+// Three presses and releases of Ctrl alone, as a user makes them; the
+// steps run in the pop-up that the third opens (a failure when none opens,
+// and the pop-up is closed when the steps leave it open).
+void TripleCtrl(TKdrSession& kdr, TModalDriver& driver, const std::function<void(TFastNavForm&)>& steps) {
+  kdr.Key(VK_CONTROL, ssCtrl);
+  kdr.Key(VK_CONTROL, ssCtrl);
+  bool ran = false;
+  driver.Then([&] {
+    ran = true;
+    TFastNavForm* form = TFastNavForm::Instance();
+    ASSERT_NE(form, nullptr) << "three Ctrl presses did not open the pop-up";
+    steps(*form);
+    if (TFastNavForm::Instance() == form && form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+  });
+  kdr.Key(VK_CONTROL, ssCtrl);
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+
+TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
+  TTempFolders tmp;
+  const std::string a = tmp.Path("documents/a.rtf"), b = tmp.Path("documents/b.rtf");
+  WriteFileBytes(a, MakeRtf({"Alpha one", "Alpha two", "Alpha three"}));
+  WriteFileBytes(b, MakeRtf({"Beta one", "Beta two", "Beta three", "Beta four"}));
+  EXPECT_TRUE(RunKdr(tmp, {a, b}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    TDoc& docB = *kdr.ActiveDoc();
+    ASSERT_EQ(docB.FilePath, b);
+    TDoc& docA = *kdr.OpenDocs().front();
+    docB.SetCaret(TCaretPos{MakePos(2, 5), 0, 0}, 4);
+    kdr.Idle();
+
+    bool shown = false;
+    TModalDriver driver;
+    TripleCtrl(kdr, driver, [&](TFastNavForm& form) {
+      shown = form.Visible();
+      // The digit key, to the pop-up.
+      SimulateKey(&form, '3', 0, u'3');
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(TFastNavForm::Instance(), nullptr) << "a free digit closes the pop-up";
+    ASSERT_EQ(FastNavSlot(3).Doc, &docB);
+    EXPECT_EQ(kdr.DocText(docB), "Beta one\r\nBeta two\r\nBeta three\r\nBeta four") << "nothing was typed";
+
+    // Away to the other document, then Ctrl+3 comes back to the mark.
+    ActivateDocWindow(docA);
+    kdr.Idle();
+    docA.SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
+    kdr.Key(VK_END, ssCtrl);
+    ASSERT_EQ(kdr.ActiveDoc(), &docA);
+    const TTextPos awayAt = docA.Caret.Pos;
+    EXPECT_EQ(awayAt.Par, 2);
+    kdr.Key('3', ssCtrl);
+    EXPECT_EQ(kdr.ActiveDoc(), &docB);
+    EXPECT_EQ(docB.Caret.Pos, MakePos(2, 5));
+    // F5 goes back to where the jump started.
+    kdr.Key(VK_F5);
+    EXPECT_EQ(kdr.ActiveDoc(), &docA);
+    EXPECT_EQ(docA.Caret.Pos, awayAt);
+
+    // The pop-up again, over the marked digit: its button frees it and the
+    // pop-up stays; Escape closes it.
+    bool stayed = false;
+    TripleCtrl(kdr, driver, [&](TFastNavForm& form) {
+      EXPECT_NE(form.Button(2)->Hint.find("b.rtf (page 1)"), std::string::npos) << form.Button(2)->Hint;
+      SimulateClick(form.Button(2), 5, 5);
+      kdr.Idle();
+      stayed = TFastNavForm::Instance() == &form && form.Visible();
+      EXPECT_TRUE(form.Button(2)->Hint.empty());
+      SimulateKey(&form, VK_ESCAPE);
+    });
+    EXPECT_TRUE(stayed) << "freeing a digit closed the pop-up";
+    EXPECT_EQ(TFastNavForm::Instance(), nullptr);
+    EXPECT_EQ(FastNavSlot(3).Doc, nullptr);
+    // Without its mark, Ctrl+3 no longer leaves the document.
+    kdr.Key('3', ssCtrl);
+    EXPECT_EQ(kdr.ActiveDoc(), &docA);
+  }));
+}
