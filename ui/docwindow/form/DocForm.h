@@ -70,7 +70,7 @@ constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictu
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // The drags of shapes and pictures (objects/).
-constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize;
+constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize | dfAnchorDrag;
 
 // Units of a selection drag.
 constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
@@ -325,6 +325,23 @@ class TDocForm : public TCommandForm {
   // A double click on a shape, its handle or its anchor mark opens the
   // picture format; false when it is on none of them.
   bool ObjectDoubleClick(const TDocHitInfo& hit);
+  // A click on a table's insertion mark inserts a row or a column (a row
+  // of 63 cells refuses a column with a message); false when the hit is
+  // no insertion mark.
+  bool InsertMarkPress(const TDocHitInfo& hit);
+  // The pointer over the window while no operation runs: the pointer
+  // shape of what lies under it, and the table and insertion mark that the
+  // window shows as hovered.
+  void PointerHover(TShiftState shift, int32_t x, int32_t y);
+  // The pointer shape for an object under the pointer (the numbering of
+  // TDocForm::PointerShapeShown); 0 when none is an object's.
+  int32_t ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift);
+  // The pointer shape set on the window: 0 the window's own, 1 arrow, 2-5
+  // sizing (north-east/south-west, north-south, north-west/south-east,
+  // west-east), 9 text; 12 and up the program's (46-53 cell and column
+  // strips, 54 row border, 55 column border, 56 table move, 58 a shape to
+  // pick up, 59 moving, 60 re-anchoring, 61-63 wrap points).
+  int32_t PointerShapeShown = 0;
   TObjectDrags& Drags();
 
   // ---- Split view (split/SplitView.cpp)
@@ -404,7 +421,13 @@ class TDocForm : public TCommandForm {
   void PictureResizeStep(TShiftState shift, TPoint point);
   void ApplyShapeMove();
   void ApplyShapeResize();
+  void AnchorDragStep(TShiftState shift, TPoint point);
+  void ApplyAnchorDrag();
   void ApplyPictureResize();
+  // A press on a table: its move or resize handle, an insertion mark or a
+  // cell border; false when it starts nothing.
+  bool TablePress(const TDocHitInfo& hit, TPoint point);
+  bool TableHandlePress(const TDocHitInfo& hit, TPoint point);
   bool TableBorderPress(const TDocHitInfo& hit, TPoint point);
   void InvertBorderLine();
   void BorderDragStep(TShiftState shift, TPoint point);

@@ -358,7 +358,11 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     DropPos = HasText(hit) ? hit.Caret : doc.Caret;
     Flags |= dfCaretImage;
     ShowDragStatus();
+    return;
   }
+  // No operation runs: the pointer's shape and the hovered table follow
+  // what lies under it.
+  if (!(Flags & (dfSelecting | dfPointerOperations))) PointerHover(shift, x, y);
 }
 
 void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -90,6 +90,7 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
   const TPoint point{x, y};
   if (Flags & dfShapeMove) ShapeMoveStep(shift, point);
   if (Flags & dfShapeResize) ShapeResizeStep(shift, point);
+  if (Flags & dfAnchorDrag) AnchorDragStep(shift, point);
   if (Flags & dfPictureResize) PictureResizeStep(shift, point);
   if (Flags & dfBorderDrag) BorderDragStep(shift, point);
 }
@@ -97,6 +98,7 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
 void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
   if (flags & dfShapeMove) ApplyShapeMove();
   if (flags & dfShapeResize) ApplyShapeResize();
+  if (flags & dfAnchorDrag) ApplyAnchorDrag();
   if (flags & dfPictureResize) ApplyPictureResize();
   if (flags & dfBorderDrag) ApplyBorderDrag(shift);
   GetMainWindowService().MarkUiDirty();

@@ -53,6 +53,14 @@ struct TShapeResizeState {
   int32_t StartWidth = 0, StartHeight = 0;
 };
 
+// The anchor mark of the selected shapes dragged to another paragraph.
+struct TAnchorDragState {
+  // The drag has passed the drag distance.
+  bool Started = false;
+  // The paragraph and character the shapes would be anchored at (-1 none).
+  int32_t TargetPar = -1, TargetOffset = 0;
+};
+
 struct TPictureResizeState {
   TShape* Picture = nullptr;
   TTextPos Pos{};
@@ -66,9 +74,11 @@ struct TPictureResizeState {
 };
 
 // A dragged table border: a column border (4 left, 5 right of a cell) or a
-// row's bottom (7).
+// row's bottom (7); or a table's move or resize handle.
 struct TBorderDragState {
   uint8_t BorderKind = 0;
+  // 0 a border, 1 the move handle, 2 the resize handle.
+  uint8_t Handle = 0;
   TBox* Cell = nullptr;
   // From the pointer to the border, document pixels.
   TPoint Offset{};
@@ -83,11 +93,20 @@ struct TBorderDragState {
   std::vector<int32_t> Rows;
   // The dragged edge, twips in the rows' coordinates.
   int32_t Reference = 0;
+  // The handles: the table's cells at the press (document pixels), its
+  // left edge, width and height then (twips), and the left edge, width and
+  // height the drag gives (twips).
+  TRect Table{};
+  int32_t Left = 0, Width = 0, Height = 0;
+  int32_t NewLeft = 0, NewWidth = 0, NewHeight = 0;
+  // The tallest a row may become (twips, the page's height; 0 no limit).
+  int32_t PageHeight = 0;
 };
 
 struct TObjectDrags {
   TShapeMoveState Move;
   TShapeResizeState Resize;
+  TAnchorDragState Anchor;
   TPictureResizeState Picture;
   TBorderDragState Border;
   // The tick of the first key-down of a held shape key (0 none).
@@ -114,6 +133,16 @@ int32_t PictureScaleOf(int32_t shownTwips, int32_t storedTwips);
 // The nudge step of a shape key pressed now, given when the key went down
 // first (0: this is the first key-down, which starts the count).
 int32_t ShapeNudgeStepAt(uint32_t& start, uint32_t now);
+
+// A table's rows moved so that their smallest left edge becomes newLeft
+// (twips); they become left-aligned.
+void MoveTableRows(std::vector<TRowDefinition>& rows, int32_t newLeft);
+// A table's rows resized from a width (the smallest left edge to the
+// largest right edge) to another, the cells keeping their proportions, and
+// their heights (automatic ones as laid out, in laidOut) scaled so that
+// their sum changes by dy, each at most maxHeight; exact heights stay exact.
+void ResizeTableRows(std::vector<TRowDefinition>& rows, const std::vector<int32_t>& laidOut, int32_t width,
+                     int32_t newWidth, int32_t dy, int32_t maxHeight);
 
 // A row's edge (index -1 its left edge, i the right edge of cell i) moved
 // by delta twips: variant 0 that edge alone (the neighbouring cell absorbs
