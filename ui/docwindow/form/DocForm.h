@@ -142,6 +142,9 @@ class TDocForm : public TCommandForm {
   void StopAutoScroll();
   // One tick of timer 3.
   void AutoScrollStep();
+  // While a table border or handle drags, a new view origin (document
+  // pixels) is kept where the guide line stays reachable.
+  void LimitBorderDragScroll(TPoint& origin);
   // The remembered pointer, keys and the tick of the last pointer move.
   TPoint AutoScrollPoint{};
   TShiftState AutoScrollKeys = 0;
@@ -342,6 +345,9 @@ class TDocForm : public TCommandForm {
   // strips, 54 row border, 55 column border, 56 table move, 58 a shape to
   // pick up, 59 moving, 60 re-anchoring, 61-63 wrap points).
   int32_t PointerShapeShown = 0;
+  // The keys held at the last mouse event (the hit test reports a shape
+  // behind the text while Alt is held).
+  TShiftState PointerKeys = 0;
   TObjectDrags& Drags();
 
   // ---- Split view (split/SplitView.cpp)

@@ -471,8 +471,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
     info.Heading = &par;
 
   // A floating shape behind the text (or a wrap polygon) counts only when
-  // its frame was hit.
-  if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit) info.Shape = nullptr;
+  // its frame was hit or Alt is held.
+  if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit && !(PointerKeys & ssAlt)) info.Shape = nullptr;
 
   // Spotlight: the point lies outside the lit text.
   if (doc.IsSpotlightOn()) {

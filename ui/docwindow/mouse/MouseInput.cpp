@@ -126,6 +126,7 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 }
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   GetClipCompletionHook().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
@@ -278,6 +279,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   TCommandForm::MouseMove(shift, x, y);
   if (!CanEdit() || (Flags & dfOleDragSource)) return;
   TDoc& doc = *FDoc;
@@ -366,6 +368,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   TCommandForm::MouseUp(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !CanEdit()) return;
   TDoc& doc = *FDoc;

@@ -91,6 +91,9 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
   if (Flags & dfShapeMove) ShapeMoveStep(shift, point);
   if (Flags & dfShapeResize) ShapeResizeStep(shift, point);
   if (Flags & dfAnchorDrag) AnchorDragStep(shift, point);
+  // The picture's frame and a table's guide line scroll the view along
+  // when the pointer leaves the document area.
+  if (Flags & (dfPictureResize | dfBorderDrag)) StartAutoScroll(point, shift);
   if (Flags & dfPictureResize) PictureResizeStep(shift, point);
   if (Flags & dfBorderDrag) BorderDragStep(shift, point);
 }

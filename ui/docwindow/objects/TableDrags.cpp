@@ -315,6 +315,17 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
   return true;
 }
 
+void TDocForm::LimitBorderDragScroll(TPoint& origin) {
+  const TBorderDragState& b = Drags().Border;
+  const TPoint now = FDoc->ViewOrigin;
+  origin.X = std::clamp(origin.X, std::min(now.X, b.PlainMinX - 20), std::max(now.X, b.PlainMaxX - DocAreaWidth + 20));
+  // A column border moves sideways only.
+  if (!b.Handle && b.BorderKind != 7)
+    origin.Y = now.Y;
+  else
+    origin.Y = std::clamp(origin.Y, std::min(now.Y, b.MinY - 50), std::max(now.Y, b.MaxY - DocAreaHeight + 50));
+}
+
 void TDocForm::InvertBorderLine() {
   TBorderDragState& b = Drags().Border;
   TCanvas& c = Canvas();

@@ -778,4 +778,27 @@ TEST_F(TableBorderTest, ThePointerShowsWhatADragWouldMove) {
   EXPECT_EQ(Doc->Doc().GetGeometry().TableUnderMouse, -1);
 }
 
+TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
+  // A window narrower than the page.
+  TDoc& doc = Open("a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400}\nend", 130, 130);
+  TPoint border;
+  ASSERT_TRUE(FindBorder(5, 0, border));
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(border.X, border.Y).X, At(border.X, border.Y).Y);
+  ASSERT_TRUE(Form->Flags & dfBorderDrag);
+  const TPoint start = doc.ViewOrigin;
+  // The pointer right of and below the document area: the view follows
+  // only as far as the border may go, and only sideways.
+  SimulateMouseMove(Form, Form->DocArea.Right + 40, Form->DocArea.Bottom + 40, ssLeft);
+  ASSERT_TRUE(Form->AutoScrolling);
+  for (int i = 0; i < 40; ++i) Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, start.Y);
+  EXPECT_GT(doc.ViewOrigin.X, start.X);
+  EXPECT_LE(doc.ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->DocAreaWidth + 20));
+  TPoint farthest{1 << 20, 1 << 20};
+  doc.ClampScrollOrigin(farthest);
+  EXPECT_GT(farthest.X, doc.ViewOrigin.X);
+  SimulateMouseDown(Form, TMouseButton::mbRight, 10, 10);
+  EXPECT_FALSE(Form->AutoScrolling);
+}
+
 }  // namespace
