@@ -24,6 +24,7 @@ class TCanvas;
 class TSVInactivePane;
 class TSVResizer;
 class TRuler;
+class TPage;
 class THintWindow;
 struct TSplitViewState;
 struct TDocHitInfo;
@@ -70,7 +71,8 @@ constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictu
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // The drags of shapes and pictures (objects/).
-constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize | dfAnchorDrag;
+constexpr uint32_t dfObjectDrags =
+    dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // Units of a selection drag.
 constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
@@ -339,6 +341,12 @@ class TDocForm : public TCommandForm {
   // The pointer shape for an object under the pointer (the numbering of
   // TDocForm::PointerShapeShown); 0 when none is an object's.
   int32_t ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift);
+  // A client point in the units of the edited wrap polygon (0-21600 over
+  // the shape's width and height).
+  TPoint PointToPolygonUnits(TPoint point);
+  // The hit test's look at the edited wrap polygon's vertices and edges
+  // (point: client pixels).
+  void HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info);
   // The pointer shape set on the window: 0 the window's own, 1 arrow, 2-5
   // sizing (north-east/south-west, north-south, north-west/south-east,
   // west-east), 9 text; 12 and up the program's (46-53 cell and column
@@ -429,6 +437,11 @@ class TDocForm : public TCommandForm {
   void ApplyShapeResize();
   void AnchorDragStep(TShiftState shift, TPoint point);
   void ApplyAnchorDrag();
+  // A press on a vertex or an edge of the edited wrap polygon (Ctrl on a
+  // vertex removes it); false when the hit is on neither.
+  bool WrapPointPress(const TDocHitInfo& hit, TShiftState shift);
+  void VertexDragStep(TPoint point);
+  void ApplyVertexDrag();
   void ApplyPictureResize();
   // A press on a table: its move or resize handle, an insertion mark or a
   // cell border; false when it starts nothing.

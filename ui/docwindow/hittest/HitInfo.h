@@ -80,6 +80,7 @@ struct TDocHitInfo {
 
 // Sizes of the test, pixels at 100 % interface scale.
 constexpr int32_t HitInlineHandleSize = 8;
+constexpr int32_t HitPolygonVertexSize = 7;
 constexpr int32_t HitBorderOffset = 2;
 constexpr int32_t HitSelectionStrip = 2 * HitBorderOffset;
 constexpr int32_t HitMarginThreshold = 8;

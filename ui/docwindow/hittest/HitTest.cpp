@@ -15,6 +15,7 @@
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
+#include "document/model/shapes/ShapeProps.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -23,6 +24,7 @@
 #include "foundation/core/Memory.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
+#include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
 
@@ -111,6 +113,16 @@ bool HitCellBorder(TBox& box, TPoint d, TDocHitInfo& info) {
     return true;
   }
   return false;
+}
+
+// The distance (squared, pixels) from a point to a segment.
+int64_t SegmentDistance2(TPoint p, TPoint a, TPoint b) {
+  const int64_t dx = b.X - a.X, dy = b.Y - a.Y;
+  const int64_t len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? double((p.X - a.X) * dx + (p.Y - a.Y) * dy) / double(len2) : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double x = a.X + t * dx - p.X, y = a.Y + t * dy - p.Y;
+  return static_cast<int64_t>(x * x + y * y);
 }
 
 // The portion of a table on a page: the table box whose first paragraph is
@@ -253,12 +265,53 @@ void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info)
 
 }  // namespace
 
+void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info) {
+  TDoc& doc = *FDoc;
+  const TViewGeometry& g = doc.GetGeometry();
+  TShape* shape = g.WrapEditShape;
+  if (!shape || doc.SelectedShapes.size() != 1 || doc.SelectedShapes.front() != shape || !page.Shapes ||
+      page.Shapes->IndexOf(shape) < 0)
+    return;
+  // The polygon in client pixels, a vertex being dragged in its place.
+  const std::vector<TWrapPoint> polygon =
+      g.WrapDragVertex != INT32_MIN ? PolygonWithDrag(EditablePolygon(*shape), g.WrapDragVertex, g.WrapDragPoint)
+                                    : EditablePolygon(*shape);
+  const TRect& r = shape->Rectangle;
+  std::vector<TPoint> points;
+  for (const TWrapPoint& w : polygon) {
+    const int32_t tx = r.Left + static_cast<int32_t>(int64_t(w.X) * r.Width() / WrapPolygonUnit);
+    const int32_t ty = r.Top + static_cast<int32_t>(int64_t(w.Y) * r.Height() / WrapPolygonUnit);
+    points.push_back(DocToClient(TPoint{pageOrigin.X + doc.TwipsToPixelsX(tx), pageOrigin.Y + doc.TwipsToPixelsY(ty)}));
+  }
+  const int32_t half = ScaleByDpi(HitPolygonVertexSize) / 2, tolerance = ScaleByDpi(HitEdgeTolerance);
+  const int32_t n = static_cast<int32_t>(points.size());
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const TPoint v = points[i];
+    if (info.PolygonVertex < 0 && std::abs(point.X - v.X) <= half && std::abs(point.Y - v.Y) <= half) {
+      info.PolygonVertex = i;
+      info.PolygonPoint = TPoint{polygon[i].X, polygon[i].Y};
+    }
+    if (!info.PolygonEdge && SegmentDistance2(point, v, points[(i + 1) % n]) <= int64_t(tolerance) * tolerance) {
+      info.PolygonEdge = i + 1;
+      if (info.PolygonVertex < 0) info.PolygonPoint = PointToPolygonUnits(point);
+    }
+  }
+  // A vertex wins over the edges that meet there.
+  if (info.PolygonVertex >= 0) {
+    info.PolygonEdge = 0;
+    info.PolygonPoint = TPoint{polygon[info.PolygonVertex].X, polygon[info.PolygonVertex].Y};
+  }
+}
+
 bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   info = TDocHitInfo{};
   info.Caret.Pos.Par = HitNone;
   info.Caret.Page = -1;
   if (!FDoc) return false;
   TDoc& doc = *FDoc;
+  // A shape no longer selected alone (or no longer wrapped tight or
+  // through) stops showing its wrap points.
+  ForgetWrapEditShape(doc);
   const bool keyboardMenu = (Flags & dfKeyboardMenu) != 0;
   const bool print = doc.ViewMode == vmPrintLayout;
   const bool preview = doc.PrintPreview != 0;
@@ -303,6 +356,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
 
   // 2. Floating shapes, topmost first; the frame of a selected shape.
   const TPoint pageOrigin{page->Pixels.Left, page->Pixels.Top};
+  if (!keyboardMenu && !preview) HitWrapPolygon(*page, pageOrigin, TPoint{x, y}, info);
   bool frameHit = false;
   if (page->Shapes && !keyboardMenu) {
     for (int i = page->Shapes->Count() - 1; i >= 0; --i) {

@@ -91,6 +91,7 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
   if (Flags & dfShapeMove) ShapeMoveStep(shift, point);
   if (Flags & dfShapeResize) ShapeResizeStep(shift, point);
   if (Flags & dfAnchorDrag) AnchorDragStep(shift, point);
+  if (Flags & dfVertexDrag) VertexDragStep(point);
   // The picture's frame and a table's guide line scroll the view along
   // when the pointer leaves the document area.
   if (Flags & (dfPictureResize | dfBorderDrag)) StartAutoScroll(point, shift);
@@ -102,6 +103,7 @@ void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
   if (flags & dfShapeMove) ApplyShapeMove();
   if (flags & dfShapeResize) ApplyShapeResize();
   if (flags & dfAnchorDrag) ApplyAnchorDrag();
+  if (flags & dfVertexDrag) ApplyVertexDrag();
   if (flags & dfPictureResize) ApplyPictureResize();
   if (flags & dfBorderDrag) ApplyBorderDrag(shift);
   GetMainWindowService().MarkUiDirty();

@@ -10,7 +10,9 @@
 #include "platform/base/Types.h"
 
 class TBox;
+class TDoc;
 class TShape;
+struct TWrapPoint;
 struct TRowDefinition;
 
 // The smallest side of a shape resized by a handle, twips.
@@ -103,10 +105,19 @@ struct TBorderDragState {
   int32_t PageHeight = 0;
 };
 
+// A wrap-polygon vertex dragged, or a vertex added on an edge (Vertex -e
+// for edge e); Point in polygon units (0-21600 over the shape).
+struct TVertexDragState {
+  TShape* Shape = nullptr;
+  int32_t Vertex = 0;
+  TPoint Point{};
+};
+
 struct TObjectDrags {
   TShapeMoveState Move;
   TShapeResizeState Resize;
   TAnchorDragState Anchor;
+  TVertexDragState Vertex;
   TPictureResizeState Picture;
   TBorderDragState Border;
   // The tick of the first key-down of a held shape key (0 none).
@@ -133,6 +144,19 @@ int32_t PictureScaleOf(int32_t shownTwips, int32_t storedTwips);
 // The nudge step of a shape key pressed now, given when the key went down
 // first (0: this is the first key-down, which starts the count).
 int32_t ShapeNudgeStepAt(uint32_t& start, uint32_t now);
+
+// The wrap polygon a shape shows while its points are edited: its own, else
+// the default square.
+std::vector<TWrapPoint> EditablePolygon(const TShape& shape);
+// The polygon with a dragged vertex in place (vertex -e: inserted after
+// vertex e - 1); points outside 0-21600 are kept within.
+std::vector<TWrapPoint> PolygonWithDrag(std::vector<TWrapPoint> polygon, int32_t vertex, TPoint point);
+// A vertex may be removed from the shape's polygon (the default square
+// counts as four points; three stay).
+bool CanRemoveWrapVertex(const TShape& shape);
+// The shape that the window edits the wrap points of stops being edited
+// unless it is still the one selected shape and wrapped tight or through.
+void ForgetWrapEditShape(TDoc& doc);
 
 // A table's rows moved so that their smallest left edge becomes newLeft
 // (twips); they become left-aligned.

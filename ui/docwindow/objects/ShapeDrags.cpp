@@ -23,6 +23,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/controls/PointerShapes.h"
@@ -161,6 +162,7 @@ void TDocForm::KeepObjectOverlays(bool beforePaint) {
 }
 
 bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point) {
+  if (WrapPointPress(hit, shift)) return true;
   if (hit.OnAnchorMark && !FDoc->SelectedShapes.empty()) {
     // The anchor mark: the selected shapes are anchored where it is
     // dropped.
@@ -220,6 +222,15 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
       PlaceCaretAt(at);
     }
   }
+  // A shape wrapped tight or through, clicked alone, shows its wrap points
+  // for editing when the option asks for it; a shape no longer selected so
+  // stops.
+  TViewGeometry& g = doc.GetGeometry();
+  if (doc.SelectedShapes.size() == 1 && (GeneralOptions.FlagsDOff & 0x8) &&
+      (doc.SelectedShapes.front()->Props.WrapKind == wkTight ||
+       doc.SelectedShapes.front()->Props.WrapKind == wkThrough))
+    g.WrapEditShape = doc.SelectedShapes.front();
+  ForgetWrapEditShape(doc);
   HideDocCaret();
   GetMainWindowService().MarkUiDirty();
   Invalidate();

@@ -213,6 +213,86 @@ TEST_F(ObjectDragsTest, AClickSelectsAShapeAndShiftOrCtrlTogglesIt) {
   EXPECT_EQ(Undos(), 0);
 }
 
+TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
+  TDoc& doc = OpenPage();
+  GeneralOptions.FlagsDOff |= 0x8u;
+  A->Props.WrapKind = wkTight;
+  PaginateAll(doc);
+  doc.ArrangePages();
+  // Clicked alone, a shape wrapped tight shows its wrap points: the
+  // default square on its corners (20, 20) to (100, 60).
+  Click(50, 40);
+  ASSERT_EQ(doc.GetGeometry().WrapEditShape, A);
+  const auto polygon = [&] { return A->Props.WrapPolygon; };
+  using TPoly = std::vector<TWrapPoint>;
+  const auto hover = [&](int32_t x, int32_t y, TShiftState keys = 0) {
+    SimulateMouseMove(Form, At(x, y).X, At(x, y).Y, keys);
+    return Form->PointerShapeShown;
+  };
+  EXPECT_EQ(hover(100, 60), 63);
+  EXPECT_EQ(hover(100, 60, ssCtrl), 62);
+  EXPECT_EQ(hover(60, 60), 61);
+  struct TCase {
+    const char* What;
+    std::vector<TPoint> Path;
+    TShiftState Keys;
+    TPoly Polygon;  // after the release; empty: unchanged
+  };
+  const TPoly square = DefaultWrapPolygon();
+  for (const TCase& c : std::vector<TCase>{
+           {"a vertex dragged", {{100, 20}, {95, 25}, {90, 30}}, 0, {{18900, 5400}, square[1], square[2], square[3]}},
+           {"a vertex added on an edge",
+            {{60, 60}, {60, 55}, {60, 50}},
+            0,
+            {square[0], square[1], {10800, 16200}, square[2], square[3]}},
+           {"dragged past the shape: kept on its edge",
+            {{100, 20}, {80, 10}, {60, 0}},
+            0,
+            {{10800, 0}, square[1], square[2], square[3]}},
+           {"Ctrl+click removes a vertex", {{100, 60}}, ssCtrl, {square[0], square[2], square[3]}}}) {
+    SimulateMouseMove(Form, At(c.Path.front().X, c.Path.front().Y).X, At(c.Path.front().X, c.Path.front().Y).Y);
+    SimulateMouseDown(Form, TMouseButton::mbLeft, At(c.Path.front().X, c.Path.front().Y).X,
+                      At(c.Path.front().X, c.Path.front().Y).Y, c.Keys);
+    for (size_t i = 1; i < c.Path.size(); ++i)
+      SimulateMouseMove(Form, At(c.Path[i].X, c.Path[i].Y).X, At(c.Path[i].X, c.Path[i].Y).Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, At(c.Path.back().X, c.Path.back().Y).X,
+                    At(c.Path.back().X, c.Path.back().Y).Y, c.Keys);
+    ASSERT_EQ(Undos(), 1) << c.What;
+    // The one point in polygon units is where the pointer stopped, within
+    // a pixel.
+    ASSERT_EQ(polygon().size(), c.Polygon.size()) << c.What;
+    for (size_t i = 0; i < c.Polygon.size(); ++i) {
+      EXPECT_NEAR(polygon()[i].X, c.Polygon[i].X, 300) << c.What << " " << i;
+      EXPECT_NEAR(polygon()[i].Y, c.Polygon[i].Y, 600) << c.What << " " << i;
+    }
+    EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN) << c.What;
+    doc.Undo();
+    EXPECT_TRUE(polygon().empty()) << c.What;
+    PaginateAll(doc);
+    doc.ArrangePages();
+  }
+  // A triangle keeps its three points.
+  A->Props.WrapPolygon = {{21600, 0}, {21600, 21600}, {0, 21600}};
+  EXPECT_EQ(hover(100, 60, ssCtrl), 63);
+  Click(100, 60, ssCtrl);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(polygon().size(), 3u);
+  // A right click cancels a vertex drag with nothing changed.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(100, 20).X, At(100, 20).Y);
+  SimulateMouseMove(Form, At(90, 30).X, At(90, 30).Y, ssLeft);
+  SimulateMouseDown(Form, TMouseButton::mbRight, At(90, 30).X, At(90, 30).Y);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(90, 30).X, At(90, 30).Y);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN);
+  // A click on the text lets go of the shape and of its wrap points.
+  A->Props.WrapPolygon.clear();
+  Click(150, 90);
+  TDocHitInfo hit;
+  Form->HitTest(At(100, 20).X, At(100, 20).Y, hit);
+  EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+  EXPECT_EQ(hit.PolygonVertex, -1);
+}
+
 TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
   TDoc& doc = OpenPage();
   Click(50, 40);
