@@ -448,6 +448,9 @@ class TDocForm : public TCommandForm {
   bool TablePress(const TDocHitInfo& hit, TPoint point);
   bool TableHandlePress(const TDocHitInfo& hit, TPoint point);
   bool TableBorderPress(const TDocHitInfo& hit, TPoint point);
+  // The x spans of the selected cells when they are the same in every one
+  // of the rows (row-end paragraphs); false otherwise.
+  bool SelectedSpansOfRows(const std::vector<int32_t>& rows, std::vector<std::pair<int32_t, int32_t>>& spans);
   void InvertBorderLine();
   void BorderDragStep(TShiftState shift, TPoint point);
   void ApplyBorderDrag(TShiftState shift);

@@ -4,6 +4,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "document/model/text/TextPositions.h"
@@ -168,8 +169,22 @@ void MoveTableRows(std::vector<TRowDefinition>& rows, int32_t newLeft);
 void ResizeTableRows(std::vector<TRowDefinition>& rows, const std::vector<int32_t>& laidOut, int32_t width,
                      int32_t newWidth, int32_t dy, int32_t maxHeight);
 
+// The x spans (twips) of selected cells.
+using TXSpans = std::vector<std::pair<int32_t, int32_t>>;
+
 // A row's edge (index -1 its left edge, i the right edge of cell i) moved
 // by delta twips: variant 0 that edge alone (the neighbouring cell absorbs
 // it), 1 that edge and every edge right of it (the row grows or shrinks),
-// 2 the cells on both sides rescaled so that the row's outer edges stay.
-void ColumnEdgeAfterDrag(TRowDefinition& row, int32_t edge, int32_t delta, uint8_t variant);
+// 2 the cells on both sides rescaled so that the row's outer edges stay,
+// 3 as 2 but only the cells whose right edge lies in one of the spans
+// (all of a side when none of it does).
+void ColumnEdgeAfterDrag(TRowDefinition& row, int32_t edge, int32_t delta, uint8_t variant,
+                         const TXSpans* spans = nullptr);
+// The variant a column-border drag may apply to a table's rows (listed:
+// those the drag changes): 0 instead of 1, 2 or 3 when a vertically merged
+// cell on the side that changes (right of the edge for 1, the side the
+// border moves towards for 2 and 3) has rows outside the list, or, for 2
+// and 3, when such cells exist and the listed rows do not share their
+// outer edges.
+uint8_t AllowedBorderVariant(const std::vector<TRowDefinition>& rows, const std::vector<bool>& listed,
+                             int32_t reference, uint8_t variant, int32_t delta);

@@ -22,6 +22,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableState.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/TextPositions.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
@@ -136,30 +137,155 @@ void ResizeTableRows(std::vector<TRowDefinition>& rows, const std::vector<int32_
   }
 }
 
-void ColumnEdgeAfterDrag(TRowDefinition& d, int32_t edge, int32_t delta, uint8_t variant) {
+void ColumnEdgeAfterDrag(TRowDefinition& d, int32_t edge, int32_t delta, uint8_t variant, const TXSpans* spans) {
   const int32_t last = d.CellCount() - 1;
   if (edge == INT_MIN || last < 0) return;
-  const int32_t left = d.Left, right = d.Cells[last].RightEdge, at = EdgeAt(d, edge);
-  switch (variant) {
-    case 1:  // the edge and every edge right of it
-      for (int32_t i = edge; i <= last; ++i) SetEdge(d, i, EdgeAt(d, i) + delta);
-      break;
-    case 2: {  // both sides rescaled, the outer edges stay
-      if (edge < 0 || edge >= last) {
-        SetEdge(d, edge, at + delta);
-        break;
-      }
-      const double leftWidth = std::max(at - left, 1), rightWidth = std::max(right - at, 1);
-      const double grow = 1 + delta / leftWidth, shrink = 1 - delta / rightWidth;
-      for (int32_t i = 0; i < edge; ++i)
-        d.Cells[i].RightEdge = left + int32_t(std::lround((d.Cells[i].RightEdge - left) * grow));
-      d.Cells[edge].RightEdge = at + delta;
-      for (int32_t i = last - 1; i > edge; --i)
-        d.Cells[i].RightEdge = right - int32_t(std::lround((right - d.Cells[i].RightEdge) * shrink));
-      break;
-    }
-    default: SetEdge(d, edge, at + delta); break;
+  const int32_t at = EdgeAt(d, edge);
+  if (variant == 1) {
+    // The edge and every edge right of it.
+    for (int32_t i = edge; i <= last; ++i) SetEdge(d, i, EdgeAt(d, i) + delta);
+    return;
   }
+  if ((variant != 2 && variant != 3) || edge < 0 || edge >= last) {
+    SetEdge(d, edge, at + delta);
+    return;
+  }
+  // Both sides rescaled so that the row's outer edges stay: the cells of a
+  // side (variant 3: those whose right edge lies in a selected span, all of
+  // the side when none does) share the change in proportion to their
+  // widths; the others keep theirs.
+  std::vector<int32_t> widths(last + 1);
+  for (int32_t i = 0; i <= last; ++i) widths[i] = d.Cells[i].RightEdge - CellLeft(d, i);
+  const auto selected = [&](int32_t i) {
+    if (variant != 3 || !spans) return false;
+    for (const auto& [l, r] : *spans)
+      if (d.Cells[i].RightEdge > l + 3 && d.Cells[i].RightEdge <= r + 3) return true;
+    return false;
+  };
+  const auto share = [&](int32_t from, int32_t to, int32_t change) {
+    std::vector<int32_t> chosen;
+    for (int32_t i = from; i <= to; ++i)
+      if (selected(i)) chosen.push_back(i);
+    if (chosen.empty())
+      for (int32_t i = from; i <= to; ++i) chosen.push_back(i);
+    int64_t total = 0;
+    for (int32_t i : chosen) total += std::max(widths[i], 0);
+    if (total <= 0) {
+      widths[chosen.back()] += change;
+      return;
+    }
+    int32_t given = 0;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      const int32_t i = chosen[k];
+      const int32_t part = k + 1 == chosen.size()
+                               ? change - given
+                               : static_cast<int32_t>(std::lround(double(std::max(widths[i], 0)) * change / total));
+      widths[i] += part;
+      given += part;
+    }
+  };
+  share(0, edge, delta);
+  share(edge + 1, last, -delta);
+  const int32_t right = d.Cells[last].RightEdge;
+  int32_t x = d.Left;
+  for (int32_t i = 0; i <= edge; ++i) d.Cells[i].RightEdge = x += widths[i];
+  x = right;
+  for (int32_t i = last; i > edge; --i) {
+    d.Cells[i].RightEdge = x;
+    x -= widths[i];
+  }
+}
+
+namespace {
+
+// The cell of a row whose right edge is x (within 3 twips); -1 none.
+int32_t CellWithRight(const TRowDefinition& d, int32_t x) {
+  for (int32_t i = 0; i < d.CellCount(); ++i)
+    if (std::abs(d.Cells[i].RightEdge - x) <= 3) return i;
+  return -1;
+}
+
+// The rows (indexes) of the vertical merge that cell i of row k belongs to.
+std::pair<int32_t, int32_t> MergeRows(const std::vector<TRowDefinition>& rows, int32_t k, int32_t i) {
+  const int32_t right = rows[k].Cells[i].RightEdge;
+  int32_t first = k, last = k;
+  for (int32_t r = k, c = i; r > 0 && !rows[r].Cells[c].MergeFirst;) {
+    const int32_t above = CellWithRight(rows[r - 1], right);
+    if (above < 0 || !rows[r - 1].Cells[above].Merged) break;
+    first = --r;
+    c = above;
+  }
+  for (int32_t r = k + 1; r < static_cast<int32_t>(rows.size()); ++r) {
+    const int32_t below = CellWithRight(rows[r], right);
+    if (below < 0 || !rows[r].Cells[below].Merged || rows[r].Cells[below].MergeFirst) break;
+    last = r;
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+uint8_t AllowedBorderVariant(const std::vector<TRowDefinition>& rows, const std::vector<bool>& listed,
+                             int32_t reference, uint8_t variant, int32_t delta) {
+  if (variant != 1 && variant != 2 && variant != 3) return variant;
+  // The side that changes: right of the edge when the table grows, else
+  // the side the border moves towards.
+  const bool rightSide = variant == 1 || delta > 0;
+  bool merged = false;
+  for (int32_t k = 0; k < static_cast<int32_t>(rows.size()); ++k) {
+    if (k >= static_cast<int32_t>(listed.size()) || !listed[k]) continue;
+    const TRowDefinition& d = rows[k];
+    for (int32_t i = 0; i < d.CellCount(); ++i) {
+      const bool onSide = rightSide ? CellLeft(d, i) >= reference - 3 : d.Cells[i].RightEdge <= reference + 3;
+      if (!onSide || !d.Cells[i].Merged) continue;
+      merged = true;
+      const auto [first, last] = MergeRows(rows, k, i);
+      for (int32_t r = first; r <= last; ++r)
+        if (r >= static_cast<int32_t>(listed.size()) || !listed[r]) return 0;
+    }
+  }
+  if (variant == 1 || !merged) return variant;
+  // Shared between the sides, merged cells need rows with the same outer
+  // edges.
+  int32_t left = INT_MIN, right = INT_MIN;
+  for (int32_t k = 0; k < static_cast<int32_t>(rows.size()); ++k) {
+    if (k >= static_cast<int32_t>(listed.size()) || !listed[k] || rows[k].CellCount() == 0) continue;
+    const TRowDefinition& d = rows[k];
+    const int32_t r = d.Cells[d.CellCount() - 1].RightEdge;
+    if (left == INT_MIN) {
+      left = d.Left;
+      right = r;
+    } else if (std::abs(d.Left - left) > 3 || std::abs(r - right) > 3) {
+      return 0;
+    }
+  }
+  return variant;
+}
+
+bool TDocForm::SelectedSpansOfRows(const std::vector<int32_t>& rows, TXSpans& spans) {
+  TDoc& doc = *FDoc;
+  spans.clear();
+  if (!doc.HasSelection() || !doc.IsCellSelection(*doc.Selection) || !doc.SelectionWithinOneTable()) return false;
+  const std::vector<int32_t> cells = doc.GetSelectedCellStarts();
+  bool first = true;
+  for (int32_t rowEnd : rows) {
+    TXSpans here;
+    for (int32_t p : cells) {
+      if (doc.GetRowEndPar(p) != rowEnd) continue;
+      int32_t l = 0, r = 0;
+      doc.GetCellXBounds(p, l, r);
+      here.emplace_back(l, r);
+    }
+    std::sort(here.begin(), here.end());
+    if (first) {
+      spans = here;
+      first = false;
+    } else if (here != spans) {
+      spans.clear();
+      return false;
+    }
+  }
+  return !spans.empty();
 }
 
 bool TDocForm::TablePress(const TDocHitInfo& hit, TPoint point) {
@@ -284,18 +410,44 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
   } else {
     const TRowDefinition& d = cell.Row->Def;
     b.Reference = b.BorderKind == 4 ? CellLeft(d, cell.EntryIndex) : d.Cells[cell.EntryIndex].RightEdge;
-    // Every row of the table that has the edge.
-    TTextRange range;
-    doc.GetTableRange(par, range);
+    // Every row of the table that has the edge (of a cell selection, the
+    // rows it touches), with the rows tied to it by a vertical merge beside
+    // the edge.
+    std::vector<int32_t> pars;
+    std::vector<TRowDefinition> defs;
+    {
+      std::vector<TTableRow*> rows;
+      TTextRange range;
+      doc.GetTableRows(par, rows, range);
+      for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p)
+        if (doc.IsRowEndPar(p) && doc.GetTableRow(p)) {
+          pars.push_back(p);
+          defs.push_back(doc.GetTableRow(p)->Def);
+        }
+    }
+    std::vector<int32_t> touched;
+    if (doc.HasSelection() && doc.IsCellSelection(*doc.Selection))
+      for (int32_t p : doc.GetSelectedCellStarts()) touched.push_back(doc.GetRowEndPar(p));
+    std::vector<bool> listed(pars.size(), false);
     int32_t leftLimit = INT_MIN, rightLimit = INT_MAX;
-    for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p) {
-      if (!doc.IsRowEndPar(p)) continue;
-      TTableRow* row = doc.GetTableRow(p);
-      if (!row) continue;
-      const TRowDefinition& rd = row->Def;
+    for (int32_t k = 0; k < static_cast<int32_t>(pars.size()); ++k) {
+      if (!touched.empty() && std::find(touched.begin(), touched.end(), pars[k]) == touched.end()) continue;
+      const TRowDefinition& rd = defs[k];
       const int32_t edge = EdgeIndex(rd, b.Reference);
       if (edge == INT_MIN) continue;
-      b.Rows.push_back(p);
+      listed[k] = true;
+      for (int32_t i : {edge, edge + 1})
+        if (i >= 0 && i < rd.CellCount() && rd.Cells[i].Merged) {
+          const auto [first, last] = MergeRows(defs, k, i);
+          for (int32_t r = first; r <= last; ++r) listed[r] = true;
+        }
+    }
+    for (int32_t k = 0; k < static_cast<int32_t>(pars.size()); ++k) {
+      if (!listed[k]) continue;
+      b.Rows.push_back(pars[k]);
+      const TRowDefinition& rd = defs[k];
+      const int32_t edge = EdgeIndex(rd, b.Reference);
+      if (edge == INT_MIN) continue;
       if (edge >= 0) leftLimit = std::max(leftLimit, CellLeft(rd, edge));
       if (edge + 1 < rd.CellCount()) rightLimit = std::min(rightLimit, rd.Cells[edge + 1].RightEdge);
     }
@@ -458,23 +610,37 @@ void TDocForm::ApplyBorderDrag(TShiftState shift) {
     request.Defs.push_back(d);
   } else {
     // The variant by the keys at the release: Shift grows the table, Ctrl
-    // shares the change between the cells on both sides.
-    uint8_t variant = (shift & ssShift) ? 1 : (shift & ssCtrl) ? 2 : 0;
-    // Rows with vertically merged cells move only the one edge: growing or
-    // rescaling them would tear the merge from rows outside the drag.
-    for (int32_t p : b.Rows)
-      if (TTableRow* row = doc.GetTableRow(p))
-        for (int32_t i = 0; i < row->Def.CellCount(); ++i)
-          if (row->Def.Cells[i].Merged) variant = 0;
+    // shares the change between the cells on both sides (only the
+    // selected ones when the selection spans the same columns in every
+    // row).  A variant that would tear a vertical merge from rows outside
+    // the drag moves the one edge within its plain limits.
+    const uint8_t asked = (shift & ssShift) ? 1 : (shift & ssCtrl) ? 2 : 0;
+    std::vector<TTableRow*> all;
+    TTextRange table;
+    doc.GetTableRows(b.Rows.front(), all, table);
+    std::vector<TRowDefinition> defs;
+    std::vector<bool> listed;
+    for (TTableRow* row : all) {
+      defs.push_back(row->Def);
+      bool in = false;
+      for (int32_t p : b.Rows) in = in || doc.GetTableRow(p) == row;
+      listed.push_back(in);
+    }
     int32_t lineX = b.Line.X;
-    if (variant == 0) lineX = std::clamp(lineX, b.PlainMinX, b.PlainMaxX);
-    const int32_t delta = doc.PixelsToTwips(lineX - b.Start.X);
+    int32_t delta = doc.PixelsToTwips(lineX - b.Start.X);
+    uint8_t variant = AllowedBorderVariant(defs, listed, b.Reference, asked, delta);
+    TXSpans spans;
+    if (variant == 2 && SelectedSpansOfRows(b.Rows, spans)) variant = 3;
+    if (variant == 0) {
+      lineX = std::clamp(lineX, b.PlainMinX, b.PlainMaxX);
+      delta = doc.PixelsToTwips(lineX - b.Start.X);
+    }
     if (delta == 0) return;
     for (int32_t p : b.Rows) {
       TTableRow* row = doc.GetTableRow(p);
       if (!row) continue;
       TRowDefinition d = row->Def;
-      ColumnEdgeAfterDrag(d, EdgeIndex(d, b.Reference), delta, variant);
+      ColumnEdgeAfterDrag(d, EdgeIndex(d, b.Reference), delta, variant, &spans);
       request.Rows.push_back(row);
       request.Defs.push_back(d);
     }

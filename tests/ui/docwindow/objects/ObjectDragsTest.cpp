@@ -106,6 +106,63 @@ TEST(ObjectDragRules, TableRowsMoveAndScaleAsOneTable) {
   EXPECT_EQ(rows[0].Height, 0);
 }
 
+TEST(ObjectDragRules, VerticalMergesLimitTheBorderVariantsAndSelectedSpansNarrowTheShare) {
+  // Three rows of three cells (edges 900, 1800, 2400); the cell right of
+  // the dragged edge 900 merged over rows 0 and 1.
+  auto row = [](bool mergeFirst, bool merged, int32_t last = 2400) {
+    TRowDefinition d{};
+    d.Left = 0;
+    EXPECT_TRUE(d.SetCellCount(3));
+    d.Cells[0].RightEdge = 900;
+    d.Cells[1].RightEdge = 1800;
+    d.Cells[2].RightEdge = last;
+    d.Cells[1].MergeFirst = mergeFirst;
+    d.Cells[1].Merged = merged;
+    return d;
+  };
+  const std::vector<TRowDefinition> rows{row(true, true), row(false, true), row(false, false)};
+  struct TCase {
+    std::vector<bool> Listed;
+    uint8_t Variant;
+    int32_t Delta;
+    uint8_t Allowed;
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{{true, true, true}, 1, 300, 1},     // the whole merge moves with the table
+                          {{true, false, true}, 1, 300, 0},    // it would tear from row 1
+                          {{true, false, true}, 2, -300, 2},   // moving left: the left side has no merge
+                          {{true, false, true}, 2, 300, 0},    // moving right into the merge
+                          {{true, false, false}, 0, 300, 0},   // the plain drag is always allowed
+                          {{false, false, true}, 1, 300, 1}})  // no merged cell in the listed rows
+    EXPECT_EQ(AllowedBorderVariant(rows, c.Listed, 900, c.Variant, c.Delta), c.Allowed)
+        << int(c.Variant) << " " << c.Delta;
+  // Shared between the sides, merged cells need the same outer edges.
+  const std::vector<TRowDefinition> ragged{row(true, true), row(false, true, 2700)};
+  EXPECT_EQ(AllowedBorderVariant(ragged, {true, true}, 900, 2, 300), 0);
+  EXPECT_EQ(AllowedBorderVariant(ragged, {true, true}, 900, 1, 300), 1);
+
+  // Variant 3: four cells of 600; the edge 1200 moved by 300 with cells 1
+  // and 2 selected: on each side only the selected cell changes.
+  TRowDefinition d{};
+  ASSERT_TRUE(d.SetCellCount(4));
+  for (int i = 0; i < 4; ++i) d.Cells[i].RightEdge = 600 * (i + 1);
+  const TXSpans spans{{600, 1800}};
+  TRowDefinition three = d;
+  ColumnEdgeAfterDrag(three, 1, 300, 3, &spans);
+  EXPECT_EQ(three.Cells[0].RightEdge, 600);
+  EXPECT_EQ(three.Cells[1].RightEdge, 1500);
+  EXPECT_EQ(three.Cells[2].RightEdge, 1800);
+  EXPECT_EQ(three.Cells[3].RightEdge, 2400);
+  // Without a selected cell on a side, the whole side shares it.
+  const TXSpans leftOnly{{0, 1200}};
+  three = d;
+  ColumnEdgeAfterDrag(three, 1, 300, 3, &leftOnly);
+  EXPECT_EQ(three.Cells[0].RightEdge, 750);
+  EXPECT_EQ(three.Cells[1].RightEdge, 1500);
+  EXPECT_EQ(three.Cells[2].RightEdge, 1950);
+  EXPECT_EQ(three.Cells[3].RightEdge, 2400);
+}
+
 // Status messages shown by the window.
 class TStatusRecorder : public NullMainWindowService {
  public:
@@ -879,6 +936,48 @@ TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
   EXPECT_GT(farthest.X, doc.ViewOrigin.X);
   SimulateMouseDown(Form, TMouseButton::mbRight, 10, 10);
   EXPECT_FALSE(Form->AutoScrolling);
+}
+
+TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGrowing) {
+  // The last cell of the first row merged with the one below it.
+  TDoc& doc = Open(
+      "a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400+}\nd{cell}\ne{cell}\nf{cell}\n{row 0 900 1800 2400^}\n"
+      "g{cell}\nh{cell}\ni{cell}\n{row 0 900 1800 2400}\nend");
+  const std::vector<int32_t> plain{0, 900, 1800, 2400};
+  struct TCase {
+    bool Merge;  // the merge stays in the document
+    TShiftState Keys;
+    std::vector<int32_t> First;  // the first row's edges after the release
+  };
+  for (const TCase& c : std::vector<TCase>{{true, ssShift, {0, 1350, 1800, 2400}},   // growing would tear the merge
+                                           {false, ssShift, {0, 1350, 2250, 2850}},  // the selected row grows
+                                           {false, 0, {0, 1350, 1800, 2400}}}) {
+    for (int32_t row : {3, 7}) {
+      TRowDefinition& d = doc.GetTableRow(row)->Def;
+      d.Cells[2].Merged = c.Merge;
+      d.Cells[2].MergeFirst = c.Merge && row == 3;
+    }
+    // The first row selected: only it has the edge for the drag.
+    TTextRange range;
+    doc.GetRowRange(0, range);
+    doc.SetSelectionRange(range, 1);
+    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+    TPoint border;
+    ASSERT_TRUE(FindBorder(5, 0, border));
+    const TPoint at = At(border.X, border.Y), to = At(border.X + 30, border.Y);
+    SimulateMouseDown(Form, TMouseButton::mbLeft, at.X, at.Y, c.Keys);
+    ASSERT_TRUE(Form->Flags & dfBorderDrag);
+    SimulateMouseMove(Form, to.X, to.Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, to.X, to.Y, c.Keys);
+    ASSERT_EQ(Undos(), 1);
+    const std::vector<int32_t> e = Edges(3);
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.First[i], 10) << c.Merge << " " << i;
+    EXPECT_EQ(Edges(7), plain);
+    EXPECT_EQ(Edges(11), plain);
+    doc.Undo();
+    PaginateAll(doc);
+    doc.ArrangePages();
+  }
 }
 
 }  // namespace
