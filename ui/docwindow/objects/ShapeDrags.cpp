@@ -277,6 +277,10 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   } else {
     StartAutoScroll(point, shift);
   }
+  if (PointerShapeShown != 59) {
+    PointerShapeShown = 59;
+    SetPointerShape(*this, 59);
+  }
   const TPoint d = ClientToDoc(point);
   // The page under the pointer, else the one of the drag.
   int32_t pageIndex = m.Page;

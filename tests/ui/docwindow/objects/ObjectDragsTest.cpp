@@ -380,6 +380,7 @@ TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
   // snap distance of the page's edge (-75 twips from it) and snaps there;
   // the top goes to the grid (half an inch); the nearest line is par 1's.
   Drag({{50, 40}, {40, 50}, {25, 70}});
+  EXPECT_EQ(Form->PointerShapeShown, 59);  // the moving shape
   EXPECT_EQ(Undos(), 1);
   EXPECT_EQ(A->Props.Position, (TRect{-300, 420, 900, 1020}));  // from the margins
   EXPECT_EQ(A->AnchorPar, doc.GetPar(1));
