@@ -8,9 +8,11 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapeProps.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -234,6 +236,58 @@ TEST(ShapeDrag, AColumnBorderDraggedWidensTheCellInTheSavedFile) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     EXPECT_EQ(FirstCellEdge(*kdr.ActiveDoc()), Noted(tmp));
     EXPECT_NE(Noted(tmp), 2000);
+  }));
+}
+
+TEST(ShapeDrag, WrapPointsOfATightlyWrappedPictureAreEditedAndSaved) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tight.rtf");
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright2880\\shpbottom2160\\shpwr4\\shpz1"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(RedPngBytes(20, 20)) + "}}}}}";
+  WriteFileBytes(path, MakeRtf({"Anchor " + shape + " paragraph.", "Second paragraph.", "Third paragraph."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TShape& s = *doc.Shapes.front();
+    ASSERT_EQ(s.Props.WrapKind, wkTight);
+    TRect r = ShapeClientRect(doc, form, s);
+    ASSERT_GT(r.Right, r.Left);
+    // A shape wrapped around its polygon lets the text be clicked through
+    // it; Alt reaches the shape.
+    kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, ssAlt);
+    ASSERT_EQ(doc.SelectedShapes.size(), 1u);
+    // Edit Wrap Points shows the default square on the shape's corners.
+    kdr.Command(15088);
+    ASSERT_EQ(doc.GetGeometry().WrapEditShape, &s);
+    // Ctrl+click on the bottom-right corner removes that vertex; the
+    // top-right one dragged to the middle of the shape.
+    SimulateMouseMove(&form, r.Right, r.Bottom);
+    kdr.ClickDocument(r.Right, r.Bottom, ssCtrl);
+    ASSERT_EQ(s.Props.WrapPolygon.size(), 3u);
+    DragFromTo(kdr, form, TPoint{r.Right, r.Top}, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    ASSERT_EQ(s.Props.WrapPolygon.size(), 3u);
+    EXPECT_NEAR(s.Props.WrapPolygon[0].X, 10800, 1500);
+    EXPECT_NEAR(s.Props.WrapPolygon[0].Y, 10800, 1500);
+    const std::vector<TWrapPoint> edited = s.Props.WrapPolygon;
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(s.Props.WrapPolygon[0], (TWrapPoint{21600, 0}));
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(s.Props.WrapPolygon, edited);
+    // Escape leaves the editing.
+    kdr.Key(VK_ESCAPE);
+    EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+    SaveAndRead(kdr, doc);
+    Note(tmp, edited[0].X);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    ASSERT_EQ(doc.Shapes.front()->Props.WrapPolygon.size(), 3u);
+    EXPECT_EQ(doc.Shapes.front()->Props.WrapPolygon[0].X, Noted(tmp));
   }));
 }
 

@@ -17,7 +17,15 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 
-void TFormatRowsOperation::Undo() { Swap.Exchange(*Doc); }
+void TFormatRowsOperation::Undo() {
+  Swap.Exchange(*Doc);
+  // The table is laid out again from its first page (the whole document
+  // when none of its rows is found).
+  int32_t first = -1;
+  for (int32_t p = 0; p < Doc->ParCount() && first < 0; ++p)
+    if (Doc->IsRowEndPar(p) && Swap.Holds(Doc->GetTableRow(p))) first = Doc->GetTableStartPar(p);
+  Doc->MarkPageDirty(std::max(first, 0));
+}
 
 bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {
   if (first < 0 || last < first || last >= doc.ParCount()) return false;

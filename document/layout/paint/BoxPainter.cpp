@@ -1,6 +1,7 @@
 #include "document/layout/paint/BoxPainter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -436,6 +437,44 @@ void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
   if (it == marked.end()) marked.push_back(&shape);
 }
 
+// The wrap polygon of the shape whose wrap points are edited, over its
+// rectangle r (pixels of the paint): its edges and a square on every vertex,
+// a vertex being dragged in its new place.
+void PaintWrapPolygon(TBoxPaint& p, const TShape& shape, const TRect& r) {
+  const TViewGeometry& g = p.Doc.GetGeometry();
+  std::vector<TWrapPoint> polygon =
+      shape.Props.WrapPolygon.size() >= 3 ? shape.Props.WrapPolygon : DefaultWrapPolygon();
+  const int32_t n = static_cast<int32_t>(polygon.size());
+  const TWrapPoint dragged{std::clamp(g.WrapDragPoint.X, 0, WrapPolygonUnit),
+                           std::clamp(g.WrapDragPoint.Y, 0, WrapPolygonUnit)};
+  if (g.WrapDragVertex >= 0 && g.WrapDragVertex < n)
+    polygon[g.WrapDragVertex] = dragged;
+  else if (g.WrapDragVertex < 0 && g.WrapDragVertex != INT32_MIN && -g.WrapDragVertex <= n)
+    polygon.insert(polygon.begin() + (-g.WrapDragVertex), dragged);
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  std::vector<TPoint> points;
+  for (const TWrapPoint& v : polygon)
+    points.push_back(
+        TPoint{r.Left + static_cast<int32_t>(int64_t(std::clamp(v.X, 0, WrapPolygonUnit)) * w / WrapPolygonUnit),
+               r.Top + static_cast<int32_t>(int64_t(std::clamp(v.Y, 0, WrapPolygonUnit)) * h / WrapPolygonUnit)});
+  const TColor line = Contrast(0x0000FF), fill = PaletteColor(csAutoText, clBlack);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TPoint a = points[i], b = points[(i + 1) % points.size()];
+    const int32_t steps = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
+    for (int32_t k = 0; k <= steps; k += 2) {
+      const int32_t x = a.X + (steps ? (b.X - a.X) * k / steps : 0), y = a.Y + (steps ? (b.Y - a.Y) * k / steps : 0);
+      p.Fill(Rect(x, y, x + 1, y + 1), line);
+    }
+  }
+  const int32_t half = 3;
+  for (const TPoint& v : points) {
+    const TRect q = Rect(v.X - half, v.Y - half, v.X + half + 1, v.Y + half + 1);
+    p.Fill(q, fill);
+    if (p.Fragment) p.Doc.AddUpdateRect(q);
+  }
+  if (p.Fragment) p.Doc.AddUpdateRect(Rect(r.Left - half, r.Top - half, r.Right + half + 1, r.Bottom + half + 1));
+}
+
 // The frames and sizing handles of the shapes selected in the window.
 void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
@@ -455,6 +494,10 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
       p.Fill(Rect(f.Left, f.Bottom - 1, f.Right, f.Bottom), frame);
       p.Fill(Rect(f.Left, f.Top, f.Left + 1, f.Bottom), frame);
       p.Fill(Rect(f.Right - 1, f.Top, f.Right, f.Bottom), frame);
+    }
+    if (shape == doc.GetGeometry().WrapEditShape && doc.SelectedShapes.size() == 1) {
+      PaintWrapPolygon(p, *shape, r);
+      continue;
     }
     const TShapeHandles handles = GetShapeHandles(r);
     for (int h = 1; h <= 8; ++h) {

@@ -58,6 +58,13 @@ struct TViewGeometry {
   // Where the anchor symbol of the selected shapes was last drawn, canvas
   // pixels (empty: none).
   TRect AnchorMarker{};
+  // The shape whose wrap points the window edits (nil none; it counts
+  // only while it is the one selected shape), and while one of its
+  // vertices is dragged, the vertex (-e: a vertex added on edge e, edges
+  // numbered from 1; INT32_MIN none) and its point in polygon units.
+  TShape* WrapEditShape = nullptr;
+  int32_t WrapDragVertex = INT32_MIN;
+  TPoint WrapDragPoint{};
 
   // The paint in progress: the highlight kind being collected, the
   // extra highlight rectangles (frames of highlighted shapes), the update

@@ -52,6 +52,12 @@ void TRowDefinitionSwap::Exchange(TDoc& doc) {
   doc.ClearTableCaches();
 }
 
+bool TRowDefinitionSwap::Holds(const TTableRow* row) const {
+  for (const TRowWords& entry : FRows)
+    if (entry.Row == row) return true;
+  return false;
+}
+
 int32_t TRowDefinitionSwap::WordCount() const {
   int32_t n = 0;
   for (const TRowWords& entry : FRows) n += static_cast<int32_t>(entry.Words.size());

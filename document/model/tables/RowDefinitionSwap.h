@@ -19,6 +19,8 @@ class TRowDefinitionSwap {
   // Swaps the kept words with the rows' words and empties the document's
   // table caches.
   void Exchange(TDoc& doc);
+  // The row is one of those whose words are kept.
+  bool Holds(const TTableRow* row) const;
   // The number of words kept, over all rows.
   int32_t WordCount() const;
 

@@ -136,6 +136,10 @@ class TMainCommandHost : public TCommandHost {
   bool Query(TCommandQuery query) override {
     switch (query) {
       case TCommandQuery::DefaultFormatPalette: return FormatPaletteIsDefault();
+      case TCommandQuery::WrapPointsEdited: {
+        TDoc* doc = GetCommandTargetDoc();
+        return doc && doc->GetGeometry().WrapEditShape != nullptr;
+      }
       case TCommandQuery::MainTextHidden: {
         TDoc* doc = GetCommandTargetDoc();
         return doc && doc->MainTextHidden;

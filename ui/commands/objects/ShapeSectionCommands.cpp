@@ -9,6 +9,7 @@
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -201,11 +202,24 @@ void ApplyFormatBrush(TDoc& doc) {
   FireSoundEvent(sndFormatBrush);
 }
 
+// "Edit Wrap Points": the one selected shape shows its wrap polygon for
+// editing with the mouse, or stops showing it.  Only a shape wrapped tight
+// or through keeps it (the window drops any other).
+void ToggleWrapPointEditing(TDoc& doc) {
+  TViewGeometry& g = doc.GetGeometry();
+  if (g.WrapEditShape)
+    g.WrapEditShape = nullptr;
+  else if (doc.SelectedShapes.size() == 1 && doc.SelectedShapes.front()->IsFloating())
+    g.WrapEditShape = doc.SelectedShapes.front();
+  g.WrapDragVertex = INT32_MIN;
+  doc.Repaint();
+}
+
 class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
-           (id >= 15081 && id <= 15087) || id == 15089 || (id >= 15090 && id <= 15093) ||
+           (id >= 15081 && id <= 15087) || id == 15088 || id == 15089 || (id >= 15090 && id <= 15093) ||
            (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 || id == 15642 ||
            (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
@@ -218,6 +232,8 @@ class TShapeSectionCommands : public TCommandExecutor {
       doc.DoDataOperation(ocReducePictureColours, &step);
     } else if (id >= 15090 && id <= 15093) {
       ChangeStackingOrder(doc, id - 15090);
+    } else if (id == 15088) {
+      ToggleWrapPointEditing(doc);
     } else if ((id >= 15081 && id <= 15089) || (id >= 15097 && id <= 15105)) {
       WrapPictures(doc, id);
     } else if (id >= 15650 && id <= 15653) {

@@ -18,6 +18,7 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
@@ -207,6 +208,11 @@ TDoc* DragSourceDoc() { return gDragSource; }
 
 void TDocForm::CancelMode() {
   StopAutoScroll();
+  // A dragged wrap point goes back to where it was.
+  if ((Flags & dfVertexDrag) && FDoc) {
+    FDoc->GetGeometry().WrapDragVertex = INT32_MIN;
+    Invalidate();
+  }
   RemoveObjectOverlays();
   for (TRuler* ruler : {HorzRuler, VertRuler})
     if (ruler) ruler->CancelDrag();

@@ -24,6 +24,7 @@ class TCanvas;
 class TSVInactivePane;
 class TSVResizer;
 class TRuler;
+class TPage;
 class THintWindow;
 struct TSplitViewState;
 struct TDocHitInfo;
@@ -70,7 +71,8 @@ constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictu
                                          dfMiddleScrolling | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // The drags of shapes and pictures (objects/).
-constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize;
+constexpr uint32_t dfObjectDrags =
+    dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // Units of a selection drag.
 constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
@@ -142,6 +144,9 @@ class TDocForm : public TCommandForm {
   void StopAutoScroll();
   // One tick of timer 3.
   void AutoScrollStep();
+  // While a table border or handle drags, a new view origin (document
+  // pixels) is kept where the guide line stays reachable.
+  void LimitBorderDragScroll(TPoint& origin);
   // The remembered pointer, keys and the tick of the last pointer move.
   TPoint AutoScrollPoint{};
   TShiftState AutoScrollKeys = 0;
@@ -331,6 +336,32 @@ class TDocForm : public TCommandForm {
   // A double click on a shape, its handle or its anchor mark opens the
   // picture format; false when it is on none of them.
   bool ObjectDoubleClick(const TDocHitInfo& hit);
+  // A click on a table's insertion mark inserts a row or a column (a row
+  // of 63 cells refuses a column with a message); false when the hit is
+  // no insertion mark.
+  bool InsertMarkPress(const TDocHitInfo& hit);
+  // The pointer over the window while no operation runs: the pointer
+  // shape of what lies under it, and the table and insertion mark that the
+  // window shows as hovered.
+  void PointerHover(TShiftState shift, int32_t x, int32_t y);
+  // The pointer shape for an object under the pointer (the numbering of
+  // TDocForm::PointerShapeShown); 0 when none is an object's.
+  int32_t ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift);
+  // A client point in the units of the edited wrap polygon (0-21600 over
+  // the shape's width and height).
+  TPoint PointToPolygonUnits(TPoint point);
+  // The hit test's look at the edited wrap polygon's vertices and edges
+  // (point: client pixels).
+  void HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info);
+  // The pointer shape set on the window: 0 the window's own, 1 arrow, 2-5
+  // sizing (north-east/south-west, north-south, north-west/south-east,
+  // west-east), 9 text; 12 and up the program's (46-53 cell and column
+  // strips, 54 row border, 55 column border, 56 table move, 58 a shape to
+  // pick up, 59 moving, 60 re-anchoring, 61-63 wrap points).
+  int32_t PointerShapeShown = 0;
+  // The keys held at the last mouse event (the hit test reports a shape
+  // behind the text while Alt is held).
+  TShiftState PointerKeys = 0;
   TObjectDrags& Drags();
 
   // ---- Split view (split/SplitView.cpp)
@@ -410,8 +441,22 @@ class TDocForm : public TCommandForm {
   void PictureResizeStep(TShiftState shift, TPoint point);
   void ApplyShapeMove();
   void ApplyShapeResize();
+  void AnchorDragStep(TShiftState shift, TPoint point);
+  void ApplyAnchorDrag();
+  // A press on a vertex or an edge of the edited wrap polygon (Ctrl on a
+  // vertex removes it); false when the hit is on neither.
+  bool WrapPointPress(const TDocHitInfo& hit, TShiftState shift);
+  void VertexDragStep(TPoint point);
+  void ApplyVertexDrag();
   void ApplyPictureResize();
+  // A press on a table: its move or resize handle, an insertion mark or a
+  // cell border; false when it starts nothing.
+  bool TablePress(const TDocHitInfo& hit, TPoint point);
+  bool TableHandlePress(const TDocHitInfo& hit, TPoint point);
   bool TableBorderPress(const TDocHitInfo& hit, TPoint point);
+  // The x spans of the selected cells when they are the same in every one
+  // of the rows (row-end paragraphs); false otherwise.
+  bool SelectedSpansOfRows(const std::vector<int32_t>& rows, std::vector<std::pair<int32_t, int32_t>>& spans);
   void InvertBorderLine();
   void BorderDragStep(TShiftState shift, TPoint point);
   void ApplyBorderDrag(TShiftState shift);

@@ -10,8 +10,21 @@
 
 class TBox;
 class TPar;
+class TTableRow;
 class TShape;
 class TField;
+
+// A mark beside a table whose click inserts a row (kind 1: left of the
+// table at the boundary below Row, or above the first row when Above) or a
+// column (kind 2: above the table at a column edge, EdgeTwips in the rows'
+// coordinates).  Marker: the square drawn for it, document pixels.
+struct TTableInsertMark {
+  uint8_t Kind = 0;
+  bool Above = false;
+  TTableRow* Row = nullptr;
+  int32_t EdgeTwips = 0;
+  TRect Marker{};
+};
 
 // No paragraph (TDocHitInfo::Caret.Pos.Par) and a character that does not
 // count as text (CharPos.Pos.Offset).
@@ -52,6 +65,7 @@ struct TDocHitInfo {
   TBox* BorderCell = nullptr;
   // The kind of cell border hit: 4 left, 5 right, 7 bottom of a row; 0 none.
   uint8_t BorderKind = 0;
+  TTableInsertMark InsertMark{};
   TField* NoteReference = nullptr;
   TField* NoteNumber = nullptr;
   TField* NoteBody = nullptr;
@@ -66,6 +80,7 @@ struct TDocHitInfo {
 
 // Sizes of the test, pixels at 100 % interface scale.
 constexpr int32_t HitInlineHandleSize = 8;
+constexpr int32_t HitPolygonVertexSize = 7;
 constexpr int32_t HitBorderOffset = 2;
 constexpr int32_t HitSelectionStrip = 2 * HitBorderOffset;
 constexpr int32_t HitMarginThreshold = 8;
@@ -73,3 +88,5 @@ constexpr int32_t HitMarginThresholdLabel = 4;
 constexpr int32_t HitEdgeTolerance = 3;
 constexpr int32_t HitTableMarginX = 30;
 constexpr int32_t HitTableMarginY = 15;
+// The side of a table's insertion marker.
+constexpr int32_t HitInsertMarkSize = 12;

@@ -2,6 +2,7 @@
 // never changes the text, the selection or the view.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -9,9 +10,12 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/TableRow.h"
+#include "document/model/tables/TableState.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
+#include "document/model/shapes/ShapeProps.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -20,6 +24,7 @@
 #include "foundation/core/Memory.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
+#include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
 
@@ -110,7 +115,193 @@ bool HitCellBorder(TBox& box, TPoint d, TDocHitInfo& info) {
   return false;
 }
 
+// The distance (squared, pixels) from a point to a segment.
+int64_t SegmentDistance2(TPoint p, TPoint a, TPoint b) {
+  const int64_t dx = b.X - a.X, dy = b.Y - a.Y;
+  const int64_t len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? double((p.X - a.X) * dx + (p.Y - a.Y) * dy) / double(len2) : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double x = a.X + t * dx - p.X, y = a.Y + t * dy - p.Y;
+  return static_cast<int64_t>(x * x + y * y);
+}
+
+// The portion of a table on a page: the table box whose first paragraph is
+// first; nil when the page holds none.
+TTableBox* FindTableBox(TBox& box, int32_t first) {
+  for (int i = 0; i < box.ChildCount(); ++i) {
+    TBox* child = box.Child(i);
+    if (!child) continue;
+    if (child->Kind == bkTable && static_cast<TTableBox*>(child)->FirstPar == first)
+      return static_cast<TTableBox*>(child);
+    if (child->Kind == bkCell && child->ChildCount() == 0) continue;
+    if (TTableBox* found = FindTableBox(*child, first)) return found;
+  }
+  return nullptr;
+}
+
+// The union of a table portion's cells, document pixels.
+TRect TableOutline(const TTableBox& table) {
+  const TPoint o = table.GetDocPixelOrigin();
+  return Offset(table.OutlinePx, o);
+}
+
+// The rows of a table portion from the top down, with the pixel bottom of
+// each (document pixels; the cells of a vertical merge do not count when
+// the row has others).
+struct TRowBottom {
+  TTableRow* Row;
+  int32_t Top, Bottom;
+};
+std::vector<TRowBottom> PortionRows(TTableBox& table) {
+  std::vector<TRowBottom> rows;
+  for (int i = 0; i < table.ChildCount(); ++i) {
+    TBox* child = table.Child(i);
+    if (!child || child->Kind != bkCell || child->Is(bfRowEnd) || child->Is(bfMergedCont)) continue;
+    TCellBox& cell = *static_cast<TCellBox*>(child);
+    if (!cell.Row) continue;
+    const TRect c = DocRect(cell);
+    const TTableCell* entry = cell.Entry();
+    const bool merged = entry && entry->Merged;
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const TRowBottom& r) { return r.Row == cell.Row; });
+    if (it == rows.end()) {
+      rows.push_back(TRowBottom{cell.Row, c.Top, merged ? INT32_MAX : c.Bottom});
+      continue;
+    }
+    it->Top = std::min(it->Top, c.Top);
+    if (!merged) it->Bottom = it->Bottom == INT32_MAX ? c.Bottom : std::min(it->Bottom, c.Bottom);
+  }
+  // A row of merged cells only ends where the next row starts.
+  std::sort(rows.begin(), rows.end(), [](const TRowBottom& a, const TRowBottom& b) { return a.Top < b.Top; });
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].Bottom == INT32_MAX)
+      rows[k].Bottom = k + 1 < rows.size() ? rows[k + 1].Top : TableOutline(table).Bottom;
+  return rows;
+}
+
+// The insertion marks of a table portion: left of the table at the top of
+// its first row and below every row, a row; above the table at every
+// column edge, a column (the table's first portion only).
+void HitInsertMark(TDoc& doc, TTableBox& table, TPoint d, TDocHitInfo& info) {
+  const TRect t = TableOutline(table);
+  const int32_t size = ScaleByDpi(HitInsertMarkSize), half = size / 2;
+  const int32_t inset = ScaleByDpi(HitBorderOffset);
+  TTableInsertMark& mark = info.InsertMark;
+  if (d.X >= t.Left - 2 * size && d.X < t.Left - inset && d.Y >= t.Top - half && d.Y <= t.Bottom + half) {
+    const std::vector<TRowBottom> rows = PortionRows(table);
+    int32_t best = half + 1;
+    auto consider = [&](int32_t y, TTableRow* row, bool above) {
+      const int32_t distance = std::abs(d.Y - y);
+      if (distance >= best) return;
+      best = distance;
+      mark.Kind = 1;
+      mark.Above = above;
+      mark.Row = row;
+      mark.Marker = TRect{t.Left - size - inset, y - half, t.Left - inset, y - half + size};
+    };
+    if (!rows.empty() && table.Is(bfTableBegins)) consider(rows.front().Top, rows.front().Row, true);
+    for (const TRowBottom& r : rows) consider(r.Bottom, r.Row, false);
+    return;
+  }
+  if (!table.Is(bfTableBegins) || d.Y < t.Top - ScaleByDpi(HitTableMarginY) || d.Y >= t.Top - inset) return;
+  if (d.X < t.Left - half || d.X > t.Right + half) return;
+  // The column edges (twips, the rows' coordinates) placed by a cell of
+  // the portion whose left edge is known.
+  int32_t shift = INT32_MIN;
+  for (int i = 0; i < table.ChildCount() && shift == INT32_MIN; ++i) {
+    TBox* child = table.Child(i);
+    if (!child || child->Kind != bkCell || child->Is(bfRowEnd) || child->Is(bfMergedCont)) continue;
+    const TCellBox& cell = *static_cast<TCellBox*>(child);
+    if (!cell.Row || cell.EntryIndex < 0 || cell.EntryIndex >= cell.Row->Def.CellCount()) continue;
+    const TRowDefinition& def = cell.Row->Def;
+    const int32_t left = cell.EntryIndex == 0 ? def.Left : def.Cells[cell.EntryIndex - 1].RightEdge;
+    if (left == UndefinedProp) continue;
+    shift = DocRect(cell).Left - doc.TwipsToPixelsX(left);
+  }
+  if (shift == INT32_MIN) return;
+  int32_t best = half + 1;
+  for (const TColumnEdge& edge : doc.GetColumnEdges(table.FirstPar, nullptr, true)) {
+    const int32_t x = shift + doc.TwipsToPixelsX(edge.X);
+    const int32_t distance = std::abs(d.X - x);
+    if (distance >= best) continue;
+    best = distance;
+    mark.Kind = 2;
+    mark.EdgeTwips = edge.X;
+    mark.Marker = TRect{x - half, t.Top - size - inset, x - half + size, t.Top - inset};
+  }
+}
+
+// Step 7: the table under the point (the window's current table when the
+// point lies near it, else the one that holds the box), its move and
+// resize handles and its insertion marks.
+void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info) {
+  TTableBox* table = nullptr;
+  const int32_t current = doc.GetGeometry().TableUnderMouse;
+  if (current >= 0)
+    if (TTableBox* t = FindTableBox(page, current))
+      if (Inside(Inflate(DocRect(*t), ScaleByDpi(HitTableMarginX), ScaleByDpi(HitTableMarginY)), d.X, d.Y)) table = t;
+  if (!table && info.Box)
+    if (TBox* t = info.Box->GetTableBox()) {
+      const TRect r = DocRect(*t);
+      if (d.X >= r.Left - ScaleByDpi(HitTableMarginX) && d.X < r.Right + ScaleByDpi(HitTableMarginX))
+        table = static_cast<TTableBox*>(t);
+    }
+  if (!table) return;
+  info.Table = table;
+  if (!handles) return;
+  const TPoint o = table->GetDocPixelOrigin();
+  const TRect t = TableOutline(*table);
+  if (doc.ViewMode == vmPrintLayout && table->Is(bfTableBegins) && Inside(Offset(table->MoveHandle, o), d.X, d.Y)) {
+    info.OnTableMoveHandle = true;
+    info.DragOffset = TPoint{t.Left - d.X, t.Top - d.Y};
+    return;
+  }
+  if (table->Is(bfTableEnds) && Inside(Offset(table->SizeHandle, o), d.X, d.Y)) {
+    info.OnTableResizeHandle = true;
+    info.DragOffset = TPoint{t.Right - d.X, t.Bottom - d.Y};
+    return;
+  }
+  HitInsertMark(doc, *table, d, info);
+}
+
 }  // namespace
+
+void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info) {
+  TDoc& doc = *FDoc;
+  const TViewGeometry& g = doc.GetGeometry();
+  TShape* shape = g.WrapEditShape;
+  if (!shape || doc.SelectedShapes.size() != 1 || doc.SelectedShapes.front() != shape || !page.Shapes ||
+      page.Shapes->IndexOf(shape) < 0)
+    return;
+  // The polygon in client pixels, a vertex being dragged in its place.
+  const std::vector<TWrapPoint> polygon =
+      g.WrapDragVertex != INT32_MIN ? PolygonWithDrag(EditablePolygon(*shape), g.WrapDragVertex, g.WrapDragPoint)
+                                    : EditablePolygon(*shape);
+  const TRect& r = shape->Rectangle;
+  std::vector<TPoint> points;
+  for (const TWrapPoint& w : polygon) {
+    const int32_t tx = r.Left + static_cast<int32_t>(int64_t(w.X) * r.Width() / WrapPolygonUnit);
+    const int32_t ty = r.Top + static_cast<int32_t>(int64_t(w.Y) * r.Height() / WrapPolygonUnit);
+    points.push_back(DocToClient(TPoint{pageOrigin.X + doc.TwipsToPixelsX(tx), pageOrigin.Y + doc.TwipsToPixelsY(ty)}));
+  }
+  const int32_t half = ScaleByDpi(HitPolygonVertexSize) / 2, tolerance = ScaleByDpi(HitEdgeTolerance);
+  const int32_t n = static_cast<int32_t>(points.size());
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const TPoint v = points[i];
+    if (info.PolygonVertex < 0 && std::abs(point.X - v.X) <= half && std::abs(point.Y - v.Y) <= half) {
+      info.PolygonVertex = i;
+      info.PolygonPoint = TPoint{polygon[i].X, polygon[i].Y};
+    }
+    if (!info.PolygonEdge && SegmentDistance2(point, v, points[(i + 1) % n]) <= int64_t(tolerance) * tolerance) {
+      info.PolygonEdge = i + 1;
+      if (info.PolygonVertex < 0) info.PolygonPoint = PointToPolygonUnits(point);
+    }
+  }
+  // A vertex wins over the edges that meet there.
+  if (info.PolygonVertex >= 0) {
+    info.PolygonEdge = 0;
+    info.PolygonPoint = TPoint{polygon[info.PolygonVertex].X, polygon[info.PolygonVertex].Y};
+  }
+}
 
 bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   info = TDocHitInfo{};
@@ -118,6 +309,9 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   info.Caret.Page = -1;
   if (!FDoc) return false;
   TDoc& doc = *FDoc;
+  // A shape no longer selected alone (or no longer wrapped tight or
+  // through) stops showing its wrap points.
+  ForgetWrapEditShape(doc);
   const bool keyboardMenu = (Flags & dfKeyboardMenu) != 0;
   const bool print = doc.ViewMode == vmPrintLayout;
   const bool preview = doc.PrintPreview != 0;
@@ -162,6 +356,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
 
   // 2. Floating shapes, topmost first; the frame of a selected shape.
   const TPoint pageOrigin{page->Pixels.Left, page->Pixels.Top};
+  if (!keyboardMenu && !preview) HitWrapPolygon(*page, pageOrigin, TPoint{x, y}, info);
   bool frameHit = false;
   if (page->Shapes && !keyboardMenu) {
     for (int i = page->Shapes->Count() - 1; i >= 0; --i) {
@@ -203,24 +398,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
                            d.X >= c.Left && d.X < c.Right;
     }
     if (!keyboardMenu && !preview) HitCellBorder(*page, d, info);
-    if (TBox* table = info.Box->GetTableBox()) {
-      const TRect t = DocRect(*table);
-      if (d.X >= t.Left - ScaleByDpi(HitTableMarginX) && d.X < t.Right + ScaleByDpi(HitTableMarginX)) {
-        info.Table = table;
-        if (print) {
-          const TTableBox& tb = static_cast<const TTableBox&>(*table);
-          const TPoint o{t.Left, t.Top};
-          if (Inside(Offset(tb.MoveHandle, o), d.X, d.Y)) {
-            info.OnTableMoveHandle = true;
-            info.DragOffset = TPoint{d.X - t.Left, d.Y - t.Top};
-          } else if (Inside(Offset(tb.SizeHandle, o), d.X, d.Y)) {
-            info.OnTableResizeHandle = true;
-            info.DragOffset = TPoint{d.X - t.Right, d.Y - t.Bottom};
-          }
-        }
-      }
-    }
   }
+  if (!keyboardMenu) HitTable(doc, *page, d, print && !preview, info);
 
   // 5. The line under the point.
   TLine* line = nullptr;
@@ -346,8 +525,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
     info.Heading = &par;
 
   // A floating shape behind the text (or a wrap polygon) counts only when
-  // its frame was hit.
-  if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit) info.Shape = nullptr;
+  // its frame was hit or Alt is held.
+  if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit && !(PointerKeys & ssAlt)) info.Shape = nullptr;
 
   // Spotlight: the point lies outside the lit text.
   if (doc.IsSpotlightOn()) {

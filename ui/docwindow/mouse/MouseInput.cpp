@@ -149,6 +149,7 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 }
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   GetClipCompletionHook().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
@@ -302,6 +303,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   TCommandForm::MouseMove(shift, x, y);
   if (!CanEdit() || (Flags & dfOleDragSource)) return;
   TDoc& doc = *FDoc;
@@ -382,10 +384,15 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     DropPos = HasText(hit) ? hit.Caret : doc.Caret;
     Flags |= dfCaretImage;
     ShowDragStatus();
+    return;
   }
+  // No operation runs: the pointer's shape and the hovered table follow
+  // what lies under it.
+  if (!(Flags & (dfSelecting | dfPointerOperations))) PointerHover(shift, x, y);
 }
 
 void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  PointerKeys = shift;
   TCommandForm::MouseUp(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !CanEdit()) return;
   TDoc& doc = *FDoc;

@@ -90,6 +90,11 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
   const TPoint point{x, y};
   if (Flags & dfShapeMove) ShapeMoveStep(shift, point);
   if (Flags & dfShapeResize) ShapeResizeStep(shift, point);
+  if (Flags & dfAnchorDrag) AnchorDragStep(shift, point);
+  if (Flags & dfVertexDrag) VertexDragStep(point);
+  // The picture's frame and a table's guide line scroll the view along
+  // when the pointer leaves the document area.
+  if (Flags & (dfPictureResize | dfBorderDrag)) StartAutoScroll(point, shift);
   if (Flags & dfPictureResize) PictureResizeStep(shift, point);
   if (Flags & dfBorderDrag) BorderDragStep(shift, point);
 }
@@ -97,6 +102,8 @@ void TDocForm::ObjectDragStep(TShiftState shift, int32_t x, int32_t y) {
 void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
   if (flags & dfShapeMove) ApplyShapeMove();
   if (flags & dfShapeResize) ApplyShapeResize();
+  if (flags & dfAnchorDrag) ApplyAnchorDrag();
+  if (flags & dfVertexDrag) ApplyVertexDrag();
   if (flags & dfPictureResize) ApplyPictureResize();
   if (flags & dfBorderDrag) ApplyBorderDrag(shift);
   GetMainWindowService().MarkUiDirty();

@@ -4,13 +4,16 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "document/model/text/TextPositions.h"
 #include "platform/base/Types.h"
 
 class TBox;
+class TDoc;
 class TShape;
+struct TWrapPoint;
 struct TRowDefinition;
 
 // The smallest side of a shape resized by a handle, twips.
@@ -53,6 +56,14 @@ struct TShapeResizeState {
   int32_t StartWidth = 0, StartHeight = 0;
 };
 
+// The anchor mark of the selected shapes dragged to another paragraph.
+struct TAnchorDragState {
+  // The drag has passed the drag distance.
+  bool Started = false;
+  // The paragraph and character the shapes would be anchored at (-1 none).
+  int32_t TargetPar = -1, TargetOffset = 0;
+};
+
 struct TPictureResizeState {
   TShape* Picture = nullptr;
   TTextPos Pos{};
@@ -66,9 +77,11 @@ struct TPictureResizeState {
 };
 
 // A dragged table border: a column border (4 left, 5 right of a cell) or a
-// row's bottom (7).
+// row's bottom (7); or a table's move or resize handle.
 struct TBorderDragState {
   uint8_t BorderKind = 0;
+  // 0 a border, 1 the move handle, 2 the resize handle.
+  uint8_t Handle = 0;
   TBox* Cell = nullptr;
   // From the pointer to the border, document pixels.
   TPoint Offset{};
@@ -83,11 +96,29 @@ struct TBorderDragState {
   std::vector<int32_t> Rows;
   // The dragged edge, twips in the rows' coordinates.
   int32_t Reference = 0;
+  // The handles: the table's cells at the press (document pixels), its
+  // left edge, width and height then (twips), and the left edge, width and
+  // height the drag gives (twips).
+  TRect Table{};
+  int32_t Left = 0, Width = 0, Height = 0;
+  int32_t NewLeft = 0, NewWidth = 0, NewHeight = 0;
+  // The tallest a row may become (twips, the page's height; 0 no limit).
+  int32_t PageHeight = 0;
+};
+
+// A wrap-polygon vertex dragged, or a vertex added on an edge (Vertex -e
+// for edge e); Point in polygon units (0-21600 over the shape).
+struct TVertexDragState {
+  TShape* Shape = nullptr;
+  int32_t Vertex = 0;
+  TPoint Point{};
 };
 
 struct TObjectDrags {
   TShapeMoveState Move;
   TShapeResizeState Resize;
+  TAnchorDragState Anchor;
+  TVertexDragState Vertex;
   TPictureResizeState Picture;
   TBorderDragState Border;
   // The tick of the first key-down of a held shape key (0 none).
@@ -115,8 +146,45 @@ int32_t PictureScaleOf(int32_t shownTwips, int32_t storedTwips);
 // first (0: this is the first key-down, which starts the count).
 int32_t ShapeNudgeStepAt(uint32_t& start, uint32_t now);
 
+// The wrap polygon a shape shows while its points are edited: its own, else
+// the default square.
+std::vector<TWrapPoint> EditablePolygon(const TShape& shape);
+// The polygon with a dragged vertex in place (vertex -e: inserted after
+// vertex e - 1); points outside 0-21600 are kept within.
+std::vector<TWrapPoint> PolygonWithDrag(std::vector<TWrapPoint> polygon, int32_t vertex, TPoint point);
+// A vertex may be removed from the shape's polygon (the default square
+// counts as four points; three stay).
+bool CanRemoveWrapVertex(const TShape& shape);
+// The shape that the window edits the wrap points of stops being edited
+// unless it is still the one selected shape and wrapped tight or through.
+void ForgetWrapEditShape(TDoc& doc);
+
+// A table's rows moved so that their smallest left edge becomes newLeft
+// (twips); they become left-aligned.
+void MoveTableRows(std::vector<TRowDefinition>& rows, int32_t newLeft);
+// A table's rows resized from a width (the smallest left edge to the
+// largest right edge) to another, the cells keeping their proportions, and
+// their heights (automatic ones as laid out, in laidOut) scaled so that
+// their sum changes by dy, each at most maxHeight; exact heights stay exact.
+void ResizeTableRows(std::vector<TRowDefinition>& rows, const std::vector<int32_t>& laidOut, int32_t width,
+                     int32_t newWidth, int32_t dy, int32_t maxHeight);
+
+// The x spans (twips) of selected cells.
+using TXSpans = std::vector<std::pair<int32_t, int32_t>>;
+
 // A row's edge (index -1 its left edge, i the right edge of cell i) moved
 // by delta twips: variant 0 that edge alone (the neighbouring cell absorbs
 // it), 1 that edge and every edge right of it (the row grows or shrinks),
-// 2 the cells on both sides rescaled so that the row's outer edges stay.
-void ColumnEdgeAfterDrag(TRowDefinition& row, int32_t edge, int32_t delta, uint8_t variant);
+// 2 the cells on both sides rescaled so that the row's outer edges stay,
+// 3 as 2 but only the cells whose right edge lies in one of the spans
+// (all of a side when none of it does).
+void ColumnEdgeAfterDrag(TRowDefinition& row, int32_t edge, int32_t delta, uint8_t variant,
+                         const TXSpans* spans = nullptr);
+// The variant a column-border drag may apply to a table's rows (listed:
+// those the drag changes): 0 instead of 1, 2 or 3 when a vertically merged
+// cell on the side that changes (right of the edge for 1, the side the
+// border moves towards for 2 and 3) has rows outside the list, or, for 2
+// and 3, when such cells exist and the listed rows do not share their
+// outer edges.
+uint8_t AllowedBorderVariant(const std::vector<TRowDefinition>& rows, const std::vector<bool>& listed,
+                             int32_t reference, uint8_t variant, int32_t delta);

@@ -23,8 +23,10 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
+#include "platform/controls/PointerShapes.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
@@ -99,6 +101,18 @@ bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, in
   return true;
 }
 
+// The visible page under a point (document pixels); -1 none.
+int32_t VisiblePageAt(TDoc& doc, TPoint d) {
+  const int32_t count = GetPageCount(doc);
+  for (int32_t i = std::max(doc.GetFirstVisiblePage(), 0); i <= std::min(doc.GetLastVisiblePage(), count - 1); ++i) {
+    TPage* p = GetPage(doc, i);
+    if (!p) break;
+    const TRect& r = p->Pixels;
+    if (d.X >= r.Left && d.X < r.Right && d.Y >= r.Top && d.Y < r.Bottom) return i;
+  }
+  return -1;
+}
+
 // The alignment a draft-view drop gives a shape of a width at a left edge
 // in a column (twips): right when the right edge is nearest, centred when
 // the middle is nearer than the left, else left.
@@ -148,6 +162,16 @@ void TDocForm::KeepObjectOverlays(bool beforePaint) {
 }
 
 bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point) {
+  if (WrapPointPress(hit, shift)) return true;
+  if (hit.OnAnchorMark && !FDoc->SelectedShapes.empty()) {
+    // The anchor mark: the selected shapes are anchored where it is
+    // dropped.
+    Drags().Anchor = TAnchorDragState{};
+    DragStartPoint = point;
+    Flags |= dfAnchorDrag;
+    SetMouseCapture(true);
+    return true;
+  }
   if (hit.ShapeHandle && hit.HandleShape) {
     TShapeResizeState& r = Drags().Resize;
     r = TShapeResizeState{};
@@ -168,7 +192,7 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
     SetMouseCapture(true);
     return true;
   }
-  if (!hit.Shape || !hit.Shape->IsFloating() || hit.InSelection) return TableBorderPress(hit, point);
+  if (!hit.Shape || !hit.Shape->IsFloating() || hit.InSelection) return TablePress(hit, point);
   TDoc& doc = *FDoc;
   TShape* shape = hit.Shape;
   const bool toggle = (shift & (ssShift | ssCtrl)) != 0;
@@ -198,6 +222,15 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
       PlaceCaretAt(at);
     }
   }
+  // A shape wrapped tight or through, clicked alone, shows its wrap points
+  // for editing when the option asks for it; a shape no longer selected so
+  // stops.
+  TViewGeometry& g = doc.GetGeometry();
+  if (doc.SelectedShapes.size() == 1 && (GeneralOptions.FlagsDOff & 0x8) &&
+      (doc.SelectedShapes.front()->Props.WrapKind == wkTight ||
+       doc.SelectedShapes.front()->Props.WrapKind == wkThrough))
+    g.WrapEditShape = doc.SelectedShapes.front();
+  ForgetWrapEditShape(doc);
   HideDocCaret();
   GetMainWindowService().MarkUiDirty();
   Invalidate();
@@ -219,7 +252,12 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
 }
 
 bool TDocForm::ObjectDoubleClick(const TDocHitInfo& hit) {
-  if (!hit.ShapeHandle && !(hit.Shape && hit.Shape->IsFloating()) && !hit.OnAnchorMark) return false;
+  if (!hit.ShapeHandle && !(hit.Shape && hit.Shape->IsFloating()) && !hit.OnAnchorMark) {
+    // On a cell border nothing more happens; an insertion mark inserts
+    // once more.
+    if (hit.BorderKind && !hit.InsertMark.Kind) return true;
+    return InsertMarkPress(hit);
+  }
   if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) FDoc->SelectedShapes = {hit.Shape};
   RunDocWindowCommand(cmdPictureFormat);
   return true;
@@ -238,6 +276,10 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
     m.Top = m.Shape->Rectangle.Top;
   } else {
     StartAutoScroll(point, shift);
+  }
+  if (PointerShapeShown != 59) {
+    PointerShapeShown = 59;
+    SetPointerShape(*this, 59);
   }
   const TPoint d = ClientToDoc(point);
   // The page under the pointer, else the one of the drag.
@@ -444,4 +486,53 @@ void TDocForm::ApplyShapeResize() {
   TPushedMode keepView(doc, mfKeepView);
   doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   for (TShape* s : shapes) s->DraggedRectangle = TRect{};
+}
+
+void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
+  TDoc& doc = *FDoc;
+  TAnchorDragState& a = Drags().Anchor;
+  TShape* shape = doc.SelectedShapes.empty() ? nullptr : doc.SelectedShapes.front();
+  if (!shape || !shape->AnchorPar) return;
+  if (!a.Started) {
+    if (!BeyondDragThreshold(DragStartPoint, point)) return;
+    a.Started = true;
+    a.TargetPar = shape->AnchorPar->GetIndex();
+    a.TargetOffset = shape->AnchorOffset;
+  } else {
+    StartAutoScroll(point, shift);
+  }
+  if (PointerShapeShown != 60) {
+    PointerShapeShown = 60;
+    SetPointerShape(*this, 60);
+  }
+  const TPoint d = ClientToDoc(point);
+  const int32_t pageIndex = doc.EditedHeaderFooter ? doc.EditedPage : VisiblePageAt(doc, d);
+  TPage* page = GetPage(doc, pageIndex);
+  if (!page) return;
+  int32_t par = -1, offset = 0;
+  if (!NearestAnchorLine(doc, *page, d, *shape, par, offset)) return;
+  if (par == a.TargetPar && offset == a.TargetOffset) return;
+  a.TargetPar = par;
+  a.TargetOffset = offset;
+  GetMainWindowService().MarkUiDirty();
+}
+
+void TDocForm::ApplyAnchorDrag() {
+  TDoc& doc = *FDoc;
+  const TAnchorDragState a = Drags().Anchor;
+  Drags().Anchor = TAnchorDragState{};
+  TShape* first = doc.SelectedShapes.empty() ? nullptr : doc.SelectedShapes.front();
+  if (!a.Started || !first || !first->AnchorPar || a.TargetPar < 0) return;
+  if (a.TargetPar == first->AnchorPar->GetIndex() && a.TargetOffset == first->AnchorOffset) return;
+  if (doc.CheckReadOnly()) return;
+  std::vector<TShape*> shapes;
+  for (TShape* s : doc.SelectedShapes)
+    if (s->IsFloating()) shapes.push_back(s);
+  if (shapes.empty()) return;
+  TFormatShapesData data;
+  data.Anchor = MakePos(a.TargetPar, a.TargetOffset);
+  uint8_t kind = fsmAnchor;
+  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
+  TPushedMode keepView(doc, mfKeepView);
+  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
 }

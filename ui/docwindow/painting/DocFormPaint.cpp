@@ -213,6 +213,7 @@ void TDocForm::AutoScrollStep() {
     origin.Y += s;
     p.Y += s;
   }
+  if (Flags & dfBorderDrag) LimitBorderDragScroll(origin);
   doc.ClampScrollOrigin(origin);
   if (origin == doc.ViewOrigin) {
     // The view cannot move: the remembered distance does not grow.

@@ -280,6 +280,24 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   for (int32_t y = marker.Top; y < marker.Bottom; ++y)
     for (int32_t x = marker.Left; x < marker.Right; ++x) inverted += selected.Pixel(x, y) != plain.Pixel(x, y);
   EXPECT_GT(inverted, 10);
+  // Its wrap points edited: red edges along the square and a dark square
+  // on each vertex instead of the sizing handles.
+  auto reds = [](const TBitmap& b, const TRect& r) {
+    int n = 0;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x) {
+        const TColor c = b.Pixel(x, y);
+        n += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+      }
+    return n;
+  };
+  EXPECT_EQ(reds(selected, Rect(120, 105, 160, 115)), 0);
+  doc.GetGeometry().WrapEditShape = shape;
+  const TBitmap wrap = Paint(doc);
+  EXPECT_GT(reds(wrap, Rect(120, 105, 160, 115)), 5);
+  EXPECT_EQ(wrap.Pixel(170, 170), clBlack);
+  EXPECT_EQ(wrap.Pixel(172, 172), clBlack);
+  doc.GetGeometry().WrapEditShape = nullptr;
   page.Shapes->Clear();
   doc.SelectedShapes.clear();
 }

@@ -140,6 +140,10 @@ TEST_F(HitTestTest, InlinePicturesTablesAndFloatingShapes) {
   EXPECT_EQ(hit.Shape, Floating);
   Floating->Props.SetProp(spBehindDocument, 1);
   EXPECT_EQ(At(50, 40).Shape, nullptr);
+  // Alt held at the pointer's last event reaches it.
+  Form->PointerKeys = ssAlt;
+  EXPECT_EQ(At(50, 40).Shape, Floating);
+  Form->PointerKeys = 0;
   doc.SelectedShapes.push_back(Floating);
   EXPECT_EQ(At(21, 40).Shape, Floating);
   EXPECT_EQ(At(50, 40).Shape, nullptr);

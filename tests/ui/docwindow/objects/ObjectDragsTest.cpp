@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
@@ -22,6 +24,7 @@
 #include "platform/base/Clock.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/hittest/HitInfo.h"
@@ -55,6 +58,109 @@ TEST(ObjectDragRules, AHeldShapeKeySpeedsUpAfterTwoSecondsAcrossTheTickWrap) {
   start = 0;
   EXPECT_EQ(ShapeNudgeStepAt(start, 0), 20);
   EXPECT_NE(start, 0u);
+}
+
+TEST(ObjectDragRules, TableRowsMoveAndScaleAsOneTable) {
+  auto row = [](int32_t left, std::vector<int32_t> edges, int32_t height) {
+    TRowDefinition d{};
+    d.Alignment = 1;
+    d.Left = left;
+    d.Height = height;
+    EXPECT_TRUE(d.SetCellCount(static_cast<int32_t>(edges.size())));
+    for (size_t i = 0; i < edges.size(); ++i) d.Cells[i].RightEdge = edges[i];
+    return d;
+  };
+  // A move: the smallest left edge goes to the new left, the other row
+  // keeps its offset; both become left-aligned.
+  std::vector<TRowDefinition> rows{row(-100, {900, 1800}, 0), row(0, {900}, 0)};
+  MoveTableRows(rows, 500);
+  EXPECT_EQ(rows[0].Left, 500);
+  EXPECT_EQ(rows[0].Cells[1].RightEdge, 2400);
+  EXPECT_EQ(rows[1].Left, 600);
+  EXPECT_EQ(rows[1].Cells[0].RightEdge, 1500);
+  EXPECT_EQ(rows[0].Alignment, 0);
+  EXPECT_EQ(rows[1].Alignment, 0);
+  // A resize: the cells keep their proportions; the heights share the
+  // change, automatic ones as laid out (all automatic: no division by
+  // zero), an exact height stays exact, none above the page.
+  struct TCase {
+    int32_t H0, H1;  // stored heights
+    int32_t Dy, MaxHeight;
+    int32_t R0, R1;  // heights after
+  };
+  for (const TCase& c : std::vector<TCase>{{0, 0, 300, 0, 450, 450},      // laid out 300 each
+                                           {-600, 0, 300, 0, -800, 400},  // exact stays exact
+                                           {0, 0, 0, 0, 0, 0},            // no vertical change
+                                           {300, 300, 3000, 1000, 1000, 1000}}) {
+    rows = {row(0, {900, 2400}, c.H0), row(0, {1200, 2400}, c.H1)};
+    ResizeTableRows(rows, {300, 300}, 2400, 3600, c.Dy, c.MaxHeight);
+    EXPECT_EQ(rows[0].Cells[0].RightEdge, 1350) << c.Dy;
+    EXPECT_EQ(rows[0].Cells[1].RightEdge, 3600) << c.Dy;
+    EXPECT_EQ(rows[1].Cells[0].RightEdge, 1800) << c.Dy;
+    EXPECT_EQ(rows[0].Height, c.R0) << c.H0 << " " << c.Dy;
+    EXPECT_EQ(rows[1].Height, c.R1) << c.H1 << " " << c.Dy;
+  }
+  // Rows never laid out and automatic: the heights stay.
+  rows = {row(0, {900}, 0)};
+  ResizeTableRows(rows, {0}, 900, 900, 300, 0);
+  EXPECT_EQ(rows[0].Height, 0);
+}
+
+TEST(ObjectDragRules, VerticalMergesLimitTheBorderVariantsAndSelectedSpansNarrowTheShare) {
+  // Three rows of three cells (edges 900, 1800, 2400); the cell right of
+  // the dragged edge 900 merged over rows 0 and 1.
+  auto row = [](bool mergeFirst, bool merged, int32_t last = 2400) {
+    TRowDefinition d{};
+    d.Left = 0;
+    EXPECT_TRUE(d.SetCellCount(3));
+    d.Cells[0].RightEdge = 900;
+    d.Cells[1].RightEdge = 1800;
+    d.Cells[2].RightEdge = last;
+    d.Cells[1].MergeFirst = mergeFirst;
+    d.Cells[1].Merged = merged;
+    return d;
+  };
+  const std::vector<TRowDefinition> rows{row(true, true), row(false, true), row(false, false)};
+  struct TCase {
+    std::vector<bool> Listed;
+    uint8_t Variant;
+    int32_t Delta;
+    uint8_t Allowed;
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{{true, true, true}, 1, 300, 1},     // the whole merge moves with the table
+                          {{true, false, true}, 1, 300, 0},    // it would tear from row 1
+                          {{true, false, true}, 2, -300, 2},   // moving left: the left side has no merge
+                          {{true, false, true}, 2, 300, 0},    // moving right into the merge
+                          {{true, false, false}, 0, 300, 0},   // the plain drag is always allowed
+                          {{false, false, true}, 1, 300, 1}})  // no merged cell in the listed rows
+    EXPECT_EQ(AllowedBorderVariant(rows, c.Listed, 900, c.Variant, c.Delta), c.Allowed)
+        << int(c.Variant) << " " << c.Delta;
+  // Shared between the sides, merged cells need the same outer edges.
+  const std::vector<TRowDefinition> ragged{row(true, true), row(false, true, 2700)};
+  EXPECT_EQ(AllowedBorderVariant(ragged, {true, true}, 900, 2, 300), 0);
+  EXPECT_EQ(AllowedBorderVariant(ragged, {true, true}, 900, 1, 300), 1);
+
+  // Variant 3: four cells of 600; the edge 1200 moved by 300 with cells 1
+  // and 2 selected: on each side only the selected cell changes.
+  TRowDefinition d{};
+  ASSERT_TRUE(d.SetCellCount(4));
+  for (int i = 0; i < 4; ++i) d.Cells[i].RightEdge = 600 * (i + 1);
+  const TXSpans spans{{600, 1800}};
+  TRowDefinition three = d;
+  ColumnEdgeAfterDrag(three, 1, 300, 3, &spans);
+  EXPECT_EQ(three.Cells[0].RightEdge, 600);
+  EXPECT_EQ(three.Cells[1].RightEdge, 1500);
+  EXPECT_EQ(three.Cells[2].RightEdge, 1800);
+  EXPECT_EQ(three.Cells[3].RightEdge, 2400);
+  // Without a selected cell on a side, the whole side shares it.
+  const TXSpans leftOnly{{0, 1200}};
+  three = d;
+  ColumnEdgeAfterDrag(three, 1, 300, 3, &leftOnly);
+  EXPECT_EQ(three.Cells[0].RightEdge, 750);
+  EXPECT_EQ(three.Cells[1].RightEdge, 1500);
+  EXPECT_EQ(three.Cells[2].RightEdge, 1950);
+  EXPECT_EQ(three.Cells[3].RightEdge, 2400);
 }
 
 // Status messages shown by the window.
@@ -164,12 +270,117 @@ TEST_F(ObjectDragsTest, AClickSelectsAShapeAndShiftOrCtrlTogglesIt) {
   EXPECT_EQ(Undos(), 0);
 }
 
+TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
+  TDoc& doc = OpenPage();
+  GeneralOptions.FlagsDOff |= 0x8u;
+  A->Props.WrapKind = wkTight;
+  PaginateAll(doc);
+  doc.ArrangePages();
+  // Clicked alone, a shape wrapped tight shows its wrap points: the
+  // default square on its corners (20, 20) to (100, 60).
+  Click(50, 40);
+  ASSERT_EQ(doc.GetGeometry().WrapEditShape, A);
+  const auto polygon = [&] { return A->Props.WrapPolygon; };
+  using TPoly = std::vector<TWrapPoint>;
+  const auto hover = [&](int32_t x, int32_t y, TShiftState keys = 0) {
+    SimulateMouseMove(Form, At(x, y).X, At(x, y).Y, keys);
+    return Form->PointerShapeShown;
+  };
+  EXPECT_EQ(hover(100, 60), 63);
+  EXPECT_EQ(hover(100, 60, ssCtrl), 62);
+  EXPECT_EQ(hover(60, 60), 61);
+  struct TCase {
+    const char* What;
+    std::vector<TPoint> Path;
+    TShiftState Keys;
+    TPoly Polygon;  // after the release; empty: unchanged
+  };
+  const TPoly square = DefaultWrapPolygon();
+  for (const TCase& c : std::vector<TCase>{
+           {"a vertex dragged", {{100, 20}, {95, 25}, {90, 30}}, 0, {{18900, 5400}, square[1], square[2], square[3]}},
+           {"a vertex added on an edge",
+            {{60, 60}, {60, 55}, {60, 50}},
+            0,
+            {square[0], square[1], {10800, 16200}, square[2], square[3]}},
+           {"dragged past the shape: kept on its edge",
+            {{100, 20}, {80, 10}, {60, 0}},
+            0,
+            {{10800, 0}, square[1], square[2], square[3]}},
+           {"Ctrl+click removes a vertex", {{100, 60}}, ssCtrl, {square[0], square[2], square[3]}}}) {
+    SimulateMouseMove(Form, At(c.Path.front().X, c.Path.front().Y).X, At(c.Path.front().X, c.Path.front().Y).Y);
+    SimulateMouseDown(Form, TMouseButton::mbLeft, At(c.Path.front().X, c.Path.front().Y).X,
+                      At(c.Path.front().X, c.Path.front().Y).Y, c.Keys);
+    for (size_t i = 1; i < c.Path.size(); ++i)
+      SimulateMouseMove(Form, At(c.Path[i].X, c.Path[i].Y).X, At(c.Path[i].X, c.Path[i].Y).Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, At(c.Path.back().X, c.Path.back().Y).X,
+                    At(c.Path.back().X, c.Path.back().Y).Y, c.Keys);
+    ASSERT_EQ(Undos(), 1) << c.What;
+    // The one point in polygon units is where the pointer stopped, within
+    // a pixel.
+    ASSERT_EQ(polygon().size(), c.Polygon.size()) << c.What;
+    for (size_t i = 0; i < c.Polygon.size(); ++i) {
+      EXPECT_NEAR(polygon()[i].X, c.Polygon[i].X, 300) << c.What << " " << i;
+      EXPECT_NEAR(polygon()[i].Y, c.Polygon[i].Y, 600) << c.What << " " << i;
+    }
+    EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN) << c.What;
+    doc.Undo();
+    EXPECT_TRUE(polygon().empty()) << c.What;
+    PaginateAll(doc);
+    doc.ArrangePages();
+  }
+  // A triangle keeps its three points.
+  A->Props.WrapPolygon = {{21600, 0}, {21600, 21600}, {0, 21600}};
+  EXPECT_EQ(hover(100, 60, ssCtrl), 63);
+  Click(100, 60, ssCtrl);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(polygon().size(), 3u);
+  // A right click cancels a vertex drag with nothing changed.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(100, 20).X, At(100, 20).Y);
+  SimulateMouseMove(Form, At(90, 30).X, At(90, 30).Y, ssLeft);
+  SimulateMouseDown(Form, TMouseButton::mbRight, At(90, 30).X, At(90, 30).Y);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(90, 30).X, At(90, 30).Y);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN);
+  // A click on the text lets go of the shape and of its wrap points.
+  A->Props.WrapPolygon.clear();
+  Click(150, 90);
+  TDocHitInfo hit;
+  Form->HitTest(At(100, 20).X, At(100, 20).Y, hit);
+  EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+  EXPECT_EQ(hit.PolygonVertex, -1);
+}
+
+TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
+  TDoc& doc = OpenPage();
+  Click(50, 40);
+  ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  // The mark where the painter put it: left of the anchor paragraph.
+  const TRect& page = GetPage(doc, 0)->Pixels;
+  doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+  TDocHitInfo hit;
+  Form->HitTest(At(9, 28).X, At(9, 28).Y, hit);
+  ASSERT_TRUE(hit.OnAnchorMark);
+  // A release where the press was changes nothing.
+  Click(9, 28);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  // Down to the fourth paragraph's line; the shape stays selected.
+  Drag({{9, 28}, {9, 60}, {9, 90}});
+  ASSERT_EQ(Undos(), 1);
+  EXPECT_EQ(A->AnchorPar, doc.GetPar(3));
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
+  doc.Undo();
+  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+}
+
 TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
   TDoc& doc = OpenPage();
   // Dragged 25 pixels left and 30 down: the left edge comes within the
   // snap distance of the page's edge (-75 twips from it) and snaps there;
   // the top goes to the grid (half an inch); the nearest line is par 1's.
   Drag({{50, 40}, {40, 50}, {25, 70}});
+  EXPECT_EQ(Form->PointerShapeShown, 59);  // the moving shape
   EXPECT_EQ(Undos(), 1);
   EXPECT_EQ(A->Props.Position, (TRect{-300, 420, 900, 1020}));  // from the margins
   EXPECT_EQ(A->AnchorPar, doc.GetPar(1));
@@ -421,6 +632,25 @@ class TableBorderTest : public ObjectDragsTest {
     for (int32_t i = 0; i < d.CellCount(); ++i) e.push_back(d.Cells[i].RightEdge);
     return e;
   }
+  // The pointer over the table, so that the window takes it as its
+  // current one, then at a page point.
+  TDocHitInfo HoverAt(TPoint at) {
+    SimulateMouseMove(Form, At(100, 30).X, At(100, 30).Y);
+    SimulateMouseMove(Form, At(at.X, at.Y).X, At(at.X, at.Y).Y);
+    TDocHitInfo hit;
+    Form->HitTest(At(at.X, at.Y).X, At(at.X, at.Y).Y, hit);
+    return hit;
+  }
+  // The first page point of a region whose hit passes the test.
+  bool FindHit(TRect region, const std::function<bool(const TDocHitInfo&)>& test, TPoint& at) {
+    for (int32_t y = region.Top; y < region.Bottom; ++y)
+      for (int32_t x = region.Left; x < region.Right; ++x)
+        if (test(HoverAt({x, y}))) {
+          at = TPoint{x, y};
+          return true;
+        }
+    return false;
+  }
 };
 
 TEST_F(TableBorderTest, AColumnBorderDragsWithinItsLimitsUnlessShiftOrCtrlLiftThem) {
@@ -481,6 +711,274 @@ TEST_F(TableBorderTest, ARowBorderSetsTheRowsHeight) {
   ASSERT_TRUE(FindBorder(7, 0, border));
   Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 20}});
   EXPECT_LT(doc.GetTableRow(3)->Def.Height, -600);
+}
+
+TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
+  TDoc& doc = OpenTable();
+  // The handle shows for the table under the pointer, at its top-left
+  // corner outside the cells.
+  TPoint handle;
+  ASSERT_TRUE(FindHit(
+      {0, 0, 30, 30}, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; }, handle));
+  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
+  EXPECT_EQ(Form->PointerShapeShown, 56);
+  EXPECT_LT(handle.X, 20);
+  EXPECT_LT(handle.Y, 20);
+  struct TCase {
+    int32_t Dx;
+    int32_t Left;  // twips from the margin, within half a grid step
+  };
+  // The table reaches the page's edges and no further (margins 300
+  // twips, the table 2400 twips wide on a page of 3000).
+  for (const TCase& c : std::vector<TCase>{{10, 150}, {-100, -300}, {100, 300}}) {
+    HoverAt(handle);
+    Drag({handle, {handle.X + c.Dx / 2, handle.Y + 7}, {handle.X + c.Dx, handle.Y + 15}});
+    ASSERT_EQ(Undos(), 1) << c.Dx;
+    for (int32_t row : {3, 7}) {
+      const std::vector<int32_t> e = Edges(row);
+      EXPECT_NEAR(e[0], c.Left, 45) << c.Dx;
+      // The widths stay; the rows stay where they are vertically.
+      EXPECT_EQ(e[3] - e[0], 2400) << c.Dx;
+      EXPECT_EQ(e[1] - e[0], 900) << c.Dx;
+    }
+    EXPECT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+    doc.Undo();
+    EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+    PaginateAll(doc);  // as the idle time does
+    doc.ArrangePages();
+  }
+  // A release where the press was changes nothing.
+  HoverAt(handle);
+  Click(handle.X, handle.Y);
+  EXPECT_EQ(Undos(), 0);
+  // Escape is the window's cancel: a right click ends the drag unapplied.
+  HoverAt(handle);
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(handle.X, handle.Y).X, At(handle.X, handle.Y).Y);
+  SimulateMouseMove(Form, At(handle.X + 10, handle.Y).X, At(handle.X + 10, handle.Y).Y, ssLeft);
+  SimulateMouseDown(Form, TMouseButton::mbRight, At(handle.X + 10, handle.Y).X, At(handle.X + 10, handle.Y).Y);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(handle.X + 10, handle.Y).X, At(handle.X + 10, handle.Y).Y);
+  EXPECT_EQ(Undos(), 0);
+  EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+}
+
+TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) {
+  TDoc& doc = OpenTable();
+  TPoint handle;
+  ASSERT_TRUE(FindHit(
+      {150, 40, 200, 100}, [](const TDocHitInfo& h) { return h.OnTableResizeHandle; }, handle));
+  EXPECT_EQ(Form->PointerShapeShown, 4);
+  struct TCase {
+    int32_t Dx, Dy;
+    int32_t Width;      // twips, within half a grid step
+    int32_t MinHeight;  // of each row, twips (0: automatic as before)
+    int32_t MaxHeight;
+  };
+  for (const TCase& c : std::vector<TCase>{{20, 0, 2700, 0, 0},      // wider only: the heights stay automatic
+                                           {0, 20, 2400, 350, 600},  // taller: the automatic rows get at-least heights
+                                           {-200, 0, 540, 0, 0},     // no cell narrower than 180 twips
+                                           {20, -200, 2700, 1, 150}}) {  // no table lower than 180 twips
+    HoverAt(handle);
+    Drag({handle, {handle.X + c.Dx / 2, handle.Y + c.Dy / 2}, {handle.X + c.Dx, handle.Y + c.Dy}});
+    ASSERT_EQ(Undos(), 1) << c.Dx << "," << c.Dy;
+    for (int32_t row : {3, 7}) {
+      const std::vector<int32_t> e = Edges(row);
+      EXPECT_NEAR(e[3] - e[0], c.Width, 46) << c.Dx << "," << c.Dy;
+      // The cells keep their proportions.
+      EXPECT_NEAR((e[1] - e[0]) * 2400.0 / (e[3] - e[0]), 900, 25) << c.Dx << "," << c.Dy;
+      const int32_t h = doc.GetTableRow(row)->Def.Height;
+      if (c.MinHeight == 0) {
+        EXPECT_EQ(h, 0) << c.Dx << "," << c.Dy;
+      } else {
+        EXPECT_GE(h, c.MinHeight) << c.Dx << "," << c.Dy;
+        EXPECT_LE(h, c.MaxHeight) << c.Dx << "," << c.Dy;
+      }
+    }
+    doc.Undo();
+    EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+    EXPECT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+    PaginateAll(doc);  // as the idle time does
+    doc.ArrangePages();
+  }
+}
+
+TEST_F(TableBorderTest, InsertionMarksAddARowOrAColumnWhereTheyStand) {
+  TDoc& doc = OpenTable();
+  // Left of the table: a mark above the first row and below each row.
+  std::vector<TPoint> marks;
+  std::vector<TDocHitInfo> hits;
+  for (int32_t y = 10; y < 80; ++y) {
+    const TDocHitInfo hit = HoverAt({8, y});
+    if (hit.InsertMark.Kind != 1) continue;
+    if (!hits.empty() && hits.back().InsertMark.Row == hit.InsertMark.Row &&
+        hits.back().InsertMark.Above == hit.InsertMark.Above)
+      continue;
+    marks.push_back({8, y});
+    hits.push_back(hit);
+  }
+  ASSERT_EQ(marks.size(), 3u);
+  // The hovered mark is the one the window paints, and the pointer is the
+  // arrow over it.
+  HoverAt(marks[1]);
+  EXPECT_EQ(doc.GetGeometry().InsertHoverKind, 1);
+  EXPECT_EQ(doc.GetGeometry().InsertMarker, hits[1].InsertMark.Marker);
+  EXPECT_EQ(Form->PointerShapeShown, 1);
+  struct TCase {
+    int32_t Mark;
+    int32_t A, D, End;  // paragraphs of "a", "d" and "end" after the click
+  };
+  for (const TCase& c : std::vector<TCase>{{0, 4, 8, 12}, {1, 0, 8, 12}, {2, 0, 4, 12}}) {
+    HoverAt(marks[c.Mark]);
+    Click(marks[c.Mark].X, marks[c.Mark].Y);
+    ASSERT_EQ(Undos(), 1) << c.Mark;
+    EXPECT_EQ(doc.GetParChar(c.A, 0), u'a') << c.Mark;
+    EXPECT_EQ(doc.GetParChar(c.D, 0), u'd') << c.Mark;
+    EXPECT_EQ(doc.GetParChar(c.End, 0), u'e') << c.Mark;
+    EXPECT_TRUE(doc.IsRowEndPar(11)) << c.Mark;
+    doc.Undo();
+    EXPECT_EQ(doc.ParCount(), 9);
+    PaginateAll(doc);  // as the idle time does
+    doc.ArrangePages();
+  }
+  // Above the table at the edge between the first two columns: a column
+  // there in every row.
+  TPoint column;
+  ASSERT_TRUE(FindHit(
+      {60, 5, 100, 20}, [](const TDocHitInfo& h) { return h.InsertMark.Kind == 2 && h.InsertMark.EdgeTwips == 900; },
+      column));
+  Click(column.X, column.Y);
+  ASSERT_EQ(Undos(), 1);
+  for (int32_t row : {4, 9}) ASSERT_EQ(doc.GetTableRow(row)->Def.CellCount(), 4) << row;
+  EXPECT_EQ(doc.GetParChar(0, 0), u'a');
+  EXPECT_EQ(doc.GetParChar(2, 0), u'b');
+  doc.Undo();
+  EXPECT_EQ(doc.GetTableRow(3)->Def.CellCount(), 3);
+  // Read-only: nothing is inserted.
+  PaginateAll(doc);
+  doc.ArrangePages();
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({1});
+  HoverAt(marks[1]);
+  Click(marks[1].X, marks[1].Y);
+  TMessageBoxScript::Instance().End();
+  doc.SetMode(mfReadOnly, false);
+  EXPECT_EQ(doc.ParCount(), 9);
+  EXPECT_EQ(Undos(), 0);
+}
+
+TEST_F(ObjectDragsTest, AColumnMarkOfATableWithAFullRowIsRefusedWithAMessage) {
+  // One row of 63 cells, 40 twips each.
+  std::string row;
+  std::string edges = "{row 0";
+  for (int i = 1; i <= MaxRowCells; ++i) {
+    row += "{cell}\n";
+    edges += " " + std::to_string(40 * i);
+  }
+  TDoc& doc = Open(row + edges + "}\nend");
+  const int32_t pars = doc.ParCount();
+  SimulateMouseMove(Form, At(60, 30).X, At(60, 30).Y);
+  TPoint mark{-1, -1};
+  for (int32_t x = 20; x < 120 && mark.X < 0; ++x) {
+    SimulateMouseMove(Form, At(60, 30).X, At(60, 30).Y);
+    SimulateMouseMove(Form, At(x, 12).X, At(x, 12).Y);
+    TDocHitInfo hit;
+    Form->HitTest(At(x, 12).X, At(x, 12).Y, hit);
+    if (hit.InsertMark.Kind == 2) mark = TPoint{x, 12};
+  }
+  ASSERT_GE(mark.X, 0);
+  TMessageBoxScript::Instance().Begin({1});
+  Click(mark.X, mark.Y);
+  TMessageBoxScript::Instance().End();
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text,
+            "This operation would exceed the maximum number of columns in a table row.");
+  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(Undos(), 0);
+}
+
+TEST_F(TableBorderTest, ThePointerShowsWhatADragWouldMove) {
+  OpenTable();
+  struct TCase {
+    const char* What;
+    std::function<bool(const TDocHitInfo&)> Test;
+    int32_t Shape;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"column border", [](const TDocHitInfo& h) { return h.BorderKind == 5 && !h.InsertMark.Kind; }, 55},
+           {"row border", [](const TDocHitInfo& h) { return h.BorderKind == 7 && !h.InsertMark.Kind; }, 54},
+           {"cell strip", [](const TDocHitInfo& h) { return h.OnCellStrip && !h.BorderKind; }, 46}}) {
+    TPoint at;
+    ASSERT_TRUE(FindHit({20, 20, 180, 60}, c.Test, at)) << c.What;
+    EXPECT_EQ(Form->PointerShapeShown, c.Shape) << c.What;
+  }
+  // Over plain text the window's own pointer comes back.
+  HoverAt({50, 100});
+  EXPECT_EQ(Form->PointerShapeShown, 0);
+  EXPECT_EQ(Doc->Doc().GetGeometry().TableUnderMouse, -1);
+}
+
+TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
+  // A window narrower than the page.
+  TDoc& doc = Open("a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400}\nend", 130, 130);
+  TPoint border;
+  ASSERT_TRUE(FindBorder(5, 0, border));
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(border.X, border.Y).X, At(border.X, border.Y).Y);
+  ASSERT_TRUE(Form->Flags & dfBorderDrag);
+  const TPoint start = doc.ViewOrigin;
+  // The pointer right of and below the document area: the view follows
+  // only as far as the border may go, and only sideways.
+  SimulateMouseMove(Form, Form->DocArea.Right + 40, Form->DocArea.Bottom + 40, ssLeft);
+  ASSERT_TRUE(Form->AutoScrolling);
+  for (int i = 0; i < 40; ++i) Form->AutoScrollStep();
+  EXPECT_EQ(doc.ViewOrigin.Y, start.Y);
+  EXPECT_GT(doc.ViewOrigin.X, start.X);
+  EXPECT_LE(doc.ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->DocAreaWidth + 20));
+  TPoint farthest{1 << 20, 1 << 20};
+  doc.ClampScrollOrigin(farthest);
+  EXPECT_GT(farthest.X, doc.ViewOrigin.X);
+  SimulateMouseDown(Form, TMouseButton::mbRight, 10, 10);
+  EXPECT_FALSE(Form->AutoScrolling);
+}
+
+TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGrowing) {
+  // The last cell of the first row merged with the one below it.
+  TDoc& doc = Open(
+      "a{cell}\nb{cell}\nc{cell}\n{row 0 900 1800 2400+}\nd{cell}\ne{cell}\nf{cell}\n{row 0 900 1800 2400^}\n"
+      "g{cell}\nh{cell}\ni{cell}\n{row 0 900 1800 2400}\nend");
+  const std::vector<int32_t> plain{0, 900, 1800, 2400};
+  struct TCase {
+    bool Merge;  // the merge stays in the document
+    TShiftState Keys;
+    std::vector<int32_t> First;  // the first row's edges after the release
+  };
+  for (const TCase& c : std::vector<TCase>{{true, ssShift, {0, 1350, 1800, 2400}},   // growing would tear the merge
+                                           {false, ssShift, {0, 1350, 2250, 2850}},  // the selected row grows
+                                           {false, 0, {0, 1350, 1800, 2400}}}) {
+    for (int32_t row : {3, 7}) {
+      TRowDefinition& d = doc.GetTableRow(row)->Def;
+      d.Cells[2].Merged = c.Merge;
+      d.Cells[2].MergeFirst = c.Merge && row == 3;
+    }
+    // The first row selected: only it has the edge for the drag.
+    TTextRange range;
+    doc.GetRowRange(0, range);
+    doc.SetSelectionRange(range, 1);
+    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+    TPoint border;
+    ASSERT_TRUE(FindBorder(5, 0, border));
+    const TPoint at = At(border.X, border.Y), to = At(border.X + 30, border.Y);
+    SimulateMouseDown(Form, TMouseButton::mbLeft, at.X, at.Y, c.Keys);
+    ASSERT_TRUE(Form->Flags & dfBorderDrag);
+    SimulateMouseMove(Form, to.X, to.Y, ssLeft | c.Keys);
+    SimulateMouseUp(Form, TMouseButton::mbLeft, to.X, to.Y, c.Keys);
+    ASSERT_EQ(Undos(), 1);
+    const std::vector<int32_t> e = Edges(3);
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.First[i], 10) << c.Merge << " " << i;
+    EXPECT_EQ(Edges(7), plain);
+    EXPECT_EQ(Edges(11), plain);
+    doc.Undo();
+    PaginateAll(doc);
+    doc.ArrangePages();
+  }
 }
 
 }  // namespace

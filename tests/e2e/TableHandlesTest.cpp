@@ -1,0 +1,140 @@
+// A table's handles and insertion marks in the running program: the resize
+// handle scales the table's widths, an insertion mark beside the table adds
+// a row or a column; each is one undo step and the saved file keeps it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
+
+namespace {
+
+// The rows of the document's first table, top to bottom.
+std::vector<TTableRow*> Rows(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsTablePar(p)) {
+      std::vector<TTableRow*> rows;
+      TTextRange range;
+      doc.GetTableRows(p, rows, range);
+      return rows;
+    }
+  return {};
+}
+
+int32_t LastEdge(TDoc& doc) {
+  const std::vector<TTableRow*> rows = Rows(doc);
+  if (rows.empty()) return -1;
+  const TRowDefinition& d = rows.front()->Def;
+  return d.CellCount() > 0 ? d.Cells[d.CellCount() - 1].RightEdge : -1;
+}
+
+// The pointer over the table's first cell, then at a client point; the
+// hit there.
+TDocHitInfo HoverAt(TKdrSession& kdr, TDocForm& form, TPoint overTable, TPoint at) {
+  SimulateMouseMove(&form, overTable.X, overTable.Y);
+  SimulateMouseMove(&form, at.X, at.Y);
+  kdr.Idle();
+  TDocHitInfo hit;
+  form.HitTest(at.X, at.Y, hit);
+  return hit;
+}
+
+// The first client point of the document area whose hit passes the test
+// (the pointer over the table before each look); x -1 when none.
+TPoint Find(TKdrSession& kdr, TDocForm& form, TPoint overTable, const std::function<bool(const TDocHitInfo&)>& test) {
+  SimulateMouseMove(&form, overTable.X, overTable.Y);
+  TDocHitInfo hit;
+  for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom; ++y)
+    for (int32_t x = form.DocArea.Left; x < form.DocArea.Right; ++x) {
+      form.HitTest(x, y, hit);
+      if (!test(hit)) continue;
+      HoverAt(kdr, form, overTable, {x, y});
+      return TPoint{x, y};
+    }
+  return TPoint{-1, -1};
+}
+
+TEST(TableHandles, TheResizeHandleAndTheInsertionMarksChangeTheSavedTable) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above\\par"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl One\\cell Two\\cell\\row"
+                 "\\trowd\\cellx2000\\cellx5000\\intbl Three\\cell Four\\cell\\row Below\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(LastEdge(doc), 5000);
+    TDocHitInfo hit;
+    TPoint cell{-1, -1};
+    for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom && cell.X < 0; y += 2)
+      for (int32_t x = form.DocArea.Left; x < form.DocArea.Right && cell.X < 0; x += 2) {
+        form.HitTest(x, y, hit);
+        if (hit.Table && hit.Cell && !hit.BorderKind && !hit.OnCellStrip) cell = TPoint{x, y};
+      }
+    ASSERT_GE(cell.X, 0);
+    // The resize handle, half an inch to the right.
+    const TPoint handle = Find(kdr, form, cell, [](const TDocHitInfo& h) { return h.OnTableResizeHandle; });
+    ASSERT_GE(handle.X, 0);
+    EXPECT_EQ(doc.GetGeometry().TableUnderMouse >= 0, true);
+    const TPoint to{handle.X + doc.TwipsToPixelsX(720), handle.Y};
+    SimulateMouseDown(&form, TMouseButton::mbLeft, handle.X, handle.Y);
+    for (int i = 1; i <= 4; ++i) SimulateMouseMove(&form, handle.X + (to.X - handle.X) * i / 4, handle.Y, ssLeft);
+    SimulateMouseUp(&form, TMouseButton::mbLeft, to.X, to.Y);
+    kdr.Idle();
+    const int32_t edge = LastEdge(doc);
+    EXPECT_NEAR(edge, 5720, 60);
+    EXPECT_NEAR(Rows(doc).front()->Def.Cells[0].RightEdge * 5000.0 / edge, 2000, 20);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(LastEdge(doc), 5000);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(LastEdge(doc), edge);
+    // A mark left of the table between the rows adds a row; one above it
+    // at the edge between the columns adds a column.
+    const TPoint rowMark = Find(kdr, form, cell, [](const TDocHitInfo& h) {
+      return h.InsertMark.Kind == 1 && !h.InsertMark.Above && h.InsertMark.Row;
+    });
+    ASSERT_GE(rowMark.X, 0);
+    EXPECT_EQ(doc.GetGeometry().InsertHoverKind, 1);
+    SimulateClick(&form, rowMark.X, rowMark.Y);
+    kdr.Idle();
+    ASSERT_EQ(Rows(doc).size(), 3u);
+    const TPoint columnMark = Find(kdr, form, cell, [&](const TDocHitInfo& h) {
+      return h.InsertMark.Kind == 2 && h.InsertMark.EdgeTwips == Rows(doc).front()->Def.Cells[0].RightEdge;
+    });
+    ASSERT_GE(columnMark.X, 0);
+    SimulateClick(&form, columnMark.X, columnMark.Y);
+    kdr.Idle();
+    for (TTableRow* row : Rows(doc)) EXPECT_EQ(row->Def.CellCount(), 3);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(Rows(doc).front()->Def.CellCount(), 2);
+    kdr.Key('Y', ssCtrl);
+    SaveAndRead(kdr, doc);
+    std::ofstream(tmp.Path("noted.txt")) << edge;
+  }));
+  // Reopened: three rows of three cells, the table as wide as dragged.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    int32_t edge = 0;
+    std::ifstream(tmp.Path("noted.txt")) >> edge;
+    const std::vector<TTableRow*> rows = Rows(doc);
+    ASSERT_EQ(rows.size(), 3u);
+    for (TTableRow* row : rows) EXPECT_EQ(row->Def.CellCount(), 3);
+    EXPECT_NE(edge, 5000);
+    EXPECT_GE(LastEdge(doc), edge);
+  }));
+}
+
+}  // namespace
