@@ -45,6 +45,9 @@ class FindReplaceForm : public ::testing::Test {
     GetFindReplace() = TFindReplace{};
     SavedHistories = GeneralOptions.Histories;
     GeneralOptions.Histories = 10;
+    // Every window starts collapsed (More/Less keeps its state here).
+    SavedSize = FindReplaceSettings.Size;
+    FindReplaceSettings.Size = 0;
     TMessageBoxScript::Instance().Begin();
     Form = &CreateFindReplaceForm();
   }
@@ -53,6 +56,7 @@ class FindReplaceForm : public ::testing::Test {
     TMessageBoxScript::Instance().End();
     SetActiveDoc(nullptr);
     GeneralOptions.Histories = SavedHistories;
+    FindReplaceSettings.Size = SavedSize;
     FindFormat().Clear();
     ReplaceFormat().Clear();
     GetFindReplace() = TFindReplace{};
@@ -78,6 +82,7 @@ class FindReplaceForm : public ::testing::Test {
   TFindReplaceForm* Form = nullptr;
   std::unique_ptr<TTestDoc> Doc;
   int32_t SavedHistories = 0;
+  decltype(FindReplaceSettings.Size) SavedSize{};
 };
 
 TEST_F(FindReplaceForm, WildcardsDisableWholeWordsAndGiveItsStoredStateBack) {
