@@ -1057,7 +1057,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   doc.RemoveHiddenRanges(state.SearchScope);
   TSearchPatterns& p = SearchPatterns();
   p.WholeWords = Options & soWholeWords;
-  p.HasParCriteria = false;
+  p.HasParCriteria = FindFormat().HasParCriteria();
   bool done = true;
   if (state.FindPaneNextPar <= last && CompileWholePattern(p.FindToken, findBarText, Options & soWildcards, 0)) {
     const uint32_t deadline = GetTickCount() + 100;

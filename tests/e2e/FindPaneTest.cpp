@@ -26,7 +26,9 @@
 #include "foundation/forms/StrEditForms.h"
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/base/SysUtils.h"
 #include "proofing/search/SavedSearches.h"
+#include "proofing/search/SearchEngine.h"
 #include "tests/support/ModalDriver.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "platform/controls/ListBox.h"
@@ -304,6 +306,43 @@ TEST(FindPane, SavedSearchesOutliveARestartAndABatchReplacesAsOneStep) {
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(kdr.Shown().back().Text, "No saved search named \"Gone\".");
     EXPECT_EQ(kdr.DocText(doc), "The colour of the grey sky");
+  }));
+}
+
+TEST(FindPane, ItsFormatBoxLetsAFormatAloneBeSearchedFor) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/bold.rtf");
+  WriteFileBytes(path, MakeRtf({"plain and {\\b bold} text"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(ShowFindPane());
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->ShowsReplace()) panel->ToggleReplace();
+    panel->Refresh();
+    kdr.Idle();
+    ASSERT_TRUE(panel->FormatBox(0)->Visible());
+    // The pane's Format box is the window's.
+    panel->FormatBox(0)->Toggle();
+    kdr.Idle();
+    ASSERT_NE(GetFindReplaceForm(), nullptr);
+    EXPECT_TRUE(GetFindReplaceForm()->FindFormatBox()->Checked());
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultList()->Text.find(u"use the buttons") != std::u16string::npos; }))
+        << Utf16ToUtf8(panel->ResultList()->Text);
+    // Bold alone, no text: the bold word is the one hit.
+    FindFormat().CharFormat[cpBold] = 1;
+    ClearSearchHighlights();
+    panel->FindTextChanged();
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
+        << panel->ResultsLabel()->Caption();
+    const TCompoundFragment& hits = SearchStateOf(doc).FindPaneHits;
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(hits.GetItem(0)->Start.Pos, MakePos(0, 10));
+    EXPECT_EQ(hits.GetItem(0)->End.Pos, MakePos(0, 14));
+    // Unticked, the criteria go.
+    panel->FormatBox(0)->Toggle();
+    kdr.Idle();
+    EXPECT_TRUE(FindFormat().IsEmpty());
   }));
 }
 

@@ -176,6 +176,14 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
         form->ShowSymbolMenu(side, side == 0 ? FFindBox : FReplaceBox, sender);
     };
   }
+  for (int side = 0; side < 2; ++side) {
+    auto* box = new TCheckBox(this);
+    box->Name = side == 0 ? "FindFmtChkBx" : "RplcFmtChkBx";
+    box->SetParent(this);
+    box->SetCaption("Format");
+    box->OnClick = [this, side](TControl*) { FormatBoxClick(side); };
+    FFormatBoxes[side] = box;
+  }
   FReplaceLbl = label("Replace with:");
   FReplaceBox = combo("ReplaceBox", TComboBoxStyle::csDropDown);
   FResultsLbl = label("Results:");
@@ -333,6 +341,24 @@ void TFindPanel::ReplaceTextChanged() {
   Edited();
 }
 
+void TFindPanel::FormatBoxClick(int side) {
+  if (!FReady) return;
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    TCheckBox* mirrored = side == 0 ? form->FindFormatBox() : form->ReplaceFormatBox();
+    if (mirrored->Checked() != FFormatBoxes[side]->Checked()) {
+      mirrored->SetChecked(FFormatBoxes[side]->Checked());
+      const bool ready = form->Ready;
+      form->Ready = true;
+      form->ControlChange(mirrored);
+      form->Ready = ready;
+    }
+  } else if (!FFormatBoxes[side]->Checked()) {
+    (side == 0 ? FindFormat() : ReplaceFormat()).Clear();
+  }
+  if (side == 0) ClearSearchHighlights();
+  Edited();
+}
+
 void TFindPanel::FocusFindBox() {
   if (FFindBox->CanFocus()) FFindBox->SetFocus();
   FFindBox->SelectAll();
@@ -342,10 +368,13 @@ void TFindPanel::CheckPattern() {
   FPatternValid = false;
   FMessage.clear();
   const TFindReplace& find = GetFindReplace();
-  if (find.FindText.empty()) {
-    FMessage = ShowsReplace() ? u"Please either specify text to find, or check \"Format\" below the \"Find what\" box "
-                                u"and specify a format pattern to search for."
-                              : u"Please specify text to find.";
+  const bool formatOnly = ShowsReplace() && FFormatBoxes[0]->Checked() && !FindFormat().IsEmpty();
+  if (find.FindText.empty() && !formatOnly) {
+    FMessage = !ShowsReplace()              ? u"Please specify text to find."
+               : FFormatBoxes[0]->Checked() ? u"Please either specify text to find, or use the buttons below the "
+                                              u"\"Find what\" box to specify a format pattern to search for."
+                                            : u"Please either specify text to find, or check \"Format\" below the "
+                                              u"\"Find what\" box and specify a format pattern to search for.";
     return;
   }
   TSearchPatterns& p = SearchPatterns();
@@ -374,7 +403,8 @@ void TFindPanel::RebuildScopeItems(int32_t selected) {
 
 void TFindPanel::DialogShownState(bool shown) {
   for (TControl* c : std::initializer_list<TControl*>{FScopeBox, FOptions, FFindLbl, FFindBox, FMoreLess, FReplaceLbl,
-                                                      FReplaceBox, FResultsLbl, FCancel, FSymbols[0], FSymbols[1]})
+                                                      FReplaceBox, FResultsLbl, FCancel, FSymbols[0], FSymbols[1],
+                                                      FFormatBoxes[0], FFormatBoxes[1]})
     c->SetEnabled(!shown);
 }
 
@@ -422,6 +452,10 @@ void TFindPanel::Refresh() {
     }
   }
   // A glyph that fits the narrow button; the hint says what it does.
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    FFormatBoxes[0]->SetChecked(form->FindFormatBox()->Checked());
+    FFormatBoxes[1]->SetChecked(form->ReplaceFormatBox()->Checked());
+  }
   FMoreLess->SetCaption(ShowsReplace() ? "\u25B2" : "\u25BC");
   FMoreLess->Hint = Txt(ShowsReplace() ? txtFindLess : txtFindMore);
   FMoreLess->ShowHint = true;
@@ -721,6 +755,7 @@ bool TFindPanel::ReplaceAllClick() {
 
 void TFindPanel::CancelClick() {
   TFindReplace& find = GetFindReplace();
+  for (TCheckBox* box : FFormatBoxes) box->SetChecked(false);
   FindFormat().Clear();
   ReplaceFormat().Clear();
   find.FindText.clear();
@@ -811,6 +846,13 @@ void TFindPanel::LayoutControls() {
   FMoreLess->SetBounds(w - m - button, y, button, row);
   y += row + gap;
   const bool replace = ShowsReplace();
+  // The Format boxes stand under their boxes while the replace part shows.
+  FFormatBoxes[0]->SetVisible(replace);
+  FFormatBoxes[1]->SetVisible(replace);
+  if (replace) {
+    FFormatBoxes[0]->SetBounds(m, y, w - 2 * m, Scale(18));
+    y += Scale(18) + gap;
+  }
   FReplaceLbl->SetVisible(replace);
   FReplaceBox->SetVisible(replace);
   FSymbols[1]->SetVisible(replace);
@@ -820,6 +862,8 @@ void TFindPanel::LayoutControls() {
     FReplaceBox->SetBounds(m, y, w - 2 * m - 2 * (button + gap), row);
     FSymbols[1]->SetBounds(w - m - 2 * button - gap, y, button, row);
     y += row + gap;
+    FFormatBoxes[1]->SetBounds(m, y, w - 2 * m, Scale(18));
+    y += Scale(18) + gap;
   }
   FResultsLbl->SetBounds(m, y + Scale(4), w - 2 * m - button - gap, Scale(16));
   FCancel->SetBounds(w - m - button, y, button, row);

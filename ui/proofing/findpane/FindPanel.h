@@ -78,6 +78,10 @@ class TFindPanel : public TCustomControl {
   TComboBox* ScopeBox() const { return FScopeBox; }
   TComboBox* FindBox() const { return FFindBox; }
   TComboBox* ReplaceBox() const { return FReplaceBox; }
+  // The Format boxes under the find box (0) and the replace box (1): they
+  // mirror the Find/Replace window's.
+  TCheckBox* FormatBox(int side) const { return FFormatBoxes[side]; }
+  void FormatBoxClick(int side);
   TLabel* ResultsLabel() const { return FResultsLbl; }
   THyperBox* ResultList() const { return FList; }
   TButton* SelectAllButton() const { return FSelectAll; }
@@ -133,6 +137,7 @@ class TFindPanel : public TCustomControl {
   TComboBox* FFindBox;
   TButton* FMoreLess;
   TButton* FSymbols[2];
+  TCheckBox* FFormatBoxes[2];
   TLabel* FReplaceLbl;
   TComboBox* FReplaceBox;
   TLabel* FResultsLbl;
