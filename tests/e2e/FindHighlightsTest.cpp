@@ -16,6 +16,8 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "foundation/controls/HyperBox.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
@@ -104,6 +106,22 @@ TEST(FindHighlights, TheFindPanesHitsArePaintedInTheDocument) {
     GrabWindowImage(*window, shown);
     EXPECT_GT(ChangedPixels(before, shown, hit), 20);
     EXPECT_EQ(ChangedPixels(before, shown, plain), 0);
+
+    // The pointer on a hit of the list shows it in the document; off the
+    // list, the place before comes back.
+    ViewOptions.Flags |= vfHoverPreviews;
+    const TCaretPos caret = doc.Caret;
+    const THyperBoxHLink* link = panel->HitLink(0, 1);
+    ASSERT_NE(link, nullptr);
+    panel->LinkHover(link);
+    ASSERT_TRUE(kdr.WaitFor([&] { return FormatRunState(doc).PreviewState >= 2; }));
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 8));
+    panel->LinkHover(nullptr);
+    kdr.Idle();
+    EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_EQ(doc.Caret.Pos, caret.Pos);
 
     // Emptied, the pane paints nothing any more.
     panel->CancelClick();
