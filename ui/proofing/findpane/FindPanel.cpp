@@ -435,6 +435,11 @@ void TFindPanel::Refresh() {
     FReady = true;
     return;
   }
+  // With the window hidden the scopes and anchors of its searches are over.
+  for (TDoc* doc : OpenDocs()) {
+    if (doc->SearchState) SearchStateOf(*doc).ScopeState = 0;
+    doc->ResetSelAnchor();
+  }
   // The bar follows the find state (the window may have changed it).
   if (BoxText(FFindBox) != find.FindText) FFindBox->SetCaption(Utf16ToUtf8(find.FindText));
   if (BoxText(FReplaceBox) != find.ReplaceText) FReplaceBox->SetCaption(Utf16ToUtf8(find.ReplaceText));
