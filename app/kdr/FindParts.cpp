@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/layout/paint/SearchMarks.h"
+#include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
 #include "platform/input/App.h"
 #include "proofing/search/FindReplace.h"
+#include "proofing/search/SavedSearches.h"
 #include "ui/commands/editing/FindCommandService.h"
+#include "ui/proofing/find/FindFormatCommands.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
@@ -63,6 +68,10 @@ class TFindParts : public TFindCommandService {
     find.FindNext();
     return true;
   }
+  bool CanSaveSearch() override {
+    const TFindReplace& find = GetFindReplace();
+    return !find.FindText.empty() || !FindFormat().IsEmpty();
+  }
   // The lists the boxes show and the stored ones.
   void ClearHistory() override {
     GetFindReplace().FindHistory.clear();
@@ -93,7 +102,11 @@ TFindParts g_findParts;
 // The find state in the settings file: the options and both histories.
 class TFindSettings : public TSettingsClient {
  public:
-  void SettingsLoaded(TSettingsStorage&) override { Take(); }
+  void SettingsLoaded(TSettingsStorage&) override {
+    Take();
+    // The saved searches are read again from the new value when next used.
+    ForgetSavedSearches();
+  }
   void BeforeSettingsSaved(const std::string&, bool) override {
     TFindReplace& find = GetFindReplace();
     FindReplaceSettings.FindTextFlags = find.Options;
@@ -119,6 +132,24 @@ class TFindSettings : public TSettingsClient {
 
 TFindSettings g_findSettings;
 
+// What a document window paints over its text: the other occurrences of the
+// selected word and the find pane's hits while the pane shows them.
+void SearchMarksOf(TDoc& doc, TSearchMarks& marks) {
+  marks.Occurrences = ShownOccurrences(doc);
+  if (doc.SearchState && ShowsFindPaneHits(doc)) marks.Hits = &SearchStateOf(doc).FindPaneHits;
+}
+
+// One paragraph of the occurrence scan through the search engine.
+bool MatchOccurrences(TDoc& doc, int32_t par, const std::u16string& text, TCompoundFragment& found) {
+  TDocSearchState& state = SearchStateOf(doc);
+  state.HighlightText = text;
+  state.HighlightRanges.SetCount(0);
+  GetFindReplace().HighlightMatchesInPar(doc, par);
+  found.AppendItems(state.HighlightRanges);
+  state.HighlightRanges.SetCount(0);
+  return true;
+}
+
 }  // namespace
 
 void RegisterFindParts() {
@@ -127,6 +158,10 @@ void RegisterFindParts() {
   RegisterSettingsClient(TSettingsSlot::FindReplace, &g_findSettings);
   // Esc is seen while a search lets messages through.
   SearchControl().Poll = [] { GetFindReplace().PollEscape(); };
+  UnregisterFindFormatCommands();
+  RegisterFindFormatCommands();
+  SetSearchMarksSource(&SearchMarksOf);
+  SetOccurrenceMatcher(&MatchOccurrences);
   SetStartupRoutine(srFindReplace, [] { TFindSettings::Take(); });
   ProgramHooks().CreateFindReplaceForm = [] { CreateFindReplaceForm(Application ? Application->MainForm : nullptr); };
 }

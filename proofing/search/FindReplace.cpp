@@ -847,6 +847,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   TTextPos limit = forward ? TTextPos{} : all.End.Pos;
   if (replace) AddToHistory(ReplaceHistory, ReplaceText);
   TOperation* operation = replace ? doc.BeginOperation(opnFindReplace) : nullptr;
+  if (operation && ChainNextReplaceAll) operation->Flags |= ofChained;
   bool firstCommitted = false;
   std::vector<TTextRange> matches;
   bool tooMany = false;
@@ -892,6 +893,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
     if (operation->Count() > 0) {
       if (doc.Window) doc.ApplyPostActions();
       doc.CommitOperation(operation);
+      ++CommittedReplaceSteps;
       firstCommitted = true;
     } else {
       delete operation;
@@ -910,6 +912,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
     if (operation->Count() > 0) {
       if (doc.Window) doc.ApplyPostActions();
       doc.CommitOperation(operation);
+      ++CommittedReplaceSteps;
     } else {
       delete operation;
     }
@@ -1054,7 +1057,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   doc.RemoveHiddenRanges(state.SearchScope);
   TSearchPatterns& p = SearchPatterns();
   p.WholeWords = Options & soWholeWords;
-  p.HasParCriteria = false;
+  p.HasParCriteria = FindFormat().HasParCriteria();
   bool done = true;
   if (state.FindPaneNextPar <= last && CompileWholePattern(p.FindToken, findBarText, Options & soWildcards, 0)) {
     const uint32_t deadline = GetTickCount() + 100;

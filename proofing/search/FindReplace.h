@@ -53,6 +53,11 @@ class TFindReplace {
   bool Quiet = false;
   // Set while PollEscape lets messages run: the dialog's buttons wait.
   bool Polling = false;
+  // Batches: the first undo step of the next Replace All is undone and
+  // redone together with the step before it.
+  bool ChainNextReplaceAll = false;
+  // The undo steps Replace All has committed so far.
+  int32_t CommittedReplaceSteps = 0;
   TFindReplaceUi* Ui;
   // Nil puts the do-nothing window back.
   void SetUi(TFindReplaceUi* ui);

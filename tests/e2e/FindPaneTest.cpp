@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
@@ -19,11 +21,50 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/proofing/find/FindReplaceForm.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
+#include "platform/controls/Menus.h"
+#include "platform/testing/TestSeams.h"
+#include "platform/base/SysUtils.h"
+#include "proofing/search/SavedSearches.h"
+#include "proofing/search/SearchEngine.h"
+#include "tests/support/ModalDriver.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "platform/controls/ListBox.h"
+#include "ui/proofing/find/SavedSearchForms.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
 
 constexpr int32_t cmdSave = 180;
+constexpr int32_t cmdSaveSearch = 3678, cmdSavedSearchesEnd = 3677, cmdBatchesEnd = 3681;
+
+// Save Current Search... with the name typed into its box.
+void SaveSearchAs(TKdrSession& kdr, const std::string& name) {
+  TModalDriver driver;
+  driver.Then([&] {
+    TStrEditForm* form = TStrEditForm::Running();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Save Search As...");
+    form->Edt()->SetText(name);
+    SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+  kdr.Command(cmdSaveSearch);
+  kdr.Idle();
+  EXPECT_TRUE(driver.Done());
+}
+
+// The items a submenu of the options menu lists above its separator.
+std::vector<TMenuItem*> ListedItems(TFindPanel& panel, int32_t separator) {
+  panel.RebuildMenuLists();
+  std::vector<TMenuItem*> items;
+  if (!panel.OptionsMenu()) return items;
+  TMenuItem* end = FindMenuItemByCommand(*panel.OptionsMenu(), separator);
+  if (!end || !end->Parent()) return items;
+  for (int i = 0; i < end->MenuIndex(); ++i) items.push_back(end->Parent()->Items(i));
+  return items;
+}
 
 // A left click on a link of the result list, at the first point of the box
 // that hits it, scrolling the list down until the link is in view.
@@ -179,6 +220,129 @@ TEST(FindPane, WaitsForTypingToRestGreysUnderTheDialogAndForgetsClosedDocuments)
     GetFindReplaceForm()->Close();
     kdr.Idle();
     EXPECT_TRUE(panel->FindBox()->Enabled());
+  }));
+}
+
+TEST(FindPane, SavedSearchesOutliveARestartAndABatchReplacesAsOneStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/sky.rtf");
+  WriteFileBytes(path, MakeRtf({"The colour of the grey sky"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_TRUE(ShowFindPane());
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->ShowsReplace()) panel->ToggleReplace();
+    kdr.Idle();
+    for (const auto& [find, replace, name] :
+         {std::tuple{"colour", "color", "UK"}, std::tuple{"grey", "gray", "Grey"}}) {
+      panel->FindBox()->SetFocus();
+      panel->FindBox()->SelectAll();
+      kdr.Type(find);
+      panel->ReplaceBox()->SetFocus();
+      panel->ReplaceBox()->SelectAll();
+      kdr.Type(replace);
+      kdr.Idle();
+      SaveSearchAs(kdr, name);
+    }
+    ASSERT_EQ(SavedSearchList().size(), 2u);
+    // The same search again asks before it is saved under another name.
+    kdr.Answer({idNo});
+    kdr.Command(cmdSaveSearch);
+    kdr.Idle();
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_NE(kdr.Shown().back().Text.find("already been saved as \"Grey\""), std::string::npos);
+    EXPECT_EQ(SavedSearchList().size(), 2u);
+    GeneralOptions.BFR = {u"US|UK|Grey"};
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(ShowFindPane());
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->FindBox()->SetCaption("");
+    panel->FindTextChanged();
+    // The Saved Searches submenu lists both, in name order; applying one
+    // fills both boxes.
+    std::vector<TMenuItem*> searches = ListedItems(*panel, cmdSavedSearchesEnd);
+    ASSERT_EQ(searches.size(), 2u);
+    EXPECT_EQ(searches[0]->Caption(), "Grey");
+    EXPECT_EQ(searches[1]->Caption(), "UK");
+    searches[1]->Click();
+    kdr.Idle();
+    EXPECT_EQ(panel->FindBox()->Caption(), "colour");
+    EXPECT_TRUE(panel->ShowsReplace());
+    EXPECT_EQ(panel->ReplaceBox()->Caption(), "color");
+
+    // The batch runs both searches; one undo takes it back.
+    std::vector<TMenuItem*> batches = ListedItems(*panel, cmdBatchesEnd);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->Caption(), "US");
+    kdr.Answer({idOK});
+    batches[0]->Click();
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "The color of the gray sky");
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.Shown().back().Text, "Search complete. Replaced 2 occurrence(s).");
+    // The search in the boxes is the one before the batch.
+    EXPECT_EQ(panel->FindBox()->Caption(), "colour");
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "The colour of the grey sky");
+
+    // A batch naming a search that is gone changes nothing and opens the
+    // batch editor on it.
+    GeneralOptions.BFR = {u"Broken|UK|Gone"};
+    batches = ListedItems(*panel, cmdBatchesEnd);
+    ASSERT_EQ(batches.size(), 1u);
+    TModalDriver driver;
+    driver.Then([&] {
+      ASSERT_NE(TBFRForm::Running(), nullptr);
+      EXPECT_EQ(TBFRForm::Running()->LstBx2()->ItemIndex(), 1);
+      SimulateClick(TBFRForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    kdr.Answer({idOK});
+    batches[0]->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(kdr.Shown().back().Text, "No saved search named \"Gone\".");
+    EXPECT_EQ(kdr.DocText(doc), "The colour of the grey sky");
+  }));
+}
+
+TEST(FindPane, ItsFormatBoxLetsAFormatAloneBeSearchedFor) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/bold.rtf");
+  WriteFileBytes(path, MakeRtf({"plain and {\\b bold} text"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(ShowFindPane());
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->ShowsReplace()) panel->ToggleReplace();
+    panel->Refresh();
+    kdr.Idle();
+    ASSERT_TRUE(panel->FormatBox(0)->Visible());
+    // The pane's Format box is the window's.
+    panel->FormatBox(0)->Toggle();
+    kdr.Idle();
+    ASSERT_NE(GetFindReplaceForm(), nullptr);
+    EXPECT_TRUE(GetFindReplaceForm()->FindFormatBox()->Checked());
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultList()->Text.find(u"use the buttons") != std::u16string::npos; }))
+        << Utf16ToUtf8(panel->ResultList()->Text);
+    // Bold alone, no text: the bold word is the one hit.
+    FindFormat().CharFormat[cpBold] = 1;
+    ClearSearchHighlights();
+    panel->FindTextChanged();
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
+        << panel->ResultsLabel()->Caption();
+    const TCompoundFragment& hits = SearchStateOf(doc).FindPaneHits;
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(hits.GetItem(0)->Start.Pos, MakePos(0, 10));
+    EXPECT_EQ(hits.GetItem(0)->End.Pos, MakePos(0, 14));
+    // Unticked, the criteria go.
+    panel->FormatBox(0)->Toggle();
+    kdr.Idle();
+    EXPECT_TRUE(FindFormat().IsEmpty());
   }));
 }
 

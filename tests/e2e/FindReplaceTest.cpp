@@ -19,6 +19,13 @@
 #include "proofing/search/SearchEngine.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
+#include "foundation/forms/DlgButtons.h"
+#include "platform/controls/Menus.h"
+#include "tests/support/ModalDriver.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/proofing/find/FindFormatCommands.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
@@ -183,3 +190,78 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
     EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
   }));
 }
+
+namespace {
+
+TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/bold.rtf");
+  WriteFileBytes(path, MakeRtf({"a plain word and a {\\b word} in bold", "word again"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("word");
+    form->MoreLessButton()->Click();
+    kdr.Idle();
+    form->FindFormatBox()->Toggle();
+    kdr.Idle();
+    ASSERT_NE(form->FormatBar(0), nullptr);
+    ASSERT_TRUE(form->FormatBar(0)->Visible());
+    TControl* font = form->FormatButton(0, cmdFindFontFormat);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Hint, "No font format specified to search for");
+    // The bar's font button opens the font dialog; bold is asked for.
+    TModalDriver driver;
+    driver.Then([&] {
+      TFontFormatForm* d = TFontFormatForm::Running();
+      ASSERT_NE(d, nullptr);
+      TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
+      bold->SetState(TCheckBoxState::cbChecked);
+      bold->OnClick(bold);
+      SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    font->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(FindFormat().CharFormat[cpBold], 1);
+    EXPECT_EQ(font->Hint.rfind("Search for ", 0), 0u) << font->Hint;
+    // Find & Select All takes only the bold word.
+    kdr.Answer({idOK});
+    form->Find<TButton>("FindAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(doc.Selection->Count(), 1);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 19));
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_NE(kdr.Shown().back().Text.find("selected 1 occurrence"), std::string::npos) << kdr.Shown().back().Text;
+
+    // "Symbols && Characters..." of the symbol menu puts the chosen
+    // character into the box.
+    form->ShowSymbolMenu(0);
+    TMenuItem* root = form->SymbolMenu()->Items();
+    TMenuItem* symbols = root->Items(root->Count() - 1);
+    ASSERT_EQ(symbols->Caption(), "Symbols && Characters...");
+    driver.Then([&] {
+      TInsertSymbolForm* picker = TInsertSymbolForm::Picker();
+      ASSERT_NE(picker, nullptr);
+      TRadioButton* hex = picker->Find<TRadioButton>("HexBtn");
+      hex->SetChecked(true);
+      hex->Click();
+      picker->CodeBox()->SetText("");
+      picker->CodeBox()->SetFocus();
+      kdr.Idle();
+      kdr.Type("A7");
+      picker->Find<TButton>("InsertBtn")->Click();
+    });
+    symbols->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(form->FindBox()->Caption(), "word\u00A7");
+    form->Close();
+  }));
+}
+
+}  // namespace

@@ -109,3 +109,13 @@ constexpr int32_t MaxOccurrenceTextLength = 1024;
 // paragraphs until none remains or the budget in milliseconds is spent (0:
 // no limit).  True while paragraphs remain.
 bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs);
+// The occurrences painted over the text: those of a finished scan that
+// found two or more, while one range is selected (nil: none).
+const TCompoundFragment* ShownOccurrences(TDoc& doc);
+// The matcher of one paragraph of the scan: adds the occurrences of the
+// search text (in find-code form) in the paragraph to the fragment; true
+// when it did the paragraph.  Find and replace fills it with the search
+// engine (loose or exact as its option says); without it the scan compares
+// the find-code text exactly.
+using TOccurrenceMatcher = bool (*)(TDoc& doc, int32_t par, const std::u16string& text, TCompoundFragment& found);
+void SetOccurrenceMatcher(TOccurrenceMatcher matcher);  // nil: none

@@ -14,8 +14,19 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
+
+namespace {
+
+TOccurrenceMatcher gMatcher = nullptr;
+
+}  // namespace
+
+KST_SEAM("OccurrenceMatcher", [] { return gMatcher == nullptr; });
+
+void SetOccurrenceMatcher(TOccurrenceMatcher matcher) { gMatcher = matcher; }
 
 namespace {
 
@@ -80,6 +91,21 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
   while (state.ScanState >= 0 && state.ScanState <= state.ScanEnd && state.ScanState < doc.ParCount()) {
     const int32_t par = state.ScanState++;
     if (doc.IsParHidden(par)) continue;
+    if (gMatcher && !needle.empty()) {
+      TCompoundFragment found;
+      found.SetCount(0);
+      if (gMatcher(doc, par, needle, found)) {
+        for (int32_t i = 0; i < found.Count(); ++i) {
+          const TTextRange& r = *found.GetItem(i);
+          if (IsCaretFragment(state.Occurrences))
+            *state.Occurrences->GetItem(0) = r;
+          else
+            state.Occurrences->Insert(state.Occurrences->Count(), r);
+        }
+        if (budgetMs && Now() - start >= budgetMs) break;
+        continue;
+      }
+    }
     // Whole-word matches in the paragraph's find-code text, in which a "^"
     // and the character after it stand for one character of the paragraph.
     TTextRun run;
@@ -120,6 +146,15 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
   }
   GetMainWindowService().MarkUiDirty();
   return state.ScanState >= 0;
+}
+
+const TCompoundFragment* ShownOccurrences(TDoc& doc) {
+  if (!doc.FormatRuns || doc.PrintPreview) return nullptr;
+  const TFormatRunState& state = *doc.FormatRuns;
+  if (state.ScanState != -2 || IsCaretFragment(state.Occurrences) || state.Occurrences->Count() < 2 ||
+      doc.Selection->Count() != 1)
+    return nullptr;
+  return state.Occurrences;
 }
 
 void TDoc::StopOccurrenceHighlight() {
@@ -319,8 +354,8 @@ bool TDoc::BeginHighlightLayer(int layer) {
         return false;
       break;
     default:
-      // The find pane's hits belong to find and replace, which shows none
-      // yet.
+      // The find pane's hits are painted through the search marks of find
+      // and replace (document/layout/paint/SearchMarks.h).
       return false;
   }
   SwapHighlightLayer(layer);

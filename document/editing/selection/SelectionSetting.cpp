@@ -353,6 +353,8 @@ void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   SetCaret(to, caretFlags);
   SetMode(mfDiscreteScrolling, false);
   RememberEditPosition(Caret);
+  // A selected word or phrase: its other occurrences are looked for.
+  StartOccurrenceHighlight();
 }
 
 void TDoc::GetTypingFormat(const TTextPos& at, bool force) {

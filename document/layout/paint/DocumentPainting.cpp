@@ -9,6 +9,7 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/paint/DocumentPaint.h"
+#include "document/layout/paint/SearchMarks.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/view/ViewGeometry.h"
@@ -60,6 +61,7 @@ struct TPaintScope {
     g.Partial = false;
     g.Painting = false;
     if (TServiceBitmap* sb = ServiceBitmap()) sb->ResetClip();
+    SetPaintedSearchMarks(nullptr);
     g_painting = false;
   }
 };
@@ -76,6 +78,10 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   for (auto& rects : HighlightRects) rects.clear();
   g.ExtraHighlight.clear();
   g.HighlightKind = 0;
+  // The search marks lent for this paint (none in a preview).
+  TSearchMarks marks;
+  if (TSearchMarksSource source = GetSearchMarksSource(); source && !preview && !PrintPreview) source(*this, marks);
+  SetPaintedSearchMarks(&marks);
 
   // The area painted: the bitmap within the window's client area.
   const int32_t cw = Window ? Window->ClientWidth() : (sb ? sb->Width() : 0);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "document/layout/paint/ScreenWidths.h"
+#include "document/layout/paint/SearchMarks.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/Underlines.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -611,6 +613,51 @@ void CollectSelection(TLinePaint& p) {
     const int32_t x1 = std::max(p.CharX(to - first), x0 + 2);
     p.Doc.AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
   }
+}
+
+// The marks of one kind on the line: the ranges of the fragment (in text
+// order) that touch it, except those the selection covers, which are
+// painted as the selection.
+void CollectMarks(TLinePaint& p, const TCompoundFragment& marks, int kind) {
+  const int32_t par = p.Par.GetIndex();
+  const int32_t first = p.Line.FirstChar, last = p.Line.FirstChar + p.Line.Count;
+  // The first range that ends in this paragraph or later.
+  int32_t lo = 0, hi = marks.Count();
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (marks.GetItem(mid)->End.Pos.Par < par)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const TCompoundFragment* sel = p.Doc.Selection;
+  const bool selection = sel && !IsCaretFragment(sel);
+  TViewGeometry& g = p.Doc.GetGeometry();
+  const int saved = g.HighlightKind;
+  g.HighlightKind = kind;
+  for (int32_t i = lo; i < marks.Count(); ++i) {
+    const TTextRange& r = *marks.GetItem(i);
+    const TTextPos& s = r.Start.Pos;
+    const TTextPos& e = r.End.Pos;
+    if (s.Par > par) break;
+    if (e.Par < par) continue;
+    if (selection && sel->IndexOfContaining(r) >= 0) continue;
+    const int32_t from = s.Par < par ? first : std::max(s.Offset, first);
+    const int32_t to = e.Par > par ? last : std::min(e.Offset, last);
+    if (to <= from) continue;
+    const int32_t x0 = p.CharX(from - first);
+    const int32_t x1 = std::max(p.CharX(to - first), x0 + 2);
+    p.Doc.AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
+  }
+  g.HighlightKind = saved;
+}
+
+void CollectSearchMarks(TLinePaint& p) {
+  if (p.Preview || p.LabelLine) return;
+  const TSearchMarks* marks = PaintedSearchMarks();
+  if (!marks) return;
+  if (marks->Occurrences) CollectMarks(p, *marks->Occurrences, kOccurrenceHighlightKind);
+  if (marks->Hits) CollectMarks(p, *marks->Hits, kFindHitHighlightKind);
 }
 
 TColor MarkColor(const TLinePaint& p) { return p.Dimmed ? Silver : PaletteColor(csSpecialSymbol, Grey); }
@@ -1245,6 +1292,7 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
   }
   if (p.Pass(pmBackground)) {
     CollectSelection(p);
+    CollectSearchMarks(p);
     PaintParPropertyMarker(p);
   }
   if (mode == pmBackground) {

@@ -24,6 +24,8 @@ class TFindCommandService {
   // Opens the find window on its page (0 find, 1 replace; -1 the page it
   // shows).
   virtual void ShowDialog(int page) { (void)page; }
+  // There is a current search to save (a find text or find criteria).
+  virtual bool CanSaveSearch() { return false; }
 };
 
 TFindCommandService& GetFindCommandService();

@@ -171,6 +171,20 @@ void BackgroundLayoutStep(TDoc& doc) {
   if (view.PageCount(doc) != before) GetMainWindowService().MarkUiDirty();
 }
 
+namespace {
+
+// The occurrence scan of the active document: a slice of at most 100 ms,
+// at least 101 ms after the last one.
+void OccurrenceScanStep() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || !doc->FormatRuns || doc->FormatRuns->ScanState < 0) return;
+  const uint32_t since = ((GetTickCount() & 0x7fffffff) - doc->FormatRuns->ScanStamp) & 0x7fffffff;
+  if (since < 101) return;
+  (void)StepOccurrenceScan(*doc, 100);
+}
+
+}  // namespace
+
 void TMainForm::AppIdle() {
   if (!Application || Application->Terminated() || Application->MainForm != this || StartingUp() || HandlingException())
     return;
@@ -181,6 +195,7 @@ void TMainForm::AppIdle() {
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
   if (gFindPaneStep) gFindPaneStep();
+  OccurrenceScanStep();
   DeferredRepaint();
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.

@@ -19,6 +19,7 @@
 #include "ui/commands/board/ListsPane.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
+#include "ui/commands/editing/FindCommandService.h"
 #include "ui/commands/mainwindow/HeaderFooterCommands.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -151,6 +152,7 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::FindHasHistory:
         return !FindReplaceSettings.FindHistory.empty() || !FindReplaceSettings.ReplaceHistory.empty();
       case TCommandQuery::FindHasSavedSearches: return !GeneralOptions.SavedSearches.empty();
+      case TCommandQuery::FindCanSaveSearch: return GetFindCommandService().CanSaveSearch();
       case TCommandQuery::HyperlinkHistoryBack:
       case TCommandQuery::HyperlinkHistoryForward: {
         TDoc* doc = GetCommandTargetDoc();

@@ -118,7 +118,7 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   if (FOptions & ffoNoHighlight) FHilite->SetEnabled(false);
   if (FOptions & ffoAnyHighlight) {
     TColorPal* pal = FHilite->Palette();
-    pal->SpecialColors[1] = static_cast<TColor>(AnyHighlight);
+    pal->SpecialColors[1] = static_cast<TColor>(kAnyHighlight);
     pal->SpecialShownColors[1] = clNoSquare;
     pal->SpecialCaptions[1] = Txt(txtFmtDlgAny);
     pal->ShowSpecial[1] = true;

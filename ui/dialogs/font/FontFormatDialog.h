@@ -21,8 +21,9 @@ class TValEdit;
 
 // Option bits: fdoAllowUndefined (FormatDialogSupport.h), and these two.
 constexpr uint32_t ffoNoHighlight = 4, ffoAnyHighlight = 8;
-// The highlight value "(Any)" of find criteria.
-constexpr int32_t AnyHighlight = int32_t(0xFE000000);
+// The highlight value "(Any)" of find criteria (the search engine's
+// AnyHighlight).
+constexpr int32_t kAnyHighlight = int32_t(0xFE000000);
 
 // The preview's sample text, set by a caller before the dialog runs (the
 // list format dialog gives its label text); emptied when the dialog closes.

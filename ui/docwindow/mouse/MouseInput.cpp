@@ -408,7 +408,10 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     ObjectDragRelease(flags, shift);
     return;
   }
-  if (flags & (dfSelecting | dfBlockSelecting)) ApplyToolAtRelease();
+  if (flags & (dfSelecting | dfBlockSelecting)) {
+    ApplyToolAtRelease();
+    if (doc.HasSelection()) doc.StartOccurrenceHighlight();
+  }
   if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
     DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);
 }

@@ -21,6 +21,10 @@
 #include "platform/system/SystemInfo.h"
 #include "proofing/search/SearchPattern.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/proofing/find/FindFormatCommands.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -281,7 +285,8 @@ void TFindReplaceForm::UpdateControls(bool resize) {
   FFindFmt->SetTop(top + Scale(25));
   FReplaceLbl->SetVisible(replacePage);
   FReplaceBox->SetVisible(replacePage);
-  FReplaceBox->SetTop(top + Scale(Expanded * 25 + 27));
+  // Expanded, each box has its Format box and format bar under it.
+  FReplaceBox->SetTop(top + Scale(Expanded * 40 + 27));
   FReplaceLbl->SetTop(FReplaceBox->Top() + Scale(4));
   FRplcFmt->SetVisible(replacePage && Expanded != 0);
   FRplcFmt->SetTop(FReplaceBox->Top() + Scale(25));
@@ -291,9 +296,33 @@ void TFindReplaceForm::UpdateControls(bool resize) {
     const int32_t size = box->Height() + 2;
     button->SetBounds(box->Left() + box->Width() + Scale(4), box->Top() - 1, size, size);
     button->SetVisible(side == 0 || replacePage);
+    // The format criteria under the symbol button, right-aligned with it.
+    TCheckBox* check = side == 0 ? FFindFmt : FRplcFmt;
+    const bool bar = Expanded != 0 && check->Checked() && (side == 0 || replacePage);
+    if (bar && !FFormatBars[side]) {
+      auto* commands = new TCommandBar(this);
+      commands->Name = side == 0 ? "FindFormatBar" : "ReplaceFormatBar";
+      commands->SetParent(this);
+      const std::vector<int32_t> ids{cmdFindFontFormat + side, cmdFindParFormat + side, cmdFindStyle + side,
+                                     cmdFindLanguage + side};
+      const TToolbarMetrics& m = ToolbarMetrics();
+      const int32_t width = static_cast<int32_t>(ids.size()) * (m.S + m.P) + m.P;
+      commands->SetBounds(0, 0, width, m.S + 2 * m.P);
+      commands->BuildControls(ids, 0, bcKeepSize, 0, INT32_MAX, width);
+      FFormatBars[side] = commands;
+    }
+    if (TCommandBar* commands = FFormatBars[side]) {
+      commands->SetLeft(button->Left() + button->Width() - commands->Width());
+      commands->SetTop(button->Top() + button->Height() + Scale(1));
+      commands->SetVisible(bar);
+      if (bar) {
+        commands->UpdateState();
+        UpdateFormatHints(side);
+      }
+    }
   }
   // The options row, then the buttons.
-  const int32_t boxesBottom = (replacePage ? FReplaceBox->Top() : FFindBox->Top()) + (Expanded ? Scale(50) : Scale(30));
+  const int32_t boxesBottom = (replacePage ? FReplaceBox->Top() : FFindBox->Top()) + (Expanded ? Scale(62) : Scale(30));
   FOptPanel->SetVisible(Expanded != 0);
   FOptPanel->SetTop(boxesBottom);
   const int32_t buttonsTop = boxesBottom + (Expanded ? FOptPanel->Height() + Scale(6) : 0);
@@ -320,6 +349,21 @@ void TFindReplaceForm::UpdateControls(bool resize) {
     }
   }
   Ready = ready;
+}
+
+TControl* TFindReplaceForm::FormatButton(int side, int32_t findCommand) const {
+  if (side < 0 || side > 1 || !FFormatBars[side]) return nullptr;
+  return FFormatBars[side]->FindCommandControl(findCommand + side);
+}
+
+void TFindReplaceForm::UpdateFormatHints(int side) {
+  if (!Expanded || side < 0 || side > 1 || !FFormatBars[side]) return;
+  const int32_t ids[] = {cmdFindFontFormat, cmdFindParFormat, cmdFindStyle, cmdFindLanguage};
+  for (int i = 0; i < 4; ++i)
+    if (TControl* button = FFormatBars[side]->FindCommandControl(ids[i] + side)) {
+      button->Hint = FindFormatHint(side, i);
+      button->ShowHint = true;
+    }
 }
 
 void TFindReplaceForm::ControlChange(TControl* sender) {
@@ -373,8 +417,9 @@ void TFindReplaceForm::ReplaceTabsInBox(TComboBox* box) {
   FSettingText = was;
 }
 
-void TFindReplaceForm::ShowSymbolMenu(int side) {
+void TFindReplaceForm::ShowSymbolMenu(int side, TComboBox* target, TControl* anchor) {
   FSymbolSide = side;
+  FSymbolTarget = target;
   if (!FSymbolMenu) FSymbolMenu = new TPopupMenu(this);
   TMenuItem* root = FSymbolMenu->Items();
   root->Clear();
@@ -390,25 +435,45 @@ void TFindReplaceForm::ShowSymbolMenu(int side) {
     if (SpecialMarkTable[i].Modes & mode) add(SpecialMarkCaption(i), i);
   add("-", -2);
   add(Txt(txtFindSymbolsAndCharacters), -1);
-  TButton* button = FSymbolBtns[side];
-  if (Visible() && button) {
+  TControl* button = anchor ? anchor : FSymbolBtns[side];
+  if ((anchor || Visible()) && button) {
     const TPoint at = button->ClientToScreen(TPoint{button->Width(), 0});
     FSymbolMenu->Popup(at.X, at.Y);
   }
 }
 
 void TFindReplaceForm::InsertSymbol(int side, int index) {
-  TComboBox* box = side == 0 ? FFindBox : FReplaceBox;
+  TComboBox* box = FSymbolTarget ? FSymbolTarget : side == 0 ? FFindBox : FReplaceBox;
   std::string add;
   if (index >= 0 && index < SpecialMarkCount) {
     add = "^";
     add += static_cast<char>(SpecialMarkTable[index].Mark);
+  } else if (index == -1) {
+    // One character of the Symbols & Characters window, starting at the
+    // one chosen last time.
+    static std::u16string font;
+    static int32_t last = 0;
+    const int32_t code = PickSymbol(font, last, nullptr, smPickAny);
+    if (code <= 0) return;
+    last = code;
+    std::u16string chosen;
+    if (code > 0xFFFF) {
+      const int32_t v = code - 0x10000;
+      chosen += static_cast<char16_t>(0xD800 + (v >> 10));
+      chosen += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      chosen += static_cast<char16_t>(code);
+    }
+    add = Utf16ToUtf8(chosen);
   } else {
-    // The character picker belongs to the Symbols & Characters window,
-    // which is not part of this program yet.
     return;
   }
   box->SetCaption(box->Caption() + add);
+  if (FSymbolTarget) {
+    // A box of the find pane takes it as typed.
+    if (box->OnChange) box->OnChange(box);
+    return;
+  }
   TakeTexts();
 }
 

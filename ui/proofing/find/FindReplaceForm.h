@@ -12,6 +12,7 @@
 #include "proofing/search/FindReplace.h"
 
 class TButton;
+class TCommandBar;
 class TCheckBox;
 class TComboBox;
 class TLabel;
@@ -43,7 +44,9 @@ class TFindReplaceForm : public TFloatingNonModalForm, public TFindReplaceUi {
   // Puts the special-symbol menu of the side (0 find, 1 replacement) up,
   // and what one of its items does (index into the mark table, -1 the
   // character picker).
-  void ShowSymbolMenu(int side);
+  // The find pane's boxes use the same menu: target is the box the symbol
+  // goes into and anchor the button the menu opens at (nil: the window's).
+  void ShowSymbolMenu(int side, TComboBox* target = nullptr, TControl* anchor = nullptr);
   void InsertSymbol(int side, int index);
   TPopupMenu* SymbolMenu() const { return FSymbolMenu; }
   void UpdateScopeLabel();
@@ -66,6 +69,11 @@ class TFindReplaceForm : public TFloatingNonModalForm, public TFindReplaceUi {
   TComboBox* DirectionBox() const { return FDirection; }
   TButton* MoreLessButton() const { return FMoreLess; }
   TButton* SymbolButton(int side) const { return FSymbolBtns[side]; }
+  // The format criteria bar of a side (null before it was first shown) and
+  // its button of a command (the find side's id: 12001, 9001, 9301, 12441).
+  TCommandBar* FormatBar(int side) const { return FFormatBars[side]; }
+  TControl* FormatButton(int side, int32_t findCommand) const;
+  void UpdateFormatHints(int side);
   TLabel* ScopeLabel() const { return FScopeLbl; }
   TRadioButton* SelectionRadio() const { return FSelRad; }
   TRadioButton* WholeDocRadio() const { return FWholeRad; }
@@ -111,8 +119,10 @@ class TFindReplaceForm : public TFloatingNonModalForm, public TFindReplaceUi {
   TButton* FMoreLess;
   TButton* FClose;
   TButton* FSymbolBtns[2] = {nullptr, nullptr};
+  TCommandBar* FFormatBars[2] = {nullptr, nullptr};
   TPopupMenu* FSymbolMenu = nullptr;
   int FSymbolSide = 0;
+  TComboBox* FSymbolTarget = nullptr;
 };
 
 // The one dialog (null before start-up made it).

@@ -1,6 +1,7 @@
 #include "ui/proofing/findpane/FindPanel.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -12,13 +13,21 @@
 #include "foundation/core/NumberFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/TextIds.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/DocumentView.h"
 #include "proofing/search/FindReplace.h"
+#include "proofing/search/SavedSearches.h"
 #include "proofing/search/SearchEngine.h"
 #include "proofing/search/SearchPattern.h"
 #include "ui/commands/board/BoardState.h"
@@ -29,17 +38,44 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/find/SavedSearchForms.h"
 
 namespace {
 
 constexpr int32_t kFindPane = 8;
 constexpr TCommandId cmdUseFindPane = 3675;
+constexpr TCommandId cmdSavedSearchesEnd = 3677, cmdSaveSearch = 3678, cmdEditSavedSearches = 3679,
+                     cmdBatchesEnd = 3681, cmdEditBatches = 3682;
 // Link numbers: the expander of a document, a hit (plus the document's place
 // in the open documents) and its "Replace".
 constexpr int32_t lkExpander = 50, lkHit = 1000, lkReplace = 10000;
+// The note of a document with collapsed headings: select the parts left out,
+// expand them all.
+constexpr int32_t lkCollapsedParts = 12000, lkExpandCollapsed = 12001;
+constexpr TCommandId cmdExpandAllHeadings = 5813;
+
+// The paragraphs hidden under collapsed headings, one range per run.
+void CollapsedParts(TDoc& doc, TCompoundFragment& parts, int32_t& count) {
+  parts.SetCount(0);
+  count = 0;
+  if (doc.UpdateCollapsedRanges() <= 0) return;
+  const int32_t last = doc.GetStoryEnd(stMain);
+  for (int32_t par = 0; par <= last; ++par) {
+    if (!doc.IsParHidden(par)) continue;
+    ++count;
+    int32_t end = par;
+    while (end + 1 <= last && doc.IsParHidden(end + 1)) {
+      ++end;
+      ++count;
+    }
+    parts.Add(par, 0, end, doc.GetParLength(end));
+    par = end;
+  }
+}
 constexpr uint32_t kDotsStepMs = 300;
 const char16_t* const kDots[4] = {u"...  ", u" ... ", u"  ...", u" ... "};
 
@@ -75,15 +111,6 @@ bool ResultsDone(TDoc& doc) {
   return state.FindPaneState == 1 && state.FindPaneNextPar == -1;
 }
 
-// Every document searches again from its top (the find text changed).
-void ClearSearchHighlights() {
-  for (TDoc* doc : OpenDocs()) {
-    TDocSearchState& state = SearchStateOf(*doc);
-    if (state.FindPaneState == 1 && !state.FindPaneMatches.empty()) doc->ScheduleRepaint(100);
-    state.ResetFindPane();
-  }
-}
-
 void EditedDocument(TDoc& doc) {
   if (!doc.SearchState) return;
   TDocSearchState& state = SearchStateOf(doc);
@@ -100,6 +127,15 @@ std::u16string Utf16(const std::string& s) { return Utf8ToUtf16(s); }
 }  // namespace
 
 TFindPanel* GetFindPanel() { return gPanel; }
+
+void ClearSearchHighlights() {
+  for (TDoc* doc : OpenDocs()) {
+    TDocSearchState& state = SearchStateOf(*doc);
+    if (state.FindPaneState == 1 && !state.FindPaneMatches.empty()) doc->ScheduleRepaint(100);
+    state.ResetFindPane();
+  }
+  GetMainWindowService().MarkUiDirty();
+}
 
 TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   gPanel = this;
@@ -132,7 +168,22 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   FOptions = button("OptionsBtn", "...", "Search options");
   FFindLbl = label("Find what:");
   FFindBox = combo("FindBox", TComboBoxStyle::csDropDown);
-  FMoreLess = button("MoreLessBtn", "More", nullptr);
+  FMoreLess = button("MoreLessBtn", "\u25BC", Txt(txtFindMore));
+  for (int side = 0; side < 2; ++side) {
+    FSymbols[side] = button(side == 0 ? "FindSymbolBtn" : "ReplaceSymbolBtn", "^", Txt(txtAddSpecialSymbol));
+    FSymbols[side]->OnClick = [this, side](TControl* sender) {
+      if (TFindReplaceForm* form = GetFindReplaceForm())
+        form->ShowSymbolMenu(side, side == 0 ? FFindBox : FReplaceBox, sender);
+    };
+  }
+  for (int side = 0; side < 2; ++side) {
+    auto* box = new TCheckBox(this);
+    box->Name = side == 0 ? "FindFmtChkBx" : "RplcFmtChkBx";
+    box->SetParent(this);
+    box->SetCaption("Format");
+    box->OnClick = [this, side](TControl*) { FormatBoxClick(side); };
+    FFormatBoxes[side] = box;
+  }
   FReplaceLbl = label("Replace with:");
   FReplaceBox = combo("ReplaceBox", TComboBoxStyle::csDropDown);
   FResultsLbl = label("Results:");
@@ -160,8 +211,13 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   FSelectAll->OnClick = [this](TControl*) { SelectAllClick(); };
   FReplaceAll->OnClick = [this](TControl*) { (void)ReplaceAllClick(); };
   FList->OnLinkClick = [this](THyperBox*, const THyperBoxHLink& link, TPoint, bool) { LinkClick(link); };
+  FList->OnHotLinkChange = [this](THyperBox* box) { LinkHover(box->HotLink()); };
   FList->OnLinkHint = [](THyperBox*, const THyperBoxHLink& link, std::string& hint) {
-    if (link.Id1 >= lkReplace)
+    if (link.Id1 == lkCollapsedParts)
+      hint = "Click to select the collapsed parts";
+    else if (link.Id1 == lkExpandCollapsed)
+      hint.clear();
+    else if (link.Id1 >= lkReplace)
       hint = "Replace";
     else if (link.Id1 >= lkHit)
       hint = "Click to select item in the document";
@@ -285,6 +341,24 @@ void TFindPanel::ReplaceTextChanged() {
   Edited();
 }
 
+void TFindPanel::FormatBoxClick(int side) {
+  if (!FReady) return;
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    TCheckBox* mirrored = side == 0 ? form->FindFormatBox() : form->ReplaceFormatBox();
+    if (mirrored->Checked() != FFormatBoxes[side]->Checked()) {
+      mirrored->SetChecked(FFormatBoxes[side]->Checked());
+      const bool ready = form->Ready;
+      form->Ready = true;
+      form->ControlChange(mirrored);
+      form->Ready = ready;
+    }
+  } else if (!FFormatBoxes[side]->Checked()) {
+    (side == 0 ? FindFormat() : ReplaceFormat()).Clear();
+  }
+  if (side == 0) ClearSearchHighlights();
+  Edited();
+}
+
 void TFindPanel::FocusFindBox() {
   if (FFindBox->CanFocus()) FFindBox->SetFocus();
   FFindBox->SelectAll();
@@ -294,10 +368,13 @@ void TFindPanel::CheckPattern() {
   FPatternValid = false;
   FMessage.clear();
   const TFindReplace& find = GetFindReplace();
-  if (find.FindText.empty()) {
-    FMessage = ShowsReplace() ? u"Please either specify text to find, or check \"Format\" below the \"Find what\" box "
-                                u"and specify a format pattern to search for."
-                              : u"Please specify text to find.";
+  const bool formatOnly = ShowsReplace() && FFormatBoxes[0]->Checked() && !FindFormat().IsEmpty();
+  if (find.FindText.empty() && !formatOnly) {
+    FMessage = !ShowsReplace()              ? u"Please specify text to find."
+               : FFormatBoxes[0]->Checked() ? u"Please either specify text to find, or use the buttons below the "
+                                              u"\"Find what\" box to specify a format pattern to search for."
+                                            : u"Please either specify text to find, or check \"Format\" below the "
+                                              u"\"Find what\" box and specify a format pattern to search for.";
     return;
   }
   TSearchPatterns& p = SearchPatterns();
@@ -326,7 +403,8 @@ void TFindPanel::RebuildScopeItems(int32_t selected) {
 
 void TFindPanel::DialogShownState(bool shown) {
   for (TControl* c : std::initializer_list<TControl*>{FScopeBox, FOptions, FFindLbl, FFindBox, FMoreLess, FReplaceLbl,
-                                                       FReplaceBox, FResultsLbl, FCancel})
+                                                      FReplaceBox, FResultsLbl, FCancel, FSymbols[0], FSymbols[1],
+                                                      FFormatBoxes[0], FFormatBoxes[1]})
     c->SetEnabled(!shown);
 }
 
@@ -357,6 +435,11 @@ void TFindPanel::Refresh() {
     FReady = true;
     return;
   }
+  // With the window hidden the scopes and anchors of its searches are over.
+  for (TDoc* doc : OpenDocs()) {
+    if (doc->SearchState) SearchStateOf(*doc).ScopeState = 0;
+    doc->ResetSelAnchor();
+  }
   // The bar follows the find state (the window may have changed it).
   if (BoxText(FFindBox) != find.FindText) FFindBox->SetCaption(Utf16ToUtf8(find.FindText));
   if (BoxText(FReplaceBox) != find.ReplaceText) FReplaceBox->SetCaption(Utf16ToUtf8(find.ReplaceText));
@@ -373,7 +456,14 @@ void TFindPanel::Refresh() {
       box->SetCaption(text);
     }
   }
-  FMoreLess->SetCaption(ShowsReplace() ? "Less" : "More");
+  // A glyph that fits the narrow button; the hint says what it does.
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    FFormatBoxes[0]->SetChecked(form->FindFormatBox()->Checked());
+    FFormatBoxes[1]->SetChecked(form->ReplaceFormatBox()->Checked());
+  }
+  FMoreLess->SetCaption(ShowsReplace() ? "\u25B2" : "\u25BC");
+  FMoreLess->Hint = Txt(ShowsReplace() ? txtFindLess : txtFindMore);
+  FMoreLess->ShowHint = true;
   CheckPattern();
 
   const std::vector<TDoc*> docs = ScopeDocs();
@@ -445,6 +535,23 @@ void TFindPanel::AppendDocResults(std::u16string& text, TDoc& doc, int32_t posit
     text += hbBreak;
     if (folded) return;
   }
+  TCompoundFragment parts;
+  int32_t hidden = 0;
+  CollapsedParts(doc, parts, hidden);
+  if (hidden > 0) {
+    text += hbBold;
+    text += u"Note:";
+    text += hbBold;
+    text += u" The search has omitted the ";
+    text += MakeHyperLink2(lkCollapsedParts, position,
+                           u"collapsed document parts (" + Utf16(std::to_string(hidden)) + u")");
+    text += u".";
+    text += hbBreak;
+    text += MakeHyperLink2(lkExpandCollapsed, position, u"Expand all collapsed parts");
+    text += u" to include them in the search.";
+    text += hbBreak;
+    text += hbBreak;
+  }
   if (hits > kFindPaneMaxListedHits) {
     text += u"Too many matches.";
     text += hbBreak;
@@ -510,6 +617,11 @@ void TFindPanel::SelectHit(TDoc& doc, int32_t hit) {
   TDocSearchState& state = SearchStateOf(doc);
   if (hit < 0 || hit >= static_cast<int32_t>(state.FindPaneMatches.size()) || hit >= state.FindPaneHits.Count())
     return;
+  // A previewed place is ended here (the hit's selection follows).
+  if (FPreviewSerial == doc.Serial) doc.EndRangePreview(false);
+  for (TDoc* open : OpenDocs())
+    if (open != &doc && open->Serial == FPreviewSerial) open->CancelRangePreview();
+  FPreviewSerial = 0;
   if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
   TFindReplace& find = GetFindReplace();
   find.AddToHistory(find.FindHistory, find.FindText);
@@ -542,6 +654,25 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
     GetMainWindowService().MarkUiDirty();
     return;
   }
+  if (link.Id1 == lkCollapsedParts || link.Id1 == lkExpandCollapsed) {
+    TDoc* doc = LinkDoc(link.Id2);
+    if (!doc) return;
+    if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
+    TCompoundFragment parts;
+    int32_t hidden = 0;
+    CollapsedParts(*doc, parts, hidden);
+    if (hidden == 0) return;
+    doc->Selection->Assign(parts);
+    doc->Caret = doc->Selection->GetItem(0)->Start;
+    doc->SelectionChanged();
+    if (link.Id1 == lkExpandCollapsed) {
+      ExecuteCommand(cmdExpandAllHeadings);
+      doc->ClearSelection(0);
+    }
+    doc->ScheduleRepaint(0);
+    GetMainWindowService().MarkUiDirty();
+    return;
+  }
   const bool replace = link.Id1 >= lkReplace;
   TDoc* doc = LinkDoc(link.Id1 - (replace ? lkReplace : lkHit));
   if (!doc) return;
@@ -552,6 +683,30 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
     find.Replace(true);
   }
   GetMainWindowService().MarkUiDirty();
+}
+
+void TFindPanel::LinkHover(const THyperBoxHLink* link) {
+  TDoc* doc = nullptr;
+  int32_t hit = -1;
+  if (link && (ViewOptions.Flags & vfHoverPreviews) && FComplete && FLastEdit == 0 && link->Id1 >= lkHit &&
+      link->Id1 < lkCollapsedParts) {
+    doc = LinkDoc(link->Id1 - (link->Id1 >= lkReplace ? lkReplace : lkHit));
+    hit = link->Id2;
+  }
+  const TDocSearchState* state = doc ? &SearchStateOf(*doc) : nullptr;
+  if (!state || hit < 0 || hit >= state->FindPaneHits.Count() || doc->EditedHeaderFooter) {
+    // Anywhere else a running preview ends.
+    for (TDoc* open : OpenDocs())
+      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+    FPreviewSerial = 0;
+    return;
+  }
+  if (FPreviewSerial != 0 && FPreviewSerial != doc->Serial)
+    for (TDoc* open : OpenDocs())
+      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+  if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
+  doc->BeginRangePreview(nullptr, *state->FindPaneHits.GetItem(hit), false);
+  FPreviewSerial = doc->Serial;
 }
 
 void TFindPanel::SelectAllClick() {
@@ -605,6 +760,7 @@ bool TFindPanel::ReplaceAllClick() {
 
 void TFindPanel::CancelClick() {
   TFindReplace& find = GetFindReplace();
+  for (TCheckBox* box : FFormatBoxes) box->SetChecked(false);
   FindFormat().Clear();
   ReplaceFormat().Clear();
   find.FindText.clear();
@@ -621,8 +777,47 @@ void TFindPanel::CancelClick() {
   GetMainWindowService().MarkUiDirty();
 }
 
-void TFindPanel::ShowOptionsMenu() {
+void TFindPanel::RebuildMenuLists() {
   TPopupMenu* menu = GetPopupMenu(FMenu, "FINDPANEL", this);
+  if (!menu) return;
+  LoadSavedSearches();
+  // Each submenu: the entries above its separator, in list order.
+  auto rebuild = [menu](TCommandId separator, const std::vector<std::u16string>& names,
+                        const std::function<void(int32_t)>& action) {
+    TMenuItem* end = FindMenuItemByCommand(*menu, separator);
+    if (!end || !end->Parent()) return;
+    TMenuItem* sub = end->Parent();
+    while (end->MenuIndex() > 0) sub->Delete(0);
+    for (int32_t i = static_cast<int32_t>(names.size()) - 1; i >= 0; --i) {
+      auto item = std::make_unique<TMenuItem>(1);
+      std::string caption;
+      for (char c : Utf16ToUtf8(names[static_cast<size_t>(i)])) {
+        if (c == '&') caption += '&';
+        caption += c;
+      }
+      item->SetCaption(caption);
+      item->Tag = -i;
+      item->OnClick = [action, i](TMenuItem*) { action(i); };
+      sub->Insert(0, std::move(item));
+    }
+  };
+  std::vector<std::u16string> names;
+  for (const TSavedSearch& search : SavedSearchList()) names.push_back(search.Name);
+  rebuild(cmdSavedSearchesEnd, names, [](int32_t i) {
+    const std::vector<TSavedSearch>& list = SavedSearchList();
+    if (i >= 0 && i < static_cast<int32_t>(list.size())) ApplySavedSearch(list[static_cast<size_t>(i)]);
+  });
+  names.clear();
+  for (const std::u16string& entry : GeneralOptions.BFR) names.push_back(BatchName(entry));
+  rebuild(cmdBatchesEnd, names, [](int32_t i) {
+    if (i >= 0 && i < static_cast<int32_t>(GeneralOptions.BFR.size()))
+      (void)RunBatch(GeneralOptions.BFR[static_cast<size_t>(i)]);
+  });
+}
+
+void TFindPanel::ShowOptionsMenu() {
+  RebuildMenuLists();
+  TPopupMenu* menu = FMenu;
   if (!menu) return;
   const TPoint p = FOptions->ClientToScreen(TPoint{0, FOptions->Height()});
   menu->Popup(p.X, p.Y);
@@ -651,17 +846,29 @@ void TFindPanel::LayoutControls() {
   y += row + gap;
   FFindLbl->SetBounds(m, y, w - 2 * m, Scale(16));
   y += Scale(16);
-  FFindBox->SetBounds(m, y, w - 2 * m - button - gap, row);
+  FFindBox->SetBounds(m, y, w - 2 * m - 2 * (button + gap), row);
+  FSymbols[0]->SetBounds(w - m - 2 * button - gap, y, button, row);
   FMoreLess->SetBounds(w - m - button, y, button, row);
   y += row + gap;
   const bool replace = ShowsReplace();
+  // The Format boxes stand under their boxes while the replace part shows.
+  FFormatBoxes[0]->SetVisible(replace);
+  FFormatBoxes[1]->SetVisible(replace);
+  if (replace) {
+    FFormatBoxes[0]->SetBounds(m, y, w - 2 * m, Scale(18));
+    y += Scale(18) + gap;
+  }
   FReplaceLbl->SetVisible(replace);
   FReplaceBox->SetVisible(replace);
+  FSymbols[1]->SetVisible(replace);
   if (replace) {
     FReplaceLbl->SetBounds(m, y, w - 2 * m, Scale(16));
     y += Scale(16);
-    FReplaceBox->SetBounds(m, y, w - 2 * m - button - gap, row);
+    FReplaceBox->SetBounds(m, y, w - 2 * m - 2 * (button + gap), row);
+    FSymbols[1]->SetBounds(w - m - 2 * button - gap, y, button, row);
     y += row + gap;
+    FFormatBoxes[1]->SetBounds(m, y, w - 2 * m, Scale(18));
+    y += Scale(18) + gap;
   }
   FResultsLbl->SetBounds(m, y + Scale(4), w - 2 * m - button - gap, Scale(16));
   FCancel->SetBounds(w - m - button, y, button, row);
@@ -689,6 +896,147 @@ void TFindPanel::Paint() {
   TCanvas& c = Canvas();
   c.Brush.Color = InterfaceColors.Panel;
   c.FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------- saved searches
+
+TSavedSearch GetCurrentSearch() {
+  TSavedSearch search;
+  TFindReplace& find = GetFindReplace();
+  TFindReplaceForm* form = GetFindReplaceForm();
+  TFindPanel* panel = GetFindPanel();
+  const bool replace = panel ? panel->ShowsReplace() : (form && form->Expanded);
+  search.Expanded = replace ? 1 : 0;
+  search.Options = find.Options & (soExactMatch | soWholeWords | soWildcards);
+  search.FindText = find.FindText;
+  if (!form || form->FindFormatBox()->Checked()) search.FindCriteria = FindFormat();
+  if (replace) {
+    search.ReplaceText = find.ReplaceText;
+    if (!form || form->ReplaceFormatBox()->Checked()) search.ReplaceCriteria = ReplaceFormat();
+  }
+  return search;
+}
+
+bool SaveCurrentSearchAs() {
+  TSavedSearch search = GetCurrentSearch();
+  std::vector<TSavedSearch>& list = SavedSearchList();
+  for (const TSavedSearch& saved : list)
+    if (SameSearch(saved, search)) {
+      if (ShowMessageBoxFmt(Txt(txtSearchAlreadySaved), Utf16ToUtf8(saved.Name), mkConfirm, mbYesNo) != idYes)
+        return false;
+      break;
+    }
+  std::string name = Utf16ToUtf8(search.FindText);
+  auto valid = [](const std::string& text) {
+    const size_t a = text.find_first_not_of(' ');
+    if (a == std::string::npos) {
+      WarningMsg(Txt(txtValueCannotBeBlank));
+      return false;
+    }
+    // A batch entry separates its names with "|".
+    if (text.find('|') != std::string::npos) {
+      WarningMsg(Txt(txtBarNotAllowed));
+      return false;
+    }
+    const size_t b = text.find_last_not_of(' ');
+    if (FindSavedSearch(Utf8ToUtf16(text.substr(a, b - a + 1))))
+      return ShowMessageBox(Txt(txtReplaceSavedSearch), mkConfirm, mbYesNo) == idYes;
+    return true;
+  };
+  if (!TStrEditForm::Execute(name, Txt(txtSaveSearchAs), valid)) return false;
+  const size_t a = name.find_first_not_of(' ');
+  const size_t b = name.find_last_not_of(' ');
+  search.Name = Utf8ToUtf16(name.substr(a, b - a + 1));
+  std::erase_if(list, [&search](const TSavedSearch& s) { return CompareSavedSearchNames(s.Name, search.Name) == 0; });
+  list.push_back(search);
+  SortSavedSearches(list);
+  SavedSearchesChanged();
+  SaveSavedSearches();
+  GetMainWindowService().MarkUiDirty();
+  return true;
+}
+
+void ApplySavedSearch(const TSavedSearch& search) {
+  TFindReplace& find = GetFindReplace();
+  find.Options = static_cast<uint8_t>((find.Options & soBackward) | (search.Options & ~soBackward));
+  FindReplaceSettings.FindTextFlags = find.Options;
+  find.FindText = search.FindText;
+  find.ReplaceText = search.ReplaceText;
+  FindFormat() = search.FindCriteria;
+  ReplaceFormat() = search.ReplaceCriteria;
+  if (TFindReplaceForm* form = GetFindReplaceForm()) {
+    const bool ready = form->Ready;
+    form->Ready = false;
+    form->Expanded = search.Expanded ? 1 : 0;
+    form->FindBox()->SetCaption(Utf16ToUtf8(search.FindText));
+    form->ReplaceBox()->SetCaption(Utf16ToUtf8(search.ReplaceText));
+    form->FindFormatBox()->SetChecked(!search.FindCriteria.IsEmpty());
+    form->ReplaceFormatBox()->SetChecked(!search.ReplaceCriteria.IsEmpty());
+    form->UpdateControls(false);
+    form->Ready = ready;
+  }
+  ClearSearchHighlights();
+  if (TFindPanel* panel = GetFindPanel()) {
+    if (panel->ShowsReplace() != (search.Expanded != 0)) panel->ToggleReplace();
+    panel->Refresh();
+  }
+}
+
+bool RunBatch(const std::u16string& entry) {
+  const std::u16string name = BatchName(entry);
+  const std::vector<std::u16string> names = BatchSearches(entry);
+  // Every search must exist before anything changes.
+  std::vector<TSavedSearch> searches;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const TSavedSearch* search = FindSavedSearch(names[i]);
+    if (!search) {
+      InfoMsgFmt(Txt(txtNoSavedSearchNamed), Utf16ToUtf8(names[i]));
+      (void)EditBatches(name, static_cast<int32_t>(i));
+      return false;
+    }
+    searches.push_back(*search);
+  }
+  if (searches.empty()) return false;
+  TFindReplace& find = GetFindReplace();
+  const TSavedSearch kept = GetCurrentSearch();
+  const uint8_t options = find.Options;
+  TFindPanel* panel = GetFindPanel();
+  std::vector<TDoc*> docs;
+  if (panel) {
+    docs = panel->ScopeDocs();
+  } else if (TDoc* doc = GetActiveDoc()) {
+    docs.push_back(doc);
+  }
+  int32_t total = 0;
+  bool finished = true;
+  for (auto it = docs.rbegin(); it != docs.rend() && finished; ++it) {
+    TDoc& doc = **it;
+    if (PositionOf(&doc) < 0) continue;
+    if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
+    if (GetActiveDoc() != &doc) continue;
+    if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+    // The batch is one undo step in each document.
+    const int32_t before = find.CommittedReplaceSteps;
+    for (const TSavedSearch& search : searches) {
+      ApplySavedSearch(search);
+      find.Options &= static_cast<uint8_t>(~soBackward);
+      doc.SetSelection(0, 0, 0, 0, 2);
+      doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+      find.UpdateSearchScope(doc);
+      int32_t replaced = 0;
+      find.ChainNextReplaceAll = find.CommittedReplaceSteps > before;
+      finished = find.FindAllOrReplaceAll(true, true, &replaced);
+      find.ChainNextReplaceAll = false;
+      total += replaced;
+      if (!finished) break;
+    }
+  }
+  ApplySavedSearch(kept);
+  find.Options = options;
+  if (panel) panel->Refresh();
+  GetMainWindowService().MarkUiDirty();
+  if (finished) ShowMessageBox(Format(Txt(txtReplacedCount), {total}), mkInformation, mbOK);
+  return finished;
 }
 
 // ---------------------------------------------------------------- the pane
@@ -747,9 +1095,17 @@ void FindPaneIdleStep() {
 
 class TFindPaneCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == cmdUseFindPane; }
+  bool Handles(TCommandId id) const override {
+    return id == cmdUseFindPane || id == cmdSaveSearch || id == cmdEditSavedSearches || id == cmdEditBatches;
+  }
   void Execute(TCommandId id, const void*) override {
     if (id == cmdUseFindPane) EditOptions.Flags ^= efUseFindPane;
+    if (id == cmdSaveSearch) (void)SaveCurrentSearchAs();
+    if (id == cmdEditSavedSearches) {
+      int32_t index = -1;
+      (void)EditSavedSearches(0, index);
+    }
+    if (id == cmdEditBatches) (void)EditBatches(std::u16string(), -1);
     GetMainWindowService().MarkUiDirty();
   }
 };

@@ -21,6 +21,7 @@ class THyperBox;
 struct THyperBoxHLink;
 class TLabel;
 class TPopupMenu;
+struct TSavedSearch;
 
 // The list waits this long after the last change in the bar.
 constexpr uint32_t kFindPaneEditDelayMs = 1001;
@@ -65,6 +66,9 @@ class TFindPanel : public TCustomControl {
   bool ReplaceAllClick();
   void CancelClick();
   void LinkClick(const THyperBoxHLink& link);
+  // The pointer rests on a link (null: on none): with hover previews on,
+  // a hit is shown in its document; anything else ends a running preview.
+  void LinkHover(const THyperBoxHLink* link);
   // Changes of the boxes as the user makes them.
   void FindTextChanged();
   void ReplaceTextChanged();
@@ -74,12 +78,22 @@ class TFindPanel : public TCustomControl {
   TComboBox* ScopeBox() const { return FScopeBox; }
   TComboBox* FindBox() const { return FFindBox; }
   TComboBox* ReplaceBox() const { return FReplaceBox; }
+  // The Format boxes under the find box (0) and the replace box (1): they
+  // mirror the Find/Replace window's.
+  TCheckBox* FormatBox(int side) const { return FFormatBoxes[side]; }
+  void FormatBoxClick(int side);
   TLabel* ResultsLabel() const { return FResultsLbl; }
   THyperBox* ResultList() const { return FList; }
   TButton* SelectAllButton() const { return FSelectAll; }
   TButton* ReplaceAllButton() const { return FReplaceAll; }
   TButton* OptionsButton() const { return FOptions; }
   TButton* MoreLessButton() const { return FMoreLess; }
+  // The special-symbol button of the find box (0) or the replace box (1).
+  TButton* SymbolButton(int side) const { return FSymbols[side]; }
+  // The options menu (FINDPANEL) once it was put up, its saved-search and
+  // batch items rebuilt.
+  TPopupMenu* OptionsMenu() const { return FMenu; }
+  void RebuildMenuLists();
   // The link of a listed hit (document in open-document order, hit index),
   // or null.
   const THyperBoxHLink* HitLink(int32_t docIndex, int32_t hit) const;
@@ -114,12 +128,16 @@ class TFindPanel : public TCustomControl {
   // documents when the list was built.
   std::vector<int32_t> FListed;
   std::vector<int32_t> FFolded;
+  // The serial number of the document a hover preview runs in (0: none).
+  int32_t FPreviewSerial = 0;
 
   TComboBox* FScopeBox;
   TButton* FOptions;
   TLabel* FFindLbl;
   TComboBox* FFindBox;
   TButton* FMoreLess;
+  TButton* FSymbols[2];
+  TCheckBox* FFormatBoxes[2];
   TLabel* FReplaceLbl;
   TComboBox* FReplaceBox;
   TLabel* FResultsLbl;
@@ -130,6 +148,9 @@ class TFindPanel : public TCustomControl {
   TPopupMenu* FMenu = nullptr;
 };
 
+// Every open document's find-pane results are dropped (repainted where
+// they were shown) and searched again (the find text or criteria changed).
+void ClearSearchHighlights();
 // The panel while the Find pane exists.
 TFindPanel* GetFindPanel();
 // Shows the Find pane (the board switched on, the pane selected) with the
@@ -140,6 +161,20 @@ bool FindPaneReplacesDialog();
 // The pane shows its hits for the document (the pane is the board's
 // visible pane, its pattern valid and the document's results current).
 bool ShowsFindPaneHits(TDoc& doc);
+
+// Saved searches and batches (commands 3678, 3679 and 3682 and the items
+// of the options menu).  The current search as a saved search: the replace
+// part, the options other than the direction, the find text and format (the
+// format only while its Format box is ticked) and, while the replace part
+// is shown, the replacement and its format.
+TSavedSearch GetCurrentSearch();
+// Asks for a name and saves the current search under it; true when saved.
+bool SaveCurrentSearchAs();
+// The search becomes the current one (the direction is kept).
+void ApplySavedSearch(const TSavedSearch& search);
+// Runs a batch entry ("Name|Search|Search") over the pane's scope; false
+// when it changed nothing because a search is missing, or Esc stopped it.
+bool RunBatch(const std::u16string& entry);
 
 // Registers the Find pane with the board, its idle step, the commands of
 // its menu and the hook that makes edited documents search again.

@@ -9,9 +9,11 @@
 #include "document/layout/paint/DocumentPaint.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ScreenWidths.h"
+#include "document/layout/paint/SearchMarks.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/layout/view/ViewGeometry.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/layout/lines/ListLabelLayout.h"
@@ -233,6 +235,41 @@ TEST_F(LinePainterTest, GlyphRunsDrawOnlyInTheTextPassAtTheLayoutPositions) {
   EXPECT_GT(inked, 50);
   // The ink ends where the layout ends the line.
   EXPECT_EQ(CountPixels(Rect(4 + line.GetCharX(line.Count) + 2, 0, 400, 40), NotWhite), 0);
+}
+
+TEST_F(LinePainterTest, SearchMarksBecomeRectanglesOfTheirKindsExceptWhereSelected) {
+  TDoc& doc = Build("cat and cat and cat\nno cat");
+  TCompoundFragment occurrences, hits;
+  occurrences.SetCount(0);
+  hits.SetCount(0);
+  occurrences.Add(0, 0, 0, 3);
+  occurrences.Add(0, 8, 0, 11);
+  occurrences.Add(0, 16, 0, 19);
+  hits.Add(1, 3, 1, 6);
+  // The first occurrence is the selection: painted as the selection only.
+  doc.Selection->Reset();
+  doc.Selection->SetCount(0);
+  doc.Selection->Add(0, 0, 0, 3);
+  TSearchMarks marks;
+  marks.Occurrences = &occurrences;
+  marks.Hits = &hits;
+  SetPaintedSearchMarks(&marks);
+  TLine& first = Line(0, 0);
+  first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  ASSERT_EQ(doc.HighlightRects[kOccurrenceHighlightKind].size(), 2u);
+  EXPECT_EQ(doc.HighlightRects[kOccurrenceHighlightKind][0].Left, 4 + first.GetCharX(8));
+  EXPECT_EQ(doc.HighlightRects[kOccurrenceHighlightKind][1].Right, 4 + first.GetCharX(19));
+  EXPECT_EQ(doc.HighlightRects[0].size(), 1u);
+  EXPECT_TRUE(doc.HighlightRects[kFindHitHighlightKind].empty());
+  Line(1, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 30);
+  ASSERT_EQ(doc.HighlightRects[kFindHitHighlightKind].size(), 1u);
+  EXPECT_EQ(doc.HighlightRects[kFindHitHighlightKind][0].Left, 4 + Line(1, 0).GetCharX(3));
+  // The selection's kind is the current one again after the marks.
+  EXPECT_EQ(doc.GetGeometry().HighlightKind, 0);
+  SetPaintedSearchMarks(nullptr);
+  for (auto& rects : doc.HighlightRects) rects.clear();
+  first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
+  EXPECT_TRUE(doc.HighlightRects[kOccurrenceHighlightKind].empty());
 }
 
 TEST_F(LinePainterTest, TheSelectionOfALineBecomesHighlightRectangles) {

@@ -25,6 +25,13 @@
 #include "proofing/search/SearchPattern.h"
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
+#include "foundation/forms/DlgButtons.h"
+#include "document/model/formats/Styles.h"
+#include "platform/controls/ListBox.h"
+#include "tests/support/ModalDriver.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/proofing/find/FindFormatCommands.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 
 namespace {
@@ -38,6 +45,9 @@ class FindReplaceForm : public ::testing::Test {
     GetFindReplace() = TFindReplace{};
     SavedHistories = GeneralOptions.Histories;
     GeneralOptions.Histories = 10;
+    // Every window starts collapsed (More/Less keeps its state here).
+    SavedSize = FindReplaceSettings.Size;
+    FindReplaceSettings.Size = 0;
     TMessageBoxScript::Instance().Begin();
     Form = &CreateFindReplaceForm();
   }
@@ -46,6 +56,7 @@ class FindReplaceForm : public ::testing::Test {
     TMessageBoxScript::Instance().End();
     SetActiveDoc(nullptr);
     GeneralOptions.Histories = SavedHistories;
+    FindReplaceSettings.Size = SavedSize;
     FindFormat().Clear();
     ReplaceFormat().Clear();
     GetFindReplace() = TFindReplace{};
@@ -71,6 +82,7 @@ class FindReplaceForm : public ::testing::Test {
   TFindReplaceForm* Form = nullptr;
   std::unique_ptr<TTestDoc> Doc;
   int32_t SavedHistories = 0;
+  decltype(FindReplaceSettings.Size) SavedSize{};
 };
 
 TEST_F(FindReplaceForm, WildcardsDisableWholeWordsAndGiveItsStoredStateBack) {
@@ -138,6 +150,72 @@ TEST_F(FindReplaceForm, CollapsingClearsBothFormatCriteria) {
   EXPECT_TRUE(ReplaceFormat().IsEmpty());
   EXPECT_FALSE(Form->FindFormatBox()->Checked());
   EXPECT_FALSE(Form->FindFormatBox()->Visible());
+}
+
+TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
+  Open("one two");
+  Form->SelectPage(1);
+  Form->MoreLessButton()->Click();
+  ASSERT_EQ(Form->Expanded, 1);
+  // A bar shows only under a ticked Format box.
+  EXPECT_FALSE(Form->FormatBar(0) && Form->FormatBar(0)->Visible());
+  Form->FindFormatBox()->Toggle();
+  ASSERT_NE(Form->FormatBar(0), nullptr);
+  EXPECT_TRUE(Form->FormatBar(0)->Visible());
+  EXPECT_FALSE(Form->FormatBar(1) && Form->FormatBar(1)->Visible());
+  auto hint = [&](int side, int32_t command) {
+    TControl* button = Form->FormatButton(side, command);
+    return button ? button->Hint : std::string("(no button)");
+  };
+  EXPECT_EQ(hint(0, cmdFindFontFormat), "No font format specified to search for");
+  EXPECT_EQ(hint(0, cmdFindParFormat), "No paragraph format specified to search for");
+  EXPECT_EQ(hint(0, cmdFindStyle), "No style specified to search for");
+  EXPECT_EQ(hint(0, cmdFindLanguage), "No language specified to search for");
+
+  // The font dialog edits every property but the language, which stays.
+  FindFormat().CharFormat[cpLanguage] = 0x409;
+  TModalDriver driver;
+  driver.Then([&] {
+    TFontFormatForm* d = TFontFormatForm::Running();
+    ASSERT_NE(d, nullptr);
+    TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
+    bold->SetState(TCheckBoxState::cbChecked);
+    bold->OnClick(bold);
+    SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+  ASSERT_TRUE(EditFindFontFormat(0));
+  EXPECT_EQ(FindFormat().CharFormat[cpBold], 1);
+  EXPECT_EQ(FindFormat().CharFormat[cpItalic], UndefinedProp);
+  EXPECT_EQ(FindFormat().CharFormat[cpLanguage], 0x409);
+  EXPECT_EQ(hint(0, cmdFindFontFormat).rfind("Search for ", 0), 0u) << hint(0, cmdFindFontFormat);
+  EXPECT_NE(hint(0, cmdFindLanguage).find("Search for text marked with the \""), std::string::npos);
+
+  // Styles come from a menu whose first item clears the criterion.
+  TStyle& quote = *Doc->Doc().Styles->Style(Doc->Doc().Styles->AddStyle());
+  quote.DisplayName = quote.InternalName = u"Quote";
+  ShowFindStyleMenu(0, 0, 0);
+  TMenuItem* styles = FindCriteriaMenu()->Items();
+  ASSERT_GE(styles->Count(), 2);
+  EXPECT_EQ(styles->Items(0)->Caption(), "No style specified to search for");
+  styles->Items(styles->Count() - 1)->Click();
+  EXPECT_EQ(FindFormat().StyleName, u"Quote");
+  EXPECT_EQ(hint(0, cmdFindStyle), "Search for \"Quote\" style");
+  ShowFindStyleMenu(0, 0, 0);
+  FindCriteriaMenu()->Items()->Items(0)->Click();
+  EXPECT_TRUE(FindFormat().StyleName.empty());
+
+  // The replacement side has its own bar and texts.
+  Form->ReplaceFormatBox()->Toggle();
+  ASSERT_NE(Form->FormatBar(1), nullptr);
+  EXPECT_TRUE(Form->FormatBar(1)->Visible());
+  ChooseFindStyle(1, u"Quote");
+  EXPECT_EQ(ReplaceFormat().StyleName, u"Quote");
+  EXPECT_EQ(hint(1, cmdFindStyle), "Apply \"Quote\" style to found text");
+  EXPECT_EQ(hint(1, cmdFindLanguage), "No language specified to mark found text with");
+  // The Find page hides the replacement's bar.
+  Form->SelectPage(0);
+  EXPECT_FALSE(Form->FormatBar(1)->Visible());
+  EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(FindReplaceForm, EachSideOffersItsOwnSpecialSymbols) {
