@@ -29,6 +29,7 @@ struct TSplitViewState;
 struct TDocHitInfo;
 struct TCaretPos;
 struct TObjectDrags;
+class TField;
 
 // Bits of the window flag word (TDocForm::Flags).
 enum : uint32_t {
@@ -297,6 +298,76 @@ class TDocForm : public TCommandForm {
   // x in document pixels.
   TCaretPos BlockAnchor{}, BlockCurrent{};
   int32_t BlockAnchorX = 0, BlockCurrentX = 0;
+
+  // ---- List items (mouse/ListItems.cpp): mode 1 a click on a list label
+  // (its item; with toggle, that paragraph added to or removed from the
+  // selected items), 2 a double click (the items of that list level), 3 a
+  // third click (the whole list).
+  void SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle);
+  static constexpr int32_t NoListToggle = static_cast<int32_t>(0x80000000);
+  // A click (mode as above) on a list label or a heading's collapse
+  // button; false when the hit is on neither.
+  bool ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl);
+
+  // ---- Collapse buttons (collapse/CollapseButtons.cpp): the heading under
+  // the pointer (-1 none) and every collapsed heading show one.
+  int32_t HoverHeading = -1;
+  void SetHoverHeading(int32_t par);
+  // The client rectangle of a heading's button; false when its first line
+  // is not laid out.
+  bool CollapseButtonRect(int32_t par, TRect& r);
+  void PaintCollapseButtons();
+
+  // ---- Links (mouse/LinkClicks.cpp): a press on a link (a HYPERLINK
+  // field, or a PAGEREF or NOTEREF field with \h) and its release at the
+  // same point follow it; Edit "Flags" bit 0x8000 asks for Ctrl+click.
+  // The link a click at the hit would follow; nil when none.
+  static TField* LinkFieldOf(const TDocHitInfo& hit);
+  // The link option and the Ctrl key agree: a plain click follows links,
+  // or Ctrl is held while Ctrl+click is asked for.
+  static bool LinkKeysMatch(TShiftState shift);
+  // The release of a waiting link click; true when a link was followed.
+  bool LinkRelease(const TDocHitInfo& hit, TShiftState shift, TPoint point);
+  // Follows a link field: the address through the link opener, a page
+  // reference to its bookmark, a note reference to the note's reference
+  // mark.
+  void FollowLink(TField* link);
+  // Ctrl+click on a web address in the text opens it through the link
+  // opener; false when the hit is on none.
+  bool OpenWebAddressAt(const TDocHitInfo& hit);
+  // Client pixels of the press of a waiting link click (dfLinkClickWaits).
+  TPoint LinkClickPoint{};
+
+  // ---- Hints (mouse/Hints.cpp): a link shows its target, a note
+  // reference its note's text, the strip above a page top what a double
+  // click does there.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
+  // The hint for a client point; empty for none.
+  std::string HintTextAt(int32_t x, int32_t y);
+
+  // ---- The middle button (mouse/MiddleButton.cpp): a press marks the
+  // origin, and while the button is held the view scrolls towards the
+  // pointer (the main window's timer 11 steps it).
+  void MiddleButtonDown(int32_t x, int32_t y);
+  void MiddleButtonUp();
+  // One step of the scrolling; nothing unless it runs.
+  void MiddleButtonScrollStep();
+  // The origin mark: drawn over the window's picture at the scroll origin
+  // until erased.
+  void DrawScrollOrigin();
+  void EraseScrollOrigin();
+  void PaintScrollOrigin();
+  TPoint ScrollOrigin{};
+
+  // ---- The pointer's shape (mouse/Cursors.cpp): what a click would do.
+  // The cursor number for the pointer over the hit (the numbers of
+  // platform/controls/Cursors.h), 0 when the shape stays.
+  int32_t ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint point);
+  // Shows a cursor number over the window.
+  void ShowCursor(int32_t id);
+  // The pointer's shape at the pointer now.
+  void RefreshCursor();
+  int32_t CursorShown = 0;
 
   // ---- Shapes, pictures and tables under the mouse and the keys
   // (objects/): a press on a floating shape selects and drags it, on its

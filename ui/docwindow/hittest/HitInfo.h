@@ -9,6 +9,8 @@
 #include "platform/base/Types.h"
 
 class TBox;
+class TDoc;
+class TLine;
 class TPar;
 class TShape;
 class TField;
@@ -73,3 +75,7 @@ constexpr int32_t HitMarginThresholdLabel = 4;
 constexpr int32_t HitEdgeTolerance = 3;
 constexpr int32_t HitTableMarginX = 30;
 constexpr int32_t HitTableMarginY = 15;
+
+// The width of the list label painted beside a line, pixels at the zoom
+// (0 without one).
+int32_t ListLabelWidth(TDoc& doc, const TLine& line);
