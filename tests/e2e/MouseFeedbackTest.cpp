@@ -15,11 +15,13 @@
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/Shell.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/tools/SpellingMenu.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -251,5 +253,45 @@ TEST(MouseFeedback, TheSpellingMenuDeletesADoubledWordAndAddsASuggestionToAutoCo
   }));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
     EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters.\r\nWe receive letters today.");
+  }));
+}
+
+TEST(MouseFeedback, AHeadingsCollapseButtonFoldsItAndTheFoldIsSaved) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/chapters.rtf");
+  WriteFileBytes(path, MakeRtf({"\\pard\\outlinelevel0 Chapter one", "\\pard Body of the chapter.",
+                                "\\pard\\outlinelevel0 Chapter two", "\\pard Last words."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TRect button;
+    ASSERT_TRUE(form->CollapseButtonRect(0, button));
+    const TPoint at{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2};
+    TBitmap before(1, 1);
+    GrabWindowImage(*form, before);
+    // The pointer on the heading shows its button.
+    TPoint heading;
+    ASSERT_TRUE(PointOver(*form, 0, 3, heading));
+    SimulateMouseMove(form, heading.X, heading.Y);
+    kdr.Idle();
+    EXPECT_EQ(form->HoverHeading, 0);
+    TBitmap shown(1, 1);
+    GrabWindowImage(*form, shown);
+    EXPECT_GT(ChangedPixels(before, shown, button), 5);
+    SimulateMouseMove(form, at.X, at.Y);
+    EXPECT_EQ(form->CursorShown, 1);
+    Click(kdr, form, at);
+    EXPECT_TRUE(doc->IsParHidden(1));
+    EXPECT_FALSE(doc->IsParHidden(2));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    EXPECT_TRUE(doc->IsParHidden(1));
+    EXPECT_EQ(kdr.DocText(*doc), "Chapter one\r\nBody of the chapter.\r\nChapter two\r\nLast words.");
   }));
 }

@@ -51,8 +51,12 @@ void TDocForm::SetHoverHeading(int32_t par) {
   if (CollapseButtonRect(HoverHeading, r)) Invalidate(r);
 }
 
-void TDocForm::PaintCollapseButtons() {
-  if (!FDoc) return;
+void TDocWindowViewService::PaintWindowMarks(TDoc& doc, TCanvas& canvas) {
+  if (TDocForm* form = DocFormOf(&doc)) form->PaintCollapseButtons(canvas);
+}
+
+void TDocForm::PaintCollapseButtons(TCanvas& canvas) {
+  if (!FDoc || FDoc->PrintPreview) return;
   TDoc& doc = *FDoc;
   std::vector<int32_t> headings;
   if (ShowsCollapseButton(doc, HoverHeading)) headings.push_back(HoverHeading);
@@ -60,7 +64,6 @@ void TDocForm::PaintCollapseButtons() {
     if (range.first - 1 != HoverHeading && ShowsCollapseButton(doc, range.first - 1))
       headings.push_back(range.first - 1);
   if (headings.empty()) return;
-  TCanvas& canvas = Canvas();
   canvas.Brush.Color = kButtonColor;
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.Pen.Color = kButtonColor;

@@ -46,6 +46,8 @@ class TDocWindowViewService : public TLayoutViewService {
   bool IsParHidden(TDoc& doc, int32_t par) override;
   int32_t VisibleParIndex(TDoc& doc, int32_t par) override;
   TCollapsedRanges CollapsedRanges(TDoc& doc) override;
+  // The collapse buttons of the document's window (CollapseButtons.cpp).
+  void PaintWindowMarks(TDoc& doc, TCanvas& canvas) override;
   // Ends the editing of a header or footer (HeaderFooterClicks.cpp).
   void LeaveHeaderFooterEditing(TDoc& doc) override;
 };

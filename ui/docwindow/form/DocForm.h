@@ -316,7 +316,8 @@ class TDocForm : public TCommandForm {
   // The client rectangle of a heading's button; false when its first line
   // is not laid out.
   bool CollapseButtonRect(int32_t par, TRect& r);
-  void PaintCollapseButtons();
+  // Draws the buttons into the document's picture (client coordinates).
+  void PaintCollapseButtons(TCanvas& canvas);
 
   // ---- Links (mouse/LinkClicks.cpp): a press on a link (a HYPERLINK
   // field, or a PAGEREF or NOTEREF field with \h) and its release at the

@@ -68,7 +68,6 @@ void TDocForm::Paint() {
   KeepObjectOverlays(true);
   doc.PaintDocument(nullptr, nullptr);
   KeepObjectOverlays(false);
-  PaintCollapseButtons();
   PaintScrollOrigin();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/testing/TestInput.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -253,6 +254,35 @@ TEST_F(PointerFeedbackTest, ThePickFormatToolTakesTheClickedFormatToThePaletteAn
   Form->MouseDown(TMouseButton::mbRight, ssRight, p.X, p.Y);
   EXPECT_EQ(picked.size(), 1u);
   EXPECT_EQ(ran, (std::vector<int32_t>{700, 700}));
+}
+
+TEST_F(PointerFeedbackTest, AHeadingsCollapseButtonShowsUnderThePointerAndFoldsTheHeading) {
+  TDoc& doc = Open("[p16=0]Chapter\nbody one\nbody two\n[p16=0]Next");
+  const TPoint button = PointOf(0, 0, -8), body = PointOf(1, 2);
+  TDocHitInfo hit;
+  Form->HitTest(button.X, button.Y, hit);
+  EXPECT_TRUE(hit.OnCollapseButton);
+  EXPECT_EQ(CursorAt(button), 1);
+  // The heading under the pointer shows its button; elsewhere none shows.
+  Form->MouseMove(0, button.X, button.Y);
+  EXPECT_EQ(Form->HoverHeading, 0);
+  Form->MouseMove(0, PointOf(3, 1).X, PointOf(3, 1).Y);
+  EXPECT_EQ(Form->HoverHeading, -1);
+  Click(button);
+  EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 2}}));
+  EXPECT_FALSE(doc.HasSelection());
+  // Collapsed, the button stays (the way back) and a click expands.
+  Form->HitTest(button.X, button.Y, hit);
+  EXPECT_TRUE(hit.OnCollapseButton);
+  Clock.Clock.Advance(1000);
+  Click(button);
+  EXPECT_TRUE(CollapsedRangesOf(doc).empty());
+  // Body text has no button; with collapsing off no heading has one.
+  Form->HitTest(PointOf(1, 0, -8).X, body.Y, hit);
+  EXPECT_FALSE(hit.OnCollapseButton);
+  EditOptions.ColH = 2;
+  Form->HitTest(button.X, button.Y, hit);
+  EXPECT_FALSE(hit.OnCollapseButton);
 }
 
 TEST_F(PointerFeedbackTest, TheMiddleButtonScrollsTowardsThePointerAndItsCursorShowsTheDirection) {
