@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/boxes/Box.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -293,5 +294,51 @@ TEST(MouseFeedback, AHeadingsCollapseButtonFoldsItAndTheFoldIsSaved) {
     kdr.Idle();
     EXPECT_TRUE(doc->IsParHidden(1));
     EXPECT_EQ(kdr.DocText(*doc), "Chapter one\r\nBody of the chapter.\r\nChapter two\r\nLast words.");
+  }));
+}
+
+TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\pard\\intbl ";
+  WriteFileBytes(
+      path, MakeRtf({"Before", row + "Anna\\cell Bert\\cell\\row " + row + "Carl\\cell Dora\\cell\\row\\pard After"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // The column strip of the second column's first cell.
+    TPoint strip{-1, -1};
+    for (int32_t y = 0; y < form->ClientHeight() && strip.X < 0; ++y)
+      for (int32_t x = 0; x < form->ClientWidth(); ++x) {
+        TDocHitInfo hit;
+        form->HitTest(x, y, hit);
+        if (hit.OnColumnStrip && !hit.OnCellStrip && !hit.BorderKind && hit.Cell &&
+            static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par == 2) {
+          strip = TPoint{x, y};
+          break;
+        }
+      }
+    ASSERT_GE(strip.X, 0);
+    SimulateMouseMove(form, strip.X, strip.Y);
+    EXPECT_EQ(form->CursorShown, 50);
+    Click(kdr, form, strip);
+    ASSERT_EQ(doc->Selection->Count(), 2);
+    kdr.Key(VK_DELETE);
+    kdr.Idle();
+    const std::string text = kdr.DocText(*doc);
+    EXPECT_NE(text.find("Anna"), std::string::npos) << text;
+    EXPECT_NE(text.find("Carl"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bert"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Dora"), std::string::npos) << text;
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    const std::string text = kdr.ReadDocumentText(path);
+    EXPECT_NE(text.find("Anna"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bert"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Dora"), std::string::npos) << text;
+    EXPECT_NE(text.find("After"), std::string::npos) << text;
   }));
 }

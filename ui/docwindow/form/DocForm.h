@@ -74,7 +74,8 @@ constexpr uint32_t dfPointerOperations = dfTextDrag | dfBlockSelecting | dfPictu
 constexpr uint32_t dfObjectDrags = dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize;
 
 // Units of a selection drag.
-constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
+constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4, suCells = 5,
+                  suColumns = 6, suRows = 7;
 
 // The step of the scroll bars' arrows, pixels.
 constexpr int32_t ScrollLineStep = 16;
@@ -308,6 +309,21 @@ class TDocForm : public TCommandForm {
   // A click (mode as above) on a list label or a heading's collapse
   // button; false when the hit is on neither.
   bool ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl);
+
+  // ---- Table strips (mouse/Strips.cpp): a press on a cell or column
+  // strip selects the cell (double click: the row; third click: the
+  // table) or the column (double or third click: the table) and starts a
+  // drag by cells, rows or columns; false when the hit is on no strip or
+  // modifier keys are held.
+  bool StripPress(const TDocHitInfo& hit, TShiftState shift, bool third, bool doubleClick);
+  // A move of a drag by rows or columns inside the strip's table; false
+  // when the drag goes on as an ordinary one.
+  bool StripDragStep(const TDocHitInfo& hit);
+  // The cells of the columns between two paragraphs' cells become the
+  // selection.
+  void SelectTableColumns(int32_t stripPar, int32_t pointerPar);
+  // The first paragraph of the cell whose strip started the drag.
+  int32_t StripPar = -1;
 
   // ---- Collapse buttons (collapse/CollapseButtons.cpp): the heading under
   // the pointer (-1 none) and every collapsed heading show one.

@@ -189,6 +189,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     DoubleClickPoint = point;
     if (HeaderFooterDoubleClick(*this, x, y)) return;
     if (ObjectDoubleClick(hit)) return;
+    if (StripPress(hit, shift & ~ssDouble, false, true)) return;
     if (!HasText(hit)) return;
     if (ListLabelOrCollapseClick(hit, 2, false)) return;
     TTextRange range;
@@ -224,6 +225,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   NavigationColumn = static_cast<int32_t>(0x80000000);
   AddingRange = false;
   if (ObjectPress(hit, shift, point)) return;
+  if (StripPress(hit, shift & (ssShift | ssCtrl | ssAlt), third, false)) return;
   const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
   // A press on the text lets go of the selected shapes (Ctrl keeps them).
   if (!doc.SelectedShapes.empty() && keys != ssCtrl) {
@@ -373,7 +375,9 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         doc.SelectionChanged();
         break;
       }
-      default: ExtendSelectionTo(hit.Caret); break;
+      default:
+        if (!StripDragStep(hit)) ExtendSelectionTo(hit.Caret);
+        break;
     }
     NavigationColumn = static_cast<int32_t>(0x80000000);
     ShowCursor(ChooseCursor(hit, shift, point));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/editing/fields/FieldOperations.h"
+#include "document/layout/boxes/Box.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
@@ -283,6 +284,57 @@ TEST_F(PointerFeedbackTest, AHeadingsCollapseButtonShowsUnderThePointerAndFoldsT
   EditOptions.ColH = 2;
   Form->HitTest(button.X, button.Y, hit);
   EXPECT_FALSE(hit.OnCollapseButton);
+}
+
+TEST_F(PointerFeedbackTest, TableStripsSelectCellsRowsColumnsAndTheTable) {
+  TDoc& doc = Open("top\nA{cell}\nB{cell}\n{row 0 1200 2400}\nC{cell}\nD{cell}\n{row 0 1200 2400}\nend");
+  // A point on a strip of the cell that starts at a paragraph.
+  const auto strip = [&](int32_t par, bool column) {
+    for (int32_t y = 0; y < Form->ClientHeight(); ++y)
+      for (int32_t x = 0; x < Form->ClientWidth(); ++x) {
+        TDocHitInfo hit;
+        Form->HitTest(x, y, hit);
+        if (!hit.Cell || static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par != par) continue;
+        if (hit.BorderKind) continue;
+        if (column ? hit.OnColumnStrip && !hit.OnCellStrip : hit.OnCellStrip) return TPoint{x, y};
+      }
+    ADD_FAILURE() << "no strip for " << par;
+    return TPoint{};
+  };
+  const auto selectedPars = [&] {
+    std::set<int32_t> pars;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      for (int32_t p = std::min(r.Start.Pos.Par, r.End.Pos.Par); p <= std::max(r.Start.Pos.Par, r.End.Pos.Par); ++p)
+        if (!(r.Start.Pos == r.End.Pos)) pars.insert(p);
+    }
+    return pars;
+  };
+  const TPoint cellD = strip(5, false), columnB = strip(2, true);
+  EXPECT_EQ(CursorAt(cellD), 46);
+  EXPECT_EQ(CursorAt(columnB), 50);
+  Click(cellD);
+  EXPECT_EQ(selectedPars(), (std::set<int32_t>{5}));
+  // The second click of a double click: the row; a third: the table.
+  Form->MouseDown(TMouseButton::mbLeft, ssLeft | ssDouble, cellD.X, cellD.Y);
+  Form->MouseUp(TMouseButton::mbLeft, 0, cellD.X, cellD.Y);
+  EXPECT_EQ(selectedPars(), (std::set<int32_t>{4, 5}));
+  Clock.Clock.Advance(10);
+  Click(cellD);
+  EXPECT_EQ(selectedPars(), (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+  // The column strip: the column's cells, and a drag over the other
+  // column takes both.
+  Clock.Clock.Advance(1000);
+  Click(columnB);
+  EXPECT_EQ(selectedPars(), (std::set<int32_t>{2, 5}));
+  Clock.Clock.Advance(1000);
+  Form->MouseDown(TMouseButton::mbLeft, ssLeft, columnB.X, columnB.Y);
+  const TPoint a = PointOf(1, 0);
+  Form->MouseMove(ssLeft, a.X, a.Y);
+  Form->MouseUp(TMouseButton::mbLeft, 0, a.X, a.Y);
+  const std::set<int32_t> both = selectedPars();
+  EXPECT_TRUE(both.count(1) && both.count(2) && both.count(4) && both.count(5));
+  EXPECT_FALSE(both.count(0) || both.count(7));
 }
 
 TEST_F(PointerFeedbackTest, TheMiddleButtonScrollsTowardsThePointerAndItsCursorShowsTheDirection) {
