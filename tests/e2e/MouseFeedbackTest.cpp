@@ -11,6 +11,8 @@
 #include "document/layout/boxes/Box.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/DragDrop.h"
@@ -340,5 +342,44 @@ TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
     EXPECT_EQ(text.find("Bert"), std::string::npos) << text;
     EXPECT_EQ(text.find("Dora"), std::string::npos) << text;
     EXPECT_NE(text.find("After"), std::string::npos) << text;
+  }));
+}
+
+TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOver) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/brush.rtf");
+  WriteFileBytes(path, MakeRtf({"\\pard\\qc Centred words", "\\pard Plain words here"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // A third click takes the whole first paragraph, its mark included.
+    TPoint first;
+    ASSERT_TRUE(PointOver(*form, 0, 3, first));
+    Click(kdr, form, first);
+    SimulateDblClick(form, first.X, first.Y);
+    Click(kdr, form, first);
+    ASSERT_TRUE(doc->HasSelection());
+    kdr.Command(702);
+    EXPECT_EQ(form->PointerTool(), 2);
+    // The brush dragged over the second paragraph.
+    TPoint from, to;
+    ASSERT_TRUE(PointOver(*form, 1, 0, from));
+    ASSERT_TRUE(PointOver(*form, 1, 10, to));
+    kdr.Wait(GetDoubleClickTime() + 50);
+    SimulateMouseDown(form, TMouseButton::mbLeft, from.X, from.Y);
+    SimulateMouseMove(form, (from.X + to.X) / 2, to.Y, ssLeft);
+    SimulateMouseMove(form, to.X, to.Y, ssLeft);
+    SimulateMouseUp(form, TMouseButton::mbLeft, to.X, to.Y);
+    kdr.Idle();
+    EXPECT_EQ(ParFormatGetProp(doc->GetPar(1)->Format, ppAlignment), 1);
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(ParFormatGetProp(doc->GetPar(1)->Format, ppAlignment), 1);
+    EXPECT_EQ(kdr.DocText(*doc), "Centred words\r\nPlain words here");
   }));
 }
