@@ -178,8 +178,8 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
 }
 
 void TDocForm::ShowCursor(int32_t id) {
+  // 0: the shape stays as it is.
   if (id <= 0) return;
-  // While the mouse is captured, only by this window.
   CursorShown = id;
   SetControlCursorId(*this, id, ScaleByDpi(100));
 }
