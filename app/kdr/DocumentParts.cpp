@@ -8,6 +8,8 @@
 #include "document/model/doc/Document.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
+#include "document/model/formats/FormatRecords.h"
+#include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuRefresh.h"
@@ -88,6 +90,9 @@ void RegisterDocumentParts() {
   SetDocWindowCommandQuery(
       {[](int32_t command) { return IsCommandEnabled(static_cast<TCommandId>(command)); },
        [](int32_t command) { return GetCommandChecked(static_cast<TCommandId>(command)) == csChecked; }});
+  // The format picked up by the "Pick new format" pointer tool goes to the
+  // format palette.
+  SetPickFormatHandler([](const TCharFormat& format) { AddPaletteFormat(&format); });
   SetOpenDocumentsService(&g_documents);
   SetMenuDocumentSource(&g_menuDocuments);
   TProgramHooks& h = ProgramHooks();

@@ -12,7 +12,9 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/spelling/Spellchecker.h"
 #include "ui/commands/forms/InputChecks.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -24,7 +26,10 @@
 namespace {
 
 constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
-constexpr intptr_t cmdNoSpellchecker = 811, cmdSuggestionsEnd = 812, cmdLanguagesEnd = 820;
+constexpr intptr_t cmdNoSpellchecker = 811, cmdSuggestionsEnd = 812, cmdAddToDictionary = 816, cmdEditDictionary = 817,
+                   cmdAutoCorrectEnd = 818, cmdLanguagesEnd = 820;
+// The clipboard commands a selection adds to the menu.
+constexpr intptr_t kClipboardCommands[] = {3420, 3340, 3360, 3200};
 // The recent languages the menu offers at most.
 constexpr int kMenuLanguages = 6;
 
@@ -34,6 +39,8 @@ struct TMenuWord {
   TSpellRun Run;
   int32_t Language = 0;
   TSuggestions Suggestions;
+  std::u16string Word;
+  TSpellchecker* Spellchecker = nullptr;
 };
 TMenuWord g_word;
 // The menu belongs to the main window it was made for, which frees it with
@@ -53,7 +60,8 @@ std::string EscapeMenuCaption(const std::u16string& text) {
   std::string caption;
   for (char c : Utf16ToUtf8(text)) {
     if (c == '&') caption += '&';
-    caption += c;
+    // A tab would split the caption into a text and a key.
+    caption += c == '\t' ? ' ' : c;
   }
   return caption;
 }
@@ -101,6 +109,44 @@ std::vector<std::unique_ptr<TMenuItem>> LanguageItems(int32_t wordLanguage) {
   return items;
 }
 
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// With two or more user dictionaries, "Add to Dictionary" and "Edit
+// Dictionary" become submenus of the dictionaries; with one, the editor's
+// item says that it opens a window.
+void DictionaryItems(TMenuItem& root, TSpellchecker* checker) {
+  TMenuItem* add = FindMenuItemByCommand(&root, cmdAddToDictionary);
+  TMenuItem* edit = FindMenuItemByCommand(&root, cmdEditDictionary);
+  const size_t count = checker ? checker->EditableLexicons.size() : 0;
+  if (count < 2) {
+    if (edit && count == 1) edit->SetCaption(edit->Caption() + "...");
+    return;
+  }
+  for (TMenuItem* item : {add, edit}) {
+    if (!item) continue;
+    const bool adding = item == add;
+    item->Tag = 0;
+    item->OnClick = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t index = static_cast<int32_t>(i);
+      item->Add(NewItem(EscapeMenuCaption(Utf8ToUtf16(FileNameOf(checker->EditableLexicons[i]))), 0,
+                        [adding, index](TMenuItem*) { DictionaryItemChosen(adding, index); }));
+    }
+  }
+}
+
+// The suggestions as AutoCorrect entries for the misspelt word.
+std::vector<std::unique_ptr<TMenuItem>> AutoCorrectItems() {
+  std::vector<std::unique_ptr<TMenuItem>> items;
+  for (size_t i = 0; i < g_word.Suggestions.size(); ++i)
+    items.push_back(NewItem(EscapeMenuCaption(g_word.Suggestions[i]), AutoCorrectTag(i),
+                            [i](TMenuItem*) { AddAutoCorrectSuggestion(i); }));
+  return items;
+}
+
 // The rectangle a menu at the caret keeps clear: the keyboard menu's, else
 // the caret line; screen pixels.
 TRect KeepClearRect(TDocForm& form) {
@@ -127,8 +173,11 @@ class TSpellingContextMenu : public TDocContextMenu {
       return true;
     }
     const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
-    g_word = TMenuWord{doc, record.Run, record.Language, record.Suggestions};
+    g_word = TMenuWord{doc, record.Run, record.Language, record.Suggestions, record.Word, record.Spellchecker};
+    // A doubled word is offered for deletion, not for suggestions.
+    if (record.Doubled) g_word.Suggestions.clear();
     const char* resource = record.NoSpellchecker        ? "NOSPELLCHECKER"
+                           : record.Doubled             ? "DBLDWRD"
                            : record.Suggestions.empty() ? "MSPLTWRD_NOSUGG"
                                                         : "MSPLTWRD";
     TForm* owner = GetMainForm();
@@ -143,7 +192,16 @@ class TSpellingContextMenu : public TDocContextMenu {
       suggestions.push_back(NewItem(EscapeMenuCaption(g_word.Suggestions[i]), SuggestionTag(i),
                                     [i](TMenuItem*) { ReplaceBySuggestion(i); }));
     InsertBefore(*g_menu->Items(), cmdSuggestionsEnd, std::move(suggestions));
+    InsertBefore(*g_menu->Items(), cmdAutoCorrectEnd, AutoCorrectItems());
     InsertBefore(*g_menu->Items(), cmdLanguagesEnd, LanguageItems(g_word.Language));
+    DictionaryItems(*g_menu->Items(), g_word.Spellchecker);
+    if (doc->HasSelection()) {
+      // With a selection, the clipboard commands (captions and hot keys
+      // from the command table when the menu opens).
+      g_menu->Items()->Add(NewItem("-", 0, nullptr));
+      for (intptr_t id : kClipboardCommands) g_menu->Items()->Add(NewItem("?", id, nullptr));
+      BindMenuItems(*g_menu->Items());
+    }
     const std::string language = LanguageName(g_word.Language);
     g_menu->OnPopup = [language](TMenu* menu, TMenuItem*) {
       RefreshMenu(*menu);
@@ -181,6 +239,24 @@ void ReplaceBySuggestion(size_t index) {
   doc->SelectRun(g_word.Run.Run, 0);
   GetSpellcheckManager().CheckDoc(*doc, cdReplaceWord, nullptr, g_word.Suggestions[index]);
   g_word.Doc = nullptr;
+}
+
+void AddAutoCorrectSuggestion(size_t index) {
+  TDoc* doc = g_word.Doc;
+  if (!doc || doc != GetActiveDoc() || index >= g_word.Suggestions.size() || g_word.Word.empty()) return;
+  // The misspelling is corrected from now on as it is typed, and here.
+  if (TAutocorrectManager* manager = AutocorrectManager())
+    manager->GetLangOptions(g_word.Language).SetReplacement(g_word.Word, g_word.Suggestions[index]);
+  ReplaceBySuggestion(index);
+}
+
+void DictionaryItemChosen(bool add, int32_t index) {
+  TSpellchecker* checker = g_word.Spellchecker;
+  if (!checker || index < 0 || index >= static_cast<int32_t>(checker->EditableLexicons.size())) return;
+  const bool changed = add ? checker->AddToUserDictionary(g_word.Word, index) : checker->EditUserDictionary(index);
+  if (!changed) return;
+  GetSpellcheckManager().InvalidateResults();
+  if (TDoc* doc = GetActiveDoc()) doc->Repaint();
 }
 
 void RegisterSpellingMenu() { SetDocContextMenu(&g_provider); }

@@ -1,5 +1,6 @@
 #include "services/tools/ToolsCommands.h"
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/model/doc/Document.h"
 #include "foundation/TextIds.h"
@@ -24,6 +25,7 @@ enum : TCommandId {
   cmdIgnoreAll = 813,
   cmdClearIgnored = 814,
   cmdAddToDictionary = 816,
+  cmdDeleteDoubledWord = 840,
   cmdSpellAsYouType = 825,
   cmdUnderlineMisspellings = 828,
   cmdNextMisspelling = 845,
@@ -78,6 +80,24 @@ void AddToDictionary() {
   if (checker->AddToUserDictionary(word, index)) SpellingChanged();
 }
 
+// The doubled word of the spelling menu goes with the blanks in front of
+// it, as one undo step.
+void DeleteDoubledWord(TDoc* doc) {
+  const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
+  const TTextRun& run = record.Run.Run;
+  if (!doc || !record.Doubled || run.Length <= 0 || doc->CheckReadOnly()) return;
+  const int32_t par = run.Start.Pos.Par;
+  if (par < 0 || par >= doc->ParCount()) return;
+  TTextPos start = run.Start.Pos, end = MakePos(par, run.Start.Pos.Offset + run.Length);
+  if (end.Offset > doc->GetParLength(par)) return;
+  while (start.Offset > 0 &&
+         (doc->GetParChar(par, start.Offset - 1) == u' ' || doc->GetParChar(par, start.Offset - 1) == u'\t'))
+    --start.Offset;
+  uint32_t flags = 0;
+  doc->DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  MarkUiDirty();
+}
+
 class TToolsCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -87,6 +107,7 @@ class TToolsCommands : public TCommandExecutor {
       case cmdIgnoreAll:
       case cmdClearIgnored:
       case cmdAddToDictionary:
+      case cmdDeleteDoubledWord:
       case cmdSpellAsYouType:
       case cmdUnderlineMisspellings:
       case cmdNextMisspelling: return true;
@@ -121,6 +142,7 @@ class TToolsCommands : public TCommandExecutor {
           SpellingChanged();
         break;
       }
+      case cmdDeleteDoubledWord: DeleteDoubledWord(doc); break;
       case cmdSpellAsYouType: ToggleSpellAsYouType(); break;
       case cmdUnderlineMisspellings:
         GeneralOptions.SCFlags ^= scUnderline;

@@ -92,6 +92,8 @@ bool IsInText(TDoc& doc, TField* field) {
 
 void SetHyperlinkOpener(THyperlinkOpener opener) { Opener = opener; }
 
+void OpenThroughLinkOpener(const std::string& target) { OpenTarget(target); }
+
 std::string ResolveLinkTarget(const std::string& target, const std::string& documentPath) {
   if (target.empty() || target[0] == '/' || (IsWebAddress(target) && !IsDotRelative(target)) ||
       StartsWithNoCaseAscii(target, "file:") || StartsWithNoCaseAscii(target, "mailto:"))

@@ -14,6 +14,9 @@ class TField;
 using THyperlinkOpener = void (*)(const std::string& target);
 // Installs an opener; nil puts the desktop's back.
 void SetHyperlinkOpener(THyperlinkOpener opener);
+// Hands a target to the installed opener (a web address clicked in the
+// text goes this way too).
+void OpenThroughLinkOpener(const std::string& target);
 // A link target made absolute against the document's folder: web, mail and
 // file addresses and absolute paths stay as they are, and so does every
 // target of a document that has no file yet.

@@ -209,6 +209,7 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
       if (kind == 0) rects.insert(rects.end(), g.ExtraHighlight.begin(), g.ExtraHighlight.end());
       if (!rects.empty()) BlendHighlightRects(*sb, rects, HighlightBaseColor(selection, kind), kind);
     }
+    if (Window) GetDocViewService().PaintWindowMarks(*this, sb->Canvas());
     // The copy to the window: the update rectangles of a partial repaint,
     // else everything painted.
     TCanvas* out = dc ? dc : (Window ? Window->PaintCanvas() : nullptr);

@@ -12,6 +12,7 @@
 #include "document/layout/render/Direct2D.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -36,6 +37,14 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
+
+namespace {
+
+// List items selected by their labels: the labels are highlighted instead
+// of the text, until the selection changes otherwise.
+bool ListItemsSelected(const TDoc& doc) { return doc.ListLabelsSelected && doc.Mode(mfSelectionKept); }
+
+}  // namespace
 
 namespace {
 
@@ -598,7 +607,7 @@ void CollectSelection(TLinePaint& p) {
   if (p.Preview || p.LabelLine || !p.Doc.Selection) return;
   const TCompoundFragment& sel = *p.Doc.Selection;
   if (IsCaretFragment(&sel)) return;
-  if (p.Doc.ListLabelsSelected) return;
+  if (ListItemsSelected(p.Doc)) return;
   const int32_t par = p.Par.GetIndex();
   const int32_t first = p.Line.FirstChar, last = p.Line.FirstChar + p.Line.Count;
   for (int32_t i = 0; i < sel.Count(); ++i) {
@@ -1198,7 +1207,7 @@ void PaintListLabel(TLinePaint& p) {
   ll.Height = p.Line.Height;
   const int32_t width = ll.GetCharX(ll.Count) - ll.GetCharX(0);
   const int32_t x = p.X - p.Box.PixelLeft + p.Doc.ApplyZoom(p.Line.GetCharX(0) - width - ll.GetCharX(0));
-  if (p.Doc.ListLabelsSelected && p.Pass(pmBackground) && p.Doc.Selection) {
+  if (ListItemsSelected(p.Doc) && p.Pass(pmBackground) && p.Doc.Selection) {
     TTextPos start{p.Par.GetIndex(), 0};
     if (PosInFragment(start, *p.Doc.Selection)) {
       const int32_t l = x + p.Box.PixelLeft + p.Doc.ApplyZoom(ll.GetCharX(0));

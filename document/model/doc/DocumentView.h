@@ -132,6 +132,10 @@ class TDocViewService {
   // The first and last hidden paragraph of each collapsed heading range, in
   // order (rebuilt by the window when marked dirty); none without a window.
   virtual std::vector<std::pair<int32_t, int32_t>> CollapsedRanges(TDoc& /*doc*/) { return {}; }
+  // Draws what the window shows over the painted pages (the headings'
+  // collapse buttons) into the picture before it goes to the window; the
+  // canvas has the window's client coordinates.
+  virtual void PaintWindowMarks(TDoc& /*doc*/, TCanvas& /*canvas*/) {}
   // Lays out the paragraph (and what comes before it) when it is not yet.
   virtual void EnsureParLaidOut(TDoc& doc, int32_t par) = 0;
 

@@ -1,6 +1,11 @@
 #include "ui/commands/editing/PointerTools.h"
 
+#include <algorithm>
+
+#include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -13,6 +18,18 @@ namespace {
 
 constexpr TCommandId cmdNormalPointer = 700, cmdLastTool = 706;
 
+// Some selected range spans paragraphs or takes in a paragraph mark.
+bool SelectionReachesParagraphEnd(TDoc& doc) {
+  if (!doc.HasSelection()) return false;
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+    const TTextRange& r = *doc.Selection->GetItem(i);
+    const TTextPos a = ComparePos(r.Start.Pos, r.End.Pos) <= 0 ? r.Start.Pos : r.End.Pos;
+    const TTextPos b = ComparePos(r.Start.Pos, r.End.Pos) <= 0 ? r.End.Pos : r.Start.Pos;
+    if (a.Par != b.Par || b.Offset >= doc.GetParLength(b.Par)) return true;
+  }
+  return false;
+}
+
 void SelectFormatTool(TCommandId id) {
   const uint8_t current = GetMouseFormatTool();
   const uint8_t chosen = static_cast<uint8_t>(id - cmdNormalPointer);
@@ -23,7 +40,21 @@ void SelectFormatTool(TCommandId id) {
   SetMouseFormatTool(tool);
   TDoc* doc = GetCommandTargetDoc();
   if (tool == mftFormatBrush && doc) {
-    // The brush takes the format where the caret is.
+    // The brush takes the format where the caret is, and the paragraph
+    // format when the selection takes in a paragraph's end.
+    TFormatBrush& brush = GetFormatBrush();
+    brush.StyleName.clear();
+    brush.ParFormat = UndefinedParFormat();
+    if (SelectionReachesParagraphEnd(*doc)) {
+      // The first selected paragraph's: a paragraph selected whole leaves
+      // the caret at the start of the next one.
+      const TTextRange& first = *doc->Selection->GetItem(0);
+      const int32_t par = std::min(first.Start.Pos.Par, first.End.Pos.Par);
+      TParFormat format = doc->GetPar(par)->Format;
+      for (int n : {ppStyle, ppOutlineLevel, ppList, ppListLevel, ppTableLevel, ppCollapsed})
+        ParFormatClearProp(format, n);
+      brush.ParFormat = format;
+    }
     SetBrushCharFormat(doc->HasSelection() ? doc->GetCharFormatAt(doc->Selection->GetItem(0)->Start.Pos)
                                            : doc->CaretFormat);
     RefreshFormatBrushSource();

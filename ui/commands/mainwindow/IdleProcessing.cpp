@@ -265,6 +265,14 @@ void TMainForm::TimerStep(uint32_t id) {
     case mtTicker:
       if (TickerHook) TickerHook();
       break;
+    case mtMiddleScroll:
+      // The document window that scrolls with the middle button started
+      // the timer and stops it when the scrolling ends.
+      if (TDocForm* form = GetActiveDocForm())
+        form->MiddleButtonScrollStep();
+      else
+        KillTimer(Handle(), mtMiddleScroll);
+      break;
     default: break;
   }
 }

@@ -138,7 +138,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
 
 TMainForm::~TMainForm() {
   FClosing = true;
-  for (uint32_t id : {mtMain, mtFontCache, mtSpelling, mtSpellIcon, mtTicker}) KillTimer(Handle(), id);
+  for (uint32_t id : {mtMain, mtFontCache, mtSpelling, mtSpellIcon, mtMiddleScroll, mtTicker}) KillTimer(Handle(), id);
   StopInstanceListener();
   RemoveClipboardFormatListener(Handle());
   if (&GetInstanceRequestHandler() == this) SetInstanceRequestHandler(nullptr);

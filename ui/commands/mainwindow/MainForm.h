@@ -19,11 +19,12 @@ class TStatusBar;
 
 // Timers of the main window.
 enum : uint32_t {
-  mtMain = 1,        // 100 ms: memory, safeguards, zoom-button repeat, background layout
-  mtFontCache = 2,   // 10 s
-  mtSpelling = 9,    // 10 ms: writing-target blink
-  mtSpellIcon = 10,  // 300 ms: spelling-indicator animation
-  mtTicker = 12,     // 150 ms: the ticker hook of a focused pop-up list
+  mtMain = 1,           // 100 ms: memory, safeguards, zoom-button repeat, background layout
+  mtFontCache = 2,      // 10 s
+  mtSpelling = 9,       // 10 ms: writing-target blink
+  mtSpellIcon = 10,     // 300 ms: spelling-indicator animation
+  mtMiddleScroll = 11,  // while the middle button scrolls the active document window
+  mtTicker = 12,        // 150 ms: the ticker hook of a focused pop-up list
 };
 
 // A file that another copy asked to open (irOpenFile) or print

@@ -69,6 +69,12 @@ bool CanCollapseHeading(TDoc& doc, int32_t par) {
   return Level(doc, par + 1) > level || (level < BodyLevel && doc.IsTablePar(par + 1));
 }
 
+bool ShowsCollapseButton(TDoc& doc, int32_t par) {
+  if (EditOptions.ColH == 2 || par < 0 || par >= doc.ParCount()) return false;
+  if (CanCollapseHeading(doc, par)) return true;
+  return Collapsed(doc, par) && Level(doc, par) < BodyLevel && !doc.IsTablePar(par) && doc.GetStoryOfPar(par) == stMain;
+}
+
 TCollapsedRanges ComputeCollapsedRanges(TDoc& doc) {
   TCollapsedRanges ranges;
   const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);

@@ -18,6 +18,14 @@ using TCollapsedRanges = std::vector<std::pair<int32_t, int32_t>>;
 // Paragraph i is a heading with deeper paragraphs after it that may be
 // collapsed ("ColH" 2 switches collapsing off).
 bool CanCollapseHeading(TDoc& doc, int32_t par);
+// The heading shows a collapse button: it can be collapsed or is, and
+// collapsing is not switched off ("ColH" 2).
+bool ShowsCollapseButton(TDoc& doc, int32_t par);
+// The side of the collapse button, pixels at 100 % interface scale; the
+// button's area left of the heading's text (and list label) is twice that
+// wide.
+constexpr int32_t CollapseButtonSize = 9;
+
 // The (first, last) hidden paragraph of every collapsed heading, in order,
 // computed from the marks.
 TCollapsedRanges ComputeCollapsedRanges(TDoc& doc);
@@ -38,6 +46,8 @@ class TDocWindowViewService : public TLayoutViewService {
   bool IsParHidden(TDoc& doc, int32_t par) override;
   int32_t VisibleParIndex(TDoc& doc, int32_t par) override;
   TCollapsedRanges CollapsedRanges(TDoc& doc) override;
+  // The collapse buttons of the document's window (CollapseButtons.cpp).
+  void PaintWindowMarks(TDoc& doc, TCanvas& canvas) override;
   // Ends the editing of a header or footer (HeaderFooterClicks.cpp).
   void LeaveHeaderFooterEditing(TDoc& doc) override;
 };

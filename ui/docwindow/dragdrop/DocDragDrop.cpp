@@ -221,6 +221,7 @@ void TDocForm::CancelMode() {
              dfLinkClickWaits);
   DropAccepted = false;
   SetMouseCapture(false);
+  EraseScrollOrigin();
 }
 
 void TDocForm::ShowDragStatus() {

@@ -30,6 +30,7 @@ struct TSplitViewState;
 struct TDocHitInfo;
 struct TCaretPos;
 struct TObjectDrags;
+class TField;
 
 // Bits of the window flag word (TDocForm::Flags).
 enum : uint32_t {
@@ -75,7 +76,8 @@ constexpr uint32_t dfObjectDrags =
     dfPictureResize | dfBorderDrag | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag;
 
 // Units of a selection drag.
-constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4;
+constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs = 3, suWords = 4, suCells = 5,
+                  suColumns = 6, suRows = 7;
 
 // The step of the scroll bars' arrows, pixels.
 constexpr int32_t ScrollLineStep = 16;
@@ -309,6 +311,92 @@ class TDocForm : public TCommandForm {
   TCaretPos BlockAnchor{}, BlockCurrent{};
   int32_t BlockAnchorX = 0, BlockCurrentX = 0;
 
+  // ---- List items (mouse/ListItems.cpp): mode 1 a click on a list label
+  // (its item; with toggle, that paragraph added to or removed from the
+  // selected items), 2 a double click (the items of that list level), 3 a
+  // third click (the whole list).
+  void SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle);
+  static constexpr int32_t NoListToggle = static_cast<int32_t>(0x80000000);
+  // A click (mode as above) on a list label or a heading's collapse
+  // button; false when the hit is on neither.
+  bool ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl);
+
+  // ---- Table strips (mouse/Strips.cpp): a press on a cell or column
+  // strip selects the cell (double click: the row; third click: the
+  // table) or the column (double or third click: the table) and starts a
+  // drag by cells, rows or columns; false when the hit is on no strip or
+  // modifier keys are held.
+  bool StripPress(const TDocHitInfo& hit, TShiftState shift, bool third, bool doubleClick);
+  // A move of a drag by rows or columns inside the strip's table; false
+  // when the drag goes on as an ordinary one.
+  bool StripDragStep(const TDocHitInfo& hit);
+  // The cells of the columns between two paragraphs' cells become the
+  // selection.
+  void SelectTableColumns(int32_t stripPar, int32_t pointerPar);
+  // The first paragraph of the cell whose strip started the drag.
+  int32_t StripPar = -1;
+
+  // ---- Collapse buttons (collapse/CollapseButtons.cpp): the heading under
+  // the pointer (-1 none) and every collapsed heading show one.
+  int32_t HoverHeading = -1;
+  void SetHoverHeading(int32_t par);
+  // The client rectangle of a heading's button; false when its first line
+  // is not laid out.
+  bool CollapseButtonRect(int32_t par, TRect& r);
+  // Draws the buttons into the document's picture (client coordinates).
+  void PaintCollapseButtons(TCanvas& canvas);
+
+  // ---- Links (mouse/LinkClicks.cpp): a press on a link (a HYPERLINK
+  // field, or a PAGEREF or NOTEREF field with \h) and its release at the
+  // same point follow it; Edit "Flags" bit 0x8000 asks for Ctrl+click.
+  // The link a click at the hit would follow; nil when none.
+  static TField* LinkFieldOf(const TDocHitInfo& hit);
+  // The link option and the Ctrl key agree: a plain click follows links,
+  // or Ctrl is held while Ctrl+click is asked for.
+  static bool LinkKeysMatch(TShiftState shift);
+  // The release of a waiting link click; true when a link was followed.
+  bool LinkRelease(const TDocHitInfo& hit, TShiftState shift, TPoint point);
+  // Follows a link field: the address through the link opener, a page
+  // reference to its bookmark, a note reference to the note's reference
+  // mark.
+  void FollowLink(TField* link);
+  // Ctrl+click on a web address in the text opens it through the link
+  // opener; false when the hit is on none.
+  bool OpenWebAddressAt(const TDocHitInfo& hit);
+  // Client pixels of the press of a waiting link click (dfLinkClickWaits).
+  TPoint LinkClickPoint{};
+
+  // ---- Hints (mouse/Hints.cpp): a link shows its target, a note
+  // reference its note's text, the strip above a page top what a double
+  // click does there.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
+  // The hint for a client point; empty for none.
+  std::string HintTextAt(int32_t x, int32_t y);
+
+  // ---- The middle button (mouse/MiddleButton.cpp): a press marks the
+  // origin, and while the button is held the view scrolls towards the
+  // pointer (the main window's timer 11 steps it).
+  void MiddleButtonDown(int32_t x, int32_t y);
+  void MiddleButtonUp();
+  // One step of the scrolling; nothing unless it runs.
+  void MiddleButtonScrollStep();
+  // The origin mark: drawn over the window's picture at the scroll origin
+  // until erased.
+  void DrawScrollOrigin();
+  void EraseScrollOrigin();
+  void PaintScrollOrigin();
+  TPoint ScrollOrigin{};
+
+  // ---- The pointer's shape (mouse/Cursors.cpp): what a click would do.
+  // The cursor number for the pointer over the hit (the numbers of
+  // platform/controls/Cursors.h), 0 when the shape stays.
+  int32_t ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint point);
+  // Shows a cursor number over the window.
+  void ShowCursor(int32_t id);
+  // The pointer's shape at the pointer now.
+  void RefreshCursor();
+  int32_t CursorShown = 0;
+
   // ---- Shapes, pictures and tables under the mouse and the keys
   // (objects/): a press on a floating shape selects and drags it, on its
   // handles resizes it, on a selected picture's handle scales the picture,
@@ -340,12 +428,11 @@ class TDocForm : public TCommandForm {
   // of 63 cells refuses a column with a message); false when the hit is
   // no insertion mark.
   bool InsertMarkPress(const TDocHitInfo& hit);
-  // The pointer over the window while no operation runs: the pointer
-  // shape of what lies under it, and the table and insertion mark that the
-  // window shows as hovered.
-  void PointerHover(TShiftState shift, int32_t x, int32_t y);
+  // The pointer over the window while no operation runs: the table and
+  // insertion mark that the window shows as hovered.
+  void PointerHover(const TDocHitInfo& hit);
   // The pointer shape for an object under the pointer (the numbering of
-  // TDocForm::PointerShapeShown); 0 when none is an object's.
+  // TDocForm::CursorShown); 0 when none is an object's.
   int32_t ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift);
   // A client point in the units of the edited wrap polygon (0-21600 over
   // the shape's width and height).
@@ -353,12 +440,6 @@ class TDocForm : public TCommandForm {
   // The hit test's look at the edited wrap polygon's vertices and edges
   // (point: client pixels).
   void HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info);
-  // The pointer shape set on the window: 0 the window's own, 1 arrow, 2-5
-  // sizing (north-east/south-west, north-south, north-west/south-east,
-  // west-east), 9 text; 12 and up the program's (46-53 cell and column
-  // strips, 54 row border, 55 column border, 56 table move, 58 a shape to
-  // pick up, 59 moving, 60 re-anchoring, 61-63 wrap points).
-  int32_t PointerShapeShown = 0;
   // The keys held at the last mouse event (the hit test reports a shape
   // behind the text while Alt is held).
   TShiftState PointerKeys = 0;

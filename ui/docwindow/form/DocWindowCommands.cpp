@@ -11,6 +11,11 @@ TDocWindowCommandRunner& Runner() {
   return runner;
 }
 
+TPickFormatHandler& PickFormat() {
+  static TPickFormatHandler handler;
+  return handler;
+}
+
 TDocWindowCommandQuery& Query() {
   static TDocWindowCommandQuery query;
   return query;
@@ -31,3 +36,10 @@ KST_SEAM("DocWindowCommandQuery", [] { return !Query().Enabled; });
 bool DocWindowCommandEnabled(int32_t command) { return Query().Enabled && Query().Enabled(command); }
 
 bool DocWindowCommandChecked(int32_t command) { return Query().Checked && Query().Checked(command); }
+
+void SetPickFormatHandler(TPickFormatHandler handler) { PickFormat() = std::move(handler); }
+KST_SEAM("PickFormatHandler", [] { return !PickFormat(); });
+
+void PickFormatToPalette(const TCharFormat& format) {
+  if (PickFormat()) PickFormat()(format);
+}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+struct TCharFormat;
+
 using TDocWindowCommandRunner = std::function<void(int32_t command)>;
 void SetDocWindowCommandRunner(TDocWindowCommandRunner runner);
 void RunDocWindowCommand(int32_t command);
@@ -18,3 +20,10 @@ struct TDocWindowCommandQuery {
 void SetDocWindowCommandQuery(TDocWindowCommandQuery query);
 bool DocWindowCommandEnabled(int32_t command);
 bool DocWindowCommandChecked(int32_t command);
+
+// The pointer tool "Pick new format from document": the character format
+// of the clicked place becomes a new format of the format palette, which
+// the command layer keeps; until it registers, nothing is kept.
+using TPickFormatHandler = std::function<void(const TCharFormat& format)>;
+void SetPickFormatHandler(TPickFormatHandler handler);
+void PickFormatToPalette(const TCharFormat& format);

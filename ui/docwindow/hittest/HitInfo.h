@@ -9,6 +9,8 @@
 #include "platform/base/Types.h"
 
 class TBox;
+class TDoc;
+class TLine;
 class TPar;
 class TTableRow;
 class TShape;
@@ -90,3 +92,7 @@ constexpr int32_t HitTableMarginX = 30;
 constexpr int32_t HitTableMarginY = 15;
 // The side of a table's insertion marker.
 constexpr int32_t HitInsertMarkSize = 12;
+
+// The width of the list label painted beside a line, pixels at the zoom
+// (0 without one).
+int32_t ListLabelWidth(TDoc& doc, const TLine& line);

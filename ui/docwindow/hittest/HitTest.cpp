@@ -9,9 +9,11 @@
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableState.h"
+#include "document/model/objects/Field.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
@@ -22,11 +24,16 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/Memory.h"
+#include "foundation/settings/Options.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
+
+// General "FlagsDOn": a click on a list label selects list items.
+constexpr uint32_t fdClickableListLabels = 0x400;
 
 bool Inside(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
@@ -263,6 +270,19 @@ void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info)
   HitInsertMark(doc, *table, d, info);
 }
 
+// The field a click acts on at a position: a link, a page or note
+// reference, a symbol.
+TField* ClickableFieldAt(TDoc& doc, const TTextPos& pos) {
+  TField* found = nullptr;
+  for (uint8_t type : {ftHyperlink, ftPageRef, ftNoteRef, ftSymbol}) {
+    TField* f = doc.FindFieldOfTypeAt(pos, type);
+    if (!f) continue;
+    // The innermost of them.
+    if (!found || ComparePos(found->Range.Start.Pos, f->Range.Start.Pos) < 0) found = f;
+  }
+  return found;
+}
+
 }  // namespace
 
 void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info) {
@@ -301,6 +321,13 @@ void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDoc
     info.PolygonEdge = 0;
     info.PolygonPoint = TPoint{polygon[info.PolygonVertex].X, polygon[info.PolygonVertex].Y};
   }
+}
+
+int32_t ListLabelWidth(TDoc& doc, const TLine& line) {
+  TPar* label = line.Par ? line.Par->ListLabel : nullptr;
+  if (!label || !label->Lines || label->Lines->Count() == 0) return 0;
+  TLine& ll = *static_cast<TLine*>(label->Lines->Items(0));
+  return doc.ApplyZoom(ll.GetCharX(ll.Count) - ll.GetCharX(0));
 }
 
 bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
@@ -447,6 +474,14 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   } else if (d.X < start) {
     const int32_t threshold = ScaleByDpi(line->HasListLabel() ? HitMarginThresholdLabel : HitMarginThreshold);
     if (d.X < start - threshold) info.BesideLine = true;
+    const int32_t labelWidth = line->HasListLabel() ? ListLabelWidth(doc, *line) : 0;
+    if (labelWidth > 0 && (GeneralOptions.FlagsDOn & fdClickableListLabels) && d.X >= start - labelWidth)
+      info.OnListLabel = true;
+    // The collapse button stands left of the label of a heading's first
+    // line.
+    if (!info.OnListLabel && line->IsParStartLine() && ShowsCollapseButton(doc, parIndex) && d.X < start - labelWidth &&
+        d.X >= start - labelWidth - 2 * ScaleByDpi(CollapseButtonSize))
+      info.OnCollapseButton = true;
     target = start;
     info.InLineWidth = false;
   }
@@ -523,6 +558,22 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
       ParFormatGetProp(par.Format, ppOutlineLevel) != 9 &&
       ParFormatGetProp(par.Format, ppOutlineLevel) != UndefinedProp)
     info.Heading = &par;
+
+  // Fields and notes under the point.
+  if (info.InLineHeight && info.InLineWidth) {
+    const TTextPos at = info.ObjectPos.Pos;
+    info.Field = ClickableFieldAt(doc, at);
+    info.Hyperlink = doc.FindFieldOfTypeAt(at, ftHyperlink);
+    info.NoteBody = doc.FindFieldOfKindAt(at, fkNoteBody);
+    // A note's mark: the character before the caret position, else the
+    // one under the point.
+    const bool noteStory = doc.GetStoryOfPar(parIndex) == stFootnotes || doc.GetStoryOfPar(parIndex) == stEndnotes;
+    for (const TTextPos& p : {info.CharPos.Pos, at}) {
+      if (p.Offset == HitNone) continue;
+      if (!info.NoteReference) info.NoteReference = doc.FindFieldOfKindAt(p, fkNoteReference);
+      if (noteStory && !info.NoteNumber) info.NoteNumber = doc.FindFieldOfKindAt(p, fkNoteNumber);
+    }
+  }
 
   // A floating shape behind the text (or a wrap polygon) counts only when
   // its frame was hit or Alt is held.

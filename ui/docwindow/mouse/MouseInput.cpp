@@ -14,10 +14,12 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/ClipCompletionHook.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -148,11 +150,32 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
   doc.RememberEditPosition(doc.Caret);
 }
 
+bool TDocForm::ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl) {
+  if (hit.Shape) return false;
+  TDoc& doc = *FDoc;
+  if (hit.OnCollapseButton) {
+    ToggleCollapsedHeading(doc, hit.Caret.Pos.Par);
+    return true;
+  }
+  if (!hit.OnListLabel || PointerTool() != 0) return false;
+  // Ctrl+click adds or removes the item while items are selected; any
+  // other click starts afresh.
+  const bool active = doc.Mode(mfSelectionKept) && doc.ListLabelsSelected;
+  const bool toggle = ctrl && active;
+  if (active && !toggle) doc.ClearSelection(0);
+  SelectListItems(hit.Caret.Pos, mode, toggle ? hit.Caret.Pos.Par : NoListToggle);
+  return true;
+}
+
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   PointerKeys = shift;
   GetClipCompletionHook().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
+  if (button == TMouseButton::mbMiddle) {
+    if (CanEdit()) MiddleButtonDown(x, y);
+    return;
+  }
   if (button == TMouseButton::mbRight && CanEdit()) {
     // A right click ends a running drag of a shape, picture or table with
     // nothing changed.
@@ -191,7 +214,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (HeaderFooterDoubleClick(*this, x, y)) return;
     if (ObjectDoubleClick(hit)) return;
     if (!(shift & ssCtrl) && OpenSymbolFieldAt(doc, hit)) return;
+    if (StripPress(hit, shift & ~ssDouble, false, true)) return;
     if (!HasText(hit)) return;
+    if (ListLabelOrCollapseClick(hit, 2, false)) return;
     TTextRange range;
     if (hit.BesideLine) {
       doc.GetParRange(hit.Caret.Pos.Par, range);
@@ -225,6 +250,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   NavigationColumn = static_cast<int32_t>(0x80000000);
   AddingRange = false;
   if (ObjectPress(hit, shift, point)) return;
+  if (StripPress(hit, shift & (ssShift | ssCtrl | ssAlt), third, false)) return;
   const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
   // A press on the text lets go of the selected shapes (Ctrl keeps them).
   if (!doc.SelectedShapes.empty() && keys != ssCtrl) {
@@ -239,7 +265,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     StartBlockSelection(hit);
     return;
   }
-  if (keys == ssCtrl && CtrlPress(hit, third)) return;
+  // Ctrl+click on a link or a list label is theirs, not a range's.
+  TField* const link = LinkFieldOf(hit);
+  if (keys == ssCtrl && !link && !hit.OnListLabel && CtrlPress(hit, third)) return;
   const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
     SelectionUnit = unit;
     SelectionAnchor = anchor;
@@ -256,6 +284,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     startSelecting(suCharacters, SelectionAnchor);
     return;
   }
+  if (ListLabelOrCollapseClick(hit, third ? 3 : 1, keys == ssCtrl && !third)) return;
   if (hit.BesideLine) {
     if (third) {
       // The whole story, the caret at its start.
@@ -271,6 +300,11 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     doc.SelectionChanged();
     startSelecting(suLines, At(start));
     return;
+  }
+  if (link && !doc.HasSelection()) {
+    // A click on a link is followed at the release, at the same point.
+    Flags |= dfLinkClickWaits;
+    LinkClickPoint = point;
   }
   if (hit.InSelection) {
     if (third) {
@@ -310,8 +344,13 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
   const TPoint point{x, y};
   if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Flags & dfMiddleScrolling) {
+    ShowCursor(ChooseCursor(TDocHitInfo{}, shift, point));
+    return;
+  }
   if (Flags & dfPanning) {
     TrackHandPan(x, y);
+    ShowCursor(ChooseCursor(TDocHitInfo{}, shift, point));
     return;
   }
   if (Flags & dfObjectDrags) {
@@ -321,6 +360,9 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (Flags & dfBlockSelecting) {
     StartAutoScroll(point, shift);
     TrackBlockSelection(x, y);
+    TDocHitInfo hit;
+    hit.Caret.Pos.Par = 0;
+    ShowCursor(ChooseCursor(hit, shift, point));
     return;
   }
   if (Flags & dfSelecting) {
@@ -359,9 +401,12 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         doc.SelectionChanged();
         break;
       }
-      default: ExtendSelectionTo(hit.Caret); break;
+      default:
+        if (!StripDragStep(hit)) ExtendSelectionTo(hit.Caret);
+        break;
     }
     NavigationColumn = static_cast<int32_t>(0x80000000);
+    ShowCursor(ChooseCursor(hit, shift, point));
     return;
   }
   if (Flags & dfTextDrag) {
@@ -384,18 +429,41 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     DropPos = HasText(hit) ? hit.Caret : doc.Caret;
     Flags |= dfCaretImage;
     ShowDragStatus();
+    ShowCursor((Flags & dfDragCopies) ? 13 : 11);
     return;
   }
-  // No operation runs: the pointer's shape and the hovered table follow
-  // what lies under it.
-  if (!(Flags & (dfSelecting | dfPointerOperations))) PointerHover(shift, x, y);
+  if (Flags & (dfPointerOperations | dfSelecting)) return;
+  // No operation runs: the pointer's shape tells what a click would do,
+  // and the hovered table shows its handles and insertion marks.
+  TDocHitInfo hit;
+  HitTest(x, y, hit);
+  ShowCursor(ChooseCursor(hit, shift, point));
+  // The heading under the pointer shows its collapse button.
+  if (!doc.IsWindowBusy()) {
+    const int32_t heading = hit.Heading ? hit.Heading->GetIndex() : -1;
+    SetHoverHeading(heading >= 0 && ShowsCollapseButton(doc, heading) ? heading : -1);
+  }
+  PointerHover(hit);
 }
 
 void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   PointerKeys = shift;
   TCommandForm::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbMiddle && CanEdit()) {
+    MiddleButtonUp();
+    return;
+  }
   if (button != TMouseButton::mbLeft || !CanEdit()) return;
   TDoc& doc = *FDoc;
+  if (Flags & dfLinkClickWaits) {
+    TDocHitInfo hit;
+    HitTest(x, y, hit);
+    if (LinkRelease(hit, shift, TPoint{x, y})) {
+      CancelMode();
+      RefreshCursor();
+      return;
+    }
+  }
   const uint32_t flags = Flags;
   if (flags & dfClickInSelection) {
     // A click in the selection without a drag: the caret goes where it

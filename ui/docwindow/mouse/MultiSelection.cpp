@@ -68,6 +68,8 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
     return true;
   }
   if (!doc.HasSelection()) {
+    // A web address typed in the text opens.
+    if (doc.SelectedShapes.empty() && OpenWebAddressAt(hit)) return true;
     // Nothing selected yet: the sentence there is the first range.
     TTextRange sentence;
     doc.GetSentenceAt(pos.Pos, sentence);

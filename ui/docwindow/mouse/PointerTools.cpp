@@ -1,17 +1,21 @@
 // The pointer tools in the document window: Easy Hand drags the view, the
-// Magnifying Glass zooms in (right button: out) at the point, and a
+// Magnifying Glass zooms in (right button: out) at the point, the format
+// picker takes the clicked text's format to the format palette, and a
 // selection made with the Format Brush, Highlight or Font color gets the
 // tool's format at the release.
 #include <algorithm>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
 
 constexpr int32_t cmdNormalPointer = 700, cmdApplyBrush = 15550, cmdHighlight = 12500, cmdFontColor = 12520;
-constexpr uint8_t ptEasyHand = 1, ptBrush = 2, ptMagnifier = 3, ptHighlight = 4, ptFontColor = 5, ptLast = 6;
+constexpr uint8_t ptEasyHand = 1, ptBrush = 2, ptMagnifier = 3, ptHighlight = 4, ptFontColor = 5, ptPickFormat = 6,
+                  ptLast = 6;
 
 }  // namespace
 
@@ -26,6 +30,20 @@ bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int3
   if (tool == ptMagnifier && (button == TMouseButton::mbLeft || button == TMouseButton::mbRight)) {
     ZoomAtPoint(x, y, button == TMouseButton::mbLeft, shift);
     return true;
+  }
+  if (tool == ptPickFormat) {
+    // The format of the clicked text joins the format palette; the tool
+    // puts itself away (a right click only puts it away).
+    if (button == TMouseButton::mbLeft) {
+      TDocHitInfo hit;
+      HitTest(x, y, hit);
+      if (hit.Caret.Pos.Par != HitNone) PickFormatToPalette(FDoc->GetCharFormatAt(hit.Caret.Pos));
+    }
+    if (button != TMouseButton::mbMiddle) {
+      RunDocWindowCommand(cmdNormalPointer);
+      return true;
+    }
+    return false;
   }
   if (tool == ptEasyHand && button == TMouseButton::mbLeft) {
     PanOrigin = FDoc->ViewOrigin;

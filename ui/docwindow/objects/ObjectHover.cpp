@@ -1,6 +1,6 @@
 // The pointer over the document window while no operation runs: the
 // pointer shapes of the objects under it (shape handles, table handles and
-// borders, the cell, column and row strips) and the table and insertion
+// borders, the cell, column and row strips), and the table and insertion
 // mark the window shows as hovered, so that the table's handles and the
 // marker follow the pointer.
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
-#include "platform/controls/PointerShapes.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -52,15 +51,8 @@ int32_t TDocForm::ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift) 
   return 0;
 }
 
-void TDocForm::PointerHover(TShiftState shift, int32_t x, int32_t y) {
+void TDocForm::PointerHover(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
-  TDocHitInfo hit;
-  HitTest(x, y, hit);
-  const int32_t shape = ObjectPointerShape(hit, shift);
-  if (shape != PointerShapeShown) {
-    PointerShapeShown = shape;
-    SetPointerShape(*this, shape);
-  }
   if (doc.IsWindowBusy()) return;
   TViewGeometry& g = doc.GetGeometry();
   const int32_t table = hit.Table && hit.Table->Kind == bkTable ? static_cast<TTableBox*>(hit.Table)->FirstPar : -1;

@@ -26,7 +26,6 @@
 #include "foundation/settings/Options.h"
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
-#include "platform/controls/PointerShapes.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
@@ -277,10 +276,7 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   } else {
     StartAutoScroll(point, shift);
   }
-  if (PointerShapeShown != 59) {
-    PointerShapeShown = 59;
-    SetPointerShape(*this, 59);
-  }
+  if (CursorShown != 59) ShowCursor(59);
   const TPoint d = ClientToDoc(point);
   // The page under the pointer, else the one of the drag.
   int32_t pageIndex = m.Page;
@@ -501,10 +497,7 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   } else {
     StartAutoScroll(point, shift);
   }
-  if (PointerShapeShown != 60) {
-    PointerShapeShown = 60;
-    SetPointerShape(*this, 60);
-  }
+  if (CursorShown != 60) ShowCursor(60);
   const TPoint d = ClientToDoc(point);
   const int32_t pageIndex = doc.EditedHeaderFooter ? doc.EditedPage : VisiblePageAt(doc, d);
   TPage* page = GetPage(doc, pageIndex);

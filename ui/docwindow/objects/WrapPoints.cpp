@@ -16,7 +16,6 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
 #include "foundation/seams/MainWindowService.h"
-#include "platform/controls/PointerShapes.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
@@ -124,10 +123,7 @@ bool TDocForm::WrapPointPress(const TDocHitInfo& hit, TShiftState shift) {
 void TDocForm::VertexDragStep(TPoint point) {
   TVertexDragState& v = Drags().Vertex;
   if (!v.Shape) return;
-  if (PointerShapeShown != 63) {
-    PointerShapeShown = 63;
-    SetPointerShape(*this, 63);
-  }
+  if (CursorShown != 63) ShowCursor(63);
   const TPoint units = PointToPolygonUnits(point);
   if (units == v.Point) return;
   v.Point = units;

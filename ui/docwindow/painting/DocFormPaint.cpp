@@ -68,6 +68,7 @@ void TDocForm::Paint() {
   KeepObjectOverlays(true);
   doc.PaintDocument(nullptr, nullptr);
   KeepObjectOverlays(false);
+  PaintScrollOrigin();
 }
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
@@ -280,15 +281,18 @@ void TDocForm::RecreateCaret() {
 void TDocForm::RemoveOverlays() {
   RemoveObjectOverlays();
   if (Flags & dfCaretImage) Flags &= ~dfCaretImage;
-  if (Flags & dfScrollOriginDrawn) {
-    Flags &= ~dfScrollOriginDrawn;
-    Invalidate();
-  }
+  EraseScrollOrigin();
 }
 
 void TDocForm::WndProc(TMessage& msg) {
   if (msg.Msg == WM_TIMER && msg.WParam == 3) {
     AutoScrollStep();
+    msg.Result = 0;
+    return;
+  }
+  if (msg.Msg == WM_TIMER && msg.WParam == 11) {
+    // Middle-button scrolling in a window without a main window.
+    MiddleButtonScrollStep();
     msg.Result = 0;
     return;
   }

@@ -24,6 +24,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
+#include "ui/commands/editing/PointerTools.h"
 #include "ui/commands/formatting/DialogCommands.h"
 #include "ui/commands/formatting/FontCommands.h"
 #include "ui/commands/formatting/FormatDialogs.h"
@@ -189,6 +190,36 @@ TEST_F(FormatCommands, WithTheFormatBrushOnItsCommandsChangeTheBrushNotTheText) 
   }
   EXPECT_EQ(Describe(), "abc");
   (void)doc;
+}
+
+TEST_F(FormatCommands, TheFormatBrushTakesTheParagraphFormatOnlyWhenTheSelectionTakesInAParagraphEnd) {
+  TDoc& doc = Make("[align=2]{b}abc{/b}\ndef", 0, 0, 0, 3);
+  RegisterPointerToolCommands();
+  struct TCase {
+    const char* Name;
+    int32_t EndPar, EndOffset;
+    bool TakesParagraph;
+  };
+  const TCase cases[] = {
+      {"a bare caret", 0, 1, false},
+      {"within the paragraph", 0, 2, false},
+      {"over its end", 1, 1, true},
+  };
+  for (const TCase& c : cases) {
+    SetMouseFormatTool(mftNone);
+    doc.SetSelection(0, 1, c.EndPar, c.EndOffset, 0);
+    doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 0);
+    ExecuteCommand(702);
+    ASSERT_EQ(GetMouseFormatTool(), mftFormatBrush) << c.Name;
+    EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 1) << c.Name;
+    EXPECT_EQ(ParFormatGetProp(GetFormatBrush().ParFormat, ppAlignment) == 2, c.TakesParagraph) << c.Name;
+    EXPECT_TRUE(GetFormatBrush().StyleName.empty()) << c.Name;
+  }
+  // Applied over the second paragraph, the brush gives it the alignment.
+  doc.SetSelection(1, 0, 1, 3, 0);
+  doc.ApplyFormatBrush();
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 2);
+  SetMouseFormatTool(mftNone);
 }
 
 TEST_F(FormatCommands, ParagraphSwitchesFollowWhatTheParagraphsHave) {
