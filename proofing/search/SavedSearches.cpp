@@ -85,23 +85,6 @@ void AddCriteriaStyle(TStyleList& styles, const std::u16string& name, const TFin
 
 std::u16string Number(size_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// True when the text ends in a control word ("\\par", "\\fs24"), which a
-// line break after it delimits.
-bool EndsInControlWord(const std::string& text) {
-  size_t i = text.size();
-  while (i > 0 && (text[i - 1] >= '0' && text[i - 1] <= '9')) --i;
-  if (i > 0 && text[i - 1] == '-') --i;
-  const size_t letters = i;
-  while (i > 0 && IsAsciiLetter(text[i - 1])) --i;
-  if (i == letters || i == 0 || text[i - 1] != '\\') return false;
-  // The backslash itself must not be an escaped one.
-  size_t slashes = 0;
-  for (size_t k = i; k > 0 && text[k - 1] == '\\'; --k) ++slashes;
-  return slashes % 2 == 1;
-}
-
 // The criteria styles carry exactly the properties the criteria define: their
 // words go into the style's "stloverrides" group, so that the reader takes
 // them as they are instead of dropping those equal to the defaults (an
@@ -134,31 +117,6 @@ void KeepCriteriaAsWritten(std::string& rtf, size_t searches) {
       rtf.replace(words, at - words, group);
       end += group.size() - own.size();
     }
-}
-
-// The settings file keeps the value on one line: a backslash and a line
-// break (a paragraph end) become "\\par ", a line break that delimits a
-// control word a space, any other line break (ignored by RTF) nothing.
-std::string OneLineRtf(const std::string& rtf) {
-  std::string out;
-  out.reserve(rtf.size());
-  for (size_t i = 0; i < rtf.size(); ++i) {
-    const char c = rtf[i];
-    if (c != '\r' && c != '\n') {
-      out += c;
-      continue;
-    }
-    while (i + 1 < rtf.size() && (rtf[i + 1] == '\r' || rtf[i + 1] == '\n')) ++i;
-    size_t slashes = 0;
-    for (size_t k = out.size(); k > 0 && out[k - 1] == '\\'; --k) ++slashes;
-    if (slashes % 2 == 1) {
-      out.pop_back();
-      out += "\\par ";
-    } else if (EndsInControlWord(out)) {
-      out += ' ';
-    }
-  }
-  return out;
 }
 
 }  // namespace

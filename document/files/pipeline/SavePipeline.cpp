@@ -163,6 +163,50 @@ TTextRange MainTextRange(const TDoc& doc) {
   return range;
 }
 
+namespace {
+
+// True when the text ends in a control word ("\\par", "\\fs24"), which a
+// line break after it delimits.
+bool EndsInControlWord(const std::string& text) {
+  size_t i = text.size();
+  while (i > 0 && (text[i - 1] >= '0' && text[i - 1] <= '9')) --i;
+  if (i > 0 && text[i - 1] == '-') --i;
+  const size_t letters = i;
+  while (i > 0 && ((text[i - 1] >= 'a' && text[i - 1] <= 'z') || (text[i - 1] >= 'A' && text[i - 1] <= 'Z'))) --i;
+  if (i == letters || i == 0 || text[i - 1] != '\\') return false;
+  // The backslash itself must not be an escaped one.
+  size_t slashes = 0;
+  for (size_t k = i; k > 0 && text[k - 1] == '\\'; --k) ++slashes;
+  return slashes % 2 == 1;
+}
+
+}  // namespace
+
+// On one line: a backslash and a line
+// break (a paragraph end) become "\\par ", a line break that delimits a
+// control word a space, any other line break (ignored by RTF) nothing.
+std::string OneLineRtf(const std::string& rtf) {
+  std::string out;
+  out.reserve(rtf.size());
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    while (i + 1 < rtf.size() && (rtf[i + 1] == '\r' || rtf[i + 1] == '\n')) ++i;
+    size_t slashes = 0;
+    for (size_t k = out.size(); k > 0 && out[k - 1] == '\\'; --k) ++slashes;
+    if (slashes % 2 == 1) {
+      out.pop_back();
+      out += "\\par ";
+    } else if (EndsInControlWord(out)) {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
 std::string DocumentAsRtfText(TDoc& doc, bool oneLine) {
   TMemory memory;
   TDocSavingOptions options;
@@ -179,8 +223,7 @@ std::string DocumentAsRtfText(TDoc& doc, bool oneLine) {
   }
   if (result != srWritten) return {};
   std::string text(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
-  if (oneLine) std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-  return text;
+  return oneLine ? OneLineRtf(text) : text;
 }
 
 bool LoadDocumentFromRtfText(TDoc& doc, std::string_view rtf, size_t maxBytes, const std::string& name) {

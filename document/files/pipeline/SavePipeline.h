@@ -64,8 +64,12 @@ TTextRange MainTextRange(const TDoc& doc);
 
 // Small documents kept in a settings value (the palette, the list gallery,
 // the envelope styles): the main text as RTF, on one line when oneLine is
-// set (every CR and LF removed); empty when it could not be written.
+// set (OneLineRtf); empty when it could not be written.
 std::string DocumentAsRtfText(TDoc& doc, bool oneLine);
+// RTF text on one line that reads as before: a backslash and a line break
+// (a paragraph end) become "\par ", a line break that delimits a control
+// word a space, any other line break (ignored by RTF) nothing.
+std::string OneLineRtf(const std::string& rtf);
 // Reads RTF text of such a value into the document (at most maxBytes);
 // false when it is empty, too long or does not load.  Nothing is reported:
 // the callers fall back on their defaults.

@@ -129,6 +129,28 @@ TEST_F(SavePipeline, MemoryTargetReceivesTheRtf) {
   EXPECT_EQ(FilesInFolder(Root), 0u);
 }
 
+// A document kept on one line in a settings value reads back the same: a
+// line break that ended a control word must not join it to the next word.
+TEST_F(SavePipeline, OneLineRtfKeepsControlWordsApart) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"\\par\nText", "\\par Text"},    {"\\fs24\r\nx", "\\fs24 x"}, {"\\li-360\ny", "\\li-360 y"},
+      {"{\\b}\nz", "{\\b}z"},           {"a\\\nb", "a\\par b"},      {"\\\\\nc", "\\\\c"},
+      {"text\r\n\r\nmore", "textmore"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OneLineRtf(c.In), c.Out) << c.In;
+  TRtfRead source("{\\rtf1\\ansi\\pard\\qc{\\b Title}\\par\\pard\\li720 body text\\par\\pard last\\par}");
+  ASSERT_TRUE(source.Ok);
+  const std::string stored = DocumentAsRtfText(*source.Doc, true);
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos);
+  TRtfRead back(stored);
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
+}
+
 TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
   TRtfRead source(LongRtf());
   ASSERT_TRUE(source.Ok);
