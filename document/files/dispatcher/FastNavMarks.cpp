@@ -60,7 +60,7 @@ bool TDocDispatcher::GoToFastNavMark(int32_t index) {
         from.Selection.push_back(*previous->Selection->GetItem(i));
   }
   TDoc& doc = *slot.Doc;
-  ActivateDocument(doc);
+  if (previous != &doc) ActivateDocument(doc);
   if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
   TCompoundFragment* marked = AcquireFragment();
   marked->SetCount(0);
@@ -84,11 +84,14 @@ bool TDocDispatcher::GoToFastNavMark(int32_t index) {
       doc.Selection->Assign(*marked);
     }
   }
+  // The caret shows where it now stands.
+  if (bareCaret) doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
   doc.SelectionChanged();
   {
     TPushedMode noUpdate(doc, mfNoWindowUpdate);
     doc.ScrollCaretIntoView(1);
   }
+  doc.UpdateCaretPixelPos();
   GetMainWindowService().MarkUiDirty();
   doc.Repaint();
   ReleaseFragment(marked);

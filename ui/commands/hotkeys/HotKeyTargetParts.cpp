@@ -37,7 +37,12 @@ class TProgramHotKeyTargets : public THotKeyTargets {
   }
   // Ctrl+digit goes to the mark of the digit; without one, the key runs
   // its command.
-  bool GoToFastNavMark(int digit) override { return GetDocDispatcher().GoToFastNavMark(digit); }
+  bool GoToFastNavMark(int digit) override {
+    if (!GetDocDispatcher().GoToFastNavMark(digit)) return false;
+    // The caret image follows to the mark.
+    if (TDocForm* form = GetActiveDocForm()) (void)form->RequestShowCaret();
+    return true;
+  }
   int32_t FindStyleByShortcut(uint32_t key) override {
     TDoc* doc = Doc();
     if (!doc || !doc->Styles || key == 0) return -1;

@@ -1,6 +1,7 @@
 #include "ui/commands/viewforms/FastNavForm.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
@@ -160,15 +161,14 @@ TColor FastNavButtonColor(int32_t mark) {
   return set ? RGBColor(176, 196, 222) : RGBColor(255, 250, 205);
 }
 
-void ShowFastNavPopup(TDocForm& /*form*/) {
-  TFastNavForm* popup = new TFastNavForm(nullptr);
-  try {
+void ShowFastNavPopup(TDocForm& form) {
+  {
+    std::unique_ptr<TFastNavForm> popup(new TFastNavForm(nullptr));
     popup->ShowModal();
-  } catch (...) {
-    delete popup;
-    throw;
   }
-  delete popup;
+  // The document window takes the keyboard back, with its caret.
+  if (form.Showing() && form.CanFocus()) form.SetFocus();
+  (void)form.RequestShowCaret();
 }
 
 void RegisterFastNavPopup() { SetFastNavPopup(ShowFastNavPopup); }
