@@ -26,6 +26,7 @@
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
 #include "ui/docwindow/symbols/SymbolWindowHost.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -149,7 +150,10 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
 }
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  // A click anywhere in the document puts the completion lists away: the
+  // caret is about to move from the word they complete.
   GetClipCompletionHook().Hide();
+  GetWordCompletionService().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbRight && CanEdit()) {
