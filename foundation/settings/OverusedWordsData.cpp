@@ -217,6 +217,9 @@ void ReadWordLines(std::string_view text, TStringList* lines, TWordGroupMap& map
 
 void TOverusedWords_LangData::BuildLookupData() {
   LookupBuilt = true;
+  FormAnswers.Clear();
+  FormAnswers.CaseSensitive = true;  // "Bill/bill" is not "bill/bill"
+  FormAnswers.SetSorted(true);
   InflectedForms.Clear();
   InflectionMap.Clear();
   HomophoneMap.Clear();

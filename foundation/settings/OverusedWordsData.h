@@ -41,19 +41,23 @@ class TOverusedWords_LangData : public TObject {
  public:
   explicit TOverusedWords_LangData(uint32_t language);
 
-  uint32_t Language;  // primary language id
+  uint32_t Language;           // primary language id
   TStringList InflectedForms;  // one line per group of comma-separated forms
   TWordGroupMap InflectionMap;
   TWordGroupMap HomophoneMap;
   TStringList UserGroups1, UserGroups2;  // each line a group of comma-separated words
   TWordGroupMap GroupMap1, GroupMap2;
-  TStringList UserWords1, UserWords2;    // sorted
-  TStringList Further;                   // sorted, empty
-  std::string PairText;                  // English: the built-in pair list
+  TStringList UserWords1, UserWords2;  // sorted
+  TStringList Further;                 // sorted, empty
+  std::string PairText;                // English: the built-in pair list
   bool LookupBuilt = false;
+  // The answers of the question whether two words are forms of one another,
+  // "word1/word2" with a non-nil object for yes; sorted, emptied whenever
+  // the tables are built again.
+  TStringList FormAnswers;
 
   // Builds the inflection and homophone maps and the two group maps (the
-  // first merging groups that share a word).
+  // first merging groups that share a word); forgets the form answers.
   void BuildLookupData();
   // Appends (each with tag as its object) the words of the word's group in
   // the first user group list, then those of its line of inflected forms;

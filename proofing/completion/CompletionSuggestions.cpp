@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "proofing/completion/VizavErizData.h"
 #include "proofing/spelling/SpellWords.h"
+#include "proofing/spelling/WordForms.h"
 #include "proofing/spelling/SpellcheckManager.h"
 
 namespace {
@@ -80,6 +81,37 @@ std::u16string InPrefixCase(const std::u16string& candidate, std::u16string_view
 
 }  // namespace
 
+void GroupCompletionForms(std::vector<TCompletion>& items, const TCompletionQuery& query) {
+  if (items.size() < 3 || !query.Forms) return;
+  std::vector<std::vector<std::u16string>> forms(items.size());
+  std::vector<int> shapes(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    query.Forms(items[i].Text, forms[i]);
+    for (std::u16string& f : forms[i]) f = LowerCase(f);
+    std::sort(forms[i].begin(), forms[i].end());
+    shapes[i] = query.Shape ? query.Shape(items[i].Text) : CaseShape(items[i].Text);
+  }
+  auto share = [&](size_t a, size_t b) {
+    if (shapes[a] != shapes[b]) return false;
+    for (const std::u16string& f : forms[b])
+      if (!f.empty() && std::binary_search(forms[a].begin(), forms[a].end(), f)) return true;
+    return false;
+  };
+  std::vector<TCompletion> grouped;
+  std::vector<bool> placed(items.size(), false);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (placed[i]) continue;
+    placed[i] = true;
+    grouped.push_back(items[i]);
+    for (size_t k = i + 1; k < items.size(); ++k)
+      if (!placed[k] && share(i, k)) {
+        placed[k] = true;
+        grouped.push_back(items[k]);
+      }
+  }
+  items = std::move(grouped);
+}
+
 int32_t MaxCompletions(int32_t language) { return PrimaryLanguage(language) == langFrench ? 10 : 6; }
 
 TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizavErizData& data) {
@@ -117,9 +149,26 @@ TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizav
   const std::u16string typed = before.substr(start);
   const bool sentenceStart = query.SentenceStart ? query.SentenceStart(start) : StartsSentence(before, start);
 
+  // The phrases typed before that begin with the prefix: a collected phrase
+  // is not offered when one of them that it does not begin was used more
+  // often, unless the user typed its capitals mid-sentence (a name).
+  const std::u16string normalizedPrefix = NormalizeQuotes(typed);
+  std::vector<const TVizavErizEntry*> typedPhrases;
+  for (size_t i = data.Accepted.LowerBound(normalizedPrefix);
+       i < data.Accepted.Items.size() && StartsWithNoCase(data.Accepted.Items[i].Text, normalizedPrefix); ++i)
+    typedPhrases.push_back(&data.Accepted.Items[i]);
+  auto prunedPhrase = [&](const TVizavErizEntry& e) {
+    if (e.Text.size() <= typed.size() || e.Text.find(u' ') == std::u16string::npos) return false;
+    if (!sentenceStart && e.Text.compare(0, typed.size(), typed) == 0 && !IsAllLower(e.Text)) return false;
+    for (const TVizavErizEntry* p : typedPhrases)
+      if (!StartsWithNoCase(p->Text, e.Text) && p->Count > e.Count) return true;
+    return false;
+  };
+
   std::vector<TCompletion> candidates;
   for (size_t i = first; i < last; ++i) {
     const TVizavErizEntry& e = collected.Items[i];
+    if (prunedPhrase(e)) continue;
     candidates.push_back(TCompletion{InPrefixCase(e.Text, typed), 0, e.Count});
   }
 
@@ -194,6 +243,9 @@ TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizav
     if (a.Uses != b.Uses) return a.Uses > b.Uses;
     return a.Text.size() < b.Text.size();
   });
+
+  // Forms of one word go together.
+  GroupCompletionForms(candidates, query);
 
   // Completions that add too little go, and the weak ones right after them.
   const size_t minLength = typed.size() + static_cast<size_t>(std::clamp(query.MinAdded, 1, 20));
@@ -284,6 +336,13 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
     out = TParText(*doc.GetPar(par)).Text;
     return true;
   };
+  // Completions are grouped by their forms without English prefixes taken
+  // off: "unhappy" does not follow "happy".
+  const TOverusedWords_LangData* formData = WordFormData(language);
+  query.Forms = [&](const std::u16string& word, std::vector<std::u16string>& out) {
+    CollectWordForms(word, out, formData, language, false);
+  };
+  query.Shape = [&](const std::u16string& word) { return CaseShape(checker->ProperCase(word)); };
   TCompletionResult result = ComputeCompletions(query, data);
   if (result.Items.empty()) return result;
   prefix.Start.Pos = MakePos(caret.Par, static_cast<int32_t>(result.PrefixStart));

@@ -35,6 +35,13 @@ struct TCompletionQuery {
   // The texts of the paragraphs near the caret, nearest first: false when
   // there are no more.  The scan stops after ScanMs of the tick clock.
   std::function<bool(size_t index, std::u16string& text)> NearbyParagraph;
+  // The forms of a completion: of three or more, those that share a form
+  // with a better one (and are written in the same case shape) follow it.
+  // nil: no grouping.
+  std::function<void(const std::u16string&, std::vector<std::u16string>&)> Forms;
+  // The case shape of a completion as the dictionary writes it (nil: as
+  // written).
+  std::function<int(const std::u16string&)> Shape;
   uint32_t ScanMs = 50;
 };
 
@@ -46,6 +53,9 @@ struct TCompletionResult {
 
 // At most 6 completions, 10 in French.
 int32_t MaxCompletions(int32_t language);
+// Completions that share a form follow the best of them; the order stays
+// otherwise.
+void GroupCompletionForms(std::vector<TCompletion>& items, const TCompletionQuery& query);
 TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizavErizData& data);
 
 // The completions for the caret of a document (empty when completion does

@@ -1,9 +1,10 @@
 #include "proofing/spelling/WordForms.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 #include <string_view>
 
+#include "foundation/settings/Options.h"
 #include "foundation/settings/OverusedWordsData.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
@@ -206,23 +207,115 @@ int CaseShape(const std::u16string& word) {
   return 2;
 }
 
+namespace {
+
+// The words of a comma-separated line.
+void AddLineWords(std::string_view line, std::vector<std::u16string>& out) {
+  size_t start = 0;
+  for (;;) {
+    const size_t p = line.find(',', start);
+    std::string_view w = line.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+    while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+    while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+    if (!w.empty()) out.push_back(Utf8ToUtf16(w));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+}
+
+// The forms the tables give (custom set first, then the built-in line; the
+// generated forms when the built-in line has none).  lastCustom: the index
+// of the last form of the custom set, -1 when it has none.  A custom set
+// already in doneSets is not given again.
+void TableForms(const std::u16string& word, const TOverusedWords_LangData* data, int32_t language, bool withPrefixes,
+                std::set<int32_t>& doneSets, std::vector<std::u16string>& forms, int& lastCustom) {
+  lastCustom = -1;
+  if (data) {
+    const std::string w = Utf16ToUtf8(word);
+    const int32_t group = data->GroupMap1.FirstGroup(w);
+    if (group >= 0 && group < data->UserGroups1.Count() && doneSets.insert(group).second) {
+      AddLineWords(data->UserGroups1[group], forms);
+      lastCustom = static_cast<int>(forms.size()) - 1;
+    }
+    const size_t before = forms.size();
+    const int32_t line = data->InflectionMap.FirstGroup(w);
+    if (line >= 0 && line < data->InflectedForms.Count()) AddLineWords(data->InflectedForms[line], forms);
+    if (forms.size() > before) return;
+  }
+  AddWordForms(word, language, forms, withPrefixes);
+}
+
+}  // namespace
+
+void CollectWordForms(const std::u16string& word, std::vector<std::u16string>& output,
+                      const TOverusedWords_LangData* data, int32_t language, bool withPrefixes) {
+  // The forms of the custom set's words are collected in turn, with a list
+  // of words still to expand rather than a call per word, and each set is
+  // read once: a long set must cost neither depth nor its square.
+  std::set<std::u16string> held;
+  for (const std::u16string& f : output) held.insert(LowerCase(f));
+  const bool wordNew = held.insert(LowerCase(word)).second;
+  std::set<int32_t> doneSets;
+  std::vector<std::u16string> pending{word};
+  std::vector<std::u16string> forms;
+  while (!pending.empty()) {
+    const std::u16string current = std::move(pending.back());
+    pending.pop_back();
+    forms.clear();
+    int lastCustom = -1;
+    TableForms(current, data, language, withPrefixes, doneSets, forms, lastCustom);
+    for (size_t i = forms.size(); i-- > 0;) {
+      if (forms[i] == current || !held.insert(LowerCase(forms[i])).second) continue;
+      output.push_back(forms[i]);
+      if (static_cast<int>(i) <= lastCustom) pending.push_back(forms[i]);
+    }
+  }
+  if (wordNew) output.push_back(word);
+}
+
+void AddTableForms(const std::u16string& word, const TOverusedWords_LangData* data, int32_t language,
+                   std::vector<TWordForm>& out) {
+  std::vector<std::u16string> forms;
+  std::set<int32_t> none;
+  int lastCustom = -1;
+  TableForms(word, data, language, true, none, forms, lastCustom);
+  const std::string w = Utf16ToUtf8(word);
+  const bool builtIn = data && data->InflectionMap.FirstGroup(w) >= 0;
+  for (size_t i = 0; i < forms.size(); ++i)
+    out.push_back(TWordForm{forms[i], static_cast<int>(i) <= lastCustom ? wfsCustomSet
+                                      : builtIn                         ? wfsBuiltInLine
+                                                                        : wfsGenerated});
+}
+
+TOverusedWords_LangData* WordFormData(int32_t language) {
+  TOptionsHolder* options = GetOptionsHolder();
+  TOverusedWords_LangData* data = options ? options->GetOverusedWordsData(static_cast<uint32_t>(language)) : nullptr;
+  if (data && !data->LookupBuilt) data->BuildLookupData();
+  return data;
+}
+
 bool AreWordForms(const std::u16string& word1, const std::u16string& word2, int32_t language) {
-  static std::map<std::pair<int32_t, std::u16string>, bool> cache;
-  const auto key = std::make_pair(language, word1 + u"/" + word2);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  TOverusedWords_LangData* data = WordFormData(language);
+  const std::string key = Utf16ToUtf8(word1) + "/" + Utf16ToUtf8(word2);
+  int at = -1;
+  if (data && data->FormAnswers.Find(key, at)) return data->FormAnswers.Objects(at) != nullptr;
   bool answer = false;
   TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(language, true, true);
-  if (checker && CaseShape(checker->ProperCase(word1)) != CaseShape(checker->ProperCase(word2))) {
+  const std::string a = Utf16ToUtf8(word1), b = Utf16ToUtf8(word2);
+  const bool tablesGroup =
+      data && (data->SameGroup(a, b, data->GroupMap1) || data->SameGroup(a, b, data->InflectionMap));
+  if (checker && !tablesGroup && CaseShape(checker->ProperCase(word1)) != CaseShape(checker->ProperCase(word2))) {
     answer = false;
   } else {
     std::vector<std::u16string> forms1, forms2;
-    AddWordForms(word1, language, forms1);
-    AddWordForms(word2, language, forms2);
+    CollectWordForms(word1, forms1, data, language);
+    CollectWordForms(word2, forms2, data, language);
+    std::set<std::u16string> lower1;
+    for (const auto& f : forms1) lower1.insert(LowerCase(f));
     for (const auto& f : forms2)
-      if (!f.empty() && std::any_of(forms1.begin(), forms1.end(), [&](const auto& g) { return SameNoCase(f, g); }))
-        answer = true;
+      if (!f.empty() && lower1.count(LowerCase(f))) answer = true;
   }
-  cache[key] = answer;
+  if (data) data->FormAnswers.Add(key, answer ? data : nullptr);
   return answer;
 }
 

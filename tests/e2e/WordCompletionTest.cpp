@@ -4,7 +4,9 @@
 // after exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,20 @@
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/StrEditForms.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/system/Clipboard.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 
@@ -59,6 +68,20 @@ std::string SelectedTexts(TDoc& doc) {
     out += (i ? "|" : "") + Utf16ToUtf8(text);
   }
   return out;
+}
+
+// The client point of a caret position in the document window.
+bool PointOver(TDocForm& form, int32_t par, int32_t offset, TPoint& point) {
+  for (int32_t y = 0; y < form.ClientHeight(); y += 2)
+    for (int32_t x = 0; x < form.ClientWidth(); x += 2) {
+      TDocHitInfo hit;
+      form.HitTest(x, y, hit);
+      if (!hit.BesideLine && hit.InLineHeight && hit.Caret.Pos.Par == par && hit.Caret.Pos.Offset == offset) {
+        point = TPoint{x, y};
+        return true;
+      }
+    }
+  return false;
 }
 
 constexpr int32_t cmdOverusedWords = 890;
@@ -111,6 +134,33 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
       RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
 }
 
+TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    EditOptions.Flags |= efVizavErizOn;
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" A wonderful day, a wonde");
+    ASSERT_TRUE(CompletionListShown());
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, 2, p));
+    kdr.ClickDocument(p.X, p.Y);
+    kdr.Idle();
+    EXPECT_FALSE(CompletionListShown());
+    EXPECT_EQ(doc.Caret.Pos.Offset, 2);
+    // Enter is an ordinary Enter again: it splits the paragraph at the
+    // click and completes nothing.
+    kdr.Key(VK_RETURN, 0);
+    EXPECT_EQ(kdr.DocText(doc), "St\r\nart. A wonderful day, a wonde");
+  }));
+}
+
 TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/day.rtf");
@@ -152,5 +202,118 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     EXPECT_NE(form->FrequencyText().find("wonderful\t2"), std::string::npos) << form->FrequencyText();
     SimulateClick(FormPart<TButton>(form, "CloseBtn"), 3, 3);
     EXPECT_FALSE(form->Visible());
+  }));
+}
+
+namespace {
+
+// The panel's Frequencies tab for the active document.
+TOverusedWordsForm* ShowFrequencies(TKdrSession& kdr) {
+  kdr.Idle();
+  if (!kdr.ClickMenu(cmdOverusedWords)) return nullptr;
+  TOverusedWordsForm* form = GetOverusedWordsForm();
+  if (!form) return nullptr;
+  SimulateClick(FormPart<TRadioButton>(form, "FreqTabBtn"), 3, 3);
+  kdr.Idle();
+  return form;
+}
+
+// Edits the unwanted words through the panel's button: the word typed and
+// added, or deleted, then OK.
+void EditUnwanted(TKdrSession& kdr, TOverusedWordsForm* form, const std::string& word, bool add) {
+  TModalDriver driver;
+  bool ran = false;
+  std::function<void()> step = [&] {
+    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    if (!dialog) return driver.Then(step);
+    ran = true;
+    EXPECT_EQ(dialog->Caption().rfind("Unwanted words: ", 0), 0u) << dialog->Caption();
+    EXPECT_EQ(dialog->MainLbl()->Caption(), "&Unwanted words && phrases:");
+    dialog->StrEdt()->SetText(word);
+    SimulateClick(add ? dialog->AddBtn() : dialog->DeleteBtn(), 3, 3);
+    dialog->StrEdt()->SetText("");
+    SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
+  };
+  driver.Then(step);
+  SimulateClick(FormPart<TButton>(form, "UnwantedBtn"), 3, 3);
+  kdr.Idle();
+  EXPECT_TRUE(ran) << "the editor did not open";
+}
+
+}  // namespace
+
+TEST(WordCompletion, UnwantedWordsEditedInThePanelStayAcrossARestart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 A wonderful day, a wonderful night and a day."}));
+  // Added: the word is listed first, marked unwanted.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    EditUnwanted(kdr, form, "night", true);
+    ASSERT_FALSE(form->ListedItems().empty());
+    EXPECT_EQ(form->ListedItems().front(), "!night");
+  }));
+  // Still there after a restart; deleted in the editor, it is an ordinary
+  // word again.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->ListedItems().empty());
+    EXPECT_EQ(form->ListedItems().front(), "!night");
+    EditUnwanted(kdr, form, "night", false);
+    const std::vector<std::string> items = form->ListedItems();
+    EXPECT_NE(std::find(items.begin(), items.end(), "night"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "!night"), items.end());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    const std::vector<std::string> items = form->ListedItems();
+    EXPECT_EQ(std::find(items.begin(), items.end(), "!night"), items.end());
+    // "+" marks the selected item, "-" takes the mark away.
+    const auto at = std::find(items.begin(), items.end(), "night");
+    ASSERT_NE(at, items.end());
+    form->FrequencyList()->SetItemIndex(static_cast<int>(at - items.begin()));
+    SimulateClick(FormPart<TButton>(form, "AddUnwantedBtn"), 3, 3);
+    EXPECT_EQ(form->ListedItems().front(), "!night");
+    EXPECT_FALSE(FormPart<TButton>(form, "AddUnwantedBtn")->Enabled());
+    SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
+    const std::vector<std::string> after = form->ListedItems();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "!night"), 0);
+  }));
+}
+
+TEST(WordCompletion, TheFrequencyListGroupsFormsAndGoesToTheClipboard) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/hope.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 We hope and hoped, hoping for a dog."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->FrequencyText().find("hope / hoped / hoping\t3"), std::string::npos) << form->FrequencyText();
+    // Select All Occurences selects the three words of the group.
+    const std::vector<std::string> items = form->ListedItems();
+    const auto at = std::find(items.begin(), items.end(), "hope / hoped / hoping");
+    ASSERT_NE(at, items.end());
+    form->FrequencyList()->SetItemIndex(static_cast<int>(at - items.begin()));
+    SimulateClick(FormPart<TButton>(form, "SelAllBtn"), 3, 3);
+    std::vector<std::string> selected;
+    for (std::string rest = SelectedTexts(doc) + "|"; !rest.empty(); rest.erase(0, rest.find('|') + 1))
+      selected.push_back(rest.substr(0, rest.find('|')));
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"hope", "hoped", "hoping"}));
+    // The list's context menu: Send to Clipboard.
+    SimulateMouseDown(form->FrequencyList(), TMouseButton::mbRight, 5, 5);
+    SimulateMouseUp(form->FrequencyList(), TMouseButton::mbRight, 5, 5);
+    TPopupMenu* menu = form->ListMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsOpen());
+    TMenuItem* send = menu->Items()->Items(0);
+    EXPECT_EQ(send->Caption(), "Send to &Clipboard");
+    menu->CloseUp();
+    send->OnClick(send);
+    EXPECT_EQ(Utf16ToUtf8(Clipboard().AsText()), form->FrequencyText());
   }));
 }

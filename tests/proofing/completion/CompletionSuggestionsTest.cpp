@@ -11,6 +11,7 @@
 #include "platform/base/SysUtils.h"
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"
+#include "proofing/spelling/WordForms.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -41,6 +42,12 @@ class CompletionSuggestions : public ::testing::Test {
   }
   TVizavErizData Data;
 };
+
+std::string Joined(const std::vector<TCompletion>& items) {
+  std::string out;
+  for (const TCompletion& c : items) out += (out.empty() ? "" : "|") + Utf16ToUtf8(c.Text);
+  return out;
+}
 
 }  // namespace
 
@@ -75,6 +82,61 @@ TEST_F(CompletionSuggestions, PhrasesTypedBeforeRankFirst) {
   EXPECT_EQ(Offer(u"a won"), "wonder|wonderful|wondering");
   Data.Accepted.Items[Data.Accepted.Count(u"such a wondering", 1)].Count = 2;
   EXPECT_EQ(Offer(u"such a won"), "wondering|wonder|wonderful");
+}
+
+TEST_F(CompletionSuggestions, APhraseTypedMoreOftenKeepsACollectedPhraseBack) {
+  Data.Collected.Items[Data.Collected.Count(u"New York", 0)].Count = 1;
+  const struct {
+    const char16_t* Typed;  // the accepted phrase
+    int32_t Uses;
+    const char16_t* Before;
+    const char* Offered;
+  } cases[] = {
+      {u"wonderful dog", 3, u"a wonderful d", ""},                    // typed more often: the phrase goes
+      {u"wonderful dog", 2, u"a wonderful d", "wonderful day"},       // as often: it stays
+      {u"wonderful day trip", 5, u"a wonderful d", "wonderful day"},  // it begins the typed phrase
+      {u"new year", 4, u"in New Y", "New York"},                      // its capitals typed mid-sentence
+      {u"new year", 4, u"New Y", ""},                                 // at a sentence start
+      {u"new year", 4, u"in new y", ""},                              // typed in lower case
+      {u"old year", 9, u"in new y", "New York"},                      // another prefix's phrase
+  };
+  for (const auto& c : cases) {
+    Data.Accepted.Items.clear();
+    Data.Accepted.Items[Data.Accepted.Count(c.Typed, 1)].Count = c.Uses;
+    EXPECT_EQ(Offer(c.Before), c.Offered) << Utf16ToUtf8(c.Typed) << " / " << Utf16ToUtf8(c.Before);
+  }
+}
+
+TEST_F(CompletionSuggestions, FormsOfOneWordFollowTheBestOfThem) {
+  TCompletionQuery query;
+  query.Forms = [](const std::u16string& w, std::vector<std::u16string>& out) { AddWordForms(w, 1033, out, false); };
+  const struct {
+    std::vector<std::u16string> Items;
+    const char* Grouped;
+  } cases[] = {
+      {{u"hoping", u"hopper", u"hopes"}, "hoping|hopes|hopper"},
+      {{u"hoping", u"hopper", u"Hopes"}, "hoping|hopper|Hopes"},  // another case shape
+      {{u"hopper", u"hoping"}, "hopper|hoping"},                  // fewer than three
+      {{u"country", u"cattle", u"countries", u"counter"}, "country|countries|counter|cattle"},
+      {{u"happy", u"hopper", u"unhappy"}, "happy|hopper|unhappy"},  // prefixes stay on
+  };
+  for (const auto& c : cases) {
+    std::vector<TCompletion> items;
+    for (const auto& t : c.Items) items.push_back(TCompletion{t, 0, 0});
+    GroupCompletionForms(items, query);
+    std::string out;
+    for (const TCompletion& i : items) out += (out.empty() ? "" : "|") + Utf16ToUtf8(i.Text);
+    EXPECT_EQ(out, c.Grouped);
+  }
+  // In the offered list the forms of "wonderful" move up before "wonky".
+  Data.Collected.Items[Data.Collected.Count(u"wonky", 0)].Count = 2;
+  Data.Collected.Items[static_cast<size_t>(Data.Collected.Find(u"wondering"))].Count = 1;
+  Data.Collected.Items[static_cast<size_t>(Data.Collected.Find(u"wonder"))].Count = 0;
+  TCompletionQuery offer;
+  offer.Before = u"won";
+  EXPECT_EQ(Joined(ComputeCompletions(offer, Data).Items), "wonderful|wonky|wondering|wonder");
+  offer.Forms = query.Forms;
+  EXPECT_EQ(Joined(ComputeCompletions(offer, Data).Items), "wonderful|wondering|wonder|wonky");
 }
 
 TEST_F(CompletionSuggestions, TheWordsNearTheCaretCountUntilTheScanTimeIsUp) {

@@ -20,6 +20,7 @@
 #include "ui/docwindow/objects/ObjectDrags.h"
 #include "ui/docwindow/rulers/Ruler.h"
 #include "ui/docwindow/split/SplitView.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -336,6 +337,9 @@ void TDocForm::DoExit() {
                dfMiddleScrolling | dfLinkClickWaits | dfShapeMove | dfShapeResize | dfAnchorDrag | dfVertexDrag);
   if (MouseCapture()) SetMouseCapture(false);
   RemoveOverlays();
+  // Focus gone elsewhere (a click in a pane, a dialog): the completion
+  // list no longer belongs to the typing.
+  GetWordCompletionService().Hide();
 }
 
 bool TDocForm::CloseQuery() {

@@ -28,6 +28,7 @@
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
 #include "ui/docwindow/symbols/SymbolWindowHost.h"
+#include "ui/docwindow/typing/WordCompletionService.h"
 
 namespace {
 
@@ -169,7 +170,10 @@ bool TDocForm::ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bo
 
 void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   PointerKeys = shift;
+  // A click anywhere in the document puts the completion lists away: the
+  // caret is about to move from the word they complete.
   GetClipCompletionHook().Hide();
+  GetWordCompletionService().Hide();
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbMiddle) {

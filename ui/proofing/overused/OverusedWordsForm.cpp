@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/editing/statistics/WordFrequencies.h"
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
@@ -13,28 +14,73 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/OverusedWordsData.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "proofing/overused/FrequencyGroups.h"
 #include "proofing/overused/Repetitions.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/WordForms.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/proofing/completion/WordCompletionCommands.h"
 
 namespace {
 
 enum : TCommandId { cmdOverusedWords = 890 };
 constexpr uint32_t kHelpContext = 20030;
 // Bits of the "Flags" setting the frequency list uses.
-constexpr uint32_t owAlphabetical = 0x04, owNumerals = 0x20, owPhrases = 0x40;
+constexpr uint32_t owAlphabetical = 0x04, owUnwantedToTop = 0x08, owGroupForms = 0x10, owNumerals = 0x20,
+                   owPhrases = 0x40;
+// Longer lines of the unwanted words are not kept.
+constexpr size_t kMaxUnwantedLength = 255;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The words of an item's text ("a / b" for a group).
+std::vector<std::string> SplitLabel(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(" / ", start);
+    words.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return words;
+    start = at + 3;
+  }
+}
+
+// A count with the locale's thousands separator.
+std::string GroupedCount(int32_t count) {
+  std::string digits = std::to_string(count < 0 ? -static_cast<int64_t>(count) : count);
+  const std::string& separator = FormatSettings().ThousandSeparator;
+  for (size_t at = digits.size(); at > 3;) {
+    at -= 3;
+    digits.insert(at, separator);
+  }
+  return (count < 0 ? "-" : "") + digits;
+}
+
+// The word tables of the open documents are counted again when next asked
+// (the unwanted words changed).
+void ForgetWordTables() {
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->WordFrequencyCache.reset();
+  if (TDoc* doc = GetActiveDoc()) doc->WordFrequencyCache.reset();
+}
 
 TOverusedWordsForm* gForm = nullptr;
 
@@ -148,6 +194,28 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalFor
   FNextOcc->OnClick = [this](TControl*) { SelectOccurrence(true); };
   FSelAll->OnClick = [this](TControl*) { SelectAllOccurrences(); };
   FFreqList->OnDblClick = [this](TControl*) { SelectAllOccurrences(); };
+  FFreqList->OnClick = [this](TControl*) { UpdateControls(); };
+  FUnwantedBtn = FormPart<TButton>(this, "UnwantedBtn");
+  FAddUnwanted = FormPart<TButton>(this, "AddUnwantedBtn");
+  FRemoveUnwanted = FormPart<TButton>(this, "RemoveUnwantedBtn");
+  FAddUnwanted->Hint = Txt(txtOwAddUnwantedHint);
+  FRemoveUnwanted->Hint = Txt(txtOwRemoveUnwantedHint);
+  FAddUnwanted->ShowHint = FRemoveUnwanted->ShowHint = true;
+  FUnwantedBtn->OnClick = [this](TControl*) { EditUnwantedWords(); };
+  FAddUnwanted->OnClick = [this](TControl*) { SetSelectedUnwanted(true); };
+  FRemoveUnwanted->OnClick = [this](TControl*) { SetSelectedUnwanted(false); };
+  FListMenu = new TPopupMenu(this);
+  {
+    auto item = std::make_unique<TMenuItem>();
+    item->SetCaption(Txt(txtOwSendToClipboard));
+    item->OnClick = [this](TMenuItem*) { SendToClipboard(); };
+    FListMenu->Items()->Add(std::move(item));
+  }
+  FFreqList->OnMouseUp = [this](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
+    if (button != TMouseButton::mbRight || FItems.empty()) return;
+    const TPoint at = FFreqList->ClientToScreen(TPoint{x, y});
+    FListMenu->Popup(at.X, at.Y);
+  };
   FormPart<TButton>(this, "CloseBtn")->OnClick = [this](TControl*) { Hide(); };
   ShowTab(0);
 }
@@ -175,6 +243,17 @@ void TOverusedWordsForm::UpdateControls() {
   FPrevOcc->SetEnabled(items);
   FNextOcc->SetEnabled(items);
   FSelAll->SetEnabled(items);
+  FUnwantedBtn->SetEnabled(!FAborted);
+  // "+" while no word of the selected item is unwanted, "-" while one is.
+  bool listed = false;
+  const int index = FFreqList->ItemIndex();
+  const bool selected = items && index >= 0 && index < static_cast<int>(FItems.size());
+  if (selected)
+    if (TOverusedWords_LangData* data = LangData(FListLanguage))
+      for (const std::string& word : SplitLabel(FItems[static_cast<size_t>(index)].Text))
+        listed = listed || data->UserWords2.IndexOf(word) >= 0;
+  FAddUnwanted->SetEnabled(selected && !listed);
+  FRemoveUnwanted->SetEnabled(selected && listed);
 }
 
 bool TOverusedWordsForm::FindRepetition(bool forward) {
@@ -292,6 +371,10 @@ void TOverusedWordsForm::UpdateFrequencies() {
     UpdateControls();
     return;
   }
+  // The selected item (its first word) is selected again afterwards.
+  const int was = FFreqList->ItemIndex();
+  std::string keep = was >= 0 && was < static_cast<int>(FItems.size()) ? FItems[static_cast<size_t>(was)].Text : "";
+  keep = keep.substr(0, keep.find(" / "));
   // Esc cancels the count while messages are let through.
   CancelRequested = false;
   const TKeyHook previous = GetKeyHook();
@@ -316,50 +399,98 @@ void TOverusedWordsForm::UpdateFrequencies() {
   }
   const uint32_t flags = Settings().Flags;
   const TWordFrequencyCache& cache = *doc->WordFrequencyCache;
+  FListLanguage = cache.Language ? cache.Language : doc->GetDominantLanguage();
+  std::vector<TFrequencyEntry> entries;
+  std::vector<int32_t> runs;
   for (int i = 0; i < cache.Entries.Count(); ++i) {
     const int32_t run = static_cast<int32_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(i)));
     if (run < 0 || static_cast<size_t>(run) >= cache.Occurrences.size()) continue;
     const TWordOccurrence& first = cache.Occurrences[static_cast<size_t>(run)];
     if ((first.Word.Numeric && !(flags & owNumerals)) || (first.Word.Phrase && !(flags & owPhrases))) continue;
-    FItems.push_back(TItem{cache.Entries[i], first.Count, run});
+    entries.push_back(
+        TFrequencyEntry{Utf8ToUtf16(cache.Entries[i]), first.Count, first.Word.Phrase != 0, first.Word.Listed != 0});
+    runs.push_back(run);
   }
+  if (flags & owGroupForms) {
+    for (TFrequencyItem& g : GroupInflectedForms(entries, LangData(FListLanguage), FListLanguage)) {
+      TItem item{Utf16ToUtf8(g.Text), g.Count, g.Unwanted, {}};
+      for (size_t m : g.Members) item.Runs.push_back(runs[m]);
+      FItems.push_back(std::move(item));
+    }
+  } else {
+    for (size_t i = 0; i < entries.size(); ++i)
+      FItems.push_back(TItem{Utf16ToUtf8(entries[i].Text), entries[i].Count, entries[i].Unwanted, {runs[i]}});
+  }
+  FillList(keep);
+}
+
+void TOverusedWordsForm::FillList(const std::string& keep) {
+  const uint32_t flags = Settings().Flags;
   const bool alphabetical = flags & owAlphabetical;
   std::stable_sort(FItems.begin(), FItems.end(), [alphabetical](const TItem& a, const TItem& b) {
     if (!alphabetical && a.Count != b.Count) return a.Count > b.Count;
     return CompareNoCase(Utf8ToUtf16(a.Text), Utf8ToUtf16(b.Text)) < 0;
   });
-  for (const TItem& item : FItems) FFreqList->AddItem(item.Text + "  (" + std::to_string(item.Count) + ")");
-  if (!FItems.empty()) FFreqList->SetItemIndex(0);
+  if (flags & owUnwantedToTop)
+    std::stable_partition(FItems.begin(), FItems.end(), [](const TItem& item) { return item.Unwanted; });
+  FFreqList->Clear();
+  int select = FItems.empty() ? -1 : 0;
+  bool found = false;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    const TItem& item = FItems[i];
+    FFreqList->AddItem(item.Text + "  (" + GroupedCount(item.Count) + ")");
+    // The item selected before, also when it is now one word of a group.
+    if (!keep.empty() && !found) {
+      const std::vector<std::string> words = SplitLabel(item.Text);
+      found = std::find(words.begin(), words.end(), keep) != words.end();
+      if (found) select = static_cast<int>(i);
+    }
+  }
+  if (select >= 0) FFreqList->SetItemIndex(select);
   UpdateControls();
+}
+
+std::vector<TWordRecord> TOverusedWordsForm::SelectedPlaces() const {
+  std::vector<TWordRecord> places;
+  TDoc* doc = GetActiveDoc();
+  const int index = FFreqList->ItemIndex();
+  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return places;
+  const auto& occ = doc->WordFrequencyCache->Occurrences;
+  for (int32_t run : FItems[static_cast<size_t>(index)].Runs) {
+    if (run < 0 || static_cast<size_t>(run) >= occ.size()) continue;
+    const size_t begin = static_cast<size_t>(run),
+                 end = std::min(occ.size(), begin + static_cast<size_t>(std::max(occ[begin].Count, 1)));
+    for (size_t i = begin; i < end; ++i) places.push_back(occ[i].Word);
+  }
+  std::sort(places.begin(), places.end(), [](const TWordRecord& a, const TWordRecord& b) {
+    return a.Par != b.Par ? a.Par < b.Par : a.First < b.First;
+  });
+  return places;
 }
 
 void TOverusedWordsForm::SelectOccurrence(bool forward) {
   TDoc* doc = GetActiveDoc();
-  const int index = FFreqList->ItemIndex();
-  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return;
-  const TItem& item = FItems[static_cast<size_t>(index)];
-  const auto& occ = doc->WordFrequencyCache->Occurrences;
+  const std::vector<TWordRecord> places = SelectedPlaces();
+  if (!doc || places.empty()) return;
   const TTextPos caret = doc->Caret.Pos;
-  const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
   auto after = [&](const TWordRecord& w) {
     return w.Par > caret.Par || (w.Par == caret.Par && w.First >= caret.Offset);
   };
-  size_t pick = forward ? begin : end - 1;
+  size_t pick = forward ? 0 : places.size() - 1;
   if (forward) {
-    for (size_t i = begin; i < end; ++i)
-      if (after(occ[i].Word) &&
-          !(occ[i].Word.Par == caret.Par && occ[i].Word.First == caret.Offset && doc->HasSelection())) {
+    for (size_t i = 0; i < places.size(); ++i)
+      if (after(places[i]) && !(places[i].Par == caret.Par && places[i].First == caret.Offset && doc->HasSelection())) {
         pick = i;
         break;
       }
   } else {
-    for (size_t i = end; i-- > begin;)
-      if (!after(occ[i].Word) || (occ[i].Word.Par == caret.Par && occ[i].Word.End < caret.Offset)) {
+    for (size_t i = places.size(); i-- > 0;)
+      if (!after(places[i]) || (places[i].Par == caret.Par && places[i].End < caret.Offset)) {
         pick = i;
         break;
       }
   }
-  const TWordRecord& w = occ[pick].Word;
+  const TWordRecord& w = places[pick];
   doc->SetSelection(w.Par, w.First, w.Par, w.End, 2);
   doc->Caret = TCaretPos{MakePos(w.Par, w.First), 0, 0};
   if (doc->Window) {
@@ -372,15 +503,12 @@ void TOverusedWordsForm::SelectOccurrence(bool forward) {
 
 void TOverusedWordsForm::SelectAllOccurrences() {
   TDoc* doc = GetActiveDoc();
-  const int index = FFreqList->ItemIndex();
-  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return;
-  const TItem& item = FItems[static_cast<size_t>(index)];
-  const auto& occ = doc->WordFrequencyCache->Occurrences;
-  const size_t begin = static_cast<size_t>(item.Run), end = std::min(occ.size(), begin + size_t(item.Count));
-  for (size_t i = begin; i < end; ++i) {
-    const TWordRecord& w = occ[i].Word;
-    if (i != begin) doc->BeginMultiSelection();
-    doc->SetSelection(w.Par, w.First, w.Par, w.End, i == begin ? 2 : 4);
+  const std::vector<TWordRecord> places = SelectedPlaces();
+  if (!doc || places.empty()) return;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const TWordRecord& w = places[i];
+    if (i) doc->BeginMultiSelection();
+    doc->SetSelection(w.Par, w.First, w.Par, w.End, i ? 4 : 2);
   }
   if (doc->Window) doc->Window->InvalidateAll();
   MarkUiDirty();
@@ -388,8 +516,53 @@ void TOverusedWordsForm::SelectAllOccurrences() {
 
 std::string TOverusedWordsForm::FrequencyText() const {
   std::string out;
-  for (const TItem& item : FItems) out += (out.empty() ? "" : "\r\n") + item.Text + "\t" + std::to_string(item.Count);
+  for (const TItem& item : FItems) out += (out.empty() ? "" : "\r\n") + item.Text + "\t" + GroupedCount(item.Count);
   return out;
+}
+
+void TOverusedWordsForm::SendToClipboard() {
+  if (FItems.empty()) return;
+  Clipboard().SetAsText(Utf8ToUtf16(FrequencyText()));
+}
+
+std::vector<std::string> TOverusedWordsForm::ListedItems() const {
+  std::vector<std::string> out;
+  for (const TItem& item : FItems) out.push_back((item.Unwanted ? "!" : "") + item.Text);
+  return out;
+}
+
+void TOverusedWordsForm::EditUnwantedWords() {
+  TOverusedWords_LangData* data = LangData(FListLanguage);
+  if (!data) return;
+  TStringList list;
+  list.Assign(data->UserWords2);
+  const std::string caption = Format(Txt(txtOwUnwantedCaption), {CompletionLanguageName(FListLanguage)});
+  if (!TStrLstEditForm::Execute(list, nullptr, caption, Txt(txtOwUnwantedLabel), kHelpContext, false)) return;
+  // Empty and overlong lines are not kept.
+  data->UserWords2.Clear();
+  data->UserWords2.SetSorted(true);
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string word = Trim(list[i]);
+    if (!word.empty() && word.size() <= kMaxUnwantedLength && data->UserWords2.IndexOf(word) < 0)
+      data->UserWords2.Add(word);
+  }
+  ForgetWordTables();
+  UpdateFrequencies();
+}
+
+void TOverusedWordsForm::SetSelectedUnwanted(bool unwanted) {
+  const int index = FFreqList->ItemIndex();
+  TOverusedWords_LangData* data = LangData(FListLanguage);
+  if (!data || index < 0 || index >= static_cast<int>(FItems.size())) return;
+  const std::string text = FItems[static_cast<size_t>(index)].Text;
+  data->UserWords2.SetSorted(true);
+  for (const std::string& word : SplitLabel(text)) {
+    const int at = data->UserWords2.IndexOf(word);
+    if (unwanted && at < 0) data->UserWords2.Add(word);
+    if (!unwanted && at >= 0) data->UserWords2.Delete(at);
+  }
+  ForgetWordTables();
+  UpdateFrequencies();
 }
 
 namespace {

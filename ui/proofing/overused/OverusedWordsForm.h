@@ -14,6 +14,8 @@ class TCheckBox;
 class TLabel;
 class TListBox;
 class TPanel;
+class TPopupMenu;
+struct TWordRecord;
 class TRadioButton;
 class TUpDownEdit;
 
@@ -35,8 +37,18 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   void UpdateFrequencies();
   void SelectOccurrence(bool forward);
   void SelectAllOccurrences();
-  // The list's items as "text<TAB>count" lines, CR LF between.
+  // The list's items as "text<TAB>count" lines, CR LF between (the count
+  // grouped by thousands).
   std::string FrequencyText() const;
+  // Puts FrequencyText on the clipboard (the list's context menu).
+  void SendToClipboard();
+  // Edits the unwanted words and phrases of the listed language; the list
+  // is counted again after OK.
+  void EditUnwantedWords();
+  // The selected item's words added to or removed from the unwanted words.
+  void SetSelectedUnwanted(bool unwanted);
+  // The items as listed, unwanted ones marked "!" in front (for tests).
+  std::vector<std::string> ListedItems() const;
   bool Aborted() const { return FAborted; }
   // The key filter of the word count asks here whether Esc was pressed.
   bool CancelRequested = false;
@@ -44,6 +56,7 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   TListBox* FrequencyList() const { return FFreqList; }
   TButton* ResumeButton() const { return FResume; }
   TLabel* AbortLabel() const { return FAbortLbl; }
+  TPopupMenu* ListMenu() const { return FListMenu; }
 
  private:
   void UpdateControls();
@@ -51,7 +64,8 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   TPanel* FPanels[3] = {};
   TCheckBox *FInflected, *FHomophones;
   TUpDownEdit *FDistance, *FSentSize;
-  TButton *FIgnore, *FResume, *FPrevOcc, *FNextOcc, *FSelAll;
+  TButton *FIgnore, *FResume, *FPrevOcc, *FNextOcc, *FSelAll, *FUnwantedBtn, *FAddUnwanted, *FRemoveUnwanted;
+  TPopupMenu* FListMenu = nullptr;
   TListBox* FFreqList;
   TLabel* FAbortLbl;
   int FTab = 0;
@@ -59,13 +73,19 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   bool FPairShown = false;
   int32_t FPairLanguage = 0;
   std::u16string FPair1, FPair2;
-  // The listed items: text, count and the occurrences' run.
+  // The listed items: text, count, whether unwanted, and the runs of their
+  // words' occurrences in the document's word table.
   struct TItem {
     std::string Text;
     int32_t Count = 0;
-    int32_t Run = 0;
+    bool Unwanted = false;
+    std::vector<int32_t> Runs;
   };
   std::vector<TItem> FItems;
+  int32_t FListLanguage = 1033;
+  // The selected item's occurrences in document order.
+  std::vector<TWordRecord> SelectedPlaces() const;
+  void FillList(const std::string& keep);
 };
 
 TOverusedWordsForm* GetOverusedWordsForm();
