@@ -640,6 +640,12 @@ void TDocxReader::MakeLists() {
       level.LevelText = from.Text;
       level.Picture = from.Picture;
       level.CharFormat = from.Char;
+      // The size of a picture bullet's label is the picture's fixed size;
+      // one outside the sizes a picture may have stays the label's.
+      if (level.Picture && level.CharFormat[cpSize] != UndefinedProp) {
+        level.PictureSize = BoundPictureBulletSize(level.CharFormat[cpSize]);
+        if (level.PictureSize != VariablePictureSize) level.CharFormat[cpSize] = UndefinedProp;
+      }
       level.ParFormat = from.Par;
       for (int prop : {ppListLevel, ppTableLevel, ppStyle, ppList}) ParFormatClearProp(level.ParFormat, prop);
     }

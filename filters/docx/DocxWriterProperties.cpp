@@ -621,6 +621,10 @@ void TDocxWriter::WriteNumberingPart() {
       if (bullet != PictureBulletIds.end()) ValInt(lvl, "lvlPicBulletId", bullet->second);
       TCharFormat labelChar = level.CharFormat;
       labelChar[cpCharStyle] = UndefinedProp;
+      // A picture bullet follows the size of its level's label, so a fixed
+      // picture size is written as that size.
+      if (level.Picture && bullet != PictureBulletIds.end() && level.PictureSize != VariablePictureSize)
+        labelChar[cpSize] = level.PictureSize;
       WriteRunProperties(labelChar, lvl);
       TParFormat labelPar = level.ParFormat;
       ParFormatSetProp(labelPar, ppStyle, UndefinedProp);

@@ -760,6 +760,8 @@ void TOdtReader::ReadListLevel(TXML* node, TOdtListLevel& level, bool bulletOrIm
     level.LevelText = u"\u00B7";
     std::u16string href;
     if (node->GetAttrW("xlink:href", href)) level.PictureFile = ExtractPicture(href);
+    if (TXML* props = node->FindChild("style:list-level-properties"); props && HasAttr(props, "fo:height"))
+      level.PictureHeight = std::max(OdfLengthToTwips(Attr(props, "fo:height")), 0);
   } else {
     const std::u16string format = Attr(node, "style:num-format");
     const bool hasFormat = HasAttr(node, "style:num-format") && !format.empty();

@@ -52,10 +52,13 @@ int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
       to.Picture = NewPictureBullet(doc, bytes);
       // The label's size: the smallest even size from 4 half-points up
       // whose height (10 twips a half-point) at 85 percent reaches the
-      // picture's.
+      // picture's; a height the file shows the picture at is the picture's
+      // fixed size.
       if (to.Picture) {
-        const int64_t size = (int64_t(to.Picture->Height) * 100 + 849) / 850;
+        const int32_t height = from.PictureHeight > 0 ? from.PictureHeight : to.Picture->Height;
+        const int64_t size = (int64_t(height) * 100 + 849) / 850;
         to.CharFormat[cpSize] = static_cast<int32_t>(std::clamp<int64_t>((size + 1) / 2 * 2, 4, 3276));
+        if (from.PictureHeight > 0) to.PictureSize = BoundPictureBulletSize(to.CharFormat[cpSize]);
       }
     }
   }

@@ -61,6 +61,9 @@ struct TOdtListLevel {
   // A picture bullet: the temporary file it was extracted to (deleted when
   // the reader ends) and its label size in half-points.
   std::string PictureFile;
+  // The height the file shows the picture at ("fo:height" of the level's
+  // properties), twips; 0 when it gives none.
+  int32_t PictureHeight = 0;
 };
 
 // A list read from the file.

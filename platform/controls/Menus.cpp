@@ -467,6 +467,13 @@ TNativeMenuState NativeMenuItemState(TMenuItem* item) {
     s.Visible = a->isVisible();
     s.Bold = a->font().bold();
     s.Separator = a->isSeparator();
+    for (QObject* o : a->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(o); menu && menu->isVisible()) s.Active = menu->activeAction() == a;
+    if (auto* w = qobject_cast<QWidgetAction*>(a); w && w->defaultWidget() && item->HighlightedPicture) {
+      const QImage shown = w->defaultWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage highlighted = WrapBitmapConst(*item->HighlightedPicture).convertToFormat(QImage::Format_RGB32);
+      s.ShowsHighlightedPicture = shown.size() == highlighted.size() && shown == highlighted;
+    }
   }
   if (QWidget* c = n->Container()) {
     s.HasSubmenu = true;

@@ -175,6 +175,9 @@ struct TNativeMenuState {
   bool Checkable = false, Checked = false, Enabled = false, Visible = false, Bold = false, Separator = false;
   bool HasSubmenu = false;
   int32_t SubmenuCount = 0;  // entries of its submenu
+  bool Active = false;       // the highlighted entry of its open menu
+  // A picture item: what its entry shows now is its highlighted picture.
+  bool ShowsHighlightedPicture = false;
 };
 TNativeMenuState NativeMenuItemState(TMenuItem* item);
 // Opens the item's submenu through the windowing system (its about-to-open

@@ -145,6 +145,60 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
   }));
 }
 
+// Format > List... > Change... edits the highlighted gallery format in a
+// nested dialog; the edit stays after a restart.
+TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/gallery.rtf");
+  WriteFileBytes(path, MakeRtf({"Item"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    GetListGallery();
+    TAutoList* numbered = GalleryKindLists(lkSimpleNumbered).front();
+    TModalDriver driver;
+    bool nested = false;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      TListBox* gallery = form->GalleryBox();
+      int row = -1;
+      for (int i = 0; i < gallery->Count(); ++i)
+        if (gallery->Items().Objects(i) == numbered) row = i;
+      ASSERT_GE(row, 0);
+      gallery->SetItemIndex(row);
+      gallery->OnSelect(gallery);
+      TModalDriver inner;
+      inner.Then([&] {
+        TListForm* edit = TListForm::Running();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit, form);
+        Choose(edit->NumStyleBox(), StyleIndex(ntLowerLetter));
+        edit->StartEdit()->SetText("c");
+        Press(*edit, dbkOK);
+        nested = true;
+      });
+      SimulateClick(form->Find<TButton>("EditBtn"), 3, 3);
+      EXPECT_TRUE(inner.Done()) << "the nested dialog did not open";
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(kdr.ActiveDoc()->GetParList(0), nullptr) << "closing the dialog applies nothing";
+    EXPECT_EQ(numbered->Levels[0].NumberType, ntLowerLetter);
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession&) {
+    GetListGallery();
+    const auto& numbered = GalleryKindLists(lkSimpleNumbered);
+    ASSERT_EQ(numbered.size(), 7u);
+    EXPECT_EQ(numbered.front()->Levels[0].NumberType, ntLowerLetter);
+    EXPECT_EQ(numbered.front()->Levels[0].StartNumber, 3);
+    EXPECT_TRUE(IsListGalleryCustomized());
+  }));
+}
+
 TEST(ListDialogs, FormatListStartsFromTheIndentsTheListsParagraphsShare) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/indents.rtf");

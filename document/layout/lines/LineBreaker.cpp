@@ -700,17 +700,20 @@ TVerdict TBreaker::Shape(uint32_t shape) {
   PrevChar = 0;
   TInlineShapeMetrics m;
   bool known = GetLineObjectServices().GetInlineShapeMetrics(shape, m);
-  // A picture bullet is drawn at its label's scale; until a shape stands for
-  // it, the bullet's own size is measured.
+  // A picture bullet is drawn at the bullet's own size and its label's
+  // scale, whatever size the shape standing for it has; the painter draws it
+  // at the same size.
   if (P.Flags & pfListLabel)
     if (const auto* label = dynamic_cast<const TAutoListPar*>(&P)) {
-      if (!known)
-        if (const TPictureBullet* picture = GetLabelPicture(*label)) {
-          m.Width = picture->Width;
-          m.Height = picture->Height;
-          known = true;
-        }
-      m.ScaleX = m.ScaleY = label->PictureScale;
+      int32_t width = 0, height = 0;
+      if (GetLabelPictureSize(*label, width, height)) {
+        m.Width = width;
+        m.Height = height;
+        m.ScaleX = m.ScaleY = 100;
+        known = true;
+      } else {
+        m.ScaleX = m.ScaleY = label->PictureScale;
+      }
       m.FitToArea = m.HorizontalRule = false;
     }
   TSharedFont* font = Font();

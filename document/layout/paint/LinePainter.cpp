@@ -17,6 +17,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/ListLabels.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
@@ -1118,7 +1119,13 @@ void ScanRuns(TLinePaint& p) {
         TInlineShapeMetrics m;
         if (!shape || !shape->Picture || !GetLineObjectServices().GetInlineShapeMetrics(uint32_t(value), m)) break;
         const int32_t x0 = p.CharX(index), x1 = p.CharX(index + 1);
-        const int32_t h = p.Doc.TwipsToPixelsY(MulDiv(m.Height, m.ScaleY, 100));
+        int32_t h = p.Doc.TwipsToPixelsY(MulDiv(m.Height, m.ScaleY, 100));
+        // A picture bullet has the height the line was laid out with.
+        if (p.LabelLine)
+          if (const auto* label = dynamic_cast<const TAutoListPar*>(&p.Par)) {
+            int32_t width = 0, height = 0;
+            if (GetLabelPictureSize(*label, width, height)) h = p.Doc.TwipsToPixelsY(height);
+          }
         const int32_t baseline = Baseline(p, p.Format, false);
         TPicturePaint paint;
         paint.Rect = Rect(x0, baseline - h, x1, baseline);

@@ -41,6 +41,15 @@ const TPictureBullet* GetLabelPicture(const TAutoListPar& label) {
   return list ? list->Levels[list->MapLevel(label.Owner->LabelLevel)].Picture.get() : nullptr;
 }
 
+bool GetLabelPictureSize(const TAutoListPar& label, int32_t& width, int32_t& height) {
+  const TPictureBullet* picture = GetLabelPicture(label);
+  if (!picture || picture->Width <= 0 || picture->Height <= 0) return false;
+  const int64_t scale = std::max(label.PictureScale, 1);
+  width = static_cast<int32_t>(std::min<int64_t>(picture->Width * scale / 100, INT32_MAX));
+  height = static_cast<int32_t>(std::min<int64_t>(picture->Height * scale / 100, INT32_MAX));
+  return true;
+}
+
 int32_t GetListLabelShift(const TPar& par) {
   const TAutoListPar* label = GetListLabelPar(par);
   return label ? label->LabelShift : 0;

@@ -31,6 +31,10 @@ TAutoListPar* GetListLabelPar(const TPar& par);
 // The picture bullet of the level a label was built from; nil when it has
 // none.
 const TPictureBullet* GetLabelPicture(const TAutoListPar& label);
+// The size, in twips, a label's picture bullet is drawn at: the bullet's
+// own size at the label's picture scale.  False when the label has no
+// picture with a size.
+bool GetLabelPictureSize(const TAutoListPar& label, int32_t& width, int32_t& height);
 // The label shift of a paragraph's label (0 without one).
 int32_t GetListLabelShift(const TPar& par);
 // The indents of a list level by the list's handle (the styles' list

@@ -426,6 +426,48 @@ TEST_F(DocxWriter, StylesListsAndSettings) {
   EXPECT_NE(settings.find("<w:defaultTabStop w:val=\"360\"/>"), std::string::npos);
 }
 
+// A picture bullet is as large as its label's font: a fixed picture size is
+// the level's font size in the file and comes back as the fixed size; a
+// picture that follows the paragraph's font writes none.
+TEST_F(DocxWriter, PictureBulletSizesComeBack) {
+  TDocxPackage pkg;
+  pkg.Members.push_back({"word/media/bullet.png", SmallPng()});
+  pkg.Members.push_back({"word/_rels/numbering.xml.rels",
+                         "<Relationships><Relationship Id=\"rIdB\" Target=\"media/bullet.png\"/></Relationships>"});
+  const std::string picture =
+      "<w:pict><v:shape style=\"width:9pt;height:9pt\"><v:imagedata r:id=\"rIdB\"/></v:shape></w:pict>";
+  auto level = [](int ilvl, const std::string& rPr) {
+    return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) +
+           "\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"o\"/><w:lvlPicBulletId w:val=\"0\"/>" + rPr + "</w:lvl>";
+  };
+  pkg.Numbering = "<w:numPicBullet w:numPicBulletId=\"0\">" + picture + "</w:numPicBullet>" +
+                  "<w:abstractNum w:abstractNumId=\"1\">" + level(0, "<w:rPr><w:sz w:val=\"72\"/></w:rPr>") +
+                  level(1, "") + level(2, "<w:rPr><w:sz w:val=\"3\"/></w:rPr>") + "</w:abstractNum>" +
+                  "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+  pkg.Body = Par("big", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") +
+             Par("plain", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>") +
+             Par("tiny", "<w:numPr><w:ilvl w:val=\"2\"/><w:numId w:val=\"1\"/></w:numPr>");
+  const TRoundTrip trip(pkg);
+  for (const TDocxRead* read :
+       {static_cast<const TDocxRead*>(&trip.First), static_cast<const TDocxRead*>(trip.Second.get())}) {
+    TDoc& doc = *read->Doc;
+    ASSERT_FALSE(doc.AutoLists.empty());
+    const TAutoList& list = *doc.AutoLists[0];
+    ASSERT_NE(list.Levels[0].Picture, nullptr);
+    EXPECT_EQ(list.Levels[0].PictureSize, 72);
+    EXPECT_EQ(list.Levels[0].CharFormat[cpSize], UndefinedProp);
+    EXPECT_EQ(list.Levels[1].PictureSize, VariablePictureSize);
+    EXPECT_EQ(list.Levels[1].CharFormat[cpSize], UndefinedProp);
+    // Below the smallest picture size the font size stays the label's.
+    EXPECT_EQ(list.Levels[2].PictureSize, VariablePictureSize);
+    EXPECT_EQ(list.Levels[2].CharFormat[cpSize], 3);
+  }
+  const TPackage out(trip.Written);
+  EXPECT_EQ(out.Count("word/numbering.xml", "<w:sz w:val=\"72\"/>"), 1) << out["word/numbering.xml"];
+  EXPECT_EQ(out.Count("word/numbering.xml", "<w:sz w:val=\"3\"/>"), 1);
+  EXPECT_EQ(out.Count("word/numbering.xml", "<w:sz "), 2);
+}
+
 TEST_F(DocxWriter, HyphenationSettingsGoToTheSettingsPartAndComeBack) {
   struct TCase {
     THyphSettings Settings;

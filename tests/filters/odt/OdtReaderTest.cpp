@@ -359,7 +359,12 @@ TEST_F(OdtReader, PictureBulletsCarryTheirPictureAndLabelSize) {
       "<text:list-style style:name=\"L1\">"
       "<text:list-level-style-image text:level=\"1\" xlink:href=\"Pictures/dot.png\"/>"
       "<text:list-level-style-image text:level=\"2\" xlink:href=\"Pictures/junk.png\"/>"
-      "<text:list-level-style-image text:level=\"3\" xlink:href=\"../outside.png\"/></text:list-style>";
+      "<text:list-level-style-image text:level=\"3\" xlink:href=\"../outside.png\"/>"
+      // Shown 0.5 inch (720 twips) high: a fixed size of 85 half-points
+      // rounded up to 86, whose 85 percent reach it.
+      "<text:list-level-style-image text:level=\"4\" xlink:href=\"Pictures/dot.png\">"
+      "<style:list-level-properties fo:width=\"1in\" fo:height=\"0.5in\"/></text:list-level-style-image>"
+      "</text:list-style>";
   p.Body = "<text:list text:style-name=\"L1\"><text:list-item><text:p>Dot</text:p></text:list-item></text:list>";
   TOdtLoad load(Tmp, p.Bytes());
   SetOdtListSink(nullptr);
@@ -375,6 +380,10 @@ TEST_F(OdtReader, PictureBulletsCarryTheirPictureAndLabelSize) {
   EXPECT_EQ(bullet->Height, 300);
   ASSERT_NE(TShape::FromHandle(bullet->Shape), nullptr);
   EXPECT_EQ(list.Levels[0].CharFormat[cpSize], 36);
+  EXPECT_EQ(list.Levels[0].PictureSize, VariablePictureSize);
+  ASSERT_NE(list.Levels[3].Picture, nullptr);
+  EXPECT_EQ(list.Levels[3].PictureSize, 86);
+  EXPECT_EQ(list.Levels[3].CharFormat[cpSize], 86);
   // A member that holds no picture, or one outside the package, gives a
   // plain bullet.
   EXPECT_EQ(list.Levels[1].Picture, nullptr);

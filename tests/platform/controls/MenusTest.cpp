@@ -7,7 +7,10 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 
 namespace {
 
@@ -96,6 +99,41 @@ TEST(Menus, OpeningRunsOnPopupAndChoosingClicksFromTheLoop) {
   sub->Clear();
   Application->ProcessMessages();
   EXPECT_EQ(clicks, 1);
+}
+
+// Picture items: the arrow keys move the highlight from picture to
+// picture, and the highlighted item shows its highlighted picture.
+TEST(Menus, TheKeyboardMovesTheHighlightOverPictureItems) {
+  TForm form(nullptr);
+  form.Show();
+  TPopupMenu menu(&form);
+  std::vector<TMenuItem*> items;
+  for (int i = 0; i < 3; ++i) {
+    auto item = Item(std::to_string(i), i);
+    auto plain = std::make_shared<TBitmap>(30, 20);
+    plain->Fill(0xFFFFFF);
+    auto highlighted = std::make_shared<TBitmap>(30, 20);
+    highlighted->Fill(0xFF0000);
+    item->Picture = plain;
+    item->HighlightedPicture = highlighted;
+    items.push_back(menu.Items()->Add(std::move(item)));
+  }
+  menu.Popup(10, 10);
+  ASSERT_TRUE(menu.IsOpen());
+  Application->ProcessMessages();
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(SimulateSystemKey(VK_DOWN, 0, u""));
+    Application->ProcessMessages();
+    for (int i = 0; i < 3; ++i) {
+      const TNativeMenuState state = NativeMenuItemState(items[static_cast<size_t>(i)]);
+      EXPECT_EQ(state.Active, i == step) << step << " " << i;
+      EXPECT_EQ(state.ShowsHighlightedPicture, i == step) << step << " " << i;
+    }
+  }
+  ASSERT_TRUE(SimulateSystemKey(VK_UP, 0, u""));
+  EXPECT_TRUE(NativeMenuItemState(items[1]).Active);
+  EXPECT_EQ(menu.ActiveItem(), items[1]);
+  menu.CloseUp();
 }
 
 TEST(Menus, AlignedControlsGoBelowTheMenuBar) {

@@ -136,6 +136,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
       FDoc(doc),
       FFlags(flags),
       FPreviewOptions(std::make_unique<TGenerateListPreviewOptions>()) {
+  FOuter = gRunning;
   gRunning = this;
   SetHelpContext(kHelpContext);
   if (!caption.empty()) SetCaption(caption);
@@ -175,6 +176,8 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FGallery = FormPart<TListBox>(this, "LstBx");
   FLoad = FormPart<TButton>(this, "LoadBtn");
   FAdd = FormPart<TButton>(this, "AddBtn");
+  FNew = FormPart<TButton>(this, "NewBtn");
+  FEdit = FormPart<TButton>(this, "EditBtn");
   FDelete = FormPart<TButton>(this, "DelBtn");
   FDefault = FormPart<TButton>(this, "DefBtn");
   FLeft = FormPart<TButton>(this, "LeftBtn");
@@ -305,6 +308,8 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FGallery->OnDblClick = [this](TControl*) { LoadGalleryItem(); };
   FLoad->OnClick = [this](TControl*) { LoadGalleryItem(); };
   FAdd->OnClick = [this](TControl*) { AddToGallery(); };
+  FNew->OnClick = [this](TControl*) { NewGalleryItem(); };
+  FEdit->OnClick = [this](TControl*) { EditGalleryItem(); };
   FDelete->OnClick = [this](TControl*) { DeleteGalleryItem(); };
   FDefault->OnClick = [this](TControl*) { SetGalleryItemDefault(); };
   FLeft->OnClick = [this](TControl*) { MoveGalleryItem(-1); };
@@ -312,11 +317,13 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FRestore->OnClick = [this](TControl*) { RestoreGallery(); };
   FLoad->Hint = Txt(txtListCmdLoad);
   FAdd->Hint = Txt(txtListCmdAdd);
+  FNew->Hint = Txt(txtListCmdNew);
+  FEdit->Hint = Txt(txtListCmdEdit);
   FDelete->Hint = Txt(txtListCmdDelete);
   FLeft->Hint = Txt(txtListCmdLeft);
   FRight->Hint = Txt(txtListCmdRight);
   FRestore->Hint = Txt(txtListCmdRestore);
-  for (TButton* b : {FLoad, FAdd, FDelete, FDefault, FLeft, FRight, FRestore}) b->ShowHint = true;
+  for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore}) b->ShowHint = true;
 
   // Without the gallery the dialog ends above it.
   if (!(FFlags & lfdGallery)) {
@@ -324,7 +331,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
     for (TControl* c : {static_cast<TControl*>(FGallery), static_cast<TControl*>(FormPart<TLabel>(this, "GalleryLbl")),
                         static_cast<TControl*>(FLoad), static_cast<TControl*>(FAdd), static_cast<TControl*>(FDelete),
                         static_cast<TControl*>(FDefault), static_cast<TControl*>(FLeft), static_cast<TControl*>(FRight),
-                        static_cast<TControl*>(FRestore)})
+                        static_cast<TControl*>(FRestore), static_cast<TControl*>(FNew), static_cast<TControl*>(FEdit)})
       c->SetVisible(false);
     SetClientSize(ClientWidth(), ClientHeight() - cut);
     if (TDlgButtons* row = DlgButtons()) row->Rebuild();
@@ -333,7 +340,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
 }
 
 TListForm::~TListForm() {
-  if (gRunning == this) gRunning = nullptr;
+  if (gRunning == this) gRunning = FOuter;
 }
 
 TListForm* TListForm::Running() { return gRunning; }
@@ -559,6 +566,51 @@ void TListForm::AddToGallery() {
   UpdateGalleryButtons();
 }
 
+void TListForm::GalleryChanged() {
+  MarkGalleryChanged();
+  if (TDlgButtons* row = DlgButtons())
+    if (TDlgButton* cancel = row->Button(dbkCancel)) cancel->SetCaption(Txt(txtListDialogClose));
+}
+
+void TListForm::NewGalleryItem() {
+  TDoc* gallery = ListGalleryDoc();
+  if (!gallery) return;
+  const bool edited = FEdited && FEdited != UndefinedListMarker();
+  const int kind = edited ? FEdited->GetKind() : lkSimpleBulleted;
+  const TAutoList* base = GalleryDefaultList(kind);
+  std::unique_ptr<TAutoList> start = base ? CopyInto(*base, *gallery) : NewAutoList();
+  if (!base) start->Simple = kind != lkOutline;
+  std::unique_ptr<TAutoList> result;
+  int32_t level = FLevel;
+  if (!ExecuteListFormatDialog(*gallery, start.get(), result, level, Txt(txtNewListFormatCaption), nullptr,
+                               edited ? lfdFixedKind : 0) ||
+      !result)
+    return;
+  TAutoList* added = AddGalleryList(CopyInto(*result, *gallery));
+  GalleryChanged();
+  FillGallery();
+  const int index = IndexOfObject(*FGallery, added);
+  if (index >= 0) FGallery->SetItemIndex(index);
+  UpdateGalleryButtons();
+}
+
+void TListForm::EditGalleryItem() {
+  TAutoList* list = HighlightedGalleryList();
+  TDoc* gallery = ListGalleryDoc();
+  if (!list || !gallery) return;
+  std::unique_ptr<TAutoList> result;
+  int32_t level = list->IsSimple() ? 0 : FLevel;
+  if (!ExecuteListFormatDialog(*gallery, list, result, level, Txt(txtEditListFormatCaption), nullptr, lfdFixedKind) ||
+      !result)
+    return;
+  // The gallery list keeps its place; its levels become the edited ones,
+  // whose pictures the nested dialog registered in the gallery.
+  list->Assign(*result);
+  GalleryChanged();
+  FGallery->Invalidate();
+  UpdateGalleryButtons();
+}
+
 void TListForm::DeleteGalleryItem() {
   TAutoList* list = HighlightedGalleryList();
   if (!list) return;
@@ -622,6 +674,7 @@ void TListForm::UpdateGalleryButtons() {
   FLoad->SetEnabled(FGallery->ItemIndex() >= 0);
   FAdd->SetEnabled(edited);
   FDelete->SetEnabled(list != nullptr);
+  FEdit->SetEnabled(list != nullptr);
   FDefault->SetEnabled(list && !IsGalleryDefault(list));
   bool first = true, last = true;
   if (list) {

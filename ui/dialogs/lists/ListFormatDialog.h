@@ -74,6 +74,11 @@ class TListForm : public TStdDlgForm {
   void EditPictureSize();
   void LoadGalleryItem();
   void AddToGallery();
+  // A new gallery format made in a nested dialog from the default list of
+  // the edited kind; the highlighted gallery format edited in a nested
+  // dialog.
+  void NewGalleryItem();
+  void EditGalleryItem();
   void DeleteGalleryItem();
   void SetGalleryItemDefault();
   void MoveGalleryItem(int step);
@@ -102,9 +107,12 @@ class TListForm : public TStdDlgForm {
   void PaintBullet();
   void PaintGalleryItem(int index, const TRect& rect, uint32_t state);
   void StoreOutlineLevels(const TAutoList& list);
+  void GalleryChanged();
 
   TDoc& FDoc;
   uint32_t FFlags;
+  // The dialog that ran before this one opened (a nested gallery dialog).
+  TListForm* FOuter = nullptr;
   std::unique_ptr<TAutoList> FWorking[3];
   TAutoList* FEdited = nullptr;
   int32_t FLevel = 0;
@@ -143,6 +151,8 @@ class TListForm : public TStdDlgForm {
   TListBox* FGallery;
   TButton* FLoad;
   TButton* FAdd;
+  TButton* FNew;
+  TButton* FEdit;
   TButton* FDelete;
   TButton* FDefault;
   TButton* FLeft;

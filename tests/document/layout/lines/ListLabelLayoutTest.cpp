@@ -159,7 +159,40 @@ TEST_F(ListLabelLayoutTest, PictureBulletIsMeasuredAtTheLabelsScale) {
   EXPECT_EQ(label->PictureScale, 85);
   const std::vector<int32_t> x = FirstLineX(*label);
   ASSERT_EQ(x.size(), 3u);
-  EXPECT_EQ(x[1] - x[0], TwipsToDocUnits(240) * 85 / 100);
+  EXPECT_EQ(x[1] - x[0], TwipsToDocUnits(240 * 85 / 100));
+}
+
+// A picture bullet at three times its font's size (a fixed size of 36
+// points for a 16-pixel picture): the label line and the first line of its
+// paragraph are tall enough for the whole picture.
+TEST_F(ListLabelLayoutTest, AnEnlargedPictureBulletRaisesTheFirstLine) {
+  TAutoList& list = Build(1, 1, "", laLeft, lfTab);
+  list.Levels[0].NumberType = ntBullet;
+  list.Levels[0].LevelText = u"o";
+  auto picture = std::make_shared<TPictureBullet>();
+  picture->Data = {1};
+  picture->Width = 480;
+  picture->Height = 240;
+  list.Levels[0].Picture = picture;
+  list.Levels[0].PictureSize = 72;
+  UpdateListLabels(Doc->Doc());
+  TPar& par = Doc->Par(0);
+  TAutoListPar* label = GetListLabelPar(par);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->PictureScale, 255);
+  const int32_t height = TwipsToDocUnits(240 * 255 / 100);
+  ASSERT_GT(label->GetLineCount(), 0);
+  const TLine& labelLine = *static_cast<const TLine*>(label->Lines->Items(0));
+  EXPECT_EQ(labelLine.Ascent, height);
+  const std::vector<int32_t> x = FirstLineX(*label);
+  ASSERT_EQ(x.size(), 3u);
+  EXPECT_EQ(x[1] - x[0], TwipsToDocUnits(480 * 255 / 100));
+
+  par.Relayout(true, 40 * 120);
+  ASSERT_GT(par.GetLineCount(), 0);
+  const TLine& first = *static_cast<const TLine*>(par.Lines->Items(0));
+  EXPECT_GE(first.Ascent, height);
+  EXPECT_GE(first.Height, 240 * 255 / 100);
 }
 
 }  // namespace

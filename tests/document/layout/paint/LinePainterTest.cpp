@@ -20,6 +20,10 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/LineObjectServices.h"
+#include "document/model/objects/ModelObjectServices.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -28,6 +32,7 @@
 #include "platform/base/Streams.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/document/layout/paint/ReferencePicture.h"
 #include "tests/support/TestSupport.h"
@@ -434,6 +439,70 @@ TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
   int marked = 0;
   for (int32_t y = 4; y < 4 + line.GetPixelHeight(); ++y) marked += ServiceBitmap()->GetPixel(open, y) == 0x808080;
   EXPECT_GT(marked, 5);
+}
+
+// A picture bullet at three times the size its label's font would give it
+// (a fixed size): the first line grows to hold it and the whole picture is
+// drawn inside the line, at the size it was laid out with.
+TEST_F(LinePainterTest, AnEnlargedPictureBulletIsDrawnWholeInsideItsLine) {
+  // The shapes' own services, as the program has them, for this test only.
+  TLineObjectServices& savedLine = GetLineObjectServices();
+  TParObjectServices& savedPar = GetParObjectServices();
+  struct TRestore {
+    TLineObjectServices& Line;
+    TParObjectServices& Par;
+    ~TRestore() {
+      SetLineObjectServices(&Line);
+      SetParObjectServices(&Par);
+    }
+  } restore{savedLine, savedPar};
+  InstallModelObjectServices();
+  TDoc& doc = Build("[left=720 first=-360]Listed text");
+  pngtest::TImage red{17, 17, 8, 2, {}};
+  for (int y = 0; y < 17; ++y) {
+    std::vector<uint16_t> row;
+    for (int x = 0; x < 17; ++x) row.insert(row.end(), {255, 0, 0});
+    red.Samples.push_back(row);
+  }
+  const std::string png = pngtest::Build(red, false);
+  auto picture = std::make_shared<TPictureBullet>();
+  picture->Data.assign(png.begin(), png.end());
+  picture->Width = picture->Height = 255;  // 17 pixels
+  ASSERT_NE(RegisterPictureBulletShape(doc, *picture), nullptr);
+  TAutoList* list = doc.AddAutoList(NewAutoList());
+  list->Simple = 1;
+  TListLevel& level = list->Levels[0];
+  level.NumberType = ntBullet;
+  level.LevelText = u"o";
+  level.Picture = picture;
+  level.PictureSize = 90;  // 45 points: 60 pixels, whose 85 percent is 51
+  doc.SetParList(0, list, 0);
+  Doc->Par(0).Relayout(true, 4320);
+  UpdateListLabels(doc);
+  const TAutoListPar* label = GetListLabelPar(Doc->Par(0));
+  ASSERT_NE(label, nullptr);
+  ASSERT_EQ(label->PictureScale, 300);
+  TLine& line = Line(0, 0);
+  ASSERT_TRUE(line.HasListLabel());
+  EXPECT_GE(line.GetPixelHeight(), 51);
+
+  const int32_t x = 100, top = 4;
+  line.Paint(ServiceBitmap()->Canvas(), x, pmAll, top);
+  const int32_t textLeft = x + line.GetCharX(0);
+  int32_t first = -1, last = -1;
+  for (int32_t y = 0; y < 300; ++y)
+    if (CountPixels(Rect(x, y, textLeft, y + 1), Reddish) > 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0) << "the picture is drawn";
+  EXPECT_NEAR(last - first + 1, 51, 1);
+  EXPECT_GE(first, top);
+  EXPECT_LT(last, top + line.GetPixelHeight());
+  // As wide as it is high, as the line measured it.
+  int32_t wide = 0;
+  for (int32_t px = x; px < textLeft; ++px) wide += Reddish(ServiceBitmap()->GetPixel(px, (first + last) / 2));
+  EXPECT_NEAR(wide, 51, 2);
 }
 
 // ---------------------------------------------------------------------------

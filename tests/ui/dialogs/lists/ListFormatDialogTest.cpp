@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/model/lists/AutoList.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -15,6 +16,7 @@
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
 #include "foundation/controls/ValidCmp.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/lists/LevelTextEdit.h"
 #include "ui/dialogs/lists/ListFormatDialog.h"
@@ -158,6 +160,83 @@ TEST_F(ListFormatDialogTest, AnOutlineLevelSwitchedToBulletsAndBackKeepsItsNumbe
   std::unique_ptr<TAutoList> result = form.TakeResult();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->Levels[2].StartNumber, 5);
+}
+
+// "Change..." (edit the highlighted format) and "Create..." (a new format)
+// run a nested dialog on the gallery; OK changes the gallery at once, and
+// Cancel leaves it as it was.
+TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
+  GetListGallery();
+  TListForm form(nullptr, T.Doc(), nullptr, 0, "List", lfdGallery | lfdNoneEntry);
+  auto* edit = form.Find<TButton>("EditBtn");
+  auto* create = form.Find<TButton>("NewBtn");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(create, nullptr);
+  EXPECT_FALSE(edit->Enabled()) << "no highlighted format";
+  TAutoList* numbered = GalleryKindLists(lkSimpleNumbered).front();
+  int row = -1;
+  for (int i = 0; i < form.GalleryBox()->Count(); ++i)
+    if (form.GalleryBox()->Items().Objects(i) == numbered) row = i;
+  ASSERT_GE(row, 0);
+  form.GalleryBox()->SetItemIndex(row);
+  form.GalleryBox()->OnSelect(form.GalleryBox());
+  EXPECT_TRUE(edit->Enabled());
+
+  auto press = [](TListForm& dialog, uint8_t kind) { SimulateClick(dialog.DlgButtons()->Button(kind), 3, 3); };
+  // Cancel: nothing changes.
+  TModalDriver cancel;
+  cancel.Then([&] {
+    TListForm* nested = TListForm::Running();
+    ASSERT_NE(nested, &form);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->Caption(), "Edit List Format");
+    nested->StartEdit()->SetText("9");
+    press(*nested, dbkCancel);
+  });
+  SimulateClick(edit, 3, 3);
+  EXPECT_TRUE(cancel.Done());
+  EXPECT_EQ(numbered->Levels[0].StartNumber, 1);
+  EXPECT_FALSE(IsListGalleryCustomized());
+  EXPECT_EQ(TListForm::Running(), &form) << "the outer dialog runs again";
+
+  // OK: the highlighted format takes the edited levels, keeps its kind and
+  // place, and the gallery is customised.
+  TModalDriver ok;
+  ok.Then([&] {
+    TListForm* nested = TListForm::Running();
+    ASSERT_NE(nested, &form);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_FALSE(nested->Find<TRadioButton>("BulKindRadBtn")->Visible()) << "the kind is fixed";
+    nested->StartEdit()->SetText("3");
+    press(*nested, dbkOK);
+  });
+  SimulateClick(edit, 3, 3);
+  EXPECT_TRUE(ok.Done());
+  EXPECT_EQ(numbered->Levels[0].StartNumber, 3);
+  EXPECT_EQ(GalleryKindLists(lkSimpleNumbered).front(), numbered);
+  EXPECT_TRUE(IsListGalleryCustomized());
+  EXPECT_EQ(form.DlgButtons()->Button(dbkCancel)->Caption(), "Close");
+
+  // A new format starts from the default bulleted list and lands in the
+  // gallery as a bulleted list of its own.
+  const size_t bulleted = GalleryKindLists(lkSimpleBulleted).size();
+  TModalDriver made;
+  made.Then([&] {
+    TListForm* nested = TListForm::Running();
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->Caption(), "New List Format");
+    ASSERT_NE(nested->Edited(), nullptr);
+    nested->Edited()->Levels[0].LevelText = u"*";
+    press(*nested, dbkOK);
+  });
+  SimulateClick(create, 3, 3);
+  EXPECT_TRUE(made.Done());
+  ASSERT_EQ(GalleryKindLists(lkSimpleBulleted).size(), bulleted + 1);
+  bool found = false;
+  for (TAutoList* list : GalleryKindLists(lkSimpleBulleted)) found = found || list->Levels[0].LevelText == u"*";
+  EXPECT_TRUE(found);
+  ASSERT_NE(form.HighlightedGalleryList(), nullptr);
+  EXPECT_EQ(form.HighlightedGalleryList()->Levels[0].LevelText, u"*");
 }
 
 class LevelTextEditorTest : public ListFormatDialogTest {
