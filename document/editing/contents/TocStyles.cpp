@@ -70,7 +70,7 @@ TLentTocTemplate::~TLentTocTemplate() {
 
 TDoc* FindLentTocTemplate(const std::string& path) {
   for (auto it = gLent.rbegin(); it != gLent.rend(); ++it)
-    if (SameText((*it)->FilePath, path)) return *it;
+    if ((*it)->FilePath == path) return *it;
   return nullptr;
 }
 
