@@ -15,6 +15,7 @@
 #include "document/editing/cliplibrary/InlinePreviewCache.h"
 #include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/pipeline/TemplateDocuments.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/boxes/PlacedCellQuery.h"
@@ -86,6 +87,8 @@ void RegisterProgramParts() {
   InstallPageFieldService();
   // Document files: template documents (the default table template).
   RegisterTemplateDocumentReader();
+  // Document files: the templates whose styles tables of contents take.
+  RegisterTocTemplateSource();
   // Document files: the document dispatcher, its start-up work and the
   // open documents of the main window and the menus.
   RegisterDocumentParts();

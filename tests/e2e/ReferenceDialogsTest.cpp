@@ -5,10 +5,13 @@
 #include <string>
 
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -136,6 +139,59 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the table back";
+  }));
+}
+
+TEST(ReferenceDialogs, TheTableOfContentsTakesItsStylesFromTheChosenTemplate) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/styled.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                 "\\pard\\plain Start.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_TRUE(EnsureTemplatesFolder());
+    // A template whose first TOC level is bold 14 pt with a dotted right tab.
+    WriteFileBytes(GetTemplatesFolder() + "Report.rtf",
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+                   "{\\s19\\sbasedon0\\snext0\\tqr\\tldot\\tx8000\\b\\fs28 toc 1;}}\\pard\\plain Text.\\par}");
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_LT(doc.Styles->FindByBuiltInId(bsToc1), 0) << "the document has no TOC styles of its own";
+    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([&] {
+      TTOCForm* form = TTOCForm::Running();
+      ASSERT_NE(form, nullptr);
+      TComboBox* format = form->Find<TComboBox>("FormatCmbBx");
+      const std::vector<int32_t> before = Ink(form->Preview());
+      int report = -1;
+      for (int i = 0; i < format->Count(); ++i)
+        if (format->Items()[i] == "Report.rtf") report = i;
+      ASSERT_GT(report, 0);
+      format->SetItemIndex(report);
+      format->OnChange(format);
+      EXPECT_NE(Ink(form->Preview()), before) << "the preview shows the template's style";
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("TOC \\\\h \\\\o"), std::string::npos) << saved;
+    // The style sheet holds the template's TOC 1: bold, 14 pt.
+    const size_t toc1 = saved.find(" TOC 1;");
+    ASSERT_NE(toc1, std::string::npos) << saved;
+    const std::string entry = saved.substr(saved.rfind('{', toc1), toc1 - saved.rfind('{', toc1));
+    EXPECT_NE(entry.find("\\b"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\\fs28"), std::string::npos) << entry;
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
+    EXPECT_LT(doc.Styles->FindByBuiltInId(bsToc1), 0) << "the same Ctrl+Z takes the styles back";
   }));
 }
 

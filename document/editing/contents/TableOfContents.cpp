@@ -8,6 +8,7 @@
 
 #include "document/editing/contents/Contents.h"
 #include "document/editing/contents/ContentsBuilder.h"
+#include "document/editing/contents/TocTemplates.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -201,10 +202,10 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   }
 
   // The styles the table uses, then the heading bookmarks.
-  std::vector<int32_t> styles;
-  if (options.TitleGiven && !options.Title.empty()) styles.push_back(bsTocTitle);
-  for (int32_t n = 0; n < std::min(levels, 9); ++n) styles.push_back(bsToc1 + n);
-  if (!headings.empty()) EnsureStyles(styles);
+  // An update keeps the styles the table has; a template takes its
+  // styles from no other default template.
+  if (!headings.empty())
+    PrepareTocStyles(*this, options.Update ? std::u16string() : options.StyleTemplate, !IsTemplate(), levels);
   std::vector<std::u16string> names;
   for (const THeading& h : headings) names.push_back(HeadingBookmark(*this, h.Par));
 

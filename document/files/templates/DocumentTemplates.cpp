@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "document/editing/contents/TocTemplates.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -180,6 +181,28 @@ TDoc* LoadTemplateDocument(const std::string& name) {
 
 void FreeTemplateDocument(TDoc* doc) {
   if (doc && !GetDocDispatcher().IsOpen(doc)) delete doc;
+}
+
+namespace {
+
+class TFileTocTemplates : public TTocTemplateSource {
+ public:
+  std::string TemplatePath(const std::string& name) override { return ::TemplatePath(name); }
+  std::string DefaultTemplatePath(int32_t format) override { return ::TemplatePath(GetDefaultTemplateName(format)); }
+  // A template that has gone is no template (the table takes the other
+  // styles); the built-in ones need no file.
+  TDoc* Load(const std::string& path) override {
+    if (!FileExists(path) && !IsBuiltInTemplatePath(path)) return nullptr;
+    return LoadTemplateDocument(path);
+  }
+  void Free(TDoc* doc) override { FreeTemplateDocument(doc); }
+};
+
+}  // namespace
+
+void RegisterTocTemplateSource() {
+  static TFileTocTemplates source;
+  SetTocTemplateSource(&source);
 }
 
 std::vector<std::string> ListTemplateFiles() {

@@ -42,6 +42,8 @@ std::string TemplatePath(const std::string& name);
 TDoc* LoadTemplateDocument(const std::string& name);
 // Frees a template document unless it is an open document.
 void FreeTemplateDocument(TDoc* doc);
+// Tables of contents read their templates' styles through these routines.
+void RegisterTocTemplateSource();
 // Fills the document from the built-in template whose file name the path
 // has ("Normal.rtf" or "Plain.rtf"); false without a match or when reading
 // fails.

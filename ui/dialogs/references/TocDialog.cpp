@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/editing/contents/TocTemplates.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
@@ -10,11 +11,13 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -40,25 +43,53 @@ const std::vector<std::string>& Chain(const char* name) { return DialogFormChain
 
 std::u16string DefaultTitle() { return Utf8ToUtf16(Txt(txtTableOfContents)); }
 
+// A template has a "TOC 1" of its own: a file without a style sheet of
+// its own is given all the built-in styles when it is read, which do not
+// count.
+bool HasOwnToc1(const TStyleList& styles) {
+  if (styles.FindByBuiltInId(bsToc1) < 0) return false;
+  const TStyleList& defaults = *GetStyleManager().DefaultList;
+  if (styles.Count() != defaults.Count()) return true;
+  for (int i = 0; i < styles.Count(); ++i)
+    if (styles.Style(i)->BuiltInId != defaults.Style(i)->BuiltInId) return true;
+  return false;
+}
+
 // The templates whose documents have a "TOC 1" style, relative to the
 // templates folder.
 std::vector<std::string> TocTemplates() {
   std::vector<std::string> names;
   const std::string folder = GetTemplatesFolder();
-  TStringList files;
-  ListFiles(folder, "", files);
-  for (int i = 0; i < files.Count(); ++i) {
-    const std::string relative = files[i].substr(std::min(folder.size(), files[i].size()));
-    TDoc* doc = LoadTemplateDocument(relative);
-    if (doc && doc->Styles && doc->Styles->FindByBuiltInId(bsToc1) >= 0) names.push_back(relative);
+  for (const std::string& path : ListTemplateFiles()) {
+    if (!IsBuiltInTemplatePath(path) && !FileExists(path)) continue;
+    TDoc* doc = LoadTemplateDocument(path);
+    if (doc && doc->Styles && HasOwnToc1(*doc->Styles))
+      names.push_back(path.substr(std::min(folder.size(), path.size())));
     FreeTemplateDocument(doc);
   }
   return names;
 }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The sample takes the target's styles with its lists (copies of its own).
+void CopyStylesAndLists(TDoc& target, TDoc& sample) {
+  if (!target.Styles || !sample.Styles || target.Styles->Count() == 0) return;
+  sample.Styles->Assign(*target.Styles);
+  std::vector<std::pair<uint32_t, uint32_t>> handles;
+  for (int32_t i = 0; i < target.AutoListCount(); ++i) {
+    const TAutoList* list = target.GetAutoList(i);
+    if (!list) continue;
+    auto copy = std::make_unique<TAutoList>();
+    copy->AssignToDoc(*list, &sample);
+    handles.emplace_back(list->Handle(), sample.AddAutoList(std::move(copy))->Handle());
+  }
+  for (int i = 0; i < sample.Styles->Count(); ++i) {
+    TParFormat& format = sample.Styles->Style(i)->ParFormat;
+    const int32_t list = ParFormatGetProp(format, ppList);
+    if (list == UndefinedProp || list == 0) continue;
+    const auto at = std::find_if(handles.begin(), handles.end(),
+                                 [list](const auto& h) { return h.first == static_cast<uint32_t>(list); });
+    ParFormatSetProp(format, ppList, at == handles.end() ? 0 : static_cast<int32_t>(at->second));
+  }
 }
 
 }  // namespace
@@ -84,6 +115,8 @@ TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::
   FPreviewBox = FormPart<TPaintBox>(this, "PreviewImg");
   FPreviewBox->OnPaint = [this](TControl*) { FPreviewBox->Canvas().Draw(0, 0, FPreview); };
 
+  // The default template stays loaded for the previews.
+  FDefaultTemplateDoc = LoadTemplateDocument(GetDefaultTemplateName(fmtRtf));
   FTemplates = TocTemplates();
   if (std::find(FTemplates.begin(), FTemplates.end(), Template) == FTemplates.end()) Template.clear();
   FFormat->Clear();
@@ -102,6 +135,7 @@ TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::
 TTOCForm::~TTOCForm() {
   if (gRunning == this) gRunning = nullptr;
   if (FTemplateDoc) FreeTemplateDocument(FTemplateDoc);
+  if (FDefaultTemplateDoc) FreeTemplateDocument(FDefaultTemplateDoc);
 }
 
 TTOCForm* TTOCForm::Running() { return gRunning; }
@@ -210,6 +244,7 @@ void TTOCForm::DrawPreview() {
   sample->SetMode(mfTemplateDoc, true);
   sample->SetMode(mfPreview, true);
   sample->SetMode(mfDialogSample, true);
+  CopyStylesAndLists(FTarget, *sample);
   // Pages as wide as the picture, without margins.
   FitSamplePages(*sample, width, 14, kPreviewPageHeight, 0, 0);
   std::vector<int32_t> heads;
@@ -243,7 +278,13 @@ void TTOCForm::DrawPreview() {
   options.Styles.clear();
   options.Levels = static_cast<uint8_t>(levels.empty() ? 1 : levels.back());
   options.UseOutlineLevels = 1;
-  sample->DoDataOperation(ocGenerateToc, &options);
+  options.StyleTemplate = Utf8ToUtf16(Template);
+  {
+    // The templates loaded here serve the table instead of their files.
+    const TLentTocTemplate lentDefault(FDefaultTemplateDoc);
+    const TLentTocTemplate lentTemplate(Template.empty() ? nullptr : FTemplateDoc);
+    sample->DoDataOperation(ocGenerateToc, &options);
+  }
   PaintSamplePage(*sample, FPreview);
   FPreviewBox->Invalidate();
 }
@@ -392,6 +433,7 @@ bool ExecuteTocDialog(TDoc& doc, TField* modified) {
     kept.Bookmark.clear();
     GeneralOptions.TOC = BuildTocField(kept);
   }
+  options.StyleTemplate = Utf8ToUtf16(templ);
   doc.DoDataOperation(ocGenerateToc, &options);
   return true;
 }

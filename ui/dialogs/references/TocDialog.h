@@ -54,6 +54,7 @@ class TTOCForm : public TStdDlgForm {
   bool FMixedLeader = false;
   std::vector<std::string> FTemplates;  // relative to the templates folder
   TDoc* FTemplateDoc = nullptr;
+  TDoc* FDefaultTemplateDoc = nullptr;
   std::string FTemplateDocName;
   TCheckBox* FShowTitle;
   TEdit* FTitle;

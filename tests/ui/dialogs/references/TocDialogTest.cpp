@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/contents/TocTemplates.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
@@ -260,4 +261,69 @@ TEST_F(TocTemplates, TheTemplatesTabStopsDecideRightAlignmentAndTheLeader) {
   EXPECT_FALSE(right->Checked()) << "no tab stops: no right alignment";
   EXPECT_FALSE(leader->Enabled());
   EXPECT_EQ(form.Template, "Bare.rtf");
+}
+
+namespace {
+
+// The template styles of tables of contents are read from the files.
+struct TTemplateFiles {
+  TTemplateFiles() { RegisterTocTemplateSource(); }
+  ~TTemplateFiles() { SetTocTemplateSource(nullptr); }
+};
+
+// Headings in a document whose style list has no TOC styles.
+constexpr const char* kBigToc1 =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+    "{\\s19\\sbasedon0\\snext0\\b\\fs56 toc 1;}{\\s20\\sbasedon0\\snext0\\fs56 toc 2;}}\\pard\\plain Text.\\par}";
+
+}  // namespace
+
+TEST_F(TocTemplates, OnlyTemplatesWithTheirOwnTocStylesAreOffered) {
+  RunFrom(true);
+  ASSERT_TRUE(EnsureTemplatesFolder());
+  const std::string folder = GetTemplatesFolder();
+  WriteFileBytes(folder + "Big.rtf", kBigToc1);
+  WriteFileBytes(folder + "Headings.rtf",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}Text.\\par}");
+  WriteFileBytes(folder + "NoSheet.rtf", "{\\rtf1\\ansi Text.\\par}");
+  WriteFileBytes(folder + "Notes.txt", "Plain text.");
+  WriteFileBytes(folder + "picture.png", "not a template");
+  TTestDoc t{kHeadings};
+  TTOC_Options options;
+  std::string templ;
+  TTOCForm form(nullptr, t.Doc(), options, templ);
+  TComboBox* format = form.Find<TComboBox>("FormatCmbBx");
+  std::vector<std::string> listed;
+  for (int i = 0; i < format->Count(); ++i) listed.push_back(format->Items()[i]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"This document", "Big.rtf"}));
+}
+
+TEST_F(TocTemplates, TheDialogsTableTakesTheTemplatesStylesInOneStep) {
+  RunFrom(true);
+  TTemplateFiles files;
+  TKeepOptions keep;
+  ASSERT_TRUE(EnsureTemplatesFolder());
+  WriteFileBytes(GetTemplatesFolder() + "Big.rtf", kBigToc1);
+  TTestDoc t{kHeadings};
+  t.Doc().Styles->InitDefault();
+  for (int32_t id = bsToc1; id <= bsToc9; ++id)
+    if (t.Doc().Styles->FindByBuiltInId(id) >= 0) t.Doc().Styles->DeleteStyle(t.Doc().Styles->FindByBuiltInId(id));
+  const int32_t styles = t.Doc().Styles->Count();
+  GeneralOptions.TOC.clear();
+  GeneralOptions.TocTempl = u"Big.rtf";
+  t.Doc().Caret.Pos = MakePos(0, 5);
+  TModalDriver driver;
+  driver.Then([] {
+    TTOCForm* form = TTOCForm::Running();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Find<TComboBox>("FormatCmbBx")->Text(), "Big.rtf");
+    Press(*form, dbkOK);
+  });
+  ASSERT_TRUE(ExecuteTocDialog(t.Doc(), nullptr));
+  const int32_t toc1 = t.Doc().Styles->FindByBuiltInId(bsToc1);
+  ASSERT_GE(toc1, 0);
+  EXPECT_EQ(t.Doc().Styles->Style(toc1)->CharFormat[cpBold], 1);
+  EXPECT_EQ(t.Doc().Styles->Style(toc1)->CharFormat[cpSize], 56);
+  EXPECT_EQ(t.Doc().Styles->Count(), styles + 3) << "TOC 1 to TOC 3";
+  EXPECT_EQ(GeneralOptions.TocTempl, u"Big.rtf");
 }
