@@ -127,8 +127,10 @@ class TSpellingContextMenu : public TDocContextMenu {
       return true;
     }
     const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
-    g_word = TMenuWord{doc, record.Run, record.Language, record.Suggestions};
+    // A doubled word is offered no suggestions: it is deleted or kept.
+    g_word = TMenuWord{doc, record.Run, record.Language, record.Doubled ? TSuggestions{} : record.Suggestions};
     const char* resource = record.NoSpellchecker        ? "NOSPELLCHECKER"
+                           : record.Doubled             ? "DBLDWRD"
                            : record.Suggestions.empty() ? "MSPLTWRD_NOSUGG"
                                                         : "MSPLTWRD";
     TForm* owner = GetMainForm();

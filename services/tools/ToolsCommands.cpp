@@ -11,6 +11,7 @@
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/download/ProofingModules.h"
+#include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -24,6 +25,7 @@ enum : TCommandId {
   cmdIgnoreAll = 813,
   cmdClearIgnored = 814,
   cmdAddToDictionary = 816,
+  cmdDeleteDoubledWord = 840,
   cmdSpellAsYouType = 825,
   cmdUnderlineMisspellings = 828,
   cmdNextMisspelling = 845,
@@ -61,6 +63,12 @@ void ToggleSpellAsYouType() {
 TSpellchecker* MenuSpellchecker(std::u16string& word) {
   const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
   word = record.Word;
+  // For a doubled word, the pair is what is ignored or added.
+  if (TDoc* doc = GetActiveDoc(); record.Doubled && record.Pair.Length > 0 && doc) {
+    std::u16string pair;
+    doc->GetRunText(record.Pair, 0, pair);
+    if (!pair.empty()) word = pair;
+  }
   return word.empty() ? nullptr : record.Spellchecker;
 }
 
@@ -78,6 +86,22 @@ void AddToDictionary() {
   if (checker->AddToUserDictionary(word, index)) SpellingChanged();
 }
 
+// The doubled word the spelling menu is about goes, with the spaces that
+// part it from the first one, so that one space stays between the words
+// around it.
+void DeleteDoubledWord(TDoc& doc) {
+  const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
+  if (!record.Doubled || record.Run.Run.Length <= 0 || doc.CheckReadOnly()) return;
+  const TTextPos start = record.Run.Run.Start.Pos;
+  if (start.Par >= doc.ParCount() || start.Offset + record.Run.Run.Length >= doc.GetParLength(start.Par)) return;
+  int32_t from = start.Offset;
+  while (from > 0 && doc.GetParChar(start.Par, from - 1) == u' ') --from;
+  if (from == 0) from = start.Offset;
+  doc.SetSelection(start.Par, from, start.Par, start.Offset + record.Run.Run.Length, 2);
+  DeleteSelectionOf(doc, false);
+  MarkUiDirty();
+}
+
 class TToolsCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -87,6 +111,7 @@ class TToolsCommands : public TCommandExecutor {
       case cmdIgnoreAll:
       case cmdClearIgnored:
       case cmdAddToDictionary:
+      case cmdDeleteDoubledWord:
       case cmdSpellAsYouType:
       case cmdUnderlineMisspellings:
       case cmdNextMisspelling: return true;
@@ -114,6 +139,9 @@ class TToolsCommands : public TCommandExecutor {
         break;
       }
       case cmdAddToDictionary: AddToDictionary(); break;
+      case cmdDeleteDoubledWord:
+        if (doc) DeleteDoubledWord(*doc);
+        break;
       case cmdDownloadSpellchecker: {
         // The language of the word the spelling menu is about.
         const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
