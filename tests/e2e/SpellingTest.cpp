@@ -13,6 +13,7 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -205,5 +206,42 @@ TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
     kdr.Key('S', ssCtrl);
     const std::string saved = ReadFileBytes(path);
     EXPECT_NE(saved.find("Hello test"), std::string::npos) << saved;
+  }));
+}
+
+TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/nolang.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1024 This is a tset."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TChooseLangForm* form = TChooseLangForm::Running();
+      ASSERT_NE(form, nullptr);
+      TListBox* list = form->LangLstBx();
+      int english = -1;
+      for (int i = 0; i < list->Count() && english < 0; ++i)
+        if (reinterpret_cast<uintptr_t>(list->Items().Objects(i)) == 1033) english = i;
+      ASSERT_GE(english, 0);
+      list->SetItemIndex(english);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
+      ClickButton(sbChange);
+    });
+    kdr.Answer({idOK, idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(kdr.Shown()[0].Text.rfind("No specific language coding could be found", 0), 0u) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r1 change(s) made.");
+    kdr.Key('S', ssCtrl);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test.");
   }));
 }
