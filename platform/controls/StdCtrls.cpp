@@ -1,5 +1,7 @@
 #include "platform/controls/StdCtrls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,7 +153,10 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<QRad
 
 void TRadioButton::SetCaption(const std::string& s) {
   FCaption = s;
-  As<QRadioButton>(this)->setText(Q(s));
+  // A caption written in lines ("\r" between them) shows them as lines.
+  std::string shown = s;
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  As<QRadioButton>(this)->setText(Q(shown));
 }
 
 bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }

@@ -52,7 +52,7 @@ bool IsInteger(const std::u16string& text) {
 // A word that repeats the word before it, with only spaces between them,
 // unless the dictionaries know the pair ("that that" in a user dictionary).
 bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run,
-                                        const std::u16string& word, int32_t language) {
+                                        const std::u16string& word, int32_t language, TTextRun* pairOut) {
   const int32_t par = run.Start.Pos.Par, start = run.Start.Pos.Offset;
   int32_t i = start;
   while (i > 0 && doc.GetParChar(par, i - 1) == u' ') --i;
@@ -70,7 +70,9 @@ bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const
   std::u16string pairText;
   doc.GetRunText(pair, 0, pairText);
   if (checker.LookUpWord(pairText, &pair, nullptr, language) == wcCorrect) return false;
-  return checker.CheckInContext(doc, pair, language, nullptr, pairText) != wcCorrect;
+  if (checker.CheckInContext(doc, pair, language, nullptr, pairText) == wcCorrect) return false;
+  if (pairOut) *pairOut = pair;
+  return true;
 }
 
 void ReplaceSpellingSelection(TDoc& doc, const std::u16string& text) {

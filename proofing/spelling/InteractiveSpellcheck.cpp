@@ -4,14 +4,18 @@
 #include <set>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
@@ -20,7 +24,10 @@
 namespace {
 
 // Optional messages of the run.
-constexpr uint8_t omSpellcheckRemainder = 10, omSpellcheckComplete = 39;
+constexpr uint8_t omSpellcheckRemainder = 10, omSpellcheckHeaderRemainder = 23, omSpellcheckHeadersNow = 24,
+                  omSpellcheckOtherHeaders = 25, omSpellcheckComplete = 39;
+// The option to report doubled words.
+constexpr uint32_t scReportDoubled = 0x40;
 
 class TRun {
  public:
@@ -47,8 +54,10 @@ class TRun {
       }
       pos.Offset = runEnd;
       if (run.Address) continue;
+      ++Result.Words;
       if (language == int32_t(langNone)) {
         Result.SkippedNoLanguage = true;
+        ++Result.NoLanguageWords;
         continue;
       }
       TSpellchecker* checker = manager.GetSpellchecker(language, true, true);
@@ -75,7 +84,10 @@ class TRun {
         result = checker->CheckInContext(FDoc, run.Run, language, &question.Suggestions, word);
       checker->CurrentRun = nullptr;
       checker->CurrentDoc = nullptr;
-      if (result == wcCorrect) continue;
+      if (result == wcCorrect) {
+        CheckDoubled(run.Run, word, *checker, language, pos, end);
+        continue;
+      }
       question.Replacement = question.Suggestions.empty() ? std::u16string() : question.Suggestions.front();
       FDoc.SelectRun(run.Run, 0);
       TSpellAnswer answer = TSpellAnswer::saChange;
@@ -87,7 +99,10 @@ class TRun {
         Result.Stopped = true;
         break;
       }
-      if (answer == TSpellAnswer::saIgnore) continue;
+      if (answer == TSpellAnswer::saIgnore) {
+        CheckDoubled(run.Run, word, *checker, language, pos, end);
+        continue;
+      }
       // The dialog may have changed the document's selection: the word is
       // selected again before it is replaced.
       FDoc.SelectRun(run.Run, 0);
@@ -96,6 +111,47 @@ class TRun {
       pos.Offset = start + int32_t(question.Replacement.size());
       if (end.Par == pos.Par) end.Offset += delta;
     }
+  }
+
+  // A word that repeats the one before it (with only spaces between) is put
+  // to the dialog with that word: Change leaves one of the two.
+  void CheckDoubled(const TTextRun& run, const std::u16string& word, TSpellchecker& checker, int32_t language,
+                    TTextPos& pos, TTextPos& end) {
+    if (Result.Stopped || !(GeneralOptions.SCFlags & scReportDoubled)) return;
+    TTextRun pair{};
+    if (!GetSpellcheckManager().IsDoubledAfter(FDoc, checker, run, word, language, &pair)) return;
+    std::u16string pairText;
+    FDoc.GetRunText(pair, 0, pairText);
+    const int32_t pairStart = pair.Start.Pos.Offset;
+    int32_t firstEnd = run.Start.Pos.Offset;
+    while (firstEnd > pairStart && FDoc.GetParChar(pair.Start.Pos.Par, firstEnd - 1) == u' ') --firstEnd;
+    TSpellQuestion question;
+    question.Spellchecker = &checker;
+    question.Language = language;
+    question.Word = pairText;
+    question.Doubled = true;
+    question.SingleWord = FSingleWord;
+    question.Replacement = pairText.substr(0, size_t(firstEnd - pairStart));
+    question.Suggestions = {question.Replacement};
+    FDoc.SelectRun(pair, 0);
+    // Change All made earlier in the run: the pair goes without asking.
+    TSuggestions known;
+    TSpellAnswer answer = TSpellAnswer::saChange;
+    if (checker.LookUpWord(pairText, &pair, &known, language) == wcChangeAll && !known.empty()) {
+      question.Replacement = known.front();
+    } else {
+      FDoc.ScrollCaretIntoView(0);
+      answer = FDialog.Ask(question);
+    }
+    if (answer == TSpellAnswer::saStop) {
+      Result.Stopped = true;
+      return;
+    }
+    if (answer == TSpellAnswer::saIgnore) return;
+    FDoc.SelectRun(pair, 0);
+    Replace(question.Replacement);
+    pos = MakePos(pair.Start.Pos.Par, pairStart + int32_t(question.Replacement.size()));
+    if (end.Par == pos.Par) end.Offset += int32_t(question.Replacement.size()) - pair.Length;
   }
 
   // The selection replaced as a step of the run's one undoable change.
@@ -120,7 +176,45 @@ void Normalize(TTextRange& range) {
 
 }  // namespace
 
-TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool singleWord) {
+namespace {
+
+// Header or footer text that holds something to check.
+bool HasHeaderFooterText(const TDoc& doc) {
+  TTextRange story{};
+  doc.GetStoryRange(stHeadersFooters, story);
+  if (doc.GetStoryOfPar(story.Start.Pos.Par) != stHeadersFooters) return false;
+  for (int32_t par = story.Start.Pos.Par; par <= story.End.Pos.Par && par < doc.ParCount(); ++par) {
+    const int32_t length = doc.GetParLength(par);
+    for (int32_t i = 0; i < length; ++i)
+      if (doc.GetParChar(par, i) > u' ') return true;
+  }
+  return false;
+}
+
+// The first page that shows a header (or footer); -1 for none.
+int32_t FirstPageShowing(TDoc& doc, bool footer) {
+  const int32_t pages = GetPageCount(doc);
+  for (int32_t page = 0; page < pages; ++page)
+    if (PageHeaderFooter(doc, page, footer)) return page;
+  return -1;
+}
+
+// The language the user chose for text that has none goes to the
+// selection, or to the whole text, as one undoable format change.
+void ApplyLanguage(TDoc& doc, int32_t language, const TTextRange& text, bool hadSelection) {
+  const TCaretPos caret = doc.Caret;
+  if (!hadSelection) doc.SetSelectionRange(text, 2);
+  TCharFormat format = UndefinedCharFormat();
+  format[cpLanguage] = language;
+  doc.DoValueRangeOperation(ocFormatFont, nullptr, nullptr, &format);
+  if (!hadSelection) doc.PlaceCaretAt(caret.Pos, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TSpellRunResult RunSpellcheck(TDoc& doc, TSpellDialogHost& dialog, bool singleWord, bool mayAskLanguage) {
   TSpellcheckManager& manager = GetSpellcheckManager();
   doc.CheckPendingWord(false);
   TRun run(doc, dialog, singleWord);
@@ -130,7 +224,9 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
   TTextRange text{};
   doc.GetMainAndNotesRange(text);
   const TTextPos caret = doc.Caret.Pos;
-  if (doc.HasSelection()) {
+  TField* const startedIn = doc.EditedHeaderFooter;
+  const bool hadSelection = doc.HasSelection();
+  if (hadSelection) {
     TTextRange selection = doc.Selection->GetSpan();
     Normalize(selection);
     const TTextPos start = selection.Start.Pos;
@@ -138,7 +234,8 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
     run.Check(start, end);
     // The rest of the text around the selection, when the user wants it.
     if (!run.Result.Stopped && !singleWord && (PosBefore(text.Start.Pos, start) || PosBefore(end, text.End.Pos)) &&
-        ShowOptionalMessage(Txt(txtOptSpellcheckRemainder), mkConfirm, omSpellcheckRemainder) == idYes) {
+        (startedIn ? ShowOptionalMessage(Txt(txtOptSpellcheckHeaderRemainder), mkConfirm, omSpellcheckHeaderRemainder)
+                   : ShowOptionalMessage(Txt(txtOptSpellcheckRemainder), mkConfirm, omSpellcheckRemainder)) == idYes) {
       TTextPos textEnd = text.End.Pos;
       run.Check(end, textEnd);
       TTextPos before = start;
@@ -156,17 +253,64 @@ TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool sin
     TTextPos before = from;
     if (!run.Result.Stopped) run.Check(text.Start.Pos, before);
   }
+  // The headers and footers after the body (or the other ones after the
+  // one being edited): every header from the first page's on, then every
+  // footer, each checked once.
+  if (!run.Result.Stopped && !singleWord && HasHeaderFooterText(doc) &&
+      (startedIn ? ShowOptionalMessage(Txt(txtOptSpellcheckOtherHeaders), mkConfirm, omSpellcheckOtherHeaders)
+                 : ShowOptionalMessage(Txt(txtOptSpellcheckHeadersNow), mkConfirm, omSpellcheckHeadersNow)) == idYes) {
+    std::set<TField*> checked{startedIn};
+    for (const bool footer : {false, true}) {
+      if (run.Result.Stopped) break;
+      const int32_t page = FirstPageShowing(doc, footer);
+      if (page < 0) continue;
+      if (!doc.EditedHeaderFooter) {
+        doc.PlaceCaretAt(text.Start.Pos, 4);
+        dialog.PrepareHeaderFooterView(doc);
+      }
+      if (!EditPageHeaderFooter(doc, page, footer)) continue;
+      do {
+        if (!checked.insert(doc.EditedHeaderFooter).second) continue;
+        TTextRange story{};
+        doc.GetCurrentStoryRange(story);
+        TTextPos storyEnd = story.End.Pos;
+        run.Check(story.Start.Pos, storyEnd);
+      } while (!run.Result.Stopped && ShowNextHeaderFooter(doc, true));
+    }
+    // Back to the body the run began in, unless it stopped on a word here.
+    if (!startedIn && doc.EditedHeaderFooter && !run.Result.Stopped) doc.ToggleHeaderFooterEditing(nullptr, 0);
+  }
   for (auto& checker : manager.Spellcheckers) checker->ClearChangeAll();
   doc.SpellCheckRunning = wasRunning;
   CacheParText(cached && run.Result.Changes == 0 ? cached : nullptr);
   if (!run.Result.Stopped && !singleWord) {
-    if (!PosBefore(text.End.Pos, caret) && caret.Par < doc.ParCount() && run.Result.Changes == 0)
-      doc.PlaceCaretAt(caret, 4);
-    doc.ScrollCaretIntoView(1);
-    const std::string caution = run.Result.SkippedNoLanguage ? Txt(txtSpellSkippedNoLanguage) : std::string();
-    ShowOptionalMessageFmt(Txt(txtOptSpellcheckComplete), {TFormatArg(run.Result.Changes), TFormatArg(caution)},
-                           mkInformation, omSpellcheckComplete);
+    if (run.Result.Words > 0 && run.Result.NoLanguageWords == run.Result.Words && mayAskLanguage) {
+      // No word had a language: the user names one and the run starts
+      // again.
+      InfoMsg(Txt(txtSpellNoLanguageAtAll));
+      int32_t language = int32_t(langUndefined);
+      if (dialog.ChooseLanguage(language) && language != int32_t(langNone) && language != int32_t(langUndefined) &&
+          doc.EditedHeaderFooter == startedIn) {
+        ApplyLanguage(doc, language, text, hadSelection);
+        doc.RestartSpelling();
+        return RunSpellcheck(doc, dialog, singleWord, false);
+      }
+    } else {
+      if (doc.EditedHeaderFooter == startedIn && !PosBefore(text.End.Pos, caret) && caret.Par < doc.ParCount() &&
+          run.Result.Changes == 0)
+        doc.PlaceCaretAt(caret, 4);
+      doc.ScrollCaretIntoView(1);
+      const std::string caution = run.Result.SkippedNoLanguage ? Txt(txtSpellSkippedNoLanguage) : std::string();
+      ShowOptionalMessageFmt(Txt(txtOptSpellcheckComplete), {TFormatArg(run.Result.Changes), TFormatArg(caution)},
+                             mkInformation, omSpellcheckComplete);
+    }
   }
   doc.RestartSpelling();
   return run.Result;
+}
+
+}  // namespace
+
+TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool singleWord) {
+  return RunSpellcheck(doc, dialog, singleWord, true);
 }

@@ -23,6 +23,9 @@ struct TSpellQuestion {
   std::u16string Replacement;
   // The spellcheck of the word at the caret only: Ignore is not offered.
   bool SingleWord = false;
+  // Word is a doubled word with the spaces before it and the word it
+  // repeats; the replacement is the one word.
+  bool Doubled = false;
 };
 
 enum class TSpellAnswer { saIgnore, saChange, saStop };
@@ -31,6 +34,12 @@ class TSpellDialogHost {
  public:
   virtual ~TSpellDialogHost() = default;
   virtual TSpellAnswer Ask(TSpellQuestion& question) = 0;
+  // The window is made ready to show the headers and footers being edited
+  // (the windows' host switches to the page view).
+  virtual void PrepareHeaderFooterView(TDoc&) {}
+  // Asks for the language of text that has none; false when none was
+  // chosen.
+  virtual bool ChooseLanguage(int32_t& /*language*/) { return false; }
 };
 
 struct TSpellRunResult {
@@ -38,10 +47,14 @@ struct TSpellRunResult {
   bool Stopped = false;
   // Words without language were passed over.
   bool SkippedNoLanguage = false;
+  // The words looked at, and those of them without language.
+  int32_t Words = 0;
+  int32_t NoLanguageWords = 0;
 };
 
 // Runs the spellcheck on a document with its windows' dialog; the questions
-// (the remainder of the document after a selection) and the final report go
-// through the message boxes.  singleWord checks the selection only, with no
+// (the remainder of the document or header/footer after a selection, the
+// headers and footers after the body, the language of text that has none)
+// and the final report go through the message boxes.  singleWord checks the selection only, with no
 // question or report.
 TSpellRunResult SpellcheckDocument(TDoc& doc, TSpellDialogHost& dialog, bool singleWord = false);

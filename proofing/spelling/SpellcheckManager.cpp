@@ -660,7 +660,7 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   checker.CurrentDoc = nullptr;
   // A word that repeats the one before it.
   if (!record.Misspelt && (GeneralOptions.SCFlags & 0x40) &&
-      IsDoubledAfter(*doc, checker, record.Run.Run, record.Word, language)) {
+      IsDoubledAfter(*doc, checker, record.Run.Run, record.Word, language, &record.Pair)) {
     record.Misspelt = true;
     record.Doubled = true;
   }

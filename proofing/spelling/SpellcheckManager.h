@@ -34,8 +34,10 @@ struct TMisspeltWordAtCaret {
   std::u16string Word;
   int32_t Language = 0;
   bool Misspelt = false;
-  // What is reported is the word repeating the one before it.
+  // What is reported is the word repeating the one before it; Pair runs
+  // from the first word's start to the second's end.
   bool Doubled = false;
+  TTextRun Pair{};
   bool NoSpellchecker = false;
   TSuggestions Suggestions;
 };
@@ -90,6 +92,11 @@ class TSpellcheckManager {
   // spellchecker) after the caret by the document's spelling state; true
   // when the word at the caret then is one to report.
   bool GoToNextSpellingIssue();
+  // The word of the run repeats the word before it with only spaces between
+  // them, and the dictionaries do not know the pair; pair, when given,
+  // receives the run from the first word's start to the second's end.
+  bool IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& word,
+                      int32_t language, TTextRun* pair = nullptr);
 
   int32_t ChangeCounter = 1;
   std::vector<std::unique_ptr<TSpellchecker>> Spellcheckers;
@@ -113,8 +120,6 @@ class TSpellcheckManager {
   // The extraction ended at an ellipsis: nothing is joined.
   bool FNoJoin = false;
   bool IsCorrect(TSpellchecker& checker, const std::u16string& text, int32_t language);
-  bool IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& word,
-                      int32_t language);
   bool KeepsCompound(TDoc& doc, TSpellchecker& checker, const TTextRun& run, const std::u16string& text,
                      int32_t language);
 };

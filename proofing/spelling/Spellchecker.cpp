@@ -13,9 +13,11 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "foundation/texts/TextLocalization.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/completion/VizavErizData.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
@@ -32,6 +34,20 @@ struct TSpellchecker::THunspell {
 };
 
 namespace {
+
+TAdjustWordCaseAsk gAdjustWordCase = nullptr;
+KST_SEAM("AdjustWordCaseAsk", [] { return gAdjustWordCase == nullptr; });
+
+// French words are looked up as French; with the French AutoCorrect rule
+// that accepts unaccented capitals (EDITION) as the variant that tries the
+// accented forms of the capitals.
+int32_t FrenchLookupLanguage() {
+  constexpr uint32_t frAcceptUnaccentedCapitals = 0x04;
+  TAutocorrectManager* autocorrect = AutocorrectManager();
+  if (autocorrect && (autocorrect->GetLangOptions(1036).Flags & frAcceptUnaccentedCapitals))
+    return langFrenchUnaccentedCapitals;
+  return 1036;
+}
 
 // Lexicon files loaded once and shared by the spellcheckers that list them.
 // Never destroyed: spellcheckers still alive at exit release into it.
@@ -354,7 +370,7 @@ uint8_t TSpellchecker::CheckWord(const std::u16string& given, const TTextRun* ru
   if (IsNumberLike(word, flags & 0x04)) return wcCorrect;
   if ((flags & 0x08) && HasMixedCase(word)) return wcCorrect;
   const bool scratch = list && list == &manager.SuggestionScratch;
-  uint8_t result = LookUpWord(word, run, list, primary == langFrench ? 1036 : language);
+  uint8_t result = LookUpWord(word, run, list, primary == langFrench ? FrenchLookupLanguage() : language);
   // Clitic endings: the stem decides.
   if (result != wcCorrect &&
       (primary == langDutch || (primary == langEnglish && !(word.size() == 2 && (word == u"O'" || word == u"o'"))))) {
@@ -507,13 +523,15 @@ void TSpellchecker::ClearChangeAll() {
 
 bool TSpellchecker::AddToUserDictionary(const std::u16string& word, int32_t index) {
   if (!Initialized && !Initialize()) return false;
+  if (index >= 0 && (size_t(index) >= EditableObjects.size() || !EditableObjects[size_t(index)])) return false;
+  std::u16string entry = NormalizeDictionaryWord(word, Language, true);
+  if (entry.empty()) return false;
+  if (gAdjustWordCase && (!gAdjustWordCase(entry, Language) || entry.empty())) return false;
   if (index < 0) {
     AddLexicon(NewUserDictionaryPath(), lxEditableCreate);
     index = 0;
   }
   if (size_t(index) >= EditableObjects.size() || !EditableObjects[size_t(index)]) return false;
-  const std::u16string entry = NormalizeDictionaryWord(word, Language, true);
-  if (entry.empty()) return false;
   TSpellcheckLexicon& lexicon = *EditableObjects[size_t(index)];
   lexicon.AddWord(entry);
   UpdatePhraseLength(entry);
@@ -575,4 +593,15 @@ std::string NewUserDictionaryPath() {
     const std::string path = folder + Format(Txt(txtUserDictionaryName), {n, "tlx"});
     if (!fs::exists(path)) return path;
   }
+}
+
+void SetAdjustWordCaseAsk(TAdjustWordCaseAsk ask) { gAdjustWordCase = ask; }
+
+bool WordCaseNeedsQuestion(const std::u16string& word) {
+  return word.size() > 1 && !IsAllLower(word) && !HasMixedCase(word);
+}
+
+std::u16string ChangeAllKey(const std::u16string& word, int32_t language) {
+  const int32_t primary = language & 0x3FF;
+  return primary == 9 || primary == 12 ? ExpandLigatures(word) : word;
 }

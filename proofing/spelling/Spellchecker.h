@@ -82,7 +82,8 @@ class TSpellchecker {
   void AddChangeAll(const std::u16string& word, const std::u16string& replacement);
   void ClearChangeAll();
   // Adds the word (normalised) to user dictionary index (-1: a new one);
-  // false when it could not be.  The file is written at once.
+  // false when it could not be, or the user cancelled the question how a
+  // word with capitals is written.  The file is written at once.
   bool AddToUserDictionary(const std::u16string& word, int32_t index);
   // Removes a word from a user dictionary and writes it; false when the
   // word was not there or the file could not be written.
@@ -164,3 +165,15 @@ std::u16string UnaccentCapitals(std::u16string_view word);
 
 // The first free "My Dictionary %d.tlx" of the spelling folder.
 std::string NewUserDictionaryPath();
+
+// The windows' question how a word with capitals is to be written before
+// it enters a user dictionary: true to add it (possibly re-cased), false
+// when cancelled.  Without one the word is added as it is.
+using TAdjustWordCaseAsk = bool (*)(std::u16string& word, int32_t language);
+void SetAdjustWordCaseAsk(TAdjustWordCaseAsk ask);
+// A word with capitals whose way of writing is asked before it enters a
+// user dictionary: not one character, not all lowercase, not mixed case.
+bool WordCaseNeedsQuestion(const std::u16string& word);
+// The word as Change All records it: English and French words with their
+// ligatures written as two letters.
+std::u16string ChangeAllKey(const std::u16string& word, int32_t language);

@@ -63,6 +63,12 @@ void ToggleSpellAsYouType() {
 TSpellchecker* MenuSpellchecker(std::u16string& word) {
   const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
   word = record.Word;
+  // For a doubled word, the pair is what is ignored or added.
+  if (TDoc* doc = GetActiveDoc(); record.Doubled && record.Pair.Length > 0 && doc) {
+    std::u16string pair;
+    doc->GetRunText(record.Pair, 0, pair);
+    if (!pair.empty()) word = pair;
+  }
   return word.empty() ? nullptr : record.Spellchecker;
 }
 

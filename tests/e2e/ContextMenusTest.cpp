@@ -113,6 +113,37 @@ TEST(ContextMenus, TheFirstSuggestionOfARightClickedMisspellingCorrectsTheWordOn
                      [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
 }
 
+TEST(ContextMenus, DeleteDoubledWordOfTheSpellingMenuLeavesOneWord) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/twice.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 We receive receive letters."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, 0, 13, point));
+    RightClick(form, point);
+    kdr.Idle();
+    TPopupMenu* menu = SpellingContextMenu();
+    ASSERT_NE(menu, nullptr) << "no spelling menu opened";
+    // The doubled-word menu: no suggestions, Delete Doubled Word first.
+    TMenuItem* first = menu->Items()->Items(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Tag, 840);
+    EXPECT_EQ(first->Caption(), "Delete Dou&bled Word");
+    SimulateMenuChoice(first);
+    menu->CloseUp();
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
+    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
+                     [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
+}
+
 TEST(ContextMenus, ARightClickOnPlainTextOpensTheTextMenuOfTheClickedPlace) {
   TTempFolders tmp;
   InstallDictionary(tmp);

@@ -11,7 +11,9 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/files/FolderUtils.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -22,6 +24,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/proofing/SpellcheckForm.h"
+#include "ui/proofing/SpellingDialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +123,14 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "Kestrane");
       ClickButton(sbAddWord);
     });
+    // A word with a capital: how it is written is asked; the capitalised
+    // form is preselected.
+    driver.Then([&] {
+      TAdjustWordCaseForm* form = TAdjustWordCaseForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->RadBtn(1)->Checked());
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
     // No user dictionary yet: one is offered; then the report.
     kdr.Answer({idYes, idOK});
     ASSERT_TRUE(kdr.ClickMenu(800));
@@ -134,5 +145,103 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
     // The word is correct now: the document is clean.
     ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
     EXPECT_EQ(Marks(*doc, 0), "");
+  }));
+}
+
+TEST(Spelling, F7AsksAboutADoubledWordAndChangeLeavesOne) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/doubled.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 This is is a test."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordLbl()->Caption(), "&Doubled words:");
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "is is");
+      EXPECT_EQ(form->RplcWithEdt()->Text(), "is");
+      ClickButton(sbChange);
+    });
+    kdr.Answer({idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "Spellchecking complete.\r1 change(s) made.");
+    EXPECT_EQ(kdr.DocText(*doc), "This is a test.");
+    kdr.Key('S', ssCtrl);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test.");
+  }));
+}
+
+TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/header.rtf");
+  WriteFileBytes(path, MakeRtf({"{\\header\\pard\\lang1033 Hello tset\\par}\\pard\\lang1033 This is a test."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
+      EXPECT_NE(doc->EditedHeaderFooter, nullptr) << "the header is shown for editing";
+      ClickButton(sbChange);
+    });
+    // The body is clean; the headers are offered, then the report.
+    kdr.Answer({idYes, idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(kdr.Shown()[0].Text,
+              "Kestrane has finished checking the body of this document. Would you like to spellcheck its headers and "
+              "footers now?");
+    EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r1 change(s) made.");
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr) << "back in the body";
+    EXPECT_EQ(kdr.DocText(*doc), "This is a test.");
+    kdr.Key('S', ssCtrl);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("Hello test"), std::string::npos) << saved;
+  }));
+}
+
+TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/nolang.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1024 This is a tset."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TChooseLangForm* form = TChooseLangForm::Running();
+      ASSERT_NE(form, nullptr);
+      TListBox* list = form->LangLstBx();
+      int english = -1;
+      for (int i = 0; i < list->Count() && english < 0; ++i)
+        if (reinterpret_cast<uintptr_t>(list->Items().Objects(i)) == 1033) english = i;
+      ASSERT_GE(english, 0);
+      list->SetItemIndex(english);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
+      ClickButton(sbChange);
+    });
+    kdr.Answer({idOK, idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(kdr.Shown()[0].Text.rfind("No specific language coding could be found", 0), 0u) << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r1 change(s) made.");
+    kdr.Key('S', ssCtrl);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test.");
   }));
 }

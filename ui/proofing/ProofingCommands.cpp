@@ -13,6 +13,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/SpellcheckForm.h"
+#include "ui/proofing/SpellingDialogs.h"
 
 namespace {
 
@@ -86,5 +87,12 @@ void SpellcheckWithDialog(TDoc& doc, bool singleWord) {
   if (DocFormOf(&doc) && GetActiveDoc() == &doc) ActivateDocWindow(doc);
 }
 
-void RegisterProofingCommands() { AddCommandFamilyPart(TCommandFamily::File, &g_commands); }
-void UnregisterProofingCommands() { RemoveCommandFamilyPart(TCommandFamily::File, &g_commands); }
+void RegisterProofingCommands() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_commands);
+  SetAdjustWordCaseAsk(AdjustWordCaseDialog);
+}
+
+void UnregisterProofingCommands() {
+  SetAdjustWordCaseAsk(nullptr);
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_commands);
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "document/layout/paint/BoxPainter.h"
+#include "document/model/doc/Document.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -15,14 +17,19 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "foundation/settings/Options.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/proofing/SpellingDialogs.h"
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20000;
+constexpr uint32_t kHelpContext = 20000, kLanguageHelpContext = 16000;
+constexpr TCommandId cmdPrintPreview = 290, cmdWhiteSpace = 8110;
 TSpellcheckForm* gRunning = nullptr;
 
 const std::vector<std::string>& Chain() {
@@ -69,7 +76,7 @@ void TSpellcheckForm::Setup(TSpellQuestion& question) {
   FReplace = false;
   TSpellchecker& checker = *question.Spellchecker;
   SetCaption(Format(Txt(txtSpellDialogCaption), {TFormatArg(LanguageName(uint32_t(question.Language)))}));
-  FWordLabel->SetCaption(Txt(txtSpellMissingWord));
+  FWordLabel->SetCaption(Txt(question.Doubled ? txtSpellDoubledWords : txtSpellMissingWord));
   FWord->SetText(Utf16ToUtf8(question.Word));
   FReplacement->SetText(Utf16ToUtf8(question.Replacement));
   FReplacement->SelectAll();
@@ -140,7 +147,13 @@ void TSpellcheckForm::ButtonClick(int32_t tag) {
         }
         break;
       }
-      checker.AddChangeAll(word, replacement);
+      // A new pair also becomes an AutoCorrect replacement of the
+      // language when the AutoCorrect options ask for it (not a doubled
+      // word: that is no typing slip).
+      if ((AutocorrectSettings.Flags & acChangeAllAdds) && !FQuestion->Doubled && !replacement.empty() &&
+          replacement != word && AutocorrectManager())
+        AutocorrectManager()->GetLangOptions(FQuestion->Language).SetReplacement(word, replacement);
+      checker.AddChangeAll(ChangeAllKey(word, FQuestion->Language), replacement);
       close(true);
       break;
     case sbIgnore: close(false); break;
@@ -221,4 +234,20 @@ TSpellAnswer TSpellcheckDialogHost::Ask(TSpellQuestion& question) {
   FForm->ShowModal();
   gRunning = nullptr;
   return FForm->Answer();
+}
+
+// Headers and footers are shown on the pages of the print layout, with the
+// white space between pages, as the Header & Footer command shows them.
+void TSpellcheckDialogHost::PrepareHeaderFooterView(TDoc& doc) {
+  if (doc.PrintPreview) ExecuteCommand(cmdPrintPreview);
+  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
+}
+
+bool TSpellcheckDialogHost::ChooseLanguage(int32_t& language) {
+  uint32_t chosen = uint32_t(language);
+  if (!ChooseLanguageDialog(chosen, clAcceptUnchanged, Txt(txtSpellLanguageCaption), kLanguageHelpContext))
+    return false;
+  language = int32_t(chosen);
+  return true;
 }

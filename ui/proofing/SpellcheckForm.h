@@ -74,6 +74,8 @@ class TSpellcheckDialogHost : public TSpellDialogHost {
   TSpellcheckDialogHost();
   ~TSpellcheckDialogHost() override;
   TSpellAnswer Ask(TSpellQuestion& question) override;
+  void PrepareHeaderFooterView(TDoc& doc) override;
+  bool ChooseLanguage(int32_t& language) override;
 
  private:
   TSpellcheckForm* FForm = nullptr;

@@ -24,8 +24,10 @@ class THandleTable {
   }
 
  private:
+  // Never destroyed: objects held by static documents unregister here
+  // while the program's statics are being destroyed.
   static std::vector<T*>& Items() {
-    static std::vector<T*> items(1, nullptr);
-    return items;
+    static auto* items = new std::vector<T*>(1, nullptr);
+    return *items;
   }
 };

@@ -7,8 +7,10 @@
 #include "document/layout/paint/LinePainter.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/SpellingService.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/spelling/BackgroundSpelling.h"
@@ -193,4 +195,96 @@ TEST_F(InteractiveSpellcheck, WordsWithoutLanguageOrSpellcheckerAreReported) {
   EXPECT_NE(shown[1].find("0 change(s) made.\r\rCaution! All text fragments with no specific language coding"),
             std::string::npos)
       << shown[1];
+}
+
+TEST_F(InteractiveSpellcheck, DoubledWordsAreAskedAboutAsAPairAndChangeLeavesOne) {
+  const uint32_t flags = GeneralOptions.SCFlags;
+  GeneralOptions.SCFlags = flags | 0x40;
+  const struct {
+    const char* Title;
+    TScriptedDialog::TStep Step;
+    const char* Text;
+    int32_t Changes;
+  } cases[] = {
+      {"change leaves one word and one space", Change, "the dog jumps over The the  lazy dog", 1},
+      {"ignore keeps both", Ignore, "the dog dog jumps over The the  lazy dog", 0},
+  };
+  for (const auto& c : cases) {
+    TMessageBoxScript::Instance().End();
+    TMessageBoxScript::Instance().Begin();
+    // The second pair differs in case only and has two spaces: it is
+    // still a doubled word; the last "dog" follows "lazy".
+    TDoc& doc = Make("{lang=1033}the dog dog jumps over The the  lazy dog");
+    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    TScriptedDialog dialog;
+    TSpellQuestion first;
+    dialog.Steps = {[&](TSpellQuestion& q) {
+                      first = q;
+                      return c.Step(q);
+                    },
+                    Ignore};
+    TMessageBoxScript::Instance().Push(idOK);
+    const TSpellRunResult result = SpellcheckDocument(doc, dialog);
+    EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"dog dog", "The the"})) << c.Title;
+    EXPECT_TRUE(first.Doubled) << c.Title;
+    EXPECT_EQ(Utf16ToUtf8(first.Replacement), "dog") << c.Title;
+    EXPECT_EQ(first.Suggestions, (TSuggestions{u"dog"})) << c.Title;
+    EXPECT_EQ(Text(), c.Text) << c.Title;
+    EXPECT_EQ(result.Changes, c.Changes) << c.Title;
+  }
+  // Without the option nothing is asked.
+  GeneralOptions.SCFlags = flags & ~0x40u;
+  TDoc& doc = Make("{lang=1033}the dog dog");
+  TScriptedDialog dialog;
+  TMessageBoxScript::Instance().Push(idOK);
+  SpellcheckDocument(doc, dialog);
+  EXPECT_TRUE(dialog.Asked.empty());
+  GeneralOptions.SCFlags = flags;
+}
+
+namespace {
+
+// A dialog host that names a language when asked.
+class TLanguageDialog : public TScriptedDialog {
+ public:
+  bool ChooseLanguage(int32_t& language) override {
+    ++LanguageAsked;
+    if (Answer == 0) return false;
+    language = Answer;
+    return true;
+  }
+  int32_t Answer = 0;
+  int LanguageAsked = 0;
+};
+
+}  // namespace
+
+TEST_F(InteractiveSpellcheck, TextWithoutAnyLanguageAsksForOneAndStartsAgain) {
+  for (const int32_t chosen : {0, 1033}) {
+    TMessageBoxScript::Instance().End();
+    TMessageBoxScript::Instance().Begin();
+    TDoc& doc = Make("{lang=1024}the dgo\n{lang=1024}a fox");
+    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    TLanguageDialog dialog;
+    dialog.Answer = chosen;
+    TMessageBoxScript::Instance().Push(idOK);              // no language anywhere
+    if (chosen) TMessageBoxScript::Instance().Push(idOK);  // the report of the second run
+    SpellcheckDocument(doc, dialog);
+    EXPECT_EQ(dialog.LanguageAsked, 1) << chosen;
+    const auto shown = Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rfind("No specific language coding could be found for any fragment of this document.", 0), 0u);
+    if (chosen) {
+      // The whole text took the language, as one undoable step, and the
+      // second run found the misspelling.
+      EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1033);
+      EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"dgo"}));
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_EQ(shown[1], "Spellchecking complete.\r1 change(s) made.");
+      EXPECT_EQ(Text(), "the dog|a fox");
+    } else {
+      EXPECT_EQ(shown.size(), 1u) << "no report after the question is declined";
+      EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1024);
+    }
+  }
 }

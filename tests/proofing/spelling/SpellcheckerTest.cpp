@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
@@ -191,6 +194,49 @@ TEST_F(Spellchecker, NewUserDictionaryGetsTheFirstFreeName) {
       wcCorrect);
 }
 
+namespace {
+
+// The windows' answer to how a word with capitals is written: the
+// scripted one, and the words it was asked about.
+std::vector<std::u16string> gCaseAsked;
+std::u16string gCaseAnswer;
+bool AnswerWordCase(std::u16string& word, int32_t) {
+  gCaseAsked.push_back(word);
+  if (gCaseAnswer.empty()) return false;
+  word = gCaseAnswer;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(Spellchecker, AWordWithCapitalsIsWrittenAsTheUserSaysOrNotAdded) {
+  WriteWords("english.txt", {"house"});
+  WriteDescriptor("english.ksc", 1033, {"english.txt"});
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  SetAdjustWordCaseAsk(AnswerWordCase);
+  struct TReset {
+    ~TReset() { SetAdjustWordCaseAsk(nullptr); }
+  } reset;
+  gCaseAsked.clear();
+  // Cancelled: no word, and no new dictionary either.
+  gCaseAnswer.clear();
+  EXPECT_FALSE(en->AddToUserDictionary(u"ZORGON", -1));
+  EXPECT_TRUE(en->EditableLexicons.empty());
+  EXPECT_FALSE(std::filesystem::exists(Folder + "My Dictionary 1.tlx"));
+  // Re-cased by the answer.
+  gCaseAnswer = u"Zorgon";
+  ASSERT_TRUE(en->AddToUserDictionary(u"ZORGON", -1));
+  EXPECT_EQ(ReadFileBytes(Folder + "My Dictionary 1.tlx"), "Zorgon");
+  EXPECT_EQ(gCaseAsked, (std::vector<std::u16string>{u"ZORGON", u"ZORGON"}));
+  // Which words are asked about.
+  const struct {
+    const char16_t* Word;
+    bool Asked;
+  } cases[] = {{u"McDonald", false}, {u"o'neil", false}, {u"A", false}, {u"NASA", true}, {u"Kestrane", true}};
+  for (const auto& c : cases) EXPECT_EQ(WordCaseNeedsQuestion(c.Word), c.Asked) << Utf16ToUtf8(c.Word);
+}
+
 TEST_F(Spellchecker, DamagedUserDictionaryIsReportedAndNeverOverwritten) {
   const std::string damaged("Kestrane\r\n\0\0binary", 18);
   WriteFileBytes(Folder + "My Dictionary 1.tlx", damaged);
@@ -289,4 +335,22 @@ TEST_F(Spellchecker, FrenchCapitalsWithoutAccents) {
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0], u"\u00C9TAT");
   EXPECT_EQ(UnaccentCapitals(u"\u00C9T\u00C9 \u00E9t\u00E9 \u00D4 \u00DB\u00CE"), u"ETE \u00E9t\u00E9 O UI");
+}
+
+TEST_F(Spellchecker, FrenchWordsTakeUnaccentedCapitalsByTheAutoCorrectRule) {
+  WriteWords("fr.txt", {std::string("\xC3\xA9") + "cole", "ami"});
+  WriteDescriptor("fr.ksc", 1036, {"fr.txt"});
+  TSpellchecker* fr = GetSpellcheckManager().GetSpellchecker(1036, true, false);
+  ASSERT_NE(fr, nullptr);
+  GeneralOptions.SCFlags = 0x20;
+  // Without AutoCorrect options French is looked up as it is.
+  EXPECT_EQ(fr->CheckWord(u"ECOLE", nullptr, false, nullptr, 1036), wcMisspelt);
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& options = AutocorrectManager()->GetLangOptions(1036);
+  for (const bool on : {true, false}) {
+    options.Flags = on ? (options.Flags | 0x04) : (options.Flags & ~0x04u);
+    EXPECT_EQ(fr->CheckWord(u"ECOLE", nullptr, false, nullptr, 1036), on ? wcCorrect : wcMisspelt) << on;
+    EXPECT_EQ(fr->CheckWord(u"\u00C9COLE", nullptr, false, nullptr, 1036), wcCorrect) << on;
+  }
+  FreeAutocorrectManager();
 }

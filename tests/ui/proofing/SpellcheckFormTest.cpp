@@ -12,6 +12,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "tests/support/TestSupport.h"
@@ -148,4 +149,37 @@ TEST_F(SpellcheckForm, ChangeAllOfTheWordAtTheCaretOffersTheWholeDocument) {
     // No pair was recorded.
     EXPECT_EQ(Checker->CheckWord(u"wrod", nullptr, false, nullptr, 1033), wcMisspelt);
   }
+}
+
+TEST_F(SpellcheckForm, ChangeAllAddsTheAutoCorrectPairWhenTheOptionAsksForIt) {
+  const uint32_t flags = AutocorrectSettings.Flags;
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& options = AutocorrectManager()->GetLangOptions(1033);
+  // A slip no built-in list knows.
+  Question.Word = u"wordq";
+  for (const bool on : {false, true}) {
+    AutocorrectSettings.Flags = on ? (flags | acChangeAllAdds) : (flags & ~acChangeAllAdds);
+    TSpellcheckForm form(nullptr);
+    form.Setup(Question);
+    form.ButtonClick(sbChangeAll);
+    EXPECT_EQ(form.Answer(), TSpellAnswer::saChange);
+    const int32_t at = options.FindReplacement(u"wordq");
+    if (on) {
+      ASSERT_GE(at, 0);
+      EXPECT_EQ(options.GetReplacement(at).Replacement, u"word");
+    } else {
+      EXPECT_EQ(at, -1) << "the option is off";
+    }
+  }
+  // A doubled word is no typing slip: no AutoCorrect pair.
+  Question.Word = u"word word";
+  Question.Doubled = true;
+  Question.Replacement = u"word";
+  TSpellcheckForm form(nullptr);
+  form.Setup(Question);
+  EXPECT_EQ(form.MisspeltWordLbl()->Caption(), "&Doubled words:");
+  form.ButtonClick(sbChangeAll);
+  EXPECT_EQ(options.FindReplacement(u"word word"), -1);
+  AutocorrectSettings.Flags = flags;
+  FreeAutocorrectManager();
 }
