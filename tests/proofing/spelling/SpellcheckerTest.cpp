@@ -343,7 +343,9 @@ TEST_F(Spellchecker, FrenchWordsTakeUnaccentedCapitalsByTheAutoCorrectRule) {
   TSpellchecker* fr = GetSpellcheckManager().GetSpellchecker(1036, true, false);
   ASSERT_NE(fr, nullptr);
   GeneralOptions.SCFlags = 0x20;
-  // Without AutoCorrect options French is looked up as it is.
+  // Without AutoCorrect options French is looked up as it is (whatever
+  // manager an earlier test left goes first).
+  FreeAutocorrectManager();
   EXPECT_EQ(fr->CheckWord(u"ECOLE", nullptr, false, nullptr, 1036), wcMisspelt);
   CreateAutocorrectManager();
   TAutocorrectLangOptions& options = AutocorrectManager()->GetLangOptions(1036);
