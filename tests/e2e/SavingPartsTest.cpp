@@ -39,16 +39,6 @@ namespace {
 constexpr int32_t cmdSaveSelectionAs = 3680, cmdSavePictureAs = 3700, cmdAddToClipLibrary = 5250,
                   cmdBatchConversion = 233;
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // The next file dialog names a new file: its folder, then the name chosen
 // as the list would (a file of the folder the dialog had selected is let
 // go).
@@ -142,7 +132,7 @@ TEST(SavingParts, ThePictureMenuSavesTheSelectedPictureAsPng) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/picture.rtf");
   const std::string pict =
-      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + HexOfBytes(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path, MakeRtf({"Text before " + pict + " and after the picture."}));
   const std::string saved = tmp.Path("documents/red007.png");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {

@@ -38,16 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t cmdSaveAsWebPage = 230, cmdSaveAsEbook = 231, cmdCopy = 3340;
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -80,8 +70,8 @@ TEST(WebAndEbook, ACopyWithAPictureOffersHtmlWithThePictureBesideIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/copy.rtf");
   const std::string png = RedPngBytes(20, 20);
-  WriteFileBytes(path, "{\\rtf1\\ansi before {\\pict\\pngblip\\picw20\\pich20\\picwgoal300\\pichgoal300 " + Hex(png) +
-                           "} after\\par}");
+  WriteFileBytes(path, "{\\rtf1\\ansi before {\\pict\\pngblip\\picw20\\pich20\\picwgoal300\\pichgoal300 " +
+                           HexOfBytes(png) + "} after\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
@@ -108,7 +98,7 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/Report.rtf");
   const std::string pict =
-      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + HexOfBytes(RedPngBytes(20, 20)) + "}";
   WriteFileBytes(path,
                  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
                  "\\pard A picture " +

@@ -192,3 +192,13 @@ std::vector<std::string> FilesInFolder(const std::string& folder) {
   std::sort(files.begin(), files.end());
   return files;
 }
+
+std::string HexOfBytes(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}

@@ -72,6 +72,8 @@ std::vector<std::string> FilesInFolder(const std::string& folder);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The bytes as lower-case hexadecimal digits, two a byte.
+std::string HexOfBytes(const std::string& bytes);
 // The build folder (for finding the built programs).
 std::string BuildDir();
 // The source tree (for files of the tree that tests read, such as the fuzz

@@ -4,6 +4,7 @@
 
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/ColorManager.h"
+#include "foundation/TextIds.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Forms.h"
@@ -80,4 +81,24 @@ std::string DocColorName(uint32_t color) {
   if (color == uint32_t(AutoColor)) return Txt(txtAuto);
   return "RGB(" + std::to_string(color & 0xFF) + "," + std::to_string((color >> 8) & 0xFF) + "," +
          std::to_string((color >> 16) & 0xFF) + ")";
+}
+
+TPopupMenu* MakeBorderCopyMenu(TComponent* owner, std::function<void(int item)> action,
+                               std::function<void(bool states[4])> states) {
+  auto* menu = new TPopupMenu(owner);
+  const uint16_t texts[5] = {txtFmtDlgCopyBorder, txtFmtDlgCopyAllBorders, 0, txtFmtDlgPasteBorder,
+                             txtFmtDlgPasteAllBorders};
+  for (int i = 0; i < 5; ++i) {
+    auto item = std::make_unique<TMenuItem>();
+    item->SetCaption(texts[i] ? Txt(texts[i]) : "-");
+    item->OnClick = [action, i](TMenuItem*) { action(i); };
+    menu->Items()->Add(std::move(item));
+  }
+  menu->OnPopup = [menu, states](TMenu*, TMenuItem*) {
+    bool enabled[4];
+    states(enabled);
+    const int at[4] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i) menu->Items()->Items(at[i])->SetEnabled(enabled[i]);
+  };
+  return menu;
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 class TCheckBox;
+class TComponent;
+class TPopupMenu;
 class TControl;
 class TDoc;
 class TForm;
@@ -58,3 +60,10 @@ std::string DocColorName(uint32_t color);
 
 // Rounds value / divisor to the nearest whole number, halves away from zero.
 int32_t RoundDiv(int32_t value, int32_t divisor);
+
+// The border samples' menu: "Copy Border", "Copy All Borders", a line,
+// "Paste Border", "Paste All Borders".  action gets 0, 1, 3 or 4 (the
+// item's place); states fills whether each of the four can run when the
+// menu opens.
+TPopupMenu* MakeBorderCopyMenu(TComponent* owner, std::function<void(int item)> action,
+                               std::function<void(bool states[4])> states);

@@ -156,30 +156,15 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
     FPresets[i]->SetGlyph(glyph);
   }
 
-  FMenu = new TPopupMenu(this);
-  const uint16_t items[5] = {txtFmtDlgCopyBorder, txtFmtDlgCopyAllBorders, 0, txtFmtDlgPasteBorder,
-                             txtFmtDlgPasteAllBorders};
-  for (int i = 0; i < 5; ++i) {
-    auto item = std::make_unique<TMenuItem>();
-    item->SetCaption(items[i] ? Txt(items[i]) : "-");
-    item->OnClick = [this, i](TMenuItem*) {
-      if (i == 0)
-        CopyBorder(FHot);
-      else if (i == 1)
-        CopyAllBorders();
-      else if (i == 3)
-        PasteBorder(FHot);
-      else if (i == 4)
-        PasteAllBorders();
-    };
-    FMenu->Items()->Add(std::move(item));
-  }
-  FMenu->OnPopup = [this](TMenu*, TMenuItem*) {
-    bool states[4];
-    MenuStates(FHot, states);
-    const int map[4] = {0, 1, 3, 4};
-    for (int i = 0; i < 4; ++i) FMenu->Items()->Items(map[i])->SetEnabled(states[i]);
-  };
+  FMenu = MakeBorderCopyMenu(
+      this,
+      [this](int item) {
+        if (item == 0) CopyBorder(FHot);
+        if (item == 1) CopyAllBorders();
+        if (item == 3) PasteBorder(FHot);
+        if (item == 4) PasteAllBorders();
+      },
+      [this](bool states[4]) { MenuStates(FHot, states); });
 
   FSample->OnMouseDown = [this](TControl*, TMouseButton b, TShiftState, int32_t x, int32_t y) {
     FHot = PartAt(x, y);

@@ -178,26 +178,15 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     }
   };
   // Copying and pasting borders between zones, tables and dialogs.
-  FBorderMenu = new TPopupMenu(this);
-  const uint16_t menuItems[5] = {txtFmtDlgCopyBorder, txtFmtDlgCopyAllBorders, 0, txtFmtDlgPasteBorder,
-                                 txtFmtDlgPasteAllBorders};
-  for (int i = 0; i < 5; ++i) {
-    auto item = std::make_unique<TMenuItem>();
-    item->SetCaption(menuItems[i] ? Txt(menuItems[i]) : "-");
-    item->OnClick = [this, i](TMenuItem*) {
-      if (i == 0) CopyZone(FHotZone);
-      if (i == 1) CopyAllZones();
-      if (i == 3) PasteZone(FHotZone);
-      if (i == 4) PasteAllZones();
-    };
-    FBorderMenu->Items()->Add(std::move(item));
-  }
-  FBorderMenu->OnPopup = [this](TMenu*, TMenuItem*) {
-    bool states[4];
-    BorderMenuStates(FHotZone, states);
-    const int at[4] = {0, 1, 3, 4};
-    for (int i = 0; i < 4; ++i) FBorderMenu->Items()->Items(at[i])->SetEnabled(states[i]);
-  };
+  FBorderMenu = MakeBorderCopyMenu(
+      this,
+      [this](int item) {
+        if (item == 0) CopyZone(FHotZone);
+        if (item == 1) CopyAllZones();
+        if (item == 3) PasteZone(FHotZone);
+        if (item == 4) PasteAllZones();
+      },
+      [this](bool states[4]) { BorderMenuStates(FHotZone, states); });
   preview->OnMouseMove = [this, preview](TControl*, TShiftState, int32_t x, int32_t y) {
     const int zone = ZoneAt(x, y);
     if (zone == FHotZone) return;

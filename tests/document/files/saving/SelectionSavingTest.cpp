@@ -22,6 +22,7 @@
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TestPictures.h"
 
 namespace fs = std::filesystem;
@@ -40,16 +41,6 @@ TFileDialogScript::TStep Choose(const std::string& path, int32_t type = 0) {
 
 TFileDialogScript::TStep Cancel() {
   return [](TRunningFileDialog& d) { d.Reject(); };
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 struct SelectionSaving : DispatcherTest {
@@ -291,7 +282,7 @@ struct PictureSaving : SelectionSaving {
   TDoc* Doc = nullptr;
   void OpenPictures(int count) {
     const std::string pict =
-        "{\\pict\\pngblip\\picw20\\pich20\\picwgoal300\\pichgoal300 " + Hex(RedPngBytes(20, 20)) + "}";
+        "{\\pict\\pngblip\\picw20\\pich20\\picwgoal300\\pichgoal300 " + HexOfBytes(RedPngBytes(20, 20)) + "}";
     std::vector<std::string> paragraphs;
     for (int i = 0; i < count; ++i) paragraphs.push_back(pict);
     Doc = &Open("work/pictures.rtf", paragraphs);
