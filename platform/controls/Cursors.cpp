@@ -120,6 +120,20 @@ void SetControlCursorId(TControl& control, int32_t id, int32_t scale) {
   widget->setCursor(it->second);
 }
 
+void SetControlCursorHidden(TControl& control, bool hidden) {
+  QWidget* widget = WidgetOf(&control);
+  if (!widget) return;
+  if (hidden)
+    widget->setCursor(Qt::BlankCursor);
+  else
+    widget->unsetCursor();
+}
+
+bool ControlCursorHidden(TControl& control) {
+  QWidget* widget = WidgetOf(&control);
+  return widget && widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::BlankCursor;
+}
+
 void DrawCursorPicture(TCanvas& canvas, int32_t id, int32_t x, int32_t y, int32_t scale) {
   TCursorPicture picture;
   if (!FindCursorPicture(id, picture)) return;

@@ -37,6 +37,11 @@ bool FindCursorPicture(int32_t id, TCursorPicture& picture);
 // pixel a cell).
 void SetControlCursorId(TControl& control, int32_t id, int32_t scale);
 
+// Hides the pointer over the control (a grid that follows a held button),
+// or gives it back the control's own shape; whether it is hidden.
+void SetControlCursorHidden(TControl& control, bool hidden);
+bool ControlCursorHidden(TControl& control);
+
 // Draws an own cursor's picture with its top-left at (x, y), one cell
 // scale / 100 pixels; nothing when it has none.
 void DrawCursorPicture(TCanvas& canvas, int32_t id, int32_t x, int32_t y, int32_t scale);

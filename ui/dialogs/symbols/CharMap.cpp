@@ -10,6 +10,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "platform/base/Clock.h"
+#include "platform/controls/Cursors.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FormReader.h"
 #include "platform/graphics/Fonts.h"
@@ -320,9 +321,10 @@ void TCharMap::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   }
   const int32_t i = CellAt(x, y, true);
   if (OnActivate) OnActivate(this);
-  // The pointer stays with the grid while the button is down; a point
-  // outside picks the nearest cell.
+  // The pointer stays with the grid while the button is down, hidden; a
+  // point outside picks the nearest cell.
   SetMouseCapture(true);
+  SetControlCursorHidden(*this, true);
   FDragging = true;
   SetCurrent(Chars[size_t(i)], FontOf(i), true, cmNone);
 }
@@ -343,6 +345,7 @@ void TCharMap::CancelMode() {
   if (!FDragging) return;
   FDragging = false;
   SetMouseCapture(false);
+  SetControlCursorHidden(*this, false);
   Invalidate();
 }
 

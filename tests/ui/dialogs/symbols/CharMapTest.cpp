@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/controls/ScrollBarEx.h"
+#include "platform/controls/Cursors.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 
 namespace {
 
@@ -145,4 +147,18 @@ TEST(CharMap, FavouritesTellTheSameCodeInTwoFontsApart) {
   // The key moves take the entry's own font.
   fav.SelectIndex(2);
   EXPECT_EQ(fav.CurrentFont(), u"DejaVu Sans");
+}
+
+// While the button is held the grid follows the pointer, hidden; a point
+// outside the grid picks the nearest cell; the release gives it back.
+TEST(CharMap, ADragHidesThePointerAndPicksTheNearestCell) {
+  TGrid g(40);
+  const int32_t w = g.Map.CellWidth(), h = g.Map.CellHeight();
+  g.Map.MouseDown(TMouseButton::mbLeft, 0, w + 2, 2);
+  EXPECT_EQ(g.Map.Current(), g.Code(1));
+  EXPECT_TRUE(ControlCursorHidden(g.Map));
+  g.Map.MouseMove(ssLeft, 2 * w + 2, 6 * h);
+  EXPECT_EQ(g.Map.Current(), g.Code(34)) << "below the grid: the last row's cell in that column";
+  g.Map.MouseUp(TMouseButton::mbLeft, 0, 2 * w + 2, 6 * h);
+  EXPECT_FALSE(ControlCursorHidden(g.Map));
 }
