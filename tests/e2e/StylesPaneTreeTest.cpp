@@ -121,6 +121,20 @@ TEST(StylesPaneTree, StylesShowUnderTheirBasesOrByNameInTheListView) {
     EXPECT_LT(RowNamed(list, "Normal"), RowNamed(list, "Zeta"));
     EXPECT_EQ(panel->HighlightedName(), highlighted);
     EXPECT_FALSE(panel->RowHasBranch(RowNamed(list, "Normal"))) << "no folding in the list";
+
+    // Popup descriptions: over a row, its style described with its base;
+    // switched off, none.
+    auto* box = static_cast<TStylePanelListBox*>(panel->List());
+    const TPoint alphaRow = RowMiddle(list, RowNamed(list, "Alpha"));
+    TRect bound{};
+    const uint32_t saved = GeneralOptions.Flags;
+    GeneralOptions.Flags |= 0x800;
+    const std::string hint = box->HintAt(alphaRow.X, alphaRow.Y, bound);
+    EXPECT_NE(hint.find("Normal"), std::string::npos) << hint;
+    EXPECT_EQ(bound, list.ItemRect(RowNamed(list, "Alpha")));
+    GeneralOptions.Flags &= ~0x800u;
+    EXPECT_EQ(box->HintAt(alphaRow.X, alphaRow.Y, bound), "");
+    GeneralOptions.Flags = saved;
   }));
 }
 

@@ -54,6 +54,14 @@ TStylePanel* GetStylePanel() { return gPanel; }
 
 TStylePanelListBox::TStylePanelListBox(TStylePanel* panel) : TNonFlickListBox(panel), FPanel(panel) {}
 
+std::string TStylePanelListBox::HintAt(int32_t x, int32_t y, TRect& bound) {
+  if (!(GeneralOptions.Flags & gfStyleDescriptions) || FDragging) return {};
+  const int32_t row = ItemAtPos(x, y);
+  if (row < 0) return {};
+  bound = ItemRect(row);
+  return FPanel->DescribeRow(row);
+}
+
 void TStylePanelListBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   FOnBox = false;
   const int32_t row = ItemAtPos(x, y);
@@ -168,6 +176,7 @@ TStylePanel::TStylePanel(TComponent* owner) : TCustomControl(owner) {
   FListBtn->SetChecked(!FTreeShown);
   FList = new TStylePanelListBox(this);
   FList->SetParent(this);
+  FList->ShowHint = true;
   FList->Style = TListBoxStyle::lbOwnerDrawFixed;
   FList->SetItemHeight(ScaleByDpi(kRow));
   FList->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) { DrawRow(index, rect, state); };
@@ -234,6 +243,13 @@ void TStylePanel::ViewClick(bool listView) {
   Refresh();
   if (FList->Showing()) FList->SetFocus();
   MarkUiDirty();
+}
+
+std::string TStylePanel::DescribeRow(int32_t row) const {
+  TDoc* doc = GetActiveDoc();
+  const int32_t style = StyleOfRow(row);
+  if (!doc || doc->Serial != FSerial || !doc->Styles->IsValidIndex(style)) return {};
+  return doc->Styles->Style(style)->Describe();
 }
 
 int32_t TStylePanel::RowOfStyle(int32_t style) const {

@@ -31,6 +31,9 @@ class TStylePanelListBox : public TNonFlickListBox {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void DblClick() override;
+  // With popup descriptions on, the row's style described (its base, its
+  // properties, its hot key).
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
   // A style is being dragged.
   bool Dragging() const { return FDragging; }
 
@@ -65,6 +68,8 @@ class TStylePanel : public TCustomControl {
   int32_t RowOfStyle(int32_t style) const;
   // The style of a row; -1.
   int32_t StyleOfRow(int32_t row) const;
+  // The description of a row's style ("" without one).
+  std::string DescribeRow(int32_t row) const;
 
   // The tree: a row's depth, whether it has a branch and whether that is
   // open; folding and unfolding a style's branch.  Folding the branch that
