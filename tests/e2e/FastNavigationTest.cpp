@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -103,5 +104,71 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
     // Without its mark, Ctrl+3 no longer leaves the document.
     kdr.Key('3', ssCtrl);
     EXPECT_EQ(kdr.ActiveDoc(), &docA);
+  }));
+}
+
+// After Ctrl and a digit the caret is drawn at the mark and keeps following
+// the typing; after F5 it is drawn where the jump started.  The platform
+// caret is compared with the document's caret, and the picture where the
+// caret stood before the jump is compared with a full repaint (a caret
+// image left behind there differs).
+TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
+  TTempFolders tmp;
+  const std::string a = tmp.Path("documents/a.rtf");
+  WriteFileBytes(a, MakeRtf({"One", "Two", "Three", "Four"}));
+  EXPECT_TRUE(RunKdr(tmp, {a}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    kdr.ClickDocument(form->DocArea.Left + 40, form->DocArea.Top + 40);
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    const TTextPos markAt = doc.Caret.Pos;
+    ASSERT_EQ(markAt.Par, 3);
+
+    TModalDriver driver;
+    TripleCtrl(kdr, driver, [&](TFastNavForm& popup) { SimulateKey(&popup, '3', 0, u'3'); });
+    ASSERT_EQ(FastNavSlot(3).Doc, &doc);
+    kdr.Idle();
+
+    // The platform caret stands where the document's caret is, and shows.
+    auto caretDrawnAtDocCaret = [&](const char* when) {
+      kdr.Idle();
+      EXPECT_TRUE(form->CaretVisible()) << when;
+      EXPECT_EQ(form->CaretPos(), form->DocToClient(TPoint{doc.CaretX, doc.CaretY})) << when;
+    };
+    kdr.Key(VK_HOME, ssCtrl);
+    caretDrawnAtDocCaret("after Ctrl+Home");
+    const TPoint homeCaret = form->CaretPos();
+    const TRect homeRect{homeCaret.X, homeCaret.Y, homeCaret.X + doc.CaretGeometry[0],
+                         homeCaret.Y + doc.CaretGeometry[1]};
+
+    kdr.Key('3', ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, markAt);
+    caretDrawnAtDocCaret("after the jump");
+    // Nothing of the caret stays at the start: with the caret hidden, the
+    // picture there is what a full repaint gives.
+    form->HideDocCaret();
+    const TBitmap left = form->BackImage();
+    form->Invalidate();
+    kdr.Idle();
+    form->HideDocCaret();
+    EXPECT_EQ(ChangedPixels(left, form->BackImage(), homeRect), 0) << "a caret image stayed at the start";
+    (void)form->RequestShowCaret();
+
+    // F5 returns to where the jump started, and the caret is drawn there.
+    kdr.Key(VK_F5);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+    caretDrawnAtDocCaret("after F5");
+
+    // Again to the mark; the caret follows what is typed there.
+    kdr.Key('3', ssCtrl);
+    caretDrawnAtDocCaret("after the second jump");
+    const int32_t before = form->CaretPos().X;
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc), "One\r\nTwo\r\nThree\r\nFourx");
+    caretDrawnAtDocCaret("after typing at the mark");
+    EXPECT_GT(form->CaretPos().X, before) << "the caret did not move with the typed character";
   }));
 }

@@ -39,8 +39,9 @@ class TProgramHotKeyTargets : public THotKeyTargets {
   // its command.
   bool GoToFastNavMark(int digit) override {
     if (!GetDocDispatcher().GoToFastNavMark(digit)) return false;
-    // The caret image follows to the mark.
-    if (TDocForm* form = GetActiveDocForm()) (void)form->RequestShowCaret();
+    // The window's caret moves to the mark (the jump moved only the
+    // document's) and shows there.
+    if (TDocForm* form = GetActiveDocForm()) form->RecreateCaret();
     return true;
   }
   int32_t FindStyleByShortcut(uint32_t key) override {

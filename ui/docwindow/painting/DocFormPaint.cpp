@@ -29,6 +29,9 @@ constexpr uint32_t WM_SHOWDOCCARET = 0x0400 + 2061;
 // Commands of the wheel with Ctrl.
 constexpr int32_t cmZoomIn = 6196, cmZoomOut = 6195;
 
+// The window whose own paint runs (its caret is then out of the picture).
+const TDocForm* g_painting = nullptr;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -47,7 +50,19 @@ TPoint TDocForm::DocToClient(TPoint p) const {
 // ---------------------------------------------------------------------------
 // Painting
 
-TCanvas* TDocForm::PaintTarget() { return RenderTarget ? &RenderTarget->Canvas() : &Canvas(); }
+TCanvas* TDocForm::PaintTarget() {
+  if (RenderTarget) return &RenderTarget->Canvas();
+  // The document paints straight into the window outside its paint (after
+  // an edit or a jump): the caret's inverted pixels would be painted over
+  // while the window still counts them drawn, and the caret's next move
+  // would invert the fresh picture where it stood.  The caret goes first
+  // and comes back once the queue has emptied.
+  if (g_painting != this && (Flags & dfCaretShown)) {
+    HideDocCaret();
+    (void)RequestShowCaret();
+  }
+  return &Canvas();
+}
 
 void TDocForm::Paint() {
   // Inside an edit only the wish is noted; the edit's post actions paint.
@@ -66,7 +81,15 @@ void TDocForm::Paint() {
   if (!sb || !sb->Allocated()) return;
   // A paint covers the inverted frames: they are drawn again over it.
   KeepObjectOverlays(true);
-  doc.PaintDocument(nullptr, nullptr);
+  const TDocForm* outer = g_painting;
+  g_painting = this;
+  try {
+    doc.PaintDocument(nullptr, nullptr);
+  } catch (...) {
+    g_painting = outer;
+    throw;
+  }
+  g_painting = outer;
   KeepObjectOverlays(false);
   PaintScrollOrigin();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,48 @@ TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
   Form->Flags |= dfSelecting | dfShapeMove;
   Form->DoExit();
   EXPECT_FALSE(Form->Flags & (dfCaretShown | dfSelecting | dfShapeMove));
+}
+
+// The document paints straight into the window after an edit or a jump,
+// while the caret may be drawn there; once the caret moves, nothing of it
+// stays where it stood and it is drawn where it went.
+TEST_F(DocFormTest, APaintOutsideTheWindowsOwnLeavesNoCaretImageBehind) {
+  TDoc& doc = Open("abcdef\nsecond line");
+  Form->DoEnter();
+  Form->ShowCaretNow();
+  ASSERT_TRUE(Form->CaretVisible());
+  const TPoint from = Form->CaretPos();
+  const TRect fromRect{from.X, from.Y, from.X + doc.CaretGeometry[0], from.Y + doc.CaretGeometry[1]};
+  // Pixels of a rectangle that differ between two pictures.
+  auto changed = [](const TBitmap& a, const TBitmap& b, const TRect& r) {
+    int32_t n = 0;
+    for (int32_t y = std::max(r.Top, 0); y < std::min({r.Bottom, a.Height(), b.Height()}); ++y)
+      for (int32_t x = std::max(r.Left, 0); x < std::min({r.Right, a.Width(), b.Width()}); ++x)
+        n += ((a.ScanLine(y)[x] ^ b.ScanLine(y)[x]) & 0xFFFFFFu) != 0;
+    return n;
+  };
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "caret drawn during the paint" : "caret hidden during the paint");
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    Form->RecreateCaret();
+    Form->ShowCaretNow();
+    if (!shown) Form->HideDocCaret();
+    doc.Repaint();
+    doc.SetCaret(TCaretPos{MakePos(1, 3), 0, 0}, 4);
+    Form->RecreateCaret();
+    Form->ShowCaretNow();
+    EXPECT_TRUE(Form->CaretVisible());
+    const TPoint to = Form->CaretPos();
+    EXPECT_EQ(to, Form->DocToClient(TPoint{doc.CaretX, doc.CaretY}));
+    const TRect toRect{to.X, to.Y, to.X + doc.CaretGeometry[0], to.Y + doc.CaretGeometry[1]};
+    const TBitmap withCaret = Form->BackImage();
+    // The picture without the caret, painted afresh.
+    Form->HideDocCaret();
+    doc.Repaint();
+    const TBitmap clean = Form->BackImage();
+    EXPECT_EQ(changed(withCaret, clean, fromRect), 0) << "a caret image stayed behind";
+    EXPECT_GT(changed(withCaret, clean, toRect), 0) << "the caret is not drawn where it went";
+  }
 }
 
 TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
