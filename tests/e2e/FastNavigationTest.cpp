@@ -5,6 +5,8 @@
 // stays until Escape.
 #include <gtest/gtest.h>
 
+#include "platform/controls/Controls.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,5 +172,16 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
     EXPECT_EQ(kdr.DocText(doc), "One\r\nTwo\r\nThree\r\nFourx");
     caretDrawnAtDocCaret("after typing at the mark");
     EXPECT_GT(form->CaretPos().X, before) << "the caret did not move with the typed character";
+
+    // The big cursor of the jump shrinks back once a caret blink has
+    // passed.
+    kdr.Key('3', ssCtrl);
+    EXPECT_NE(doc.NavigationStamp, 0u);
+    const int32_t bigWidth = doc.CaretGeometry[0];
+    kdr.Wait(static_cast<int32_t>(GetCaretBlinkTime()) + 100);
+    kdr.Idle();
+    EXPECT_EQ(doc.NavigationStamp, 0u);
+    EXPECT_LE(doc.CaretGeometry[0], bigWidth);
+    caretDrawnAtDocCaret("after the big cursor shrank");
   }));
 }

@@ -29,6 +29,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/Controls.h"
 #include "platform/input/App.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -175,6 +176,16 @@ namespace {
 
 // The occurrence scan of the active document: a slice of at most 100 ms,
 // at least 101 ms after the last one.
+// The big cursor a navigation jump shows shrinks back once a caret blink
+// has passed.
+void NavigationIndicatorStep() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || doc->NavigationStamp == 0) return;
+  if (Since(doc->NavigationStamp) < GetCaretBlinkTime()) return;
+  doc->NavigationStamp = 0;
+  if (TDocForm* form = DocFormOf(doc)) form->RecreateCaret();
+}
+
 void OccurrenceScanStep() {
   TDoc* doc = GetActiveDoc();
   if (!doc || !doc->FormatRuns || doc->FormatRuns->ScanState < 0) return;
@@ -196,6 +207,7 @@ void TMainForm::AppIdle() {
   if (PendingWork(pwUiDirty)) UpdateUi();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
+  NavigationIndicatorStep();
   DeferredRepaint();
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
