@@ -5,8 +5,6 @@
 // stays until Escape.
 #include <gtest/gtest.h>
 
-#include "platform/controls/Controls.h"
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/Controls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
