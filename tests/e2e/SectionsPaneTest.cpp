@@ -10,12 +10,16 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +29,7 @@
 #include "ui/commands/board/SectionText.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/page/ColumnsDialog.h"
+#include "ui/docwindow/preview/ImagePreviewForm.h"
 
 namespace {
 
@@ -194,6 +199,48 @@ TEST(SectionsPane, TheHighlightedSectionIsDeletedAndTheFileKeepsTheOthers) {
     EXPECT_EQ(text.find("Beta"), std::string::npos) << text;
     EXPECT_NE(text.find("Gamma"), std::string::npos) << text;
     EXPECT_EQ(ReadFileBytes(path).find("\\cols2"), std::string::npos);
+  }));
+}
+
+// A first-page header that no page uses (the document does not ask for a
+// first page of its own) holds text: its "View / Edit" link offers to
+// preview it, and Yes shows it in a separate window.
+TEST(SectionsPane, AHeaderNoPageUsesIsPreviewedInASeparateWindow) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/unused.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n{\\headerf\\pard Secret words\\par}\n"
+                 "\\pard Body text\\par\n}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfFirstHeader], nullptr);
+    ASSERT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+    TSectionPanel* panel = ShowSectionsPane(kdr);
+    ASSERT_NE(panel, nullptr);
+    kdr.Idle();
+    const THyperBoxHLink* view = FindLink(*panel->Box(), HeaderFooterLinkId(hfFirstHeader, hfaView));
+    ASSERT_NE(view, nullptr) << Shown(*panel);
+    bool previewed = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      for (TForm* f : AllForms())
+        if (auto* preview = dynamic_cast<TImagePreviewForm*>(f)) {
+          previewed = true;
+          preview->SetModalResult(mrCancel);
+        }
+    });
+    const size_t shownBefore = kdr.Shown().size();
+    kdr.Answer({idYes});
+    ASSERT_TRUE(ClickLink(*panel->Box(), *view));
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), shownBefore + 1);
+    EXPECT_NE(
+        kdr.Shown().back().Text.find("Would you like to preview the contents of this header in a separate window?"),
+        std::string::npos)
+        << kdr.Shown().back().Text;
+    EXPECT_TRUE(previewed) << "no preview window opened";
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
   }));
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
@@ -11,6 +12,7 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -39,7 +41,10 @@
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/objects/ObjectDialogs.h"
+#include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/preview/DocPreviewer.h"
+#include "ui/docwindow/preview/ImagePreviewForm.h"
 
 namespace {
 
@@ -307,6 +312,38 @@ bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own) {
   return doc.GetSection(section)->HeadersFooters[kind] != nullptr;
 }
 
+namespace {
+
+// The contents of a header or footer that no page shows, laid out on a page
+// of their own and shown in the picture window.
+void PreviewHeaderFooter(TDoc& doc, TField& container) {
+  TTextRange range{};
+  doc.GetFieldRange(&container, range);
+  TClipDocumentIo& io = ClipDocumentIo();
+  const std::string rtf = io.Write(doc, range, cdRtf, -1, std::string());
+  if (rtf.empty()) return;
+  TDocPreviewer previewer;
+  TDoc& copy = previewer.NewDocument();
+  TClipReadRequest request;
+  request.Format = cdRtf;
+  request.Data = rtf;
+  TClipReadResult result;
+  if (!io.Read(copy, request, result)) return;
+  PaginateAll(copy);
+  TBitmap page;
+  previewer.Render(page, false);
+  ShowPictureWindow(page, std::string(), false);
+}
+
+// A header or footer can be previewed when it holds any text or object.
+bool HasContents(TDoc& doc, TField& container) {
+  TTextRange range{};
+  doc.GetFieldRange(&container, range);
+  return range.End.Pos.Par > range.Start.Pos.Par || range.End.Pos.Offset > range.Start.Pos.Offset + 1;
+}
+
+}  // namespace
+
 bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
   if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
   TField* container = doc.GetSection(section)->HeadersFooters[kind];
@@ -315,7 +352,13 @@ bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
   PrintLayoutForHeaders(doc);
   const int32_t page = FirstPageShowing(doc, container);
   if (page < 0) {
-    (void)ShowMessageBox(Format(Txt(txtSecCannotView), {HeaderOrFooter(kind), section + 1}), mkInformation, mbOK);
+    const std::string text = Format(Txt(txtSecCannotView), {HeaderOrFooter(kind), section + 1});
+    if (!HasContents(doc, *container)) {
+      (void)ShowMessageBox(text, mkInformation, mbOK);
+      return false;
+    }
+    const std::string question = text + "\r\r" + Format(Txt(txtSecPreviewQuestion), {HeaderOrFooter(kind)});
+    if (ShowMessageBox(question, mkConfirm, mbYesNo) == idYes) PreviewHeaderFooter(doc, *container);
     return false;
   }
   if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
