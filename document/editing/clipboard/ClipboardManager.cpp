@@ -374,15 +374,7 @@ std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopySta
     request.Data = rtf;
     TClipReadResult read;
     if (!io.Read(*clip, request, read)) return std::string();
-    TTextRange range{};
-    int32_t last = std::max(0, clip->GetStoryEnd(stMain));
-    int32_t end = std::max(0, clip->GetParLength(last) - 1);
-    if (end == 0 && last > 0) {
-      --last;
-      end = std::max(0, clip->GetParLength(last) - 1);
-    }
-    range.End.Pos = MakePos(last, end);
-    return MakeClipboardHtml(io.Write(*clip, range, cdHtml, -1, folder));
+    return MakeClipboardHtml(io.Write(*clip, ClipDocumentTextRange(*clip), cdHtml, -1, folder));
   }
   if (format == CF_BITMAP) {
     if (!state.Picture || !state.Picture->Picture) return std::string();

@@ -24,6 +24,28 @@ TTextRange ClipRangeOf(TDoc& doc) {
   return range;
 }
 
+namespace {
+
+// The end of a paragraph before its mark.
+int32_t EndBeforeMark(TDoc& doc, int32_t par) {
+  const int32_t length = doc.GetParLength(par);
+  return length > 0 && doc.GetParChar(par, length - 1) == chParMark ? length - 1 : length;
+}
+
+}  // namespace
+
+TTextRange ClipDocumentTextRange(TDoc& clip) {
+  TTextRange range{};
+  int32_t last = std::max(0, clip.GetStoryEnd(stMain));
+  int32_t end = EndBeforeMark(clip, last);
+  if (end == 0 && last > 0) {
+    --last;
+    end = EndBeforeMark(clip, last);
+  }
+  range.End.Pos = MakePos(last, end);
+  return range;
+}
+
 TTextRange RowCompleteRangeOf(TDoc& doc, const TTextRange& range) {
   TTextRange out = range;
   const TTextPos& end = range.End.Pos;

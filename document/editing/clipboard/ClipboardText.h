@@ -14,6 +14,11 @@ class TShape;
 // The range a copy writes: the selection's range (its span when it has
 // several), start before end.
 TTextRange ClipRangeOf(TDoc& doc);
+// The text of a clip document that a copy writes: its main text up to
+// the final paragraph mark (the mark of the paragraph ahead of it when the
+// last paragraph holds nothing else); a last paragraph without a mark
+// keeps all its characters.
+TTextRange ClipDocumentTextRange(TDoc& clip);
 // The range a web page of the copy is written from: the clip range with
 // its last table row completed to its row end (a table row is only
 // written whole), nested rows included.

@@ -120,26 +120,10 @@ std::unique_ptr<TDoc> MakeSelectionClip(TDoc& doc, bool shapesOnly) {
   return clip;
 }
 
-// The end of a paragraph before its mark (a last paragraph may have none).
-int32_t EndBeforeMark(TDoc& doc, int32_t par) {
-  const int32_t length = doc.GetParLength(par);
-  return length > 0 && doc.GetParChar(par, length - 1) == chParMark ? length - 1 : length;
-}
-
-// The part of a clip document that is written: the main text before its
-// final paragraph mark (before the mark of the paragraph ahead of it when
-// the last paragraph holds nothing else).
+// The part of a clip document that is written: its text, or all of it
+// when only shapes were selected.
 TTextRange ClipWriteRange(TDoc& clip, bool shapesOnly) {
-  TTextRange range = MainTextRange(clip);
-  if (shapesOnly) return range;
-  int32_t last = range.End.Pos.Par;
-  int32_t end = EndBeforeMark(clip, last);
-  if (end == 0 && last > 0) {
-    --last;
-    end = EndBeforeMark(clip, last);
-  }
-  range.End.Pos = MakePos(last, end);
-  return range;
+  return shapesOnly ? MainTextRange(clip) : ClipDocumentTextRange(clip);
 }
 
 // A path of the folder tree of root (both absolute, root ending with "/"):
