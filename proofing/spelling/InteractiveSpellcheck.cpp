@@ -110,6 +110,13 @@ class TRun {
       const int32_t delta = int32_t(question.Replacement.size()) - run.Run.Length;
       pos.Offset = start + int32_t(question.Replacement.size());
       if (end.Par == pos.Par) end.Offset += delta;
+      // The new word may repeat the one before it ("the teh" changed to
+      // "the the").
+      if (!question.Replacement.empty()) {
+        TTextRun changed = run.Run;
+        changed.Length = int32_t(question.Replacement.size());
+        CheckDoubled(changed, question.Replacement, *checker, language, pos, end);
+      }
     }
   }
 

@@ -13,16 +13,21 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/proofing/AutocorrectOptionsDialog.h"
+#include "ui/proofing/AutocorrectRulesDialog.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/proofing/SpellcheckForm.h"
 #include "ui/proofing/SpellingDialogs.h"
 
@@ -243,5 +248,126 @@ TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
     EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r1 change(s) made.");
     kdr.Key('S', ssCtrl);
     EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test.");
+  }));
+}
+
+TEST(Spelling, ChangeAllAlsoGivesAutoCorrectAReplacementThatTypingUses) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/changeall.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 A speling test"}));
+  const uint32_t flags = AutocorrectSettings.Flags;
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // The option is a command of the AutoCorrect options.
+    if (!(AutocorrectSettings.Flags & acChangeAllAdds)) kdr.Command(865);
+    ASSERT_TRUE(AutocorrectSettings.Flags & acChangeAllAdds);
+    // Typed before the run, the misspelling stays as typed.
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" speling ");
+    EXPECT_EQ(kdr.DocText(*doc), "A speling test speling ");
+    kdr.Key(VK_HOME, ssCtrl);
+    TModalDriver driver;
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->MisspeltWordEdt()->Text(), "speling");
+      EXPECT_EQ(form->RplcWithEdt()->Text(), "spelling");
+      ClickButton(sbChangeAll);
+    });
+    kdr.Answer({idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(kdr.DocText(*doc), "A spelling test spelling ");
+    // After the run, typing the misspelling corrects it.
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type("speling ");
+    EXPECT_EQ(kdr.DocText(*doc), "A spelling test spelling spelling ");
+  }));
+  AutocorrectSettings.Flags = flags;
+}
+
+TEST(Spelling, FrenchCapitalsWithoutAccentsPassWhileTheAutoCorrectRuleAcceptsThem) {
+  TTempFolders tmp;
+  const std::string folder = tmp.Path("common/hunspell/");
+  fs::create_directories(folder);
+  WriteFileBytes(folder + "fr_FR.aff", "SET UTF-8\n");
+  WriteFileBytes(folder + "fr_FR.dic",
+                 "3\n\xC3\xA9"
+                 "cole\n\xC3\xA9t\xC3\xA9\net\n");
+  const std::string path = tmp.Path("documents/fr.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1036 ECOLE et ETE\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // The rule is on by default: F7 finds nothing to ask about.
+    TModalDriver none;
+    kdr.Answer({idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(none.Done());
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.Shown().back().Text, "Spellchecking complete.\r0 change(s) made.");
+
+    // Switched off in "More Options...", the unaccented capitals are
+    // misspellings.
+    TModalDriver driver;
+    driver.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->Btn("MoreOptBtn"), 3, 3); });
+    driver.Then([&] {
+      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      ASSERT_NE(flags, nullptr);
+      ASSERT_EQ(flags->List()->Count(), 3);
+      EXPECT_EQ(flags->List()->Items()[2], "Accept unaccented UPPERCASE characters (EDITION)");
+      flags->List()->ToggleItem(2);
+      SimulateClick(flags->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    driver.Then([&] {
+      TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(860));
+    EXPECT_TRUE(driver.Done());
+    kdr.Key(VK_HOME, ssCtrl);
+    std::vector<std::string> asked;
+    TModalDriver second;
+    for (int i = 0; i < 2; ++i)
+      second.Then([&] {
+        TSpellcheckForm* form = TSpellcheckForm::Running();
+        ASSERT_NE(form, nullptr);
+        asked.push_back(form->MisspeltWordEdt()->Text());
+        ClickButton(sbIgnore);
+      });
+    kdr.Answer({idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(second.Done());
+    EXPECT_EQ(asked, (std::vector<std::string>{"ECOLE", "ETE"}));
+    EXPECT_EQ(kdr.DocText(*doc), "ECOLE et ETE");
+  }));
+}
+
+TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/typing.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 This is a test."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    kdr.Key(VK_END, ssCtrl);
+    // Half a word is not a misspelling while it is typed, however long the
+    // window paints and the background works.
+    kdr.Type(" spel");
+    for (int i = 0; i < 20; ++i) kdr.Idle();
+    kdr.Main().Repaint();
+    kdr.Idle();
+    EXPECT_EQ(Marks(*doc, 0), "") << kdr.DocText(*doc);
+    // The caret leaving it checks it.
+    kdr.Key(VK_HOME);
+    EXPECT_EQ(Marks(*doc, 0), "16:4") << kdr.DocText(*doc);
+    kdr.Key(VK_END);
+    // Finished by a space, a misspelt word is marked at once.
+    kdr.Type("ing ");
+    EXPECT_EQ(Marks(*doc, 0), "16:7") << kdr.DocText(*doc);
   }));
 }

@@ -242,6 +242,30 @@ TEST_F(InteractiveSpellcheck, DoubledWordsAreAskedAboutAsAPairAndChangeLeavesOne
   GeneralOptions.SCFlags = flags;
 }
 
+TEST_F(InteractiveSpellcheck, AChangedWordThatRepeatsTheOneBeforeIsAskedAboutAsADoubledWord) {
+  const uint32_t flags = GeneralOptions.SCFlags;
+  GeneralOptions.SCFlags = flags | 0x40;
+  TDoc& doc = Make("{lang=1033}the teh dog");
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  TScriptedDialog dialog;
+  TSpellQuestion second;
+  dialog.Steps = {[](TSpellQuestion& q) {
+                    q.Replacement = u"the";
+                    return TSpellAnswer::saChange;
+                  },
+                  [&](TSpellQuestion& q) {
+                    second = q;
+                    return TSpellAnswer::saChange;
+                  }};
+  TMessageBoxScript::Instance().Push(idOK);
+  const TSpellRunResult result = SpellcheckDocument(doc, dialog);
+  EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"teh", "the the"}));
+  EXPECT_TRUE(second.Doubled);
+  EXPECT_EQ(Text(), "the dog");
+  EXPECT_EQ(result.Changes, 2);
+  GeneralOptions.SCFlags = flags;
+}
+
 namespace {
 
 // A dialog host that names a language when asked.

@@ -155,6 +155,24 @@ bool IsMultipleSelection(TDoc& doc) {
   return multiple;
 }
 
+// Spelling as the user types: the word at the caret waits as the pending
+// word until it is finished (a delimiter, the caret leaving it, or time);
+// a delimiter checks the word before it at once.
+void FollowTypedWord(TDoc& doc, bool delimiter) {
+  const TCaretPos caret = doc.Caret;
+  if (delimiter) {
+    if (caret.Pos.Offset == 0) return;
+    // The pending word is the one the caret stood behind before the
+    // delimiter was typed.
+    doc.Caret.Pos.Offset -= 1;
+  }
+  doc.SpellWordBeingTyped = true;
+  doc.SetPendingWord(false);
+  doc.SpellWordBeingTyped = false;
+  doc.Caret = caret;
+  if (delimiter) doc.CheckPendingWord(true);
+}
+
 }  // namespace
 
 // Typing over a multiple selection: the ranges go and the character is
@@ -240,8 +258,12 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     text += static_cast<char16_t>(ch);
   }
   const bool multiPoint = TypeAtTypingPoints(text);
+  const bool delimiter = ch <= 0xFFFF && IsWordDelimiter(static_cast<char16_t>(ch));
   if (!multiPoint) {
+    // The word being typed is not checked while the edit paints it.
+    doc.SpellWordBeingTyped = !delimiter;
     doc.DoDataOperation(ocTypeText, &text);
+    doc.SpellWordBeingTyped = false;
     // Undo takes typed words back whole.
     MarkLastOperation(doc, TypedCharOperationFlags(ch));
   } else {
@@ -270,6 +292,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     doc.DoDataOperation(ocAutoCorrectWord, &request);
     if (doc.Mode(mfLastOperationHadRecords)) sound.FireSoundEvent(seAutoCorrect);
   }
+  if (!multiPoint) FollowTypedWord(doc, delimiter);
   LastKey = 0;
   RecreateCaret();
   GetClipCompletionHook().CharTyped(*this);
