@@ -150,7 +150,49 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
 
 TCharFormat TDoc::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
 
-int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) { return GetParCharFormat(par, offset)[cpLanguage]; }
+// The language before each character of the paragraph whose text is
+// cached, read in one walk of its codes: spelling and the other word tools
+// ask it for every word of a paragraph.  A change of the paragraph's text
+// drops it from the cache, and with it this table.
+struct TLanguageTable {
+  const TPar* Par = nullptr;
+  uint64_t Serial = 0;
+  std::vector<int32_t> Languages;
+  int32_t Last = 0;
+
+  void Build(const TPar& par) {
+    Par = &par;
+    Serial = ParTextCacheSerial();
+    Languages.clear();
+    const int32_t standard = GetDefaultCharFormat()[cpLanguage];
+    int32_t language = standard;
+    const uint8_t* q = par.Text->Data();
+    for (const uint8_t* end = q + par.Text->Length(); q < end; q += ItemSizeAt(q)) {
+      if (!IsCodeAt(q)) {
+        Languages.push_back(language);
+        continue;
+      }
+      const uint8_t code = CodeAt(q);
+      if (code == cpLanguage)
+        language = CodeValueAt(q) == UndefinedProp ? standard : CodeValueAt(q);
+      else if (IsObjectCode(code))
+        Languages.push_back(language);
+    }
+    Last = language;
+  }
+};
+
+// Field results take some formats from outside the field, never the
+// language: the raw format's language is the answer.
+int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) {
+  if (par < 0 || par >= ParCount()) return GetDefaultCharFormat()[cpLanguage];
+  const TPar* p = GetPar(par);
+  if (CachedTextPar() != p) return RawFormatAt(*this, par, offset)[cpLanguage];
+  static TLanguageTable table;
+  if (table.Par != p || table.Serial != ParTextCacheSerial()) table.Build(*p);
+  const size_t i = static_cast<size_t>(std::max(0, offset - 1));
+  return i < table.Languages.size() ? table.Languages[i] : table.Last;
+}
 
 void TDoc::GetRangeEdgeFormats(const TTextRange& range) {
   TPushedMode raw(*this, mfIgnoreFieldResults);

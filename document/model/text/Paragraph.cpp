@@ -27,6 +27,9 @@ struct TTextRing {
   TPar* CachedPar = nullptr;
   TMemory* Cache = nullptr;
   bool FillingCache = false;
+  // Counts the times the cache was filled: what is kept beside the cached
+  // text is valid while the count and the paragraph are the same.
+  uint64_t Serial = 0;
 
   ~TTextRing() {
     Buffers.FreeItems();
@@ -353,11 +356,14 @@ void CacheParText(TPar* par) {
   par->GetText();
   ring.CachedPar = par;
   ring.FillingCache = false;
+  ++ring.Serial;
 }
 
 void ClearParTextCache() { Ring().CachedPar = nullptr; }
 
 TPar* CachedTextPar() { return Ring().CachedPar; }
+
+uint64_t ParTextCacheSerial() { return Ring().Serial; }
 
 char16_t TPar::GetChar(int32_t index) const {
   if (index < 0) return 0;

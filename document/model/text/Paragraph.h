@@ -254,3 +254,6 @@ class TParText {
 void CacheParText(TPar* par);
 void ClearParTextCache();
 TPar* CachedTextPar();
+// Rises each time the cache takes a paragraph's text: facts derived from the
+// cached paragraph hold while CachedTextPar and this number are unchanged.
+uint64_t ParTextCacheSerial();

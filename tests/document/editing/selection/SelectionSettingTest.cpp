@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
@@ -154,3 +155,31 @@ TEST_F(SelectionSetting, ClearingABareCaretChangesAndRepaintsNothing) {
 }
 
 }  // namespace
+
+TEST_F(SelectionSetting, TheLanguageOfTheCachedParagraphIsTheOneItsCodesGive) {
+  TTestDoc t("{lang=1033}ab{lang=1036}c{shape}d{<L:1:38}e{>L}{lang=1031}f{lang=1036}");
+  TDoc& doc = t.Doc();
+  TPar* par = doc.GetPar(0);
+  const int32_t length = doc.GetParLength(0);
+  auto languages = [&] {
+    std::string out;
+    for (int32_t offset = 0; offset <= length + 1; ++offset) out += std::to_string(doc.GetLanguageAt(0, offset)) + " ";
+    return out;
+  };
+  ClearParTextCache();
+  const std::string walked = languages();
+  EXPECT_EQ(walked.substr(0, 30), "1033 1033 1033 1036 1036 1036 ") << walked;
+  CacheParText(par);
+  EXPECT_EQ(languages(), walked);
+  // A change of the text drops the table with the cached text: the
+  // languages move with the characters.
+  doc.PlaceCaretAt(Pos(0, 0), 0);
+  std::u16string x = u"x";
+  doc.DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
+  ClearParTextCache();
+  const std::string after = languages();
+  CacheParText(par);
+  EXPECT_EQ(languages(), after);
+  EXPECT_EQ(doc.GetLanguageAt(0, 4), 1036);
+  ClearParTextCache();
+}
