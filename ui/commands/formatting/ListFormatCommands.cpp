@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561;
+constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561, cmdBulletSymbol = 9530,
+                     cmdBulletPicture = 9531;
 
 }  // namespace
 
@@ -111,9 +112,71 @@ class TListFormatCommands : public TCommandExecutor {
 
 TListFormatCommands g_listFormatCommands;
 
+// Every paragraph of the list lies in a selected range.
+bool WholeListSelected(TDoc& doc, const TAutoList& list) {
+  if (!doc.HasSelection()) return false;
+  auto selected = [&](int32_t p) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      if (p >= r.Start.Pos.Par && p <= r.End.Pos.Par) return true;
+    }
+    return false;
+  };
+  bool all = true;
+  TCompoundFragment* ranges = doc.GetListParagraphs(&list, -1);
+  for (int32_t i = 0; ranges && all && i < ranges->Count(); ++i) {
+    const TTextRange& r = *ranges->GetItem(i);
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && all; ++p) all = selected(p);
+  }
+  if (ranges) ReleaseFragment(ranges);
+  return all;
+}
+
+// Choose bullet symbol (9530) and Choose bullet picture (9531): the chooser
+// edits the level in use of a copy of the selection's list.  The whole list
+// selected takes the new bullet in place; otherwise the selected paragraphs
+// get a list of their own with it.  One undo step; Cancel changes nothing.
+void ChooseBullet(TDoc& doc, bool picture) {
+  if (!doc.CheckListNotStyleControlled()) return;
+  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  if (handle == UndefinedProp || handle == 0) return;
+  TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  if (!list) return;
+  int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
+  if (level == UndefinedProp || level < 0 || list->IsSimple()) level = 0;
+  std::unique_ptr<TAutoList> copy = CloneAutoList(*list);
+  TListLevel& edited = copy->Level(level);
+  const bool chosen = picture ? GetFormatDialogs().BulletPicture(doc, edited) : GetFormatDialogs().BulletSymbol(edited);
+  if (!chosen) return;
+  if (WholeListSelected(doc, *list))
+    doc.DoOperation(ocChangeListDefinition, list, copy.get(), nullptr, nullptr, nullptr);
+  else
+    doc.DoDataOperation(ocApplyListCopy, copy.get());
+  UpdateUiNow();
+}
+
+class TBulletCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    return (id == cmdBulletSymbol || id == cmdBulletPicture) && GetFormatDialogs().Has(TFormatDialog::BulletChoosers);
+  }
+  void Execute(TCommandId id, const void*) override {
+    if (TDoc* doc = BeginDocumentCommand()) ChooseBullet(*doc, id == cmdBulletPicture);
+  }
+};
+
+TBulletCommands g_bulletCommands;
+
 }  // namespace
 
 void EditSelectionListFormat(TDoc& doc) { EditListFormat(doc); }
 
-void RegisterListFormatCommands() { AddCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands); }
-void UnregisterListFormatCommands() { RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands); }
+void RegisterListFormatCommands() {
+  AddCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands);
+  AddCommandFamilyPart(TCommandFamily::Paragraph, &g_bulletCommands);
+}
+
+void UnregisterListFormatCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_bulletCommands);
+  RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands);
+}
