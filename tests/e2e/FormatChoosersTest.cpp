@@ -21,6 +21,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -256,6 +257,20 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     ASSERT_EQ(doc.GetParList(0), list);
     ASSERT_NE(list->Level(0).Picture, nullptr);
     EXPECT_EQ(doc.GetParList(1), list);
+    // Send bullet picture to clipboard: the picture is on the clipboard,
+    // the document as it was.
+    Clipboard().Clear();
+    const std::string text = kdr.DocText(doc);
+    ASSERT_TRUE(IsCommandEnabled(9532)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(9532);
+    bool picture = false;
+    const TDataObject data = Clipboard().GetDataObject();
+    for (uint32_t format : data.Formats()) {
+      const std::string bytes = data.GetData(format);
+      picture = picture || bytes.find("\\pngblip") != std::string::npos || bytes.find("\x89PNG") != std::string::npos;
+    }
+    EXPECT_TRUE(picture) << data.Formats().size() << " formats";
+    EXPECT_EQ(kdr.DocText(doc), text);
     kdr.Command(cmdUndo);
     EXPECT_EQ(doc.GetParList(0)->Level(0).Picture, nullptr) << "one undo step";
     kdr.Command(3860);

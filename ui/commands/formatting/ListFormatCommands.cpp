@@ -7,6 +7,8 @@
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/Memory.h"
 #include "document/model/text/Paragraph.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -17,7 +19,9 @@
 namespace {
 
 constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561, cmdBulletSymbol = 9530,
-                     cmdBulletPicture = 9531;
+                     cmdBulletPicture = 9531, cmdCopyBulletPicture = 9532, cmdCopy = 3340;
+// The undo name of a picture put into a document.
+constexpr uint8_t kInsertPictureName = 17;
 
 }  // namespace
 
@@ -155,13 +159,45 @@ void ChooseBullet(TDoc& doc, bool picture) {
   UpdateUiNow();
 }
 
+// Send bullet picture to clipboard (9532): the picture bullet of the first
+// selected paragraph's level goes alone into a document of its own, which
+// is copied like any selection and then dropped.
+void CopyBulletPicture(TDoc& doc) {
+  const int32_t par = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par;
+  TAutoList* list = par >= 0 && par < doc.ParCount() ? doc.GetParList(par) : nullptr;
+  if (!list) return;
+  const int32_t level = list->IsSimple() ? 0 : doc.GetParListLevel(par);
+  const std::shared_ptr<TPictureBullet> picture = list->Level(level).Picture;
+  if (!picture) return;
+  std::unique_ptr<TDoc> clip(NewWindowedDoc());
+  clip->InitNewDocument();
+  const uint32_t shape = CopyPictureBulletShape(*clip, *picture);
+  if (shape == 0) return;
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  AppendFormatCode(*fragment, icShape, static_cast<int32_t>(shape));
+  TOperation* operation = clip->BeginOperation(kInsertPictureName);
+  clip->InsertFragment(*fragment, TTextPos{0, 0}, 0, stMain, 0);
+  clip->EndOperation();
+  clip->CommitOperation(operation);
+  clip->SetSelection(0, 0, 0, 1, 0);
+  PushCommandTargetDoc(clip.get());
+  ExecuteCommand(cmdCopy);
+  PopCommandTargetDoc();
+}
+
 class TBulletCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
+    if (id == cmdCopyBulletPicture) return true;
     return (id == cmdBulletSymbol || id == cmdBulletPicture) && GetFormatDialogs().Has(TFormatDialog::BulletChoosers);
   }
   void Execute(TCommandId id, const void*) override {
-    if (TDoc* doc = BeginDocumentCommand()) ChooseBullet(*doc, id == cmdBulletPicture);
+    TDoc* doc = BeginDocumentCommand();
+    if (!doc) return;
+    if (id == cmdCopyBulletPicture)
+      CopyBulletPicture(*doc);
+    else
+      ChooseBullet(*doc, id == cmdBulletPicture);
   }
 };
 
