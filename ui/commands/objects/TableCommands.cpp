@@ -284,6 +284,30 @@ void ShadeCells(TDoc& doc, int32_t colour) {
   doc.DoDataOperation(ocFormatTableRows, &request);
 }
 
+}  // namespace
+
+int32_t CommonCellShading(TDoc& doc) {
+  std::vector<int32_t> starts = doc.GetSelectedCellStarts();
+  if (starts.empty() && doc.IsTablePar(doc.Caret.Pos.Par)) starts.push_back(doc.GetCellStartPar(doc.Caret.Pos.Par));
+  int32_t common = UndefinedProp;
+  bool first = true;
+  for (int32_t cellStart : starts) {
+    TTableRow* row = doc.GetTableRow(cellStart);
+    const int32_t cell = doc.GetCellIndex(cellStart);
+    if (!row || cell < 0 || cell >= row->Def.CellCount()) continue;
+    const int32_t colour = row->Def.Cells[cell].BgColor;
+    if (first) {
+      common = colour;
+      first = false;
+    } else if (colour != common) {
+      return UndefinedProp;
+    }
+  }
+  return common;
+}
+
+namespace {
+
 // Repeat as header row: switched on for a run of rows at the top of the
 // table (or after header rows) when one of them is not a header row yet,
 // else switched off.

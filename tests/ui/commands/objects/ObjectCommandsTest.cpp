@@ -236,6 +236,14 @@ TEST_F(ObjectCommands, CellShadingColoursTheCellsTheSelectionTouchesAndNoneTakes
   ExecuteParamCommand(215100, &none);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, AutoColor);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, green) << "only the caret's cell";
+  // What the colour grid starts from: the cells' common shading.
+  EXPECT_EQ(CommonCellShading(doc), AutoColor) << "the caret's cell";
+  doc.PlaceCaret(3, 0, 0, 4);
+  EXPECT_EQ(CommonCellShading(doc), green);
+  doc.SetSelection(3, 0, 4, 1, 0);
+  EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "the selected cells differ";
+  doc.PlaceCaret(9, 0, 0, 4);
+  EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "outside the table";
   doc.Undo();
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, green);
   doc.Undo();
