@@ -52,11 +52,16 @@ void AnchorVertically(TShape& shape, TShapeProps& props, bool withText) {
   if (!GetShapePlacementFrame(shape, frame)) return;
   props.SetProp(spPosRelV, withText ? 2 : 0);
   props.SetProp(spPosV, 0);
+  const int32_t relH = props.GetProp(spPosRelH);
   const TRect stored = StoreShapePosition(shape.Rectangle, frame, props);
   const TRect& old = props.Position;
-  if (old.Left != INT32_MIN && old.Top != INT32_MIN && old.Right != INT32_MIN && old.Bottom != INT32_MIN) {
+  const bool known = old.Left != INT32_MIN && old.Top != INT32_MIN && old.Right != INT32_MIN && old.Bottom != INT32_MIN;
+  if (known && !frame.InTable) {
+    // The horizontal offsets stay as they were, with their own reference
+    // (in a table cell both references are the cell's).
     props.Position.Top = stored.Top;
     props.Position.Bottom = stored.Bottom;
+    props.SetProp(spPosRelH, relH);
   } else {
     props.Position = stored;
   }
