@@ -67,6 +67,8 @@ class TStyleCommands : public TCommandExecutor {
       case cmdUpdateHighlightedStyle:
         if (doc->CheckReadOnly()) return;
         doc->DoDataOperation(ocUpdateStyle, &style);
+        // The pane stays on the updated style, remembered for the document.
+        panel->HighlightStyle(style);
         break;
       case cmdSelectStyleParagraphs: (void)SelectStyleParagraphs(*doc, style); break;
       default: break;
