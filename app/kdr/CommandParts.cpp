@@ -51,6 +51,7 @@
 #include "ui/commands/menus/ScrollBarMenus.h"
 #include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/ToolBandContextSource.h"
+#include "ui/commands/toolbars/ToolbarHeaderCommands.h"
 #include "ui/proofing/LanguageDataCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
@@ -122,6 +123,9 @@ void RegisterCommandParts() {
   RegisterReferenceDialogParts();
   // Object: the picture, horizontal line, columns and page number dialogs.
   RegisterObjectDialogParts();
+  // Paragraph, font and object: the commands of the tool band's drop-down
+  // buttons (spacing, section break type, table items, cell alignment).
+  RegisterToolbarHeaderCommands();
   // File: "Exit" closes the main window, which asks about every change.
   RegisterExitCommand();
   // File: new, open, save, close, the recent lists, zip files, e-mail and

@@ -60,6 +60,8 @@ class TProgramFormatDialogs : public TFormatDialogs {
     return ExecuteListFormatDialog(doc, list, result, level, Txt(txtListFormatCaption), &applyTo,
                                    lfdGallery | lfdNoneEntry | lfdApplyTo);
   }
+  bool BulletSymbol(TListLevel& level) override { return ChooseBulletSymbol(level); }
+  bool BulletPicture(TDoc& doc, TListLevel& level) override { return ChooseBulletPicture(doc, level); }
 };
 
 TProgramFormatDialogs g_dialogs;

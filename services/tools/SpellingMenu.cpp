@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/settings/Options.h"
@@ -22,6 +23,7 @@
 #include "ui/commands/menus/TextContextMenu.h"
 #include "ui/docwindow/form/DocContextMenu.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
 
@@ -156,11 +158,26 @@ TRect KeepClearRect(TDocForm& form) {
   return TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
 }
 
+bool OnSelectedFloatingShape(TDocForm& form, TDoc& doc, TPoint point) {
+  if (doc.SelectedShapes.empty() || form.KeyboardMenuRect) return false;
+  TDocHitInfo hit;
+  form.HitTest(point.X, point.Y, hit);
+  return hit.Shape && hit.Shape->IsFloating() &&
+         std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), hit.Shape) != doc.SelectedShapes.end();
+}
+
 class TSpellingContextMenu : public TDocContextMenu {
  public:
   bool Show(TDocForm& form, TPoint point) override {
     TDoc* doc = form.Doc();
     if (!doc || doc != GetActiveDoc()) return false;
+    // On a selected floating shape the menu is the shape's own: the
+    // clipboard and the picture (or line) commands.
+    if (OnSelectedFloatingShape(form, *doc, point)) {
+      const TPoint screen = form.ClientToScreen(point);
+      ShowTextContextMenu(ObjectMenuParts(*doc, doc->Caret.Pos), screen, nullptr);
+      return true;
+    }
     if (!IsCaretOnMisspelling(*doc)) {
       // Elsewhere the menu gathers the parts of what lies at the caret.
       const TPoint screen = form.ClientToScreen(point);

@@ -5,16 +5,48 @@
 #include "proofing/hyphenation/DocHyphenator.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/thesaurus/ThesData.h"
+#include "foundation/texts/LangManager.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
+#include "ui/commands/formatting/FormatCommandSupport.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/HyphenationDialogs.h"
+#include "ui/proofing/SpellingDialogs.h"
 #include "ui/proofing/ThesaurusDialog.h"
 
 namespace {
 
-enum : TCommandId { cmdHyphenation = 870, cmdToggleAutoHyphenation = 875, cmdThesaurus = 880 };
+enum : TCommandId {
+  cmdHyphenation = 870,
+  cmdToggleAutoHyphenation = 875,
+  cmdThesaurus = 880,
+  cmdLanguage = 12440,
+  cmdClearLanguageHistory = 12600
+};
+constexpr uint32_t kLanguageHelpContext = 16000;
+
+// The language of the selection (of the caret without one); undefined when
+// the selection holds several.
+uint32_t SelectionLanguage(TDoc& doc) {
+  int32_t language = doc.CurrentCharFormat[cpLanguage];
+  if (language == 0 && !doc.HasSelection() && doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < doc.ParCount())
+    language = doc.GetCharFormatAt(doc.Caret.Pos)[cpLanguage];
+  return language == UndefinedProp ? langUndefined : static_cast<uint32_t>(language);
+}
+
+// Language (12440): the chooser on the selection's language; the chosen one
+// is given to the selection as one undo step.
+void ChooseSelectionLanguage(TDoc& doc) {
+  uint32_t language = SelectionLanguage(doc);
+  if (!ChooseLanguageDialog(language, clAcceptUnchanged, Txt(txtSpellLanguageCaption), kLanguageHelpContext)) return;
+  TCharFormat format = UndefinedCharFormat();
+  format[cpLanguage] = static_cast<int32_t>(language);
+  ApplyCharFormat(doc, format, 0, true);
+}
 
 class TLanguageDataCommands : public TCommandExecutor {
  public:
@@ -37,10 +69,32 @@ class TLanguageDataCommands : public TCommandExecutor {
 
 TLanguageDataCommands g_commands;
 
+// The font family's language commands: Language (12440) and Clear Language
+// History (12600) of the language menus.
+class TLanguageCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdLanguage || id == cmdClearLanguageHistory; }
+  void Execute(TCommandId id, const void*) override {
+    if (id == cmdClearLanguageHistory) {
+      if (TLangManager* languages = GetLangManager()) languages->Recent.Clear();
+      MarkUiDirty();
+      return;
+    }
+    TDoc* doc = GetCommandTargetDoc();
+    if (!doc || doc->CheckReadOnly()) return;
+    ChooseSelectionLanguage(*doc);
+    if (DocFormOf(doc) && GetActiveDoc() == doc) ActivateDocWindow(*doc);
+    MarkUiDirty();
+  }
+};
+
+TLanguageCommands g_languageCommands;
+
 }  // namespace
 
 void RegisterLanguageDataCommands() {
   AddCommandFamilyPart(TCommandFamily::File, &g_commands);
+  AddCommandFamilyPart(TCommandFamily::Font, &g_languageCommands);
   RegisterDocHyphenator();
   RegisterHyphExceptionSettings();
   // The loaded thesaurus data live until the program ends.
@@ -48,6 +102,7 @@ void RegisterLanguageDataCommands() {
 }
 
 void UnregisterLanguageDataCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::Font, &g_languageCommands);
   RemoveCommandFamilyPart(TCommandFamily::File, &g_commands);
   UnregisterDocHyphenator();
 }

@@ -409,6 +409,8 @@ void TPasteState::Insert() {
         InsertNormal();
       break;
   }
+  // The document now holds the pasted tables: the table commands look.
+  if (HasTables && !FlattenTables) Target.HasTables = true;
 }
 
 // ---- TDoc
@@ -510,8 +512,8 @@ void TDoc::PasteData(const TPasteData& data) {
   LastReadOutcome.Read = true;
   LastReadOutcome.Incomplete = state.Carrier && state.Carrier->LoadIncomplete;
   state.ChooseMode();
-  if (!QuietPaste && ((data.Options & poAtCaret) ||
-                      (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
+  if (!QuietPaste &&
+      ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
     ClearSelection(0);
   }
   const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];

@@ -334,8 +334,12 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
     return false;
   }
-  // Tables in one form, once their structure is sound.
-  if (HasTables || context.Settings.HasTables) NormalizeTablesAfterLoad(context);
+  // Tables in one form, once their structure is sound; the table commands
+  // know the document has some whichever reader read them.
+  if (HasTables || context.Settings.HasTables) {
+    HasTables = true;
+    NormalizeTablesAfterLoad(context);
+  }
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;

@@ -5,6 +5,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/TextIds.h"
+#include "foundation/controls/HotKeyEdit.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ListBoxEx.h"
 #include "foundation/controls/UiMetrics.h"
@@ -15,9 +16,11 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/commands/customize/HotKeyDialog.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatSamples.h"
 #include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -36,7 +39,7 @@ constexpr uint32_t gfPaletteDescriptions = 0x400;
 constexpr uint32_t csfApplyingPaletteFormat = 0x10000;
 constexpr int32_t cmdApplyBrush = 15550, cmdApplyFormat = 15835, cmdLoadIntoBrush = 15830, cmdNormalTool = 700,
                   cmdFormatBrushTool = 702;
-constexpr int32_t cmdEditFont = 15811, cmdEditParagraph = 15812, cmdEditName = 15813;
+constexpr int32_t cmdEditFont = 15811, cmdEditParagraph = 15812, cmdEditName = 15813, cmdEditHotKey = 15814;
 
 void FocusDocument() {
   if (TDoc* doc = GetActiveDoc())
@@ -106,8 +109,7 @@ TFormatPalManager::~TFormatPalManager() {
 }
 
 void TFormatPalManager::Layout() {
-  const int32_t m = ScaleByDpi(kMargin), top = ScaleByDpi(kTitle), button = ScaleByDpi(kButton),
-                gap = ScaleByDpi(kGap);
+  const int32_t m = ScaleByDpi(kMargin), top = ScaleByDpi(kTitle), button = ScaleByDpi(kButton), gap = ScaleByDpi(kGap);
   const int32_t w = std::max(0, ClientWidth() - 2 * m);
   const int32_t listHeight = std::max(0, ClientHeight() - top - button - 2 * gap);
   FList->SetBounds(m, top, w, listHeight);
@@ -205,6 +207,31 @@ void AddPaletteFormat(const TCharFormat* charFormat) {
   PaletteChanged(item);
 }
 
+// The hot key of a format from the Hot Key dialog.  A key another format
+// holds moves to this one only when the user agrees; the dialog itself
+// settles keys of commands and symbols.
+bool EditPaletteHotKey(TFormatPalette& palette, int32_t item) {
+  TStyle* style = palette.Item(item);
+  const std::string target = Format(Txt(txtHotKeyPaletteItem), {Utf16ToUtf8(style->DisplayName)});
+  THotKeyForm form(nullptr, static_cast<uint32_t>(style->Shortcut), target);
+  form.SetCaption(target);
+  if (form.ShowModal() != mrOk) return false;
+  const auto key = static_cast<int32_t>(form.KeyBox()->HotKey());
+  if (key == style->Shortcut) return false;
+  if (const int32_t other = key != 0 ? palette.FindByShortcut(key) : -1; other >= 0 && other != item) {
+    THotKeyManager* keys = GetHotKeyManager();
+    const std::string keyText = keys ? keys->HotKeyToText(static_cast<uint32_t>(key)) : std::string();
+    const std::string holder = Format(Txt(txtHotKeyPaletteItem), {Utf16ToUtf8(palette.Item(other)->DisplayName)});
+    if (ShowMessageBox(Format(Txt(txtHotKeyReassign), {keyText, holder, target}), mkConfirm, mbYesNo) != idYes)
+      return false;
+    palette.Item(other)->Shortcut = 0;
+  }
+  style->Shortcut = key;
+  // Menus and tool tips show the keys.
+  PendingWork(pwCommandBars) = 1;
+  return true;
+}
+
 void EditPaletteFormat(int32_t command) {
   TFormatPalette& palette = GetFormatPalette();
   const int32_t item = HighlightedItem();
@@ -232,9 +259,11 @@ void EditPaletteFormat(int32_t command) {
         if (!refusal.empty()) (void)InfoMsg(refusal);
         return refusal.empty();
       };
-      if ((changed = TStrEditForm::Execute(name, Txt(txtFpNameTitle), check))) changed = palette.Rename(item, Utf8ToUtf16(name));
+      if ((changed = TStrEditForm::Execute(name, Txt(txtFpNameTitle), check)))
+        changed = palette.Rename(item, Utf8ToUtf16(name));
       break;
     }
+    case cmdEditHotKey: changed = EditPaletteHotKey(palette, item); break;
     default: break;
   }
   if (!changed) return;

@@ -1,6 +1,14 @@
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
@@ -15,6 +23,7 @@
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -37,26 +46,42 @@ class TSimplePane : public TBoardPane {
   TControlClass* FControl;
 };
 
-// 9615: the highlighted style on the selection's paragraphs.
+constexpr TCommandId cmdUpdateHighlightedStyle = 9609, cmdApplyHighlightedStyle = 9615, cmdSelectStyleParagraphs = 9620;
+
+// 9615: the highlighted style on the selection's paragraphs; 9609: the
+// highlighted style takes the selection's formatting (one undo step); 9620:
+// the paragraphs of the highlighted style become the selection.
 class TStyleCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 9615; }
+  bool Handles(TCommandId id) const override {
+    return id == cmdApplyHighlightedStyle || id == cmdUpdateHighlightedStyle || id == cmdSelectStyleParagraphs;
+  }
   void Execute(TCommandId id, const void*) override {
-    (void)id;
     TDoc* doc = GetCommandTargetDoc();
     TStylePanel* panel = GetStylePanel();
     if (!doc || !panel) return;
-    ApplyStyleToSelection(*doc, panel->HighlightedStyle());
+    int32_t style = panel->HighlightedStyle();
+    if (style < 0) return;
+    switch (id) {
+      case cmdApplyHighlightedStyle: ApplyStyleToSelection(*doc, style); break;
+      case cmdUpdateHighlightedStyle:
+        if (doc->CheckReadOnly()) return;
+        doc->DoDataOperation(ocUpdateStyle, &style);
+        // The pane stays on the updated style, remembered for the document.
+        panel->HighlightStyle(style);
+        break;
+      case cmdSelectStyleParagraphs: (void)SelectStyleParagraphs(*doc, style); break;
+      default: break;
+    }
     MarkUiDirty();
   }
 };
 
-// 15800-15835: the palette.  Without a hot-key chooser the format's hot
-// key (15814) is not offered.
+// 15800-15835: the palette.
 class TPaletteCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return id == 15800 || (id >= 15811 && id <= 15813) || id == 15820 || id == 15825 || id == 15830 || id == 15835;
+    return id == 15800 || (id >= 15811 && id <= 15814) || id == 15820 || id == 15825 || id == 15830 || id == 15835;
   }
   void Execute(TCommandId id, const void*) override {
     TFormatPalManager* pane = GetFormatPalManager();
@@ -65,7 +90,8 @@ class TPaletteCommands : public TCommandExecutor {
       case 15800: AddPaletteFormat(nullptr); break;
       case 15811:
       case 15812:
-      case 15813: EditPaletteFormat(id); break;
+      case 15813:
+      case 15814: EditPaletteFormat(id); break;
       case 15820: DeletePaletteFormat(); break;
       case 15825: RestoreDefaultPalette(); break;
       case 15830:
@@ -116,6 +142,52 @@ void UnregisterFormatPaneParts() {
   RemoveCommandFamilyPart(TCommandFamily::Paragraph, &gStyleCommands);
   RemoveCommandFamilyPart(TCommandFamily::Object, &gPaletteCommands);
   UnregisterSettingsClient(&gPaletteSettings);
+}
+
+bool CollectStyleParagraphs(TDoc& doc, int32_t style, TCompoundFragment& fragment) {
+  fragment.SetCount(0);
+  int32_t first = 0, last = doc.StoryStart(stHeadersFooters) - 1;
+  if (doc.EditedHeaderFooter) {
+    TTextRange edited;
+    if (!doc.GetHeaderFooterRange(edited)) return false;
+    first = edited.Start.Pos.Par;
+    last = edited.End.Pos.Par;
+  }
+  last = std::min(last, doc.ParCount() - 1);
+  auto styleOf = [&](int32_t p) { return ParFormatGetProp(doc.GetPar(p)->Format, ppStyle); };
+  for (int32_t p = std::max(0, first); p <= last; ++p) {
+    if (styleOf(p) != style || (doc.IsTablePar(p) && doc.IsRowEndPar(p))) continue;
+    int32_t end = doc.GetParLength(p);
+    if (doc.IsTablePar(p) && doc.GetCellEndPar(p) == p) {
+      // The cell's end mark would select the whole cell, and with it the
+      // paragraphs of other styles in the row.
+      const int32_t rowFirst = doc.GetRowStartPar(p), rowLast = doc.GetRowEndPar(p);
+      bool others = false;
+      for (int32_t q = rowFirst; q <= rowLast && !others; ++q) others = !doc.IsRowEndPar(q) && styleOf(q) != style;
+      if (others) end = std::max(0, end - 1);
+    }
+    fragment.Add(p, 0, p, end);
+  }
+  return fragment.Count() > 0;
+}
+
+bool SelectStyleParagraphs(TDoc& doc, int32_t style) {
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> ranges(AcquireFragment(), ReleaseFragment);
+  if (!CollectStyleParagraphs(doc, style, *ranges)) return false;
+  doc.EndRangePreview(false);
+  doc.NormalizeFragment(*ranges);
+  doc.Selection->Assign(*ranges);
+  doc.StopOccurrenceHighlight();
+  doc.SelectionChanged();
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+  }
+  doc.ScrollCaretIntoView(4);
+  GetDocViewService().Repaint(doc);
+  doc.SnapAnchorToSelection();
+  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
+  return true;
 }
 
 int StylesPaneSelectionCount() {

@@ -15,3 +15,14 @@ int StylesPaneSelectionCount();
 std::string StylesPaneHighlightedName();
 int FormatPaletteFormatCount();
 bool FormatPaletteIsDefault();
+
+class TDoc;
+class TCompoundFragment;
+// The paragraphs of a style in the main text and notes (in the header or
+// footer being edited instead), each from its start to its end; row ends
+// are left out, and a cell's last paragraph leaves its cell mark out when
+// another paragraph of the row has another style.  False when none is.
+bool CollectStyleParagraphs(TDoc& doc, int32_t style, TCompoundFragment& fragment);
+// Those paragraphs become the selection, the caret at its start, and the
+// document window gets the focus; false (nothing changed) when there are none.
+bool SelectStyleParagraphs(TDoc& doc, int32_t style);

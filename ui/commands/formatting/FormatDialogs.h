@@ -17,6 +17,7 @@ struct TFormatTabsRequest;
 struct TPageParams;
 class TDoc;
 class TAutoList;
+struct TListLevel;
 
 enum class TFormatDialog : uint8_t {
   Font,
@@ -27,7 +28,8 @@ enum class TFormatDialog : uint8_t {
   PageSettings,
   DropCap,
   Notes,
-  ListFormat
+  ListFormat,
+  BulletChoosers
 };
 
 class TFormatDialogs {
@@ -63,6 +65,10 @@ class TFormatDialogs {
                           int32_t& /*applyTo*/) {
     return false;
   }
+  // The bullet choosers on one level of a list: a symbol, or a picture
+  // loaded through the document.
+  virtual bool BulletSymbol(TListLevel&) { return false; }
+  virtual bool BulletPicture(TDoc&, TListLevel&) { return false; }
 };
 
 TFormatDialogs& GetFormatDialogs();

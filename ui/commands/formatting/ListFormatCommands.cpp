@@ -7,6 +7,8 @@
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/InlineCodes.h"
+#include "foundation/core/Memory.h"
 #include "document/model/text/Paragraph.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -16,7 +18,10 @@
 
 namespace {
 
-constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561;
+constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561, cmdBulletSymbol = 9530,
+                     cmdBulletPicture = 9531, cmdCopyBulletPicture = 9532, cmdCopy = 3340;
+// The undo name of a picture put into a document.
+constexpr uint8_t kInsertPictureName = 17;
 
 }  // namespace
 
@@ -111,9 +116,103 @@ class TListFormatCommands : public TCommandExecutor {
 
 TListFormatCommands g_listFormatCommands;
 
+// Every paragraph of the list lies in a selected range.
+bool WholeListSelected(TDoc& doc, const TAutoList& list) {
+  if (!doc.HasSelection()) return false;
+  auto selected = [&](int32_t p) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      if (p >= r.Start.Pos.Par && p <= r.End.Pos.Par) return true;
+    }
+    return false;
+  };
+  bool all = true;
+  TCompoundFragment* ranges = doc.GetListParagraphs(&list, -1);
+  for (int32_t i = 0; ranges && all && i < ranges->Count(); ++i) {
+    const TTextRange& r = *ranges->GetItem(i);
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && all; ++p) all = selected(p);
+  }
+  if (ranges) ReleaseFragment(ranges);
+  return all;
+}
+
+// Choose bullet symbol (9530) and Choose bullet picture (9531): the chooser
+// edits the level in use of a copy of the selection's list.  The whole list
+// selected takes the new bullet in place; otherwise the selected paragraphs
+// get a list of their own with it.  One undo step; Cancel changes nothing.
+void ChooseBullet(TDoc& doc, bool picture) {
+  if (!doc.CheckListNotStyleControlled()) return;
+  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  if (handle == UndefinedProp || handle == 0) return;
+  TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+  if (!list) return;
+  int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
+  if (level == UndefinedProp || level < 0 || list->IsSimple()) level = 0;
+  std::unique_ptr<TAutoList> copy = CloneAutoList(*list);
+  TListLevel& edited = copy->Level(level);
+  const bool chosen = picture ? GetFormatDialogs().BulletPicture(doc, edited) : GetFormatDialogs().BulletSymbol(edited);
+  if (!chosen) return;
+  if (WholeListSelected(doc, *list))
+    doc.DoOperation(ocChangeListDefinition, list, copy.get(), nullptr, nullptr, nullptr);
+  else
+    doc.DoDataOperation(ocApplyListCopy, copy.get());
+  UpdateUiNow();
+}
+
+// Send bullet picture to clipboard (9532): the picture bullet of the first
+// selected paragraph's level goes alone into a document of its own, which
+// is copied like any selection and then dropped.
+void CopyBulletPicture(TDoc& doc) {
+  const int32_t par = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par;
+  TAutoList* list = par >= 0 && par < doc.ParCount() ? doc.GetParList(par) : nullptr;
+  if (!list) return;
+  const int32_t level = list->IsSimple() ? 0 : doc.GetParListLevel(par);
+  const std::shared_ptr<TPictureBullet> picture = list->Level(level).Picture;
+  if (!picture) return;
+  std::unique_ptr<TDoc> clip(NewWindowedDoc());
+  clip->InitNewDocument();
+  const uint32_t shape = CopyPictureBulletShape(*clip, *picture);
+  if (shape == 0) return;
+  std::unique_ptr<TMemory> fragment(NewMemory());
+  AppendFormatCode(*fragment, icShape, static_cast<int32_t>(shape));
+  TOperation* operation = clip->BeginOperation(kInsertPictureName);
+  clip->InsertFragment(*fragment, TTextPos{0, 0}, 0, stMain, 0);
+  clip->EndOperation();
+  clip->CommitOperation(operation);
+  clip->SetSelection(0, 0, 0, 1, 0);
+  PushCommandTargetDoc(clip.get());
+  ExecuteCommand(cmdCopy);
+  PopCommandTargetDoc();
+}
+
+class TBulletCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override {
+    if (id == cmdCopyBulletPicture) return true;
+    return (id == cmdBulletSymbol || id == cmdBulletPicture) && GetFormatDialogs().Has(TFormatDialog::BulletChoosers);
+  }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = BeginDocumentCommand();
+    if (!doc) return;
+    if (id == cmdCopyBulletPicture)
+      CopyBulletPicture(*doc);
+    else
+      ChooseBullet(*doc, id == cmdBulletPicture);
+  }
+};
+
+TBulletCommands g_bulletCommands;
+
 }  // namespace
 
 void EditSelectionListFormat(TDoc& doc) { EditListFormat(doc); }
 
-void RegisterListFormatCommands() { AddCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands); }
-void UnregisterListFormatCommands() { RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands); }
+void RegisterListFormatCommands() {
+  AddCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands);
+  AddCommandFamilyPart(TCommandFamily::Paragraph, &g_bulletCommands);
+}
+
+void UnregisterListFormatCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_bulletCommands);
+  RemoveCommandFamilyPart(TCommandFamily::Paragraph, &g_listFormatCommands);
+}

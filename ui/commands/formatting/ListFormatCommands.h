@@ -1,6 +1,8 @@
 // Format > List... (9315) and the Edit List Format... items of the bullet
 // and number menus (9560, 9561): the list format dialog on the selection's
-// list; what it hands back goes on as one undo step.
+// list; what it hands back goes on as one undo step.  Choose bullet symbol
+// and Choose bullet picture (9530, 9531) of the bulleted list bar: the
+// bullet choosers on the level in use, one undo step.
 #pragma once
 
 class TAutoList;

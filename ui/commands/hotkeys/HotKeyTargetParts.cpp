@@ -11,6 +11,8 @@
 #include "foundation/startup/UserActivity.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
+#include "ui/commands/formatpanes/FormatPalette.h"
+#include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
@@ -57,6 +59,14 @@ class TProgramHotKeyTargets : public THotKeyTargets {
     const uint8_t withCharFormat = 1;
     doc->DoRangeOperation(ocApplyStyle, &index, &withCharFormat);
   }
+  int32_t FindFormatPaletteItem(uint32_t key) override {
+    if (key == 0 || !FormatPaletteExists()) return -1;
+    return GetFormatPalette().FindByShortcut(static_cast<int32_t>(key));
+  }
+  void ApplyFormatPaletteItem(int32_t item) override {
+    if (TDoc* doc = Doc(); doc && !doc->CheckReadOnly()) (void)ApplyPaletteFormat(*doc, item);
+  }
+  void StartFormatBrushWith(int32_t item) override { LoadPaletteFormatIntoBrush(item); }
   void InsertSymbol(uint32_t code, const std::string& font) override {
     TDoc* doc = Doc();
     if (!doc) return;

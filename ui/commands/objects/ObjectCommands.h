@@ -5,6 +5,7 @@
 // Commands whose dialog or pane is not part of the program stay
 // unavailable.
 #pragma once
+#include <cstdint>
 #include <string>
 
 class TDoc;
@@ -28,6 +29,11 @@ void UnregisterNoteCommands();
 // is still in its text.
 bool HasLinkHistoryBack(TDoc& doc);
 bool HasLinkHistoryForward(TDoc& doc);
+
+// The shading colour the selected cells (the caret's cell without a
+// selection) share: AutoColor for none, UndefinedProp when they differ or
+// there is no cell.
+int32_t CommonCellShading(TDoc& doc);
 
 // Following a link: web (http, https, ftp) and mail addresses go to the
 // desktop, local files open after a question that names them, and a link

@@ -9,11 +9,13 @@
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/boxes/ShapeLayout.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/SoundService.h"
@@ -36,6 +38,33 @@ std::vector<TShape*> SelectedPictures(TDoc& doc) {
   for (TShape* shape : doc.SelectedShapes)
     if (!shape->IsHorizontalRule()) pictures.push_back(shape);
   return pictures;
+}
+
+// Move with text (withText) and Fix position on page: a floating picture
+// whose vertical reference is not of that kind yet stands by its paragraph
+// (reference 2) or by the margin (0) from now on, at the same place of the
+// page: its rectangle there is stored again against the new reference.
+void AnchorVertically(TShape& shape, TShapeProps& props, bool withText) {
+  if (!shape.IsFloating()) return;
+  const int32_t rel = props.GetProp(spPosRelV);
+  if (withText == (rel == 2 || rel == 3)) return;
+  TPlacementFrame frame;
+  if (!GetShapePlacementFrame(shape, frame)) return;
+  props.SetProp(spPosRelV, withText ? 2 : 0);
+  props.SetProp(spPosV, 0);
+  const int32_t relH = props.GetProp(spPosRelH);
+  const TRect stored = StoreShapePosition(shape.Rectangle, frame, props);
+  const TRect& old = props.Position;
+  const bool known = old.Left != INT32_MIN && old.Top != INT32_MIN && old.Right != INT32_MIN && old.Bottom != INT32_MIN;
+  if (known && !frame.InTable) {
+    // The horizontal offsets stay as they were, with their own reference
+    // (in a table cell both references are the cell's).
+    props.Position.Top = stored.Top;
+    props.Position.Bottom = stored.Bottom;
+    props.SetProp(spPosRelH, relH);
+  } else {
+    props.Position = stored;
+  }
 }
 
 // A picture that wraps in a new way or takes a place on the page: the
@@ -71,6 +100,8 @@ void ChangeWrapping(TShape& shape, TShapeProps& props, TCommandId id) {
       props.SetProp(spBehindDocument, 1);
       break;
     case 15089: props.WrapPolygon.clear(); break;
+    case 15095:
+    case 15096: AnchorVertically(shape, props, id == 15095); break;
     default:
       if (id >= 15097 && id <= 15105) {
         if (!polygonKind) {
@@ -219,9 +250,9 @@ class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
-           (id >= 15081 && id <= 15087) || id == 15088 || id == 15089 || (id >= 15090 && id <= 15093) ||
-           (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 || id == 15642 ||
-           (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
+           (id >= 15081 && id <= 15087) || id == 15088 || id == 15089 || (id >= 15090 && id <= 15093) || id == 15095 ||
+           id == 15096 || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 ||
+           id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* target = BeginDocumentCommand();
@@ -234,7 +265,7 @@ class TShapeSectionCommands : public TCommandExecutor {
       ChangeStackingOrder(doc, id - 15090);
     } else if (id == 15088) {
       ToggleWrapPointEditing(doc);
-    } else if ((id >= 15081 && id <= 15089) || (id >= 15097 && id <= 15105)) {
+    } else if ((id >= 15081 && id <= 15089) || (id >= 15095 && id <= 15105)) {
       WrapPictures(doc, id);
     } else if (id >= 15650 && id <= 15653) {
       ChangeBreakKind(doc, static_cast<uint8_t>(id - 15650));

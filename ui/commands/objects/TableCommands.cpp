@@ -37,6 +37,8 @@ namespace {
 constexpr uint32_t gfInsertCellsDown = 0x4000, gfDeleteCellsLeft = 0x2000;
 // The [View] flag that shows table gridlines.
 constexpr uint32_t vfGridlines = 0x04;
+// The drop-down value command of cell shading: a 32-bit colour.
+constexpr TCommandId cmdCellShadingValue = 215100;
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high, int32_t fallback) {
   return value < low || value > high ? fallback : value;
@@ -258,6 +260,54 @@ void AlignCells(TDoc& doc, int32_t grid) {
   doc.DoDataOperation(ocFormatTableRows, &request);
 }
 
+// The shading colour of the selected cells (or the caret's); AutoColor
+// takes the shading away.  One undo step for all the rows.
+void ShadeCells(TDoc& doc, int32_t colour) {
+  const std::vector<TRowSpan> rows = GatherRows(doc);
+  if (rows.empty()) return;
+  std::map<TTableRow*, TRowDefinition> defs;
+  for (const TRowSpan& r : rows) defs[r.Row] = r.Row->Def;
+  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
+    TTableRow* row = doc.GetTableRow(cellStart);
+    const auto it = defs.find(row);
+    const int32_t cell = doc.GetCellIndex(cellStart);
+    if (it == defs.end() || cell < 0 || cell >= it->second.CellCount()) continue;
+    it->second.Cells[cell].BgColor = colour;
+  }
+  TRowsFormatRequest request;
+  for (const TRowSpan& r : rows) {
+    request.Rows.push_back(r.Row);
+    request.Defs.push_back(defs[r.Row]);
+  }
+  request.Alignment = -1;
+  request.Par = rows.front().First;
+  doc.DoDataOperation(ocFormatTableRows, &request);
+}
+
+}  // namespace
+
+int32_t CommonCellShading(TDoc& doc) {
+  std::vector<int32_t> starts = doc.GetSelectedCellStarts();
+  if (starts.empty() && doc.IsTablePar(doc.Caret.Pos.Par)) starts.push_back(doc.GetCellStartPar(doc.Caret.Pos.Par));
+  int32_t common = UndefinedProp;
+  bool first = true;
+  for (int32_t cellStart : starts) {
+    TTableRow* row = doc.GetTableRow(cellStart);
+    const int32_t cell = doc.GetCellIndex(cellStart);
+    if (!row || cell < 0 || cell >= row->Def.CellCount()) continue;
+    const int32_t colour = row->Def.Cells[cell].BgColor;
+    if (first) {
+      common = colour;
+      first = false;
+    } else if (colour != common) {
+      return UndefinedProp;
+    }
+  }
+  return common;
+}
+
+namespace {
+
 // Repeat as header row: switched on for a run of rows at the top of the
 // table (or after header rows) when one of them is not a header row yet,
 // else switched off.
@@ -371,7 +421,29 @@ class TTableCommands : public TCommandExecutor {
 
 TTableCommands g_tables;
 
+// 215100: the colour chosen in the cell shading drop-down of the tool band.
+class TCellShadingCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdCellShadingValue; }
+  void Execute(TCommandId, const void* value) override {
+    if (!value) return;
+    TDoc* target = BeginDocumentCommand();
+    if (!target) return;
+    ShadeCells(*target, *static_cast<const int32_t*>(value));
+    MarkUiDirty();
+  }
+};
+
+TCellShadingCommand g_cellShading;
+
 }  // namespace
 
-void RegisterTableCommands() { AddCommandFamilyPart(TCommandFamily::Object, &g_tables); }
-void UnregisterTableCommands() { RemoveCommandFamilyPart(TCommandFamily::Object, &g_tables); }
+void RegisterTableCommands() {
+  AddCommandFamilyPart(TCommandFamily::Object, &g_tables);
+  AddCommandFamilyPart(TCommandFamily::DropDown, &g_cellShading);
+}
+
+void UnregisterTableCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::DropDown, &g_cellShading);
+  RemoveCommandFamilyPart(TCommandFamily::Object, &g_tables);
+}

@@ -1,6 +1,8 @@
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 
 #include "document/model/doc/Document.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -16,6 +18,21 @@ TToolBandContext ToolBandContextOf(TDoc* doc) {
   c.HasActiveDocument = true;
   c.EditingHeaderFooter = doc->EditedHeaderFooter != nullptr;
   c.InOneTable = doc->SelectionWithinOneTable();
+  // The list bars: the list common to the selected paragraphs (or the
+  // caret's), bulleted or numbered by the first one's level.
+  int32_t first = doc->Caret.Pos.Par, last = first;
+  if (doc->HasSelection()) {
+    const TTextRange span = doc->Selection->GetSpan();
+    first = span.Start.Pos.Par;
+    last = span.End.Pos.Par;
+  }
+  TAutoList* list = first >= 0 && first < doc->ParCount() ? doc->GetParList(first) : nullptr;
+  for (int32_t p = first + 1; list && p <= last && p < doc->ParCount(); ++p)
+    if (doc->GetParList(p) != list) list = nullptr;
+  if (list) {
+    c.ListKind = list->IsBulletLevel(doc->GetParListLevel(first)) ? 1 : 2;
+    c.OutlineList = !list->IsSimple();
+  }
   for (const TShape* shape : doc->SelectedShapes)
     if (shape && shape->Picture) ++c.Pictures;
   c.PicturesSelected = c.Pictures > 0;

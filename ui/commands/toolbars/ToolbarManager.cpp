@@ -20,6 +20,7 @@
 #include "platform/graphics/Fonts.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/objects/ObjectCommands.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
@@ -272,6 +273,18 @@ void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
   pal->ShowSpecial[0] = true;
   pal->CommandKind = (id == 704 || id == 705) ? id : 0;
   pal->CurrentColor = id == 704 ? ToolbarState().HighlightColor : id == 705 ? ToolbarState().FontColor : clNoColor;
+  if (TDoc* doc = id == 16180 || id == 12150 ? GetCommandTargetDoc() : nullptr) {
+    // The shading the selected cells share; the selection's underline
+    // colour, automatic (and mixed) shown as the text colour.
+    if (id == 16180) {
+      const int32_t shading = CommonCellShading(*doc);
+      pal->CurrentColor = shading == UndefinedProp ? clNoColor : static_cast<TColor>(shading);
+    } else {
+      const int32_t colour = doc->CurrentCharFormat[cpUnderlineColor];
+      pal->CurrentColor =
+          colour == UndefinedProp || colour == AutoColor ? SchemeTextColor() : static_cast<TColor>(colour);
+    }
+  }
   FColorDropDown->Popup();
   const int32_t w = pal->Width(), h = pal->Height();
   const TPoint below = button.ClientToScreen(TPoint{0, button.Height()});

@@ -473,20 +473,27 @@ void TListForm::ControlsToLevel(TControl* cause) {
 
 void TListForm::ChooseSymbol() {
   if (!FEdited || FEdited == UndefinedListMarker()) return;
-  TListLevel& level = Lvl();
-  const int32_t font = level.CharFormat[cpFont];
-  const TRegFont* reg = font == UndefinedProp ? nullptr : RegFontFromHandle(font);
-  std::u16string name = reg ? reg->Name : std::u16string(u"Arial");
-  const int32_t code = PickSymbol(name, level.LevelText.empty() ? 32 : level.LevelText[0], nullptr, 1);
-  if (code <= 0 || code > 0xFFFF) return;
-  level.LevelText.assign(1, static_cast<char16_t>(code));
-  if (const TRegFont* chosen = FindFontByName(name, DEFAULT_CHARSET)) level.CharFormat[cpFont] = chosen->Handle;
-  level.Picture.reset();
-  Refresh();
+  if (ChooseBulletSymbol(Lvl())) Refresh();
 }
 
 void TListForm::ChoosePicture() {
   if (!FEdited || FEdited == UndefinedListMarker()) return;
+  if (ChooseBulletPicture(FDoc, Lvl())) Refresh();
+}
+
+bool ChooseBulletSymbol(TListLevel& level) {
+  const int32_t font = level.CharFormat[cpFont];
+  const TRegFont* reg = font == UndefinedProp ? nullptr : RegFontFromHandle(font);
+  std::u16string name = reg ? reg->Name : std::u16string(u"Arial");
+  const int32_t code = PickSymbol(name, level.LevelText.empty() ? 32 : level.LevelText[0], nullptr, 1);
+  if (code <= 0 || code > 0xFFFF) return false;
+  level.LevelText.assign(1, static_cast<char16_t>(code));
+  if (const TRegFont* chosen = FindFontByName(name, DEFAULT_CHARSET)) level.CharFormat[cpFont] = chosen->Handle;
+  level.Picture.reset();
+  return true;
+}
+
+bool ChooseBulletPicture(TDoc& doc, TListLevel& level) {
   // The picture dialog: its preview shows the picture scaled to fit.
   std::unique_ptr<TOpenDialog> pictures = NewFileDialog(false, TFileDialogKind::fdkPictures);
   TOpenDialog& dialog = *pictures;
@@ -494,19 +501,19 @@ void TListForm::ChoosePicture() {
   if (!GeneralOptions.LastBulPic.empty() && FileExists(GeneralOptions.LastBulPic)) {
     dialog.FileName = Utf8ToUtf16(GeneralOptions.LastBulPic);
   }
-  if (!dialog.Execute()) return;
+  if (!dialog.Execute()) return false;
   const std::string path = Utf16ToUtf8(dialog.FileName);
   GeneralOptions.LastBulPic = path;
-  TShape* shape = FDoc.LoadPictureFile(path, pfkDetect, lpKeepPng);
-  if (!shape) return;
+  TShape* shape = doc.LoadPictureFile(path, pfkDetect, lpKeepPng);
+  if (!shape) return false;
   auto bullet = std::make_shared<TPictureBullet>();
   const std::string bytes = shape->Picture->ReadBytes();
   bullet->Data.assign(bytes.begin(), bytes.end());
   bullet->Width = shape->Props.PictureWidth;
   bullet->Height = shape->Props.PictureHeight;
   bullet->Shape = shape->Handle();
-  Lvl().Picture = std::move(bullet);
-  Refresh();
+  level.Picture = std::move(bullet);
+  return true;
 }
 
 void TListForm::EditLabelFont() {

@@ -168,3 +168,9 @@ bool ExecuteListFormatDialog(TDoc& doc, const TAutoList* list, std::unique_ptr<T
                              const std::string& caption, int32_t* applyTo, uint32_t flags);
 // Registers the dialog with the list operations (the style list formats).
 void RegisterListFormatDialog();
+
+// The bullet choosers of the dialog, also run alone on a level: a symbol
+// from the symbol picker in the level's font (Arial when it has none), or a
+// picture file loaded through the document.  True when the level took one.
+bool ChooseBulletSymbol(TListLevel& level);
+bool ChooseBulletPicture(TDoc& doc, TListLevel& level);

@@ -11,6 +11,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -195,7 +196,23 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (!HasFocus) SetFocus();
     TDocHitInfo hit;
     HitTest(x, y, hit);
-    if (HasText(hit) && !hit.InSelection && !hit.BesideLine) {
+    if (hit.Shape && hit.Shape->IsFloating() && !hit.InSelection) {
+      // A floating shape: the menu is about it, so it becomes the selected
+      // shape unless it is one already; the caret stays.
+      TDoc& doc = *FDoc;
+      auto& selected = doc.SelectedShapes;
+      if (std::find(selected.begin(), selected.end(), hit.Shape) == selected.end()) {
+        {
+          TPushedMode keepShapes(doc, mfKeepSelectedShapes);
+          TPushedMode quiet(doc, mfQuietSelection);
+          doc.ClearSelection(0);
+        }
+        selected = {hit.Shape};
+        ForgetWrapEditShape(doc);
+        GetMainWindowService().MarkUiDirty();
+        Invalidate();
+      }
+    } else if (HasText(hit) && !hit.InSelection && !hit.BesideLine) {
       FDoc->ClearSelection(0);
       PlaceCaretAt(hit.Caret);
     }

@@ -221,6 +221,35 @@ TEST_F(ObjectCommands, TheAlignmentGridSetsTheCellsVerticalAndTheirParagraphsHor
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 0);
 }
 
+TEST_F(ObjectCommands, CellShadingColoursTheCellsTheSelectionTouchesAndNoneTakesItAway) {
+  TDoc& doc = OpenDoc(kThreeRows);
+  doc.SetSelection(3, 0, 4, 1, 0);  // "c" to "d": the second row
+  ASSERT_TRUE(IsCommandEnabled(215100)) << GetCommandManager().GetUnavailableReasonText();
+  const int32_t green = 0x00FF00, none = AutoColor;
+  ExecuteParamCommand(215100, &green);
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, green);
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, green);
+  EXPECT_EQ(Doc->Row("R1").Def.Cells[1].BgColor, AutoColor) << "rows outside the selection keep theirs";
+  EXPECT_EQ(Doc->Row("R3").Def.Cells[0].BgColor, AutoColor);
+  // "(None)" at the caret takes the caret cell's shading away, one step.
+  doc.PlaceCaret(4, 0, 0, 4);
+  ExecuteParamCommand(215100, &none);
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, AutoColor);
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, green) << "only the caret's cell";
+  // What the colour grid starts from: the cells' common shading.
+  EXPECT_EQ(CommonCellShading(doc), AutoColor) << "the caret's cell";
+  doc.PlaceCaret(3, 0, 0, 4);
+  EXPECT_EQ(CommonCellShading(doc), green);
+  doc.SetSelection(3, 0, 4, 1, 0);
+  EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "the selected cells differ";
+  doc.PlaceCaret(9, 0, 0, 4);
+  EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "outside the table";
+  doc.Undo();
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, green);
+  doc.Undo();
+  EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, AutoColor);
+}
+
 TEST_F(ObjectCommands, SplitCellsIntoOneByOneChangesNothingAndProposesTwoColumnsNextTime) {
   TDoc& doc = OpenDoc(kThreeRows);
   doc.PlaceCaret(0, 0, 0, 4);
