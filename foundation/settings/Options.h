@@ -30,6 +30,8 @@ struct TGeneralOptions {
   int32_t SaveSelAsFmt = 0;   // document format of Save Selection As
   uint8_t OSDlgData[4] = {};  // view modes of the file dialogs
   std::string SavePicTmplt;   // name pattern of saved pictures
+  uint32_t SavePicNumber = 0;  // number of the picture saved last
+  int32_t SavePicDigits = 1;   // digits of that number, padded with "0"
   std::u16string DocTemplate;
   std::string ImportStylesFile;
   uint8_t CBCats[2] = {};     // reveal-formatting categories shown

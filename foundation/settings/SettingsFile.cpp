@@ -214,6 +214,9 @@ void ExchangeGeneral(TSettingsExchange& x, TGeneralOptions& g) {
   ExchangeFormatName(x, "SaveSelAsFmt", g.SaveSelAsFmt);
   x.Packed("OSDlgData", g.OSDlgData, 4, 0x03010808, 0x01010101, 0x0A070909, TWriteRule::Changed);
   x.Text("SavePicTmplt", g.SavePicTmplt, Txt(txtSavedPictureNamePattern), TWriteRule::Changed);
+  x.Word("SavePicNumber", g.SavePicNumber, 0, TWriteRule::NonZero);
+  // A 32-bit number has at most ten digits.
+  x.Int("SavePicDigits", g.SavePicDigits, 1, 1, 10, TWriteRule::Changed);
   x.Wide("DocTemplate", g.DocTemplate, u"", TWriteRule::NonEmpty);
   x.Path("ImportStylesFile", g.ImportStylesFile);
   x.Packed("CBCats", g.CBCats, 2, 0xFFFF, 0, 0xFFFF, TWriteRule::Changed);

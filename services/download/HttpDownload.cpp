@@ -191,7 +191,8 @@ class TDownload {
       Status.ProgressPosition = offset;
     }
     if (R.Flags & dfProgressInStatusBar && InMainThread()) {
-      GetMainWindowService().BeginProgress(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), nullptr);
+      GetMainWindowService().BeginProgress(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)),
+                                           R.ProgressText.empty() ? nullptr : R.ProgressText.c_str());
       GetMainWindowService().SetProgress(static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX)));
     }
   }

@@ -79,6 +79,8 @@ struct TDownloadRequest {
   uint32_t Flags = 0;
   // Bodies longer than this fail (0: no limit).
   int64_t MaxBytes = 0;
+  // The status bar's text beside the progress (empty: none).
+  std::string ProgressText;
 };
 
 // Fetches the file into the destination.  True when the whole body arrived

@@ -2,6 +2,14 @@
 
 #include <filesystem>
 
+#include "document/files/backup/BackupCopies.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/system/Folders.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/sounds/SoundManager.h"
@@ -32,10 +40,40 @@ int64_t StandardSchemeSize() {
   return error ? -1 : static_cast<int64_t>(size);
 }
 
+bool StandardSchemeInUse() {
+  const TSoundManager* sounds = GetSoundManager();
+  return sounds &&
+         SameTextAscii(std::filesystem::path(sounds->Settings.SchemeFile).filename().string(), "Standard.ksn");
+}
+
+// Files the program could not open with full access, named once in a
+// notification with the program's folder and file, which security
+// software may have to let through.
+void PostDeniedFiles() {
+  std::vector<std::string>& denied = GetDocDispatcher().DeniedFiles;
+  if (denied.empty()) return;
+  if (CanPostNotification(nkAccessDenied, NotificationOptionalMessage(nkAccessDenied))) {
+    std::string list;
+    for (const std::string& file : denied) list += (list.empty() ? "" : "\r") + file;
+    const std::string program = ProgramPath();
+    PostNotification(nkAccessDenied, Format(Txt(txtOptAccessDenied), {list, FolderOf(program), program}));
+  }
+  denied.clear();
+}
+
 }  // namespace
+
+void NotificationStateIdleStep() {
+  // A test copy run on default settings offers nothing.
+  if (SettingsSwitches().DontLoad) return;
+  UpdateNotification(nkBackupsOff, NotificationOptionalMessage(nkBackupsOff), (LoadSaveOptions.Flags & lsBackups) != 0);
+  UpdateNotification(nkSchemeAvailable, NotificationOptionalMessage(nkSchemeAvailable), StandardSchemeInUse());
+  PostDeniedFiles();
+}
 
 void NotificationIdlePass(uint32_t msSinceFirstIdle) {
   AutoUpdateIdleStep(StandardSchemeSize());
+  NotificationStateIdleStep();
   ProofingQueueIdleStep();
   if (msSinceFirstIdle > kFlushAfterMs) FlushPendingNotifications();
   RunNotificationAction();

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+// Posts or withdraws the entries of lasting states: the backup tool off
+// (kind 3), the "Standard" sound scheme not in use (kind 7), and the files
+// whose full access was denied (kind 4; the list is emptied).
+void NotificationStateIdleStep();
 // One idle pass (msSinceFirstIdle: since the main window's first one).
 void NotificationIdlePass(uint32_t msSinceFirstIdle);
 // Registers the steps with the main window.

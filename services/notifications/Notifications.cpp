@@ -102,6 +102,22 @@ std::u16string ColorReset() { return std::u16string{hbTextColor, hbTextColor}; }
 std::u16string Break() { return std::u16string(1, hbBreak); }
 std::u16string Right(const std::u16string& s) { return std::u16string(1, hbRight) + s + std::u16string(1, hbRight); }
 
+// A poster's text: its line ends break the line.
+std::u16string PosterText(const std::string& text) {
+  std::u16string out;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    out += Plain(text.substr(start, i - start));
+    if (i < text.size()) {
+      out += Break();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    start = i + 1;
+  }
+  return out;
+}
+
 // A news item's text: "||" stands for a line break.
 std::u16string NewsText(const std::string& text) {
   const std::string item = Format(Txt(txtNotifNewsItem), {text});
@@ -389,7 +405,7 @@ std::u16string BuildNotificationHyperText() {
     const TNotification& e = *shown[i];
     if (several) text += Break() + std::u16string(1, hbRule);
     text += (e.Seen ? ColorReset() : Color(kRed)) + u"\u25CF" + ColorReset() + std::u16string(1, hbNoBreakSpace);
-    if (e.Kind != nkNews && e.Kind != nkNewVersion) text += Plain(e.Text);
+    if (e.Kind != nkNews && e.Kind != nkNewVersion) text += PosterText(e.Text);
     text += KindText(e);
     if (!autoCheckShown && e.Kind <= nkUpdateFailed) {
       autoCheckShown = true;

@@ -112,6 +112,13 @@ bool TSoundManager::PlaySound(const std::string& file, const std::shared_ptr<con
     if (!IsUncountedEvent(FStreams[i].Event)) ++counted;
   }
   if (counted >= kMaxCountedStreams && !IsUncountedEvent(id)) return false;
+  if (!Asynchronous || OneSoundAtATime) {
+    // The one-sound player: a new sound cuts off the one playing, unless
+    // KeepCurrentSound asks to leave it, and then nothing starts while it
+    // plays.
+    if (KeepCurrentSound && !FStreams.empty()) return false;
+    if (!KeepCurrentSound) StopSounds();
+  }
   ExclusiveEvent = 0;
   FOutput->SetVolume(Settings.Volume);
   const uint32_t handle = FOutput->Start(file, data);
@@ -142,7 +149,12 @@ void FireSoundEventToManager(int32_t id) {
   if (id == 2065) gManager->ExclusiveEvent = 2065;
   if ((id == 2300 || id == 2320 || id == 2340 || id == 12400) && gKeyRepeat && gKeyRepeat() > 1)
     gManager->ExclusiveEvent = id;
+  // A warning, an AutoCorrect or a completion sound is not cut off by the
+  // key click that follows it.
+  const bool kept = id == 2065 || id == 2190 || id == 2200 || id == 12470;
+  if (kept) gManager->KeepCurrentSound = false;
   gManager->PlayEvent(id);
+  if (kept) gManager->KeepCurrentSound = true;
 }
 
 void SuspendManagerSounds() { ++gSuspendCount; }

@@ -71,7 +71,11 @@ class TSoundManager {
   TSoundSettings Settings;
   bool SchemeLoaded = false;
   bool Asynchronous = true;
+  // One-shot: the next sound of the one-sound player does not cut off the
+  // one playing (and does not start while it plays).
   bool KeepCurrentSound = false;
+  // The output plays one sound at a time, as a system player does.
+  bool OneSoundAtATime = false;
   int32_t LastTypedChar = 0;
   int32_t ExclusiveEvent = 0;
   // The system alert of a message-box kind (0x10, 0x20, 0x30, 0x40).

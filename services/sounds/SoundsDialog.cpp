@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "foundation/TextIds.h"
+#include "foundation/controls/DrawUtils.h"
 #include "foundation/controls/FormClasses.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
@@ -17,6 +19,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "services/sounds/SoundScheme.h"
 #include "services/sounds/StandardScheme.h"
@@ -154,8 +157,11 @@ TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manag
   FScheme->SetReadOnly(true);
   FCustom->SetReadOnly(true);
   FTypewriter->SetStyle(TComboBoxStyle::csDropDownList);
+  FEvents->Style = TListBoxStyle::lbOwnerDrawFixed;
+  FEvents->SetItemHeight(std::max(FEvents->ItemHeight(), ScaleByUiFont(18)));
   for (const TSoundEventTitle& t : kTitles)
     FEvents->AddItem(t.Title, reinterpret_cast<void*>(static_cast<intptr_t>(t.Id)));
+  FEvents->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t) { DrawEvent(index, rect); };
   FEvents->SetItemIndex(0);
   FVolume->SetParams(FManager.Settings.Volume, 1, 10);
 
@@ -198,6 +204,31 @@ TSoundSettingsForm2::~TSoundSettingsForm2() {
 }
 
 TSoundSettingsForm2* TSoundSettingsForm2::Running() { return gRunning; }
+
+int32_t TSoundSettingsForm2::EventGlyph(int32_t id) const {
+  const TSoundSettings& s = FManager.Settings;
+  const bool off = s.Disabled(id);
+  if (!s.GetOverrideFile(id).empty()) return off ? 6 : 5;
+  const TSoundScheme* scheme = FManager.SchemeLoaded ? FManager.Scheme() : nullptr;
+  const bool schemeSound = scheme && (scheme->HasEventSound(id) || (id == kKeystroke && scheme->TypewriterCount() > 0));
+  if (schemeSound) return off ? 4 : 3;
+  return off ? 2 : -1;
+}
+
+void TSoundSettingsForm2::DrawEvent(int row, const TRect& rect) {
+  if (row < 0 || row >= FEvents->Count()) return;
+  TCanvas& c = FEvents->Canvas();
+  c.FillRect(rect);
+  const int32_t cell = EventGlyph(EventAt(row));
+  const int32_t left = rect.Left + 2, size = ScaleByUiFont(16);
+  if (cell >= 0) {
+    const TBitmap glyph = MakeGlyphBitmap(cell, c.Brush.Color);
+    c.Draw(left, rect.Top + std::max(0, (rect.Height() - glyph.Height()) / 2), glyph);
+  }
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(left + size + 4, rect.Top + std::max(0, (rect.Height() - c.TextHeight("Ag")) / 2),
+            FEvents->Items().Strings(row));
+}
 
 int32_t TSoundSettingsForm2::EventAt(int row) const {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(FEvents->Items().Objects(row)));

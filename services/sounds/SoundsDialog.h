@@ -48,6 +48,12 @@ class TSoundSettingsForm2 : public TStdDlgForm {
   void DlgButtonClick(TControl* sender) override;
   void WndProc(TMessage& msg) override;
 
+  // The state glyph of an event's row (a cell of the shared glyph strip):
+  // 2 disabled without a sound, 3 a scheme sound, 4 a scheme sound
+  // disabled, 5 the user's own file, 6 that file disabled; -1 none (an
+  // enabled event without a sound).
+  int32_t EventGlyph(int32_t id) const;
+
   TListBox* Events() const { return FEvents; }
   TCheckBox* EnabledBox() const { return FEnabled; }
   TButton* PlayButton() const { return FPlay; }
@@ -60,6 +66,7 @@ class TSoundSettingsForm2 : public TStdDlgForm {
  private:
   void Refresh();
   void FillTypewriterBox();
+  void DrawEvent(int row, const TRect& rect);
   TSoundManager& FManager;
   TSoundSettings FKept;
   TListBox* FEvents;

@@ -36,6 +36,7 @@ bool DownloadStandardScheme(bool force) {
   request.Path = "download/sounds/Standard.ksn";
   request.Destination = part;
   request.Flags = dfProgressInStatusBar;
+  request.ProgressText = Txt(txtDownloadingSoundScheme);
   request.MaxBytes = static_cast<int64_t>(MaxDataPluginBytes);
   if (!DownloadFile(request)) return false;
   if (!KeepVerifiedScheme(part, expected)) {

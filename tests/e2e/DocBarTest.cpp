@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/Menus.h"
@@ -313,6 +315,56 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     EXPECT_EQ(bar->Parent(), main);
     EXPECT_EQ(bar->Tabs().size(), 40u);
     EXPECT_EQ(bar->MoreButton(), nullptr);
+  }));
+}
+
+// Pixels of a clear green, as the collecting picture's arrow has.
+int32_t GreenPixels(const TBitmap& b) {
+  int32_t n = 0;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint32_t p = b.Pixel(x, y);
+      const int32_t r = p & 0xFF, g = (p >> 8) & 0xFF, bl = (p >> 16) & 0xFF;
+      n += g > 100 && g > r + 40 && g > bl + 40;
+    }
+  return n;
+}
+
+// The Vedovo Ruda's tab shows the program's picture of it, not its file
+// type's icon, and the picture follows "Vedovo Ruda collects clipboard
+// data" when the tab loads its icon again.
+TEST(DocBar, TheVedovoRudaTabShowsWhetherItCollectsTheClipboard) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", "One.");
+  const std::string second = Write(tmp, "second.rtf", "Two.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->Tabs().empty());
+    TClipboardManager& clipboard = GetClipboardManager();
+    const bool collected = clipboard.CollectsClipboard;
+    TDoc& bank = clipboard.GetVedovoRuda().ClipDoc();
+    TDocBarButton tab(bar, &bank, GetVedovoRudaFileName());
+    ASSERT_NE(tab.Icon(), nullptr);
+    EXPECT_NE(tab.Icon(), bar->Tabs()[0]->Icon()) << "not the icon of its file type";
+    const int32_t before = GreenPixels(*tab.Icon());
+    kdr.Command(3485);
+    kdr.Idle();
+    ASSERT_NE(clipboard.CollectsClipboard, collected);
+    tab.ReloadIcon();
+    const int32_t after = GreenPixels(*tab.Icon());
+    EXPECT_NE(before > 0, after > 0) << before << " " << after;
+    EXPECT_EQ(after > 0, clipboard.CollectsClipboard) << "the green arrow shows while it collects";
+    kdr.Command(3485);
+    kdr.Idle();
+    tab.ReloadIcon();
+    EXPECT_EQ(GreenPixels(*tab.Icon()), before);
+    // A file's tab keeps the shared icon of its type.
+    TDocBarButton* fileTab = bar->Tabs()[0];
+    const TBitmap* icon = fileTab->Icon();
+    fileTab->ReloadIcon();
+    EXPECT_EQ(fileTab->Icon(), icon);
   }));
 }
 

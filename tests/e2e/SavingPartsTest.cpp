@@ -16,6 +16,8 @@
 #include "filters/epub/EbookConverter.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/SettingsFile.h"
+#include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/Menus.h"
@@ -128,6 +130,35 @@ TEST(SavingParts, AddToClipLibraryPutsTheSelectionIntoTheLibraryFolder) {
   }));
 }
 
+// Cells are filed as a table clip: the dialog starts in the library's
+// "Tables" folder, and the clip holds the cells.
+TEST(SavingParts, AddToClipLibraryFilesCellsUnderTables) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 MakeRtf({"Above.", "\\trowd\\cellx2000\\cellx4000\\intbl North\\cell South\\cell\\row", "Below."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string root = GetClipLibrary().RootPath();
+    doc->SetSelection(1, 0, 2, 5, 0);
+    ASSERT_TRUE(doc->IsCellSelection(*doc->Selection));
+    std::string folder;
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    if (!script.Active()) script.Begin();
+    script.Push([&](TRunningFileDialog& d) {
+      folder = d.CurrentFolder();
+      d.SelectFiles({"Compass.rtf"});
+      d.Accept();
+    });
+    ASSERT_TRUE(ChooseFromTextMenu(kdr, cmdAddToClipLibrary));
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    EXPECT_EQ(folder, root + "Tables");
+    ASSERT_TRUE(fs::exists(root + "Tables/Compass.rtf"));
+    EXPECT_EQ(kdr.ReadDocumentText(root + "Tables/Compass.rtf").substr(0, 5), "North");
+  }));
+}
+
 TEST(SavingParts, ThePictureMenuSavesTheSelectedPictureAsPng) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/picture.rtf");
@@ -148,6 +179,28 @@ TEST(SavingParts, ThePictureMenuSavesTheSelectedPictureAsPng) {
     EXPECT_EQ(ReadFileBytes(saved), RedPngBytes(20, 20));
     EXPECT_FALSE(doc->IsModifiedOrNew());
     EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  // The number goes on at the next start: the settings keep it.
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TIniFile ini(SettingsFilePath(), TIniFile::imRead);
+    ini.SelectSection("General");
+    EXPECT_EQ(ini.ReadValue("SavePicNumber", ""), "7");
+    EXPECT_EQ(ini.ReadValue("SavePicDigits", ""), "3");
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->PlaceCaretAt(TTextPos{0, 13}, 0);
+    kdr.Idle();
+    kdr.Key(VK_LEFT, ssShift);
+    std::string proposed;
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    if (!script.Active()) script.Begin();
+    script.Push([&](TRunningFileDialog& d) {
+      proposed = d.FileNameText();
+      d.Reject();
+    });
+    ASSERT_TRUE(ChooseFromTextMenu(kdr, cmdSavePictureAs));
+    EXPECT_EQ(proposed, "red008.png");
   }));
 }
 

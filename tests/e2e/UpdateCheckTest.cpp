@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "document/files/backup/BackupCopies.h"
 #include "foundation/files/Processes.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/settings/Options.h"
@@ -18,6 +20,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestHttpsServer.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "services/notifications/NotificationStrip.h"
 #include "services/notifications/Notifications.h"
@@ -29,6 +32,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/dialogs/settings/BackupFilesDialogs.h"
 
 namespace {
 
@@ -159,6 +163,50 @@ TEST(UpdateCheck, AutomaticCheckAnnouncesNewsAndDismissingItRemembersItsId) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Notif1=news-42"), std::string::npos) << text.str();
+  }));
+}
+
+// With the backup tool off at start, the idle pass announces it (and that
+// the "Standard" sound scheme can be had); the entry's link opens the
+// Backup Options with backups ticked, and OK turns them on.
+TEST(UpdateCheck, TheBackupToolOffIsAnnouncedAndItsLinkOpensTheBackupOptions) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/a.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    LoadSaveOptions.Flags &= ~lsBackups;
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_EQ(LoadSaveOptions.Flags & lsBackups, 0u);
+    ASSERT_TRUE(kdr.WaitFor([] { return NotificationIndicator() == 2; }, 15000));
+    uint32_t backups = 0;
+    bool scheme = false;
+    for (const auto& e : ShownNotifications()) {
+      if (e->Kind == nkBackupsOff) backups = e->Serial;
+      scheme |= e->Kind == nkSchemeAvailable;
+    }
+    ASSERT_NE(backups, 0u);
+    EXPECT_TRUE(scheme);
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    kdr.Idle();
+    bar.ClickField(sbNotifications);
+    kdr.Idle();
+    ASSERT_NE(NotificationStripWindow(), nullptr);
+    // The link closes the strip; its action runs at the next idle pass.
+    HandleNotificationLink(nlBackupOptions, backups);
+    TModalDriver driver;
+    bool ticked = false;
+    driver.Then([&] {
+      TBackupFilesForm* form = TBackupFilesForm::Running();
+      ASSERT_NE(form, nullptr);
+      ticked = form->BackupChkBx()->Checked();
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    RunNotificationAction();
+    ASSERT_TRUE(kdr.WaitFor([&] { return driver.Done(); }));
+    EXPECT_TRUE(ticked) << "the link suggests backups";
+    EXPECT_NE(LoadSaveOptions.Flags & lsBackups, 0u);
   }));
 }
 

@@ -75,31 +75,32 @@ std::string PicturePattern() {
 }
 
 // The counter's next value as text, padded with "0" to the digit count.
-std::string NextPictureNumber(TPictureSaveState& state) {
-  state.Counter = state.Counter == 0xFFFFFFFFu ? 1 : state.Counter + 1;
-  std::string text = std::to_string(state.Counter);
-  if (static_cast<int32_t>(text.size()) < state.Digits)
-    text.insert(0, static_cast<size_t>(state.Digits) - text.size(), '0');
+std::string NextPictureNumber() {
+  uint32_t& number = GeneralOptions.SavePicNumber;
+  number = number == 0xFFFFFFFFu ? 1 : number + 1;
+  std::string text = std::to_string(number);
+  const int32_t digits = std::clamp(GeneralOptions.SavePicDigits, 1, 10);
+  if (static_cast<int32_t>(text.size()) < digits) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
   return text;
 }
 
 // Learns the name the user chose: its trailing digits become the counter
 // and the digit count, the text before them the pattern.
-void LearnPictureName(TPictureSaveState& state, const std::string& path, bool onePicture) {
+void LearnPictureName(const std::string& path, bool onePicture) {
   std::string base = FileNameOf(path);
   const size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
   size_t digits = 0;
   while (digits < base.size() && std::isdigit(static_cast<unsigned char>(base[base.size() - 1 - digits]))) ++digits;
   if (digits > 0 && digits <= 9) {
-    state.Counter = static_cast<uint32_t>(std::stoul(base.substr(base.size() - digits)));
-    state.Digits = static_cast<int32_t>(digits);
+    GeneralOptions.SavePicNumber = static_cast<uint32_t>(std::stoul(base.substr(base.size() - digits)));
+    GeneralOptions.SavePicDigits = static_cast<int32_t>(digits);
     GeneralOptions.SavePicTmplt = EscapePattern(base.substr(0, base.size() - digits)) + "%s%s";
   } else if (onePicture) {
     GeneralOptions.SavePicTmplt = kDefaultPattern;
   } else {
-    state.Counter = 1;
-    state.Digits = 1;
+    GeneralOptions.SavePicNumber = 1;
+    GeneralOptions.SavePicDigits = 1;
     GeneralOptions.SavePicTmplt = base.empty() ? std::string(kDefaultPattern) : EscapePattern(base) + "%s%s";
   }
 }
@@ -248,13 +249,13 @@ bool SavePictureAs(TShape& picture, bool withDialog, bool svgAllowed, bool onePi
   if (!withDialog) {
     // The next number that names no file.
     for (uint32_t tries = 0; tries < 100000; ++tries) {
-      const std::string number = NextPictureNumber(state);
+      const std::string number = NextPictureNumber();
       path = folder +
              RemoveFileNameChars(ApplyPattern(PicturePattern(), number, PictureKindExtension(state.FilterIndex - 1)));
       if (!FileExists(path)) break;
     }
   } else {
-    const std::string number = NextPictureNumber(state);
+    const std::string number = NextPictureNumber();
     const std::string name =
         RemoveFileNameChars(ApplyPattern(PicturePattern(), number, PictureKindExtension(state.FilterIndex - 1)));
     std::unique_ptr<TOpenDialog> extended = NewFileDialog(true, TFileDialogKind::fdkPictures);
@@ -269,7 +270,7 @@ bool SavePictureAs(TShape& picture, bool withDialog, bool svgAllowed, bool onePi
     if (!dialog.Execute()) return false;
     state.FilterIndex = dialog.FilterIndex;
     path = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));
-    LearnPictureName(state, path, onePicture);
+    LearnPictureName(path, onePicture);
   }
   state.LastFile = path;
   return SavePictureToFile(picture, path, state.FilterIndex - 1);

@@ -430,8 +430,23 @@ bool AddToClipLibrary(TDoc& doc) {
     return false;
   }
   TShape* picture = SinglePicture(doc);
-  const bool added =
-      picture && !picture->IsHorizontalRule() ? AddPictureClip(*picture, root) : AddDocumentClip(doc, root);
+  bool added = false;
+  if (picture && !picture->IsHorizontalRule()) {
+    added = AddPictureClip(*picture, root);
+  } else {
+    // Cells are a table clip: they go to "Tables", and the folder of text
+    // clips stays the one the user chose last.
+    const bool cells = doc.Selection && doc.IsCellSelection(*doc.Selection);
+    const std::u16string textFolder = ClipLibraryOptions.AddTextClipRecentFolder;
+    if (cells) ClipLibraryOptions.AddTextClipRecentFolder = u"Tables";
+    try {
+      added = AddDocumentClip(doc, root);
+    } catch (...) {
+      if (cells) ClipLibraryOptions.AddTextClipRecentFolder = textFolder;
+      throw;
+    }
+    if (cells) ClipLibraryOptions.AddTextClipRecentFolder = textFolder;
+  }
   if (added) {
     GetMainWindowService().SetPendingWork(kClipLibraryRescan);
     GetMainWindowService().MarkUiDirty();

@@ -63,11 +63,10 @@ bool SavePictureAs(TShape& picture, bool withDialog, bool svgAllowed, bool onePi
 // cannot be written.
 bool SavePictureToFile(TShape& picture, const std::string& path, int kind);
 
-// The name pattern, counter and digit count of saved pictures, and the
-// picture dialog's last filter index and file (tests reset them).
+// The picture dialog's last filter index and file (tests reset them); the
+// name pattern, number and digit count of saved pictures are general
+// options, kept in the settings.
 struct TPictureSaveState {
-  uint32_t Counter = 0;
-  int32_t Digits = 1;
   int32_t FilterIndex = pskPng + 1;
   std::string LastFile;
 };

@@ -52,6 +52,8 @@ const char* const kFixture =
     "SaveSelAsFmt=DOCX\r\n"
     "OSDlgData=84018951\r\n"
     "SavePicTmplt=Pic%s%s\r\n"
+    "SavePicNumber=1234\r\n"
+    "SavePicDigits=3\r\n"
     "DocTemplate=Letter.rtf\r\n"
     "ImportStylesFile=%Styles/mine.rtf\r\n"
     "CBCats=255\r\n"
@@ -428,7 +430,7 @@ TEST_F(SettingsFileTest, OutOfRangeAndMalformedValuesTakeTheirLimitsAndDefaults)
       "[General]\r\nRunCount=3\r\nFntScale=abc\r\nInsTableRows=0\r\nWritingTarget=99999999\r\n"
       "FontSizes=0c000000010000000c000000b80b0000\r\nOptMsg=038605\r\nNoteKind=7\r\n"
       "DropCapProps=0102\r\nODlgData=$5F500903\r\nSaveSelAsFmt=ODT\r\nTxtRender=9\r\n"
-      "WritingData=zz\r\nEbookMeta=789c\r\nSCFlags=0\r\n"
+      "WritingData=zz\r\nEbookMeta=789c\r\nSCFlags=0\r\nSavePicDigits=11\r\n"
       "[DefDocTemplates]\r\nDefDocFmt=WRI\r\n"
       "[View]\r\nDefZoom=5\r\nDisCBTabs=2047\r\nCBTab=4\r\nSpotlightH=9\r\nDocBarWidth=5000\r\n"
       "[Edit]\r\nClipFmts=31\r\nCaretFlags=$FF1515FF\r\n"
@@ -451,6 +453,7 @@ TEST_F(SettingsFileTest, OutOfRangeAndMalformedValuesTakeTheirLimitsAndDefaults)
   EXPECT_EQ(GeneralOptions.ODlgData[3], 0x5F);
   EXPECT_EQ(GeneralOptions.SaveSelAsFmt, 0) << "a format that cannot be written";
   EXPECT_EQ(GeneralOptions.TxtRender, 4);
+  EXPECT_EQ(GeneralOptions.SavePicDigits, 10) << "no 32-bit number has more";
   EXPECT_TRUE(GeneralOptions.WritingData.Entries.empty());
   EXPECT_TRUE(GeneralOptions.EbookMeta.Entries.empty());
   EXPECT_EQ(GeneralOptions.SCFlags, 0x20u) << "bit 5 is set after reading";

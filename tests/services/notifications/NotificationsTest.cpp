@@ -13,7 +13,13 @@
 #include "platform/input/Keys.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/testing/TestSeams.h"
+#include "services/notifications/NotificationIdle.h"
 #include "services/notifications/NotificationStrip.h"
+#include "services/sounds/SoundManager.h"
+#include "document/files/backup/BackupCopies.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "foundation/settings/SettingsFile.h"
+#include "platform/system/Folders.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
@@ -246,6 +252,73 @@ bool RecordProofing(uint32_t language) {
 }
 std::vector<std::string> gFontsShown;
 void RecordFont(const std::string& font) { gFontsShown.push_back(font); }
+
+// The idle pass posts the entries of lasting states once per run: the
+// backup tool off (kind 3), the "Standard" scheme not in use (kind 7);
+// a state that is not there withdraws the kind for the rest of the run.
+TEST_F(NotificationsTest, TheIdlePassPostsBackupsOffAndTheStandardSchemeOncePerRun) {
+  const uint32_t oldLoadSave = LoadSaveOptions.Flags;
+  TSoundManager sounds(nullptr);
+  SetSoundManager(&sounds);
+  struct TCase {
+    const char* Name;
+    bool Backups;
+    const char* Scheme;
+    std::vector<uint8_t> Posted;
+  } cases[] = {
+      {"backups off, another scheme", false, "/sounds/Mine.ksn", {nkBackupsOff, nkSchemeAvailable}},
+      {"backups on, the Standard scheme", true, "/sounds/STANDARD.KSN", {}},
+      {"backups on, no scheme", true, "", {nkSchemeAvailable}},
+  };
+  for (const TCase& c : cases) {
+    InitNotifications();
+    LoadSaveOptions.Flags = c.Backups ? oldLoadSave | lsBackups : oldLoadSave & ~lsBackups;
+    sounds.Settings.SchemeFile = c.Scheme;
+    NotificationStateIdleStep();
+    NotificationStateIdleStep();
+    std::vector<uint8_t> posted;
+    for (const auto& e : PendingNotifications()) posted.push_back(e->Kind);
+    EXPECT_EQ(posted, c.Posted) << c.Name;
+  }
+  // Withdrawn once, a kind stays away even when its state comes back.
+  InitNotifications();
+  LoadSaveOptions.Flags = oldLoadSave | lsBackups;
+  NotificationStateIdleStep();
+  LoadSaveOptions.Flags = oldLoadSave & ~lsBackups;
+  NotificationStateIdleStep();
+  for (const auto& e : PendingNotifications()) EXPECT_NE(e->Kind, nkBackupsOff);
+  // A test copy on default settings offers nothing.
+  InitNotifications();
+  SettingsSwitches().DontLoad = true;
+  NotificationStateIdleStep();
+  SettingsSwitches().DontLoad = false;
+  EXPECT_TRUE(PendingNotifications().empty());
+  SetSoundManager(nullptr);
+  LoadSaveOptions.Flags = oldLoadSave;
+}
+
+// Files opened without full access are named once, each on a line of its
+// own with the program's folder and file, and the list is emptied.
+TEST_F(NotificationsTest, DeniedFilesArePostedOnceWithTheProgramToAllow) {
+  std::vector<std::string>& denied = GetDocDispatcher().DeniedFiles;
+  denied = {"/docs/a.rtf", "/docs/b.rtf"};
+  NotificationStateIdleStep();
+  EXPECT_TRUE(denied.empty());
+  const TNotification* entry = nullptr;
+  for (const auto& e : PendingNotifications())
+    if (e->Kind == nkAccessDenied) entry = e.get();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry->Text.find("/docs/a.rtf\r/docs/b.rtf"), std::string::npos) << entry->Text;
+  EXPECT_NE(entry->Text.find(ProgramPath()), std::string::npos);
+  FlushPendingNotifications();
+  const std::u16string strip = BuildNotificationHyperText();
+  EXPECT_EQ(strip.find(u"\u240D"), std::u16string::npos) << "line ends break the line";
+  // Later denials are not posted again in this run, but the list empties.
+  denied = {"/docs/c.rtf"};
+  NotificationStateIdleStep();
+  EXPECT_TRUE(denied.empty());
+  EXPECT_TRUE(PendingNotifications().empty());
+}
 
 TEST_F(NotificationsTest, LinksRunTheirActionOrSayItIsUnavailableAndKeepTheEntry) {
   TRecordingCommands commands;

@@ -120,6 +120,34 @@ TEST_F(SoundsDialog, OkKeepsTheChangesAndTheEnabledBoxTogglesTheSelectedEvent) {
   EXPECT_EQ(Manager.Settings.DisabledEvents, std::vector<int32_t>{2020});
 }
 
+// Each row's glyph tells whether the event sounds, from where, and whether
+// it is switched off; an enabled event without a sound has none.
+TEST_F(SoundsDialog, EachEventRowShowsItsStateGlyph) {
+  Manager.Settings.DisabledEvents = {2300, 2380, 2400};
+  Manager.Settings.OverrideFiles[2380] = Folders.Path("mine.wav");
+  Manager.Settings.OverrideFiles[2385] = Folders.Path("mine.wav");
+  TSoundSettingsForm2 form(nullptr, Manager);
+  ASSERT_TRUE(Manager.SchemeLoaded);
+  Manager.Settings.DisabledEvents.push_back(2020);
+  struct TCase {
+    int32_t Id;
+    int32_t Glyph;
+  } cases[] = {
+      {12000, 3},  // the scheme's typewriter
+      {2020, 4},   // a scheme sound switched off
+      {2300, 2},   // off, and no sound anyway
+      {2200, -1},  // on, but no sound
+      {2385, 5},   // the user's own file
+      {2380, 6},   // that file switched off
+  };
+  for (const TCase& c : cases) EXPECT_EQ(form.EventGlyph(c.Id), c.Glyph) << c.Id;
+  // Without a scheme only the user's files sound.
+  form.RemoveScheme();
+  EXPECT_EQ(form.EventGlyph(12000), -1);
+  EXPECT_EQ(form.EventGlyph(2020), 2);
+  EXPECT_EQ(form.EventGlyph(2385), 5);
+}
+
 TEST_F(SoundsDialog, PreviewPlaysDisabledEventsAndReportsWhatCannotPlay) {
   TSoundSettingsForm2 form(nullptr, Manager);
   Manager.Settings.DisabledEvents = {2020, 12000};

@@ -123,6 +123,7 @@ struct TFakeOutput : TSoundOutput {
     return static_cast<uint32_t>(Plays.size());
   }
   bool Playing(uint32_t handle) override { return Plays[handle - 1]; }
+  void StopAll() override { Plays.assign(Plays.size(), false); }
 };
 
 struct SoundManagerTest : ::testing::Test {
@@ -172,6 +173,32 @@ TEST_F(SoundManagerTest, SeventhOrdinarySoundIsDroppedButUncountedOnesStart) {
   Output.Plays[0] = false;  // one ends: room for another
   FireSoundEventToManager(2020);
   EXPECT_EQ(Output.Started.size(), 8u);
+}
+
+// The one-sound player cuts the playing sound off, except after an
+// AutoCorrect sound or a warning: the key click that follows does not
+// start while it plays.  Mixing cuts nothing off.
+TEST_F(SoundManagerTest, TheOneSoundPlayerKeepsAnAutoCorrectSoundFromTheNextClick) {
+  Manager.OneSoundAtATime = true;
+  FireSoundEventToManager(2020);
+  FireSoundEventToManager(2300);
+  ASSERT_EQ(Output.Started.size(), 2u);
+  EXPECT_FALSE(Output.Plays[0]) << "cut off";
+  FireSoundEventToManager(2200);
+  ASSERT_EQ(Output.Started.size(), 3u);
+  EXPECT_EQ(Output.Started[2], "RIFF:AUTOCORRECT");
+  EXPECT_TRUE(Manager.KeepCurrentSound);
+  FireSoundEventToManager(2300);
+  EXPECT_EQ(Output.Started.size(), 3u) << "nothing starts over it";
+  EXPECT_TRUE(Output.Plays[2]);
+  Output.Plays[2] = false;
+  FireSoundEventToManager(2300);
+  EXPECT_EQ(Output.Started.size(), 4u);
+  EXPECT_FALSE(Manager.KeepCurrentSound) << "a start ends the request";
+  Manager.OneSoundAtATime = false;
+  FireSoundEventToManager(2020);
+  EXPECT_EQ(Output.Started.size(), 5u);
+  EXPECT_TRUE(Output.Plays[3]) << "mixed with the one playing";
 }
 
 TEST_F(SoundManagerTest, HeldDeleteDoesNotStartASecondDeleteSound) {

@@ -13,6 +13,8 @@
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestSeams.h"
 #include "services/download/HttpDownload.h"
@@ -74,9 +76,25 @@ struct StandardSchemeTest : ::testing::Test {
   }
 };
 
+// The status bar's progress during a download: its texts, and whether it
+// ended.
+struct TProgressWindow : NullMainWindowService {
+  std::vector<std::string> Texts;
+  int32_t Ended = 0;
+  void BeginProgress(int32_t, const char* text) override { Texts.push_back(text ? text : "<none>"); }
+  void EndProgress(bool) override { ++Ended; }
+};
+
 TEST_F(StandardSchemeTest, AYesInstallsTheCheckedSchemeWithEveryEventOn) {
   TMessageBoxScript::Instance().Begin({idYes});
-  ASSERT_TRUE(DownloadStandardScheme(false));
+  TProgressWindow window;
+  SetMainWindowService(&window);
+  const bool installed = DownloadStandardScheme(false);
+  SetMainWindowService(nullptr);
+  ASSERT_TRUE(installed);
+  // The status bar says what is downloaded, and the text goes at the end.
+  EXPECT_EQ(window.Texts, std::vector<std::string>{Txt(txtDownloadingSoundScheme)});
+  EXPECT_EQ(window.Ended, 1);
   EXPECT_TRUE(FileExists(UserDataPath("Standard.ksn")));
   EXPECT_EQ(Manager.Settings.SchemeFile, "Standard.ksn");
   EXPECT_TRUE(Manager.Settings.DisabledEvents.empty());

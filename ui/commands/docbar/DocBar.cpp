@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -23,6 +25,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
@@ -32,11 +35,20 @@
 namespace {
 
 constexpr TCommandId cmdCloseActive = 140, cmdSave = 180, cmdActivateDocument = 90100;
+// The Vedovo Ruda tab's picture; the next one is the collecting state.
+constexpr int32_t kVedovoRudaGlyph = 1000000022;
 // The bar's own timer: the hot tab is checked while the pointer rests.
 constexpr uint32_t kHotTabTimer = 1, kHotTabTimerMs = 100;
 // Posted after a drop that carried no files: the user is told at once the
 // drag is over.
 constexpr uint32_t kNoDropMessage = WM_USER + 0x219;
+// Whether a tab's document is the Vedovo Ruda's (compared by address: the
+// tab may outlive its document).
+bool IsVedovoRudaTab(const TDoc* doc) {
+  TClipboardManager& clipboard = GetClipboardManager();
+  return doc && clipboard.VedovoRudaLoaded() && &clipboard.GetVedovoRuda().ClipDoc() == doc;
+}
+
 // Frees the tabs taken off the bar.
 constexpr uint32_t kFreeTabsMessage = WM_USER + 0x21A;
 // Edit flag bit 0: dropped files are accepted.
@@ -166,8 +178,31 @@ TDocBarButton::TDocBarButton(TDocBar* bar, TDoc* doc, const std::string& path)
   Hint = path;
   ShowHint = true;
   FDisplayName = DocBarDisplayName(path, (ViewOptions.Flags & vfDocBarFileExtensions) != 0);
-  FIcon = bar->IconFor(path);
+  LoadIcon();
   CustomGlyphPainter = [this](TCommandBarButton*, TCanvas& canvas, const TRect& area) { PaintGlyph(canvas, area); };
+}
+
+void TDocBarButton::LoadIcon() {
+  FGlyph.reset();
+  if (IsVedovoRudaTab(FDoc)) {
+    // The toolbar's Vedovo Ruda picture, the collecting one while it
+    // collects the clipboard.
+    const int32_t id = kVedovoRudaGlyph + (GetClipboardManager().CollectsClipboard ? 1 : 0);
+    if (std::unique_ptr<TBitmap> glyph = MakeCommandGlyph(id)) {
+      const int32_t size = FBar->Metrics().Icon;
+      FGlyph = std::make_unique<TBitmap>(size, size);
+      FGlyph->Fill(clWhite);
+      FGlyph->Canvas().StretchDraw(TRect{0, 0, size, size}, *glyph);
+      FIcon = FGlyph.get();
+      return;
+    }
+  }
+  FIcon = FBar->IconFor(FPath);
+}
+
+void TDocBarButton::ReloadIcon() {
+  LoadIcon();
+  Invalidate();
 }
 
 void TDocBarButton::FitCaption(int32_t width) {
@@ -1024,6 +1059,12 @@ TDocBarPanelImpl gPanel;
 }  // namespace
 
 TDocBar* GetDocBar() { return gBar; }
+
+void ReloadVedovoRudaTabIcon() {
+  if (!gBar) return;
+  for (TDocBarButton* tab : gBar->Tabs())
+    if (IsVedovoRudaTab(tab->Doc())) tab->ReloadIcon();
+}
 
 void RegisterDocBar() { SetDocBarPanel(&gPanel); }
 

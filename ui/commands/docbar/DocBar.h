@@ -39,6 +39,10 @@ class TDocBarButton : public TCommandBarButton {
   // The display name shortened to the tab's width (with "...").
   void FitCaption(int32_t width);
   bool Dragging() const { return FDragging; }
+  // The icon loaded again (the Vedovo Ruda's shows whether it collects
+  // the clipboard), then the tab repainted.
+  void ReloadIcon();
+  const TBitmap* Icon() const { return FIcon; }
 
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
@@ -50,11 +54,14 @@ class TDocBarButton : public TCommandBarButton {
  private:
   friend class TDocBar;
   void PaintGlyph(TCanvas& canvas, const TRect& area);
+  void LoadIcon();
   TDocBar* FBar;
   TDoc* FDoc;
   std::string FPath;
   std::string FDisplayName;
   const TBitmap* FIcon = nullptr;
+  // The Vedovo Ruda tab's own picture (other tabs share the bar's cache).
+  std::unique_ptr<TBitmap> FGlyph;
   TPoint FDownPoint;
   bool FLeftDown = false;
   bool FDragging = false;
@@ -191,6 +198,8 @@ std::string FitDocBarCaption(const std::string& name, int32_t width,
 
 // The one bar of the main window (null until the panels make it).
 TDocBar* GetDocBar();
+// The Vedovo Ruda's tab shows its collecting state again.
+void ReloadVedovoRudaTabIcon();
 // Start-up: the main window's panels get the document bar.
 void RegisterDocBar();
 void UnregisterDocBar();

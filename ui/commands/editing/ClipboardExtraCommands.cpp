@@ -12,6 +12,7 @@
 #include "foundation/core/List.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
+#include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -113,10 +114,12 @@ class TClipboardExtraCommands : public TCommandExecutor {
   void Execute(TCommandId id, const void*) override {
     // The Vedovo Ruda's switches do not need a document.
     if (id == cmdBankCollects || id == cmdBankPlainText) {
-      if (id == cmdBankCollects)
+      if (id == cmdBankCollects) {
         GetClipboardManager().CollectsClipboard = !GetClipboardManager().CollectsClipboard;
-      else
+        ReloadVedovoRudaTabIcon();
+      } else {
         EditOptions.Flags ^= efCollectPlainText;
+      }
       MarkUiDirty();
       return;
     }

@@ -11,6 +11,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Desktop.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -19,6 +20,9 @@ namespace {
 
 // The height of the readable preview's long page, twips.
 constexpr int32_t kReadablePageHeight = 31680;
+// The readable preview moves its page this many pixels (at the normal
+// interface size) to the left, into the draft view's side margin.
+constexpr int32_t kReadableShift = 16;
 
 }  // namespace
 
@@ -113,12 +117,13 @@ void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHe
   doc.ViewMode = vmDraft;
   doc.FitMode = zfNone;
   doc.SetZoom(100);
-  // The draft view's side margin at the left, and room at the right for
-  // the reader's eye.
+  // The draft view's side margin at the left, less the shift that moves
+  // the page to the left, and room at the right for the reader's eye.
   constexpr int32_t kRightAllowance = 20;
   doc.SetMode(mfDocWidthComputed, false);
   const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
-  const int32_t usable = std::max(kRightAllowance, width - side - kRightAllowance);
+  const int32_t shift = std::clamp(ScaleByUiFont(kReadableShift), 0, side);
+  const int32_t usable = std::max(kRightAllowance, width - (side - shift) - kRightAllowance);
   const int32_t textWidth = doc.PixelsToTwips(usable);
   for (int32_t i = 0; i < doc.SectionCount(); ++i) {
     TSection* section = doc.GetSection(i);
@@ -143,12 +148,17 @@ void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHe
   doc.SetMode(mfKeepScrollState, true);
   doc.ArrangePages();
   const TSize extent = GetDocViewService().DocumentExtent(doc);
-  bitmap.SetSize(width, std::clamp(extent.cy, 1, std::max(1, maxHeight)));
-  if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
+  const int32_t pageHeight = std::clamp(extent.cy, 1, std::max(1, maxHeight));
+  // The page is painted that much wider and its left columns dropped.
+  TBitmap wide;
+  wide.SetSize(width + shift, pageHeight);
+  if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(wide.Width(), wide.Height());
   doc.SetMode(mfPaginationComplete, true);
   doc.SetMode(mfFirstVisiblePageOnly, false);
   doc.SetMode(mfPreview, true);
-  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+  doc.PaintDocument(&wide.Canvas(), nullptr);
+  bitmap.SetSize(width, pageHeight);
+  bitmap.Canvas().CopyRect(TRect{0, 0, width, pageHeight}, wide, TRect{shift, 0, shift + width, pageHeight});
   // The long page ends below the text: the empty rows at the bottom go
   // (a small margin stays).
   constexpr int32_t kBottomMargin = 12;

@@ -47,6 +47,8 @@ struct SelectionSaving : DispatcherTest {
   std::string SavedFormatName;
   int32_t SavedSelFormat = 0;
   std::string SavedPicturePattern;
+  uint32_t SavedPictureNumber = 0;
+  int32_t SavedPictureDigits = 1;
   TClipLibraryOptions SavedClipOptions;
   TPictureSaveState SavedPictureState;
 
@@ -54,10 +56,14 @@ struct SelectionSaving : DispatcherTest {
     DispatcherTest::SetUp();
     SavedSelFormat = GeneralOptions.SaveSelAsFmt;
     SavedPicturePattern = GeneralOptions.SavePicTmplt;
+    SavedPictureNumber = GeneralOptions.SavePicNumber;
+    SavedPictureDigits = GeneralOptions.SavePicDigits;
     SavedClipOptions = ClipLibraryOptions;
     SavedPictureState = PictureSaveState();
     GeneralOptions.SaveSelAsFmt = 0;
     GeneralOptions.SavePicTmplt = "Img%s%s";
+    GeneralOptions.SavePicNumber = 0;
+    GeneralOptions.SavePicDigits = 1;
     ClipLibraryOptions = TClipLibraryOptions{};
     PictureSaveState() = TPictureSaveState{};
     GetClipLibrary().RootOverride = Folders.Path("clips/");
@@ -69,6 +75,8 @@ struct SelectionSaving : DispatcherTest {
     FreeClipLibrary();
     GeneralOptions.SaveSelAsFmt = SavedSelFormat;
     GeneralOptions.SavePicTmplt = SavedPicturePattern;
+    GeneralOptions.SavePicNumber = SavedPictureNumber;
+    GeneralOptions.SavePicDigits = SavedPictureDigits;
     ClipLibraryOptions = SavedClipOptions;
     PictureSaveState() = SavedPictureState;
     DispatcherTest::TearDown();
@@ -261,6 +269,37 @@ TEST_F(SelectionSaving, ADocumentClipIsKeptInsideTheClipLibrary) {
   EXPECT_EQ(proposedName, "Clip 1.rtf");
 }
 
+// Cells go to the "Tables" folder, whatever folder text clips went to
+// last, and the next text clip goes back there.
+TEST_F(SelectionSaving, CellsAreFiledAsATableClip) {
+  TDoc& doc =
+      Open("work/table.rtf", {"Before.", "\\trowd\\cellx2000\\cellx4000\\intbl Aa\\cell Bb\\cell\\row", "After."});
+  doc.SetSelection(1, 0, 2, 2, 0);
+  ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+  const std::string root = GetClipLibrary().RootPath();
+  fs::create_directories(root + "Letters");
+  ClipLibraryOptions.AddTextClipRecentFolder = u"Letters";
+  std::string proposedFolder;
+  TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+    proposedFolder = d.CurrentFolder();
+    Choose(root + "Tables/Cells.rtf")(d);
+  });
+  EXPECT_TRUE(AddToClipLibrary(doc));
+  EXPECT_EQ(StartFolderOf(proposedFolder), root + "Tables");
+  EXPECT_EQ(FileText(root + "Tables/Cells.rtf").substr(0, 5), "Aa|Bb");
+  EXPECT_EQ(ClipLibraryOptions.RecentClip, root + "Tables/Cells.rtf");
+  EXPECT_EQ(ClipLibraryOptions.AddTextClipRecentFolder, u"Letters");
+
+  // Text in one cell is no table clip.
+  doc.SetSelection(1, 0, 1, 2, 0);
+  TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+    proposedFolder = d.CurrentFolder();
+    d.Reject();
+  });
+  EXPECT_FALSE(AddToClipLibrary(doc));
+  EXPECT_EQ(StartFolderOf(proposedFolder), root + "Letters");
+}
+
 TEST_F(SelectionSaving, ALinkOutOfTheLibraryIsNoPlaceForAClip) {
   TDoc& doc = Open("work/source.rtf", {"Linked."});
   doc.SetSelection(0, 0, 0, 6, 0);
@@ -336,6 +375,9 @@ TEST_F(PictureSaving, PicturesAfterTheFirstTakeTheNextNumbersOfItsName) {
     EXPECT_EQ(ReadFileBytes(Folders.Path("work/") + name).substr(1, 3), "PNG") << name;
   EXPECT_EQ(ReadFileBytes(Folders.Path("work/shot009.png")), "taken");
   EXPECT_EQ(GeneralOptions.SavePicTmplt, "shot%s%s");
+  // The number and its digit count are options, so the settings keep them.
+  EXPECT_EQ(GeneralOptions.SavePicNumber, 10u);
+  EXPECT_EQ(GeneralOptions.SavePicDigits, 3);
 
   // The next Save As proposes the number after the last one.
   Doc->SelectedShapes.resize(1);

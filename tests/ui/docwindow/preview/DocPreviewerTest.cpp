@@ -10,6 +10,7 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/DocumentPaint.h"
 #include "document/model/doc/Document.h"
+#include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
@@ -94,6 +95,33 @@ TEST_F(DocPreviewerTest, TheReadablePreviewReflowsTheTextToTheWidth) {
   previewer.RenderReflowed(small, 240, 300);
   EXPECT_EQ(small.Width(), 240);
   EXPECT_EQ(small.Height(), 300);
+}
+
+// The readable preview moves the draft view's page 16 pixels to the left:
+// the text starts that much before the side margin, and a line of words
+// uses the width the shift gave back.
+TEST_F(DocPreviewerTest, TheReadablePreviewShiftsThePageIntoTheSideMargin) {
+  TTempFolders folders;
+  const std::string path = folders.Path("left.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 "
+                 "IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII IIIII\\par}");
+  TDocPreviewer previewer;
+  ASSERT_TRUE(previewer.LoadFile(path, 7));
+  TBitmap bitmap;
+  previewer.RenderReflowed(bitmap, 240, 2000);
+  TDoc& doc = *previewer.Doc();
+  const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
+  const int32_t shift = ScaleByUiFont(16);
+  ASSERT_GT(side, shift);
+  int32_t left = -1;
+  for (int32_t x = 0; x < bitmap.Width() && left < 0; ++x)
+    if (DarkPixels(bitmap, TRect{x, 0, x + 1, bitmap.Height()}) > 0) left = x;
+  EXPECT_GE(left, side - shift - 1);
+  EXPECT_LT(left, side - shift + 4) << "the text starts where the unshifted margin would have been: " << side;
+  // Lines still end before the right allowance of 20 pixels.
+  EXPECT_EQ(DarkPixels(bitmap, TRect{bitmap.Width() - 18, 0, bitmap.Width(), bitmap.Height()}), 0);
+  EXPECT_GT(DarkPixels(bitmap, TRect{bitmap.Width() - 60, 0, bitmap.Width() - 20, bitmap.Height()}), 0);
 }
 
 TEST_F(DocPreviewerTest, AFileThatCannotBeReadLeavesThePreviewerEmpty) {
