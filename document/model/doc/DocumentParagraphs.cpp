@@ -71,6 +71,9 @@ void TDoc::RenumberParIndexes(int32_t from) {
 }
 
 int32_t TDoc::IndexOfPar(TPar* par) {
+  // A list label's paragraph is never in the list: asking for it must not
+  // renumber every paragraph (the painter asks for each label it draws).
+  if (par->Flags & pfListLabel) return -1;
   const int32_t count = Pars->Count();
   int32_t i = par->Index;
   if (i >= 0 && i < count && i < FParIndexesValidBelow && Pars->Items(i) == par) return i;
