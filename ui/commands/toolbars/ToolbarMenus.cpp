@@ -31,6 +31,7 @@
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/toolbars/TableTemplateMenu.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "ui/docwindow/lists/ListPreview.h"
 
@@ -251,7 +252,7 @@ bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc) {
   } else if (name == "<FormatPalette>") {
     FillFormatPalette(menu, doc);
   } else if (name == "<TableTemplates>") {
-    // The table templates' source is not part of the program yet.
+    FillTableTemplates(menu, doc);
   } else {
     return false;
   }

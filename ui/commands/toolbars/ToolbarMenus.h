@@ -4,7 +4,8 @@
 // List Gallery's bullets, numbering and outline lists (one picture item per
 // entry after "(None)"; a click runs the list command with the entry) and
 // the Format Palette (one sample item per format; a click applies the
-// format to the selection, or loads it into the Format Brush).
+// format to the selection, or loads it into the Format Brush) and the
+// table templates (TableTemplateMenu.h).
 #pragma once
 #include <cstdint>
 #include <string_view>
