@@ -115,6 +115,25 @@ void RemoveHoverPreviewProvider(const THoverPreviewProvider* provider) {
   }
 }
 
+namespace {
+
+class TMainPreviewHost : public TEnlargedPreviewHost {
+ public:
+  void AddProvider(const THoverPreviewProvider* provider) override { AddHoverPreviewProvider(provider); }
+  void RemoveProvider(const THoverPreviewProvider* provider) override { RemoveHoverPreviewProvider(provider); }
+  int32_t ButtonSide() override { return FullPreviewButtonSide(); }
+};
+
+TMainPreviewHost gHost;
+
+}  // namespace
+
+void RegisterEnlargedPreviewHost() { SetEnlargedPreviewHost(&gHost); }
+
+void UnregisterEnlargedPreviewHost() {
+  if (&GetEnlargedPreviewHost() == &gHost) SetEnlargedPreviewHost(nullptr);
+}
+
 TFullListPreviewButtonForm* FullPreviewButtonWindow() { return gButton; }
 
 void FullPreviewIdleStep(TComponent* owner) {
@@ -197,7 +216,7 @@ void TFullListPreviewForm::Paint() {
   TCanvas& c = Canvas();
   c.Brush = TBrushSpec{clWhite};
   c.FillRect(ClientRect());
-  if (FProvider && FProvider->PaintPreview) FProvider->PaintPreview(*this, FItem);
+  if (FProvider && FProvider->PaintPreview) FProvider->PaintPreview(Canvas(), FItem);
   c.Brush = TBrushSpec{GetSysColor(TSysColor::WindowFrame)};
   c.FrameRect(ClientRect());
 }
