@@ -270,6 +270,7 @@ void TReader::MakeLists() {
     level.NoRestart = w.NoRestart;
     level.Legal = w.Legal;
     level.LevelText = w.Text;
+    level.PictureSize = VariablePictureSize;
     TCharState chars;
     chars.Reset();
     ApplyChpx(reinterpret_cast<const uint8_t*>(w.GrpprlChpx.data()), w.GrpprlChpx.size(), chars);
@@ -282,14 +283,24 @@ void TReader::MakeLists() {
       const auto* c = reinterpret_cast<const uint8_t*>(w.GrpprlChpx.data());
       const size_t size = w.GrpprlChpx.size();
       int64_t number = -1;
-      bool isPicture = false;
+      bool isPicture = false, noAutoSize = false;
       for (size_t at = 0; at < size;) {
         const uint32_t l = WordSprmLength(c + at, size - at, true);
         if (l == 0 || l > size - at) break;
         const uint16_t sprm = Get16(c + at);
         if (sprm == 0x6887 && l >= 6) number = static_cast<int64_t>(Get32(c + at + 2));
-        if (sprm == 0x4888 && l >= 4) isPicture = Get16(c + at + 2) != 0;
+        if (sprm == 0x4888 && l >= 4) {
+          const uint16_t flags = Get16(c + at + 2);
+          isPicture = (flags & 1) != 0;
+          noAutoSize = (flags & 2) != 0;
+        }
         at += l;
+      }
+      // A picture that keeps its size has the label's font size as its
+      // size; one outside the sizes a picture may have stays the label's.
+      if (isPicture && noAutoSize && level.CharFormat[cpSize] != UndefinedProp) {
+        level.PictureSize = BoundPictureBulletSize(level.CharFormat[cpSize]);
+        if (level.PictureSize != VariablePictureSize) level.CharFormat[cpSize] = UndefinedProp;
       }
       if (isPicture && number >= 0 && number < 0x10000)
         FContext.PendingPictureBullets.push_back({&level, static_cast<int32_t>(number)});

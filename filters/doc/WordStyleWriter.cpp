@@ -255,14 +255,19 @@ void WriteLists(TWordWriteContext& c) {
         for (int i = 0; i < count; ++i)
           Put8(papx, static_cast<uint32_t>(TabStopAlign(table.Stop(i)) | TabStopLeader(table.Stop(i)) << 3));
       }
-      std::string chpx;
-      EncodeCharSprms(c, level.CharFormat, chpx);
       const auto bullet = c.PictureBulletNumbers.find(&level);
       const bool picture = bullet != c.PictureBulletNumbers.end();
+      // A picture bullet of a fixed size: the label's font size is that
+      // size and the picture does not follow the text (no auto size).
+      const bool fixed = picture && level.PictureSize != VariablePictureSize;
+      TCharFormat labelChar = level.CharFormat;
+      if (fixed) labelChar[cpSize] = level.PictureSize;
+      std::string chpx;
+      EncodeCharSprms(c, labelChar, chpx);
       Put16(chpx, 0x6887);
       Put32(chpx, picture ? static_cast<uint32_t>(bullet->second) : 0);  // picture-bullet number
       Put16(chpx, 0x4888);
-      Put16(chpx, picture ? 1 : 0);
+      Put16(chpx, picture ? (fixed ? 3 : 1) : 0);  // picture bullet, no auto size
       papx.resize(std::min<size_t>(papx.size(), 255));
       chpx.resize(std::min<size_t>(chpx.size(), 255));
       Put32(t, static_cast<uint32_t>(level.StartNumber));

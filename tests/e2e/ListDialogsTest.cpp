@@ -21,6 +21,7 @@
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/dialogs/lists/BulletPictureSizeDialog.h"
 #include "platform/controls/Menus.h"
@@ -364,5 +365,43 @@ TEST(ListDialogs, AListChosenFromTheBulletsDropDownGoesOnTheSelection) {
     kdr.Idle();
     EXPECT_EQ(doc->GetParList(0), nullptr);
     EXPECT_EQ(doc->GetParList(1), nullptr);
+  }));
+}
+
+// In Format > List... the preview of a nine-level outline shows only some
+// levels: resting the pointer on it brings the "Full preview" button, and
+// the button opens the whole list.
+TEST(ListDialogs, TheDialogsCutPreviewOpensInFull) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/outline.rtf");
+  WriteFileBytes(path, MakeRtf({"One", "Two"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TRadioButton>("OutlKindRadBtn"), 3, 3);
+      form->SelectLevel(6);
+      TPaintBox* box = form->PreviewBox();
+      box->Paint();
+      SetSimulatedCursorPos(box->ClientToScreen(TPoint{box->Width() / 2, box->Height() / 2}));
+      kdr.Idle();
+      TFullListPreviewButtonForm* button = FullPreviewButtonWindow();
+      ASSERT_NE(button, nullptr) << "no Full preview button over the cut preview";
+      EXPECT_TRUE(button->Visible());
+      SimulateClick(button->Button(), 3, 3);
+      TFullListPreviewForm* whole = FullListPreviewWindow();
+      ASSERT_NE(whole, nullptr) << "the button opens the whole list";
+      EXPECT_GT(whole->Height(), box->Height());
+      SimulateKey(whole, VK_ESCAPE);
+      EXPECT_EQ(FullListPreviewWindow(), nullptr);
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_EQ(doc->GetParList(0), nullptr) << "Cancel changes nothing";
   }));
 }

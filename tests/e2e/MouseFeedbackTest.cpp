@@ -383,3 +383,28 @@ TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOve
     EXPECT_EQ(kdr.DocText(*doc), "Centred words\r\nPlain words here");
   }));
 }
+
+// A pointer tool chosen while the mouse rests over the text gives the
+// pointer the tool's shape at once, and the normal pointer gives it back.
+TEST(MouseFeedback, ThePointerTakesTheShapeOfAToolChosenWithoutAMove) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/brush.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words to format"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    kdr.Idle();
+    TPoint word;
+    ASSERT_TRUE(PointOver(*form, 0, 6, word));
+    SimulateMouseMove(form, word.X, word.Y);
+    SetSimulatedCursorPos(form->ClientToScreen(word));
+    constexpr int32_t crText = 9, crBrushText = 14;
+    EXPECT_EQ(form->CursorShown, crText);
+    kdr.Command(702);  // the Format Brush
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, crBrushText);
+    kdr.Command(700);  // the normal pointer
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, crText);
+  }));
+}

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
+#include "platform/testing/TestInput.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
@@ -21,12 +24,35 @@
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/customize/HotKeyDialogs.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 
 namespace {
+
+// The arrow part of a shown tool band button of the command.
+TCommandBarButton* ArrowOf(int32_t id) {
+  TCommandBarBand* band = CommandBarBand();
+  if (!band) return nullptr;
+  for (int bar = 0; bar < 32; ++bar) {
+    if (!band->Bar(bar) || !(band->ShownBars() & (1u << bar))) continue;
+    for (TControl* c : band->Bar(bar)->CommandControls())
+      if (auto* b = dynamic_cast<TCommandBarButton*>(c); b && b->Command() == id && b->IsArrow && b->Visible())
+        return b;
+  }
+  return nullptr;
+}
+
+// The item of the open drop-down with the caption.
+TMenuItem* DropDownItem(const std::string& caption) {
+  TPopupMenu* menu = MainToolbarUi() ? MainToolbarUi()->DropDownMenu() : nullptr;
+  if (!menu) return nullptr;
+  for (int i = 0; i < menu->Items()->Count(); ++i)
+    if (menu->Items()->Items(i)->Caption() == caption) return menu->Items()->Items(i);
+  return nullptr;
+}
 
 // With a document open the program's own command registration enables the
 // commands that act on it, and the opened menu shows them enabled.
@@ -196,6 +222,80 @@ TEST(ToolBand, AButtonAddedToABarIsThereAfterARestart) {
     dialog->DlgButtons()->Button(dbkCancel)->Click();
     kdr.Idle();
     EXPECT_TRUE(barHolds(kCustomBar, added));
+  }));
+}
+
+// The Format Brush's drop-down lists the Format Palette's formats; a choice
+// puts the format on the selection and is kept in the saved file.
+TEST(ToolBand, AFormatChosenFromThePaletteDropDownGoesOnTheSelection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/palette.rtf");
+  WriteFileBytes(path, MakeRtf({"plain strong plain"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetSelection(0, 6, 0, 12, 0);
+    kdr.Idle();
+    TCommandBarButton* arrow = ArrowOf(702);
+    ASSERT_NE(arrow, nullptr) << "no Format Brush drop-down on the tool band";
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    ASSERT_NE(DropDownItem("No formatting"), nullptr) << "the palette's formats are listed";
+    EXPECT_EQ(DropDownItem("(Empty)"), nullptr);
+    TMenuItem* bold = DropDownItem("Bold");
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(bold->Picture, nullptr);
+    EXPECT_TRUE(NativeMenuItemState(bold).Enabled);
+    SimulateMenuChoice(bold);
+    kdr.Idle();
+    EXPECT_TRUE(doc.HasSelection()) << "the selection stays";
+    kdr.Command(180);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\\b strong"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\\b plain"), std::string::npos);
+  }));
+}
+
+// The table-template drop-down lists the tables of the Clip Library; a
+// choice inserts the table at the caret as one undo step.
+TEST(ToolBand, ATableChosenFromTheTemplatesDropDownIsInserted) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tables.rtf");
+  WriteFileBytes(path, MakeRtf({"Before the table"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string tables = GetClipLibrary().RootPath() + "Tables/";
+    std::filesystem::create_directories(tables);
+    WriteFileBytes(tables + "Prices.rtf",
+                   "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl Item\\cell Price\\cell\\row"
+                   "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Pen\\cell 12\\cell\\row\\pard\\par}");
+    WriteFileBytes(tables + "notes.txt", "not a table");
+    doc.SetSelection(0, 16, 0, 16, 0);
+    kdr.Idle();
+    TCommandBarButton* arrow = ArrowOf(15900);
+    ASSERT_NE(arrow, nullptr) << "no table-template drop-down on the tool band";
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    TMenuItem* prices = DropDownItem("Prices");
+    ASSERT_NE(prices, nullptr) << "the template is listed";
+    ASSERT_NE(prices->Picture, nullptr);
+    EXPECT_EQ(DropDownItem("notes"), nullptr);
+    ASSERT_NE(DropDownItem("Edit Quick Tables..."), nullptr);
+    EXPECT_TRUE(NativeMenuItemState(prices).Enabled);
+    const int32_t steps = doc.UndoIndex;
+    SimulateMenuChoice(prices);
+    kdr.Idle();
+    EXPECT_EQ(doc.UndoIndex, steps + 1) << "one undo step";
+    const std::string text = kdr.DocText(doc);
+    EXPECT_NE(text.find("Pen"), std::string::npos) << text;
+    int32_t inTable = 0;
+    for (int32_t par = 0; par < doc.ParCount(); ++par) inTable += doc.GetTableRow(par) != nullptr;
+    EXPECT_GE(inTable, 2) << "the rows are a table";
+    // Without files the menu says so.
+    std::filesystem::remove(tables + "Prices.rtf");
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    EXPECT_NE(DropDownItem("(Empty)"), nullptr);
   }));
 }
 

@@ -701,6 +701,54 @@ TEST_F(WordWriterStories, PictureBulletsAreHiddenPicturesInTheirBookmark) {
   EXPECT_TRUE(picture->Flags & 0x10);
 }
 
+// A fixed picture-bullet size is the label's font size with the picture's
+// auto size off, and comes back as the fixed size; a picture that follows
+// the text keeps auto size and the label's own font size.
+TEST_F(WordWriterStories, PictureBulletSizesComeBack) {
+  struct TCase {
+    int32_t PictureSize, LabelSize;
+    uint8_t Flags;
+    int32_t WrittenSize, ReadPictureSize, ReadLabelSize;
+  } const cases[] = {
+      {72, UndefinedProp, 3, 72, 72, UndefinedProp},
+      {72, 20, 3, 72, 72, UndefinedProp},  // the fixed size wins over the label's
+      {VariablePictureSize, 20, 1, 20, VariablePictureSize, 20},
+      {VariablePictureSize, UndefinedProp, 1, UndefinedProp, VariablePictureSize, UndefinedProp},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.PictureSize);
+    SCOPED_TRACE(t.LabelSize);
+    TRtfRead source(
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1"
+        "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+        "\\pard\\ls1\\fi-360\\li720 one\\par}");
+    ASSERT_TRUE(source.Ok);
+    TDoc& doc = *source.Doc;
+    ASSERT_FALSE(doc.AutoLists.empty());
+    auto bullet = std::make_shared<TPictureBullet>();
+    bullet->Shape = NewPicture(doc, PngBytes(2, 2))->Handle();
+    TListLevel& level = doc.AutoLists[0]->Levels[0];
+    level.Picture = bullet;
+    level.PictureSize = t.PictureSize;
+    level.CharFormat[cpSize] = t.LabelSize;
+    const TWrittenDoc w(SaveToMemory(doc));
+    EXPECT_NE(w.Table.find(Sprm(0x4888, {t.Flags, 0})), std::string::npos);
+    if (t.WrittenSize == UndefinedProp) {
+      EXPECT_EQ(w.Table.find(std::string("\x43\x4A", 2)), std::string::npos);
+    } else {
+      const auto size = static_cast<uint8_t>(t.WrittenSize);
+      EXPECT_NE(w.Table.find(Sprm(0x4A43, {size, 0}) + Sprm(0x6887, {0, 0, 0, 0})), std::string::npos);
+    }
+    TWordReadBack back(w.File);
+    ASSERT_TRUE(back.Ok);
+    ASSERT_FALSE(back.Doc->AutoLists.empty());
+    const TListLevel& read = back.Doc->AutoLists[0]->Levels[0];
+    EXPECT_EQ(read.PictureSize, t.ReadPictureSize);
+    EXPECT_EQ(read.CharFormat[cpSize], t.ReadLabelSize);
+  }
+}
+
 TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsPicturesAndDropCaps) {
   const std::string office = FindLibreOffice();
   if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the check of the written DOC is skipped";

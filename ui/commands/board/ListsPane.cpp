@@ -170,8 +170,8 @@ TListManager::TListManager(TComponent* owner) : TCustomControl(owner) {
   FPreviewSource->HitTest = [this](TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
     return PreviewHitTest(screen, buttonPos, item, anchor);
   };
-  FPreviewSource->PaintPreview = [this](TFullListPreviewForm& window, const TFullPreviewItem& item) {
-    PaintFullPreview(window, item);
+  FPreviewSource->PaintPreview = [this](TCanvas& canvas, const TFullPreviewItem& item) {
+    PaintFullPreview(canvas, item);
   };
   AddHoverPreviewProvider(FPreviewSource.get());
   UpdateColors();
@@ -458,7 +458,7 @@ bool TListManager::PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreview
   return true;
 }
 
-void TListManager::PaintFullPreview(TFullListPreviewForm& window, const TFullPreviewItem& item) {
+void TListManager::PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item) {
   TDoc* doc = PaneDoc();
   if (!doc || item.Value < 0 || item.Value >= static_cast<int32_t>(FShown.size())) return;
   TAutoList* list = FShown[static_cast<size_t>(item.Value)].List;
@@ -466,7 +466,7 @@ void TListManager::PaintFullPreview(TFullListPreviewForm& window, const TFullPre
   TGenerateListPreviewOptions options;
   std::unique_ptr<TAutoList> drawn = DrawnList(*doc, list, options);
   const TRect rect{1, 1, 1 + item.Right - item.Left, 1 + item.Bottom - item.Top};
-  GenerateListPreview(drawn.get(), -1, doc, 0xFFFFFF, nullptr, &options, 0, kAutoPreviewRows, rect, window.Canvas());
+  GenerateListPreview(drawn.get(), -1, doc, 0xFFFFFF, nullptr, &options, 0, kAutoPreviewRows, rect, canvas);
 }
 
 TAutoList* ListPaneTargetList(TDoc& doc) {

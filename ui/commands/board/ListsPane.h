@@ -17,7 +17,7 @@ class TAutoList;
 class TComboBox;
 class TDoc;
 class TListManager;
-class TFullListPreviewForm;
+class TCanvas;
 struct TFullPreviewItem;
 struct THoverPreviewProvider;
 
@@ -94,7 +94,7 @@ class TListManager : public TCustomControl {
   // the whole list.  What the entry under a screen point offers (false:
   // nothing), and the drawing of a full preview.
   bool PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor);
-  void PaintFullPreview(TFullListPreviewForm& window, const TFullPreviewItem& item);
+  void PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item);
 
  private:
   void Layout();

@@ -64,6 +64,8 @@ void SelectFormatTool(TCommandId id) {
     ApplyFormatToolToSelection();
     SetMouseFormatTool(mftNone);
   }
+  // The pointer over the document takes the tool's shape without a move.
+  PendingWork(pwCursor) = 1;
   MarkUiDirty();
 }
 

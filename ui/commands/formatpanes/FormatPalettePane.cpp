@@ -69,7 +69,7 @@ TFormatPalManager::TFormatPalManager(TComponent* owner) : TCustomControl(owner) 
   FList = new TNonFlickListBox(this);
   FList->SetParent(this);
   FList->Style = TListBoxStyle::lbOwnerDrawFixed;
-  FList->SetItemHeight(ScaleByDpi(30));
+  FList->SetItemHeight(FormatSampleRowHeight());
   FList->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) { DrawRow(index, rect, state); };
   FList->OnSelect = [this](TListBox*) {
     FRemembered = FList->ItemIndex();

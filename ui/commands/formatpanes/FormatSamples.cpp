@@ -51,3 +51,12 @@ void DrawFormatSample(TCanvas& canvas, const TRect& rect, const std::u16string& 
     canvas.FrameRect(Inset(rect, 2));
   }
 }
+
+int32_t FormatSampleRowHeight() { return ScaleByDpi(30); }
+
+int32_t FormatSampleWidth(const std::u16string& text, const TCharFormat& format) {
+  TBitmap measure(1, 1);
+  TCanvas& canvas = measure.Canvas();
+  canvas.Font = SampleFont(format);
+  return canvas.TextWidth(Utf16ToUtf8(text)) + 2 * ScaleByDpi(10);
+}

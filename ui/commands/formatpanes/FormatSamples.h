@@ -16,3 +16,8 @@ enum class TSampleFrame { None, Selected, InBrush };
 
 void DrawFormatSample(TCanvas& canvas, const TRect& rect, const std::u16string& text, const TCharFormat& format,
                       TSampleFrame frame);
+
+// The height of a sample row (the Format Palette pane's rows and menu items).
+int32_t FormatSampleRowHeight();
+// The width a sample needs to show the whole text with its margins.
+int32_t FormatSampleWidth(const std::u16string& text, const TCharFormat& format);

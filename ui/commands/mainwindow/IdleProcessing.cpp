@@ -32,6 +32,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/input/App.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
+#include "ui/commands/docbar/DocBar.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
@@ -40,6 +41,7 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/statusbar/StatusBarServices.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -98,6 +100,10 @@ constexpr uint32_t kLayoutIdleMs = 300;
 constexpr uint32_t kLayoutSliceMs = 50;
 constexpr int32_t kLayoutPagesPerStep = 5;
 constexpr int32_t kBackgroundPageLimit = 1000;
+// A retried look for the next misspelling waits for this much idleness;
+// the document's spelling state while the background check runs.
+constexpr uint32_t kNextMisspellingIdleMs = 10;
+constexpr uint8_t kSpellStateRunning = 5;
 
 // The clipboard changed: once the user rests, the clipboard manager records
 // the history item and lets the Vedovo Ruda collect.
@@ -186,6 +192,34 @@ void NavigationIndicatorStep() {
   if (TDocForm* form = DocFormOf(doc)) form->RecreateCaret();
 }
 
+// A pointer tool chosen while the mouse rests: the pointer over the active
+// document takes the tool's shape at once (not while a drag holds it).
+void CursorStep() {
+  if (!PendingWork(pwCursor)) return;
+  PendingWork(pwCursor) = 0;
+  TDocForm* form = GetActiveDocForm();
+  if (form && !(form->Flags & (dfPointerOperations | dfSelecting))) form->RefreshCursor();
+}
+
+// The spelling indicator was clicked while the check still ran and had
+// found nothing yet: the next misspelling is looked for again, as long as
+// the check runs, until one is found.
+void NextMisspellingStep() {
+  if (!PendingWork(pwNextMisspelling) || !IsUserIdleFor(kNextMisspellingIdleMs)) return;
+  PendingWork(pwNextMisspelling) = 0;
+  TDoc* doc = GetActiveDoc();
+  if (ToolbarState().ApplicationActive && doc && !GetStatusBarServices().GoToNextSpellingIssue() &&
+      doc->SpellState == kSpellStateRunning)
+    PendingWork(pwNextMisspelling) = 1;
+  NoteUserActivity();
+}
+
+// The document bar forgets a hot tab the pointer has left without the bar
+// seeing it go.
+void DocBarHotTabStep() {
+  if (TDocBar* bar = GetDocBar()) bar->CheckHotTab();
+}
+
 void OccurrenceScanStep() {
   TDoc* doc = GetActiveDoc();
   if (!doc || !doc->FormatRuns || doc->FormatRuns->ScanState < 0) return;
@@ -205,6 +239,7 @@ void TMainForm::AppIdle() {
   DocumentDeferredWork();
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
+  CursorStep();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();
@@ -214,12 +249,14 @@ void TMainForm::AppIdle() {
   CountWords();
   // The "Full preview" button over a list item shown only in part.
   FullPreviewIdleStep(this);
+  NextMisspellingStep();
   // A document another step asked to activate.
   if (DocToActivate) {
     TDoc* doc = DocToActivate;
     DocToActivate = nullptr;
     if (IsOpenDocument(doc)) GetOpenDocumentsService().ActivateDocument(*doc);
   }
+  DocBarHotTabStep();
   // While toolbars are customised the dialog takes a clicked bar.
   if (TCustomizeToolbarsForm* customize = CustomizeToolbarsForm(); customize && ToolbarState().Customising)
     customize->Poll();

@@ -119,6 +119,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   SetMainWindowService(this);
   RegisterMainCommandHost();
   RegisterToolbarUi();
+  RegisterEnlargedPreviewHost();
   RegisterMainWindowPlacement();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
@@ -145,6 +146,7 @@ TMainForm::~TMainForm() {
   if (&GetMainWindowService() == this) SetMainWindowService(nullptr);
   UnregisterMainCommandHost();
   UnregisterToolbarUi();
+  UnregisterEnlargedPreviewHost();
   UnregisterMainWindowPlacement();
   if (Application) {
     Application->OnIdle = nullptr;

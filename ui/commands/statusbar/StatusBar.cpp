@@ -9,6 +9,7 @@
 #include "foundation/startup/UserActivity.h"
 #include "foundation/texts/TextLocalization.h"
 #include "document/model/doc/Document.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/forms/BrowseStringList.h"
 #include "platform/controls/DragDrop.h"
@@ -705,7 +706,9 @@ void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
       if (FFacts.SpellAsYouType) {
         if (FFacts.PrintPreview) return;
         if (THotKeyManager* keys = GetHotKeyManager()) keys->UnregisterEscape();
-        (void)GetStatusBarServices().GoToNextSpellingIssue();
+        // While the check still runs the idle handler keeps looking.
+        if (!GetStatusBarServices().GoToNextSpellingIssue() && doc && doc->SpellState == 5)
+          PendingWork(pwNextMisspelling) = 1;
       } else {
         // Without checking as you type the click opens the spelling menu.
         const TRect r = GetFieldRect(sbSpelling);

@@ -8,6 +8,7 @@
 #include "platform/input/App.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "platform/graphics/GdiExtras.h"
+#include "platform/controls/WindowOwners.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
@@ -19,6 +20,14 @@ TFullListPreviewButtonForm* gButton = nullptr;
 std::vector<const THoverPreviewProvider*> gProviders;
 constexpr int32_t kFullPreviewGlyph = 1000000024;
 constexpr uint32_t kSelectObjectHelp = 37900;
+
+// The modal window that shows the provider's control: it owns the button
+// and the preview while they serve it, since a modal window takes no input
+// for windows it does not own (nil: the control is in no modal window).
+TForm* ModalOwnerOf(const THoverPreviewProvider* provider) {
+  TForm* form = provider && provider->Control ? GetParentForm(provider->Control) : nullptr;
+  return form && form->IsModal() ? form : nullptr;
+}
 
 }  // namespace
 
@@ -108,11 +117,31 @@ void RemoveHoverPreviewProvider(const THoverPreviewProvider* provider) {
   if (gButton && gButton->Provider == provider) {
     gButton->Provider = nullptr;
     gButton->Hide();
+    SetWindowOwner(*gButton, nullptr);
   }
   if (gPreview && gPreview->Provider() == provider) {
     gPreview->ForgetProvider();
     gPreview->ClosePreview();
   }
+}
+
+namespace {
+
+class TMainPreviewHost : public TEnlargedPreviewHost {
+ public:
+  void AddProvider(const THoverPreviewProvider* provider) override { AddHoverPreviewProvider(provider); }
+  void RemoveProvider(const THoverPreviewProvider* provider) override { RemoveHoverPreviewProvider(provider); }
+  int32_t ButtonSide() override { return FullPreviewButtonSide(); }
+};
+
+TMainPreviewHost gHost;
+
+}  // namespace
+
+void RegisterEnlargedPreviewHost() { SetEnlargedPreviewHost(&gHost); }
+
+void UnregisterEnlargedPreviewHost() {
+  if (&GetEnlargedPreviewHost() == &gHost) SetEnlargedPreviewHost(nullptr);
 }
 
 TFullListPreviewButtonForm* FullPreviewButtonWindow() { return gButton; }
@@ -130,6 +159,9 @@ void FullPreviewIdleStep(TComponent* owner) {
     TFullPreviewItem item;
     if (!provider->HitTest(pointer, position, item, anchor)) continue;
     if (!gButton) gButton = new TFullListPreviewButtonForm(owner);
+    // A modal window of the item's control owns the button, so that it
+    // takes clicks.
+    if (gButton->Provider != provider) SetWindowOwner(*gButton, ModalOwnerOf(provider));
     gButton->Provider = provider;
     gButton->Anchor = anchor;
     gButton->Item = item;
@@ -176,6 +208,9 @@ void TFullListPreviewButtonForm::ShowPreview() {
   Hide();
   if (gPreview) gPreview->ClosePreview();
   auto* preview = new TFullListPreviewForm(Provider, Item);
+  // A modal window of the item's control owns the preview, so that it
+  // opens over it and takes input.
+  if (TForm* modal = ModalOwnerOf(Provider)) SetWindowOwner(*preview, modal);
   const TScreenMetrics& sm = ScreenMetrics();
   const TRect r = PlaceFullPreview(Item, Anchor, sm.WorkArea);
   preview->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -197,7 +232,7 @@ void TFullListPreviewForm::Paint() {
   TCanvas& c = Canvas();
   c.Brush = TBrushSpec{clWhite};
   c.FillRect(ClientRect());
-  if (FProvider && FProvider->PaintPreview) FProvider->PaintPreview(*this, FItem);
+  if (FProvider && FProvider->PaintPreview) FProvider->PaintPreview(Canvas(), FItem);
   c.Brush = TBrushSpec{GetSysColor(TSysColor::WindowFrame)};
   c.FrameRect(ClientRect());
 }
@@ -207,6 +242,8 @@ void TFullListPreviewForm::ClosePreview() {
   FClosing = true;
   if (gPreview == this) gPreview = nullptr;
   Hide();
+  // Given back while the owner still exists.
+  SetWindowOwner(*this, nullptr);
   Release();
 }
 

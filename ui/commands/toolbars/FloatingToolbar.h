@@ -9,6 +9,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/HintWindow.h"
+#include "foundation/seams/EnlargedPreviews.h"
 
 class TCommandBar;
 class TCommandBarButton;
@@ -39,28 +40,7 @@ class TFloatingToolbar : public TForm {
   TCommandBar* FBar = nullptr;
 };
 
-// The item record a hover-preview provider fills (28 bytes).
-#pragma pack(push, 1)
-struct TFullPreviewItem {
-  uint8_t HasPreview = 0;
-  uint8_t Reserved[3] = {};
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // content rectangle (content coordinates)
-  int32_t Offset = 0;                                // vertical offset of the item's visible part
-  int32_t Value = 0;                                 // the provider's own
-};
-#pragma pack(pop)
-static_assert(sizeof(TFullPreviewItem) == 28, "the item record is 28 bytes");
-
-// A provider of full previews (kept by the provider, registered with the
-// main window).
 class TFullListPreviewForm;
-struct THoverPreviewProvider {
-  TControl* Control = nullptr;
-  // Given a screen point: whether the item there has a full preview; when
-  // it has, the button's screen position, the item and the anchor point.
-  std::function<bool(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor)> HitTest;
-  std::function<void(TFullListPreviewForm& window, const TFullPreviewItem& item)> PaintPreview;
-};
 
 // The main window's providers; the one added last is asked first.  A
 // provider that goes away takes its button and its open preview with it.
@@ -77,6 +57,11 @@ class TFullListPreviewButtonForm;
 TFullListPreviewButtonForm* FullPreviewButtonWindow();
 // The button's side, pixels (a provider places it by its size).
 int32_t FullPreviewButtonSide();
+
+// The main window's host of enlarged previews: providers registered through
+// GetEnlargedPreviewHost (by controls below the command layer) come here.
+void RegisterEnlargedPreviewHost();
+void UnregisterEnlargedPreviewHost();
 
 // Where the preview window goes: the item's content at the anchor (its
 // visible part where it is on the screen), kept inside the work area.

@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/UiMetrics.h"
@@ -20,11 +21,17 @@
 #include "platform/base/StringList.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/formatpanes/FormatPalette.h"
+#include "ui/commands/formatpanes/FormatPalettePane.h"
+#include "ui/commands/formatpanes/FormatSamples.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/toolbars/TableTemplateMenu.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "ui/docwindow/lists/ListPreview.h"
 
@@ -163,6 +170,49 @@ void FillListGallery(TMenu& menu, TDoc* doc, int kind) {
   }
 }
 
+// The sample of a palette format as the pane draws its row.
+std::shared_ptr<const TBitmap> PaletteEntryPicture(const TStyle& item, int32_t width, int32_t height,
+                                                   TSampleFrame frame) {
+  auto picture = std::make_shared<TBitmap>(width, height);
+  DrawFormatSample(picture->Canvas(), {0, 0, width, height}, item.DisplayName, PaletteSampleFormat(item.CharFormat),
+                   frame);
+  return picture;
+}
+
+void FillFormatPalette(TMenu& menu, TDoc* doc) {
+  const TFormatPalette& palette = GetFormatPalette();
+  const bool brush = GetMouseFormatTool() == mftFormatBrush;
+  const int32_t height = FormatSampleRowHeight();
+  for (int32_t index = 1; index <= palette.Count(); ++index) {
+    const TStyle* format = palette.Item(index);
+    if (!format) continue;
+    const int32_t width = std::clamp(FormatSampleWidth(format->DisplayName, PaletteSampleFormat(format->CharFormat)),
+                                     ScaleByDpi(50), ScaleByDpi(300));
+    const bool inBrush = brush && palette.IsInBrush(index);
+    auto item = std::make_unique<TMenuItem>(menu.Kind());
+    item->SetCaption(EscapeMenuCaption(Utf16ToUtf8(format->DisplayName)));
+    item->Tag = -index;
+    item->Picture = PaletteEntryPicture(*format, width, height, inBrush ? TSampleFrame::InBrush : TSampleFrame::None);
+    item->HighlightedPicture =
+        PaletteEntryPicture(*format, width, height, inBrush ? TSampleFrame::InBrush : TSampleFrame::Selected);
+    item->SetEnabled(doc != nullptr);
+    item->OnClick = [index](TMenuItem*) {
+      TDoc* target = GetCommandTargetDoc();
+      if (!target) return;
+      // With a selection (and the brush off) the format is applied as the
+      // pane applies it, the pane's row following; else it goes into the
+      // Format Brush.
+      if (GetMouseFormatTool() != mftFormatBrush && target->HasSelection()) {
+        if (TFormatPalManager* pane = GetFormatPalManager()) pane->SetHighlighted(index);
+        (void)ApplyPaletteFormat(*target, index);
+      } else {
+        LoadPaletteFormatIntoBrush(index);
+      }
+    };
+    menu.Items()->Add(std::move(item));
+  }
+}
+
 }  // namespace
 
 bool ApplyColumnPreset(TDoc& doc, int preset) {
@@ -199,9 +249,10 @@ bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc) {
     FillLanguages(menu, doc);
   } else if (name == "<Bullets>" || name == "<Numbering>" || name == "<OutlineLists>") {
     FillListGallery(menu, doc, name == "<Bullets>" ? 0 : name == "<Numbering>" ? 1 : 2);
-  } else if (name == "<FormatPalette>" || name == "<TableTemplates>") {
-    // Their sources (the Format Palette, the table templates' previews)
-    // are not part of the program yet.
+  } else if (name == "<FormatPalette>") {
+    FillFormatPalette(menu, doc);
+  } else if (name == "<TableTemplates>") {
+    FillTableTemplates(menu, doc);
   } else {
     return false;
   }

@@ -2,9 +2,10 @@
 // DropDownMenuOf): the underline kinds, the column layouts, the date and
 // time formats of the document's language, the recent languages and the
 // List Gallery's bullets, numbering and outline lists (one picture item per
-// entry after "(None)"; a click runs the list command with the entry).
-// The Format Palette and the table templates are listed once their sources
-// exist; until then those menus stay empty.
+// entry after "(None)"; a click runs the list command with the entry) and
+// the Format Palette (one sample item per format; a click applies the
+// format to the selection, or loads it into the Format Brush) and the
+// table templates (TableTemplateMenu.h).
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/editing/lists/ListOperations.h"
 #include "document/model/doc/Document.h"
@@ -11,12 +12,14 @@
 #include "document/editing/clipboard/Paste.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/EnlargedPreviews.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
@@ -130,12 +133,21 @@ int32_t ShownStartNumber(int32_t type, int32_t start) {
   return start;
 }
 
+// What the preview box and each gallery cell last drew: whether the list
+// was cut and how large it is whole.
+struct TListForm::TPreviewSources {
+  THoverPreviewProvider Preview, Gallery;
+  TListPreviewInfo PreviewInfo;
+  std::vector<TListPreviewInfo> GalleryInfos;
+};
+
 TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_t level, const std::string& caption,
                      uint32_t flags)
     : TStdDlgForm(owner, Chain()),
       FDoc(doc),
       FFlags(flags),
-      FPreviewOptions(std::make_unique<TGenerateListPreviewOptions>()) {
+      FPreviewOptions(std::make_unique<TGenerateListPreviewOptions>()),
+      FSources(std::make_unique<TPreviewSources>()) {
   FOuter = gRunning;
   gRunning = this;
   SetHelpContext(kHelpContext);
@@ -336,11 +348,93 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
     SetClientSize(ClientWidth(), ClientHeight() - cut);
     if (TDlgButtons* row = DlgButtons()) row->Rebuild();
   }
+  RegisterPreviewSources();
   Refresh();
 }
 
 TListForm::~TListForm() {
+  GetEnlargedPreviewHost().RemoveProvider(&FSources->Preview);
+  GetEnlargedPreviewHost().RemoveProvider(&FSources->Gallery);
   if (gRunning == this) gRunning = FOuter;
+}
+
+namespace {
+
+// The button stands inside the preview's bottom-right corner.
+constexpr int32_t kButtonInset = 4;
+// The value of the item record for the preview box (gallery cells: their
+// index).
+constexpr int32_t kPreviewBoxItem = -1;
+
+bool FillPreviewItem(const TListPreviewInfo& info, TControl& control, const TRect& area, int32_t value,
+                     TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+  if (!info.Truncated || info.NeededWidth <= 0 || info.NeededHeight <= 0 || area.Right <= area.Left) return false;
+  const int32_t inset = ScaleByDpi(kButtonInset), side = GetEnlargedPreviewHost().ButtonSide();
+  const TPoint corner = control.ClientToScreen(TPoint{area.Right - inset, area.Bottom - inset});
+  buttonPos = TPoint{corner.X - side, corner.Y - side};
+  anchor = control.ClientToScreen(TPoint{area.Left, area.Top});
+  item = TFullPreviewItem{};
+  item.HasPreview = 1;
+  item.Right = info.NeededWidth;
+  item.Bottom = info.NeededHeight;
+  item.Offset = info.FirstOffset;
+  item.Value = value;
+  return true;
+}
+
+}  // namespace
+
+void TListForm::RegisterPreviewSources() {
+  FSources->Preview.Control = FPreview;
+  FSources->Preview.HitTest = [this](TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+    return PreviewHitTest(screen, buttonPos, item, anchor);
+  };
+  FSources->Preview.PaintPreview = [this](TCanvas& canvas, const TFullPreviewItem& item) {
+    PaintFullPreview(canvas, item);
+  };
+  FSources->Gallery.Control = FGallery;
+  FSources->Gallery.HitTest = [this](TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+    return GalleryHitTest(screen, buttonPos, item, anchor);
+  };
+  FSources->Gallery.PaintPreview = FSources->Preview.PaintPreview;
+  GetEnlargedPreviewHost().AddProvider(&FSources->Preview);
+  if (FFlags & lfdGallery) GetEnlargedPreviewHost().AddProvider(&FSources->Gallery);
+}
+
+bool TListForm::PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+  if (!FPreview->Visible() || !FEdited || FEdited == UndefinedListMarker()) return false;
+  const TPoint p = FPreview->ScreenToClient(screen);
+  if (p.X < 0 || p.Y < 0 || p.X >= FPreview->Width() || p.Y >= FPreview->Height()) return false;
+  const TRect area{1, 1, FPreview->Width() - 1, FPreview->Height() - 1};
+  return FillPreviewItem(FSources->PreviewInfo, *FPreview, area, kPreviewBoxItem, buttonPos, item, anchor);
+}
+
+bool TListForm::GalleryHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor) {
+  if (!FGallery->Visible()) return false;
+  const TPoint p = FGallery->ScreenToClient(screen);
+  const int32_t row = FGallery->ItemAtPos(p.X, p.Y);
+  if (row < 0 || row >= FGallery->Count() || row >= static_cast<int32_t>(FSources->GalleryInfos.size()) ||
+      !FGallery->Items().Objects(row))
+    return false;
+  const TRect r = FGallery->ItemRect(row);
+  const TRect area{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  return FillPreviewItem(FSources->GalleryInfos[static_cast<size_t>(row)], *FGallery, area, row, buttonPos, item,
+                         anchor);
+}
+
+void TListForm::PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item) {
+  const TRect rect{1, 1, 1 + item.Right - item.Left, 1 + item.Bottom - item.Top};
+  if (item.Value == kPreviewBoxItem) {
+    if (!FEdited || FEdited == UndefinedListMarker()) return;
+    GenerateListPreview(FEdited, FLevel, &FDoc, 0xFFFFFF, nullptr, FPreviewOptions.get(), 0, kAutoPreviewRows, rect,
+                        canvas);
+    return;
+  }
+  if (item.Value < 0 || item.Value >= FGallery->Count()) return;
+  auto* list = static_cast<TAutoList*>(FGallery->Items().Objects(item.Value));
+  if (!list) return;
+  GenerateListPreview(list, 0, ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr,
+                      IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, rect, canvas);
 }
 
 TListForm* TListForm::Running() { return gRunning; }
@@ -780,8 +874,9 @@ void TListForm::Repaint() {
 void TListForm::PaintPreview() {
   TCanvas& c = FPreview->Canvas();
   const TRect r{0, 0, FPreview->Width(), FPreview->Height()};
-  GenerateListPreview(FEdited, FLevel, &FDoc, 0xFFFFFF, nullptr, FPreviewOptions.get(), 0, kAutoPreviewRows,
-                      {1, 1, r.Right - 1, r.Bottom - 1}, c);
+  FSources->PreviewInfo = TListPreviewInfo{};
+  GenerateListPreview(FEdited, FLevel, &FDoc, 0xFFFFFF, &FSources->PreviewInfo, FPreviewOptions.get(), 0,
+                      kAutoPreviewRows, {1, 1, r.Right - 1, r.Bottom - 1}, c);
   c.Brush.Style = TBrushStyle::bsSolid;
   c.Brush.Color = InterfaceColors.Dimmed;
   c.FrameRect(r);
@@ -806,7 +901,11 @@ void TListForm::PaintGalleryItem(int index, const TRect& rect, uint32_t state) {
   c.Brush.Color = frame;
   c.FillRect(rect);
   const TRect inner{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
-  GenerateListPreview(list ? list : nullptr, 0, ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr,
+  std::vector<TListPreviewInfo>& infos = FSources->GalleryInfos;
+  if (index >= 0 && static_cast<size_t>(index) >= infos.size()) infos.resize(static_cast<size_t>(index) + 1);
+  TListPreviewInfo* info = index >= 0 ? &infos[static_cast<size_t>(index)] : nullptr;
+  if (info) *info = TListPreviewInfo{};
+  GenerateListPreview(list ? list : nullptr, 0, ListGalleryDoc(), 0xFFFFFF, info, nullptr,
                       list && IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, inner, c);
   if (!list) {
     // "(None)": the entry's own text over the preview's "(No list)".

@@ -23,6 +23,8 @@ class TRadioButton;
 class TUpDownEdit;
 class TLevelTextEdit;
 struct TGenerateListPreviewOptions;
+struct TFullPreviewItem;
+class TCanvas;
 
 // Flags: show the gallery; a "(None)" entry first in it; the kind is
 // fixed; show "Apply changes to:".
@@ -90,6 +92,7 @@ class TListForm : public TStdDlgForm {
   void DlgButtonClick(TControl* sender) override;
 
   TListBox* GalleryBox() const { return FGallery; }
+  TPaintBox* PreviewBox() const { return FPreview; }
   TComboBox* NumStyleBox() const { return FNumStyle; }
   TUpDownEdit* StartEdit() const { return FStart; }
   TLevelTextEdit* TextEdit() const { return FText; }
@@ -108,6 +111,12 @@ class TListForm : public TStdDlgForm {
   void PaintGalleryItem(int index, const TRect& rect, uint32_t state);
   void StoreOutlineLevels(const TAutoList& list);
   void GalleryChanged();
+  // The enlarged previews of the preview box and the gallery cells.
+  struct TPreviewSources;
+  void RegisterPreviewSources();
+  bool PreviewHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor);
+  bool GalleryHitTest(TPoint screen, TPoint& buttonPos, TFullPreviewItem& item, TPoint& anchor);
+  void PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item);
 
   TDoc& FDoc;
   uint32_t FFlags;
@@ -120,6 +129,7 @@ class TListForm : public TStdDlgForm {
   TListLevel FStores[2][ListLevelCount];
   bool FUpdating = false;
   std::unique_ptr<TGenerateListPreviewOptions> FPreviewOptions;
+  std::unique_ptr<TPreviewSources> FSources;
 
   TRadioButton* FKinds[3];
   TListBox* FLevels;

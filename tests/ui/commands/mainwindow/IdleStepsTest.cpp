@@ -26,6 +26,7 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/statusbar/StatusBarServices.h"
 
 namespace {
 
@@ -114,4 +115,52 @@ TEST_F(IdleSteps, BackgroundLayoutPaginatesWhileTheUserRests) {
   // Every paragraph has its place: 8 lines a page.
   EXPECT_EQ(GetPageCount(doc), (doc.ParCount() + 7) / 8);
   SetDefaultFormatFonts(0, 0);
+}
+
+namespace {
+
+// Finds a misspelling only from the given call on.
+class TLateSpelling : public NullStatusBarServices {
+ public:
+  bool GoToNextSpellingIssue() override { return ++Calls >= FoundFromCall; }
+  int Calls = 0, FoundFromCall = 1;
+};
+
+}  // namespace
+
+// A click on the spelling indicator before the running check found anything
+// is retried by the idle handler, after 10 ms of rest each time, until a
+// misspelling is found or the check ends.
+TEST_F(IdleSteps, TheNextMisspellingIsLookedForAgainWhileTheCheckRuns) {
+  TLateSpelling spelling;
+  TScopedSeam<TStatusBarServices> seam{SetStatusBarServices, GetStatusBarServices, &spelling};
+  spelling.FoundFromCall = 3;
+  A.Doc().SpellState = 5;
+  PendingWork(pwNextMisspelling) = 1;
+  NoteUserActivity();
+  Form->AppIdle();
+  EXPECT_EQ(spelling.Calls, 0) << "not while the user is busy";
+  Clock.Clock.Advance(20);
+  Form->AppIdle();
+  EXPECT_EQ(spelling.Calls, 1);
+  EXPECT_EQ(PendingWork(pwNextMisspelling), 1) << "nothing found yet: tried again";
+  Clock.Clock.Advance(20);
+  Form->AppIdle();
+  Clock.Clock.Advance(20);
+  Form->AppIdle();
+  EXPECT_EQ(spelling.Calls, 3);
+  EXPECT_EQ(PendingWork(pwNextMisspelling), 0) << "found";
+  Clock.Clock.Advance(20);
+  Form->AppIdle();
+  EXPECT_EQ(spelling.Calls, 3);
+
+  // A check that has ended is not waited for.
+  spelling.Calls = 0;
+  spelling.FoundFromCall = 100;
+  A.Doc().SpellState = 4;
+  PendingWork(pwNextMisspelling) = 1;
+  Clock.Clock.Advance(20);
+  Form->AppIdle();
+  EXPECT_EQ(spelling.Calls, 1);
+  EXPECT_EQ(PendingWork(pwNextMisspelling), 0);
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "foundation/core/List.h"
@@ -16,6 +17,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/CommandCalls.h"
@@ -130,14 +132,21 @@ TEST_F(ToolbarUi, TheManagersOwnMenusAndEmptyMenus) {
   EXPECT_TRUE(FindMenuItemByCommand(Menu(), 12445)->Enabled());
   Menu().CloseUp();
 
-  // A menu left empty shows one disabled "(Empty)" item, or "(No history)"
-  // for the recently inserted files.
+  // A menu left empty shows one disabled "(Empty)" item (the table
+  // templates of a Clip Library without tables), or "(No history)" for the
+  // recently inserted files.
+  TTempFolders library;
+  struct TKeepRoot {
+    std::string Kept = GetClipLibrary().RootOverride;
+    ~TKeepRoot() { GetClipLibrary().RootOverride = Kept; }
+  } keepRoot;
+  GetClipLibrary().RootOverride = library.Path("Clip Library/");
   struct TCase {
     int32_t Id;
     bool Arrow;
     const char* Text;
   };
-  for (const TCase& c : {TCase{702, true, "(Empty)"}, TCase{3620, false, "(No history)"}}) {
+  for (const TCase& c : {TCase{15900, true, "(Empty)"}, TCase{3620, false, "(No history)"}}) {
     TCommandBarButton button(Form.get());
     button.SetParent(Form.get());
     button.Tag = c.Id;

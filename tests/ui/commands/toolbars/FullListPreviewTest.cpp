@@ -44,7 +44,7 @@ class FullPreviewButton : public ::testing::Test {
       anchor = screen;
       return true;
     };
-    Provider.PaintPreview = [this](TFullListPreviewForm&, const TFullPreviewItem& item) { PaintedValue = item.Value; };
+    Provider.PaintPreview = [this](TCanvas&, const TFullPreviewItem& item) { PaintedValue = item.Value; };
     AddHoverPreviewProvider(&Provider);
   }
   void TearDown() override {

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/Styles.h"
+#include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -18,7 +21,10 @@
 #include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/graphics/Graphics.h"
+#include "ui/commands/formatpanes/FormatPalette.h"
+#include "ui/commands/formatpanes/FormatSamples.h"
 #include "ui/commands/formatting/ListGallery.h"
+#include "ui/commands/manager/CommandState.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
@@ -153,4 +159,50 @@ TEST_F(ToolbarMenus, TheListMenusShowNoneAndEveryGalleryEntryOfTheirKindAndMarkT
   TPopupMenu none(nullptr);
   ASSERT_TRUE(FillOwnDropDownMenu(none, "<Bullets>", nullptr));
   EXPECT_FALSE(none.Items()->Items(0)->Enabled());
+}
+
+// The palette's formats as their samples, as wide as their names need
+// within the menu's bounds; the format the Format Brush holds is framed red
+// while the brush is on, and a choice without a selection loads the brush.
+TEST_F(ToolbarMenus, TheFormatPaletteMenuShowsEachFormatAsItsSample) {
+  FreeFormatPalette();
+  const TFormatBrush brushBefore = GetFormatBrush();
+  TTestDoc t("Some text");
+  TDoc& doc = t.Doc();
+  PushCommandTargetDoc(&doc);
+  TFormatPalette& palette = GetFormatPalette();
+  const int32_t wide = palette.Add(nullptr);
+  ASSERT_TRUE(palette.Rename(wide, std::u16string(120, u'W')));
+  SetMouseFormatTool(mftFormatBrush);
+  palette.LoadIntoBrush(2);
+  ASSERT_TRUE(FillOwnDropDownMenu(Menu, "<FormatPalette>", &doc));
+  ASSERT_EQ(Menu.Items()->Count(), palette.Count());
+  constexpr TColor red = 0x0000FF;
+  for (int i = 0; i < Menu.Items()->Count(); ++i) {
+    const TMenuItem* item = Menu.Items()->Items(i);
+    SCOPED_TRACE(item->Caption());
+    EXPECT_EQ(item->Tag, -(i + 1));
+    ASSERT_NE(item->Picture, nullptr);
+    ASSERT_NE(item->HighlightedPicture, nullptr);
+    EXPECT_EQ(item->Picture->Height(), FormatSampleRowHeight());
+    EXPECT_GE(item->Picture->Width(), ScaleByDpi(50));
+    EXPECT_LE(item->Picture->Width(), ScaleByDpi(300));
+    EXPECT_EQ(item->Picture->Pixel(0, 0) == red, i == 1) << "only the brush's format is framed red";
+    EXPECT_TRUE(item->Enabled());
+  }
+  EXPECT_EQ(Menu.Items()->Items(0)->Caption(), "No formatting");
+  EXPECT_EQ(Menu.Items()->Items(wide - 1)->Picture->Width(), ScaleByDpi(300)) << "a long name is cut";
+  Item("Italic")->Click();
+  int32_t italic = 0;
+  for (int32_t i = 1; i <= palette.Count(); ++i)
+    if (Utf16ToUtf8(palette.Item(i)->DisplayName) == "Italic") italic = i;
+  ASSERT_GT(italic, 0);
+  EXPECT_TRUE(palette.IsInBrush(italic));
+  // Without a document nothing can be chosen.
+  TPopupMenu none(nullptr);
+  ASSERT_TRUE(FillOwnDropDownMenu(none, "<FormatPalette>", nullptr));
+  EXPECT_FALSE(none.Items()->Items(0)->Enabled());
+  SetMouseFormatTool(mftNone);
+  GetFormatBrush() = brushBefore;
+  FreeFormatPalette();
 }

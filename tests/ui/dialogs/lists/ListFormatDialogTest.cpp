@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/model/lists/AutoList.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/seams/EnlargedPreviews.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
@@ -160,6 +164,98 @@ TEST_F(ListFormatDialogTest, AnOutlineLevelSwitchedToBulletsAndBackKeepsItsNumbe
   std::unique_ptr<TAutoList> result = form.TakeResult();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->Levels[2].StartNumber, 5);
+}
+
+namespace {
+
+// Keeps the providers the dialog registers.
+class TRecordingPreviewHost : public TEnlargedPreviewHost {
+ public:
+  void AddProvider(const THoverPreviewProvider* provider) override { Providers.push_back(provider); }
+  void RemoveProvider(const THoverPreviewProvider* provider) override { std::erase(Providers, provider); }
+  int32_t ButtonSide() override { return 20; }
+  const THoverPreviewProvider* Of(const TControl* control) const {
+    for (const THoverPreviewProvider* p : Providers)
+      if (p->Control == control) return p;
+    return nullptr;
+  }
+  std::vector<const THoverPreviewProvider*> Providers;
+};
+
+// The lowest row of the bitmap that is not white (-1: none).
+int32_t LowestInkedRow(const TBitmap& bitmap) {
+  for (int32_t y = bitmap.Height() - 1; y >= 0; --y)
+    for (int32_t x = 0; x < bitmap.Width(); ++x)
+      if ((bitmap.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return y;
+  return -1;
+}
+
+}  // namespace
+
+// The preview box and the gallery cells show only part of a nine-level
+// list: over them the main window's host offers the whole list at full
+// size, which the dialog paints; a list shown whole offers nothing, and the
+// dialog takes its sources away when it closes.
+TEST_F(ListFormatDialogTest, ACutPreviewOrGalleryCellOffersTheWholeListEnlarged) {
+  TRecordingPreviewHost host;
+  SetEnlargedPreviewHost(&host);
+  GetListGallery();
+  std::unique_ptr<TAutoList> outline = CloneAutoList(*GalleryKindLists(lkOutline).front());
+  {
+    TListForm form(nullptr, T.Doc(), outline.get(), 6, "List", lfdGallery);
+    ASSERT_EQ(host.Providers.size(), 2u);
+    const THoverPreviewProvider* preview = host.Of(form.PreviewBox());
+    const THoverPreviewProvider* gallery = host.Of(form.GalleryBox());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(gallery, nullptr);
+    TPaintBox& box = *form.PreviewBox();
+    box.Paint();
+    TPoint button, anchor;
+    TFullPreviewItem item;
+    ASSERT_TRUE(preview->HitTest(box.ClientToScreen(TPoint{box.Width() / 2, box.Height() / 2}), button, item, anchor));
+    EXPECT_EQ(item.HasPreview, 1);
+    EXPECT_GT(item.Bottom, box.Height()) << "the whole list is taller than the box";
+    EXPECT_GT(item.Offset, 0) << "the box shows the levels around the current one";
+    EXPECT_EQ(anchor, box.ClientToScreen(TPoint{1, 1}));
+    const TPoint corner = box.ClientToScreen(TPoint{box.Width() - 1, box.Height() - 1});
+    EXPECT_LT(button.X, corner.X - 20);
+    EXPECT_LT(button.Y, corner.Y - 20);
+    EXPECT_FALSE(preview->HitTest(box.ClientToScreen(TPoint{-5, -5}), button, item, anchor)) << "outside the box";
+    // Painted at full size, the list reaches below the box's height.
+    ASSERT_TRUE(preview->HitTest(box.ClientToScreen(TPoint{4, 4}), button, item, anchor));
+    TBitmap whole(item.Right + 2, item.Bottom + 2);
+    whole.Fill(0xFFFFFF);
+    preview->PaintPreview(whole.Canvas(), item);
+    EXPECT_GT(LowestInkedRow(whole), box.Height());
+
+    // The gallery's outline cells are cut the same way.
+    TListBox& cells = *form.GalleryBox();
+    cells.Paint();
+    const TRect first = cells.ItemRect(0);
+    ASSERT_TRUE(gallery->HitTest(cells.ClientToScreen(TPoint{first.Left + 10, first.Top + 10}), button, item, anchor));
+    EXPECT_EQ(item.Value, 0);
+    EXPECT_GT(item.Bottom, first.Bottom - first.Top);
+    TBitmap cell(item.Right + 2, item.Bottom + 2);
+    cell.Fill(0xFFFFFF);
+    gallery->PaintPreview(cell.Canvas(), item);
+    EXPECT_GT(LowestInkedRow(cell), first.Bottom - first.Top);
+  }
+  EXPECT_TRUE(host.Providers.empty()) << "the closed dialog's sources are gone";
+
+  // One numbered level fits the box: no enlarged preview.
+  std::unique_ptr<TAutoList> simple = Numbered(ntArabic, P0 + u".");
+  {
+    TListForm form(nullptr, T.Doc(), simple.get(), 0, "List", 0);
+    EXPECT_EQ(host.Of(form.GalleryBox()), nullptr) << "no gallery, no gallery source";
+    const THoverPreviewProvider* preview = host.Of(form.PreviewBox());
+    ASSERT_NE(preview, nullptr);
+    TPaintBox& box = *form.PreviewBox();
+    box.Paint();
+    TPoint button, anchor;
+    TFullPreviewItem item;
+    EXPECT_FALSE(preview->HitTest(box.ClientToScreen(TPoint{box.Width() / 2, box.Height() / 2}), button, item, anchor));
+  }
+  SetEnlargedPreviewHost(nullptr);
 }
 
 // "Change..." (edit the highlighted format) and "Create..." (a new format)
