@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -132,6 +133,36 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=2 "), std::string::npos) << CollectedWords(tmp.Root());
   EXPECT_TRUE(
       RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
+}
+
+TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    EditOptions.Flags |= efVizavErizOn;
+    // Zoomed in until the page is wider than the window.
+    for (int i = 0; i < 12 && doc.Zoom < 400; ++i) kdr.Command(6196);
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" A wonderful day, a wonderful night. One wonde");
+    kdr.Idle();
+    ASSERT_GT(doc.ViewOrigin.X, 0) << "the view did not scroll sideways";
+    ASSERT_TRUE(CompletionListShown());
+    // The pop-up's left edge is at the typed word's first letter.
+    const std::string text = kdr.DocText(doc);
+    const int32_t start = static_cast<int32_t>(text.rfind("wonde"));
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, start, p));
+    const int32_t wordX = form->ClientToScreen(p).X;
+    const TRect list = CompletionListBounds();
+    EXPECT_LE(std::abs(list.Left - wordX), 8) << "list at " << list.Left << ", word at " << wordX;
+    EXPECT_GE(list.Left, form->ClientToScreen(TPoint{0, 0}).X);
+  }));
 }
 
 TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
