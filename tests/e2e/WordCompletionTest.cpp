@@ -442,5 +442,25 @@ TEST(WordCompletion, TheFrequencyListsButtonsSortWithoutCountingAgainAndTheListi
     kdr.Idle();
     EXPECT_EQ(form->CountRuns(), before + 1);
     EXPECT_NE(form->FrequencyText().find("zebras\t1"), std::string::npos) << form->FrequencyText();
+
+    // A phrase seen once is listed only while it is unwanted: "-" takes it
+    // off the list at once.
+    EditUnwanted(kdr, form, "wonderful day", true);
+    std::vector<std::string> marked = form->ListedItems();
+    const auto phrase = std::find(marked.begin(), marked.end(), "!wonderful day");
+    ASSERT_NE(phrase, marked.end()) << form->FrequencyText();
+    // Clicked in the list, as a user picks it.
+    TListBox* list = form->FrequencyList();
+    const int row = static_cast<int>(phrase - marked.begin());
+    list->MakeVisible(row);
+    const TRect rect = list->ItemRect(row);
+    SimulateClick(list, rect.Left + 3, rect.Top + 2);
+    ASSERT_EQ(list->ItemIndex(), row);
+    const int32_t runs = form->CountRuns();
+    ASSERT_TRUE(FormPart<TButton>(form, "RemoveUnwantedBtn")->Enabled());
+    SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
+    EXPECT_FALSE(has("wonderful day") || has("!wonderful day")) << form->FrequencyText();
+    EXPECT_EQ(form->CountRuns(), runs);
+    EXPECT_EQ(form->FrequencyList()->Count(), static_cast<int>(form->ListedItems().size()));
   }));
 }

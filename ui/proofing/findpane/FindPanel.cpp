@@ -228,7 +228,9 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   FList->OnLinkClick = [this](THyperBox*, const THyperBoxHLink& link, TPoint, bool) { LinkClick(link); };
   FList->OnHotLinkChange = [this](THyperBox* box) { LinkHover(box->HotLink()); };
   FList->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) {
-    const std::string text = LinkHint(link);
+    std::string text = LinkHint(link);
+    // The hint window breaks lines at line feeds.
+    std::replace(text.begin(), text.end(), '\r', '\n');
     if (!text.empty() || link.Id1 == lkExpandCollapsed) hint = text;
   };
   // Enter in the find box finds the next match, in the replace box keeps

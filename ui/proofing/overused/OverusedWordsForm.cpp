@@ -604,7 +604,7 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
 }
 
 void TOverusedWordsForm::ResortFrequencies() {
-  if (FAborted || FItems.empty()) {
+  if (FAborted) {
     UpdateControls();
     return;
   }
