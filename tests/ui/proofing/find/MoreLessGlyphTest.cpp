@@ -73,10 +73,11 @@ TEST(MoreLessGlyph, TheWindowsDoubleChevronPointsTheWayOnItsBackground) {
       const TRow& first = rows[static_cast<size_t>(chevron * 5)];
       const TRow& last = rows[static_cast<size_t>(chevron * 5 + 4)];
       const int32_t firstSpan = first.Right - first.Left, lastSpan = last.Right - last.Left;
-      if (up)
+      if (up) {
         EXPECT_LT(firstSpan, lastSpan);
-      else
+      } else {
         EXPECT_GT(firstSpan, lastSpan);
+      }
     }
     // Everything else is the background.
     int32_t other = 0;

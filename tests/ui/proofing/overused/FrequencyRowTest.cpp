@@ -56,7 +56,9 @@ TEST_F(FrequencyRow, TextIsCutWithAnEllipsisOnlyWhereItWouldNotFit) {
     SCOPED_TRACE(t.Text + " in " + std::to_string(t.Width));
     const std::string shown = FitWithEllipsis(c, t.Text, t.Width);
     EXPECT_EQ(shown, t.Shown);
-    if (!t.Text.empty()) EXPECT_LE(c.TextWidth(shown), std::max(t.Width, c.TextWidth("\u2026")));
+    if (!t.Text.empty()) {
+      EXPECT_LE(c.TextWidth(shown), std::max(t.Width, c.TextWidth("\u2026")));
+    }
   }
 }
 
