@@ -448,6 +448,12 @@ TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (4):"; }))
         << panel->ResultsLabel()->Caption();
     EXPECT_EQ(panel->ResultList()->Text.find(u"collapsed document parts"), std::u16string::npos);
+
+    // A heading collapsed by its own button: the hits under it drop out.
+    ToggleCollapsedHeading(doc, 3);
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (2):"; }))
+        << panel->ResultsLabel()->Caption();
+    EXPECT_NE(panel->ResultList()->Text.find(u"collapsed document parts (3)"), std::u16string::npos);
   }));
 }
 

@@ -902,7 +902,19 @@ void TFindPanel::ShowOptionsMenu() {
 bool TFindPanel::SearchStep() {
   if (!FPatternValid || DialogShown()) return false;
   TFindReplace& find = GetFindReplace();
-  for (TDoc* doc : ScopeDocs()) {
+  const std::vector<TDoc*> docs = ScopeDocs();
+  // A heading collapsed or expanded hides or shows text the search skips
+  // or takes: that document is searched again.
+  std::vector<std::pair<int32_t, TCollapsedRanges>> seen;
+  for (TDoc* doc : docs) {
+    TCollapsedRanges ranges = GetDocViewService().CollapsedRanges(*doc);
+    const auto before = std::find_if(FCollapsedSeen.begin(), FCollapsedSeen.end(),
+                                     [doc](const auto& entry) { return entry.first == doc->Serial; });
+    if (before != FCollapsedSeen.end() && before->second != ranges) EditedDocument(*doc);
+    seen.emplace_back(doc->Serial, std::move(ranges));
+  }
+  FCollapsedSeen = std::move(seen);
+  for (TDoc* doc : docs) {
     TDocSearchState& state = SearchStateOf(*doc);
     if (state.FindPaneState != 1) state.ResetFindPane();
     if (state.FindPaneState == 1 && state.FindPaneNextPar == -1) continue;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Controls.h"
@@ -134,6 +135,9 @@ class TFindPanel : public TCustomControl {
   std::vector<int32_t> FFolded;
   // The serial number of the document a hover preview runs in (0: none).
   int32_t FPreviewSerial = 0;
+  // The collapsed paragraphs of each document of the scope at the last
+  // search step (by serial number): a change searches the document again.
+  std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>> FCollapsedSeen;
 
   TComboBox* FScopeBox;
   TButton* FOptions;
