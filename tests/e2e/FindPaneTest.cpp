@@ -30,9 +30,15 @@
 #include "proofing/search/SavedSearches.h"
 #include "proofing/search/SearchEngine.h"
 #include "tests/support/ModalDriver.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "platform/controls/ListBox.h"
+#include "ui/proofing/find/MoreLessGlyph.h"
 #include "ui/proofing/find/SavedSearchForms.h"
+#include "document/editing/formatruns/FormatRuns.h"
+#include "platform/graphics/Graphics.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
@@ -347,3 +353,176 @@ TEST(FindPane, ItsFormatBoxLetsAFormatAloneBeSearchedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first link of the result list with this first number, or null.
+const THyperBoxHLink* LinkNumbered(TFindPanel& panel, int32_t id1) {
+  for (const THyperBoxHLink& link : panel.ResultList()->Links())
+    if (link.Id1 == id1) return &link;
+  return nullptr;
+}
+
+constexpr int32_t lkCollapsedParts = 12000, lkExpandCollapsed = 12001;
+constexpr int32_t cmdDraftView = 8100;
+
+}  // namespace
+
+TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/chapters.rtf");
+  WriteFileBytes(path,
+                 MakeRtf({"\\pard One.", "\\pard Two.", "\\pard Intro colour.", "\\pard\\outlinelevel0 Chapter one",
+                          "\\pard\\outlinelevel1 Section colour.", "\\pard Body colour.", "\\pard More body.",
+                          "\\pard\\outlinelevel0 Chapter two", "\\pard Last colour."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    // Both chapters collapsed, the first one's body holding a collapsed
+    // heading of its own.
+    for (int32_t heading : {4, 3, 7}) ToggleCollapsedHeading(doc, heading);
+    kdr.Idle();
+    ASSERT_TRUE(doc.IsParHidden(4) && doc.IsParHidden(5) && doc.IsParHidden(6) && doc.IsParHidden(8));
+    ASSERT_TRUE(ClickBoardSelector(kdr, 8));
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetScope(fpsCurrent);
+    panel->FindBox()->SetFocus();
+    kdr.Type("colour");
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
+        << panel->ResultsLabel()->Caption();
+    // The search left out the four hidden paragraphs, and the list says so.
+    const std::u16string& list = panel->ResultList()->Text;
+    EXPECT_NE(list.find(u"collapsed document parts (4)"), std::u16string::npos) << Utf16ToUtf8(list);
+    EXPECT_NE(list.find(u"Expand all collapsed parts"), std::u16string::npos);
+
+    // The hints: where the hit is (its page in print layout, its line in
+    // draft view) and what a click does.
+    const THyperBoxHLink* hit = panel->HitLink(0, 0);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(panel->LinkHint(*hit), "Page 1\r\rClick to select item in the document");
+    const THyperBoxHLink* parts = LinkNumbered(*panel, lkCollapsedParts);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(panel->LinkHint(*parts), "Click to select the collapsed parts");
+    kdr.Command(cmdDraftView);
+    kdr.Idle();
+    ASSERT_NE(doc.ViewMode, vmPrintLayout);
+    hit = panel->HitLink(0, 0);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(panel->LinkHint(*hit), "Line 3\r\rClick to select item in the document");
+
+    // Resting on the collapsed-parts link previews them; leaving it ends
+    // the preview with the selection as it was.
+    parts = LinkNumbered(*panel, lkCollapsedParts);
+    ASSERT_NE(parts, nullptr);
+    ViewOptions.Flags |= vfHoverPreviews;
+    panel->LinkHover(parts);
+    EXPECT_NE(FormatRunState(doc).PreviewState, 0);
+    EXPECT_GE(FormatRunState(doc).PreviewFragment->Count(), 1);
+    panel->LinkHover(nullptr);
+    EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+    EXPECT_FALSE(doc.HasSelection());
+
+    // A click on it selects the collapsed parts, under their headings (a
+    // selection holds no hidden text of its own).
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsComplete() && LinkNumbered(*panel, lkCollapsedParts); }));
+    ASSERT_TRUE(ClickLink(*panel->ResultList(), *LinkNumbered(*panel, lkCollapsedParts)));
+    kdr.Idle();
+    ASSERT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
+    EXPECT_EQ(doc.Selection->GetItem(doc.Selection->Count() - 1)->Start.Pos, MakePos(7, 0));
+    // Copied, the selection brings the hidden text along.
+    TCompoundFragment copied;
+    copied.Assign(*doc.Selection);
+    doc.ExtendOverCollapsed(copied);
+    EXPECT_EQ(copied.GetItem(copied.Count() - 1)->End.Pos, MakePos(8, doc.GetParLength(8)));
+
+    // "Expand all collapsed parts" opens every heading, the nested one too;
+    // the search then finds all four.
+    const THyperBoxHLink* expand = LinkNumbered(*panel, lkExpandCollapsed);
+    ASSERT_NE(expand, nullptr);
+    ASSERT_TRUE(ClickLink(*panel->ResultList(), *expand));
+    kdr.Idle();
+    EXPECT_FALSE(doc.IsParHidden(4) || doc.IsParHidden(5) || doc.IsParHidden(6) || doc.IsParHidden(8));
+    EXPECT_FALSE(doc.HasSelection());
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (4):"; }))
+        << panel->ResultsLabel()->Caption();
+    EXPECT_EQ(panel->ResultList()->Text.find(u"collapsed document parts"), std::u16string::npos);
+
+    // A heading collapsed by its own button: the hits under it drop out.
+    ToggleCollapsedHeading(doc, 3);
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (2):"; }))
+        << panel->ResultsLabel()->Caption();
+    EXPECT_NE(panel->ResultList()->Text.find(u"collapsed document parts (3)"), std::u16string::npos);
+  }));
+}
+
+TEST(FindPane, ItsSymbolButtonsPutMarksIntoTheirOwnBoxesAndItsChevronsFollowMoreAndLess) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tabs.rtf");
+  WriteFileBytes(path, MakeRtf({"a\\tab b"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_TRUE(ClickBoardSelector(kdr, 8));
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->ShowsReplace()) panel->ToggleReplace();
+    kdr.Idle();
+    ASSERT_TRUE(panel->ShowsReplace());
+    EXPECT_EQ(panel->MoreLessButton()->Caption(), "Less");
+    // Each side's button opens that side's menu; an item goes into the box
+    // of the button.
+    auto pick = [&](int side, const std::string& caption) {
+      panel->SymbolButton(side)->Click();
+      kdr.Idle();
+      TFindReplaceForm* form = GetFindReplaceForm();
+      if (!form || !form->SymbolMenu()) return false;
+      TMenuItem* root = form->SymbolMenu()->Items();
+      for (int i = 0; i < root->Count(); ++i)
+        if (root->Items(i)->Caption() == caption) {
+          root->Items(i)->Click();
+          kdr.Idle();
+          return true;
+        }
+      return false;
+    };
+    panel->FindBox()->SetCaption("a");
+    ASSERT_TRUE(pick(0, "&Tab"));
+    EXPECT_EQ(panel->FindBox()->Caption(), "a^t");
+    ASSERT_TRUE(pick(1, "Find What Text"));
+    EXPECT_EQ(panel->ReplaceBox()->Caption(), "^&");
+    EXPECT_EQ(panel->FindBox()->Caption(), "a^t") << "the find box is left alone";
+    // The find side offers no replacement marks.
+    EXPECT_FALSE(pick(0, "Find What Text"));
+    // The pasted-in mark searches: "a" and the tab are found.
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
+        << panel->ResultsLabel()->Caption();
+
+    // The chevrons point up while the replace part shows, down once hidden.
+    auto greyRows = [&](bool& up) {
+      TBitmap picture;
+      panel->MoreLessButton()->PaintTo(picture);
+      std::vector<int32_t> widths;
+      for (int32_t y = 0; y < picture.Height(); ++y) {
+        int32_t n = 0;
+        for (int32_t x = 0; x < picture.Width(); ++x) {
+          // The chevrons' grey, however the button's look tints it.
+          const TColor c = picture.Pixel(x, y);
+          n += (c & 0xFF) < 200 && ((c >> 8) & 0xFF) < 200 && ((c >> 16) & 0xFF) < 200;
+        }
+        if (n) widths.push_back(n);
+      }
+      up = widths.size() >= 2 && widths.front() < widths[1];
+      return widths.size();
+    };
+    bool up = false;
+    EXPECT_GE(greyRows(up), 4u);
+    EXPECT_TRUE(up);
+    panel->MoreLessButton()->Click();
+    kdr.Idle();
+    EXPECT_FALSE(panel->ShowsReplace());
+    EXPECT_EQ(panel->MoreLessButton()->Caption(), "More");
+    EXPECT_GE(greyRows(up), 4u);
+    EXPECT_FALSE(up);
+  }));
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +34,9 @@
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "document/model/text/WordListServices.h"
+#include "proofing/spelling/SpellWords.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +136,36 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=2 "), std::string::npos) << CollectedWords(tmp.Root());
   EXPECT_TRUE(
       RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
+}
+
+TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    EditOptions.Flags |= efVizavErizOn;
+    // Zoomed in until the page is wider than the window.
+    for (int i = 0; i < 12 && doc.Zoom < 400; ++i) kdr.Command(6196);
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" A wonderful day, a wonderful night. One wonde");
+    kdr.Idle();
+    ASSERT_GT(doc.ViewOrigin.X, 0) << "the view did not scroll sideways";
+    ASSERT_TRUE(CompletionListShown());
+    // The pop-up's left edge is at the typed word's first letter.
+    const std::string text = kdr.DocText(doc);
+    const int32_t start = static_cast<int32_t>(text.rfind("wonde"));
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, start, p));
+    const int32_t wordX = form->ClientToScreen(p).X;
+    const TRect list = CompletionListBounds();
+    EXPECT_LE(std::abs(list.Left - wordX), 8) << "list at " << list.Left << ", word at " << wordX;
+    EXPECT_GE(list.Left, form->ClientToScreen(TPoint{0, 0}).X);
+  }));
 }
 
 TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
@@ -315,5 +349,118 @@ TEST(WordCompletion, TheFrequencyListGroupsFormsAndGoesToTheClipboard) {
     menu->CloseUp();
     send->OnClick(send);
     EXPECT_EQ(Utf16ToUtf8(Clipboard().AsText()), form->FrequencyText());
+  }));
+}
+
+TEST(WordCompletion, TheFrequencyListsButtonsSortWithoutCountingAgainAndTheListingOnesCountAgain) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/days.rtf");
+  WriteFileBytes(path,
+                 MakeRtf({"\\lang1033 Then zebras run on a wonderful day, and big dogs bark at big dogs at night."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" zebras");
+    ASSERT_NE(kdr.DocText(doc).find("night. zebras"), std::string::npos) << kdr.DocText(doc);
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->FrequencyText().find("zebras\t2"), std::string::npos) << form->FrequencyText();
+    for (int i = 0; i < 6; ++i) ASSERT_NE(form->ListButton(i), nullptr);
+    EXPECT_EQ(form->ListButton(0)->Hint, "Sort in alphabetical order");
+    EXPECT_EQ(form->ListButton(5)->Hint, "Report phrases");
+    const int32_t counted = form->CountRuns();
+    // The texts and the counts of the list, in its order.
+    auto listed = [&] {
+      std::vector<std::pair<std::string, int>> out;
+      std::string text = form->FrequencyText() + "\r\n";
+      for (size_t at = 0; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) {
+        const std::string line = text.substr(0, at);
+        out.emplace_back(line.substr(0, line.find('\t')), std::stoi(line.substr(line.find('\t') + 1)));
+      }
+      return out;
+    };
+    // Alphabetical, then by frequency: sorted again, not counted again; the
+    // pair of buttons shows which is on.
+    SimulateClick(form->ListButton(0), 3, 3);
+    EXPECT_EQ(form->ListButton(0)->State, btDown);
+    EXPECT_EQ(form->ListButton(1)->State, btNormal);
+    std::vector<std::pair<std::string, int>> items = listed();
+    ASSERT_GE(items.size(), 3u);
+    for (size_t i = 1; i < items.size(); ++i)
+      EXPECT_LE(CompareNoCase(Utf8ToUtf16(items[i - 1].first), Utf8ToUtf16(items[i].first)), 0)
+          << items[i - 1].first << " before " << items[i].first;
+    EXPECT_EQ(items.back().first, "zebras");
+    SimulateClick(form->ListButton(1), 3, 3);
+    EXPECT_EQ(form->ListButton(1)->State, btDown);
+    items = listed();
+    for (size_t i = 1; i < items.size(); ++i) EXPECT_GE(items[i - 1].second, items[i].second);
+    EXPECT_EQ(form->CountRuns(), counted);
+    // Back on the tab with nothing changed: not counted again either.
+    form->ShowTab(0);
+    form->ShowTab(1);
+    EXPECT_EQ(form->CountRuns(), counted);
+
+    // Phrases off: the repeated phrase goes, counted again.
+    auto has = [&](const std::string& text) {
+      const std::vector<std::string> all = form->ListedItems();
+      return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    const bool phrases = form->ListButton(5)->State == btDown;
+    ASSERT_TRUE(phrases);
+    EXPECT_TRUE(has("big dogs")) << form->FrequencyText();
+    SimulateClick(form->ListButton(5), 3, 3);
+    EXPECT_EQ(form->ListButton(5)->State, btNormal);
+    EXPECT_FALSE(has("big dogs"));
+    EXPECT_EQ(form->CountRuns(), counted + 1);
+    SimulateClick(form->ListButton(5), 3, 3);
+    EXPECT_TRUE(has("big dogs"));
+
+    // "+" marks the item in the document's word table without counting
+    // again; an edit of the document counts again.
+    const int32_t before = form->CountRuns();
+    const std::vector<std::string> all = form->ListedItems();
+    const auto night = std::find(all.begin(), all.end(), "night");
+    ASSERT_NE(night, all.end());
+    form->FrequencyList()->SetItemIndex(static_cast<int>(night - all.begin()));
+    SimulateClick(FormPart<TButton>(form, "AddUnwantedBtn"), 3, 3);
+    EXPECT_EQ(form->ListedItems().front(), "!night");
+    EXPECT_EQ(form->CountRuns(), before);
+    ASSERT_NE(doc.WordFrequencyCache, nullptr);
+    int at = 0;
+    ASSERT_TRUE(doc.WordFrequencyCache->Entries.Find("night", at));
+    const intptr_t run = reinterpret_cast<intptr_t>(doc.WordFrequencyCache->Entries.Objects(at));
+    EXPECT_EQ(doc.WordFrequencyCache->Occurrences[static_cast<size_t>(run)].Word.Listed, 1);
+    SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
+    EXPECT_TRUE(has("night"));
+    // Undo takes the typed word back: the document changed, so the list is
+    // counted again.
+    kdr.Command(3840);
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc).find("night. zebras"), std::string::npos) << kdr.DocText(doc);
+    ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
+    kdr.Idle();
+    EXPECT_EQ(form->CountRuns(), before + 1);
+    EXPECT_NE(form->FrequencyText().find("zebras\t1"), std::string::npos) << form->FrequencyText();
+
+    // A phrase seen once is listed only while it is unwanted: "-" takes it
+    // off the list at once.
+    EditUnwanted(kdr, form, "wonderful day", true);
+    std::vector<std::string> marked = form->ListedItems();
+    const auto phrase = std::find(marked.begin(), marked.end(), "!wonderful day");
+    ASSERT_NE(phrase, marked.end()) << form->FrequencyText();
+    // Clicked in the list, as a user picks it.
+    TListBox* list = form->FrequencyList();
+    const int row = static_cast<int>(phrase - marked.begin());
+    list->MakeVisible(row);
+    const TRect rect = list->ItemRect(row);
+    SimulateClick(list, rect.Left + 3, rect.Top + 2);
+    ASSERT_EQ(list->ItemIndex(), row);
+    const int32_t runs = form->CountRuns();
+    ASSERT_TRUE(FormPart<TButton>(form, "RemoveUnwantedBtn")->Enabled());
+    SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
+    EXPECT_FALSE(has("wonderful day") || has("!wonderful day")) << form->FrequencyText();
+    EXPECT_EQ(form->CountRuns(), runs);
+    EXPECT_EQ(form->FrequencyList()->Count(), static_cast<int>(form->ListedItems().size()));
   }));
 }

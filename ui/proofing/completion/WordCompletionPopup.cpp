@@ -142,14 +142,18 @@ void TWordCompletion::Show(TDocForm& form, const TCompletionResult& result) {
   TCompletionPlaceInput in;
   in.CaretLine = TRect{lineTop.X, lineTop.Y, lineTop.X + 1, lineBottom.Y};
   // The left of the typed part: the caret's place measured at the start of
-  // the word, then the caret is put back.
+  // the word (on its own line, which a wrapped word may not share with the
+  // caret), then the caret is put back.  An unlocated line would measure
+  // from the view's origin and put the list far left of a scrolled view.
   const TCaretPos caret = doc.Caret;
-  doc.Caret = TCaretPos{Prefix.Start.Pos, 0, LineNotLocated};
+  TCaretPos wordStart{Prefix.Start.Pos, 0, LineNotLocated};
+  doc.LocateLine(wordStart, false);
+  doc.Caret = wordStart;
   doc.UpdateCaretPixelPos();
-  const TPoint wordStart = form.DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
+  const TPoint wordLeft = form.DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
   doc.Caret = caret;
   doc.UpdateCaretPixelPos();
-  in.WordX = form.ClientToScreen(wordStart).X - WordOffset;
+  in.WordX = form.ClientToScreen(wordLeft).X - WordOffset;
   in.Width = widest + 2 * ItemMargin + ListMargin;
   in.Height = rows * row;
   in.WorkArea = work;
@@ -261,5 +265,11 @@ std::vector<std::string> CompletionListItems() {
 }
 
 int32_t CompletionListSelected() { return Service.Selected; }
+
+TRect CompletionListBounds() {
+  if (!Service.Shown || !Service.Popup) return TRect{};
+  return TRect{Service.Popup->Left(), Service.Popup->Top(), Service.Popup->Left() + Service.Popup->Width(),
+               Service.Popup->Top() + Service.Popup->Height()};
+}
 
 void DoubleClickCompletionList() { Service.Accept(); }

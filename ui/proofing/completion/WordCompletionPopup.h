@@ -37,5 +37,7 @@ void InstallWordCompletion();
 bool CompletionListShown();
 std::vector<std::string> CompletionListItems();
 int32_t CompletionListSelected();
+// The shown pop-up's place on the screen (empty while hidden).
+TRect CompletionListBounds();
 // Accepts the selected completion as a double click does.
 void DoubleClickCompletionList();

@@ -1,5 +1,7 @@
 #include "ui/proofing/find/FindReplaceForm.h"
 
+#include "ui/proofing/find/MoreLessGlyph.h"
+
 #include <algorithm>
 
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -18,6 +20,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
 #include "proofing/search/SearchPattern.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -333,6 +336,15 @@ void TFindReplaceForm::UpdateControls(bool resize) {
   FWildcards->SetChecked(flags & soWildcards);
   FDirection->SetItemIndex((flags & soBackward) ? 0 : 1);
   FMoreLess->SetCaption(Txt(Expanded ? txtFindLess : txtFindMore));
+  // The double chevron beside the caption points the way the window will
+  // grow or shrink.
+  if (FMoreLessGlyphUp != (Expanded ? 1 : 0)) {
+    FMoreLessGlyphUp = Expanded ? 1 : 0;
+    TBitmap glyph;
+    DrawDoubleChevron(glyph, Scale(10), Expanded != 0, GetSysColor(TSysColor::BtnText),
+                      GetSysColor(TSysColor::BtnFace));
+    FMoreLess->SetGlyph(glyph);
+  }
   FReplace->SetVisible(replacePage);
   FReplaceAll->SetVisible(replacePage);
   if (resize) {

@@ -117,6 +117,8 @@ class TFindReplaceForm : public TFloatingNonModalForm, public TFindReplaceUi {
   TButton* FReplace;
   TButton* FReplaceAll;
   TButton* FMoreLess;
+  // The direction of the chevron the More/Less button shows (-1 none yet).
+  int8_t FMoreLessGlyphUp = -1;
   TButton* FClose;
   TButton* FSymbolBtns[2] = {nullptr, nullptr};
   TCommandBar* FFormatBars[2] = {nullptr, nullptr};

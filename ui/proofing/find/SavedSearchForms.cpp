@@ -140,7 +140,8 @@ void TEditSavedSearchForm::RenameClick() {
   const int index = FList->ItemIndex();
   if (index < 0 || index >= static_cast<int>(list.size())) return;
   std::string name = Utf16ToUtf8(list[static_cast<size_t>(index)].Name);
-  if (!TStrEditForm::Execute(name, "Rename Search", [this](const std::string& text) { return ValidateName(text); }))
+  if (!TStrEditForm::Execute(name, Txt(txtRenameSavedSearch),
+                             [this](const std::string& text) { return ValidateName(text); }))
     return;
   list[static_cast<size_t>(index)].Name = Utf8ToUtf16(Trimmed(name));
   Fill(list[static_cast<size_t>(index)].Name);
@@ -268,7 +269,7 @@ bool TBFRForm::ValidateName(const std::string& name, const std::u16string& renam
     const std::u16string other = BatchName(entry);
     if (!renamed.empty() && CompareSavedSearchNames(other, renamed) == 0) continue;
     if (CompareSavedSearchNames(other, wanted) == 0) {
-      WarningMsg("A Batch Find & Replace with this name already exists.");
+      WarningMsg(Txt(txtBatchNameUsed));
       return false;
     }
   }
@@ -287,11 +288,10 @@ void TBFRForm::Action(int action) {
     case 1:
     case 2: {
       if (action != 0 && entry < 0) return;
-      static const char* const captions[3] = {"New Batch Find & Replace", "Rename Batch Find & Replace",
-                                              "Duplicate Batch Find & Replace As"};
+      static const uint16_t captions[3] = {txtNewBatch, txtRenameBatch, txtDuplicateBatch};
       std::string name = action == 1 ? Utf16ToUtf8(FName) : std::string();
       const std::u16string renamed = action == 1 ? FName : std::u16string();
-      if (!TStrEditForm::Execute(name, captions[action],
+      if (!TStrEditForm::Execute(name, Txt(captions[action]),
                                  [this, renamed](const std::string& text) { return ValidateName(text, renamed); }))
         return;
       const std::u16string chosen = Utf8ToUtf16(Trimmed(name));
@@ -317,7 +317,7 @@ void TBFRForm::Action(int action) {
     case 4: {
       if (entry < 0) return;
       if (SavedSearchList().empty()) {
-        InfoMsg("No saved searches available. Save searches first.");
+        InfoMsg(Txt(txtNoSavedSearchesToAdd));
         return;
       }
       int32_t index = -1;
@@ -360,7 +360,7 @@ bool TBFRForm::ValidateOnOk() {
     const std::vector<std::u16string> searches = BatchSearches(Work[i]);
     if (searches.empty()) {
       Select(BatchName(Work[i]), -1);
-      WarningMsg("A batch find & replace must include saved searches.");
+      WarningMsg(Txt(txtBatchWithoutSearches));
       return false;
     }
     for (size_t k = 0; k < searches.size(); ++k)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -40,9 +41,14 @@
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuLoader.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/find/MoreLessGlyph.h"
 #include "ui/proofing/find/SavedSearchForms.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 
 namespace {
 
@@ -56,7 +62,6 @@ constexpr int32_t lkExpander = 50, lkHit = 1000, lkReplace = 10000;
 // The note of a document with collapsed headings: select the parts left out,
 // expand them all.
 constexpr int32_t lkCollapsedParts = 12000, lkExpandCollapsed = 12001;
-constexpr TCommandId cmdExpandAllHeadings = 5813;
 
 // The paragraphs hidden under collapsed headings, one range per run.
 void CollapsedParts(TDoc& doc, TCompoundFragment& parts, int32_t& count) {
@@ -168,7 +173,17 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   FOptions = button("OptionsBtn", "...", "Search options");
   FFindLbl = label("Find what:");
   FFindBox = combo("FindBox", TComboBoxStyle::csDropDown);
-  FMoreLess = button("MoreLessBtn", "\u25BC", Txt(txtFindMore));
+  // A command-bar button without text that draws its chevrons; its caption
+  // says "More" or "Less" all the same.
+  FMoreLess = new TCommandBarButton(this);
+  FMoreLess->Name = "MoreLessBtn";
+  FMoreLess->SetParent(this);
+  FMoreLess->SetCaption(Txt(txtFindMore));
+  FMoreLess->Hint = Txt(txtFindMore);
+  FMoreLess->ShowHint = true;
+  FMoreLess->CustomGlyphPainter = [this](TCommandBarButton*, TCanvas& canvas, const TRect& area) {
+    DrawStackedChevrons(canvas, area, ShowsReplace(), kChevronGrey);
+  };
   for (int side = 0; side < 2; ++side) {
     FSymbols[side] = button(side == 0 ? "FindSymbolBtn" : "ReplaceSymbolBtn", "^", Txt(txtAddSpecialSymbol));
     FSymbols[side]->OnClick = [this, side](TControl* sender) {
@@ -212,15 +227,11 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   FReplaceAll->OnClick = [this](TControl*) { (void)ReplaceAllClick(); };
   FList->OnLinkClick = [this](THyperBox*, const THyperBoxHLink& link, TPoint, bool) { LinkClick(link); };
   FList->OnHotLinkChange = [this](THyperBox* box) { LinkHover(box->HotLink()); };
-  FList->OnLinkHint = [](THyperBox*, const THyperBoxHLink& link, std::string& hint) {
-    if (link.Id1 == lkCollapsedParts)
-      hint = "Click to select the collapsed parts";
-    else if (link.Id1 == lkExpandCollapsed)
-      hint.clear();
-    else if (link.Id1 >= lkReplace)
-      hint = "Replace";
-    else if (link.Id1 >= lkHit)
-      hint = "Click to select item in the document";
+  FList->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) {
+    std::string text = LinkHint(link);
+    // The hint window breaks lines at line feeds.
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    if (!text.empty() || link.Id1 == lkExpandCollapsed) hint = text;
   };
   // Enter in the find box finds the next match, in the replace box keeps
   // its text in the history; Esc gives the keys back to the document.
@@ -284,9 +295,7 @@ void TFindPanel::ToggleReplace() {
   Edited();
 }
 
-bool TFindPanel::RefreshDue() const {
-  return FLastEdit != 0 && GetTickCount() - FLastEdit >= kFindPaneEditDelayMs;
-}
+bool TFindPanel::RefreshDue() const { return FLastEdit != 0 && GetTickCount() - FLastEdit >= kFindPaneEditDelayMs; }
 
 void TFindPanel::SetScope(uint8_t scope) {
   FScope = std::min<uint8_t>(scope, fpsAll);
@@ -456,14 +465,16 @@ void TFindPanel::Refresh() {
       box->SetCaption(text);
     }
   }
-  // A glyph that fits the narrow button; the hint says what it does.
   if (TFindReplaceForm* form = GetFindReplaceForm()) {
     FFormatBoxes[0]->SetChecked(form->FindFormatBox()->Checked());
     FFormatBoxes[1]->SetChecked(form->ReplaceFormatBox()->Checked());
   }
-  FMoreLess->SetCaption(ShowsReplace() ? "\u25B2" : "\u25BC");
-  FMoreLess->Hint = Txt(ShowsReplace() ? txtFindLess : txtFindMore);
-  FMoreLess->ShowHint = true;
+  const char* moreLess = Txt(ShowsReplace() ? txtFindLess : txtFindMore);
+  if (FMoreLess->Caption() != moreLess) {
+    FMoreLess->SetCaption(moreLess);
+    FMoreLess->Hint = moreLess;
+    FMoreLess->Invalidate();
+  }
   CheckPattern();
 
   const std::vector<TDoc*> docs = ScopeDocs();
@@ -615,8 +626,7 @@ TDoc* TFindPanel::LinkDoc(int32_t position) {
 
 void TFindPanel::SelectHit(TDoc& doc, int32_t hit) {
   TDocSearchState& state = SearchStateOf(doc);
-  if (hit < 0 || hit >= static_cast<int32_t>(state.FindPaneMatches.size()) || hit >= state.FindPaneHits.Count())
-    return;
+  if (hit < 0 || hit >= static_cast<int32_t>(state.FindPaneMatches.size()) || hit >= state.FindPaneHits.Count()) return;
   // A previewed place is ended here (the hit's selection follows).
   if (FPreviewSerial == doc.Serial) doc.EndRangePreview(false);
   for (TDoc* open : OpenDocs())
@@ -657,17 +667,38 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
   if (link.Id1 == lkCollapsedParts || link.Id1 == lkExpandCollapsed) {
     TDoc* doc = LinkDoc(link.Id2);
     if (!doc) return;
+    // A preview the pointer started over the link ends first: it would put
+    // its saved selection back over the one made here.
+    for (TDoc* open : OpenDocs())
+      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+    FPreviewSerial = 0;
     if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
     TCompoundFragment parts;
     int32_t hidden = 0;
     CollapsedParts(*doc, parts, hidden);
     if (hidden == 0) return;
-    doc->Selection->Assign(parts);
+    // A selection keeps no hidden text of its own: each part is selected
+    // with its collapsed heading, which stands for it on screen and which
+    // copying or deleting widens over the part again.
+    TCompoundFragment shown;
+    shown.Assign(parts);
+    for (int32_t i = 0; i < shown.Count(); ++i) {
+      TTextRange& range = *shown.GetItem(i);
+      if (range.Start.Pos.Par > 0) range.Start.Pos = MakePos(range.Start.Pos.Par - 1, 0);
+    }
+    doc->NormalizeFragment(shown);
+    doc->Selection->Assign(shown);
     doc->Caret = doc->Selection->GetItem(0)->Start;
     doc->SelectionChanged();
     if (link.Id1 == lkExpandCollapsed) {
-      ExecuteCommand(cmdExpandAllHeadings);
+      // Every collapsed heading opens, those nested in a collapsed part too
+      // (each round opens the outermost ones).
+      for (int32_t round = 0; hidden > 0 && round < doc->ParCount() && ExpandCollapsedFor(*doc, parts); ++round)
+        CollapsedParts(*doc, parts, hidden);
       doc->ClearSelection(0);
+      // The opened parts are searched too.
+      EditedDocument(*doc);
+      FLastEdit = 0;
     }
     doc->ScheduleRepaint(0);
     GetMainWindowService().MarkUiDirty();
@@ -687,14 +718,27 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
 
 void TFindPanel::LinkHover(const THyperBoxHLink* link) {
   TDoc* doc = nullptr;
-  int32_t hit = -1;
-  if (link && (ViewOptions.Flags & vfHoverPreviews) && FComplete && FLastEdit == 0 && link->Id1 >= lkHit &&
-      link->Id1 < lkCollapsedParts) {
-    doc = LinkDoc(link->Id1 - (link->Id1 >= lkReplace ? lkReplace : lkHit));
-    hit = link->Id2;
+  // What the pointer rests on: a hit, its "Replace", or the parts left out
+  // under collapsed headings.
+  std::unique_ptr<TCompoundFragment> parts;
+  const TTextRange* range = nullptr;
+  if (link && (ViewOptions.Flags & vfHoverPreviews) && FComplete && FLastEdit == 0) {
+    if (link->Id1 >= lkHit && link->Id1 < lkCollapsedParts) {
+      doc = LinkDoc(link->Id1 - (link->Id1 >= lkReplace ? lkReplace : lkHit));
+      const TDocSearchState* state = doc ? &SearchStateOf(*doc) : nullptr;
+      if (state && link->Id2 >= 0 && link->Id2 < state->FindPaneHits.Count())
+        range = state->FindPaneHits.GetItem(link->Id2);
+    } else if (link->Id1 == lkCollapsedParts) {
+      doc = LinkDoc(link->Id2);
+      if (doc) {
+        parts = std::make_unique<TCompoundFragment>();
+        int32_t hidden = 0;
+        CollapsedParts(*doc, *parts, hidden);
+        if (hidden > 0) range = parts->GetItem(0);
+      }
+    }
   }
-  const TDocSearchState* state = doc ? &SearchStateOf(*doc) : nullptr;
-  if (!state || hit < 0 || hit >= state->FindPaneHits.Count() || doc->EditedHeaderFooter) {
+  if (!range || doc->EditedHeaderFooter) {
     // Anywhere else a running preview ends.
     for (TDoc* open : OpenDocs())
       if (open->Serial == FPreviewSerial) open->CancelRangePreview();
@@ -705,8 +749,40 @@ void TFindPanel::LinkHover(const THyperBoxHLink* link) {
     for (TDoc* open : OpenDocs())
       if (open->Serial == FPreviewSerial) open->CancelRangePreview();
   if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
-  doc->BeginRangePreview(nullptr, *state->FindPaneHits.GetItem(hit), false);
+  doc->BeginRangePreview(parts.get(), *range, false);
   FPreviewSerial = doc->Serial;
+}
+
+std::string TFindPanel::LinkHint(const THyperBoxHLink& link) {
+  if (link.Id1 == lkCollapsedParts) return Txt(txtFindPaneCollapsedHint);
+  if (link.Id1 == lkExpandCollapsed || link.Id1 < lkHit || link.Id1 > lkCollapsedParts) return {};
+  if (link.Id1 >= lkReplace) return Txt(txtFindPaneReplaceHint);
+  // Where the hit stands: its page in print layout, else its line counted
+  // over the whole document.
+  std::string where;
+  if (TDoc* doc = LinkDoc(link.Id1 - lkHit)) {
+    const TDocSearchState& state = SearchStateOf(*doc);
+    if (link.Id2 >= 0 && link.Id2 < state.FindPaneHits.Count()) {
+      const TTextPos pos = state.FindPaneHits.GetItem(link.Id2)->Start.Pos;
+      if (doc->ViewMode == vmPrintLayout) {
+        const int32_t page = GetDocViewService().PageOfPos(*doc, pos);
+        if (page >= 0) where = Format(Txt(txtFindPanePageHint), {page + 1});
+      } else if (pos.Par >= 0 && pos.Par < doc->ParCount()) {
+        int32_t line = 1;
+        for (int32_t par = 0; par < pos.Par; ++par) line += doc->GetPar(par)->GetLineCount();
+        const TPar& par = *doc->GetPar(pos.Par);
+        for (int32_t i = 1; i < par.GetLineCount(); ++i) {
+          if (doc->GetLine(pos.Par, i)->FirstChar > pos.Offset) break;
+          ++line;
+        }
+        where = Format(Txt(txtFindPaneLineHint), {line});
+      }
+    }
+  }
+  std::string hint = Format(Txt(txtFindPaneHitHint), {where});
+  // Without a place only what a click does.
+  if (where.empty()) hint.erase(0, hint.find_first_not_of('\r'));
+  return hint;
 }
 
 void TFindPanel::SelectAllClick() {
@@ -826,7 +902,19 @@ void TFindPanel::ShowOptionsMenu() {
 bool TFindPanel::SearchStep() {
   if (!FPatternValid || DialogShown()) return false;
   TFindReplace& find = GetFindReplace();
-  for (TDoc* doc : ScopeDocs()) {
+  const std::vector<TDoc*> docs = ScopeDocs();
+  // A heading collapsed or expanded hides or shows text the search skips
+  // or takes: that document is searched again.
+  std::vector<std::pair<int32_t, TCollapsedRanges>> seen;
+  for (TDoc* doc : docs) {
+    TCollapsedRanges ranges = GetDocViewService().CollapsedRanges(*doc);
+    const auto before = std::find_if(FCollapsedSeen.begin(), FCollapsedSeen.end(),
+                                     [doc](const auto& entry) { return entry.first == doc->Serial; });
+    if (before != FCollapsedSeen.end() && before->second != ranges) EditedDocument(*doc);
+    seen.emplace_back(doc->Serial, std::move(ranges));
+  }
+  FCollapsedSeen = std::move(seen);
+  for (TDoc* doc : docs) {
     TDocSearchState& state = SearchStateOf(*doc);
     if (state.FindPaneState != 1) state.ResetFindPane();
     if (state.FindPaneState == 1 && state.FindPaneNextPar == -1) continue;

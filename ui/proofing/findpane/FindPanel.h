@@ -9,11 +9,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Controls.h"
 
 class TButton;
+class TCommandBarButton;
 class TCheckBox;
 class TComboBox;
 class TDoc;
@@ -69,6 +71,9 @@ class TFindPanel : public TCustomControl {
   // The pointer rests on a link (null: on none): with hover previews on,
   // a hit is shown in its document; anything else ends a running preview.
   void LinkHover(const THyperBoxHLink* link);
+  // The hint over a link: a hit's page (print layout) or line (draft
+  // views) and what a click does.
+  std::string LinkHint(const THyperBoxHLink& link);
   // Changes of the boxes as the user makes them.
   void FindTextChanged();
   void ReplaceTextChanged();
@@ -87,7 +92,7 @@ class TFindPanel : public TCustomControl {
   TButton* SelectAllButton() const { return FSelectAll; }
   TButton* ReplaceAllButton() const { return FReplaceAll; }
   TButton* OptionsButton() const { return FOptions; }
-  TButton* MoreLessButton() const { return FMoreLess; }
+  TCommandBarButton* MoreLessButton() const { return FMoreLess; }
   // The special-symbol button of the find box (0) or the replace box (1).
   TButton* SymbolButton(int side) const { return FSymbols[side]; }
   // The options menu (FINDPANEL) once it was put up, its saved-search and
@@ -130,12 +135,15 @@ class TFindPanel : public TCustomControl {
   std::vector<int32_t> FFolded;
   // The serial number of the document a hover preview runs in (0: none).
   int32_t FPreviewSerial = 0;
+  // The collapsed paragraphs of each document of the scope at the last
+  // search step (by serial number): a change searches the document again.
+  std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>> FCollapsedSeen;
 
   TComboBox* FScopeBox;
   TButton* FOptions;
   TLabel* FFindLbl;
   TComboBox* FFindBox;
-  TButton* FMoreLess;
+  TCommandBarButton* FMoreLess;
   TButton* FSymbols[2];
   TCheckBox* FFormatBoxes[2];
   TLabel* FReplaceLbl;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/statistics/WordFrequencies.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
@@ -31,7 +33,10 @@
 #include "proofing/overused/Repetitions.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/WordForms.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
@@ -43,6 +48,12 @@ constexpr uint32_t kHelpContext = 20030;
 // Bits of the "Flags" setting the frequency list uses.
 constexpr uint32_t owAlphabetical = 0x04, owUnwantedToTop = 0x08, owGroupForms = 0x10, owNumerals = 0x20,
                    owPhrases = 0x40;
+// The bits a listing depends on (the sort order only sorts it again).
+constexpr uint32_t owListingBits = owUnwantedToTop | owGroupForms | owNumerals | owPhrases;
+// The hints of the buttons over the frequency list, in their order.
+constexpr uint16_t kListButtonHints[6] = {txtOwSortAlphabetical, txtOwSortFrequency,  txtOwUnwantedToTop,
+                                          txtOwGroupInflected,   txtOwReportNumerals, txtOwReportPhrases};
+constexpr TColor kUnwantedColor = 0x0000FF;  // red
 // Longer lines of the unwanted words are not kept.
 constexpr size_t kMaxUnwantedLength = 255;
 
@@ -75,11 +86,104 @@ std::string GroupedCount(int32_t count) {
   return (count < 0 ? "-" : "") + digits;
 }
 
-// The word tables of the open documents are counted again when next asked
-// (the unwanted words changed).
+// Every word table: the open documents' and the Vedovo Ruda's (when it is
+// loaded).
+std::vector<TDoc*> WordTableDocs() {
+  std::vector<TDoc*> docs = GetDocDispatcher().OpenDocuments();
+  if (TDoc* doc = GetActiveDoc(); doc && std::find(docs.begin(), docs.end(), doc) == docs.end()) docs.push_back(doc);
+  TClipboardManager& clipboard = GetClipboardManager();
+  if (clipboard.VedovoRudaLoaded()) {
+    TDoc* vr = &clipboard.GetVedovoRuda().ClipDoc();
+    if (std::find(docs.begin(), docs.end(), vr) == docs.end()) docs.push_back(vr);
+  }
+  return docs;
+}
+
+// The word tables are counted again when next asked (the unwanted words
+// changed).
 void ForgetWordTables() {
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->WordFrequencyCache.reset();
-  if (TDoc* doc = GetActiveDoc()) doc->WordFrequencyCache.reset();
+  for (TDoc* doc : WordTableDocs()) doc->WordFrequencyCache.reset();
+}
+
+// The unwanted mark of a word or phrase in every word table; a phrase seen
+// once was kept only for the mark and goes with it.
+void MarkUnwantedInTables(const std::string& text, bool unwanted) {
+  for (TDoc* doc : WordTableDocs()) {
+    TWordFrequencyCache* cache = doc->WordFrequencyCache.get();
+    if (!cache) continue;
+    int at = 0;
+    if (!cache->Entries.Find(text, at) || cache->Entries[at] != text) continue;
+    const intptr_t run = reinterpret_cast<intptr_t>(cache->Entries.Objects(at));
+    if (run < 0 || static_cast<size_t>(run) >= cache->Occurrences.size()) continue;
+    TWordOccurrence& first = cache->Occurrences[static_cast<size_t>(run)];
+    first.Word.Listed = unwanted ? 1 : 0;
+    if (!unwanted && first.Word.Phrase && first.Count <= 1) cache->Entries.Delete(at);
+  }
+}
+
+// The glyphs of the buttons over the frequency list.
+void PaintListGlyph(int index, TCanvas& c, const TRect& r) {
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  const int32_t u = std::max(2, std::min(w, h) / 8);
+  const int32_t left = r.Left + w / 2 - 3 * u, top = r.Top + h / 2 - 3 * u;
+  const TColor ink = 0x404040;
+  auto bar = [&](int32_t x, int32_t y, int32_t length, TColor color) {
+    c.Brush = TBrushSpec{color};
+    c.FillRect(TRect{x, y, x + length, y + u});
+  };
+  switch (index) {
+    case 0:    // A over Z, an arrow down beside them
+    case 1: {  // bars getting shorter
+      if (index == 1) {
+        for (int i = 0; i < 3; ++i) bar(left, top + 2 * i * u + u / 2, 6 * u - 2 * i * u, ink);
+        break;
+      }
+      TFontSpec font = c.Font;
+      font.Name = "Arial";
+      font.Height = -std::max(7, 3 * u);
+      font.Style = fsBold;
+      font.Color = ink;
+      c.Font = font;
+      c.Brush.Style = TBrushStyle::bsClear;
+      c.TextOut(left - u, top - u, "A");
+      c.TextOut(left - u, top + 2 * u, "Z");
+      c.Brush.Style = TBrushStyle::bsSolid;
+      bar(left + 4 * u, top, u, ink);
+      bar(left + 4 * u, top + u, u, ink);
+      bar(left + 4 * u, top + 2 * u, u, ink);
+      bar(left + 3 * u, top + 3 * u, 3 * u, ink);
+      bar(left + 4 * u, top + 4 * u, u, ink);
+      break;
+    }
+    case 2:  // the red item on top
+      bar(left, top, 6 * u, kUnwantedColor);
+      bar(left, top + 2 * u, 6 * u, ink);
+      bar(left, top + 4 * u, 6 * u, ink);
+      break;
+    case 3:  // three forms joined by a bracket
+      c.Brush = TBrushSpec{ink};
+      c.FillRect(TRect{left, top, left + u, top + 5 * u});
+      for (int i = 0; i < 3; ++i) bar(left, top + 2 * i * u, 6 * u - i * u, ink);
+      break;
+    case 4: {  // digits
+      TFontSpec font = c.Font;
+      font.Name = "Arial";
+      font.Height = -std::max(8, 4 * u);
+      font.Style = fsBold;
+      font.Color = ink;
+      c.Font = font;
+      c.Brush.Style = TBrushStyle::bsClear;
+      c.TextOut(left - u / 2, top, "12");
+      c.Brush.Style = TBrushStyle::bsSolid;
+      break;
+    }
+    default:  // two words under one line
+      bar(left, top + u, 2 * u, ink);
+      bar(left + 3 * u, top + u, 3 * u, ink);
+      bar(left, top + 3 * u, 6 * u, ink);
+      bar(left, top + 5 * u, 6 * u, 0xA0A0A0);
+      break;
+  }
 }
 
 TOverusedWordsForm* gForm = nullptr;
@@ -161,6 +265,29 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalFor
   FNextOcc = FormPart<TButton>(this, "NextOccBtn");
   FSelAll = FormPart<TButton>(this, "SelAllBtn");
   FFreqList = FormPart<TListBox>(this, "FreqLstBx");
+  FFreqList->Style = TListBoxStyle::lbOwnerDrawFixed;
+  FFreqList->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) {
+    DrawItem(index, rect, state);
+  };
+  // The six buttons of the list's command bar, right-aligned over it.
+  {
+    const int32_t size = 20, gap = 1;
+    int32_t x = FFreqList->Left() + FFreqList->Width() - 6 * size - 5 * gap;
+    for (int i = 0; i < 6; ++i) {
+      auto* button = new TCommandBarButton(this);
+      button->Name = "ListBtn" + std::to_string(i + 1);
+      button->SetParent(FPanels[1]);
+      button->SetBounds(x, FFreqList->Top() - size - 1, size, size);
+      button->Hint = Txt(kListButtonHints[i]);
+      button->ShowHint = true;
+      button->CustomGlyphPainter = [i](TCommandBarButton*, TCanvas& canvas, const TRect& area) {
+        PaintListGlyph(i, canvas, area);
+      };
+      button->OnClick = [this, i](TControl*) { ListButtonClick(i); };
+      FListButtons[i] = button;
+      x += size + gap;
+    }
+  }
   FAbortLbl = FormPart<TLabel>(this, "AbortLbl");
   TOverusedWordsSettings& settings = Settings();
   FDistance->Min = 1;
@@ -188,7 +315,7 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalFor
   FormPart<TButton>(this, "LongNextBtn")->OnClick = [this](TControl*) { FindOverlongSentence(true); };
   FResume->OnClick = [this](TControl*) {
     FAborted = false;
-    UpdateFrequencies();
+    UpdateFrequencies(true);
   };
   FPrevOcc->OnClick = [this](TControl*) { SelectOccurrence(false); };
   FNextOcc->OnClick = [this](TControl*) { SelectOccurrence(true); };
@@ -254,6 +381,46 @@ void TOverusedWordsForm::UpdateControls() {
         listed = listed || data->UserWords2.IndexOf(word) >= 0;
   FAddUnwanted->SetEnabled(selected && !listed);
   FRemoveUnwanted->SetEnabled(selected && listed);
+  // The pressed look shows the listing options.
+  const uint32_t flags = Settings().Flags;
+  const bool down[6] = {(flags & owAlphabetical) != 0, (flags & owAlphabetical) == 0, (flags & owUnwantedToTop) != 0,
+                        (flags & owGroupForms) != 0,   (flags & owNumerals) != 0,     (flags & owPhrases) != 0};
+  for (int i = 0; i < 6; ++i) {
+    const uint8_t state = down[i] ? btDown : btNormal;
+    if (FListButtons[i]->State != state) {
+      FListButtons[i]->State = state;
+      FListButtons[i]->Invalidate();
+    }
+  }
+}
+
+void TOverusedWordsForm::ListButtonClick(int index) {
+  TOverusedWordsSettings& settings = Settings();
+  switch (index) {
+    case 0:
+    case 1: {
+      const uint32_t flags = index == 0 ? settings.Flags | owAlphabetical : settings.Flags & ~owAlphabetical;
+      if (flags == settings.Flags) break;
+      settings.Flags = flags;
+      ResortFrequencies();
+      break;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      settings.Flags ^= owUnwantedToTop << (index - 2);
+      UpdateFrequencies();
+      break;
+    default: return;
+  }
+  UpdateControls();
+}
+
+void TOverusedWordsForm::DrawItem(int index, const TRect& rect, uint32_t state) {
+  if (index < 0 || index >= static_cast<int>(FItems.size())) return;
+  const TItem& item = FItems[static_cast<size_t>(index)];
+  DrawFrequencyRow(FFreqList->Canvas(), rect, item.Text, item.Count, item.Unwanted, (state & odSelected) != 0);
 }
 
 bool TOverusedWordsForm::FindRepetition(bool forward) {
@@ -365,9 +532,15 @@ bool TOverusedWordsForm::FindOverlongSentence(bool forward) {
   return true;
 }
 
-void TOverusedWordsForm::UpdateFrequencies() {
+void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
   TDoc* doc = GetActiveDoc();
-  if (FAborted || !doc) {
+  if (FAborted || !doc || FTab != 1) {
+    UpdateControls();
+    return;
+  }
+  const uint32_t listing = Settings().Flags & owListingBits;
+  const TListKey key{doc->Serial, doc->GetLastOperationId(), doc->GetNextRedoId(), listing};
+  if (!rebuild && FKeyValid && key == FKey) {
     UpdateControls();
     return;
   }
@@ -394,9 +567,11 @@ void TOverusedWordsForm::UpdateFrequencies() {
   FFreqList->Clear();
   if (!done || !doc->WordFrequencyCache) {
     FAborted = true;
+    FKeyValid = false;
     UpdateControls();
     return;
   }
+  ++FCountRuns;
   const uint32_t flags = Settings().Flags;
   const TWordFrequencyCache& cache = *doc->WordFrequencyCache;
   FListLanguage = cache.Language ? cache.Language : doc->GetDominantLanguage();
@@ -413,15 +588,29 @@ void TOverusedWordsForm::UpdateFrequencies() {
   }
   if (flags & owGroupForms) {
     for (TFrequencyItem& g : GroupInflectedForms(entries, LangData(FListLanguage), FListLanguage)) {
-      TItem item{Utf16ToUtf8(g.Text), g.Count, g.Unwanted, {}};
+      TItem item{Utf16ToUtf8(g.Text), g.Count, g.Unwanted, g.Members.size() == 1 && entries[g.Members[0]].Phrase, {}};
       for (size_t m : g.Members) item.Runs.push_back(runs[m]);
       FItems.push_back(std::move(item));
     }
   } else {
     for (size_t i = 0; i < entries.size(); ++i)
-      FItems.push_back(TItem{Utf16ToUtf8(entries[i].Text), entries[i].Count, entries[i].Unwanted, {runs[i]}});
+      FItems.push_back(
+          TItem{Utf16ToUtf8(entries[i].Text), entries[i].Count, entries[i].Unwanted, entries[i].Phrase, {runs[i]}});
   }
+  // The key after the count: paginating for it changes no undo state.
+  FKey = TListKey{doc->Serial, doc->GetLastOperationId(), doc->GetNextRedoId(), listing};
+  FKeyValid = true;
   FillList(keep);
+}
+
+void TOverusedWordsForm::ResortFrequencies() {
+  if (FAborted) {
+    UpdateControls();
+    return;
+  }
+  const int was = FFreqList->ItemIndex();
+  std::string keep = was >= 0 && was < static_cast<int>(FItems.size()) ? FItems[static_cast<size_t>(was)].Text : "";
+  FillList(keep.substr(0, keep.find(" / ")));
 }
 
 void TOverusedWordsForm::FillList(const std::string& keep) {
@@ -433,12 +622,14 @@ void TOverusedWordsForm::FillList(const std::string& keep) {
   });
   if (flags & owUnwantedToTop)
     std::stable_partition(FItems.begin(), FItems.end(), [](const TItem& item) { return item.Unwanted; });
+  // The selected row keeps its distance from the top row where it can.
+  const int distance = std::max(0, FFreqList->ItemIndex() - FFreqList->TopIndex());
   FFreqList->Clear();
   int select = FItems.empty() ? -1 : 0;
   bool found = false;
   for (size_t i = 0; i < FItems.size(); ++i) {
     const TItem& item = FItems[i];
-    FFreqList->AddItem(item.Text + "  (" + GroupedCount(item.Count) + ")");
+    FFreqList->AddItem(item.Text);
     // The item selected before, also when it is now one word of a group.
     if (!keep.empty() && !found) {
       const std::vector<std::string> words = SplitLabel(item.Text);
@@ -446,7 +637,11 @@ void TOverusedWordsForm::FillList(const std::string& keep) {
       if (found) select = static_cast<int>(i);
     }
   }
-  if (select >= 0) FFreqList->SetItemIndex(select);
+  if (select >= 0) {
+    FFreqList->SetItemIndex(select);
+    FFreqList->SetTopIndex(std::max(0, select - distance));
+  }
+  FFreqList->Invalidate();
   UpdateControls();
 }
 
@@ -547,22 +742,59 @@ void TOverusedWordsForm::EditUnwantedWords() {
       data->UserWords2.Add(word);
   }
   ForgetWordTables();
-  UpdateFrequencies();
+  UpdateFrequencies(true);
 }
 
 void TOverusedWordsForm::SetSelectedUnwanted(bool unwanted) {
   const int index = FFreqList->ItemIndex();
   TOverusedWords_LangData* data = LangData(FListLanguage);
   if (!data || index < 0 || index >= static_cast<int>(FItems.size())) return;
-  const std::string text = FItems[static_cast<size_t>(index)].Text;
+  TItem& item = FItems[static_cast<size_t>(index)];
   data->UserWords2.SetSorted(true);
-  for (const std::string& word : SplitLabel(text)) {
+  for (const std::string& word : SplitLabel(item.Text)) {
     const int at = data->UserWords2.IndexOf(word);
     if (unwanted && at < 0) data->UserWords2.Add(word);
     if (!unwanted && at >= 0) data->UserWords2.Delete(at);
+    // The word tables follow without being counted again.
+    MarkUnwantedInTables(word, unwanted);
   }
-  ForgetWordTables();
-  UpdateFrequencies();
+  item.Unwanted = unwanted;
+  // A phrase seen once was listed only for being unwanted.
+  if (!unwanted && item.Phrase && item.Count <= 1) {
+    FItems.erase(FItems.begin() + index);
+    FFreqList->SetItemIndex(std::min(index, static_cast<int>(FItems.size()) - 1));
+  }
+  ResortFrequencies();
+}
+
+std::string FitWithEllipsis(TCanvas& canvas, const std::string& text, int32_t width) {
+  if (canvas.TextWidth(text) <= width) return text;
+  const std::string ellipsis = "\u2026";
+  std::u16string cut = Utf8ToUtf16(text);
+  while (!cut.empty() && canvas.TextWidth(Utf16ToUtf8(cut) + ellipsis) > width) cut.pop_back();
+  return Utf16ToUtf8(cut) + ellipsis;
+}
+
+void DrawFrequencyRow(TCanvas& canvas, const TRect& rect, const std::string& text, int32_t count, bool unwanted,
+                      bool selected) {
+  constexpr int32_t margin = 2, gap = 6;
+  canvas.FillRect(rect);
+  const TFontSpec plain = canvas.Font;
+  TFontSpec bold = plain;
+  bold.Style |= fsBold;
+  if (unwanted && !selected) bold.Color = kUnwantedColor;
+  canvas.Font = bold;
+  const std::string number = GroupedCount(count);
+  const int32_t numberWidth = canvas.TextWidth(number);
+  const int32_t numberLeft = rect.Right - margin - numberWidth;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.TextOut(numberLeft, rect.Top, number);
+  TFontSpec font = plain;
+  if (unwanted && !selected) font.Color = kUnwantedColor;
+  canvas.Font = font;
+  canvas.TextOut(rect.Left + margin, rect.Top, FitWithEllipsis(canvas, text, numberLeft - gap - rect.Left - margin));
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.Font = plain;
 }
 
 namespace {

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "foundation/forms/BaseForms.h"
+#include "platform/base/Types.h"
 
 class TButton;
+class TCanvas;
+class TCommandBarButton;
 class TCheckBox;
 class TLabel;
 class TListBox;
@@ -33,8 +36,20 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   // Adds the shown pair to the ignored pairs of its language.
   void IgnorePair();
   bool FindOverlongSentence(bool forward);
-  // Rebuilds the frequency list (the word count may be cancelled by Esc).
-  void UpdateFrequencies();
+  // Brings the frequency list up to date: counted again when the document
+  // changed or the listing options did (the count may be cancelled by
+  // Esc); rebuild counts again regardless.
+  void UpdateFrequencies(bool rebuild = false);
+  // The items listed again in the present sort order, without counting.
+  void ResortFrequencies();
+  // The buttons over the list: 0 alphabetical, 1 by frequency (a pair of
+  // radio buttons on bit 2 of "Flags"), 2 unwanted words on top, 3 group
+  // inflected forms, 4 numerals, 5 phrases (bits 3 to 6).
+  TCommandBarButton* ListButton(int index) const { return FListButtons[index]; }
+  void ListButtonClick(int index);
+  // How many times the word table was counted (for tests: a change of the
+  // sort order only sorts).
+  int32_t CountRuns() const { return FCountRuns; }
   void SelectOccurrence(bool forward);
   void SelectAllOccurrences();
   // The list's items as "text<TAB>count" lines, CR LF between (the count
@@ -60,6 +75,18 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
 
  private:
   void UpdateControls();
+  void DrawItem(int index, const TRect& rect, uint32_t state);
+  TCommandBarButton* FListButtons[6] = {};
+  int32_t FCountRuns = 0;
+  // The document and its undo state, and the listing bits, the list was
+  // made for.
+  struct TListKey {
+    int32_t Serial = 0, Operation = 0, Redo = 0;
+    uint32_t Bits = 0;
+    bool operator==(const TListKey&) const = default;
+  };
+  TListKey FKey;
+  bool FKeyValid = false;
   TRadioButton* FTabs[3] = {};
   TPanel* FPanels[3] = {};
   TCheckBox *FInflected, *FHomophones;
@@ -79,6 +106,7 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
     std::string Text;
     int32_t Count = 0;
     bool Unwanted = false;
+    bool Phrase = false;
     std::vector<int32_t> Runs;
   };
   std::vector<TItem> FItems;
@@ -87,6 +115,15 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   std::vector<TWordRecord> SelectedPlaces() const;
   void FillList(const std::string& keep);
 };
+
+// One row of the frequency list: the text left-aligned and cut with an
+// ellipsis where it would meet the count, the count (grouped by thousands)
+// right-aligned in bold, an unwanted item in red.  The canvas brush and
+// font come set for the row's state.
+void DrawFrequencyRow(TCanvas& canvas, const TRect& rect, const std::string& text, int32_t count, bool unwanted,
+                      bool selected);
+// The text cut to the width with an ellipsis (the whole text when it fits).
+std::string FitWithEllipsis(TCanvas& canvas, const std::string& text, int32_t width);
 
 TOverusedWordsForm* GetOverusedWordsForm();
 void FreeOverusedWordsForm();

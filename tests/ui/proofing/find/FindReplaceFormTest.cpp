@@ -139,6 +139,9 @@ TEST_F(FindReplaceForm, HistoriesKeepAsManyEntriesAsTheSettingSays) {
 TEST_F(FindReplaceForm, CollapsingClearsBothFormatCriteria) {
   Form->MoreLessButton()->Click();
   ASSERT_EQ(Form->Expanded, 1);
+  // The button says what it does next, its chevron beside the words.
+  EXPECT_EQ(Form->MoreLessButton()->Caption(), "Less");
+  EXPECT_TRUE(Form->MoreLessButton()->HasGlyph());
   EXPECT_TRUE(Form->FindFormatBox()->Visible());
   Form->FindFormatBox()->Toggle();
   FindFormat().CharFormat[cpBold] = 1;
