@@ -240,6 +240,15 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     EXPECT_EQ(SideBySideFirst(), &one);
     EXPECT_EQ(DocWindowNormalPlace(*first), Bounds(0, 0, area.cx - 4, (area.cy - 4) / 2));
 
+    // A smaller main window: the pair fills the new area.
+    const TRect normal = kdr.Main().NormalPlacement();
+    kdr.Main().SetBounds(normal.Left, normal.Top, normal.Width() - 100, normal.Height() - 60);
+    kdr.Idle();
+    const TSize smaller = DocumentAreaSize();
+    ASSERT_LT(smaller.cx, area.cx);
+    EXPECT_EQ(DocWindowNormalPlace(*first), Bounds(0, 0, smaller.cx - 4, (smaller.cy - 4) / 2));
+    EXPECT_EQ(DocWindowNormalPlace(*second), Bounds(0, (smaller.cy - 4) / 2, smaller.cx - 4, (smaller.cy - 4) / 2));
+
     kdr.Command(cmdCloseSideBySide);
     kdr.Idle();
     EXPECT_FALSE(SideBySideOn());

@@ -39,6 +39,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -205,6 +206,10 @@ void TMainForm::AppIdle() {
   DocumentDeferredWork();
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
+  if (PendingWork(pwSideBySide)) {
+    PendingWork(pwSideBySide) = 0;
+    if (!FClosing) ArrangeSideBySideWhenIdle();
+  }
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();

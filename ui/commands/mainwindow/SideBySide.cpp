@@ -133,6 +133,14 @@ bool SideBySideOn() { return g_state.Active; }
 TDoc* SideBySideFirst() { return g_state.Active ? g_state.Members[0].Doc : nullptr; }
 TDoc* SideBySideSecond() { return g_state.Active ? g_state.Members[1].Doc : nullptr; }
 
+void ArrangeSideBySideWhenIdle() {
+  if (!g_state.Active) return;
+  // The second one stays active when it was.
+  TDoc* active = GetActiveDoc();
+  RearrangeSideBySide();
+  if (active && g_state.Active && active == g_state.Members[1].Doc) GetOpenDocumentsService().ActivateDocument(*active);
+}
+
 void RearrangeSideBySide() {
   if (!g_state.Active) return;
   TDoc* left = g_state.Members[0].Doc;
@@ -180,11 +188,19 @@ TDoc* SyncScrollPartnerOf(const TDoc& doc, int32_t& offset) {
 
 void RegisterSideBySide() {
   SetDocWindowClosingHook(DocumentClosing);
+  // A new size of the area arranges the pair again when the program is
+  // idle.
+  SetDocumentAreaResizeHook([] {
+    if (!g_state.Active) return;
+    PendingWork(pwSideBySide) = 1;
+    MarkUiDirty();
+  });
   SetSyncScrollPartnerSource(SyncScrollPartnerOf);
 }
 
 void UnregisterSideBySide() {
   SetDocWindowClosingHook(nullptr);
+  SetDocumentAreaResizeHook(nullptr);
   SetSyncScrollPartnerSource(nullptr);
   g_state = TSideBySide{};
 }

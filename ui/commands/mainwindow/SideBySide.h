@@ -20,6 +20,9 @@ TDoc* SideBySideFirst();
 TDoc* SideBySideSecond();
 // Arranges the pair again with its saved values (Restore side by side).
 void RearrangeSideBySide();
+// The idle handler's part after the area changed its size: the pair is
+// arranged again, the second one staying active when it was.
+void ArrangeSideBySideWhenIdle();
 // Exchanges the two documents and their places.
 void SwapSideBySide();
 // Synchronized scrolling was switched: the present vertical distance of

@@ -13,6 +13,7 @@
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
@@ -35,6 +36,7 @@ std::vector<TDocForm*>& Forms() {
 constexpr int32_t MinWindowSize = 100;
 
 TSyncScrollPartnerSource g_partnerSource = nullptr;
+KST_SEAM("SyncScrollPartnerSource", [] { return g_partnerSource == nullptr; });
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
@@ -66,6 +67,9 @@ TChild* ChildOf(const TDocForm* form) {
 }
 
 TDocWindowClosingHook g_closingHook = nullptr;
+TDocumentAreaResizeHook g_resizeHook = nullptr;
+KST_SEAM("DocWindowClosingHook", [] { return g_closingHook == nullptr; });
+KST_SEAM("DocumentAreaResizeHook", [] { return g_resizeHook == nullptr; });
 
 // The running offset of new normal windows.
 int32_t g_cascadeOffset = -1;
@@ -186,15 +190,14 @@ class TCaptionStrip : public TCustomControl {
     TCustomControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft || !Form.Doc()) return;
     Pressed = ButtonAt(x, y);
-    if (Pressed >= 0) return;
+    // A minimised strip answers its buttons and a double click.
+    if (Pressed >= 0 || Minimized()) return;
     if (Form.Doc() != GetActiveDoc()) ActivateDocWindow(*Form.Doc());
     // A normal window moves with the pointer.
-    if (!Minimized()) {
-      Moving = true;
-      MoveFrom = ClientToScreen(TPoint{x, y});
-      MoveStart = DocWindowNormalPlace(Form);
-      SetMouseCapture(true);
-    }
+    Moving = true;
+    MoveFrom = ClientToScreen(TPoint{x, y});
+    MoveStart = DocWindowNormalPlace(Form);
+    SetMouseCapture(true);
   }
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override {
     TCustomControl::MouseMove(shift, x, y);
@@ -332,6 +335,7 @@ void ApplyState(TChild& c, bool shown) {
 void TDocumentArea::Resize() {
   TCustomControl::Resize();
   PlaceMinimized();
+  if (g_resizeHook) g_resizeHook();
 }
 
 }  // namespace
@@ -609,3 +613,5 @@ bool DocWindowsMinimizedByAll() {
 }
 
 void SetDocWindowClosingHook(TDocWindowClosingHook hook) { g_closingHook = hook; }
+
+void SetDocumentAreaResizeHook(TDocumentAreaResizeHook hook) { g_resizeHook = hook; }

@@ -86,3 +86,7 @@ bool DocWindowsMinimizedByAll();
 // Who hears that a document window goes (side-by-side viewing); nil: none.
 using TDocWindowClosingHook = void (*)(TDoc& doc);
 void SetDocWindowClosingHook(TDocWindowClosingHook hook);
+// Who hears that the area changed its size (side-by-side viewing arranges
+// its pair again); nil: none.
+using TDocumentAreaResizeHook = void (*)();
+void SetDocumentAreaResizeHook(TDocumentAreaResizeHook hook);
