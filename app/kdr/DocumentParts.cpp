@@ -82,6 +82,9 @@ class TWindowDispatcherHost : public TDocDispatcherHost {
   void MaximizeWindow(TDoc& doc) override {
     if (TDocForm* form = DocFormOf(&doc)) SetDocWindowState(*form, dwsMaximized);
   }
+  void RestoreWindow(TDoc& doc) override {
+    if (TDocForm* form = DocFormOf(&doc)) SetDocWindowState(*form, dwsNormal);
+  }
   // A stored place is the window's normal place; it shows when the window
   // is not maximised.
   void SetWindowBounds(TDoc& doc, int32_t left, int32_t top, int32_t width, int32_t height) override {

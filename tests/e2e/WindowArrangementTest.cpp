@@ -260,6 +260,31 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
   }));
 }
 
+TEST(WindowArrangement, ANewWindowTakesTheStateTheLastClosedWindowHad) {
+  TTwoDocuments files;
+  EXPECT_TRUE(RunKdr(files.Tmp, {files.First}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    kdr.Command(cmdCascade);
+    kdr.Command(140);
+    kdr.Idle();
+    ASSERT_TRUE(kdr.OpenDocs().empty());
+    // A new document: normal, under its strip.
+    kdr.Command(100);
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveWindow(), nullptr);
+    EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsNormal);
+    EXPECT_TRUE(CaptionStripOf(*kdr.ActiveWindow())->Visible());
+    // Maximised and closed: the next one is maximised.
+    kdr.Command(cmdMaximizeWindow);
+    kdr.Command(140);
+    kdr.Idle();
+    kdr.Command(100);
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveWindow(), nullptr);
+    EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsMaximized);
+  }));
+}
+
 TEST(WindowArrangement, ClosingOneDocumentOfThePairEndsSideBySideForTheOther) {
   TTwoDocuments files;
   EXPECT_TRUE(RunKdr(files.Tmp, {files.First, files.Second}, [&](TKdrSession& kdr) {
