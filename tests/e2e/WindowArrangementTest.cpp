@@ -230,6 +230,14 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     EXPECT_GT(one.ViewOrigin.Y, 0);
     first->DoMouseWheel(0, 120, 3, -1);
     EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
+    // Scrolled another way (the keyboard, the bar): the other follows when
+    // the program is idle.
+    kdr.Command(90105);
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc(), &one);
+    one.ScrollToY(one.ViewOrigin.Y + 300);
+    kdr.Idle();
+    EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
 
     // One above the other, then swapped.
     kdr.Command(cmdSideBySideHorizontal);

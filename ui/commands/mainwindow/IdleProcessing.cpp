@@ -210,6 +210,7 @@ void TMainForm::AppIdle() {
     PendingWork(pwSideBySide) = 0;
     if (!FClosing) ArrangeSideBySideWhenIdle();
   }
+  if (SideBySideOn()) FollowSyncScrolling();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();

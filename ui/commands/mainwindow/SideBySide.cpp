@@ -186,6 +186,15 @@ TDoc* SyncScrollPartnerOf(const TDoc& doc, int32_t& offset) {
   return nullptr;
 }
 
+void FollowSyncScrolling() {
+  TDoc* active = GetActiveDoc();
+  if (!active) return;
+  int32_t offset = 0;
+  TDoc* partner = SyncScrollPartnerOf(*active, offset);
+  if (partner && partner->ViewOrigin.Y != active->ViewOrigin.Y + offset)
+    partner->ScrollToY(active->ViewOrigin.Y + offset);
+}
+
 void RegisterSideBySide() {
   SetDocWindowClosingHook(DocumentClosing);
   // A new size of the area arranges the pair again when the program is

@@ -33,6 +33,11 @@ void RecordSyncScrollOffsets();
 // does not scroll with another.
 TDoc* SyncScrollPartnerOf(const TDoc& doc, int32_t& offset);
 
+// The idle handler's part while the pair scrolls together: the other one
+// keeps its distance to the active one, however that one was scrolled (the
+// scroll bar, the keyboard, a search).
+void FollowSyncScrolling();
+
 // Registers the window hooks (the start-up does this).
 void RegisterSideBySide();
 void UnregisterSideBySide();
