@@ -184,6 +184,10 @@ TEST(WindowArrangement, MinimizeAllLeavesCaptionStripsAtTheBottomAndUndoBringsTh
     EXPECT_EQ(DocWindowState(*second), dwsNormal);
     EXPECT_EQ(DocWindowNormalPlace(*second), place);
     EXPECT_EQ(kdr.ActiveDoc(), second->Doc());
+    // The keys go to the window, not to the strip that was clicked.
+    SimulateClick(CaptionStripOf(*second), 30, 5);
+    kdr.Type("Zq");
+    EXPECT_EQ(kdr.DocText(*second->Doc()).substr(0, 2), "Zq");
   }));
 }
 

@@ -26,7 +26,7 @@ class TCaptionStrip;
 // The area: the dark ground behind the document windows.
 class TDocumentArea : public TCustomControl {
  public:
-  explicit TDocumentArea(TComponent* owner) : TCustomControl(owner) {}
+  explicit TDocumentArea(TComponent* owner) : TCustomControl(owner) { SetFocusable(false); }
   ~TDocumentArea() override;
   const char* ClassName() const override { return "TDocumentArea"; }
   void Paint() override {
@@ -80,6 +80,8 @@ void PlaceMinimized();
 class TCaptionStrip : public TCustomControl {
  public:
   TCaptionStrip(TWinControl* parent, TDocForm& form) : TCustomControl(nullptr), Form(form) {
+    // The keys stay with the document window.
+    SetFocusable(false);
     SetParent(parent);
     SetVisible(false);
   }
