@@ -243,6 +243,16 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     kdr.Idle();
     EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
 
+    // Scrolling together, they zoom together; the zoom is kept for the next
+    // side-by-side view.
+    kdr.Command(6196);
+    kdr.Idle();
+    EXPECT_EQ(one.FitMode, 0);
+    EXPECT_EQ(two.Zoom, one.Zoom);
+    EXPECT_EQ(two.FitMode, 0);
+    EXPECT_EQ(GeneralOptions.SideBySideZoom, one.Zoom);
+    EXPECT_EQ(GeneralOptions.SideBySideZoomKind, 0);
+
     // One above the other, then swapped.
     kdr.Command(cmdSideBySideHorizontal);
     kdr.Idle();
