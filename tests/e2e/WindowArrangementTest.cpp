@@ -9,13 +9,16 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "tests/e2e/E2eHarness.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/viewforms/DocListForm.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocumentArea.h"
 
@@ -304,6 +307,47 @@ TEST(WindowArrangement, ANewWindowTakesTheStateTheLastClosedWindowHad) {
     kdr.Idle();
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsMaximized);
+  }));
+}
+
+TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
+  TTwoDocuments files;
+  const std::string third = files.Tmp.Path("documents/third.rtf");
+  WriteFileBytes(third, MakeRtf({"Three."}));
+  EXPECT_TRUE(RunKdr(files.Tmp, {files.First, files.Second, third}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    EXPECT_EQ(kdr.MenuItem(cmdSideBySide)->Caption(), "View Side by Side With ...");
+    // Cancel leaves everything as it was.
+    {
+      TModalDriver driver;
+      driver.Then([&] {
+        TDocListForm* form = TDocListForm::Running();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), "View Side by Side With ...");
+        form->SetModalResult(mrCancel);
+      });
+      ASSERT_TRUE(kdr.ClickMenu(cmdSideBySide));
+    }
+    kdr.Idle();
+    EXPECT_FALSE(SideBySideOn());
+    EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsMaximized);
+    // The list offers the two others; the chosen one pairs with the active
+    // one, which comes first.
+    {
+      TModalDriver driver;
+      driver.Then([&] {
+        TDocListForm* form = TDocListForm::Running();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->LstBx()->Count(), 2);
+        form->LstBx()->SetItemIndex(0);
+        form->DlgButtonClick(nullptr);
+      });
+      ASSERT_TRUE(kdr.ClickMenu(cmdSideBySide));
+    }
+    kdr.Idle();
+    ASSERT_TRUE(SideBySideOn());
+    EXPECT_EQ(SideBySideFirst()->FilePath, third);
+    EXPECT_EQ(SideBySideSecond()->FilePath, files.First);
   }));
 }
 
