@@ -44,7 +44,8 @@ void ApplyZoom(TDoc& doc, int32_t zoom, uint8_t fit) {
   PopCommandTargetDoc();
 }
 
-void EndSideBySide() {
+// Ends it; closing: the document that is going (nil when none).
+void EndSideBySide(const TDoc* closing = nullptr) {
   DocDispFlags() &= static_cast<uint16_t>(~ddfSideBySide);
   TDoc* active = GetActiveDoc();
   for (int i = 1; i >= 0; --i) {
@@ -56,7 +57,7 @@ void EndSideBySide() {
     }
     ApplyZoom(*m.Doc, m.Zoom, m.Fit);
   }
-  if (active && IsOpenDocument(active)) GetOpenDocumentsService().ActivateDocument(*active);
+  if (active && active != closing && IsOpenDocument(active)) GetOpenDocumentsService().ActivateDocument(*active);
   g_state = TSideBySide{};
   MarkUiDirty();
 }
@@ -68,7 +69,7 @@ void DocumentClosing(TDoc& doc) {
   for (TMember& m : g_state.Members)
     if (m.Doc == &doc) {
       m.Doc = nullptr;
-      EndSideBySide();
+      EndSideBySide(&doc);
       return;
     }
 }
@@ -83,7 +84,6 @@ void ShowSideBySide(TDoc* left, TDoc* right) {
   TDocForm* leftForm = DocFormOf(left);
   TDocForm* rightForm = DocFormOf(right);
   if (!leftForm || !rightForm) return;
-  TDoc* active = GetActiveDoc();
   right->SetViewMode(left->ViewMode);
   const bool was = g_state.Active;
   if (!was) {
@@ -123,7 +123,6 @@ void ShowSideBySide(TDoc* left, TDoc* right) {
   ApplyZoom(*right, GeneralOptions.SideBySideZoom, static_cast<uint8_t>(GeneralOptions.SideBySideZoomKind));
   RaiseDocWindow(*rightForm);
   GetOpenDocumentsService().ActivateDocument(*left);
-  (void)active;
   if (!was && (GeneralOptions.Flags & gfSyncScrolling)) right->ScrollTo(left->ViewOrigin);
   g_state.Active = true;
   MarkUiDirty();
