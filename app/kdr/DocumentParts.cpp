@@ -15,6 +15,7 @@
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/form/DocumentArea.h"
 
 namespace {
 
@@ -74,6 +75,22 @@ TMenuDocuments g_menuDocuments;
 class TWindowDispatcherHost : public TDocDispatcherHost {
  public:
   void ActivateWindow(TDoc& doc) override { ActivateDocWindow(doc); }
+  bool IsWindowMaximized(TDoc& doc) override {
+    TDocForm* form = DocFormOf(&doc);
+    return form && DocWindowState(*form) == dwsMaximized;
+  }
+  void MaximizeWindow(TDoc& doc) override {
+    if (TDocForm* form = DocFormOf(&doc)) SetDocWindowState(*form, dwsMaximized);
+  }
+  void RestoreWindow(TDoc& doc) override {
+    if (TDocForm* form = DocFormOf(&doc)) SetDocWindowState(*form, dwsNormal);
+  }
+  // A stored place is the window's normal place; it shows when the window
+  // is not maximised.
+  void SetWindowBounds(TDoc& doc, int32_t left, int32_t top, int32_t width, int32_t height) override {
+    if (TDocForm* form = DocFormOf(&doc); form && width > 0 && height > 0)
+      SetDocWindowNormalPlace(*form, Bounds(left, top, width, height));
+  }
   bool Terminating() override { return GetMainWindowService().Closing(); }
 };
 

@@ -52,13 +52,16 @@ TEST(MainWindow, TheToolBandShowsAboveTheOpenedDocumentAndTheCaptionNamesIt) {
     EXPECT_GT(band->Height(), 20);
     EXPECT_EQ(band->Width(), main.ClientWidth());
     // Under the menu bar, above the document window, which keeps clear of
-    // the band and of the status bar.
+    // the band and of the status bar (its place in the main window: it lies
+    // in the document area).
+    const TPoint origin = main.ScreenToClient(window->ClientToScreen(TPoint{0, 0}));
+    const TRect placed = Bounds(origin.X, origin.Y, window->Width(), window->Height());
     EXPECT_EQ(band->Top(), main.MenuBarHeight());
-    EXPECT_EQ(window->Top(), band->Top() + band->Height());
-    EXPECT_FALSE(Overlap(band->BoundsRect(), window->BoundsRect()));
+    EXPECT_EQ(placed.Top, band->Top() + band->Height());
+    EXPECT_FALSE(Overlap(band->BoundsRect(), placed));
     ASSERT_TRUE(main.StatusBar()->Visible());
-    EXPECT_FALSE(Overlap(main.StatusBar()->BoundsRect(), window->BoundsRect()));
-    EXPECT_EQ(window->BoundsRect().Bottom, main.StatusBar()->Top());
+    EXPECT_FALSE(Overlap(main.StatusBar()->BoundsRect(), placed));
+    EXPECT_EQ(placed.Bottom, main.StatusBar()->Top());
     EXPECT_EQ(main.GetClientAreaSize(), (TSize{window->Width(), window->Height()}));
     EXPECT_TRUE(SeenInWindow(main, *band)) << "nothing covers the band";
     if (const char* dir = std::getenv("KST_SCREENSHOT_DIR")) SaveWindowImage(main, std::string(dir) + "/Kdr.png");

@@ -326,7 +326,13 @@ void TDocDispatcher::AddToOpenList(TDoc& doc, TDoc* previouslyActive, bool /*nor
   if (doc.ParCount() > 0) doc.SelectionChanged();
   FOpen.push_back(&doc);
   g_host->DocumentsChanged(&doc);
-  if (LiveOptions().NewDocMaximize && !previouslyActive) g_host->MaximizeWindow(doc);
+  // The first window takes the state the last one closed had.
+  if (!previouslyActive) {
+    if (LiveOptions().NewDocMaximize)
+      g_host->MaximizeWindow(doc);
+    else
+      g_host->RestoreWindow(doc);
+  }
   ActivateDocument(doc);
   GetMainWindowService().MarkUiDirty();
 }

@@ -38,6 +38,8 @@ class TDocDispatcherHost {
   // Window states: maximised, and the bounds of a normal window.
   virtual bool IsWindowMaximized(TDoc& /*doc*/) { return false; }
   virtual void MaximizeWindow(TDoc& /*doc*/) {}
+  // Gives the window its normal (restored) state.
+  virtual void RestoreWindow(TDoc& /*doc*/) {}
   virtual void SetWindowBounds(TDoc& /*doc*/, int32_t /*left*/, int32_t /*top*/, int32_t /*width*/,
                                int32_t /*height*/) {}
   // Runs a command with the document as its target; false when it did not

@@ -12,6 +12,7 @@ constexpr uint16_t ddfLoadingTemplate = 0x0020;
 constexpr uint16_t ddfCopyFileInUse = 0x0040;  // copy a file in use without asking
 constexpr uint16_t ddfInternalPaste = 0x0080;  // the content goes into another document
 constexpr uint16_t ddfOpeningProject = 0x0400;  // a project's documents are opened
+constexpr uint16_t ddfSideBySide = 0x0800;      // two documents are viewed side by side
 constexpr uint16_t ddfKeepStyleLanguage = 0x4000;
 constexpr uint16_t ddfNoDocumentLimit = 0x8000;  // sample documents are made: no limit
 

@@ -40,6 +40,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
 #include "ui/commands/statusbar/WordCounts.h"
@@ -240,6 +241,11 @@ void TMainForm::AppIdle() {
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
   CursorStep();
+  if (PendingWork(pwSideBySide)) {
+    PendingWork(pwSideBySide) = 0;
+    if (!FClosing) ArrangeSideBySideWhenIdle();
+  }
+  if (SideBySideOn()) FollowSyncScrolling();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();

@@ -24,6 +24,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -32,6 +33,7 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocumentArea.h"
 #include "ui/docwindow/split/SplitView.h"
 
 namespace {
@@ -61,9 +63,9 @@ TDocForm* TargetForm() {
   return doc ? DocFormOf(doc) : nullptr;
 }
 
-bool TargetWindowIs(TWindowState state) {
+bool TargetWindowIs(uint8_t state) {
   TDocForm* form = TargetForm();
-  return form && form->WindowState() == state;
+  return form && DocWindowState(*form) == state;
 }
 
 TDoc* LoadedVedovoRuda() {
@@ -214,15 +216,12 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::HeadingsCanMoveUp: return DocMapCanChangeLevel(-1);
       case TCommandQuery::HeadingsCanMoveDown: return DocMapCanChangeLevel(1);
       case TCommandQuery::VedovoRudaCollecting: return GetClipboardManager().CollectsClipboard;
-      case TCommandQuery::DocWindowRestored: return TargetWindowIs(TWindowState::wsNormal);
-      case TCommandQuery::DocWindowMinimized: return TargetWindowIs(TWindowState::wsMinimized);
-      case TCommandQuery::DocWindowMaximized: return TargetWindowIs(TWindowState::wsMaximized);
-      case TCommandQuery::SomeWindowNotMinimized:
-        for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
-          TDocForm* form = DocFormOf(doc);
-          if (form && form->WindowState() != TWindowState::wsMinimized) return true;
-        }
-        return false;
+      case TCommandQuery::DocWindowRestored: return TargetWindowIs(dwsNormal);
+      case TCommandQuery::DocWindowMinimized: return TargetWindowIs(dwsMinimized);
+      case TCommandQuery::DocWindowMaximized: return TargetWindowIs(dwsMaximized);
+      case TCommandQuery::SomeWindowNotMinimized: return SomeDocWindowNotMinimized();
+      case TCommandQuery::WindowsMinimizedByAll: return DocWindowsMinimizedByAll();
+      case TCommandQuery::SideBySide: return SideBySideOn();
       case TCommandQuery::SplitView: {
         TDocForm* form = TargetForm();
         return form && form->IsSplit();

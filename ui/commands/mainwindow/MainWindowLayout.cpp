@@ -31,6 +31,7 @@
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/DocumentArea.h"
 
 namespace {
 
@@ -120,13 +121,17 @@ void TMainForm::UpdateProjectCaption() {
   UpdateMainCaption();
 }
 
-// The document windows fill the main window as maximised children do: the
-// main window's caption names the active one.
+// A maximised active window has no caption strip of its own: the main
+// window's caption names it.
 void TMainForm::UpdateMainCaption() {
   if (FProjectCaption.empty()) FProjectCaption = ApplicationTitle;
   std::string caption = FProjectCaption;
-  if (TDocForm* form = GetActiveDocForm(); form && !form->Caption().empty())
+  if (TDocForm* form = GetActiveDocForm(); form && !form->Caption().empty() && DocWindowState(*form) == dwsMaximized)
     caption += " - [" + form->Caption() + "]";
+  // Windows with a caption strip show their own names.
+  for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
+    if (TDocForm* form = DocFormOf(doc); form && DocWindowState(*form) != dwsMaximized) RefreshDocWindowCaption(*doc);
+  RefreshCaptionStrips();
   if (Caption() != caption) SetCaption(caption);
 }
 

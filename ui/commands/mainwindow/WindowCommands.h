@@ -1,5 +1,8 @@
-// The window family's commands that run today: "Activate document #1" to
-// "#9" bring the window of that open document to the front.
+// The window family's commands: cascading and tiling the document windows,
+// minimising them all and undoing that, the active window's state
+// (restore, minimise, maximise), activating a document by its number, and
+// side-by-side viewing (on and off, synchronized scrolling, tiling the
+// pair, restoring and swapping it).
 #pragma once
 #include <cstdint>
 

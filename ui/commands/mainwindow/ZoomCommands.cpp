@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/files/pipeline/DocDispFlags.h"
 #include "document/model/doc/Document.h"
+#include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -29,6 +32,32 @@ void SetZoomValue(int32_t value) {
   // Rulers and scroll bars follow a new fit kind.
   if (doc->FitMode != oldFit)
     if (TDocForm* form = DocFormOf(doc)) form->Relayout();
+  // Side by side: a pair that scrolls together zooms together, and the
+  // zoom of the first (or of either, scrolling together) is the one the
+  // next side-by-side view starts with.
+  if (DocDispFlags() & ddfSideBySide) {
+    TDoc* first = SideBySideFirst();
+    TDoc* second = SideBySideSecond();
+    const bool together = (GeneralOptions.Flags & gfSyncScrolling) != 0;
+    if (together && (doc == first || doc == second)) {
+      TDoc* other = doc == first ? second : first;
+      if (other) {
+        uint8_t record[3];
+        const uint16_t percent = static_cast<uint16_t>(doc->Zoom);
+        std::memcpy(record, &percent, sizeof percent);
+        record[2] = doc->FitMode;
+        DocDispFlags() &= static_cast<uint16_t>(~ddfSideBySide);
+        PushCommandTargetDoc(other);
+        ExecuteParamCommand(cmdSetZoom, record);
+        PopCommandTargetDoc();
+        DocDispFlags() |= ddfSideBySide;
+      }
+    }
+    if (doc == first || (doc == second && together)) {
+      GeneralOptions.SideBySideZoom = doc->Zoom;
+      GeneralOptions.SideBySideZoomKind = doc->FitMode;
+    }
+  }
   UpdateUiNow();
 }
 

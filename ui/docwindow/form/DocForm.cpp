@@ -13,9 +13,11 @@
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
+#include "ui/docwindow/form/DocumentArea.h"
 #include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
 #include "ui/docwindow/rulers/Ruler.h"
@@ -32,6 +34,9 @@ std::vector<TDocForm*>& Forms() {
 
 // The smallest window, pixels at 100 % interface scale.
 constexpr int32_t MinWindowSize = 100;
+
+TSyncScrollPartnerSource g_partnerSource = nullptr;
+KST_SEAM("SyncScrollPartnerSource", [] { return g_partnerSource == nullptr; });
 
 }  // namespace
 
@@ -53,7 +58,7 @@ class TDocFormView : public TDocWindow {
   void ScrollContents(int32_t dx, int32_t dy) override { Form.ScrollContents(dx, dy); }
   TDoc* SyncScrollPartner(int32_t& offset) override {
     offset = 0;
-    return nullptr;
+    return g_partnerSource && Form.Doc() ? g_partnerSource(*Form.Doc(), offset) : nullptr;
   }
   TCanvas* PaintCanvas() override { return Form.PaintTarget(); }
   TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
@@ -61,6 +66,7 @@ class TDocFormView : public TDocWindow {
   bool RulerDragging() override { return Form.RulerDragging(); }
   void Release(bool destroy) override {
     TDocForm* form = &Form;
+    DetachDocWindow(*form);
     form->Detach();
     if (destroy) {
       delete form;
@@ -102,14 +108,16 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   HorzRuler->SetVisible(false);
   VertRuler->SetVisible(false);
   if (TForm* main = GetMainWindowService().GetMainForm()) {
-    SetParent(main);
+    SetParent(DocumentAreaOf(main));
     Align = TAlign::alClient;
+    AttachDocWindow(*this);
   }
   ArrangeControls(ClientRect());
 }
 
 TDocForm::~TDocForm() {
   FDestroying = true;
+  DetachDocWindow(*this);
   StopAutoScroll();
   RemoveOverlays();
   Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
@@ -382,14 +390,21 @@ TDoc* FindDocumentBySerial(int32_t serial) {
 void ActivateDocWindow(TDoc& doc) {
   TDocForm* form = DocFormOf(&doc);
   if (!form) return;
-  if (form->WindowState() == TWindowState::wsMinimized) form->SetWindowState(TWindowState::wsNormal);
+  if (DocWindowState(*form) == dwsMinimized) SetDocWindowState(*form, dwsNormal);
   TDoc* previous = GetActiveDoc();
-  if (previous && previous != &doc) previous->CancelRangePreview();
+  if (previous && previous != &doc) {
+    previous->CancelRangePreview();
+    // A window activated over a maximised one is maximised too.
+    if (TDocForm* before = DocFormOf(previous); before && before->Visible() && DocWindowState(*before) == dwsMaximized)
+      SetDocWindowState(*form, dwsMaximized);
+  }
   form->Show();
   form->BringToFront();
+  RaiseDocWindow(*form);
   // Typed keys go to the active document's window.
   if (form->CanFocus()) form->SetFocus();
   SetActiveDoc(&doc);
+  RefreshCaptionStrips();
   if (form->IsSplit()) {
     // The next split starts the way this one is split.
     if (form->Split().Orientation == 1)
@@ -399,6 +414,14 @@ void ActivateDocWindow(TDoc& doc) {
   }
   GetMainWindowService().MarkUiDirty();
 }
+
+void TDocForm::SetVisible(bool v) {
+  const bool before = Visible();
+  TCommandForm::SetVisible(v);
+  if (before != v) DocWindowShownChanged(*this, v);
+}
+
+void SetSyncScrollPartnerSource(TSyncScrollPartnerSource source) { g_partnerSource = source; }
 
 void RegisterDocWindowFactory() {
   SetDocWindowFactory([](TDoc& doc) -> TDocWindow* { return &(new TDocForm(doc))->View(); });

@@ -458,6 +458,8 @@ class TDocForm : public TCommandForm {
   // Raises the size to the smallest window first.
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   void Resize() override;
+  // The caption strip of a normal or minimised window follows.
+  void SetVisible(bool v) override;
   void WndProc(TMessage& msg) override;
   // Closing the window asks to save a modified document, then closes the
   // document.
@@ -589,6 +591,11 @@ TCtrlReleases& CtrlReleases();
 // fast-navigation pop-up (nil puts back the default, which opens nothing).
 using TFastNavPopup = void (*)(TDocForm& form);
 void SetFastNavPopup(TFastNavPopup popup);
+
+// Who tells a window the document that scrolls with its own (side-by-side
+// viewing) and its offset; nil: none scrolls with another.
+using TSyncScrollPartnerSource = TDoc* (*)(const TDoc& doc, int32_t& offset);
+void SetSyncScrollPartnerSource(TSyncScrollPartnerSource source);
 
 // Registers the window factory: every document made with a window gets a
 // TDocForm.

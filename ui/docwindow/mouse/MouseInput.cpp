@@ -175,6 +175,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   // caret is about to move from the word they complete.
   GetClipCompletionHook().Hide();
   GetWordCompletionService().Hide();
+  // A press in a window behind the active one activates it first.
+  if (Parent() && CanEdit() && FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
   TCommandForm::MouseDown(button, shift, x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbMiddle) {

@@ -169,9 +169,8 @@ TEST_F(CommandParts, ActivateDocumentNumberBringsThatDocumentBack) {
   EXPECT_EQ(Reason(), UnavailableReasonText(101));
   ExecuteCommand(90107);
   EXPECT_EQ(Docs.Activated.size(), 2u);
-  // Other window commands are not part of the program yet.
-  EXPECT_FALSE(IsCommandEnabled(90000));
-  EXPECT_EQ(Reason(), UnavailableReasonText(urNotAvailable));
+  // An id of the family without a command runs nothing.
+  EXPECT_FALSE(IsCommandEnabled(90404));
 }
 
 TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {

@@ -116,6 +116,12 @@ class MainWindowLayout : public ::testing::Test {
     SetActiveDoc(&A.Doc());
     return *FormA;
   }
+  // A document window's place in the main window's client area (it lies
+  // in the document area).
+  TRect InMain(const TControl& c) {
+    const TPoint p = Form->ScreenToClient(c.ClientToScreen(TPoint{0, 0}));
+    return Bounds(p.X, p.Y, c.Width(), c.Height());
+  }
   void Refresh() {
     Form->UpdateUi();
     Application->ProcessMessages();
@@ -166,7 +172,7 @@ TEST_F(MainWindowLayout, TheDocumentWindowFillsTheRoomTheBandAndStatusBarLeave) 
         EXPECT_EQ(Form->StatusBar()->Visible(), statusBar);
         TCommandBarBand& band = Band();
         EXPECT_EQ(band.Visible(), mode == bmShown);
-        const TRect d = doc.BoundsRect();
+        const TRect d = InMain(doc);
         const TRect menuless{0, Form->MenuBarHeight(), Form->ClientWidth(), Form->ClientHeight()};
         EXPECT_EQ(d.Top >= menuless.Top && d.Bottom <= menuless.Bottom, true);
         if (mode == bmShown) {
@@ -204,7 +210,7 @@ TEST_F(MainWindowLayout, TheBandIsSeenAboveTheDocumentWindow) {
   Refresh();
   EXPECT_TRUE(BandSeen());
   const TRect b = Band().BoundsRect();
-  EXPECT_GE(doc.Top(), b.Bottom);
+  EXPECT_GE(InMain(doc).Top, b.Bottom);
   const char* dir = std::getenv("KST_SCREENSHOT_DIR");
   if (dir) SaveWindowImage(*Form, std::string(dir) + "/MainWindowBand.png");
   Form->Hide();
@@ -336,7 +342,7 @@ TEST_F(MainWindowLayout, ARegisteredDocumentBarTakesItsRoom) {
   Refresh();
   ASSERT_TRUE(bar.Visible());
   EXPECT_EQ(bar.Top() + bar.Height(), Form->StatusBar()->Top());
-  EXPECT_EQ(doc.BoundsRect().Bottom, bar.Top());
+  EXPECT_EQ(InMain(doc).Bottom, bar.Top());
   EXPECT_EQ(Form->GetClientAreaSize(), (TSize{doc.Width(), doc.Height()}));
   Form->Hide();
   Panels.Bar = nullptr;
