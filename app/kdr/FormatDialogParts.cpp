@@ -14,6 +14,7 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/commands/objects/TableDialogs.h"
+#include "ui/proofing/SpellingDialogs.h"
 #include "foundation/texts/TextLocalization.h"
 
 namespace {
@@ -59,6 +60,9 @@ class TProgramFormatDialogs : public TFormatDialogs {
                   int32_t& applyTo) override {
     return ExecuteListFormatDialog(doc, list, result, level, Txt(txtListFormatCaption), &applyTo,
                                    lfdGallery | lfdNoneEntry | lfdApplyTo);
+  }
+  bool Language(uint32_t& language, const std::string& caption, uint32_t helpContext) override {
+    return ChooseLanguageDialog(language, 0, caption, helpContext);
   }
 };
 

@@ -45,6 +45,16 @@ class TRevealPanel : public TCustomControl {
   void RemoveDirect(TDoc& doc, int32_t param, bool chars);
   // The unused styles' links: edit one, delete one, delete them all.
   void StyleLink(TDoc& doc, int32_t id, int32_t param);
+  // The Font, Paragraph, Style and Language dialogs on a link's fragment.
+  void FontDialog(TDoc& doc, int32_t id, int32_t param);
+  void ParDialog(TDoc& doc, int32_t id, int32_t param);
+  void StyleDialog(TDoc& doc, int32_t param);
+  void LanguageDialog(TDoc& doc, int32_t id, int32_t param);
+  // Writes a fragment's direct formatting into its paragraphs' style.
+  void IntoStyle(TDoc& doc, int32_t param, bool chars);
+  // The style's display name of the paragraph where a link's fragment
+  // starts (a range: where it ends).
+  std::string LinkStyleName(int32_t param);
 
   TComboBox* FScope;
   THyperBox* FBox;

@@ -27,7 +27,8 @@ enum class TFormatDialog : uint8_t {
   PageSettings,
   DropCap,
   Notes,
-  ListFormat
+  ListFormat,
+  Language
 };
 
 class TFormatDialogs {
@@ -61,6 +62,11 @@ class TFormatDialogs {
   // and the scope (0 the selection, 1 the whole list).
   virtual bool ListFormat(TDoc&, const TAutoList* /*list*/, std::unique_ptr<TAutoList>& /*result*/, int32_t& /*level*/,
                           int32_t& /*applyTo*/) {
+    return false;
+  }
+  // The language chooser with its caption: true when a language other than
+  // the given one was chosen.
+  virtual bool Language(uint32_t& /*language*/, const std::string& /*caption*/, uint32_t /*helpContext*/) {
     return false;
   }
 };

@@ -20,6 +20,7 @@
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/RevealText.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
+#include "ui/commands/formatting/FormatDialogs.h"
 
 namespace {
 
@@ -104,6 +105,41 @@ class RevealPane : public TDocWindowTest {
   std::unique_ptr<TRevealPanel> Panel;
 };
 
+// Dialogs that record what they were opened with and answer a set change.
+struct TAnsweringDialogs : TFormatDialogs {
+  bool Has(TFormatDialog) override { return true; }
+  bool FontFormat(TCharFormat& format, uint32_t, uint32_t help) override {
+    Opened.push_back(help);
+    FontStart = format;
+    if (!Answer) return false;
+    format[cpItalic] = 1;
+    return true;
+  }
+  bool ParFormat(TParFormat& format, uint32_t, uint32_t help) override {
+    Opened.push_back(help);
+    ParStart = format;
+    if (!Answer) return false;
+    ParFormatSetProp(format, ppLeftIndent, 1440);
+    // A style the dialog must not carry over.
+    ParFormatSetProp(format, ppStyle, 3);
+    return true;
+  }
+  bool Language(uint32_t& language, const std::string& caption, uint32_t help) override {
+    Opened.push_back(help);
+    LanguageStart = language;
+    Caption = caption;
+    if (!Answer) return false;
+    language = 1031;
+    return true;
+  }
+  bool Answer = true;
+  std::vector<uint32_t> Opened;
+  TCharFormat FontStart{};
+  TParFormat ParStart{};
+  uint32_t LanguageStart = 0;
+  std::string Caption;
+};
+
 TEST_F(RevealPane, DescriptionsOfSmallFixtures) {
   const int32_t missing = FindFontByName(u"Surely Missing Font Kx", DEFAULT_CHARSET)->Handle;
   const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
@@ -153,7 +189,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
   Show(doc);
   EXPECT_EQ(Section("Font formatting"),
             "Font formatting:\n\nThe Normal paragraphs include fragments with direct formatting:\n\n1 fragment "
-            "formatted with bold [#]\n1 fragment formatted with italic [#]");
+            "formatted with bold [#] [#]\n1 fragment formatted with italic [#] [#]");
   EXPECT_EQ(Section("Paragraph formatting"),
             "Paragraph formatting:\nNo direct paragraph formatting. The paragraph formatting of the selection "
             "completely corresponds to the paragraph formatting of the associated paragraph style(s).");
@@ -163,7 +199,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
   Panel->Refresh();
   EXPECT_EQ(Section("Font formatting"),
             "Font formatting:\n\nThe Normal paragraphs are entirely formatted with the following direct "
-            "formatting:\nitalic [#]");
+            "formatting:\nitalic [#] [#]");
 }
 
 TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
@@ -262,6 +298,135 @@ TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
   doc.Undo();
   EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1);
   EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
+}
+
+TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
+  TAnsweringDialogs dialogs;
+  TScopedSeam<TFormatDialogs> seam(SetFormatDialogs, GetFormatDialogs, &dialogs);
+  // Two bold ranges, a plain one between them and after them, an indented
+  // second paragraph.
+  TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g\n[left=720 first=-360]x");
+  auto italic = [&](int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset)[cpItalic] == 1; };
+  SelectAll(doc);
+  Show(doc);
+  const int32_t undo = doc.UndoIndex;
+
+  // The bold fragment's description: both bold ranges and nothing else.
+  Click(rlFontFragment, 0, 1);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{9000});
+  EXPECT_EQ(dialogs.FontStart[cpBold], 1) << "the dialog starts from the fragment's format";
+  EXPECT_EQ(dialogs.FontStart[cpLanguage], UndefinedProp);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 2));
+  EXPECT_TRUE(italic(0, 5));
+  EXPECT_FALSE(italic(0, 1));
+  EXPECT_FALSE(italic(0, 4));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 1)) << "the caret goes to what changed";
+  doc.Undo();
+  EXPECT_FALSE(italic(0, 2));
+
+  // One range of the list, through its format picture.
+  SelectAll(doc);
+  Panel->Refresh();
+  Fold("font/bold/");
+  Click(rlFontRange, 0, 4);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 5));
+  EXPECT_FALSE(italic(0, 2)) << "the other range is left alone";
+  doc.Undo();
+
+  // The summary: the whole analysed selection.
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlFontSummary);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 0));
+  EXPECT_TRUE(italic(0, 6));
+  EXPECT_TRUE(italic(1, 1));
+  doc.Undo();
+
+  // The paragraph dialog on the indented paragraph keeps its style.
+  SelectAll(doc);
+  Panel->Refresh();
+  dialogs.Opened.clear();
+  Click(rlParFragment, 1, 0);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{10000});
+  EXPECT_EQ(ParFormatGetProp(dialogs.ParStart, ppLeftIndent), 720);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), 0);
+  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 720);
+
+  // The uniform language, in the dialog titled as the section.
+  SelectAll(doc);
+  Panel->Refresh();
+  dialogs.Opened.clear();
+  const int32_t language = doc.GetLanguageAt(0, 0);
+  Click(rlLanguageSummary);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{16000});
+  EXPECT_EQ(dialogs.LanguageStart, static_cast<uint32_t>(language));
+  EXPECT_EQ(dialogs.Caption, "Language");
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.GetLanguageAt(0, 0), 1031);
+  EXPECT_EQ(doc.GetLanguageAt(1, 0), 1031);
+  doc.Undo();
+  EXPECT_EQ(doc.GetLanguageAt(0, 0), language);
+
+  // Cancelled dialogs change nothing.
+  dialogs.Answer = false;
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlFontFragment, 0, 1);
+  Click(rlParFragment, 1, 0);
+  Click(rlLanguageSummary);
+  EXPECT_EQ(doc.UndoIndex, undo);
+}
+
+TEST_F(RevealPane, MixedLanguagesGetAFragmentLinkEach) {
+  TAnsweringDialogs dialogs;
+  TScopedSeam<TFormatDialogs> seam(SetFormatDialogs, GetFormatDialogs, &dialogs);
+  TDoc& doc = Open("ab{lang=1036}cd");
+  SelectAll(doc);
+  Show(doc);
+  Click(rlLanguageFragment, 0, 2);
+  EXPECT_EQ(dialogs.LanguageStart, 1036u);
+  EXPECT_EQ(doc.GetLanguageAt(0, 3), 1031);
+  EXPECT_NE(doc.GetLanguageAt(0, 0), 1031) << "the other language's text is left alone";
+}
+
+TEST_F(RevealPane, DirectFormattingGoesIntoTheStyleAsOneStep) {
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& doc = OpenStyled("{b}all bold\n[left=720]indented");
+  SelectAll(doc);
+  Show(doc);
+  const int32_t undo = doc.UndoIndex;
+  ASSERT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  Click(rlCharIntoStyle, 0, 0);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1) << "the text keeps its look";
+  doc.Undo();
+  EXPECT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlParIntoStyle, 1, 0);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(0)->ParFormat, ppLeftIndent), 720);
+
+  // A read-only document only tells so.
+  doc.Undo();
+  SelectAll(doc);
+  Panel->Refresh();
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({1});
+  Click(rlCharIntoStyle, 0, 0);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(doc.UndoIndex, undo);
+  doc.SetMode(mfReadOnly, false);
 }
 
 TEST_F(RevealPane, ReadOnlyDocumentOnlyTellsSo) {
