@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
@@ -393,20 +394,31 @@ class TBuilder {
   // later entries of the same fragment merged in.
   std::vector<TItem> Group(std::vector<const TRunEntry*>& candidates) {
     std::vector<TItem> items;
-    std::vector<bool> used(candidates.size(), false);
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      if (used[i]) continue;
-      TItem item;
-      item.Entries.push_back(candidates[i]);
-      if (O.DirectOnly)
-        for (size_t j = i + 1; j < candidates.size(); ++j)
-          if (!used[j] && candidates[j]->Fragment->Equals(*candidates[i]->Fragment)) {
-            item.Entries.push_back(candidates[j]);
-            used[j] = true;
-          }
-      items.push_back(std::move(item));
+    if (!O.DirectOnly) {
+      for (const TRunEntry* e : candidates) items.push_back(TItem{{e}});
+      return items;
+    }
+    // Entries of equal fragments meet under one key of their ranges, so
+    // thousands of entries are grouped without comparing each pair.
+    std::unordered_map<std::string, size_t> itemOf;
+    for (const TRunEntry* e : candidates) {
+      const auto [at, fresh] = itemOf.try_emplace(RangesKey(*e->Fragment), items.size());
+      if (fresh)
+        items.push_back(TItem{{e}});
+      else
+        items[at->second].Entries.push_back(e);
     }
     return items;
+  }
+  static std::string RangesKey(const TCompoundFragment& f) {
+    std::string key;
+    key.reserve(static_cast<size_t>(f.Count()) * 16);
+    for (int32_t i = 0; i < f.Count(); ++i) {
+      const TTextRange& r = *f.GetItem(i);
+      for (int32_t v : {r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    return key;
   }
 
   void FormatSection(bool chars) {
@@ -464,11 +476,12 @@ class TBuilder {
 
   bool StyleBlocks(bool chars, std::vector<const TRunEntry*>& candidates, bool& shade) {
     bool written = false;
+    // The candidates by the style where their fragment ends, in order.
+    std::unordered_map<int32_t, std::vector<const TRunEntry*>> byStyle;
+    for (const TRunEntry* e : candidates) byStyle[StyleAtFragmentEnd(Doc, *e->Fragment)].push_back(e);
     for (const TRunEntry* styleEntry : UsedStyles()) {
       const int32_t style = styleEntry->Value;
-      std::vector<const TRunEntry*> mine;
-      for (const TRunEntry* e : candidates)
-        if (StyleAtFragmentEnd(Doc, *e->Fragment) == style) mine.push_back(e);
+      const std::vector<const TRunEntry*>& mine = byStyle[style];
       if (mine.empty()) continue;
       // What covers every paragraph of the style is told once.
       std::vector<const TRunEntry*> common, rest;

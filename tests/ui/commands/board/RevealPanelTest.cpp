@@ -6,6 +6,7 @@
 // nothing kept of a closed document).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
@@ -427,6 +428,39 @@ TEST_F(RevealPane, DirectFormattingGoesIntoTheStyleAsOneStep) {
   TMessageBoxScript::Instance().End();
   EXPECT_EQ(doc.UndoIndex, undo);
   doc.SetMode(mfReadOnly, false);
+}
+
+TEST_F(RevealPane, ThousandsOfFormatsAreDescribedWithoutQuadraticWork) {
+  // Each spacing value once in each of two paragraphs: two ranges per item.
+  constexpr int kFormats = 20000;
+  std::string text;
+  for (int par = 0; par < 2; ++par) {
+    if (par) text += "\n";
+    for (int n = 1; n <= kFormats; ++n) text += "{spacing=" + std::to_string(n) + "}x";
+  }
+  TDoc& doc = OpenStyled(text);
+  SelectAll(doc);
+  std::chrono::steady_clock::duration took[2];
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "direct only" : "all formatting");
+    TCompoundFragment* analysed = AcquireFragment();
+    BuildRevealFragment(doc, rsSelection, *analysed);
+    TRevealOptions options;
+    options.Scope = rsSelection;
+    options.DirectOnly = direct;
+    TRevealText out;
+    doc.CollectFormatRuns(*analysed);
+    const auto started = std::chrono::steady_clock::now();
+    BuildRevealText(doc, *analysed, options, out);
+    took[direct] = std::chrono::steady_clock::now() - started;
+    ReleaseFragment(analysed);
+    const std::string shown = Utf16ToUtf8(PlainRevealText(out.Text));
+    EXPECT_NE(shown.find("2 fragments formatted with character spacing: 1 pt"), std::string::npos)
+        << shown.substr(0, 2000);
+  }
+  // Direct-only mode groups the entries of equal fragments: pairwise that
+  // took many times the plain listing; keyed, about as long.
+  EXPECT_LT(took[1], 3 * took[0] + std::chrono::milliseconds(200));
 }
 
 TEST_F(RevealPane, ReadOnlyDocumentOnlyTellsSo) {
