@@ -359,8 +359,8 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
   for (int n : {1, 7777, kFormats - 1}) {
     TRunEntry* e = chars.Find(cpSpacing, n);
     ASSERT_NE(e, nullptr) << n;
-    EXPECT_EQ(Ranges(*e->Fragment), "0:" + std::to_string(n - 1) + "-0:" + std::to_string(n) + " 1:" +
-                                        std::to_string(n - 1) + "-1:" + std::to_string(n));
+    EXPECT_EQ(Ranges(*e->Fragment), "0:" + std::to_string(n - 1) + "-0:" + std::to_string(n) +
+                                        " 1:" + std::to_string(n - 1) + "-1:" + std::to_string(n));
   }
   // The last run takes in its paragraph's mark.
   ASSERT_NE(chars.Find(cpSpacing, kFormats), nullptr);
