@@ -140,7 +140,7 @@ TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams
   FDefault->OnClick = change;
   FCopy->OnClick = change;
   FPaste->OnClick = change;
-  FDefault->SetVisible(HasDefaultTemplateChanger() && caller == pscSelection);
+  FDefault->SetVisible(caller == pscSelection);
 
   // The scopes.
   FApplyTo->Clear();
