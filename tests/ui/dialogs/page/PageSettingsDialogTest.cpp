@@ -162,9 +162,12 @@ TEST(PageSettingsDialog, MarginsOutsideThePrintableAreaAreRaisedOnYes) {
   p.TopMargin = UndefinedProp;
   p.RightMargin = 1440;
   TPageFormatForm d(nullptr, nullptr, p, pscSelection);
+  d.SetActiveControl(Edit(d, "WEdt"));
   TMessageBoxScript::Instance().Push(idCancel);
   EXPECT_FALSE(Ok(d));
   EXPECT_EQ(d.Params.LeftMargin, 360);  // Cancel: unchanged, still open
+  // The question comes with the margin outside the area in the focus.
+  EXPECT_EQ(d.ActiveControl(), Edit(d, "LMEdt"));
   TMessageBoxScript::Instance().Push(idYes);
   EXPECT_FALSE(Ok(d));
   EXPECT_EQ(d.Params.LeftMargin, 720);
