@@ -270,9 +270,9 @@ bool TPageFormatForm::MarginsPrintable() {
   if (!outside) return true;
   // The margins are brought before the user first: the first one outside
   // the printable area takes the focus.
-  const int32_t TPageParams::*const sides[6] = {&TPageParams::TopMargin,  &TPageParams::BottomMargin,
-                                               &TPageParams::LeftMargin, &TPageParams::RightMargin,
-                                               &TPageParams::HeaderDistance, &TPageParams::FooterDistance};
+  const int32_t TPageParams::*const sides[6] = {&TPageParams::TopMargin,      &TPageParams::BottomMargin,
+                                                &TPageParams::LeftMargin,     &TPageParams::RightMargin,
+                                                &TPageParams::HeaderDistance, &TPageParams::FooterDistance};
   const int32_t limits[6] = {min.Top, min.Bottom, min.Left, min.Right, min.Top, min.Bottom};
   for (int i = 0; i < 6; ++i)
     if ((i < 4 || headers) && below(Params.*sides[i], limits[i])) {
