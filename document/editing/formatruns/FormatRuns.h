@@ -75,8 +75,10 @@ struct TFormatRunState {
   // The properties whose single run covers the whole collected fragment.
   TCharFormat CharSummary{};
   TParFormat ParSummary{};
-  // The Reveal pane's fragment lists shown expanded (their keys).
+  // The Reveal pane's fragment lists shown expanded (their keys) and its
+  // scroll position (first line shown) over this document.
   std::vector<std::string> RevealExpanded;
+  int32_t RevealTopLine = 0;
 
   // Range preview.
   TCompoundFragment* PreviewFragment;

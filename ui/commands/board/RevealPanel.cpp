@@ -124,7 +124,9 @@ TRevealPanel::TRevealPanel(TComponent* owner) : TCustomControl(owner) {
     return id >= 0 && id <= 7 ? TCursor::crDefault : TCursor::crHandPoint;
   };
   FBox->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) { hint = LinkHint(link); };
-  FBox->OnScroll = [this](THyperBox*) { FTopLine = FBox->TopLine(); };
+  FBox->OnScroll = [this](THyperBox*) {
+    if (TDoc* doc = PanelDoc()) FormatRunState(*doc).RevealTopLine = FBox->TopLine();
+  };
   FBox->OnMouseWheel = [this](TControl*, TShiftState, int32_t delta, TPoint, bool& handled) {
     handled = FBox->ScrollByWheel(delta);
   };
@@ -144,7 +146,6 @@ void TRevealPanel::ApplyColors() {
 void TRevealPanel::Forget() {
   FText.Clear();
   FSerial = 0;
-  FTopLine = 0;
   FBox->Text.clear();
   FBox->FormatText();
 }
@@ -155,6 +156,11 @@ TDoc* TRevealPanel::PanelDoc() {
   return doc;
 }
 
+int32_t TRevealPanel::TopLine() {
+  TDoc* doc = PanelDoc();
+  return doc ? FormatRunState(*doc).RevealTopLine : 0;
+}
+
 void TRevealPanel::Resize() {
   TCustomControl::Resize();
   Layout();
@@ -163,6 +169,9 @@ void TRevealPanel::Resize() {
 void TRevealPanel::Layout() {
   const int32_t w = ClientWidth(), h = ClientHeight();
   if (w <= 0) return;
+  // Sizing and re-flowing scroll to the top: the document's position is
+  // read first.
+  const int32_t firstLine = TopLine();
   const int32_t itemHeight = ScaledItemHeight18() + ScaleByDpi(4);
   FScope->SetBounds(0, 0, w, itemHeight);
   const int32_t top = itemHeight + ScaleByDpi(kGap);
@@ -170,7 +179,7 @@ void TRevealPanel::Layout() {
   // The box scrolls the lines that do not fit.
   FBox->FitVisibleLinesToHeight();
   FBox->FormatText(0, nullptr);
-  FBox->SetTopLine(FTopLine);
+  FBox->SetTopLine(firstLine);
 }
 
 void TRevealPanel::ScopeClick() {
@@ -230,9 +239,10 @@ void TRevealPanel::Refresh() {
   std::swap(FText.Params, fresh.Params);
   std::swap(FText.UnusedStyles, fresh.UnusedStyles);
   if (FBox->Text != FText.Text) {
+    const int32_t top = TopLine();
     FBox->Text = FText.Text;
     FBox->FormatText(0, nullptr);
-    FBox->SetTopLine(FTopLine);
+    FBox->SetTopLine(top);
     FBox->Invalidate();
   }
   FReady = true;

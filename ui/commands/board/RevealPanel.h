@@ -39,6 +39,8 @@ class TRevealPanel : public TCustomControl {
 
  private:
   TDoc* PanelDoc();
+  // The scroll position kept with the shown document (0 without one).
+  int32_t TopLine();
   void Layout();
   void ScopeClick();
   void Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl);
@@ -60,7 +62,6 @@ class TRevealPanel : public TCustomControl {
   THyperBox* FBox;
   TRevealText FText;
   int32_t FSerial = 0;  // the document the text is of
-  int32_t FTopLine = 0;
   bool FReady = true;
 };
 

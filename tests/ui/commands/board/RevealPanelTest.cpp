@@ -527,6 +527,26 @@ TEST_F(RevealPane, FoldsAndExpandedListsKeepTheirStatePerDocument) {
   EXPECT_TRUE(Panel->Box()->Text.empty());
 }
 
+TEST_F(RevealPane, EachDocumentKeepsItsOwnScrollPosition) {
+  TDoc& first = Open("a{b}bc{/b}d{i}ef{/i}g");
+  SelectAll(first);
+  TDoc& second = OpenInto("x{b}y{/b}z", 500, 400, Doc2, Form2);
+  SelectAll(second);
+  Show(first);
+  // A short pane: the description scrolls.
+  Panel->SetBounds(0, 0, 400, 120);
+  Panel->Resize();
+  Panel->Refresh();
+  ASSERT_GT(static_cast<int32_t>(Panel->Box()->Lines().size()), 8);
+  Panel->Box()->SetTopLine(4);
+  Panel->Box()->OnScroll(Panel->Box());
+  ASSERT_EQ(Panel->Box()->TopLine(), 4);
+  Show(second);
+  EXPECT_EQ(Panel->Box()->TopLine(), 0) << "the other document starts at its top";
+  Show(first);
+  EXPECT_EQ(Panel->Box()->TopLine(), 4) << "back where it was";
+}
+
 TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {
   TDoc& doc = Open("[table=1]A{cell}\n[table=1]B{cell}\n{row 0 1000 2000}\nafter", 500, 400,
                    [](TDoc& d) { d.HasTables = true; });
