@@ -19,6 +19,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/reveal/FormatDescription.h"
 
 TRevealText::~TRevealText() { Clear(); }
@@ -43,6 +44,36 @@ void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragm
   fragment.Reset();
   if (scope == rsDocument || scope == rsHeader || scope == rsFooter) {
     doc.GetAllStoryRanges(fragment);
+    // The paragraphs hidden under collapsed headings are left out.
+    const TCollapsedRanges hidden = ComputeCollapsedRanges(doc);
+    if (hidden.empty()) return;
+    std::vector<TTextRange> kept;
+    for (int32_t i = 0; i < fragment.Count(); ++i) {
+      TTextRange r = *fragment.GetItem(i);
+      for (const auto& [first, last] : hidden) {
+        if (last < r.Start.Pos.Par || first > r.End.Pos.Par) continue;
+        if (first > r.Start.Pos.Par) {
+          // The part before: up to the end of the heading's paragraph.
+          TTextRange before = r;
+          before.End.Pos = MakePos(first - 1, doc.GetParLength(first - 1));
+          kept.push_back(before);
+        }
+        if (last >= r.End.Pos.Par) {
+          r.Start.Pos.Par = -1;
+          break;
+        }
+        r.Start.Pos = MakePos(last + 1, 0);
+      }
+      if (r.Start.Pos.Par >= 0) kept.push_back(r);
+    }
+    fragment.Reset();
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const TTextRange& r = kept[i];
+      if (i == 0)
+        *fragment.GetItem(0) = r;
+      else
+        fragment.Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
   } else if (scope == rsSelection) {
     fragment.Assign(*doc.Selection);
   } else {

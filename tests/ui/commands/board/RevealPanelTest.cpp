@@ -547,6 +547,26 @@ TEST_F(RevealPane, EachDocumentKeepsItsOwnScrollPosition) {
   EXPECT_EQ(Panel->Box()->TopLine(), 4) << "back where it was";
 }
 
+TEST_F(RevealPane, TheWholeDocumentLeavesOutTextUnderCollapsedHeadings) {
+  GeneralOptions.Flags |= gfRevealKeepsFragment;
+  // Bold only in the body hidden under the collapsed heading.
+  TDoc& doc = Open("[p16=0 p21=1]One\n[p16=1]Two\nbody {b}bold{/b}\n[p16=0]Next\nend");
+  TCompoundFragment* fragment = AcquireFragment();
+  BuildRevealFragment(doc, rsDocument, *fragment);
+  ASSERT_EQ(fragment->Count(), 2);
+  EXPECT_EQ(fragment->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(fragment->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  EXPECT_EQ(fragment->GetItem(1)->Start.Pos, MakePos(3, 0));
+  ReleaseFragment(fragment);
+  Show(doc);
+  EXPECT_EQ(Section("Font formatting").find("bold"), std::string::npos) << Shown();
+  // Expanded, the bold word is described again.
+  ParFormatSetProp(doc.GetPar(0)->Format, ppCollapsed, 0);
+  FormatRunState(doc).Recorded = nullptr;
+  Panel->Refresh();
+  EXPECT_NE(Section("Font formatting").find("bold"), std::string::npos) << Shown();
+}
+
 TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {
   TDoc& doc = Open("[table=1]A{cell}\n[table=1]B{cell}\n{row 0 1000 2000}\nafter", 500, 400,
                    [](TDoc& d) { d.HasTables = true; });
