@@ -25,6 +25,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -124,6 +125,7 @@ TRevealPanel::TRevealPanel(TComponent* owner) : TCustomControl(owner) {
     return id >= 0 && id <= 7 ? TCursor::crDefault : TCursor::crHandPoint;
   };
   FBox->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) { hint = LinkHint(link); };
+  FBox->OnHotLinkChange = [this](THyperBox* box) { HoverLink(box->HotLink()); };
   FBox->OnScroll = [this](THyperBox*) {
     if (TDoc* doc = PanelDoc()) FormatRunState(*doc).RevealTopLine = FBox->TopLine();
   };
@@ -293,6 +295,23 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
       if (id >= rlObjectFirst && id <= 2000) return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
       return {};
   }
+}
+
+void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
+  TDoc* doc = PanelDoc();
+  if (!doc) return;
+  const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && link &&
+                       (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
+                        (link->Id1 >= rlObjectFirst && link->Id1 <= 2000));
+  TFragmentPtr shown = allowed ? LinkFragment(FText, link->Id2) : Fragment(nullptr);
+  if (!shown) {
+    if (FormatRunState(*doc).PreviewState != 0) doc->CancelRangePreview();
+    return;
+  }
+  // Object kinds up to the optional hyphens are characters: the preview
+  // shows them with the special symbols.
+  const int32_t kind = link->Id1 - rlObjectFirst;
+  doc->BeginRangePreview(shown.get(), *shown->GetItem(0), kind >= 0 && kind <= 12);
 }
 
 void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {

@@ -28,6 +28,9 @@ class TRevealPanel : public TCustomControl {
   void LinkClick(const THyperBoxHLink& link, bool ctrl);
   // The hint of a link.
   std::string LinkHint(const THyperBoxHLink& link);
+  // The link under the pointer changed (nil: none): with hover previews on,
+  // what a select link names is shown as a range preview.
+  void HoverLink(const THyperBoxHLink* link);
 
   THyperBox* Box() const { return FBox; }
   TComboBox* ScopeBox() const { return FScope; }

@@ -18,6 +18,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/ScopedSeam.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/RevealText.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
@@ -565,6 +566,33 @@ TEST_F(RevealPane, TheWholeDocumentLeavesOutTextUnderCollapsedHeadings) {
   FormatRunState(doc).Recorded = nullptr;
   Panel->Refresh();
   EXPECT_NE(Section("Font formatting").find("bold"), std::string::npos) << Shown();
+}
+
+TEST_F(RevealPane, HoverPreviewsShowWhatASelectLinkNamesOnlyWhenSwitchedOn) {
+  const uint32_t saved = ViewOptions.Flags;
+  TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g");
+  SelectAll(doc);
+  Show(doc);
+  const THyperBoxHLink bold = *Link(rlFragment, 0, 1);
+  TFormatRunState& state = FormatRunState(doc);
+  ViewOptions.Flags &= ~vfHoverPreviews;
+  Panel->HoverLink(&bold);
+  EXPECT_EQ(state.PreviewState, 0) << "hover previews are off";
+  ViewOptions.Flags |= vfHoverPreviews;
+  Panel->HoverLink(&bold);
+  ASSERT_NE(state.PreviewState, 0);
+  ASSERT_EQ(state.PreviewFragment->Count(), 2);
+  EXPECT_EQ(state.PreviewFragment->GetItem(1)->Start.Pos, MakePos(0, 4));
+  // A link that selects nothing, or none, ends the preview; the selection
+  // is as it was.
+  Panel->HoverLink(Link(rlSectionFirst + 1));
+  EXPECT_EQ(state.PreviewState, 0);
+  Panel->HoverLink(&bold);
+  Panel->HoverLink(nullptr);
+  EXPECT_EQ(state.PreviewState, 0);
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  ViewOptions.Flags = saved;
 }
 
 TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {
