@@ -309,7 +309,7 @@ void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
     return;
   }
   // Object kinds up to the optional hyphens are characters: the preview
-  // shows them with the special symbols.
+  // shows their marks too.
   const int32_t kind = link->Id1 - rlObjectFirst;
   doc->BeginRangePreview(shown.get(), *shown->GetItem(0), kind >= 0 && kind <= 12);
 }
