@@ -14,6 +14,7 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/commands/objects/TableDialogs.h"
+#include "ui/proofing/SpellingDialogs.h"
 #include "foundation/texts/TextLocalization.h"
 
 namespace {
@@ -62,6 +63,9 @@ class TProgramFormatDialogs : public TFormatDialogs {
   }
   bool BulletSymbol(TListLevel& level) override { return ChooseBulletSymbol(level); }
   bool BulletPicture(TDoc& doc, TListLevel& level) override { return ChooseBulletPicture(doc, level); }
+  bool Language(uint32_t& language, const std::string& caption, uint32_t helpContext) override {
+    return ChooseLanguageDialog(language, 0, caption, helpContext);
+  }
 };
 
 TProgramFormatDialogs g_dialogs;

@@ -16,6 +16,13 @@
 #include "platform/testing/TestInput.h"
 #include "services/tools/SpellingMenu.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "document/model/objects/DropCaps.h"
+#include "document/model/objects/Field.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/TextContextMenu.h"
@@ -170,6 +177,63 @@ TEST(ContextMenus, ARightClickOnPlainTextOpensTheTextMenuOfTheClickedPlace) {
     EXPECT_NE(FindMenuItemByCommand(*TextContextMenu(), 12000), nullptr);  // Font...
     // Nothing is selected: Copy is offered but disabled.
     EXPECT_FALSE(copy->Enabled());
+  }));
+}
+
+TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/story.rtf");
+  // Words of the dictionary: the spelling menu stays away.
+  WriteFileBytes(path, MakeRtf({"first line of text", "second line of text"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    // A drop cap of three lines through Insert > Drop Cap...
+    auto dialog = [](const char* lines) {
+      return [lines] {
+        TDropCapForm* d = TDropCapForm::Running();
+        ASSERT_NE(d, nullptr) << lines;
+        d->ChooseKind(dcDropped);
+        d->Find<TUpDownEdit>("LineEdt")->SetText(lines);
+        SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
+      };
+    };
+    {
+      TModalDriver driver;
+      driver.Then(dialog("3"));
+      ASSERT_TRUE(kdr.ClickMenu(3595));
+      kdr.Idle();
+    }
+    ASSERT_NE(doc->GetDropCapField(0), nullptr);
+    ASSERT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 3);
+    // A right click on the dropped letter: the menu has the drop cap's part.
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, 0, 0, point) || PointOver(*form, 0, 1, point));
+    RightClick(form, point);
+    kdr.Idle();
+    ASSERT_NE(TextContextMenu(), nullptr);
+    EXPECT_TRUE(TextContextMenuParts() & cpDropCap) << TextContextMenuParts();
+    TMenuItem* format = FindMenuItemByCommand(*TextContextMenu(), 15130);
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(format->Enabled());
+    // The item chosen (its click, as the menu gives it on closing).
+    TModalDriver driver;
+    driver.Then(dialog("2"));
+    TextContextMenu()->CloseUp();
+    format->Click();
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the Drop Cap dialog opened";
+    ASSERT_NE(doc->GetDropCapField(0), nullptr);
+    EXPECT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 2);
+    ASSERT_TRUE(kdr.ClickMenu(180));
+    EXPECT_NE(ReadFileBytes(path).find("\\dropcapli2"), std::string::npos);
+    // Ctrl+Z brings the three lines back.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 3);
+    kdr.Answer({idNo});
   }));
 }
 

@@ -1,7 +1,8 @@
 // The Reveal Formatting pane in the running program: shown on the Control
 // Board, it describes the selected paragraph; with "Report only direct
 // formatting" ticked, the picture link of the bold word removes its bold in
-// one step that is saved and that Ctrl+Z takes back.
+// one step that is saved and that Ctrl+Z takes back; the bold word's
+// description opens the Font dialog on that word alone.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,7 +13,11 @@
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/TestInput.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
 #include "platform/controls/ComboBox.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
@@ -139,6 +144,54 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
     kdr.Idle();
     EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 1);
     EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 0);
+    kdr.Answer({7});
+  }));
+}
+
+TEST(RevealFormatting, TheBoldWordsDescriptionOpensTheFontDialogOnThatWordAlone) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/italic.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard This is {\\b bold} text\\par\n}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_TRUE(ClickBoardSelector(kdr, kRevealPane));
+    kdr.Idle();
+    TRevealPanel* panel = GetRevealPanel();
+    ASSERT_NE(panel, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    GeneralOptions.Flags &= ~0x60u;
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Key(VK_END, ssShift);
+    kdr.Idle();
+    panel->Refresh();
+    // "1 fragment formatted with bold": the description is the link.
+    const THyperBoxHLink* bold = FindLink(*panel, rlFontFragment, 0, 8, 12);
+    ASSERT_NE(bold, nullptr) << Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    EXPECT_EQ(panel->LinkHint(*bold), "Click to change the font format of the fragment");
+    TModalDriver driver;
+    bool shown = false;
+    driver.Then([&] {
+      TFontFormatForm* form = TFontFormatForm::Running();
+      ASSERT_NE(form, nullptr);
+      shown = true;
+      form->Find<TCheckBox>("IChkBx")->Toggle();
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    const int32_t undoBefore = doc.UndoIndex;
+    ASSERT_TRUE(ClickLink(*panel->Box(), *bold));
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpItalic], 1);
+    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpItalic], 0);
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_TRUE(std::regex_search(saved, std::regex(R"(\\i(?![0-9a-z])[^}]*bold)"))) << saved;
+    EXPECT_FALSE(std::regex_search(saved, std::regex(R"(\\i(?![0-9a-z])[^}]*This)"))) << saved;
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpItalic], 0);
     kdr.Answer({7});
   }));
 }

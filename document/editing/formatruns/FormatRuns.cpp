@@ -24,11 +24,41 @@ TRevealedFormatting::~TRevealedFormatting() { Clear(); }
 void TRevealedFormatting::Clear() {
   for (TRunEntry& e : Entries) ReleaseFragment(e.Fragment);
   Entries.clear();
+  FFirst.clear();
+  FNext.clear();
 }
 
+namespace {
+
+uint64_t PairKey(int32_t id, int32_t value) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
 TRunEntry* TRevealedFormatting::Find(int32_t id, int32_t value, const int32_t* extraKey) {
-  for (TRunEntry& e : Entries)
-    if (e.Id == id && e.Value == value && (!extraKey || e.ExtraKey == *extraKey)) return &e;
+  // A list cut short from outside is indexed afresh.
+  if (FNext.size() > Entries.size()) {
+    FFirst.clear();
+    FNext.clear();
+  }
+  // The entries appended since the last search join the index, each at
+  // the end of its pair's chain so that the first added is found first.
+  for (size_t i = FNext.size(); i < Entries.size(); ++i) {
+    const uint64_t key = PairKey(Entries[i].Id, Entries[i].Value);
+    const int32_t index = static_cast<int32_t>(i);
+    FNext.push_back(-1);
+    auto [at, fresh] = FFirst.try_emplace(key, std::pair<int32_t, int32_t>{index, index});
+    if (fresh) continue;
+    FNext[static_cast<size_t>(at->second.second)] = index;
+    at->second.second = index;
+  }
+  const auto at = FFirst.find(PairKey(id, value));
+  if (at == FFirst.end()) return nullptr;
+  for (int32_t i = at->second.first; i >= 0; i = FNext[static_cast<size_t>(i)]) {
+    TRunEntry& e = Entries[static_cast<size_t>(i)];
+    if (!extraKey || e.ExtraKey == *extraKey) return &e;
+  }
   return nullptr;
 }
 

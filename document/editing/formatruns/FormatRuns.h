@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
@@ -40,9 +42,17 @@ class TRevealedFormatting {
   // Releases every entry's fragment.
   void Clear();
   // The entry of a property and value (and extra key when asked); nil when
-  // none.
+  // none.  Entries are found through an index of property and value, so a
+  // document with thousands of distinct formats is collected in linear
+  // time; entries appended to the list are indexed on the next search.
   TRunEntry* Find(int32_t id, int32_t value, const int32_t* extraKey = nullptr);
   std::vector<TRunEntry> Entries;
+
+ private:
+  // Property and value -> the first and last entries' indexes, and each
+  // entry's next entry of the same pair (-1 ends).
+  std::unordered_map<uint64_t, std::pair<int32_t, int32_t>> FFirst;
+  std::vector<int32_t> FNext;
 };
 
 // Bits of the general flags that steer the Reveal pane: it keeps its
@@ -65,8 +75,10 @@ struct TFormatRunState {
   // The properties whose single run covers the whole collected fragment.
   TCharFormat CharSummary{};
   TParFormat ParSummary{};
-  // The Reveal pane's fragment lists shown expanded (their keys).
+  // The Reveal pane's fragment lists shown expanded (their keys) and its
+  // scroll position (first line shown) over this document.
   std::vector<std::string> RevealExpanded;
+  int32_t RevealTopLine = 0;
 
   // Range preview.
   TCompoundFragment* PreviewFragment;

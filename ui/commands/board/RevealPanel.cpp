@@ -25,7 +25,10 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/formatting/FormatDialogs.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -55,6 +58,33 @@ TFragmentPtr LinkFragment(const TRevealText& text, int32_t param) {
   *one->GetItem(0) = *f->GetItem(p.Range);
   return one;
 }
+
+// The style of the paragraph where a link's fragment starts (a range: where
+// it ends); a row end counts as the paragraph before it.
+int32_t LinkStyle(TDoc& doc, const TRevealText& text, int32_t param) {
+  TFragmentPtr target = LinkFragment(text, param);
+  if (!target || !doc.Styles || doc.Styles->Count() == 0) return -1;
+  const bool range = text.Params[static_cast<size_t>(param)].Of >= 0;
+  int32_t par = range ? target->GetItem(0)->End.Pos.Par : target->GetItem(0)->Start.Pos.Par;
+  if (doc.IsRowEndPar(par) && par > 0) --par;
+  const int32_t style = par >= 0 && par < doc.ParCount() ? ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) : 0;
+  return doc.Styles->IsValidIndex(style) ? style : 0;
+}
+
+// Puts the caret at the start of what a link changed and shows it.
+void ShowChanged(TDoc& doc, const TCompoundFragment& target) {
+  doc.EndRangePreview(false);
+  const TTextPos start = target.GetItem(0)->Start.Pos;
+  doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.RestoreCaret(TCaretPos{start, 0, 0}, 0);
+  }
+  doc.ScrollCaretIntoView(4);
+}
+
+constexpr TCommandId cmdStyleDialog = 9300;
+constexpr uint32_t kFontHelp = 9000, kParHelp = 10000, kLanguageHelp = 16000;
 
 bool IsSelectLink(int32_t id) {
   return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000);
@@ -95,7 +125,10 @@ TRevealPanel::TRevealPanel(TComponent* owner) : TCustomControl(owner) {
     return id >= 0 && id <= 7 ? TCursor::crDefault : TCursor::crHandPoint;
   };
   FBox->OnLinkHint = [this](THyperBox*, const THyperBoxHLink& link, std::string& hint) { hint = LinkHint(link); };
-  FBox->OnScroll = [this](THyperBox*) { FTopLine = FBox->TopLine(); };
+  FBox->OnHotLinkChange = [this](THyperBox* box) { HoverLink(box->HotLink()); };
+  FBox->OnScroll = [this](THyperBox*) {
+    if (TDoc* doc = PanelDoc()) FormatRunState(*doc).RevealTopLine = FBox->TopLine();
+  };
   FBox->OnMouseWheel = [this](TControl*, TShiftState, int32_t delta, TPoint, bool& handled) {
     handled = FBox->ScrollByWheel(delta);
   };
@@ -115,7 +148,6 @@ void TRevealPanel::ApplyColors() {
 void TRevealPanel::Forget() {
   FText.Clear();
   FSerial = 0;
-  FTopLine = 0;
   FBox->Text.clear();
   FBox->FormatText();
 }
@@ -126,6 +158,11 @@ TDoc* TRevealPanel::PanelDoc() {
   return doc;
 }
 
+int32_t TRevealPanel::TopLine() {
+  TDoc* doc = PanelDoc();
+  return doc ? FormatRunState(*doc).RevealTopLine : 0;
+}
+
 void TRevealPanel::Resize() {
   TCustomControl::Resize();
   Layout();
@@ -134,6 +171,9 @@ void TRevealPanel::Resize() {
 void TRevealPanel::Layout() {
   const int32_t w = ClientWidth(), h = ClientHeight();
   if (w <= 0) return;
+  // Sizing and re-flowing scroll to the top: the document's position is
+  // read first.
+  const int32_t firstLine = TopLine();
   const int32_t itemHeight = ScaledItemHeight18() + ScaleByDpi(4);
   FScope->SetBounds(0, 0, w, itemHeight);
   const int32_t top = itemHeight + ScaleByDpi(kGap);
@@ -141,7 +181,7 @@ void TRevealPanel::Layout() {
   // The box scrolls the lines that do not fit.
   FBox->FitVisibleLinesToHeight();
   FBox->FormatText(0, nullptr);
-  FBox->SetTopLine(FTopLine);
+  FBox->SetTopLine(firstLine);
 }
 
 void TRevealPanel::ScopeClick() {
@@ -201,9 +241,10 @@ void TRevealPanel::Refresh() {
   std::swap(FText.Params, fresh.Params);
   std::swap(FText.UnusedStyles, fresh.UnusedStyles);
   if (FBox->Text != FText.Text) {
+    const int32_t top = TopLine();
     FBox->Text = FText.Text;
     FBox->FormatText(0, nullptr);
-    FBox->SetTopLine(FTopLine);
+    FBox->SetTopLine(top);
     FBox->Invalidate();
   }
   FReady = true;
@@ -231,10 +272,46 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
         name = Utf16ToUtf8(doc->Styles->Style(p->Style)->DisplayName);
       return Format(Txt(txtRvHintSelectParagraphs), {name});
     }
+    case rlFontSummary: return Txt(txtRvHintFont);
+    case rlFontFragment: return Txt(many ? txtRvHintFontMany : txtRvHintFontOne);
+    case rlFontRange: return Txt(txtRvHintFontOne);
+    case rlFontStylePars: return Format(Txt(txtRvHintFontPars), {LinkStyleName(link.Id2)});
+    case rlParSummary: return Txt(txtRvHintPar);
+    case rlParFragment: return Txt(many ? txtRvHintParMany : txtRvHintParOne);
+    case rlParRange: return Txt(txtRvHintParOne);
+    case rlParStylePars: return Format(Txt(txtRvHintParPars), {LinkStyleName(link.Id2)});
+    case rlCharIntoStyle:
+    case rlParIntoStyle: return Format(Txt(txtRvHintIntoStyle), {LinkStyleName(link.Id2)});
+    case rlChooseStyle:
+    case rlChooseStyleRange: return Txt(txtRvHintChooseStyle);
+    case rlLanguageSummary: return Txt(txtRvHintLanguage);
+    case rlLanguageFragment: return Txt(many ? txtRvHintLanguageMany : txtRvHintLanguageOne);
+    case rlLanguageRange: return Txt(txtRvHintLanguageOne);
+    case rlStyle:
+    case rlEditUnusedStyle:
+    case rlEditStyleOfChars:
+    case rlEditStyleOfPars: return Txt(txtRvHintEditStyle);
     default:
       if (id >= rlObjectFirst && id <= 2000) return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
       return {};
   }
+}
+
+void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
+  TDoc* doc = PanelDoc();
+  if (!doc) return;
+  const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && link &&
+                       (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
+                        (link->Id1 >= rlObjectFirst && link->Id1 <= 2000));
+  TFragmentPtr shown = allowed ? LinkFragment(FText, link->Id2) : Fragment(nullptr);
+  if (!shown) {
+    if (FormatRunState(*doc).PreviewState != 0) doc->CancelRangePreview();
+    return;
+  }
+  // Object kinds up to the optional hyphens are characters: the preview
+  // shows their marks too.
+  const int32_t kind = link->Id1 - rlObjectFirst;
+  doc->BeginRangePreview(shown.get(), *shown->GetItem(0), kind >= 0 && kind <= 12);
 }
 
 void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
@@ -274,9 +351,19 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
       RemoveDirect(*doc, link.Id2, true);
     } else if (id == rlRemoveParDirect || id == rlRemoveParDirectRange) {
       RemoveDirect(*doc, link.Id2, false);
-    } else if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars ||
+    } else if (id == rlStyle || id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars ||
                id == rlDeleteUnusedStyle || id == rlDeleteAllUnusedStyles) {
       StyleLink(*doc, id, link.Id2);
+    } else if (id == rlFontSummary || id == rlFontFragment || id == rlFontStylePars || id == rlFontRange) {
+      FontDialog(*doc, id, link.Id2);
+    } else if (id == rlParSummary || id == rlParFragment || id == rlParStylePars || id == rlParRange) {
+      ParDialog(*doc, id, link.Id2);
+    } else if (id == rlChooseStyle || id == rlChooseStyleRange) {
+      StyleDialog(*doc, link.Id2);
+    } else if (id == rlLanguageSummary || id == rlLanguageFragment || id == rlLanguageRange) {
+      LanguageDialog(*doc, id, link.Id2);
+    } else if (id == rlCharIntoStyle || id == rlParIntoStyle) {
+      IntoStyle(*doc, link.Id2, id == rlCharIntoStyle);
     }
   }
   GetMainWindowService().MarkUiDirty();
@@ -320,7 +407,7 @@ void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
       param >= 0 && param < static_cast<int32_t>(FText.Params.size()) ? FText.Params[static_cast<size_t>(param)].Style
                                                                        : -1;
   TStyleDialogs& dialogs = GetStyleDialogs();
-  if (id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
+  if (id == rlStyle || id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
     if (doc.Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);
   } else if (id == rlDeleteUnusedStyle) {
     if (style > 0) (void)dialogs.DeleteStyles(doc, {style});
@@ -373,15 +460,143 @@ void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
     if (!any) return;
     doc.DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &changes);
   }
-  // The caret goes to the start of what changed.
+  ShowChanged(doc, *target);
+}
+
+std::string TRevealPanel::LinkStyleName(int32_t param) {
+  TDoc* doc = PanelDoc();
+  if (!doc) return {};
+  const int32_t style = LinkStyle(*doc, FText, param);
+  return style >= 0 ? Utf16ToUtf8(doc->Styles->Style(style)->DisplayName) : std::string();
+}
+
+void TRevealPanel::FontDialog(TDoc& doc, int32_t id, int32_t param) {
+  TFragmentPtr target = LinkFragment(FText, param);
+  if (!target || !GetFormatDialogs().Has(TFormatDialog::Font)) return;
+  TCharFormat start;
+  if (id == rlFontSummary)
+    start = FormatRunState(doc).CharSummary;
+  else
+    doc.GetSelCharFormat(target.get(), TTextRange{}, start);
+  start[cpLanguage] = UndefinedProp;
+  TCharFormat format = start;
+  if (!GetFormatDialogs().FontFormat(format, 0, kFontHelp)) return;
+  CharFormatRemoveEqual(format, start);
+  format[cpLanguage] = UndefinedProp;
+  if (CharFormatIsEmpty(format) || doc.CheckReadOnly()) return;
+  doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
+  if (id != rlFontSummary) ShowChanged(doc, *target);
+}
+
+void TRevealPanel::ParDialog(TDoc& doc, int32_t id, int32_t param) {
+  TFragmentPtr target = LinkFragment(FText, param);
+  if (!target || !GetFormatDialogs().Has(TFormatDialog::Paragraph)) return;
+  TParFormat start;
+  if (id == rlParSummary)
+    start = FormatRunState(doc).ParSummary;
+  else
+    doc.GetSelParFormat(target.get(), TTextRange{}, start);
+  TParFormat format = start;
+  const uint32_t options = doc.FragmentHasHeadings(*target) ? 2 : 0;
+  if (!GetFormatDialogs().ParFormat(format, options, kParHelp)) return;
+  // The dialog does not choose styles: the style stays as it was.
+  ParFormatCopyProp(format, start, ppStyle);
+  ParFormatRemoveEqual(format, start);
+  if (ParFormatIsEmpty(format) || doc.CheckReadOnly()) return;
+  doc.DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &format);
+  if (id != rlParSummary) ShowChanged(doc, *target);
+}
+
+void TRevealPanel::StyleDialog(TDoc& doc, int32_t param) {
+  TFragmentPtr target = LinkFragment(FText, param);
+  if (!target || !GetStyleDialogs().Has()) return;
   doc.EndRangePreview(false);
-  const TTextPos start = target->GetItem(0)->Start.Pos;
-  doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+  // The Style command acts on the selection: the link's fragment is
+  // selected while it runs, then the selection and caret come back.
+  TFragmentPtr saved = Fragment(CloneFragment(*doc.Selection));
+  const TCaretPos caret = doc.Caret;
   {
     TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{start, 0, 0}, 0);
+    doc.Selection->Assign(*target);
+    doc.RestoreCaret(TCaretPos{target->GetItem(0)->Start.Pos, 0, 0}, 0);
+    GetDocViewService().Repaint(doc);
+    ExecuteCommand(cmdStyleDialog);
+    doc.Selection->Assign(*saved);
+    doc.RestoreCaret(caret, 0);
   }
-  doc.ScrollCaretIntoView(4);
+  GetDocViewService().Repaint(doc);
+  PendingWork(pwStylesPane) = 1;
+}
+
+void TRevealPanel::LanguageDialog(TDoc& doc, int32_t id, int32_t param) {
+  TFragmentPtr target = LinkFragment(FText, param);
+  if (!target || !GetFormatDialogs().Has(TFormatDialog::Language)) return;
+  const TRevealLinkParam& p = FText.Params[static_cast<size_t>(param)];
+  uint32_t language = 0;
+  if (id == rlLanguageRange) {
+    const TTextPos at = target->GetItem(0)->Start.Pos;
+    language = static_cast<uint32_t>(doc.GetLanguageAt(at.Par, at.Offset));
+  } else {
+    language = static_cast<uint32_t>(p.Value);
+  }
+  const uint32_t before = language;
+  if (!GetFormatDialogs().Language(language, Txt(txtRvSection3), kLanguageHelp) || language == before) return;
+  if (doc.CheckReadOnly()) return;
+  TCharFormat format;
+  CharFormatClear(format);
+  format[cpLanguage] = static_cast<int32_t>(language);
+  doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
+  if (id != rlLanguageSummary) ShowChanged(doc, *target);
+}
+
+void TRevealPanel::IntoStyle(TDoc& doc, int32_t param, bool chars) {
+  if (doc.CheckReadOnly()) return;
+  const TCompoundFragment* holder = FText.FragmentOf(param);
+  TFragmentPtr target = LinkFragment(FText, param);
+  const int32_t style = LinkStyle(doc, FText, param);
+  if (!holder || !target || style < 0) return;
+  // The entries of exactly this fragment, as the style's own values.
+  TFormatRunState& state = FormatRunState(doc);
+  TCharFormat cf;
+  CharFormatClear(cf);
+  TParFormat pf = UndefinedParFormat();
+  TParFormat firstPar;
+  doc.GetSelParFormat(nullptr, *target->GetItem(0), firstPar);
+  bool any = false;
+  for (const TRunEntry& e : state.Tables[chars ? frCharacter : frParagraph].Entries) {
+    if (!e.Fragment->Equals(*holder)) continue;
+    if (chars) {
+      if (e.Id == cpLanguage || e.Id == cpCharStyle) continue;
+      cf[e.Id] = e.Value;
+    } else {
+      if (e.Id == ppStyle) continue;
+      ParFormatSetProp(pf, e.Id, e.Value);
+      if (e.Id == ppLeftIndent) ParFormatCopyProp(pf, firstPar, ppFirstIndent);
+      if (e.Id == ppLineSpacing) ParFormatCopyProp(pf, firstPar, ppLineRule);
+    }
+    any = true;
+  }
+  if (!any) return;
+  // A copy of the style list with the style changed, applied as one step.
+  auto styles = std::make_unique<TStyleList>(&doc);
+  styles->Assign(*doc.Styles);
+  TStyle& changed = *styles->Style(style);
+  if (chars) {
+    for (int n = 0; n < CharPropCount; ++n)
+      if (cf[n] != UndefinedProp) changed.CharFormat[n] = cf[n];
+  } else {
+    for (int n = 0; n < ParPropCount; ++n)
+      if (!ParFormatIsUndefined(pf, n)) ParFormatCopyProp(changed.ParFormat, pf, n);
+  }
+  auto info = std::make_unique<TFormatStyleListInfo>(styles.release());
+  info->MarkStyleAndDerived(style);
+  {
+    TPushedMode keepView(doc, mfKeepView);
+    doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+  }
+  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+  PendingWork(pwStylesPane) = 1;
+  ShowChanged(doc, *target);
 }
 
 namespace {

@@ -28,6 +28,9 @@ class TRevealPanel : public TCustomControl {
   void LinkClick(const THyperBoxHLink& link, bool ctrl);
   // The hint of a link.
   std::string LinkHint(const THyperBoxHLink& link);
+  // The link under the pointer changed (nil: none): with hover previews on,
+  // what a select link names is shown as a range preview.
+  void HoverLink(const THyperBoxHLink* link);
 
   THyperBox* Box() const { return FBox; }
   TComboBox* ScopeBox() const { return FScope; }
@@ -39,18 +42,29 @@ class TRevealPanel : public TCustomControl {
 
  private:
   TDoc* PanelDoc();
+  // The scroll position kept with the shown document (0 without one).
+  int32_t TopLine();
   void Layout();
   void ScopeClick();
   void Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl);
   void RemoveDirect(TDoc& doc, int32_t param, bool chars);
   // The unused styles' links: edit one, delete one, delete them all.
   void StyleLink(TDoc& doc, int32_t id, int32_t param);
+  // The Font, Paragraph, Style and Language dialogs on a link's fragment.
+  void FontDialog(TDoc& doc, int32_t id, int32_t param);
+  void ParDialog(TDoc& doc, int32_t id, int32_t param);
+  void StyleDialog(TDoc& doc, int32_t param);
+  void LanguageDialog(TDoc& doc, int32_t id, int32_t param);
+  // Writes a fragment's direct formatting into its paragraphs' style.
+  void IntoStyle(TDoc& doc, int32_t param, bool chars);
+  // The style's display name of the paragraph where a link's fragment
+  // starts (a range: where it ends).
+  std::string LinkStyleName(int32_t param);
 
   TComboBox* FScope;
   THyperBox* FBox;
   TRevealText FText;
   int32_t FSerial = 0;  // the document the text is of
-  int32_t FTopLine = 0;
   bool FReady = true;
 };
 

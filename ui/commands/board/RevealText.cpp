@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
@@ -18,6 +19,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/reveal/FormatDescription.h"
 
 TRevealText::~TRevealText() { Clear(); }
@@ -28,6 +30,7 @@ void TRevealText::Clear() {
   Params.clear();
   Text.clear();
   UnusedStyles.clear();
+  Analysed = -1;
 }
 
 const TCompoundFragment* TRevealText::FragmentOf(int32_t param) const {
@@ -41,6 +44,36 @@ void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragm
   fragment.Reset();
   if (scope == rsDocument || scope == rsHeader || scope == rsFooter) {
     doc.GetAllStoryRanges(fragment);
+    // The paragraphs hidden under collapsed headings are left out.
+    const TCollapsedRanges hidden = ComputeCollapsedRanges(doc);
+    if (hidden.empty()) return;
+    std::vector<TTextRange> kept;
+    for (int32_t i = 0; i < fragment.Count(); ++i) {
+      TTextRange r = *fragment.GetItem(i);
+      for (const auto& [first, last] : hidden) {
+        if (last < r.Start.Pos.Par || first > r.End.Pos.Par) continue;
+        if (first > r.Start.Pos.Par) {
+          // The part before: up to the end of the heading's paragraph.
+          TTextRange before = r;
+          before.End.Pos = MakePos(first - 1, doc.GetParLength(first - 1));
+          kept.push_back(before);
+        }
+        if (last >= r.End.Pos.Par) {
+          r.Start.Pos.Par = -1;
+          break;
+        }
+        r.Start.Pos = MakePos(last + 1, 0);
+      }
+      if (r.Start.Pos.Par >= 0) kept.push_back(r);
+    }
+    fragment.Reset();
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const TTextRange& r = kept[i];
+      if (i == 0)
+        *fragment.GetItem(0) = r;
+      else
+        fragment.Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
   } else if (scope == rsSelection) {
     fragment.Assign(*doc.Selection);
   } else {
@@ -93,7 +126,8 @@ std::u16string PlainRevealText(const std::u16string& text) {
 namespace {
 
 // Glyph strip cells of the pane's pictures.
-constexpr int32_t gcRemoveDirect = 12, gcDeleteStyle = 14, gcExpand = 16, gcCollapse = 17;
+constexpr int32_t gcRemoveDirect = 12, gcFormatRange = 13, gcDeleteStyle = 14, gcIntoStyle = 15, gcExpand = 16,
+                  gcCollapse = 17;
 // Picture cells of the fold boxes.
 constexpr char16_t kExpandBox = hbPlusBox, kCollapseBox = hbMinusBox;
 // The warning colour (blue, green, red bytes) and the colour of "entirely
@@ -196,6 +230,11 @@ class TBuilder {
     Out.Params.push_back(std::move(p));
     return static_cast<int32_t>(Out.Params.size()) - 1;
   }
+  // The analysed fragment's parameter, added once.
+  int32_t AnalysedParam() {
+    if (Out.Analysed < 0) Out.Analysed = AddParam(&Analysed);
+    return Out.Analysed;
+  }
   int32_t AddRangeParam(int32_t of, int32_t range) {
     TRevealLinkParam p;
     p.Of = of;
@@ -255,8 +294,8 @@ class TBuilder {
   }
 
   // The list of a fragment's ranges behind its expand picture.
-  void RangeList(int32_t param, const TCompoundFragment& f, const std::string& key, int32_t removeLink,
-                 bool objects = false) {
+  void RangeList(int32_t param, const TCompoundFragment& f, const std::string& key, int32_t formatLink,
+                 int32_t removeLink, bool objects = false) {
     const bool open = ListExpanded(key);
     const int32_t keyParam = AddParam(nullptr, -1, key);
     Picture(open ? rlCollapse : rlExpand, keyParam, open ? gcCollapse : gcExpand);
@@ -268,6 +307,7 @@ class TBuilder {
       t += u"      ";
       const int32_t range = AddRangeParam(param, n);
       Link(rlRange, range, u"#" + Bold(Number(n + 1)));
+      if (formatLink) Picture(formatLink, range, gcFormatRange);
       if (removeLink) Picture(removeLink, range, gcRemoveDirect);
     }
     if (objects) t += hbBreak;
@@ -332,7 +372,7 @@ class TBuilder {
     if (d.empty()) return false;
     t += hbBreak;
     t += F(txtRvFormattedWith, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))) + u" ";
-    t += SafeDescription(d);
+    Link(chars ? rlFontSummary : rlParSummary, AnalysedParam(), SafeDescription(d));
     if (chars) t += FontNote(cf);
     t += u".";
     return true;
@@ -369,14 +409,15 @@ class TBuilder {
       const int32_t param = AddParam(&f, style, key);
       Link(rlFragment, param, Count(f));
       t += u" " + T(txtRvWithFormat) + u" ";
-      t += description;
+      Link(chars ? rlFontFragment : rlParFragment, param, description);
       if (chars) t += FontNote(cf);
       int32_t rangeRemove = 0;
       if (direct && WideScope()) {
         Picture(chars ? rlRemoveCharDirect : rlRemoveParDirect, param, gcRemoveDirect);
+        Picture(chars ? rlCharIntoStyle : rlParIntoStyle, param, gcIntoStyle);
         rangeRemove = chars ? rlRemoveCharDirectRange : rlRemoveParDirectRange;
       }
-      if (f.Count() > 1) RangeList(param, f, key, rangeRemove);
+      if (f.Count() > 1) RangeList(param, f, key, chars ? rlFontRange : rlParRange, rangeRemove);
     }
   }
 
@@ -384,20 +425,31 @@ class TBuilder {
   // later entries of the same fragment merged in.
   std::vector<TItem> Group(std::vector<const TRunEntry*>& candidates) {
     std::vector<TItem> items;
-    std::vector<bool> used(candidates.size(), false);
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      if (used[i]) continue;
-      TItem item;
-      item.Entries.push_back(candidates[i]);
-      if (O.DirectOnly)
-        for (size_t j = i + 1; j < candidates.size(); ++j)
-          if (!used[j] && candidates[j]->Fragment->Equals(*candidates[i]->Fragment)) {
-            item.Entries.push_back(candidates[j]);
-            used[j] = true;
-          }
-      items.push_back(std::move(item));
+    if (!O.DirectOnly) {
+      for (const TRunEntry* e : candidates) items.push_back(TItem{{e}});
+      return items;
+    }
+    // Entries of equal fragments meet under one key of their ranges, so
+    // thousands of entries are grouped without comparing each pair.
+    std::unordered_map<std::string, size_t> itemOf;
+    for (const TRunEntry* e : candidates) {
+      const auto [at, fresh] = itemOf.try_emplace(RangesKey(*e->Fragment), items.size());
+      if (fresh)
+        items.push_back(TItem{{e}});
+      else
+        items[at->second].Entries.push_back(e);
     }
     return items;
+  }
+  static std::string RangesKey(const TCompoundFragment& f) {
+    std::string key;
+    key.reserve(static_cast<size_t>(f.Count()) * 16);
+    for (int32_t i = 0; i < f.Count(); ++i) {
+      const TTextRange& r = *f.GetItem(i);
+      for (int32_t v : {r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    return key;
   }
 
   void FormatSection(bool chars) {
@@ -455,11 +507,12 @@ class TBuilder {
 
   bool StyleBlocks(bool chars, std::vector<const TRunEntry*>& candidates, bool& shade) {
     bool written = false;
+    // The candidates by the style where their fragment ends, in order.
+    std::unordered_map<int32_t, std::vector<const TRunEntry*>> byStyle;
+    for (const TRunEntry* e : candidates) byStyle[StyleAtFragmentEnd(Doc, *e->Fragment)].push_back(e);
     for (const TRunEntry* styleEntry : UsedStyles()) {
       const int32_t style = styleEntry->Value;
-      std::vector<const TRunEntry*> mine;
-      for (const TRunEntry* e : candidates)
-        if (StyleAtFragmentEnd(Doc, *e->Fragment) == style) mine.push_back(e);
+      const std::vector<const TRunEntry*>& mine = byStyle[style];
       if (mine.empty()) continue;
       // What covers every paragraph of the style is told once.
       std::vector<const TRunEntry*> common, rest;
@@ -486,9 +539,10 @@ class TBuilder {
         t += hbIndent1;
         TCharFormat cf;
         TParFormat pf;
-        t += Describe(chars, common, cf, pf);
+        Link(chars ? rlFontStylePars : rlParStylePars, stylePar, Describe(chars, common, cf, pf));
         if (chars) t += FontNote(cf);
         Picture(chars ? rlRemoveCharDirect : rlRemoveParDirect, stylePar, gcRemoveDirect);
+        Picture(chars ? rlCharIntoStyle : rlParIntoStyle, stylePar, gcIntoStyle);
         t += hbIndent1;
         if (!rest.empty()) {
           t += hbBreak;
@@ -510,8 +564,10 @@ class TBuilder {
     const std::vector<const TRunEntry*> styles = UsedStyles();
     if (O.Scope == rsCaret) {
       t += hbBreak;
-      t += F(txtRvFormattedWithThe, T(txtRvSubject4)) + u" " + Bold(StyleName(Doc, ParStyle(Doc, Doc.Caret.Pos.Par))) +
-           u" " + T(txtRvStyleWord) + u".";
+      const int32_t style = ParStyle(Doc, Doc.Caret.Pos.Par);
+      t += F(txtRvFormattedWithThe, T(txtRvSubject4)) + u" ";
+      Link(rlStyle, AddParam(nullptr, style), Bold(StyleName(Doc, style)));
+      t += u" " + T(txtRvStyleWord) + u".";
     } else if (!styles.empty()) {
       t += hbBreak;
       t += F(txtRvIncludes, T(static_cast<uint16_t>(txtRvSubject0 + Scope())));
@@ -521,8 +577,9 @@ class TBuilder {
         t += hbBreak;
         Link(rlFragment, param, Count(*e->Fragment));
         t += u" " + T(txtRvWithFormatThe) + u" ";
-        t += Bold(StyleName(Doc, e->Value)) + u" " + T(txtRvStyleWord);
-        if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, 0);
+        Link(rlChooseStyle, param, Bold(StyleName(Doc, e->Value)));
+        t += u" " + T(txtRvStyleWord);
+        if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, rlChooseStyleRange, 0);
       }
     }
     UnusedStylesList();
@@ -576,7 +633,10 @@ class TBuilder {
     if (uniform != UndefinedProp) {
       t += hbBreak;
       t += F(txtRvMarkedAs, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))) + u" ";
-      t += LanguageLabel(uniform) + u" " + T(txtRvLanguageWord) + u".";
+      const int32_t param = AnalysedParam();
+      Out.Params[static_cast<size_t>(param)].Value = uniform;
+      Link(rlLanguageSummary, param, LanguageLabel(uniform));
+      t += u" " + T(txtRvLanguageWord) + u".";
       return;
     }
     std::vector<std::pair<std::u16string, const TRunEntry*>> languages;
@@ -590,10 +650,13 @@ class TBuilder {
     for (const auto& [name, e] : languages) {
       const std::string key = "lang/" + Utf16ToUtf8(name);
       const int32_t param = AddParam(e->Fragment, -1, key);
+      Out.Params[static_cast<size_t>(param)].Value = e->Value;
       t += hbBreak;
       Link(rlFragment, param, Count(*e->Fragment));
-      t += u" " + T(txtRvAssociated) + u" " + name + u" " + T(txtRvLanguageWord);
-      if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, 0);
+      t += u" " + T(txtRvAssociated) + u" ";
+      Link(rlLanguageFragment, param, name);
+      t += u" " + T(txtRvLanguageWord);
+      if (e->Fragment->Count() > 1) RangeList(param, *e->Fragment, key, rlLanguageRange, 0);
     }
   }
   std::u16string LanguageLabel(int32_t id) {
@@ -640,7 +703,7 @@ class TBuilder {
         t += hbBreak;
         t += u"   ";
         Link(rlObjectFirst + kind, param, names[static_cast<size_t>(kind)] + u": " + Bold(Number(f->Count())));
-        if (f->Count() > 1) RangeList(param, *f, "obj/" + std::to_string(kind), 0, true);
+        if (f->Count() > 1) RangeList(param, *f, "obj/" + std::to_string(kind), 0, 0, true);
       }
       if (tables) ReleaseFragment(tables);
     }

@@ -24,20 +24,31 @@ enum TRevealLinkId : int32_t {
   rlEditStyleOfPars = 63,
   rlDeleteUnusedStyle = 65,
   rlDeleteAllUnusedStyles = 66,
+  rlChooseStyle = 70,
+  rlChooseStyleRange = 71,
   rlFragment = 200,
   rlObjectFirst = 1000,
   rlFontSummary = 4900,
   rlFontFragment = 5000,
+  rlFontStylePars = 5100,
   rlRemoveCharDirect = 6000,
   rlRemoveParDirect = 6100,
+  rlCharIntoStyle = 6200,
+  rlParIntoStyle = 6220,
   rlParSummary = 6250,
   rlParFragment = 6350,
+  rlParStylePars = 6400,
   rlExpand = 7000,
   rlCollapse = 7001,
   rlRange = 8000,
+  rlFontRange = 9000,
   rlRemoveCharDirectRange = 10000,
+  rlParRange = 10100,
   rlRemoveParDirectRange = 10200,
   rlStyleParagraphs = 10500,
+  rlLanguageSummary = 11000,
+  rlLanguageFragment = 12000,
+  rlLanguageRange = 13000,
 };
 
 // The parameter of a link.
@@ -47,6 +58,8 @@ struct TRevealLinkParam {
   int32_t Of = -1;
   int32_t Range = -1;
   int32_t Style = -1;
+  // The language of a language link.
+  int32_t Value = 0;
   std::string Key;
 };
 
@@ -74,6 +87,8 @@ class TRevealText {
   const TCompoundFragment* FragmentOf(int32_t param) const;
   // The styles no paragraph of the document uses, in name order.
   std::vector<int32_t> UnusedStyles;
+  // The parameter of the analysed fragment (the summary links act on it).
+  int32_t Analysed = -1;
 };
 
 // The analysed fragment of a scope: the stories (or the header or footer

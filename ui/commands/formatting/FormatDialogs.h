@@ -29,7 +29,8 @@ enum class TFormatDialog : uint8_t {
   DropCap,
   Notes,
   ListFormat,
-  BulletChoosers
+  BulletChoosers,
+  Language
 };
 
 class TFormatDialogs {
@@ -69,6 +70,11 @@ class TFormatDialogs {
   // loaded through the document.
   virtual bool BulletSymbol(TListLevel&) { return false; }
   virtual bool BulletPicture(TDoc&, TListLevel&) { return false; }
+  // The language chooser with its caption: true when a language other than
+  // the given one was chosen.
+  virtual bool Language(uint32_t& /*language*/, const std::string& /*caption*/, uint32_t /*helpContext*/) {
+    return false;
+  }
 };
 
 TFormatDialogs& GetFormatDialogs();

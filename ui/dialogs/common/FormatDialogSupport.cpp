@@ -5,7 +5,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/ColorManager.h"
 #include "foundation/TextIds.h"
-#include "foundation/seams/SeamRegistry.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
@@ -57,13 +57,23 @@ TDefaultTemplateChanger& Changer() {
 }
 }  // namespace
 
-KST_SEAM("DefaultTemplateChanger", [] { return !Changer(); });
-
 void SetDefaultTemplateChanger(TDefaultTemplateChanger changer) { Changer() = std::move(changer); }
-bool HasDefaultTemplateChanger() { return static_cast<bool>(Changer()); }
 
 bool ChangeDefaultTemplate(const std::string& question, const std::function<void(TDoc&)>& apply) {
-  return Changer() ? Changer()(question, apply) : false;
+  if (Changer()) return Changer()(question, apply);
+  struct TCall {
+    const std::function<void(TDoc&)>* Apply;
+    bool Done = false;
+  } call{&apply};
+  ::ChangeDefaultTemplate(
+      question,
+      [](void* context, TDoc& doc) {
+        auto* c = static_cast<TCall*>(context);
+        (*c->Apply)(doc);
+        c->Done = true;
+      },
+      &call);
+  return call.Done;
 }
 
 int32_t RoundDiv(int32_t value, int32_t divisor) {

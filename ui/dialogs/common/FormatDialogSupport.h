@@ -43,14 +43,14 @@ class TClearMenu {
 
 // Makes settings the default of the default template: asks the question
 // (the template's name follows it), and on Yes applies them to the
-// template document and saves it.  The document-files layer registers the
-// routine; until it does, the "&Default..." buttons are hidden.
+// template document and saves it (an open template is changed in its
+// window).  False when nothing was changed (the user said No).
+bool ChangeDefaultTemplate(const std::string& question, const std::function<void(TDoc& templateDoc)>& apply);
+// Tests put a routine of their own in place of the template's (nil: the
+// template again).
 using TDefaultTemplateChanger =
     std::function<bool(const std::string& question, const std::function<void(TDoc& templateDoc)>& apply)>;
 void SetDefaultTemplateChanger(TDefaultTemplateChanger changer);
-bool HasDefaultTemplateChanger();
-// False when nothing was changed (no routine, or the user said No).
-bool ChangeDefaultTemplate(const std::string& question, const std::function<void(TDoc& templateDoc)>& apply);
 
 // An entry of the document colour palette (0 text, 1 selection, 3 page,
 // 6 frame, 7 light grey), the fallback while there is no colour manager; and

@@ -191,7 +191,6 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   FDefault->OnClick = change;
   FCopy->OnClick = change;
   FPaste->OnClick = change;
-  FDefault->SetVisible(HasDefaultTemplateChanger());
 
   FillControls();
 }

@@ -140,7 +140,7 @@ TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams
   FDefault->OnClick = change;
   FCopy->OnClick = change;
   FPaste->OnClick = change;
-  FDefault->SetVisible(HasDefaultTemplateChanger() && caller == pscSelection);
+  FDefault->SetVisible(caller == pscSelection);
 
   // The scopes.
   FApplyTo->Clear();
@@ -268,6 +268,17 @@ bool TPageFormatForm::MarginsPrintable() {
                        below(Params.RightMargin, min.Right) || below(Params.BottomMargin, min.Bottom) ||
                        (headers && (below(Params.HeaderDistance, min.Top) || below(Params.FooterDistance, min.Bottom)));
   if (!outside) return true;
+  // The margins are brought before the user first: the first one outside
+  // the printable area takes the focus.
+  const int32_t TPageParams::*const sides[6] = {&TPageParams::TopMargin,      &TPageParams::BottomMargin,
+                                                &TPageParams::LeftMargin,     &TPageParams::RightMargin,
+                                                &TPageParams::HeaderDistance, &TPageParams::FooterDistance};
+  const int32_t limits[6] = {min.Top, min.Bottom, min.Left, min.Right, min.Top, min.Bottom};
+  for (int i = 0; i < 6; ++i)
+    if ((i < 4 || headers) && below(Params.*sides[i], limits[i])) {
+      SetActiveControl(FEdits[i]);
+      break;
+    }
   const uint16_t answer = ShowOptionalMessage(Txt(txtOptMarginsOutsidePrintable), mkConfirm, kMarginsOptionalMessage);
   if (answer == idNo) return true;
   if (answer == idYes) {

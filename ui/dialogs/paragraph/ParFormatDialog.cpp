@@ -123,7 +123,7 @@ TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint
   FMoreBtn->OnClick = change;
   FCopy->OnClick = change;
   FPaste->OnClick = change;
-  FDefault->SetVisible(HasDefaultTemplateChanger());
+
   if (TDlgButtons* row = DlgButtons()) {
     row->ButtonWidth = row->ButtonWidth * 3 / 4;
     row->Rebuild();

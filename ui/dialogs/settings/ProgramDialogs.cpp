@@ -107,7 +107,6 @@ TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Ch
   FAssociate->OnClick = [this](TControl*) { FLanguages->SetEnabled(FAssociate->Checked()); };
   TButton* def = FormPart<TButton>(this, "DefaultBtn");
   def->OnClick = [this](TControl*) { DefaultClick(); };
-  def->SetVisible(HasDefaultTemplateChanger());
 }
 
 TDefLangForm::~TDefLangForm() {

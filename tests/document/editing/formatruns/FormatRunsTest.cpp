@@ -2,6 +2,7 @@
 // the Spotlight range and the range preview.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,41 @@ TEST_F(FormatRuns, EndedPreviewKeepsThePlace) {
   EXPECT_TRUE(IsCaretFragment(doc.Selection));
   EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
+  // Character spacing 1..N, each value twice: in the first and in the
+  // second paragraph, so every entry has two ranges to find again.
+  constexpr int kFormats = 150000;
+  std::string text;
+  for (int par = 0; par < 2; ++par) {
+    if (par) text += "\n";
+    for (int n = 1; n <= kFormats; ++n) text += "{spacing=" + std::to_string(n) + "}x";
+  }
+  TTestDoc t(text);
+  TDoc& doc = t.Doc();
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
+  doc.GetAllStoryRanges(*all);
+  const auto started = std::chrono::steady_clock::now();
+  doc.CollectFormatRuns(*all);
+  const auto took = std::chrono::steady_clock::now() - started;
+  TRevealedFormatting& chars = FormatRunState(doc).Tables[frCharacter];
+  for (int n : {1, 7777, kFormats - 1}) {
+    TRunEntry* e = chars.Find(cpSpacing, n);
+    ASSERT_NE(e, nullptr) << n;
+    EXPECT_EQ(Ranges(*e->Fragment), "0:" + std::to_string(n - 1) + "-0:" + std::to_string(n) +
+                                        " 1:" + std::to_string(n - 1) + "-1:" + std::to_string(n));
+  }
+  // The last run takes in its paragraph's mark.
+  ASSERT_NE(chars.Find(cpSpacing, kFormats), nullptr);
+  EXPECT_EQ(chars.Find(cpSpacing, kFormats + 1), nullptr);
+  // A linear search per run takes over ten seconds here; the index a small
+  // part of one, with room for a slow, busy machine.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 6000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // nothing kept of a closed document).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
@@ -17,9 +18,11 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/ScopedSeam.h"
+#include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/RevealPanel.h"
 #include "ui/commands/board/RevealText.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
+#include "ui/commands/formatting/FormatDialogs.h"
 
 namespace {
 
@@ -104,6 +107,41 @@ class RevealPane : public TDocWindowTest {
   std::unique_ptr<TRevealPanel> Panel;
 };
 
+// Dialogs that record what they were opened with and answer a set change.
+struct TAnsweringDialogs : TFormatDialogs {
+  bool Has(TFormatDialog) override { return true; }
+  bool FontFormat(TCharFormat& format, uint32_t, uint32_t help) override {
+    Opened.push_back(help);
+    FontStart = format;
+    if (!Answer) return false;
+    format[cpItalic] = 1;
+    return true;
+  }
+  bool ParFormat(TParFormat& format, uint32_t, uint32_t help) override {
+    Opened.push_back(help);
+    ParStart = format;
+    if (!Answer) return false;
+    ParFormatSetProp(format, ppLeftIndent, 1440);
+    // A style the dialog must not carry over.
+    ParFormatSetProp(format, ppStyle, 3);
+    return true;
+  }
+  bool Language(uint32_t& language, const std::string& caption, uint32_t help) override {
+    Opened.push_back(help);
+    LanguageStart = language;
+    Caption = caption;
+    if (!Answer) return false;
+    language = 1031;
+    return true;
+  }
+  bool Answer = true;
+  std::vector<uint32_t> Opened;
+  TCharFormat FontStart{};
+  TParFormat ParStart{};
+  uint32_t LanguageStart = 0;
+  std::string Caption;
+};
+
 TEST_F(RevealPane, DescriptionsOfSmallFixtures) {
   const int32_t missing = FindFontByName(u"Surely Missing Font Kx", DEFAULT_CHARSET)->Handle;
   const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
@@ -153,7 +191,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
   Show(doc);
   EXPECT_EQ(Section("Font formatting"),
             "Font formatting:\n\nThe Normal paragraphs include fragments with direct formatting:\n\n1 fragment "
-            "formatted with bold [#]\n1 fragment formatted with italic [#]");
+            "formatted with bold [#] [#]\n1 fragment formatted with italic [#] [#]");
   EXPECT_EQ(Section("Paragraph formatting"),
             "Paragraph formatting:\nNo direct paragraph formatting. The paragraph formatting of the selection "
             "completely corresponds to the paragraph formatting of the associated paragraph style(s).");
@@ -163,7 +201,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
   Panel->Refresh();
   EXPECT_EQ(Section("Font formatting"),
             "Font formatting:\n\nThe Normal paragraphs are entirely formatted with the following direct "
-            "formatting:\nitalic [#]");
+            "formatting:\nitalic [#] [#]");
 }
 
 TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
@@ -264,6 +302,168 @@ TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
   EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
 }
 
+TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
+  TAnsweringDialogs dialogs;
+  TScopedSeam<TFormatDialogs> seam(SetFormatDialogs, GetFormatDialogs, &dialogs);
+  // Two bold ranges, a plain one between them and after them, an indented
+  // second paragraph.
+  TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g\n[left=720 first=-360]x");
+  auto italic = [&](int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset)[cpItalic] == 1; };
+  SelectAll(doc);
+  Show(doc);
+  const int32_t undo = doc.UndoIndex;
+
+  // The bold fragment's description: both bold ranges and nothing else.
+  Click(rlFontFragment, 0, 1);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{9000});
+  EXPECT_EQ(dialogs.FontStart[cpBold], 1) << "the dialog starts from the fragment's format";
+  EXPECT_EQ(dialogs.FontStart[cpLanguage], UndefinedProp);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 2));
+  EXPECT_TRUE(italic(0, 5));
+  EXPECT_FALSE(italic(0, 1));
+  EXPECT_FALSE(italic(0, 4));
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 1)) << "the caret goes to what changed";
+  doc.Undo();
+  EXPECT_FALSE(italic(0, 2));
+
+  // One range of the list, through its format picture.
+  SelectAll(doc);
+  Panel->Refresh();
+  Fold("font/bold/");
+  Click(rlFontRange, 0, 4);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 5));
+  EXPECT_FALSE(italic(0, 2)) << "the other range is left alone";
+  doc.Undo();
+
+  // The summary: the whole analysed selection.
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlFontSummary);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_TRUE(italic(0, 0));
+  EXPECT_TRUE(italic(0, 6));
+  EXPECT_TRUE(italic(1, 1));
+  doc.Undo();
+
+  // The paragraph dialog on the indented paragraph keeps its style.
+  SelectAll(doc);
+  Panel->Refresh();
+  dialogs.Opened.clear();
+  Click(rlParFragment, 1, 0);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{10000});
+  EXPECT_EQ(ParFormatGetProp(dialogs.ParStart, ppLeftIndent), 720);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), 0);
+  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 720);
+
+  // The uniform language, in the dialog titled as the section.
+  SelectAll(doc);
+  Panel->Refresh();
+  dialogs.Opened.clear();
+  const int32_t language = doc.GetLanguageAt(0, 0);
+  Click(rlLanguageSummary);
+  ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{16000});
+  EXPECT_EQ(dialogs.LanguageStart, static_cast<uint32_t>(language));
+  EXPECT_EQ(dialogs.Caption, "Language");
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.GetLanguageAt(0, 0), 1031);
+  EXPECT_EQ(doc.GetLanguageAt(1, 0), 1031);
+  doc.Undo();
+  EXPECT_EQ(doc.GetLanguageAt(0, 0), language);
+
+  // Cancelled dialogs change nothing.
+  dialogs.Answer = false;
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlFontFragment, 0, 1);
+  Click(rlParFragment, 1, 0);
+  Click(rlLanguageSummary);
+  EXPECT_EQ(doc.UndoIndex, undo);
+}
+
+TEST_F(RevealPane, MixedLanguagesGetAFragmentLinkEach) {
+  TAnsweringDialogs dialogs;
+  TScopedSeam<TFormatDialogs> seam(SetFormatDialogs, GetFormatDialogs, &dialogs);
+  TDoc& doc = Open("ab{lang=1036}cd");
+  SelectAll(doc);
+  Show(doc);
+  Click(rlLanguageFragment, 0, 2);
+  EXPECT_EQ(dialogs.LanguageStart, 1036u);
+  EXPECT_EQ(doc.GetLanguageAt(0, 3), 1031);
+  EXPECT_NE(doc.GetLanguageAt(0, 0), 1031) << "the other language's text is left alone";
+}
+
+TEST_F(RevealPane, DirectFormattingGoesIntoTheStyleAsOneStep) {
+  GeneralOptions.Flags |= gfRevealDirectOnly;
+  TDoc& doc = OpenStyled("{b}all bold\n[left=720]indented");
+  SelectAll(doc);
+  Show(doc);
+  const int32_t undo = doc.UndoIndex;
+  ASSERT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  Click(rlCharIntoStyle, 0, 0);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1) << "the text keeps its look";
+  doc.Undo();
+  EXPECT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+
+  SelectAll(doc);
+  Panel->Refresh();
+  Click(rlParIntoStyle, 1, 0);
+  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(0)->ParFormat, ppLeftIndent), 720);
+
+  // A read-only document only tells so.
+  doc.Undo();
+  SelectAll(doc);
+  Panel->Refresh();
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({1});
+  Click(rlCharIntoStyle, 0, 0);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(doc.UndoIndex, undo);
+  doc.SetMode(mfReadOnly, false);
+}
+
+TEST_F(RevealPane, ThousandsOfFormatsAreDescribedWithoutQuadraticWork) {
+  // Each spacing value once in each of two paragraphs: two ranges per item.
+  constexpr int kFormats = 20000;
+  std::string text;
+  for (int par = 0; par < 2; ++par) {
+    if (par) text += "\n";
+    for (int n = 1; n <= kFormats; ++n) text += "{spacing=" + std::to_string(n) + "}x";
+  }
+  TDoc& doc = OpenStyled(text);
+  SelectAll(doc);
+  std::chrono::steady_clock::duration took[2];
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "direct only" : "all formatting");
+    TCompoundFragment* analysed = AcquireFragment();
+    BuildRevealFragment(doc, rsSelection, *analysed);
+    TRevealOptions options;
+    options.Scope = rsSelection;
+    options.DirectOnly = direct;
+    TRevealText out;
+    doc.CollectFormatRuns(*analysed);
+    const auto started = std::chrono::steady_clock::now();
+    BuildRevealText(doc, *analysed, options, out);
+    took[direct] = std::chrono::steady_clock::now() - started;
+    ReleaseFragment(analysed);
+    const std::string shown = Utf16ToUtf8(PlainRevealText(out.Text));
+    EXPECT_NE(shown.find("2 fragments formatted with character spacing: 1 pt"), std::string::npos)
+        << shown.substr(0, 2000);
+  }
+  // Direct-only mode groups the entries of equal fragments: pairwise that
+  // took many times the plain listing; keyed, about as long.
+  EXPECT_LT(took[1], 3 * took[0] + std::chrono::milliseconds(200));
+}
+
 TEST_F(RevealPane, ReadOnlyDocumentOnlyTellsSo) {
   GeneralOptions.Flags |= gfRevealDirectOnly;
   TDoc& doc = OpenStyled("a{b}bc{/b}d");
@@ -326,6 +526,73 @@ TEST_F(RevealPane, FoldsAndExpandedListsKeepTheirStatePerDocument) {
   Panel->Refresh();
   EXPECT_TRUE(Panel->Shown().Params.empty());
   EXPECT_TRUE(Panel->Box()->Text.empty());
+}
+
+TEST_F(RevealPane, EachDocumentKeepsItsOwnScrollPosition) {
+  TDoc& first = Open("a{b}bc{/b}d{i}ef{/i}g");
+  SelectAll(first);
+  TDoc& second = OpenInto("x{b}y{/b}z", 500, 400, Doc2, Form2);
+  SelectAll(second);
+  Show(first);
+  // A short pane: the description scrolls.
+  Panel->SetBounds(0, 0, 400, 120);
+  Panel->Resize();
+  Panel->Refresh();
+  ASSERT_GT(static_cast<int32_t>(Panel->Box()->Lines().size()), 8);
+  Panel->Box()->SetTopLine(4);
+  Panel->Box()->OnScroll(Panel->Box());
+  ASSERT_EQ(Panel->Box()->TopLine(), 4);
+  Show(second);
+  EXPECT_EQ(Panel->Box()->TopLine(), 0) << "the other document starts at its top";
+  Show(first);
+  EXPECT_EQ(Panel->Box()->TopLine(), 4) << "back where it was";
+}
+
+TEST_F(RevealPane, TheWholeDocumentLeavesOutTextUnderCollapsedHeadings) {
+  GeneralOptions.Flags |= gfRevealKeepsFragment;
+  // Bold only in the body hidden under the collapsed heading.
+  TDoc& doc = Open("[p16=0 p21=1]One\n[p16=1]Two\nbody {b}bold{/b}\n[p16=0]Next\nend");
+  TCompoundFragment* fragment = AcquireFragment();
+  BuildRevealFragment(doc, rsDocument, *fragment);
+  ASSERT_EQ(fragment->Count(), 2);
+  EXPECT_EQ(fragment->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(fragment->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  EXPECT_EQ(fragment->GetItem(1)->Start.Pos, MakePos(3, 0));
+  ReleaseFragment(fragment);
+  Show(doc);
+  EXPECT_EQ(Section("Font formatting").find("bold"), std::string::npos) << Shown();
+  // Expanded, the bold word is described again.
+  ParFormatSetProp(doc.GetPar(0)->Format, ppCollapsed, 0);
+  FormatRunState(doc).Recorded = nullptr;
+  Panel->Refresh();
+  EXPECT_NE(Section("Font formatting").find("bold"), std::string::npos) << Shown();
+}
+
+TEST_F(RevealPane, HoverPreviewsShowWhatASelectLinkNamesOnlyWhenSwitchedOn) {
+  const uint32_t saved = ViewOptions.Flags;
+  TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g");
+  SelectAll(doc);
+  Show(doc);
+  const THyperBoxHLink bold = *Link(rlFragment, 0, 1);
+  TFormatRunState& state = FormatRunState(doc);
+  ViewOptions.Flags &= ~vfHoverPreviews;
+  Panel->HoverLink(&bold);
+  EXPECT_EQ(state.PreviewState, 0) << "hover previews are off";
+  ViewOptions.Flags |= vfHoverPreviews;
+  Panel->HoverLink(&bold);
+  ASSERT_NE(state.PreviewState, 0);
+  ASSERT_EQ(state.PreviewFragment->Count(), 2);
+  EXPECT_EQ(state.PreviewFragment->GetItem(1)->Start.Pos, MakePos(0, 4));
+  // A link that selects nothing, or none, ends the preview; the selection
+  // is as it was.
+  Panel->HoverLink(Link(rlSectionFirst + 1));
+  EXPECT_EQ(state.PreviewState, 0);
+  Panel->HoverLink(&bold);
+  Panel->HoverLink(nullptr);
+  EXPECT_EQ(state.PreviewState, 0);
+  ASSERT_EQ(doc.Selection->Count(), 1);
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  ViewOptions.Flags = saved;
 }
 
 TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {

@@ -255,9 +255,6 @@ TEST(FontFormatDialog, PreviewSampleText) {
 }
 
 TEST(FontFormatDialog, DefaultAppliesTheRecordWithoutLanguageToTheTemplatesText) {
-  TFontFormatForm hidden(nullptr, Fixture(), 0, 9000);
-  EXPECT_FALSE(hidden.Find<TButton>("DefaultBtn")->Visible());  // nothing to change the template with
-
   TTestDoc templateDoc{"one two"};
   const int32_t language = templateDoc.Doc().GetCharFormatAt(TTextPos{0, 1})[cpLanguage];
   std::string asked;

@@ -162,9 +162,12 @@ TEST(PageSettingsDialog, MarginsOutsideThePrintableAreaAreRaisedOnYes) {
   p.TopMargin = UndefinedProp;
   p.RightMargin = 1440;
   TPageFormatForm d(nullptr, nullptr, p, pscSelection);
+  d.SetActiveControl(Edit(d, "WEdt"));
   TMessageBoxScript::Instance().Push(idCancel);
   EXPECT_FALSE(Ok(d));
   EXPECT_EQ(d.Params.LeftMargin, 360);  // Cancel: unchanged, still open
+  // The question comes with the margin outside the area in the focus.
+  EXPECT_EQ(d.ActiveControl(), Edit(d, "LMEdt"));
   TMessageBoxScript::Instance().Push(idYes);
   EXPECT_FALSE(Ok(d));
   EXPECT_EQ(d.Params.LeftMargin, 720);
@@ -178,6 +181,32 @@ TEST(PageSettingsDialog, MarginsOutsideThePrintableAreaAreRaisedOnYes) {
   TMessageBoxScript::Instance().Push(idNo);
   EXPECT_TRUE(Ok(no));
   EXPECT_EQ(no.Params.LeftMargin, 360);
+}
+
+TEST(PageSettingsDialog, TheOrientationCaptionsFitAndTheIconSitsInItsGroup) {
+  TPageFormatForm d(nullptr, nullptr, LetterPage(), pscSelection);
+  auto formRect = [&](TControl* c) {
+    const TPoint p = c->ClientToScreen(TPoint{0, 0});
+    const TPoint o = d.ClientToScreen(TPoint{0, 0});
+    return TRect{p.X - o.X, p.Y - o.Y, p.X - o.X + c->Width(), p.Y - o.Y + c->Height()};
+  };
+  TControl* group = d.Find<TControl>("OrientPnl");
+  const TRect box = formRect(group);
+  const TRect icon = formRect(d.Find<TControl>("OrientImg"));
+  EXPECT_TRUE(icon.Left >= box.Left && icon.Right <= box.Right && icon.Top >= box.Top && icon.Bottom <= box.Bottom);
+  TBitmap scratch(8, 8);
+  TCanvas canvas(&scratch);
+  for (const char* name : {"PortBtn", "LandBtn"}) {
+    SCOPED_TRACE(name);
+    TRadioButton* b = d.Find<TRadioButton>(name);
+    canvas.Font = b->Font();
+    // The indicator and its gap take about one line height.
+    const int32_t needed = canvas.TextWidth(b->Caption()) + b->Height() + 4;
+    EXPECT_GE(b->Width(), needed);
+    const TRect r = formRect(b);
+    EXPECT_LE(r.Right, box.Right);
+    EXPECT_TRUE(r.Right <= icon.Left || r.Left >= icon.Right) << "clear of the icon";
+  }
 }
 
 TEST(PageSettingsDialog, LineNumbersDialog) {
