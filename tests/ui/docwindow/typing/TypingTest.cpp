@@ -15,6 +15,7 @@
 #include "platform/graphics/Graphics.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -353,6 +354,48 @@ TEST_F(TypingTest, AHeldKeyRepeatsItsSound) {
   press('Y', u'y');
   EXPECT_EQ(sounds.Events, (std::vector<uint32_t>{12000, 12000, 12000}));
   EXPECT_EQ(sounds.Repeats.size(), 2u);
+}
+
+// In overwrite mode a typed character replaces the next one (never the
+// paragraph mark) and sounds as overtyping, also with key sounds off.
+TEST_F(TypingTest, OverwriteTypingReplacesTheNextCharacterWithItsOwnSound) {
+  struct TCase {
+    const char* Name;
+    uint8_t Overwrite;
+    int32_t Offset;
+    bool HasOvertypeSound;
+    bool KeySounds;
+    const char16_t* Text;
+    std::vector<uint32_t> Events;
+  };
+  const TCase cases[] = {
+      {"overwrite in the text", 1, 1, true, false, u"axc", {12460}},
+      {"overwrite replaces the typewriter's sound", 1, 1, true, true, u"axc", {12460}},
+      {"at the paragraph's end it inserts, silently", 1, 3, true, false, u"abcx", {}},
+      {"at the end the key sounds as usual", 1, 3, true, true, u"abcx", {12000}},
+      {"no overtyping sound: the key's", 1, 0, false, true, u"xbc", {12000}},
+      {"insert mode inserts", 0, 1, true, false, u"axbc", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordedSounds sounds;
+    sounds.KeySounds = c.KeySounds;
+    if (c.HasOvertypeSound) sounds.Have.insert(12460);
+    TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+    TDoc& doc = Open("abc");
+    OvertypeMode = c.Overwrite;
+    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    uint16_t k = 'X';
+    Form->KeyDown(k, 0);
+    char16_t ch = u'x';
+    Form->KeyPress(ch);
+    OvertypeMode = 0;
+    std::u16string typed;
+    for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) typed += doc.GetParChar(0, i);
+    EXPECT_TRUE(typed == c.Text);
+    EXPECT_EQ(sounds.Events, c.Events);
+    Close(Form, Doc);
+  }
 }
 
 // Typing over three selected ranges types at each place; the removal and
