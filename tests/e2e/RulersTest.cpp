@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -15,12 +16,16 @@
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/customize/CustomizeToolbars.h"
+#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/rulers/Ruler.h"
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHorzRuler = 6060;
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHorzRuler = 6060, cmdVertRuler = 6065, cmdFullScreen = 7000,
+                  cmdCustomizeToolbars = 645;
+constexpr uint32_t fsRulers = 0x04;
 
 int32_t LeftIndent(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }
 
@@ -115,6 +120,59 @@ TEST(Rulers, AClickOnTheRulerAddsATabStopThatIsSaved) {
     EXPECT_EQ(ruler->HitTest(x, ruler->PageArea.Top + (ruler->PageArea.Bottom - ruler->PageArea.Top) / 2).Code,
               reTabStop);
   }));
+}
+
+// Full screen puts both rulers away unless its options keep them, and so
+// does customising the toolbars; the document area takes their room and
+// gives it back.
+TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/ruler.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello"}));
+  const uint32_t savedFs = ViewOptions.FS_GUI;
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(kdr.ActiveDoc()->ViewMode, vmPrintLayout);
+    TRuler* horz = ShowRuler(kdr);
+    if (!window->VertRuler->Visible()) EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    kdr.Idle();
+    ASSERT_TRUE(horz->Visible());
+    ASSERT_TRUE(window->VertRuler->Visible());
+    const auto shown = [&] { return std::make_pair(horz->Visible(), window->VertRuler->Visible()); };
+    const auto rulersShown = std::make_pair(true, true), rulersHidden = std::make_pair(false, false);
+    struct TCase {
+      const char* Name;
+      uint32_t FsOptions;
+    };
+    for (const TCase& c : {TCase{"full screen without rulers", 0}, TCase{"full screen keeping rulers", fsRulers}}) {
+      SCOPED_TRACE(c.Name);
+      ViewOptions.FS_GUI = c.FsOptions;
+      kdr.Command(cmdFullScreen);
+      kdr.Idle();
+      ASSERT_TRUE(kdr.Main().IsFullScreen());
+      EXPECT_EQ(shown(), c.FsOptions ? rulersShown : rulersHidden);
+      // The document area starts at the pane's top when the ruler is away.
+      if (!c.FsOptions) EXPECT_LT(window->DocArea.Top, TRuler::Thickness(false));
+      kdr.Command(cmdFullScreen);
+      kdr.Idle();
+      EXPECT_FALSE(kdr.Main().IsFullScreen());
+      EXPECT_EQ(shown(), rulersShown);
+      EXPECT_GE(window->DocArea.Top, TRuler::Thickness(false));
+    }
+    // Customising the toolbars: away while the dialog is open.
+    kdr.Command(cmdCustomizeToolbars);
+    TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    kdr.Idle();
+    EXPECT_EQ(shown(), rulersHidden);
+    dialog->DlgButtons()->Button(dbkCancel)->Click();
+    kdr.Idle();
+    EXPECT_EQ(CustomizeToolbarsForm(), nullptr);
+    EXPECT_EQ(shown(), rulersShown);
+  }));
+  ViewOptions.FS_GUI = savedFs;
 }
 
 }  // namespace
