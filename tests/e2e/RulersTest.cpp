@@ -6,13 +6,18 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/settings/Options.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -24,7 +29,7 @@
 namespace {
 
 constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHorzRuler = 6060, cmdVertRuler = 6065, cmdFullScreen = 7000,
-                  cmdCustomizeToolbars = 645;
+                  cmdCustomizeToolbars = 645, cmdHeaderFooter = 7200;
 constexpr uint32_t fsRulers = 0x04;
 
 int32_t LeftIndent(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }
@@ -173,6 +178,102 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
     EXPECT_EQ(shown(), rulersShown);
   }));
   ViewOptions.FS_GUI = savedFs;
+}
+
+// While a header or a footer is edited the vertical ruler shows its area:
+// the boundary towards the page's edge drags the header or footer distance
+// (at most 40 % of the page height), the other one the body's margin; each
+// drag is one undo step.
+TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheBodyMargin) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pages.rtf");
+  std::vector<std::string> pars;
+  for (int i = 1; i <= 120; ++i) pars.push_back("Paragraph " + std::to_string(i));
+  WriteFileBytes(path, MakeRtf(pars));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& window = *kdr.ActiveWindow();
+    GeneralOptions.Measurements = muInches;
+    // The whole first page in the window, with the vertical ruler.
+    doc.SetZoom(40);
+    if (!window.VertRuler->Visible()) EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    kdr.Idle();
+    TRuler& v = *window.VertRuler;
+    ASSERT_TRUE(v.Visible());
+    const auto params = [&]() -> const TPageParams& { return doc.GetSectionOfPar(0)->PageParams; };
+    const int32_t height = params().PageHeight;
+    const auto px = [&](int32_t twips) { return doc.TwipsToPixelsY(twips); };
+    const int32_t x = v.Width() / 2;
+    const auto refresh = [&] {
+      kdr.Idle();
+      window.UpdateRulers();
+    };
+    const auto drag = [&](int32_t from, int32_t to) {
+      const int32_t undos = doc.UndoIndex;
+      SimulateMouseDown(&v, TMouseButton::mbLeft, x, from);
+      SimulateMouseMove(&v, x, (from + to) / 2, ssLeft);
+      SimulateMouseMove(&v, x, to, ssLeft);
+      SimulateMouseUp(&v, TMouseButton::mbLeft, x, to);
+      EXPECT_EQ(doc.UndoIndex, undos + 1);
+      refresh();
+    };
+
+    // The header: View > Header & Footer.
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    refresh();
+    ASSERT_EQ(v.Snapshot.HeaderFooter, 1);
+    const int32_t header = params().HeaderDistance, top = params().TopMargin;
+    // The header area runs from the header distance to the top margin.
+    EXPECT_NEAR(v.TextArea.Top - v.PageArea.Top, px(header), 1);
+    ASSERT_EQ(v.HitTest(x, v.TextArea.Top - 1).Code, reTopMargin);
+    drag(v.TextArea.Top - 1, v.TextArea.Top - 1 + px(360));
+    EXPECT_GT(params().HeaderDistance, header);
+    EXPECT_EQ(params().TopMargin, top);
+    // Far down the page: no more than 40 % of its height.
+    drag(v.TextArea.Top - 1, v.PageArea.Top + px(height * 7 / 10));
+    EXPECT_EQ(params().HeaderDistance, height * 40 / 100);
+    // The lower boundary is the body's top margin.
+    ASSERT_EQ(v.HitTest(x, v.TextArea.Bottom + 1).Code, reBottomMargin);
+    const int32_t headerNow = params().HeaderDistance;
+    drag(v.TextArea.Bottom + 1, v.TextArea.Bottom + 1 + px(720));
+    EXPECT_GT(params().TopMargin, top);
+    EXPECT_EQ(params().HeaderDistance, headerNow);
+    // Ctrl+Z takes the drags back one by one.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(params().TopMargin, top);
+    kdr.Key('Z', ssCtrl);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(params().HeaderDistance, header);
+    kdr.Key(VK_ESCAPE);
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+
+    // The footer: a double click on the first page's footer area.
+    const TPage& page = *GetPage(doc, 0);
+    const int32_t margin = px(page.GetBodyBottomMargin());
+    const TPoint at =
+        window.DocToClient(TPoint{(page.Pixels.Left + page.Pixels.Right) / 2, page.Pixels.Bottom - margin / 2});
+    ASSERT_LT(at.Y, window.ClientHeight());
+    kdr.DoubleClickDocument(at.X, at.Y);
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    refresh();
+    ASSERT_EQ(v.Snapshot.HeaderFooter, 2);
+    const int32_t footer = params().FooterDistance, bottom = params().BottomMargin;
+    EXPECT_NEAR(v.PageArea.Bottom - v.TextArea.Bottom, px(footer), 1);
+    // The boundary below the footer area drags the footer distance up.
+    ASSERT_EQ(v.HitTest(x, v.TextArea.Bottom + 1).Code, reBottomMargin);
+    drag(v.TextArea.Bottom + 1, v.TextArea.Bottom + 1 - px(360));
+    EXPECT_GT(params().FooterDistance, footer);
+    EXPECT_EQ(params().BottomMargin, bottom);
+    // The one above it is the body's bottom margin.
+    ASSERT_EQ(v.HitTest(x, v.TextArea.Top - 1).Code, reTopMargin);
+    drag(v.TextArea.Top - 1, v.TextArea.Top - 1 - px(720));
+    EXPECT_GT(params().BottomMargin, bottom);
+    kdr.Key(VK_ESCAPE);
+    kdr.Command(cmdSave);
+    EXPECT_FALSE(doc.Modified);
+  }));
 }
 
 }  // namespace
