@@ -345,6 +345,54 @@ TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
   }));
 }
 
+TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/rows.rtf");
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\pard\\intbl ";
+  WriteFileBytes(path, MakeRtf({"Before", row + "Anna\\cell Bert\\cell\\row " + row + "Carl\\cell Dora\\cell\\row " +
+                                              row + "Emil\\cell Fritz\\cell\\row\\pard After"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // The strip left of the row that holds a paragraph.
+    const auto rowStrip = [&](int32_t par) {
+      for (int32_t y = 0; y < form->ClientHeight(); ++y)
+        for (int32_t x = 0; x < form->ClientWidth(); ++x) {
+          TDocHitInfo hit;
+          form->HitTest(x, y, hit);
+          if (!hit.OnRowStrip || hit.InsertMark.Kind || !hit.Cell) continue;
+          TTextRange r;
+          doc->GetRowRange(static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par, r);
+          if (r.Start.Pos.Par <= par && par <= r.End.Pos.Par) return TPoint{x, y};
+        }
+      return TPoint{-1, -1};
+    };
+    const TPoint second = rowStrip(4), third = rowStrip(7);
+    ASSERT_GE(second.X, 0);
+    ASSERT_GE(third.X, 0);
+    SimulateMouseMove(form, second.X, second.Y);
+    EXPECT_EQ(form->CursorShown, 12);
+    Click(kdr, form, second);
+    ASSERT_TRUE(doc->HasSelection());
+    // Ctrl+click adds the third row; Delete empties both rows' cells.
+    Click(kdr, form, third, ssCtrl);
+    kdr.Key(VK_DELETE);
+    kdr.Idle();
+    const std::string text = kdr.DocText(*doc);
+    for (const char* kept : {"Before", "Anna", "Bert", "After"}) EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    for (const char* gone : {"Carl", "Dora", "Emil", "Fritz"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    const std::string text = kdr.ReadDocumentText(path);
+    EXPECT_NE(text.find("Bert"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Carl"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Fritz"), std::string::npos) << text;
+  }));
+}
+
 TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOver) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/brush.rtf");
