@@ -15,6 +15,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
@@ -390,6 +391,37 @@ TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied)
     EXPECT_NE(text.find("Bert"), std::string::npos) << text;
     EXPECT_EQ(text.find("Carl"), std::string::npos) << text;
     EXPECT_EQ(text.find("Fritz"), std::string::npos) << text;
+  }));
+}
+
+// The pointer rests over text while Select All takes that text in: once
+// the user has rested a moment, the idle pass sets the pointer's shape
+// again (the arrow of a selection instead of the text cursor).
+TEST(MouseFeedback, TheRestingPointerTakesTheShapeOfWhatANewSelectionPutUnderIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/rest.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words to rest the pointer on."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, 6, p));
+    SetSimulatedCursorPos(form->ClientToScreen(p));
+    SimulateMouseMove(form, p.X, p.Y);
+    EXPECT_EQ(form->CursorShown, 9);
+    kdr.Command(cmdSelectAll);
+    ASSERT_TRUE(doc->HasSelection());
+    SleepMs(80);
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, 1);
+    // And back to the text cursor when the selection goes.
+    kdr.Key(VK_RIGHT);
+    ASSERT_FALSE(doc->HasSelection());
+    SleepMs(80);
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, 9);
   }));
 }
 

@@ -29,6 +29,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/GdiExtras.h"
 #include "platform/controls/Controls.h"
 #include "platform/input/App.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
@@ -98,6 +99,8 @@ constexpr uint32_t kLayoutIdleMs = 300;
 constexpr uint32_t kLayoutSliceMs = 50;
 constexpr int32_t kLayoutPagesPerStep = 5;
 constexpr int32_t kBackgroundPageLimit = 1000;
+// The rest after which the pointer's shape is set again.
+constexpr uint32_t kCursorIdleMs = 50;
 
 // The clipboard changed: once the user rests, the clipboard manager records
 // the history item and lets the Vedovo Ruda collect.
@@ -212,6 +215,7 @@ void TMainForm::AppIdle() {
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
   CountWords();
+  CursorRefreshStep();
   // The "Full preview" button over a list item shown only in part.
   FullPreviewIdleStep(this);
   // A document another step asked to activate.
@@ -226,6 +230,27 @@ void TMainForm::AppIdle() {
   // Files of other copies, one per idle call.
   ServeInstanceRequest();
   if (gNotificationSteps.IdlePass && Enabled()) gNotificationSteps.IdlePass(Since(FirstIdleTick));
+}
+
+void TMainForm::RequestCursorRefresh() { PendingWork(pwCursor) = 1; }
+
+// The pointer's shape over the active document's window, set again once
+// the user has rested 50 ms (a key, a scroll or a selection may have
+// changed what a click would do); not while a drag in it runs.
+void TMainForm::CursorRefreshStep() {
+  if (!PendingWork(pwCursor)) return;
+  PendingWork(pwCursor) = 0;
+  TDoc* doc = GetActiveDoc();
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  if (!form || !form->Visible() || form->MouseCapture() || doc->IsWindowBusy()) return;
+  const TPoint p = form->ScreenToClient(GetCursorPos());
+  const TRect client = form->ClientRect();
+  if (p.X < client.Left || p.Y < client.Top || p.X >= client.Right || p.Y >= client.Bottom) return;
+  if (!IsUserIdleFor(kCursorIdleMs)) {
+    PendingWork(pwCursor) = 1;
+    return;
+  }
+  form->RefreshCursor();
 }
 
 void TMainForm::CountWords() {
