@@ -186,7 +186,9 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     if (joined) MarkLastOperation(doc, ofChained);
     joined = true;
   };
+  bool corrected = false;
   for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    corrected = false;
     // The point's mark moves on behind the character typed there.
     TField* old = *it;
     const std::u16string name = old->Code;
@@ -197,11 +199,26 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     doc.SetCaret(at, 4);
     std::u16string typed = text;
     step(ocTypeText, &typed);
+    // A word delimiter (or an apostrophe) lets AutoCorrect look back over
+    // the word before it at this place too; its corrections join the key
+    // stroke's step.
+    const char16_t ch = text.size() == 1 ? text[0] : 0;
+    if (ch && (AutocorrectSettings.Flags & 0x0001) && doc.Mode(mfLastOperationHadRecords) &&
+        (IsWordDelimiter(ch) || ch == u'\'')) {
+      TAutoCorrectRequest request{ch, doc.Caret.Pos};
+      doc.DoDataOperation(ocAutoCorrectWord, &request);
+      if (doc.Mode(mfLastOperationHadRecords)) {
+        MarkLastOperation(doc, ofChained);
+        corrected = true;
+      }
+    }
     TField* mark = doc.NewStoryField(fkBookmark);
     mark->Code = name;
     mark->Flags = flags;
     step(ocInsertFieldMarks, mark);
   }
+  // The sound of a correction, for the last place typed at.
+  if (corrected) GetSoundService().FireSoundEvent(seAutoCorrect);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "platform/graphics/Graphics.h"
+#include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/text/EditFlags.h"
@@ -443,6 +445,65 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   Form->KeyDown(right, 0);
   type(u'z');
   EXPECT_EQ(text(), "xpzha xta xmma");
+}
+
+// The places AutoCorrect was asked to look back from.
+class TRecordedAutoCorrect : public TAutoCorrectService {
+ public:
+  void AutoCorrectAtCaret(TDoc&, const TAutoCorrectRequest& request) override { Requests.push_back(request); }
+  std::vector<TAutoCorrectRequest> Requests;
+};
+
+// A delimiter typed at several places lets AutoCorrect look back over the
+// word before each of them, as typing at one place does; a letter does
+// not, nor anything with AutoCorrect switched off.
+TEST_F(TypingTest, AutoCorrectLooksBackAtEveryPlaceOfTypingOverAMultipleSelection) {
+  const uint32_t saved = AutocorrectSettings.Flags;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "AutoCorrect on" : "AutoCorrect off");
+    AutocorrectSettings.Flags = on ? (saved | 0x0001) : (saved & ~0x0001u);
+    TRecordedAutoCorrect autoCorrect;
+    SetAutoCorrectService(&autoCorrect);
+    TDoc& doc = Open("alpha beta gamma");
+    doc.Selection->Reset();
+    doc.Selection->SetCount(0);
+    doc.Selection->Add(0, 0, 0, 2);
+    doc.Selection->Add(0, 6, 0, 8);
+    doc.Selection->Add(0, 11, 0, 13);
+    doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
+    for (const char16_t c : {u'x', u' '}) {
+      uint16_t key = c == u' ' ? VK_SPACE : 'X';
+      Form->KeyDown(key, 0);
+      char16_t ch = c;
+      Form->KeyPress(ch);
+      key = c == u' ' ? VK_SPACE : 'X';
+      Form->KeyUp(key, 0);
+      if (c == u'x') EXPECT_TRUE(autoCorrect.Requests.empty());
+    }
+    std::u16string text;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+    EXPECT_EQ(Utf16ToUtf8(text), "x pha x ta x mma");
+    if (on) {
+      // At each place, right after its space as the text stood then: the
+      // places are typed at from the last, so the earlier ones have not
+      // grown yet ("xpha xta x |mma", "xpha x |ta x mma", "x |pha x ta x mma").
+      ASSERT_EQ(autoCorrect.Requests.size(), 3u);
+      std::vector<int32_t> after;
+      for (const TAutoCorrectRequest& r : autoCorrect.Requests) {
+        EXPECT_EQ(r.Typed, u' ');
+        EXPECT_EQ(r.Pos.Par, 0);
+        ASSERT_GT(r.Pos.Offset, 0);
+        after.push_back(r.Pos.Offset);
+      }
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(after, (std::vector<int32_t>{2, 7, 11}));
+    } else {
+      EXPECT_TRUE(autoCorrect.Requests.empty());
+    }
+    SetAutoCorrectService(nullptr);
+    Close(Form, Doc);
+  }
+  AutocorrectSettings.Flags = saved;
 }
 
 // Alt+X after a character of a symbol font writes its code in the first
