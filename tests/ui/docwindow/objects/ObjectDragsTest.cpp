@@ -761,6 +761,40 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
 }
 
+// A centred or right-aligned table moves from where it is seen: after the
+// drop it stands the pointer's way from there, left-aligned, and does not
+// jump back to its stored left edge.
+TEST_F(TableBorderTest, ACentredOrRightAlignedTableMovesFromWhereItIsSeen) {
+  struct TCase {
+    const char* Name;
+    uint8_t Alignment;
+    int32_t Seen;  // the left edge as laid out, twips from the margin
+  };
+  // 900 twips of table in 2400 of text width.
+  for (const TCase& c : {TCase{"centred", 1, 750}, TCase{"right-aligned", 2, 1500}, TCase{"left-aligned", 0, 0}}) {
+    SCOPED_TRACE(c.Name);
+    const uint8_t alignment = c.Alignment;
+    TDoc& doc = Open("a{cell}\nb{cell}\n{row 0 450 900}\nc{cell}\nd{cell}\n{row 0 450 900}\nend", 500, 400,
+                     [alignment](TDoc& d) {
+                       for (int32_t row : {2, 5}) d.GetTableRow(row)->Def.Alignment = alignment;
+                     });
+    TPoint handle;
+    ASSERT_TRUE(FindHit(
+        {0, 0, 200, 30}, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; }, handle));
+    HoverAt(handle);
+    // Ten pixels right: 150 twips.
+    Drag({handle, {handle.X + 5, handle.Y + 7}, {handle.X + 10, handle.Y + 15}});
+    ASSERT_EQ(Undos(), 1);
+    for (int32_t row : {2, 5}) {
+      const TRowDefinition& d = doc.GetTableRow(row)->Def;
+      EXPECT_EQ(d.Alignment, 0);
+      EXPECT_NEAR(d.Left, c.Seen + 150, 45);
+      EXPECT_EQ(d.Cells[1].RightEdge - d.Left, 900);
+    }
+    Close(Form, Doc);
+  }
+}
+
 TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) {
   TDoc& doc = OpenTable();
   TPoint handle;
