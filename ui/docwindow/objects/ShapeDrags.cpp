@@ -331,7 +331,12 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   m.TargetPar = targetPar;
   m.TargetOffset = targetOffset;
   m.Align = align;
-  if (targetChanged) Invalidate();
+  if (targetChanged) {
+    // The anchor symbol moves to the line the anchor would go to.
+    doc.GetGeometry().AnchorTargetPar = targetPar;
+    doc.GetGeometry().AnchorTargetOffset = targetOffset;
+    Invalidate();
+  }
   // The outlines of the selected shapes of the dragged shape's page, moved
   // with it.
   const int32_t dx = left - m.Shape->Rectangle.Left, dy = top - m.Shape->Rectangle.Top;
@@ -507,6 +512,10 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   if (par == a.TargetPar && offset == a.TargetOffset) return;
   a.TargetPar = par;
   a.TargetOffset = offset;
+  // The symbol follows the pointer from line to line.
+  doc.GetGeometry().AnchorTargetPar = par;
+  doc.GetGeometry().AnchorTargetOffset = offset;
+  Invalidate();
   GetMainWindowService().MarkUiDirty();
 }
 

@@ -364,8 +364,20 @@ TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
   Click(9, 28);
   EXPECT_EQ(Undos(), 0);
   EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  // On the way the symbol stands where the anchor would go.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(9, 28).X, At(9, 28).Y);
+  SimulateMouseMove(Form, At(9, 60).X, At(9, 60).Y, ssLeft);
+  SimulateMouseMove(Form, At(9, 90).X, At(9, 90).Y, ssLeft);
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, 3);
+  // A right click ends the drag unapplied; the symbol goes back.
+  SimulateMouseDown(Form, TMouseButton::mbRight, At(9, 90).X, At(9, 90).Y);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(9, 90).X, At(9, 90).Y);
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
+  EXPECT_EQ(Undos(), 0);
   // Down to the fourth paragraph's line; the shape stays selected.
+  doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
   Drag({{9, 28}, {9, 60}, {9, 90}});
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
   ASSERT_EQ(Undos(), 1);
   EXPECT_EQ(A->AnchorPar, doc.GetPar(3));
   EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
