@@ -533,8 +533,19 @@ void TDocForm::ApplyAnchorDrag() {
   if (shapes.empty()) return;
   TFormatShapesData data;
   data.Anchor = MakePos(a.TargetPar, a.TargetOffset);
+  // The shapes stay where they stand: offsets from the anchor's line or
+  // box (or its cell) are measured again from the new anchor's.
+  TPlacementFrame target;
+  if (doc.ViewMode == vmPrintLayout && GetPlacementFrameAt(doc, data.Anchor, target)) {
+    for (TShape* s : shapes) {
+      TShapeProps copy = s->Props;
+      s->DraggedRectangle = StoreShapePosition(s->Rectangle, target, copy);
+      data.Props.push_back(copy);
+    }
+  }
   uint8_t kind = fsmAnchor;
   TPushedMode keepShapes(doc, mfKeepSelectedShapes);
   TPushedMode keepView(doc, mfKeepView);
   doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  for (TShape* s : shapes) s->DraggedRectangle = TRect{};
 }

@@ -386,6 +386,44 @@ TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
   EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
 }
 
+// A new anchor leaves the shape where it stands: offsets measured from
+// the anchor paragraph are measured again from the new one's line, those
+// from the margins stay.
+TEST_F(ObjectDragsTest, AShapeReanchoredByItsMarkStaysWhereItStands) {
+  struct TCase {
+    const char* Name;
+    int32_t RelV;  // 0 the margin, 2 the paragraph
+  };
+  for (const TCase& c : {TCase{"from the margin", 0}, TCase{"from the paragraph", 2}}) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = OpenPage();
+    A->Props.SetProp(spPosRelV, c.RelV);
+    A->Props.SetProp(spPosRelH, c.RelV);
+    doc.RefreshLayout();
+    PaginateAll(doc);
+    const TRect before = A->Rectangle;
+    const int32_t storedTop = A->Props.Position.Top;
+    Click(50, 40);
+    ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+    const TRect& page = GetPage(doc, 0)->Pixels;
+    doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+    Drag({{9, 28}, {9, 60}, {9, 90}});
+    ASSERT_EQ(Undos(), 1);
+    ASSERT_EQ(A->AnchorPar, doc.GetPar(3));
+    PaginateAll(doc);
+    EXPECT_EQ(A->Rectangle, before);
+    if (c.RelV == 2)
+      EXPECT_LT(A->Props.Position.Top, storedTop);  // the new line lies lower
+    else
+      EXPECT_EQ(A->Props.Position.Top, storedTop);
+    doc.Undo();
+    PaginateAll(doc);
+    EXPECT_EQ(A->Props.Position.Top, storedTop);
+    EXPECT_EQ(A->Rectangle, before);
+    Close(Form, Doc);
+  }
+}
+
 TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
   TDoc& doc = OpenPage();
   // Dragged 25 pixels left and 30 down: the left edge comes within the
