@@ -244,6 +244,7 @@ class TDocForm : public TCommandForm {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
   // Puts the caret at a position (out of hidden paragraphs), keeping the
   // selection.
   void PlaceCaretAt(const TCaretPos& pos);

@@ -774,6 +774,12 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   EXPECT_EQ(Form->CursorShown, 56);
   EXPECT_LT(handle.X, 20);
   EXPECT_LT(handle.Y, 20);
+  // The pointer leaving the window takes the handles away, and coming back
+  // over the table brings them again.
+  SimulateMouseLeave(Form);
+  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, -1);
+  HoverAt(handle);
+  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
   struct TCase {
     int32_t Dx;
     int32_t Left;  // twips from the margin, within half a grid step
