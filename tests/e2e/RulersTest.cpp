@@ -276,4 +276,40 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
   }));
 }
 
+// In a table cell the left indent marker dragged past the cell stops at
+// the far side of the cell's text, and the file keeps that indent.
+TEST(Rulers, InATableCellTheLeftIndentStopsAtTheCellsOtherSide) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/cell.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above\\par"
+                 "\\trowd\\cellx2880\\cellx5760\\intbl One\\cell Two\\cell\\row Below\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(doc.IsTablePar(1));
+    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    TRuler* ruler = ShowRuler(kdr);
+    ASSERT_NE(ruler, nullptr);
+    ruler->UpdateFromDocument();
+    const TRulerSnapshot& s = ruler->Snapshot;
+    const int32_t content = s.Page.TextWidth - s.CellLeft - s.CellRight;
+    ASSERT_GT(content, 0);
+    ASSERT_LE(content, 2880);
+    const int32_t x = ruler->TextArea.Left + doc.TwipsToPixelsX(s.CellLeft), y = ruler->PageArea.Bottom + 2;
+    ASSERT_EQ(ruler->HitTest(x, y).Code, reLeftBox);
+    // Three inches to the right: past the two-inch cell.
+    const int32_t to = x + doc.TwipsToPixelsX(3 * 1440);
+    ASSERT_LT(to, ruler->Width());
+    SimulateMouseDown(ruler, TMouseButton::mbLeft, x, y);
+    SimulateMouseMove(ruler, (x + to) / 2, y, ssLeft);
+    SimulateMouseMove(ruler, to, y, ssLeft);
+    SimulateMouseUp(ruler, TMouseButton::mbLeft, to, y);
+    kdr.Idle();
+    EXPECT_EQ(LeftIndent(doc, 1), content);
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+    EXPECT_NE(ReadFileBytes(path).find("\\li" + std::to_string(content)), std::string::npos);
+  }));
+}
+
 }  // namespace
