@@ -472,13 +472,16 @@ TEST_F(TypingTest, AutoCorrectLooksBackAtEveryPlaceOfTypingOverAMultipleSelectio
     doc.Selection->Add(0, 11, 0, 13);
     doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
     for (const char16_t c : {u'x', u' '}) {
-      uint16_t key = c == u' ' ? VK_SPACE : 'X';
+      const uint16_t vk = c == u' ' ? static_cast<uint16_t>(VK_SPACE) : static_cast<uint16_t>('X');
+      uint16_t key = vk;
       Form->KeyDown(key, 0);
       char16_t ch = c;
       Form->KeyPress(ch);
-      key = c == u' ' ? VK_SPACE : 'X';
+      key = vk;
       Form->KeyUp(key, 0);
-      if (c == u'x') EXPECT_TRUE(autoCorrect.Requests.empty());
+      if (c == u'x') {
+        EXPECT_TRUE(autoCorrect.Requests.empty());
+      }
     }
     std::u16string text;
     for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
