@@ -141,7 +141,9 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(kdr.ActiveDoc()->ViewMode, vmPrintLayout);
     TRuler* horz = ShowRuler(kdr);
-    if (!window->VertRuler->Visible()) EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    if (!window->VertRuler->Visible()) {
+      EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    }
     kdr.Idle();
     ASSERT_TRUE(horz->Visible());
     ASSERT_TRUE(window->VertRuler->Visible());
@@ -159,7 +161,9 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
       ASSERT_TRUE(kdr.Main().IsFullScreen());
       EXPECT_EQ(shown(), c.FsOptions ? rulersShown : rulersHidden);
       // The document area starts at the pane's top when the ruler is away.
-      if (!c.FsOptions) EXPECT_LT(window->DocArea.Top, TRuler::Thickness(false));
+      if (!c.FsOptions) {
+        EXPECT_LT(window->DocArea.Top, TRuler::Thickness(false));
+      }
       kdr.Command(cmdFullScreen);
       kdr.Idle();
       EXPECT_FALSE(kdr.Main().IsFullScreen());
@@ -197,7 +201,9 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
     GeneralOptions.Measurements = muInches;
     // The whole first page in the window, with the vertical ruler.
     doc.SetZoom(40);
-    if (!window.VertRuler->Visible()) EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    if (!window.VertRuler->Visible()) {
+      EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
+    }
     kdr.Idle();
     TRuler& v = *window.VertRuler;
     ASSERT_TRUE(v.Visible());

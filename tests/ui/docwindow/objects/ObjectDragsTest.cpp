@@ -412,10 +412,11 @@ TEST_F(ObjectDragsTest, AShapeReanchoredByItsMarkStaysWhereItStands) {
     ASSERT_EQ(A->AnchorPar, doc.GetPar(3));
     PaginateAll(doc);
     EXPECT_EQ(A->Rectangle, before);
-    if (c.RelV == 2)
+    if (c.RelV == 2) {
       EXPECT_LT(A->Props.Position.Top, storedTop);  // the new line lies lower
-    else
+    } else {
       EXPECT_EQ(A->Props.Position.Top, storedTop);
+    }
     doc.Undo();
     PaginateAll(doc);
     EXPECT_EQ(A->Props.Position.Top, storedTop);

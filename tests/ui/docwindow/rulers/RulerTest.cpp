@@ -246,10 +246,11 @@ TEST_F(RulerTest, InATableCellTheIndentMarkersStopAtTheCellNotTheColumn) {
     ASSERT_GT(to, 0);
     ASSERT_LT(to, H().Width());
     Drag(H(), {from, y}, {{(from + to) / 2, y}, {to, y}});
-    if (c.Marker == imLeftBox)
+    if (c.Marker == imLeftBox) {
       EXPECT_EQ(LeftIndent(doc, c.Par), content);
-    else
+    } else {
       EXPECT_EQ(ParFormatGetProp(doc.GetPar(c.Par)->Format, ppRightIndent), content);
+    }
     Close(Form, Doc);
   }
 }
