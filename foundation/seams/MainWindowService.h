@@ -36,6 +36,14 @@ class TMainWindowService {
   // Sets one of the main window's pending-work flags (the numbers below),
   // whose work the idle handler does.
   virtual void SetPendingWork(int /*flag*/) {}
+  // True while the document windows show no rulers whatever the view
+  // options say: the toolbars are being customised, or full screen does
+  // not keep the rulers.
+  virtual bool HidesRulers() { return false; }
+  // Asks the idle handler to set the pointer's shape again over the active
+  // document's window: what a click there would do may have changed with a
+  // key, a scroll or a new selection while the pointer rested.
+  virtual void RequestCursorRefresh() {}
 };
 
 // Pending-work flags that the document layers set: the lists pane and the

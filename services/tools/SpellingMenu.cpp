@@ -219,6 +219,9 @@ class TSpellingContextMenu : public TDocContextMenu {
       for (intptr_t id : kClipboardCommands) g_menu->Items()->Add(NewItem("?", id, nullptr));
       BindMenuItems(*g_menu->Items());
     }
+    // Then the menus of the fields, links, notes, heading, list and drop
+    // cap at the word, so that they stay at hand over a misspelling.
+    AppendSpellingObjectMenus(*g_menu, TextMenuParts(*doc, doc->Caret.Pos));
     const std::string language = LanguageName(g_word.Language);
     g_menu->OnPopup = [language](TMenu* menu, TMenuItem*) {
       RefreshMenu(*menu);

@@ -4,6 +4,7 @@
 // blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +119,49 @@ TEST(ContextMenus, TheFirstSuggestionOfARightClickedMisspellingCorrectsTheWordOn
   }));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
                      [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
+}
+
+// A misspelt word in a bulleted paragraph: the spelling menu keeps the
+// list's menu below its own items.
+TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListMenu) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 We recieve letters."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Command(9320);  // Bullets
+    kdr.Idle();
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, 0, 5, point));
+    RightClick(form, point);
+    kdr.Idle();
+    TPopupMenu* menu = SpellingContextMenu();
+    ASSERT_NE(menu, nullptr) << "no spelling menu opened";
+    EXPECT_EQ(menu->Items()->Items(0)->Caption(), "receive");
+    std::vector<intptr_t> tags;
+    for (int i = 0; i < menu->Items()->Count(); ++i) tags.push_back(menu->Items()->Items(i)->Tag);
+    const auto at = [&](intptr_t tag) { return std::find(tags.begin(), tags.end(), tag) - tags.begin(); };
+    const auto thesaurus = at(880), bullets = at(150210);
+    ASSERT_LT(thesaurus, static_cast<ptrdiff_t>(tags.size()));
+    ASSERT_LT(bullets, static_cast<ptrdiff_t>(tags.size())) << "no list menu";
+    EXPECT_LT(thesaurus, bullets);
+    // The list's submenu works: Remove Bullets takes the list away.
+    TMenuItem* list = menu->Items()->Items(static_cast<int>(bullets));
+    TMenuItem* remove = nullptr;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items(i)->Tag == 9535) remove = list->Items(i);
+    ASSERT_NE(remove, nullptr);
+    SimulateMenuChoice(remove);
+    menu->CloseUp();
+    kdr.Idle();
+    EXPECT_EQ(doc->GetParList(0), nullptr);
+  }));
 }
 
 TEST(ContextMenus, DeleteDoubledWordOfTheSpellingMenuLeavesOneWord) {

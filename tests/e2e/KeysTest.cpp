@@ -19,6 +19,9 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -251,5 +254,51 @@ TEST(Keys, PageDownInTheWholePageFitsGoesAPageOrTwo) {
     kdr.Key(VK_PRIOR);
     EXPECT_EQ(doc.Caret.Pos.Par, 1);
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "page 0");
+  }));
+}
+
+TEST(Keys, InsertSwitchesToOverwriteTypedLettersReplaceTheTextAndTheStatusBarSaysOvr) {
+  TTempFolders tmp;
+  // The switch is the program's: insert mode again whatever happens here.
+  struct TInsertAfter {
+    ~TInsertAfter() { InsertOverwrite() = 0; }
+  } insertAfter;
+  const std::string path = tmp.Path("documents/over.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 cart", "next"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    // The mode's status field (shown or not, it reads the switch).
+    const auto mode = [&] {
+      (void)kdr.StatusField(sbInsert);
+      return StatusFieldText(sbInsert, kdr.Main().StatusBar()->Facts());
+    };
+    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    kdr.Idle();
+    EXPECT_EQ(mode(), "Ins");
+    kdr.Key(VK_INSERT);
+    kdr.Idle();
+    EXPECT_EQ(mode(), "Ovr");
+    // Over the text the letters replace; at the paragraph's end they add,
+    // and the next paragraph is never eaten.
+    kdr.Type("he");
+    EXPECT_EQ(ParText(doc, 0), "hert");
+    doc.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
+    kdr.Type("xy");
+    EXPECT_EQ(ParText(doc, 0), "hertxy");
+    EXPECT_EQ(ParText(doc, 1), "next");
+    // Insert again: back to inserting.
+    kdr.Key(VK_INSERT);
+    kdr.Idle();
+    EXPECT_EQ(mode(), "Ins");
+    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    kdr.Type("a");
+    EXPECT_EQ(ParText(doc, 1), "anext");
+    EXPECT_EQ(doc.Save(), scSaved);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(ParText(*kdr.ActiveDoc(), 0), "hertxy");
+    EXPECT_EQ(ParText(*kdr.ActiveDoc(), 1), "anext");
   }));
 }

@@ -15,6 +15,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
+#include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
@@ -342,6 +343,85 @@ TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
     EXPECT_EQ(text.find("Bert"), std::string::npos) << text;
     EXPECT_EQ(text.find("Dora"), std::string::npos) << text;
     EXPECT_NE(text.find("After"), std::string::npos) << text;
+  }));
+}
+
+TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/rows.rtf");
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\pard\\intbl ";
+  WriteFileBytes(path, MakeRtf({"Before", row + "Anna\\cell Bert\\cell\\row " + row + "Carl\\cell Dora\\cell\\row " +
+                                              row + "Emil\\cell Fritz\\cell\\row\\pard After"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // The strip left of the row that holds a paragraph.
+    const auto rowStrip = [&](int32_t par) {
+      for (int32_t y = 0; y < form->ClientHeight(); ++y)
+        for (int32_t x = 0; x < form->ClientWidth(); ++x) {
+          TDocHitInfo hit;
+          form->HitTest(x, y, hit);
+          if (!hit.OnRowStrip || hit.InsertMark.Kind || !hit.Cell) continue;
+          TTextRange r;
+          doc->GetRowRange(static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par, r);
+          if (r.Start.Pos.Par <= par && par <= r.End.Pos.Par) return TPoint{x, y};
+        }
+      return TPoint{-1, -1};
+    };
+    const TPoint second = rowStrip(4), third = rowStrip(7);
+    ASSERT_GE(second.X, 0);
+    ASSERT_GE(third.X, 0);
+    SimulateMouseMove(form, second.X, second.Y);
+    EXPECT_EQ(form->CursorShown, 12);
+    Click(kdr, form, second);
+    ASSERT_TRUE(doc->HasSelection());
+    // Ctrl+click adds the third row; Delete empties both rows' cells.
+    Click(kdr, form, third, ssCtrl);
+    kdr.Key(VK_DELETE);
+    kdr.Idle();
+    const std::string text = kdr.DocText(*doc);
+    for (const char* kept : {"Before", "Anna", "Bert", "After"}) EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    for (const char* gone : {"Carl", "Dora", "Emil", "Fritz"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+  }));
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    const std::string text = kdr.ReadDocumentText(path);
+    EXPECT_NE(text.find("Bert"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Carl"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Fritz"), std::string::npos) << text;
+  }));
+}
+
+// The pointer rests over text while Select All takes that text in: once
+// the user has rested a moment, the idle pass sets the pointer's shape
+// again (the arrow of a selection instead of the text cursor).
+TEST(MouseFeedback, TheRestingPointerTakesTheShapeOfWhatANewSelectionPutUnderIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/rest.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words to rest the pointer on."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TPoint p;
+    ASSERT_TRUE(PointOver(*form, 0, 6, p));
+    SetSimulatedCursorPos(form->ClientToScreen(p));
+    SimulateMouseMove(form, p.X, p.Y);
+    EXPECT_EQ(form->CursorShown, 9);
+    kdr.Command(cmdSelectAll);
+    ASSERT_TRUE(doc->HasSelection());
+    SleepMs(80);
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, 1);
+    // And back to the text cursor when the selection goes.
+    kdr.Key(VK_RIGHT);
+    ASSERT_FALSE(doc->HasSelection());
+    SleepMs(80);
+    kdr.Idle();
+    EXPECT_EQ(form->CursorShown, 9);
   }));
 }
 

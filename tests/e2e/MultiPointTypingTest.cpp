@@ -36,3 +36,26 @@ TEST(MultiPointTyping, TypingOverThreeRangesReplacesEachAndIsSaved) {
     EXPECT_EQ(saved.find("bkmk"), std::string::npos) << "the typing marks are not saved";
   }));
 }
+
+// AutoCorrect follows typing at several places as at one: "teh" typed over
+// three ranges and ended by a space becomes "the" at each of them, with the
+// capital of a paragraph's first word.
+TEST(MultiPointTyping, AutoCorrectCorrectsTheWordTypedAtEachPlace) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, MakeRtf({"red cat", "red dog", "red fox"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.Selection->Reset();
+    doc.Selection->SetCount(0);
+    for (int32_t par = 0; par < 3; ++par) doc.Selection->Add(par, 0, par, 4);
+    doc.Caret = TCaretPos{MakePos(2, 4), 0, 0};
+    doc.SelectionChanged();
+    kdr.Idle();
+    kdr.Type("teh ");
+    EXPECT_EQ(kdr.DocText(doc), "The cat\r\nThe dog\r\nThe fox");
+    SaveAndRead(kdr, doc);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "The cat\r\nThe dog\r\nThe fox");
+  }));
+}

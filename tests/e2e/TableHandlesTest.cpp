@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/boxes/Box.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
@@ -134,6 +135,72 @@ TEST(TableHandles, TheResizeHandleAndTheInsertionMarksChangeTheSavedTable) {
     for (TTableRow* row : rows) EXPECT_EQ(row->Def.CellCount(), 3);
     EXPECT_NE(edge, 5000);
     EXPECT_GE(LastEdge(doc), edge);
+  }));
+}
+
+// A centred table moved by its move handle: it goes the pointer's way
+// from where it was seen (not from its stored left edge) and the file
+// keeps it there; the pointer leaving the window takes the handles away.
+TEST(TableHandles, ACentredTableMovesFromWhereItStandsAndItsHandlesGoWithThePointer) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/centred.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Above\\par"
+                 "\\trowd\\trqc\\cellx1500\\cellx3000\\intbl One\\cell Two\\cell\\row"
+                 "\\trowd\\trqc\\cellx1500\\cellx3000\\intbl Three\\cell Four\\cell\\row Below\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(Rows(doc).front()->Def.Alignment, 1);
+    TDocHitInfo hit;
+    TPoint cell{-1, -1};
+    for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom && cell.X < 0; y += 2)
+      for (int32_t x = form.DocArea.Left; x < form.DocArea.Right && cell.X < 0; x += 2) {
+        form.HitTest(x, y, hit);
+        if (hit.Table && hit.Cell && !hit.BorderKind && !hit.OnCellStrip) cell = TPoint{x, y};
+      }
+    ASSERT_GE(cell.X, 0);
+    const TPoint handle = Find(kdr, form, cell, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; });
+    ASSERT_GE(handle.X, 0);
+    ASSERT_GE(doc.GetGeometry().TableUnderMouse, 0);
+    // Leaving the window: no handles; back over the table: there again.
+    SimulateMouseLeave(&form);
+    kdr.Idle();
+    EXPECT_EQ(doc.GetGeometry().TableUnderMouse, -1);
+    HoverAt(kdr, form, cell, handle);
+    ASSERT_GE(doc.GetGeometry().TableUnderMouse, 0);
+    // Where the centred table stands: its first cell's left edge, twips
+    // from the table's stored left edge of 0 (the left margin).
+    const int32_t before = hit.Cell->GetDocPixelOrigin().X;
+    // Half an inch to the right.
+    const TPoint to{handle.X + doc.TwipsToPixelsX(720), handle.Y};
+    SimulateMouseDown(&form, TMouseButton::mbLeft, handle.X, handle.Y);
+    for (int i = 1; i <= 4; ++i) SimulateMouseMove(&form, handle.X + (to.X - handle.X) * i / 4, handle.Y, ssLeft);
+    SimulateMouseUp(&form, TMouseButton::mbLeft, to.X, to.Y);
+    kdr.Idle();
+    const TRowDefinition& d = Rows(doc).front()->Def;
+    EXPECT_EQ(d.Alignment, 0);
+    // Centred, the 3000-twip table stood well right of the margin; it is
+    // now half an inch further, not back at the margin.
+    EXPECT_GT(d.Left, 1500);
+    // (Each run is a program of its own: the value goes by a file.)
+    std::ofstream(tmp.Path("left.txt")) << d.Left;
+    TDocHitInfo after;
+    form.HitTest(cell.X + doc.TwipsToPixelsX(720), cell.Y, after);
+    ASSERT_NE(after.Cell, nullptr);
+    EXPECT_NEAR(after.Cell->GetDocPixelOrigin().X - before, doc.TwipsToPixelsX(720), 4);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(Rows(doc).front()->Def.Alignment, 1);
+    kdr.Key('Y', ssCtrl);
+    SaveAndRead(kdr, doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    int32_t seenLeft = 0;
+    std::ifstream(tmp.Path("left.txt")) >> seenLeft;
+    const TRowDefinition& d = Rows(*kdr.ActiveDoc()).front()->Def;
+    EXPECT_EQ(d.Alignment, 0);
+    EXPECT_GT(seenLeft, 1500);
+    EXPECT_NEAR(d.Left, seenLeft, 20);
   }));
 }
 

@@ -90,6 +90,8 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
   if (flags & 4) {
     Selection->Reset();
     MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+    // The pointer may rest over text that was selected.
+    if (Window) GetMainWindowService().RequestCursorRefresh();
   }
   // The word just typed is checked once the caret leaves it.
   if (SpellPending) {

@@ -265,6 +265,8 @@ void TDoc::SelectionChanged() {
     SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
     if (!Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
   }
+  // Over the selection the pointer shows another shape than over text.
+  if (Window) GetMainWindowService().RequestCursorRefresh();
 }
 
 void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, uint8_t flags) {

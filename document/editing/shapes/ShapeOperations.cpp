@@ -176,6 +176,16 @@ bool TShapeFormatter::NewProps(TShape& shape, size_t index, TShapeProps& props) 
         dragged = TRect{};
       }
       return true;
+    case fsmAnchor:
+      // Print layout: the offsets the shape keeps where it stands, measured
+      // from the new anchor (given with the references they are from).
+      if (draft || !shape.IsFloating() || index >= Data.Props.size() || !IsDefined(dragged) ||
+          dragged.Right <= dragged.Left || dragged.Bottom <= dragged.Top)
+        return false;
+      props = Data.Props[index];
+      props.Position = dragged;
+      dragged = TRect{};
+      return true;
     default: return false;
   }
 }

@@ -155,9 +155,10 @@ TEncryptionManager::~TEncryptionManager() {
   WipeBytes(FPool, sizeof FPool);
 }
 
-void TEncryptionManager::AddEntropy(uint8_t value) {
-  FPool[FPoolIndex] ^= static_cast<uint8_t>(value ^ (GetTickCount() & 0xFF));
+void TEncryptionManager::AddEntropy(uint16_t value) {
+  FPool[FPoolIndex] ^= static_cast<uint8_t>((value & 0xFF) ^ (value >> 8) ^ (GetTickCount() & 0xFF));
   FPoolIndex = (FPoolIndex + 1) % 32;
+  ++FEntropyCount;
 }
 
 TDigest TEncryptionManager::HashPassword(const void* data, size_t count) const {
@@ -199,9 +200,11 @@ void TEncryptionManager::ResetAccumulator() {
 void TEncryptionManager::WriteEncryptionHeader(uint8_t (&header)[EncryptionHeaderSize], std::string_view password,
                                                bool progress) {
   std::memcpy(header, EncryptedSignature.data(), EncryptedSignature.size());
-  // New body keys for every header, straight from the random generator.
+  // New body keys for every header from the random generator, with the
+  // pool of user input folded in (it can only add to the generator's bytes).
   uint8_t keys[32];
   FillRandomBytes(keys, sizeof keys);
+  for (size_t i = 0; i < sizeof keys; ++i) keys[i] ^= FPool[i % sizeof FPool];
   TDigest passwordKey = PasswordKey(password, progress);
   FA.SetKey(passwordKey.data());
   FB.SetKey(passwordKey.data());

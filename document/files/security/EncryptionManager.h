@@ -75,9 +75,14 @@ class TEncryptionManager {
   TEncryptionManager(const TEncryptionManager&) = delete;
   TEncryptionManager& operator=(const TEncryptionManager&) = delete;
 
-  // Mixes a byte of user input into the entropy pool.  The keys do not
-  // depend on the pool; it only adds to what the random generator gives.
-  void AddEntropy(uint8_t value);
+  // Mixes a value of user input (a key, a pointer position) into the
+  // entropy pool.  The keys do not depend on the pool alone: new body keys
+  // are the random generator's bytes with the pool folded in, so it only
+  // adds to what the generator gives.
+  void AddEntropy(uint16_t value);
+  // How many values were mixed in so far (for the tests of the input that
+  // feeds the pool).
+  uint32_t EntropyCount() const { return FEntropyCount; }
 
   // The password hash of some bytes (with the hash key of the settings).
   TDigest HashPassword(const void* data, size_t count) const;
@@ -113,6 +118,7 @@ class TEncryptionManager {
   int32_t FAccumulatorIndex = 0;
   uint8_t FPool[32] = {};
   int32_t FPoolIndex = 0;
+  uint32_t FEntropyCount = 0;
   // The scrambling keys of this run (one for each instance).
   uint8_t FRunKey[32] = {};
 };

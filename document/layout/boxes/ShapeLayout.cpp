@@ -194,6 +194,23 @@ bool GetShapePlacementFrame(TShape& shape, TPlacementFrame& frame) {
   return true;
 }
 
+bool GetPlacementFrameAt(TDoc& doc, const TTextPos& at, TPlacementFrame& frame) {
+  if (at.Par < 0 || at.Par >= doc.ParCount()) return false;
+  TPar& par = *doc.GetPar(at.Par);
+  TLine* line = nullptr;
+  for (int32_t i = 0; i < par.GetLineCount(); ++i) {
+    TLine* l = static_cast<TLine*>(par.Lines->Items(i));
+    if (line && l->FirstChar > at.Offset) break;
+    line = l;
+  }
+  if (!line || !line->Box) return false;
+  TBox& box = *static_cast<TBox*>(line->Box);
+  if (!box.Page || !box.Doc) return false;
+  frame = MakeFrame(box, at.Par);
+  frame.AnchorLineY = line->Y;
+  return true;
+}
+
 bool GetShapePageRect(TShape& shape, const TShapeProps& props, TPlacementFrame& frame, TRect& rect) {
   if (!GetShapePlacementFrame(shape, frame)) return false;
   const TPage& page = *static_cast<TBox*>(shape.GetAnchorLine()->Box)->Page;

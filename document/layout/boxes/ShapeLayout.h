@@ -7,10 +7,12 @@
 #include "platform/base/Types.h"
 
 class TBox;
+class TDoc;
 class TLine;
 class TPage;
 class TShape;
 struct TPlacementFrame;
+struct TTextPos;
 class TShapeProps;
 
 // The page holds the shape in its shape list.
@@ -32,6 +34,10 @@ bool IsShapeAnchorOnPage(const TPage& page, const TShape& shape);
 // the document laid out until the anchor is placed; false when it is
 // placed nowhere.
 bool GetShapePlacementFrame(TShape& shape, TPlacementFrame& frame);
+// The placement measures a shape would have anchored at a position of a
+// laid-out paragraph (the line that holds the offset); false when that
+// line is placed nowhere yet.
+bool GetPlacementFrameAt(TDoc& doc, const TTextPos& at, TPlacementFrame& frame);
 // The shape's rectangle on its page: where the layout placed it, else
 // where its stored position puts it in the anchor's box (a picture without
 // a stored rectangle at its scaled natural size); false without a frame.

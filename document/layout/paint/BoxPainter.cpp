@@ -514,21 +514,32 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
 // paragraph on this page, left of its first character.  Answers false when
 // no symbol stands on the page.
 bool PlaceAnchorMarker(TDoc& doc, TPage& page, TRect& marker) {
-  if (doc.SelectedShapes.empty() || !page.Shapes) return false;
+  if (doc.SelectedShapes.empty()) return false;
   if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
   TPar* anchor = nullptr;
-  for (TShape* shape : doc.SelectedShapes) {
-    if (page.Shapes->IndexOf(shape) < 0 || !shape->AnchorPar) return false;
-    if (anchor && shape->AnchorPar != anchor) return false;
-    anchor = shape->AnchorPar;
+  int32_t offset = 0;
+  const TViewGeometry& g = doc.GetGeometry();
+  if (g.AnchorTargetPar >= 0 && g.AnchorTargetPar < doc.ParCount()) {
+    // A drag shows where the anchor would go, on whatever page that is.
+    anchor = doc.GetPar(g.AnchorTargetPar);
+    offset = g.AnchorTargetOffset;
+  } else {
+    if (!page.Shapes) return false;
+    for (TShape* shape : doc.SelectedShapes) {
+      if (page.Shapes->IndexOf(shape) < 0 || !shape->AnchorPar) return false;
+      if (anchor && shape->AnchorPar != anchor) return false;
+      anchor = shape->AnchorPar;
+    }
   }
+  if (!anchor || !anchor->Lines) return false;
+  // The paragraph's first line on the page (the one holding the target's
+  // offset during a drag).
   TLine* line = nullptr;
   for (int32_t i = 0; i < anchor->GetLineCount(); ++i) {
     TLine* l = static_cast<TLine*>(anchor->Lines->Items(i));
-    if (l->Box && static_cast<TBox*>(l->Box)->Page == &page) {
-      line = l;
-      break;
-    }
+    if (!l->Box || static_cast<TBox*>(l->Box)->Page != &page) continue;
+    if (line && l->FirstChar > offset) break;
+    line = l;
   }
   if (!line) return false;
   TBox& box = *static_cast<TBox*>(line->Box);

@@ -58,6 +58,11 @@ struct TViewGeometry {
   // Where the anchor symbol of the selected shapes was last drawn, canvas
   // pixels (empty: none).
   TRect AnchorMarker{};
+  // While the selected shapes or their anchor mark are dragged: the
+  // paragraph and offset their anchor would go to, where the symbol stands
+  // meanwhile (paragraph -1: at the shapes' own anchor).
+  int32_t AnchorTargetPar = -1;
+  int32_t AnchorTargetOffset = 0;
   // The shape whose wrap points the window edits (nil none; it counts
   // only while it is the one selected shape), and while one of its
   // vertices is dragged, the vertex (-e: a vertex added on edge e, edges

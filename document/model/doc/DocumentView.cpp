@@ -227,6 +227,8 @@ void TDoc::ScrollTo(TPoint origin) {
   Window->UpdateScrollBars();
   Window->UpdateRulers();
   GetMainWindowService().MarkUiDirty();
+  // Something else lies under the resting pointer now.
+  GetMainWindowService().RequestCursorRefresh();
   if (Mode(mfUserScrolling)) {
     int32_t offset = 0;
     TDoc* partner = Window->SyncScrollPartner(offset);

@@ -16,6 +16,7 @@
 #include "platform/input/App.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/manager/CommandTable.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -92,6 +93,8 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner) : TStdDlgForm(
   FSavedClassic->Changed = manager.ClassicLayout().Changed;
   FSavedStyle = ViewOptions.Toolbars[1];
   ToolbarState().Customising = true;
+  // The document windows put their rulers away while the bars are edited.
+  RelayoutDocumentWindows();
 
   for (int bar = 0; bar <= tbHelp; ++bar)
     if (bar < tbCustom1 || bar >= tbFirstContext) FCategory->AddItem(OneLine(ToolbarName(bar)), AsObject(bar));
@@ -325,6 +328,7 @@ void TCustomizeToolbarsForm::DlgButtonClick(TControl* sender) {
 void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {
   TStdDlgForm::DoClose(action);
   ToolbarState().Customising = false;
+  RelayoutDocumentWindows();
   ToolbarState().CustomisedBar = -1;
   ToolbarState().ClickedBar = -1;
   if (!FAccepted) {

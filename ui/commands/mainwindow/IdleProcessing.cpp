@@ -29,6 +29,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/GdiExtras.h"
 #include "platform/controls/Controls.h"
 #include "platform/input/App.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
@@ -105,6 +106,8 @@ constexpr int32_t kBackgroundPageLimit = 1000;
 // the document's spelling state while the background check runs.
 constexpr uint32_t kNextMisspellingIdleMs = 10;
 constexpr uint8_t kSpellStateRunning = 5;
+// The rest after which the pointer's shape is set again.
+constexpr uint32_t kCursorIdleMs = 50;
 
 // The clipboard changed: once the user rests, the clipboard manager records
 // the history item and lets the Vedovo Ruda collect.
@@ -193,15 +196,6 @@ void NavigationIndicatorStep() {
   if (TDocForm* form = DocFormOf(doc)) form->RecreateCaret();
 }
 
-// A pointer tool chosen while the mouse rests: the pointer over the active
-// document takes the tool's shape at once (not while a drag holds it).
-void CursorStep() {
-  if (!PendingWork(pwCursor)) return;
-  PendingWork(pwCursor) = 0;
-  TDocForm* form = GetActiveDocForm();
-  if (form && !(form->Flags & (dfPointerOperations | dfSelecting))) form->RefreshCursor();
-}
-
 // The spelling indicator was clicked while the check still ran and had
 // found nothing yet: the next misspelling is looked for again, as long as
 // the check runs, until one is found.
@@ -240,7 +234,6 @@ void TMainForm::AppIdle() {
   DocumentDeferredWork();
   // The interface refresh.
   if (PendingWork(pwUiDirty)) UpdateUi();
-  CursorStep();
   if (PendingWork(pwSideBySide)) {
     PendingWork(pwSideBySide) = 0;
     if (!FClosing) ArrangeSideBySideWhenIdle();
@@ -253,6 +246,7 @@ void TMainForm::AppIdle() {
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
   CountWords();
+  CursorRefreshStep();
   // The "Full preview" button over a list item shown only in part.
   FullPreviewIdleStep(this);
   NextMisspellingStep();
@@ -269,6 +263,29 @@ void TMainForm::AppIdle() {
   // Files of other copies, one per idle call.
   ServeInstanceRequest();
   if (gNotificationSteps.IdlePass && Enabled()) gNotificationSteps.IdlePass(Since(FirstIdleTick));
+}
+
+void TMainForm::RequestCursorRefresh() { PendingWork(pwCursor) = 1; }
+
+// The pointer's shape over the active document's window, set again once
+// the user has rested 50 ms (a key, a scroll or a selection may have
+// changed what a click would do); not while a drag in it runs.
+void TMainForm::CursorRefreshStep() {
+  if (!PendingWork(pwCursor)) return;
+  PendingWork(pwCursor) = 0;
+  TDoc* doc = GetActiveDoc();
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  if (!form || !form->Visible() || form->MouseCapture() || doc->IsWindowBusy()) return;
+  // A drag or a selection in progress keeps the shape it set.
+  if (form->Flags & (dfPointerOperations | dfSelecting)) return;
+  const TPoint p = form->ScreenToClient(GetCursorPos());
+  const TRect client = form->ClientRect();
+  if (p.X < client.Left || p.Y < client.Top || p.X >= client.Right || p.Y >= client.Bottom) return;
+  if (!IsUserIdleFor(kCursorIdleMs)) {
+    PendingWork(pwCursor) = 1;
+    return;
+  }
+  form->RefreshCursor();
 }
 
 void TMainForm::CountWords() {

@@ -67,6 +67,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void BeginProgress(int32_t maximum, const char* text) override;
   void EndProgress(bool fill) override;
   bool Closing() override { return FClosing; }
+  bool HidesRulers() override;
+  void RequestCursorRefresh() override;
   void ShowStatusMessage(uint8_t kind, std::string_view text) override;
 
   // Status-bar message services for nested users.
@@ -166,6 +168,7 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void TimedBackups();
   void SafeCopies();
   void CountWords();
+  void CursorRefreshStep();
   void BlinkWritingTarget();
   // Steps of the interface refresh (MainWindowLayout.cpp).
   void ApplyDocViewModeBars(TDoc* doc);

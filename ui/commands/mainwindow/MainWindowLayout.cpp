@@ -29,6 +29,7 @@
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
+#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocumentArea.h"
@@ -150,6 +151,10 @@ TRect TMainForm::FullScreenBounds() {
   return r;
 }
 
+bool TMainForm::HidesRulers() {
+  return ToolbarState().Customising || (FFullScreen && !(ViewOptions.FS_GUI & fsKeepRulers));
+}
+
 void TMainForm::SetFullScreen(bool on) {
   if (on == FFullScreen) return;
   if (on) {
@@ -165,6 +170,8 @@ void TMainForm::SetFullScreen(bool on) {
     if (FNormalBounds.Width() > 0)
       SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
   }
+  // The rulers come and go with full screen (by its options).
+  RelayoutDocumentWindows();
   ::MarkUiDirty();
 }
 

@@ -16,8 +16,8 @@ constexpr uint8_t bmHidden = 0, bmShown = 1, bmAutoHide = 2;
 // Document bar positions ("DocBar" byte 1).
 constexpr uint8_t dbEmbedded = 0, dbTop = 1, dbBottom = 2, dbLeft = 3, dbRight = 4;
 // "FS_GUI": what full screen keeps.
-constexpr uint32_t fsKeepMenu = 0x01, fsKeepToolBand = 0x02, fsKeepControlBoard = 0x10, fsKeepDocBar = 0x20,
-                   fsKeepStatusBar = 0x40, fsWorkArea = 0x80;
+constexpr uint32_t fsKeepMenu = 0x01, fsKeepToolBand = 0x02, fsKeepRulers = 0x04, fsKeepControlBoard = 0x10,
+                   fsKeepDocBar = 0x20, fsKeepStatusBar = 0x40, fsWorkArea = 0x80;
 // View "Flags" bits read by the arrangement.
 constexpr uint32_t vfDocBarOnlyWithMany = 1u << 8, vfDocBarStoredWidth = 1u << 11, vfDocBarFullWidth = 1u << 16,
                    vfStatusBarFullWidth = 1u << 17;

@@ -2,13 +2,13 @@
 
 #include <array>
 
+#include "document/editing/text/EditFlags.h"
 #include "platform/base/Assert.h"
 #include "ui/commands/mainwindow/MainForm.h"
 
 namespace {
 std::array<uint8_t, pwCount> g_pending{};
 bool g_handlingException = false;
-uint8_t g_insertOverwrite = 0;
 }  // namespace
 
 uint8_t& PendingWork(int index) {
@@ -31,4 +31,6 @@ void UpdateUiIfDirty() {
 bool HandlingException() { return g_handlingException; }
 void SetHandlingException(bool on) { g_handlingException = on; }
 
-uint8_t& InsertOverwrite() { return g_insertOverwrite; }
+// The one switch that typing reads (the menu check and the status bar show
+// it; command 3720 inverts it).
+uint8_t& InsertOverwrite() { return OvertypeMode; }

@@ -133,6 +133,31 @@ void FillPartsMenu(TPopupMenu& menu, uint32_t parts) {
   menu.OnPopup = [](TMenu* m, TMenuItem*) { RefreshMenu(*m); };
 }
 
+void AppendSpellingObjectMenus(TPopupMenu& menu, uint32_t parts) {
+  TMenuItem& root = *menu.Items();
+  const auto separator = [&] {
+    auto line = std::make_unique<TMenuItem>(menu.Kind());
+    line->SetCaption("-");
+    root.Insert(root.Count(), std::move(line));
+  };
+  const auto part = [](uint32_t bit) {
+    int index = 0;
+    while (!(bit & (1u << index))) ++index;
+    return kPartMenus[index];
+  };
+  const uint32_t groups[] = {cpField | cpHyperlink | cpToc | cpIndex, cpNotes | cpFootnote | cpEndnote, cpHeading,
+                             cpBulletList | cpNumberedList, cpDropCap};
+  for (const uint32_t group : groups) {
+    const uint32_t present = parts & group;
+    if (!present) continue;
+    separator();
+    for (const uint32_t bit : {cpField, cpHyperlink, cpToc, cpIndex, cpNotes, cpFootnote, cpEndnote, cpHeading,
+                               cpBulletList, cpNumberedList, cpDropCap})
+      if (present & bit) LoadMenuFromResource(menu, part(bit));
+  }
+  BindMenuItems(root);
+}
+
 void ShowTextContextMenu(uint32_t parts, TPoint screen, const TRect* keepClear) {
   TForm* owner = GetMainForm();
   if (!owner || !parts) return;

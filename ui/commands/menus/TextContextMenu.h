@@ -48,6 +48,13 @@ uint32_t TextMenuParts(TDoc& doc, const TTextPos& at);
 // either); binds the items and refreshes them before the menu opens.
 void FillPartsMenu(TPopupMenu& menu, uint32_t parts);
 
+// Appends to the spelling menu the object menus of the parts: the field,
+// hyperlink, tables-of-contents and index menus as one group, then the
+// notes, the heading, the list and the drop cap each after a separator
+// (the clipboard, text, picture, rule and table parts are not its own);
+// binds the items.
+void AppendSpellingObjectMenus(TPopupMenu& menu, uint32_t parts);
+
 // Opens the text menu of the parts for a window of the main window: at the
 // screen point, or (keepClear not null) below that rectangle.  The menu
 // stays the main window's until the next one replaces it.

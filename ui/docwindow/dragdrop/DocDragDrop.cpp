@@ -214,6 +214,12 @@ void TDocForm::CancelMode() {
     Invalidate();
   }
   RemoveObjectOverlays();
+  // The anchor symbol goes back to the shapes' anchor (a drop moves it
+  // there anyway).
+  if (FDoc && FDoc->GetGeometry().AnchorTargetPar >= 0) {
+    FDoc->GetGeometry().AnchorTargetPar = -1;
+    Invalidate();
+  }
   for (TRuler* ruler : {HorzRuler, VertRuler})
     if (ruler) ruler->CancelDrag();
   if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());

@@ -171,10 +171,13 @@ void TDocForm::ArrangeControls(const TRect& client) {
   const uint8_t bars = ApplyViewModeBars(doc);
   const bool wantVert = (bars & 2) != 0;
   // The rulers by the view's bar set: the horizontal one except in the
-  // draft view that wraps to the window, the vertical one in print layout.
+  // draft view that wraps to the window, the vertical one in print layout;
+  // neither while the main window hides them (toolbar customisation, full
+  // screen without its rulers).
   const TOptionsHolder* holder = GetOptionsHolder();
-  const bool horzRuler = holder && holder->CurrentBars[0] && doc.ViewMode != vmDraftWrapped;
-  const bool vertRuler = holder && holder->CurrentBars[1] && doc.ViewMode == vmPrintLayout;
+  const bool rulers = holder && !GetMainWindowService().HidesRulers();
+  const bool horzRuler = rulers && holder->CurrentBars[0] && doc.ViewMode != vmDraftWrapped;
+  const bool vertRuler = rulers && holder->CurrentBars[1] && doc.ViewMode == vmPrintLayout;
   HorzRuler->SetVisible(horzRuler);
   VertRuler->SetVisible(vertRuler);
   const bool draft = doc.ViewMode != vmPrintLayout;

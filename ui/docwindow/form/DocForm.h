@@ -244,6 +244,7 @@ class TDocForm : public TCommandForm {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseLeave() override;
   // Puts the caret at a position (out of hidden paragraphs), keeping the
   // selection.
   void PlaceCaretAt(const TCaretPos& pos);
@@ -321,12 +322,14 @@ class TDocForm : public TCommandForm {
   // button; false when the hit is on neither.
   bool ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl);
 
-  // ---- Table strips (mouse/Strips.cpp): a press on a cell or column
+  // ---- Table strips (mouse/Strips.cpp): a press on a cell, column or row
   // strip selects the cell (double click: the row; third click: the
-  // table) or the column (double or third click: the table) and starts a
-  // drag by cells, rows or columns; false when the hit is on no strip or
-  // modifier keys are held.
+  // table), the column or the row (double click: the table; third click:
+  // the story) and starts a drag by cells, columns or rows; Ctrl adds the
+  // strip's range to the selection or takes a selected one out.  False
+  // when the hit is on no strip or other modifier keys are held.
   bool StripPress(const TDocHitInfo& hit, TShiftState shift, bool third, bool doubleClick);
+  bool CtrlStripPress(const TDocHitInfo& hit, bool third);
   // A move of a drag by rows or columns inside the strip's table; false
   // when the drag goes on as an ordinary one.
   bool StripDragStep(const TDocHitInfo& hit);

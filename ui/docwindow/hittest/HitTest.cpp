@@ -237,6 +237,27 @@ void HitInsertMark(TDoc& doc, TTableBox& table, TPoint d, TDocHitInfo& info) {
   }
 }
 
+// The row strip: left of a table row, more than 5 pixels left of its first
+// cell and no farther than the table's margin.  The strip's cell is the row's last one whose height holds the
+// point (any cell of the row selects the row).
+void HitRowStrip(TTableBox& table, TPoint d, TDocHitInfo& info) {
+  if (info.Cell && Inside(DocRect(*info.Cell), d.X, d.Y)) return;
+  constexpr int32_t RowStripGap = 5;
+  TBox* found = nullptr;
+  int32_t rowLeft = INT32_MAX;
+  for (int i = table.ChildCount() - 1; i >= 0; --i) {
+    TBox* child = table.Child(i);
+    if (!child || child->Kind != bkCell || child->Is(bfRowEnd)) continue;
+    const TRect c = DocRect(*child);
+    if (d.Y < c.Top || d.Y >= c.Bottom) continue;
+    if (!found && !child->Is(bfMergedCont)) found = child;
+    rowLeft = std::min(rowLeft, c.Left);
+  }
+  if (!found || rowLeft - d.X <= ScaleByDpi(RowStripGap) || rowLeft - d.X > ScaleByDpi(HitTableMarginX)) return;
+  info.OnRowStrip = true;
+  info.Cell = found;
+}
+
 // Step 7: the table under the point (the window's current table when the
 // point lies near it, else the one that holds the box), its move and
 // resize handles and its insertion marks.
@@ -254,6 +275,7 @@ void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info)
     }
   if (!table) return;
   info.Table = table;
+  HitRowStrip(*table, d, info);
   if (!handles) return;
   const TPoint o = table->GetDocPixelOrigin();
   const TRect t = TableOutline(*table);

@@ -3,6 +3,7 @@
 // the Escape chain.
 #include "document/model/doc/Document.h"
 #include "foundation/seams/HotKeyService.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
@@ -45,10 +46,14 @@ void TDocForm::CtrlReleased(TShiftState shift) {
     releases = {};
     if (Flags & dfDragCopies) {
       Flags &= ~dfDragCopies;
-      if (Flags & dfCaretImage) ShowDragStatus();
+      if (Flags & dfCaretImage) {
+        ShowCursor(11);
+        ShowDragStatus();
+      }
     }
     return;
   }
+  GetMainWindowService().RequestCursorRefresh();
   // (The released key itself may still be reported as held.)
   const bool counts = !(EditOptions.Flags & efNoFastNavigation) && !FDoc->EditedHeaderFooter &&
                       !(shift & (ssShift | ssAlt)) && !MouseCapture() && !(Flags & (dfPointerOperations | dfSelecting));

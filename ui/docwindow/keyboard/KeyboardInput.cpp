@@ -115,7 +115,12 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   // copies.
   if (key == VK_CONTROL && (Flags & dfTextDrag) && (Flags & dfCaretImage) && CanEdit()) {
     Flags |= dfDragCopies;
+    ShowCursor(13);
     ShowDragStatus();
+  } else if (key == VK_CONTROL && !(Flags & dfTextDrag)) {
+    // Ctrl changes what a click would do (a link followed, a range added):
+    // the pointer's shape follows once the keys rest.
+    GetMainWindowService().RequestCursorRefresh();
   }
   if (key && !IsModifierKey(key)) ++KeyDownCount;
   if (key) LastKey = key;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "document/editing/text/TextEditing.h"
+#include "document/files/security/EncryptionManager.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -97,6 +98,11 @@ TCaretPos CaretAtEnd(TDoc& doc, const TTextPos& end) {
   return At(end);
 }
 
+// The pointer's path is random enough to feed the encryption's entropy
+// pool: each press, release and move of the left and right buttons adds the
+// 16-bit sum of its coordinates (the middle button adds nothing).
+void MixPointerEntropy(int32_t x, int32_t y) { GetEncryptionManager().AddEntropy(static_cast<uint16_t>(x + y)); }
+
 }  // namespace
 
 void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
@@ -178,6 +184,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   // A press in a window behind the active one activates it first.
   if (Parent() && CanEdit() && FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
   TCommandForm::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbMiddle) MixPointerEntropy(x, y);
   if (CanEdit() && ToolPress(button, shift, x, y)) return;
   if (button == TMouseButton::mbMiddle) {
     if (CanEdit()) MiddleButtonDown(x, y);
@@ -362,6 +369,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
 void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   PointerKeys = shift;
   TCommandForm::MouseMove(shift, x, y);
+  MixPointerEntropy(x, y);
   if (!CanEdit() || (Flags & dfOleDragSource)) return;
   TDoc& doc = *FDoc;
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
@@ -472,6 +480,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   PointerKeys = shift;
   TCommandForm::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbMiddle) MixPointerEntropy(x, y);
   if (button == TMouseButton::mbMiddle && CanEdit()) {
     MiddleButtonUp();
     return;

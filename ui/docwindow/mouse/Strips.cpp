@@ -1,10 +1,13 @@
 // The selection strips of tables: the strip along a cell's left inside
 // edge selects the cell (a double click its row, a third click the whole
 // table), the strip along the top of a first-row cell selects the column
-// (a double or third click the table); a drag from a strip goes on by
-// cells or by columns.
+// and the strip left of a row selects the row (a double click on either
+// the table, a third click the whole story); a drag from a strip goes on
+// by cells, columns or rows.  Ctrl+click on a strip adds its range to the
+// selection, or takes it out when it was selected already.
 #include <algorithm>
 
+#include "document/editing/text/TextEditing.h"
 #include "document/layout/boxes/Box.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -29,6 +32,9 @@ void TDocForm::SelectTableColumns(int32_t stripPar, int32_t pointerPar) {
   doc.GetCellXBounds(pointerPar, l1, r1);
   TCompoundFragment* cells =
       doc.GetColumnCells(table, UndefinedProp, UndefinedProp, std::min(l0, l1), std::max(r0, r1));
+  // A drag begun by Ctrl+click keeps what was selected before it.
+  if (AddingRange)
+    for (const TTextRange& kept : TypingStateOf(doc).KeptRanges) cells->Insert(cells->Count(), kept);
   doc.Selection->Assign(*cells);
   ReleaseFragment(cells);
   doc.SelectionChanged();
@@ -36,9 +42,25 @@ void TDocForm::SelectTableColumns(int32_t stripPar, int32_t pointerPar) {
   GetMainWindowService().MarkUiDirty();
 }
 
+namespace {
+
+enum class TStrip { None, Cell, Column, Row };
+
+TStrip StripOf(const TDocHitInfo& hit) {
+  if (!hit.Cell) return TStrip::None;
+  if (hit.OnCellStrip) return TStrip::Cell;
+  if (hit.OnColumnStrip) return TStrip::Column;
+  if (hit.OnRowStrip) return TStrip::Row;
+  return TStrip::None;
+}
+
+}  // namespace
+
 bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third, bool doubleClick) {
-  const bool cellStrip = hit.OnCellStrip, columnStrip = hit.OnColumnStrip && !cellStrip;
-  if (!(cellStrip || columnStrip) || !hit.Cell || (shift & (ssShift | ssCtrl | ssAlt))) return false;
+  const TStrip strip = StripOf(hit);
+  if (strip == TStrip::None) return false;
+  if ((shift & (ssShift | ssCtrl | ssAlt)) == ssCtrl && !doubleClick) return CtrlStripPress(hit, third);
+  if (shift & (ssShift | ssCtrl | ssAlt)) return false;
   TDoc& doc = *FDoc;
   const int32_t par = CellPar(hit.Cell);
   const auto wholeTable = [&] {
@@ -49,18 +71,25 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     SelectionAnchor = doc.Selection->GetItem(0)->Start;
     PlaceCaretAt(SelectionAnchor);
   };
-  if (columnStrip && (third || doubleClick)) {
+  if (strip != TStrip::Cell && doubleClick) {
     wholeTable();
     return true;
   }
+  if (strip != TStrip::Cell && third) {
+    // A third click on a column or row strip: the whole story.
+    doc.SelectAll();
+    SelectionAnchor = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(SelectionAnchor);
+    return true;
+  }
   uint8_t unit = SelectionUnit;
-  if (columnStrip) {
+  if (strip == TStrip::Column) {
     SelectTableColumns(par, par);
     unit = suColumns;
   } else if (third) {
     wholeTable();
     return true;
-  } else if (doubleClick) {
+  } else if (doubleClick || strip == TStrip::Row) {
     TTextRange row;
     doc.GetRowRange(par, row);
     doc.SetSelectionRange(row, 1);
@@ -76,6 +105,85 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
   PressPoint = TPoint{static_cast<int32_t>(0x80000000), 0};
   Flags |= dfSelecting;
   SetMouseCapture(true);
+  return true;
+}
+
+bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
+  const TStrip strip = StripOf(hit);
+  if (strip == TStrip::None) return false;
+  TDoc& doc = *FDoc;
+  const int32_t par = CellPar(hit.Cell);
+  // The strip's range: the whole table for a third click on a cell strip,
+  // the column's cells, the cell, the row.
+  TCompoundFragment* range = nullptr;
+  uint8_t unit = suCells;
+  TTextRange r;
+  if (strip == TStrip::Cell && third) {
+    doc.GetTableRange(par, r);
+    range = FragmentFromRange(r);
+  } else if (strip == TStrip::Column) {
+    doc.GetTableRange(par, r);
+    int32_t left = 0, right = 0;
+    doc.GetCellXBounds(par, left, right);
+    range = doc.GetColumnCells(r, UndefinedProp, UndefinedProp, left, right);
+    unit = suColumns;
+  } else if (strip == TStrip::Row) {
+    // The row's cells (its end mark is no cell of its own).
+    range = AcquireFragment();
+    range->SetCount(0);
+    const int32_t last = doc.GetRowEndPar(par);
+    for (int32_t p = doc.GetRowStartPar(par); p <= last; p = doc.GetCellEndPar(p) + 1) {
+      if (doc.IsRowEndPar(p)) break;
+      doc.GetCellRange(p, r);
+      range->Insert(range->Count(), r);
+    }
+    unit = suRows;
+  } else {
+    range = FragmentFromRange(static_cast<const TCellBox*>(hit.Cell)->CellRange);
+  }
+  doc.SplitRangesAtCells(*range);
+  // What was selected (by cells) is the base the strip adds to.
+  const bool any = doc.HasSelection();
+  doc.BeginMultiSelection();
+  TCompoundFragment* base = CloneFragment(*doc.Selection);
+  if (any) {
+    doc.SplitRangesAtCells(*base);
+  } else {
+    base->SetCount(0);
+  }
+  const bool selected = any && base->ContainsAll(*range);
+  if (selected) {
+    // Selected already: Ctrl+click takes it out.
+    base->Subtract(*range);
+    if (IsCaretFragment(base) || base->Count() == 0) {
+      doc.ClearSelection(0);
+      PlaceCaretAt(hit.Caret.Pos.Par == HitNone ? static_cast<const TCellBox*>(hit.Cell)->CellRange.Start : hit.Caret);
+    } else {
+      doc.Selection->Assign(*base);
+    }
+  } else {
+    range->AppendItems(*base);
+    doc.Selection->Assign(*range);
+  }
+  ReleaseFragment(base);
+  ReleaseFragment(range);
+  if (doc.HasSelection()) {
+    doc.ExtendSelectionToCells();
+    SelectionAnchor = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(SelectionAnchor);
+  }
+  doc.SelectionChanged();
+  doc.Repaint();
+  GetMainWindowService().MarkUiDirty();
+  StripPar = par;
+  if (!selected) {
+    // A drag from here adds more cells, columns or rows.
+    SelectionUnit = unit;
+    AddingRange = true;
+    PressPoint = TPoint{static_cast<int32_t>(0x80000000), 0};
+    Flags |= dfSelecting;
+    SetMouseCapture(true);
+  }
   return true;
 }
 
@@ -98,6 +206,6 @@ bool TDocForm::StripDragStep(const TDocHitInfo& hit) {
   doc.GetRowRange(first, a);
   doc.GetRowRange(last, b);
   TPushedMode blocks(doc, mfNoCellBlocks);
-  doc.SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset, 1);
+  doc.SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset, AddingRange ? 4 | 1 : 1);
   return true;
 }

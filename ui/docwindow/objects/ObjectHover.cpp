@@ -51,6 +51,16 @@ int32_t TDocForm::ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift) 
   return 0;
 }
 
+void TDocForm::MouseLeave() {
+  TCommandForm::MouseLeave();
+  // The pointer left the window: the handles and insertion marks of the
+  // table and the collapse button of the heading it was over go with it
+  // (not while a drag holds the pointer).
+  if (!CanEdit() || MouseCapture() || (Flags & (dfPointerOperations | dfSelecting))) return;
+  PointerHover(TDocHitInfo{});
+  if (!FDoc->IsWindowBusy()) SetHoverHeading(-1);
+}
+
 void TDocForm::PointerHover(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
   if (doc.IsWindowBusy()) return;

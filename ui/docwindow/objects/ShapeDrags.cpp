@@ -331,7 +331,12 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   m.TargetPar = targetPar;
   m.TargetOffset = targetOffset;
   m.Align = align;
-  if (targetChanged) Invalidate();
+  if (targetChanged) {
+    // The anchor symbol moves to the line the anchor would go to.
+    doc.GetGeometry().AnchorTargetPar = targetPar;
+    doc.GetGeometry().AnchorTargetOffset = targetOffset;
+    Invalidate();
+  }
   // The outlines of the selected shapes of the dragged shape's page, moved
   // with it.
   const int32_t dx = left - m.Shape->Rectangle.Left, dy = top - m.Shape->Rectangle.Top;
@@ -507,6 +512,10 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   if (par == a.TargetPar && offset == a.TargetOffset) return;
   a.TargetPar = par;
   a.TargetOffset = offset;
+  // The symbol follows the pointer from line to line.
+  doc.GetGeometry().AnchorTargetPar = par;
+  doc.GetGeometry().AnchorTargetOffset = offset;
+  Invalidate();
   GetMainWindowService().MarkUiDirty();
 }
 
@@ -524,8 +533,19 @@ void TDocForm::ApplyAnchorDrag() {
   if (shapes.empty()) return;
   TFormatShapesData data;
   data.Anchor = MakePos(a.TargetPar, a.TargetOffset);
+  // The shapes stay where they stand: offsets from the anchor's line or
+  // box (or its cell) are measured again from the new anchor's.
+  TPlacementFrame target;
+  if (doc.ViewMode == vmPrintLayout && GetPlacementFrameAt(doc, data.Anchor, target)) {
+    for (TShape* s : shapes) {
+      TShapeProps copy = s->Props;
+      s->DraggedRectangle = StoreShapePosition(s->Rectangle, target, copy);
+      data.Props.push_back(copy);
+    }
+  }
   uint8_t kind = fsmAnchor;
   TPushedMode keepShapes(doc, mfKeepSelectedShapes);
   TPushedMode keepView(doc, mfKeepView);
   doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  for (TShape* s : shapes) s->DraggedRectangle = TRect{};
 }

@@ -322,6 +322,21 @@ bool TDocForm::TableHandlePress(const TDocHitInfo& hit, TPoint point) {
   b.Table = TRect{o.X + table.OutlinePx.Left, o.Y + table.OutlinePx.Top, o.X + table.OutlinePx.Right,
                   o.Y + table.OutlinePx.Bottom};
   b.NewLeft = b.Left = left;
+  if (b.Handle == 1) {
+    // A centred or right-aligned table (or one the draft view keeps in
+    // the column) stands away from its stored left edge: the move starts
+    // from where it is seen, so that it does not jump when it becomes
+    // left-aligned.
+    for (int i = 0; i < table.ChildCount(); ++i) {
+      const TBox* child = table.Child(i);
+      if (!child || child->Kind != bkCell || (child->Flags & (bfRowEnd | bfMergedCont))) continue;
+      const TCellBox& cell = *static_cast<const TCellBox*>(child);
+      if (!cell.Row || cell.EntryIndex != 0 || cell.Row->Def.Left == UndefinedProp) continue;
+      const int32_t seen = cell.Twips.Left - table.Margins.Left;
+      b.NewLeft = b.Left = left + (seen - cell.Row->Def.Left);
+      break;
+    }
+  }
   b.NewWidth = b.Width = right - left;
   b.NewHeight = b.Height = doc.PixelsToTwips(b.Table.Bottom - b.Table.Top);
   b.Rows = {range.Start.Pos.Par};

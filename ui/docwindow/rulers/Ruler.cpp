@@ -955,9 +955,11 @@ void TRuler::DragTo(int32_t along, int32_t across) {
       return;
     }
     case rdIndent: {
-      const int32_t x = Twips(along - TextArea.Left - colLeft);
-      const TIndents v = DragIndent(IndentMarker, IndentStart, x - s.CellLeft, x + s.CellRight, colWidth,
-                                    s.Page.LeftMargin, s.Page.RightMargin);
+      // Indents count from the cell's content inside a table, and reach at
+      // most across it (out of tables that is the column).
+      const int32_t x = Twips(along - TextArea.Left - colLeft) - s.CellLeft;
+      const int32_t width = std::max(colWidth - s.CellLeft - s.CellRight, 0);
+      const TIndents v = DragIndent(IndentMarker, IndentStart, x, x, width, s.Page.LeftMargin, s.Page.RightMargin);
       if (v == IndentValue) return;
       IndentValue = v;
       FireSoundEvent(sndIndent);

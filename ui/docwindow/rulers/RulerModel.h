@@ -91,9 +91,10 @@ struct TIndents {
   bool operator==(const TIndents&) const = default;
 };
 // The indents while a marker is dragged: x is the mouse in twips from the
-// column's left edge (less the cell's left offset), xRight the same less
-// the cell's right offset; values stay between minus the margin and the
-// column width.
+// left edge of the space the indents measure from (the column, or the
+// cell's content inside a table), xRight the same for the right marker and
+// columnWidth that space's width; values stay between minus the margin and
+// that width.
 TIndents DragIndent(uint8_t marker, const TIndents& start, int32_t x, int32_t xRight, int32_t columnWidth,
                     int32_t leftMargin, int32_t rightMargin);
 

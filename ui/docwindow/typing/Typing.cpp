@@ -9,6 +9,7 @@
 #include "platform/base/CodePages.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -97,7 +98,7 @@ namespace {
 
 // Sound events of typing.
 constexpr uint32_t seKeystroke = 12000, seLetterA = 12100, seDigit0 = 12200, seSpace = 12300, seCarriageReturn = 12400,
-                   seLockWarning = 12470, seMarginBell = 12500, seAutoCorrect = 2200;
+                   seOvertyping = 12460, seLockWarning = 12470, seMarginBell = 12500, seAutoCorrect = 2200;
 
 // The typewriter sound of a sound key; 0 none.
 uint32_t KeySound(uint32_t key) {
@@ -203,7 +204,9 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     if (joined) MarkLastOperation(doc, ofChained);
     joined = true;
   };
+  bool corrected = false;
   for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    corrected = false;
     // The point's mark moves on behind the character typed there.
     TField* old = *it;
     const std::u16string name = old->Code;
@@ -214,11 +217,26 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     doc.SetCaret(at, 4);
     std::u16string typed = text;
     step(ocTypeText, &typed);
+    // A word delimiter (or an apostrophe) lets AutoCorrect look back over
+    // the word before it at this place too; its corrections join the key
+    // stroke's step.
+    const char16_t ch = text.size() == 1 ? text[0] : 0;
+    if (ch && (AutocorrectSettings.Flags & 0x0001) && doc.Mode(mfLastOperationHadRecords) &&
+        (IsWordDelimiter(ch) || ch == u'\'')) {
+      TAutoCorrectRequest request{ch, doc.Caret.Pos};
+      doc.DoDataOperation(ocAutoCorrectWord, &request);
+      if (doc.Mode(mfLastOperationHadRecords)) {
+        MarkLastOperation(doc, ofChained);
+        corrected = true;
+      }
+    }
     TField* mark = doc.NewStoryField(fkBookmark);
     mark->Code = name;
     mark->Flags = flags;
     step(ocInsertFieldMarks, mark);
   }
+  // The sound of a correction, for the last place typed at.
+  if (corrected) GetSoundService().FireSoundEvent(seAutoCorrect);
   return true;
 }
 
@@ -248,6 +266,11 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   }
   Flags &= ~(dfCapsLockPressed | dfNumLockPressed);
   const int32_t line = doc.Caret.Line;
+  // Overwrite typing replaces a character when text follows the caret (the
+  // paragraph mark is never replaced): that has a sound of its own.
+  const bool overtypes = OvertypeMode == 1 && !doc.HasSelection() && doc.Caret.Pos.Par >= 0 &&
+                         doc.Caret.Pos.Par < doc.ParCount() &&
+                         doc.Caret.Pos.Offset < doc.GetParLength(doc.Caret.Pos.Par) - 1;
   std::u16string text;
   if (ch > 0xFFFF) {
     ch -= 0x10000;
@@ -270,9 +293,13 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     doc.ScrollCaretIntoView(0);
     doc.Repaint();
   }
-  if (sounds && !suspended && sound.KeySoundsOn()) {
+  // The overtyping sound plays even with key sounds off; the typewriter's
+  // only with them on.
+  const bool overtypeSound = overtypes && !multiPoint && sound.HasSound(seOvertyping);
+  if (sounds && !suspended && (overtypeSound || sound.KeySoundsOn())) {
     uint32_t event = KeySound(soundKey);
     if (!event || !sound.HasSound(event)) event = seKeystroke;
+    if (overtypeSound) event = seOvertyping;
     // The same key held down: its sound goes on rather than starting over.
     const bool repeat = KeyDownCount > 1 && sound.LastTypedKey() == soundKey;
     sound.SetLastTypedKey(soundKey);
@@ -281,7 +308,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     else
       sound.FireSoundEvent(event);
     // The character wrapped the line.
-    if (doc.Caret.Line == line + 1) sound.FireSoundEvent(seCarriageReturn);
+    if (doc.Caret.Line == line + 1 && sound.KeySoundsOn()) sound.FireSoundEvent(seCarriageReturn);
   }
   if (suspended) sound.ResumeSounds();
   // A word delimiter (or an apostrophe) ends what AutoCorrect looks back

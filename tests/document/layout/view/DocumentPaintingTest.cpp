@@ -280,6 +280,16 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   for (int32_t y = marker.Top; y < marker.Bottom; ++y)
     for (int32_t x = marker.Left; x < marker.Right; ++x) inverted += selected.Pixel(x, y) != plain.Pixel(x, y);
   EXPECT_GT(inverted, 10);
+  // While a drag takes the anchor to the second paragraph, the symbol
+  // stands at that paragraph's line; afterwards back at the anchor.
+  doc.GetGeometry().AnchorTargetPar = 1;
+  (void)Paint(doc);
+  const TRect target = doc.GetGeometry().AnchorMarker;
+  EXPECT_EQ(target.Left, marker.Left);
+  EXPECT_GT(target.Top, marker.Top + 5);
+  doc.GetGeometry().AnchorTargetPar = -1;
+  (void)Paint(doc);
+  EXPECT_EQ(doc.GetGeometry().AnchorMarker, marker);
   // Its wrap points edited: red edges along the square and a dark square
   // on each vertex instead of the sizing handles.
   auto reds = [](const TBitmap& b, const TRect& r) {

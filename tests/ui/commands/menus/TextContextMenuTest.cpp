@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
@@ -133,4 +135,40 @@ TEST(TextContextMenu, PartsAreJoinedWithSeparatorsExceptAmongFieldLinkAndContent
   EXPECT_EQ(captions.find("Sa&ve Selection As...|-|Sect&ion Break"), captions.find("Sa&ve")) << captions;
   EXPECT_EQ(menu.Items()->Items(0)->Tag, 3420);
   EXPECT_TRUE(menu.Items()->Items(0)->OnClick);
+}
+
+// Below the spelling items the object menus come in groups: fields, links,
+// contents and indexes together, then notes, heading, list and drop cap,
+// each group after one line; the menus that are not the spelling menu's
+// (clipboard, text, pictures, rules, tables) stay out.
+TEST(TextContextMenu, TheSpellingMenuGetsTheObjectMenusInGroupsAfterItsOwnItems) {
+  TForm owner(nullptr);
+  struct TCase {
+    const char* Name;
+    uint32_t Parts;
+    std::vector<intptr_t> Tags;  // after the spelling menu's own item; -1 a line
+  };
+  const TCase cases[] = {
+      {"nothing of its own", cpClipboard | cpText | cpTable | cpObject | cpRule, {}},
+      {"field and link as one group", cpField | cpHyperlink, {-1, 150220, 150222}},
+      {"link, footnote, heading, bullets and drop cap",
+       cpText | cpHyperlink | cpFootnote | cpHeading | cpBulletList | cpDropCap,
+       {-1, 150222, -1, 150224, -1, 150350, -1, 150210, -1, 150202}},
+      {"a numbered list alone", cpNumberedList | cpTable, {-1, 150211}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPopupMenu menu(&owner);
+    auto own = std::make_unique<TMenuItem>(menu.Kind());
+    own->SetCaption("Suggestion");
+    menu.Items()->Insert(0, std::move(own));
+    AppendSpellingObjectMenus(menu, c.Parts);
+    std::vector<intptr_t> tags;
+    for (int i = 1; i < menu.Items()->Count(); ++i) {
+      const TMenuItem& item = *menu.Items()->Items(i);
+      tags.push_back(item.Caption() == "-" ? -1 : item.Tag);
+    }
+    EXPECT_EQ(tags, c.Tags);
+    EXPECT_EQ(menu.Items()->Items(0)->Caption(), "Suggestion");
+  }
 }

@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -89,12 +91,47 @@ TEST_F(FastNavKeysTest, CtrlDuringATextDragSwitchesBetweenCopyAndMove) {
     uint16_t key = VK_CONTROL;
     Form->KeyDown(key, ssCtrl);
     EXPECT_TRUE(Form->Flags & dfDragCopies) << i;
+    // The pointer shows the copy at once, and the move again.
+    EXPECT_EQ(Form->CursorShown, 13) << i;
     key = VK_CONTROL;
     Form->KeyUp(key, 0);
     EXPECT_FALSE(Form->Flags & dfDragCopies) << i;
+    EXPECT_EQ(Form->CursorShown, 11) << i;
   }
   EXPECT_EQ(g_opened, 0);
   Form->Flags &= ~(dfTextDrag | dfCaretImage);
+}
+
+// The main window hears when the pointer's shape must be set again.
+class TCursorRequests : public NullMainWindowService {
+ public:
+  void RequestCursorRefresh() override { ++Requests; }
+  int Requests = 0;
+};
+
+// Outside a drag Ctrl's press and release change what a click would do
+// (a link followed, a range added): each asks for the pointer's shape
+// again; so does a new selection.  During a drag they do not.
+TEST_F(FastNavKeysTest, CtrlAndANewSelectionAskForThePointersShapeAgain) {
+  TDoc& doc = Open("Alpha beta");
+  TCursorRequests requests;
+  TScopedSeam<TMainWindowService> seam{SetMainWindowService, GetMainWindowService, &requests};
+  uint16_t key = VK_CONTROL;
+  Form->KeyDown(key, ssCtrl);
+  EXPECT_EQ(requests.Requests, 1);
+  key = VK_CONTROL;
+  Form->KeyUp(key, 0);
+  EXPECT_EQ(requests.Requests, 2);
+  doc.SetSelection(0, 0, 0, 5, 0);
+  EXPECT_GE(requests.Requests, 3);
+  const int before = requests.Requests;
+  Form->Flags |= dfTextDrag | dfCaretImage;
+  key = VK_CONTROL;
+  Form->KeyDown(key, ssCtrl);
+  key = VK_CONTROL;
+  Form->KeyUp(key, 0);
+  EXPECT_EQ(requests.Requests, before);
+  Form->Flags &= ~(dfTextDrag | dfCaretImage | dfDragCopies);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // by their labels and the middle button's scrolling.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "document/editing/fields/FieldOperations.h"
+#include "document/files/security/EncryptionManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
@@ -269,6 +271,10 @@ TEST_F(PointerFeedbackTest, AHeadingsCollapseButtonShowsUnderThePointerAndFoldsT
   EXPECT_EQ(Form->HoverHeading, 0);
   Form->MouseMove(0, PointOf(3, 1).X, PointOf(3, 1).Y);
   EXPECT_EQ(Form->HoverHeading, -1);
+  // Nor once the pointer has left the window.
+  Form->MouseMove(0, button.X, button.Y);
+  SimulateMouseLeave(Form);
+  EXPECT_EQ(Form->HoverHeading, -1);
   Click(button);
   EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 2}}));
   EXPECT_FALSE(doc.HasSelection());
@@ -335,6 +341,151 @@ TEST_F(PointerFeedbackTest, TableStripsSelectCellsRowsColumnsAndTheTable) {
   const std::set<int32_t> both = selectedPars();
   EXPECT_TRUE(both.count(1) && both.count(2) && both.count(4) && both.count(5));
   EXPECT_FALSE(both.count(0) || both.count(7));
+}
+
+// A 2x2 table between two paragraphs; the pointer over its cells' strips
+// and left of its rows.
+class TableStripsTest : public PointerFeedbackTest {
+ protected:
+  TDoc& OpenTable() {
+    return Open("top\nA{cell}\nB{cell}\n{row 0 1200 2400}\nC{cell}\nD{cell}\n{row 0 1200 2400}\nend");
+  }
+  enum TKind { kCell, kColumn, kRow };
+  // A point on a strip whose cell starts at a paragraph.
+  TPoint Strip(int32_t par, TKind kind) {
+    for (int32_t y = 0; y < Form->ClientHeight(); ++y)
+      for (int32_t x = 0; x < Form->ClientWidth(); ++x) {
+        TDocHitInfo hit;
+        Form->HitTest(x, y, hit);
+        if (hit.BorderKind || hit.InsertMark.Kind) continue;
+        const bool on = kind == kCell     ? hit.OnCellStrip
+                        : kind == kColumn ? hit.OnColumnStrip && !hit.OnCellStrip
+                                          : hit.OnRowStrip;
+        if (!on || !hit.Cell) continue;
+        const int32_t first = static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par;
+        TTextRange row;
+        Form->Doc()->GetRowRange(first, row);
+        if (kind == kRow ? row.Start.Pos.Par <= par && par <= row.End.Pos.Par : first == par) return TPoint{x, y};
+      }
+    ADD_FAILURE() << "no strip for " << par;
+    return TPoint{};
+  }
+  std::set<int32_t> SelectedPars() {
+    TDoc& doc = *Form->Doc();
+    std::set<int32_t> pars;
+    if (!doc.HasSelection()) return pars;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
+      if (r.Start.Pos == r.End.Pos) continue;
+      for (int32_t p = std::min(r.Start.Pos.Par, r.End.Pos.Par); p <= std::max(r.Start.Pos.Par, r.End.Pos.Par); ++p)
+        pars.insert(p);
+    }
+    return pars;
+  }
+};
+
+TEST_F(TableStripsTest, TheRowStripLeftOfARowSelectsTheRowTheTableAndTheStory) {
+  TDoc& doc = OpenTable();
+  const TPoint rowCD = Strip(5, kRow);
+  // Only left of the row: a point in the first cell is the cell's.
+  TDocHitInfo hit;
+  const TPoint inA = PointOf(1, 0);
+  Form->HitTest(inA.X, inA.Y, hit);
+  EXPECT_FALSE(hit.OnRowStrip);
+  EXPECT_EQ(CursorAt(rowCD), 12);
+  Click(rowCD);
+  EXPECT_EQ(SelectedPars(), (std::set<int32_t>{4, 5}));
+  // A drag from the strip up to the first row takes both rows, nothing
+  // outside the table.
+  Clock.Clock.Advance(1000);
+  Form->MouseDown(TMouseButton::mbLeft, ssLeft, rowCD.X, rowCD.Y);
+  const TPoint b = PointOf(2, 0);
+  Form->MouseMove(ssLeft, b.X, b.Y);
+  Form->MouseUp(TMouseButton::mbLeft, 0, b.X, b.Y);
+  EXPECT_EQ(SelectedPars(), (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+  // Double click: the table; a third click soon after: the whole story.
+  Clock.Clock.Advance(1000);
+  Click(rowCD);
+  Form->MouseDown(TMouseButton::mbLeft, ssLeft | ssDouble, rowCD.X, rowCD.Y);
+  Form->MouseUp(TMouseButton::mbLeft, 0, rowCD.X, rowCD.Y);
+  EXPECT_EQ(SelectedPars(), (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+  Clock.Clock.Advance(10);
+  Click(rowCD);
+  EXPECT_EQ(SelectedPars(), (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(Form->Flags & dfSelecting);
+  // The same third click on a column strip selects the story too, while a
+  // cell strip's third click stays with the table.
+  const TPoint columnA = Strip(1, kColumn);
+  Clock.Clock.Advance(1000);
+  Click(columnA);
+  Form->MouseDown(TMouseButton::mbLeft, ssLeft | ssDouble, columnA.X, columnA.Y);
+  Form->MouseUp(TMouseButton::mbLeft, 0, columnA.X, columnA.Y);
+  Clock.Clock.Advance(10);
+  Click(columnA);
+  EXPECT_EQ(SelectedPars(), (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  (void)doc;
+}
+
+TEST_F(TableStripsTest, CtrlClickOnAStripAddsItsRangeAndASecondOneTakesItOut) {
+  struct TStep {
+    int32_t Par;
+    TKind Kind;
+    std::set<int32_t> After;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+  };
+  const TCase cases[] = {
+      {"two cells, then the first out again", {{1, kCell, {1}}, {5, kCell, {1, 5}}, {1, kCell, {5}}}},
+      {"a row added to a cell, then taken out", {{2, kCell, {2}}, {5, kRow, {2, 4, 5}}, {5, kRow, {2}}}},
+      {"a column added to a row", {{4, kRow, {4, 5}}, {2, kColumn, {2, 4, 5}}}},
+      {"the only selected cell taken out leaves the caret", {{4, kCell, {4}}, {4, kCell, {}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = OpenTable();
+    for (size_t i = 0; i < c.Steps.size(); ++i) {
+      const TStep& step = c.Steps[i];
+      Clock.Clock.Advance(1000);
+      // The first step is a plain click, the others Ctrl+clicks.
+      Click(Strip(step.Par, step.Kind), i == 0 ? 0 : ssCtrl);
+      EXPECT_EQ(SelectedPars(), step.After) << "step " << i;
+      EXPECT_FALSE(Form->Flags & dfSelecting);
+    }
+    if (c.Steps.back().After.empty()) {
+      EXPECT_FALSE(doc.HasSelection());
+      EXPECT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
+    }
+  }
+}
+
+TEST_F(PointerFeedbackTest, LeftAndRightButtonsAndMovesFeedTheEntropyPoolTheMiddleButtonDoesNot) {
+  Open("some text\nmore");
+  const TPoint p = PointOf(0, 2);
+  TEncryptionManager& pool = GetEncryptionManager();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+    uint32_t Added;
+  };
+  const TCase cases[] = {
+      {"left press and release", [&] { Click(p); }, 2},
+      {"a move", [&] { Form->MouseMove(0, p.X + 1, p.Y); }, 1},
+      {"middle press and release",
+       [&] {
+         Form->MouseDown(TMouseButton::mbMiddle, ssMiddle, p.X, p.Y);
+         Form->MouseUp(TMouseButton::mbMiddle, 0, p.X, p.Y);
+       },
+       0},
+      {"right release", [&] { Form->MouseUp(TMouseButton::mbRight, 0, p.X, p.Y); }, 1},
+  };
+  for (const TCase& c : cases) {
+    Clock.Clock.Advance(1000);
+    const uint32_t before = pool.EntropyCount();
+    c.Act();
+    EXPECT_EQ(pool.EntropyCount() - before, c.Added) << c.Name;
+  }
 }
 
 TEST_F(PointerFeedbackTest, TheMiddleButtonScrollsTowardsThePointerAndItsCursorShowsTheDirection) {

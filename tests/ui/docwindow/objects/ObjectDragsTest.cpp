@@ -364,14 +364,65 @@ TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
   Click(9, 28);
   EXPECT_EQ(Undos(), 0);
   EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  // On the way the symbol stands where the anchor would go.
+  SimulateMouseDown(Form, TMouseButton::mbLeft, At(9, 28).X, At(9, 28).Y);
+  SimulateMouseMove(Form, At(9, 60).X, At(9, 60).Y, ssLeft);
+  SimulateMouseMove(Form, At(9, 90).X, At(9, 90).Y, ssLeft);
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, 3);
+  // A right click ends the drag unapplied; the symbol goes back.
+  SimulateMouseDown(Form, TMouseButton::mbRight, At(9, 90).X, At(9, 90).Y);
+  SimulateMouseUp(Form, TMouseButton::mbLeft, At(9, 90).X, At(9, 90).Y);
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
+  EXPECT_EQ(Undos(), 0);
   // Down to the fourth paragraph's line; the shape stays selected.
+  doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
   Drag({{9, 28}, {9, 60}, {9, 90}});
+  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
   ASSERT_EQ(Undos(), 1);
   EXPECT_EQ(A->AnchorPar, doc.GetPar(3));
   EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
   EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
   doc.Undo();
   EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+}
+
+// A new anchor leaves the shape where it stands: offsets measured from
+// the anchor paragraph are measured again from the new one's line, those
+// from the margins stay.
+TEST_F(ObjectDragsTest, AShapeReanchoredByItsMarkStaysWhereItStands) {
+  struct TCase {
+    const char* Name;
+    int32_t RelV;  // 0 the margin, 2 the paragraph
+  };
+  for (const TCase& c : {TCase{"from the margin", 0}, TCase{"from the paragraph", 2}}) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = OpenPage();
+    A->Props.SetProp(spPosRelV, c.RelV);
+    A->Props.SetProp(spPosRelH, c.RelV);
+    doc.RefreshLayout();
+    PaginateAll(doc);
+    const TRect before = A->Rectangle;
+    const int32_t storedTop = A->Props.Position.Top;
+    Click(50, 40);
+    ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+    const TRect& page = GetPage(doc, 0)->Pixels;
+    doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+    Drag({{9, 28}, {9, 60}, {9, 90}});
+    ASSERT_EQ(Undos(), 1);
+    ASSERT_EQ(A->AnchorPar, doc.GetPar(3));
+    PaginateAll(doc);
+    EXPECT_EQ(A->Rectangle, before);
+    if (c.RelV == 2) {
+      EXPECT_LT(A->Props.Position.Top, storedTop);  // the new line lies lower
+    } else {
+      EXPECT_EQ(A->Props.Position.Top, storedTop);
+    }
+    doc.Undo();
+    PaginateAll(doc);
+    EXPECT_EQ(A->Props.Position.Top, storedTop);
+    EXPECT_EQ(A->Rectangle, before);
+    Close(Form, Doc);
+  }
 }
 
 TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
@@ -724,6 +775,12 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   EXPECT_EQ(Form->CursorShown, 56);
   EXPECT_LT(handle.X, 20);
   EXPECT_LT(handle.Y, 20);
+  // The pointer leaving the window takes the handles away, and coming back
+  // over the table brings them again.
+  SimulateMouseLeave(Form);
+  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, -1);
+  HoverAt(handle);
+  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
   struct TCase {
     int32_t Dx;
     int32_t Left;  // twips from the margin, within half a grid step
@@ -759,6 +816,40 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   SimulateMouseUp(Form, TMouseButton::mbLeft, At(handle.X + 10, handle.Y).X, At(handle.X + 10, handle.Y).Y);
   EXPECT_EQ(Undos(), 0);
   EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
+}
+
+// A centred or right-aligned table moves from where it is seen: after the
+// drop it stands the pointer's way from there, left-aligned, and does not
+// jump back to its stored left edge.
+TEST_F(TableBorderTest, ACentredOrRightAlignedTableMovesFromWhereItIsSeen) {
+  struct TCase {
+    const char* Name;
+    uint8_t Alignment;
+    int32_t Seen;  // the left edge as laid out, twips from the margin
+  };
+  // 900 twips of table in 2400 of text width.
+  for (const TCase& c : {TCase{"centred", 1, 750}, TCase{"right-aligned", 2, 1500}, TCase{"left-aligned", 0, 0}}) {
+    SCOPED_TRACE(c.Name);
+    const uint8_t alignment = c.Alignment;
+    TDoc& doc = Open("a{cell}\nb{cell}\n{row 0 450 900}\nc{cell}\nd{cell}\n{row 0 450 900}\nend", 500, 400,
+                     [alignment](TDoc& d) {
+                       for (int32_t row : {2, 5}) d.GetTableRow(row)->Def.Alignment = alignment;
+                     });
+    TPoint handle;
+    ASSERT_TRUE(FindHit(
+        {0, 0, 200, 30}, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; }, handle));
+    HoverAt(handle);
+    // Ten pixels right: 150 twips.
+    Drag({handle, {handle.X + 5, handle.Y + 7}, {handle.X + 10, handle.Y + 15}});
+    ASSERT_EQ(Undos(), 1);
+    for (int32_t row : {2, 5}) {
+      const TRowDefinition& d = doc.GetTableRow(row)->Def;
+      EXPECT_EQ(d.Alignment, 0);
+      EXPECT_NEAR(d.Left, c.Seen + 150, 45);
+      EXPECT_EQ(d.Cells[1].RightEdge - d.Left, 900);
+    }
+    Close(Form, Doc);
+  }
 }
 
 TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) {

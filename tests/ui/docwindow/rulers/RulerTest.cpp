@@ -219,6 +219,42 @@ TEST_F(RulerTest, IndentMarkersDragTheFirstParagraphsValuesOntoTheWholeSelection
   EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Name(), "format paragraph");
 }
 
+// Inside a table the indents reach at most across the cell's content: a
+// marker dragged past the cell stops at its far side, not the column's.
+TEST_F(RulerTest, InATableCellTheIndentMarkersStopAtTheCellNotTheColumn) {
+  struct TCase {
+    const char* Name;
+    int32_t Par;  // the caret's cell
+    uint8_t Marker;
+  };
+  for (const TCase& c : {TCase{"left box, first cell", 0, imLeftBox}, TCase{"left box, second cell", 1, imLeftBox},
+                         TCase{"right marker, first cell", 0, imRight}}) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = OpenWithRulers("a{cell}\nb{cell}\n{row 0 2000 4000}\nafter");
+    doc.SetCaret(TCaretPos{MakePos(c.Par, 0), 0, 0}, 4);
+    Form->UpdateRulers();
+    const TRulerSnapshot& s = H().Snapshot;
+    const int32_t content = s.Page.TextWidth - s.CellLeft - s.CellRight;
+    ASSERT_GT(content, 0);
+    ASSERT_LE(content, 2000);
+    const int32_t y = H().PageArea.Bottom + (c.Marker == imLeftBox ? 2 : -2);
+    const int32_t from = c.Marker == imLeftBox ? H().TextArea.Left + Px(s.CellLeft)
+                                               : H().TextArea.Left + Px(s.Page.TextWidth - s.CellRight);
+    ASSERT_EQ(H().HitTest(from, y).Code, c.Marker == imLeftBox ? reLeftBox : reRightIndent);
+    // Far past the cell's other side, towards the page's edge.
+    const int32_t to = c.Marker == imLeftBox ? from + Px(3000) : H().TextArea.Left + Px(s.CellLeft) - Px(100);
+    ASSERT_GT(to, 0);
+    ASSERT_LT(to, H().Width());
+    Drag(H(), {from, y}, {{(from + to) / 2, y}, {to, y}});
+    if (c.Marker == imLeftBox) {
+      EXPECT_EQ(LeftIndent(doc, c.Par), content);
+    } else {
+      EXPECT_EQ(ParFormatGetProp(doc.GetPar(c.Par)->Format, ppRightIndent), content);
+    }
+    Close(Form, Doc);
+  }
+}
+
 TEST_F(RulerTest, AMarkerReleasedWhereItWasOrACancelledDragLeavesNoTrace) {
   TDoc& doc = OpenWithRulers("one");
   const int32_t x = H().TextArea.Left + 1, y = H().PageArea.Bottom + 2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
 #include "platform/graphics/Graphics.h"
+#include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -355,6 +358,48 @@ TEST_F(TypingTest, AHeldKeyRepeatsItsSound) {
   EXPECT_EQ(sounds.Repeats.size(), 2u);
 }
 
+// In overwrite mode a typed character replaces the next one (never the
+// paragraph mark) and sounds as overtyping, also with key sounds off.
+TEST_F(TypingTest, OverwriteTypingReplacesTheNextCharacterWithItsOwnSound) {
+  struct TCase {
+    const char* Name;
+    uint8_t Overwrite;
+    int32_t Offset;
+    bool HasOvertypeSound;
+    bool KeySounds;
+    const char16_t* Text;
+    std::vector<uint32_t> Events;
+  };
+  const TCase cases[] = {
+      {"overwrite in the text", 1, 1, true, false, u"axc", {12460}},
+      {"overwrite replaces the typewriter's sound", 1, 1, true, true, u"axc", {12460}},
+      {"at the paragraph's end it inserts, silently", 1, 3, true, false, u"abcx", {}},
+      {"at the end the key sounds as usual", 1, 3, true, true, u"abcx", {12000}},
+      {"no overtyping sound: the key's", 1, 0, false, true, u"xbc", {12000}},
+      {"insert mode inserts", 0, 1, true, false, u"axbc", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordedSounds sounds;
+    sounds.KeySounds = c.KeySounds;
+    if (c.HasOvertypeSound) sounds.Have.insert(12460);
+    TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+    TDoc& doc = Open("abc");
+    OvertypeMode = c.Overwrite;
+    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    uint16_t k = 'X';
+    Form->KeyDown(k, 0);
+    char16_t ch = u'x';
+    Form->KeyPress(ch);
+    OvertypeMode = 0;
+    std::u16string typed;
+    for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) typed += doc.GetParChar(0, i);
+    EXPECT_TRUE(typed == c.Text);
+    EXPECT_EQ(sounds.Events, c.Events);
+    Close(Form, Doc);
+  }
+}
+
 // Typing over three selected ranges types at each place; the removal and
 // the three characters are one undo step, and the next character goes to
 // the same places until a movement key ends it.
@@ -400,6 +445,68 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   Form->KeyDown(right, 0);
   type(u'z');
   EXPECT_EQ(text(), "xpzha xta xmma");
+}
+
+// The places AutoCorrect was asked to look back from.
+class TRecordedAutoCorrect : public TAutoCorrectService {
+ public:
+  void AutoCorrectAtCaret(TDoc&, const TAutoCorrectRequest& request) override { Requests.push_back(request); }
+  std::vector<TAutoCorrectRequest> Requests;
+};
+
+// A delimiter typed at several places lets AutoCorrect look back over the
+// word before each of them, as typing at one place does; a letter does
+// not, nor anything with AutoCorrect switched off.
+TEST_F(TypingTest, AutoCorrectLooksBackAtEveryPlaceOfTypingOverAMultipleSelection) {
+  const uint32_t saved = AutocorrectSettings.Flags;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "AutoCorrect on" : "AutoCorrect off");
+    AutocorrectSettings.Flags = on ? (saved | 0x0001) : (saved & ~0x0001u);
+    TRecordedAutoCorrect autoCorrect;
+    SetAutoCorrectService(&autoCorrect);
+    TDoc& doc = Open("alpha beta gamma");
+    doc.Selection->Reset();
+    doc.Selection->SetCount(0);
+    doc.Selection->Add(0, 0, 0, 2);
+    doc.Selection->Add(0, 6, 0, 8);
+    doc.Selection->Add(0, 11, 0, 13);
+    doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
+    for (const char16_t c : {u'x', u' '}) {
+      const uint16_t vk = c == u' ' ? static_cast<uint16_t>(VK_SPACE) : static_cast<uint16_t>('X');
+      uint16_t key = vk;
+      Form->KeyDown(key, 0);
+      char16_t ch = c;
+      Form->KeyPress(ch);
+      key = vk;
+      Form->KeyUp(key, 0);
+      if (c == u'x') {
+        EXPECT_TRUE(autoCorrect.Requests.empty());
+      }
+    }
+    std::u16string text;
+    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+    EXPECT_EQ(Utf16ToUtf8(text), "x pha x ta x mma");
+    if (on) {
+      // At each place, right after its space as the text stood then: the
+      // places are typed at from the last, so the earlier ones have not
+      // grown yet ("xpha xta x |mma", "xpha x |ta x mma", "x |pha x ta x mma").
+      ASSERT_EQ(autoCorrect.Requests.size(), 3u);
+      std::vector<int32_t> after;
+      for (const TAutoCorrectRequest& r : autoCorrect.Requests) {
+        EXPECT_EQ(r.Typed, u' ');
+        EXPECT_EQ(r.Pos.Par, 0);
+        ASSERT_GT(r.Pos.Offset, 0);
+        after.push_back(r.Pos.Offset);
+      }
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(after, (std::vector<int32_t>{2, 7, 11}));
+    } else {
+      EXPECT_TRUE(autoCorrect.Requests.empty());
+    }
+    SetAutoCorrectService(nullptr);
+    Close(Form, Doc);
+  }
+  AutocorrectSettings.Flags = saved;
 }
 
 // Alt+X after a character of a symbol font writes its code in the first
