@@ -12,6 +12,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
+#include "document/editing/statistics/DocStatistics.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
@@ -37,6 +38,7 @@
 namespace {
 
 constexpr uint32_t seSendByEmail = 2120;
+constexpr TCommandId cmdSelectedReadOnly = 1430;
 // The dialogs' folder slot of saved documents.
 constexpr int8_t kSaveFolderSlot = 2;
 
@@ -169,17 +171,6 @@ void SaveDocumentsAsZip(const std::vector<TDoc*>& documents) {
   if (!ZipDocuments(documents, target)) ErrorMsgFmtW(Txt(txtCannotWriteZip), Utf8ToUtf16(target));
 }
 
-// Documents whose files may be deleted: saved ones with a file, not
-// read-only, not copies of files in use, not restored, not special.
-std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates) {
-  std::vector<TDoc*> result;
-  for (TDoc* doc : candidates)
-    if (FileExists(doc->FilePath) && !doc->Mode(mfNeverSaved) && !doc->IsReadOnly() && !doc->OpenedAsCopy &&
-        !doc->Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*doc))
-      result.push_back(doc);
-  return result;
-}
-
 void RemoveFromList(TFileList& list, const std::string& path) {
   const int index = list.IndexOf(path);
   if (index >= 0) list.Delete(index);
@@ -250,13 +241,68 @@ class TDocumentSetCommands : public TCommandExecutor {
 
 TDocumentSetCommands g_documentSets;
 
+// The document bar's selection made read-only, or writable when every
+// selected document is read-only already; special documents keep theirs.
+void SwitchSelectedReadOnly(const std::vector<TDoc*>& selected) {
+  const bool readOnly = GetCommandChecked(cmdSelectedReadOnly) != 1;
+  for (TDoc* doc : selected) {
+    if (GetDocumentHost().IsVedovoRuda(*doc) || doc->Mode(mfReadOnly) == readOnly) continue;
+    SetDocumentReadOnly(*doc, readOnly);
+  }
+}
+
+// The commands of the document bar's menu on the documents selected there.
+class TDocumentBarCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return (id >= 1420 && id <= 1430 && id != 1425 && id != 1428); }
+  void Execute(TCommandId id, const void*) override {
+    TDocDispatcher& dispatcher = GetDocDispatcher();
+    // A copy: closing documents changes the list.
+    const std::vector<TDoc*> selected = dispatcher.SelectedDocuments;
+    if (id == 1423 || id == 1424) FireSoundEvent(seSendByEmail);
+    switch (id) {
+      case 1420: dispatcher.SelectedDocuments = dispatcher.OpenDocuments(); break;
+      case 1421: dispatcher.SelectedDocuments.clear(); break;
+      case 1422: SaveDocumentsAsZip(selected); break;
+      case 1423: SendDocumentsByEmail(selected); break;
+      case 1424: SendDocumentsZipped(selected); break;
+      case 1426: DocumentsStatistics(selected); break;
+      case 1427:
+        if (CloseDocuments(selected, nullptr)) AskToCloseProject();
+        break;
+      case 1429: CloseAndDeleteDocuments(selected); break;
+      case 1430: SwitchSelectedReadOnly(selected); break;
+      default: break;
+    }
+    PendingWork(pwDocBarRebuild) = 1;
+    MarkUiDirty();
+  }
+};
+
+TDocumentBarCommands g_documentBar;
+
 }  // namespace
+
+std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates) {
+  std::vector<TDoc*> result;
+  for (TDoc* doc : candidates)
+    if (FileExists(doc->FilePath) && !doc->Mode(mfNeverSaved) && !doc->IsReadOnly() && !doc->OpenedAsCopy &&
+        !doc->Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*doc))
+      result.push_back(doc);
+  return result;
+}
 
 std::string ZipNameFor(const std::vector<TDoc*>& documents) {
   if (documents.size() == 1) return ChangeFileExtension(FileNameOf(documents[0]->FilePath), ".zip");
   return std::to_string(documents.size()) + "_files.zip";
 }
 
-void RegisterDocumentSetCommands() { AddCommandFamilyPart(TCommandFamily::File, &g_documentSets); }
+void RegisterDocumentSetCommands() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_documentSets);
+  AddCommandFamilyPart(TCommandFamily::File, &g_documentBar);
+}
 
-void UnregisterDocumentSetCommands() { RemoveCommandFamilyPart(TCommandFamily::File, &g_documentSets); }
+void UnregisterDocumentSetCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_documentSets);
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_documentBar);
+}
