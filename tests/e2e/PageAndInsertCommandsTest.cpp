@@ -1,0 +1,125 @@
+// Commands of the tool band, the Insert menu and the status bar's writing
+// data menu: the page orientation switch, inserting a file, and forgetting
+// the writing time of one or all documents.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
+#include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
+#include "platform/input/Keys.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+
+namespace {
+
+constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
+                  cmdResetAllWritingTimes = 1401;
+
+const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
+
+TEST(PageAndInsertCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/turned.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    const int32_t width = PageOf(doc).PageWidth, height = PageOf(doc).PageHeight;
+    ASSERT_EQ(PageOf(doc).Orientation, 0);
+    ASSERT_LT(width, height);
+    ASSERT_NE(CommandBarBand(), nullptr);
+    ASSERT_TRUE(CommandBarBand()->RunCommand(cmdPageOrientation));
+    kdr.Idle();
+    EXPECT_EQ(PageOf(doc).Orientation, 1);
+    EXPECT_EQ(PageOf(doc).PageWidth, height);
+    EXPECT_EQ(PageOf(doc).PageHeight, width);
+    // One undo step.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(PageOf(doc).Orientation, 0);
+    EXPECT_EQ(PageOf(doc).PageWidth, width);
+    kdr.Key('Y', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(PageOf(doc).Orientation, 1);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_FALSE(doc.Modified);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    EXPECT_EQ(PageOf(doc).Orientation, 1);
+    EXPECT_GT(PageOf(doc).PageWidth, PageOf(doc).PageHeight);
+    // Read-only documents keep their pages.
+    doc.SetMode(mfReadOnly, true);
+    EXPECT_FALSE(IsCommandEnabled(cmdPageOrientation));
+  }));
+}
+
+TEST(PageAndInsertCommands, InsertFileFromTheMenuPutsTheFilesTextAtTheCaretInOneUndoStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/main.rtf");
+  const std::string part = tmp.Path("documents/part.rtf");
+  WriteFileBytes(path, MakeRtf({"Start."}));
+  WriteFileBytes(part, MakeRtf({"Inserted words."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key(VK_END, ssCtrl);
+    AnswerFileDialogWith(part);
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertFile));
+    const std::string text = kdr.DocText(doc);
+    EXPECT_EQ(text.rfind("Start.", 0), 0u) << text;
+    EXPECT_NE(text.find("Inserted words."), std::string::npos) << text;
+    EXPECT_EQ(RecentFileLists().InsertDocs.IndexOf(part), 0);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc).find("Inserted"), std::string::npos) << kdr.DocText(doc);
+  }));
+}
+
+TEST(PageAndInsertCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEveryones) {
+  TTempFolders tmp;
+  const std::string first = tmp.Path("documents/first.rtf");
+  const std::string second = tmp.Path("documents/second.rtf");
+  WriteFileBytes(first, MakeRtf({"One."}));
+  WriteFileBytes(second, MakeRtf({"Two."}));
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    EXPECT_FALSE(IsCommandEnabled(cmdResetWritingTime));
+    kdr.Type("More ");
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    // Typed characters count.
+    ASSERT_GT(doc.EditingTime, 0);
+    ASSERT_EQ(doc.KeyStrokes, 5);
+    ASSERT_NE(GeneralOptions.WritingData.Find(doc.FilePath), nullptr);
+    ASSERT_TRUE(IsCommandEnabled(cmdResetWritingTime));
+    kdr.Command(cmdResetWritingTime);
+    EXPECT_EQ(doc.EditingTime, 0);
+    EXPECT_EQ(doc.KeyStrokes, 0);
+    EXPECT_EQ(GeneralOptions.WritingData.Find(doc.FilePath), nullptr);
+    EXPECT_FALSE(IsCommandEnabled(cmdResetWritingTime));
+
+    // A remembered time of a closed document keeps Reset All available.
+    GeneralOptions.WritingData.Set(tmp.Path("documents/closed.rtf"), std::string(12, '\1'));
+    ASSERT_TRUE(IsCommandEnabled(cmdResetAllWritingTimes));
+    kdr.Type("x");
+    kdr.Idle();
+    ASSERT_GT(doc.EditingTime, 0);
+    kdr.Command(cmdResetAllWritingTimes);
+    EXPECT_EQ(doc.EditingTime, 0);
+    EXPECT_TRUE(GeneralOptions.WritingData.Entries.empty());
+    EXPECT_FALSE(IsCommandEnabled(cmdResetAllWritingTimes));
+  }));
+}
+
+}  // namespace
