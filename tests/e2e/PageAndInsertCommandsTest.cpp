@@ -1,6 +1,7 @@
-// Commands of the tool band, the Insert menu and the status bar's writing
-// data menu: the page orientation switch, inserting a file, and forgetting
-// the writing time of one or all documents.
+// Commands of the tool band, the Insert menu, the status bar's writing
+// data menu and a hot key: the page orientation switch, inserting a file,
+// forgetting the writing time of one or all documents, and opening the
+// zoom list (the Zoom dialog without a zoom box on the band).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,10 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/viewforms/ZoomForm.h"
+#include "tests/support/ModalDriver.h"
+#include "foundation/controls/ValidCmp.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace {
 
@@ -119,6 +124,32 @@ TEST(PageAndInsertCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEvery
     EXPECT_EQ(doc.EditingTime, 0);
     EXPECT_TRUE(GeneralOptions.WritingData.Entries.empty());
     EXPECT_FALSE(IsCommandEnabled(cmdResetAllWritingTimes));
+  }));
+}
+
+TEST(PageAndInsertCommands, CtrlKZOpensTheZoomChoiceWhenTheBandHasNoZoomList) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/zoom.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    // The first key of the chord, then the second with the dialog's steps
+    // queued.
+    kdr.Key('K', ssCtrl);
+    TModalDriver driver;
+    bool ran = false;
+    driver.Then([&] {
+      TZoomForm* form = TZoomForm::Running();
+      ASSERT_NE(form, nullptr);
+      ran = true;
+      form->Edt()->SetText("130");
+      form->Edt()->ParseText();
+      form->DlgButtonClick(nullptr);
+    });
+    kdr.Key('Z');
+    kdr.Idle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 130);
   }));
 }
 
