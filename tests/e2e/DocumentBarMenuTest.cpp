@@ -20,11 +20,12 @@
 #include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/manager/CommandManager.h"
 
 namespace {
 
-constexpr int32_t cmdSelectAll = 1420, cmdDeselectAll = 1421, cmdWordCount = 1426, cmdClose = 1427,
-                  cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430;
+constexpr int32_t cmdUndo = 3840, cmdCombine = 1425, cmdSelectAll = 1420, cmdDeselectAll = 1421, cmdWordCount = 1426,
+                  cmdClose = 1427, cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430;
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<std::string>& pars) {
   const std::string path = tmp.Path("documents/" + name);
@@ -162,6 +163,33 @@ TEST(DocumentBarMenu, CloseAndDeleteOffersOnlyWhatCanBeDeletedAndTrashesIt) {
     EXPECT_FALSE(FileExists(first));
     EXPECT_FALSE(FileExists(second));
     EXPECT_TRUE(FileExists(kept));
+  }));
+}
+
+TEST(DocumentBarMenu, CombiningMakesANewDocumentOfTheSelectedTextsWithoutUndoSteps) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", {"First {\\b bold} text."});
+  const std::string second = Write(tmp, "second.rtf", {"Second text.", "Its end."});
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 2u);
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdSelectAll));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdCombine));
+    ASSERT_EQ(kdr.OpenDocs().size(), 3u);
+    TDoc* combined = kdr.ActiveDoc();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_NE(combined, docs[0]);
+    EXPECT_NE(combined, docs[1]);
+    const std::string text = kdr.DocText(*combined);
+    const size_t one = text.find("First bold text."), two = text.find("Second text.\r\nIts end.");
+    ASSERT_NE(one, std::string::npos) << text;
+    ASSERT_NE(two, std::string::npos) << text;
+    EXPECT_LT(one, two);
+    EXPECT_FALSE(IsCommandEnabled(cmdUndo));
+    // The sources are left as they were.
+    EXPECT_EQ(kdr.DocText(*docs[0]), "First bold text.");
+    EXPECT_FALSE(docs[0]->Modified);
   }));
 }
 

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/editing/statistics/DocStatistics.h"
@@ -17,6 +22,7 @@
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "filters/zip/ZipWriter.h"
+#include "foundation/core/Memory.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -251,10 +257,37 @@ void SwitchSelectedReadOnly(const std::vector<TDoc*>& selected) {
   }
 }
 
+// A new document holding the text of the documents in order: the main text
+// of each, its notes coming along, pasted as RTF.  The new document starts
+// without undo steps.
+void CombineDocuments(const std::vector<TDoc*>& documents) {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  if (!dispatcher.NewDocument(std::string(), DefaultDocumentFormat(), false)) return;
+  TDoc* target = GetActiveDoc();
+  if (!target) return;
+  for (TDoc* doc : documents) {
+    if (doc == target) continue;
+    const int32_t last = std::max(0, doc->GetStoryEnd(stMain));
+    TTextRange range{};
+    range.End.Pos = MakePos(last, doc->GetParLength(last));
+    const std::string rtf = ClipDocumentIo().Write(*doc, range, cdRtf, -1, std::string());
+    if (rtf.empty()) continue;
+    std::unique_ptr<TMemory> memory(NewMemory());
+    memory->AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Mode = pmPaste;
+    paste.Memory = memory.get();
+    target->DoDataOperation(ocPasteData, &paste);
+  }
+  target->ClearUndoList();
+  UpdateUiNow();
+}
+
 // The commands of the document bar's menu on the documents selected there.
 class TDocumentBarCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return (id >= 1420 && id <= 1430 && id != 1425 && id != 1428); }
+  bool Handles(TCommandId id) const override { return id >= 1420 && id <= 1430 && id != 1428; }
   void Execute(TCommandId id, const void*) override {
     TDocDispatcher& dispatcher = GetDocDispatcher();
     // A copy: closing documents changes the list.
@@ -266,6 +299,7 @@ class TDocumentBarCommands : public TCommandExecutor {
       case 1422: SaveDocumentsAsZip(selected); break;
       case 1423: SendDocumentsByEmail(selected); break;
       case 1424: SendDocumentsZipped(selected); break;
+      case 1425: CombineDocuments(selected); break;
       case 1426: DocumentsStatistics(selected); break;
       case 1427:
         if (CloseDocuments(selected, nullptr)) AskToCloseProject();
