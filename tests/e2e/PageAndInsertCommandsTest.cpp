@@ -1,5 +1,6 @@
-// Commands of the tool band, the Insert menu, the status bar's writing
-// data menu and a hot key: the page orientation switch, inserting a file,
+// Commands of the File and Insert menus, the tool band, the status bar's
+// writing data menu and a hot key: print preview, the page orientation
+// switch, inserting a file,
 // forgetting the writing time of one or all documents, and opening the
 // zoom list (the Zoom dialog without a zoom box on the band).
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
-                  cmdResetAllWritingTimes = 1401;
+                  cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
@@ -124,6 +125,33 @@ TEST(PageAndInsertCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEvery
     EXPECT_EQ(doc.EditingTime, 0);
     EXPECT_TRUE(GeneralOptions.WritingData.Entries.empty());
     EXPECT_FALSE(IsCommandEnabled(cmdResetAllWritingTimes));
+  }));
+}
+
+TEST(PageAndInsertCommands, PrintPreviewFromTheFileMenuClosesFromItsBarAndLeavesHeaderEditingFirst) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/preview.rtf");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    EXPECT_FALSE(IsCommandEnabled(cmdClosePreview));
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
+    EXPECT_EQ(doc.PrintPreview, 1);
+    EXPECT_EQ(GetCommandChecked(cmdPrintPreview), csChecked);
+    // The preview's own bar closes it.
+    ASSERT_TRUE(CommandBarBand()->RunCommand(cmdClosePreview));
+    kdr.Idle();
+    EXPECT_EQ(doc.PrintPreview, 0);
+    EXPECT_FALSE(IsCommandEnabled(cmdClosePreview));
+    // From header editing the preview ends that editing.
+    kdr.Command(cmdHeaderFooter);
+    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
+    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc.PrintPreview, 1);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
+    EXPECT_EQ(doc.PrintPreview, 0);
   }));
 }
 

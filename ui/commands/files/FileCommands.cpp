@@ -38,7 +38,9 @@
 namespace {
 
 // Sound events of the file commands.
-constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060;
+constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060,
+                   sePrintPreview = 2100;
+constexpr TCommandId cmdHeaderFooter = 7200;
 
 // The dialogs' folder slot of opened documents.
 constexpr int8_t kOpenFolderSlot = 0, kSaveFolderSlot = 2;
@@ -125,6 +127,14 @@ void CloseAllDocuments() {
   if (CloseDocuments({}, keep)) AskToCloseProject();
 }
 
+// Print preview on or off; header and footer editing ends first.
+void TogglePrintPreview(TDoc& doc) {
+  if (!doc.PrintPreview && doc.EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  doc.SetPrintPreview(!doc.PrintPreview);
+  FireSoundEvent(sePrintPreview);
+  UpdateUiNow();
+}
+
 class TFileCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -153,6 +163,8 @@ class TFileCommands : public TCommandExecutor {
       case 350:
       case 351:
       case 352:
+      case 290:
+      case 291:
       case 1400:
       case 1401:
       case 1000:
@@ -212,6 +224,10 @@ class TFileCommands : public TCommandExecutor {
         if (doc) ResetWritingTime(*doc);
         break;
       case 1401: ResetAllWritingTimes(); break;
+      case 290:
+      case 291:
+        if (doc) TogglePrintPreview(*doc);
+        break;
       default:
         if (id >= 1000 && id <= 1099) NewDocument(id - 1000);
         break;

@@ -411,6 +411,7 @@ bool FileRule(TCommandId id) {
       return (NeedDoc() && HasFileOnDisk(*Doc()) && !Doc()->IsReadOnly() && !Doc()->OpenedAsCopy &&
               !Doc()->SafeCopyRestore && !IsVedovoRuda(Doc())) ||
              Refuse(109);
+    case 291: return NeedDoc() && Doc()->PrintPreview;
     case 1429: return Host().Query(TCommandQuery::SelectedDocsDeletable) || Refuse(109);
     case 180: return NeedDoc() && (Doc()->Modified != 0 || Refuse(1));
     case 220:
