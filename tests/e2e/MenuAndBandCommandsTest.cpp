@@ -1,6 +1,6 @@
 // Commands of the File and Insert menus, the tool band, the status bar's
-// writing data menu and a hot key: print preview, the page orientation
-// switch, inserting a file,
+// writing data menu and a hot key: print preview, adding the open project
+// to the Favorites, the page orientation switch, inserting a file,
 // forgetting the writing time of one or all documents, and opening the
 // zoom list (the Zoom dialog without a zoom box on the band).
 #include <gtest/gtest.h>
@@ -11,9 +11,14 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
+#include "foundation/files/ShellUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
+#include "foundation/settings/SettingsFile.h"
+#include "ui/dialogs/files/FavoritesForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -26,11 +31,12 @@
 namespace {
 
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
-                  cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200;
+                  cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
+                  cmdAddToFavorites = 1260;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
-TEST(PageAndInsertCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
+TEST(MenuAndBandCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/turned.rtf");
   WriteFileBytes(path, MakeRtf({"Some text."}));
@@ -69,7 +75,7 @@ TEST(PageAndInsertCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) 
   }));
 }
 
-TEST(PageAndInsertCommands, InsertFileFromTheMenuPutsTheFilesTextAtTheCaretInOneUndoStep) {
+TEST(MenuAndBandCommands, InsertFileFromTheMenuPutsTheFilesTextAtTheCaretInOneUndoStep) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/main.rtf");
   const std::string part = tmp.Path("documents/part.rtf");
@@ -91,7 +97,7 @@ TEST(PageAndInsertCommands, InsertFileFromTheMenuPutsTheFilesTextAtTheCaretInOne
   }));
 }
 
-TEST(PageAndInsertCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEveryones) {
+TEST(MenuAndBandCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEveryones) {
   TTempFolders tmp;
   const std::string first = tmp.Path("documents/first.rtf");
   const std::string second = tmp.Path("documents/second.rtf");
@@ -128,7 +134,7 @@ TEST(PageAndInsertCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEvery
   }));
 }
 
-TEST(PageAndInsertCommands, PrintPreviewFromTheFileMenuClosesFromItsBarAndLeavesHeaderEditingFirst) {
+TEST(MenuAndBandCommands, PrintPreviewFromTheFileMenuClosesFromItsBarAndLeavesHeaderEditingFirst) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/preview.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
@@ -155,7 +161,39 @@ TEST(PageAndInsertCommands, PrintPreviewFromTheFileMenuClosesFromItsBarAndLeaves
   }));
 }
 
-TEST(PageAndInsertCommands, CtrlKZOpensTheZoomChoiceWhenTheBandHasNoZoomList) {
+TEST(MenuAndBandCommands, AddToFavoritesOffersTheOpenProjectAndRefusesANewDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/member.rtf");
+  const std::string project = tmp.Path("documents/work.kdpr");
+  WriteFileBytes(path, MakeRtf({"Text."}));
+  WriteFileBytes(project, "*" + path);
+  EXPECT_TRUE(RunKdr(tmp, {project}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    const std::string root = FavoritesFolder();
+    // Yes: the project goes in.
+    kdr.Answer({idYes});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("\"work\""), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_NE(kdr.Shown()[0].Text.find(path), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(ResolveShortcut(root + "work.kdpr.lnk"), project);
+    // No: the document alone.
+    kdr.Answer({idNo});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
+    EXPECT_EQ(ResolveShortcut(root + "member.rtf.lnk"), path);
+    // A new document has no file: No is refused with the reason.
+    kdr.Command(100);
+    ASSERT_NE(kdr.ActiveDoc()->FilePath, path);
+    kdr.Answer({idNo, idOK});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
+    ASSERT_EQ(kdr.Shown().size(), 4u);
+    EXPECT_NE(kdr.Shown()[3].Text.find("newly created"), std::string::npos) << kdr.Shown()[3].Text;
+    EXPECT_EQ(ListFavoriteEntries().size(), 2u);
+  }));
+}
+
+TEST(MenuAndBandCommands, CtrlKZOpensTheZoomChoiceWhenTheBandHasNoZoomList) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/zoom.rtf");
   WriteFileBytes(path, MakeRtf({"Text."}));
