@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
                   cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
-                  cmdAddToFavorites = 1260;
+                  cmdAddToFavorites = 1260, cmdInsertPicture = 3600;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
@@ -94,6 +94,27 @@ TEST(MenuAndBandCommands, InsertFileFromTheMenuPutsTheFilesTextAtTheCaretInOneUn
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc).find("Inserted"), std::string::npos) << kdr.DocText(doc);
+  }));
+}
+
+TEST(MenuAndBandCommands, InsertPictureFromTheMenuPutsThePictureInAndRemembersIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pictured.rtf");
+  const std::string picture = tmp.Path("documents/table.png");
+  WriteFileBytes(path, MakeRtf({"Before."}));
+  WriteFileBytes(picture, ReadFileBytes(SourceDir() + "/tests/data/paint/table.png"));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    const size_t shapes = doc.Shapes.size();
+    AnswerFileDialogWith(picture);
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertPicture));
+    EXPECT_EQ(doc.Shapes.size(), shapes + 1);
+    EXPECT_EQ(RecentFileLists().InsertPics.IndexOf(picture), 0);
+    EXPECT_TRUE(doc.Modified);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "Before.");
   }));
 }
 

@@ -10,9 +10,12 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
+#include "document/files/saving/SelectionSaving.h"
 #include "foundation/core/Memory.h"
+#include "foundation/files/FolderUtils.h"
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/settings/FileList.h"
 #include "platform/base/SysUtils.h"
@@ -26,7 +29,10 @@ namespace {
 
 constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 3004, cmdLastChar = 3027,
                      cmdFirstSectionBreak = 3080, cmdLastSectionBreak = 3083, cmdPageNumber = 3570, cmdPageCount = 3571,
-                     cmdSplitTable = 16112, cmdInsertFile = 3620;
+                     cmdSplitTable = 16112, cmdInsertFile = 3620, cmdInsertPicture = 3600, cmdClipartGallery = 3605,
+                     cmdInsertPictures = 204500;
+// The picture dialog's line of every picture type.
+constexpr int32_t kAllPicturesFilter = 7;
 // The PAGE and NUMPAGES field types.
 constexpr uint8_t ftPage = 33, ftNumPages = 26;
 
@@ -127,26 +133,73 @@ void InsertFiles(TDoc& doc) {
   UpdateUiNow();
 }
 
+// The pictures chosen in the picture dialog go in at the selection, in
+// the dialog's order; the dialog starts in the folder when one is given.
+void InsertPictures(TDoc& doc, const std::u16string* folder) {
+  std::unique_ptr<TOpenDialog> dialog = NewFileDialog(false, TFileDialogKind::fdkPictures);
+  dialog->Filter = BuildPictureFilter(false, true);
+  dialog->Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+  if (folder && !folder->empty())
+    dialog->InitialDir = *folder;
+  else
+    dialog->FilterIndex = kAllPicturesFilter;
+  if (!dialog->Execute()) return;
+  std::vector<std::string> files = dialog->Files;
+  if (files.empty()) files.push_back(Utf16ToUtf8(dialog->FileName));
+  for (const std::string& file : files) {
+    const std::string path = MakeAbsolutePath(file);
+    const int32_t before = doc.UndoIndex;
+    doc.PasteFile(path, dfDetect);
+    if (doc.UndoIndex != before) RecentFileLists().InsertPics.AddRecent(path);
+  }
+  UpdateUiNow();
+}
+
+// The clip library's picture folder, made when missing.
+std::u16string ClipartFolder() {
+  const std::string folder = GetClipLibrary().RootPath() + "Images";
+  (void)CreateDirectoryPath(folder);
+  return Utf8ToUtf16(folder);
+}
+
+// Insert Pictures, on a folder (wide text) or none.
+class TInsertPicturesCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdInsertPictures; }
+  void Execute(TCommandId, const void* value) override {
+    TDoc* doc = BeginDocumentCommand(true);
+    if (doc) InsertPictures(*doc, static_cast<const std::u16string*>(value));
+  }
+};
+
+TInsertPicturesCommand g_insertPictures;
+
 class TInsertionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return id == cmdPageBreak || id == cmdColumnBreak || (id >= cmdFirstChar && id <= cmdLastChar) ||
            (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount ||
-           id == cmdInsertFile;
+           id == cmdInsertFile || id == cmdInsertPicture || id == cmdClipartGallery;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = BeginDocumentCommand(true);
     if (!doc) return;
-    if (id == cmdInsertFile)
+    if (id == cmdInsertFile) {
       InsertFiles(*doc);
-    else if (id == cmdPageBreak || id == cmdColumnBreak)
+    } else if (id == cmdInsertPicture) {
+      ExecuteParamCommand(cmdInsertPictures, nullptr);
+    } else if (id == cmdClipartGallery) {
+      const std::u16string folder = ClipartFolder();
+      ExecuteParamCommand(cmdInsertPictures, &folder);
+    } else if (id == cmdPageBreak || id == cmdColumnBreak) {
       InsertBreak(*doc, id);
-    else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak)
+    } else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) {
       InsertSectionBreak(*doc, id);
-    else if (id == cmdPageNumber || id == cmdPageCount)
+    } else if (id == cmdPageNumber || id == cmdPageCount) {
       InsertPageField(*doc, id == cmdPageNumber ? ftPage : ftNumPages);
-    else
+    } else {
       InsertCharacter(*doc, kCommandChars[id - cmdFirstChar]);
+    }
   }
 };
 
@@ -154,5 +207,11 @@ TInsertionCommands g_insertion;
 
 }  // namespace
 
-void RegisterInsertionCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }
-void UnregisterInsertionCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }
+void RegisterInsertionCommands() {
+  AddCommandFamilyPart(TCommandFamily::Edit, &g_insertion);
+  AddCommandFamilyPart(TCommandFamily::DropDown, &g_insertPictures);
+}
+void UnregisterInsertionCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::Edit, &g_insertion);
+  RemoveCommandFamilyPart(TCommandFamily::DropDown, &g_insertPictures);
+}
