@@ -1,6 +1,7 @@
-// Commands of the File and Insert menus, the tool band, the status bar's
-// writing data menu and a hot key: print preview, adding the open project
-// to the Favorites, the page orientation switch, inserting a file,
+// Commands of the File and Insert menus, the heading menu, the tool band,
+// the status bar's writing data menu and a hot key: print preview, adding
+// the open project to the Favorites, collapsing headings, the page
+// orientation switch, inserting a file or a picture,
 // forgetting the writing time of one or all documents, and opening the
 // zoom list (the Zoom dialog without a zoom box on the band).
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
                   cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
-                  cmdAddToFavorites = 1260, cmdInsertPicture = 3600;
+                  cmdAddToFavorites = 1260, cmdInsertPicture = 3600, cmdCollapse = 5810, cmdExpand = 5811,
+                  cmdCollapseAll = 5812, cmdExpandAll = 5813;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
@@ -211,6 +213,39 @@ TEST(MenuAndBandCommands, AddToFavoritesOffersTheOpenProjectAndRefusesANewDocume
     ASSERT_EQ(kdr.Shown().size(), 4u);
     EXPECT_NE(kdr.Shown()[3].Text.find("newly created"), std::string::npos) << kdr.Shown()[3].Text;
     EXPECT_EQ(ListFavoriteEntries().size(), 2u);
+  }));
+}
+
+TEST(MenuAndBandCommands, TheHeadingMenuCollapsesTheCaretsHeadingOrEveryHeadingInOneUndoStep) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/chapters.rtf");
+  WriteFileBytes(path, MakeRtf({"\\pard\\outlinelevel0 Chapter one", "\\pard Body one.",
+                                "\\pard\\outlinelevel0 Chapter two", "\\pard Body two."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key(VK_HOME, ssCtrl);
+    EXPECT_FALSE(IsCommandEnabled(cmdExpand));
+    ASSERT_TRUE(IsCommandEnabled(cmdCollapse));
+    kdr.Command(cmdCollapse);
+    EXPECT_TRUE(doc.IsParHidden(1));
+    EXPECT_FALSE(doc.IsParHidden(3));
+    kdr.Command(cmdCollapseAll);
+    EXPECT_TRUE(doc.IsParHidden(1));
+    EXPECT_TRUE(doc.IsParHidden(3));
+    EXPECT_FALSE(IsCommandEnabled(cmdCollapseAll));
+    kdr.Command(cmdExpandAll);
+    EXPECT_FALSE(doc.IsParHidden(1));
+    EXPECT_FALSE(doc.IsParHidden(3));
+    // From the body text the caret goes to the heading that hides it.
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Command(cmdCollapseAll);
+    EXPECT_EQ(doc.Caret.Pos.Par, 2);
+    // One undo step expands both again.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_FALSE(doc.IsParHidden(1));
+    EXPECT_FALSE(doc.IsParHidden(3));
   }));
 }
 

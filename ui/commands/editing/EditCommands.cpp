@@ -3,6 +3,7 @@
 #include "ui/commands/editing/BrowseCommands.h"
 #include "ui/commands/editing/ClipboardExtraCommands.h"
 #include "ui/commands/editing/DeletionCommands.h"
+#include "ui/commands/editing/HeadingCommands.h"
 #include "ui/commands/editing/InsertionCommands.h"
 #include "ui/commands/editing/SelectionCommands.h"
 #include "ui/commands/editing/TextCommands.h"
@@ -14,9 +15,11 @@ void RegisterEditCommands() {
   RegisterClipboardExtraCommands();
   RegisterTextCommands();
   RegisterBrowseCommands();
+  RegisterHeadingCommands();
 }
 
 void UnregisterEditCommands() {
+  UnregisterHeadingCommands();
   UnregisterBrowseCommands();
   UnregisterTextCommands();
   UnregisterClipboardExtraCommands();
