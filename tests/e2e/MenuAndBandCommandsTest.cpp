@@ -23,7 +23,13 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "platform/controls/Menus.h"
+#include "platform/testing/TestInput.h"
 #include "ui/commands/viewforms/ZoomForm.h"
 #include "tests/support/ModalDriver.h"
 #include "foundation/controls/ValidCmp.h"
@@ -34,7 +40,7 @@ namespace {
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
                   cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
                   cmdAddToFavorites = 1260, cmdInsertPicture = 3600, cmdCollapse = 5810, cmdExpand = 5811,
-                  cmdCollapseAll = 5812, cmdExpandAll = 5813;
+                  cmdCollapseAll = 5812, cmdExpandAll = 5813, cmdChangeCase = 4040, cmdUppercase = 3980;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
@@ -246,6 +252,47 @@ TEST(MenuAndBandCommands, TheHeadingMenuCollapsesTheCaretsHeadingOrEveryHeadingI
     kdr.Idle();
     EXPECT_FALSE(doc.IsParHidden(1));
     EXPECT_FALSE(doc.IsParHidden(3));
+  }));
+}
+
+// The control of a command on a bar of the band or in its overflow (null:
+// none).
+TControl* BandControl(int32_t id) {
+  TCommandBarBand* band = CommandBarBand();
+  for (int j = 0; band && j < ToolbarCount; ++j) {
+    TCommandBar* bar = band->Bar(j);
+    if (!bar) continue;
+    if (TControl* control = bar->FindCommandControl(id)) return control;
+    if (bar->OverflowBar())
+      if (TControl* control = bar->OverflowBar()->FindCommandControl(id)) return control;
+  }
+  return nullptr;
+}
+
+TEST(MenuAndBandCommands, ChangeCaseOpensTheCaseMenuOfItsButtonWhoseChoiceChangesTheSelection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/case.rtf");
+  WriteFileBytes(path, MakeRtf({"quiet words"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('A', ssCtrl);
+    kdr.Idle();
+    // The button that only opens its menu is usable.
+    TControl* button = BandControl(cmdChangeCase);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->Enabled());
+    kdr.Command(cmdChangeCase);
+    ASSERT_NE(MainToolbarUi(), nullptr);
+    TPopupMenu* menu = MainToolbarUi()->DropDownMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsOpen());
+    TMenuItem* upper = FindMenuItemByCommand(*menu, cmdUppercase);
+    ASSERT_NE(upper, nullptr);
+    SimulateMenuChoice(upper);
+    menu->CloseUp();
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "QUIET WORDS");
   }));
 }
 
